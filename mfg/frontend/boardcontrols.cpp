@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <strings.h>
 
@@ -17,7 +18,11 @@ namespace {
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 // Texts of the record are code page 936; windows take UTF-8.
-std::string shown(const char* field) { return qb::toutf8(field); }
+// A record's text, which may fill its field to the last byte.
+template <size_t N>
+std::string shown(const char (&field)[N]) {
+  return qb::toutf8(std::string(field, strnlen(field, N)));
+}
 
 constexpr uint32_t kFluteBox = 9186, kMoreButton = 9187;
 constexpr uint32_t kPaperIds[CBoardPapersCtrl::kPaperBoxes] = {9145, 9147, 9149, 9150, 9152, 9154, 9146,

@@ -14,7 +14,11 @@
 namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
-std::string shown(const char* field) { return qb::toutf8(field); }
+// A record's text, which may fill its field to the last byte.
+template <size_t N>
+std::string shown(const char (&field)[N]) {
+  return qb::toutf8(std::string(field, strnlen(field, N)));
+}
 
 constexpr int kTabHeight = 22, kTabWidth = 70, kMargin = 4;
 

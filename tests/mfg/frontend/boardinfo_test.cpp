@@ -109,6 +109,11 @@ TEST_F(BoardInfo, PapersTabFollowsTheBoardAndSolidBoardsHaveNoTest) {
     EXPECT_TRUE(visible(sheet->test, 1857));
     sheet->SetBoard(&solid, 1);
     EXPECT_EQ(solid.testvalue, 0.0f) << "a solid board saves no test value";
+    // Leaving the test code of a solid board clears it.
+    std::strcpy(solid.testcode, "T1");
+    sheet->test.setdlgitemtext(1853, "T9");
+    sheet->test.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16) | 1853, 0);
+    EXPECT_STREQ(solid.testcode, "");
 
     zidbboard corrugated = corrugatedboard();
     std::strcpy(corrugated.edgeimage, "edge.png");
@@ -125,6 +130,40 @@ TEST_F(BoardInfo, PapersTabFollowsTheBoardAndSolidBoardsHaveNoTest) {
   CBoardInfoDlg dialog(&solid, 1);
   dialog.DoModal();
   EXPECT_EQ(dialogsrun, 1);
+}
+
+// Texts filling their fields to the last byte, as a damaged record may
+// hold them, are shown within the field.
+TEST_F(BoardInfo, FullWidthTextsStayInsideTheirFields) {
+  zidbboard board = corrugatedboard();
+  std::memset(board.code, 'C', sizeof board.code);
+  std::memset(board.flute, 'F', sizeof board.flute);
+  std::memset(board.mediums[0].flute, 'M', sizeof board.mediums[0].flute);
+  std::memset(board.edgeimage, 'e', sizeof board.edgeimage);
+  onmodal = [&](qb::desk::Dialog& dd) {
+    if (auto* p = dynamic_cast<CPapersInfoDlg*>(&dd)) {
+      EXPECT_EQ(p->papers.GetBoardFlute(), std::string(sizeof board.flute, 'F'));
+      EXPECT_EQ(p->papers.StoredText(10), std::string(sizeof board.mediums[0].flute, 'M'));
+      return static_cast<int>(qb::kAnswerOk);
+    }
+    auto& d = static_cast<CBoardInfoDlg&>(dd);
+    CBoardInfoSheet* sheet = d.Sheet();
+    sheet->ActivatePage(&sheet->test);
+    EXPECT_EQ(sheet->test.getdlgitemtext(1855), std::string(sizeof board.code - 1, 'C')) << "the box holds 25";
+    sheet->ActivatePage(&sheet->texture);
+    EXPECT_EQ(sheet->texture.texture.GetEdgeImage(), std::string(sizeof board.edgeimage, 'e'));
+    sheet->ActivatePage(&sheet->papers);
+    SetSheetEditable(sheet, 0);
+    click(sheet->papers, 7126);
+    // Stored back within the field, terminated.
+    sheet->test.setdlgitemtext(1857, std::string(40, 'X'));
+    sheet->SetBoard(&board, 1);
+    EXPECT_EQ(std::strlen(board.code), sizeof board.code - 1);
+    return static_cast<int>(qb::kAnswerOk);
+  };
+  CBoardInfoDlg dialog(&board, 1);
+  dialog.DoModal();
+  EXPECT_EQ(dialogsrun, 2);
 }
 
 TEST_F(BoardInfo, CaliperAndCostPagesInDocumentUnits) {
