@@ -463,6 +463,10 @@ class CKMView : public qb::desk::View, public CCadView {
   // it is shown.
   void OnDesignCheck();
   void OnUpdateDesignCheck(qb::desk::CommandUI& ui);
+  // "(&O)纸板信息": the board information of a design document, through the
+  // handler the manufacturing dialogs install (SetBoardInfoCommand).
+  void OnBoardInfo();
+  void OnUpdateBoardInfo(qb::desk::CommandUI& ui);
   // The main frame's stage bar turns the grain (first) and flips the side
   // (second); nothing without main frame or stage bar.
   void UpdateStageBar(bool grain, bool side);

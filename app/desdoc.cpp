@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/corecalls.h"
 #include "core/lang/message.h"
@@ -35,7 +36,9 @@ bool CDesDoc::AfterLoad(const std::string& path) {
 
 void CDesDoc::ApplyDefaultBoard() {
   const float k = std::fabs(GetUnitFactor() - 1.0f) > 0.005f ? 0.03937008f : 1.0f;
-  zidbboard board{};
+  zidbboard board;
+  initboardrecord(&board);
+  std::strcpy(board.description, "Quorbyx Board");
   board.caliper = 0.41f * k;
   board.insideloss = 0.2f * k;
   board.outsidegain = 0.2f * k;

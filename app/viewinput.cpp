@@ -62,6 +62,8 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnFeedback>(28422),
       qb::desk::oncmd<&CKMView::OnDesignCheck>(26101),
       qb::desk::onupdateui<&CKMView::OnUpdateDesignCheck>(26101),
+      qb::desk::oncmd<&CKMView::OnBoardInfo>(26121),
+      qb::desk::onupdateui<&CKMView::OnUpdateBoardInfo>(26121),
       qb::desk::oncmd<&CKMView::OnFeedback>(28423),
       qb::desk::oncmdrange<&CKMView::OnToolCommand>(25500, 25929),
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
@@ -71,26 +72,6 @@ const zdbfield kDesignFields[] = {
 const zdbfield kRevisionFields[] = {
     DBI(zidbrevision, rev, "REV"),      DBT(zidbrevision, lprvc, "LPRVC$"), DBT(zidbrevision, authr, "AUTHR$"),
     DBT(zidbrevision, rvdat, "RVDAT$"), DBT(zidbrevision, svdat, "SVDAT$"), DBT(zidbrevision, rvsum, "RVSUM$"),
-};
-
-const zdbfield kBoardFields[] = {
-    DBI(zidbboard, keyid, "KEYID"),       DBI(zidbboard, status, "STATUS"),
-    {"L1ID", 'i', offsetof(zidbboard, layers) + 0 * sizeof(int32_t), 0},
-    {"M1ID", 'i', offsetof(zidbboard, layers) + 1 * sizeof(int32_t), 0},
-    {"L2ID", 'i', offsetof(zidbboard, layers) + 2 * sizeof(int32_t), 0},
-    {"M2ID", 'i', offsetof(zidbboard, layers) + 3 * sizeof(int32_t), 0},
-    {"L3AID", 'i', offsetof(zidbboard, layers) + 4 * sizeof(int32_t), 0},
-    {"L3BID", 'i', offsetof(zidbboard, layers) + 5 * sizeof(int32_t), 0},
-    {"M3ID", 'i', offsetof(zidbboard, layers) + 6 * sizeof(int32_t), 0},
-    {"L4ID", 'i', offsetof(zidbboard, layers) + 7 * sizeof(int32_t), 0},
-    {"M4ID", 'i', offsetof(zidbboard, layers) + 8 * sizeof(int32_t), 0},
-    {"L5ID", 'i', offsetof(zidbboard, layers) + 9 * sizeof(int32_t), 0},
-};
-
-// The board's measures; the caliper is also the design's "CAL".
-const zdbfield kBoardMeasures[] = {
-    DBF(zidbboard, caliper, "CAL"), DBF(zidbboard, insideloss, "INLOSS"), DBF(zidbboard, outsidegain, "OGAIN"),
-    DBT(zidbboard, flute, "FLUTE$"), DBT(zidbboard, test, "TEST$"),
 };
 
 #undef DBI
@@ -202,7 +183,8 @@ int iIDBInitVars_impl(zdoc_tag* doc, int mode) {
     for (const zdbfield& f : kFirmFields) define(varname(group, f.var));
   for (const char* group : {"DBREC.DSGNR.", "DBREC.SLSPN."})
     for (const zdbfield& f : kPersonFields) define(varname(group, f.var));
-  for (const zdbfield& f : kBoardFields) define(varname("DBREC.BOARD.", f.var));
+  for (const char* id : {"KEYID", "STATUS", "L1ID", "M1ID", "L2ID", "M2ID", "L3AID", "L3BID", "M3ID", "L4ID", "M4ID", "L5ID"})
+    define(varname("DBREC.BOARD.", id));
   for (const char* name : {"DBREC.DCTTR.KEYID", "DBREC.PPRSS.KEYID", "DBREC.STRPT.KEYID", "DBREC.STYLS.NUM",
                            "DBREC.STYLS.STATUS", "DBREC.USRFD.NUM", "DBREC.USRFD.STATUS"})
     define(name);
@@ -351,26 +333,159 @@ int iIDBSetOrigFile_impl(zdoc_tag* doc, const char* path) {
   return settext(doc, "DBREC.OPATH$", path != nullptr ? path : "");
 }
 
-int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
-  if (rec == nullptr || !usable(doc)) return 0;
+namespace {
+
+// The board's fields and their variables: ids under "DBREC.BOARD.", the
+// rest under "BRD.".
+struct zboardfield {
+  std::string var;
+  char kind;
+  size_t offset;
+  int size;
+};
+
+std::vector<zboardfield> makeboardfields() {
+  std::vector<zboardfield> f;
+  auto add = [&](const std::string& var, char kind, size_t offset, int size) { f.push_back({var, kind, offset, size}); };
+  add("DBREC.BOARD.KEYID", 'i', offsetof(zidbboard, keyid), 0);
+  add("DBREC.BOARD.STATUS", 'i', offsetof(zidbboard, status), 0);
+  add("BRD.BRD$", 't', offsetof(zidbboard, code), kDbBoardCodeSize);
+  add("BRD.BDD$", 't', offsetof(zidbboard, description), kDbBoardDescSize);
+  add("BRD.FLU$", 't', offsetof(zidbboard, flute), kDbBoardFluteSize);
+  add("BRD.TST$", 't', offsetof(zidbboard, testcode), kDbBoardTestSize);
+  const char* measures[] = {"CAL", "TEST", "IL", "OG", "CRRV", "WGHARA", "CSTARA"};
+  for (int i = 0; i < 7; ++i)
+    add(std::string("BRD.") + measures[i], 'f', offsetof(zidbboard, caliper) + i * sizeof(float), 0);
+  const char* liners[kDbBoardLiners][2] = {{"LIN1", "L1ID"},  {"LIN2", "L2ID"}, {"LIN3", "L3AID"},
+                                           {"LIN3B", "L3BID"}, {"LIN4", "L4ID"}, {"LIN5", "L5ID"}};
+  for (int i = 0; i < kDbBoardLiners; ++i) {
+    const size_t at = offsetof(zidbboard, liners) + i * sizeof(zidbboardliner);
+    const std::string p = std::string("BRD.") + liners[i][0] + ".";
+    add(std::string("DBREC.BOARD.") + liners[i][1], 'i', at + offsetof(zidbboardliner, id), 0);
+    add(p + "BRD$", 't', at + offsetof(zidbboardliner, code), kDbBoardCodeSize);
+    add(p + "BDD$", 't', at + offsetof(zidbboardliner, description), kDbBoardDescSize);
+    add(p + "CAL", 'f', at + offsetof(zidbboardliner, caliper), 0);
+    add(p + "COLOR", 'i', at + offsetof(zidbboardliner, colour), 0);
+  }
+  for (int i = 0; i < kDbBoardMediums; ++i) {
+    const size_t at = offsetof(zidbboard, mediums) + i * sizeof(zidbboardmedium);
+    const std::string p = "BRD.MED" + std::to_string(i + 1) + ".";
+    add("DBREC.BOARD.M" + std::to_string(i + 1) + "ID", 'i', at + offsetof(zidbboardmedium, id), 0);
+    add(p + "BRD$", 't', at + offsetof(zidbboardmedium, code), kDbBoardCodeSize);
+    add(p + "BDD$", 't', at + offsetof(zidbboardmedium, description), kDbBoardDescSize);
+    add(p + "CAL", 'f', at + offsetof(zidbboardmedium, caliper), 0);
+    add(p + "COLOR", 'i', at + offsetof(zidbboardmedium, colour), 0);
+    add(p + "FLU$", 't', at + offsetof(zidbboardmedium, flute), kDbBoardFluteSize);
+    add(p + "FLUH", 'f', at + offsetof(zidbboardmedium, fluteheight), 0);
+    add(p + "FLUP", 'f', at + offsetof(zidbboardmedium, flutepitch), 0);
+  }
+  add("BRD.TRANSP", 'f', offsetof(zidbboard, transparency), 0);
+  const char* colours[6] = {"OCOL", "OSPEC", "OAMB", "ICOL", "ISPEC", "IAMB"};
+  for (int i = 0; i < 6; ++i)
+    add(std::string("BRD.") + colours[i], 'i', offsetof(zidbboard, colours) + i * sizeof(int32_t), 0);
+  add("BRD.OIMG$", 't', offsetof(zidbboard, outsideimage), kDbBoardImageSize);
+  add("BRD.OIMH", 'f', offsetof(zidbboard, outsideheight), 0);
+  add("BRD.ONP", 'i', offsetof(zidbboard, outsidewidth), 0);
+  add("BRD.IIMG$", 't', offsetof(zidbboard, insideimage), kDbBoardImageSize);
+  add("BRD.IIMH", 'f', offsetof(zidbboard, insideheight), 0);
+  add("BRD.INP", 'i', offsetof(zidbboard, insidewidth), 0);
+  add("BRD.EIMG$", 't', offsetof(zidbboard, edgeimage), kDbBoardImageSize);
+  add("BRD.ENP", 'i', offsetof(zidbboard, edgewidth), 0);
+  add("BRD.WOPT", 'i', offsetof(zidbboard, edgewrap), 0);
+  return f;
+}
+
+const std::vector<zboardfield>& boardfields() {
+  static const std::vector<zboardfield> fields = makeboardfields();
+  return fields;
+}
+
+// At most room - 1 bytes of text, never ending on the first byte of a
+// double-byte character.
+void copycut(char* to, const char* from, int room) {
+  size_t n = std::strlen(from);
+  if (n > static_cast<size_t>(room - 1)) {
+    n = static_cast<size_t>(room - 1);
+    size_t i = 0;
+    while (i < n) {
+      const size_t width = static_cast<unsigned char>(from[i]) >= 0x81 ? 2 : 1;
+      if (i + width > n) break;
+      i += width;
+    }
+    n = i;
+  }
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+void initboardrecord(zidbboard* rec) {
+  if (rec == nullptr) return;
   std::memset(rec, 0, sizeof *rec);
-  const int ok = readfields(doc, "DBREC.BOARD.", kBoardFields, rec);
-  return readfields(doc, "DBREC.BOARD.", kBoardMeasures, rec) & ok;
+  rec->kind = 1;
+  rec->entitykind = 6;
+  for (zidbboardliner& l : rec->liners) l.colour = -1;
+  for (zidbboardmedium& m : rec->mediums) m.colour = -1;
+  rec->transparency = -1.0f;
+  for (int32_t& c : rec->colours) c = -1;
+  rec->outsidewidth = rec->insidewidth = rec->edgewidth = rec->edgewrap = -1;
+}
+
+int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
+  if (rec == nullptr || !usable(doc)) return 1;
+  std::memset(rec, 0, sizeof *rec);
+  rec->kind = 1;
+  char* base = reinterpret_cast<char*>(rec);
+  std::vector<char> text(kVarTextSize + 1);
+  for (const zboardfield& f : boardfields()) {
+    const char* name = f.var.c_str();
+    if (!varexists(doc, name)) continue;
+    char* at = base + f.offset;
+    if (f.kind == 't') {
+      if (gettextvarbyname(doc, name, text.data(), kVarTextSize) == 1) copycut(at, text.data(), f.size);
+      continue;
+    }
+    float value = 0.0f;
+    if (getrealvarbyname(doc, name, &value) != 1 || !std::isfinite(value)) continue;
+    if (f.kind == 'i') {
+      const int32_t v = std::fabs(value) < 2.1e9f ? static_cast<int32_t>(value) : 0;
+      std::memcpy(at, &v, sizeof v);
+    } else {
+      std::memcpy(at, &value, sizeof value);
+    }
+  }
+  const bool database = varexists(doc, "DBREC.BOARD.KEYID") && varexists(doc, "DBREC.BOARD.STATUS");
+  return database ? 0 : 1;
 }
 
 int iIDBSetBoardEnt_impl(zdoc_tag* doc, const zidbboard* rec) {
   if (rec == nullptr || !usable(doc)) return 0;
-  int ok = writefields(doc, "DBREC.BOARD.", kBoardFields, rec);
-  ok &= writefields(doc, "DBREC.BOARD.", kBoardMeasures, rec);
+  const char* base = reinterpret_cast<const char*>(rec);
+  int ok = 1;
+  for (const zboardfield& f : boardfields()) {
+    const char* at = base + f.offset;
+    int r = 0;
+    if (f.kind == 't') {
+      r = settext(doc, f.var, std::string(at, strnlen(at, static_cast<size_t>(f.size))));
+    } else if (f.kind == 'i') {
+      int32_t v = 0;
+      std::memcpy(&v, at, sizeof v);
+      r = setreal(doc, f.var, static_cast<float>(v));
+    } else {
+      float v = 0.0f;
+      std::memcpy(&v, at, sizeof v);
+      r = setreal(doc, f.var, v);
+    }
+    if (r == 0) ok = 0;
+  }
+  // The board's caliper is the design's too.
   return setreal(doc, "CAL", rec->caliper) & ok;
 }
 
-// A board with a medium is corrugated.
 bool iIDBIsBoardCorrugated_impl(const zidbboard* rec) {
   if (rec == nullptr) return false;
-  for (int medium : {1, 3, 6, 8})
-    if (rec->layers[medium] != 0) return true;
-  return rec->flute[0] != '\0';
+  return rec->flute[0] != '\0' || rec->liners[0].code[0] != '\0';
 }
 
 int iIDBSetCustomerEnt_impl(zdoc_tag* doc, const zidbentity* rec) {

@@ -4,6 +4,8 @@
 #include "mfg/rubber/rubberlayoutnames.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "app/boardinfocmd.h"
+#include "mfg/frontend/boardinfodlg.h"
 #include "mfg/frontend/machinesdlg.h"
 #include "mfg/frontend/variabledialogs.h"
 
@@ -21,6 +23,7 @@ void InstallMfgDialogs() {
   });
   SetMfgViewCommand(26199, [](CMfgView* view) { EditStripRuleParams(view); });
   SetMfgViewCommand(26196, [](CMfgView* view) { EditReferencePoint(view); });
+  SetBoardInfoCommand(ShowBoardInfo);
 }
 
 void RemoveMfgDialogs() {
@@ -28,4 +31,5 @@ void RemoveMfgDialogs() {
   SetMfgMachineChooser(nullptr);
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);
+  SetBoardInfoCommand(nullptr);
 }

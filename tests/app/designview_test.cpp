@@ -424,7 +424,9 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
     fresh.GetZDoc()->unitscale = unit;
     fresh.ApplyDefaultBoard();
     zidbboard board{};
-    ASSERT_NE(iIDBGetBoardEnt(fresh.GetZDoc(), &board), 0);
+    iIDBGetBoardEnt(fresh.GetZDoc(), &board);
+    EXPECT_STREQ(board.description, "Quorbyx Board");
+    EXPECT_EQ(board.colours[0], -1) << "the 3D side keeps its default colour";
     const float k = unit == 1.0f ? 1.0f : 0.03937008f;
     EXPECT_FLOAT_EQ(board.caliper, 0.41f * k);
     EXPECT_FLOAT_EQ(board.insideloss, 0.2f * k);

@@ -33,6 +33,42 @@ struct guarded {
   }
 };
 
+// Corrugated by flute or first liner; a database board needs both its key
+// and its status; long and half-character texts are cut inside the field.
+TEST_F(IfaceDbRecords, BoardRecordFromTheDesign) {
+  zidbboard solid{};
+  EXPECT_FALSE(iIDBIsBoardCorrugated(&solid));
+  zidbboard lined{};
+  std::strcpy(lined.liners[0].code, "K125");
+  EXPECT_TRUE(iIDBIsBoardCorrugated(&lined));
+  zidbboard fluted{};
+  std::strcpy(fluted.flute, "C");
+  EXPECT_TRUE(iIDBIsBoardCorrugated(&fluted));
+
+  for (const char* record : {"BRD.", "DBREC.", "DBREC.BOARD."}) definevarbyname(&doc, record);
+  for (const char* name : {"BRD.CAL", "BRD.BRD$", "BRD.BDD$", "BRD.FLU$"}) definevarbyname(&doc, name);
+  setrealvarbyname(&doc, "BRD.CAL", 0.2f);
+  settextvarbyname(&doc, "BRD.BRD$", std::string(40, 'X').c_str());
+  // 159 single bytes and a double-byte character that would end past 160.
+  settextvarbyname(&doc, "BRD.BDD$", (std::string(159, 'a') + "\xd6\xbd").c_str());
+  settextvarbyname(&doc, "BRD.FLU$", "B");
+  guarded<zidbboard> g;
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &g.rec), 1) << "no database key";
+  EXPECT_TRUE(g.intact());
+  EXPECT_FLOAT_EQ(g.rec.caliper, 0.2f);
+  EXPECT_EQ(std::strlen(g.rec.code), 25u);
+  EXPECT_EQ(std::strlen(g.rec.description), 159u) << "the half character goes";
+  EXPECT_EQ(g.rec.kind, 1);
+  definevarbyname(&doc, "DBREC.BOARD.KEYID");
+  setrealvarbyname(&doc, "DBREC.BOARD.KEYID", 5.0f);
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &g.rec), 1) << "the status is missing";
+  definevarbyname(&doc, "DBREC.BOARD.STATUS");
+  setrealvarbyname(&doc, "DBREC.BOARD.STATUS", 1.0f);
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &g.rec), 0);
+  EXPECT_EQ(g.rec.keyid, 5);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(IfaceDbRecords, FreshDesignHasNoRecordUntilInitialised) {
   EXPECT_FALSE(iIDBIsDBRecDefined(&doc));
   EXPECT_EQ(iIDBInitVars(&doc, 0), 1);
@@ -90,18 +126,23 @@ TEST_F(IfaceDbRecords, EntitiesRoundTrip) {
   EXPECT_STREQ(back.rec.city, "Leeds");
   EXPECT_STREQ(back.rec.phone, "") << "a missing variable leaves its field empty";
 
-  zidbboard board{};
-  board.layers[1] = 77;  // a medium
+  zidbboard board;
+  initboardrecord(&board);
+  board.keyid = 9;
+  board.mediums[0].id = 77;
   board.caliper = 4.2f;
-  std::strcpy(board.flute, "C");
+  std::strcpy(board.mediums[2].flute, "BC");
+  std::strcpy(board.outsideimage, "kraft.png");
   EXPECT_EQ(iIDBSetBoardEnt(&doc, &board), 1);
   zidbboard read{};
-  EXPECT_EQ(iIDBGetBoardEnt(&doc, &read), 1);
-  EXPECT_EQ(read.layers[1], 77);
-  EXPECT_TRUE(iIDBIsBoardCorrugated(&read));
-  zidbboard solid{};
-  EXPECT_FALSE(iIDBIsBoardCorrugated(&solid));
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &read), 0) << "a database board";
+  EXPECT_EQ(read.keyid, 9);
+  EXPECT_EQ(read.mediums[0].id, 77);
+  EXPECT_STREQ(read.mediums[2].flute, "BC");
+  EXPECT_STREQ(read.outsideimage, "kraft.png");
+  EXPECT_EQ(read.colours[3], -1);
   EXPECT_EQ(getlengthvarbyname(&doc, "CAL"), 4.2f);
+  EXPECT_EQ(getlengthvarbyname(&doc, "BRD.CAL"), 4.2f);
 
   zidbstyle styles[2] = {{"Tuck end", "FEFCO0201"}, {"Tray", "T1"}};
   EXPECT_EQ(iIDBSetDesignStyles(&doc, 2, styles, 1), 1);
