@@ -476,3 +476,10 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (geometry) rebuildall3d(doc, false);
   return released ? 1 : 0;
 }
+
+zimageitem* boardtextureimage(zfolddesign* design, int side) {
+  if (design == nullptr || !validside(side)) return nullptr;
+  const zfolddesign* o = textureowner(design);
+  if ((o->texflags & sidebit(side)) == 0) return nullptr;
+  return sideimage(design, side);
+}

@@ -11,3 +11,7 @@ struct zimageitem;
 // turned a quarter for grain 2, its extent starting at the origin. False
 // for an image without pixels.
 bool placeboardtexture(const zfolddesign* design, int side, zimageitem* image);
+
+// The texture image a side (1 outside, 2 inside, 3 edge) of the design
+// shows, or none when the side shows no texture.
+zimageitem* boardtextureimage(zfolddesign* design, int side);
