@@ -489,7 +489,7 @@ void vrmlanimation(zvrmlexport& x) {
     t.f("DEF FoldRotate%d OrientationInterpolator {\n", x.foldnumber.at(f));
     vrmlkeys(t, mode, keys.data(), static_cast<int>(keys.size()));
     t.line("keyValue [");
-    auto put = [&](int k) { t.f(" %8.6f %8.6f %8.6f %7.5f\n", -d.x, d.z, d.y, values[k]); };
+    auto put = [&](int k) { t.f(" %8.6f %8.6f %8.6f %7.5f\n", 0.0f - d.x, d.z + 0.0f, d.y + 0.0f, values[k]); };
     for (size_t k = 0; k < values.size(); ++k) put(static_cast<int>(k));
     tailvalues(x, static_cast<int>(values.size()), put);
     t.line("]");

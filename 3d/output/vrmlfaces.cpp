@@ -504,7 +504,7 @@ void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot) {
     t.line("  Coordinate3 { point [");
   } else {
     t.line("Shape {");
-    appearance(c, split ? 1 : 0, split ? c.design->inside : c.design->outside, inname, split ? c.inboard : c.outboard);
+    appearance(c, 1, split ? c.design->inside : c.design->outside, inname, split ? c.inboard : c.outboard);
     t.line("geometry IndexedFaceSet {");
     t.line("coord Coordinate { point [");
   }

@@ -292,9 +292,12 @@ bool commitfiles(zvrmlexport& x, const std::string& path) {
     }
   }
   if (ok) {
-    for (const zvrmlexport::pending& p : x.images) ::rename(p.temp.c_str(), p.final.c_str());
+    // The world first: when it cannot take its place no image has moved.
     ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (ok) return true;
+    if (ok) {
+      for (const zvrmlexport::pending& p : x.images) ::rename(p.temp.c_str(), p.final.c_str());
+      return true;
+    }
   }
   if (fd >= 0) ::unlink(temp.c_str());
   for (const zvrmlexport::pending& p : x.images) ::unlink(p.temp.c_str());

@@ -55,7 +55,7 @@ TEST(VrmlFormat, NumbersPointsAndUnits) {
       {1, "meter", "p -0.01000 0.03000 0.02000"},
       {0, "meter", "p -0.01000 0.03000 0.02000"},
       {2, "cm", "p -1.0000 3.0000 2.0000"},
-      {4, "inch", "p -0.39370 1.18110 0.78740"},
+      {4, "inch", "p -0.3937 1.1811 0.7874"},
       {7, "point", "p -28.346 85.039 56.693"},
   };
   for (const row& r : rows) {
@@ -279,7 +279,16 @@ TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
   EXPECT_EQ(a.find("Button1"), std::string::npos);
   // Written in the first (flat) pose, turned a quarter by the last key.
   EXPECT_NE(a.find("key [ 0.00000 1.00000 1]"), std::string::npos);
-  EXPECT_NE(a.find(" 1.57080\n 0.000000"), std::string::npos);
+  EXPECT_NE(a.find("keyValue [\n 1.000000 0.000000 0.000000 0.00000\n 1.000000 0.000000 0.000000 -1.57080\n"), std::string::npos)
+      << a.substr(a.find("DEF FoldRotate1"), 400);
+  // The key turns the wall where the model has it in the last frame: its
+  // far corner (0, -40) ends 40 below the base, as a quarter turn around
+  // the written axis takes it.
+  zfoldface* wall = d->facelist->next;
+  const zpt3 corner = xformflatpt(0, -40, followedby(wall->facetransform, d->transform));
+  EXPECT_NEAR(corner.x, 0.0f, 0.6f);
+  EXPECT_NEAR(corner.y, 0.0f, 0.6f);
+  EXPECT_NEAR(corner.z, -40.0f, 0.6f);
   EXPECT_NE(b.find("cycleInterval 6.00000"), std::string::npos);
   EXPECT_NE(b.find("key [ 0.00000 0.50000 0.50000 1.00000]"), std::string::npos);
 }
@@ -401,7 +410,7 @@ TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
   look();
   zimageitem* im = newimage(4, 2, 24, 100, 2);
   ASSERT_NE(im, nullptr);
-  const uint8_t pix[12] = {0, 0, 0, 100, 100, 100, 200, 0, 0, 0, 0, 255};
+  const uint8_t pix[12] = {};  // black: faded it shows the share of white
   for (int r = 0; r < 2; ++r) putimagerow(im, r, pix, im->rowbytes);
   struct row {
     float showthrough;
@@ -445,7 +454,7 @@ TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
       ASSERT_NE(back, nullptr);
       uint8_t p[3];
       ASSERT_TRUE(getimagepixel(back, 0, 0, p));
-      EXPECT_NEAR(p[0], r.first, 6) << r.showthrough;
+      EXPECT_NEAR(p[0], r.first, 3) << r.showthrough;
       destroyimageitem(&back);
     }
     for (const auto& pending : x.images) fs::remove(pending.temp);
