@@ -12,6 +12,7 @@
 #include "iface/items.h"
 
 #include "app/closeupoptions.h"
+#include "ui/props/guipropsheet.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
 #include "app/eventregistry.h"
@@ -211,6 +212,8 @@ CKMView::~CKMView() {
     if (d->exists()) d->destroywindow();
     else delete d;
   }
+  // The property sheet fills and applies for this view no more.
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->ForgetView(this);
   // The selection goes while its document and view are still there.
   GetViewSelection()->ClearInto(nullptr);
   toolmgr_.reset();
@@ -233,6 +236,8 @@ void CKMView::OnCloseUpOptions() {
   const int width = static_cast<int>(GetValue(21609));
   OpenZoomOptions(nullptr, width, height, scale);
 }
+
+void CKMView::OnItemProperties3D() { ShowSelectionPropertySheet(this); }
 
 void CKMView::AddCloseUp(CZoomWnd* window) {
   if (window == nullptr) return;

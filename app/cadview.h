@@ -276,6 +276,8 @@ class CKMView : public qb::desk::View, public CCadView {
   // replaces it) for a live close-up window or, with none, the defaults.
   void OpenZoomOptions(CZoomWnd* window, int width, int height, float scale);
   void OnCloseUpOptions();
+  // The 3D view's Properties command: the selection sheet filled for it.
+  void OnItemProperties3D();
   class CZoomOptionsDlg* GetZoomOptions() const { return zoomoptions_; }
   void ForgetZoomOptions(class CZoomOptionsDlg* dialog) {
     if (zoomoptions_ == dialog) zoomoptions_ = nullptr;

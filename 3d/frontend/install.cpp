@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "3d/frontend/doc3d.h"
+#include "3d/frontend/proppages3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/designwindow.h"
 
@@ -11,6 +12,10 @@ void Install3DWindows() {
   makers.document = [] { return std::unique_ptr<CKMDoc>(std::make_unique<C3DDoc>()); };
   makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
   SetFoldedWindowMakers(std::move(makers));
+  Install3DSheetPages();
 }
 
-void Remove3DWindows() { SetFoldedWindowMakers(FoldedWindowMakers{}); }
+void Remove3DWindows() {
+  SetFoldedWindowMakers(FoldedWindowMakers{});
+  Remove3DSheetPages();
+}
