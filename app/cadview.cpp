@@ -11,6 +11,8 @@
 
 #include "iface/items.h"
 
+#include "app/closeupoptions.h"
+#include "ui/props/guipropsheet.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
 #include "app/eventregistry.h"
@@ -204,11 +206,38 @@ CKMView::~CKMView() {
   // A view going away hears of no more style changes.
   stylesubscriber_.reset();
   if (!closeups_.empty()) CloseAllCloseUps();
+  if (CZoomOptionsDlg* d = zoomoptions_) {
+    zoomoptions_ = nullptr;
+    d->m_pView = nullptr;
+    if (d->exists()) d->destroywindow();
+    else delete d;
+  }
+  // The property sheet fills and applies for this view no more.
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->ForgetView(this);
   // The selection goes while its document and view are still there.
   GetViewSelection()->ClearInto(nullptr);
   toolmgr_.reset();
   idestroyview(&coreview_);
 }
+
+void CKMView::OpenZoomOptions(CZoomWnd* window, int width, int height, float scale) {
+  if (CZoomOptionsDlg* d = zoomoptions_) {
+    zoomoptions_ = nullptr;
+    d->m_pView = nullptr;
+    if (d->exists()) d->destroywindow();
+    else delete d;
+  }
+  zoomoptions_ = new CZoomOptionsDlg(this, window, width, height, scale);
+}
+
+void CKMView::OnCloseUpOptions() {
+  const float scale = GetValue(21610);
+  const int height = static_cast<int>(GetValue(21608));
+  const int width = static_cast<int>(GetValue(21609));
+  OpenZoomOptions(nullptr, width, height, scale);
+}
+
+void CKMView::OnItemProperties3D() { ShowSelectionPropertySheet(this); }
 
 void CKMView::AddCloseUp(CZoomWnd* window) {
   if (window == nullptr) return;
@@ -229,6 +258,7 @@ void CKMView::RemoveCloseUp(CZoomWnd* window) {
   const auto it = std::find(closeups_.begin(), closeups_.end(), window);
   if (it == closeups_.end()) return;
   closeups_.erase(it);
+  if (zoomoptions_ != nullptr && zoomoptions_->m_pZoomWnd == window) zoomoptions_->ForgetZoomWnd();
   if (Is3DView()) iClearDragBitmap(coredoc_);
   if (closeups_.empty()) iSetCloseUpsPresent(0);
 }

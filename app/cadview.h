@@ -272,6 +272,16 @@ class CKMView : public qb::desk::View, public CCadView {
   void ApplyCurrentPlottingStyle();
   // The close-up windows over the view, newest first; the core hears
   // whether there are any.
+  // The close-up options dialog of the view (one at a time; a new one
+  // replaces it) for a live close-up window or, with none, the defaults.
+  void OpenZoomOptions(CZoomWnd* window, int width, int height, float scale);
+  void OnCloseUpOptions();
+  // The 3D view's Properties command: the selection sheet filled for it.
+  void OnItemProperties3D();
+  class CZoomOptionsDlg* GetZoomOptions() const { return zoomoptions_; }
+  void ForgetZoomOptions(class CZoomOptionsDlg* dialog) {
+    if (zoomoptions_ == dialog) zoomoptions_ = nullptr;
+  }
   void AddCloseUp(CZoomWnd* window);
   void CloseAllCloseUps();
   void RemoveCloseUp(CZoomWnd* window);
@@ -561,6 +571,7 @@ class CKMView : public qb::desk::View, public CCadView {
   qb::desk::View* creatingview_ = nullptr;
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
   std::vector<CZoomWnd*> closeups_;
+  class CZoomOptionsDlg* zoomoptions_ = nullptr;
   std::unique_ptr<CStage> stage_;
   int contextmenu_ = 0, contextcommand_ = 0;
   bool highgraphics_ = false;

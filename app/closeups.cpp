@@ -226,6 +226,11 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       return result;
     }
     case qb::kMsgSysCommand:
+      if ((wparam & 0xFFFF) == kCloseUpOptionsCommand) {
+        const qb::winrect c = clientrect();
+        owner_->OpenZoomOptions(this, c.right - c.left, c.bottom - c.top, zoom_);
+        return 0;
+      }
       if ((wparam & 0xFFFF) == kCloseUpDynamicCommand) {
         dynamic_ = dynamic_ != 0 ? 0 : 1;
         Repaint();

@@ -4,6 +4,7 @@
 
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/preview3d.h"
+#include "3d/frontend/proppages3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/designwindow.h"
 
@@ -13,6 +14,10 @@ void Install3DWindows() {
   makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
   makers.preview = [](CDesView* view) { Run3DPreview(view); };
   SetFoldedWindowMakers(std::move(makers));
+  Install3DSheetPages();
 }
 
-void Remove3DWindows() { SetFoldedWindowMakers(FoldedWindowMakers{}); }
+void Remove3DWindows() {
+  SetFoldedWindowMakers(FoldedWindowMakers{});
+  Remove3DSheetPages();
+}

@@ -480,3 +480,10 @@ int iset3dBoardProperties_impl(zboardrec* r) {
 zimageitem* boardsideimage(zfolddesign* design, int side) {
   return design != nullptr && validside(side) ? sideimage(design, side) : nullptr;
 }
+
+zimageitem* boardtextureimage(zfolddesign* design, int side) {
+  if (design == nullptr || !validside(side)) return nullptr;
+  const zfolddesign* o = textureowner(design);
+  if ((o->texflags & sidebit(side)) == 0) return nullptr;
+  return sideimage(design, side);
+}

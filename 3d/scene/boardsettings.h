@@ -13,3 +13,6 @@ struct zimageitem;
 bool placeboardtexture(const zfolddesign* design, int side, zimageitem* image);
 // The texture image a side of the design shows (its master's), or none.
 zimageitem* boardsideimage(zfolddesign* design, int side);
+// The same only while the side's texture is switched on (1 outside, 2
+// inside, 3 edge).
+zimageitem* boardtextureimage(zfolddesign* design, int side);

@@ -163,6 +163,7 @@ Window* makecontrolwindow(const std::string& classname) {
   if (isclass(classname, "static")) return new Static;
   if (isclass(classname, "combobox")) return new ComboBox;
   if (isclass(classname, "listbox")) return new ListBox;
+  if (isclass(classname, "msctls_trackbar32")) return new Trackbar;
   return new Window;
 }
 
@@ -240,6 +241,15 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [h] {
       notify(h, kNotifyEditUpdate);
       notify(h, kNotifyEditChange);
+    });
+    return;
+  }
+  if (auto* t = qobject_cast<QSlider*>(w)) {
+    QObject::connect(t, &QSlider::valueChanged, t, [h, t](int value) {
+      Window* c = Window::fromhandle(h);
+      if (c == nullptr || c->parent() == nullptr) return;
+      c->parent()->sendmessage(t->orientation() == Qt::Vertical ? kMsgVScroll : kMsgHScroll,
+                               makewparam(static_cast<int>(kScrollThumbPosition), value), static_cast<intptr_t>(h));
     });
     return;
   }
@@ -525,6 +535,48 @@ std::string ListBox::gettext(int index) const {
   auto* l = as<QListWidget>(this);
   if (l == nullptr || !inrange(index, l->count())) return {};
   return l->item(index)->text().toStdString();
+}
+
+}  // namespace qb::desk
+
+// ---------------------------------------------------------------- sliders
+
+namespace qb::desk {
+
+const MessageMap* Trackbar::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void Trackbar::setrange(int minimum, int maximum, bool redraw) {
+  if (auto* t = as<QSlider>(this)) {
+    const QSignalBlocker block(t);
+    t->setRange(minimum, maximum);
+    if (redraw) t->update();
+  }
+}
+
+void Trackbar::setpos(int position, bool redraw) {
+  if (auto* t = as<QSlider>(this)) {
+    const QSignalBlocker block(t);
+    t->setValue(position);
+    if (redraw) t->update();
+  }
+}
+
+int Trackbar::getpos() const {
+  auto* t = as<QSlider>(this);
+  return t != nullptr ? t->value() : 0;
+}
+
+int Trackbar::getrangemin() const {
+  auto* t = as<QSlider>(this);
+  return t != nullptr ? t->minimum() : 0;
+}
+
+int Trackbar::getrangemax() const {
+  auto* t = as<QSlider>(this);
+  return t != nullptr ? t->maximum() : 0;
 }
 
 }  // namespace qb::desk

@@ -93,6 +93,21 @@ class ListBox : public Window {
   std::string gettext(int index) const;
 };
 
+// A slider ("msctls_trackbar32"): a move by the user sends its parent
+// kMsgHScroll (kMsgVScroll when vertical) with kScrollThumbPosition and the
+// position, the control's handle in lparam; the program's own settings
+// send nothing.
+class Trackbar : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  void setrange(int minimum, int maximum, bool redraw = true);
+  void setpos(int position, bool redraw = true);
+  int getpos() const;
+  int getrangemin() const;
+  int getrangemax() const;
+};
+
 // A Qt control for a template's control class and style, and the window
 // kind that wraps it; controls of other classes are drawing windows of
 // their registered class.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fold/output3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -19,6 +20,7 @@
 #include "iface/mfgoutput.h"
 #include "korvid/context.h"
 #include "korvid/settings.h"
+#include "platform/base/registry.h"
 
 namespace {
 
@@ -85,18 +87,29 @@ TEST_F(MfgOutput, ImportUnitFactors) {
   for (const auto& r : rows) EXPECT_FLOAT_EQ(iGetImportUnits(r.code), r.factor) << r.code;
 }
 
-TEST_F(MfgOutput, TheOutsideConverterIsFoundInADriverFolder) {
+TEST_F(MfgOutput, TheOutsideConverterIsFoundInTheDriverFolderOfItsSubkey) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("spatial_" + std::to_string(::getpid()));
   fs::create_directories(dir / "Spatial");
   std::ofstream(dir / "Spatial" / "runSpatialExport.bat") << "rem\n";
-  setsettingoverride("DRIVERPATH", ("/nonexistent/drivers;" + dir.string()).c_str());
-  EXPECT_EQ(iisSpatialInstalled("", 0), 1);
-  EXPECT_EQ(iisSpatialInstalled("", 1), 0);
+  const std::string key = "Software\\Plenor\\PlenorCad\\Spatial3D";
+  ASSERT_TRUE(qb::regSetString(qb::RegRoot::LocalMachine, key, "DRIVERPATH", dir.string()));
+  EXPECT_EQ(iisSpatialInstalled("Spatial3D", 0), 1);
+  EXPECT_EQ(iisSpatialInstalled("Spatial3D", 1), 0);
   std::ofstream(dir / "Spatial" / "runSpatialMeshGUI.bat") << "rem\n";
-  EXPECT_EQ(iisSpatialInstalled(nullptr, 1), 1);
-  // Relative folders are never asked.
-  setsettingoverride("DRIVERPATH", "Spatialdir");
+  EXPECT_EQ(iisSpatialInstalled("Spatial3D", 1), 1);
+  // No such subkey, no subkey at all, a value that is not text, or a value
+  // too long for its buffer: not installed.
+  EXPECT_EQ(iisSpatialInstalled("Other", 0), 0);
   EXPECT_EQ(iisSpatialInstalled("", 0), 0);
+  EXPECT_EQ(iisSpatialInstalled(nullptr, 0), 0);
+  ASSERT_TRUE(qb::regSetDword(qb::RegRoot::LocalMachine, key, "DRIVERPATH", 7));
+  EXPECT_EQ(iisSpatialInstalled("Spatial3D", 0), 0);
+  ASSERT_TRUE(qb::regSetString(qb::RegRoot::LocalMachine, key, "DRIVERPATH", std::string(250, 'd')));
+  EXPECT_EQ(iisSpatialInstalled("Spatial3D", 0), 0);
+  char buffer[256];
+  EXPECT_EQ(readappregvalue("Spatial3D", "DRIVERPATH", buffer), 1);
+  EXPECT_EQ(std::string(buffer), std::string(250, 'd'));
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, key);
   fs::remove_all(dir);
 }
 

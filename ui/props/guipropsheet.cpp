@@ -160,8 +160,29 @@ void CGuiPropSheet::RemoveItemPages() {
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
 
+namespace {
+CSheet3DBranch* gbranch3d = nullptr;
+}  // namespace
+
+void SetSheet3DBranch(CSheet3DBranch* branch) { gbranch3d = branch; }
+CSheet3DBranch* GetSheet3DBranch() { return gbranch3d; }
+
+void CGuiPropSheet::ForgetView(const CKMView* view) {
+  if (view == nullptr || view_ != view) return;
+  view_ = nullptr;
+  if (gbranch3d != nullptr) gbranch3d->ForgetView(view);
+}
+
 void CGuiPropSheet::Refill(CKMView* view) {
   view_ = view;
+  if (gbranch3d != nullptr) {
+    if (view != nullptr && view->Is3DView()) {
+      RemoveItemPages();
+      gbranch3d->Update(this, view);
+      return;
+    }
+    gbranch3d->Remove(this);
+  }
   if (view == nullptr || view->GetZDoc() == nullptr) {
     RemoveItemPages();
     ShowMessagePage(24456);

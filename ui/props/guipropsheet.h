@@ -79,6 +79,11 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* LabelPage() const { return labels_.get(); }
   CGuiPropPage* ConlinePage() const { return conlines_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
+  // Pages are added at the end; a page removed is hidden, not destroyed.
+  void AddPage(CGuiPropPage* page);
+  void RemovePage(CGuiPropPage* page);
+  // The view is closing: the sheet no longer fills or applies for it.
+  void ForgetView(const CKMView* view);
 
   int changeCount = 0;
   int valuesAccepted = 1;
@@ -94,8 +99,6 @@ class CGuiPropSheet : public qb::desk::Window {
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
 
  private:
-  void AddPage(CGuiPropPage* page);
-  void RemovePage(CGuiPropPage* page);
   void RemoveItemPages();
   void PlaceButtons();
   CKMView* view_ = nullptr;
@@ -110,6 +113,21 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> conlines_;
   qb::desk::Button ok_, cancel_;
 };
+
+// The pages of 3D views, which the 3D front end puts into the sheet: a
+// fill for a 3D view goes to Update, any other fill first takes the 3D
+// pages out with Remove.
+class CSheet3DBranch {
+ public:
+  virtual ~CSheet3DBranch() = default;
+  virtual void Update(CGuiPropSheet* sheet, CKMView* view) = 0;
+  virtual void Remove(CGuiPropSheet* sheet) = 0;
+  // The view's pages are to let go of it.
+  virtual void ForgetView(const CKMView* view) { (void)view; }
+};
+// The branch in use (none: 3D views fill like others); not owned.
+void SetSheet3DBranch(CSheet3DBranch* branch);
+CSheet3DBranch* GetSheet3DBranch();
 
 // The application's sheet, made on first use; released at the end.
 CGuiPropSheet* GetSelectionSheet();

@@ -1,0 +1,157 @@
+// The VRML export's shared state: the world text, the export's options,
+// the images written beside the world and the animation's key tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "3d/output/vrmlformat.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+
+struct zimageitem;
+struct zgluebody;
+struct zgluefacenode;
+
+struct zvrmloptions {
+  int vrml1 = 0;
+  int texturemode = 1;  // 1 one image per face and side, 2 one per design and side
+  int resolution = 1;   // 1 to 4
+  int textures = 0;
+  int32_t units = 3;
+  int modevalue = 0;
+  int edgetextures = 0;
+  float zoom = 0.0f;    // percent; 0 keeps the view's angle
+  int animation = 0;    // 0 none, 1 loop, 2 there and back, 3 with toolbar
+  int nobackground = 0;
+  int red = 255, green = 255, blue = 255;
+  float renderoption = 0.0f;
+};
+
+// A texture placement of a side: u = ((p - origin) . axis1) / width, v the
+// same with axis2 and height.
+struct zvrmlplacement {
+  float origin[2] = {0, 0};
+  float axis1[2] = {1, 0};
+  float axis2[2] = {0, 1};
+  float width = 1.0f, height = 1.0f;
+};
+
+// A face's geometry at the pose written: n points per surface (outside
+// first, then inside), the outline's m points, the polygons of each side
+// (indices into the 2n points), the board edge quads and flat points.
+struct zvrmlfacegeom {
+  int n = 0, m = 0;
+  std::vector<zpt3> points;  // 2n, world coordinates
+  std::vector<float> flat;   // x, y per point of a surface
+  std::vector<std::vector<int32_t>> outside, inside, edges;
+};
+
+// One node of a design's fold tree: the face, the fold it is reached
+// through (none for the base face) and its parent face.
+struct zvrmltreenode {
+  zfoldface* face = nullptr;
+  zfold* fold = nullptr;
+  zfoldface* parent = nullptr;
+};
+
+// What the animation changes of one design over the frames.
+struct zvrmldesignanim {
+  int number = 0;                          // place in the animation's design list, from 1
+  std::vector<zmatrix3d> placements;       // per frame
+  bool turns = false, moves = false;
+  std::vector<uint8_t> visible;            // per frame
+  bool visibilitychanges = false;
+};
+
+struct zvrmlexport {
+  zdoc_tag* doc = nullptr;
+  zview_tag* view = nullptr;
+  z3dstate* state = nullptr;
+  zvrmloptions o;
+  vrmltext t;
+  std::string base;      // the world's path without ".wrl"
+  std::string folder;    // the folder of the world, with its final slash
+  float scale = 1.0f;    // unit scale
+  float refsize = 1.0f;  // texture reference size
+  float tanhalf = 0.4142f;
+  float fov = 0.7854f;
+  float extent[6] = {0, 0, 0, 0, 0, 0};
+  // Images written to temporary names, renamed when the world is written.
+  struct pending {
+    std::string temp, final;
+  };
+  std::vector<pending> images;
+  std::set<std::string> imagenames;  // final names already written or failed
+  bool imagesfailed = false;
+  std::set<std::string> defined;     // material and appearance names defined
+  std::map<const void*, int> boardindices, edgeindices;  // board and edge images by index
+  // ---- animation
+  int frames = 0;
+  std::vector<float> times;          // key time of each frame (fractions of the cycle)
+  float cycle = 0.0f;                // T
+  std::map<const zfold*, int> foldnumber;          // animated folds, from 1
+  std::vector<const zfold*> animfolds;             // in order
+  std::map<const zfold*, std::vector<float>> foldangles;  // relative angle per frame
+  std::map<const zfold*, zpt3> foldaxis;           // unit fold direction at frame 1 (model axes)
+  std::map<const zfolddesign*, zvrmldesignanim> designanim;
+  std::vector<const zfolddesign*> animdesigns;     // in order
+  std::vector<float> fovs;                         // per frame field of view, empty without a change
+  std::vector<float> transparencies;               // distinct values, percent
+  // Per design number: whether INMAT and OUTMAT were defined, and its transparency index.
+  std::map<int, std::pair<bool, bool>> designmaterials;
+  std::map<int, std::vector<std::pair<int, int>>> gluematerials;  // design number -> (transparency index, material index)
+};
+
+// The per-design state of the design writer.
+struct zvrmldesign {
+  zvrmlexport* x = nullptr;
+  zfolddesign* design = nullptr;
+  int number = 0;
+  int texnumber = 0;
+  int facecount = 0;
+  float thickness = 0.1f, half = 0.05f;
+  uint32_t colour = 0;
+  std::string outimage, inimage, edgeimage;  // whole-design or board images (final names)
+  int outboard = -1, inboard = -1, edgeboard = -1;
+  zvrmlplacement outplace, inplace;
+  std::map<const void*, std::string> faceimages;  // a print already rendered: its image
+};
+
+// ---- vrmlworld.cpp
+// The face's geometry at the present pose; false for a face the fold model
+// cannot give a mesh.
+bool vrmlfacegeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, zvrmlfacegeom* g);
+int vrmltransparencyindex(const zvrmlexport& x, float value);
+
+// ---- vrmlfaces.cpp
+void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot);
+void vrmlgluedbody(zvrmldesign& c, const zgluebody& body);
+void vrmldesignimages(zvrmldesign& c);
+void vrmledgeimage(zvrmldesign& c);
+// Writes encoded image bytes to a temporary name beside the world; the name
+// is kept for the rename at the end. False when it cannot be written.
+bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const std::vector<uint8_t>& bytes);
+bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const zimageitem* image);
+// The whole-design image size of resolution code and flat extent.
+void vrmldesignimagesize(int resolution, float width, float height, int* pw, int* ph);
+// Each byte of the RGB rows faded towards white: c s + (1 - s) 255, s the
+// show-through as a fraction.
+void vrmlfade(std::vector<uint8_t>* rgb, float showthrough);
+std::string vrmlbasename(const std::string& path);
+
+// ---- vrmlanimation.cpp
+// Gathers the frames' poses (frame 1 is current afterwards); false when the
+// document has no frames.
+bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltreenode>>& trees);
+void vrmltoolbar(zvrmlexport& x, bool buttons, bool background);
+void vrmlswitchscript(zvrmlexport& x);
+void vrmltimerscript(zvrmlexport& x);
+void vrmlanimation(zvrmlexport& x);
+// Relative key values with an extra middle key wherever two following
+// values differ by half a turn or more.
+void vrmlfoldkeys(const std::vector<float>& times, const std::vector<float>& values, std::vector<float>* keys,
+                  std::vector<float>* out);

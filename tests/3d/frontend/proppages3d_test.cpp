@@ -1,0 +1,240 @@
+// The 3D pages of the selection property sheet: which pages a fill shows,
+// the copies question, and the bounding-box page's preview, scaling and
+// dimple edit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/proppages3d.h"
+#include "3d/frontend/view3d.h"
+#include "3d/scene/selection.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "iface/fold3d.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/hooks.h"
+#include "ui/props/guipropsheet.h"
+
+namespace {
+
+zitem* rect(float x0, float y0, float x1, float y1) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  for (int i = 0; i < 4; ++i) {
+    zlineitem* l = newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]);
+    l->typecode = 1;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+class Pages3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Install3DSheetPages();
+    ASSERT_TRUE(doc_.OnNewDocument());
+    view_.setdocument(&doc_);
+    view_.SetCoreDocument(doc_.GetZDoc());
+    qb::desk::createparams p;
+    p.style = qb::kStylePopup;
+    p.rect = {0, 0, 400, 300};
+    ASSERT_TRUE(view_.create(p));
+    view_.SetWindowSize(400, 300);
+    iinitialupdate3D(doc_.GetZDoc(), view_.GetZView(), 400, 300);
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return answer_;
+    });
+    qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+      ++modals_;
+      if (auto* w = dynamic_cast<C3DCopiesSelWarning*>(&d)) {
+        w->choice = copieschoice_;
+        asked_ = w->getdlgitemtext(6072);
+      }
+      return modalanswer_;
+    });
+    clearmsg();
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    if (CGuiPropSheet* s = FindSelectionSheet()) s->Refill(nullptr);
+    view_.destroywindow();
+    view_.setdocument(nullptr);
+    view_.SetCoreDocument(nullptr);
+    doc_.OnCloseDocument();
+    Remove3DSheetPages();
+    clearmsg();
+  }
+  z3dstate* state() { return doc_.GetZDoc()->foldmodel; }
+  // A flat w x h board of one face.
+  zfolddesign* board(float w, float h) {
+    zfolddesign* d = newfolddesign();
+    zfoldface* f = newfoldface();
+    f->outlineitems = rect(0, 0, w, h);
+    d->facelist = f;
+    d->basefacep = f;
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = 0.5f;
+    refolddesignfaces(doc_.GetZDoc(), d);
+    clearmsg();
+    return d;
+  }
+  void select(zfolddesign* d) {
+    toggle3ddesign(doc_.GetZDoc(), d);
+    state()->hasselection = 1;
+    state()->selectionlabels = 0;
+    clearmsg();
+  }
+  CGuiPropSheet* fill() {
+    view_.sendmessage(qb::kMsgCommand, 26044, 0);
+    return FindSelectionSheet();
+  }
+  C3DBoundBoxProp* bbox() { return Get3DSheetPages()->BoundBoxPage(); }
+  C3DDoc doc_;
+  C3DView view_;
+  std::vector<std::string> boxes_;
+  int answer_ = qb::kAnswerYes;
+  int modals_ = 0, copieschoice_ = 0, modalanswer_ = qb::kAnswerOk;
+  std::string asked_;
+};
+
+TEST_F(Pages3D, NothingSelectedLeavesThePlaceholderAlone) {
+  CGuiPropSheet* s = fill();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Pages().size(), 1u);
+  EXPECT_EQ(s->Pages()[0], s->MessagePage());
+  EXPECT_EQ(s->ActivePage(), s->MessagePage());
+}
+
+TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(bbox(), nullptr);
+  EXPECT_TRUE(s->HasPage(bbox()));
+  EXPECT_FALSE(s->HasPage(s->MessagePage()));
+  EXPECT_EQ(s->ActivePage(), bbox());
+  // A fill for no view (or a flat one) takes every 3D page out again.
+  s->Refill(nullptr);
+  EXPECT_FALSE(s->HasPage(bbox()));
+  EXPECT_TRUE(s->HasPage(s->MessagePage()));
+  // Filled again: the page comes back and stays active through a refill.
+  fill();
+  fill();
+  EXPECT_EQ(s->ActivePage(), bbox());
+  EXPECT_EQ(s->Pages().size(), 1u);
+}
+
+TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  ASSERT_EQ(s->View(), &view_);
+  EXPECT_EQ(Get3DSheetPages()->GetView(), &view_);
+  s->ForgetView(&view_);
+  EXPECT_EQ(s->View(), nullptr);
+  EXPECT_EQ(Get3DSheetPages()->GetView(), nullptr);
+  EXPECT_EQ(bbox()->GetView(), nullptr);
+}
+
+TEST_F(Pages3D, SizesArePreviewedUnderTheScale) {
+  CKMApp app;  // its length format
+  zfolddesign* d = board(200, 100);
+  select(d);
+  fill();
+  C3DBoundBoxProp* p = bbox();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->exists());
+  const std::string x = p->getdlgitemtext(C3DBoundBoxProp::kX);
+  EXPECT_NE(x.find("200"), std::string::npos) << x;
+  // Cartons: the scale group is off and the list holds "1" alone.
+  auto* combo = dynamic_cast<qb::desk::ComboBox*>(p->getdlgitem(C3DBoundBoxProp::kScale));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->getcount(), 1);
+  EXPECT_FALSE(p->getdlgitem(C3DBoundBoxProp::kApply)->isenabled());
+  // A typed factor previews; one that is no number empties the sizes.
+  p->setdlgitemtext(C3DBoundBoxProp::kScale, "1/10");
+  p->OnScaleTyped();
+  EXPECT_NE(p->getdlgitemtext(C3DBoundBoxProp::kX).find("20"), std::string::npos);
+  EXPECT_NE(p->getdlgitemtext(C3DBoundBoxProp::kY).find("10"), std::string::npos);
+  for (const char* bad : {"abc", "0", "-2", ""}) {
+    p->setdlgitemtext(C3DBoundBoxProp::kScale, bad);
+    p->OnScaleTyped();
+    EXPECT_EQ(p->getdlgitemtext(C3DBoundBoxProp::kX), "") << bad;
+    EXPECT_EQ(p->getdlgitemtext(C3DBoundBoxProp::kZ), "") << bad;
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pages3D, ApplyingAScaleThatNothingCarriesOutLeavesTheDocumentUnchanged) {
+  CKMApp app;
+  select(board(200, 100));
+  fill();
+  C3DBoundBoxProp* p = bbox();
+  doc_.setmodified(false);
+  p->setdlgitemtext(C3DBoundBoxProp::kScale, "2");
+  p->OnApply();
+  EXPECT_FALSE(doc_.modified());
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_NE(p->getdlgitemtext(C3DBoundBoxProp::kX).find("200"), std::string::npos);
+}
+
+TEST_F(Pages3D, TheDimpleEditRoundsAndIgnoresWhatIsNotAboveZero) {
+  CKMApp app;
+  zfolddesign* d = board(200, 100);
+  select(d);
+  fill();
+  C3DBoundBoxProp* p = bbox();
+  const struct {
+    const char* text;
+    int dimple;
+  } rows[] = {{"12.6", 13}, {"0", 13}, {"abc", 13}, {"-4", 13}, {"40.4", 40}};
+  for (const auto& r : rows) {
+    p->setdlgitemtext(C3DBoundBoxProp::kDimple, r.text);
+    p->sendmessage(qb::kMsgCommand,
+                   qb::makewparam(static_cast<int>(C3DBoundBoxProp::kDimple), static_cast<int>(qb::kNotifyEditKillFocus)), 0);
+    EXPECT_EQ(d->dimple, r.dimple) << r.text;
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Pages3D, CopiesAreAskedAboutOncePerFill) {
+  zfolddesign* a = board(100, 50);
+  board(100, 50)->masterp = a;  // a copy of a, not selected
+  select(a);
+  fill();
+  C3DSheetPages* pages = Get3DSheetPages();
+  zdoc_tag* z = doc_.GetZDoc();
+  // Cancelled: nothing goes ahead.
+  modalanswer_ = qb::kAnswerCancel;
+  EXPECT_FALSE(ConfirmAllCopies(z, pages));
+  EXPECT_EQ(pages->copiesChoice, -1);
+  // Change all copies: asked once, then the fill's answer holds.
+  modalanswer_ = qb::kAnswerOk;
+  EXPECT_TRUE(ConfirmAllCopies(z, pages));
+  EXPECT_EQ(modals_, 2);
+  EXPECT_EQ(asked_, "您已经选择了共享属性的1 的 2 设计.");
+  EXPECT_TRUE(ConfirmAllCopies(z, pages));
+  EXPECT_EQ(modals_, 2);
+  // A new fill asks again.
+  fill();
+  EXPECT_EQ(pages->copiesChoice, -1);
+  EXPECT_TRUE(ConfirmAllCopies(z, pages));
+  EXPECT_EQ(modals_, 3);
+  EXPECT_TRUE(ConfirmAllCopies(nullptr, pages));
+  clearmsg();
+}
+
+}  // namespace

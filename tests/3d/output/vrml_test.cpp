@@ -1,0 +1,466 @@
+// The VRML export: number and key formats, the world of the fixture box
+// with and without its fold animation, materials, faces, glued bodies and
+// the failures that must leave no file behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../renderfixture.h"
+#include "3d/output/vrmlwriter.h"
+#include "3d/render/animtimeline.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/gluebody.h"
+#include "core/fold/output3d.h"
+#include "core/graphics/imagefiles.h"
+#include "core/graphics/images.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/rasterimages.h"
+#include "vrmltokens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kPi = 3.14159265f;
+constexpr float kRight = 1.5707964f;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(VrmlFormat, NumbersPointsAndUnits) {
+  struct row {
+    int32_t units;
+    const char* name;
+    const char* point;  // (10, 20, 30) mm
+  } rows[] = {
+      {3, "mm", "p -10.000 30.000 20.000"},
+      {1, "meter", "p -0.01000 0.03000 0.02000"},
+      {0, "meter", "p -0.01000 0.03000 0.02000"},
+      {2, "cm", "p -1.0000 3.0000 2.0000"},
+      {4, "inch", "p -0.3937 1.1811 0.7874"},
+      {7, "point", "p -28.346 85.039 56.693"},
+  };
+  for (const row& r : rows) {
+    const zvrmlunit u = vrmlunit(r.units);
+    EXPECT_STREQ(u.name, r.name);
+    vrmltext t;
+    vrmlpoint(t, "p", 10, 20, 30, u.scale);
+    EXPECT_EQ(t.s, r.point) << r.units;
+  }
+  char buf[32];
+  vrmlnumber(-0.0001f, 1.0f, buf);
+  EXPECT_STREQ(buf, "0.000");
+  vrmlnumber(-0.0004f, 0.001f, buf);
+  EXPECT_STREQ(buf, "-0.00040");
+  vrmlnumber(NAN, 1.0f, buf);
+  EXPECT_STREQ(buf, "0.000");
+  vrmltext t;
+  vrmlcolour(t, 0x00FF8000u);
+  EXPECT_EQ(t.s, " 0.000 0.502 1.000");
+}
+
+TEST(VrmlFormat, KeysMirrorInModeTwoAndEndOnOneOtherwise) {
+  const float times[] = {0.2f, 0.5f};
+  vrmltext two, one;
+  vrmlkeys(two, 2, times, 2);
+  vrmlkeys(one, 1, times, 2);
+  EXPECT_EQ(two.s, "key [ 0.20000 0.50000 0.50000 0.80000]\n");
+  EXPECT_EQ(one.s, "key [ 0.20000 0.50000 1]\n");
+  // 10 to 350 degrees: a key in the middle keeps the long way round.
+  std::vector<float> keys, values;
+  vrmlfoldkeys({0.0f, 1.0f}, {0.1745329f, 6.1086524f}, &keys, &values);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_FLOAT_EQ(keys[1], 0.5f);
+  EXPECT_NEAR(values[1], kPi, 1e-5);
+  vrmlfoldkeys({0.0f, 0.5f, 0.5f}, {0.0f, 1.0f, 1.0f}, &keys, &values);
+  EXPECT_EQ(keys.size(), 2u);  // a repeated key is dropped
+}
+
+TEST(VrmlFormat, MaterialLines) {
+  zfoldmaterial m;
+  setmaterialfromcolour(&m, 0x00C8C8C8u, 50.0f);
+  vrmltext t;
+  vrmlmaterial(t, m, 20.0f);
+  EXPECT_NE(t.s.find("      diffuseColor 0.784 0.784 0.784\n"), std::string::npos) << t.s;
+  EXPECT_NE(t.s.find("      shininess 0.500\n"), std::string::npos);
+  EXPECT_NE(t.s.find("      transparency 0.200\n"), std::string::npos);
+  EXPECT_NE(t.s.find("      ambientIntensity 0.3"), std::string::npos);
+}
+
+TEST(VrmlFormat, WholeDesignImageSizes) {
+  struct row {
+    int resolution;
+    float w, h;
+    int pw, ph;
+  } rows[] = {
+      {1, 800, 200, 2048, 512},   // long side doubled, short 410 raised to 512
+      {1, 200, 800, 512, 2048},
+      {2, 400, 300, 2048, 2048},  // 1228.8 rounds to a power of two
+      {4, 1000, 100, 8192, 1024},
+  };
+  for (const row& r : rows) {
+    int pw = 0, ph = 0;
+    vrmldesignimagesize(r.resolution, r.w, r.h, &pw, &ph);
+    EXPECT_EQ(pw, r.pw) << r.w << " x " << r.h;
+    EXPECT_EQ(ph, r.ph) << r.w << " x " << r.h;
+  }
+  std::vector<uint8_t> rgb = {0, 100, 255};
+  vrmlfade(&rgb, 50.0f);
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{128, 178, 255}));
+}
+
+TEST(VrmlTokens, CatchesWhatAViewerRefuses) {
+  EXPECT_TRUE(checkvrml("DEF A Group { children [ USE A ] }").ok);
+  EXPECT_FALSE(checkvrml("Group { children [ }").ok);
+  EXPECT_FALSE(checkvrml("USE A DEF A Group { }").ok);
+  EXPECT_FALSE(checkvrml("DEF A T { } ROUTE A.x TO B.y").ok);
+  EXPECT_FALSE(checkvrml("url [ \"open ]").ok);
+}
+
+// The fixture box: a 100 x 60 base with four 40 high walls, folded to 90
+// degrees, and a view looking at it.
+class VrmlBox : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    dir_ = fs::path(::testing::TempDir()) / ("vrml_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    RenderDocTest::TearDown();
+  }
+  zfolddesign* box(float angle = kRight, uint32_t colour = 0x00A05020u) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -40}, {100, -40}, {100, 0}, {0, 0}}),
+                             foldtest::outline({{100, 0}, {140, 0}, {140, 60}, {100, 60}}),
+                             foldtest::outline({{0, 60}, {100, 60}, {100, 100}, {0, 100}}),
+                             foldtest::outline({{-40, 0}, {0, 0}, {0, 60}, {-40, 60}})});
+    d->basefacep = d->facelist;
+    d->reals3[1] = 0.5f;
+    setmaterialfromcolour(&d->outside, colour, 0.0f);
+    setmaterialfromcolour(&d->inside, 0x00D8E8F0u, 0.0f);
+    zfoldface* base = d->facelist;
+    zfoldface* w = base->next;
+    fold(d, base, w, 100, 0, 0, 0, angle);
+    w = w->next;
+    fold(d, base, w, 100, 60, 100, 0, angle);
+    w = w->next;
+    fold(d, base, w, 0, 60, 100, 60, angle);
+    w = w->next;
+    fold(d, base, w, 0, 0, 0, 60, angle);
+    refolddesignfaces(doc_, d);
+    clearmsg();
+    return d;
+  }
+  void look() {
+    resetcamera3d(&view_->camera);
+    view_->camera.azimuth = view_->camera.elevation = 0.5235988f;
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+    clearmsg();
+  }
+  // Two frames: flat, then every wall at 90 degrees.
+  void animate(zfolddesign* d) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
+    refolddesignfaces(doc_, d);
+    addframe3d(doc_);
+    z3dchange* r = newchange();
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      addfoldchange(r, d, f, f->angle, f->angle2, f->value3);
+      f->angle = kRight;
+    }
+    state()->pending = r;
+    refolddesignfaces(doc_, d);
+    addframe3d(doc_);
+    clearmsg();
+  }
+  int out(const fs::path& p, int vrml1, int texmode, int textures, int units, int anim, int edges = 0) {
+    setcurdoc(doc_);
+    setcurview(view_);
+    const int r = ioutputvrml_impl(p.string().c_str(), vrml1, texmode, 1, textures, units, 0, edges, 0, anim, 0, 200,
+                                   220, 255, 0.0f);
+    setcurview(nullptr);
+    return r;
+  }
+  fs::path dir_;
+};
+
+TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
+  box();
+  look();
+  const fs::path p = dir_ / "plain.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  const std::string s = slurp(p);
+  const zvrmlcheck c = checkvrml(s);
+  EXPECT_TRUE(c.ok) << c.fault;
+  EXPECT_EQ(s.rfind("#VRML V2.0 utf8\n", 0), 0u);
+  EXPECT_NE(s.find("Background {\nskyColor 0.78 0.86 1.00\n}"), std::string::npos);
+  EXPECT_NE(s.find("DEF VIEWPOINT Viewpoint {"), std::string::npos);
+  EXPECT_NE(s.find("\"units mm\""), std::string::npos);
+  // The first face defines the material, the other four use it.
+  EXPECT_EQ(count(s, "material DEF INMAT1 Material {"), 1);
+  EXPECT_EQ(count(s, "material USE INMAT1"), 4);
+  // Each wall is reached through its fold: four fold transforms with a
+  // rotation of 0 around the fold line.
+  EXPECT_EQ(count(s, " 0\ntranslation"), 4);
+  // A four-point face carries its board edge as four quads.
+  EXPECT_NE(s.find(" 1, 0, 4, 5, -1,\n"), std::string::npos);
+  EXPECT_NE(s.find(" 2, 1, 5, 6, -1,\n"), std::string::npos);
+  EXPECT_NE(s.find(" 3, 2, 6, 7, -1,\n"), std::string::npos);
+  EXPECT_NE(s.find(" 0, 3, 7, 4, -1\n"), std::string::npos);
+  EXPECT_EQ(s.find("FoldRotateTime"), std::string::npos);
+  EXPECT_EQ(s.find("ImageTexture"), std::string::npos);
+  // Nothing else is left in the folder.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(VrmlBox, VrmlOneSceneInMetresWithoutExtras) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  const fs::path p = dir_ / "v1.wrl";
+  ASSERT_EQ(out(p, 1, 2, 1, 3, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_EQ(s.rfind("#VRML V1.0 ascii\n\nSeparator {\n", 0), 0u);
+  for (const char* absent : {"Background", "Viewpoint", "WorldInfo", "ImageTexture", "Interpolator", "ROUTE",
+                             "Transform"})
+    EXPECT_EQ(s.find(absent), std::string::npos) << absent;
+  EXPECT_NE(s.find("Coordinate3 { point ["), std::string::npos);
+  // Metres: the 100 mm base reaches 0.1.
+  EXPECT_NE(s.find(" -0.10000 "), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  int current = 0;
+  ASSERT_EQ(getanimframes(doc_, &current), 2);
+  ASSERT_EQ(current, 2);
+  const fs::path p1 = dir_ / "loop.wrl", p2 = dir_ / "back.wrl";
+  ASSERT_EQ(out(p1, 0, 1, 0, 3, 1), 1);
+  ASSERT_EQ(out(p2, 0, 1, 0, 3, 2), 1);
+  // The export puts the frame and the fold angles back.
+  getanimframes(doc_, &current);
+  EXPECT_EQ(current, 2);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, kRight, 1e-5);
+  const std::string a = slurp(p1), b = slurp(p2);
+  EXPECT_TRUE(checkvrml(a).ok) << checkvrml(a).fault;
+  EXPECT_TRUE(checkvrml(b).ok) << checkvrml(b).fault;
+  EXPECT_EQ(count(a, "OrientationInterpolator {"), 4);
+  EXPECT_EQ(count(a, "ROUTE FoldRotateTime.fraction_changed TO FoldRotate"), 4);
+  EXPECT_NE(a.find("DEF Fold4 Transform {"), std::string::npos);
+  EXPECT_NE(a.find("  loop TRUE\n  cycleInterval 3.00000\n"), std::string::npos) << a.substr(a.find("TimeSensor"));
+  EXPECT_EQ(a.find("Toolbar"), std::string::npos);
+  EXPECT_EQ(a.find("AnimationTimer"), std::string::npos);
+  EXPECT_EQ(a.find("Button1"), std::string::npos);
+  // Written in the first (flat) pose, turned a quarter by the last key.
+  EXPECT_NE(a.find("key [ 0.00000 1.00000 1]"), std::string::npos);
+  EXPECT_NE(a.find("keyValue [\n 1.000000 0.000000 0.000000 0.00000\n 1.000000 0.000000 0.000000 -1.57080\n"), std::string::npos)
+      << a.substr(a.find("DEF FoldRotate1"), 400);
+  // The key turns the wall where the model has it in the last frame: its
+  // far corner (0, -40) ends 40 below the base, as a quarter turn around
+  // the written axis takes it.
+  zfoldface* wall = d->facelist->next;
+  const zpt3 corner = xformflatpt(0, -40, followedby(wall->facetransform, d->transform));
+  EXPECT_NEAR(corner.x, 0.0f, 0.6f);
+  EXPECT_NEAR(corner.y, 0.0f, 0.6f);
+  EXPECT_NEAR(corner.z, -40.0f, 0.6f);
+  EXPECT_NE(b.find("cycleInterval 6.00000"), std::string::npos);
+  EXPECT_NE(b.find("key [ 0.00000 0.50000 0.50000 1.00000]"), std::string::npos);
+}
+
+TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {
+  zfolddesign* d = box();
+  d->transparency = 20.0f;
+  look();
+  animate(d);
+  const fs::path o = outdir();
+  for (const char* stale : {"box.wrl", "box1.wrl", "boxvr1.jpg", "boxvrb1.jpg"}) fs::remove(o / stale);
+  ASSERT_EQ(out(o / "box.wrl", 0, 2, 1, 3, 3), 1);
+  ASSERT_EQ(out(o / "box1.wrl", 1, 2, 1, 3, 3), 1);
+  const std::string s = slurp(o / "box.wrl");
+  const zvrmlcheck c = checkvrml(s);
+  EXPECT_TRUE(c.ok) << c.fault;
+  EXPECT_GT(c.routes, 20);
+  EXPECT_NE(s.find("DEF Toolbar Transform {"), std::string::npos);
+  for (int b = 1; b <= 6; ++b) EXPECT_NE(s.find("DEF Button" + std::to_string(b) + " TouchSensor"), std::string::npos);
+  EXPECT_NE(s.find("DEF AnimationTimer Script {"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE AnimationTimer.fraction_changed TO FoldRotate1.set_fraction"), std::string::npos);
+  EXPECT_NE(s.find("  cycleInterval 1.5\n"), std::string::npos);
+  // The see-through button: 20 percent becomes 0.760 and goes back to 0.200.
+  EXPECT_NE(s.find("transparent0_changed = 0.760;"), std::string::npos);
+  EXPECT_NE(s.find("transparent0_changed = 0.200;"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO INMAT1.set_transparency"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO OUTMAT1.set_transparency"), std::string::npos);
+  // Whole-design images beside the world, named relative to it.
+  EXPECT_NE(s.find("url [ \"boxvr1.jpg\" ]"), std::string::npos);
+  EXPECT_NE(s.find("url [ \"boxvrb1.jpg\" ]"), std::string::npos);
+  int32_t w = 0, h = 0;
+  char code[7] = "      ";
+  ASSERT_EQ(getjpegsize((o / "boxvr1.jpg").string().c_str(), &w, &h, code), 1);
+  EXPECT_EQ(w, 1024);  // 180 x 140 flat extent
+  EXPECT_EQ(h, 1024);
+  EXPECT_TRUE(fs::exists(o / "boxvrb1.jpg"));
+  const std::string s1 = slurp(o / "box1.wrl");
+  EXPECT_EQ(s1.rfind("#VRML V1.0 ascii", 0), 0u);
+  EXPECT_TRUE(checkvrml(s1).ok);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(kRight, 0x000000FFu);
+  b->invisible = 1;
+  look();
+  const fs::path p = dir_ / "hidden.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  std::string s = slurp(p);
+  EXPECT_NE(s.find("INMAT1"), std::string::npos);
+  EXPECT_EQ(s.find("INMAT2"), std::string::npos);
+  // Hidden in the first frame, shown in the second: a Switch from -1 to 0.
+  for (zfold* f = a->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
+  refolddesignfaces(doc_, a);
+  addframe3d(doc_);
+  z3dchange* r = newchange();
+  adddesignchange(r, b);
+  for (zfold* f = a->foldlist; f != nullptr; f = f->masterlink) {
+    addfoldchange(r, a, f, f->angle, f->angle2, f->value3);
+    f->angle = kRight;
+  }
+  b->invisible = 0;
+  state()->pending = r;
+  refolddesignfaces(doc_, a);
+  addframe3d(doc_);
+  clearmsg();
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_NE(s.find("DEF Design1Switch Switch{\nchoice ["), std::string::npos);
+  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 1.00000 1]\nkeyValue [ -1 0 0 ]"),
+            std::string::npos);
+  EXPECT_NE(s.find("DEF SwitchFunctions Script {"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE SwitchFunctions.choiceval1 TO Design1Switch.set_whichChoice"), std::string::npos);
+}
+
+TEST_F(VrmlBox, UnwritableFolderAndBadPathsLeaveNothing) {
+  box();
+  look();
+  EXPECT_EQ(out(dir_ / "missing" / "x.wrl", 0, 2, 1, 3, 0), 0);
+  const fs::path locked = dir_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(locked.c_str(), W_OK) != 0) {
+    EXPECT_EQ(out(locked / "x.wrl", 0, 2, 1, 3, 0), 0);
+    EXPECT_TRUE(fs::is_empty(locked));
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(ioutputvrml_impl("", 0, 1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f), 0);
+  // A world over a folder of the same name cannot be renamed into place:
+  // its images and temporary files go again.
+  fs::create_directories(dir_ / "taken.wrl");
+  EXPECT_EQ(out(dir_ / "taken.wrl", 0, 2, 1, 3, 0), 0);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 0);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, ManyAndDegenerateFacesStillMakeAWorld) {
+  // A strip of 400 panels, some of zero width.
+  std::vector<float> widths;
+  for (int k = 0; k < 400; ++k) widths.push_back(k % 7 == 3 ? 0.0f : 2.0f);
+  tube(widths, 10, 3.0f);
+  look();
+  const fs::path p = dir_ / "many.wrl";
+  ASSERT_EQ(out(p, 0, 1, 1, 3, 0, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  clearmsg();
+}
+
+// A glued body built by hand: two face nodes, one printed.
+class VrmlGlue : public VrmlBox {};
+
+TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
+  zfolddesign* d = box();
+  look();
+  zimageitem* im = newimage(4, 2, 24, 100, 2);
+  ASSERT_NE(im, nullptr);
+  const uint8_t pix[12] = {};  // black: faded it shows the share of white
+  for (int r = 0; r < 2; ++r) putimagerow(im, r, pix, im->rowbytes);
+  struct row {
+    float showthrough;
+    bool back;
+    int first;  // the back image's first byte
+  } rows[] = {{0.3f, false, 0}, {50.0f, true, 128}, {99.7f, true, 0}};
+  for (const row& r : rows) {
+    zgluebody body;
+    body.group = 1;
+    body.first = d;
+    zgluefacenode node;
+    node.points = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    node.polygons = {{0, 1, 2, 3}};
+    setmaterialfromcolour(&node.material, 0x00336699u, 0.0f);
+    node.graphic = im;
+    node.texcoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    node.showthrough = r.showthrough;
+    body.nodes.push_back(node);
+    zgluefacenode plain = node;
+    plain.graphic = nullptr;
+    body.nodes.push_back(plain);
+    zvrmlexport x;
+    x.doc = doc_;
+    x.view = view_;
+    x.state = state();
+    x.folder = dir_.string() + "/";
+    x.base = (dir_ / "g").string();
+    zvrmldesign c;
+    c.x = &x;
+    c.design = d;
+    c.number = 1;
+    vrmlgluedbody(c, body);
+    const std::string& s = x.t.s;
+    EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+    EXPECT_EQ(count(s, "material DEF MAT1M"), 2) << s;  // the print's material and the white back
+    EXPECT_NE(s.find("url [ \"gvr1g1.jpg\" ]"), std::string::npos);
+    EXPECT_EQ(s.find("gvr1iv1.jpg") != std::string::npos, r.back) << r.showthrough;
+    ASSERT_EQ(x.images.size(), r.back ? 2u : 1u);
+    if (r.back) {
+      zimageitem* back = readimagefile(x.images[1].temp.c_str());
+      ASSERT_NE(back, nullptr);
+      uint8_t p[3];
+      ASSERT_TRUE(getimagepixel(back, 0, 0, p));
+      EXPECT_NEAR(p[0], r.first, 3) << r.showthrough;
+      destroyimageitem(&back);
+    }
+    for (const auto& pending : x.images) fs::remove(pending.temp);
+  }
+  destroyimageitem(&im);
+  clearmsg();
+}
+
+}  // namespace
