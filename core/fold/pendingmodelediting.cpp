@@ -24,10 +24,6 @@ int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
   return 0;
 }
 
-void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
-  setmsg("NOTIMP");
-}
-
 int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
   setmsg("NOTIMP");
   return 0;

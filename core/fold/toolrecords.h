@@ -59,6 +59,14 @@ struct zcollision {
   float normal[3];
   float axes[2][3];               // in the plane
   zmatrix3d plane;                // plane coordinates to the scene
+  // ---- what the last collision search found, and the gutter kept
+  // between the dragged designs and the standing ones
+  float gutter;
+  int16_t gutteron;
+  float movingbox[6];             // the moving designs' box in the plane frame
+  float mergedist;
+  int32_t lastinterval;           // the interval the last snap pushed out of, -1 none
+  int32_t lastresult;
 };
 
 struct zfoldface;
