@@ -106,10 +106,6 @@ int iSelectArrayPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
   return 0;
 }
 
-int iDragArrayCopy_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
@@ -146,10 +142,6 @@ int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iDragOnPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
   setmsg("NOTIMP");

@@ -46,6 +46,10 @@ struct zarraycopy {
   int32_t started;
   zfolddesign* container; // a pallet or case the copies go into, or none
   int32_t slot[3];        // the x, y, z position the front end shows direction k at
+  // ---- the drag that sizes the array
+  float farcorner[3];     // the centre of the last copy of the first layer
+  int32_t perlayer;       // copies in one layer
+  float height;           // the drag's height over the far corner
 };
 
 struct zcollisioninterval {
@@ -96,6 +100,13 @@ struct zplanedrag {
   int32_t active;
   void* picked;
   zdragplane plane;
+  // ---- the drag over the plane
+  float current[3];       // where the drag is, on the plane
+  float offset[3];        // what the designs move by when dropped
+  float baseoffset[3];    // added to every offset (a drag continued from an earlier one)
+  float snaptol;          // pixels; 0 the tolerance of the call
+  int16_t snapoff;
+  int16_t outlinesnap;    // points snap to the plane's outline
 };
 
 struct zpanelnew {
