@@ -46,10 +46,6 @@ int iExtend3dDesign2_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, f
   return 0;
 }
 
-ztearawaystatus iEnableTearAway_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, ztearawayoption, void*, void*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
