@@ -747,6 +747,8 @@ struct z3dstate {
   };
   std::vector<zbendsel> bendselection;
   zmeetpicks meetpicks;             // the fold-to-meet tool's picks
+  // The contact segments of the last extended design, owned.
+  struct zcontactseg* contacts = nullptr;
 };
 
 // A node of the fold and design selections (and the scratch lists built

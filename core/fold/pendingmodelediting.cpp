@@ -41,10 +41,6 @@ int iDeletePanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iExtend3dDesign2_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
