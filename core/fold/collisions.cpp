@@ -8,6 +8,7 @@
 
 #include "core/fold/boxarrays.h"
 #include "core/fold/faceboxes.h"
+#include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/toolrecords.h"
@@ -128,25 +129,6 @@ void shrinknode(zboxtree* n, const float c[2], const float f[2]) {
     }
     shrinknode(n->left, c, f);
   }
-}
-
-// A face's bounding sphere in the frame: the centre of its outline's
-// points through the face transform, and the farthest of them.
-bool facesphere(const zmatrix3d& frame, const zfoldface* f, zpt3* centre, float* radius) {
-  std::vector<zpt3> pts;
-  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
-    const zcoord_tag s = itemstartpoint(i);
-    pts.push_back(carry(frame, carry(f->facetransform, {s.x, s.y, 0.0f})));
-  }
-  if (pts.empty()) return false;
-  zpt3 c{0, 0, 0};
-  for (const zpt3& p : pts) c = vec3::add(c, p);
-  c = vec3::mul(c, 1.0f / static_cast<float>(pts.size()));
-  float r = 0.0f;
-  for (const zpt3& p : pts) r = std::fmax(r, vec3::len(vec3::sub(p, c)));
-  *centre = c;
-  *radius = r;
-  return true;
 }
 
 // The node's triangles carried from the collision frame into the scene.
@@ -324,7 +306,8 @@ int collisiongutter(zdoc_tag* doc, float gutter) {
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
         zpt3 centre{};
         float r = 0.0f;
-        if (!facesphere(frame, f, &centre, &r)) continue;
+        if (!facesphere(f, &centre, &r)) continue;
+        centre = carry(frame, centre);
         if (std::hypot(centre.x - mx, centre.y - my) < r + h)
           cands.push_back({d, f, nullptr, 0.0f, 0.0f, nullptr, nullptr, false});
       }

@@ -79,7 +79,8 @@ void append(zcontactseg* s, zcontactseg** head, zcontactseg** tail) {
   *tail = s;
 }
 
-// The face's bounding sphere in the scene.
+}  // namespace
+
 bool facesphere(const zfoldface* f, zpt3* centre, float* radius) {
   float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
   bool any = false;
@@ -96,6 +97,8 @@ bool facesphere(const zfoldface* f, zpt3* centre, float* radius) {
   *radius = 0.5f * std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
   return true;
 }
+
+namespace {
 
 bool spheremeetsbox(zpt3 c, float r, const float b[6]) {
   return c.x > b[0] - r && c.x < b[3] + r && c.y > b[1] - r && c.y < b[4] + r && c.z > b[2] - r && c.z < b[5] + r;

@@ -28,6 +28,11 @@ struct zfacesolid {
   int16_t bent;           // a bend (meshed) face: no outline kept
 };
 
+// A sphere holding a flat face in the scene: the centre of its outline's
+// flat extent through the face transform and half the extent's diagonal.
+// False for a face without an outline.
+bool facesphere(const zfoldface* face, zpt3* centre, float* radius);
+
 zfacesolid makefacesolid(zfolddesign* design, zfoldface* face);
 // Every face of the design, or the one face; bent faces are left out.
 std::vector<zfacesolid> designfacesolids(zfolddesign* design, zfoldface* face);
