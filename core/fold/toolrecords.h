@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/matrix3d.h"
 
@@ -18,6 +19,14 @@ struct z3dconlinetool {
   int32_t chosen;
   int16_t sign;
   int16_t mode;
+};
+
+// One area of a container that an array fills, in the container's plane.
+struct zarrayfillarea {
+  float offset[2];
+  float reference[2];
+  float length[2];
+  int32_t count[2];
 };
 
 struct zarraycopy {
@@ -50,6 +59,20 @@ struct zarraycopy {
   float farcorner[3];     // the centre of the last copy of the first layer
   int32_t perlayer;       // copies in one layer
   float height;           // the drag's height over the far corner
+  // ---- filling a container's areas: the fill lengths, the areas (the
+  // first the reference), the areas on the container's edges along x and
+  // along y, and where the copies start
+  float filllength[2];
+  std::vector<zarrayfillarea> areas;
+  std::vector<int32_t> edgeareas[2];
+  int32_t requested[2];
+  float basepoint[3];
+  float basedir[3];       // unit
+  float baselength;
+  float axis2d[2][2];     // the fill's x and y in the container's plane
+  float centring[2];      // 1 centres the copies along the axis, 0 starts them at its low end
+  float firstcopy[3];
+  float gridorigin[2];
 };
 
 struct zcollisioninterval {
