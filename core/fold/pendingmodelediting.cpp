@@ -19,15 +19,7 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
   return 0;
 }
 
-int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

@@ -35,6 +35,14 @@ struct zundopose {
   zmatrix3d placement;
 };
 
+// A part of a solid by its place (solid and part numbers from 0) with
+// the normals it had.
+struct zundopart {
+  int32_t model;
+  int32_t part;
+  uint8_t hasvectors;
+  std::vector<float> vectors;
+};
 struct z3dundostep {
   int16_t state = 0;
   std::vector<zundopose> poses;
@@ -49,6 +57,8 @@ struct z3dundostep {
   // trades places with the live one.
   std::vector<zfolddesign*> order;
   uint8_t groupsall = 0;
+  // Normals of solid parts before they were computed again.
+  std::vector<zundopart> parts;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };
