@@ -214,10 +214,6 @@ zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
   return nullptr;
 }
 
-int imakePalette_impl(zdoc_tag*, zview_tag*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iDelOverlapPanels_impl(zoverlappanels*) {
   setmsg("NOTIMP");
