@@ -104,3 +104,14 @@ struct z3dimageproperties;
 struct zoutlinerec;
 struct zplayrec;
 struct zimporttune;
+
+// What the design list of the 3D view tells about one design or solid.
+struct z3ddesdata {
+  char name[260];          // the design's file name, or the solid's name
+  int32_t usecount;        // designs showing it (a master and its copies, or carrying the solid)
+  int32_t nfacesout;       // faces, or a solid's parts
+  int32_t nfoldsout;       // folds; 0 for a solid
+  int32_t nsecond;         // triangles of the faces' drawing meshes, or polygons of the parts
+  int32_t npoints;         // points of the drawing meshes, or of the parts
+  float texturemb;         // image memory in megabytes
+};

@@ -767,6 +767,8 @@ struct z3dstate {
   // The two picked features: a point when its ends are 0.1 or less apart.
   float pick1a[3] = {0, 0, 0}, pick1b[3] = {0, 0, 0};
   float pick2a[3] = {0, 0, 0}, pick2b[3] = {0, 0, 0};
+  // The contact segments of the last extended design, owned.
+  struct zcontactseg* contacts = nullptr;
 };
 
 // A node of the fold and design selections (and the scratch lists built

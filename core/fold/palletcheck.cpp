@@ -4,18 +4,11 @@
 #include <utility>
 
 #include "core/fold/designextent.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/palletload.h"
 #include "core/model/doc.h"
-
-namespace {
-
-// A pallet is a solid design the pallet model adds; designs of this build
-// carry no pallet solid yet, so none is one.
-bool ispalletdesign(const zfolddesign*) { return false; }
-
-}  // namespace
 
 int iCheckMakePallet_impl(zdoc_tag* doc, const char* file, float tolerance, float* loadsize, float* boxsize,
                           int* swapped, void* box) {
@@ -23,8 +16,8 @@ int iCheckMakePallet_impl(zdoc_tag* doc, const char* file, float tolerance, floa
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   zfolddesign* first = s != nullptr ? s->designlist : nullptr;
   if (first == nullptr) return 3;
-  for (const zfolddesign* d = first; d != nullptr; d = d->next)
-    if (ispalletdesign(d)) return 4;
+  // A document that holds a pallet already is a load, not a pack.
+  if (findpalletdesign(doc) != nullptr) return 4;
   zpalletload own{};
   zpalletload* load = box != nullptr ? static_cast<zpalletload*>(box) : &own;
   struct release {

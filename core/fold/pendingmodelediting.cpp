@@ -19,19 +19,7 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
   return 0;
 }
 
-int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
-  setmsg("NOTIMP");
-}
-
-int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -45,15 +33,7 @@ int iDeletePanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iExtend3dDesign2_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-ztearawaystatus iEnableTearAway_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, ztearawayoption, void*, void*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -110,10 +90,6 @@ int iSelectArrayPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
   return 0;
 }
 
-int iDragArrayCopy_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
@@ -150,10 +126,6 @@ int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iDragOnPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
   setmsg("NOTIMP");
@@ -242,10 +214,6 @@ zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
   return nullptr;
 }
 
-int imakePalette_impl(zdoc_tag*, zview_tag*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iDelOverlapPanels_impl(zoverlappanels*) {
   setmsg("NOTIMP");

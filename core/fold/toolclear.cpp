@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "core/fold/contacts.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
@@ -112,6 +113,7 @@ void freecopypaneldata(z3dstate* s) {
 
 void freetoolrecords(z3dstate* s) {
   if (s == nullptr) return;
+  freecontacts(&s->contacts);
   delete s->conlinedata;
   s->conlinedata = nullptr;
   if (s->arraycopydata != nullptr) {

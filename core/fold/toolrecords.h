@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/matrix3d.h"
 
@@ -18,6 +19,14 @@ struct z3dconlinetool {
   int32_t chosen;
   int16_t sign;
   int16_t mode;
+};
+
+// One area of a container that an array fills, in the container's plane.
+struct zarrayfillarea {
+  float offset[2];
+  float reference[2];
+  float length[2];
+  int32_t count[2];
 };
 
 struct zarraycopy {
@@ -46,6 +55,24 @@ struct zarraycopy {
   int32_t started;
   zfolddesign* container; // a pallet or case the copies go into, or none
   int32_t slot[3];        // the x, y, z position the front end shows direction k at
+  // ---- the drag that sizes the array
+  float farcorner[3];     // the centre of the last copy of the first layer
+  int32_t perlayer;       // copies in one layer
+  float height;           // the drag's height over the far corner
+  // ---- filling a container's areas: the fill lengths, the areas (the
+  // first the reference), the areas on the container's edges along x and
+  // along y, and where the copies start
+  float filllength[2];
+  std::vector<zarrayfillarea> areas;
+  std::vector<int32_t> edgeareas[2];
+  int32_t requested[2];
+  float basepoint[3];
+  float basedir[3];       // unit
+  float baselength;
+  float axis2d[2][2];     // the fill's x and y in the container's plane
+  float centring[2];      // 1 centres the copies along the axis, 0 starts them at its low end
+  float firstcopy[3];
+  float gridorigin[2];
 };
 
 struct zcollisioninterval {
@@ -59,6 +86,14 @@ struct zcollision {
   float normal[3];
   float axes[2][3];               // in the plane
   zmatrix3d plane;                // plane coordinates to the scene
+  // ---- what the last collision search found, and the gutter kept
+  // between the dragged designs and the standing ones
+  float gutter;
+  int16_t gutteron;
+  float movingbox[6];             // the moving designs' box in the plane frame
+  float mergedist;
+  int32_t lastinterval;           // the interval the last snap pushed out of, -1 none
+  int32_t lastresult;
 };
 
 struct zfoldface;
@@ -88,6 +123,13 @@ struct zplanedrag {
   int32_t active;
   void* picked;
   zdragplane plane;
+  // ---- the drag over the plane
+  float current[3];       // where the drag is, on the plane
+  float offset[3];        // what the designs move by when dropped
+  float baseoffset[3];    // added to every offset (a drag continued from an earlier one)
+  float snaptol;          // pixels; 0 the tolerance of the call
+  int16_t snapoff;
+  int16_t outlinesnap;    // points snap to the plane's outline
 };
 
 struct zpanelnew {

@@ -36,6 +36,14 @@ struct zundopose {
   zmatrix3d placement;
 };
 
+// A part of a solid by its place (solid and part numbers from 0) with
+// the normals it had.
+struct zundopart {
+  int32_t model;
+  int32_t part;
+  uint8_t hasvectors;
+  std::vector<float> vectors;
+};
 struct z3dundostep {
   int16_t state = 0;
   std::vector<zundopose> poses;
@@ -51,6 +59,8 @@ struct z3dundostep {
   std::vector<zfolddesign*> order;
   uint8_t groupsall = 0;
   std::vector<zdimundo> dims;           // dimensions made, deleted or changed
+  // Normals of solid parts before they were computed again.
+  std::vector<zundopart> parts;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

@@ -230,6 +230,14 @@ int apply3dundo(int mode) {
   }
 
   for (auto e = step->dims.rbegin(); e != step->dims.rend(); ++e) applydimundo(s, &*e);
+  for (zundopart& part : step->parts) {
+    if (part.model < 0 || part.model >= static_cast<int32_t>(s->scene.models.size())) continue;
+    z3dmodel& m = s->scene.models[static_cast<size_t>(part.model)];
+    if (part.part < 0 || part.part >= static_cast<int32_t>(m.meshes.size())) continue;
+    z3dmesh& mesh = m.meshes[static_cast<size_t>(part.part)];
+    std::swap(mesh.vectors, part.vectors);
+    std::swap(mesh.hasvectors, part.hasvectors);
+  }
 
   *from = step->next;
   step->next = *to;

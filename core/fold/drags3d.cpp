@@ -1,0 +1,177 @@
+#include "core/fold/drags3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/fold/designmoves.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+
+namespace {
+
+// The most designs a document holds with the copies of an array.
+constexpr int kMaxDesigns = 28000;
+constexpr int kMaxPerAxis = 20;
+
+zpt3 pt(const float v[3]) { return {v[0], v[1], v[2]}; }
+void put(zpt3 p, float v[3]) {
+  v[0] = p.x;
+  v[1] = p.y;
+  v[2] = p.z;
+}
+
+float pixeldistance(z3dcamera* camera, zpt3 p, float mx, float my) {
+  float v[3] = {p.x, p.y, p.z}, s[2];
+  projectpoint3d(camera, v, s);
+  return std::hypot(s[0] - mx, s[1] - my);
+}
+
+// The direction the camera looks in at a point.
+zpt3 viewdirection(const z3dcamera* camera, zpt3 at) {
+  if (camera->perspective != 0) return vec3::unit(vec3::sub(at, pt(camera->eye)), 1e-12f);
+  return vec3::unit(vec3::sub(pt(camera->target), pt(camera->eye)), 1e-12f);
+}
+
+int designcount(const z3dstate* s) {
+  int n = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++n;
+  return n;
+}
+
+int arraycount(float along, float gutter, float pitch) {
+  if (!(pitch > 0.0f)) return 1;
+  const double c = (std::fabs(along) + gutter) / pitch + 0.6;
+  if (!(c < kMaxPerAxis)) return kMaxPerAxis;
+  return std::max(1, static_cast<int>(c));
+}
+
+}  // namespace
+
+float lengthsnap(z3dcamera* camera, float step, float tolerance, float mx, float my, const float direction[3],
+                 const float end[3], float length) {
+  if (camera == nullptr || !(step > 0.0f) || !std::isfinite(length)) return length;
+  const float rounded = std::copysign(std::round(std::fabs(length) / step) * step, length);
+  const zpt3 moved = vec3::add(pt(end), vec3::mul(pt(direction), rounded - length));
+  return pixeldistance(camera, moved, mx, my) < tolerance ? rounded : length;
+}
+
+int iDragArrayCopy_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, int phase) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zarraycopy* a = s != nullptr ? s->arraycopydata : nullptr;
+  if (a == nullptr || view == nullptr) return 0;
+  z3dcamera* cam = &view->camera;
+  const float mx = static_cast<float>(x), my = static_cast<float>(y);
+  const zpt3 u = pt(a->xaxis), v = pt(a->yaxis);
+  if (phase == 1 || phase == 2) {
+    float hit[3];
+    if (!pickonplane(cam, a->boxcentre, a->zaxis, mx, my, hit)) return 0;
+    const zpt3 q = vec3::sub(pt(hit), pt(a->boxcentre));
+    const float qu = vec3::dot(q, u), qv = vec3::dot(q, v);
+    a->dirsign[0] = qu < 0.0f ? -1.0f : 1.0f;
+    a->dirsign[1] = qv < 0.0f ? -1.0f : 1.0f;
+    a->counts[0] = arraycount(qu, a->gutter[0], a->step[0]);
+    a->counts[1] = arraycount(qv, a->gutter[1], a->step[1]);
+    a->counts[2] = 1;
+    a->perlayer = a->counts[0] * a->counts[1];
+    zpt3 far = pt(a->boxcentre);
+    far = vec3::add(far, vec3::mul(u, static_cast<float>(a->counts[0] - 1) * a->dirsign[0] * a->step[0]));
+    far = vec3::add(far, vec3::mul(v, static_cast<float>(a->counts[1] - 1) * a->dirsign[1] * a->step[1]));
+    put(far, a->farcorner);
+  }
+  // The height is read on the upright plane through the far corner that
+  // faces the viewer best.
+  const zpt3 far = pt(a->farcorner);
+  const zpt3 look = viewdirection(cam, far);
+  float normal[3];
+  put(std::fabs(vec3::dot(look, u)) >= std::fabs(vec3::dot(look, v)) ? u : v, normal);
+  float hit[3];
+  if (pickonplane(cam, a->farcorner, normal, mx, my, hit)) {
+    const float h = vec3::dot(vec3::sub(pt(hit), far), pt(a->zaxis2));
+    a->height = a->container != nullptr ? h : std::fabs(h);
+  }
+  if (phase == 3) {
+    const float pitch = a->boxsize[2] + a->gutter[2];
+    int layers = pitch > 0.0f ? static_cast<int>(std::fmin((a->gutter[2] + a->height) / pitch + 0.8f, 1e6f)) : 1;
+    layers = std::max(1, layers);
+    const int percell = std::max(1, a->nselected);
+    const int room = (kMaxDesigns - designcount(s)) / std::max(1, a->perlayer * percell);
+    layers = std::min(layers, std::min(kMaxPerAxis, room));
+    a->counts[2] = std::max(1, layers);
+  }
+  a->totalcopies = std::max(1, a->perlayer) * a->counts[2];
+  s->editmode = 6;
+  return 1;
+}
+
+namespace {
+
+// Snaps a point of the plane to its outline: an inside point, or the
+// start, middle or end of the nearest outline item, whichever shows
+// nearest the mouse within the tolerance; else the nearest outline point
+// when it shows within the tolerance.
+zpt3 outlinesnap(z3dcamera* cam, const zdragplane& plane, zpt3 p, float tol, float mx, float my) {
+  const zpt3 local = invxformpt3d(p, plane.planexform);
+  zcoord_tag nearest{};
+  zitem* item = nearestitem(plane.planeoutline, {local.x, local.y}, &nearest, nullptr);
+  if (item == nullptr) return p;
+  const auto lift = [&](zcoord_tag c) { return xformpt3d({c.x, c.y, local.z}, plane.planexform); };
+  zcoord_tag s{}, e{}, m{};
+  zitem* keep = item->next;
+  item->next = nullptr;
+  chainends(item, &s, &e);
+  item->next = keep;
+  igetmidpt_impl(item, &m);
+  float best = tol;
+  zpt3 chosen = p;
+  bool found = false;
+  for (zcoord_tag c : {zcoord_tag{plane.insidept[0], plane.insidept[1]}, s, m, e}) {
+    const zpt3 q = lift(c);
+    const float d = pixeldistance(cam, q, mx, my);
+    if (d < best) {
+      best = d;
+      chosen = q;
+      found = true;
+    }
+  }
+  if (found) return chosen;
+  const zpt3 onitem = lift(nearest);
+  return pixeldistance(cam, onitem, mx, my) < tol ? onitem : p;
+}
+
+}  // namespace
+
+int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, int continuing) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zplanedrag* p = s != nullptr ? s->planedragdata : nullptr;
+  if (p == nullptr) return 0;
+  const float mx = static_cast<float>(x), my = static_cast<float>(y);
+  zpt3 point = pt(p->plane.anchor);
+  if (view != nullptr) {
+    z3dcamera* cam = &view->camera;
+    float hit[3];
+    if (pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) point = pt(hit);
+    if (p->outlinesnap != 0 && p->plane.planeoutline != nullptr && p->snapoff == 0)
+      point = outlinesnap(cam, p->plane, point, p->snaptol, mx, my);
+  }
+  put(point, p->current);
+  put(vec3::add(vec3::sub(point, pt(p->plane.anchor)), pt(p->baseoffset)), p->offset);
+  if (continuing != 0) {
+    s->editmode = 1;
+    s->dragfield = 0;
+    return 1;
+  }
+  s->editmode = 0;
+  zmatrix3d t = kIdentity3d;
+  for (int i = 0; i < 3; ++i) t.m[9 + i] = p->offset[i];
+  // One undo step holds where the selected designs stood.
+  transformselection(doc, t);
+  return 1;
+}

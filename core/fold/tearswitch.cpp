@@ -1,0 +1,148 @@
+// The pick step of the tear-away tool: a design that tears apart is
+// switched between its whole form and its pieces, or a piece under the
+// mouse gives the tear path of an animation.
+#include <cstdlib>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/pick3d.h"
+#include "core/fold/tearaway.h"
+#include "core/fold/teargroups.h"
+#include "core/fold/tearbase.h"
+#include "core/fold/tearpath.h"
+#include "core/fold/tearpieces.h"
+#include "core/fold/undo3d.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+
+namespace {
+
+// The design and face of the tool's last pick. They are checked against
+// the document before use: the design may have gone since.
+zfolddesign* lastdesign = nullptr;
+zfoldface* lastface = nullptr;
+
+bool ownmaster(const zfolddesign* d) { return d->masterp == nullptr || d->masterp == d; }
+
+bool ingroup(const zfolddesign* d, const zfolddesign* of) { return of->teargroup != 0 && d->teargroup == of->teargroup; }
+
+bool pick(zdoc_tag* doc, zview_tag* view, int x, int y, zfolddesign** d, zfoldface** f, float flat[2]) {
+  *d = nullptr;
+  *f = nullptr;
+  if (view == nullptr) return false;
+  return pickfaceunder(doc, &view->camera, static_cast<float>(x), static_cast<float>(y), d, f, flat) &&
+         *d != nullptr && *f != nullptr;
+}
+
+// The tear path from the picked point of a piece: true when one was found.
+bool tearpathfrom(zdoc_tag* doc, zfolddesign* piece, zfoldface* face, const float flat[2]) {
+  zTearAwayAnimData data{};
+  data.design = piece;
+  data.startface = face;
+  data.startpoint[0] = flat[0];
+  data.startpoint[1] = flat[1];
+  data.selstep = -1;
+  const bool found = findtearpath(doc, &data) != nullptr && data.chainfound > 0;
+  cleartearawaydata(&data);
+  return found;
+}
+
+// Every design of the group that is its own master: whole designs shown
+// and pieces hidden, or the other way round.
+void stagegroup(z3dstate* s, const zfolddesign* of, bool pieces) {
+  for (zfolddesign* g = s->designlist; g != nullptr; g = g->next)
+    if (ingroup(g, of) && ownmaster(g)) g->invisible = static_cast<int16_t>((g->tearpart == 0) == pieces ? 1 : 0);
+}
+
+}  // namespace
+
+ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float,
+                                     ztearawayoption option, void* outdesign, void* outface, void*) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  auto** wantdesign = static_cast<zfolddesign**>(outdesign);
+  auto** wantface = static_cast<zfoldface**>(outface);
+  const bool forcaller = wantdesign != nullptr;
+  clear3dselection(doc, &s->designselection);
+  clear3dselection(doc, &s->foldselection);
+  zfolddesign* d = nullptr;
+  zfoldface* f = nullptr;
+  float flat[2] = {0.0f, 0.0f};
+  if (option <= 0) {
+    pick(doc, view, x, y, &d, &f, flat);
+    lastdesign = d;
+    lastface = f;
+  } else if (lastdesign != nullptr && designexists(doc, lastdesign)) {
+    d = lastdesign;
+    f = lastface;
+  }
+  if (d == nullptr || f == nullptr) return 0;
+  if (d->tearparts <= 0) return 3;
+  bool frompiece = false;
+  if (d->tearpart == 0 && option == 0) {
+    // A piece may lie under the mouse where the whole design shows: the
+    // pieces are put in its place for a moment and picked.
+    stagegroup(s, d, true);
+    placeteargroup(doc, d, true);
+    zfolddesign* pd = nullptr;
+    zfoldface* pf = nullptr;
+    float pflat[2];
+    if (pick(doc, view, x, y, &pd, &pf, pflat) && pd->tearpart != 0 && ingroup(pd, d) &&
+        tearpathfrom(doc, pd, pf, pflat)) {
+      lastdesign = pd;
+      lastface = pf;
+      frompiece = true;
+    }
+    stagegroup(s, d, false);
+    if (frompiece) {
+      // The pieces stay on stage, the whole design goes.
+      stagegroup(s, d, true);
+    }
+  }
+  if (option == 2) {
+    removeteardesignframes(doc, d);
+    return 2;
+  }
+  if (d->tearpart <= 0 || (option != 0 && option != 3) || forcaller) {
+    if (option == 0 && !forcaller && !frompiece && tearstate(doc, d) != 0) return 5;
+    const bool ownundo = !forcaller;
+    if (ownundo) {
+      push3dundo(s, 1);
+      // The switch shows and hides the group's designs: their poses keep
+      // both.
+      takeallposes(doc);
+    }
+    const int result = frompiece ? 1 : swaptearpieces(doc, d);
+    if (ownundo) {
+      if (result == 1 || result == 2) trim3dundo(doc);
+      else dropopenundo(doc);
+    }
+    if (result != 1) return result;
+    if (!frompiece) placeteargroup(doc, d, true);
+    zfolddesign* pd = nullptr;
+    zfoldface* pf = nullptr;
+    float pflat[2];
+    if (pick(doc, view, x, y, &pd, &pf, pflat) && ingroup(pd, d)) {
+      linkpiecemates(doc, pd);
+      if (forcaller) {
+        *wantdesign = pd;
+        if (wantface != nullptr) *wantface = pf;
+      } else {
+        selectdesign(pd, &s->designselection, nullptr);
+        pd->selected = 1;
+        s->redraw = 1;
+      }
+    }
+    return frompiece ? 6 : result;
+  }
+  if (option == 3) {
+    selectdesign(d, &s->designselection, nullptr);
+    d->selected = 1;
+    s->redraw = 1;
+    return 7;
+  }
+  if (!tearpathfrom(doc, d, f, flat)) return 4;
+  return 6;
+}

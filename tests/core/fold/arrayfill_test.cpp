@@ -1,0 +1,88 @@
+// Copies fitted into the areas of a container.
+#include "core/fold/arrayfill.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fold/modelediting.h"
+#include "core/fold/tearbase.h"
+#include "core/fold/toolrecords.h"
+#include "foldfixture.h"
+
+namespace {
+
+class ArrayFill : public FoldDocTest {
+ protected:
+  zarraycopy* array(float pitch, float gutter) {
+    zarraycopy* a = new zarraycopy{};
+    a->step[0] = a->step[1] = pitch;
+    a->gutter[0] = a->gutter[1] = gutter;
+    a->axis2d[0][0] = a->axis2d[1][1] = 1.0f;
+    a->xaxis[0] = a->yaxis[1] = a->zaxis[2] = 1.0f;
+    state()->arraycopydata = a;
+    return a;
+  }
+};
+
+TEST_F(ArrayFill, CopiesThatFitALength) {
+  zarraycopy* a = array(10.0f, 2.0f);
+  const struct {
+    float length;
+    int copies;
+  } cases[] = {{0.0f, 1}, {8.5f, 2}, {7.99f, 1}, {18.0f, 3}, {1e6f, 100}};
+  for (const auto& c : cases) {
+    a->filllength[0] = c.length;
+    arrayfitcounts(doc_);
+    EXPECT_EQ(a->counts[0], c.copies) << c.length;
+  }
+  iClearArrayCopyData_impl(doc_);
+}
+
+TEST_F(ArrayFill, FewerCopiesComeOffTheEdgeAreasWithLeastSpare) {
+  zarraycopy* a = array(10.0f, 2.0f);
+  // Four areas in a row along x, each fitting 10; the two outer ones lie
+  // on the container's edges.
+  const float lengths[4] = {88.5f, 90.0f, 90.0f, 95.0f};
+  for (int k = 0; k < 4; ++k) {
+    zarrayfillarea e{};
+    e.reference[0] = 100.0f * k;
+    e.length[0] = lengths[k];
+    e.length[1] = 5.0f;
+    a->areas.push_back(e);
+  }
+  a->edgeareas[0] = {0, 3};
+  arrayfitcounts(doc_);
+  ASSERT_EQ(a->counts[0], 40);
+  a->requested[0] = 30;
+  a->requested[1] = 1;
+  arrayfill(doc_);
+  EXPECT_EQ(a->counts[0], 30);
+  EXPECT_EQ(a->areas[1].count[0], 10);
+  EXPECT_EQ(a->areas[2].count[0], 10);
+  EXPECT_EQ(a->areas[0].count[0] + a->areas[3].count[0], 10);
+  // Asking for more than fits gives the copies back one by one.
+  a->requested[0] = 44;
+  arrayfill(doc_);
+  EXPECT_EQ(a->counts[0], 44);
+  iClearArrayCopyData_impl(doc_);
+}
+
+TEST_F(ArrayFill, TheStartMovesTheSelectionOnce) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  selectdesign(d, &state()->designselection, nullptr);
+  d->selected = 1;
+  zarraycopy* a = array(10.0f, 2.0f);
+  a->counts[0] = 3;
+  a->counts[1] = 1;
+  a->basedir[0] = 1.0f;
+  a->baselength = 40.0f;
+  a->centring[0] = 1.0f;
+  arraystart(doc_);
+  // Half the base length on, then back by half of two pitches.
+  EXPECT_FLOAT_EQ(a->firstcopy[0], 10.0f);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
+  arraystart(doc_);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
+  iClearArrayCopyData_impl(doc_);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The tear-away tool's pick: switching a design between whole and pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/fold/modelediting.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/undo3d.h"
+#include "core/model/view.h"
+#include "foldfixture.h"
+
+namespace {
+
+class TearSwitch : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    z3dcamera& c = view_.camera;
+    c.words[0] = 400;
+    c.words[1] = 400;
+    c.distance = 300.0f;
+    c.viewangle = 1.0f;
+    c.elevation = 1.2f;
+    const float dir[3] = {0.0f, std::cos(1.2f), -std::sin(1.2f)};
+    for (int i = 0; i < 3; ++i) c.eye[i] = 20.0f - dir[i] * c.distance;
+    c.eye[2] = -dir[2] * c.distance;
+    setviewmatrix(&c);
+    const float centre[3] = {20, 20, 0};
+    float s[2];
+    projectpoint3d(&c, centre, s);
+    x_ = static_cast<int>(s[0]);
+    y_ = static_cast<int>(s[1]);
+  }
+  zfolddesign* member(int piece, int group) {
+    zfolddesign* d = design({foldtest::square(0, 0, 40)});
+    d->teargroup = static_cast<int16_t>(group);
+    d->tearpart = static_cast<int16_t>(piece);
+    d->tearparts = 1;
+    d->invisible = static_cast<int16_t>(piece != 0 ? 1 : 0);
+    return d;
+  }
+  int undosteps() {
+    int n = 0;
+    for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;
+    return n;
+  }
+  ztearawaystatus enable(int option, int x, int y) {
+    return iEnableTearAway_impl(doc_, &view_, nullptr, x, y, 3.0f, option, nullptr, nullptr, nullptr);
+  }
+  zview_tag view_{};
+  int x_ = 0, y_ = 0;
+};
+
+TEST_F(TearSwitch, EmptySpaceAndUntearableDesigns) {
+  EXPECT_EQ(enable(0, x_, y_), 0);
+  zfolddesign* d = member(0, 0);
+  d->tearparts = 0;
+  EXPECT_EQ(enable(0, x_, y_), 3);
+  // Missing the design forgets it: the next switch has nothing to work on.
+  EXPECT_EQ(enable(0, 2, 2), 0);
+  EXPECT_EQ(enable(1, 0, 0), 0);
+  EXPECT_EQ(undosteps(), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(TearSwitch, SwitchesBetweenWholeAndPiecesInOneUndoStepEach) {
+  zfolddesign* whole = member(0, 1);
+  zfolddesign* piece = member(1, 1);
+  ASSERT_EQ(enable(0, x_, y_), 1);
+  EXPECT_EQ(whole->invisible, 1);
+  EXPECT_EQ(piece->invisible, 0);
+  EXPECT_EQ(undosteps(), 1);
+  ASSERT_NE(state()->designselection, nullptr);
+  EXPECT_EQ(state()->designselection->design, piece);
+  // Picking the piece with a negative option switches back: the switch
+  // reports the whole design shown.
+  EXPECT_EQ(enable(-1, x_, y_), 2);
+  EXPECT_EQ(whole->invisible, 0);
+  EXPECT_EQ(piece->invisible, 1);
+  EXPECT_EQ(undosteps(), 2);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(TearSwitch, AFailedSwitchLeavesNoUndoStep) {
+  member(0, 1);  // a whole design without any piece
+  EXPECT_EQ(enable(0, x_, y_), 3);
+  EXPECT_EQ(undosteps(), 0);
+  EXPECT_EQ(state()->undoopen, 0);
+}
+
+}  // namespace
