@@ -157,6 +157,13 @@ void dragguide(zcoord_tag point, float angle) {
   end();
 }
 
+namespace {
+// Where the label of the image drawn last stands (none: no label).
+zcoord_tag glastlabel{kNoDragReference, kNoDragReference};
+}  // namespace
+
+zcoord_tag lastdraglabel() { return glastlabel; }
+
 void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
   const zcmddrag& g = gcmddrag;
   const int q = g.quantity;
@@ -205,7 +212,7 @@ void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
   zcoord_tag c = labelbeside(a, second, half);
   c.x = std::clamp(c.x, boxw / 2, std::max(boxw / 2, g.width - boxw / 2));
   c.y = std::clamp(c.y, static_cast<float>(ch), std::max(static_cast<float>(ch), static_cast<float>(g.height)));
-  gcmddrag.reference = c;
+  glastlabel = c;
   // The text in the drag colour by exclusive-or, so that drawing it again
   // takes it away (each pixel of one text call is touched once).
   const qb::dcfont savedfont = dc->font();
@@ -310,6 +317,7 @@ void dragpaint(int32_t x, int32_t y) {
   const zcoord_tag p{static_cast<float>(x), static_cast<float>(y)};
   g.failure = 0;
   g.fallback = 0;
+  glastlabel = {kNoDragReference, kNoDragReference};
   switch (grubber.kind) {
     case 4:
     case 5:
