@@ -157,6 +157,13 @@ void dragguide(zcoord_tag point, float angle) {
   end();
 }
 
+namespace {
+// Where the label of the image drawn last stands (none: no label).
+zcoord_tag glastlabel{kNoDragReference, kNoDragReference};
+}  // namespace
+
+zcoord_tag lastdraglabel() { return glastlabel; }
+
 void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
   const zcmddrag& g = gcmddrag;
   const int q = g.quantity;
@@ -199,13 +206,22 @@ void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
   // The label centre beside the anchor, away from the second point, slid
   // into the window.
   const float half = static_cast<float>(cw) * static_cast<float>(room);
+  const float tall = static_cast<float>(ch);
   const zcoord_tag a{std::clamp(anchor.x, half, std::max(half, g.width - half)),
-                     std::clamp(anchor.y, static_cast<float>(ch), std::max(static_cast<float>(ch),
-                                                                             static_cast<float>(g.height - ch)))};
+                     std::clamp(anchor.y, tall / 2, std::max(tall / 2, static_cast<float>(g.height) - tall / 2))};
   zcoord_tag c = labelbeside(a, second, half);
+  // Slid along its ellipse about the anchor until the box is inside, then
+  // held inside whatever is left.
+  const float fw = static_cast<float>(g.width), fh = static_cast<float>(g.height);
+  if (c.x - boxw / 2 < 0) c = labelonx(a, half, static_cast<float>(ch), boxw / 2);
+  else if (c.x + boxw / 2 > fw) c = labelonx(a, half, static_cast<float>(ch), fw - boxw / 2);
+  // The box stands cw above and below its centre.
+  const float up = static_cast<float>(cw);
+  if (c.y - up < 0) c = labelony(a, half, boxw, up);
+  else if (c.y + up > fh) c = labelony(a, half, boxw, fh - up);
   c.x = std::clamp(c.x, boxw / 2, std::max(boxw / 2, g.width - boxw / 2));
-  c.y = std::clamp(c.y, static_cast<float>(ch), std::max(static_cast<float>(ch), static_cast<float>(g.height)));
-  gcmddrag.reference = c;
+  c.y = std::clamp(c.y, up, std::max(up, fh - up));
+  glastlabel = c;
   // The text in the drag colour by exclusive-or, so that drawing it again
   // takes it away (each pixel of one text call is touched once).
   const qb::dcfont savedfont = dc->font();
@@ -310,6 +326,7 @@ void dragpaint(int32_t x, int32_t y) {
   const zcoord_tag p{static_cast<float>(x), static_cast<float>(y)};
   g.failure = 0;
   g.fallback = 0;
+  glastlabel = {kNoDragReference, kNoDragReference};
   switch (grubber.kind) {
     case 4:
     case 5:

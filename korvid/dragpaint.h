@@ -29,6 +29,10 @@ void dragbox(zcoord_tag a, zcoord_tag b, int dash);
 // The value of the dragged quantity as a label near the anchor, clear of
 // the second point.
 void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped);
+// The centre of the label of the image drawn last (999999.9 for both when
+// it had none): an erase makes it the previous label position, which the
+// next label keeps to when it could stand on either side.
+zcoord_tag lastdraglabel();
 // The glyph of a direction code at a text-window cell.
 void directionglyph(int code, int column, int row);
 // Completes the drag element for the pointer and draws it (element kinds).

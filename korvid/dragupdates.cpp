@@ -102,6 +102,7 @@ void drawdragfeedback(int32_t x, int32_t y) {
 void erasedragfeedback() {
   if (d().lastx == kNoDragPosition && d().lasty == kNoDragPosition) return;
   drawdragfeedback(d().lastx, d().lasty);
+  d().savedreference = lastdraglabel();
   d().lastx = kNoDragPosition;
   d().lasty = kNoDragPosition;
 }

@@ -213,7 +213,8 @@ void drawcounterchannel(zsearch* search, zview_tag* view, zoutdevice* ch, zplots
     const int code = itemplotcode(doc, chain, style);
     const float h = rule >= 100 && rule <= 109 ? acc->half[rule - 100] : 0.0f;
     if (code % 100 != 0 && ch != nullptr) {
-      if (h > kTol && std::isfinite(h)) {
+      // Widths from damaged variables beyond any die are not outlined.
+      if (h > kTol && h <= 1e6f) {
         chainoutline(doc, 2 * h, &chain);
         clearmsg();
       }

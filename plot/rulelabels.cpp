@@ -48,6 +48,18 @@ float pathlength(const zitem* path) {
   return static_cast<float>(sum);
 }
 
+// The path takes the base type of its special rule; plain rule type 1 when
+// the document defines no such type.
+void takebasetype(zdoc_tag* doc, zitem* path) {
+  if (path == nullptr || !pathitem(path)) return;
+  const int16_t before = static_cast<zitemhdr*>(path)->typecode;
+  setspecialrulebasetype(doc, path);
+  clearmsg();
+  if (static_cast<zitemhdr*>(path)->typecode == before) return;
+  for (zitem* i = path; i != nullptr; i = i->next)
+    if (i->type >= ITEM_LINE && static_cast<zitemhdr*>(i)->typecode == 0) static_cast<zitemhdr*>(i)->typecode = 1;
+}
+
 }  // namespace
 
 int findtypelabel(bool on, zdoc_tag* doc, const zitem* first, char* text, int capacity) {
@@ -215,10 +227,7 @@ zitem* placelabels(zdoc_tag* doc, zitem* path, float size, const char* text, int
     }
   }
   idelitemlist_impl(&model);
-  if (base) {
-    setspecialrulebasetype(doc, path);
-    clearmsg();
-  }
+  if (base) takebasetype(doc, path);
   return out;
 }
 
@@ -290,10 +299,7 @@ zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list) {
   char text[300];
   const int length = findtypelabel(true, doc, *list, text, static_cast<int>(sizeof text));
   if (length <= 0) return nullptr;
-  if (coresettings->rulelabels[2] != 0) {
-    setspecialrulebasetype(doc, *list);
-    clearmsg();
-  }
+  if (coresettings->rulelabels[2] != 0) takebasetype(doc, *list);
   const float settings = coresettings->rulelabelsize;
   const float spacing = settings > 0 ? coresettings->rulelabelspacing * size / settings : coresettings->rulelabelspacing;
   return labelsof(doc, text, length, size, spacing, nullptr, list);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lang/message.h"
+#include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
@@ -208,6 +209,35 @@ TEST_F(DragUpdatesTest, EveryElementPaintedTwiceAtOnePointerLeavesTheWindow) {
   const qb::RasterDC before = *dc_;
   drawdragfeedback(45, 55);
   EXPECT_EQ(changedpixels(before, *dc_), 0) << "no element of that kind";
+  grubber.kind = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// An erase draws the label where the image had it, and that place becomes
+// the previous label position the next image keeps to.
+TEST_F(DragUpdatesTest, AnEraseRemembersWhereTheLabelStood) {
+  gcmddrag.width = 80;
+  gcmddrag.height = 80;
+  gcmddrag.tolerance = 0.5f;
+  gcmddrag.scale = 1.0f;
+  grubber.kind = kFormValue;
+  gcmddrag.kindcopy = kFormValue;
+  gcmddrag.quantity = kDragLength;
+  gcmddrag.start = {20, 40};
+  gcmddrag.end = {60, 40};
+  drawdragfeedback(50, 42);
+  const zcoord_tag shown = lastdraglabel();
+  ASSERT_NE(shown.x, kNoDragReference);
+  gcmddrag.lastx = 50;
+  gcmddrag.lasty = 42;
+  erasedragfeedback();
+  EXPECT_EQ(lastdraglabel().x, shown.x);
+  EXPECT_EQ(lastdraglabel().y, shown.y);
+  EXPECT_EQ(gcmddrag.savedreference.x, shown.x);
+  EXPECT_EQ(gcmddrag.savedreference.y, shown.y);
   grubber.kind = 0;
 }
 

@@ -2,6 +2,7 @@
 // die holes, rule-path end glyphs, rubber sheet counts and one-up labels.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/lang/varstore.h"
@@ -227,6 +228,27 @@ TEST_F(MfgOverlayTest, APaintMarksTheEndsOfEachRulePath) {
   EXPECT_GT(nearstart, 0);
   EXPECT_GT(nearend, 0);
   EXPECT_EQ(elsewhere, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgOverlayTest, DamagedVariablesDrawNoNonsense) {
+  for (const float v : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+    setvar("BAS1", v);
+    setvar("DPRS.WASEFR", v);
+    paintchannel(100);
+    EXPECT_TRUE(msgok()) << v << " " << code();
+    const float r = dieholeradius(&doc);
+    EXPECT_TRUE(std::isfinite(r)) << v;
+    float w = 0;
+    counterwidth(&doc, 1, &w);
+    (void)w;
+  }
+  view.plot.options.rubbertextsize = 1e30f;
+  drawrubbersheetcounts(&doc, &view, viewchannel(&view), &identity, &view.plot.options);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 }  // namespace

@@ -196,3 +196,39 @@ TEST_F(RuleLabelDrawTest, APaintWithRuleLabelsDrawsTheParallelFormAfterTheWalk) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RuleLabelDrawTest, ManufacturingLabelsTakeTheirSizeAndTheBaseType) {
+  define(1, 45, "CUT");
+  coresettings->rulelabels[0] = 1;
+  coresettings->rulelabels[1] = 1;  // above the line: it stays whole
+  coresettings->rulelabels[2] = 1;
+  coresettings->rulelabelsize = 10;
+  coresettings->rulelabelspacing = 20;
+  zitem* path = pathline(200, 0, 0, 0, 45);
+  zitem* labels = applymfgtypelabel(&doc, 5, &path);
+  ASSERT_NE(labels, nullptr) << code();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->next, nullptr) << "labels above leave the line whole";
+  EXPECT_EQ(asline(path)->typecode, 1) << "the base type of a special rule the document does not define";
+  // The labels stand above the line, read left to right although the line
+  // runs right to left.
+  float lowest = 1e9f;
+  for (const zitem* i = labels; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) lowest = std::fmin(lowest, std::fmin(asline(i)->geom.starty, asline(i)->geom.endy));
+  EXPECT_GE(lowest, -0.01f);
+  idelitemlist_impl(&labels);
+  idelitemlist_impl(&path);
+
+  define(1, 45, "( 2 , 0.5 )");
+  path = pathline(0, 0, 100, 0, 45);
+  bool made = false;
+  EXPECT_EQ(applytypelabel(true, &doc, nullptr, &path, &made), nullptr);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(heights(path), (std::set<float>{-0.25f, 0.25f})) << "two copies, no line";
+  idelitemlist_impl(&path);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
