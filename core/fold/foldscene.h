@@ -679,6 +679,14 @@ struct z3dstate {
   z3danimation* animlist = nullptr; // new ones at the front, the configurations record last
   z3danimation* curanim = nullptr;
   int16_t fixedview = 0;            // playback keeps the view angle
+  // A play under way: its frame range (backwards when playto is below
+  // playfrom), the frame reached, the milliseconds already played, and
+  // whether the drawing size is fixed and the shadows left out for it.
+  int32_t playfrom = 0, playto = 0, playframe = 0;
+  int32_t playfixedsize = 0;
+  int16_t playing = 0;
+  int16_t playnoshadow = 0;
+  int32_t playtime = 0;
   zfolddesign* newdesigns = nullptr;  // the designs of the last conversion: a tail of the design list
   int16_t refoldrequested = 0;
   int32_t nsourcedocs = 0;          // distinct source documents of the designs

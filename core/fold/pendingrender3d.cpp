@@ -33,10 +33,6 @@ void iSetImageFilter_impl(int) {
   setmsg("NOTIMP");
 }
 
-int iSetShowShadows_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -55,10 +51,6 @@ int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
   return 0;
 }
 
-int iOrientToBackground_impl(zdoc_tag*, zwnddata_tag*, float, float, float*, float*, float*, float*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iget3dBoardProperties_impl(zboardrec*) {
   setmsg("NOTIMP");
