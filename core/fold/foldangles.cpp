@@ -804,6 +804,7 @@ void trim3dundo(zdoc_tag* doc) {
       break;
     }
     if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
+        step->gluelinks.empty() &&
         step->poses.empty() && step->added.empty()) {
       *s = step->next;
       delete step;

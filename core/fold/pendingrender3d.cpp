@@ -126,10 +126,6 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -184,9 +180,6 @@ int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
 
 
 
-void iungroup3d_impl() {
-  setmsg("NOTIMP");
-}
 
 
 int iSplitDesignCopies_impl(zdoc_tag*) {

@@ -11,6 +11,7 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
 struct zdesignrange;
+struct zlinkentry;
 struct z3dstate;
 
 // One fold's angle before a change.
@@ -49,6 +50,9 @@ struct z3dundostep {
   // trades places with the live one.
   std::vector<zfolddesign*> order;
   uint8_t groupsall = 0;
+  // Glue links whose glued state the step turned over (not owned): applying
+  // the step turns them back.
+  std::vector<zlinkentry*> gluelinks;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };
