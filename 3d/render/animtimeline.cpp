@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "3d/render/glcontext.h"
@@ -180,17 +182,24 @@ double relativeturn(const zmatrix3d& a, const zmatrix3d& b, double axis[3]) {
 void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* next, float f) {
   if (start == nullptr || next == nullptr || !std::isfinite(f)) return;
   f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+  // The start frame's entries by their object: a play step looks each one
+  // up once, whatever the number of designs.
+  std::unordered_map<const zfolddesign*, const z3dchangedesign*> startdesigns;
+  std::unordered_map<const zfold*, const z3dchangefold*> startfolds;
+  std::unordered_map<const zfoldface*, const z3dchangecurve*> startcurves;
+  for (const z3dchangedesign* k = start->designs; k != nullptr; k = k->next) startdesigns.emplace(k->design, k);
+  for (const z3dchangefold* k = start->folds; k != nullptr; k = k->next) startfolds.emplace(k->fold, k);
+  for (const z3dchangecurve* k = start->curves; k != nullptr; k = k->next) startcurves.emplace(k->face, k);
   std::vector<zfolddesign*> touched;
+  std::unordered_set<const zfolddesign*> seen;
   auto touch = [&](zfolddesign* d) {
-    if (d != nullptr && std::find(touched.begin(), touched.end(), d) == touched.end()) touched.push_back(d);
+    if (d != nullptr && seen.insert(d).second) touched.push_back(d);
   };
   for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next) {
     if (e->design == nullptr) continue;
-    const z3dchangedesign* from = nullptr;
-    for (const z3dchangedesign* k = start->designs; k != nullptr && from == nullptr; k = k->next)
-      if (k->design == e->design) from = k;
-    if (from == nullptr) continue;
-    const zmatrix3d& a = from->placement;
+    const auto it = startdesigns.find(e->design);
+    if (it == startdesigns.end()) continue;
+    const zmatrix3d& a = it->second->placement;
     const zmatrix3d& b = e->placement;
     zmatrix3d m = a;
     double axis[3];
@@ -205,10 +214,9 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
   }
   for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next) {
     if (e->fold == nullptr) continue;
-    const z3dchangefold* from = nullptr;
-    for (const z3dchangefold* k = start->folds; k != nullptr && from == nullptr; k = k->next)
-      if (k->fold == e->fold) from = k;
-    if (from == nullptr) continue;
+    const auto it = startfolds.find(e->fold);
+    if (it == startfolds.end()) continue;
+    const z3dchangefold* from = it->second;
     e->fold->angle = foldanglebetween(from->values[0], e->values[0], f);
     e->fold->angle2 = lerp(from->values[1], e->values[1], f);
     e->fold->value3 = lerp(from->values[2], e->values[2], f);
@@ -216,18 +224,17 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
   }
   for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next) {
     if (e->face == nullptr) continue;
-    for (const z3dchangecurve* k = start->curves; k != nullptr; k = k->next)
-      if (k->face == e->face) {
-        if (e->face->bendrecord == nullptr) {
-          e->face->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
-          if (e->face->bendrecord == nullptr) break;
-        }
-        float* r = e->face->bendrecord;
-        for (int i = 0; i < 2; ++i) r[i] = lerp(k->bend[i], e->bend[i], f);
-        for (int i = 2; i < 5; ++i) r[i] = foldanglebetween(k->bend[i], e->bend[i], f);
-        touch(e->design);
-        break;
-      }
+    const auto it = startcurves.find(e->face);
+    if (it == startcurves.end()) continue;
+    const z3dchangecurve* k = it->second;
+    if (e->face->bendrecord == nullptr) {
+      e->face->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+      if (e->face->bendrecord == nullptr) continue;
+    }
+    float* r = e->face->bendrecord;
+    for (int i = 0; i < 2; ++i) r[i] = lerp(k->bend[i], e->bend[i], f);
+    for (int i = 2; i < 5; ++i) r[i] = foldanglebetween(k->bend[i], e->bend[i], f);
+    touch(e->design);
   }
   for (zfolddesign* d : touched)
     if (d->vertexdata == nullptr) refolddesignfaces(doc, d);
