@@ -257,51 +257,15 @@ int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
 
 
 
-void iCSecMoveTo_impl(int[2]) {
-  setmsg("NOTIMP");
-}
 
-int iCSecLine_impl(zcoord_tag*, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iCSecUndoLine_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iCSecSetDragLine_impl(int, int, int, int, int[2], const char*) {
-  setmsg("NOTIMP");
-}
 
-zcoord_tag* iCSecGetDragLines_impl(int, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iCSecGetEnd_impl(int, zcoord_tag*, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-float iCSecGetBBDepth_impl() {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void iCSecClearDrag_impl(zcsecdrag*, zcoord_tag*) {
-  setmsg("NOTIMP");
-}
 
-int iCSecFinish_impl(int, float, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iCSecUpdate_impl() {
-  setmsg("NOTIMP");
-}
 
 int imake3dDimension_impl(zwnddata_tag*, int, int, int) {
   setmsg("NOTIMP");
