@@ -286,6 +286,8 @@ zfolddesign* getsectiondesign(zdoc_tag* doc) {
 void loadsectionsettings(zdoc_tag* doc, zfolddesign* d) {
   z3dstate* s = doc->foldmodel;
   s->secwidth = readreal(doc, "FOLD.IDES.WIDTH");
+  // The width query of the front end reads the whole units.
+  s->crosssecwidth = std::fabs(s->secwidth) < 1e9f ? static_cast<int32_t>(std::lround(s->secwidth)) : 0;
   d->reals3[1] = readreal(doc, "FOLD.IDES.CAL");
   d->reals3[2] = readreal(doc, "FOLD.IDES.IL");
   char text[300];

@@ -249,6 +249,29 @@ void parallelsnap(z3dstate* s, float spacing, float pick, const zitem* o, zv* a,
   *b = *b + n * (sign * spacing - de);
 }
 
+// The face's line half way up its flat extent, in the window plane.
+zitem* facemidline(const zview_tag* view, const zfolddesign* d, const zfoldface* face) {
+  float lo = 1e30f, hi = -1e30f, ylo = 1e30f, yhi = -1e30f;
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    lo = std::min({lo, g.startx, g.endx});
+    hi = std::max({hi, g.startx, g.endx});
+    ylo = std::min({ylo, g.starty, g.endy});
+    yhi = std::max({yhi, g.starty, g.endy});
+  }
+  if (!(lo < hi)) return nullptr;
+  const zmatrix3d t = followedby(face->facetransform, d->transform);
+  const float ym = (ylo + yhi) * 0.5f;
+  const zpt3 a = xformflatpt(lo, ym, t), b = xformflatpt(hi, ym, t);
+  const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+  float wa[2], wb[2];
+  windowplanepoint(view, pa, wa);
+  windowplanepoint(view, pb, wb);
+  if (std::hypot(wb[0] - wa[0], wb[1] - wa[1]) < 1e-4f) return nullptr;
+  return lineitem({wa[0], wa[1]}, {wb[0], wb[1]});
+}
+
 // The segment from s0 to p snapped: continuing line l (or none), the box,
 // the other lines. Gives start, end and the joint point.
 void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, int mode, zv* S, zv* E, zv* J) {
@@ -278,6 +301,17 @@ void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, i
   bool joined = false;
   for (zitem* o = s->cseclines; o != nullptr && !joined; o = o->next)
     if (o != l) joined = tjointsnap(*S, E, c, c, e, o);
+  // The walls of the designs standing across the section: each face by
+  // its line half way up.
+  for (zfolddesign* d = s->designlist; d != nullptr && !joined; d = d->next) {
+    if (d->insection == 0 || d == s->csecdesign) continue;
+    for (zfoldface* face = d->facelist; face != nullptr && !joined; face = face->next) {
+      zitem* wall = facemidline(view, d, face);
+      if (wall == nullptr) continue;
+      joined = tjointsnap(*S, E, c, d->caliper(), e, wall);
+      idelitemlist_impl(&wall);
+    }
+  }
   if (!joined && len(*E - before) > 0.4f * c && len(*E - before) > e) *E = before;
 }
 

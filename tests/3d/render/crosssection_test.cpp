@@ -304,6 +304,20 @@ TEST_F(CrossSection, BadPicksAndNoDepthChangeNothingOrStayFlat) {
   EXPECT_EQ(designs(), 1);
 }
 
+TEST_F(CrossSection, ALineEndsAgainstAWallAcrossTheSection) {
+  // Seen along y the tube's first panel is the line z = 0 from x 0 to 100;
+  // a board drawn down onto it stops at the panel's face, half its
+  // caliper above.
+  iCSecUpdate_impl();
+  ASSERT_EQ(carton_->insection, 1);
+  ASSERT_GE(line(50, 30, 50, 0), 1);
+  const zitem* l = state()->cseclines;
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(asline(l)->geom.endx, 50.0f, 1e-3);
+  EXPECT_NEAR(asline(l)->geom.endy, carton_->caliper() / 2, 1e-3);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
 TEST_F(CrossSection, ChainsJoinAtTheirNearestEnds) {
   zitem* in = lines({{0, 0, 10, 0}, {30, 0, 20, 0}, {20, 0, 10, 0}});
   zitem* out = joinsegments(in, 0.5f);
