@@ -91,6 +91,15 @@ TEST_F(BackgroundCamera, APhotographedRectangleGivesItsCameraBack) {
   ph.pixel(100, 2000, centre);
   EXPECT_NEAR(seen[0], centre[0] - ph.width / 2.0f, 6.0f);
   EXPECT_NEAR(seen[1], centre[1] - ph.height / 2.0f, 6.0f);
+
+  // Anchor 0: the model's minimum x edge lies on the first side's start
+  // and its maximum y edge on the far side, so that corner of the model
+  // stands on the rectangle's fourth corner.
+  ASSERT_EQ(solve(ph, 800, 500, p, 0, &cam), 1);
+  const float corner[3] = {e[0], e[4], e[2]};
+  throughcamera(&cam, ph.height, corner, seen);
+  EXPECT_NEAR(seen[0], p[3][0] - ph.width / 2.0f, 6.0f);
+  EXPECT_NEAR(seen[1], p[3][1] - ph.height / 2.0f, 6.0f);
 }
 
 TEST_F(BackgroundCamera, AnchorsMoveTheEyeByHalfTheSpareRoom) {
