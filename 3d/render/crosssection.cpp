@@ -140,8 +140,12 @@ void layfacesections(zdoc_tag* doc, zfolddesign* d) {
   }
 }
 
-// The design's faces and folds dropped; its sections stay.
-void dropfacesfolds(zfolddesign* d) {
+// The design's faces and folds dropped with their display nodes and
+// meshes (the design is its own master); its sections stay.
+void dropfacesfolds(zdoc_tag* doc, zfolddesign* d) {
+  releasedesignfaces(doc, d);
+  releasefacemeshes(doc, d);
+  freefacenodes(d);
   freefoldlist(&d->foldlist);
   d->workingfolds = nullptr;
   d->foldorder = nullptr;
@@ -345,9 +349,8 @@ int buildcrosssectiondesign() {
   loadsectionsettings(doc, d);
   const bool drawn = s->cseclines != nullptr;
   if (drawn) thickenthindesigns(doc, s->thickflag, true);
-  releasedesignfaces(doc, d);
   invalidatedesign(doc, d);
-  dropfacesfolds(d);
+  dropfacesfolds(doc, d);
 
   float right[3] = {1, 0, 0}, up[3] = {0, 0, 1}, fwd[3] = {0, 1, 0};
   if (view != nullptr) sectionaxes(view, right, up, fwd);
