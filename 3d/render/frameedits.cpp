@@ -343,11 +343,7 @@ void startanimplay(zdoc_tag* doc, zview_tag* view, int width, int height, int fi
 }
 
 int isetAnimationContext_impl(void* dc) {
-  int result = 0;
-  if (guseopengl) result = iremoveAnimationContext_impl(dc);
-  // The next paint builds its display lists and textures afresh.
-  zglrenderstate& r = renderstate();
-  r.listsbuilt = 0;
-  r.animationcontext = 1;
-  return result;
+  // Releasing the context takes its display lists, textures and off-screen
+  // buffers with it: the next paint builds them afresh in a new context.
+  return guseopengl ? iremoveAnimationContext_impl(dc) : 0;
 }
