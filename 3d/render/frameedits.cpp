@@ -204,7 +204,12 @@ int iShuffleFrame_impl(zdoc_tag* doc, int forward) {
   z3danimation* a = plainanimation(doc);
   if (a == nullptr || a->framecount < 2) return 0;
   z3dstate* s = doc->foldmodel;
-  freechange(&s->pending);
+  // Edits since the frame was reached are given up: the frame's own state
+  // comes back, so that every record still leads from the state it meets.
+  if (s->pending != nullptr) {
+    swapchange(doc, s->pending);
+    freechange(&s->pending);
+  }
   z3dchange** from = forward != 0 ? &a->behind : &a->ahead;
   z3dchange** to = forward != 0 ? &a->ahead : &a->behind;
   if (*from == nullptr) return 0;

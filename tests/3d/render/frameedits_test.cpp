@@ -90,6 +90,23 @@ TEST_F(FrameEdits, UpdatingARangeHoldsTheEditAcrossItAndNotBeyond) {
   EXPECT_NEAR(angleatframe(1), kPi, 1e-5);
 }
 
+TEST_F(FrameEdits, AMoveOverARangeGoesOnTopOfEachFramesPlace) {
+  frames({3.0f, 2.5f, 2.0f, 1.5f});
+  gotoframe(doc_, 3);
+  auto pose = [&]() -> zmatrix3d& { return d_->basefacep != nullptr ? d_->basefacep->facetransform : d_->transform; };
+  const zmatrix3d at3 = pose();
+  // The design is lifted by 7 at frame 3, the edit pending.
+  if (state()->pending == nullptr) state()->pending = newchange();
+  adddesignchange(state()->pending, d_);
+  pose().m[11] += 7.0f;
+  iUpdateFrameRange_impl(2, 4);
+  const float want[] = {0, 7, 7, 7, 0};
+  for (int k = 1; k <= 5; ++k) {
+    gotoframe(doc_, k);
+    EXPECT_NEAR(pose().m[11] - at3.m[11], want[k - 1], 1e-4) << k;
+  }
+}
+
 TEST_F(FrameEdits, ShufflingSwapsTheFramesTitlesAndOneFrameStays) {
   EXPECT_EQ(iShuffleFrame_impl(doc_, 1), 0);  // no animation
   addframe3d(doc_);
@@ -101,7 +118,10 @@ TEST_F(FrameEdits, ShufflingSwapsTheFramesTitlesAndOneFrameStays) {
   ASSERT_EQ(iSetFrameTitle_impl(doc_, 2, "two"), 1);
   ASSERT_EQ(iSetFrameTitle_impl(doc_, 3, "three"), 1);
   ASSERT_EQ(currentframe(anim()), 3);
+  // An edit not taken into a frame is given up by the move.
+  edit(0.5f);
   ASSERT_EQ(iShuffleFrame_impl(doc_, 1), 1);
+  EXPECT_EQ(state()->pending, nullptr);
   char title[260];
   iGetFrameTitle_impl(doc_, 2, title);
   EXPECT_STREQ(title, "three");
