@@ -260,7 +260,9 @@ void iUpdateFrameRange_impl(int first, int last) {
   if (a == nullptr || doc->foldmodel->pending == nullptr) return;
   z3dstate* s = doc->foldmodel;
   const int c = currentframe(a);
-  const int n = std::max(0, c - first), m = std::max(0, last - c);
+  // Far ends count as the ends of the lists (and never overflow).
+  const int n = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(c) - first, 0, a->framecount));
+  const int m = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(last) - c, 0, a->framecount));
   // Before: the values the edits replaced; now: what they made.
   z3dchange* before = nullptr;
   mergechange(s->pending, &before);

@@ -84,10 +84,15 @@ TEST_F(FrameEdits, UpdatingARangeHoldsTheEditAcrossItAndNotBeyond) {
   EXPECT_EQ(state()->pending, nullptr);
   const float want[] = {kPi, 0.5f, 0.5f, 0.5f, 1.5f};
   for (int k = 1; k <= 5; ++k) EXPECT_NEAR(angleatframe(k), want[k - 1], 1e-5) << k;
+  // A range past both ends takes the whole animation.
+  gotoframe(doc_, 3);
+  edit(0.25f);
+  iUpdateFrameRange_impl(-2147483647 - 1, 2147483647);
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(angleatframe(k), 0.25f, 1e-5) << k;
   // No pending edit: nothing.
   gotoframe(doc_, 3);
   iUpdateFrameRange_impl(1, 5);
-  EXPECT_NEAR(angleatframe(1), kPi, 1e-5);
+  EXPECT_NEAR(angleatframe(1), 0.25f, 1e-5);
 }
 
 TEST_F(FrameEdits, AMoveOverARangeGoesOnTopOfEachFramesPlace) {
