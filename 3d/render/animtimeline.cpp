@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "3d/render/glcontext.h"
@@ -179,27 +179,62 @@ double relativeturn(const zmatrix3d& a, const zmatrix3d& b, double axis[3]) {
 
 }  // namespace
 
+namespace {
+
+// The entries of the start frame by the object they name. The records of
+// two frames mostly list their objects in the same order, or in the
+// opposite order (a merge puts fold entries in front): those two places
+// are tried first, and only an entry found at neither is looked up in an
+// index sorted by object, made the first time it is needed.
+template <typename E, typename K>
+class zentryindex {
+ public:
+  zentryindex(const E* list, K E::*key) : key_(key) {
+    for (const E* e = list; e != nullptr; e = e->next) entries_.push_back(e);
+  }
+  const E* find(const void* object, size_t position) {
+    const size_t n = entries_.size();
+    if (position < n && entries_[position]->*key_ == object) return entries_[position];
+    if (position < n && entries_[n - 1 - position]->*key_ == object) return entries_[n - 1 - position];
+    if (sorted_.empty() && n > 0) {
+      sorted_.reserve(n);
+      for (const E* e : entries_) sorted_.emplace_back(static_cast<const void*>(e->*key_), e);
+      // The first entry of an object wins, as a walk from the front finds it.
+      std::stable_sort(sorted_.begin(), sorted_.end(),
+                       [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+    }
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), object, [](const auto& a, const void* k) {
+      return std::less<const void*>()(a.first, k);
+    });
+    return it != sorted_.end() && it->first == object ? it->second : nullptr;
+  }
+
+ private:
+  K E::*key_;
+  std::vector<const E*> entries_;
+  std::vector<std::pair<const void*, const E*>> sorted_;
+};
+
+}  // namespace
+
 void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* next, float f) {
   if (start == nullptr || next == nullptr || !std::isfinite(f)) return;
   f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
-  // The start frame's entries by their object: a play step looks each one
-  // up once, whatever the number of designs.
-  std::unordered_map<const zfolddesign*, const z3dchangedesign*> startdesigns;
-  std::unordered_map<const zfold*, const z3dchangefold*> startfolds;
-  std::unordered_map<const zfoldface*, const z3dchangecurve*> startcurves;
-  for (const z3dchangedesign* k = start->designs; k != nullptr; k = k->next) startdesigns.emplace(k->design, k);
-  for (const z3dchangefold* k = start->folds; k != nullptr; k = k->next) startfolds.emplace(k->fold, k);
-  for (const z3dchangecurve* k = start->curves; k != nullptr; k = k->next) startcurves.emplace(k->face, k);
+  zentryindex<z3dchangedesign, zfolddesign*> startdesigns(start->designs, &z3dchangedesign::design);
+  zentryindex<z3dchangefold, zfold*> startfolds(start->folds, &z3dchangefold::fold);
+  zentryindex<z3dchangecurve, zfoldface*> startcurves(start->curves, &z3dchangecurve::face);
+  // The designs to fold again, each once (entries of one design mostly
+  // follow each other).
   std::vector<zfolddesign*> touched;
-  std::unordered_set<const zfolddesign*> seen;
   auto touch = [&](zfolddesign* d) {
-    if (d != nullptr && seen.insert(d).second) touched.push_back(d);
+    if (d != nullptr && (touched.empty() || touched.back() != d)) touched.push_back(d);
   };
-  for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next) {
+  size_t position = 0;
+  for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next, ++position) {
     if (e->design == nullptr) continue;
-    const auto it = startdesigns.find(e->design);
-    if (it == startdesigns.end()) continue;
-    const zmatrix3d& a = it->second->placement;
+    const z3dchangedesign* from = startdesigns.find(e->design, position);
+    if (from == nullptr) continue;
+    const zmatrix3d& a = from->placement;
     const zmatrix3d& b = e->placement;
     zmatrix3d m = a;
     double axis[3];
@@ -212,21 +247,21 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
     *livepose(e->design) = m;
     touch(e->design);
   }
-  for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next) {
+  position = 0;
+  for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next, ++position) {
     if (e->fold == nullptr) continue;
-    const auto it = startfolds.find(e->fold);
-    if (it == startfolds.end()) continue;
-    const z3dchangefold* from = it->second;
+    const z3dchangefold* from = startfolds.find(e->fold, position);
+    if (from == nullptr) continue;
     e->fold->angle = foldanglebetween(from->values[0], e->values[0], f);
     e->fold->angle2 = lerp(from->values[1], e->values[1], f);
     e->fold->value3 = lerp(from->values[2], e->values[2], f);
     touch(e->design);
   }
-  for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next) {
+  position = 0;
+  for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next, ++position) {
     if (e->face == nullptr) continue;
-    const auto it = startcurves.find(e->face);
-    if (it == startcurves.end()) continue;
-    const z3dchangecurve* k = it->second;
+    const z3dchangecurve* k = startcurves.find(e->face, position);
+    if (k == nullptr) continue;
     if (e->face->bendrecord == nullptr) {
       e->face->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
       if (e->face->bendrecord == nullptr) continue;
@@ -236,6 +271,8 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
     for (int i = 2; i < 5; ++i) r[i] = foldanglebetween(k->bend[i], e->bend[i], f);
     touch(e->design);
   }
+  std::sort(touched.begin(), touched.end(), std::less<zfolddesign*>());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (zfolddesign* d : touched)
     if (d->vertexdata == nullptr) refolddesignfaces(doc, d);
 }
