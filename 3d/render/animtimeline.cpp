@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "3d/render/glcontext.h"
@@ -107,45 +109,170 @@ int addframe3d(zdoc_tag* doc) {
   return result;
 }
 
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+// An angle of a fold or bend between two frames: a sign change goes the
+// short way round through flat (pi), never through 0.
+float foldanglebetween(float a, float b, float f) {
+  if ((a < 0.0f) != (b < 0.0f)) b = a < 0.0f ? static_cast<float>(b - kTwoPi) : static_cast<float>(b + kTwoPi);
+  double v = static_cast<double>(a) * (1.0 - f) + static_cast<double>(b) * f;
+  // Into (-pi, pi].
+  v = std::remainder(v, kTwoPi);
+  if (v <= -kPi) v += kTwoPi;
+  return static_cast<float>(v);
+}
+
+// The rotation part of the placement m turned by the angle about the unit
+// axis (Rodrigues), columns kept as images of the axes.
+void turnrotation(zmatrix3d* m, const double axis[3], double angle) {
+  const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+  const double x = axis[0], y = axis[1], z = axis[2];
+  const double r[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
+                          {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
+                          {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
+  for (int col = 0; col < 3; ++col) {
+    const double v[3] = {m->m[col * 3], m->m[col * 3 + 1], m->m[col * 3 + 2]};
+    for (int row = 0; row < 3; ++row)
+      m->m[col * 3 + row] = static_cast<float>(r[row][0] * v[0] + r[row][1] * v[1] + r[row][2] * v[2]);
+  }
+}
+
+// The rotation carrying placement a's axes onto b's as an angle (0 to pi)
+// about a unit axis.
+double relativeturn(const zmatrix3d& a, const zmatrix3d& b, double axis[3]) {
+  // R = Rb Ra^T, by elements.
+  double r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < 3; ++k) v += static_cast<double>(b.m[k * 3 + i]) * a.m[k * 3 + j];
+      r[i][j] = v;
+    }
+  const double cosine = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0) * 0.5, -1.0, 1.0);
+  const double angle = std::acos(cosine);
+  double x = r[2][1] - r[1][2], y = r[0][2] - r[2][0], z = r[1][0] - r[0][1];
+  double l = std::sqrt(x * x + y * y + z * z);
+  if (l < 1e-6 && angle > 1.0) {
+    // Near a half turn the skew part vanishes: the axis is the largest
+    // column of R + I.
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+      if (r[i][i] > r[k][k]) k = i;
+    x = r[0][k] + (k == 0 ? 1.0 : 0.0);
+    y = r[1][k] + (k == 1 ? 1.0 : 0.0);
+    z = r[2][k] + (k == 2 ? 1.0 : 0.0);
+    l = std::sqrt(x * x + y * y + z * z);
+  }
+  if (l < 1e-12) {
+    axis[0] = 1.0;
+    axis[1] = axis[2] = 0.0;
+    return 0.0;
+  }
+  axis[0] = x / l;
+  axis[1] = y / l;
+  axis[2] = z / l;
+  return angle;
+}
+
+}  // namespace
+
+namespace {
+
+// The entries of the start frame by the object they name. The records of
+// two frames mostly list their objects in the same order, or in the
+// opposite order (a merge puts fold entries in front): those two places
+// are tried first, and only an entry found at neither is looked up in an
+// index sorted by object, made the first time it is needed.
+template <typename E, typename K>
+class zentryindex {
+ public:
+  zentryindex(const E* list, K E::*key) : key_(key) {
+    for (const E* e = list; e != nullptr; e = e->next) entries_.push_back(e);
+  }
+  const E* find(const void* object, size_t position) {
+    const size_t n = entries_.size();
+    if (position < n && entries_[position]->*key_ == object) return entries_[position];
+    if (position < n && entries_[n - 1 - position]->*key_ == object) return entries_[n - 1 - position];
+    if (sorted_.empty() && n > 0) {
+      sorted_.reserve(n);
+      for (const E* e : entries_) sorted_.emplace_back(static_cast<const void*>(e->*key_), e);
+      // The first entry of an object wins, as a walk from the front finds it.
+      std::stable_sort(sorted_.begin(), sorted_.end(),
+                       [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+    }
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), object, [](const auto& a, const void* k) {
+      return std::less<const void*>()(a.first, k);
+    });
+    return it != sorted_.end() && it->first == object ? it->second : nullptr;
+  }
+
+ private:
+  K E::*key_;
+  std::vector<const E*> entries_;
+  std::vector<std::pair<const void*, const E*>> sorted_;
+};
+
+}  // namespace
+
 void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* next, float f) {
   if (start == nullptr || next == nullptr || !std::isfinite(f)) return;
   f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+  zentryindex<z3dchangedesign, zfolddesign*> startdesigns(start->designs, &z3dchangedesign::design);
+  zentryindex<z3dchangefold, zfold*> startfolds(start->folds, &z3dchangefold::fold);
+  zentryindex<z3dchangecurve, zfoldface*> startcurves(start->curves, &z3dchangecurve::face);
+  // The designs to fold again, each once (entries of one design mostly
+  // follow each other).
   std::vector<zfolddesign*> touched;
   auto touch = [&](zfolddesign* d) {
-    if (d != nullptr && std::find(touched.begin(), touched.end(), d) == touched.end()) touched.push_back(d);
+    if (d != nullptr && (touched.empty() || touched.back() != d)) touched.push_back(d);
   };
-  for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next) {
+  size_t position = 0;
+  for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next, ++position) {
     if (e->design == nullptr) continue;
-    const z3dchangedesign* from = nullptr;
-    for (const z3dchangedesign* k = start->designs; k != nullptr && from == nullptr; k = k->next)
-      if (k->design == e->design) from = k;
+    const z3dchangedesign* from = startdesigns.find(e->design, position);
     if (from == nullptr) continue;
-    zmatrix3d m;
-    for (int i = 0; i < 12; ++i) m.m[i] = lerp(from->placement.m[i], e->placement.m[i], f);
-    orthonormalise3d(&m);
+    const zmatrix3d& a = from->placement;
+    const zmatrix3d& b = e->placement;
+    zmatrix3d m = a;
+    double axis[3];
+    const double angle = relativeturn(a, b, axis);
+    // The design turns by its share of the angle about the axis, and its
+    // origin runs straight between the two places, so that a design that
+    // turns and moves at once neither swings wide nor jumps.
+    if (std::fabs(angle) > 1e-5) turnrotation(&m, axis, angle * f);
+    for (int i = 9; i < 12; ++i) m.m[i] = lerp(a.m[i], b.m[i], f);
     *livepose(e->design) = m;
     touch(e->design);
   }
-  for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next) {
+  position = 0;
+  for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next, ++position) {
     if (e->fold == nullptr) continue;
-    const z3dchangefold* from = nullptr;
-    for (const z3dchangefold* k = start->folds; k != nullptr && from == nullptr; k = k->next)
-      if (k->fold == e->fold) from = k;
+    const z3dchangefold* from = startfolds.find(e->fold, position);
     if (from == nullptr) continue;
-    e->fold->angle = lerp(from->values[0], e->values[0], f);
+    e->fold->angle = foldanglebetween(from->values[0], e->values[0], f);
     e->fold->angle2 = lerp(from->values[1], e->values[1], f);
     e->fold->value3 = lerp(from->values[2], e->values[2], f);
     touch(e->design);
   }
-  for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next) {
-    if (e->face == nullptr || e->face->bendrecord == nullptr) continue;
-    for (const z3dchangecurve* k = start->curves; k != nullptr; k = k->next)
-      if (k->face == e->face) {
-        for (int i = 0; i < 5; ++i) e->face->bendrecord[i] = lerp(k->bend[i], e->bend[i], f);
-        touch(e->design);
-        break;
-      }
+  position = 0;
+  for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next, ++position) {
+    if (e->face == nullptr) continue;
+    const z3dchangecurve* k = startcurves.find(e->face, position);
+    if (k == nullptr) continue;
+    if (e->face->bendrecord == nullptr) {
+      e->face->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+      if (e->face->bendrecord == nullptr) continue;
+    }
+    float* r = e->face->bendrecord;
+    for (int i = 0; i < 2; ++i) r[i] = lerp(k->bend[i], e->bend[i], f);
+    for (int i = 2; i < 5; ++i) r[i] = foldanglebetween(k->bend[i], e->bend[i], f);
+    touch(e->design);
   }
+  std::sort(touched.begin(), touched.end(), std::less<zfolddesign*>());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (zfolddesign* d : touched)
     if (d->vertexdata == nullptr) refolddesignfaces(doc, d);
 }

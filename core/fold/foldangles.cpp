@@ -804,7 +804,8 @@ void trim3dundo(zdoc_tag* doc) {
       break;
     }
     if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
-        step->poses.empty() && step->added.empty() && step->dims.empty() && step->parts.empty()) {
+        step->gluelinks.empty() && step->poses.empty() && step->added.empty() && step->dims.empty() &&
+        step->parts.empty()) {
       *s = step->next;
       delete step;
       continue;

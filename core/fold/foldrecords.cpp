@@ -2,6 +2,7 @@
 #include "core/fold/toolrecords.h"
 
 #include "core/fold/boardedges.h"
+#include "core/fold/crosssection3d.h"
 #include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
@@ -357,6 +358,7 @@ void freestaterecords(z3dstate* state) {
   freesellist(&state->foldselection);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
+  freecrosssection(state);
   freedesignlist(&state->designlist, 0);
   for (z3ddim* d : state->dims3d) delete d;
   state->dims3d.clear();

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fold/matrix3d.h"
@@ -429,6 +430,7 @@ struct zfolddesign {
   struct zfoldmechanism* mechanisms = nullptr;  // never set: no operation adds one
   int16_t dimple = 0;                      // the dimple percentage, 0 to 100
   float sectwidth = 0.0f;                  // the last cross section's width, else the drawing pitch
+  int16_t insection = 0;                   // stands across the whole slab of the cross section being drawn
   struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
   zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
   int32_t profilematerial = 0;
@@ -680,6 +682,14 @@ struct z3dstate {
   z3danimation* animlist = nullptr; // new ones at the front, the configurations record last
   z3danimation* curanim = nullptr;
   int16_t fixedview = 0;            // playback keeps the view angle
+  // A play under way: its frame range (backwards when playto is below
+  // playfrom), the frame reached, the milliseconds already played, and
+  // whether the drawing size is fixed and the shadows left out for it.
+  int32_t playfrom = 0, playto = 0, playframe = 0;
+  int32_t playfixedsize = 0;
+  int16_t playing = 0;
+  int16_t playnoshadow = 0;
+  int32_t playtime = 0;
   zfolddesign* newdesigns = nullptr;  // the designs of the last conversion: a tail of the design list
   int16_t refoldrequested = 0;
   int32_t nsourcedocs = 0;          // distinct source documents of the designs
@@ -697,6 +707,25 @@ struct z3dstate {
   int16_t edgepass = 0;             // nonzero while the edge image is rendered
   int16_t hideshadows = 0;
   int16_t csecactive = 0;           // a cross section is being placed
+  // ---- the cross section being drawn: points are window-plane points of
+  // the view (model units along its right and up axes)
+  float csecstart[2] = {0, 0};      // first point of the section polyline
+  float csecpoint[2] = {0, 0};      // the current point
+  zitem* cseclines = nullptr;       // the section lines in drawing order, owned
+  std::vector<zitem*> csecundo;     // copies of cseclines before each added line, newest last, owned
+  zitem* csecpanels = nullptr;      // the lines joined into the built design's panels, owned
+  float seccaliper = 0.0f;          // caliper of the section board
+  float secround = 0.0f;            // step panel lengths are rounded to
+  uint8_t secuseround = 0;          // panel lengths are rounded
+  float secwidth = 0.0f;            // the section's extent along the view's depth
+  zfolddesign* csecdesign = nullptr;  // the design being built, in the design list
+  float csecdragstart[2] = {0, 0}, csecdragend[2] = {0, 0};
+  float csecdragthick = -1.0f;      // -1 no drag line, 0 a plain line, else the caliper
+  int16_t csecdragmode = 0;
+  float csecdragpos[2] = {0, 0};
+  std::string csecdragtext;
+  // Thin designs thickened while the section is shown, with their calipers.
+  std::vector<std::pair<zfolddesign*, float>> csecthickened;
   int16_t extrasdrawn = 0;          // a window frame drew the scene extras
   int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
   int16_t snaplineon = 0;           // a snap line is shown

@@ -3,9 +3,6 @@
 
 #include "core/lang/message.h"
 
-void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
 
 
 
@@ -42,34 +39,12 @@ zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
 
 
 
-int iShuffleFrame_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iupdateFrame_impl() {
-  setmsg("NOTIMP");
-}
-
-void iUpdateFrameRange_impl(int, int) {
-  setmsg("NOTIMP");
-}
 
 
-int iSetFrameTitle_impl(zdoc_tag*, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int isetFrameScaleToFit_impl(zdoc_tag*, zview_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int isetAnimationContext_impl(void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
 

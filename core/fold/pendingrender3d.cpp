@@ -21,10 +21,6 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
 
 
 
-int iSetShowShadows_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -39,10 +35,6 @@ int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
   return 0;
 }
 
-int iOrientToBackground_impl(zdoc_tag*, zwnddata_tag*, float, float, float*, float*, float*, float*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -72,10 +64,6 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -114,9 +102,6 @@ int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
 
 
 
-void iungroup3d_impl() {
-  setmsg("NOTIMP");
-}
 
 
 int iSplitDesignCopies_impl(zdoc_tag*) {
@@ -154,51 +139,15 @@ int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
 
 
 
-void iCSecMoveTo_impl(int[2]) {
-  setmsg("NOTIMP");
-}
 
-int iCSecLine_impl(zcoord_tag*, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iCSecUndoLine_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iCSecSetDragLine_impl(int, int, int, int, int[2], const char*) {
-  setmsg("NOTIMP");
-}
 
-zcoord_tag* iCSecGetDragLines_impl(int, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iCSecGetEnd_impl(int, zcoord_tag*, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-float iCSecGetBBDepth_impl() {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void iCSecClearDrag_impl(zcsecdrag*, zcoord_tag*) {
-  setmsg("NOTIMP");
-}
 
-int iCSecFinish_impl(int, float, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iCSecUpdate_impl() {
-  setmsg("NOTIMP");
-}
 
 
 

@@ -12,6 +12,7 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
 struct zdesignrange;
+struct zlinkentry;
 struct z3dstate;
 
 // One fold's angle before a change.
@@ -61,6 +62,9 @@ struct z3dundostep {
   std::vector<zdimundo> dims;           // dimensions made, deleted or changed
   // Normals of solid parts before they were computed again.
   std::vector<zundopart> parts;
+  // Glue links whose glued state the step turned over (not owned): applying
+  // the step turns them back.
+  std::vector<zlinkentry*> gluelinks;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

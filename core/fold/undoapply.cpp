@@ -238,6 +238,11 @@ int apply3dundo(int mode) {
     std::swap(mesh.vectors, part.vectors);
     std::swap(mesh.hasvectors, part.hasvectors);
   }
+  for (zlinkentry* l : step->gluelinks) {
+    if (l == nullptr) continue;
+    l->active = static_cast<uint8_t>(l->active != 0 ? 0 : 1);
+    if (l->design != nullptr && designexists(doc, l->design)) addchanged(&changed, l->design);
+  }
 
   *from = step->next;
   step->next = *to;

@@ -1,0 +1,337 @@
+// Cross sections: the lines joined into chains and built into a design of
+// folded strips (angles, breaks, rounded lengths, the kept board section),
+// and the drawing of a section in the view: refused short lines, undo,
+// the drag line, the designs standing across the section, and the finish.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/camera.h"
+#include "3d/render/crosssection.h"
+#include "core/fold/crosssection3d.h"
+#include "core/fold/faceframe.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+zitem* lines(const std::vector<std::array<float, 4>>& xs) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const auto& l : xs) appenditemtail(newlinexy(l[0], l[1], l[2], l[3]), &head, &tail);
+  return head;
+}
+
+class CrossSection : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    carton_ = tube({100, 100}, 50, kPi / 2);
+    isetcurrdocview(doc_, view_);
+    look(0.0f);
+    setvar("FOLD.IDES.WIDTH", 40);
+    setvar("FOLD.IDES.CAL", 1);
+  }
+  void TearDown() override {
+    clearmsg();
+    isetcurrdocview(nullptr, nullptr);
+    RenderDocTest::TearDown();
+  }
+  // The view looks along the azimuth, level.
+  void look(float azimuth) {
+    resetcamera3d(&view_->camera);
+    view_->camera.azimuth = azimuth;
+    view_->camera.elevation = 0.0f;
+    view_->camera.words[0] = view_->winwidth = 800;
+    view_->camera.words[1] = view_->winheight = 600;
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  }
+  void setvar(const char* name, float v) {
+    definevarbyname(doc_, "FOLD.");
+    definevarbyname(doc_, "FOLD.IDES.");
+    setrealvarbyname(doc_, name, v);
+    clearmsg();
+  }
+  // Builds the section of the lines; the number of breaks.
+  int build(const std::vector<std::array<float, 4>>& xs) {
+    idelitemlist_impl(&state()->cseclines);
+    state()->cseclines = lines(xs);
+    return buildcrosssectiondesign();
+  }
+  zfolddesign* section() { return state()->csecdesign; }
+  std::vector<zfold*> folds() {
+    std::vector<zfold*> r;
+    for (zfold* f = section()->foldlist; f != nullptr; f = f->masterlink) r.push_back(f);
+    return r;
+  }
+  std::vector<std::array<float, 2>> strips() {
+    std::vector<std::array<float, 2>> r;
+    for (zfoldface* f = section()->facelist; f != nullptr; f = f->next) {
+      float lo = 1e30f, hi = -1e30f;
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+        lo = std::min({lo, asline(i)->geom.startx, asline(i)->geom.endx});
+        hi = std::max({hi, asline(i)->geom.startx, asline(i)->geom.endx});
+      }
+      r.push_back({lo, hi});
+    }
+    return r;
+  }
+  int designs() {
+    int n = 0;
+    for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) ++n;
+    return n;
+  }
+  int line(float x0, float y0, float x1, float y1) {
+    int p[2] = {static_cast<int>(x0), static_cast<int>(y0)};
+    iCSecMoveTo_impl(p);
+    zcoord_tag q{x1, y1};
+    return iCSecLine_impl(&q, 0, 0);
+  }
+  zfolddesign* carton_ = nullptr;
+};
+
+TEST_F(CrossSection, JointsFoldOrBreakAsTheLinesMeet) {
+  struct row {
+    const char* what;
+    std::vector<std::array<float, 4>> lines;
+    int breaks, folds;
+    float angle;  // of the first fold, its size
+  };
+  const row table[] = {
+      {"right angle", {{0, 0, 50, 0}, {50, 0, 50, 30}}, 0, 1, kPi / 2},
+      {"right angle the other way", {{0, 0, 50, 0}, {50, 0, 50, -30}}, 0, 1, kPi / 2},
+      {"drawn in reverse", {{50, 30, 50, 0}, {50, 0, 0, 0}}, 0, 1, kPi / 2},
+      {"given backwards", {{50, 0, 50, 30}, {0, 0, 50, 0}}, 0, 1, kPi / 2},
+      {"collinear", {{0, 0, 50, 0}, {50, 0, 80, 0}}, 0, 1, kPi},
+      {"20 apart", {{0, 0, 50, 0}, {70, 0, 100, 0}}, 1, 0, 0},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(build(r.lines), r.breaks);
+    ASSERT_NE(section(), nullptr);
+    EXPECT_EQ(section()->nfaces, 2);
+    ASSERT_EQ(static_cast<int>(folds().size()), r.folds);
+    if (r.folds > 0) EXPECT_NEAR(std::fabs(folds()[0]->angle), r.angle, 1e-4);
+  }
+  // The break leaves 10 units between the strips in the flat layout.
+  build({{0, 0, 50, 0}, {70, 0, 100, 0}});
+  const auto s = strips();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_NEAR(s[1][0] - s[0][1], 10.0f, 1e-4);
+  EXPECT_NEAR(s[1][1] - s[1][0], 30.0f, 1e-4);
+}
+
+TEST_F(CrossSection, FoldedStripsLieOnTheirLines) {
+  build({{0, 0, 50, 0}, {50, 0, 50, 30}});
+  // The far end of the second strip (its flat x end, half way up) is seen
+  // at the end of the second line.
+  zfoldface* f = section()->facelist->next;
+  const auto s = strips();
+  const zpt3 p = xformflatpt(s[1][1], 20, followedby(f->facetransform, section()->transform));
+  const float q[3] = {p.x, p.y, p.z};
+  float w[2];
+  windowplanepoint(view_, q, w);
+  EXPECT_NEAR(w[0], 50.0f, 0.05f);
+  EXPECT_NEAR(w[1], 30.0f, 0.05f);
+}
+
+TEST_F(CrossSection, LengthsRoundToSuitableSteps) {
+  struct row {
+    float length, step;
+    bool metric;
+    float want;
+  };
+  const row table[] = {
+      {12.3f, 0.5f, true, 12.5f},   {12.44f, 0.3f, true, 12.3f}, {12.44f, 0.33f, true, 12.44f},
+      {12.3f, 0.004f, true, 12.3f}, {10.0f, 0.254f, false, 9.906f}, {10.0f, 0.3f, false, 10.0f},
+  };
+  for (const row& r : table) EXPECT_NEAR(roundsectionlength(r.length, r.step, r.metric), r.want, 1e-4) << r.step;
+  setvar("FOLD.IDES.CRRV", 0.5f);
+  setvar("FOLD.IDES.USERND", 1);
+  build({{0, 0, 12.3f, 0}});
+  EXPECT_NEAR(strips()[0][1], 12.5f, 1e-4);
+  setvar("FOLD.IDES.USERND", 0);
+  build({{0, 0, 12.3f, 0}});
+  EXPECT_NEAR(strips()[0][1], 12.3f, 1e-4);
+}
+
+TEST_F(CrossSection, RebuildingKeepsTheBoardSection) {
+  build({{0, 0, 50, 0}});
+  ASSERT_NE(section()->facesection, nullptr);
+  zitemtree* board = newnamedtreenode("BOARD");
+  addsectionnode(board, "BOARD", 5, section()->facesection);
+  ASSERT_NE(board, nullptr);
+  build({{0, 0, 50, 0}, {50, 0, 50, 30}});
+  EXPECT_EQ(findsubsection(section()->facesection, "BOARD"), board);
+  EXPECT_NE(findsubsection(section()->facesection, "FACE2"), nullptr);
+  EXPECT_EQ(findsubsection(section()->facesection, "FACE3"), nullptr);
+}
+
+TEST_F(CrossSection, ShortLinesAreRefusedByTheCaliper) {
+  struct row {
+    float caliper, shortest;
+  };
+  for (const row r : {row{3.0f, 2.0f}, row{0.1f, 0.2f}}) {
+    SCOPED_TRACE(r.caliper);
+    setvar("FOLD.IDES.CAL", r.caliper);
+    iCSecUpdate_impl();
+    EXPECT_EQ(line(20, 20, 20 + r.shortest - 0.05f, 20), 0);
+    EXPECT_EQ(state()->cseclines, nullptr);
+    EXPECT_GE(line(20, 20, 20 + r.shortest + 0.05f, 20), 1);
+    EXPECT_NE(state()->cseclines, nullptr);
+    char name[260];
+    iCSecFinish_impl(0, 0, 0, 0, name);
+  }
+}
+
+TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
+  iCSecGetBBDepth_impl();
+  int p[2] = {10, 10};
+  iCSecMoveTo_impl(p);
+  zcoord_tag q{40, 10};
+  ASSERT_GE(iCSecLine_impl(&q, 0, 0), 1);
+  zcoord_tag r{40, 30};
+  ASSERT_GE(iCSecLine_impl(&r, 0, 0), 1);
+  // Moving after lines exist moves only the current point.
+  int m[2] = {5, 5};
+  iCSecMoveTo_impl(m);
+  EXPECT_EQ(state()->csecstart[0], 10.0f);
+  EXPECT_EQ(state()->csecpoint[0], 5.0f);
+  ASSERT_GE(iCSecUndoLine_impl(), 1);
+  EXPECT_NEAR(state()->csecpoint[0], 40.0f, 0.01f);
+  ASSERT_GE(iCSecUndoLine_impl(), 1);
+  EXPECT_EQ(state()->cseclines, nullptr);
+  EXPECT_EQ(state()->csecpoint[0], 10.0f);
+  EXPECT_EQ(state()->csecpoint[1], 10.0f);
+  EXPECT_EQ(iCSecUndoLine_impl(), 0);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, TheDragLineShowsTheBoard) {
+  iCSecUpdate_impl();
+  int p[2] = {10, 10};
+  iCSecMoveTo_impl(p);
+  int cursor[2] = {40, 10};
+  iCSecSetDragLine_impl(0, 1, 3, 0, cursor, "30");
+  EXPECT_EQ(state()->csecdragthick, 0.0f);
+  EXPECT_EQ(state()->csecdragend[0], 40.0f);
+  EXPECT_EQ(state()->csecdragtext, "30");
+  EXPECT_EQ(state()->csecdragmode, 3);
+  zcoord_tag pts[6] = {{40, 10}};
+  ASSERT_EQ(iCSecGetDragLines_impl(1, pts), pts);
+  EXPECT_EQ(pts[0].x, 10.0f);
+  EXPECT_EQ(pts[1].x, 40.0f);
+  // Snapped: the two faces of the board, one caliper apart, and its end.
+  zcoord_tag board[6] = {{40, 10}};
+  ASSERT_EQ(iCSecGetDragLines_impl(0, board), board);
+  EXPECT_NEAR(board[0].y - board[5].y, 1.0f, 1e-4);
+  EXPECT_NEAR(board[2].x, board[3].x, 1e-4);
+  zcsecdrag drag{{0, 0, 0, 0}, {5, 0, 2, 0, 0, 2}};
+  zcoord_tag back{15, 20};
+  iCSecClearDrag_impl(&drag, &back);
+  EXPECT_EQ(state()->csecdragthick, -1.0f);
+  EXPECT_NEAR(back.x, 5.0f, 1e-5);
+  EXPECT_NEAR(back.y, 10.0f, 1e-5);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, FinishingKeepsOrThrowsTheSectionAway) {
+  EXPECT_EQ(iCSecFinish_impl(1, 0, 0, 0, nullptr), 0);  // nothing drawn
+  ASSERT_GE(line(10, 10, 40, 10), 1);
+  EXPECT_EQ(designs(), 2);
+  char name[260] = "x";
+  EXPECT_EQ(iCSecFinish_impl(0, 0, 0, 0, name), 1);
+  EXPECT_EQ(designs(), 1);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(findsubsection(state()->unfoldedsection, "D2"), nullptr);
+  EXPECT_EQ(state()->csecdesign, nullptr);
+  EXPECT_EQ(state()->cseclines, nullptr);
+  EXPECT_EQ(state()->csecdragthick, -1.0f);
+  // Kept twice: unique names and one undo step each.
+  ASSERT_GE(line(10, 10, 40, 10), 1);
+  iCSecFinish_impl(1, 0, 0, 0, name);
+  EXPECT_STREQ(name, "CrossSection");
+  ASSERT_GE(line(10, 20, 40, 20), 1);
+  iCSecFinish_impl(1, 0, 0, 0, name);
+  EXPECT_STREQ(name, "CrossSection1");
+  EXPECT_EQ(designs(), 3);
+  int steps = 0;
+  for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++steps;
+  EXPECT_EQ(steps, 2);
+  clearmsg();
+}
+
+TEST_F(CrossSection, AFoldAcrossTheDepthKeepsADesignOutOfTheSection) {
+  // The tube's one fold runs along y: seen along y it stands across the
+  // whole section, seen along x its fold lies across the depth.
+  setvar("FOLD.IDES.WIDTH", 10);
+  iCSecUpdate_impl();
+  EXPECT_EQ(carton_->insection, 1);
+  look(kPi / 2);
+  iCSecUpdate_impl();
+  EXPECT_EQ(carton_->insection, 0);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, BadPicksAndNoDepthChangeNothingOrStayFlat) {
+  zcoord_tag nan{NAN, 3};
+  EXPECT_EQ(iCSecLine_impl(&nan, 0, 0), 0);
+  EXPECT_EQ(iCSecLine_impl(nullptr, 0, 0), 0);
+  EXPECT_EQ(state()->cseclines, nullptr);
+  // Strips without height still build, flat.
+  setvar("FOLD.IDES.WIDTH", 0);
+  EXPECT_EQ(build({{0, 0, 50, 0}, {50, 0, 50, 30}}), 0);
+  EXPECT_EQ(section()->nfaces, 2);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  EXPECT_EQ(designs(), 1);
+}
+
+TEST_F(CrossSection, ALineEndsAgainstAWallAcrossTheSection) {
+  // Seen along y the tube's first panel is the line z = 0 from x 0 to 100;
+  // a board drawn down onto it stops at the panel's face, half its
+  // caliper above.
+  iCSecUpdate_impl();
+  ASSERT_EQ(carton_->insection, 1);
+  ASSERT_GE(line(50, 30, 50, 0), 1);
+  const zitem* l = state()->cseclines;
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(asline(l)->geom.endx, 50.0f, 1e-3);
+  EXPECT_NEAR(asline(l)->geom.endy, carton_->caliper() / 2, 1e-3);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, ChainsJoinAtTheirNearestEnds) {
+  zitem* in = lines({{0, 0, 10, 0}, {30, 0, 20, 0}, {20, 0, 10, 0}});
+  zitem* out = joinsegments(in, 0.5f);
+  std::vector<std::array<float, 4>> got;
+  for (const zitem* i = out; i != nullptr; i = i->next)
+    got.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->geom.endx, asline(i)->geom.endy});
+  ASSERT_EQ(got.size(), 3u);
+  // One chain end to start.
+  for (size_t k = 0; k + 1 < got.size(); ++k) {
+    EXPECT_NEAR(got[k][2], got[k + 1][0], 1e-5);
+    EXPECT_NEAR(got[k][3], got[k + 1][1], 1e-5);
+  }
+  idelitemlist_impl(&in);
+  idelitemlist_impl(&out);
+}
+
+}  // namespace
