@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "3d/render/appearance.h"
+#include "3d/render/designlinks.h"
 #include "3d/scene/boardsettings.h"
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
@@ -414,29 +415,12 @@ zfolddesign* masterdesignnamed(zdoc_tag* doc, const char* name) {
   return nullptr;
 }
 
-void uniquedesignname(zdoc_tag* doc, const char* base, zfolddesign* design) {
-  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s == nullptr || design == nullptr) return;
-  std::string stem = design->designname[0] != '\0' ? std::string(design->designname) : std::string(base);
-  if (stem.size() > 250) stem.resize(250);
-  auto taken = [&](const std::string& n) {
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-      if (d != design && masterof(d) != masterof(design) && sameletters(d->designname, n)) return true;
-    return false;
-  };
-  std::string name = stem;
-  for (int k = 1; taken(name) && k < 100000; ++k) name = stem + std::to_string(k);
-  // Copies of the same master share its name.
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-    if (d == design || masterof(d) == masterof(design)) puttext(d->designname, name, sizeof d->designname - 1);
-}
-
 int iGetEmbedName_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol, char* name) {
   if (name != nullptr) name[0] = '\0';
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(tol)) return 0;
   zfolddesign* d = pick3ddesign(doc, view, x, y, tol, nullptr, nullptr);
   if (d == nullptr) return 0;
-  uniquedesignname(doc, "Design", d);
+  uniquedesignname(doc, d->designname[0] != '\0' ? d->designname : "Design", d);
   puttext(name, d->designname, sizeof d->designname - 1);
   return d->facelist == nullptr ? 2 : 1;
 }

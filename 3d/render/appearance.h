@@ -26,7 +26,3 @@ struct zcolourview {
 
 // The design of that name that is its own master; none when there is none.
 zfolddesign* masterdesignnamed(zdoc_tag* doc, const char* name);
-// Gives the design the base name when it has none, then appends 1, 2, ...
-// until no design of another master has it; the copies of its master take
-// the same name.
-void uniquedesignname(zdoc_tag* doc, const char* base, zfolddesign* design);

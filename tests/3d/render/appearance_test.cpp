@@ -6,6 +6,7 @@
 
 #include "../renderfixture.h"
 #include "3d/render/appearance.h"
+#include "3d/render/designlinks.h"
 #include "3d/scene/selection.h"
 #include "core/fold/foldscene.h"
 #include "core/model/work.h"
@@ -198,7 +199,7 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   // Unique names are built on the base and shared by a master's copies.
   zfolddesign* fresh = board();
   std::strcpy(fresh->designname, "Box");
-  uniquedesignname(doc_, "Design", fresh);
+  uniquedesignname(doc_, fresh->designname, fresh);
   EXPECT_STREQ(fresh->designname, "Box1");
   zfolddesign* unnamed = board();
   uniquedesignname(doc_, "Design", unnamed);
