@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3d/render/camera.h"
+#include "3d/render/dims3d.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
@@ -530,8 +531,9 @@ zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture) {
   g->columns = std::min(pow2atleast512(c), std::max(cap, 512));
   g->rows = std::min(pow2atleast512(r), std::max(cap, 512));
   g->cells.assign(static_cast<size_t>(g->rows) * g->columns, 255);
-  const int vradius = t > 0 ? static_cast<int>(g->rows * t / r) : 0;
-  const int hradius = t > 0 ? static_cast<int>(g->columns * t / c) : 0;
+  // A softness beyond its range blurs at most across the whole grid.
+  const int vradius = t > 0 ? static_cast<int>(std::min<double>(g->rows, static_cast<double>(g->rows) * t / r)) : 0;
+  const int hradius = t > 0 ? static_cast<int>(std::min<double>(g->columns, static_cast<double>(g->columns) * t / c)) : 0;
 
   const int nlights = std::clamp(s->lightcount, 0, kMaxLights);
   float sum = 0.0f;
@@ -568,4 +570,35 @@ zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture) {
   blurshadowgrid(g, hradius, vradius);
   s->shadowgrid = g;
   return g;
+}
+
+void movebbox3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  if (!(s->bbox[0] < s->bbox[3])) return;
+  const float d[3] = {dx, dy, dz};
+  for (int i = 0; i < 3; ++i) {
+    s->bbox[i] += d[i];
+    s->bbox[i + 3] += d[i];
+  }
+  // The box no longer stands where the designs were measured.
+  s->bboxpending = 0;
+}
+
+void moveshadowgrid3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->shadowgrid == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz))
+    return;
+  zshadowgrid* g = s->shadowgrid;
+  g->xmin += dx;
+  g->xmax += dx;
+  g->ymin += dy;
+  g->ymax += dy;
+  g->floorz += dz;
+}
+
+void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz) {
+  movedims3d(doc, dx, dy, dz);
+  moveshadowgrid3d(doc, dx, dy, dz);
+  movebbox3d(doc, dx, dy, dz);
 }

@@ -42,3 +42,9 @@ float shadowelevation(float elevation);
 void blurshadowgrid(zshadowgrid* grid, int horizontal, int vertical);
 // Drops the document's floor shadow.
 void clearshadowgrid(zdoc_tag* doc);
+// Move the bounding box (when computed; it then no longer counts as the
+// designs' measured extent), the shadow grid's rectangle and floor, and all
+// of them with the 3D dimensions, by a vector.
+void movebbox3d(zdoc_tag* doc, float dx, float dy, float dz);
+void moveshadowgrid3d(zdoc_tag* doc, float dx, float dy, float dz);
+void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz);

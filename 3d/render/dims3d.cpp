@@ -520,3 +520,11 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
   if (undo != nullptr) trim3dundo(doc);
   freedragbitmap3d(doc);
 }
+
+void movedims3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  const vec d{dx, dy, dz};
+  for (z3ddim* m : s->dims3d)
+    for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) put(V(p) + d, p);
+}

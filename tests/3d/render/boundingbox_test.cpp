@@ -7,6 +7,7 @@
 
 #include "../renderfixture.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/dims3d.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/projection.h"
@@ -179,6 +180,31 @@ TEST_F(BoundingBox, DragSnapsToSteps) {
             nullptr);
 }
 
+TEST_F(BoundingBox, OtherObjectsMoveWithTheDesigns) {
+  carton();
+  ASSERT_EQ(iRecomputeBoundingBox_impl(doc_), 1);
+  ASSERT_NE(buildshadowgrid(doc_, allinked()), nullptr);
+  auto* d = new z3ddim;
+  d->start[0] = 1;
+  d->textpoint[2] = 2;
+  state()->dims3d.push_back(d);
+  const float x0 = state()->bbox[0], gx = state()->shadowgrid->xmin, fz = state()->shadowgrid->floorz;
+  moveother3dobjects(doc_, 10, 0, -3);
+  EXPECT_FLOAT_EQ(state()->bbox[0], x0 + 10);
+  EXPECT_EQ(state()->bboxpending, 0);
+  EXPECT_FLOAT_EQ(state()->shadowgrid->xmin, gx + 10);
+  EXPECT_FLOAT_EQ(state()->shadowgrid->floorz, fz - 3);
+  EXPECT_FLOAT_EQ(d->start[0], 11);
+  EXPECT_FLOAT_EQ(d->textpoint[2], -1);
+  // Bad vectors move nothing; a box not computed stays so.
+  moveother3dobjects(doc_, NAN, 0, 0);
+  EXPECT_FLOAT_EQ(state()->bbox[0], x0 + 10);
+  state()->bbox[0] = 1;
+  state()->bbox[3] = 0;
+  movebbox3d(doc_, 5, 5, 5);
+  EXPECT_FLOAT_EQ(state()->bbox[0], 1);
+}
+
 TEST_F(BoundingBox, ShadowFloorAndGridSides) {
   // A box 10 by 10 by 5 (panels 10 and 5 round a 10 high tube).
   tube({10, 5, 10, 5}, 10, kPi / 2, 0.0f);
@@ -226,6 +252,12 @@ TEST_F(BoundingBox, LightsDarkenEachByItsOwnAmount) {
   g = buildshadowgrid(doc_, allinked());
   ASSERT_NE(g, nullptr);
   EXPECT_LT(*std::min_element(g->cells.begin(), g->cells.end()), 255);
+
+  // A softness far out of range blurs within the grid, never past it.
+  s->shadowsharpness = -1e30f;
+  g = buildshadowgrid(doc_, allinked());
+  ASSERT_NE(g, nullptr);
+  EXPECT_LE(*std::max_element(g->cells.begin(), g->cells.end()), 255);
 
   // A softer shadow blurs: shades between the passes appear.
   s->lightelevation[0] = s->lightelevation[1] = 1.2f;

@@ -139,6 +139,8 @@ TEST_F(Dims3d, PickedDirectionRefusesWhatItCannotMeasure) {
   const size_t made = state()->dims3d.size();
   picks({NAN, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0});
   EXPECT_EQ(imake3dDimension_impl(nullptr, 1, 400, 300), 0);
+  points(0, 0, 0, 0);  // both picks at one point: nothing to measure
+  EXPECT_EQ(imake3dDimension_impl(nullptr, 1, 400, 300), 0);
   points(0, 0, 0, 100);
   EXPECT_EQ(imake3dDimension_impl(nullptr, 9, 400, 300), 0);
   EXPECT_EQ(imake3dDimension_impl(nullptr, 3, 400, 300), 0);  // moving with nothing selected
