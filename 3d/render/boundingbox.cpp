@@ -17,6 +17,8 @@
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/images.h"
 #include "core/model/doc.h"
@@ -601,4 +603,61 @@ void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz) {
   movedims3d(doc, dx, dy, dz);
   moveshadowgrid3d(doc, dx, dy, dz);
   movebbox3d(doc, dx, dy, dz);
+}
+
+namespace {
+
+void transformpoint(const zmatrix3d& t, float p[3]) {
+  const float* m = t.m;
+  const float x = p[0], y = p[1], z = p[2];
+  for (int k = 0; k < 3; ++k) p[k] = m[k] * x + m[3 + k] * y + m[6 + k] * z + m[9 + k];
+}
+
+bool samemove(const zmatrix3d& a, const zmatrix3d& b) {
+  for (int i = 0; i < 9; ++i)
+    if (std::fabs(a.m[i] - b.m[i]) > 1e-4f) return false;
+  for (int i = 9; i < 12; ++i)
+    if (std::fabs(a.m[i] - b.m[i]) > 0.005f) return false;
+  return true;
+}
+
+}  // namespace
+
+bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  s->bboxpending = 0;
+  int designs = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++designs;
+  if (designs == 0 || static_cast<int>(poses.size()) < designs) return false;
+  // The move from each design's noted pose to where it stands now: one and
+  // the same for all, or the box and dimensions cannot follow.
+  bool first = true;
+  zmatrix3d move = kIdentity3d;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    const zundopose* p = nullptr;
+    for (const zundopose& q : poses)
+      if (q.design == d) p = &q;
+    if (p == nullptr) return false;
+    const zmatrix3d t = followedby(inverse3d(p->placement), currentpose(d).placement);
+    if (first) move = t;
+    else if (!samemove(move, t)) return false;
+    first = false;
+  }
+  if (s->bbox[0] < s->bbox[3]) {
+    float c[8][3];
+    corners(s->bbox, c);
+    float box[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+    for (auto& p : c) {
+      transformpoint(move, p);
+      for (int k = 0; k < 3; ++k) {
+        box[k] = std::min(box[k], p[k]);
+        box[k + 3] = std::max(box[k + 3], p[k]);
+      }
+    }
+    std::memcpy(s->bbox, box, sizeof box);
+  }
+  for (z3ddim* m : s->dims3d)
+    for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) transformpoint(move, p);
+  return true;
 }

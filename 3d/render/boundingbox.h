@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct zdoc_tag;
 struct z3dcamera;
@@ -48,3 +49,8 @@ void clearshadowgrid(zdoc_tag* doc);
 void movebbox3d(zdoc_tag* doc, float dx, float dy, float dz);
 void moveshadowgrid3d(zdoc_tag* doc, float dx, float dy, float dz);
 void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz);
+// Marks the box as no longer the designs' measured extent; when the poses
+// name every design and all of them have moved by one rigid transform to
+// where they stand now, the box and the 3D dimensions follow it (true).
+struct zundopose;
+bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses);

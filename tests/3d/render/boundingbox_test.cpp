@@ -11,7 +11,9 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/projection.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/foldservices.h"
 #include "core/model/work.h"
 
@@ -203,6 +205,31 @@ TEST_F(BoundingBox, OtherObjectsMoveWithTheDesigns) {
   state()->bbox[3] = 0;
   movebbox3d(doc_, 5, 5, 5);
   EXPECT_FLOAT_EQ(state()->bbox[0], 1);
+}
+
+TEST_F(BoundingBox, BoxFollowsACommonMove) {
+  zfolddesign* a = carton();
+  zfolddesign* b = tube({20, 10}, 10, kPi);
+  ASSERT_EQ(iRecomputeBoundingBox_impl(doc_), 1);
+  auto* dim = new z3ddim;
+  state()->dims3d.push_back(dim);
+  const float x0 = state()->bbox[0], z1 = state()->bbox[5];
+  std::vector<zundopose> before = {currentpose(a), currentpose(b)};
+  shiftdesign(doc_, a, 5, 0, 2);
+  shiftdesign(doc_, b, 5, 0, 2);
+  EXPECT_TRUE(carrybox3d(doc_, before));
+  EXPECT_NEAR(state()->bbox[0], x0 + 5, 1e-3);
+  EXPECT_NEAR(state()->bbox[5], z1 + 2, 1e-3);
+  EXPECT_NEAR(dim->start[0], 5, 1e-3);
+  EXPECT_EQ(state()->bboxpending, 0);
+  // Designs moved apart: the box stays for recomputation.
+  before = {currentpose(a), currentpose(b)};
+  shiftdesign(doc_, a, 7, 0, 0);
+  EXPECT_FALSE(carrybox3d(doc_, before));
+  EXPECT_NEAR(state()->bbox[0], x0 + 5, 1e-3);
+  // A pose missing for a design: the same.
+  before.pop_back();
+  EXPECT_FALSE(carrybox3d(doc_, before));
 }
 
 TEST_F(BoundingBox, ShadowFloorAndGridSides) {
