@@ -13,6 +13,7 @@
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
+#include "3d/render/thicklines.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
@@ -660,4 +661,54 @@ bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses) {
   for (z3ddim* m : s->dims3d)
     for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) transformpoint(move, p);
   return true;
+}
+
+namespace {
+
+// The twelve edges of a box as plain lines of the extras' queue.
+void queueoutlinebox(const z3dcamera* camera, const float box[6], uint32_t colour) {
+  float c[8][3];
+  corners(box, c);
+  static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) queuethickline(camera, c[e[0]], c[e[1]], 1.0f, colour, 1);
+}
+
+}  // namespace
+
+bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) return false;
+  bool drew = false;
+  constexpr uint32_t kExtended = 0xFF7F00u;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0) continue;
+    float b[6];
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    if (!(b[3] > b[0])) continue;
+    queueoutlinebox(camera, b, kExtended);
+    drew = true;
+  }
+  if (mode == 1)
+    for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+      if (r->extentflag == 0) continue;
+      zfolddesign* first = nullptr;
+      zfolddesign* last = nullptr;
+      int n = 1;
+      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+        if (n == r->first) first = d;
+        if (n == r->last) last = d;
+      }
+      if (first == nullptr) continue;
+      float b[6];
+      designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      if (!(b[3] > b[0])) continue;
+      queueoutlinebox(camera, b, kExtended);
+      drew = true;
+    }
+  if (s->bboxflag != 0 && s->bbox[0] < s->bbox[3]) {
+    queueoutlinebox(camera, s->bbox, 159u);
+    drew = true;
+  }
+  return drew;
 }

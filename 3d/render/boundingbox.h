@@ -54,3 +54,7 @@ void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz);
 // where they stand now, the box and the 3D dimensions follow it (true).
 struct zundopose;
 bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses);
+// Queues the outline boxes the extras draw: extended designs and (in a
+// window, mode 1) marked design groups in orange, the shown bounding box in
+// red; true when any was queued.
+bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode);

@@ -10,6 +10,7 @@
 #include "3d/render/dims3d.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/thicklines.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
@@ -230,6 +231,30 @@ TEST_F(BoundingBox, BoxFollowsACommonMove) {
   // A pose missing for a design: the same.
   before.pop_back();
   EXPECT_FALSE(carrybox3d(doc_, before));
+}
+
+TEST_F(BoundingBox, OutlineBoxesQueued) {
+  zfolddesign* d = carton();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  clearthicklines();
+  EXPECT_FALSE(drawselectionboxes(doc_, &view_->camera, 1));
+  ASSERT_EQ(iDisplayBoundingBox_impl(1), 1);
+  d->extentflag = 1;
+  EXPECT_TRUE(drawselectionboxes(doc_, &view_->camera, 1));
+  int red = 0, orange = 0;
+  const zthickqueue& q = thicklinequeue();
+  for (int i = 0; i < q.count; ++i) {
+    red += q.lines[i].colour == 159u ? 1 : 0;
+    orange += q.lines[i].colour == 0xFF7F00u ? 1 : 0;
+  }
+  EXPECT_EQ(red, 12);
+  EXPECT_EQ(orange, 12);
+  // A hidden extended design draws no box.
+  clearthicklines();
+  d->invisible = 1;
+  iDisplayBoundingBox_impl(0);
+  EXPECT_FALSE(drawselectionboxes(doc_, &view_->camera, 1));
+  clearthicklines();
 }
 
 TEST_F(BoundingBox, ShadowFloorAndGridSides) {
