@@ -204,6 +204,14 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   uniquedesignname(doc_, "Design", unnamed);
   EXPECT_STREQ(unnamed->designname, "Design");
   EXPECT_EQ(masterdesignnamed(doc_, "box"), master);
+  // Double-byte names: a trail byte is no letter to fold nor a folder
+  // separator ("\x81\x5C" is one character).
+  std::strcpy(master->designname, "\x81\x41");
+  EXPECT_EQ(masterdesignnamed(doc_, "\x81\x61"), nullptr);
+  EXPECT_EQ(masterdesignnamed(doc_, "x\\\x81\x41"), master);
+  std::strcpy(master->designname, "\x81\x5C\x41");
+  EXPECT_EQ(masterdesignnamed(doc_, "\x81\x5C\x41"), master);
+  EXPECT_EQ(masterdesignnamed(doc_, "A"), nullptr);
 }
 
 TEST_F(Appearance, ViewSettingsAreStored) {
