@@ -15,6 +15,7 @@
 #include "core/model/view.h"
 #include "core/style/fonts.h"
 #include "korvid/context.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -509,7 +510,15 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
     if (r->same[7] != 0) d->width = r->width;
     if (r->same[8] != 0) d->autor = r->autor;
     if (r->same[9] != 0) {
-      const size_t n = strnlen(r->text, sizeof r->text - 1);
+      // Cut at a whole character: a double-byte one never loses its half.
+      size_t n = 0;
+      const size_t limit = strnlen(r->text, sizeof r->text - 1);
+      while (n < limit) {
+        const size_t step = qb::charlen(r->text + n, r->text + limit);
+        // A lead byte whose second half lies past the cut goes too.
+        if (step == 0 || (step == 1 && qb::isleadbyte(static_cast<uint8_t>(r->text[n])))) break;
+        n += step;
+      }
       std::memcpy(d->text, r->text, n);
       d->text[n] = '\0';
       d->textlen = static_cast<int16_t>(n);

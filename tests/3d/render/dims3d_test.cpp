@@ -260,6 +260,14 @@ TEST_F(Dims3d, PropertiesOfASelection) {
   EXPECT_FLOAT_EQ(b->size, 2.51f);  // not flagged: kept
   ASSERT_EQ(apply3dundo(0), 1);
   EXPECT_STREQ(b->text, "B");
+  // A text that fills the record without an end is cut at a whole
+  // character.
+  std::memset(r.text, 'x', sizeof r.text);
+  r.text[130] = '\x81';
+  r.text[131] = '\x41';
+  iset3dDimProperties_impl(&r);
+  EXPECT_EQ(std::strlen(b->text), 130u);
+  EXPECT_EQ(b->textlen, 130);
   EXPECT_TRUE(messageblank()) << std::string(gwork->messagecode, 6);
 }
 
