@@ -53,9 +53,16 @@ const z3dmodel* modelof(const z3dstate* s, const zfolddesign* d) {
   return &s->scene.models[static_cast<size_t>(d->model) - 1];
 }
 
+// Copies at most limit bytes, cut at a whole character, and ends them.
 void puttext(char* out, const std::string& text, size_t limit) {
   if (out == nullptr) return;
-  const size_t n = std::min(text.size(), limit);
+  const size_t end = std::min(text.size(), limit);
+  size_t n = 0;
+  while (n < end) {
+    const size_t step = qb::isleadbyte(static_cast<uint8_t>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > end) break;
+    n += step;
+  }
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }

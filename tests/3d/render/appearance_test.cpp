@@ -212,6 +212,11 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   std::strcpy(master->designname, "\x81\x5C\x41");
   EXPECT_EQ(masterdesignnamed(doc_, "\x81\x5C\x41"), master);
   EXPECT_EQ(masterdesignnamed(doc_, "A"), nullptr);
+  // A new name longer than the field is cut at a whole character.
+  std::string longname(258, 'n');
+  longname += "\x81\x41";
+  EXPECT_EQ(iUpdate3dEmbedName_impl(doc_, "\x81\x5C\x41", longname.c_str()), 1);
+  EXPECT_EQ(std::strlen(master->designname), 258u);
 }
 
 TEST_F(Appearance, ViewSettingsAreStored) {
