@@ -535,8 +535,11 @@ zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture) {
   g->rows = std::min(pow2atleast512(r), std::max(cap, 512));
   g->cells.assign(static_cast<size_t>(g->rows) * g->columns, 255);
   // A softness beyond its range blurs at most across the whole grid.
-  const int vradius = t > 0 ? static_cast<int>(std::min<double>(g->rows, static_cast<double>(g->rows) * t / r)) : 0;
-  const int hradius = t > 0 ? static_cast<int>(std::min<double>(g->columns, static_cast<double>(g->columns) * t / c)) : 0;
+  auto radius = [&](int side, int cells) {
+    return t > 0 ? static_cast<int>(std::min<double>(side, static_cast<double>(side) * t / cells)) : 0;
+  };
+  const int vradius = radius(g->rows, r);
+  const int hradius = radius(g->columns, c);
 
   const int nlights = std::clamp(s->lightcount, 0, kMaxLights);
   float sum = 0.0f;

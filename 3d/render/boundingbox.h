@@ -30,7 +30,8 @@ void boxhandles3d(const float box[6], float points[20][3]);
 // The picture maker renders the scene as a light's camera sees it and
 // tells, for a pixel of its 1000 x 1000 picture, whether something was
 // drawn there; without one the scene is rendered off screen.
-using zlightpicture = std::function<bool(zdoc_tag* doc, z3dcamera* camera, std::function<bool(int row, int column)>* inked)>;
+using zinkedpixel = std::function<bool(int row, int column)>;
+using zlightpicture = std::function<bool(zdoc_tag* doc, z3dcamera* camera, zinkedpixel* inked)>;
 zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture = nullptr);
 // One light's pass over the grid: every cell whose line to the light's eye
 // meets something drawn in the picture is lowered by the darkening.

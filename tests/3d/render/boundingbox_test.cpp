@@ -293,7 +293,8 @@ TEST_F(BoundingBox, LightsDarkenEachByItsOwnAmount) {
   s->lightcolour[1] = 0x003200u;  // 50
   zshadowgrid* g = buildshadowgrid(doc_, allinked());
   ASSERT_NE(g, nullptr);
-  const int unit1 = static_cast<int>(200 * (40 * 0.01f * 255 / 250)), unit2 = static_cast<int>(50 * (40 * 0.01f * 255 / 250));
+  const float unit = 40 * 0.01f * 255 / 250;
+  const int unit1 = static_cast<int>(200 * unit), unit2 = static_cast<int>(50 * unit);
   std::set<int> values(g->cells.begin(), g->cells.end());
   // Both lights over the middle: lowered twice; no blur leaves no other shade.
   EXPECT_TRUE(values.count(255 - unit1 - unit2)) << *values.begin();
