@@ -480,14 +480,20 @@ bool renderlightpicture(zdoc_tag* doc, z3dcamera* camera, std::function<bool(int
     kept[i] = *words[i];
     *words[i] = plain[i];
   }
-  const int32_t keptmode = s->backgroundmode;
-  s->backgroundmode = 0;
+  // Solid, unlit faces: a lit face never washes out to the white of the
+  // background.
+  int32_t* longs[] = {&s->backgroundmode, &s->viewmode, &s->lightcount};
+  int32_t keptlongs[std::size(longs)];
+  for (size_t i = 0; i < std::size(longs); ++i) {
+    keptlongs[i] = *longs[i];
+    *longs[i] = 0;
+  }
   zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
   view->camera = *camera;
   view->winwidth = view->winheight = 1000;
   *image = offscreen3dimage(doc, view, 1000, 1000, nullptr, kRenderImage);
   for (size_t i = 0; i < std::size(words); ++i) *words[i] = kept[i];
-  s->backgroundmode = keptmode;
+  for (size_t i = 0; i < std::size(longs); ++i) *longs[i] = keptlongs[i];
   std::free(view);
   if (*image == nullptr) return false;
   zimageitem* im = *image;

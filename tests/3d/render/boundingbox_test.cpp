@@ -360,8 +360,12 @@ TEST_F(BoundingBox, RenderedLightPassKeepsTheLook) {
   s->graphflag = 1;
   s->shadowmode = 1;
   s->shadowsharpness = 100;
+  s->viewmode = 2;
+  const int lights = s->lightcount;
   zshadowgrid* g = buildshadowgrid(doc_);
   ASSERT_NE(g, nullptr);
+  EXPECT_EQ(s->viewmode, 2);
+  EXPECT_EQ(s->lightcount, lights);
   EXPECT_EQ(s->bboxflag, 1);
   EXPECT_EQ(s->axesflag, 1);
   EXPECT_EQ(s->graphflag, 1);
