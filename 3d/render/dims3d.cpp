@@ -11,6 +11,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
@@ -490,7 +491,8 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
     std::memcpy(face, r->fontname, sizeof r->fontname);
     std::memcpy(weight, r->fontweight, sizeof r->fontweight);
     fontnumber = 20;
-    if (findfontnumber(doc, weight, face, &fontnumber) == nullptr) fontnumber = 20;
+    if (fontrecordbyname(doc, weight, face, &fontnumber) == nullptr) fontnumber = 20;
+    clearmsg();
   }
   z3dundostep* undo = push3dundo(s, 1);
   for (z3ddim* d : s->dimsel) {
