@@ -24,6 +24,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -53,9 +54,16 @@ const z3dmodel* modelof(const z3dstate* s, const zfolddesign* d) {
   return &s->scene.models[static_cast<size_t>(d->model) - 1];
 }
 
+// Copies at most limit bytes, cut at a whole character, and ends them.
 void puttext(char* out, const std::string& text, size_t limit) {
   if (out == nullptr) return;
-  const size_t n = std::min(text.size(), limit);
+  const size_t end = std::min(text.size(), limit);
+  size_t n = 0;
+  while (n < end) {
+    const size_t step = qb::isleadbyte(static_cast<uint8_t>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > end) break;
+    n += step;
+  }
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
@@ -95,17 +103,35 @@ void visitcolours(const z3dstate* s, bool inside, Fn fn) {
   }
 }
 
+// The name after the last folder separator; a separator byte that trails
+// a double-byte character is part of it.
 std::string leafname(const char* path) {
-  std::string p = path != nullptr ? path : "";
-  const size_t cut = p.find_last_of("/\\");
-  if (cut != std::string::npos) p = p.substr(cut + 1);
-  return p;
+  const std::string p = path != nullptr ? path : "";
+  size_t start = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(p[i]);
+    if (qb::isleadbyte(b) && i + 1 < p.size()) {
+      ++i;
+      continue;
+    }
+    if (b == '/' || b == '\\') start = i + 1;
+  }
+  return p.substr(start);
 }
 
+// Names compared without regard to the case of single-byte letters; the
+// bytes of double-byte characters must match exactly.
 bool sameletters(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (qb::isleadbyte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (qb::lowerascii(static_cast<char>(x)) != qb::lowerascii(static_cast<char>(y))) return false;
+  }
   return true;
 }
 

@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "3d/render/camera.h"
+#include "3d/render/dims3d.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
+#include "3d/render/thicklines.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/images.h"
 #include "core/model/doc.h"
@@ -476,14 +480,20 @@ bool renderlightpicture(zdoc_tag* doc, z3dcamera* camera, std::function<bool(int
     kept[i] = *words[i];
     *words[i] = plain[i];
   }
-  const int32_t keptmode = s->backgroundmode;
-  s->backgroundmode = 0;
+  // Solid, unlit faces: a lit face never washes out to the white of the
+  // background.
+  int32_t* longs[] = {&s->backgroundmode, &s->viewmode, &s->lightcount};
+  int32_t keptlongs[std::size(longs)];
+  for (size_t i = 0; i < std::size(longs); ++i) {
+    keptlongs[i] = *longs[i];
+    *longs[i] = 0;
+  }
   zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
   view->camera = *camera;
   view->winwidth = view->winheight = 1000;
   *image = offscreen3dimage(doc, view, 1000, 1000, nullptr, kRenderImage);
   for (size_t i = 0; i < std::size(words); ++i) *words[i] = kept[i];
-  s->backgroundmode = keptmode;
+  for (size_t i = 0; i < std::size(longs); ++i) *longs[i] = keptlongs[i];
   std::free(view);
   if (*image == nullptr) return false;
   zimageitem* im = *image;
@@ -530,8 +540,12 @@ zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture) {
   g->columns = std::min(pow2atleast512(c), std::max(cap, 512));
   g->rows = std::min(pow2atleast512(r), std::max(cap, 512));
   g->cells.assign(static_cast<size_t>(g->rows) * g->columns, 255);
-  const int vradius = t > 0 ? static_cast<int>(g->rows * t / r) : 0;
-  const int hradius = t > 0 ? static_cast<int>(g->columns * t / c) : 0;
+  // A softness beyond its range blurs at most across the whole grid.
+  auto radius = [&](int side, int cells) {
+    return t > 0 ? static_cast<int>(std::min<double>(side, static_cast<double>(side) * t / cells)) : 0;
+  };
+  const int vradius = radius(g->rows, r);
+  const int hradius = radius(g->columns, c);
 
   const int nlights = std::clamp(s->lightcount, 0, kMaxLights);
   float sum = 0.0f;
@@ -568,4 +582,142 @@ zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture) {
   blurshadowgrid(g, hradius, vradius);
   s->shadowgrid = g;
   return g;
+}
+
+void movebbox3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  if (!(s->bbox[0] < s->bbox[3])) return;
+  const float d[3] = {dx, dy, dz};
+  for (int i = 0; i < 3; ++i) {
+    s->bbox[i] += d[i];
+    s->bbox[i + 3] += d[i];
+  }
+  // The box no longer stands where the designs were measured.
+  s->bboxpending = 0;
+}
+
+void moveshadowgrid3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->shadowgrid == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz))
+    return;
+  zshadowgrid* g = s->shadowgrid;
+  g->xmin += dx;
+  g->xmax += dx;
+  g->ymin += dy;
+  g->ymax += dy;
+  g->floorz += dz;
+}
+
+void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz) {
+  movedims3d(doc, dx, dy, dz);
+  moveshadowgrid3d(doc, dx, dy, dz);
+  movebbox3d(doc, dx, dy, dz);
+}
+
+namespace {
+
+void transformpoint(const zmatrix3d& t, float p[3]) {
+  const float* m = t.m;
+  const float x = p[0], y = p[1], z = p[2];
+  for (int k = 0; k < 3; ++k) p[k] = m[k] * x + m[3 + k] * y + m[6 + k] * z + m[9 + k];
+}
+
+bool samemove(const zmatrix3d& a, const zmatrix3d& b) {
+  for (int i = 0; i < 9; ++i)
+    if (std::fabs(a.m[i] - b.m[i]) > 1e-4f) return false;
+  for (int i = 9; i < 12; ++i)
+    if (std::fabs(a.m[i] - b.m[i]) > 0.005f) return false;
+  return true;
+}
+
+}  // namespace
+
+bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  s->bboxpending = 0;
+  int designs = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++designs;
+  if (designs == 0 || static_cast<int>(poses.size()) < designs) return false;
+  // The move from each design's noted pose to where it stands now: one and
+  // the same for all, or the box and dimensions cannot follow.
+  bool first = true;
+  zmatrix3d move = kIdentity3d;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    const zundopose* p = nullptr;
+    for (const zundopose& q : poses)
+      if (q.design == d) p = &q;
+    if (p == nullptr) return false;
+    const zmatrix3d t = followedby(inverse3d(p->placement), currentpose(d).placement);
+    if (first) move = t;
+    else if (!samemove(move, t)) return false;
+    first = false;
+  }
+  if (s->bbox[0] < s->bbox[3]) {
+    float c[8][3];
+    corners(s->bbox, c);
+    float box[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+    for (auto& p : c) {
+      transformpoint(move, p);
+      for (int k = 0; k < 3; ++k) {
+        box[k] = std::min(box[k], p[k]);
+        box[k + 3] = std::max(box[k + 3], p[k]);
+      }
+    }
+    std::memcpy(s->bbox, box, sizeof box);
+  }
+  for (z3ddim* m : s->dims3d)
+    for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) transformpoint(move, p);
+  return true;
+}
+
+namespace {
+
+// The twelve edges of a box as plain lines of the extras' queue.
+void queueoutlinebox(const z3dcamera* camera, const float box[6], uint32_t colour) {
+  float c[8][3];
+  corners(box, c);
+  static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) queuethickline(camera, c[e[0]], c[e[1]], 1.0f, colour, 1);
+}
+
+}  // namespace
+
+bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) return false;
+  bool drew = false;
+  constexpr uint32_t kExtended = 0xFF7F00u;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0) continue;
+    float b[6];
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    if (!(b[3] > b[0])) continue;
+    queueoutlinebox(camera, b, kExtended);
+    drew = true;
+  }
+  if (mode == 1)
+    for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+      if (r->extentflag == 0) continue;
+      zfolddesign* first = nullptr;
+      zfolddesign* last = nullptr;
+      int n = 1;
+      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+        if (n == r->first) first = d;
+        if (n == r->last) last = d;
+      }
+      if (first == nullptr) continue;
+      float b[6];
+      designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      if (!(b[3] > b[0])) continue;
+      queueoutlinebox(camera, b, kExtended);
+      drew = true;
+    }
+  if (s->bboxflag != 0 && s->bbox[0] < s->bbox[3]) {
+    queueoutlinebox(camera, s->bbox, 159u);
+    drew = true;
+  }
+  return drew;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct zdoc_tag;
 struct z3dcamera;
@@ -29,7 +30,8 @@ void boxhandles3d(const float box[6], float points[20][3]);
 // The picture maker renders the scene as a light's camera sees it and
 // tells, for a pixel of its 1000 x 1000 picture, whether something was
 // drawn there; without one the scene is rendered off screen.
-using zlightpicture = std::function<bool(zdoc_tag* doc, z3dcamera* camera, std::function<bool(int row, int column)>* inked)>;
+using zinkedpixel = std::function<bool(int row, int column)>;
+using zlightpicture = std::function<bool(zdoc_tag* doc, z3dcamera* camera, zinkedpixel* inked)>;
 zshadowgrid* buildshadowgrid(zdoc_tag* doc, const zlightpicture& picture = nullptr);
 // One light's pass over the grid: every cell whose line to the light's eye
 // meets something drawn in the picture is lowered by the darkening.
@@ -42,3 +44,18 @@ float shadowelevation(float elevation);
 void blurshadowgrid(zshadowgrid* grid, int horizontal, int vertical);
 // Drops the document's floor shadow.
 void clearshadowgrid(zdoc_tag* doc);
+// Move the bounding box (when computed; it then no longer counts as the
+// designs' measured extent), the shadow grid's rectangle and floor, and all
+// of them with the 3D dimensions, by a vector.
+void movebbox3d(zdoc_tag* doc, float dx, float dy, float dz);
+void moveshadowgrid3d(zdoc_tag* doc, float dx, float dy, float dz);
+void moveother3dobjects(zdoc_tag* doc, float dx, float dy, float dz);
+// Marks the box as no longer the designs' measured extent; when the poses
+// name every design and all of them have moved by one rigid transform to
+// where they stand now, the box and the 3D dimensions follow it (true).
+struct zundopose;
+bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses);
+// Queues the outline boxes the extras draw: extended designs and (in a
+// window, mode 1) marked design groups in orange, the shown bounding box in
+// red; true when any was queued.
+bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode);

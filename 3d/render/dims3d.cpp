@@ -11,10 +11,12 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
 #include "korvid/context.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -489,7 +491,8 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
     std::memcpy(face, r->fontname, sizeof r->fontname);
     std::memcpy(weight, r->fontweight, sizeof r->fontweight);
     fontnumber = 20;
-    if (findfontnumber(doc, weight, face, &fontnumber) == nullptr) fontnumber = 20;
+    if (fontrecordbyname(doc, weight, face, &fontnumber) == nullptr) fontnumber = 20;
+    clearmsg();
   }
   z3dundostep* undo = push3dundo(s, 1);
   for (z3ddim* d : s->dimsel) {
@@ -509,7 +512,15 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
     if (r->same[7] != 0) d->width = r->width;
     if (r->same[8] != 0) d->autor = r->autor;
     if (r->same[9] != 0) {
-      const size_t n = strnlen(r->text, sizeof r->text - 1);
+      // Cut at a whole character: a double-byte one never loses its half.
+      size_t n = 0;
+      const size_t limit = strnlen(r->text, sizeof r->text - 1);
+      while (n < limit) {
+        const size_t step = qb::charlen(r->text + n, r->text + limit);
+        // A lead byte whose second half lies past the cut goes too.
+        if (step == 0 || (step == 1 && qb::isleadbyte(static_cast<uint8_t>(r->text[n])))) break;
+        n += step;
+      }
       std::memcpy(d->text, r->text, n);
       d->text[n] = '\0';
       d->textlen = static_cast<int16_t>(n);
@@ -519,4 +530,12 @@ void iset3dDimProperties_impl(zdimrec3d* r) {
   }
   if (undo != nullptr) trim3dundo(doc);
   freedragbitmap3d(doc);
+}
+
+void movedims3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  const vec d{dx, dy, dz};
+  for (z3ddim* m : s->dims3d)
+    for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) put(V(p) + d, p);
 }

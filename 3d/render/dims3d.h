@@ -43,3 +43,5 @@ void placedimensionline(z3dcamera* camera, const float pick[3], const float n[3]
 // One more than the highest dimension number of the document and of its
 // undo and redo steps.
 int16_t nextdimnumber(zdoc_tag* doc);
+// Moves every 3D dimension of the document by a vector.
+void movedims3d(zdoc_tag* doc, float dx, float dy, float dz);

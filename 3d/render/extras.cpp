@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
@@ -90,6 +91,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       queuefoldlines(doc, view, camera, false);
     }
   }
+  drawselectionboxes(doc, camera, mode);
   // A timer that ran out ends here; the window's overlays of a running
   // operation come with their tools.
   if (mode == 1 && renderstate().dragtimer == 3) renderstate().dragtimer = 0;

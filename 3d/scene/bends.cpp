@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "3d/render/dragbitmap.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -123,6 +124,8 @@ int iclear3DBBoxDrag_impl() {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
   const int was = s->bboxdrag;
+  // The overlay was drawn over a kept picture: that picture goes with it.
+  if (was != 0) freedragbitmap3d(doc);
   s->bboxdrag = 0;
   s->bboxlabel[0] = '\0';
   return was;

@@ -7,7 +7,9 @@
 #include "core/fold/dimdefs3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/style/fonts.h"
 #include "korvid/context.h"
 
 namespace {
@@ -48,5 +50,10 @@ int iset3ddimdefs_impl(zdimdefs3d* defs) {
   if (std::isfinite(defs->size)) s->dimsize = defs->size;
   if (defs->format != 0) s->dimformat = static_cast<char>(defs->format);
   if (defs->decimals >= 0 && defs->decimals <= 9) s->dimndec = defs->decimals;
+  // New dimensions take the font's number; one that cannot be had is 20.
+  int16_t number = 20;
+  if (fontrecordbyname(getcurdoc(), s->dimfontw, s->dimfont, &number) == nullptr) number = 20;
+  clearmsg();
+  s->dimtype = number;
   return 1;
 }

@@ -40,8 +40,9 @@ void BM_FloorShadow(benchmark::State& state) {
     zshadowgrid* g = buildshadowgrid(doc);
     benchmark::DoNotOptimize(g);
   }
-  state.counters["ms_per_light"] = benchmark::Counter(
-      static_cast<double>(lights) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_light"] =
+      benchmark::Counter(static_cast<double>(lights) / 1000.0,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   close3dcontextfor(doc);
   setcurdoc(nullptr);
   freedoc(doc);

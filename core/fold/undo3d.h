@@ -69,6 +69,8 @@ struct z3dundostep {
   ~z3dundostep();
 };
 
+// Where the design stands now, as a step would note it.
+zundopose currentpose(zfolddesign* design);
 // The 3D state's open undo step, or none.
 z3dundostep* open3dundostep(zdoc_tag* doc);
 // A fold entry with the fold's present angles; nothing without a step.

@@ -94,6 +94,8 @@ void applydimundo(z3dstate* s, zdimundo* e) {
 
 }  // namespace
 
+zundopose currentpose(zfolddesign* design) { return poseofdesign(design); }
+
 z3dundostep* push3dundo(z3dstate* state, int value) {
   if (state == nullptr) return nullptr;
   if (state->undoopen != 0) {

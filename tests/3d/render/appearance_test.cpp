@@ -205,6 +205,19 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   uniquedesignname(doc_, "Design", unnamed);
   EXPECT_STREQ(unnamed->designname, "Design");
   EXPECT_EQ(masterdesignnamed(doc_, "box"), master);
+  // Double-byte names: a trail byte is no letter to fold nor a folder
+  // separator ("\x81\x5C" is one character).
+  std::strcpy(master->designname, "\x81\x41");
+  EXPECT_EQ(masterdesignnamed(doc_, "\x81\x61"), nullptr);
+  EXPECT_EQ(masterdesignnamed(doc_, "x\\\x81\x41"), master);
+  std::strcpy(master->designname, "\x81\x5C\x41");
+  EXPECT_EQ(masterdesignnamed(doc_, "\x81\x5C\x41"), master);
+  EXPECT_EQ(masterdesignnamed(doc_, "A"), nullptr);
+  // A new name longer than the field is cut at a whole character.
+  std::string longname(258, 'n');
+  longname += "\x81\x41";
+  EXPECT_EQ(iUpdate3dEmbedName_impl(doc_, "\x81\x5C\x41", longname.c_str()), 1);
+  EXPECT_EQ(std::strlen(master->designname), 258u);
 }
 
 TEST_F(Appearance, ViewSettingsAreStored) {

@@ -7,10 +7,14 @@
 
 #include "../renderfixture.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/dims3d.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/thicklines.h"
 #include "3d/scene/projection.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/foldservices.h"
 #include "core/model/work.h"
 
@@ -179,6 +183,80 @@ TEST_F(BoundingBox, DragSnapsToSteps) {
             nullptr);
 }
 
+TEST_F(BoundingBox, OtherObjectsMoveWithTheDesigns) {
+  carton();
+  ASSERT_EQ(iRecomputeBoundingBox_impl(doc_), 1);
+  ASSERT_NE(buildshadowgrid(doc_, allinked()), nullptr);
+  auto* d = new z3ddim;
+  d->start[0] = 1;
+  d->textpoint[2] = 2;
+  state()->dims3d.push_back(d);
+  const float x0 = state()->bbox[0], gx = state()->shadowgrid->xmin, fz = state()->shadowgrid->floorz;
+  moveother3dobjects(doc_, 10, 0, -3);
+  EXPECT_FLOAT_EQ(state()->bbox[0], x0 + 10);
+  EXPECT_EQ(state()->bboxpending, 0);
+  EXPECT_FLOAT_EQ(state()->shadowgrid->xmin, gx + 10);
+  EXPECT_FLOAT_EQ(state()->shadowgrid->floorz, fz - 3);
+  EXPECT_FLOAT_EQ(d->start[0], 11);
+  EXPECT_FLOAT_EQ(d->textpoint[2], -1);
+  // Bad vectors move nothing; a box not computed stays so.
+  moveother3dobjects(doc_, NAN, 0, 0);
+  EXPECT_FLOAT_EQ(state()->bbox[0], x0 + 10);
+  state()->bbox[0] = 1;
+  state()->bbox[3] = 0;
+  movebbox3d(doc_, 5, 5, 5);
+  EXPECT_FLOAT_EQ(state()->bbox[0], 1);
+}
+
+TEST_F(BoundingBox, BoxFollowsACommonMove) {
+  zfolddesign* a = carton();
+  zfolddesign* b = tube({20, 10}, 10, kPi);
+  ASSERT_EQ(iRecomputeBoundingBox_impl(doc_), 1);
+  auto* dim = new z3ddim;
+  state()->dims3d.push_back(dim);
+  const float x0 = state()->bbox[0], z1 = state()->bbox[5];
+  std::vector<zundopose> before = {currentpose(a), currentpose(b)};
+  shiftdesign(doc_, a, 5, 0, 2);
+  shiftdesign(doc_, b, 5, 0, 2);
+  EXPECT_TRUE(carrybox3d(doc_, before));
+  EXPECT_NEAR(state()->bbox[0], x0 + 5, 1e-3);
+  EXPECT_NEAR(state()->bbox[5], z1 + 2, 1e-3);
+  EXPECT_NEAR(dim->start[0], 5, 1e-3);
+  EXPECT_EQ(state()->bboxpending, 0);
+  // Designs moved apart: the box stays for recomputation.
+  before = {currentpose(a), currentpose(b)};
+  shiftdesign(doc_, a, 7, 0, 0);
+  EXPECT_FALSE(carrybox3d(doc_, before));
+  EXPECT_NEAR(state()->bbox[0], x0 + 5, 1e-3);
+  // A pose missing for a design: the same.
+  before.pop_back();
+  EXPECT_FALSE(carrybox3d(doc_, before));
+}
+
+TEST_F(BoundingBox, OutlineBoxesQueued) {
+  zfolddesign* d = carton();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  clearthicklines();
+  EXPECT_FALSE(drawselectionboxes(doc_, &view_->camera, 1));
+  ASSERT_EQ(iDisplayBoundingBox_impl(1), 1);
+  d->extentflag = 1;
+  EXPECT_TRUE(drawselectionboxes(doc_, &view_->camera, 1));
+  int red = 0, orange = 0;
+  const zthickqueue& q = thicklinequeue();
+  for (int i = 0; i < q.count; ++i) {
+    red += q.lines[i].colour == 159u ? 1 : 0;
+    orange += q.lines[i].colour == 0xFF7F00u ? 1 : 0;
+  }
+  EXPECT_EQ(red, 12);
+  EXPECT_EQ(orange, 12);
+  // A hidden extended design draws no box.
+  clearthicklines();
+  d->invisible = 1;
+  iDisplayBoundingBox_impl(0);
+  EXPECT_FALSE(drawselectionboxes(doc_, &view_->camera, 1));
+  clearthicklines();
+}
+
 TEST_F(BoundingBox, ShadowFloorAndGridSides) {
   // A box 10 by 10 by 5 (panels 10 and 5 round a 10 high tube).
   tube({10, 5, 10, 5}, 10, kPi / 2, 0.0f);
@@ -215,7 +293,8 @@ TEST_F(BoundingBox, LightsDarkenEachByItsOwnAmount) {
   s->lightcolour[1] = 0x003200u;  // 50
   zshadowgrid* g = buildshadowgrid(doc_, allinked());
   ASSERT_NE(g, nullptr);
-  const int unit1 = static_cast<int>(200 * (40 * 0.01f * 255 / 250)), unit2 = static_cast<int>(50 * (40 * 0.01f * 255 / 250));
+  const float unit = 40 * 0.01f * 255 / 250;
+  const int unit1 = static_cast<int>(200 * unit), unit2 = static_cast<int>(50 * unit);
   std::set<int> values(g->cells.begin(), g->cells.end());
   // Both lights over the middle: lowered twice; no blur leaves no other shade.
   EXPECT_TRUE(values.count(255 - unit1 - unit2)) << *values.begin();
@@ -226,6 +305,12 @@ TEST_F(BoundingBox, LightsDarkenEachByItsOwnAmount) {
   g = buildshadowgrid(doc_, allinked());
   ASSERT_NE(g, nullptr);
   EXPECT_LT(*std::min_element(g->cells.begin(), g->cells.end()), 255);
+
+  // A softness far out of range blurs within the grid, never past it.
+  s->shadowsharpness = -1e30f;
+  g = buildshadowgrid(doc_, allinked());
+  ASSERT_NE(g, nullptr);
+  EXPECT_LE(*std::max_element(g->cells.begin(), g->cells.end()), 255);
 
   // A softer shadow blurs: shades between the passes appear.
   s->lightelevation[0] = s->lightelevation[1] = 1.2f;
@@ -275,8 +360,12 @@ TEST_F(BoundingBox, RenderedLightPassKeepsTheLook) {
   s->graphflag = 1;
   s->shadowmode = 1;
   s->shadowsharpness = 100;
+  s->viewmode = 2;
+  const int lights = s->lightcount;
   zshadowgrid* g = buildshadowgrid(doc_);
   ASSERT_NE(g, nullptr);
+  EXPECT_EQ(s->viewmode, 2);
+  EXPECT_EQ(s->lightcount, lights);
   EXPECT_EQ(s->bboxflag, 1);
   EXPECT_EQ(s->axesflag, 1);
   EXPECT_EQ(s->graphflag, 1);

@@ -139,6 +139,8 @@ TEST_F(Dims3d, PickedDirectionRefusesWhatItCannotMeasure) {
   const size_t made = state()->dims3d.size();
   picks({NAN, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0});
   EXPECT_EQ(imake3dDimension_impl(nullptr, 1, 400, 300), 0);
+  points(0, 0, 0, 0);  // both picks at one point: nothing to measure
+  EXPECT_EQ(imake3dDimension_impl(nullptr, 1, 400, 300), 0);
   points(0, 0, 0, 100);
   EXPECT_EQ(imake3dDimension_impl(nullptr, 9, 400, 300), 0);
   EXPECT_EQ(imake3dDimension_impl(nullptr, 3, 400, 300), 0);  // moving with nothing selected
@@ -258,6 +260,14 @@ TEST_F(Dims3d, PropertiesOfASelection) {
   EXPECT_FLOAT_EQ(b->size, 2.51f);  // not flagged: kept
   ASSERT_EQ(apply3dundo(0), 1);
   EXPECT_STREQ(b->text, "B");
+  // A text that fills the record without an end is cut at a whole
+  // character.
+  std::memset(r.text, 'x', sizeof r.text);
+  r.text[130] = '\x81';
+  r.text[131] = '\x41';
+  iset3dDimProperties_impl(&r);
+  EXPECT_EQ(std::strlen(b->text), 130u);
+  EXPECT_EQ(b->textlen, 130);
   EXPECT_TRUE(messageblank()) << std::string(gwork->messagecode, 6);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/appearance.h"
@@ -14,6 +15,7 @@
 #include "3d/render/dims3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/foldscene.h"
+#include "core/graphics/imagefiles.h"
 #include "core/model/work.h"
 #include "core/ws/wssave.h"
 
@@ -77,6 +79,13 @@ TEST_F(MeasureShowcase, TubeCarton) {
     for (uint8_t v : g->cells) shaded += v < 255 ? 1 : 0;
     m << "shadowgrid\t" << g->columns << "x" << g->rows << "\n";
     m << "shadowcells\t" << (shaded > 0 ? "some" : "none") << "\n";
+    // The grid as a grey picture, row 0 (the floor's far side) on top.
+    std::vector<uint8_t> rgba(g->cells.size() * 4);
+    for (size_t i = 0; i < g->cells.size(); ++i) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = g->cells[i];
+      rgba[4 * i + 3] = 255;
+    }
+    EXPECT_EQ(writepngrgba(g->columns, g->rows, -1, rgba.data(), (out / "shadow.png").string().c_str(), nullptr), 1);
   }
   clearmsg();
   std::ofstream(out / "measure.txt") << m.str();

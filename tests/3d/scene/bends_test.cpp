@@ -83,8 +83,11 @@ TEST_F(SceneDrags, RectangleAndBoxDrags) {
   EXPECT_EQ(std::strlen(state()->bboxlabel), 27u);
   iset3DBBoxDrag_impl(p[0], p[1], p[2], p[3], p[4], nullptr);
   EXPECT_STREQ(state()->bboxlabel, "");
+  EXPECT_EQ(state()->dragoverlay, 1);
   EXPECT_EQ(iclear3DBBoxDrag_impl(), 1);
   EXPECT_EQ(state()->bboxdrag, 0);
+  EXPECT_EQ(state()->dragoverlay, 0);  // the kept picture went with the overlay
+  EXPECT_EQ(iclear3DBBoxDrag_impl(), 0);
 }
 
 }  // namespace

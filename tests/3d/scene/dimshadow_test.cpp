@@ -38,6 +38,7 @@ TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
   EXPECT_EQ(back.format, 'D');
   EXPECT_EQ(back.decimals, 3);
   EXPECT_EQ(std::string(back.fontname), std::string(sizeof defs.fontname - 1, 'K'));
+  EXPECT_EQ(state()->dimtype, 20);  // no such font to be had
   EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
 }
 
