@@ -48,6 +48,8 @@ struct FoldedWindowMakers {
   std::function<std::unique_ptr<CKMView>()> view;
   // The 3D preview command of a design view (shows or hides its preview).
   std::function<void(class CDesView*)> preview;
+  // The rendering engine options (the main frame's command for every view).
+  std::function<void(qb::desk::Window*)> renderingoptions;
 };
 void SetFoldedWindowMakers(FoldedWindowMakers makers);
 const FoldedWindowMakers& GetFoldedWindowMakers();

@@ -202,6 +202,7 @@ void C3DView::OnUnitsFormats() {
   invalidate(true);
 }
 
+// The main frame runs the same for the other views.
 void C3DView::OnRenderingOptions() { RunRenderingOptions(this); }
 
 void C3DView::OnUpdateHandZoom(qb::desk::CommandUI& ui) {
