@@ -13,6 +13,7 @@ void Install3DWindows() {
   makers.document = [] { return std::unique_ptr<CKMDoc>(std::make_unique<C3DDoc>()); };
   makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
   makers.preview = [](CDesView* view) { Run3DPreview(view); };
+  makers.previewfollow = [](CDesView* view) { PreviewFollowsActiveDesign(view); };
   makers.renderingoptions = [](qb::desk::Window* parent) { RunRenderingOptions(parent); };
   SetFoldedWindowMakers(std::move(makers));
 }
