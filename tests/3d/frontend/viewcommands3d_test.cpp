@@ -15,6 +15,7 @@
 #include "3d/frontend/view3d.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
 #include "iface/workspace.h"
@@ -106,6 +107,35 @@ TEST_F(ViewCommands3D, RulerAndConstructionLinesAndInertCommands) {
     EXPECT_TRUE(view_.oncmdmsg(id, 0, nullptr)) << id;
     EXPECT_TRUE(update(id).enabled()) << id;
   }
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, AmbientLightTakesTheChosenColourOnlyOnOK) {
+  const int before = iGetLightColor(z(), -1);
+  uint32_t offered = 0;
+  colourchooserfn saved = colourchooser();
+  colourchooser() = [&](uint32_t* c) {
+    offered = *c;
+    return false;
+  };
+  doc_.setmodified(false);
+  EXPECT_TRUE(view_.oncmdmsg(27781, 0, nullptr));
+  EXPECT_EQ(offered, static_cast<uint32_t>(before));
+  EXPECT_EQ(iGetLightColor(z(), -1), before);
+  EXPECT_FALSE(doc_.modified());
+  colourchooser() = [](uint32_t* c) {
+    *c = 0x00112233u;
+    return true;
+  };
+  EXPECT_TRUE(view_.oncmdmsg(27781, 0, nullptr));
+  EXPECT_EQ(iGetLightColor(z(), -1), 0x00112233);
+  EXPECT_TRUE(doc_.modified());
+  colourchooser() = saved;
+  // The hand tool is offered while the camera is free, never ticked.
+  const qb::desk::CommandUI hand = update(25866);
+  EXPECT_TRUE(hand.enabled());
+  EXPECT_EQ(hand.check(), 0);
   clearmsg();
   EXPECT_TRUE(blank());
 }
