@@ -15,12 +15,14 @@
 #include "3d/frontend/view3d.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "core/fold/foldscene.h"
 #include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
 #include "iface/workspace.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "ui/dialogs/optiondialogs.h"
 
 namespace {
 
@@ -138,6 +140,30 @@ TEST_F(ViewCommands3D, AmbientLightTakesTheChosenColourOnlyOnOK) {
   EXPECT_EQ(hand.check(), 0);
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, TheUnitsDialogOpensOnTheDocumentsOwnFormat) {
+  z3dstate* s = foldstate(z());
+  ASSERT_NE(s, nullptr);
+  s->dimformat = 'F';
+  s->dimndec = 1;
+  int places = -1, format = -1, unit = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& units = static_cast<COptUnitFormDlg&>(d);
+    d.onok();
+    places = units.decimalplaces;
+    format = units.formatcode;
+    unit = units.unit;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26049, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(unit, 1);
+  EXPECT_EQ(places, 1);
+  EXPECT_EQ(format, 'F');
+  // Cancelled: the document keeps its own.
+  EXPECT_EQ(s->dimndec, 1);
+  clearmsg();
 }
 
 TEST(UnitsCommand3D, FormatLetterDecidesTheSuffix) {
