@@ -46,8 +46,10 @@ intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
   if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) {
     RefreshMaterialWindow();
     // The design check follows the active design.
-    if (auto* view = dynamic_cast<CDesView*>(activeview()))
+    if (auto* view = dynamic_cast<CDesView*>(activeview())) {
       if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().SetView(view, true);
+      if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(view);
+    }
   }
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();

@@ -48,6 +48,10 @@ struct FoldedWindowMakers {
   std::function<std::unique_ptr<CKMView>()> view;
   // The 3D preview command of a design view (shows or hides its preview).
   std::function<void(class CDesView*)> preview;
+  // A design view's window became the active one: the preview follows it.
+  std::function<void(class CDesView*)> previewfollow;
+  // The rendering engine options (the main frame's command for every view).
+  std::function<void(qb::desk::Window*)> renderingoptions;
 };
 void SetFoldedWindowMakers(FoldedWindowMakers makers);
 const FoldedWindowMakers& GetFoldedWindowMakers();

@@ -157,9 +157,19 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(227),
       qb::desk::oncmd<&CMainFrame::OnSideSwitch>(279),
       qb::desk::oncmd<&CMainFrame::OnSideSwitch>(280),
+      qb::desk::oncmd<&CMainFrame::OnRenderingOptions>(27803),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateRenderingOptions>(27803),
   };
   static const qb::desk::MessageMap map{MdiFrame::classmap(), entries};
   return &map;
+}
+
+void CMainFrame::OnRenderingOptions() {
+  if (const auto& run = GetFoldedWindowMakers().renderingoptions) run(this);
+}
+
+void CMainFrame::OnUpdateRenderingOptions(qb::desk::CommandUI& ui) {
+  ui.enable(GetFoldedWindowMakers().renderingoptions != nullptr);
 }
 
 void CMainFrame::RegisterWindowClass() {

@@ -214,6 +214,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
   void OnUpdateStatusPane(qb::desk::CommandUI& ui) { ui.enable(true); }
+  // "3D 渲染引擎选项...": the 3D window kind's dialog (disabled without it).
+  void OnRenderingOptions();
+  void OnUpdateRenderingOptions(qb::desk::CommandUI& ui);
   intptr_t OnPromptEscape();
 
   int showrevision_ = 0;

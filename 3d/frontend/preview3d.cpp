@@ -42,6 +42,8 @@ struct previewplacement {
   bool loaded = false;
 } gplace;
 
+C3DPreviewDlg* gcurrent = nullptr;
+
 void showitem(qb::desk::Window* w, bool show) {
   if (w != nullptr) w->showwindow(show ? qb::kShow : qb::kShowHide);
 }
@@ -150,6 +152,7 @@ C3DPreviewDlg::C3DPreviewDlg(CKMDoc* design, zview_tag* designview, qb::desk::Wi
     : qb::desk::Dialog(kDlgPreview3D), design_(design), designview_(designview), parent_(parent) {}
 
 C3DPreviewDlg::~C3DPreviewDlg() {
+  if (gcurrent == this) gcurrent = nullptr;
   RememberPreviewPlacement(this);
   if (design_ != nullptr && design_->GetPreviewDocument() == doc3d_.get()) design_->SetPreviewDocument(nullptr);
   if (view_ != nullptr) {
@@ -397,6 +400,19 @@ void Run3DPreview(CDesView* view) {
     return;
   }
   ShowPreview(preview);
+  gcurrent = preview;
   if (ran && answer != qb::kAnswerOk) preview->ShowMessage(text);
   else preview->Rebuild(false);
+}
+
+C3DPreviewDlg* CurrentPreview() { return gcurrent; }
+
+void PreviewFollowsActiveDesign(CDesView* view) {
+  if (view == nullptr) return;
+  LoadPreviewPlacement();
+  if (!PreviewShownFlag()) return;
+  auto* own = dynamic_cast<C3DPreviewDlg*>(view->Get3DPreview());
+  if (own != nullptr && own == gcurrent && own->isvisible()) return;
+  if (gcurrent != nullptr) HidePreview(gcurrent);
+  Run3DPreview(view);
 }

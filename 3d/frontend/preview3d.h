@@ -91,3 +91,8 @@ bool IsDesignEmpty(CKMDoc* design);
 // The design view's 3D preview command: made and filled on first use,
 // then hidden and shown in turn.
 void Run3DPreview(CDesView* view);
+// A design view became active: while the preview is shown it moves to
+// this design (the other design's preview hidden).
+void PreviewFollowsActiveDesign(CDesView* view);
+// The preview the program shows now (null when none was shown).
+C3DPreviewDlg* CurrentPreview();

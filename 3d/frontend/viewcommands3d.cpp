@@ -3,6 +3,7 @@
 // document to another open 3D document, construction lines, the view
 // options, adding design files and the base face.
 #include <QColorDialog>
+#include <algorithm>
 
 #include "3d/frontend/addunfolded.h"
 #include "3d/frontend/basefacedlg.h"
@@ -37,6 +38,33 @@ std::function<bool(const std::string&)> gopenhook;
 
 // The file types the add-design command offers, in order.
 const std::vector<int> kAddDesignTypes = {11, 16, 30, 38, 39, 40, 41, 42, 43, 45, 62, 63, 64, 65, 14, 2, 35, 3, 57, 59, 60};
+
+// The units dialog opened on the 3D document's own unit and its 3D
+// dimension format rather than the program's.
+class C3DUnitFormDlg : public COptUnitFormDlg {
+ public:
+  C3DUnitFormDlg(qb::desk::Window* parent, float unitfactor, int places, int letter)
+      : COptUnitFormDlg(parent), inch_(unitfactor - 1.0f > 0.005f), places_(places), letter_(letter) {}
+  bool oninitdialog() override {
+    COptUnitFormDlg::oninitdialog();
+    const int target = inch_ ? 0 : 1;
+    // Away and back, so that the document's values are the ones shown.
+    SwitchUnit(1 - target);
+    const char* in = target == 0 ? "In" : "MM";
+    int32_t fractions = 0;
+    bool zeros = false;
+    DecodeUnitFormat(letter_, &fractions, &zeros);
+    Group().SetNumber(std::string("DecimalPlaces") + in, std::clamp(places_, 0, 2));
+    Group().SetNumber(std::string("Fractions") + in, fractions);
+    Group().SetNumber(std::string("UseTrailingZeros") + in, zeros ? 1 : 0);
+    SwitchUnit(target);
+    return true;
+  }
+
+ private:
+  bool inch_;
+  int places_, letter_;
+};
 
 }  // namespace
 
@@ -191,7 +219,7 @@ void C3DView::OnUnitsFormats() {
   zdoc_tag* z = GetZDoc();
   z3dstate* s = z != nullptr ? foldstate(z) : nullptr;
   if (s == nullptr) return;
-  COptUnitFormDlg dialog(this);
+  C3DUnitFormDlg dialog(this, z->unitscale, s->dimndec, s->dimformat);
   if (dialog.DoModal() != qb::kAnswerOk) return;
   z->unitscale = dialog.unitfactor;
   z->pointtol = 0.005f / dialog.unitfactor;
@@ -202,6 +230,7 @@ void C3DView::OnUnitsFormats() {
   invalidate(true);
 }
 
+// The main frame runs the same for the other views.
 void C3DView::OnRenderingOptions() { RunRenderingOptions(this); }
 
 void C3DView::OnUpdateHandZoom(qb::desk::CommandUI& ui) {

@@ -1,6 +1,7 @@
 #include "3d/frontend/viewmodepanel.h"
 
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 #include <algorithm>
@@ -34,7 +35,7 @@ constexpr uint32_t kPerspective = 2456, kThickness = 2457, kGraphics = 2458, kTr
 constexpr uint32_t kCreases = 2963, kBox = 2964, kAxes = 7085, kDims = 7084, kInvisible = 6180, kMating = 7131;
 constexpr uint32_t kContinuous = 2431, kImmediate = 2432, kWheel = 7132, kLights = 7130, kRotateBox = 7135;
 constexpr uint32_t kShadow = 7129, kIntensity = 2439, kSharpness = 2440, kIntensityLabel = 6158,
-                   kSharpnessLabel = 6159;
+                   kSharpnessLabel = 6159, kIntensitySpin = 4825, kSharpnessSpin = 6196;
 constexpr uint32_t kWindowsColour = 6168, kRed = 2436, kGreen = 2437, kBlue = 2438, kSwatch = 6236,
                    kChooseColour = 1004;
 constexpr uint32_t kColourLabels[] = {6074, 6075, 6130};
@@ -181,6 +182,23 @@ bool C3DViewModeCtrl::oninitdialog() {
       if (!showing_) MoveQuality(v);
     });
   }
+  // The shadow edits' up-downs step their values.
+  for (const auto& [spin, intensity] : {std::pair{4825u, true}, std::pair{6196u, false}}) {
+    qb::desk::Window* w = getdlgitem(spin);
+    auto* bar = w != nullptr ? qobject_cast<QScrollBar*>(w->widget()) : nullptr;
+    if (bar == nullptr) continue;
+    bar->setRange(0, 100);
+    bar->setValue(50);
+    QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, bar, intensity = intensity](int action) {
+      if (action != QAbstractSlider::SliderSingleStepAdd && action != QAbstractSlider::SliderSingleStepSub) return;
+      ReadControls();
+      // The upper arrow of a vertical bar steps up.
+      const bool up = action == QAbstractSlider::SliderSingleStepSub;
+      if (intensity) StepIntensity(up);
+      else StepSharpness(up);
+      bar->setSliderPosition(50);
+    });
+  }
   if (auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kFilter))) {
     c->resetcontent();
     for (const char* t : {"最近的", "线的", "透视"}) c->addstring(t);
@@ -206,7 +224,7 @@ void C3DViewModeCtrl::applyrules() {
   if (qb::desk::Window* w = getdlgitem(kLimit)) w->showwindow(IsShown(kLimit) ? qb::kShow : qb::kShowHide);
   for (uint32_t id : {kRed, kGreen, kBlue, kChooseColour, kColourLabels[0], kColourLabels[1], kColourLabels[2],
                       kPictureName, kBrowse, kAlign, kPerspective, kIntensity, kSharpness, kIntensityLabel,
-                      kSharpnessLabel, kResolution, kEdgeMode})
+                      kSharpnessLabel, kIntensitySpin, kSharpnessSpin, kResolution, kEdgeMode})
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(IsEnabled(id));
   if (auto* s = dynamic_cast<CColorStatic*>(getdlgitem(kSwatch)))
     s->SetColor(values.windowscolour ? windowcolour()
@@ -228,7 +246,8 @@ bool C3DViewModeCtrl::IsEnabled(uint32_t id) const {
   if (id == kPictureName || id == kBrowse) return values.picture;
   if (id == kAlign) return values.picture && values.align;
   if (id == kPerspective) return !(values.picture && values.align);
-  if (member(id, {kIntensity, kSharpness, kIntensityLabel, kSharpnessLabel})) return values.shadow;
+  if (member(id, {kIntensity, kSharpness, kIntensityLabel, kSharpnessLabel, kIntensitySpin, kSharpnessSpin}))
+    return values.shadow;
   if (id == kResolution) return resenabled_;
   if (id == kEdgeMode) return edgeenabled_;
   return true;

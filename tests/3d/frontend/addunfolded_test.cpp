@@ -260,3 +260,39 @@ TEST_F(AddUnfolded, AFailedFlatAddTellsWhyAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design file of one line in the test folder.
+fs::path designfile(const char* name) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "addunfolded";
+  fs::create_directories(folder);
+  const fs::path file = folder / name;
+  CDesDoc flat;
+  flat.settitle("Flat");
+  EXPECT_TRUE(flat.OnNewDocument());
+  flat.RunDocCommand("FROM 0,0 TO 10,0", nullptr);
+  EXPECT_TRUE(flat.OnSaveDocument(file.string()));
+  flat.OnCloseDocument();
+  clearmsg();
+  return file;
+}
+
+TEST_F(AddUnfolded, AnAddToAnAnimatedModelWarnsThatFramesComeAfter) {
+  const fs::path file = designfile("ANIMATED.QRD");
+  iaddFrame(doc_.GetZDoc(), view_.GetZView());
+  int records = 0;
+  ASSERT_GT(igetNumberFrames(doc_.GetZDoc(), &records), 0);
+  clearmsg();
+  doc_.setmodified(false);
+  EXPECT_TRUE(view_.AddDesignFile(file.string()));
+  EXPECT_EQ(adds_, 1);
+  ASSERT_EQ(folds_.size(), 1u);
+  EXPECT_TRUE(doc_.modified());
+  ASSERT_FALSE(view_.status.empty());
+  EXPECT_EQ(view_.status.back().first, 0);
+  EXPECT_EQ(view_.status.back().second, "在制作动画前添加设计");
+  clearmsg();
+}
+
+}  // namespace

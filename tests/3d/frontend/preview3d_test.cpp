@@ -135,3 +135,43 @@ TEST_F(Preview3D, AnEmptySavedDesignShowsWhyAndASecondCommandHides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewFollows, TheShownPreviewMovesToTheActiveDesign) {
+  CDesDoc a, b;
+  ASSERT_TRUE(a.OnNewDocument());
+  ASSERT_TRUE(b.OnNewDocument());
+  CDesView va, vb;
+  va.setdocument(&a);
+  va.SetCoreDocument(a.GetZDoc());
+  vb.setdocument(&b);
+  vb.SetCoreDocument(b.GetZDoc());
+  SetPreviewPlacementForTests({0, 0, 0, 0}, false);
+  // Not shown: activating a design opens nothing.
+  PreviewFollowsActiveDesign(&vb);
+  EXPECT_EQ(vb.Get3DPreview(), nullptr);
+  Run3DPreview(&va);
+  ASSERT_NE(va.Get3DPreview(), nullptr);
+  EXPECT_EQ(CurrentPreview(), va.Get3DPreview());
+  PreviewFollowsActiveDesign(&vb);
+  ASSERT_NE(vb.Get3DPreview(), nullptr);
+  EXPECT_FALSE(va.Get3DPreview()->isvisible());
+  EXPECT_TRUE(vb.Get3DPreview()->isvisible());
+  EXPECT_EQ(CurrentPreview(), vb.Get3DPreview());
+  EXPECT_TRUE(PreviewShownFlag());
+  // Coming back to the same design leaves its preview as it is.
+  PreviewFollowsActiveDesign(&vb);
+  EXPECT_TRUE(vb.Get3DPreview()->isvisible());
+  for (CDesView* v : {&va, &vb}) {
+    v->Set3DPreview(nullptr);
+    v->setdocument(nullptr);
+    v->SetCoreDocument(nullptr);
+  }
+  EXPECT_EQ(CurrentPreview(), nullptr);
+  a.OnCloseDocument();
+  b.OnCloseDocument();
+  clearmsg();
+}
+
+}  // namespace

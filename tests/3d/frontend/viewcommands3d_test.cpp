@@ -15,11 +15,14 @@
 #include "3d/frontend/view3d.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "core/fold/foldscene.h"
+#include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
 #include "iface/workspace.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "ui/dialogs/optiondialogs.h"
 
 namespace {
 
@@ -108,6 +111,59 @@ TEST_F(ViewCommands3D, RulerAndConstructionLinesAndInertCommands) {
   }
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, AmbientLightTakesTheChosenColourOnlyOnOK) {
+  const int before = iGetLightColor(z(), -1);
+  uint32_t offered = 0;
+  colourchooserfn saved = colourchooser();
+  colourchooser() = [&](uint32_t* c) {
+    offered = *c;
+    return false;
+  };
+  doc_.setmodified(false);
+  EXPECT_TRUE(view_.oncmdmsg(27781, 0, nullptr));
+  EXPECT_EQ(offered, static_cast<uint32_t>(before));
+  EXPECT_EQ(iGetLightColor(z(), -1), before);
+  EXPECT_FALSE(doc_.modified());
+  colourchooser() = [](uint32_t* c) {
+    *c = 0x00112233u;
+    return true;
+  };
+  EXPECT_TRUE(view_.oncmdmsg(27781, 0, nullptr));
+  EXPECT_EQ(iGetLightColor(z(), -1), 0x00112233);
+  EXPECT_TRUE(doc_.modified());
+  colourchooser() = saved;
+  // The hand tool is offered while the camera is free, never ticked.
+  const qb::desk::CommandUI hand = update(25866);
+  EXPECT_TRUE(hand.enabled());
+  EXPECT_EQ(hand.check(), 0);
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, TheUnitsDialogOpensOnTheDocumentsOwnFormat) {
+  z3dstate* s = foldstate(z());
+  ASSERT_NE(s, nullptr);
+  s->dimformat = 'F';
+  s->dimndec = 1;
+  int places = -1, format = -1, unit = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& units = static_cast<COptUnitFormDlg&>(d);
+    d.onok();
+    places = units.decimalplaces;
+    format = units.formatcode;
+    unit = units.unit;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26049, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(unit, 1);
+  EXPECT_EQ(places, 1);
+  EXPECT_EQ(format, 'F');
+  // Cancelled: the document keeps its own.
+  EXPECT_EQ(s->dimndec, 1);
+  clearmsg();
 }
 
 TEST(UnitsCommand3D, FormatLetterDecidesTheSuffix) {

@@ -3,6 +3,9 @@
 // other, the picture name, and what Apply writes into the 3D document.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -182,6 +185,7 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   setviewmode3d(z(), view_.GetZView(), viewmode3d{});
   CViewOptionsDlg dialog(&view_, nullptr);
   std::string caption;
+  float intensity = -1.0f;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& options = static_cast<CViewOptionsDlg&>(d);
     caption = d.text();
@@ -191,6 +195,14 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
     EXPECT_FALSE(panel.getdlgitem(1198)->isvisible());
     panel.checkdlgbutton(2426, qb::kUnchecked);
     panel.checkdlgbutton(2429, qb::kChecked);  // hidden lines removed
+    // The intensity's up arrow, twice.
+    intensity = panel.values.intensity;
+    auto* spin = qobject_cast<QScrollBar*>(panel.getdlgitem(4825)->widget());
+    EXPECT_NE(spin, nullptr);
+    if (spin != nullptr) {
+      spin->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      spin->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    }
     d.oncommand(qb::makewparam(7036, qb::kNotifyButtonClicked), 0);
     panel.checkdlgbutton(2429, qb::kUnchecked);
     panel.checkdlgbutton(2430, qb::kChecked);  // wireframe, never applied
@@ -199,6 +211,10 @@ TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   EXPECT_EQ(dialog.domodal(nullptr), qb::kAnswerCancel);
   EXPECT_EQ(caption, "视图模式");
   EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, 4);
+  float now = 0.0f, sharpness = 0.0f;
+  iGetShadow(z(), &now, &sharpness);
+  EXPECT_FLOAT_EQ(now, std::min(100.0f, intensity + 20.0f));
+  clearmsg();
   EXPECT_TRUE(blank());
 }
 
