@@ -13,6 +13,7 @@
 #include "defaults/catalogue/tackbridges.h"
 #include "iface/docvars.h"
 #include "iface/loops.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 
 namespace {
@@ -149,7 +150,7 @@ void CBridgingDlg::onok() {
     if (!tree_.GetNickFormula(&name)) return;
     definefamily(doc, "NICK.");
     definefamily(doc, "NICK.NAME$");
-    isetitextvar(doc, "NICK.NAME$", name.c_str());
+    isetitextvar(doc, "NICK.NAME$", qb::fromutf8(name).c_str());
     // The formula's own values take over from those set by hand.
     for (const char* v : {"NICK.SIZE", "NICK.OFFSET", "NICK.SPACE", "NICK.NUM", "NICK.PLACE"}) ideleteivar(doc, v);
   } else if (kind_ == 2) {
@@ -166,7 +167,7 @@ void CBridgingDlg::onok() {
     isetirealvar(doc, "TACK.TYPE", static_cast<float>(tack.type));
     isetirealvar(doc, "TACK.SIDE", static_cast<float>(tack.side));
     definefamily(doc, "TACK.NAME$");
-    isetitextvar(doc, "TACK.NAME$", name.c_str());
+    isetitextvar(doc, "TACK.NAME$", qb::fromutf8(name).c_str());
   } else {
     zbritune record{};
     if (!tree_.GetBridgingSettings(&record)) return;
@@ -175,7 +176,7 @@ void CBridgingDlg::onok() {
     if (!name.empty()) {
       definefamily(doc, "PSET.");
       definefamily(doc, "PSET.BRI$");
-      isetitextvar(doc, "PSET.BRI$", name.c_str());
+      isetitextvar(doc, "PSET.BRI$", qb::fromutf8(name).c_str());
     }
   }
   clearmsg();

@@ -172,7 +172,9 @@ void CMfgElementSelection::DeleteSelection() {
     if (refs != nullptr && owner_->GetZDoc() != nullptr) SelectRepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, count);
     clearmsg();
     if (refs != nullptr) idelselitemlst(&refs);
-    Clear();
+    // The repeats took the elements' place: their objects go with the
+    // selection, or nothing would ever free them.
+    DeleteAll();
   } else {
     // Holes go last: the elements they were cut for still know them.
     for (int pass = 0; pass < 2; ++pass)
