@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/desview.h"
@@ -37,6 +38,16 @@ class CMfgView;
 using MfgViewCommand = std::function<void(CMfgView* view)>;
 void SetMfgViewCommand(uint32_t id, MfgViewCommand command);
 
+// What the manufacturing dialogs keep per view (the element selection,
+// the type filter, the label settings): made by them on first use and
+// deleted with the view.
+class CMfgViewParts {
+ public:
+  virtual ~CMfgViewParts() = default;
+};
+using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
+void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
+
 class CMfgView : public CDesView {
  public:
   static const qb::desk::MessageMap* classmap();
@@ -58,6 +69,12 @@ class CMfgView : public CDesView {
   void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
   // 26199 and 26196: the dialog, then the current tool started again.
   void OnMfgSettingsCommand(uint32_t id);
+  // The dialogs that restart what they need themselves: Edit > Create
+  // layer 26176, Edit > Selection mask 26195, View > Item labels 26179,
+  // Options > Custom tool settings 26918, Options > Rotary defaults 27060.
+  void OnMfgDialogCommand(uint32_t id);
+  // Null when no maker is put in.
+  CMfgViewParts* GetParts();
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it
@@ -83,6 +100,9 @@ class CMfgView : public CDesView {
   // Takes one-up n out of the layout and its record out of the list: the
   // later records move down one, the last goes.
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
+
+ private:
+  std::unique_ptr<CMfgViewParts> parts_;
 };
 
 class CCtlView : public CMfgView {

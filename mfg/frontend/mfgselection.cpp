@@ -242,3 +242,7 @@ void CMfgElementSelection::WindowSelect(float x1, float y1, float x2, float y2) 
   (void)y2;
   // Elements are never chosen by a window: nothing makes them.
 }
+
+CMfgFrontParts* MfgFrontParts(CMfgView* view) {
+  return view != nullptr ? dynamic_cast<CMfgFrontParts*>(view->GetParts()) : nullptr;
+}

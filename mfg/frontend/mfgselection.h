@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mfgview.h"
+
 
 struct zselitemref;
 struct zitem;
@@ -98,3 +100,18 @@ class CMfgElementSelection {
 constexpr int kMfgElementTypes = 50;
 // The type filter's dialog over the flags; true when confirmed.
 bool EditMfgTypeFilter(CMfgSelMask& filter);
+
+// What a manufacturing view keeps of these: its element selection (empty
+// with the view), its type filter (every type on) and how it labels its
+// one-ups (mode, size in millimetres, slant in radians).
+class CMfgFrontParts : public CMfgViewParts {
+ public:
+  explicit CMfgFrontParts(CMfgView* view) : selection(view) {}
+  CMfgElementSelection selection;
+  CMfgSelMask typefilter{0, kMfgElementTypes - 1};
+  int16_t labelmode = 0;
+  float labelsize = 5.08f;
+  float labelslant = 0.0f;
+};
+// The view's parts, made on first use.
+CMfgFrontParts* MfgFrontParts(CMfgView* view);
