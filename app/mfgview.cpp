@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/mfgdoc.h"
+#include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
 #include "platform/base/codepage.h"
@@ -60,6 +61,7 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26195, 26195),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26918, 26918),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27060, 27060),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27793, 27793),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -89,9 +91,19 @@ void CMfgView::OnMfgSettingsCommand(uint32_t id) {
   if (tool != 0) SelectTool(tool);
 }
 
+CMfgView::CMfgView() {
+  SetToolMgr(std::make_unique<CMfgToolMgr>(this));
+  SetGeometryMgr(std::make_unique<CMfgGeometryMgr>(this));
+}
+
 void CMfgView::OnMfgDialogCommand(uint32_t id) {
   auto it = viewcommands().find(id);
-  if (it != viewcommands().end()) it->second(this);
+  if (it != viewcommands().end())
+    it->second(this);
+  else if (id == 27793 && GetZDoc() != nullptr) {
+    CPlotSelectDlg dialog(this);
+    dialog.domodal(nullptr);
+  }
 }
 
 namespace {

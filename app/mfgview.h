@@ -48,8 +48,22 @@ class CMfgViewParts {
 using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
 void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
 
+// The manufacturing view makes the design view's tools and runs its
+// geometry the same way, under managers of its own.
+class CMfgToolMgr : public CDesToolMgr {
+ public:
+  using CDesToolMgr::CDesToolMgr;
+};
+
+class CMfgGeometryMgr : public CDesGeometryMgr {
+ public:
+  using CDesGeometryMgr::CDesGeometryMgr;
+  ~CMfgGeometryMgr() override = default;
+};
+
 class CMfgView : public CDesView {
  public:
+  CMfgView();
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsManufacturingView() const override { return true; }
@@ -71,7 +85,8 @@ class CMfgView : public CDesView {
   void OnMfgSettingsCommand(uint32_t id);
   // The dialogs that restart what they need themselves: Edit > Create
   // layer 26176, Edit > Selection mask 26195, View > Item labels 26179,
-  // Options > Custom tool settings 26918, Options > Rotary defaults 27060.
+  // Options > Custom tool settings 26918, Options > Rotary defaults 27060,
+  // View > View mode 27793 (the design view's dialog when none is put in).
   void OnMfgDialogCommand(uint32_t id);
   // Null when no maker is put in.
   CMfgViewParts* GetParts();

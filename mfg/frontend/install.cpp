@@ -8,6 +8,7 @@
 #include "mfg/frontend/machinesdlg.h"
 #include "mfg/frontend/mfgdialogs.h"
 #include "mfg/frontend/mfgselection.h"
+#include "mfg/frontend/mfgviewmode.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
 
@@ -31,6 +32,7 @@ void InstallMfgDialogs() {
   SetMfgViewPartsMaker([](CMfgView* view) { return std::make_unique<CMfgFrontParts>(view); });
   SetMfgViewCommand(27060, [](CMfgView* view) { EditRotaryDie(view); });
   SetMfgViewCommand(26918, [](CMfgView* view) { EditCustomDieboardTools(view); });
+  SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
   SetMfgViewCommand(26195, [](CMfgView* view) {
     if (CMfgFrontParts* parts = MfgFrontParts(view)) EditMfgTypeFilter(parts->typefilter);
@@ -48,6 +50,6 @@ void RemoveMfgDialogs() {
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
-  for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u}) SetMfgViewCommand(id, nullptr);
+  for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
 }

@@ -10,6 +10,8 @@
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
 #include "iface/overlays.h"
+#include "defaults/catalogue/nicks.h"
+#include "mfg/frontend/bridgingdlg.h"
 #include "mfg/frontend/mfgdialogs.h"
 #include "mfg/frontend/mfgselection.h"
 #include "platform/qt/controls.h"
@@ -272,6 +274,108 @@ TEST_F(MfgSmallDialogs, DeletingASelectionClosesItsUndoStepOnBothWays) {
   }
   EXPECT_EQ(log, (std::vector<std::string>{"freed 18"})) << "repeating deletes through the repeats, not the element";
   CMfgElementSelection::ReleaseFreeNodes();
+}
+
+}  // namespace
+
+#include "iface/mfglayers.h"
+#include "mfg/frontend/install.h"
+#include "mfg/frontend/mfgviewmode.h"
+#include "ui/common/listboxdlg.h"
+
+namespace {
+
+class MfgViewCommands : public MfgSmallDialogs {
+ protected:
+  void SetUp() override {
+    MfgSmallDialogs::SetUp();
+    InstallMfgDialogs();
+  }
+  void TearDown() override {
+    RemoveMfgDialogs();
+    MfgSmallDialogs::TearDown();
+    CMfgElementSelection::ReleaseFreeNodes();
+  }
+  bool shown(const std::string& path) {
+    const char* p = path.c_str();
+    int32_t flag = -1;
+    ichecklayoutoverlays(z, view.GetZView(), &view.GetZView()->viewfilter, &p, &flag, 1);
+    return flag == 1;
+  }
+};
+
+TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
+  doc.SetCurrentMfgLayer(0, true);
+  const std::string current = doc.GetCurrentLayerSection();
+  ASSERT_FALSE(current.empty());
+  std::vector<std::string> names;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* mode = dynamic_cast<CMfgPlotSelDlg*>(&d);
+    EXPECT_NE(mode, nullptr);
+    if (mode == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    names = mode->names;
+    EXPECT_GE(mode->fixedentry, 0);
+    if (mode->fixedentry >= 0) {
+      EXPECT_EQ(mode->paths[static_cast<size_t>(mode->fixedentry)], current);
+      // Every layer off, the current one included.
+      for (int32_t& c : mode->checks) c = 0;
+    }
+    d.onok();
+    if (mode->fixedentry >= 0) EXPECT_EQ(mode->checks[static_cast<size_t>(mode->fixedentry)], 1);
+    return d.result();
+  };
+  view.oncmdmsg(27793, 0, nullptr);
+  EXPECT_EQ(dialogsrun, 1);
+  EXPECT_GE(names.size(), 20u);
+  EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+}
+
+TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* list = dynamic_cast<CListBoxDialog*>(&d);
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    EXPECT_EQ(list->Count(), kMfgElementTypes);
+    EXPECT_EQ(d.text(), "选择蒙版");
+    list->SetChecked(3, false);
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(26195, 0, nullptr);
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->typefilter.AcceptsKind(3), 0);
+  EXPECT_EQ(parts->typefilter.AcceptsKind(4), 1);
+  EXPECT_TRUE(parts->selection.IsEmpty());
+
+  onmodal = [&](qb::desk::Dialog& d) {
+    EXPECT_EQ(d.templateid(), 26179u);
+    click(d, 2427);
+    d.checkdlgbutton(2426, qb::kUnchecked);
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(26179, 0, nullptr);
+  EXPECT_EQ(parts->labelmode, 1);
+  EXPECT_NEAR(parts->labelsize, 5.08f, 1e-5f);
+}
+
+TEST_F(MfgViewCommands, TheNickFormulaRestartsTheCurrentTool) {
+  {
+    CNickFormulasTable table(nullptr, "");
+    table.AddRow("Fine");
+    ASSERT_EQ(table.Save(kDefaultsUser), 0);
+  }
+  put("NICK.SIZE", 1);
+  onmodal = [&](qb::desk::Dialog& d) {
+    EXPECT_TRUE(static_cast<CBridgingDlg&>(d).Tree().SelectByName("Fine"));
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(27076, 0, nullptr);
+  EXPECT_EQ(dialogsrun, 1);
+  EXPECT_EQ(text("NICK.NAME$"), "Fine");
+  EXPECT_FALSE(has("NICK.SIZE"));
 }
 
 }  // namespace
