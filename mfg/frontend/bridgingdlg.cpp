@@ -1,5 +1,6 @@
 #include "mfg/frontend/bridgingdlg.h"
 
+#include <QTreeWidget>
 #include <cstring>
 
 #include "app/appservices.h"
@@ -95,6 +96,8 @@ CBridgingDlg::~CBridgingDlg() = default;
 
 bool CBridgingDlg::oninitdialog() {
   tree_.Attach(*this, 2914);
+  // A double click chooses the item and does nothing else.
+  if (tree_.Widget() != nullptr) tree_.Widget()->setExpandsOnDoubleClick(false);
   // The tree shows the table afresh: no remembered choice is put back.
   tree_.Fill(table_.get(), 7, loadtable ? 0x21 : 0x28);
   clearmsg();

@@ -39,7 +39,11 @@ int CMfgSelMask::Accepts(const CMfgElement* element) const {
 bool EditMfgTypeFilter(CMfgSelMask& filter) {
   if (filter.count < kMfgElementTypes || static_cast<int>(filter.flags.size()) < kMfgElementTypes) return false;
   std::vector<std::string> names;
-  for (int k = 0; k < kMfgElementTypes; ++k) names.emplace_back(qb::res::string(22478 + k));
+  // The element types by their codes, named as the layer lists name them.
+  for (int k = 0; k < kMfgElementTypes; ++k) {
+    const uint32_t id = MfgElementNameId(k);
+    names.emplace_back(id != 0 ? qb::res::string(id) : std::string_view());
+  }
   CListBoxDialog dialog(1, std::string(qb::res::string(22409)), std::string(qb::res::string(22410)), names, nullptr,
                         filter.flags.data(), nullptr);
   return dialog.domodal(nullptr) == qb::kAnswerOk;
