@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,13 @@ constexpr uintptr_t kMotionTimer = 5;
 // The Esc of every view's accelerator table.
 constexpr uint32_t kCmdViewEscape = 28537;
 
+class CKMView;
+// Dialog commands of every view put in by libraries the program links
+// (the bridging formulas 23366, 27054 and 27076); a command without one
+// does nothing.
+using ViewDialogCommand = std::function<void(CKMView* view)>;
+void SetViewDialogCommand(uint32_t id, ViewDialogCommand command);
+
 class CKMView : public qb::desk::View, public CCadView {
  public:
   CKMView();
@@ -323,6 +331,7 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnRecordClicks();
   void OnUpdateRecordClicks(qb::desk::CommandUI& ui);
   void OnSimulateClick();
+  void OnViewDialogCommand(uint32_t id);
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
   // Esc first, then the frame's shortcut lists without repeats.
   void RebuildAccelerators();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/mfgdoc.h"
+#include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
 #include "platform/base/codepage.h"
@@ -55,6 +56,12 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
       qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26196, 26196),
       qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26199, 26199),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26176, 26176),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26179, 26179),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26195, 26195),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26918, 26918),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27060, 27060),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27793, 27793),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -82,6 +89,37 @@ void CMfgView::OnMfgSettingsCommand(uint32_t id) {
   it->second(this);
   const int tool = GetCurrentToolId();
   if (tool != 0) SelectTool(tool);
+}
+
+CMfgView::CMfgView() {
+  SetToolMgr(std::make_unique<CMfgToolMgr>(this));
+  SetGeometryMgr(std::make_unique<CMfgGeometryMgr>(this));
+}
+
+void CMfgView::OnMfgDialogCommand(uint32_t id) {
+  auto it = viewcommands().find(id);
+  if (it != viewcommands().end())
+    it->second(this);
+  else if (id == 27793 && GetZDoc() != nullptr) {
+    CPlotSelectDlg dialog(this);
+    dialog.domodal(nullptr);
+  }
+}
+
+namespace {
+
+MfgViewPartsMaker& partsmaker() {
+  static MfgViewPartsMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void SetMfgViewPartsMaker(MfgViewPartsMaker maker) { partsmaker() = std::move(maker); }
+
+CMfgViewParts* CMfgView::GetParts() {
+  if (parts_ == nullptr && partsmaker()) parts_ = partsmaker()(this);
+  return parts_.get();
 }
 
 CMfgDoc* CMfgView::GetMfgDocument() const { return dynamic_cast<CMfgDoc*>(GetDocument()); }

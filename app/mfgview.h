@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/desview.h"
@@ -37,8 +38,32 @@ class CMfgView;
 using MfgViewCommand = std::function<void(CMfgView* view)>;
 void SetMfgViewCommand(uint32_t id, MfgViewCommand command);
 
+// What the manufacturing dialogs keep per view (the element selection,
+// the type filter, the label settings): made by them on first use and
+// deleted with the view.
+class CMfgViewParts {
+ public:
+  virtual ~CMfgViewParts() = default;
+};
+using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
+void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
+
+// The manufacturing view makes the design view's tools and runs its
+// geometry the same way, under managers of its own.
+class CMfgToolMgr : public CDesToolMgr {
+ public:
+  using CDesToolMgr::CDesToolMgr;
+};
+
+class CMfgGeometryMgr : public CDesGeometryMgr {
+ public:
+  using CDesGeometryMgr::CDesGeometryMgr;
+  ~CMfgGeometryMgr() override = default;
+};
+
 class CMfgView : public CDesView {
  public:
+  CMfgView();
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
   bool IsManufacturingView() const override { return true; }
@@ -58,6 +83,13 @@ class CMfgView : public CDesView {
   void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
   // 26199 and 26196: the dialog, then the current tool started again.
   void OnMfgSettingsCommand(uint32_t id);
+  // The dialogs that restart what they need themselves: Edit > Create
+  // layer 26176, Edit > Selection mask 26195, View > Item labels 26179,
+  // Options > Custom tool settings 26918, Options > Rotary defaults 27060,
+  // View > View mode 27793 (the design view's dialog when none is put in).
+  void OnMfgDialogCommand(uint32_t id);
+  // Null when no maker is put in.
+  CMfgViewParts* GetParts();
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it
@@ -83,6 +115,9 @@ class CMfgView : public CDesView {
   // Takes one-up n out of the layout and its record out of the list: the
   // later records move down one, the last goes.
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
+
+ private:
+  std::unique_ptr<CMfgViewParts> parts_;
 };
 
 class CCtlView : public CMfgView {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "app/cadview.h"
 #include "app/closeups.h"
@@ -127,6 +128,10 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26004),
       qb::desk::oncmd<&CKMView::OnSnapOptions>(26054),
       qb::desk::oncmd<&CKMView::OnSnapOptions>(26056),
+      // bridging formulas
+      qb::desk::oncmdrange<&CKMView::OnViewDialogCommand>(23366, 23366),
+      qb::desk::oncmdrange<&CKMView::OnViewDialogCommand>(27054, 27054),
+      qb::desk::oncmdrange<&CKMView::OnViewDialogCommand>(27076, 27076),
   };
   static const qb::desk::MessageMap map{View::classmap(), entries};
   return &map;
@@ -605,3 +610,24 @@ void CKMView::OnUpdateRecordClicks(qb::desk::CommandUI& ui) {
 }
 
 void CKMView::OnSimulateClick() { SimulateMouseClick(this); }
+
+namespace {
+
+std::map<uint32_t, ViewDialogCommand>& viewdialogcommands() {
+  static std::map<uint32_t, ViewDialogCommand> commands;
+  return commands;
+}
+
+}  // namespace
+
+void SetViewDialogCommand(uint32_t id, ViewDialogCommand command) {
+  if (command)
+    viewdialogcommands()[id] = std::move(command);
+  else
+    viewdialogcommands().erase(id);
+}
+
+void CKMView::OnViewDialogCommand(uint32_t id) {
+  auto it = viewdialogcommands().find(id);
+  if (it != viewdialogcommands().end()) it->second(this);
+}

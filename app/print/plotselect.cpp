@@ -391,6 +391,7 @@ bool CPlotSelectDlg::ApplyToView() {
     }
     colourchanged_ = false;
   }
+  OnApply();
   view_->invalidate(true);
   return true;
 }

@@ -50,6 +50,8 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   // Reads the view into the controls, and the controls into the view.
   void LoadFromView();
   bool ApplyToView();
+  // What a derived dialog applies besides (nothing here).
+  virtual void OnApply() {}
   // Every kind shown again and the display of new views.
   void Reset();
   qb::print::viewmodeflags& Flags() { return flags_; }

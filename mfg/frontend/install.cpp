@@ -6,7 +6,12 @@
 #include "app/mfgview.h"
 #include "app/boardinfocmd.h"
 #include "mfg/frontend/boardinfodlg.h"
+#include "mfg/frontend/bridgingdlg.h"
 #include "mfg/frontend/machinesdlg.h"
+#include "mfg/frontend/mfgdialogs.h"
+#include "mfg/frontend/mfgselection.h"
+#include "mfg/frontend/mfgviewmode.h"
+#include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
 
 void InstallMfgDialogs() {
@@ -24,6 +29,22 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(26199, [](CMfgView* view) { EditStripRuleParams(view); });
   SetMfgViewCommand(26196, [](CMfgView* view) { EditReferencePoint(view); });
   SetBoardInfoCommand(ShowBoardInfo);
+  SetViewDialogCommand(23366, [](CKMView* view) { ChangeBridgeFormula(view, 0); });
+  SetViewDialogCommand(27054, [](CKMView* view) { ChangeBridgeFormula(view, 2); });
+  SetViewDialogCommand(27076, [](CKMView* view) { ChangeBridgeFormula(view, 3); });
+  SetMfgViewPartsMaker([](CMfgView* view) { return std::make_unique<CMfgFrontParts>(view); });
+  SetMfgViewCommand(27060, [](CMfgView* view) { EditRotaryDie(view); });
+  SetMfgViewCommand(26918, [](CMfgView* view) { EditCustomDieboardTools(view); });
+  SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
+  SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
+  SetMfgViewCommand(26195, [](CMfgView* view) {
+    if (CMfgFrontParts* parts = MfgFrontParts(view)) EditMfgTypeFilter(parts->typefilter);
+  });
+  SetMfgViewCommand(26179, [](CMfgView* view) {
+    CMfgFrontParts* parts = MfgFrontParts(view);
+    if (parts == nullptr) return;
+    if (EditItemLabels(view, &parts->labelslant, &parts->labelsize, &parts->labelmode)) view->Invalidate(true);
+  });
 }
 
 void RemoveMfgDialogs() {
@@ -32,4 +53,7 @@ void RemoveMfgDialogs() {
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);
   SetBoardInfoCommand(nullptr);
+  for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
+  for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
+  SetMfgViewPartsMaker(nullptr);
 }

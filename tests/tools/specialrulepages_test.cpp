@@ -1,5 +1,7 @@
 // The special rule's manufacturing page in the defaults and the base
 // kinds the special-rule pages offer.
+#include <QTreeWidget>
+
 #include "defaults/catalogue/specialrules.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/hatchvalues.h"
@@ -91,13 +93,13 @@ TEST_F(SpecialRuleMfg, TheRotaryRuleDialogOffersOnlyRotaryRules) {
     row->At<CDefaultContainer>(0)->SetNumber("Rotary", rotary);
   }
   qb::desk::setmodalhook([](qb::desk::Dialog& d) {
-    auto* list = dynamic_cast<qb::desk::ListBox*>(d.getdlgitem(2914));
+    auto* list = qobject_cast<QTreeWidget*>(d.getdlgitem(2914)->widget());
     EXPECT_NE(list, nullptr);
     if (list == nullptr) return qb::kAnswerCancel;
     EXPECT_EQ(d.text(), "选择旋转嵌线");
-    EXPECT_EQ(list->getcount(), 2);
-    EXPECT_EQ(list->getcursel(), 1) << "the current rule is chosen";
-    list->setcursel(0);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1) << "the current rule is chosen";
+    list->setCurrentItem(list->topLevelItem(0));
     d.onok();
     return qb::kAnswerOk;
   });

@@ -1,5 +1,7 @@
 #include "ui/props/specialrulepages.h"
 
+#include <QTreeWidget>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -344,23 +346,29 @@ bool CRotaryRuleDlg::oninitdialog() {
     table_->Load(kDefaultsSystemThenUser);
     clearmsg();
   }
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(2914));
-  if (list == nullptr) return true;
+  // The template is shared with the bridging formulas: a tree, here one
+  // level of rules.
+  qb::desk::Window* w = getdlgitem(2914);
+  auto* tree = w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
+  if (tree == nullptr) return true;
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
   names_.clear();
   for (CDefault* d : table_->Children()) {
     auto* row = dynamic_cast<CSpecialRuleTableItem*>(d);
     if (row == nullptr || row->At<CDefaultContainer>(0) == nullptr) continue;
     if (row->At<CDefaultContainer>(0)->GetInt("Rotary") != filter_) continue;
     names_.push_back(row->GetDisplayName());
-    const int index = list->addstring(names_.back());
-    if (!name.empty() && names_.back() == name) list->setcursel(index);
+    auto* item = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(names_.back())});
+    if (!name.empty() && names_.back() == name) tree->setCurrentItem(item);
   }
   return true;
 }
 
 void CRotaryRuleDlg::onok() {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(2914));
-  const int selected = list != nullptr ? list->getcursel() : -1;
-  name = selected >= 0 ? list->gettext(selected) : std::string();
+  qb::desk::Window* w = getdlgitem(2914);
+  auto* tree = w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
+  const int selected = tree != nullptr && tree->currentItem() != nullptr ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+  name = selected >= 0 && selected < static_cast<int>(names_.size()) ? names_[selected] : std::string();
   qb::desk::Dialog::onok();
 }

@@ -1,0 +1,252 @@
+#include "mfg/frontend/mfgselection.h"
+
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "app/plothint.h"
+#include "core/lang/message.h"
+#include "core/model/plothints.h"
+#include "core/model/selitems.h"
+#include "iface/editing.h"
+#include "iface/geometry.h"
+#include "iface/plothints.h"
+#include "iface/selectionqueries.h"
+#include "iface/viewpaint.h"
+#include "mfg/stripping/stripping.h"
+#include "platform/base/resources.h"
+#include "ui/common/listboxdlg.h"
+
+// ---- the mask
+
+CMfgSelMask::CMfgSelMask(int first, int last) {
+  count = last >= first ? last - first + 1 : 0;
+  for (int k = 0; k < count; ++k) kinds.push_back(first + k);
+  flags.assign(count, 1);
+}
+
+int CMfgSelMask::AcceptsKind(int kind) const {
+  if (count <= 0 || kinds.empty()) return 0;
+  const int at = kind - kinds.front();
+  if (at < 0 || at >= count || at >= static_cast<int>(flags.size())) return 0;
+  return flags[at];
+}
+
+int CMfgSelMask::Accepts(const CMfgElement* element) const {
+  return element == nullptr ? 0 : AcceptsKind(element->Kind());
+}
+
+bool EditMfgTypeFilter(CMfgSelMask& filter) {
+  if (filter.count < kMfgElementTypes || static_cast<int>(filter.flags.size()) < kMfgElementTypes) return false;
+  std::vector<std::string> names;
+  // The element types by their codes, named as the layer lists name them.
+  for (int k = 0; k < kMfgElementTypes; ++k) {
+    const uint32_t id = MfgElementNameId(k);
+    names.emplace_back(id != 0 ? qb::res::string(id) : std::string_view());
+  }
+  CListBoxDialog dialog(1, std::string(qb::res::string(22409)), std::string(qb::res::string(22410)), names, nullptr,
+                        filter.flags.data(), nullptr);
+  return dialog.domodal(nullptr) == qb::kAnswerOk;
+}
+
+// ---- the element selection
+
+CMfgElementSelection::node*& CMfgElementSelection::freelist() {
+  static node* nodes = nullptr;
+  return nodes;
+}
+
+int CMfgElementSelection::FreeNodes() {
+  int n = 0;
+  for (node* p = freelist(); p != nullptr; p = p->next) ++n;
+  return n;
+}
+
+void CMfgElementSelection::ReleaseFreeNodes() {
+  while (node* p = freelist()) {
+    freelist() = p->next;
+    delete p;
+  }
+}
+
+CMfgElementSelection::~CMfgElementSelection() { DeleteAll(); }
+
+void CMfgElementSelection::Add(CMfgElement* element) {
+  node* n = freelist();
+  if (n != nullptr)
+    freelist() = n->next;
+  else
+    n = new node;
+  n->element = element;
+  n->next = nullptr;
+  if (last_ != nullptr)
+    last_->next = n;
+  else
+    first_ = n;
+  last_ = n;
+  ++count_;
+}
+
+CMfgElement* CMfgElementSelection::Element(int k) const {
+  for (node* n = first_; n != nullptr; n = n->next) {
+    if (n->element == nullptr) continue;
+    if (k-- == 0) return n->element;
+  }
+  return nullptr;
+}
+
+bool CMfgElementSelection::AllOfKind(int kind) const {
+  if (IsEmpty()) return false;
+  for (node* n = first_; n != nullptr; n = n->next)
+    if (n->element == nullptr || n->element->Kind() != kind) return false;
+  return true;
+}
+
+bool CMfgElementSelection::AnyOfKind(int kind) const {
+  for (node* n = first_; n != nullptr; n = n->next)
+    if (n->element != nullptr && n->element->Kind() == kind) return true;
+  return false;
+}
+
+zselitemref* CMfgElementSelection::CollectRefs() const {
+  zselitemref* all = nullptr;
+  for (node* n = first_; n != nullptr; n = n->next) {
+    if (n->element == nullptr) continue;
+    int count = 0;
+    zselitemref* refs = n->element->ItemRefs(&count);
+    if (refs == nullptr) continue;
+    zselitemref* tail = refs;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = all;
+    all = refs;
+  }
+  return all;
+}
+
+void CMfgElementSelection::Clear() {
+  while (node* n = first_) {
+    first_ = n->next;
+    n->element = nullptr;
+    n->next = freelist();
+    freelist() = n;
+  }
+  first_ = last_ = nullptr;
+  count_ = 0;
+}
+
+void CMfgElementSelection::DeleteAll() {
+  for (node* n = first_; n != nullptr; n = n->next) {
+    delete n->element;
+    n->element = nullptr;
+  }
+  Clear();
+}
+
+void CMfgElementSelection::ClearHints(CKMPlotHint* hint) {
+  if (owner_ == nullptr || hint == nullptr || owner_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = owner_->GetZDoc();
+  for (node* n = first_; n != nullptr; n = n->next) {
+    if (n->element == nullptr) continue;
+    int count = 0;
+    zselitemref* refs = n->element->ItemRefs(&count);
+    if (refs != nullptr) {
+      zselection selection{0, refs};
+      icalchints1(doc, owner_->GetZView(), hint->GetHintRecord(), &selection);
+      idelselitemlst(&refs);
+    }
+    if (n->element->Kind() == 100) {
+      hint->GetHintRecord()->hintword1 = 13;
+      if (zitem* path = n->element->PathItems()) icalchints(doc, owner_->GetZView(), hint->GetHintRecord(), path);
+    }
+  }
+  clearmsg();
+}
+
+void CMfgElementSelection::DeleteSelection() {
+  if (owner_ == nullptr) return;
+  CGeometryMgr* g = owner_->GetGeometryMgr();
+  CKMPlotHint hint(owner_);
+  if (g != nullptr) g->BeginUndo(&hint);
+  CMfgDoc* doc = owner_->GetMfgDocument();
+  const int repeat = doc != nullptr ? doc->GetAutoRepeatCount() : 0;
+  if (repeat != 0) {
+    zselitemref* refs = CollectRefs();
+    int count = 0;
+    for (zselitemref* r = refs; r != nullptr; r = r->next) ++count;
+    if (refs != nullptr && owner_->GetZDoc() != nullptr) SelectRepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, count);
+    clearmsg();
+    if (refs != nullptr) idelselitemlst(&refs);
+    // The repeats took the elements' place: their objects go with the
+    // selection, or nothing would ever free them.
+    DeleteAll();
+  } else {
+    // Holes go last: the elements they were cut for still know them.
+    for (int pass = 0; pass < 2; ++pass)
+      for (node* n = first_; n != nullptr; n = n->next)
+        if (n->element != nullptr && n->element->IsFemaleHole() == (pass == 1)) n->element->Delete(&hint);
+    DeleteAll();
+  }
+  // Both ways close the step they opened, or every later change would
+  // join it.
+  if (g != nullptr) g->EndUndo(&hint);
+}
+
+void CMfgElementSelection::Repeat() {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  CKMPlotHint hint(owner_);
+  zselitemref* refs = CollectRefs();
+  ClearHints(&hint);
+  DeleteAll();
+  CMfgDoc* doc = owner_->GetMfgDocument();
+  const int count = doc != nullptr ? doc->GetToolMemory().repeatcount : 0;
+  if (refs != nullptr) {
+    RepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, count);
+    clearmsg();
+  }
+  owner_->UpdateAllViews(&hint);
+  iclearplothints(hint.GetHintRecord());
+  if (refs != nullptr) idelselitemlst(&refs);
+}
+
+void CMfgElementSelection::Paint(CGWnd* window, qb::DeviceContext* dc) {
+  if (IsEmpty() || owner_ == nullptr || window == nullptr || owner_->GetZDoc() == nullptr) return;
+  CKMPlotHint hint(owner_);
+  for (node* n = first_; n != nullptr; n = n->next) {
+    if (n->element == nullptr) continue;
+    int count = 0;
+    zselitemref* refs = n->element->ItemRefs(&count);
+    if (refs == nullptr) continue;
+    zselection selection{1, refs};
+    icalchints1(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), &selection);
+    idelselitemlst(&refs);
+  }
+  ipaintarea(owner_->GetZDoc(), owner_->GetZView(), window->GetWndData(), 1, nullptr, nullptr, nullptr, 1, 0);
+  clearmsg();
+  for (node* n = first_; n != nullptr; n = n->next) {
+    if (n->element == nullptr) continue;
+    n->element->Paint(window, dc);
+    n->element->PaintOverlay(window, dc);
+  }
+  iclearplothints(hint.GetHintRecord());
+}
+
+int CMfgElementSelection::DragStart(float x, float y, const CMfgSelMask* mask) {
+  (void)x;
+  (void)y;
+  (void)mask;
+  // No drag of elements exists: the rubber's edge drag is the only one a
+  // mask names, and nothing makes rubber elements to drag.
+  return 0;
+}
+
+void CMfgElementSelection::WindowSelect(float x1, float y1, float x2, float y2) {
+  (void)x1;
+  (void)y1;
+  (void)x2;
+  (void)y2;
+  // Elements are never chosen by a window: nothing makes them.
+}
+
+CMfgFrontParts* MfgFrontParts(CMfgView* view) {
+  return view != nullptr ? dynamic_cast<CMfgFrontParts*>(view->GetParts()) : nullptr;
+}

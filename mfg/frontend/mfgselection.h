@@ -1,0 +1,117 @@
+// What the manufacturing view selects besides items: a mask of element
+// kinds, the selection of manufacturing elements with its delete, repeat
+// and paint operations, and the type filter of Edit > Selection mask.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mfgview.h"
+
+
+struct zselitemref;
+struct zitem;
+class CKMPlotHint;
+class CMfgView;
+class CGWnd;
+namespace qb {
+class DeviceContext;
+}
+
+// A manufacturing element of the view's selection (a rule path, a female
+// hole, a blanking grid element), known here by what the selection asks
+// of it.
+class CMfgElement {
+ public:
+  virtual ~CMfgElement() = default;
+  // A new list of the element's item references (the caller frees it), with
+  // their count.
+  virtual zselitemref* ItemRefs(int* count) = 0;
+  virtual void Delete(CKMPlotHint* hint) = 0;
+  virtual int Kind() const = 0;
+  virtual void Paint(CGWnd* window, qb::DeviceContext* dc) = 0;
+  virtual void PaintOverlay(CGWnd* window, qb::DeviceContext* dc) = 0;
+  // The items of a rule path, whose hints join its own (null otherwise).
+  virtual zitem* PathItems() { return nullptr; }
+  // Holes go after everything they were cut for.
+  virtual bool IsFemaleHole() const { return false; }
+};
+
+// A contiguous range of element kinds, each with its flag.
+class CMfgSelMask {
+ public:
+  CMfgSelMask(int first, int last);
+  virtual ~CMfgSelMask() = default;
+  virtual int Accepts(const CMfgElement* element) const;
+  int AcceptsKind(int kind) const;
+  bool IsExactly(int kind) const { return count == 1 && kinds.size() == 1 && kinds[0] == kind; }
+
+  int count = 0;
+  std::vector<int> kinds;
+  std::vector<int> flags;
+};
+
+class CMfgElementSelection {
+ public:
+  explicit CMfgElementSelection(CMfgView* owner) : owner_(owner) {}
+  ~CMfgElementSelection();
+  CMfgElementSelection(const CMfgElementSelection&) = delete;
+  CMfgElementSelection& operator=(const CMfgElementSelection&) = delete;
+
+  int Count() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
+  // The selection takes the element (null keeps an empty node).
+  void Add(CMfgElement* element);
+  // The k-th element that is there, from 0; null when there are fewer.
+  CMfgElement* Element(int k) const;
+  bool AllOfKind(int kind) const;
+  bool AnyOfKind(int kind) const;
+  // The references of every element in one list: each later element's in
+  // front of those gathered so far.
+  zselitemref* CollectRefs() const;
+  void Clear();
+  void DeleteAll();
+  void ClearHints(CKMPlotHint* hint);
+  void DeleteSelection();
+  void Repeat();
+  void Paint(CGWnd* window, qb::DeviceContext* dc);
+  // 0: nothing started.
+  int DragStart(float x, float y, const CMfgSelMask* mask);
+  void WindowSelect(float x1, float y1, float x2, float y2);
+
+  // The nodes waiting for reuse, shared by every selection.
+  static int FreeNodes();
+  static void ReleaseFreeNodes();
+
+ private:
+  struct node {
+    CMfgElement* element = nullptr;
+    node* next = nullptr;
+  };
+  static node*& freelist();
+  CMfgView* owner_;
+  int count_ = 0;
+  node* first_ = nullptr;
+  node* last_ = nullptr;
+};
+
+// The 50 element types of Edit > Selection mask, one flag each.
+constexpr int kMfgElementTypes = 50;
+// The type filter's dialog over the flags; true when confirmed.
+bool EditMfgTypeFilter(CMfgSelMask& filter);
+
+// What a manufacturing view keeps of these: its element selection (empty
+// with the view), its type filter (every type on) and how it labels its
+// one-ups (mode, size in millimetres, slant in radians).
+class CMfgFrontParts : public CMfgViewParts {
+ public:
+  explicit CMfgFrontParts(CMfgView* view) : selection(view) {}
+  CMfgElementSelection selection;
+  CMfgSelMask typefilter{0, kMfgElementTypes - 1};
+  int16_t labelmode = 0;
+  float labelsize = 5.08f;
+  float labelslant = 0.0f;
+};
+// The view's parts, made on first use.
+CMfgFrontParts* MfgFrontParts(CMfgView* view);

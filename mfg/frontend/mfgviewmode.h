@@ -1,0 +1,34 @@
+// View > View mode of a manufacturing view: the design view's choices,
+// and which of the layout's standard layers and the one-up's overlays the
+// view shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/print/plotselect.h"
+
+class CMfgView;
+
+class CMfgPlotSelDlg : public CPlotSelectDlg {
+ public:
+  explicit CMfgPlotSelDlg(CMfgView* owner);
+  bool oninitdialog() override;
+  void OnApply() override;
+  int DoModal() { return domodal(nullptr); }
+
+  // The layers and overlays listed (at most 100), their section paths and
+  // whether the view shows them.
+  std::vector<std::string> names;
+  std::vector<std::string> paths;
+  std::vector<int32_t> checks;
+  // The entry of the layout's current layer, which stays as it is (-1 none).
+  int fixedentry = -1;
+
+  void FillLayers();
+
+ private:
+  CMfgView* owner_;
+};
+
+void EditMfgViewMode(CMfgView* view);

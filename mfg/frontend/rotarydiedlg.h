@@ -1,0 +1,34 @@
+// The rotary die of a manufacturing layout: whether the die is a cylinder,
+// the wood's thickness, the cylinder's diameter and the shrink and stretch
+// factors between design, wood and cylinder ("DPRS." variables). A rotary
+// die also has its chase registered by the MFGCHASEREG macro.
+#pragma once
+
+#include "platform/qt/dialog.h"
+
+class CKMView;
+
+class CChangeRotdefDlg : public qb::desk::Dialog {
+ public:
+  explicit CChangeRotdefDlg(CKMView* view, qb::desk::Window* parent = nullptr);
+  bool oninitdialog() override;
+  void onok() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  int DoModal() { return domodal(parent_); }
+  // The rotary fields follow the check box.
+  void UpdateEnableState();
+
+  int rotary = 0;
+
+  // What a variable or a field that does not evaluate falls back to.
+  static float DefaultWood(float lengthfactor) { return 0.625f * lengthfactor; }
+
+ private:
+  float lengthfactor() const;
+  float read(uint32_t id, float fallback) const;
+  CKMView* view_;
+  qb::desk::Window* parent_;
+};
+
+// The view command: the dialog, then the split tools started again.
+void EditRotaryDie(CKMView* view);

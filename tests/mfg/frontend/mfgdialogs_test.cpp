@@ -1,0 +1,381 @@
+// The new layer, item label and custom die-board tool dialogs, and the
+// element selection of the manufacturing view.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "core/model/selitems.h"
+#include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/catalogs.h"
+#include "frontendfixture.h"
+#include "iface/overlays.h"
+#include "defaults/catalogue/nicks.h"
+#include "mfg/frontend/bridgingdlg.h"
+#include "mfg/frontend/mfgdialogs.h"
+#include "mfg/frontend/mfgselection.h"
+#include "platform/qt/controls.h"
+
+namespace {
+
+class MfgSmallDialogs : public MfgFrontendTest {
+ protected:
+  void SetUp() override {
+    MfgFrontendTest::SetUp();
+    CShowSelectionTree::ForgetSelections();
+  }
+  static qb::desk::ComboBox* combo(qb::desk::Dialog& d, uint32_t id) {
+    return dynamic_cast<qb::desk::ComboBox*>(d.getdlgitem(id));
+  }
+};
+
+// ---- new layer
+
+TEST_F(MfgSmallDialogs, TheLayerDialogOffersOnlyNamesTheLayoutLacks) {
+  ASSERT_GT(icreateoverlay(z, view.GetZView(), "Glue", 0, 0), 0);
+  {
+    CDefMFGUserLayers layers(nullptr, "");
+    layers.At<CCADDefault>(0)->List() = {"Glue", "glue", "", "Varnish", "NoState"};
+    layers.At<CCADDefault>(1)->List() = {"1", "1", "1", "0"};
+    ASSERT_EQ(layers.Save(kDefaultsUser), 0);
+  }
+  std::vector<std::string> offered;
+  onmodal = [&](qb::desk::Dialog& d) {
+    qb::desk::ComboBox* box = combo(d, 5613);
+    for (int k = 0; box != nullptr && k < box->getcount(); ++k) offered.push_back(box->getlbtext(k));
+    box->settext("Typed");
+    d.onok();
+    return d.result();
+  };
+  CNewMfgLayerDlg dialog(z);
+  ASSERT_EQ(dialog.DoModal(), qb::kAnswerOk);
+  EXPECT_EQ(offered, (std::vector<std::string>{"glue", "Varnish"}))
+      << "the present name is left out, one in another case is not, the list ends with the states";
+  EXPECT_EQ(dialog.name, "Typed");
+}
+
+TEST_F(MfgSmallDialogs, RefusedLayerNamesAskAgain) {
+  struct {
+    std::string name, message;
+  } const cases[] = {{"a\"b", "那个名是无效的; 不允许标点符号."}, {"it's", "那个名是无效的; 不允许标点符号."},
+                     {"a`b", "那个名是无效的; 不允许标点符号."},  {"a;b", "那个名是无效的; 不允许标点符号."},
+                     {"a!", "那个名是无效的; 不允许标点符号."},   {"", "那个名是无效的; 不允许标点符号."},
+                     {std::string(131, 'x'), "那个名字是无效的; 层名太长."},
+                     {"Glue", "那个名已使用."},                  {"glue", ""}};
+  for (const auto& c : cases) EXPECT_EQ(NewLayerNameRefusal(c.name, {"Glue"}), c.message) << c.name;
+  EXPECT_EQ(NewLayerNameRefusal(std::string(130, 'x'), {}), "");
+
+  ASSERT_GT(icreateoverlay(z, view.GetZView(), "Glue", 0, 0), 0);
+  std::vector<std::string> typed = {"Glue", "bad!", "Varnish"};
+  onmodal = [&](qb::desk::Dialog& d) {
+    combo(d, 5613)->settext(typed[dialogsrun - 1]);
+    d.onok();
+    return d.result();
+  };
+  EXPECT_TRUE(CreateMfgLayer(&view));
+  EXPECT_EQ(dialogsrun, 3);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"那个名已使用.", "那个名是无效的; 不允许标点符号."}));
+  EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(), "exe MFGOVERLAYS with `CREATE` `Varnish` FILE MFG"),
+            doc.lines.end());
+
+  onmodal = [&](qb::desk::Dialog&) { return qb::kAnswerCancel; };
+  EXPECT_FALSE(CreateMfgLayer(&view));
+}
+
+// ---- item labels
+
+TEST_F(MfgSmallDialogs, ItemLabelsOpenWithTheViewsSettings) {
+  struct {
+    float slant, size;
+    bool italic;
+    int selected;
+    std::string shown;
+  } const cases[] = {{0.1919862f, 5.08f, true, 0, "20"}, {0.17f, 4.0f, false, -1, "16"}};
+  for (const auto& c : cases) {
+    onmodal = [&](qb::desk::Dialog& d) {
+      EXPECT_EQ(checked(d, 3561), c.italic);
+      EXPECT_EQ(combo(d, 3562)->getcursel(), c.selected);
+      EXPECT_EQ(combo(d, 3562)->text(), c.shown);
+      EXPECT_EQ(combo(d, 3562)->getcount(), 37);
+      return qb::kAnswerCancel;
+    };
+    float slant = c.slant, size = c.size;
+    int16_t mode = 1;
+    EXPECT_FALSE(EditItemLabels(&view, &slant, &size, &mode));
+    EXPECT_FLOAT_EQ(size, c.size) << "Cancel changes nothing";
+  }
+}
+
+TEST_F(MfgSmallDialogs, ItemLabelsTakeATypedSizeAndKeepTheTextSettingsWithoutLabels) {
+  onmodal = [&](qb::desk::Dialog& d) {
+    combo(d, 3562)->settext("37");
+    static_cast<CItemNamesDlg&>(d).OnSizeKillFocus();
+    combo(d, 3562)->settext("abc");
+    static_cast<CItemNamesDlg&>(d).OnSizeKillFocus();
+    EXPECT_EQ(combo(d, 3562)->text(), "37") << "a text that is no number gives the previous size back";
+    click(d, 2428);
+    d.checkdlgbutton(2427, qb::kUnchecked);
+    d.checkdlgbutton(3561, qb::kChecked);
+    d.checkdlgbutton(2428, qb::kUnchecked);
+    click(d, 2426);
+    EXPECT_FALSE(d.getdlgitem(3562)->isenabled());
+    EXPECT_FALSE(d.getdlgitem(3561)->isenabled());
+    d.onok();
+    return d.result();
+  };
+  float slant = 0, size = 5.08f;
+  int16_t mode = 1;
+  ASSERT_TRUE(EditItemLabels(&view, &slant, &size, &mode));
+  EXPECT_EQ(mode, 0);
+  EXPECT_NEAR(size, 9.398f, 1e-5f);
+  EXPECT_FLOAT_EQ(slant, 0.1919862f) << "the text settings are returned without labels too";
+}
+
+// ---- custom die-board tools
+
+class CustomToolDialog : public MfgSmallDialogs {
+ protected:
+  static CGeometryToolCatalogItem* row(CGeometryToolCatalogTable& t, const char* name, const char* workspace,
+                                       int placement, const char* recvar) {
+    auto* r = dynamic_cast<CGeometryToolCatalogItem*>(t.AddRow(name));
+    EXPECT_NE(r, nullptr);
+    r->SetText("Workspace", workspace);
+    r->SetNumber("Placement", placement);
+    r->SetText("RecVar", recvar);
+    return r;
+  }
+};
+
+TEST_F(CustomToolDialog, ToolsAreFoundWithoutCaseAndTheUserCatalogueFirst) {
+  CCustomDieboardToolDlg dialog(1, "frame.ws", 3, "", 1, "PUSH.WS", 8, "push.rec");
+  CGeometryToolCatalogItem* any = row(dialog.SystemCatalog(), "System frame", "FRAME.WS", 3, "X.REC");
+  CGeometryToolCatalogItem* user = row(dialog.UserCatalog(), "User frame", "Frame.Ws", 3, "OTHER");
+  row(dialog.SystemCatalog(), "Push other", "PUSH.WS", 8, "OTHER.REC");
+  CGeometryToolCatalogItem* push = row(dialog.SystemCatalog(), "Push", "push.ws", 8, "PUSH.REC");
+  EXPECT_EQ(dialog.FindTool("frame.ws", 3, "whatever"), user) << "the user's row comes first";
+  EXPECT_EQ(dialog.SystemCatalog().FindTool("frame.ws", 3, "whatever"), any);
+  EXPECT_EQ(dialog.FindTool("push.ws", 8, "push.rec"), push) << "placement 8 needs its record variable";
+  EXPECT_EQ(dialog.FindTool("push.ws", 8, "none"), nullptr);
+  EXPECT_EQ(dialog.FindTool("frame.ws", 4, ""), nullptr);
+}
+
+TEST_F(CustomToolDialog, TheDocumentsToolsAreChosenAndWrittenBack) {
+  put("DPRS.DEF.DIE.GTOOL", 1);
+  put("DPRS.DEF.DIE.GTYP", 3);
+  ASSERT_TRUE(idefinevariable(z, "DPRS.DEF.DIE.GTNAM$"));
+  isetitextvar(z, "DPRS.DEF.DIE.GTNAM$", "frame.ws");
+  put("DPRS.DEF.DIE.PTOOL", 1);
+  int run = 0;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCustomDieboardToolDlg&>(d);
+    ++run;
+    if (run == 1) {
+      // The store's catalogue stays out: the tables are filled here.
+      EXPECT_EQ(d.getdlgitemtext(4792), "FRAME.WS") << "the template tool is chosen and shown";
+      EXPECT_EQ(d.getdlgitemtext(4793), "") << "no post-run tool is chosen";
+      d.onok();
+      EXPECT_FALSE(d.ended()) << "a tool asked for needs its choice";
+      d.checkdlgbutton(4788, qb::kUnchecked);
+      click(d, 4788);
+      d.checkdlgbutton(4788, qb::kUnchecked);
+      c.OnUsePostRun();
+      EXPECT_FALSE(d.getdlgitem(2464)->isenabled());
+      d.onok();
+      return d.ended() ? d.result() : static_cast<int>(qb::kAnswerCancel);
+    }
+    return static_cast<int>(qb::kAnswerCancel);
+  };
+  // Through the view command with the rows in the options store.
+  {
+    CGeometryToolCatalogTable table(nullptr, "");
+    row(table, "Frame", "FRAME.WS", 3, "");
+    ASSERT_EQ(table.Save(kDefaultsUser), 0);
+  }
+  EditCustomDieboardTools(&view);
+  EXPECT_EQ(run, 1);
+  EXPECT_FLOAT_EQ(real("DPRS.DEF.DIE.GTOOL"), 1);
+  EXPECT_FLOAT_EQ(real("DPRS.DEF.DIE.PTOOL"), 0);
+  EXPECT_EQ(text("DPRS.DEF.DIE.GTNAM$"), "FRAME.WS");
+  EXPECT_FLOAT_EQ(real("DPRS.DEF.DIE.GTYP"), 3);
+}
+
+// ---- element selection
+
+struct element : CMfgElement {
+  int kind;
+  bool hole;
+  std::vector<std::string>* log;
+  element(int k, std::vector<std::string>* l, bool h = false) : kind(k), hole(h), log(l) {}
+  ~element() override { log->push_back("freed " + std::to_string(kind)); }
+  zselitemref* ItemRefs(int* count) override {
+    *count = 0;
+    return nullptr;
+  }
+  void Delete(CKMPlotHint*) override { log->push_back("delete " + std::to_string(kind)); }
+  int Kind() const override { return kind; }
+  void Paint(CGWnd*, qb::DeviceContext*) override {}
+  void PaintOverlay(CGWnd*, qb::DeviceContext*) override {}
+  bool IsFemaleHole() const override { return hole; }
+};
+
+TEST(MfgSelMask, AcceptsTheKindsOfItsRange) {
+  std::vector<std::string> log;
+  CMfgSelMask rubber(200, 200);
+  element a(200, &log), b(100, &log);
+  EXPECT_EQ(rubber.Accepts(&a), 1);
+  EXPECT_EQ(rubber.Accepts(&b), 0);
+  EXPECT_TRUE(rubber.IsExactly(200));
+  EXPECT_FALSE(rubber.IsExactly(100));
+  CMfgSelMask filter(0, kMfgElementTypes - 1);
+  filter.flags[7] = 0;
+  EXPECT_EQ(filter.AcceptsKind(7), 0);
+  EXPECT_EQ(filter.AcceptsKind(8), 1);
+  EXPECT_EQ(filter.AcceptsKind(50), 0);
+  EXPECT_EQ(CMfgSelMask(5, 4).AcceptsKind(5), 0) << "an empty mask accepts nothing";
+}
+
+TEST_F(MfgSmallDialogs, TheElementSelectionCountsOnlyElementsThatAreThere) {
+  std::vector<std::string> log;
+  {
+    doc.GetToolMemory().autorepeat = 0;
+    CMfgElementSelection selection(&view);
+    EXPECT_TRUE(selection.IsEmpty());
+    EXPECT_FALSE(selection.AllOfKind(200));
+    selection.Add(nullptr);
+    selection.Add(new element(200, &log, true));
+    selection.Add(new element(39, &log));
+    EXPECT_EQ(selection.Element(0)->Kind(), 200) << "an empty first node is skipped";
+    EXPECT_EQ(selection.Element(1)->Kind(), 39);
+    EXPECT_EQ(selection.Element(2), nullptr);
+    EXPECT_TRUE(selection.AnyOfKind(39));
+    EXPECT_FALSE(selection.AllOfKind(200));
+    selection.DeleteSelection();
+    EXPECT_TRUE(selection.IsEmpty());
+    EXPECT_EQ(log, (std::vector<std::string>{"delete 39", "delete 200", "freed 200", "freed 39"}))
+        << "holes are deleted last";
+  }
+  EXPECT_GE(CMfgElementSelection::FreeNodes(), 3) << "nodes wait for reuse";
+  CMfgElementSelection::ReleaseFreeNodes();
+  EXPECT_EQ(CMfgElementSelection::FreeNodes(), 0);
+}
+
+TEST_F(MfgSmallDialogs, DeletingASelectionClosesItsUndoStepOnBothWays) {
+  std::vector<std::string> log;
+  for (int repeat : {0, 1}) {
+    doc.GetToolMemory().autorepeat = static_cast<int16_t>(repeat);
+    CMfgElementSelection selection(&view);
+    if (repeat != 0) selection.Add(new element(18, &log));
+    selection.DeleteSelection();
+    EXPECT_TRUE(selection.IsEmpty());
+    EXPECT_EQ(z->undo.stepopen, 0) << "repeat " << repeat;
+    // A later change is a step of its own.
+    put("TMP.AFTER", 1);
+    EXPECT_EQ(z->undo.stepopen, 0);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"freed 18"})) << "repeating deletes through the repeats, not the element";
+  CMfgElementSelection::ReleaseFreeNodes();
+}
+
+}  // namespace
+
+#include "iface/mfglayers.h"
+#include "mfg/frontend/install.h"
+#include "mfg/frontend/mfgviewmode.h"
+#include "ui/common/listboxdlg.h"
+
+namespace {
+
+class MfgViewCommands : public MfgSmallDialogs {
+ protected:
+  void SetUp() override {
+    MfgSmallDialogs::SetUp();
+    InstallMfgDialogs();
+  }
+  void TearDown() override {
+    RemoveMfgDialogs();
+    MfgSmallDialogs::TearDown();
+    CMfgElementSelection::ReleaseFreeNodes();
+  }
+  bool shown(const std::string& path) {
+    const char* p = path.c_str();
+    int32_t flag = -1;
+    ichecklayoutoverlays(z, view.GetZView(), &view.GetZView()->viewfilter, &p, &flag, 1);
+    return flag == 1;
+  }
+};
+
+TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
+  doc.SetCurrentMfgLayer(0, true);
+  const std::string current = doc.GetCurrentLayerSection();
+  ASSERT_FALSE(current.empty());
+  std::vector<std::string> names;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* mode = dynamic_cast<CMfgPlotSelDlg*>(&d);
+    EXPECT_NE(mode, nullptr);
+    if (mode == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    names = mode->names;
+    EXPECT_GE(mode->fixedentry, 0);
+    if (mode->fixedentry >= 0) {
+      EXPECT_EQ(mode->paths[static_cast<size_t>(mode->fixedentry)], current);
+      // Every layer off, the current one included.
+      for (int32_t& c : mode->checks) c = 0;
+    }
+    d.onok();
+    if (mode->fixedentry >= 0) EXPECT_EQ(mode->checks[static_cast<size_t>(mode->fixedentry)], 1);
+    return d.result();
+  };
+  view.oncmdmsg(27793, 0, nullptr);
+  EXPECT_EQ(dialogsrun, 1);
+  EXPECT_GE(names.size(), 20u);
+  EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+}
+
+TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* list = dynamic_cast<CListBoxDialog*>(&d);
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    EXPECT_EQ(list->Count(), kMfgElementTypes);
+    EXPECT_EQ(d.text(), "选择蒙版");
+    list->SetChecked(3, false);
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(26195, 0, nullptr);
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->typefilter.AcceptsKind(3), 0);
+  EXPECT_EQ(parts->typefilter.AcceptsKind(4), 1);
+  EXPECT_TRUE(parts->selection.IsEmpty());
+
+  onmodal = [&](qb::desk::Dialog& d) {
+    EXPECT_EQ(d.templateid(), 26179u);
+    click(d, 2427);
+    d.checkdlgbutton(2426, qb::kUnchecked);
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(26179, 0, nullptr);
+  EXPECT_EQ(parts->labelmode, 1);
+  EXPECT_NEAR(parts->labelsize, 5.08f, 1e-5f);
+}
+
+TEST_F(MfgViewCommands, TheNickFormulaRestartsTheCurrentTool) {
+  {
+    CNickFormulasTable table(nullptr, "");
+    table.AddRow("Fine");
+    ASSERT_EQ(table.Save(kDefaultsUser), 0);
+  }
+  put("NICK.SIZE", 1);
+  onmodal = [&](qb::desk::Dialog& d) {
+    EXPECT_TRUE(static_cast<CBridgingDlg&>(d).Tree().SelectByName("Fine"));
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(27076, 0, nullptr);
+  EXPECT_EQ(dialogsrun, 1);
+  EXPECT_EQ(text("NICK.NAME$"), "Fine");
+  EXPECT_FALSE(has("NICK.SIZE"));
+}
+
+}  // namespace
