@@ -540,6 +540,34 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
   EXPECT_EQ(normal.DoModal(), qb::kAnswerCancel);
 }
 
+TEST_F(BoardInfo, SingleDesignAndParameterSetModes) {
+  idefinevariable(z, "PSET.");
+  idefinevariable(z, "PSET.NAME$");
+  isetitextvar(z, "PSET.NAME$", "Folding");
+  const struct {
+    int mode;
+    const char* caption;
+    bool tree;
+  } modes[] = {{1, "单一设计设置", true}, {2, "改变参数设定", false}};
+  for (const auto& m : modes) {
+    onmodal = [&](qb::desk::Dialog& dd) {
+      auto& d = static_cast<CBoardInfo&>(dd);
+      EXPECT_EQ(d.text(), m.caption);
+      EXPECT_FALSE(visible(d, 2779)) << "the description part is hidden";
+      EXPECT_FALSE(visible(d, 7071));
+      EXPECT_TRUE(visible(d, 2973));
+      EXPECT_EQ(visible(d, 2975), m.tree);
+      if (m.mode == 2) EXPECT_EQ(d.ParamSetName(), "Folding");
+      return static_cast<int>(qb::kAnswerOk);
+    };
+    CBoardInfo dialog(&doc, 0, nullptr, 1, 0);
+    dialog.mode = m.mode;
+    dialog.DoModal();
+  }
+  EXPECT_EQ(dialogsrun, 2);
+  EXPECT_TRUE(boxes.empty());
+}
+
 // ---- colours and gloss
 
 class PickingColours : public CBoardMaterialMgr {
