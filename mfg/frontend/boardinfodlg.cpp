@@ -213,7 +213,7 @@ bool CBoardInfo::oninitdialog() {
     OnBoardSelected();
   } else if (core_ != nullptr && iIDBGetBoardEnt(core_, &board) == 0) {
     ConvertBoardUnits(&board, true, unitscale_);
-    if (tree_->SelectBoardByKey(board.keyid) == 0) tree_->ClearSelection();
+    if (tree_->SelectBoardByKey(board.keyId) == 0) tree_->ClearSelection();
     SetSheetEditable(sheet_.get(), 0);
     if (sheet_->exists()) sheet_->SetBoard(&board, 0);
     description = qb::toutf8(std::string(board.description, strnlen(board.description, sizeof board.description)));
