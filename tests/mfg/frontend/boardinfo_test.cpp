@@ -508,6 +508,14 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
       EXPECT_TRUE(t->texture.IsOutsideOn());
       return static_cast<int>(qb::kAnswerOk);
     }
+    // So does the small board dialog, read-only.
+    if (auto* small = dynamic_cast<CBoardInfoDlg*>(&dd)) {
+      ++inner;
+      EXPECT_EQ(small->Sheet()->cal.UnitFactor(), 25.4f);
+      EXPECT_NEAR(small->Sheet()->cal.caliper.GetValue(nullptr), 0.2f, 1e-6f);
+      EXPECT_FALSE(enabled(small->Sheet()->cal, 1022));
+      return static_cast<int>(qb::kAnswerOk);
+    }
     auto& d = static_cast<CBoardInfo&>(dd);
     CBoardInfoSheet* sheet = d.Sheet();
     EXPECT_NEAR(d.board.caliper, 5.08f, 1e-5f);
@@ -521,7 +529,8 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
     EXPECT_FALSE(sheet->HasPage(&sheet->texture)) << "textures only through their button";
     EXPECT_FALSE(d.Millimetres());
     click(d, 7071);
-    EXPECT_EQ(inner, 1);
+    click(d, 2976);
+    EXPECT_EQ(inner, 2);
     d.onok();
     return d.result();
   };
