@@ -40,8 +40,8 @@ void CDesDoc::ApplyDefaultBoard() {
   initboardrecord(&board);
   std::strcpy(board.description, "Quorbyx Board");
   board.caliper = 0.41f * k;
-  board.insideloss = 0.2f * k;
-  board.outsidegain = 0.2f * k;
+  board.insideLoss = 0.2f * k;
+  board.outsideGain = 0.2f * k;
   iIDBSetBoardEnt(GetZDoc(), &board);
   isetitextvar(GetZDoc(), "BDD$", "Quorbyx Board");
   clearmsg();

@@ -347,51 +347,51 @@ struct zboardfield {
 std::vector<zboardfield> makeboardfields() {
   std::vector<zboardfield> f;
   auto add = [&](const std::string& var, char kind, size_t offset, int size) { f.push_back({var, kind, offset, size}); };
-  add("DBREC.BOARD.KEYID", 'i', offsetof(zidbboard, keyid), 0);
+  add("DBREC.BOARD.KEYID", 'i', offsetof(zidbboard, keyId), 0);
   add("DBREC.BOARD.STATUS", 'i', offsetof(zidbboard, status), 0);
   add("BRD.BRD$", 't', offsetof(zidbboard, code), kDbBoardCodeSize);
   add("BRD.BDD$", 't', offsetof(zidbboard, description), kDbBoardDescSize);
   add("BRD.FLU$", 't', offsetof(zidbboard, flute), kDbBoardFluteSize);
-  add("BRD.TST$", 't', offsetof(zidbboard, testcode), kDbBoardTestSize);
+  add("BRD.TST$", 't', offsetof(zidbboard, test), kDbBoardTestSize);
   const char* measures[] = {"CAL", "TEST", "IL", "OG", "CRRV", "WGHARA", "CSTARA"};
   for (int i = 0; i < 7; ++i)
     add(std::string("BRD.") + measures[i], 'f', offsetof(zidbboard, caliper) + i * sizeof(float), 0);
   const char* liners[kDbBoardLiners][2] = {{"LIN1", "L1ID"},  {"LIN2", "L2ID"}, {"LIN3", "L3AID"},
                                            {"LIN3B", "L3BID"}, {"LIN4", "L4ID"}, {"LIN5", "L5ID"}};
   for (int i = 0; i < kDbBoardLiners; ++i) {
-    const size_t at = offsetof(zidbboard, liners) + i * sizeof(zidbboardliner);
+    const size_t at = offsetof(zidbboard, layers) + i * sizeof(BoardLayerDBEnt);
     const std::string p = std::string("BRD.") + liners[i][0] + ".";
-    add(std::string("DBREC.BOARD.") + liners[i][1], 'i', at + offsetof(zidbboardliner, id), 0);
-    add(p + "BRD$", 't', at + offsetof(zidbboardliner, code), kDbBoardCodeSize);
-    add(p + "BDD$", 't', at + offsetof(zidbboardliner, description), kDbBoardDescSize);
-    add(p + "CAL", 'f', at + offsetof(zidbboardliner, caliper), 0);
-    add(p + "COLOR", 'i', at + offsetof(zidbboardliner, colour), 0);
+    add(std::string("DBREC.BOARD.") + liners[i][1], 'i', at + offsetof(BoardLayerDBEnt, keyId), 0);
+    add(p + "BRD$", 't', at + offsetof(BoardLayerDBEnt, code), kDbBoardCodeSize);
+    add(p + "BDD$", 't', at + offsetof(BoardLayerDBEnt, description), kDbBoardDescSize);
+    add(p + "CAL", 'f', at + offsetof(BoardLayerDBEnt, caliper), 0);
+    add(p + "COLOR", 'i', at + offsetof(BoardLayerDBEnt, colour), 0);
   }
   for (int i = 0; i < kDbBoardMediums; ++i) {
-    const size_t at = offsetof(zidbboard, mediums) + i * sizeof(zidbboardmedium);
+    const size_t at = offsetof(zidbboard, media) + i * sizeof(BoardMediumSlotDBEnt);
     const std::string p = "BRD.MED" + std::to_string(i + 1) + ".";
-    add("DBREC.BOARD.M" + std::to_string(i + 1) + "ID", 'i', at + offsetof(zidbboardmedium, id), 0);
-    add(p + "BRD$", 't', at + offsetof(zidbboardmedium, code), kDbBoardCodeSize);
-    add(p + "BDD$", 't', at + offsetof(zidbboardmedium, description), kDbBoardDescSize);
-    add(p + "CAL", 'f', at + offsetof(zidbboardmedium, caliper), 0);
-    add(p + "COLOR", 'i', at + offsetof(zidbboardmedium, colour), 0);
-    add(p + "FLU$", 't', at + offsetof(zidbboardmedium, flute), kDbBoardFluteSize);
-    add(p + "FLUH", 'f', at + offsetof(zidbboardmedium, fluteheight), 0);
-    add(p + "FLUP", 'f', at + offsetof(zidbboardmedium, flutepitch), 0);
+    add("DBREC.BOARD.M" + std::to_string(i + 1) + "ID", 'i', at + offsetof(BoardMediumSlotDBEnt, mediumId), 0);
+    add(p + "BRD$", 't', at + offsetof(BoardMediumSlotDBEnt, code), kDbBoardCodeSize);
+    add(p + "BDD$", 't', at + offsetof(BoardMediumSlotDBEnt, description), kDbBoardDescSize);
+    add(p + "CAL", 'f', at + offsetof(BoardMediumSlotDBEnt, caliper), 0);
+    add(p + "COLOR", 'i', at + offsetof(BoardMediumSlotDBEnt, colour), 0);
+    add(p + "FLU$", 't', at + offsetof(BoardMediumSlotDBEnt, flute), kDbBoardFluteSize);
+    add(p + "FLUH", 'f', at + offsetof(BoardMediumSlotDBEnt, fluteHeight), 0);
+    add(p + "FLUP", 'f', at + offsetof(BoardMediumSlotDBEnt, flutePitch), 0);
   }
   add("BRD.TRANSP", 'f', offsetof(zidbboard, transparency), 0);
   const char* colours[6] = {"OCOL", "OSPEC", "OAMB", "ICOL", "ISPEC", "IAMB"};
   for (int i = 0; i < 6; ++i)
-    add(std::string("BRD.") + colours[i], 'i', offsetof(zidbboard, colours) + i * sizeof(int32_t), 0);
-  add("BRD.OIMG$", 't', offsetof(zidbboard, outsideimage), kDbBoardImageSize);
-  add("BRD.OIMH", 'f', offsetof(zidbboard, outsideheight), 0);
-  add("BRD.ONP", 'i', offsetof(zidbboard, outsidewidth), 0);
-  add("BRD.IIMG$", 't', offsetof(zidbboard, insideimage), kDbBoardImageSize);
-  add("BRD.IIMH", 'f', offsetof(zidbboard, insideheight), 0);
-  add("BRD.INP", 'i', offsetof(zidbboard, insidewidth), 0);
-  add("BRD.EIMG$", 't', offsetof(zidbboard, edgeimage), kDbBoardImageSize);
-  add("BRD.ENP", 'i', offsetof(zidbboard, edgewidth), 0);
-  add("BRD.WOPT", 'i', offsetof(zidbboard, edgewrap), 0);
+    add(std::string("BRD.") + colours[i], 'i', offsetof(zidbboard, outsideColour) + i * sizeof(int32_t), 0);
+  add("BRD.OIMG$", 't', offsetof(zidbboard, outsideImage), kDbBoardImageSize);
+  add("BRD.OIMH", 'f', offsetof(zidbboard, outsideImageHeight), 0);
+  add("BRD.ONP", 'i', offsetof(zidbboard, onp), 0);
+  add("BRD.IIMG$", 't', offsetof(zidbboard, insideImage), kDbBoardImageSize);
+  add("BRD.IIMH", 'f', offsetof(zidbboard, insideImageHeight), 0);
+  add("BRD.INP", 'i', offsetof(zidbboard, inp), 0);
+  add("BRD.EIMG$", 't', offsetof(zidbboard, edgeImage), kDbBoardImageSize);
+  add("BRD.ENP", 'i', offsetof(zidbboard, enp), 0);
+  add("BRD.WOPT", 'i', offsetof(zidbboard, wopt), 0);
   return f;
 }
 
@@ -423,19 +423,21 @@ void copycut(char* to, const char* from, int room) {
 void initboardrecord(zidbboard* rec) {
   if (rec == nullptr) return;
   std::memset(rec, 0, sizeof *rec);
-  rec->kind = 1;
-  rec->entitykind = 6;
-  for (zidbboardliner& l : rec->liners) l.colour = -1;
-  for (zidbboardmedium& m : rec->mediums) m.colour = -1;
+  rec->header.hierKind = 1;
+  rec->entityKind = 6;
+  for (BoardLayerDBEnt& l : rec->layers) l.colour = -1;
+  for (BoardMediumSlotDBEnt& m : rec->media) m.colour = -1;
   rec->transparency = -1.0f;
-  for (int32_t& c : rec->colours) c = -1;
-  rec->outsidewidth = rec->insidewidth = rec->edgewidth = rec->edgewrap = -1;
+  for (int32_t* c : {&rec->outsideColour, &rec->outsideSpecular, &rec->outsideAmbient, &rec->insideColour,
+                     &rec->insideSpecular, &rec->insideAmbient})
+    *c = -1;
+  rec->onp = rec->inp = rec->enp = rec->wopt = -1;
 }
 
 int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
   if (rec == nullptr || !usable(doc)) return 1;
   std::memset(rec, 0, sizeof *rec);
-  rec->kind = 1;
+  rec->header.hierKind = 1;
   char* base = reinterpret_cast<char*>(rec);
   std::vector<char> text(kVarTextSize + 1);
   for (const zboardfield& f : boardfields()) {
@@ -485,7 +487,7 @@ int iIDBSetBoardEnt_impl(zdoc_tag* doc, const zidbboard* rec) {
 
 bool iIDBIsBoardCorrugated_impl(const zidbboard* rec) {
   if (rec == nullptr) return false;
-  return rec->flute[0] != '\0' || rec->liners[0].code[0] != '\0';
+  return rec->flute[0] != '\0' || rec->layers[0].code[0] != '\0';
 }
 
 int iIDBSetCustomerEnt_impl(zdoc_tag* doc, const zidbentity* rec) {

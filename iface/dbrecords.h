@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "db/dbclient.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zprintitem;
@@ -95,10 +97,12 @@ struct zidbrevision {
   char rvsum[kDbDescSize];
 };
 
-// The board material record of the database client. Texts are
-// zero-terminated within their fields; lengths in the units of whoever
-// filled it (a design's own units when read from the design).
-constexpr int kDbBoardKeySize = 256;
+// The board material record is the database client's own (its header,
+// then the board): the design's board variables are read into it and
+// written from it, and the board pages show it. The pages keep its texts to
+// these widths, terminator included.
+using zidbboard = BoardDBEnt;
+using zidbboardfolder = BoardFolderDBEnt;
 constexpr int kDbBoardCodeSize = 26;
 constexpr int kDbBoardDescSize = 161;
 constexpr int kDbBoardFluteSize = 17;
@@ -106,68 +110,7 @@ constexpr int kDbBoardTestSize = 7;
 constexpr int kDbBoardImageSize = 256;
 constexpr int kDbBoardLiners = 6;    // 1, 2, 3a, 3b, 4, 5
 constexpr int kDbBoardMediums = 4;
-
-struct zidbboardliner {
-  int32_t id;
-  char code[kDbBoardCodeSize];
-  char description[kDbBoardDescSize];
-  float caliper;
-  int32_t colour;
-};
-
-struct zidbboardmedium {
-  int32_t id;
-  int32_t paperid;
-  int32_t fluteid;
-  char code[kDbBoardCodeSize];
-  char description[kDbBoardDescSize];
-  float caliper;
-  int32_t colour;
-  char flute[kDbBoardFluteSize];
-  float fluteheight;
-  float flutepitch;
-};
-
-struct zidbboard {
-  // The hierarchy header: the entry's key, its parent's key, its level (1 at
-  // the top) and its kind (1 board, 2 folder).
-  char key[kDbBoardKeySize];
-  char parentkey[kDbBoardKeySize];
-  int32_t level;
-  int32_t kind;
-  int32_t entitykind;
-  int32_t keyid;          // "DBREC.BOARD.KEYID"
-  int32_t status;         // "DBREC.BOARD.STATUS"
-  char code[kDbBoardCodeSize];          // "BRD.BRD$"
-  char description[kDbBoardDescSize];   // "BRD.BDD$"
-  char flute[kDbBoardFluteSize];        // "BRD.FLU$"
-  char testcode[kDbBoardTestSize];      // "BRD.TST$"
-  float caliper;          // "BRD.CAL"
-  float testvalue;        // "BRD.TEST"
-  float insideloss;       // "BRD.IL"
-  float outsidegain;      // "BRD.OG"
-  float crrv;             // "BRD.CRRV"
-  float weight;           // "BRD.WGHARA"
-  float cost;             // "BRD.CSTARA", per area
-  zidbboardliner liners[kDbBoardLiners];
-  zidbboardmedium mediums[kDbBoardMediums];
-  float transparency;     // "BRD.TRANSP"
-  // "BRD.OCOL", "BRD.OSPEC", "BRD.OAMB", "BRD.ICOL", "BRD.ISPEC", "BRD.IAMB"
-  int32_t colours[6];
-  char outsideimage[kDbBoardImageSize];  // "BRD.OIMG$"
-  float outsideheight;                   // "BRD.OIMH"
-  int32_t outsidewidth;                  // "BRD.ONP"
-  char insideimage[kDbBoardImageSize];   // "BRD.IIMG$"
-  float insideheight;                    // "BRD.IIMH"
-  int32_t insidewidth;                   // "BRD.INP"
-  char edgeimage[kDbBoardImageSize];     // "BRD.EIMG$"
-  int32_t edgewidth;                     // "BRD.ENP"
-  int32_t edgewrap;                      // "BRD.WOPT"
-  double extra[2];
-};
-static_assert(sizeof(zidbboardliner) == 200);
-static_assert(sizeof(zidbboardmedium) == 236);
-static_assert(sizeof(zidbboard) == 3752);
+static_assert(sizeof(zidbboard) == 3752 && sizeof(zidbboardfolder) == 784);
 
 // A new board as the database client makes one: a board entry whose
 // colours, transparency and texture settings are unset (-1).

@@ -138,20 +138,20 @@ bool CPapersInfoDlg::oninitdialog() {
   }
   if (record_ != nullptr) {
     const zidbboard& r = *record_;
-    papers.SetLiner1(shown(r.liners[0].code));
-    papers.SetMedium1(shown(r.mediums[0].code));
-    papers.SetMedium1Flute(shown(r.mediums[0].flute));
-    papers.SetLiner2(shown(r.liners[1].code));
-    papers.SetMedium2(shown(r.mediums[1].code));
-    papers.SetMedium2Flute(shown(r.mediums[1].flute));
-    papers.SetLiner3a(shown(r.liners[2].code));
-    papers.SetLiner3b(shown(r.liners[3].code));
-    papers.SetMedium3(shown(r.mediums[2].code));
-    papers.SetMedium3Flute(shown(r.mediums[2].flute));
-    papers.SetLiner4(shown(r.liners[4].code));
-    papers.SetMedium4(shown(r.mediums[3].code));
-    papers.SetMedium4Flute(shown(r.mediums[3].flute));
-    papers.SetLiner5(shown(r.liners[5].code));
+    papers.SetLiner1(shown(r.layers[0].code));
+    papers.SetMedium1(shown(r.media[0].code));
+    papers.SetMedium1Flute(shown(r.media[0].flute));
+    papers.SetLiner2(shown(r.layers[1].code));
+    papers.SetMedium2(shown(r.media[1].code));
+    papers.SetMedium2Flute(shown(r.media[1].flute));
+    papers.SetLiner3a(shown(r.layers[2].code));
+    papers.SetLiner3b(shown(r.layers[3].code));
+    papers.SetMedium3(shown(r.media[2].code));
+    papers.SetMedium3Flute(shown(r.media[2].flute));
+    papers.SetLiner4(shown(r.layers[4].code));
+    papers.SetMedium4(shown(r.media[3].code));
+    papers.SetMedium4Flute(shown(r.media[3].flute));
+    papers.SetLiner5(shown(r.layers[5].code));
     papers.SetBoardFlute(shown(r.flute));
   }
   settext(res(9611));
@@ -287,18 +287,18 @@ void CBoardTextureCtrl::SetAllTextureControlsEnabled(int flag) {
 void CBoardTextureCtrl::LoadRecord(const zidbboard* record, float u) {
   if (record == nullptr) return;
   if (u == 0.0f) u = 1.0f;
-  SetOutsideImage(shown(record->outsideimage));
-  SetOutsideOn(record->outsideimage[0] != '\0');
-  SetInsideImage(shown(record->insideimage));
-  SetInsideOn(record->insideimage[0] != '\0');
-  SetEdgeImage(shown(record->edgeimage));
-  SetEdgeOn(record->edgeimage[0] != '\0');
-  SetOutsideHeight(record->outsideheight / u);
-  SetInsideHeight(record->insideheight / u);
-  SetOutsideWidth(record->outsidewidth);
-  SetInsideWidth(record->insidewidth);
-  SetEdgeWidth(record->edgewidth);
-  SetEdgeWrap(record->edgewrap);
+  SetOutsideImage(shown(record->outsideImage));
+  SetOutsideOn(record->outsideImage[0] != '\0');
+  SetInsideImage(shown(record->insideImage));
+  SetInsideOn(record->insideImage[0] != '\0');
+  SetEdgeImage(shown(record->edgeImage));
+  SetEdgeOn(record->edgeImage[0] != '\0');
+  SetOutsideHeight(record->outsideImageHeight / u);
+  SetInsideHeight(record->insideImageHeight / u);
+  SetOutsideWidth(record->onp);
+  SetInsideWidth(record->inp);
+  SetEdgeWidth(record->enp);
+  SetEdgeWrap(record->wopt);
   showwindow(qb::kShowNormal);
   SetAllTextureControlsEnabled(0);
 }

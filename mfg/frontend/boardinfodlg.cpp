@@ -145,9 +145,17 @@ bool CBoardInfo::oninitdialog() {
     paramtree.Attach(*this, kParamTree);
     paramtree.Fill(&paramsets, kDefaultsSystemThenUser);
     if (mode == 2) {
+      // Evaluated in the document's first view, as its commands are.
+      zview_tag* coreview = nullptr;
+      if (doc_ != nullptr)
+        for (qb::desk::View* v : doc_->views())
+          if (auto* kmview = dynamic_cast<CKMView*>(v)) {
+            coreview = kmview->GetZView();
+            break;
+          }
       int failed = 0;
       const std::string name =
-          core_ != nullptr ? EvalText(core_, nullptr, "pset.name$", &failed) : std::string();
+          core_ != nullptr ? EvalText(core_, coreview, "pset.name$", &failed) : std::string();
       if (core_ != nullptr && failed == 0) {
         psetname_ = name;
         if (paramtree.SelectByName(name) && paramtree.Widget() != nullptr) paramtree.Widget()->setFocus();
@@ -205,7 +213,7 @@ bool CBoardInfo::oninitdialog() {
     OnBoardSelected();
   } else if (core_ != nullptr && iIDBGetBoardEnt(core_, &board) == 0) {
     ConvertBoardUnits(&board, true, unitscale_);
-    if (tree_->SelectBoardByKey(board.keyid) == 0) tree_->ClearSelection();
+    if (tree_->SelectBoardByKey(board.keyId) == 0) tree_->ClearSelection();
     SetSheetEditable(sheet_.get(), 0);
     if (sheet_->exists()) sheet_->SetBoard(&board, 0);
     description = qb::toutf8(std::string(board.description, strnlen(board.description, sizeof board.description)));

@@ -47,11 +47,11 @@ void ConvertBoardUnits(zidbboard* rec, bool torecord, float scale) {
   const float weight = torecord ? kWeightPerPound : 0.00020481614f;
   const float cost = torecord ? kSquareFeetPerMetre : 0.09290304f;
   rec->caliper *= length;
-  rec->insideloss *= length;
-  rec->outsidegain *= length;
+  rec->insideLoss *= length;
+  rec->outsideGain *= length;
   rec->crrv *= length;
-  rec->weight *= weight;
-  rec->cost *= cost;
+  rec->weightPerArea *= weight;
+  rec->costPerArea *= cost;
 }
 
 float CostPerArea(float costperweight, float weight) { return costperweight * weight / 1000.0f / 1000.0f; }
@@ -133,8 +133,8 @@ float* CBoardCalPage::field(uint32_t id) {
   if (record_ == nullptr) return nullptr;
   switch (id) {
     case kCaliper: return &record_->caliper;
-    case kInsideLoss: return &record_->insideloss;
-    case kOutsideGain: return &record_->outsidegain;
+    case kInsideLoss: return &record_->insideLoss;
+    case kOutsideGain: return &record_->outsideGain;
     case kCrrv: return &record_->crrv;
     default: return nullptr;
   }
@@ -204,12 +204,12 @@ void CBoardCostPage::ExchangeBoard(zidbboard* record, int save) {
   record_ = record;
   const BoardCostFactors f = CostFactors(unitfactor_);
   if (save == 0) {
-    weight.SetValue(record->weight / f.weight);
-    costperarea.SetValue(record->cost / f.costperarea);
-    costperweight.SetValue(CostPerWeight(record->cost, record->weight) / f.costperweight);
+    weight.SetValue(record->weightPerArea / f.weight);
+    costperarea.SetValue(record->costPerArea / f.costperarea);
+    costperweight.SetValue(CostPerWeight(record->costPerArea, record->weightPerArea) / f.costperweight);
   } else {
-    record->cost = read(costperarea) * f.costperarea;
-    record->weight = read(weight) * f.weight;
+    record->costPerArea = read(costperarea) * f.costperarea;
+    record->weightPerArea = read(weight) * f.weight;
   }
 }
 
@@ -219,13 +219,13 @@ intptr_t CBoardCostPage::OnValueChanged(uint32_t id) {
   if (id == kCostPerWeight) {
     const float area = CostPerArea(read(costperweight) * f.costperweight, w);
     costperarea.SetValue(area / f.costperarea);
-    if (record_ != nullptr) record_->cost = area;
+    if (record_ != nullptr) record_->costPerArea = area;
   } else if (id == kCostPerArea) {
     const float area = read(costperarea) * f.costperarea;
-    if (record_ != nullptr) record_->cost = area;
+    if (record_ != nullptr) record_->costPerArea = area;
     costperweight.SetValue(CostPerWeight(area, w) / f.costperweight);
   } else if (id == kWeight) {
-    if (record_ != nullptr) record_->weight = w;
+    if (record_ != nullptr) record_->weightPerArea = w;
     costperweight.SetValue(CostPerWeight(read(costperarea) * f.costperarea, w) / f.costperweight);
   }
   return 0;
@@ -249,22 +249,22 @@ void CBoardTestPage::ExchangeBoard(zidbboard* record, int save) {
   if (record == nullptr) return;
   record_ = record;
   if (save == 0) {
-    setdlgitemtext(kTestCode, shown(record->testcode));
+    setdlgitemtext(kTestCode, shown(record->test));
     setdlgitemtext(kBoardGrade, shown(record->code));
     setdlgitemtext(kBoardCode, shown(record->code));
     corrugated_ = iIDBIsBoardCorrugated(record);
-    if (corrugated_) testvalue.settext(FormatTestValue(record->testvalue));
+    if (corrugated_) testvalue.settext(FormatTestValue(record->testValue));
     UpdateControls();
     return;
   }
-  CopyBoardText(record->testcode, kDbBoardTestSize, getdlgitemtext(kTestCode));
+  CopyBoardText(record->test, kDbBoardTestSize, getdlgitemtext(kTestCode));
   CopyBoardText(record->code, kDbBoardCodeSize, getdlgitemtext(kBoardCode));
   if (corrugated_) {
     int error = 0;
     const float v = testvalue.GetValue(&error);
-    record->testvalue = error != 0 ? 0.0f : v;
+    record->testValue = error != 0 ? 0.0f : v;
   } else {
-    record->testvalue = 0.0f;
+    record->testValue = 0.0f;
   }
 }
 
@@ -277,14 +277,14 @@ intptr_t CBoardTestPage::OnValueChanged(uint32_t id) {
   if (id != kTestValue || record_ == nullptr) return 0;
   int error = 0;
   const float v = testvalue.GetValue(&error);
-  record_->testvalue = corrugated_ && error == 0 ? v : 0.0f;
+  record_->testValue = corrugated_ && error == 0 ? v : 0.0f;
   return 0;
 }
 
 bool CBoardTestPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   if (qb::loword(wparam) == kTestCode && qb::hiword(wparam) == qb::kNotifyEditKillFocus) {
     if (record_ != nullptr)
-      CopyBoardText(record_->testcode, kDbBoardTestSize, corrugated_ ? getdlgitemtext(kTestCode) : std::string());
+      CopyBoardText(record_->test, kDbBoardTestSize, corrugated_ ? getdlgitemtext(kTestCode) : std::string());
     return true;
   }
   return CBoardPropertyPage::oncommand(wparam, lparam);
@@ -309,7 +309,7 @@ void CBoardPapersPage::SetEditable(int flag) {
   qb::desk::Window* button = getdlgitem(kPapersButton);
   if (button == nullptr) return;
   // The papers of a read-only board can always be looked at.
-  const bool show = flag == 0 || (record_ != nullptr && record_->liners[0].code[0] != '\0');
+  const bool show = flag == 0 || (record_ != nullptr && record_->layers[0].code[0] != '\0');
   button->showwindow(show ? qb::kShowNormal : qb::kShowHide);
   button->enablewindow(show);
 }
@@ -376,7 +376,7 @@ bool CBoardInfoSheet::WantsPapers(const zidbboard* record) const {
 
 bool CBoardInfoSheet::WantsTexture(const zidbboard* record) const {
   return textureallowed_ != 0 && record != nullptr &&
-         (record->outsideimage[0] != '\0' || record->insideimage[0] != '\0' || record->edgeimage[0] != '\0');
+         (record->outsideImage[0] != '\0' || record->insideImage[0] != '\0' || record->edgeImage[0] != '\0');
 }
 
 bool CBoardInfoSheet::HasPage(const CBoardPropertyPage* page) const {

@@ -72,7 +72,7 @@ void* CBRDTreeCtrl::entryof(const QTreeWidgetItem* item) {
   return reinterpret_cast<void*>(item->data(0, kEntryRole).value<quintptr>());
 }
 
-bool CBRDTreeCtrl::IsBoard(const void* entry) { return entry != nullptr && header(entry)->kind == 1; }
+bool CBRDTreeCtrl::IsBoard(const void* entry) { return entry != nullptr && header(entry)->header.hierKind == 1; }
 
 std::string CBRDTreeCtrl::Label(const void* entry) {
   if (entry == nullptr) return std::string();
@@ -82,7 +82,7 @@ std::string CBRDTreeCtrl::Label(const void* entry) {
                       std::string(b->description, strnlen(b->description, sizeof b->description)) + ") ");
   }
   const auto* f = static_cast<const zidbboardfolder*>(entry);
-  return qb::toutf8(std::string(f->name, strnlen(f->name, sizeof f->name)));
+  return qb::toutf8(std::string(f->folderName, strnlen(f->folderName, sizeof f->folderName)));
 }
 
 void CBRDTreeCtrl::LoadBoardHierarchy() {
@@ -91,8 +91,9 @@ void CBRDTreeCtrl::LoadBoardHierarchy() {
   for (void* entry : entries) {
     if (entry == nullptr) continue;
     const zidbboard* h = header(entry);
-    const std::string key(h->parentkey, strnlen(h->parentkey, sizeof h->parentkey));
-    QTreeWidgetItem* parent = FindParentItem(nullptr, key.c_str(), h->level - 1);
+    // The header's description names the folder that holds the entry.
+    const std::string key(h->header.description, strnlen(h->header.description, sizeof h->header.description));
+    QTreeWidgetItem* parent = FindParentItem(nullptr, key.c_str(), h->header.identifier - 1);
     InsertBoardEntry(entry, parent);
   }
 }
@@ -120,8 +121,8 @@ QTreeWidgetItem* CBRDTreeCtrl::FindParentItem(QTreeWidgetItem* item, const char*
   if (item != nullptr) {
     if (const void* entry = entryof(item)) {
       const zidbboard* h = header(entry);
-      if (level < h->level) return nullptr;
-      if (level == h->level) return std::strncmp(h->key, key, sizeof h->key) == 0 ? item : nullptr;
+      if (level < h->header.identifier) return nullptr;
+      if (level == h->header.identifier) return std::strncmp(h->header.name, key, sizeof h->header.name) == 0 ? item : nullptr;
     }
   }
   const int count = item != nullptr ? item->childCount() : t->topLevelItemCount();
@@ -173,7 +174,7 @@ void CBRDTreeCtrl::ClearSelection() {
 int CBRDTreeCtrl::SelectBoardByKey(int key) {
   for (QTreeWidgetItem* item = NextTreeItem(nullptr); item != nullptr; item = NextTreeItem(item)) {
     const void* entry = entryof(item);
-    if (IsBoard(entry) && header(entry)->keyid == key) {
+    if (IsBoard(entry) && header(entry)->keyId == key) {
       SelectItem(item);
       return 1;
     }

@@ -13,22 +13,9 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A folder of the hierarchy: the header of a board record, then its own
-// kind, key and name.
-struct zidbboardfolder {
-  char key[kDbBoardKeySize];
-  char parentkey[kDbBoardKeySize];
-  int32_t level;
-  int32_t kind;  // 2
-  int32_t entitykind;
-  int32_t folderid;
-  char name[256];
-};
-static_assert(sizeof(zidbboardfolder) == 784);
-
-// The hierarchy entries share their header; kind 1 is a board, any other
-// a folder.
-using zidbhierarchyentry = zidbboard;
+// The entries are the database client's hierarchy records: boards
+// (zidbboard) and folders (zidbboardfolder), told apart by the kind in
+// their header.
 
 constexpr uint32_t WM_BRDTREE_SELCHANGED = qb::kMsgUser + 123;  // the new item, the control's id
 constexpr uint32_t WM_BRDTREE_DBLCLK = qb::kMsgUser + 108;      // the control's id, 0

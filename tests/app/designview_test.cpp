@@ -426,11 +426,11 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
     zidbboard board{};
     iIDBGetBoardEnt(fresh.GetZDoc(), &board);
     EXPECT_STREQ(board.description, "Quorbyx Board");
-    EXPECT_EQ(board.colours[0], -1) << "the 3D side keeps its default colour";
+    EXPECT_EQ(board.outsideColour, -1) << "the 3D side keeps its default colour";
     const float k = unit == 1.0f ? 1.0f : 0.03937008f;
     EXPECT_FLOAT_EQ(board.caliper, 0.41f * k);
-    EXPECT_FLOAT_EQ(board.insideloss, 0.2f * k);
-    EXPECT_FLOAT_EQ(board.outsidegain, 0.2f * k);
+    EXPECT_FLOAT_EQ(board.insideLoss, 0.2f * k);
+    EXPECT_FLOAT_EQ(board.outsideGain, 0.2f * k);
     std::string name, error;
     ASSERT_TRUE(fresh.EvaluateText("BDD$", &name, &error));
     EXPECT_EQ(name, "Quorbyx Board");

@@ -39,7 +39,7 @@ TEST_F(IfaceDbRecords, BoardRecordFromTheDesign) {
   zidbboard solid{};
   EXPECT_FALSE(iIDBIsBoardCorrugated(&solid));
   zidbboard lined{};
-  std::strcpy(lined.liners[0].code, "K125");
+  std::strcpy(lined.layers[0].code, "K125");
   EXPECT_TRUE(iIDBIsBoardCorrugated(&lined));
   zidbboard fluted{};
   std::strcpy(fluted.flute, "C");
@@ -58,14 +58,14 @@ TEST_F(IfaceDbRecords, BoardRecordFromTheDesign) {
   EXPECT_FLOAT_EQ(g.rec.caliper, 0.2f);
   EXPECT_EQ(std::strlen(g.rec.code), 25u);
   EXPECT_EQ(std::strlen(g.rec.description), 159u) << "the half character goes";
-  EXPECT_EQ(g.rec.kind, 1);
+  EXPECT_EQ(g.rec.header.hierKind, 1);
   definevarbyname(&doc, "DBREC.BOARD.KEYID");
   setrealvarbyname(&doc, "DBREC.BOARD.KEYID", 5.0f);
   EXPECT_EQ(iIDBGetBoardEnt(&doc, &g.rec), 1) << "the status is missing";
   definevarbyname(&doc, "DBREC.BOARD.STATUS");
   setrealvarbyname(&doc, "DBREC.BOARD.STATUS", 1.0f);
   EXPECT_EQ(iIDBGetBoardEnt(&doc, &g.rec), 0);
-  EXPECT_EQ(g.rec.keyid, 5);
+  EXPECT_EQ(g.rec.keyId, 5);
   EXPECT_TRUE(msgok());
 }
 
@@ -128,19 +128,19 @@ TEST_F(IfaceDbRecords, EntitiesRoundTrip) {
 
   zidbboard board;
   initboardrecord(&board);
-  board.keyid = 9;
-  board.mediums[0].id = 77;
+  board.keyId = 9;
+  board.media[0].mediumId = 77;
   board.caliper = 4.2f;
-  std::strcpy(board.mediums[2].flute, "BC");
-  std::strcpy(board.outsideimage, "kraft.png");
+  std::strcpy(board.media[2].flute, "BC");
+  std::strcpy(board.outsideImage, "kraft.png");
   EXPECT_EQ(iIDBSetBoardEnt(&doc, &board), 1);
   zidbboard read{};
   EXPECT_EQ(iIDBGetBoardEnt(&doc, &read), 0) << "a database board";
-  EXPECT_EQ(read.keyid, 9);
-  EXPECT_EQ(read.mediums[0].id, 77);
-  EXPECT_STREQ(read.mediums[2].flute, "BC");
-  EXPECT_STREQ(read.outsideimage, "kraft.png");
-  EXPECT_EQ(read.colours[3], -1);
+  EXPECT_EQ(read.keyId, 9);
+  EXPECT_EQ(read.media[0].mediumId, 77);
+  EXPECT_STREQ(read.media[2].flute, "BC");
+  EXPECT_STREQ(read.outsideImage, "kraft.png");
+  EXPECT_EQ(read.insideColour, -1);
   EXPECT_EQ(getlengthvarbyname(&doc, "CAL"), 4.2f);
   EXPECT_EQ(getlengthvarbyname(&doc, "BRD.CAL"), 4.2f);
 

@@ -30,9 +30,9 @@ zidbboard solidboard() {
 zidbboard corrugatedboard() {
   zidbboard b = solidboard();
   std::strcpy(b.flute, "C");
-  std::strcpy(b.liners[0].code, "K125");
-  std::strcpy(b.mediums[0].code, "M112");
-  std::strcpy(b.mediums[0].flute, "C");
+  std::strcpy(b.layers[0].code, "K125");
+  std::strcpy(b.media[0].code, "M112");
+  std::strcpy(b.media[0].flute, "C");
   return b;
 }
 
@@ -59,18 +59,18 @@ class BoardInfo : public MfgFrontendTest {
 TEST(BoardUnits, ConversionAndCostRelations) {
   zidbboard b{};
   b.caliper = 0.2f;
-  b.weight = 1.0f;
-  b.cost = 1.0f;
+  b.weightPerArea = 1.0f;
+  b.costPerArea = 1.0f;
   zidbboard same = b;
   ConvertBoardUnits(&same, true, 1.004f);
   EXPECT_EQ(same.caliper, 0.2f) << "a factor within 0.005 of 1 counts as millimetres";
   ConvertBoardUnits(&b, true, 25.4f);
   EXPECT_NEAR(b.caliper, 5.08f, 1e-5f);
-  EXPECT_NEAR(b.weight, 4882.4277f, 1e-2f);
-  EXPECT_NEAR(b.cost, 10.76391f, 1e-4f);
+  EXPECT_NEAR(b.weightPerArea, 4882.4277f, 1e-2f);
+  EXPECT_NEAR(b.costPerArea, 10.76391f, 1e-4f);
   ConvertBoardUnits(&b, false, 25.4f);
   EXPECT_NEAR(b.caliper, 0.2f, 1e-6f);
-  EXPECT_NEAR(b.weight, 1.0f, 1e-4f);
+  EXPECT_NEAR(b.weightPerArea, 1.0f, 1e-4f);
 
   EXPECT_EQ(CostPerWeight(400.0f, 0.0f), 0.0f);
   EXPECT_EQ(CostPerWeight(400.0f, 0.00001f), 0.0f);
@@ -97,7 +97,7 @@ TEST(BoardUnits, ConversionAndCostRelations) {
 
 TEST_F(BoardInfo, PapersTabFollowsTheBoardAndSolidBoardsHaveNoTest) {
   zidbboard solid = solidboard();
-  solid.testvalue = 5.0f;
+  solid.testValue = 5.0f;
   onmodal = [&](qb::desk::Dialog& dd) {
     auto& d = static_cast<CBoardInfoDlg&>(dd);
     CBoardInfoSheet* sheet = d.Sheet();
@@ -108,15 +108,15 @@ TEST_F(BoardInfo, PapersTabFollowsTheBoardAndSolidBoardsHaveNoTest) {
     EXPECT_FALSE(visible(sheet->test, 1856));
     EXPECT_TRUE(visible(sheet->test, 1857));
     sheet->SetBoard(&solid, 1);
-    EXPECT_EQ(solid.testvalue, 0.0f) << "a solid board saves no test value";
+    EXPECT_EQ(solid.testValue, 0.0f) << "a solid board saves no test value";
     // Leaving the test code of a solid board clears it.
-    std::strcpy(solid.testcode, "T1");
+    std::strcpy(solid.test, "T1");
     sheet->test.setdlgitemtext(1853, "T9");
     sheet->test.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16) | 1853, 0);
-    EXPECT_STREQ(solid.testcode, "");
+    EXPECT_STREQ(solid.test, "");
 
     zidbboard corrugated = corrugatedboard();
-    std::strcpy(corrugated.edgeimage, "edge.png");
+    std::strcpy(corrugated.edgeImage, "edge.png");
     sheet->SetBoard(&corrugated, 0);
     EXPECT_EQ(sheet->Pages().size(), 5u);
     EXPECT_EQ(sheet->Pages()[3], &sheet->papers) << "added at the end";
@@ -138,12 +138,12 @@ TEST_F(BoardInfo, FullWidthTextsStayInsideTheirFields) {
   zidbboard board = corrugatedboard();
   std::memset(board.code, 'C', sizeof board.code);
   std::memset(board.flute, 'F', sizeof board.flute);
-  std::memset(board.mediums[0].flute, 'M', sizeof board.mediums[0].flute);
-  std::memset(board.edgeimage, 'e', sizeof board.edgeimage);
+  std::memset(board.media[0].flute, 'M', sizeof board.media[0].flute);
+  std::memset(board.edgeImage, 'e', sizeof board.edgeImage);
   onmodal = [&](qb::desk::Dialog& dd) {
     if (auto* p = dynamic_cast<CPapersInfoDlg*>(&dd)) {
       EXPECT_EQ(p->papers.GetBoardFlute(), std::string(sizeof board.flute, 'F'));
-      EXPECT_EQ(p->papers.StoredText(10), std::string(sizeof board.mediums[0].flute, 'M'));
+      EXPECT_EQ(p->papers.StoredText(10), std::string(sizeof board.media[0].flute, 'M'));
       return static_cast<int>(qb::kAnswerOk);
     }
     auto& d = static_cast<CBoardInfoDlg&>(dd);
@@ -151,7 +151,7 @@ TEST_F(BoardInfo, FullWidthTextsStayInsideTheirFields) {
     sheet->ActivatePage(&sheet->test);
     EXPECT_EQ(sheet->test.getdlgitemtext(1855), std::string(sizeof board.code - 1, 'C')) << "the box holds 25";
     sheet->ActivatePage(&sheet->texture);
-    EXPECT_EQ(sheet->texture.texture.GetEdgeImage(), std::string(sizeof board.edgeimage, 'e'));
+    EXPECT_EQ(sheet->texture.texture.GetEdgeImage(), std::string(sizeof board.edgeImage, 'e'));
     sheet->ActivatePage(&sheet->papers);
     SetSheetEditable(sheet, 0);
     click(sheet->papers, 7126);
@@ -169,7 +169,7 @@ TEST_F(BoardInfo, FullWidthTextsStayInsideTheirFields) {
 TEST_F(BoardInfo, CaliperAndCostPagesInDocumentUnits) {
   zidbboard board = corrugatedboard();
   board.caliper = 5.08f;
-  board.testvalue = 0.125f;
+  board.testValue = 0.125f;
   onmodal = [&](qb::desk::Dialog& dd) {
     auto& d = static_cast<CBoardInfoDlg&>(dd);
     CBoardInfoSheet* sheet = d.Sheet();
@@ -183,11 +183,11 @@ TEST_F(BoardInfo, CaliperAndCostPagesInDocumentUnits) {
     sheet->ActivatePage(&sheet->cost);
     sheet->cost.weight.SetValue(1000.0f);
     sheet->cost.sendmessage(WM_VALUE_CHANGED, 1853, 0);
-    EXPECT_NEAR(board.weight, 4882427.7f, 1.0f);
+    EXPECT_NEAR(board.weightPerArea, 4882427.7f, 1.0f);
     sheet->cost.costperweight.SetValue(100.0f);
     sheet->cost.sendmessage(WM_VALUE_CHANGED, 1851, 0);
-    const float area = 100.0f * 1.1023114f * board.weight / 1000000.0f;
-    EXPECT_NEAR(board.cost, area, 1e-3f);
+    const float area = 100.0f * 1.1023114f * board.weightPerArea / 1000000.0f;
+    EXPECT_NEAR(board.costPerArea, area, 1e-3f);
     EXPECT_NEAR(sheet->cost.costperarea.GetValue(nullptr), area / 10.76391f, 1e-3f);
     EXPECT_EQ(sheet->cost.getdlgitemtext(3400), "重量(磅/1000平方英尺):");
     sheet->ActivatePage(&sheet->test);
@@ -209,8 +209,8 @@ TEST_F(BoardInfo, CaliperAndCostPagesInDocumentUnits) {
     sheet->cost.sendmessage(WM_VALUE_CHANGED, 1853, 0);
     sheet->cost.costperweight.SetValue(800.0f);
     sheet->cost.sendmessage(WM_VALUE_CHANGED, 1851, 0);
-    EXPECT_FLOAT_EQ(board.weight, 500000.0f);
-    EXPECT_FLOAT_EQ(board.cost, 400.0f);
+    EXPECT_FLOAT_EQ(board.weightPerArea, 500000.0f);
+    EXPECT_FLOAT_EQ(board.costPerArea, 400.0f);
     EXPECT_FLOAT_EQ(sheet->cost.costperarea.GetValue(nullptr), 400.0f);
     sheet->cost.weight.SetValue(0.0f);
     sheet->cost.sendmessage(WM_VALUE_CHANGED, 1853, 0);
@@ -226,7 +226,7 @@ TEST_F(BoardInfo, CaliperAndCostPagesInDocumentUnits) {
 
 TEST_F(BoardInfo, PapersShownReadOnlyAndTheButtonOfThePage) {
   zidbboard board = corrugatedboard();
-  std::strcpy(board.liners[5].code, "W140");
+  std::strcpy(board.layers[5].code, "W140");
   onmodal = [&](qb::desk::Dialog& dd) {
     auto& d = static_cast<CPapersInfoDlg&>(dd);
     EXPECT_EQ(d.text(), "纸张");
@@ -270,7 +270,7 @@ TEST_F(BoardInfo, PapersShownReadOnlyAndTheButtonOfThePage) {
     EXPECT_TRUE(enabled(sheet->papers, 7126));
     EXPECT_FALSE(enabled(sheet->papers, 2436));
     SetSheetEditable(sheet, 1);
-    std::strcpy(fluted.liners[0].code, "K");
+    std::strcpy(fluted.layers[0].code, "K");
     sheet->papers.SetEditable(1);
     EXPECT_TRUE(visible(sheet->papers, 7126));
     return qb::kAnswerOk;
@@ -318,12 +318,12 @@ TEST_F(BoardInfo, TextureControlSettingsAndTheManagersAnswers) {
   CBoardTextureCtrl texture;
   ASSERT_TRUE(CreateChildControl(texture, &host, 0, 0));
   zidbboard board = solidboard();
-  std::strcpy(board.edgeimage, "edge.png");
-  board.outsidewidth = 0;
-  board.insidewidth = 15;
-  board.edgewidth = 7;
-  board.edgewrap = 1;
-  board.insideheight = 50.8f;
+  std::strcpy(board.edgeImage, "edge.png");
+  board.onp = 0;
+  board.inp = 15;
+  board.enp = 7;
+  board.wopt = 1;
+  board.insideImageHeight = 50.8f;
   texture.LoadRecord(&board, 25.4f);
   EXPECT_FALSE(texture.IsOutsideOn());
   EXPECT_FALSE(texture.IsInsideOn());
@@ -417,24 +417,24 @@ TEST_F(BoardInfo, BoardTreeNestsByParentKeyAndTellsItsParent) {
   EXPECT_EQ(tree.SelectStartupBoard(), 0) << "an empty tree has no board to select";
 
   zidbboardfolder folder{};
-  std::strcpy(folder.key, "F1");
-  folder.level = 1;
-  folder.kind = 2;
-  std::strcpy(folder.name, "Kraft");
+  std::strcpy(folder.header.name, "F1");
+  folder.header.identifier = 1;
+  folder.header.hierKind = 2;
+  std::strcpy(folder.folderName, "Kraft");
   zidbboard a = corrugatedboard(), b = solidboard(), c = solidboard();
   for (zidbboard* board : {&a, &b, &c}) {
-    board->level = 2;
-    std::strcpy(board->parentkey, "F1");
+    board->header.identifier = 2;
+    std::strcpy(board->header.description, "F1");
     std::strcpy(board->description, "Same");
   }
-  std::strcpy(a.key, "A");
-  a.keyid = 11;
-  std::strcpy(b.key, "B");
-  b.keyid = 12;
+  std::strcpy(a.header.name, "A");
+  a.keyId = 11;
+  std::strcpy(b.header.name, "B");
+  b.keyId = 12;
   std::strcpy(b.code, "AAA");
-  std::strcpy(c.key, "C");
-  std::strcpy(c.parentkey, "nowhere");
-  c.keyid = 13;
+  std::strcpy(c.header.name, "C");
+  std::strcpy(c.header.description, "nowhere");
+  c.keyId = 13;
   tree.entries = {&folder, &a, &b, &c};
   tree.LoadBoardHierarchy();
   QTreeWidget* t = tree.tree();
@@ -508,10 +508,18 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
       EXPECT_TRUE(t->texture.IsOutsideOn());
       return static_cast<int>(qb::kAnswerOk);
     }
+    // So does the small board dialog, read-only.
+    if (auto* small = dynamic_cast<CBoardInfoDlg*>(&dd)) {
+      ++inner;
+      EXPECT_EQ(small->Sheet()->cal.UnitFactor(), 25.4f);
+      EXPECT_NEAR(small->Sheet()->cal.caliper.GetValue(nullptr), 0.2f, 1e-6f);
+      EXPECT_FALSE(enabled(small->Sheet()->cal, 1022));
+      return static_cast<int>(qb::kAnswerOk);
+    }
     auto& d = static_cast<CBoardInfo&>(dd);
     CBoardInfoSheet* sheet = d.Sheet();
     EXPECT_NEAR(d.board.caliper, 5.08f, 1e-5f);
-    EXPECT_EQ(d.board.keyid, 42);
+    EXPECT_EQ(d.board.keyId, 42);
     EXPECT_NEAR(sheet->cal.caliper.GetValue(nullptr), 0.2f, 1e-6f);
     EXPECT_EQ(sheet->Editable(), 0);
     EXPECT_FALSE(enabled(sheet->cal, 1022));
@@ -521,7 +529,8 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
     EXPECT_FALSE(sheet->HasPage(&sheet->texture)) << "textures only through their button";
     EXPECT_FALSE(d.Millimetres());
     click(d, 7071);
-    EXPECT_EQ(inner, 1);
+    click(d, 2976);
+    EXPECT_EQ(inner, 2);
     d.onok();
     return d.result();
   };
@@ -538,6 +547,34 @@ TEST_F(BoardInfo, DialogShowsTheDesignsBoardReadOnly) {
   EXPECT_EQ(startup.DoModal(), qb::kAnswerOk);
   CBoardInfo normal(nullptr, 0, z, 1, 0);
   EXPECT_EQ(normal.DoModal(), qb::kAnswerCancel);
+}
+
+TEST_F(BoardInfo, SingleDesignAndParameterSetModes) {
+  idefinevariable(z, "PSET.");
+  idefinevariable(z, "PSET.NAME$");
+  isetitextvar(z, "PSET.NAME$", "Folding");
+  const struct {
+    int mode;
+    const char* caption;
+    bool tree;
+  } modes[] = {{1, "单一设计设置", true}, {2, "改变参数设定", false}};
+  for (const auto& m : modes) {
+    onmodal = [&](qb::desk::Dialog& dd) {
+      auto& d = static_cast<CBoardInfo&>(dd);
+      EXPECT_EQ(d.text(), m.caption);
+      EXPECT_FALSE(visible(d, 2779)) << "the description part is hidden";
+      EXPECT_FALSE(visible(d, 7071));
+      EXPECT_TRUE(visible(d, 2973));
+      EXPECT_EQ(visible(d, 2975), m.tree);
+      if (m.mode == 2) EXPECT_EQ(d.ParamSetName(), "Folding");
+      return static_cast<int>(qb::kAnswerOk);
+    };
+    CBoardInfo dialog(&doc, 0, nullptr, 1, 0);
+    dialog.mode = m.mode;
+    dialog.DoModal();
+  }
+  EXPECT_EQ(dialogsrun, 2);
+  EXPECT_TRUE(boxes.empty());
 }
 
 // ---- colours and gloss
