@@ -138,6 +138,15 @@ TEST_F(PalletModel, PacksWithoutPalletPartsAreCopiesOnly) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(PalletModel, DesignsOffStageAreNoPartOfThePack) {
+  pack();
+  zfolddesign* piece = pack();
+  piece->invisible = 1;
+  ASSERT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(0, 3))), 1);
+  EXPECT_EQ(designs(), 3);
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->invisible, 0);
+}
+
 TEST_F(PalletModel, TwoDesignsAPackAreGroupedAPack) {
   pack();
   zfolddesign* lid = design({foldtest::outline({{0, 0}, {300, 0}, {300, 200}, {0, 200}})});
