@@ -230,3 +230,29 @@ TEST_F(TexturedPallet, BoardsShowTheWoodAndTheEndGrain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures that do not read leave the pallet untextured.
+TEST_F(PalletModel, UnreadablePicturesLeaveThePalletUntextured) {
+  const std::string folder = "/tmp/palletmodel_pictures_" + std::to_string(getpid()) + "/";
+  ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+  const std::string picture = folder + "palletwood.jpg";
+  FILE* f = std::fopen(picture.c_str(), "wb");
+  std::fputs("\xFF\xD8 not a picture", f);
+  std::fclose(f);
+  ASSERT_GT(iaddsearch_impl(folder.c_str(), "", kSearchText, true), 0);
+  clearmsg();
+  pack();
+  EXPECT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(1, 1))), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(state()->scene.models.size(), 1u);
+  for (const z3dmesh& m : state()->scene.models[0].meshes) EXPECT_EQ(m.texture, 0);
+  EXPECT_EQ(state()->designlist->next->facesection, nullptr);
+  iremovesearch_impl(folder.c_str(), kSearchText);
+  std::remove(picture.c_str());
+  rmdir(folder.c_str());
+  clearmsg();
+}
+
+}  // namespace
