@@ -1,3 +1,7 @@
+// Draws the pallet model's two wood pictures: data/palletwood.jpg (long
+// grain streaks, 256 x 128) and data/palletwoodend.jpg (growth rings of
+// the end grain, 128 x 128).
+//   g++ -O1 scripts/palletwood.cpp -ljpeg -o /tmp/palletwood && (cd data && /tmp/palletwood)
 #include <cmath>
 #include <cstdio>
 #include <vector>

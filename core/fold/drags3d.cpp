@@ -7,6 +7,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
@@ -174,4 +175,99 @@ int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
   // One undo step holds where the selected designs stood.
   transformselection(doc, t);
   return 1;
+}
+
+namespace {
+
+constexpr float kAngleStep = 0.08726646f;  // 5 degrees
+
+// The candidate the mouse is over: of the faces whose plane point under
+// the mouse lies inside them the nearest to the eye; else the one whose
+// outline shows nearest within the tolerance; else the first.
+int chooseconline(z3dconlinetool* t, z3dcamera* cam, float mx, float my, float tol) {
+  int best = -1, near = -1;
+  float bestdepth = 1e10f, neardist = tol;
+  for (int k = 0; k < t->count && k < kConlineEntries; ++k) {
+    const z3dconlineentry& e = t->entries[k];
+    if (e.face == nullptr) continue;
+    float hit[3];
+    if (!pickonplane(cam, e.start3d, e.normal, mx, my, hit)) continue;
+    const zpt3 g = invxformpt3d(pt(hit), e.face->facetransform);
+    const zcoord_tag flat{g.x, g.y};
+    if (faceinside(e.face, flat) <= 1) {
+      const float depth = dist3d(pt(hit), pt(cam->eye));
+      if (depth < bestdepth) {
+        bestdepth = depth;
+        best = k;
+      }
+      continue;
+    }
+    zcoord_tag onoutline{};
+    if (nearestitem(e.face->outlineitems, flat, &onoutline, nullptr) == nullptr) continue;
+    const float d = pixeldistance(cam, xformpt3d({onoutline.x, onoutline.y, 0.0f}, e.face->facetransform), mx, my);
+    if (d < neardist) {
+      neardist = d;
+      near = k;
+    }
+  }
+  return best >= 0 ? best : near >= 0 ? near : 0;
+}
+
+}  // namespace
+
+float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float step, float tol,
+                          int* anglemode) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  z3dconlinetool* t = s != nullptr ? s->conlinedata : nullptr;
+  if (anglemode != nullptr) *anglemode = 0;
+  if (t == nullptr || t->count <= 0 || view == nullptr) return 0.0f;
+  z3dcamera* cam = &view->camera;
+  const float mx = static_cast<float>(x), my = static_cast<float>(y);
+  if (!std::isfinite(tol) || tol < 0.0f) tol = 0.0f;
+  t->chosen = chooseconline(t, cam, mx, my, tol);
+  const z3dconlineentry& e = t->entries[t->chosen];
+  if (anglemode != nullptr) *anglemode = e.anglemode;
+  float hit[3];
+  if (!pickonplane(cam, e.start3d, e.normal, mx, my, hit)) return e.anglemode != 0 ? t->lastangle : t->lastlength;
+  const zpt3 start = pt(e.start3d), dir = pt(e.direction), n = pt(e.normal);
+  const zpt3 drag = vec3::sub(pt(hit), start);
+  if (e.anglemode != 0) {
+    const float length = vec3::len(drag);
+    const zpt3 inplane = vec3::sub(drag, vec3::mul(n, vec3::dot(drag, n)));
+    const zpt3 u = vec3::unit(inplane, 1e-12f);
+    const float dt = vec3::dot(u, dir), cr = vec3::dot(vec3::cross(dir, u), n);
+    const float d = std::fabs(dt), c = std::fabs(cr);
+    t->perpendicular = static_cast<int16_t>(t->mode == 0 && d < c ? 1 : 0);
+    float angle = t->perpendicular != 0 ? std::atan2(d, c) : std::atan2(c, d);
+    t->signs[0] = dt < 0.0f ? -1.0f : 1.0f;
+    t->signs[1] = cr < 0.0f ? -1.0f : 1.0f;
+    t->lastlength = length;
+    if (t->mode == 0 || t->mode == 1) {
+      // Whole steps of 5 degrees when the line so turned still ends by the
+      // mouse.
+      const float rounded = std::round(angle / kAngleStep) * kAngleStep;
+      const float a = t->perpendicular != 0 ? 1.5707964f - rounded : rounded;
+      const zpt3 side = vec3::cross(n, dir);
+      const zpt3 way = vec3::add(vec3::mul(dir, t->signs[0] * std::cos(a)), vec3::mul(side, t->signs[1] * std::sin(a)));
+      if (pixeldistance(cam, vec3::add(start, vec3::mul(way, length)), mx, my) < tol) angle = rounded;
+    }
+    t->lastangle = angle;
+    return angle;
+  }
+  const float along = vec3::dot(drag, dir);
+  t->negative = static_cast<int16_t>(along < 0.0f ? 1 : 0);
+  float end[3];
+  put(vec3::add(start, vec3::mul(dir, along)), end);
+  const float value = std::fabs(lengthsnap(cam, step, tol, mx, my, e.direction, end, along));
+  t->lastlength = value;
+  return value;
+}
+
+void iDrag3DLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float step, float tol,
+                      float* value, float* length) {
+  int mode = 0;
+  const float v = iDrag3dConLine_impl(doc, view, wnd, x, y, step, tol, &mode);
+  if (value != nullptr) *value = v;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (length != nullptr) *length = s != nullptr && s->conlinedata != nullptr ? s->conlinedata->lastlength : 0.0f;
 }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/fold/designextent.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
@@ -195,12 +197,19 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
     freepalletload(&load);
     return check;
   }
-  const int n = countdesigns(s);
-  // A load the document cannot hold is refused before anything changes.
-  if (static_cast<long>(load.packcount) * n + 1 > kMaxPalletDesigns || load.packs == nullptr) {
+  // A load the document cannot hold is refused before anything changes:
+  // the designs shown make up one pack.
+  int shown = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) shown += d->invisible == 0 ? 1 : 0;
+  if (static_cast<long>(load.packcount) * shown + 1 > kMaxPalletDesigns || load.packs == nullptr) {
     freepalletload(&load);
     return 2;
   }
+  // The pack is the designs on stage as they stand now: animations and the
+  // designs off stage go.
+  freeallanimations(doc);
+  deleteoffstagedesigns(doc, nullptr);
+  const int n = countdesigns(s);
   clear3dselection(doc, &s->designselection);
   if (swapped != 0) {
     // Local x to -y, y to +x.

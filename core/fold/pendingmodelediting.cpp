@@ -171,14 +171,7 @@ void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, in
   setmsg("NOTIMP");
 }
 
-float iDrag3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, float, int*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void iDrag3DLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, float, float*, float*) {
-  setmsg("NOTIMP");
-}
 
 int iSelect3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
   setmsg("NOTIMP");

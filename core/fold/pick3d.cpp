@@ -80,12 +80,12 @@ int pointinitems(const zitem* items, zcoord_tag p, float tolerance) {
   return std::fabs(wind) > M_PI ? 1 : 2;
 }
 
+}  // namespace
+
 int faceinside(zfoldface* f, zcoord_tag c) {
   if (f->outlinesection != nullptr) return pointinloop(&c, f->outlinesection, 0.005f);
   return pointinitems(f->outlineitems, c, 0.005f);
 }
-
-}  // namespace
 
 void addconlinepick(zconlinepicks* p, const z3dconline* line, int list, float distance) {
   int at = p->count;

@@ -50,6 +50,9 @@ float pickconline(z3dcamera* camera, const z3dconlinelist lists[3], float tolera
                   float sy, int selector, const zfoldface* filter, const z3dconline** line,
                   const z3dconline** second, int* kind);
 
+// Where the flat point lies against the face outline: 1 inside, 0 on it
+// (within 0.005), 2 outside, 3 for a face without an outline.
+int faceinside(zfoldface* face, zcoord_tag point);
 // The face whose outline holds the flat point (the last such in list
 // order), else the face with the outline item nearest to it.
 zfoldface* facecontaining(const float p[2], zfolddesign* design);

@@ -14,11 +14,30 @@ struct zholesec;
 struct zitem;
 struct z3dstate;
 
+struct zfoldface;
+// A face a construction line may start on, with where it starts.
+struct z3dconlineentry {
+  zfolddesign* design;
+  zfoldface* face;
+  float start2d[2];       // on the face
+  float start3d[3];
+  float normal[3];
+  float direction[3];     // unit, the line's direction (in angle mode its reference)
+  int16_t anglemode;      // the drag sets an angle, not a length
+};
+constexpr int kConlineEntries = 4;
 struct z3dconlinetool {
   int32_t count;          // candidates found
   int32_t chosen;
   int16_t sign;
   int16_t mode;
+  // ---- the candidates and what the drag found
+  z3dconlineentry entries[kConlineEntries];
+  int16_t negative;       // the length runs against the direction
+  int16_t perpendicular;  // the angle is measured from the perpendicular
+  float lastlength;
+  float lastangle;
+  float signs[2];         // of the dot and cross products of the last angle
 };
 
 // One area of a container that an array fills, in the container's plane.

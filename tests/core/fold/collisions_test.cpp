@@ -135,3 +135,28 @@ TEST_F(Collisions, NoRecordOrNoMovingDesignFindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall standing along the drag meets a plate where its edges reach the
+// plate's plane; two walls side by side never meet. (A wall square to the
+// axes has no width in plan, and its box meets nothing.)
+TEST_F(Collisions, AWallStopsWhereItsEdgesReachThePlate) {
+  const float c = 0.8660254f, s = 0.5f;
+  zfolddesign* w = plate(0, 0);
+  w->selected = 1;
+  // The wall's flat x runs at 30 degrees in plan, its flat y up the drag.
+  w->facelist->facetransform = {{c, s, 0, 0, 0, 1, s, -c, 0, 0, 5, 0}};
+  plate(-2, 20, 20);  // a plate over it
+  zfolddesign* beside = plate(0, 0);
+  beside->facelist->facetransform = {{c, s, 0, 0, 0, 1, s, -c, 0, 0, 8, 0}};
+  dragupwards();
+  ASSERT_EQ(collisiongutter(doc_, 0.0f), 1);
+  // The wall's top (10) reaches the plate's underside (19.5) after 9.5;
+  // its foot (0) passes the plate's top (20.5) after 20.5.
+  EXPECT_NEAR(record()->intervals[0].from, 9.5f, 1e-3f);
+  EXPECT_NEAR(record()->intervals[0].to, 20.5f, 1e-3f);
+  clearcollisionrecord(doc_);
+}
+
+}  // namespace

@@ -39,14 +39,15 @@ TEST_F(DesignWeights, BoardAreaTimesWeightPerArea) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(DesignWeights, NoWeightAndSolidsAreFlagged) {
+TEST_F(DesignWeights, ABoardWithoutWeightIsFlagged) {
   carton(0.0f);
   weigh();
   EXPECT_TRUE(noweight_);
+  EXPECT_FALSE(solid_);
   EXPECT_EQ(total_, 0.0f);
-  freefolddesign(state()->designlist);
-  state()->designlist = nullptr;
-  // A document of solids only has no board to weigh.
+}
+
+TEST_F(DesignWeights, SolidsAloneHaveNoBoardToWeigh) {
   zfolddesign* s = carton(400.0f);
   int stand = 0;
   s->vertexdata = reinterpret_cast<zvertexrecord*>(&stand);

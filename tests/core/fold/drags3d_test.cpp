@@ -163,4 +163,71 @@ TEST_F(Drags3d, LengthsRoundToTheStepOnlyWithinThePixelTolerance) {
   EXPECT_FLOAT_EQ(lengthsnap(&view_.camera, 0.0f, 1e6f, mx, my, dir, end, 12.4f), 12.4f);
 }
 
+class ConLineDrag : public Drags3d {
+ protected:
+  z3dconlinetool* tool(std::initializer_list<float> xs) {
+    z3dconlinetool* t = state()->conlinedata = new z3dconlinetool{};
+    for (float x : xs) {
+      zfolddesign* d = design({foldtest::square(x, 0, 40)});
+      z3dconlineentry& e = t->entries[t->count++];
+      e.design = d;
+      e.face = d->facelist;
+      e.start3d[0] = x;
+      e.normal[2] = 1.0f;
+      e.direction[0] = 1.0f;
+    }
+    return t;
+  }
+  float drag(float x, float y, float step, float tol, int* mode = nullptr) {
+    int px, py;
+    pixel(x, y, 0, &px, &py);
+    int m = 0;
+    return iDrag3dConLine_impl(doc_, &view_, nullptr, px, py, step, tol, mode != nullptr ? mode : &m);
+  }
+};
+
+TEST_F(ConLineDrag, TheEntryUnderTheMouseOrElseTheFirst) {
+  EXPECT_EQ(drag(0, 0, 0, 5), 0.0f);
+  z3dconlinetool* t = tool({100, 200});
+  drag(220, 20, 0, 5);
+  EXPECT_EQ(t->chosen, 1);
+  drag(-300, -300, 0, 5);  // over no face and near none
+  EXPECT_EQ(t->chosen, 0);
+  drag(139, 50, 0, 1e6f);  // off every face, but by the first's outline
+  EXPECT_EQ(t->chosen, 0);
+  drag(199, 50, 0, 1e6f);
+  EXPECT_EQ(t->chosen, 1);
+}
+
+TEST_F(ConLineDrag, LengthsRunAlongTheLineAndSnapNearTheMouse) {
+  z3dconlinetool* t = tool({0});
+  EXPECT_NEAR(drag(12.4f, 5, 5, 0.0f), 12.4f, 0.5f);  // a pixel is 0.7 units
+  EXPECT_FLOAT_EQ(drag(12.4f, 5, 5, 1e6f), 10.0f);
+  EXPECT_EQ(t->negative, 0);
+  EXPECT_NEAR(drag(-7, 5, 0, 5), 7.0f, 0.5f);
+  EXPECT_EQ(t->negative, 1);
+  float value = 0, length = 0;
+  int px, py;
+  pixel(20, 3, 0, &px, &py);
+  iDrag3DLine_impl(doc_, &view_, nullptr, px, py, 10, 1e6f, &value, &length);
+  EXPECT_FLOAT_EQ(value, 20.0f);
+  EXPECT_FLOAT_EQ(length, 20.0f);
+}
+
+TEST_F(ConLineDrag, AnglesFromTheLineOrItsPerpendicular) {
+  z3dconlinetool* t = tool({0});
+  t->entries[0].anglemode = 1;
+  int mode = 0;
+  // 46.4 degrees from the line: tool mode 0 measures from the
+  // perpendicular and rounds to 45 near the mouse.
+  EXPECT_NEAR(drag(100, 105, 0, 1e6f, &mode), 0.7853982f, 1e-5f);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(t->perpendicular, 1);
+  EXPECT_NEAR(drag(100, 105, 0, 0.0f), std::atan2(100.0f, 105.0f), 5e-3f);
+  t->mode = 2;
+  EXPECT_NEAR(drag(100, 105, 0, 1e6f), std::atan2(105.0f, 100.0f), 5e-3f);
+  EXPECT_EQ(t->perpendicular, 0);
+  EXPECT_NEAR(t->lastlength, std::hypot(100.0f, 105.0f), 0.7f);
+}
+
 }  // namespace

@@ -138,6 +138,15 @@ TEST_F(PalletModel, PacksWithoutPalletPartsAreCopiesOnly) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(PalletModel, DesignsOffStageAreNoPartOfThePack) {
+  pack();
+  zfolddesign* piece = pack();
+  piece->invisible = 1;
+  ASSERT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(0, 3))), 1);
+  EXPECT_EQ(designs(), 3);
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->invisible, 0);
+}
+
 TEST_F(PalletModel, TwoDesignsAPackAreGroupedAPack) {
   pack();
   zfolddesign* lid = design({foldtest::outline({{0, 0}, {300, 0}, {300, 200}, {0, 200}})});
@@ -218,6 +227,32 @@ TEST_F(TexturedPallet, BoardsShowTheWoodAndTheEndGrain) {
   EXPECT_EQ(findpalletdesign(doc_), p);
   EXPECT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(3, 1))), 4);
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that do not read leave the pallet untextured.
+TEST_F(PalletModel, UnreadablePicturesLeaveThePalletUntextured) {
+  const std::string folder = "/tmp/palletmodel_pictures_" + std::to_string(getpid()) + "/";
+  ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+  const std::string picture = folder + "palletwood.jpg";
+  FILE* f = std::fopen(picture.c_str(), "wb");
+  std::fputs("\xFF\xD8 not a picture", f);
+  std::fclose(f);
+  ASSERT_GT(iaddsearch_impl(folder.c_str(), "", kSearchText, true), 0);
+  clearmsg();
+  pack();
+  EXPECT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(1, 1))), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(state()->scene.models.size(), 1u);
+  for (const z3dmesh& m : state()->scene.models[0].meshes) EXPECT_EQ(m.texture, 0);
+  EXPECT_EQ(state()->designlist->next->facesection, nullptr);
+  iremovesearch_impl(folder.c_str(), kSearchText);
+  std::remove(picture.c_str());
+  rmdir(folder.c_str());
+  clearmsg();
 }
 
 }  // namespace

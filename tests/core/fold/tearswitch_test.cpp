@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "core/fold/baseface.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/tearframes.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/undo3d.h"
 #include "core/model/view.h"
@@ -86,6 +89,24 @@ TEST_F(TearSwitch, AFailedSwitchLeavesNoUndoStep) {
   EXPECT_EQ(enable(0, x_, y_), 3);
   EXPECT_EQ(undosteps(), 0);
   EXPECT_EQ(state()->undoopen, 0);
+}
+
+// A design the running tear-away animation shows tearing is not switched
+// under it.
+TEST_F(TearSwitch, ADesignInTheRunningTearAwayIsLeftAlone) {
+  zfolddesign* whole = member(0, 1);
+  zfolddesign* piece = member(1, 1);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  z3dchange* frames[3];
+  for (z3dchange*& f : frames) f = newanimframe(anim, &anim->behind);
+  newdesignnode(whole, frames[0])->invisible = 1;
+  newdesignnode(whole, frames[2]);
+  countanimframes(anim);
+  EXPECT_EQ(enable(0, x_, y_), 5);
+  EXPECT_EQ(undosteps(), 0);
+  EXPECT_EQ(whole->invisible, 0);
+  EXPECT_EQ(piece->invisible, 1);
 }
 
 }  // namespace
