@@ -160,10 +160,12 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       clearmsg();
     }
     for (size_t i = 0; i < designs.size(); ++i) {
-      dplace[i].push_back(designs[i]->transform);
+      // A design goes where its base face goes: a frame may move either.
+      dplace[i].push_back(trees[i].empty() ? designs[i]->transform
+                                           : placementof(trees[i][0].face->facetransform, designs[i]->transform));
       dvisible[i].push_back(designs[i]->invisible == 0 ? 1 : 0);
       for (size_t j = 0; j < trees[i].size(); ++j) {
-        fplace[i][j].push_back(trees[i][j].face->facetransform);
+        fplace[i][j].push_back(placementof(trees[i][j].face->facetransform, designs[i]->transform));
         fangle[i][j].push_back(trees[i][j].fold != nullptr ? trees[i][j].fold->angle : 0.0f);
       }
     }
@@ -195,8 +197,6 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
   // Folds: the turn of the face beyond each fold relative to its parent, as
   // seen in the first frame's world.
   for (size_t i = 0; i < designs.size(); ++i) {
-    const zmatrix3d& d1 = dplace[i][0];
-    const zmatrix3d d1inv = inverse3d(d1);
     for (size_t j = 0; j < trees[i].size(); ++j) {
       const zvrmltreenode& node = trees[i][j];
       if (node.fold == nullptr) continue;
@@ -204,18 +204,17 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       while (p < trees[i].size() && trees[i][p].face != node.parent) ++p;
       if (p == trees[i].size()) continue;
       const zmatrix3d c1inv = inverse3d(fplace[i][j][0]);
-      const zmatrix3d w1 = placementof(fplace[i][j][0], d1);
+      const zmatrix3d& w1 = fplace[i][j][0];
       const zpt3 s0 = xformflatpt(node.fold->start[0], node.fold->start[1], w1);
       const zpt3 e0 = xformflatpt(node.fold->end[0], node.fold->end[1], w1);
       zpt3 dir = vec3::unit(vec3::sub(e0, s0), 1e-9f);
       if (vec3::len(dir) < 0.5f) dir = {1, 0, 0};
       std::vector<float> theta(n, 0.0f);
       for (int k = 0; k < n; ++k) {
-        zmatrix3d m = followedby(d1inv, c1inv);
-        m = followedby(m, fplace[i][j][k]);
+        // The child's motion undone by its parent's, in the first frame's world.
+        zmatrix3d m = followedby(c1inv, fplace[i][j][k]);
         m = followedby(m, inverse3d(fplace[i][p][k]));
         m = followedby(m, fplace[i][p][0]);
-        m = followedby(m, d1);
         zpt3 axis;
         const float ang = rotationof(m, &axis);
         theta[k] = vec3::dot(axis, dir) < 0 ? -ang : ang;

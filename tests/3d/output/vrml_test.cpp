@@ -390,9 +390,9 @@ TEST_F(VrmlBox, UnwritableFolderAndBadPathsLeaveNothing) {
 }
 
 TEST_F(VrmlBox, ManyAndDegenerateFacesStillMakeAWorld) {
-  // A strip of 400 panels, some of zero width.
+  // A strip of ten thousand panels, some of zero width.
   std::vector<float> widths;
-  for (int k = 0; k < 400; ++k) widths.push_back(k % 7 == 3 ? 0.0f : 2.0f);
+  for (int k = 0; k < 10000; ++k) widths.push_back(k % 7 == 3 ? 0.0f : 2.0f);
   tube(widths, 10, 3.0f);
   look();
   const fs::path p = dir_ / "many.wrl";
@@ -400,6 +400,33 @@ TEST_F(VrmlBox, ManyAndDegenerateFacesStillMakeAWorld) {
   const std::string s = slurp(p);
   EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
   clearmsg();
+}
+
+TEST_F(VrmlBox, ADesignThatMovesGetsItsOwnTransformAndInterpolator) {
+  zfolddesign* d = box();
+  look();
+  addframe3d(doc_);
+  z3dchange* r = newchange();
+  adddesignchange(r, d);
+  // 50 mm along x in the second frame: a design stands where its base face does.
+  d->basefacep->facetransform.m[9] += 50.0f;
+  refolddesignfaces(doc_, d);
+  state()->pending = r;
+  addframe3d(doc_);
+  clearmsg();
+  const fs::path p = dir_ / "moves.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_NE(s.find("DEF Design1t1 Transform {"), std::string::npos);
+  EXPECT_NE(s.find("DEF DesignMove1n1 PositionInterpolator {"), std::string::npos);
+  EXPECT_NE(s.find("keyValue [\n 0.000 0.000 0.000\n -50.000 0.000 0.000\n"), std::string::npos)
+      << s.substr(s.find("DesignMove1n1"), 200);
+  EXPECT_NE(s.find("ROUTE DesignMove1n1.value_changed TO Design1t1.translation"), std::string::npos);
+  EXPECT_EQ(s.find("DesignRotate1n1"), std::string::npos);  // it does not turn
+  EXPECT_EQ(s.find("FoldRotate1"), std::string::npos);      // nor fold
+  // The frame it ended on is current again.
+  EXPECT_NEAR(d->basefacep->facetransform.m[9], 50.0f, 1e-4);
 }
 
 // A glued body built by hand: two face nodes, one printed.
