@@ -397,7 +397,7 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   x.folder = folderof(target);
   if (!writable(x.folder)) return 0;
   x.base = withoutext(target, ".wrl");
-  std::string title = withoutext(doc->docfilename, ".q3d");
+  std::string title = withoutext(vrmlbasename(doc->docfilename), ".q3d");
   for (char& ch : title)
     if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) ch = '_';
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,7 @@ class VrmlBox : public RenderDocTest {
 TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   box();
   look();
+  std::snprintf(doc_->docfilename, sizeof doc_->docfilename, "%s", "/jobs/cartons/Lid \"A\".Q3D");
   const fs::path p = dir_ / "plain.wrl";
   ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
   const std::string s = slurp(p);
@@ -216,6 +218,9 @@ TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   EXPECT_NE(s.find("Background {\nskyColor 0.78 0.86 1.00\n}"), std::string::npos);
   EXPECT_NE(s.find("DEF VIEWPOINT Viewpoint {"), std::string::npos);
   EXPECT_NE(s.find("\"units mm\""), std::string::npos);
+  // The title is the file's name without its folder and extension, its
+  // quotes made harmless.
+  EXPECT_NE(s.find("title \"Lid _A_\"\n"), std::string::npos);
   // The first face defines the material, the other four use it.
   EXPECT_EQ(count(s, "material DEF INMAT1 Material {"), 1);
   EXPECT_EQ(count(s, "material USE INMAT1"), 4);
