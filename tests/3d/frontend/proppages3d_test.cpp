@@ -138,6 +138,24 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   EXPECT_EQ(s->Pages().size(), 1u);
 }
 
+TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  ASSERT_TRUE(s->isvisible());
+  C3DSheetPages* pages = Get3DSheetPages();
+  pages->okBlocked = 1;
+  pages->OnPageOK(s);
+  EXPECT_TRUE(s->isvisible());
+  pages->okBlocked = 0;
+  pages->okEnabled = 0;
+  s->CloseSheet();
+  EXPECT_TRUE(s->isvisible());
+  pages->okEnabled = 1;
+  pages->OnPageOK(s);
+  EXPECT_FALSE(s->isvisible());
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
   select(board(200, 100));
   CGuiPropSheet* s = fill();
