@@ -414,6 +414,35 @@ void vrmltoolbar(zvrmlexport& x, bool buttons, bool background) {
   const float px1 = px0 + 6 * pitch + 2 * margin, py1 = py0 + pitch + 2 * margin;
   t.line("DEF Toolbar Transform {");
   t.line("  children [");
+  if (background && x.bgaspect > 0) {
+    // The picture behind the designs, at the depth of their extent's centre,
+    // and a veil over it so that the model stands out.
+    const float cx = (x.extent[0] + x.extent[3]) * 0.5f, cy = (x.extent[1] + x.extent[4]) * 0.5f,
+                cz = (x.extent[2] + x.extent[5]) * 0.5f;
+    const z3dcamera& cam = x.view->camera;
+    const float dx = cx - cam.eye[0], dy = cy - cam.eye[1], dz = cz - cam.eye[2];
+    float depth = std::sqrt(dx * dx + dy * dy + dz * dz) * x.scale;
+    if (!(depth > 0)) depth = dist * x.scale;
+    // Behind every design: past the centre by half the extent's diagonal.
+    const float ex = x.extent[3] - x.extent[0], ey = x.extent[4] - x.extent[1], ez = x.extent[5] - x.extent[2];
+    depth += 0.5f * std::sqrt(ex * ex + ey * ey + ez * ez) * x.scale + 0.001f;
+    const float h = 0.876f * 2 * depth * x.tanhalf, w = h * x.bgaspect;
+    t.line("    Shape {");
+    t.line("    appearance Appearance {");
+    t.line("    material Material { diffuseColor 0.7 0.7 0.7 ambientIntensity 0.30 }");
+    t.f("    texture ImageTexture { url [ \"%s\" ] }\n", vrmlbasename(x.bgname).c_str());
+    t.line("    }");
+    t.line("    geometry IndexedFaceSet {");
+    t.line("    solid FALSE");
+    t.f("    coord Coordinate { point [ %.5f %.5f %.5f, %.5f %.5f %.5f, %.5f %.5f %.5f, %.5f %.5f %.5f ] }\n",
+        -w / 2, -h / 2, -depth, w / 2, -h / 2, -depth, w / 2, h / 2, -depth, -w / 2, h / 2, -depth);
+    t.line("    coordIndex [ 0, 1, 2, 3, -1 ]");
+    t.line("    texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }");
+    t.line("    }");
+    t.line("    }");
+    quad(t, "appearance Appearance { material Material { diffuseColor 1 1 1 transparency 0.400 } }", -w / 2,
+         -h / 2, w / 2, h / 2, -depth * 0.998f);
+  }
   if (buttons) {
     quad(t,
          "appearance DEF BUTTONFACE Appearance { material Material { diffuseColor 0.7 0.7 0.7 ambientIntensity "

@@ -385,6 +385,30 @@ void vrmldesignimagesize(int resolution, float width, float height, int* pw, int
   }
 }
 
+float vrmlbgimage(zvrmlexport& x, zimageitem* image, const std::string& name) {
+  if (image == nullptr) return 0.0f;
+  decodeimagedata(image);
+  const int w = image->width, h = image->height;
+  if (w <= 0 || h <= 0) return 0.0f;
+  const int longside = std::max(w, h);
+  if (longside <= 1024) {
+    if (!vrmlkeepimage(x, name, image)) return 0.0f;
+  } else {
+    const int nw = std::max(1, static_cast<int>(static_cast<int64_t>(w) * 1024 / longside));
+    const int nh = std::max(1, static_cast<int>(static_cast<int64_t>(h) * 1024 / longside));
+    const int stride = (nw * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * nh, 255);
+    for (int r = 0; r < nh; ++r) {
+      const int sr = static_cast<int>(static_cast<int64_t>(r) * h / nh);
+      for (int c = 0; c < nw; ++c)
+        getimagepixel(image, sr, static_cast<int>(static_cast<int64_t>(c) * w / nw),
+                      &rows[static_cast<size_t>(r) * stride + 3 * static_cast<size_t>(c)]);
+    }
+    if (!keeprows(x, name, nw, nh, rows)) return 0.0f;
+  }
+  return static_cast<float>(w) / static_cast<float>(h);
+}
+
 void vrmlfade(std::vector<uint8_t>* rgb, float showthrough) {
   const float s = std::clamp(showthrough / 100.0f, 0.0f, 1.0f);
   for (uint8_t& c : *rgb) c = static_cast<uint8_t>(std::lround(c * s + (1.0f - s) * 255.0f));

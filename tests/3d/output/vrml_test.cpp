@@ -434,6 +434,36 @@ TEST_F(VrmlBox, ADesignThatMovesGetsItsOwnTransformAndInterpolator) {
   EXPECT_NEAR(d->basefacep->facetransform.m[9], 50.0f, 1e-4);
 }
 
+TEST_F(VrmlBox, ABackgroundPictureGoesBesideTheWorldAtMost1024Wide) {
+  box();
+  look();
+  // 2000 x 500 pixels: written as 1024 x 256.
+  const fs::path png = dir_ / "photo.png";
+  std::vector<uint8_t> rgba(2000 * 500 * 4, 200);
+  ASSERT_EQ(writepngrgba(2000, 500, -1, rgba.data(), png.string().c_str(), nullptr), 1);
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, png.string().c_str()), 1);
+  clearmsg();
+  const fs::path p = dir_ / "bg.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  const std::string s = slurp(p);
+  const zvrmlcheck c = checkvrml(s);
+  EXPECT_TRUE(c.ok) << c.fault;
+  EXPECT_NE(s.find("url [ \"bgbg.jpg\" ]"), std::string::npos);
+  EXPECT_NE(s.find("DEF Toolbar Transform {"), std::string::npos);
+  EXPECT_EQ(s.find("TouchSensor"), std::string::npos);  // no buttons without the animation
+  EXPECT_NE(s.find("ROUTE CPSensor.orientation_changed TO Toolbar.set_rotation"), std::string::npos);
+  int32_t w = 0, h = 0;
+  char code[7] = "      ";
+  ASSERT_EQ(getjpegsize((dir_ / "bgbg.jpg").string().c_str(), &w, &h, code), 1);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 256);
+  // Without the picture shown, none of it.
+  state()->backgroundflag = 0;
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  EXPECT_EQ(slurp(p).find("Toolbar"), std::string::npos);
+  clearmsg();
+}
+
 // A glued body built by hand: two face nodes, one printed.
 class VrmlGlue : public VrmlBox {};
 
