@@ -15,6 +15,9 @@
 #include "../renderfixture.h"
 #include "3d/output/vrmlwriter.h"
 #include "3d/render/animtimeline.h"
+#include "core/model/sectiontree.h"
+#include "3d/scene/selection.h"
+#include "3d/scene/boardsettings.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/gluebody.h"
@@ -461,6 +464,32 @@ TEST_F(VrmlBox, ABackgroundPictureGoesBesideTheWorldAtMost1024Wide) {
   state()->backgroundflag = 0;
   ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
   EXPECT_EQ(slurp(p).find("Toolbar"), std::string::npos);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
+  zfolddesign* a = box();
+  a->facesection = newnamedtreenode("D1");
+  look();
+  const fs::path png = dir_ / "kraft.png";
+  std::vector<uint8_t> rgba(16 * 8 * 4, 120);
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), png.string().c_str(), nullptr), 1);
+  toggle3ddesign(doc_, a);
+  ASSERT_EQ(iset3DBoardTexture_impl(2, png.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  const fs::path p = dir_ / "board.wrl";
+  ASSERT_EQ(out(p, 0, 1, 1, 3, 0), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  // The inside's board texture: defined at the first face, used by the others.
+  EXPECT_EQ(count(s, "appearance DEF INAPP1 Appearance {"), 1);
+  EXPECT_EQ(count(s, "material DEF INMATB1 Material {"), 1);
+  EXPECT_EQ(count(s, "appearance USE INAPP1"), 4);
+  EXPECT_EQ(count(s, "url [ \"boardvibd1.png\" ]"), 1);
+  EXPECT_TRUE(fs::exists(dir_ / "boardvibd1.png"));
+  // The outside has no print and no board texture: no image of its own.
+  EXPECT_EQ(s.find("boardvr1f"), std::string::npos);
+  ideletetree_impl(&a->facesection);
   clearmsg();
 }
 
