@@ -339,6 +339,25 @@ TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {
   clearmsg();
 }
 
+TEST_F(VrmlBox, AFieldOfViewThatChangesIsInterpolatedAndScalesTheToolbar) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  zframeinfo* table = frametable(state()->curanim);
+  ASSERT_NE(table, nullptr);
+  table[1].viewangle = 0.8f;
+  table[2].viewangle = 0.4f;
+  const fs::path p = dir_ / "fov.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 3), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_NE(s.find("DEF FieldOfViewChange ScalarInterpolator {\nkey [ 0.00000 1.00000 1]\nkeyValue [ 0.80000 0.40000 0.40000 ]"),
+            std::string::npos);
+  EXPECT_NE(s.find("DEF ToolbarScaleChange PositionInterpolator {"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE FieldOfViewChange.value_changed TO VIEWPOINT.fieldOfView"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE ToolbarScaleChange.value_changed TO Toolbar.set_scale"), std::string::npos);
+}
+
 TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
   zfolddesign* a = box();
   zfolddesign* b = box(kRight, 0x000000FFu);
