@@ -17,6 +17,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/rasterimages.h"
 
@@ -70,6 +71,51 @@ struct zflatraster {
       }
   }
 };
+
+// The line and arc items of a print section (and of its sub-sections)
+// stroked in black over the side's colour.
+void strokesection(zflatraster& r, zitemtree* section, int depth) {
+  if (section == nullptr || depth > 8) return;
+  auto plot = [&](float x0, float y0, float x1, float y1) {
+    auto px = [&](float x) { return r.mirror ? (r.x0 + r.fw - x) / r.fw * r.w : (x - r.x0) / r.fw * r.w; };
+    auto py = [&](float y) { return (r.y0 + r.fh - y) / r.fh * r.h; };
+    const float a = px(x0), b = py(y0), c = px(x1), d = py(y1);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return;
+    const int steps = std::min(100000, static_cast<int>(std::max(std::fabs(c - a), std::fabs(d - b))) + 1);
+    // Two pixels wide, so that the line survives the JPEG.
+    for (int k = 0; k <= steps; ++k) {
+      const int col = static_cast<int>(a + (c - a) * k / steps), row = static_cast<int>(b + (d - b) * k / steps);
+      for (int dr = 0; dr < 2; ++dr)
+        for (int dc = 0; dc < 2; ++dc) {
+          const int rr = row + dr, cc = col + dc;
+          if (cc < 0 || rr < 0 || cc >= r.w || rr >= r.h) continue;
+          uint8_t* q = &r.rows[static_cast<size_t>(rr) * r.stride() + 3 * static_cast<size_t>(cc)];
+          q[0] = q[1] = q[2] = 0;
+        }
+    }
+  };
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF) {
+      strokesection(r, n, depth + 1);
+      return;
+    }
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    const zgeomline& g = asline(n->item)->geom;
+    if (g.radius <= 0.0f || std::fabs(g.sweep) < 1e-6f) {
+      plot(g.startx, g.starty, g.endx, g.endy);
+      return;
+    }
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const int parts = std::clamp(static_cast<int>(std::fabs(g.sweep) * 16), 2, 256);
+    float px = g.startx, py = g.starty;
+    for (int k = 1; k <= parts; ++k) {
+      const float t = a0 + g.sweep * k / parts;
+      const float nx = g.centrex + g.radius * std::cos(t), ny = g.centrey + g.radius * std::sin(t);
+      plot(px, py, nx, ny);
+      px = nx, py = ny;
+    }
+  });
+}
 
 void filltriangles(zflatraster& r, const zvrmlfacegeom& g, int side, uint32_t colour) {
   const auto& polys = side == 0 ? g.outside : g.inside;
@@ -153,6 +199,7 @@ bool faceimage(zvrmldesign& c, zfoldface* face, const zvrmlfacegeom& g, int side
   r.w = X, r.h = Y, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
   r.clear();
   filltriangles(r, g, side, side == 0 ? c.design->outside.diffuse : c.design->inside.diffuse);
+  strokesection(r, side == 0 ? face->printitems : face->backprintitems, 0);
   keeprows(x, *name, X, Y, r.rows);
   return true;
 }
@@ -456,6 +503,8 @@ void vrmldesignimages(zvrmldesign& c) {
     r.w = pw, r.h = ph, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
     r.clear();
     for (const zvrmlfacegeom& g : faces) filltriangles(r, g, side, side == 0 ? d->outside.diffuse : d->inside.diffuse);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      strokesection(r, side == 0 ? f->printitems : f->backprintitems, 0);
     keeprows(x, name, pw, ph, r.rows);
   }
 }

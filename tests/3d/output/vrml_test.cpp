@@ -486,6 +486,39 @@ TEST_F(VrmlBox, ABackgroundPictureGoesBesideTheWorldAtMost1024Wide) {
   clearmsg();
 }
 
+TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
+  zfolddesign* d = box();
+  look();
+  zfoldface* base = d->facelist;
+  base->printitems = newnamedtreenode("PRINT");
+  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base
+  additemnode(doc_, l, base->printitems, nullptr);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  int entries = 0;
+  foreachsectionentry(base->printitems, [&](zitemtree* n) { entries += n->kind == TREE_LEAF ? 1 : 100; });
+  EXPECT_EQ(entries, 1);
+  clearmsg();
+  const fs::path p = dir_ / "print.wrl";
+  ASSERT_EQ(out(p, 0, 1, 1, 3, 0), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  // Only the printed side of the printed face has an image.
+  EXPECT_EQ(count(s, "url [ \"printvr1f1.jpg\" ]"), 1);
+  EXPECT_EQ(count(s, "ImageTexture"), 1);
+  zimageitem* im = readimagefile((dir_ / "printvr1f1.jpg").string().c_str());
+  ASSERT_NE(im, nullptr);
+  int dark = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t px[3];
+      if (getimagepixel(im, r, c, px) && px[0] < 40 && px[1] < 40 && px[2] < 40) ++dark;
+    }
+  EXPECT_GT(dark, im->width / 2) << im->width << "x" << im->height;  // the printed line
+  destroyimageitem(&im);
+  ideletetree_impl(&base->printitems);
+  clearmsg();
+}
+
 TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
   zfolddesign* a = box();
   a->facesection = newnamedtreenode("D1");
