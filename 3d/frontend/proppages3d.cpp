@@ -76,6 +76,12 @@ void Install3DSheetPages() {
 }
 
 void Remove3DSheetPages() {
+  if (installed() == nullptr) return;
+  // The sheet lets go of the pages before they go.
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) {
+    installed()->Remove(sheet);
+    if (sheet->Pages().empty()) sheet->ShowMessagePage(24456);
+  }
   if (GetSheet3DBranch() == installed().get()) SetSheet3DBranch(nullptr);
   installed().reset();
 }

@@ -156,6 +156,20 @@ TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  ASSERT_EQ(s->ActivePage(), bbox());
+  Remove3DSheetPages();
+  EXPECT_EQ(Get3DSheetPages(), nullptr);
+  for (CGuiPropPage* p : s->Pages()) EXPECT_EQ(dynamic_cast<C3DBoundBoxProp*>(p), nullptr);
+  EXPECT_NE(s->ActivePage(), nullptr);
+  // A 3D view then fills like any other view.
+  s->Refill(&view_);
+  EXPECT_TRUE(s->HasPage(s->MessagePage()));
+  Install3DSheetPages();
+}
+
 TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
   select(board(200, 100));
   CGuiPropSheet* s = fill();
