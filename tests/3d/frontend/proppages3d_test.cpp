@@ -3,6 +3,7 @@
 // dimple edit.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,13 +173,27 @@ TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
 
 TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
   select(board(200, 100));
-  CGuiPropSheet* s = fill();
-  ASSERT_EQ(s->View(), &view_);
-  EXPECT_EQ(Get3DSheetPages()->GetView(), &view_);
-  s->ForgetView(&view_);
+  auto other = std::make_unique<C3DView>();
+  other->setdocument(&doc_);
+  other->SetCoreDocument(doc_.GetZDoc());
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 300, 200};
+  ASSERT_TRUE(other->create(p));
+  other->sendmessage(qb::kMsgCommand, 26044, 0);
+  CGuiPropSheet* s = FindSelectionSheet();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->View(), other.get());
+  EXPECT_EQ(Get3DSheetPages()->GetView(), other.get());
+  other->destroywindow();
+  other->setdocument(nullptr);
+  other->SetCoreDocument(nullptr);
+  other.reset();
   EXPECT_EQ(s->View(), nullptr);
   EXPECT_EQ(Get3DSheetPages()->GetView(), nullptr);
   EXPECT_EQ(bbox()->GetView(), nullptr);
+  bbox()->Refresh();  // nothing to refresh for: no view
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(Pages3D, SizesArePreviewedUnderTheScale) {
