@@ -434,6 +434,9 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
 
   int records = 0;
   const int framecount = getanimframes(doc, &records);
+  // Going through the frames would throw away edits that are not a frame
+  // yet: with such edits the world shows the model as it stands, unanimated.
+  if (x.state->pending != nullptr) o.animation = 0;
   if (o.animation != 0 && (framecount <= 1 || !vrmlgatheranimation(x, trees))) o.animation = 0;
 
   // Extents: of all designs in 3D and of every face's flat extent.

@@ -261,6 +261,26 @@ TEST_F(VrmlBox, VrmlOneSceneInMetresWithoutExtras) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
+TEST_F(VrmlBox, EditsThatAreNoFrameYetAreKeptAndLeaveTheAnimationOut) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  zfold* f = d->foldlist;
+  z3dchange* r = newchange();
+  addfoldchange(r, d, f, f->angle, f->angle2, f->value3);
+  f->angle = 2.5f;
+  state()->pending = r;
+  refolddesignfaces(doc_, d);
+  const fs::path p = dir_ / "pending.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  EXPECT_FLOAT_EQ(f->angle, 2.5f);
+  EXPECT_EQ(state()->pending, r);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok);
+  EXPECT_EQ(s.find("Interpolator"), std::string::npos);
+  clearmsg();
+}
+
 TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
   zfolddesign* d = box();
   look();
