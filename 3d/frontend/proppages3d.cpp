@@ -76,6 +76,12 @@ void Install3DSheetPages() {
 }
 
 void Remove3DSheetPages() {
+  if (installed() == nullptr) return;
+  // The sheet lets go of the pages before they go.
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) {
+    installed()->Remove(sheet);
+    if (sheet->Pages().empty()) sheet->ShowMessagePage(24456);
+  }
   if (GetSheet3DBranch() == installed().get()) SetSheet3DBranch(nullptr);
   installed().reset();
 }
@@ -132,12 +138,17 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
 }
 
 void C3DSheetPages::OnPageOK(CGuiPropSheet* sheet) {
-  if (sheet == nullptr || !sheet->isvisible() || okBlocked != 0 || okEnabled == 0) return;
-  sheet->showwindow(qb::kShowHide);
+  if (sheet == nullptr || !sheet->isvisible()) return;
+  sheet->CloseSheet();
+}
+
+bool C3DSheetPages::AcceptOK() {
+  if (okBlocked != 0 || okEnabled == 0) return false;
   if (C3DView* v = GetView())
     if (iset3dSelectPurple(v->GetZDoc()) == 1)
       if (CKMDoc* d = v->GetDocument()) d->updateallviews(nullptr, 0, nullptr);
   clearmsg();
+  return true;
 }
 
 bool ConfirmAllCopies(zdoc_tag* doc, C3DSheetPages* pages) {
@@ -183,6 +194,11 @@ void C3DCopiesSelWarning::onok() {
 }
 
 // ---------------------------------------------------------------- bounding box
+
+bool C3DBoundBoxProp::ValidateAndApply() {
+  C3DSheetPages* pages = Get3DSheetPages();
+  return pages == nullptr || pages->AcceptOK();
+}
 
 C3DView* C3DBoundBoxProp::GetView() const { return sheet_ != nullptr ? live3dview(sheet_->View()) : nullptr; }
 

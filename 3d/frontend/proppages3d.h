@@ -26,8 +26,12 @@ class C3DSheetPages : public CSheet3DBranch {
   void Update3DPages(CGuiPropSheet* sheet, CKMView* view);
   // Every 3D page out; the message page in.
   void ShowEmptyPage(CGuiPropSheet* sheet);
-  // The OK step of the 3D pages: hides the sheet unless a page keeps it.
+  // The OK step of the 3D pages (Enter in a page): the sheet closes as
+  // with its OK button.
   void OnPageOK(CGuiPropSheet* sheet);
+  // Whether the sheet may close with a 3D page on top; when it may, the
+  // selection's highlight is brought up to date first.
+  bool AcceptOK();
 
   C3DBoundBoxProp* BoundBoxPage() const { return bboxPage.get(); }
   // The view the sheet was last filled for while it is a live 3D view.
@@ -79,7 +83,7 @@ class C3DBoundBoxProp : public CGuiPropPage {
   explicit C3DBoundBoxProp(CGuiPropSheet* sheet) : CGuiPropPage(kTemplate, sheet) {}
   int Kind() const override { return 35; }
   bool oninitdialog() override;
-  bool ValidateAndApply() override { return true; }
+  bool ValidateAndApply() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   void Refresh();

@@ -160,10 +160,12 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       clearmsg();
     }
     for (size_t i = 0; i < designs.size(); ++i) {
-      dplace[i].push_back(designs[i]->transform);
+      // A design goes where its base face goes: a frame may move either.
+      dplace[i].push_back(trees[i].empty() ? designs[i]->transform
+                                           : placementof(trees[i][0].face->facetransform, designs[i]->transform));
       dvisible[i].push_back(designs[i]->invisible == 0 ? 1 : 0);
       for (size_t j = 0; j < trees[i].size(); ++j) {
-        fplace[i][j].push_back(trees[i][j].face->facetransform);
+        fplace[i][j].push_back(placementof(trees[i][j].face->facetransform, designs[i]->transform));
         fangle[i][j].push_back(trees[i][j].fold != nullptr ? trees[i][j].fold->angle : 0.0f);
       }
     }
@@ -195,8 +197,6 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
   // Folds: the turn of the face beyond each fold relative to its parent, as
   // seen in the first frame's world.
   for (size_t i = 0; i < designs.size(); ++i) {
-    const zmatrix3d& d1 = dplace[i][0];
-    const zmatrix3d d1inv = inverse3d(d1);
     for (size_t j = 0; j < trees[i].size(); ++j) {
       const zvrmltreenode& node = trees[i][j];
       if (node.fold == nullptr) continue;
@@ -204,18 +204,17 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
       while (p < trees[i].size() && trees[i][p].face != node.parent) ++p;
       if (p == trees[i].size()) continue;
       const zmatrix3d c1inv = inverse3d(fplace[i][j][0]);
-      const zmatrix3d w1 = placementof(fplace[i][j][0], d1);
+      const zmatrix3d& w1 = fplace[i][j][0];
       const zpt3 s0 = xformflatpt(node.fold->start[0], node.fold->start[1], w1);
       const zpt3 e0 = xformflatpt(node.fold->end[0], node.fold->end[1], w1);
       zpt3 dir = vec3::unit(vec3::sub(e0, s0), 1e-9f);
       if (vec3::len(dir) < 0.5f) dir = {1, 0, 0};
       std::vector<float> theta(n, 0.0f);
       for (int k = 0; k < n; ++k) {
-        zmatrix3d m = followedby(d1inv, c1inv);
-        m = followedby(m, fplace[i][j][k]);
+        // The child's motion undone by its parent's, in the first frame's world.
+        zmatrix3d m = followedby(c1inv, fplace[i][j][k]);
         m = followedby(m, inverse3d(fplace[i][p][k]));
         m = followedby(m, fplace[i][p][0]);
-        m = followedby(m, d1);
         zpt3 axis;
         const float ang = rotationof(m, &axis);
         theta[k] = vec3::dot(axis, dir) < 0 ? -ang : ang;
@@ -415,6 +414,35 @@ void vrmltoolbar(zvrmlexport& x, bool buttons, bool background) {
   const float px1 = px0 + 6 * pitch + 2 * margin, py1 = py0 + pitch + 2 * margin;
   t.line("DEF Toolbar Transform {");
   t.line("  children [");
+  if (background && x.bgaspect > 0) {
+    // The picture behind the designs, at the depth of their extent's centre,
+    // and a veil over it so that the model stands out.
+    const float cx = (x.extent[0] + x.extent[3]) * 0.5f, cy = (x.extent[1] + x.extent[4]) * 0.5f,
+                cz = (x.extent[2] + x.extent[5]) * 0.5f;
+    const z3dcamera& cam = x.view->camera;
+    const float dx = cx - cam.eye[0], dy = cy - cam.eye[1], dz = cz - cam.eye[2];
+    float depth = std::sqrt(dx * dx + dy * dy + dz * dz) * x.scale;
+    if (!(depth > 0)) depth = dist * x.scale;
+    // Behind every design: past the centre by half the extent's diagonal.
+    const float ex = x.extent[3] - x.extent[0], ey = x.extent[4] - x.extent[1], ez = x.extent[5] - x.extent[2];
+    depth += 0.5f * std::sqrt(ex * ex + ey * ey + ez * ez) * x.scale + 0.001f;
+    const float h = 0.876f * 2 * depth * x.tanhalf, w = h * x.bgaspect;
+    t.line("    Shape {");
+    t.line("    appearance Appearance {");
+    t.line("    material Material { diffuseColor 0.7 0.7 0.7 ambientIntensity 0.30 }");
+    t.f("    texture ImageTexture { url [ \"%s\" ] }\n", vrmlbasename(x.bgname).c_str());
+    t.line("    }");
+    t.line("    geometry IndexedFaceSet {");
+    t.line("    solid FALSE");
+    t.f("    coord Coordinate { point [ %.5f %.5f %.5f, %.5f %.5f %.5f, %.5f %.5f %.5f, %.5f %.5f %.5f ] }\n",
+        -w / 2, -h / 2, -depth, w / 2, -h / 2, -depth, w / 2, h / 2, -depth, -w / 2, h / 2, -depth);
+    t.line("    coordIndex [ 0, 1, 2, 3, -1 ]");
+    t.line("    texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }");
+    t.line("    }");
+    t.line("    }");
+    quad(t, "appearance Appearance { material Material { diffuseColor 1 1 1 transparency 0.400 } }", -w / 2,
+         -h / 2, w / 2, h / 2, -depth * 0.998f);
+  }
   if (buttons) {
     quad(t,
          "appearance DEF BUTTONFACE Appearance { material Material { diffuseColor 0.7 0.7 0.7 ambientIntensity "

@@ -17,6 +17,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/rasterimages.h"
 
@@ -70,6 +71,51 @@ struct zflatraster {
       }
   }
 };
+
+// The line and arc items of a print section (and of its sub-sections)
+// stroked in black over the side's colour.
+void strokesection(zflatraster& r, zitemtree* section, int depth) {
+  if (section == nullptr || depth > 8) return;
+  auto plot = [&](float x0, float y0, float x1, float y1) {
+    auto px = [&](float x) { return r.mirror ? (r.x0 + r.fw - x) / r.fw * r.w : (x - r.x0) / r.fw * r.w; };
+    auto py = [&](float y) { return (r.y0 + r.fh - y) / r.fh * r.h; };
+    const float a = px(x0), b = py(y0), c = px(x1), d = py(y1);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return;
+    const int steps = std::min(100000, static_cast<int>(std::max(std::fabs(c - a), std::fabs(d - b))) + 1);
+    // Two pixels wide, so that the line survives the JPEG.
+    for (int k = 0; k <= steps; ++k) {
+      const int col = static_cast<int>(a + (c - a) * k / steps), row = static_cast<int>(b + (d - b) * k / steps);
+      for (int dr = 0; dr < 2; ++dr)
+        for (int dc = 0; dc < 2; ++dc) {
+          const int rr = row + dr, cc = col + dc;
+          if (cc < 0 || rr < 0 || cc >= r.w || rr >= r.h) continue;
+          uint8_t* q = &r.rows[static_cast<size_t>(rr) * r.stride() + 3 * static_cast<size_t>(cc)];
+          q[0] = q[1] = q[2] = 0;
+        }
+    }
+  };
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF) {
+      strokesection(r, n, depth + 1);
+      return;
+    }
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    const zgeomline& g = asline(n->item)->geom;
+    if (g.radius <= 0.0f || std::fabs(g.sweep) < 1e-6f) {
+      plot(g.startx, g.starty, g.endx, g.endy);
+      return;
+    }
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const int parts = std::clamp(static_cast<int>(std::fabs(g.sweep) * 16), 2, 256);
+    float px = g.startx, py = g.starty;
+    for (int k = 1; k <= parts; ++k) {
+      const float t = a0 + g.sweep * k / parts;
+      const float nx = g.centrex + g.radius * std::cos(t), ny = g.centrey + g.radius * std::sin(t);
+      plot(px, py, nx, ny);
+      px = nx, py = ny;
+    }
+  });
+}
 
 void filltriangles(zflatraster& r, const zvrmlfacegeom& g, int side, uint32_t colour) {
   const auto& polys = side == 0 ? g.outside : g.inside;
@@ -153,6 +199,7 @@ bool faceimage(zvrmldesign& c, zfoldface* face, const zvrmlfacegeom& g, int side
   r.w = X, r.h = Y, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
   r.clear();
   filltriangles(r, g, side, side == 0 ? c.design->outside.diffuse : c.design->inside.diffuse);
+  strokesection(r, side == 0 ? face->printitems : face->backprintitems, 0);
   keeprows(x, *name, X, Y, r.rows);
   return true;
 }
@@ -385,6 +432,30 @@ void vrmldesignimagesize(int resolution, float width, float height, int* pw, int
   }
 }
 
+float vrmlbgimage(zvrmlexport& x, zimageitem* image, const std::string& name) {
+  if (image == nullptr) return 0.0f;
+  decodeimagedata(image);
+  const int w = image->width, h = image->height;
+  if (w <= 0 || h <= 0) return 0.0f;
+  const int longside = std::max(w, h);
+  if (longside <= 1024) {
+    if (!vrmlkeepimage(x, name, image)) return 0.0f;
+  } else {
+    const int nw = std::max(1, static_cast<int>(static_cast<int64_t>(w) * 1024 / longside));
+    const int nh = std::max(1, static_cast<int>(static_cast<int64_t>(h) * 1024 / longside));
+    const int stride = (nw * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * nh, 255);
+    for (int r = 0; r < nh; ++r) {
+      const int sr = static_cast<int>(static_cast<int64_t>(r) * h / nh);
+      for (int c = 0; c < nw; ++c)
+        getimagepixel(image, sr, static_cast<int>(static_cast<int64_t>(c) * w / nw),
+                      &rows[static_cast<size_t>(r) * stride + 3 * static_cast<size_t>(c)]);
+    }
+    if (!keeprows(x, name, nw, nh, rows)) return 0.0f;
+  }
+  return static_cast<float>(w) / static_cast<float>(h);
+}
+
 void vrmlfade(std::vector<uint8_t>* rgb, float showthrough) {
   const float s = std::clamp(showthrough / 100.0f, 0.0f, 1.0f);
   for (uint8_t& c : *rgb) c = static_cast<uint8_t>(std::lround(c * s + (1.0f - s) * 255.0f));
@@ -432,6 +503,8 @@ void vrmldesignimages(zvrmldesign& c) {
     r.w = pw, r.h = ph, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
     r.clear();
     for (const zvrmlfacegeom& g : faces) filltriangles(r, g, side, side == 0 ? d->outside.diffuse : d->inside.diffuse);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      strokesection(r, side == 0 ? f->printitems : f->backprintitems, 0);
     keeprows(x, name, pw, ph, r.rows);
   }
 }

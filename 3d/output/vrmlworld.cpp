@@ -22,6 +22,9 @@
 #include "core/fold/output3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -260,6 +263,20 @@ void writeviewpoint(zvrmlexport& x) {
   x.t.line("}");
 }
 
+// The picture the 3D view shows behind the model, when it shows one.
+zimageitem* backgroundpicture(zdoc_tag* doc) {
+  if (doc->foldmodel == nullptr || doc->foldmodel->backgroundflag == 0 || doc->rootsection == nullptr) return nullptr;
+  zitemtree* sec = findsubsection(doc->rootsection, "BACKGRD");
+  clearmsg();
+  if (sec == nullptr) return nullptr;
+  zitemtree* leaf = nullptr;
+  finditembynum(sec, 400, &leaf);
+  clearmsg();
+  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_IMAGE)
+    return nullptr;
+  return asimage(leaf->item);
+}
+
 std::string folderof(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -397,7 +414,7 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   x.folder = folderof(target);
   if (!writable(x.folder)) return 0;
   x.base = withoutext(target, ".wrl");
-  std::string title = withoutext(doc->docfilename, ".q3d");
+  std::string title = withoutext(vrmlbasename(doc->docfilename), ".q3d");
   for (char& ch : title)
     if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) ch = '_';
 
@@ -417,6 +434,9 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
 
   int records = 0;
   const int framecount = getanimframes(doc, &records);
+  // Going through the frames would throw away edits that are not a frame
+  // yet: with such edits the world shows the model as it stands, unanimated.
+  if (x.state->pending != nullptr) o.animation = 0;
   if (o.animation != 0 && (framecount <= 1 || !vrmlgatheranimation(x, trees))) o.animation = 0;
 
   // Extents: of all designs in 3D and of every face's flat extent.
@@ -475,8 +495,12 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
     t.f("\"%s\"\n", kMakerAddress);
     t.line("]");
     t.line("}");
-    if (o.animation == 3) {
-      vrmltoolbar(x, true, false);
+    if (zimageitem* bg = backgroundpicture(doc)) {
+      x.bgname = x.base + "bg.jpg";
+      x.bgaspect = vrmlbgimage(x, bg, x.bgname);
+    }
+    if (o.animation == 3 || x.bgaspect > 0) {
+      vrmltoolbar(x, o.animation == 3, x.bgaspect > 0);
       t.line("DEF CPSensor ProximitySensor {");
       t.line("  center\t0 0 0");
       t.line("  size 20000 20000 20000");
@@ -494,8 +518,8 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   } else {
     t.line("]");
     t.line("}");
-    if (o.animation == 3) {
-      vrmltimerscript(x);
+    if (o.animation == 3) vrmltimerscript(x);
+    if (o.animation == 3 || x.bgaspect > 0) {
       t.line("ROUTE CPSensor.position_changed TO Toolbar.set_translation");
       t.line("ROUTE CPSensor.orientation_changed TO Toolbar.set_rotation");
     }

@@ -101,6 +101,8 @@ struct zvrmlexport {
   std::vector<const zfolddesign*> animdesigns;     // in order
   std::vector<float> fovs;                         // per frame field of view, empty without a change
   std::vector<float> transparencies;               // distinct values, percent
+  std::string bgname;                              // the background picture beside the world
+  float bgaspect = 0.0f;                           // its width over its height; 0 none
   // Per design number: whether INMAT and OUTMAT were defined, and its transparency index.
   std::map<int, std::pair<bool, bool>> designmaterials;
   std::map<int, std::vector<std::pair<int, int>>> gluematerials;  // design number -> (transparency index, material index)
@@ -142,6 +144,11 @@ void vrmldesignimagesize(int resolution, float width, float height, int* pw, int
 // show-through as a fraction.
 void vrmlfade(std::vector<uint8_t>* rgb, float showthrough);
 std::string vrmlbasename(const std::string& path);
+
+// The picture "%sbg.jpg" beside the world: long sides above 1024 pixels
+// are brought down to 1024 (nearest pixel), smaller pictures go as they
+// are. Its width over its height, 0 when nothing was written.
+float vrmlbgimage(zvrmlexport& x, zimageitem* image, const std::string& name);
 
 // ---- vrmlanimation.cpp
 // Gathers the frames' poses (frame 1 is current afterwards); false when the

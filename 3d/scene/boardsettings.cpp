@@ -146,7 +146,7 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
     if (std::fabs(d->reals3[2] - r.insideloss) > 0.005f) c->geometry = true;
     d->reals3[2] = r.insideloss;
   }
-  if (std::isfinite(r.basisweight)) d->board.weight = r.basisweight;
+  if (r.applyweight != 0 && std::isfinite(r.basisweight) && r.basisweight >= 0.0f) d->board.weight = r.basisweight;
   if (on(kBoardReversed) && d->reversed != (r.reversed != 0 ? 1 : 0)) {
     d->reversed = r.reversed != 0 ? 1 : 0;
     c->geometry = c->sides = true;

@@ -53,8 +53,10 @@ struct zTearAwayAnimData;
 // exchange them. Each flag says "apply this value", in the order caliper,
 // inside loss, reversed, edge crush, edge band, tear-point size, two the
 // getter alone fills, flute name, board name, inside gloss, outside gloss,
-// transparency, inside visibility, view both sides, visible; the basis
-// weight is always applied.
+// transparency, inside visibility, view both sides, visible. The basis
+// weight has a flag of its own at the end, set by a page only when a
+// database board was chosen, so that other changes keep the designs'
+// weights.
 struct zboardrec {
   uint8_t apply[16];
   float caliper;
@@ -73,6 +75,7 @@ struct zboardrec {
   uint8_t viewbothsides;
   uint8_t visible;
   int16_t gluekind;        // the getter's: 2 when every design is glued
+  uint8_t applyweight;     // apply the basis weight
 };
 enum : int {
   kBoardCaliper = 0,

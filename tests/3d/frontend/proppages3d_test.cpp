@@ -3,6 +3,7 @@
 // dimple edit.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,15 +139,61 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   EXPECT_EQ(s->Pages().size(), 1u);
 }
 
-TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
+TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
   select(board(200, 100));
   CGuiPropSheet* s = fill();
-  ASSERT_EQ(s->View(), &view_);
-  EXPECT_EQ(Get3DSheetPages()->GetView(), &view_);
-  s->ForgetView(&view_);
+  ASSERT_TRUE(s->isvisible());
+  C3DSheetPages* pages = Get3DSheetPages();
+  pages->okBlocked = 1;
+  pages->OnPageOK(s);
+  EXPECT_TRUE(s->isvisible());
+  pages->okBlocked = 0;
+  pages->okEnabled = 0;
+  s->CloseSheet();
+  EXPECT_TRUE(s->isvisible());
+  pages->okEnabled = 1;
+  pages->OnPageOK(s);
+  EXPECT_FALSE(s->isvisible());
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  ASSERT_EQ(s->ActivePage(), bbox());
+  Remove3DSheetPages();
+  EXPECT_EQ(Get3DSheetPages(), nullptr);
+  for (CGuiPropPage* p : s->Pages()) EXPECT_EQ(dynamic_cast<C3DBoundBoxProp*>(p), nullptr);
+  EXPECT_NE(s->ActivePage(), nullptr);
+  // A 3D view then fills like any other view.
+  s->Refill(&view_);
+  EXPECT_TRUE(s->HasPage(s->MessagePage()));
+  Install3DSheetPages();
+}
+
+TEST_F(Pages3D, TheSheetForgetsAViewThatCloses) {
+  select(board(200, 100));
+  auto other = std::make_unique<C3DView>();
+  other->setdocument(&doc_);
+  other->SetCoreDocument(doc_.GetZDoc());
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 300, 200};
+  ASSERT_TRUE(other->create(p));
+  other->sendmessage(qb::kMsgCommand, 26044, 0);
+  CGuiPropSheet* s = FindSelectionSheet();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->View(), other.get());
+  EXPECT_EQ(Get3DSheetPages()->GetView(), other.get());
+  other->destroywindow();
+  other->setdocument(nullptr);
+  other->SetCoreDocument(nullptr);
+  other.reset();
   EXPECT_EQ(s->View(), nullptr);
   EXPECT_EQ(Get3DSheetPages()->GetView(), nullptr);
   EXPECT_EQ(bbox()->GetView(), nullptr);
+  bbox()->Refresh();  // nothing to refresh for: no view
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(Pages3D, SizesArePreviewedUnderTheScale) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include "../renderfixture.h"
 #include "3d/output/vrmlwriter.h"
 #include "3d/render/animtimeline.h"
+#include "core/model/sectiontree.h"
+#include "3d/scene/selection.h"
+#include "3d/scene/boardsettings.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/gluebody.h"
@@ -207,6 +211,7 @@ class VrmlBox : public RenderDocTest {
 TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   box();
   look();
+  std::snprintf(doc_->docfilename, sizeof doc_->docfilename, "%s", "/jobs/cartons/Lid \"A\".Q3D");
   const fs::path p = dir_ / "plain.wrl";
   ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
   const std::string s = slurp(p);
@@ -216,6 +221,9 @@ TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   EXPECT_NE(s.find("Background {\nskyColor 0.78 0.86 1.00\n}"), std::string::npos);
   EXPECT_NE(s.find("DEF VIEWPOINT Viewpoint {"), std::string::npos);
   EXPECT_NE(s.find("\"units mm\""), std::string::npos);
+  // The title is the file's name without its folder and extension, its
+  // quotes made harmless.
+  EXPECT_NE(s.find("title \"Lid _A_\"\n"), std::string::npos);
   // The first face defines the material, the other four use it.
   EXPECT_EQ(count(s, "material DEF INMAT1 Material {"), 1);
   EXPECT_EQ(count(s, "material USE INMAT1"), 4);
@@ -251,6 +259,26 @@ TEST_F(VrmlBox, VrmlOneSceneInMetresWithoutExtras) {
   // Metres: the 100 mm base reaches 0.1.
   EXPECT_NE(s.find(" -0.10000 "), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(VrmlBox, EditsThatAreNoFrameYetAreKeptAndLeaveTheAnimationOut) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  zfold* f = d->foldlist;
+  z3dchange* r = newchange();
+  addfoldchange(r, d, f, f->angle, f->angle2, f->value3);
+  f->angle = 2.5f;
+  state()->pending = r;
+  refolddesignfaces(doc_, d);
+  const fs::path p = dir_ / "pending.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  EXPECT_FLOAT_EQ(f->angle, 2.5f);
+  EXPECT_EQ(state()->pending, r);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok);
+  EXPECT_EQ(s.find("Interpolator"), std::string::npos);
+  clearmsg();
 }
 
 TEST_F(VrmlBox, LoopingAnimationsAndTheirKeys) {
@@ -331,6 +359,25 @@ TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {
   clearmsg();
 }
 
+TEST_F(VrmlBox, AFieldOfViewThatChangesIsInterpolatedAndScalesTheToolbar) {
+  zfolddesign* d = box();
+  look();
+  animate(d);
+  zframeinfo* table = frametable(state()->curanim);
+  ASSERT_NE(table, nullptr);
+  table[1].viewangle = 0.8f;
+  table[2].viewangle = 0.4f;
+  const fs::path p = dir_ / "fov.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 3), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_NE(s.find("DEF FieldOfViewChange ScalarInterpolator {\nkey [ 0.00000 1.00000 1]\nkeyValue [ 0.80000 0.40000 0.40000 ]"),
+            std::string::npos);
+  EXPECT_NE(s.find("DEF ToolbarScaleChange PositionInterpolator {"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE FieldOfViewChange.value_changed TO VIEWPOINT.fieldOfView"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE ToolbarScaleChange.value_changed TO Toolbar.set_scale"), std::string::npos);
+}
+
 TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
   zfolddesign* a = box();
   zfolddesign* b = box(kRight, 0x000000FFu);
@@ -390,15 +437,131 @@ TEST_F(VrmlBox, UnwritableFolderAndBadPathsLeaveNothing) {
 }
 
 TEST_F(VrmlBox, ManyAndDegenerateFacesStillMakeAWorld) {
-  // A strip of 400 panels, some of zero width.
+  // A strip of ten thousand panels, some of zero width.
   std::vector<float> widths;
-  for (int k = 0; k < 400; ++k) widths.push_back(k % 7 == 3 ? 0.0f : 2.0f);
+  for (int k = 0; k < 10000; ++k) widths.push_back(k % 7 == 3 ? 0.0f : 2.0f);
   tube(widths, 10, 3.0f);
   look();
   const fs::path p = dir_ / "many.wrl";
   ASSERT_EQ(out(p, 0, 1, 1, 3, 0, 1), 1);
   const std::string s = slurp(p);
   EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  clearmsg();
+}
+
+TEST_F(VrmlBox, ADesignThatMovesGetsItsOwnTransformAndInterpolator) {
+  zfolddesign* d = box();
+  look();
+  addframe3d(doc_);
+  z3dchange* r = newchange();
+  adddesignchange(r, d);
+  // 50 mm along x in the second frame: a design stands where its base face does.
+  d->basefacep->facetransform.m[9] += 50.0f;
+  refolddesignfaces(doc_, d);
+  state()->pending = r;
+  addframe3d(doc_);
+  clearmsg();
+  const fs::path p = dir_ / "moves.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  EXPECT_NE(s.find("DEF Design1t1 Transform {"), std::string::npos);
+  EXPECT_NE(s.find("DEF DesignMove1n1 PositionInterpolator {"), std::string::npos);
+  EXPECT_NE(s.find("keyValue [\n 0.000 0.000 0.000\n -50.000 0.000 0.000\n"), std::string::npos)
+      << s.substr(s.find("DesignMove1n1"), 200);
+  EXPECT_NE(s.find("ROUTE DesignMove1n1.value_changed TO Design1t1.translation"), std::string::npos);
+  EXPECT_EQ(s.find("DesignRotate1n1"), std::string::npos);  // it does not turn
+  EXPECT_EQ(s.find("FoldRotate1"), std::string::npos);      // nor fold
+  // The frame it ended on is current again.
+  EXPECT_NEAR(d->basefacep->facetransform.m[9], 50.0f, 1e-4);
+}
+
+TEST_F(VrmlBox, ABackgroundPictureGoesBesideTheWorldAtMost1024Wide) {
+  box();
+  look();
+  // 2000 x 500 pixels: written as 1024 x 256.
+  const fs::path png = dir_ / "photo.png";
+  std::vector<uint8_t> rgba(2000 * 500 * 4, 200);
+  ASSERT_EQ(writepngrgba(2000, 500, -1, rgba.data(), png.string().c_str(), nullptr), 1);
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, png.string().c_str()), 1);
+  clearmsg();
+  const fs::path p = dir_ / "bg.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  const std::string s = slurp(p);
+  const zvrmlcheck c = checkvrml(s);
+  EXPECT_TRUE(c.ok) << c.fault;
+  EXPECT_NE(s.find("url [ \"bgbg.jpg\" ]"), std::string::npos);
+  EXPECT_NE(s.find("DEF Toolbar Transform {"), std::string::npos);
+  EXPECT_EQ(s.find("TouchSensor"), std::string::npos);  // no buttons without the animation
+  EXPECT_NE(s.find("ROUTE CPSensor.orientation_changed TO Toolbar.set_rotation"), std::string::npos);
+  int32_t w = 0, h = 0;
+  char code[7] = "      ";
+  ASSERT_EQ(getjpegsize((dir_ / "bgbg.jpg").string().c_str(), &w, &h, code), 1);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 256);
+  // Without the picture shown, none of it.
+  state()->backgroundflag = 0;
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+  EXPECT_EQ(slurp(p).find("Toolbar"), std::string::npos);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, APrintedFaceGetsItsOwnImageWithThePrintOnIt) {
+  zfolddesign* d = box();
+  look();
+  zfoldface* base = d->facelist;
+  base->printitems = newnamedtreenode("PRINT");
+  zlineitem* l = newlinexy(10, 30, 90, 30);  // across the base
+  additemnode(doc_, l, base->printitems, nullptr);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  int entries = 0;
+  foreachsectionentry(base->printitems, [&](zitemtree* n) { entries += n->kind == TREE_LEAF ? 1 : 100; });
+  EXPECT_EQ(entries, 1);
+  clearmsg();
+  const fs::path p = dir_ / "print.wrl";
+  ASSERT_EQ(out(p, 0, 1, 1, 3, 0), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  // Only the printed side of the printed face has an image.
+  EXPECT_EQ(count(s, "url [ \"printvr1f1.jpg\" ]"), 1);
+  EXPECT_EQ(count(s, "ImageTexture"), 1);
+  zimageitem* im = readimagefile((dir_ / "printvr1f1.jpg").string().c_str());
+  ASSERT_NE(im, nullptr);
+  int dark = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t px[3];
+      if (getimagepixel(im, r, c, px) && px[0] < 40 && px[1] < 40 && px[2] < 40) ++dark;
+    }
+  EXPECT_GT(dark, im->width / 2) << im->width << "x" << im->height;  // the printed line
+  destroyimageitem(&im);
+  ideletetree_impl(&base->printitems);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
+  zfolddesign* a = box();
+  a->facesection = newnamedtreenode("D1");
+  look();
+  const fs::path png = dir_ / "kraft.png";
+  std::vector<uint8_t> rgba(16 * 8 * 4, 120);
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), png.string().c_str(), nullptr), 1);
+  toggle3ddesign(doc_, a);
+  ASSERT_EQ(iset3DBoardTexture_impl(2, png.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  const fs::path p = dir_ / "board.wrl";
+  ASSERT_EQ(out(p, 0, 1, 1, 3, 0), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  // The inside's board texture: defined at the first face, used by the others.
+  EXPECT_EQ(count(s, "appearance DEF INAPP1 Appearance {"), 1);
+  EXPECT_EQ(count(s, "material DEF INMATB1 Material {"), 1);
+  EXPECT_EQ(count(s, "appearance USE INAPP1"), 4);
+  EXPECT_EQ(count(s, "url [ \"boardvibd1.png\" ]"), 1);
+  EXPECT_TRUE(fs::exists(dir_ / "boardvibd1.png"));
+  // The outside has no print and no board texture: no image of its own.
+  EXPECT_EQ(s.find("boardvr1f"), std::string::npos);
+  ideletetree_impl(&a->facesection);
   clearmsg();
 }
 

@@ -188,9 +188,16 @@ TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
   r.transparency = 50.0f;
   std::strcpy(r.flutename, "BC");
   const float before = a_->thickness;
-  // Nothing flagged: the basis weight alone.
+  const float weight = b_->board.weight;
+  // Nothing flagged: nothing changes, the basis weight neither.
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 0);
+  EXPECT_FLOAT_EQ(b_->board.weight, weight);
+  // The weight only with its own flag (a board chosen from the database).
+  r.applyweight = 1;
   EXPECT_EQ(iset3dBoardProperties_impl(&r), 0);
   EXPECT_FLOAT_EQ(b_->board.weight, 300.0f);
+  r.applyweight = 0;
+  r.basisweight = 10.0f;
   EXPECT_FLOAT_EQ(b_->thickness, before);
   EXPECT_EQ(b_->invisible, 0);
   EXPECT_STREQ(b_->flutecode, "");
