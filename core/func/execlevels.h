@@ -39,6 +39,10 @@ struct zlevellabel {
   zlevellabel* next;
 };
 
+// Arguments whose slots a level records; the values after them (only ever
+// leading values, which are stored in order) lie in the slots that follow.
+constexpr int kMaxSlottedArgs = 64;
+
 // What the level stack keeps per level beyond the work record's zexeclevel.
 struct zlevelinfo {
   int16_t kind;            // kLevel..., 6 stored as 4
@@ -50,6 +54,8 @@ struct zlevelinfo {
   int16_t varafterparams;  // the same after the passed values were stored
   int16_t passedcount;     // values the caller passed
   uint64_t passedtexts;    // bit n: the n-th value passed (0-based) is a text
+  uint64_t passedrefs;     // bit n: the n-th argument names a caller's variable
+  uint16_t passedslots[kMaxSlottedArgs];  // the slot each argument is bound to
   int16_t placement;       // index into the placement stack (0 identity)
   int16_t formcount;       // open forms when the command level was entered
   int16_t resumeline;      // text files: where the caller resumes
@@ -68,6 +74,16 @@ struct zlevelstack {
   ztransform_tag inverses[kMaxPlacements + 1];
 };
 extern zlevelstack glevels;
+
+// The slot of the n-th (0-based) argument passed to a level.
+inline uint16_t passedslot(const zlevelinfo& info, int n) {
+  if (n >= 0 && n < kMaxSlottedArgs) return info.passedslots[n];
+  return static_cast<uint16_t>(info.varcounter + 1 + n);
+}
+// True when the n-th argument is a value the level owns (not a reference).
+inline bool passedvalue(const zlevelinfo& info, int n) {
+  return n >= kMaxSlottedArgs || ((info.passedrefs >> n) & 1u) == 0;
+}
 
 // Start-up reset of the level stack (level 0 only, no chain, no placement).
 void resetexeclevels();
