@@ -76,10 +76,6 @@ void bindwithlist(zdoc_tag* doc, const int* n, Note& note) {
       note(text, slot);
       continue;
     }
-    if (name.kind == VARKIND_RECORD) {
-      setmsg("UIVTYP");
-      break;
-    }
     // A variable of the caller: the parameter shares its slot. It is looked
     // up where the caller stands, the new level's own names not yet made.
     uint16_t index = 0;
@@ -97,7 +93,7 @@ void bindwithlist(zdoc_tag* doc, const int* n, Note& note) {
       break;
     }
     if (!msgok()) break;
-    note(name.kind == VARKIND_TEXT, index, true);
+    note(name.kind == VARKIND_TEXT, index, true, name.kind == VARKIND_RECORD);
   }
 }
 
@@ -109,14 +105,16 @@ void bindpassedvalues(int kind) {
   info.passedcount = 0;
   info.passedtexts = 0;
   info.passedrefs = 0;
+  info.passedrecords = 0;
   zdoc_tag* doc = getcurdoc();
   if (kind != kLevelExecute && kind != kLevelLibrary) return;
   const zparsedcmd& pc = w->parsedcmd;
   int n = 0;
-  auto note = [&](bool text, uint16_t slot, bool reference = false) {
+  auto note = [&](bool text, uint16_t slot, bool reference = false, bool record = false) {
     if (n < kMaxSlottedArgs) {
       if (text) info.passedtexts |= uint64_t{1} << n;
       if (reference) info.passedrefs |= uint64_t{1} << n;
+      if (record) info.passedrecords |= uint64_t{1} << n;
       info.passedslots[n] = slot;
     }
     ++n;

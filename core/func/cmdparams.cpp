@@ -61,6 +61,7 @@ void releaseunboundparams(int level, int first) {
   info.passedcount = 0;
   info.passedtexts = 0;
   info.passedrefs = 0;
+  info.passedrecords = 0;
 }
 
 void cmdparameter() {
@@ -77,12 +78,11 @@ void cmdparameter() {
   }
   int bound = 0;
   // The i-th argument's slot is a level slot of its value or the slot of the
-  // caller's variable it names (cmdfiles.cpp, bindpassedvalues); its type bit
-  // says whether it is a text.
+  // caller's variable it names (cmdfiles.cpp, bindpassedvalues); a record can
+  // only be passed by its name.
   for (int i = 0; i < passed && msgok(); ++i) {
     const zvarname& name = pc.varnames[i];
-    const bool text = i < 64 && ((info.passedtexts >> i) & 1u) != 0;
-    if ((name.kind == VARKIND_TEXT) != text || name.kind == VARKIND_RECORD) {
+    if (name.kind != passedkind(info, i)) {
       setmsg("UIVTYP");
       break;
     }
@@ -107,6 +107,7 @@ void cmdparameter() {
     info.passedcount = 0;
     info.passedtexts = 0;
     info.passedrefs = 0;
+    info.passedrecords = 0;
   } else {
     releaseunboundparams(currentlevel(), bound);
   }

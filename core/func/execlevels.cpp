@@ -282,8 +282,8 @@ void setupcompiledvars(int level) {
       if (static_cast<int>(p) < info.passedcount) {
         slot = passedslot(info, static_cast<int>(p));
         const int cls = (key < 0 ? -key : key) % 39;
-        const bool text = p < 64 && ((info.passedtexts >> p) & 1u) != 0;
-        if ((cls == 37) != text) setmsg("UIVTYP");
+        const int kind = cls == 37 ? VARKIND_TEXT : cls == 38 ? VARKIND_RECORD : VARKIND_REAL;
+        if (kind != passedkind(info, static_cast<int>(p))) setmsg("UIVTYP");
       }
     }
     if (slot == 0 && doc != nullptr) {

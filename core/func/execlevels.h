@@ -55,6 +55,7 @@ struct zlevelinfo {
   int16_t passedcount;     // values the caller passed
   uint64_t passedtexts;    // bit n: the n-th value passed (0-based) is a text
   uint64_t passedrefs;     // bit n: the n-th argument names a caller's variable
+  uint64_t passedrecords;  // bit n: ... and that variable is a record
   uint16_t passedslots[kMaxSlottedArgs];  // the slot each argument is bound to
   int16_t placement;       // index into the placement stack (0 identity)
   int16_t formcount;       // open forms when the command level was entered
@@ -83,6 +84,12 @@ inline uint16_t passedslot(const zlevelinfo& info, int n) {
 // True when the n-th argument is a value the level owns (not a reference).
 inline bool passedvalue(const zlevelinfo& info, int n) {
   return n >= kMaxSlottedArgs || ((info.passedrefs >> n) & 1u) == 0;
+}
+// The value kind of the n-th argument (VARKIND_REAL, _TEXT or _RECORD).
+inline int passedkind(const zlevelinfo& info, int n) {
+  if (n < 0 || n >= kMaxSlottedArgs) return 0;
+  if ((info.passedrecords >> n) & 1u) return 2;
+  return ((info.passedtexts >> n) & 1u) ? 1 : 0;
 }
 
 // Start-up reset of the level stack (level 0 only, no chain, no placement).

@@ -125,6 +125,7 @@ TEST_F(CmdFilesTest, WithListPassesReferencesAndValuesToATextFile) {
   writefile("ZTWO", {"PARAMETER &A &B", "SET ZZPA=&A", "SET ZZPN=&B"});
   // Assigning the parameter assigns the caller's variable.
   writefile("ZREF", {"PARAMETER &A", "SET ZZPA=&A", "SET &A=&A+1"});
+  writefile("ZREC", {"PARAMETER &R.", "SET ZZPA=&R.A"});
   struct Case {
     const char* call;
     const char* code;
@@ -142,6 +143,9 @@ TEST_F(CmdFilesTest, WithListPassesReferencesAndValuesToATextFile) {
       {"EXE ZTWO 9 WITH ZZX", "", 9.0f, 4.0f, "-"},
       {"EXE ZREF WITH ZZX", "", 4.0f, -1.0f, "-"},
       {"DEFINE &Q\nSET &Q=6\nEXE ZREF WITH &Q\nSET ZZPN=&Q", "", 6.0f, 7.0f, "-"},
+      // A record goes by its name only, to a record parameter.
+      {"DEFINE &S. &S.A\nSET &S.A=3\nEXE ZREC WITH &S.\nSET ZZPN=&S.A", "", 3.0f, 3.0f, "-"},
+      {"DEFINE &S. &S.A\nEXE ZTWO WITH &S. 1", "UIVTYP", -1.0f, -1.0f, "-"},
       // More arguments than parameters.
       {"EXE ZTWO WITH 1 2 3", "UIVNUM", -1.0f, -1.0f, "-"},
       {"EXE ZTWO 1 2 WITH ZZX", "UIVNUM", -1.0f, -1.0f, "-"},
