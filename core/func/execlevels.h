@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/varname.h"
 
 // How a level was entered.
 enum : int {
@@ -39,8 +40,8 @@ struct zlevellabel {
   zlevellabel* next;
 };
 
-// Arguments whose slots a level records; the values after them (only ever
-// leading values, which are stored in order) lie in the slots that follow.
+// A level records the slot and kind of its first 64 arguments. Only leading
+// values go past them, stored in order in the slots that follow.
 constexpr int kMaxSlottedArgs = 64;
 
 // What the level stack keeps per level beyond the work record's zexeclevel.
@@ -87,9 +88,9 @@ inline bool passedvalue(const zlevelinfo& info, int n) {
 }
 // The value kind of the n-th argument (VARKIND_REAL, _TEXT or _RECORD).
 inline int passedkind(const zlevelinfo& info, int n) {
-  if (n < 0 || n >= kMaxSlottedArgs) return 0;
-  if ((info.passedrecords >> n) & 1u) return 2;
-  return ((info.passedtexts >> n) & 1u) ? 1 : 0;
+  if (n < 0 || n >= kMaxSlottedArgs) return VARKIND_REAL;
+  if ((info.passedrecords >> n) & 1u) return VARKIND_RECORD;
+  return ((info.passedtexts >> n) & 1u) ? VARKIND_TEXT : VARKIND_REAL;
 }
 
 // Start-up reset of the level stack (level 0 only, no chain, no placement).

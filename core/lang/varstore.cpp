@@ -875,7 +875,6 @@ void endlevelvars(zdoc_tag* doc, int level) {
   // A parameter that names a caller's variable shares that variable's slot,
   // which stays the caller's; every other entry of the chain was defined at
   // this level, above the counter it began with.
-  notevarstorechange();
   zvarnode* head = lv.chain;
   lv.chain = nullptr;
   for (zvarnode* node = head; node != nullptr; node = node->next) {
