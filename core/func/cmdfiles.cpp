@@ -36,6 +36,67 @@ bool newlevelslot(zdoc_tag* doc, uint16_t* slot) {
   return true;
 }
 
+// The arguments of the statement's WITh list, after its leading values: the
+// name list holds them in order, a variable of the caller by its name, a
+// value by an anonymous entry whose value the keyword stored with it.
+template <typename Note>
+void bindwithlist(zdoc_tag* doc, const int* n, Note& note) {
+  zwork_tag* w = gwork;
+  const zparsedcmd& pc = w->parsedcmd;
+  if (!haskey(KEY_WITH) || pc.varnamecount <= 0) return;
+  const zkeyslot& k = keyslot(KEY_WITH);
+  int reals = 0;
+  int texts = 0;
+  for (int i = 0; i < pc.varnamecount && msgok(); ++i) {
+    const zvarname& name = pc.varnames[i];
+    if (*n >= kMaxSlottedArgs) {
+      setmsg("UIVNUM");
+      break;
+    }
+    const bool anonymous = name.count == 1 && name.relative == 0 && (name.parts[0] == 0 || name.parts[0] == -37);
+    if (anonymous) {
+      const bool text = name.kind == VARKIND_TEXT;
+      if ((text && texts >= k.textcount) || (!text && reals >= k.valuecount)) {
+        setmsg("AICODE");  // an anonymous entry without its value
+        break;
+      }
+      uint16_t slot = 0;
+      if (doc == nullptr || !newlevelslot(doc, &slot)) break;
+      if (text) {
+        int length = 0;
+        const char* value = cmdtextslot(k.firsttext + texts++, &length);
+        if (length > 4095) {
+          setmsg("UITBUF");
+          break;
+        }
+        setslottext(doc, slot, value, length);
+      } else {
+        setslotreal(doc, slot, cmdvalue(k.firstvalue + reals++));
+      }
+      note(text, slot);
+      continue;
+    }
+    // A variable of the caller: the parameter shares its slot. It is looked
+    // up where the caller stands, the new level's own names not yet made.
+    uint16_t index = 0;
+    if (doc != nullptr) {
+      const int16_t level = w->execlevel;
+      w->execlevel = static_cast<int16_t>(level - 1);
+      zvarnode* node = nullptr;
+      int position = 0;
+      lookupvar(doc, &name, 0, &node, &position, &index);
+      w->execlevel = level;
+    }
+    if (index == 0) {
+      clearmsg();
+      setmsg("UIPUND");
+      break;
+    }
+    if (!msgok()) break;
+    note(name.kind == VARKIND_TEXT, index, true, name.kind == VARKIND_RECORD);
+  }
+}
+
 }  // namespace
 
 void bindpassedvalues(int kind) {
@@ -43,12 +104,19 @@ void bindpassedvalues(int kind) {
   zlevelinfo& info = glevels.levels[w->execlevel];
   info.passedcount = 0;
   info.passedtexts = 0;
+  info.passedrefs = 0;
+  info.passedrecords = 0;
   zdoc_tag* doc = getcurdoc();
   if (kind != kLevelExecute && kind != kLevelLibrary) return;
   const zparsedcmd& pc = w->parsedcmd;
   int n = 0;
-  auto note = [&](bool text) {
-    if (text && n < 64) info.passedtexts |= uint64_t{1} << n;
+  auto note = [&](bool text, uint16_t slot, bool reference = false, bool record = false) {
+    if (n < kMaxSlottedArgs) {
+      if (text) info.passedtexts |= uint64_t{1} << n;
+      if (reference) info.passedrefs |= uint64_t{1} << n;
+      if (record) info.passedrecords |= uint64_t{1} << n;
+      info.passedslots[n] = slot;
+    }
     ++n;
   };
   if (kind == kLevelExecute) {
@@ -58,7 +126,7 @@ void bindpassedvalues(int kind) {
       uint16_t slot = 0;
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslotreal(doc, slot, cmdvalue(k.firstvalue + v));
-      note(false);
+      note(false, slot);
     }
     for (int t = 1; t < k.textcount && msgok(); ++t) {
       int length = 0;
@@ -70,8 +138,9 @@ void bindpassedvalues(int kind) {
       uint16_t slot = 0;
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslottext(doc, slot, text, length);
-      note(true);
+      note(true, slot);
     }
+    if (msgok()) bindwithlist(doc, &n, note);
   } else {
     // Reals the caller left on the value stack, with the count it set.
     const int count = w->procargcount < pc.valuecount ? w->procargcount : pc.valuecount;
@@ -79,7 +148,7 @@ void bindpassedvalues(int kind) {
       uint16_t slot = 0;
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslotreal(doc, slot, pc.values[v]);
-      note(false);
+      note(false, slot);
     }
     // Then the texts of a library call, after its reals.
     const int texts = glibrarytextargs < pc.textcount ? glibrarytextargs : pc.textcount;
@@ -89,7 +158,7 @@ void bindpassedvalues(int kind) {
       uint16_t slot = 0;
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslottext(doc, slot, text, length);
-      note(true);
+      note(true, slot);
     }
   }
   info.passedcount = static_cast<int16_t>(n);

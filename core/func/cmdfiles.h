@@ -25,7 +25,8 @@ void recoverystep();
 
 // Binds the values passed to the level just entered (kinds 0 and 1): each
 // value becomes a new level variable slot; a text longer than 4,095
-// characters gives "UITBUF".
+// characters gives "UITBUF". A variable named in the WITh list of EXEcute is
+// shared with the caller instead ("UIPUND" when the caller has none).
 void bindpassedvalues(int kind);
 // Texts a library call passes after its reals (the top texts of the value
 // stack); set only for the moment the call enters its level.

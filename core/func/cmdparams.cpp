@@ -52,13 +52,16 @@ void releaseunboundparams(int level, int first) {
   zdoc_tag* doc = getcurdoc();
   if (doc != nullptr) {
     for (int i = first < 0 ? 0 : first; i < info.passedcount && i < 64; ++i) {
-      if (((info.passedtexts >> i) & 1u) == 0) continue;
-      zvarslot* slot = varslotat(doc, static_cast<uint16_t>(info.varcounter + 1 + i));
+      // A caller's variable passed by name stays the caller's.
+      if (((info.passedtexts >> i) & 1u) == 0 || !passedvalue(info, i)) continue;
+      zvarslot* slot = varslotat(doc, passedslot(info, i));
       if (slot != nullptr) freelongstr(&slot->text);
     }
   }
   info.passedcount = 0;
   info.passedtexts = 0;
+  info.passedrefs = 0;
+  info.passedrecords = 0;
 }
 
 void cmdparameter() {
@@ -74,16 +77,16 @@ void cmdparameter() {
     setmsg("UWSCUR");
   }
   int bound = 0;
-  // The i-th value passed was stored in the i-th level slot after entry
-  // (cmdfiles.cpp, bindpassedvalues); its type bit says whether it is a text.
+  // The i-th argument's slot is a level slot of its value or the slot of the
+  // caller's variable it names (cmdfiles.cpp, bindpassedvalues); a record can
+  // only be passed by its name.
   for (int i = 0; i < passed && msgok(); ++i) {
     const zvarname& name = pc.varnames[i];
-    const bool text = i < 64 && ((info.passedtexts >> i) & 1u) != 0;
-    if ((name.kind == VARKIND_TEXT) != text || name.kind == VARKIND_RECORD) {
+    if (name.kind != passedkind(info, i)) {
       setmsg("UIVTYP");
       break;
     }
-    bindparameter(&name, static_cast<uint16_t>(info.varcounter + 1 + i));
+    bindparameter(&name, passedslot(info, i));
     if (msgok()) bound = i + 1;
   }
   // Names beyond the values passed are plain variables of this level.
@@ -103,6 +106,8 @@ void cmdparameter() {
   if (msgok()) {
     info.passedcount = 0;
     info.passedtexts = 0;
+    info.passedrefs = 0;
+    info.passedrecords = 0;
   } else {
     releaseunboundparams(currentlevel(), bound);
   }

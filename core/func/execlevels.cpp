@@ -280,11 +280,10 @@ void setupcompiledvars(int level) {
     for (std::size_t p = 0; p < params.size(); ++p) {
       if (static_cast<uint8_t>(params[p]) != v + 1) continue;
       if (static_cast<int>(p) < info.passedcount) {
-        // The p-th value passed was stored in the p-th slot after entry.
-        slot = static_cast<uint16_t>(info.varcounter + 1 + static_cast<int>(p));
+        slot = passedslot(info, static_cast<int>(p));
         const int cls = (key < 0 ? -key : key) % 39;
-        const bool text = p < 64 && ((info.passedtexts >> p) & 1u) != 0;
-        if ((cls == 37) != text) setmsg("UIVTYP");
+        const int kind = cls == 37 ? VARKIND_TEXT : cls == 38 ? VARKIND_RECORD : VARKIND_REAL;
+        if (kind != passedkind(info, static_cast<int>(p))) setmsg("UIVTYP");
       }
     }
     if (slot == 0 && doc != nullptr) {
@@ -506,6 +505,7 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
     char code[6];
     std::memcpy(code, w->messagecode, 6);
     clearmsg();
+    releaseunboundparams(next, 0);
     endlevelvars(doc, next);
     dropcontrollevels(next);
     droplabels(&info.labels);

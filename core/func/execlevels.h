@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/varname.h"
 
 // How a level was entered.
 enum : int {
@@ -39,6 +40,10 @@ struct zlevellabel {
   zlevellabel* next;
 };
 
+// A level records the slot and kind of its first 64 arguments. Only leading
+// values go past them, stored in order in the slots that follow.
+constexpr int kMaxSlottedArgs = 64;
+
 // What the level stack keeps per level beyond the work record's zexeclevel.
 struct zlevelinfo {
   int16_t kind;            // kLevel..., 6 stored as 4
@@ -50,6 +55,9 @@ struct zlevelinfo {
   int16_t varafterparams;  // the same after the passed values were stored
   int16_t passedcount;     // values the caller passed
   uint64_t passedtexts;    // bit n: the n-th value passed (0-based) is a text
+  uint64_t passedrefs;     // bit n: the n-th argument names a caller's variable
+  uint64_t passedrecords;  // bit n: ... and that variable is a record
+  uint16_t passedslots[kMaxSlottedArgs];  // the slot each argument is bound to
   int16_t placement;       // index into the placement stack (0 identity)
   int16_t formcount;       // open forms when the command level was entered
   int16_t resumeline;      // text files: where the caller resumes
@@ -68,6 +76,22 @@ struct zlevelstack {
   ztransform_tag inverses[kMaxPlacements + 1];
 };
 extern zlevelstack glevels;
+
+// The slot of the n-th (0-based) argument passed to a level.
+inline uint16_t passedslot(const zlevelinfo& info, int n) {
+  if (n >= 0 && n < kMaxSlottedArgs) return info.passedslots[n];
+  return static_cast<uint16_t>(info.varcounter + 1 + n);
+}
+// True when the n-th argument is a value the level owns (not a reference).
+inline bool passedvalue(const zlevelinfo& info, int n) {
+  return n >= kMaxSlottedArgs || ((info.passedrefs >> n) & 1u) == 0;
+}
+// The value kind of the n-th argument (VARKIND_REAL, _TEXT or _RECORD).
+inline int passedkind(const zlevelinfo& info, int n) {
+  if (n < 0 || n >= kMaxSlottedArgs) return VARKIND_REAL;
+  if ((info.passedrecords >> n) & 1u) return VARKIND_RECORD;
+  return ((info.passedtexts >> n) & 1u) ? VARKIND_TEXT : VARKIND_REAL;
+}
 
 // Start-up reset of the level stack (level 0 only, no chain, no placement).
 void resetexeclevels();

@@ -872,8 +872,18 @@ void endlevelvars(zdoc_tag* doc, int level) {
   if (level < 0 || level >= kExecLevels) return;
   notevarstorechange();
   zvarlevel& lv = levelvars(level);
-  // Every entry of a level's chain was defined at that level.
-  freevarlist(doc, 0, &lv.chain);
+  // A parameter that names a caller's variable shares that variable's slot,
+  // which stays the caller's; every other entry of the chain was defined at
+  // this level, above the counter it began with.
+  zvarnode* head = lv.chain;
+  lv.chain = nullptr;
+  for (zvarnode* node = head; node != nullptr; node = node->next) {
+    for (int i = 0; i < node->count; ++i) {
+      const uint16_t index = node->slots[i];
+      if (index > lv.savedlevelcount && index <= kLastLevelVarIndex) freevalue(doc, node->keys[i], index);
+    }
+  }
+  freekeychain(&head);
   if (doc != nullptr && lv.savedlevelcount >= kDefaultLevelVarCount) doc->levelvarcount = lv.savedlevelcount;
   lv.currecount = 0;
 }

@@ -1,6 +1,7 @@
 // Calling command files with values: the values written after the procedure
-// name of an EXEcute statement reach the file's parameters, for a text file
-// (PARameter) and for a compiled file (its parameter table).
+// name of an EXEcute statement and the arguments of its WITh list reach the
+// file's parameters, for a text file (PARameter) and for a compiled file (its
+// parameter table).
 #include <gtest/gtest.h>
 
 #include "cmdfilefixture.h"
@@ -113,6 +114,72 @@ TEST_F(CmdFilesTest, ExecuteStatementPassesItsValuesToATextFile) {
   iclearsearch_impl(&list);
 }
 
+// "EXE NAME WITH ..." passes a caller's variable by its name (the parameter
+// shares it) and a number or a text as a value, after any leading values.
+TEST_F(CmdFilesTest, WithListPassesReferencesAndValuesToATextFile) {
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchText, &list, false);
+  setsearchlist(list);
+  writefile("ZPAR", {"PARAMETER &A &B$", "SET ZZPA=&A", "SET ZZPB$=&B$"});
+  writefile("ZTWO", {"PARAMETER &A &B", "SET ZZPA=&A", "SET ZZPN=&B"});
+  // Assigning the parameter assigns the caller's variable.
+  writefile("ZREF", {"PARAMETER &A", "SET ZZPA=&A", "SET &A=&A+1"});
+  writefile("ZREC", {"PARAMETER &R.", "SET ZZPA=&R.A"});
+  struct Case {
+    const char* call;
+    const char* code;
+    float a;
+    float n;         // ZZPN afterwards (-1: not set)
+    const char* b;   // ZZPB$ afterwards
+  } cases[] = {
+      {"EXE ZTWO WITH 1 2", "", 1.0f, 2.0f, "-"},
+      {"EXE ZTWO WITH ZZX,3", "", 4.0f, 3.0f, "-"},
+      {"EXE ZPAR WITH 7 ' '", "", 7.0f, -1.0f, " "},
+      {"EXE ZPAR WITH ZZX ZZT$", "", 4.0f, -1.0f, "HI"},
+      {"EXE ZPAR WITH 2+3,\"QT\"", "", 5.0f, -1.0f, "QT"},
+      // Leading values come first.
+      {"EXE ZPAR 8 WITH 'XY'", "", 8.0f, -1.0f, "XY"},
+      {"EXE ZTWO 9 WITH ZZX", "", 9.0f, 4.0f, "-"},
+      {"EXE ZREF WITH ZZX", "", 4.0f, -1.0f, "-"},
+      {"DEFINE &Q\nSET &Q=6\nEXE ZREF WITH &Q\nSET ZZPN=&Q", "", 6.0f, 7.0f, "-"},
+      // A record goes by its name only, to a record parameter.
+      {"DEFINE &S. &S.A\nSET &S.A=3\nEXE ZREC WITH &S.\nSET ZZPN=&S.A", "", 3.0f, 3.0f, "-"},
+      {"DEFINE &S. &S.A\nEXE ZTWO WITH &S. 1", "UIVTYP", -1.0f, -1.0f, "-"},
+      // More arguments than parameters.
+      {"EXE ZTWO WITH 1 2 3", "UIVNUM", -1.0f, -1.0f, "-"},
+      {"EXE ZTWO 1 2 WITH ZZX", "UIVNUM", -1.0f, -1.0f, "-"},
+      {"EXE ZPAR WITH 'A' 1", "UIVTYP", -1.0f, -1.0f, "-"},
+      {"EXE ZTWO WITH ZZNONE 1", "UIPUND", -1.0f, -1.0f, "-"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    setrealvarbyname(doc_, "ZZX", 4.0f);
+    settextvarbyname(doc_, "ZZT$", "HI");
+    setrealvarbyname(doc_, "ZZPA", -1.0f);
+    setrealvarbyname(doc_, "ZZPN", -1.0f);
+    settextvarbyname(doc_, "ZZPB$", "-");
+    const int16_t counter = doc_->levelvarcount;
+    const std::string code = run(writefile("WCALLER" + std::to_string(n++), {c.call}));
+    EXPECT_EQ(code, c.code) << c.call;
+    EXPECT_EQ(real("ZZPA"), c.a) << c.call;
+    EXPECT_EQ(real("ZZPN"), c.n) << c.call;
+    char text[16] = {};
+    EXPECT_EQ(gettextvarbyname(doc_, "ZZPB$", text, 15), 1) << c.call;
+    EXPECT_STREQ(text, c.b) << c.call;
+    // The variables passed by name outlive the call, changed only by an
+    // assignment.
+    const bool changed = std::strncmp(c.call, "EXE ZREF", 8) == 0;
+    EXPECT_EQ(real("ZZX"), changed ? 5.0f : 4.0f) << c.call;
+    EXPECT_EQ(gettextvarbyname(doc_, "ZZT$", text, 15), 1) << c.call;
+    EXPECT_STREQ(text, "HI") << c.call;
+    EXPECT_EQ(gwork->execlevel, 0);
+    EXPECT_EQ(doc_->levelvarcount, counter) << c.call;
+  }
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
 // A compiled command file: an I-code container written through the block
 // store whose table of contents names its code (1), the keys of the two
 // variables it uses (4), a library directory naming the file (6) and its
@@ -208,7 +275,11 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
   struct Case {
     const char* values;
     const char* code;
-  } cases[] = {{"1 2 3", "UIVNUM"}, {"1 2", ""}, {"", ""}};
+  } cases[] = {{"1 2 3", "UIVNUM"}, {"1 2", ""}, {"", ""},
+               // A WITh list counts with the leading values; a name must
+               // name a variable of the caller.
+               {"WITH 1 ZZX", ""}, {"1 WITH 'T' ZZX", "UIVNUM"}, {"WITH ZZNONE", "UIPUND"}};
+  setrealvarbyname(doc_, "ZZX", 4.0f);
   int n = 0;
   for (const Case& c : cases) {
     const int16_t counter = doc_->levelvarcount;

@@ -43,10 +43,12 @@ TEST_F(MfgDialogsShowcase, TackBridgeAndRotaryDie) {
     row->SetNumber("TackType", 3);
     ASSERT_EQ(table.Save(kDefaultsUser), 0);
   }
-  // The fixture notes that it ran and whether the die was rotary by then
-  // (the two factors reach it as the line's words, recorded by the view).
-  macro("MFGCHASEREG", "SET TMP.RAN = 1\nSET TMP.RDB = DPRS.RDB\n");
-  for (const char* v : {"TMP.RAN", "TMP.RDB", "DPRS.RDB"}) put(v, 0);
+  // The fixture notes that it ran, whether the die was rotary by then, and
+  // the shrink and stretch factors the line passes it as arguments.
+  macro("MFGCHASEREG",
+        "PARAMETER &KIND &GAP$ &CR1 &CR2\nSET TMP.RAN = 1\nSET TMP.RDB = DPRS.RDB\n"
+        "SET TMP.CR1 = &CR1\nSET TMP.CR2 = &CR2\n");
+  for (const char* v : {"TMP.RAN", "TMP.RDB", "DPRS.RDB", "TMP.CR1", "TMP.CR2"}) put(v, 0);
   std::vector<uint32_t> templates;
   onmodal = [&](qb::desk::Dialog& d) {
     templates.push_back(d.templateid());
@@ -67,6 +69,9 @@ TEST_F(MfgDialogsShowcase, TackBridgeAndRotaryDie) {
   EXPECT_EQ(templates, (std::vector<uint32_t>{584, 807}));
   EXPECT_TRUE(view.ran("EXE MFGCHASEREG WITH 4 ' ' 0.998000 1.002000 FILE MFG"));
   EXPECT_TRUE(boxes.empty()) << boxes[0];
+  EXPECT_EQ(real("TMP.RAN"), 1.0f);
+  EXPECT_NEAR(real("TMP.CR1"), 0.998f, 1e-6f);
+  EXPECT_NEAR(real("TMP.CR2"), 1.002f, 1e-6f);
 
   const fs::path out = QB_TEST_OUTPUT_DIR;
   fs::create_directories(out);
@@ -82,7 +87,8 @@ TEST_F(MfgDialogsShowcase, TackBridgeAndRotaryDie) {
     for (const char* cond :
          {"TACK.TKDIS=254", "ABS(TACK.TWID-1.190625)<0.001", "TACK.SIDE=0", "TACK.TYPE=3",
           "COMpare(TACK.NAME$,'Showcase tack')=1", "DPRS.RDB=1", "DPRS.CLND=200", "DPRS.WOODH=18",
-          "ABS(DPRS.DESLEV-0.998)<0.001", "ABS(DPRS.CLNLEV-1.002)<0.001", "TMP.RAN=1", "TMP.RDB=0"})
+          "ABS(DPRS.DESLEV-0.998)<0.001", "ABS(DPRS.CLNLEV-1.002)<0.001", "TMP.RAN=1", "TMP.RDB=0",
+          "ABS(TMP.CR1-0.998)<0.001", "ABS(TMP.CR2-1.002)<0.001"})
       c << "IF NOT(" << cond << ")\n  SET FAIL = ZZQ\nENDIF\n";
   }
   EXPECT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --open " + saved.string() + " " + check.string() + " >" +
