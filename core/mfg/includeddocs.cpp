@@ -154,9 +154,9 @@ bool listed(const std::vector<zdoc_tag*>& list, const zdoc_tag* d) {
 }
 
 // The documents after the design in the chain that its tree places, and
-// those they place in turn, go, unless the top or another document of the
+// those they place in turn, unless the top or another document of the
 // family still places them (those stay, with what they place).
-void dropownembeds(zdoc_tag* top, zdoc_tag* design) {
+std::vector<zdoc_tag*> ownembeds(zdoc_tag* top, zdoc_tag* design) {
   std::vector<zdoc_tag*> own;
   for (bool grew = true; grew;) {
     grew = false;
@@ -187,8 +187,10 @@ void dropownembeds(zdoc_tag* top, zdoc_tag* design) {
       grew = true;
     }
   }
+  std::vector<zdoc_tag*> gone;
   for (zdoc_tag* q : own)
-    if (!listed(kept, q)) deletedoc(q);
+    if (!listed(kept, q)) gone.push_back(q);
+  return gone;
 }
 
 // The documents appended to the chain after `last` move up to follow the
@@ -228,8 +230,12 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
     doc->usecount = 0;
   } else if (!split) {
     const int16_t uses = doc->usecount;
-    dropownembeds(doc->docchaintop != nullptr ? doc->docchaintop : layout, doc);
+    const std::vector<zdoc_tag*> gone = ownembeds(doc->docchaintop != nullptr ? doc->docchaintop : layout, doc);
+    // Trees let go of the documents they place as they are freed: every
+    // tree goes before any record does.
     destroydoc(doc);
+    for (zdoc_tag* q : gone) destroydoc(q);
+    for (zdoc_tag* q : gone) deletedoc(q);
     doc->usecount = uses;
   }
   if (split) return doc;
