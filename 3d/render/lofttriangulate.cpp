@@ -214,19 +214,29 @@ struct strip {
   }
 
   // The cheapest partner on the other contour of point i of `from`.
-  int best(bool froma, int i, double* bestcost) const {
+  // A hint (the partner of the previous point) starts the search low.
+  int best(bool froma, int i, double* bestcost, int hint = -1) const {
     const contour& from = froma ? a : b;
     const contour& to = froma ? b : a;
     int bestj = -1;
     double bc = kNone;
     if (to.n == 0) return -1;
     const double dz = to.z(0) - from.z(i);
+    if (hint >= 0)
+      for (int k = -2; k <= 2; ++k) {
+        const int j = ((hint + k) % to.n + to.n) % to.n;
+        const double c = froma ? cost(i, j) : cost(j, i);
+        if (c < bc) bc = c, bestj = j;
+      }
+    // Nodes wait with their bounds, so that each bound is computed once.
     int stack[128];
+    double bounds[128];
     int top = 0;
-    stack[top++] = 0;
+    stack[top] = 0, bounds[top++] = 0.0;
     while (top > 0) {
-      const contour::node& nd = to.tree[stack[--top]];
-      if (lowerbound(from, i, nd, dz) >= bc) continue;
+      --top;
+      if (bounds[top] >= bc) continue;
+      const contour::node& nd = to.tree[stack[top]];
       if (nd.left < 0) {
         for (int j = nd.lo; j < nd.hi; ++j) {
           const double c = froma ? cost(i, j) : cost(j, i);
@@ -236,8 +246,13 @@ struct strip {
       }
       // The nearer child first, so that the bound prunes more.
       const double l = lowerbound(from, i, to.tree[nd.left], dz), r = lowerbound(from, i, to.tree[nd.right], dz);
-      if (l <= r) stack[top++] = nd.right, stack[top++] = nd.left;
-      else stack[top++] = nd.left, stack[top++] = nd.right;
+      if (l <= r) {
+        stack[top] = nd.right, bounds[top++] = r;
+        stack[top] = nd.left, bounds[top++] = l;
+      } else {
+        stack[top] = nd.left, bounds[top++] = l;
+        stack[top] = nd.right, bounds[top++] = r;
+      }
     }
     if (bestcost != nullptr) *bestcost = bc;
     return bestj;
@@ -281,8 +296,8 @@ int stripcontours(const std::vector<float>& lower, const std::vector<float>& upp
 
   std::vector<int> bestofa(m), bestofb(n);
   std::vector<double> costofa(m);
-  for (int i = 0; i < m; ++i) bestofa[i] = s.best(true, i, &costofa[i]);
-  for (int j = 0; j < n; ++j) bestofb[j] = s.best(false, j, nullptr);
+  for (int i = 0; i < m; ++i) bestofa[i] = s.best(true, i, &costofa[i], i > 0 ? bestofa[i - 1] : -1);
+  for (int j = 0; j < n; ++j) bestofb[j] = s.best(false, j, nullptr, j > 0 ? bestofb[j - 1] : -1);
   std::vector<int> matcha(m, -1), matchb(n, -1);
   for (int i = 0; i < m; ++i)
     if (bestofa[i] >= 0 && bestofb[bestofa[i]] == i) matcha[i] = bestofa[i];

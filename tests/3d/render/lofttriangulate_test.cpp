@@ -213,3 +213,37 @@ TEST(LoftTriangulate, BadValuesGiveNoPointsOutsideTheArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the showcase's own lines of edit.txt, keeping the lines others
+// wrote there.
+void showcaseline(const std::string& name, const std::string& value) {
+  const std::filesystem::path dir(QB_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "edit.txt";
+  std::ostringstream kept;
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind(name + "\t", 0) != 0) kept << line << "\n";
+  }
+  kept << name << "\t" << value << "\n";
+  std::ofstream(file) << kept.str();
+}
+
+TEST(LoftShowcase, TwoEqualSquares) {
+  // Squares of side 10 resampled to 8 points each.
+  std::vector<zloftsection> secs = {section(plan(square3d(5, 1, 0)), 0), section(plan(square3d(5, 1, 0)), 10)};
+  int32_t nv = 0, nt = 0;
+  std::vector<float> v;
+  std::vector<zlofttriangle> t;
+  triangulateloft(-0.2f, &secs, &nv, &nt, &v, &t);
+  ASSERT_EQ(secs[0].npoints, 8);
+  ASSERT_EQ(secs[1].npoints, 8);
+  EXPECT_EQ(nt, 16);
+  showcaseline("loft", std::to_string(nt));
+}
+
+}  // namespace
