@@ -84,6 +84,7 @@ struct contour {
     double min[2], max[2];
     double mincorner, maxcorner;
     double nabs[2];  // the largest size of the normals' x and y
+    double nmin[2], nmax[2];  // the normals' ranges
     int left, right;
   };
   std::vector<node> tree;
@@ -116,7 +117,7 @@ struct contour {
 
   int build(int lo, int hi) {
     const int k = static_cast<int>(tree.size());
-    tree.push_back({lo, hi, {kNone, kNone}, {-kNone, -kNone}, kNone, -kNone, {0, 0}, -1, -1});
+    tree.push_back({lo, hi, {kNone, kNone}, {-kNone, -kNone}, kNone, -kNone, {0, 0}, {kNone, kNone}, {-kNone, -kNone}, -1, -1});
     if (hi - lo > 8) {
       const int mid = (lo + hi) / 2;
       const int l = build(lo, mid);
@@ -128,6 +129,7 @@ struct contour {
         for (int d = 0; d < 2; ++d) me.min[d] = std::min(me.min[d], c.min[d]), me.max[d] = std::max(me.max[d], c.max[d]);
         me.mincorner = std::min(me.mincorner, c.mincorner), me.maxcorner = std::max(me.maxcorner, c.maxcorner);
         me.nabs[0] = std::max(me.nabs[0], c.nabs[0]), me.nabs[1] = std::max(me.nabs[1], c.nabs[1]);
+        for (int d = 0; d < 2; ++d) me.nmin[d] = std::min(me.nmin[d], c.nmin[d]), me.nmax[d] = std::max(me.nmax[d], c.nmax[d]);
       }
     } else {
       node& me = tree[k];
@@ -136,6 +138,8 @@ struct contour {
         me.min[1] = std::min(me.min[1], y(i)), me.max[1] = std::max(me.max[1], y(i));
         me.mincorner = std::min(me.mincorner, corner[i]), me.maxcorner = std::max(me.maxcorner, corner[i]);
         me.nabs[0] = std::max(me.nabs[0], std::fabs(normal[i].x)), me.nabs[1] = std::max(me.nabs[1], std::fabs(normal[i].y));
+        me.nmin[0] = std::min(me.nmin[0], normal[i].x), me.nmax[0] = std::max(me.nmax[0], normal[i].x);
+        me.nmin[1] = std::min(me.nmin[1], normal[i].y), me.nmax[1] = std::max(me.nmax[1], normal[i].y);
       }
     }
     return k;
@@ -174,7 +178,9 @@ struct strip {
     const double k = m * m * m / 8.0;
     if (k < 0.5) {
       c *= k;
-    } else if (ca > 1.5 && cb > 1.5 && d > 1e-12) {
+    } else if (ca > 1.5 && cb > 1.5 && d > 1e-12 && a.normal[i].x * b.normal[j].x + a.normal[i].y * b.normal[j].y > 0) {
+      // Only points whose contours run the same way face each other: the
+      // far side of the body, facing back, is no partner.
       const double t = std::fabs((dx * a.normal[i].x + dy * a.normal[i].y) / d * (dx * b.normal[j].x + dy * b.normal[j].y) / d);
       if (t > 0.6) c *= (1.6 - t) * (1.6 - t) * (1.6 - t);
     }
@@ -195,9 +201,11 @@ struct strip {
     double factor = 1.0;
     const double m = std::max(ci, box.mincorner);
     if (m * m * m / 8.0 < 0.5) factor = m * m * m / 8.0;
-    if (ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12) {
+    const vec2 nrm = from.normal[i];
+    // The largest agreement of the point's normal with the box's normals.
+    const double agree = nrm.x * (nrm.x > 0 ? box.nmax[0] : box.nmin[0]) + nrm.y * (nrm.y > 0 ? box.nmax[1] : box.nmin[1]);
+    if (ci > 1.5 && box.maxcorner > 1.5 && d > 1e-12 && agree > 0) {
       // How far along the point's normal the box reaches, against the distance.
-      const vec2 nrm = from.normal[i];
       double q = 0;
       for (int cx = 0; cx < 2; ++cx)
         for (int cy = 0; cy < 2; ++cy)

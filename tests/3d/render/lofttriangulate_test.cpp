@@ -247,3 +247,32 @@ TEST(LoftShowcase, TwoEqualSquares) {
 }
 
 }  // namespace
+
+namespace {
+
+// A narrowing from a wide round section to a narrower one (a bottle's
+// shoulder): every strip edge joins points on the same side of the axis,
+// never points across the body.
+TEST(LoftStrip, ShoulderJoinsPointsOnTheSameSide) {
+  struct Case {
+    float r1, r2, dz;
+    int n1, n2;
+  };
+  for (const Case& c : {Case{31, 20, 15, 64, 64}, Case{30, 12, 15, 100, 100}, Case{20, 31, 15, 64, 64},
+                        Case{30, 30, 15, 50, 50}}) {
+    const std::vector<float> a = circle3d(c.r1, c.n1, 0), b = circle3d(c.r2, c.n2, c.dz);
+    std::vector<zlofttriangle> t;
+    stripcontours(a, b, 0, &t);
+    std::vector<float> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    for (const zlofttriangle& r : t)
+      for (int k = 0; k < 3; ++k) {
+        const float* p = &all[3 * r.v[k]];
+        const float* q = &all[3 * r.v[(k + 1) % 3]];
+        const float cosine = (p[0] * q[0] + p[1] * q[1]) / (std::hypot(p[0], p[1]) * std::hypot(q[0], q[1]));
+        ASSERT_GT(cosine, 0.5f) << c.r1 << " to " << c.r2;
+      }
+  }
+}
+
+}  // namespace
