@@ -190,13 +190,18 @@ struct CXmlDocumentParser::impl {
     } catch (const OutOfMemoryException&) {
       error->Append("XMLParser error: OutOfMemoryException.");
       if (file) error->Append("Out of memory");
+      error->reason = "Out of memory";
     } catch (const XMLException& e) {
-      error->Append("An error occurred\n Error: " + narrow(e.getMessage()));
+      error->reason = narrow(e.getMessage());
+      error->Append("An error occurred\n Error: " + error->reason);
     } catch (const SAXException& e) {
-      error->Append("An error occurred\n Error: " + narrow(e.getMessage()));
+      error->reason = narrow(e.getMessage());
+      error->Append("An error occurred\n Error: " + error->reason);
     } catch (const DOMException& e) {
-      error->Append("An error occurred\n Error: " + narrow(e.getMessage()));
+      error->reason = narrow(e.getMessage());
+      error->Append("An error occurred\n Error: " + error->reason);
     } catch (...) {
+      error->reason = "unknown";
       error->Append("An error occurred\n Error: unknown");
     }
     return nullptr;
@@ -229,7 +234,8 @@ XmlNode* CXmlDocumentParser::Parse(const char* file, XmlErrorText* error) {
   // The file is read here, so the parser never resolves names itself.
   FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(file)).c_str(), "rb");
   if (f == nullptr) {
-    error->Append(std::string("An error occurred\n Error: unable to open primary document entity '") + file + "'");
+    error->reason = std::string("unable to open primary document entity '") + file + "'";
+    error->Append("An error occurred\n Error: " + error->reason);
     return nullptr;
   }
   std::string bytes;

@@ -14,6 +14,9 @@ struct XmlNode;
 // line break and sets the failed flag. The caller decides what to show.
 struct XmlErrorText {
   std::string text;
+  // The library's own words for the last failure, without the lines
+  // around them, for callers that show the reason alone.
+  std::string reason;
   bool failed = false;
   void Append(const std::string& message) {
     text += message;
@@ -22,6 +25,7 @@ struct XmlErrorText {
   }
   void Clear() {
     text.clear();
+    reason.clear();
     failed = false;
   }
 };

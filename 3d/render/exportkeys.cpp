@@ -1,0 +1,175 @@
+// The keys are fractions of the whole animation: a frame's time is the sum
+// of the durations before it plus the export's offset, over the total.
+#include "3d/render/exportkeys.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kHalfTurnJump = 3.1415827f;
+
+const z3dchangedesign* poseof(const z3dchange* frame, const zfolddesign* design) {
+  for (const z3dchangedesign* p = frame != nullptr ? frame->designs : nullptr; p != nullptr; p = p->next)
+    if (p->design == design) return p;
+  return nullptr;
+}
+
+const z3dchangefold* foldvalueof(const z3dchange* frame, const zfold* fold) {
+  for (const z3dchangefold* f = frame != nullptr ? frame->folds : nullptr; f != nullptr; f = f->next)
+    if (f->fold == fold) return f;
+  return nullptr;
+}
+
+void place(const zmatrix3d& m, const float p[3], float out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = m.m[k] * p[0] + m.m[3 + k] * p[1] + m.m[6 + k] * p[2] + m.m[9 + k];
+}
+
+float intoturn(float a) {
+  if (!std::isfinite(a)) return 0.0f;
+  a = std::fmod(a, kTwoPi);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+}  // namespace
+
+std::vector<zmotionsegment> motionsegments(const std::vector<const z3dchange*>& frames, const zfolddesign* design,
+                                           bool newestfirst) {
+  std::vector<zmotionsegment> out;
+  if (design == nullptr) return out;
+  float time = 0.0f;
+  zmatrix3d previous = kIdentity3d;
+  const float* anchor = nullptr;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const z3dchangedesign* pose = poseof(frames[k], design);
+    const zmatrix3d placement = pose != nullptr ? pose->placement : design->transform;
+    const float start = time;
+    time += frames[k] != nullptr ? frames[k]->duration : 0.0f;
+    if (k > 0) {
+      zmotionsegment s;
+      s.start = start;
+      s.end = time;
+      s.relative = followedby(placement, inverse3d(previous));
+      if (pose != nullptr) {
+        float axis[3], point[3];
+        const float angle = matrixtoaxisangle(s.relative, axis, point);
+        if (std::fabs(angle) > 0.00001f) {
+          s.rotates = 1;
+          s.angle = angle;
+          for (int c = 0; c < 3; ++c) s.axis[c] = axis[c];
+          const float* a = pose->refpoint;
+          place(previous, anchor != nullptr ? anchor : a, s.anchorprev);
+          place(placement, a, s.anchornew);
+        }
+      }
+      out.push_back(s);
+    }
+    if (pose != nullptr) anchor = pose->refpoint;
+    previous = placement;
+  }
+  if (newestfirst) std::vector<zmotionsegment>(out.rbegin(), out.rend()).swap(out);
+  return out;
+}
+
+int positionkeys(const std::vector<zmotionsegment>& segments, size_t first, float total, float offset,
+                 std::vector<float>* times, std::vector<float>* points) {
+  if (first >= segments.size() || !(total > 0)) return 0;
+  const zmotionsegment& s = segments[first];
+  if (s.rotates != 0) {
+    times->push_back((s.start + offset) / total);
+    times->push_back((s.end + offset) / total);
+    points->insert(points->end(), s.anchorprev, s.anchorprev + 3);
+    points->insert(points->end(), s.anchornew, s.anchornew + 3);
+    return 1;
+  }
+  times->push_back((s.start + offset) / total);
+  float p[3] = {0, 0, 0};
+  points->insert(points->end(), p, p + 3);
+  int keys = 0;
+  for (size_t k = first; k < segments.size() && segments[k].rotates == 0; ++k) {
+    for (int c = 0; c < 3; ++c) p[c] += segments[k].relative.m[9 + c];
+    times->push_back((segments[k].end + offset) / total);
+    points->insert(points->end(), p, p + 3);
+    ++keys;
+  }
+  return keys;
+}
+
+int visibilitykeys(const std::vector<const z3dchange*>& frames, float offset, float total, const zfolddesign* design,
+                   std::vector<float>* times, std::vector<float>* values) {
+  if (design == nullptr || !(total > 0)) return 0;
+  const size_t before = times->size();
+  bool evershown = design->invisible == 0;
+  float sum = 0.0f;
+  int shown = -1;
+  float lasttime = 0.0f;
+  for (const z3dchange* f : frames) {
+    const z3dchangedesign* pose = poseof(f, design);
+    const int now = pose != nullptr ? (pose->invisible == 0 ? 1 : 0) : (shown < 0 ? (design->invisible == 0) : shown);
+    if (now != 0) evershown = true;
+    const float t = (sum + offset) / total;
+    if (shown < 0) {
+      times->push_back(t), values->push_back(static_cast<float>(now));
+      lasttime = t;
+    } else if (now != shown) {
+      const float early = std::fmax(lasttime, t - 0.00005f);
+      times->push_back(early), values->push_back(static_cast<float>(shown));
+      times->push_back(t), values->push_back(static_cast<float>(now));
+      lasttime = t;
+    }
+    shown = now;
+    sum += f != nullptr ? f->duration : 0.0f;
+  }
+  if (!evershown) {
+    times->resize(before), values->resize(before);
+    return 0;
+  }
+  return static_cast<int>(times->size() - before);
+}
+
+int foldanglekeys(const zfold* fold, float baseangle, const std::vector<const z3dchange*>& frames, float total,
+                  float offset, std::vector<float>* times, std::vector<float>* values) {
+  if (fold == nullptr || !(total > 0)) return 0;
+  const size_t before = times->size();
+  const float base = intoturn(baseangle);
+  float start = 0.0f;
+  for (const z3dchange* f : frames) {
+    if (const z3dchangefold* v = foldvalueof(f, fold); v != nullptr) {
+      const float angle = intoturn(v->values[0]) - base;
+      const float t = (start + offset) / total;
+      if (times->size() > before && std::fabs(angle - values->back()) >= kHalfTurnJump) {
+        times->push_back((times->back() + t) * 0.5f);
+        values->push_back((values->back() + angle) * 0.5f);
+      }
+      times->push_back(t), values->push_back(angle);
+    }
+    start += f != nullptr ? f->duration : 0.0f;
+  }
+  return static_cast<int>(times->size() - before);
+}
+
+int compactkeys(std::vector<float>* times, std::vector<float>* values) {
+  std::vector<float>& t = *times;
+  std::vector<float>& v = *values;
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (size_t i = 0; i + 1 < t.size() && i + 1 < v.size(); ++i) {
+      const bool close = t[i + 1] - t[i] < 0.0001f;
+      const bool flat = i + 2 < t.size() && i + 2 < v.size() && std::fabs(v[i + 1] - v[i]) < 0.0001f &&
+                        std::fabs(v[i] - v[i + 2]) < 0.0001f;
+      if (close || flat) {
+        t.erase(t.begin() + static_cast<long>(i) + 1);
+        v.erase(v.begin() + static_cast<long>(i) + 1);
+        removed = true;
+        break;
+      }
+    }
+  }
+  return static_cast<int>(t.size());
+}
