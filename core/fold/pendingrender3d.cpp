@@ -86,15 +86,7 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
 
 
 
-int iset3dalignvec_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
