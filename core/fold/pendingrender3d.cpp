@@ -96,10 +96,7 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
 
 
 
-int iSplitDesignCopies_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
 
 void iaddfolded_impl(z3daddrec*) {
   setmsg("NOTIMP");
