@@ -5,10 +5,16 @@
 #include <cstring>
 
 #include "3d/render/dragbitmap.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -137,12 +143,6 @@ int iclear3DBBoxDrag_impl() {
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
-#include "core/fold/foldorder.h"
-#include "core/fold/undo3d.h"
-#include "core/fold/facebends.h"
-#include "core/fold/pick3d.h"
-#include "core/model/view.h"
-#include "3d/render/drawdesigns.h"
 
 int bendatdistance(const float* record, float distance) {
   if (record == nullptr) return 1;
@@ -172,9 +172,6 @@ float storedbendangle(const zfoldface* face, int b) {
   return face->bendrecord != nullptr ? face->bendrecord[2 + b] : kPi;
 }
 
-// Every selected bend takes the angle the function gives it; the faces'
-// bend records are made when missing, and each design touched is posed
-// again once.
 // One undo step holding every selected panel's bend record as it is.
 void recordbends(zdoc_tag* doc, z3dstate* s) {
   z3dundostep* undo = push3dundo(s, 1);
@@ -187,6 +184,9 @@ void recordbends(zdoc_tag* doc, z3dstate* s) {
   trim3dundo(doc);
 }
 
+// Every selected bend takes the angle the function gives it; the faces'
+// bend records are made when missing, and each design touched is posed
+// again once.
 template <class Angle>
 void applybendangles(zdoc_tag* doc, z3dstate* s, Angle angleof) {
   recordbends(doc, s);
