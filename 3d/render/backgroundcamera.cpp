@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "3d/render/dims3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/faceframe.h"
@@ -106,6 +107,8 @@ void transformmodel3d(zdoc_tag* doc, const zmatrix3d& t) {
     d->transform = multmatrix3d(d->transform, t);
     d->extentflag = 0;
   }
+  // The dimensions measure the model: they turn with it.
+  transformdims3d(doc, t);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "3d/scene/snap3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
@@ -538,4 +539,18 @@ void movedims3d(zdoc_tag* doc, float dx, float dy, float dz) {
   const vec d{dx, dy, dz};
   for (z3ddim* m : s->dims3d)
     for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) put(V(p) + d, p);
+}
+
+void transformdims3d(zdoc_tag* doc, const zmatrix3d& t) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  for (const float v : t.m)
+    if (!std::isfinite(v)) return;
+  for (z3ddim* m : s->dims3d)
+    for (float* p : {m->exts, m->exte, m->extpick, m->start, m->end, m->textpoint}) {
+      const zpt3 q = xformpt3d({p[0], p[1], p[2]}, t);
+      p[0] = q.x;
+      p[1] = q.y;
+      p[2] = q.z;
+    }
 }

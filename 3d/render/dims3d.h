@@ -8,6 +8,7 @@
 struct zdoc_tag;
 struct z3dcamera;
 struct z3ddim;
+struct zmatrix3d;
 
 // The property record the 3D dimension page exchanges: the values of the
 // first selected dimension and, per value, whether every selected one has
@@ -45,3 +46,6 @@ void placedimensionline(z3dcamera* camera, const float pick[3], const float n[3]
 int16_t nextdimnumber(zdoc_tag* doc);
 // Moves every 3D dimension of the document by a vector.
 void movedims3d(zdoc_tag* doc, float dx, float dy, float dz);
+// Carries every 3D dimension of the document with a transform of the whole
+// model (a turn as well as a move).
+void transformdims3d(zdoc_tag* doc, const zmatrix3d& t);

@@ -5,10 +5,16 @@
 #include <cstring>
 
 #include "3d/render/dragbitmap.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -160,17 +166,30 @@ bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int 
   return !list.empty();
 }
 
-bool setselectedbendangles(zdoc_tag* doc, float angle) {
-  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s == nullptr || !std::isfinite(angle)) return false;
-  bool changed = false;
-  for (const auto& e : s->bendselection)
-    for (int b = 0; b < 3; ++b)
-      if ((e.mask & (1 << b)) != 0) {
-        const float stored = e.face->bendrecord != nullptr ? e.face->bendrecord[2 + b] : kPi;
-        if (std::fabs(stored - angle) > 1e-5f) changed = true;
-      }
-  if (!changed) return false;
+namespace {
+
+float storedbendangle(const zfoldface* face, int b) {
+  return face->bendrecord != nullptr ? face->bendrecord[2 + b] : kPi;
+}
+
+// One undo step holding every selected panel's bend record as it is.
+void recordbends(zdoc_tag* doc, z3dstate* s) {
+  z3dundostep* undo = push3dundo(s, 1);
+  if (undo == nullptr) return;
+  for (const auto& e : s->bendselection) {
+    zundobend b{e.design, e.face, {0.0f, 0.0f, kPi, kPi, kPi}};
+    if (e.face->bendrecord != nullptr) std::memcpy(b.record, e.face->bendrecord, sizeof b.record);
+    undo->bends.push_back(b);
+  }
+  trim3dundo(doc);
+}
+
+// Every selected bend takes the angle the function gives it; the faces'
+// bend records are made when missing, and each design touched is posed
+// again once.
+template <class Angle>
+void applybendangles(zdoc_tag* doc, z3dstate* s, Angle angleof) {
+  recordbends(doc, s);
   std::vector<zfolddesign*> designs;
   for (const auto& e : s->bendselection) {
     float*& r = e.face->bendrecord;
@@ -181,7 +200,7 @@ bool setselectedbendangles(zdoc_tag* doc, float angle) {
       r[2] = r[3] = r[4] = kPi;
     }
     for (int b = 0; b < 3; ++b)
-      if ((e.mask & (1 << b)) != 0) r[2 + b] = angle;
+      if ((e.mask & (1 << b)) != 0) r[2 + b] = angleof(e.face, b);
     releasefacenode(doc, e.design, e.face);
     if (std::find(designs.begin(), designs.end(), e.design) == designs.end()) designs.push_back(e.design);
   }
@@ -190,11 +209,86 @@ bool setselectedbendangles(zdoc_tag* doc, float angle) {
     refolddesignfaces(doc, d);
   }
   dropdragbitmap(doc);
+}
+
+}  // namespace
+
+float panelbenddistance(const zfoldface* face, const float flat[2]) {
+  const zfacebend* t = face != nullptr ? face->facebend : nullptr;
+  if (t == nullptr) return 0.0f;
+  const float dx = flat[0] - t->origin[0], dy = flat[1] - t->origin[1];
+  // A cone's zones run out from its apex; a cylinder's across its axis, the
+  // way the rolled points are laid.
+  if (t->cone) return std::hypot(dx, dy);
+  return -(dx * t->across[0] + dy * t->across[1]);
+}
+
+float bendzonelength(const zfoldface* face, int b) {
+  const float* r = face != nullptr ? face->bendrecord : nullptr;
+  const float width = face != nullptr && face->facebend != nullptr ? std::fabs(face->facebend->width) : 0.0f;
+  const float l1 = r != nullptr && r[0] >= 0.005f ? r[0] : 0.0f;
+  const float l2 = r != nullptr && r[1] >= 0.005f ? r[1] : 0.0f;
+  float length = 0.0f;
+  if (b == 0) length = l1 > 0.0f ? l1 : width;
+  else if (b == 1) length = l1 > 0.0f ? (l2 > 0.0f ? l2 : width) - l1 : 0.0f;
+  else length = l1 > 0.0f && l2 > 0.0f ? width - l2 : 0.0f;
+  return std::isfinite(length) ? std::max(length, 0.0f) : 0.0f;
+}
+
+bool setselectedbendangles(zdoc_tag* doc, float angle) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(angle)) return false;
+  bool changed = false;
+  for (const auto& e : s->bendselection)
+    for (int b = 0; b < 3; ++b)
+      if ((e.mask & (1 << b)) != 0 && std::fabs(storedbendangle(e.face, b) - angle) > 1e-5f) changed = true;
+  if (!changed) return false;
+  applybendangles(doc, s, [&](const zfoldface*, int) { return angle; });
   return true;
 }
 
-int iSetBendAngle_impl(zdoc_tag* doc, zbendrec*, int, float degrees) {
+bool setselectedbendradius(zdoc_tag* doc, float radius) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  bool changed = false;
+  for (const auto& e : s->bendselection)
+    for (int b = 0; b < 3; ++b)
+      if ((e.mask & (1 << b)) != 0 &&
+          bendanglediffers(storedbendangle(e.face, b), bendanglefromradius(bendzonelength(e.face, b), radius)))
+        changed = true;
+  if (!changed) return false;
+  applybendangles(doc, s, [&](const zfoldface* f, int b) { return bendanglefromradius(bendzonelength(f, b), radius); });
+  iClearShadow_impl(doc);
+  return true;
+}
+
+int iSetBendAngle_impl(zdoc_tag* doc, zbendrec*, int mode, float degrees) {
+  // The shadow goes first with this mode, whether or not a bend moves.
+  if (mode == 2 && doc != nullptr && doc->foldmodel != nullptr) iClearShadow_impl(doc);
   return setselectedbendangles(doc, degrees * 0.01745329f) ? 1 : 0;
+}
+
+void iSetBendRadius_impl(zdoc_tag* doc, zbendrec*, float radius) { setselectedbendradius(doc, radius); }
+
+int iSelectBendPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr) return 0;
+  const int had = s->bendselection.empty() ? 0 : 1;
+  if (y < 0 || x < 0) return had;
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;
+  float flat[2];
+  if (!pickfaceunder(doc, &view->camera, static_cast<float>(x), static_cast<float>(y), &design, &face, flat) ||
+      face->bendshaped == 0 || face->facebend == nullptr)
+    return had;
+  const int mask = bendatdistance(face->bendrecord, panelbenddistance(face, flat));
+  const int result = togglebendselection(s, design, face, mask) ? 1 : 0;
+  // The next paint draws the panel's new highlight.
+  releasefacenode(doc, design, face);
+  // A copy draws from faces of its own kept beside its master's: all go.
+  if (design->masterp != nullptr && design->masterp != design) releasefacenodes(design);
+  dropdragbitmap(doc);
+  return result;
 }
 
 int iClearSelectBend_impl(zdoc_tag* doc) {

@@ -37,3 +37,12 @@ int bendatdistance(const float* record, float distance);
 bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int mask);
 // Every selected bend takes the angle (radians); false when none changed.
 bool setselectedbendangles(zdoc_tag* doc, float angle);
+// The distance of a flat point of a bent panel along the panel, from the
+// panel's origin, as its bend zones are measured.
+float panelbenddistance(const zfoldface* face, const float flat[2]);
+// The flat length of a bend of the panel (0, 1, 2: first to third), which
+// is its arc length once bent; 0 for a zone the panel does not have.
+float bendzonelength(const zfoldface* face, int bend);
+// Every selected bend takes the angle that gives it the radius; false
+// when none changed.
+bool setselectedbendradius(zdoc_tag* doc, float radius);

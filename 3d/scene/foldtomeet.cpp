@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "3d/scene/bends.h"
+#include "3d/scene/foldpick.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -13,6 +15,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -228,3 +231,43 @@ int foldtomeet3d(zdoc_tag* doc) {
 }
 
 int iFoldToMeet_impl() { return foldtomeet3d(getcurdoc()); }
+
+int iSetFoldToMeet_impl(int mode, int input, int x, int y, float tol) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return mode == 0 ? 0 : -1;
+  zmeetpicks& m = s->meetpicks;
+  if (mode == 0) {
+    m.lastpick = static_cast<int16_t>(input);
+    return 0;
+  }
+  if (view == nullptr || (mode != 1 && mode != 2) || input < 1 || input > 4 || !std::isfinite(tol)) return -1;
+  m.mode = static_cast<int16_t>(mode);
+  s->ftmmode = static_cast<int16_t>(mode);
+  const float px = static_cast<float>(x), py = static_cast<float>(y);
+  if (input == 2 || (mode == 2 && input == 3)) {
+    zfolddesign* d = nullptr;
+    zfold* f = nearestfold(doc, view, px, py, tol, 0.0f, false, &d);
+    zfoldface* face = f != nullptr ? (f->secondface != nullptr ? f->secondface : f->firstface) : nullptr;
+    if (face == nullptr) return -2;
+    const int k = input == 2 ? 1 : 2;
+    m.designs[k] = d;
+    m.faces[k] = face;
+    (input == 2 ? m.fold1 : m.fold2) = f;
+    float (*ends)[3] = input == 2 ? m.axis1 : m.axis2;
+    foldaxisends(f, ends[0], ends[1]);
+  } else {
+    z3dsnap hit;
+    if (!snap3d(doc, view, px, py, tol, kSnapEdgePoint, &hit) || hit.face == nullptr) return -1;
+    const int k = input == 1 ? 0 : (input == 3 && mode == 1) ? 2 : 3;
+    m.designs[k] = hit.design;
+    m.faces[k] = hit.face;
+    float (*ends)[3] = input == 1 ? m.moving : m.target;
+    for (int i = 0; i < 2; ++i)
+      for (int c = 0; c < 3; ++c) ends[i][c] = hit.ends[i][c];
+  }
+  m.lastpick = static_cast<int16_t>(input);
+  dropdragbitmap(doc);
+  return 1;
+}

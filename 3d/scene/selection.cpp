@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "3d/render/drawdesigns.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
@@ -281,6 +282,48 @@ int iSelectAllCopies_impl(zdoc_tag* doc) {
     if (std::find(masters.begin(), masters.end(), masterof(d)) != masters.end() && !design3dselected(s, d))
       toggle3ddesign(doc, d);
   refreshselstate3d(s);
+  return 1;
+}
+
+int iSplitDesignCopies_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  // The copy sets only partly selected, in design-list order of their
+  // first selected design.
+  std::vector<const zfolddesign*> partial;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!design3dselected(s, d)) continue;
+    const zfolddesign* m = masterof(d);
+    if (std::find(partial.begin(), partial.end(), m) != partial.end()) continue;
+    bool unselected = false;
+    for (const zfolddesign* e = s->designlist; e != nullptr && !unselected; e = e->next)
+      unselected = masterof(e) == m && !design3dselected(s, e);
+    if (unselected) partial.push_back(m);
+  }
+  if (partial.empty()) return 0;
+  // What a set drew from its master's buffers is let go while the set is
+  // still whole; each part builds its own afresh.
+  freedocumentgraphics(doc);
+  rebuildall3d(doc, true);
+  for (const zfolddesign* m : partial) {
+    // The selected and the unselected members become two sets; the old
+    // master heads the one it falls in, the other is headed by its first.
+    std::vector<zfolddesign*> sides[2];
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (masterof(d) == m) sides[design3dselected(s, d) ? 1 : 0].push_back(d);
+    for (auto& side : sides) {
+      zfolddesign* head = side.front();
+      for (zfolddesign* d : side)
+        if (d == m) head = d;
+      if (head != m) head->designnumber = getdesignnumber(doc, head);
+      for (zfolddesign* d : side) {
+        d->masterp = head;
+        d->designnumber = head->designnumber;
+      }
+    }
+  }
+  refreshselstate3d(s);
+  dropdragbitmap(doc);
   return 1;
 }
 

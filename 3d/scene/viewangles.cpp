@@ -4,6 +4,8 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/renderstate.h"
+#include "3d/scene/drag3d.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -91,6 +93,30 @@ void iset3dcenter_impl() {
   float lo[3], hi[3];
   designextent3d(doc, s->designlist, nullptr, true, nullptr, &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
   for (int k = 0; k < 3; ++k) s->pickuppt[k] = 0.5f * (lo[k] + hi[k]);
+}
+
+int iset3dpickup_impl(zwnddata_tag*, int x, int y, float tol) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  z3dsnap hit;
+  if (s == nullptr ||
+      !snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeEnds, &hit))
+    return 0;
+  for (int k = 0; k < 3; ++k) s->pickpt[k] = s->pickuppt[k] = hit.point[k];
+  dropdragbitmap(doc);
+  return 1;
+}
+
+int iset3dalignvec_impl(zwnddata_tag*, int x, int y, float tol) {
+  zdoc_tag* doc = getcurdoc();
+  z3dsnap hit;
+  if (doc == nullptr || doc->foldmodel == nullptr ||
+      !snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &hit))
+    return 0;
+  // Kept as picked, not made unit: the rotate-to-align turns it about the
+  // axis and needs only its direction across it.
+  for (int k = 0; k < 3; ++k) drag3d().alignref[k] = hit.ends[1][k] - hit.ends[0][k];
+  return 1;
 }
 
 void ishow3daxes_impl(int on) {

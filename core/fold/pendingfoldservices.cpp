@@ -8,25 +8,17 @@
 
 
 
-int iSetFoldToMeet_impl(int, int, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
 
 void idragfoldinit_impl() {
   setmsg("NOTIMP");
 }
 
-int iSelectBendPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
-void iSetBendRadius_impl(zdoc_tag*, zbendrec*, float) {
-  setmsg("NOTIMP");
-}
+
+
 
 
 

@@ -86,15 +86,6 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
 
 
 
-int iset3dalignvec_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -104,10 +95,8 @@ int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
 
 
 
-int iSplitDesignCopies_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
+
 
 void iaddfolded_impl(z3daddrec*) {
   setmsg("NOTIMP");

@@ -14,6 +14,7 @@ struct zfold;
 struct zdesignrange;
 struct zlinkentry;
 struct z3dstate;
+struct zfoldface;
 
 // One fold's angle before a change.
 struct zundoangle {
@@ -45,6 +46,13 @@ struct zundopart {
   uint8_t hasvectors;
   std::vector<float> vectors;
 };
+// A bent panel's bend record before a change (limits, then the three
+// angles; a face that had none counts as flat).
+struct zundobend {
+  zfolddesign* design;
+  zfoldface* face;
+  float record[5];
+};
 struct z3dundostep {
   int16_t state = 0;
   std::vector<zundopose> poses;
@@ -65,6 +73,7 @@ struct z3dundostep {
   // Glue links whose glued state the step turned over (not owned): applying
   // the step turns them back.
   std::vector<zlinkentry*> gluelinks;
+  std::vector<zundobend> bends;         // bend records before a bend change
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

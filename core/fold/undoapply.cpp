@@ -2,9 +2,12 @@
 // the values on the other side of its change; applying it exchanges them
 // with the live ones, so the same step goes back again the other way.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "core/fold/bendpose.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -232,6 +235,21 @@ int apply3dundo(int mode) {
   }
 
   for (auto e = step->dims.rbegin(); e != step->dims.rend(); ++e) applydimundo(s, &*e);
+  std::vector<zfolddesign*> bent;
+  for (zundobend& b : step->bends) {
+    if (b.face == nullptr || b.design == nullptr || !designexists(doc, b.design)) continue;
+    float*& r = b.face->bendrecord;
+    if (r == nullptr) {
+      r = static_cast<float*>(std::calloc(5, sizeof(float)));
+      if (r == nullptr) continue;
+      r[2] = r[3] = r[4] = 3.14159265f;
+    }
+    for (int i = 0; i < 5; ++i) std::swap(r[i], b.record[i]);
+    releasefacenode(doc, b.design, b.face);
+    addchanged(&bent, b.design);
+    addchanged(&changed, b.design);
+  }
+  for (zfolddesign* d : bent) updatebendfaces(doc, d);
   for (zundopart& part : step->parts) {
     if (part.model < 0 || part.model >= static_cast<int32_t>(s->scene.models.size())) continue;
     z3dmodel& m = s->scene.models[static_cast<size_t>(part.model)];

@@ -9,9 +9,12 @@
 
 #include "../renderfixture.h"
 #include "3d/render/backgroundcamera.h"
+#include "3d/render/dims3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/measure3d.h"
 
 namespace {
 
@@ -241,6 +244,38 @@ TEST_F(BackgroundCamera, RandomCornersStayBoundedAndFinite) {
   }
   // A fair share of random quadrilaterals has a perspective.
   EXPECT_GT(solved, 0);
+}
+
+TEST_F(BackgroundCamera, ATurnedModelTakesItsDimensionsAlong) {
+  zfolddesign* d = carton();
+  d->transform = kIdentity3d;
+  // A dimension along the carton's long side, its text above the middle.
+  z3ddim* dim = new z3ddim;
+  const float start[3] = {15, -10, 0}, end[3] = {115, -10, 0};
+  std::memcpy(dim->start, start, sizeof start);
+  std::memcpy(dim->end, end, sizeof end);
+  std::memcpy(dim->exts, start, sizeof start);
+  std::memcpy(dim->exte, end, sizeof end);
+  const float text[3] = {65, -12, 0};
+  std::memcpy(dim->textpoint, text, sizeof text);
+  state()->dims3d.push_back(dim);
+  photo ph;
+  float p[4][2];
+  ph.rectangle(0, 2500, 300, 900, p);
+  z3dcamera cam{};
+  ASSERT_EQ(solve(ph, 300, 900, p, 4, &cam), 1);
+  ASSERT_LT(std::fabs(d->transform.m[0]), 0.5f);  // the model was turned
+  // Every point of the dimension went where the same turn takes the
+  // carton's points: x to y, y to -x.
+  const zpt3 s = xformpt3d({start[0], start[1], start[2]}, d->transform);
+  const zpt3 t = xformpt3d({text[0], text[1], text[2]}, d->transform);
+  EXPECT_NEAR(dim->start[0], s.x, 1e-3f);
+  EXPECT_NEAR(dim->start[1], s.y, 1e-3f);
+  EXPECT_NEAR(dim->textpoint[0], t.x, 1e-3f);
+  EXPECT_NEAR(dim->textpoint[1], t.y, 1e-3f);
+  EXPECT_NEAR(dim->end[1] - dim->start[1], 100.0f, 1e-3f);
+  EXPECT_NEAR(dim->end[0] - dim->start[0], 0.0f, 1e-3f);
+  EXPECT_NEAR(dim->exte[1] - dim->exts[1], 100.0f, 1e-3f);
 }
 
 }  // namespace

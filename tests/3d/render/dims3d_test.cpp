@@ -9,6 +9,7 @@
 #include "../renderfixture.h"
 #include "3d/render/dims3d.h"
 #include "3d/scene/projection.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
 #include "core/model/work.h"
@@ -269,6 +270,30 @@ TEST_F(Dims3d, PropertiesOfASelection) {
   EXPECT_EQ(std::strlen(b->text), 130u);
   EXPECT_EQ(b->textlen, 130);
   EXPECT_TRUE(messageblank()) << std::string(gwork->messagecode, 6);
+}
+
+TEST_F(Dims3d, PropertiesWithoutASelectionMakeNoStepAndAnUnknownFontIs20) {
+  points(0, 0, 0, 100);
+  ASSERT_EQ(imake3dDimension_impl(nullptr, 1, 400, 300), 1);
+  const int steps = undorecords3d(doc_);
+  zdimrec3d r;
+  std::memset(&r, 0, sizeof r);
+  r.same[0] = 1;
+  std::strcpy(r.fontname, "NOSUCHFACE");
+  std::strcpy(r.fontweight, "NOSUCHFONT");
+  r.same[3] = 1;
+  r.ndec = 5;
+  iset3dDimProperties_impl(&r);
+  EXPECT_EQ(undorecords3d(doc_), steps);
+  z3ddim* d = last();
+  EXPECT_NE(d->ndec, 5);
+  toggledimselection(doc_, d);
+  d->dimtyp = 7;
+  iset3dDimProperties_impl(&r);
+  EXPECT_EQ(undorecords3d(doc_), steps + 1);
+  EXPECT_EQ(d->dimtyp, 20);
+  EXPECT_EQ(d->ndec, 5);
+  EXPECT_TRUE(messageblank());
 }
 
 }  // namespace

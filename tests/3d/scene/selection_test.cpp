@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../renderfixture.h"
+#include "3d/scene/designset.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
 #include "core/fold/designmoves.h"
@@ -111,6 +112,38 @@ TEST_F(SceneSelect, CopiesOfAPartlySelectedSetAreAdded) {
   state()->selshown = 0;
   EXPECT_EQ(iset3dSelectPurple_impl(doc_), 1);
   EXPECT_EQ(iset3dSelectPurple_impl(doc_), 0);
+}
+
+TEST_F(SceneSelect, SplittingCopiesMakesTheSelectedASetOfTheirOwn) {
+  a_->masterp = a_;
+  zfolddesign* b = duplicatedesign(doc_, a_);
+  zfolddesign* c = duplicatedesign(doc_, a_);
+  zfolddesign* d = duplicatedesign(doc_, a_);
+  ASSERT_EQ(d->masterp, a_);
+  // Nothing partly selected: nothing to split.
+  EXPECT_EQ(iSplitDesignCopies_impl(doc_), 0);
+  toggle3ddesign(doc_, c);
+  toggle3ddesign(doc_, d);
+  EXPECT_EQ(iSplitDesignCopies_impl(doc_), 1);
+  // The unselected keep their master; the selected are headed by the
+  // first of them.
+  EXPECT_EQ(a_->masterp, a_);
+  EXPECT_EQ(b->masterp, a_);
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(d->masterp, c);
+  int copies = -1, selected = -1;
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
+  EXPECT_EQ(copies, 2);
+  // The master selected alone: it stays master of itself, its copy heads
+  // the rest.
+  toggle3ddesign(doc_, c);
+  toggle3ddesign(doc_, d);
+  toggle3ddesign(doc_, a_);
+  EXPECT_EQ(iSplitDesignCopies_impl(doc_), 1);
+  EXPECT_EQ(a_->masterp, a_);
+  EXPECT_EQ(b->masterp, b);
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(iSplitDesignCopies_impl(doc_), 0);
 }
 
 }  // namespace
