@@ -1307,6 +1307,7 @@ class Sweep : public Estimator {
     zdoc_tag* d = design(file);
     d->rootsection = newnamedtreenode("");
     zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    lastgeom = g;
     const std::vector<zcoord_tag> p(corners);
     for (size_t k = 0; k < p.size(); ++k) {
       const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
@@ -1314,6 +1315,7 @@ class Sweep : public Estimator {
     }
     return d;
   }
+  zitemtree* lastgeom = nullptr;
   void prepare() {
     iILInitStatus(&doc);
     iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -1935,6 +1937,79 @@ TEST_F(NestDistances, AtMostFortyEightEdgesTheShortestDroppedFirst) {
   EXPECT_NEAR(edges.front(), 0, 1e-3f);
   EXPECT_NEAR(edges[1], 15.5f, 1e-3f);
   EXPECT_NEAR(edges.back(), 100, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NestDistances, AFollowerInLineLinesItsLongEdgesUp) {
+  // 30 high with a bump 60 high over its first 20 across; a small notch up
+  // into the bottom at 60. A follower after itself clears the bump from 20
+  // across on, 30 along; sliding least it sits where the notch first meets
+  // the leader's right end, at 38, unless a long edge of the follower can
+  // meet one of the leader's within the room it has there.
+  const std::initializer_list<zcoord_tag> outline = {{0, 0},    {58, 0},   {60, 1},  {62, 0},
+                                                     {100, 0},  {100, 30}, {20, 30}, {20, 60},
+                                                     {0, 60}};
+  auto low = [](const zlaynest* list) {
+    const zlaynest* best = nullptr;
+    for (const zlaynest* n = list; n != nullptr; n = n->next)
+      if (n->followerrev == 0 && std::fabs(n->along - 30) < 0.01f && (best == nullptr || n->across < best->across))
+        best = n;
+    return best;
+  };
+  zdoc_tag* plain = shape("S.ARD", outline);
+  zdoc_tag* edged = shape("S2.ARD", outline);
+  additemnode(edged, line(1000, 45, 2, 45, 12), lastgeom, nullptr);
+  additemnode(edged, line(1001, 45, 15, 45, 25), lastgeom, nullptr);
+  prepare();
+  for (const bool edge : {false, true}) {
+    SCOPED_TRACE(edge);
+    int index = -1;
+    for (int k = 0; k < ctx()->ndesigns; ++k)
+      if (ctx()->designrecs[k]->document == (edge ? edged : plain)) index = k;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(ctx()->designrecs[index]->nedges, edge ? 3 : 2);
+    zlaynest* list = sweepnest(&doc, index, index, 1, 0, 0.0f);
+    const zlaynest* n = low(list);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->across, edge ? 45 : 38, 0.01f);
+    releasenestlist(&list);
+  }
+}
+
+TEST_F(NestDistances, ATurnedPartnerWithNoRoomToFitIsMeasuredAgain) {
+  const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  (void)t;
+  zlaynest* keep[2] = {d->nests[0][0], d->nests[1][0]};
+  // The first turns its follower at 30; the only unturned partner after a
+  // turned leader sits at 5 with ranges that cannot cancel the offsets.
+  zlaynest* first = newnestrecord();
+  first->followerrev = 1;
+  first->across = first->rangelow = first->rangehigh = 30;
+  zlaynest* partner = newnestrecord();
+  partner->across = partner->rangelow = partner->rangehigh = 5;
+  partner->along = 5;
+  partner->quality = 1;
+  d->nests[0][0] = first;
+  d->nests[1][0] = partner;
+  d->chosen[0][0] = first;
+  d->chosen[1][0] = nullptr;
+  EXPECT_TRUE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], partner);
+  EXPECT_FLOAT_EQ(partner->across, -30);
+  // Flat on the turned leader's flat top: no room along at all.
+  EXPECT_NEAR(partner->along, 0, 1e-3f);
+  EXPECT_NEAR(partner->quality, 1 - 5.0f / 120, 1e-4f);
+  EXPECT_EQ(partner->usable, 1);
+  d->nests[0][0] = keep[0];
+  d->nests[1][0] = keep[1];
+  d->chosen[0][0] = d->chosen[1][0] = nullptr;
+  releasenestlist(&first);
+  releasenestlist(&partner);
 }
 
 }  // namespace
