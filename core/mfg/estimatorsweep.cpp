@@ -364,10 +364,12 @@ zlaynest* sweepdesigns(zlayestim* c, const zlaydesign* leader, const zlaydesign*
     for (zlaynest* n = head; n != nullptr; n = n->next) {
       if (std::fabs(n->across) < 0.005f) continue;
       float slack = 0.0f;
-      const float correction = nestdistance(leader, leaderturned, follower, n, n->manual != 0 ? nullptr : &slack);
+      // A follower held at its offset (by hand or by the caller) stays there.
+      const bool held = fixed || n->manual != 0;
+      const float correction = nestdistance(leader, leaderturned, follower, n, held ? nullptr : &slack);
       n->along -= correction;
       n->quality -= correction / (2.0f * leader->length);
-      if (n->manual == 0) {
+      if (!held) {
         n->across += slack;
         n->rangelow += slack;
         n->rangehigh += slack;
