@@ -374,6 +374,9 @@ zlaynest* sweepdesigns(zlayestim* c, const zlaydesign* leader, const zlaydesign*
         n->rangelow += slack;
         n->rangehigh += slack;
       }
+      // Room the profiles did not see (two steps meeting edge to edge) holds
+      // at this offset alone: the follower may not move across from it.
+      if (correction > 0.005f) n->rangelow = n->rangehigh = n->across;
     }
   for (zlaynest* n = head; n != nullptr; n = n->next) nestgaps(leader, leaderturned, follower, n);
   sortnests(&head);

@@ -1979,6 +1979,23 @@ TEST_F(NestDistances, AFollowerInLineLinesItsLongEdgesUp) {
   }
 }
 
+TEST_F(NestDistances, TwoLsTurnedCloseIntoARectangleOnTheirOutlines) {
+  // Turned at 100 across the follower's steps meet the leader's edge to
+  // edge: 90 along, where the profiles, taking each step's higher side,
+  // ask for 120. The room holds at that offset alone.
+  shape("L.ARD", {{0, 0}, {100, 0}, {100, 30}, {50, 30}, {50, 60}, {0, 60}});
+  prepare();
+  zlaynest* list = sweepnest(&doc, 0, 0, 2, 0, 0.0f);
+  const zlaynest* closed = nullptr;
+  for (const zlaynest* n = list; n != nullptr; n = n->next)
+    if (std::fabs(n->across - 100) < 0.01f) closed = n;
+  ASSERT_NE(closed, nullptr);
+  EXPECT_NEAR(closed->along, 90, 1e-2f);
+  EXPECT_FLOAT_EQ(closed->rangelow, closed->across);
+  EXPECT_FLOAT_EQ(closed->rangehigh, closed->across);
+  releasenestlist(&list);
+}
+
 TEST_F(NestDistances, ATurnedPartnerWithNoRoomToFitIsMeasuredAgain) {
   const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
   zlayestim* c = ctx();
