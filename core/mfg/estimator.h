@@ -12,6 +12,7 @@
 
 struct zdoc_tag;
 struct zlayestim;
+struct zitem;
 
 constexpr int kEstMaxDesigns = 32;
 constexpr int kEstMaxItems = 100;
@@ -19,6 +20,7 @@ constexpr int kEstMaxGroups = 100;
 constexpr int kEstItemNameSize = 64;
 // Names are cut at the first character boundary at or after this many bytes.
 constexpr int kEstItemNameCut = 61;
+constexpr int kEstMaxEdges = 48;
 
 struct zlaydesign;
 struct zlaynest;
@@ -67,6 +69,9 @@ struct zlaydesign {
   float total;
   // The outline under the layout transform, its sides and profiles.
   zoutlinerecord outline;
+  // Across positions of the long straight rules running along the row.
+  float edges[kEstMaxEdges];
+  int16_t nedges;
   zlaydesign* next;       // pool link
 };
 
@@ -307,6 +312,29 @@ zlaynest* sweepnest(zdoc_tag* doc, int leader, int follower, int combination, in
 // nests); with an offset the follower is held at that across offset.
 zlaynest* sweepdesigns(zlayestim* context, const zlaydesign* leader, const zlaydesign* follower, int combination,
                        int flags, float gutter, const float* offset);
+// The room along (positive: the follower could come that much closer) that
+// the outline chains leave at the nest, the follower's lower side measured
+// up from the leader's upper side; 0 when they share no stretch across.
+// With slack asked for, a follower sticking out beyond the leader at one
+// end only is tried moved across in line with it there; the move goes into
+// *slack (the room then measured there) when it costs at most 0.1 along.
+float nestdistance(const zlaydesign* leader, bool leaderturned, const zlaydesign* follower, const zlaynest* n,
+                   float* slack);
+// The same against the leader's row: copies of the leader at multiples of
+// step across (moved by as many shifts along), joined into one side, cut
+// where neighbours cross and closed straight where they leave room.
+float closednestdistance(const zlaydesign* leader, bool leaderturned, const zlaydesign* follower,
+                         const zlaynest* n, float step, float shift);
+// Two chains running left to right, the second starting inside the first:
+// cut at their first crossing along the first, which then ends there while
+// the second starts there. False (both unchanged) when they do not cross.
+bool cutchains(zitem** first, zitem** second);
+// The design's long straight rules running along the row (longer than 5, at
+// most 0.1 out of true, of the cutting and creasing kinds) by across
+// position, lengths of one position summed; a position counts at the
+// design's across edges or when more than one rule makes it. At most 48
+// are kept, the shortest dropped first. The design must be prepared.
+void edgepositions(zlaydesign* design);
 // The four combinations of designs a and b made into both designs' lists;
 // the nests made are added to count.
 void nestpair(zdoc_tag* doc, int a, int b, float gutter, int* count);

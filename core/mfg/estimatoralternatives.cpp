@@ -140,10 +140,23 @@ bool refitnest(zlayestim* c, int i) {
       bestscore = score;
     }
   }
-  // Without a fitting partner the turned leader's list is left as chosen:
-  // moving a partner outside its free range would need its distance
-  // measured again on the outlines.
-  if (best == nullptr) return false;
+  if (best == nullptr) {
+    // No partner fits: the first that keeps the follower unturned is held
+    // at the opposite offset and its distance measured there again.
+    zlaynest* m = d->nests[1][i];
+    while (m != nullptr && m->followerrev != 0) m = m->next;
+    if (m == nullptr) return false;
+    m->across = -first->across;
+    if (std::fabs(m->across) >= kOverhangTolerance && d->length > 0.0f) {
+      const float correction = nestdistance(d, true, d, m, nullptr);
+      m->along -= correction;
+      m->quality -= correction / (2.0f * d->length);
+    }
+    const bool changed = d->chosen[1][i] != m;
+    d->chosen[1][i] = m;
+    m->usable = 1;
+    return changed;
+  }
   const float mismatch = -first->across - best->across;
   if (within(best, best->across + mismatch)) best->across += mismatch;
   else first->across += mismatch;

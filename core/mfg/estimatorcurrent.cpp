@@ -95,6 +95,7 @@ void preparedesign(zdoc_tag* doc, int index) {
     for (auto& pick : side) pick = nullptr;
   d->outline.wantvariants = c->usebleed != 0 ? 1 : 0;
   if (dd != nullptr) designoutlinerecord(dd, kOutlineWith99, mirrored, &t, 0.0f, &d->outline);
+  edgepositions(d);
   d->effectivearea = (d->length - (d->nestgains[0] + d->nestgains[1]) / 2.0f) * d->height;
 }
 

@@ -162,6 +162,30 @@ std::vector<float> offsetsin(const zfacing& f, float low, float high) {
 
 bool samedesign(const zlaydesign* a, const zlaydesign* b) { return a == b; }
 
+// The offsets at which one of the follower's long edges meets one of the
+// leader's (the follower laid as the leader), ascending.
+std::vector<float> edgealignments(const zlaydesign* d) {
+  std::vector<float> out;
+  for (int i = 0; i < d->nedges; ++i)
+    for (int j = 0; j < d->nedges; ++j) out.push_back(d->edges[i] - d->edges[j]);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end(), [](float a, float b) { return b - a < 0.005f; }), out.end());
+  return out;
+}
+
+// Of the values within [low, high] the one nearest to at; at when none.
+float nearestin(const std::vector<float>& values, float at, float low, float high) {
+  const auto from = std::lower_bound(values.begin(), values.end(), low - 0.0005f);
+  float best = at;
+  float bestd = 1e30f;
+  for (auto it = from; it != values.end() && *it <= high + 0.0005f; ++it)
+    if (std::fabs(*it - at) < bestd) {
+      bestd = std::fabs(*it - at);
+      best = *it;
+    }
+  return best;
+}
+
 zlaynest* newcandidate(float across, bool followerturned) {
   zlaynest* n = newnestrecord();
   n->along = kNoNest;
@@ -260,17 +284,20 @@ zlaynest* sweepdesigns(zlayestim* c, const zlaydesign* leader, const zlaydesign*
   // makes it worth keeping.
   const float boxes = (leaderturned ? -leader->outline.extent[2] : leader->outline.extent[3]) -
                       (followerturned ? -follower->outline.extent[3] : follower->outline.extent[2]);
+  // A design following itself in the same orientation lines its long edges
+  // up where its free room allows: the offsets that do so.
+  const std::vector<float> aligned = itself && !fixed ? edgealignments(leader) : std::vector<float>{};
   for (size_t k = 0; k < offsets.size(); ++k) {
     const float p = kept[k];
     if (p >= kNoNest) continue;
-    const float o = offsets[k];
-    const float d = o - centre;
-    // The offsets around o at which the follower still clears at p; a
-    // follower wedged into less room than a gutter's width to either side
+    // The offsets around this one at which the follower still clears at p;
+    // a follower wedged into less room than a gutter's width to either side
     // pays for it.
     size_t lo = k, hi = k;
     while (lo > 0 && kept[lo - 1] <= p + 0.005f) --lo;
     while (hi + 1 < offsets.size() && kept[hi + 1] <= p + 0.005f) ++hi;
+    const float o = nearestin(aligned, offsets[k], offsets[lo], offsets[hi]);
+    const float d = o - centre;
     const float room = offsets[hi] - offsets[lo];
     const float penalty = !manual && room < 2.0f * std::max(gutter, kSweepMargin) - 0.005f ? 10.0f : 0.0f;
     float cost[4];
@@ -330,6 +357,27 @@ zlaynest* sweepdesigns(zlayestim* c, const zlaydesign* leader, const zlaydesign*
       link = &n->next;
     }
   }
+  // A design after itself is measured again on its outline chains: the
+  // profiles sample its arcs, and a follower sticking out to one side may
+  // come back into line for next to nothing.
+  if (samedesign(leader, follower) && leader->length > 0.0f)
+    for (zlaynest* n = head; n != nullptr; n = n->next) {
+      if (std::fabs(n->across) < 0.005f) continue;
+      float slack = 0.0f;
+      // A follower held at its offset (by hand or by the caller) stays there.
+      const bool held = fixed || n->manual != 0;
+      const float correction = nestdistance(leader, leaderturned, follower, n, held ? nullptr : &slack);
+      n->along -= correction;
+      n->quality -= correction / (2.0f * leader->length);
+      if (!held) {
+        n->across += slack;
+        n->rangelow += slack;
+        n->rangehigh += slack;
+      }
+      // Room the profiles did not see (two steps meeting edge to edge) holds
+      // at this offset alone: the follower may not move across from it.
+      if (correction > 0.005f) n->rangelow = n->rangehigh = n->across;
+    }
   for (zlaynest* n = head; n != nullptr; n = n->next) nestgaps(leader, leaderturned, follower, n);
   sortnests(&head);
   return head;

@@ -96,6 +96,9 @@ void nestshape(zlayestim* c, zdoc_tag* design, const ztransform_tag& transform, 
   shape->outline.wantvariants = usebleed;
   designoutlinerecord(design, kOutlineWith99, mirrors, &t, 0.0f, &shape->outline);
   shape->outlinearea = std::fabs(shape->outline.area);
+  const float m[6] = {t.tx, t.ty, t.m11, t.m12, t.m21, t.m22};
+  std::memcpy(shape->transform, m, sizeof m);
+  edgepositions(shape);
   zlaynest* combos[3];
   for (int k = 0; k < 3; ++k) combos[k] = sweepdesigns(c, shape, shape, k + 1, kSweepSheetNest, gap, nullptr);
   zlaynest* fourth = copyflagged(combos[0]);
@@ -246,10 +249,17 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
     nest->xbackstep = -m2->along - gx;
     nest->xbackshifty = m2across;
     nest->xturn[0] = nest->xturn[1] = tx ? 1 : 0;
+    // A turned partner above faces the whole row below, not the one-up
+    // alone: both distances measured again against the row at the x step.
+    float n1along = n1->along, m1along = m1->along;
+    if (ty) {
+      n1along -= closednestdistance(&along, false, &along, n1, nest->xstep, nest->xpartnershifty);
+      m1along -= closednestdistance(&along, true, &along, m1, nest->xstep, nest->xpartnershifty);
+    }
     nest->ypartnershiftx = n1across;
-    nest->ystep = gy1 + n1->along;
+    nest->ystep = gy1 + n1along;
     nest->ybackshiftx = -m1across;
-    nest->ybackstep = -m1->along - gy;
+    nest->ybackstep = -m1along - gy;
     nest->yturn[0] = nest->yturn[1] = ty ? 1 : 0;
     // The one-up's own extent, and for a fresh placement its lower left on
     // the box's.

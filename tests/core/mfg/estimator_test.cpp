@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
@@ -1306,6 +1307,7 @@ class Sweep : public Estimator {
     zdoc_tag* d = design(file);
     d->rootsection = newnamedtreenode("");
     zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    lastgeom = g;
     const std::vector<zcoord_tag> p(corners);
     for (size_t k = 0; k < p.size(); ++k) {
       const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
@@ -1313,6 +1315,7 @@ class Sweep : public Estimator {
     }
     return d;
   }
+  zitemtree* lastgeom = nullptr;
   void prepare() {
     iILInitStatus(&doc);
     iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -1761,6 +1764,269 @@ TEST_F(Plans, TheSearchRunsAPassForEachMixOfNests) {
   EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, nests.made - nests.free);
   EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
   EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+class NestDistances : public Sweep {
+ protected:
+  const zlaydesign* prepared(const char* file, std::initializer_list<zcoord_tag> corners) {
+    shape(file, corners);
+    prepare();
+    return ctx()->designrecs[0];
+  }
+  // The rectangle 100 by 60 and its section for more lines.
+  zitemtree* rectangle() {
+    zdoc_tag* d = design("R.ARD");
+    d->rootsection = newnamedtreenode("");
+    zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    const float p[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    for (int k = 0; k < 4; ++k) additemnode(d, line(100 * (k + 1), p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), g, nullptr);
+    rect = d;
+    return g;
+  }
+  zdoc_tag* rect = nullptr;
+  static zlaynest held(float across, float along, int followerrev = 0) {
+    zlaynest n{};
+    n.across = across;
+    n.along = along;
+    n.followerrev = static_cast<uint8_t>(followerrev);
+    return n;
+  }
+};
+
+TEST_F(NestDistances, RoomLeftOnTheOutlineChains) {
+  const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  const struct {
+    float across, along;
+    int rev;
+    float room;
+  } cases[] = {
+      {30, 50, 0, 8},     // the flat bottom over the slope, highest at 30
+      {0, 60, 0, 0},      // straight behind, touching
+      {-20, 55, 0, -5},   // over the leader's top corner
+      {100, 60, 1, 0},    // turned, closing the box
+      {100, 70, 1, 10},
+  };
+  for (const auto& c : cases) {
+    const zlaynest n = held(c.across, c.along, c.rev);
+    EXPECT_NEAR(nestdistance(t, false, t, &n, nullptr), c.room, 1e-3f) << c.across << " " << c.along;
+  }
+  // Beside the leader they share no stretch: nothing to correct.
+  const zlaynest off = held(150, 10);
+  EXPECT_FLOAT_EQ(nestdistance(t, false, t, &off, nullptr), 0);
+}
+
+TEST_F(NestDistances, AFollowerStickingOutComesBackIntoLineWhenItCostsNothing) {
+  const zlaydesign* r = prepared("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  float slack = 1;
+  const zlaynest out = held(10, 61);
+  EXPECT_NEAR(nestdistance(r, false, r, &out, &slack), 1, 1e-3f);
+  EXPECT_NEAR(slack, -10, 1e-3f);
+  const zlaynest under = held(-25, 60);
+  EXPECT_NEAR(nestdistance(r, false, r, &under, &slack), 0, 1e-3f);
+  EXPECT_NEAR(slack, 25, 1e-3f);
+  releaseestimcontext(&doc);
+}
+
+TEST_F(NestDistances, TheSlackIsRefusedWhenItCostsAlong) {
+  const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  // In line at 0 the follower would need 18 more along.
+  float slack = 1;
+  const zlaynest n = held(30, 42);
+  EXPECT_NEAR(nestdistance(t, false, t, &n, &slack), 0, 1e-3f);
+  EXPECT_FLOAT_EQ(slack, 0);
+  // The sweep's own nests of the triangle after itself agree with the chains.
+  for (const zlaynest* m = t->nests[0][0]; m != nullptr; m = m->next) {
+    if (m->manual != 0) continue;
+    EXPECT_NEAR(nestdistance(t, false, t, m, nullptr), 0, 0.05f) << m->across << " " << m->along;
+  }
+}
+
+TEST_F(NestDistances, TheClosedRowMeetsTheNeighbours) {
+  const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  // A flat follower at 80 across clears the leader's slope by 18 but runs
+  // into the next triangle of the row at 100, whose top is 60 high there.
+  const zlaynest n = held(80, 30);
+  EXPECT_NEAR(nestdistance(t, false, t, &n, nullptr), 18, 1e-3f);
+  EXPECT_NEAR(closednestdistance(t, false, t, &n, 100, 0), -30, 1e-3f);
+  // The turned partner closing the box touches the row along its slope.
+  const zlaynest turned = held(100, 60, 1);
+  EXPECT_NEAR(closednestdistance(t, false, t, &turned, 100, 0), 0, 1e-3f);
+  // No step: the plain measure.
+  EXPECT_NEAR(closednestdistance(t, false, t, &n, 0, 0), 18, 1e-3f);
+}
+
+TEST_F(NestDistances, ChainsCutAtTheirFirstCrossing) {
+  auto chain = [](std::initializer_list<zcoord_tag> p) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const std::vector<zcoord_tag> v(p);
+    for (size_t k = 0; k + 1 < v.size(); ++k) appenditemtail(line(0, v[k].x, v[k].y, v[k + 1].x, v[k + 1].y), &head, &tail);
+    return head;
+  };
+  zitem* a = chain({{0, 0}, {10, 10}, {20, 10}});
+  zitem* b = chain({{5, 20}, {8, 12}, {12, 4}, {30, 4}});
+  ASSERT_TRUE(cutchains(&a, &b));
+  zcoord_tag s, e;
+  chainends(a, &s, &e);
+  // (0, 0) to (10, 10) meets (8, 12) to (12, 4) at 28 / 3.
+  EXPECT_NEAR(e.x, 28.0f / 3, 1e-3f);
+  EXPECT_NEAR(e.y, 28.0f / 3, 1e-3f);
+  EXPECT_EQ(a->next, nullptr);
+  chainends(b, &s, &e);
+  EXPECT_NEAR(s.x, 28.0f / 3, 1e-3f);
+  EXPECT_NEAR(s.y, 28.0f / 3, 1e-3f);
+  EXPECT_NEAR(e.x, 30, 1e-3f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+  // Apart: both left as they were.
+  a = chain({{0, 0}, {10, 0}});
+  b = chain({{5, 5}, {15, 5}});
+  EXPECT_FALSE(cutchains(&a, &b));
+  EXPECT_EQ(a->next, nullptr);
+  EXPECT_EQ(b->next, nullptr);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST_F(NestDistances, LongEdgesAlongTheRow) {
+  zitemtree* g = rectangle();
+  zdoc_tag* d = rect;
+  int number = 1000;
+  auto add = [&](float x0, float y0, float x1, float y1, int16_t rule = 1) {
+    additemnode(d, line(number++, x0, y0, x1, y1, rule), g, nullptr);
+  };
+  add(50, 10, 50, 30);        // one line inside: not an edge
+  add(30, 5, 30, 15);         // two in one line: an edge of 20
+  add(30.002f, 20, 30.002f, 30, 2);
+  add(70, 5, 70, 9);          // too short, twice
+  add(70, 20, 70, 24);
+  add(40, 5, 40.2f, 25);      // too far out of true, twice
+  add(40, 30, 40.2f, 50);
+  add(60, 5, 60, 25, 7);      // a rule type that makes no edge, twice
+  add(60, 30, 60, 50, 7);
+  prepare();
+  const zlaydesign* r = ctx()->designrecs[0];
+  std::vector<float> edges(r->edges, r->edges + r->nedges);
+  ASSERT_EQ(edges.size(), 3u) << ::testing::PrintToString(edges);
+  EXPECT_NEAR(edges[0], 0, 1e-3f);
+  EXPECT_NEAR(edges[1], 30, 1e-2f);
+  EXPECT_NEAR(edges[2], 100, 1e-3f);
+}
+
+TEST_F(NestDistances, AtMostFortyEightEdgesTheShortestDroppedFirst) {
+  zitemtree* g = rectangle();
+  zdoc_tag* d = rect;
+  int number = 1000;
+  // Pairs of lines at 1.5, 2.5, ... 60.5 across, the pair at k 5 + k long in
+  // all; a line of a pair at 5 or below is too short to count.
+  for (int k = 1; k <= 60; ++k) {
+    const float x = static_cast<float>(k) + 0.5f;
+    const float len = 2.5f + 0.5f * static_cast<float>(k);
+    additemnode(d, line(number++, x, 0.5f, x, 0.5f + len), g, nullptr);
+    additemnode(d, line(number++, x, 27, x, 27 + len), g, nullptr);
+  }
+  prepare();
+  const zlaydesign* r = ctx()->designrecs[0];
+  ASSERT_EQ(r->nedges, kEstMaxEdges);
+  // The two sides (60 each) and the 46 longest pairs stay: from 15.5 on.
+  std::vector<float> edges(r->edges, r->edges + r->nedges);
+  EXPECT_NEAR(edges.front(), 0, 1e-3f);
+  EXPECT_NEAR(edges[1], 15.5f, 1e-3f);
+  EXPECT_NEAR(edges.back(), 100, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NestDistances, AFollowerInLineLinesItsLongEdgesUp) {
+  // 30 high with a bump 60 high over its first 20 across; a small notch up
+  // into the bottom at 60. A follower after itself clears the bump from 20
+  // across on, 30 along; sliding least it sits where the notch first meets
+  // the leader's right end, at 38, unless a long edge of the follower can
+  // meet one of the leader's within the room it has there.
+  const std::initializer_list<zcoord_tag> outline = {{0, 0},    {58, 0},   {60, 1},  {62, 0},
+                                                     {100, 0},  {100, 30}, {20, 30}, {20, 60},
+                                                     {0, 60}};
+  auto low = [](const zlaynest* list) {
+    const zlaynest* best = nullptr;
+    for (const zlaynest* n = list; n != nullptr; n = n->next)
+      if (n->followerrev == 0 && std::fabs(n->along - 30) < 0.01f && (best == nullptr || n->across < best->across))
+        best = n;
+    return best;
+  };
+  zdoc_tag* plain = shape("S.ARD", outline);
+  zdoc_tag* edged = shape("S2.ARD", outline);
+  additemnode(edged, line(1000, 45, 2, 45, 12), lastgeom, nullptr);
+  additemnode(edged, line(1001, 45, 15, 45, 25), lastgeom, nullptr);
+  prepare();
+  for (const bool edge : {false, true}) {
+    SCOPED_TRACE(edge);
+    int index = -1;
+    for (int k = 0; k < ctx()->ndesigns; ++k)
+      if (ctx()->designrecs[k]->document == (edge ? edged : plain)) index = k;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(ctx()->designrecs[index]->nedges, edge ? 3 : 2);
+    zlaynest* list = sweepnest(&doc, index, index, 1, 0, 0.0f);
+    const zlaynest* n = low(list);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->across, edge ? 45 : 38, 0.01f);
+    releasenestlist(&list);
+  }
+}
+
+TEST_F(NestDistances, TwoLsTurnedCloseIntoARectangleOnTheirOutlines) {
+  // Turned at 100 across the follower's steps meet the leader's edge to
+  // edge: 90 along, where the profiles, taking each step's higher side,
+  // ask for 120. The room holds at that offset alone.
+  shape("L.ARD", {{0, 0}, {100, 0}, {100, 30}, {50, 30}, {50, 60}, {0, 60}});
+  prepare();
+  zlaynest* list = sweepnest(&doc, 0, 0, 2, 0, 0.0f);
+  const zlaynest* closed = nullptr;
+  for (const zlaynest* n = list; n != nullptr; n = n->next)
+    if (std::fabs(n->across - 100) < 0.01f) closed = n;
+  ASSERT_NE(closed, nullptr);
+  EXPECT_NEAR(closed->along, 90, 1e-2f);
+  EXPECT_FLOAT_EQ(closed->rangelow, closed->across);
+  EXPECT_FLOAT_EQ(closed->rangehigh, closed->across);
+  releasenestlist(&list);
+}
+
+TEST_F(NestDistances, ATurnedPartnerWithNoRoomToFitIsMeasuredAgain) {
+  const zlaydesign* t = prepared("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  (void)t;
+  zlaynest* keep[2] = {d->nests[0][0], d->nests[1][0]};
+  // The first turns its follower at 30; the only unturned partner after a
+  // turned leader sits at 5 with ranges that cannot cancel the offsets.
+  zlaynest* first = newnestrecord();
+  first->followerrev = 1;
+  first->across = first->rangelow = first->rangehigh = 30;
+  zlaynest* partner = newnestrecord();
+  partner->across = partner->rangelow = partner->rangehigh = 5;
+  partner->along = 5;
+  partner->quality = 1;
+  d->nests[0][0] = first;
+  d->nests[1][0] = partner;
+  d->chosen[0][0] = first;
+  d->chosen[1][0] = nullptr;
+  EXPECT_TRUE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], partner);
+  EXPECT_FLOAT_EQ(partner->across, -30);
+  // Flat on the turned leader's flat top: no room along at all.
+  EXPECT_NEAR(partner->along, 0, 1e-3f);
+  EXPECT_NEAR(partner->quality, 1 - 5.0f / 120, 1e-4f);
+  EXPECT_EQ(partner->usable, 1);
+  d->nests[0][0] = keep[0];
+  d->nests[1][0] = keep[1];
+  d->chosen[0][0] = d->chosen[1][0] = nullptr;
+  releasenestlist(&first);
+  releasenestlist(&partner);
 }
 
 }  // namespace
