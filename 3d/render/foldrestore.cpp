@@ -221,10 +221,9 @@ void linkstoredmasters(z3dstate* s) {
 }
 
 // The designs the workspace file left as records in the source's scene.
-std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int count) {
+std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int count,
+                                           std::vector<zfolddesign> records) {
   z3dstate* s = foldstate(target);
-  std::vector<zfolddesign> records = std::move(src->foldmodel->scene.designs);
-  src->foldmodel->scene.designs.clear();
   std::vector<zfolddesign*> added;
   for (const zfolddesign& r : records) {
     if (count + static_cast<int>(added.size()) >= kMaxDesigns) break;
@@ -301,7 +300,9 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
       d = next;
     }
   } else if (src->foldmodel != nullptr && !src->foldmodel->scene.designs.empty()) {
-    const std::vector<zfolddesign*> added = takestoreddesigns(target, src, count);
+    std::vector<zfolddesign> records = std::move(src->foldmodel->scene.designs);
+    src->foldmodel->scene.designs.clear();
+    const std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
     first = added.empty() ? nullptr : added.front();
     if (src == target || count == 0) linkstoredmasters(s);
   } else {
@@ -366,6 +367,32 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
+}
+
+std::vector<zfolddesign*> adddesigncopies(zdoc_tag* target, zdoc_tag* src) {
+  if (target == nullptr || src == nullptr || src == target || src->foldmodel == nullptr) return {};
+  const int count = countdesigns(foldstate(target));
+  std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, designrecordsof(src));
+  if (added.empty()) return added;
+  // The copies name their masters among themselves; their numbers follow
+  // the designs the target held.
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = foldstate(target)->designlist; d != nullptr; d = d->next) all.push_back(d);
+  for (zfolddesign* d : added) {
+    zfolddesign* m = d->master > 0 && static_cast<size_t>(d->master) <= all.size()
+                         ? all[static_cast<size_t>(d->master - 1)]
+                         : d;
+    const bool same = m->facelist != nullptr && d->facelist != nullptr && m->nfaces == d->nfaces;
+    d->masterp = d->facelist == nullptr ? nullptr : (same ? m : d);
+    if (d->masterp != nullptr && d->masterp->masterp != nullptr && d->masterp->masterp != d->masterp)
+      d->masterp = d->masterp->masterp;
+    d->designnumber = 0;
+    for (size_t k = 0; k < all.size() && d->masterp != nullptr; ++k)
+      if (all[k] == d->masterp) d->designnumber = static_cast<int32_t>(k + 1);
+    d->master = d->designnumber;
+  }
+  foldstate(target)->nbases = countdesigns(foldstate(target));
+  return added;
 }
 
 void rebuild3dstate() {

@@ -106,16 +106,21 @@ zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers,
 
 }  // namespace
 
-void storedesignrecords(zdoc_tag* doc) {
-  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return;
-  z3dstate* s = doc->foldmodel;
+std::vector<zfolddesign> designrecordsof(zdoc_tag* doc) {
+  std::vector<zfolddesign> records;
+  if (doc == nullptr || doc->foldmodel == nullptr) return records;
   std::unordered_map<const zfolddesign*, int> numbers;
   int n = 0;
-  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) numbers.emplace(d, ++n);
-  std::vector<zfolddesign> records;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) numbers.emplace(d, ++n);
   records.reserve(static_cast<size_t>(n));
-  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) records.push_back(recordof(numbers, *d));
-  s->scene.designs = std::move(records);
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    records.push_back(recordof(numbers, *d));
+  return records;
+}
+
+void storedesignrecords(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return;
+  doc->foldmodel->scene.designs = designrecordsof(doc);
 }
 
 zfolddesign* designfromrecord(const zfolddesign& r) {

@@ -5,8 +5,14 @@
 // the design sections.
 #pragma once
 
+#include <vector>
+
+#include "core/fold/foldscene.h"
+
 struct zdoc_tag;
-struct zfolddesign;
+
+// The records of the document's live designs, in list order.
+std::vector<zfolddesign> designrecordsof(zdoc_tag* doc);
 
 // Replaces the scene's design records by those of the live design list.
 // A document without live designs keeps the records it holds (read from a

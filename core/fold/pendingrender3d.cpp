@@ -109,9 +109,6 @@ int iSplitDesignCopies_impl(zdoc_tag*) {
   return 0;
 }
 
-void iaddfolded_impl(z3daddrec*) {
-  setmsg("NOTIMP");
-}
 
 
 

@@ -1,0 +1,103 @@
+// Adding the folded designs of another 3D document to the current one: the
+// designs are copied with their design sections, posed as in the source,
+// and the addition is one undo step.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "3d/render/foldrestore.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+int countdesigns(const z3dstate* s) {
+  int n = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++n;
+  return n;
+}
+
+// The source's sections "D1" ... "Dn" copied under the target's design
+// section root as "D<count + 1>" ...; what was added, to be taken back when
+// the add fails.
+std::vector<zitemtree*> copydesignsections(zdoc_tag* target, zdoc_tag* src, int count, int n) {
+  std::vector<zitemtree*> made;
+  zitemtree* from = findunfoldedsec(src);
+  clearmsg();
+  zitemtree* to = findunfoldedsec(target);
+  clearmsg();
+  if (to == nullptr) return made;
+  const int step = unfoldednumstep(target);
+  for (int i = 1; i <= n; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%d", i);
+    zitemtree* sec = from != nullptr ? findsubsection(from, name) : nullptr;
+    clearmsg();
+    zitemtree* copy = sec != nullptr ? duplicatetree(sec, nullptr) : newnamedtreenode(name);
+    if (copy == nullptr) continue;
+    std::snprintf(name, sizeof name, "D%d", count + i);
+    addsectionnode(copy, name, (count + i) * step, to);
+    if (copy->header != nullptr) copy->header->parentnode = to;
+    made.push_back(copy);
+  }
+  return made;
+}
+
+}  // namespace
+
+void iaddfolded_impl(z3daddrec* add) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  // The add record is the document the folded designs come from.
+  zdoc_tag* src = reinterpret_cast<zdoc_tag*>(add);
+  if (doc == nullptr || src == nullptr || src == doc) return;
+  // A source without designs adds nothing and leaves no undo step.
+  if (src->foldmodel == nullptr || src->foldmodel->designlist == nullptr) return;
+  z3dstate* s = foldstate(doc);
+  if (push3dundo(s, 1) == nullptr) return;
+  takeallposes(doc);
+  const int count = countdesigns(s);
+  const int n = countdesigns(src->foldmodel);
+  const std::vector<zitemtree*> sections = copydesignsections(doc, src, count, n);
+  const std::vector<zfolddesign*> added = adddesigncopies(doc, src);
+  if (added.empty() || !msgok()) {
+    // Nothing half added stays: the copies and their sections go, and so
+    // does the undo step.
+    const std::string code = msgok() ? "" : std::string(gwork->messagecode, 6);
+    clearmsg();
+    if (!added.empty()) {
+      zfolddesign** at = &s->designlist;
+      while (*at != nullptr && *at != added.front()) at = &(*at)->next;
+      zfolddesign* list = *at;
+      *at = nullptr;
+      freedesignlist(&list, 0);
+    }
+    for (zitemtree* sec : sections) {
+      zitemtree* t = sec;
+      unlinktreenode(t);
+      releasetree(&t);
+    }
+    s->nbases = countdesigns(s);
+    dropopenundo(doc);
+    if (!code.empty()) setmsg(code.c_str());
+    return;
+  }
+  findallfacesecs(doc, added.front());
+  clearmsg();
+  z3dundostep* undo = getopenundo(doc);
+  for (zfolddesign* d : added) recordaddeddesign(undo, d);
+  trim3dundo(doc);
+  clearmsg();
+  if (view != nullptr) view->fitstate = 1;
+}

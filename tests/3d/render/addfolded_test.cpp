@@ -1,0 +1,98 @@
+// Adding the folded designs of another 3D document: copies in their poses
+// with their design sections, the source left as it was, one undo step;
+// nothing added and no step when the source has no designs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../renderfixture.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "korvid/context.h"
+
+namespace {
+
+class AddFolded : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    other_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(other_);
+    newfolddocument(other_, false);
+    new3dstate(&other_->foldmodel);
+    setcurdoc(doc_);
+    setcurview(view_);
+    clearmsg();
+  }
+  void TearDown() override {
+    freedoc(other_);
+    std::free(other_);
+    RenderDocTest::TearDown();
+  }
+  int designs(zdoc_tag* d) {
+    int n = 0;
+    for (const zfolddesign* x = d->foldmodel->designlist; x != nullptr; x = x->next) ++n;
+    return n;
+  }
+  int steps() {
+    int n = 0;
+    for (const z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;
+    return n;
+  }
+  zdoc_tag* other_ = nullptr;
+};
+
+TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
+  carton();
+  // The source: a tube built in the other document.
+  zdoc_tag* keep = doc_;
+  doc_ = other_;
+  zfolddesign* src = tube({30, 30, 30}, 20, 1.2f);
+  src->basefacep = src->facelist;
+  src->baseface = 1;
+  doc_ = keep;
+  clearmsg();
+  const int before = steps();
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(designs(doc_), 2);
+  EXPECT_EQ(designs(other_), 1);
+  EXPECT_EQ(steps(), before + 1);
+  const zfolddesign* copy = state()->designlist->next;
+  EXPECT_EQ(copy->masterp, copy);
+  const zfoldface* x = src->facelist;
+  const zfoldface* y = copy->facelist;
+  for (; x != nullptr && y != nullptr; x = x->next, y = y->next)
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(x->facetransform.m[k], y->facetransform.m[k], 1e-4f);
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(y, nullptr);
+  // The copy owns a design section of its own after the target's designs.
+  EXPECT_NE(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
+  clearmsg();
+  // Undone, the copy goes and the source is untouched.
+  apply3dundo(0);
+  clearmsg();
+  EXPECT_EQ(designs(doc_), 1);
+  EXPECT_EQ(designs(other_), 1);
+}
+
+TEST_F(AddFolded, AnEmptySourceAddsNothingAndLeavesNoStep) {
+  carton();
+  const int before = steps();
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  EXPECT_EQ(designs(doc_), 1);
+  EXPECT_EQ(steps(), before);
+  iaddfolded_impl(nullptr);
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(doc_));
+  EXPECT_EQ(designs(doc_), 1);
+  EXPECT_EQ(steps(), before);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
