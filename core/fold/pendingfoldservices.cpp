@@ -13,10 +13,6 @@ int iSetFoldToMeet_impl(int, int, int, int, float) {
   return 0;
 }
 
-void idragfoldinit_impl() {
-  setmsg("NOTIMP");
-}
-
 int iSelectBendPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
   return 0;
