@@ -14,10 +14,12 @@
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 
 namespace {
@@ -49,6 +51,11 @@ std::vector<zitemtree*> copydesignsections(zdoc_tag* target, zdoc_tag* src, int 
     std::snprintf(name, sizeof name, "D%d", count + i);
     addsectionnode(copy, name, (count + i) * step, to);
     if (copy->header != nullptr) copy->header->parentnode = to;
+    // The copied items keep their rule types: the target learns them.
+    zenviron env;
+    initenviron(target, copy, &env);
+    mergeruletypes(src, 0, &env);
+    clearmsg();
     made.push_back(copy);
   }
   return made;

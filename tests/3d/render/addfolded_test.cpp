@@ -80,6 +80,13 @@ TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
   clearmsg();
   EXPECT_EQ(designs(doc_), 1);
   EXPECT_EQ(designs(other_), 1);
+  // Redone, it stands where it stood, in a section of its own again.
+  apply3dundo(1);
+  clearmsg();
+  ASSERT_EQ(designs(doc_), 2);
+  EXPECT_NE(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
+  EXPECT_NEAR(state()->designlist->next->facelist->facetransform.m[9], src->facelist->facetransform.m[9], 1e-4f);
+  clearmsg();
 }
 
 TEST_F(AddFolded, AnEmptySourceAddsNothingAndLeavesNoStep) {
