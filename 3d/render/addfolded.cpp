@@ -2,14 +2,17 @@
 // designs are copied with their design sections, posed as in the source,
 // and the addition is one undo step.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "3d/render/foldrestore.h"
+#include "3d/scene/selection.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/render3d.h"
+#include "core/fold/tempdesigns.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -107,4 +110,45 @@ void iaddfolded_impl(z3daddrec* add) {
   trim3dundo(doc);
   clearmsg();
   if (view != nullptr) view->fitstate = 1;
+}
+
+int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns) {
+  if (doc == nullptr || fns == nullptr) return 0;
+  z3dstate* s = foldstate(doc);
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  // The clipboard holds a 3D document: it is read as one, in a view of its
+  // own.
+  zview_tag temp{};
+  zdoc_tag* pasted = opendesigndoc(&temp, "PASTE.Q3D", fns);
+  clearmsg();
+  if (pasted == nullptr) {
+    freeview(&temp);
+    return 0;
+  }
+  setcurdoc(doc);
+  setcur3dstate(s);
+  setcurview(view);
+  const int before = countdesigns(s);
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(pasted));
+  const bool added = msgok() && countdesigns(s) > before;
+  clearmsg();
+  if (added) {
+    // The pasted designs are the selection, to be moved into place.
+    freesellist(&s->designselection);
+    refreshselstate3d(s);
+    int n = 0;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (++n > before) toggle3ddesign(doc, d);
+    refreshselstate3d(s);
+    clearmsg();
+    if (view != nullptr) view->fitstate = 1;
+  }
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  setcur3dstate(saveddoc != nullptr ? saveddoc->foldmodel : nullptr);
+  destroydoc(pasted);
+  std::free(pasted);
+  freeview(&temp);
+  return added ? 1 : 0;
 }

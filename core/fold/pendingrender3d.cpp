@@ -113,10 +113,6 @@ int iSplitDesignCopies_impl(zdoc_tag*) {
 
 
 
-int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

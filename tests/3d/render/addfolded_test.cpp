@@ -3,9 +3,17 @@
 // nothing added and no step when the source has no designs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "../renderfixture.h"
+#include "3d/scene/selection.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -14,9 +22,13 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
+#include "core/ws/wssave.h"
 #include "korvid/context.h"
+#include "korvid/channels.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class AddFolded : public RenderDocTest {
  protected:
@@ -99,6 +111,58 @@ TEST_F(AddFolded, AnEmptySourceAddsNothingAndLeavesNoStep) {
   iaddfolded_impl(reinterpret_cast<z3daddrec*>(doc_));
   EXPECT_EQ(designs(doc_), 1);
   EXPECT_EQ(steps(), before);
+  EXPECT_TRUE(msgok());
+}
+
+// The clipboard as the front end hands it over: read callbacks over the
+// bytes of a saved 3D document.
+std::vector<char> gclip;
+long gclipat = 0;
+int clipread(int32_t, int32_t, char* buffer, int count) {
+  int n = 0;
+  for (; n < count && gclipat + n < static_cast<long>(gclip.size()); ++n) buffer[n] = gclip[static_cast<size_t>(gclipat + n)];
+  gclipat += n;
+  return n;
+}
+int clipwrite(int32_t, int32_t, const char*, int) { return 0; }
+int clipseek(int32_t, int32_t, int32_t position, int) {
+  gclipat = position;
+  return 0;
+}
+
+TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
+  carton();
+  // The clipboard: a 3D document of one tube, saved as a file would be.
+  zdoc_tag* keep = doc_;
+  doc_ = other_;
+  zfolddesign* src = tube({30, 30}, 20, 1.2f);
+  src->basefacep = src->facelist;
+  src->baseface = 1;
+  doc_ = keep;
+  const fs::path file = fs::temp_directory_path() / ("paste-" + std::to_string(::getpid()) + ".Q3D");
+  ASSERT_EQ(savedesignfile(other_, file.string().c_str(), 0), 1);
+  setcurdoc(doc_);
+  clearmsg();
+  {
+    std::ifstream in(file, std::ios::binary);
+    gclip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::remove(file);
+  gclipat = 0;
+  zfileiofns_tag fns{clipread, clipwrite, clipseek};
+  EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
+  ASSERT_EQ(designs(doc_), 2);
+  const zfolddesign* pasted = state()->designlist->next;
+  EXPECT_TRUE(design3dselected(state(), pasted));
+  EXPECT_FALSE(design3dselected(state(), state()->designlist));
+  EXPECT_NEAR(pasted->facelist->next->facetransform.m[9], src->facelist->next->facetransform.m[9], 1e-4f);
+  EXPECT_EQ(getcurdoc(), doc_);
+  // Nothing readable on the clipboard: nothing pasted.
+  gclip.assign(10, 'x');
+  gclipat = 0;
+  EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 0);
+  EXPECT_EQ(iDo3dPaste_impl(doc_, view_, nullptr), 0);
+  EXPECT_EQ(designs(doc_), 2);
   EXPECT_TRUE(msgok());
 }
 
