@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/designrecords.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -236,6 +237,8 @@ std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int
     added.push_back(d);
   }
   if (added.empty()) return added;
+  // Every design owns a section "D%d"; one the file lacks is made empty.
+  ensuredesignsecs(target, count, count + static_cast<int>(added.size()));
   findallfacesecs(target, added.front());
   clearmsg();
   for (size_t i = 0; i < added.size(); ++i) {

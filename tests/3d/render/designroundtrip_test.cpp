@@ -19,6 +19,8 @@
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/fold/unfolded.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
@@ -130,6 +132,8 @@ TEST_F(DesignRoundTrip, DesignsComeBackInTheirPoses) {
   EXPECT_EQ(back[1]->foldlist->masterlink->excluded, 1);
   EXPECT_EQ(back[0]->masterp, back[0]);
   EXPECT_EQ(back[1]->masterp, back[1]);
+  // Each design owns its section, made empty where the file had none.
+  EXPECT_NE(findsubsection(findunfoldedsec(again_), "D2"), nullptr);
   // The records were taken over: a second restore finds nothing to add.
   EXPECT_TRUE(s->scene.designs.empty());
   EXPECT_TRUE(msgok());
