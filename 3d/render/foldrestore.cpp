@@ -375,7 +375,25 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
 std::vector<zfolddesign*> adddesigncopies(zdoc_tag* target, zdoc_tag* src) {
   if (target == nullptr || src == nullptr || src == target || src->foldmodel == nullptr) return {};
   const int count = countdesigns(foldstate(target));
-  std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, designrecordsof(src));
+  std::vector<zfolddesign> records = designrecordsof(src);
+  // A placed model comes with its model, appended to the target's models.
+  std::vector<z3dmodel>& models = foldstate(target)->scene.models;
+  const std::vector<z3dmodel>& from = src->foldmodel->scene.models;
+  std::vector<int> moved(from.size(), 0);
+  for (zfolddesign& r : records) {
+    if (r.model <= 0) continue;
+    const size_t m = static_cast<size_t>(r.model - 1);
+    if (m >= from.size()) {
+      r.model = 0;
+      continue;
+    }
+    if (moved[m] == 0) {
+      models.push_back(from[m]);
+      moved[m] = static_cast<int>(models.size());
+    }
+    r.model = moved[m];
+  }
+  std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
   if (added.empty()) return added;
   // The copies name their masters among themselves; their numbers follow
   // the designs the target held.

@@ -68,13 +68,27 @@ TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
   zfolddesign* src = tube({30, 30, 30}, 20, 1.2f);
   src->basefacep = src->facelist;
   src->baseface = 1;
+  // A placed model of the source's second model.
+  other_->foldmodel->scene.models.resize(2);
+  other_->foldmodel->scene.models[1].name = "BOTTLE";
+  zfolddesign* placed = newfolddesign();
+  placed->model = 2;
+  placed->transform.m[9] = 70.0f;
+  appenddesign(other_->foldmodel, placed);
   doc_ = keep;
   clearmsg();
   const int before = steps();
   iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
-  ASSERT_EQ(designs(doc_), 2);
-  EXPECT_EQ(designs(other_), 1);
+  ASSERT_EQ(designs(doc_), 3);
+  EXPECT_EQ(designs(other_), 2);
+  // The model comes along: the copy names it among the target's models.
+  const zfolddesign* model = state()->designlist->next->next;
+  ASSERT_EQ(model->model, 1);
+  ASSERT_EQ(state()->scene.models.size(), 1u);
+  EXPECT_EQ(state()->scene.models[0].name, "BOTTLE");
+  EXPECT_FLOAT_EQ(model->transform.m[9], 70.0f);
+  EXPECT_EQ(model->facelist, nullptr);
   EXPECT_EQ(steps(), before + 1);
   const zfolddesign* copy = state()->designlist->next;
   EXPECT_EQ(copy->masterp, copy);
@@ -91,11 +105,11 @@ TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
   apply3dundo(0);
   clearmsg();
   EXPECT_EQ(designs(doc_), 1);
-  EXPECT_EQ(designs(other_), 1);
+  EXPECT_EQ(designs(other_), 2);
   // Redone, it stands where it stood, in a section of its own again.
   apply3dundo(1);
   clearmsg();
-  ASSERT_EQ(designs(doc_), 2);
+  ASSERT_EQ(designs(doc_), 3);
   EXPECT_NE(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
   EXPECT_NEAR(state()->designlist->next->facelist->facetransform.m[9], src->facelist->facetransform.m[9], 1e-4f);
   clearmsg();
