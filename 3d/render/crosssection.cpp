@@ -113,9 +113,11 @@ void layfacesections(zdoc_tag* doc, zfolddesign* d) {
     zitemtree* old = nullptr;
     foreachsectionentry(dsec, [&](zitemtree* n) {
       if (old != nullptr || n->header == nullptr) return;
+      // The reference item only tells the section's name; it is freed again.
       zitem* si = sectionitemfromnode(n);
       if (si != nullptr && si->type == ITEM_SECTION && std::strncmp(static_cast<zsectionitem*>(si)->name, "FACE", 4) == 0)
         old = n;
+      ideleteitem_impl(&si);
     });
     if (old == nullptr) break;
     unlinktreenode(old);

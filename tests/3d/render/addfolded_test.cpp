@@ -39,10 +39,13 @@ class AddFolded : public RenderDocTest {
     newfolddocument(other_, false);
     new3dstate(&other_->foldmodel);
     setcurdoc(doc_);
+    savedview_ = getcurview();
     setcurview(view_);
     clearmsg();
   }
   void TearDown() override {
+    // The view goes with the fixture: it is current no longer.
+    setcurview(savedview_);
     freedoc(other_);
     std::free(other_);
     RenderDocTest::TearDown();
@@ -58,6 +61,7 @@ class AddFolded : public RenderDocTest {
     return n;
   }
   zdoc_tag* other_ = nullptr;
+  zview_tag* savedview_ = nullptr;
 };
 
 TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
