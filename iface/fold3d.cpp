@@ -300,7 +300,12 @@ int inew3ddoc(zdoc_tag* doc) {
 
 int irestorefolded(zdoc_tag* doc) {
   if (doc == nullptr) return 0;
+  // The state starts afresh, but what the workspace reader left in it (the
+  // designs, models and animations of the file) is what the rebuild takes.
+  z3dscene kept;
+  if (doc->foldmodel != nullptr) kept = std::move(doc->foldmodel->scene);
   new3dstate(&doc->foldmodel);
+  doc->foldmodel->scene = std::move(kept);
   frbracket(doc, nullptr, [&] {
     if (run3dguarded("irestorefolded", 974, true, "Trying to restore an Q3D", [] { rebuild3dstate(); })) {
       fetchmessagecode();

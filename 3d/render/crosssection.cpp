@@ -113,11 +113,11 @@ void layfacesections(zdoc_tag* doc, zfolddesign* d) {
     zitemtree* old = nullptr;
     foreachsectionentry(dsec, [&](zitemtree* n) {
       if (old != nullptr || n->header == nullptr) return;
-      // The reference item is a new record, made only to read the name.
+      // The reference item only tells the section's name; it is freed again.
       zitem* si = sectionitemfromnode(n);
       if (si != nullptr && si->type == ITEM_SECTION && std::strncmp(static_cast<zsectionitem*>(si)->name, "FACE", 4) == 0)
         old = n;
-      if (si != nullptr) ideleteitem_impl(&si);
+      ideleteitem_impl(&si);
     });
     if (old == nullptr) break;
     unlinktreenode(old);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/designrecords.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -102,6 +104,8 @@ bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
   return true;
 }
 
+void posedesign(zdoc_tag* target, zfolddesign* d, zfoldface* base);
+
 // The folds, base face and colours of a design whose faces are made.
 void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int folds) {
   const std::string rec = name("FOLD.BS%d.", h);
@@ -154,6 +158,13 @@ void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int fo
   readmaterial(src, rec + "UPCOL.", &d->inside);
   const std::string code = msgok() ? "" : std::string(gwork->messagecode, 6);
   clearmsg();
+  posedesign(target, d, base);
+  if (!code.empty()) setmsg(code.c_str());
+}
+
+// The working folds, the base face and the face placements of a design
+// whose faces and folds are linked.
+void posedesign(zdoc_tag* target, zfolddesign* d, zfoldface* base) {
   linkfolds(d);
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
     if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
@@ -176,7 +187,67 @@ void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int fo
     }
   }
   clearmsg();
-  if (!code.empty()) setmsg(code.c_str());
+}
+
+// Masters by their stored numbers: a copy shares the faces of the design
+// it names when that one has as many faces; a design without faces has no
+// master and any other is its own.
+void linkstoredmasters(z3dstate* s) {
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) all.push_back(d);
+  auto faces = [](const zfolddesign* d) {
+    int n = 0;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
+    return n;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    zfolddesign* d = all[i];
+    const int n = faces(d);
+    d->masterp = nullptr;
+    d->designnumber = 0;
+    if (n == 0) continue;
+    zfolddesign* m = d;
+    if (d->master > 0 && static_cast<size_t>(d->master) <= all.size()) {
+      zfolddesign* c = all[static_cast<size_t>(d->master - 1)];
+      if (faces(c) == n) m = c;
+    }
+    // A chain of masters ends at the first design that is its own.
+    if (m != d && m->masterp != nullptr) m = m->masterp;
+    d->masterp = m;
+    d->designnumber = 1;
+    for (size_t k = 0; k < all.size(); ++k)
+      if (all[k] == m) d->designnumber = static_cast<int32_t>(k + 1);
+    d->master = d->designnumber;
+  }
+}
+
+// The designs the workspace file left as records in the source's scene.
+std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int count,
+                                           std::vector<zfolddesign> records) {
+  z3dstate* s = foldstate(target);
+  std::vector<zfolddesign*> added;
+  for (const zfolddesign& r : records) {
+    if (count + static_cast<int>(added.size()) >= kMaxDesigns) break;
+    zfolddesign* d = designfromrecord(r);
+    if (count > 0) {
+      if (d->model != 0) d->master = 0;
+      else if (d->master > 0) d->master += count;
+    }
+    appenddesign(s, d);
+    added.push_back(d);
+  }
+  if (added.empty()) return added;
+  // Every design owns a section "D%d"; one the file lacks is made empty.
+  ensuredesignsecs(target, count, count + static_cast<int>(added.size()));
+  findallfacesecs(target, added.front());
+  clearmsg();
+  for (size_t i = 0; i < added.size(); ++i) {
+    zfolddesign* d = added[i];
+    if (d->designname[0] == '\0') optionaltext(src, name("FOLD.E%d$", static_cast<int>(i) + 1), d->designname,
+                                               sizeof d->designname);
+    posedesign(target, d, d->basefacep);
+  }
+  return added;
 }
 
 void deletefolded(zdoc_tag* doc) {
@@ -231,6 +302,12 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
       appenddesign(s, d);
       d = next;
     }
+  } else if (src->foldmodel != nullptr && !src->foldmodel->scene.designs.empty()) {
+    std::vector<zfolddesign> records = std::move(src->foldmodel->scene.designs);
+    src->foldmodel->scene.designs.clear();
+    const std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
+    first = added.empty() ? nullptr : added.front();
+    if (src == target || count == 0) linkstoredmasters(s);
   } else {
     if (!varexists(src, "FOLD.NBASES")) {
       clearmsg();
@@ -293,6 +370,50 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
+}
+
+std::vector<zfolddesign*> adddesigncopies(zdoc_tag* target, zdoc_tag* src) {
+  if (target == nullptr || src == nullptr || src == target || src->foldmodel == nullptr) return {};
+  const int count = countdesigns(foldstate(target));
+  std::vector<zfolddesign> records = designrecordsof(src);
+  // A placed model comes with its model, appended to the target's models.
+  std::vector<z3dmodel>& models = foldstate(target)->scene.models;
+  const std::vector<z3dmodel>& from = src->foldmodel->scene.models;
+  std::vector<int> moved(from.size(), 0);
+  for (zfolddesign& r : records) {
+    if (r.model <= 0) continue;
+    const size_t m = static_cast<size_t>(r.model - 1);
+    if (m >= from.size()) {
+      r.model = 0;
+      continue;
+    }
+    if (moved[m] == 0) {
+      models.push_back(from[m]);
+      moved[m] = static_cast<int>(models.size());
+    }
+    r.model = moved[m];
+  }
+  std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
+  if (added.empty()) return added;
+  // The copies name their masters among themselves; their numbers follow
+  // the designs the target held.
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = foldstate(target)->designlist; d != nullptr; d = d->next) all.push_back(d);
+  for (zfolddesign* d : added) {
+    zfolddesign* m = d->master > 0 && static_cast<size_t>(d->master) <= all.size()
+                         ? all[static_cast<size_t>(d->master - 1)]
+                         : d;
+    const bool same = m->facelist != nullptr && d->facelist != nullptr && m->nfaces == d->nfaces;
+    d->masterp = d->facelist == nullptr ? nullptr : (same ? m : d);
+    if (d->masterp != nullptr && d->masterp->masterp != nullptr && d->masterp->masterp != d->masterp)
+      d->masterp = d->masterp->masterp;
+    d->designnumber = 0;
+    for (size_t k = 0; k < all.size() && d->masterp != nullptr; ++k)
+      if (all[k] == d->masterp) d->designnumber = static_cast<int32_t>(k + 1);
+    d->master = d->designnumber;
+  }
+  foldstate(target)->nbases = countdesigns(foldstate(target));
+  return added;
 }
 
 void rebuild3dstate() {

@@ -2,6 +2,8 @@
 // state, or from the design records of the older layout ("FOLD.BS%d.").
 #pragma once
 
+#include <vector>
+
 struct zdoc_tag;
 struct zfolddesign;
 
@@ -11,3 +13,10 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* source, int flag);
 // The style of 3D dimensions from "FOLD.DIM."; the head sizes, line width
 // and automatic rotation only when "FOLD.DIM.HSIZE" is there.
 void readdimstyle3d(zdoc_tag* source, zdoc_tag* target);
+
+// Copies of the live designs of another document appended to the target,
+// each with its faces, folds and pose, its masters among the copies; the
+// source keeps its designs. The target's design sections "D%d" for them
+// must be in place. The new designs in order; none when the source has
+// none.
+std::vector<zfolddesign*> adddesigncopies(zdoc_tag* target, zdoc_tag* source);

@@ -7,6 +7,7 @@
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -238,3 +239,5 @@ bool irotate3dalignaxis_impl(int axis, float* degrees) {
   if (degrees != nullptr) *degrees = a / 0.01745329f;
   return true;
 }
+
+void idragfoldinit_impl() { drag3d().bendundotaken = 0; }

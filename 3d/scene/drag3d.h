@@ -19,6 +19,9 @@ struct z3ddrag {
   float axislength = 0.0f;     // the farthest a drag reaches; 0 no limit
   int standarddrag = 0;
   float alignref[3] = {1, 0, 0};  // the reference direction of rotate-to-align
+  // A fold drag has put the selected bends into its undo step; cleared as
+  // the next fold drag starts, so that each drag records them once.
+  int bendundotaken = 0;
 };
 z3ddrag& drag3d();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/unfolded.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
@@ -71,5 +72,38 @@ void adddesignsecs(zdoc_tag* doc, zdoc_tag* source, int a, int b, int c) {
       initenviron(doc, node, &env);
       mergeruletypes(source, 0, &env);
     }
+  }
+}
+
+std::vector<zitemtree*> dropemptydesignsecs(zdoc_tag* doc, int n) {
+  zitemtree* u = unfoldedof(doc);
+  if (u == nullptr) return {};
+  std::vector<zitemtree*> empty;
+  foreachsectionentry(u, [&](zitemtree* node) {
+    if (node->header == nullptr || node->left != nullptr) return;
+    const std::string name = nameof(node);
+    int k = 0;
+    char tail = 0;
+    if (std::sscanf(name.c_str(), "D%d%c", &k, &tail) == 1 && k > n) empty.push_back(node);
+  });
+  for (zitemtree* node : empty) {
+    zitemtree* t = node;
+    unlinktreenode(t);
+    releasetree(&t);
+  }
+  return empty;
+}
+
+void ensuredesignsecs(zdoc_tag* doc, int n, int last) {
+  zitemtree* u = unfoldedof(doc);
+  if (u == nullptr) return;
+  const int step = unfoldednumstep(doc);
+  char name[16];
+  for (int k = n + 1; k <= last; ++k) {
+    std::snprintf(name, sizeof name, "D%d", k);
+    const bool held = findsubsection(u, name) != nullptr;
+    clearmsg();
+    if (held) continue;
+    placesection(newnamedtreenode(name), name, k * step, u);
   }
 }

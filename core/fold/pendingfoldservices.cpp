@@ -3,40 +3,8 @@
 
 #include "core/lang/message.h"
 
-
-
-
-
-
-
-
-void idragfoldinit_impl() {
-  setmsg("NOTIMP");
-}
-
-
-
-
-
-
-
-
-
 zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
 

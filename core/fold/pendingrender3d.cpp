@@ -98,17 +98,10 @@ int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
 
 
 
-void iaddfolded_impl(z3daddrec*) {
-  setmsg("NOTIMP");
-}
 
 
 
 
-int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

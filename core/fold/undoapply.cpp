@@ -8,12 +8,15 @@
 #include "core/fold/bendpose.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 
@@ -150,6 +153,12 @@ void takeposes(zdoc_tag* doc, bool selectedonly) {
   step->posestaken = 1;
 }
 
+int countlisted(const z3dstate* s) {
+  int n = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++n;
+  return n;
+}
+
 }  // namespace
 
 void takeallposes(zdoc_tag* doc) { takeposes(doc, false); }
@@ -179,9 +188,16 @@ int apply3dundo(int mode) {
     std::vector<zfolddesign*> back;
     for (zfolddesign* d = step->removed; d != nullptr; d = d->next) back.push_back(d);
     step->removed = nullptr;
+    const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
     step->added = back;
     designset = true;
+    // Designs back at the end own a section each again; a copy's is empty.
+    ensuredesignsecs(doc, before, countlisted(s));
+    if (!back.empty()) {
+      findallfacesecs(doc, back.front());
+      clearmsg();
+    }
   } else if (!step->added.empty()) {
     zfolddesign** tail = &step->removed;
     for (zfolddesign* d : step->added) {
@@ -192,6 +208,14 @@ int apply3dundo(int mode) {
     }
     step->added.clear();
     designset = true;
+    // The empty sections the added designs were given go with them; the
+    // designs kept for the way back forget them.
+    const std::vector<zitemtree*> dropped = dropemptydesignsecs(doc, countlisted(s));
+    for (zfolddesign* d = step->removed; d != nullptr && !dropped.empty(); d = d->next) {
+      if (std::find(dropped.begin(), dropped.end(), d->facesection) == dropped.end()) continue;
+      d->facesection = nullptr;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+    }
   }
 
   if (!step->order.empty()) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/designrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -290,6 +291,9 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   resetwswrite(st);
   st->savetype = static_cast<int16_t>(savetype);
   st->fold = zfoldsave{};
+  // The file keeps the live 3D designs as records: brought up to date
+  // before anything counts or numbers them.
+  if (is3ddocument(doc)) storedesignrecords(doc);
   if (savetype == kSaveFold && is3ddocument(doc)) countfoldbases(doc, st);
   gwork->wssaving = 1;
   // Older versions keep tack settings and tacked rules in their own form;

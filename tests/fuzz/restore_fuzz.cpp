@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/ws/wssave.h"
 
 #include "core/lang/message.h"
@@ -218,6 +219,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l->text.size() > 4095) __builtin_trap();
   }
   clearmsg();
+  // The 3D designs the file held become live designs: no fold that lacks
+  // a face is left to be folded through, and every base face is a face of
+  // its own design.
+  if (doc->foldmodel != nullptr && !doc->foldmodel->scene.designs.empty()) {
+    zdoc_tag* was = getcurdoc();
+    setcurdoc(doc);
+    rebuild3dstate();
+    clearmsg();
+    for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+      for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+        if ((f->firstface == nullptr || f->secondface == nullptr) && f->excluded == 0) __builtin_trap();
+      bool own = d->basefacep == nullptr;
+      for (const zfoldface* x = d->facelist; x != nullptr && !own; x = x->next) own = x == d->basefacep;
+      if (!own) __builtin_trap();
+    }
+    setcurdoc(was);
+  }
   gwork->pendingcode[0] = ' ';
   if (getcurdoc() == doc) setcurdoc(nullptr);
   freedoc(doc);

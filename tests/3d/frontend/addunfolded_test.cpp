@@ -295,4 +295,26 @@ TEST_F(AddUnfolded, AnAddToAnAnimatedModelWarnsThatFramesComeAfter) {
   clearmsg();
 }
 
+// The box the renderer's tests keep as a 3D document, added as folded
+// designs: it comes in posed, one undo step, the file untouched.
+TEST_F(AddUnfolded, AFoldedFileAddsItsDesignsInTheirPoses) {
+  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
+  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  const auto stamp = fs::last_write_time(box);
+  ASSERT_TRUE(AddFoldedDesignFile(&view_, box.string()));
+  const z3dstate* s = doc_.GetZDoc()->foldmodel;
+  ASSERT_NE(s, nullptr);
+  const zfolddesign* d = s->designlist;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  int faces = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+  EXPECT_EQ(faces, 5);
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, 1.5707964f, 1e-5f);
+  EXPECT_NE(d->facesection, nullptr);
+  EXPECT_NE(s->undohead, nullptr);
+  EXPECT_EQ(fs::last_write_time(box), stamp);
+  EXPECT_TRUE(blank());
+}
+
 }  // namespace

@@ -188,24 +188,19 @@ TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
   {
     C3DDoc doc;
     doc.SetHandler(std::make_unique<recorder>(&shown));
-    const bool opened = doc.OnOpenDocument(box.string());
-    // The folded designs come back through the core's rebuild of the 3D
-    // state; until that exists the open fails with its "NOTIMP".
-    if (!opened && !shown.empty() && shown[0].find("NOTIMP") != std::string::npos) {
-      doc.OnCloseDocument();
-      clearmsg();
-      GTEST_SKIP() << "the core does not rebuild a restored 3D state yet";
-    }
-    ASSERT_TRUE(opened) << (shown.empty() ? "" : shown[0]);
+    ASSERT_TRUE(doc.OnOpenDocument(box.string())) << (shown.empty() ? "" : shown[0]);
     ASSERT_NE(doc.GetZDoc()->foldmodel, nullptr);
-    // The file keeps its designs only as flat sections until the 3D save
-    // writes the live designs with their fold angles; the rebuild then has
-    // nothing folded to bring back.
-    if (doc.GetZDoc()->foldmodel->designlist == nullptr) {
-      doc.OnCloseDocument();
-      clearmsg();
-      GTEST_SKIP() << "the 3D save does not write the live designs yet";
-    }
+    // The box comes back folded: one design of five faces, its walls at
+    // 90 degrees.
+    const zfolddesign* d = doc.GetZDoc()->foldmodel->designlist;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->next, nullptr);
+    int faces = 0;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+    EXPECT_EQ(faces, 5);
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, 1.5707964f, 1e-5f);
+    std::vector<zmatrix3d> poses;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) poses.push_back(f->facetransform);
     EXPECT_FLOAT_EQ(doc.GetZDoc()->unitscale, 1.0f);
     char units[64] = {};
     ASSERT_NE(igetitextvar(doc.GetZDoc(), "UNI$", units), 0);
@@ -217,7 +212,16 @@ TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
     C3DDoc again;
     again.SetHandler(std::make_unique<recorder>(&shown));
     EXPECT_TRUE(again.OnOpenDocument(copy.string()));
-    EXPECT_NE(again.GetZDoc()->foldmodel->designlist, nullptr);
+    const zfolddesign* e = again.GetZDoc()->foldmodel->designlist;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->next, nullptr);
+    // The walls stand where they stood in the first file.
+    size_t i = 0;
+    for (const zfoldface* b = e->facelist; b != nullptr; b = b->next, ++i) {
+      ASSERT_LT(i, poses.size());
+      for (int k = 0; k < 12; ++k) EXPECT_NEAR(poses[i].m[k], b->facetransform.m[k], 1e-3f);
+    }
+    EXPECT_EQ(i, poses.size());
     again.OnCloseDocument();
     fs::remove(copy);
   }

@@ -19,6 +19,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/model/sectionpath.h"
 #include "core/model/work.h"
 
 namespace {
@@ -59,10 +60,17 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   // The copy is the selection now, ready to be moved.
   EXPECT_TRUE(design3dselected(state(), c));
   EXPECT_FALSE(design3dselected(state(), a));
+  // The copy's empty section "D2" goes with it and comes back with it; a
+  // section with items past the designs stays.
+  zitemtree* u = findunfoldedsec(doc_);
+  ASSERT_NE(findsubsection(u, "D2"), nullptr);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(findsubsection(u, "D2"), nullptr);
+  clearmsg();
   EXPECT_EQ(apply3dundo(1), 1);
   EXPECT_EQ(designcount(doc_), 2);
+  EXPECT_NE(findsubsection(u, "D2"), nullptr);
 
   // Counts out of range and offsets that are not numbers: nothing made, no
   // undo step.

@@ -1,0 +1,177 @@
+// A 3D document saved to its workspace file and opened again comes back with
+// the same designs in the same poses: faces, folds and their angles, the
+// placement of the base face, masters, board and colours.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/foldrestore.h"
+#include "core/fold/designrecords.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/fold/unfolded.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesignRoundTrip : public RenderDocTest {
+ protected:
+  void TearDown() override {
+    if (again_ != nullptr) {
+      setcurdoc(again_);
+      close3dcontextfor(again_);
+      freedoc(again_);
+      std::free(again_);
+    }
+    if (!file_.empty()) fs::remove(file_);
+    RenderDocTest::TearDown();
+  }
+  // Places the base face and poses the design through its folds again.
+  void place(zfolddesign* d, float x, float y, float z) {
+    d->basefacep = d->facelist;
+    d->baseface = 1;
+    zmatrix3d t = kIdentity3d;
+    t.m[9] = x;
+    t.m[10] = y;
+    t.m[11] = z;
+    d->facelist->facetransform = t;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->excluded != 0) f->secondface->facetransform = kIdentity3d;
+      else calcft(doc_, d, f, true);
+    }
+  }
+  // Saves the document and opens the file as a document of its own with
+  // its designs rebuilt.
+  z3dstate* saveandopen() {
+    file_ = fs::temp_directory_path() / ("roundtrip-" + std::to_string(::getpid()) + ".Q3D");
+    EXPECT_EQ(savedesignfile(doc_, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(again_);
+    EXPECT_EQ(restoredesignfile(again_, file_.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    setcurdoc(again_);
+    rebuild3dstate();
+    clearmsg();
+    setcurdoc(doc_);
+    return again_->foldmodel;
+  }
+  static std::vector<zfolddesign*> designs(z3dstate* s) {
+    std::vector<zfolddesign*> v;
+    for (zfolddesign* d = s != nullptr ? s->designlist : nullptr; d != nullptr; d = d->next) v.push_back(d);
+    return v;
+  }
+  static void expectsamepose(const zfolddesign* a, const zfolddesign* b) {
+    std::vector<const zfoldface*> fa, fb;
+    for (const zfoldface* f = a->facelist; f != nullptr; f = f->next) fa.push_back(f);
+    for (const zfoldface* f = b->facelist; f != nullptr; f = f->next) fb.push_back(f);
+    ASSERT_EQ(fa.size(), fb.size());
+    for (size_t i = 0; i < fa.size(); ++i)
+      for (int k = 0; k < 12; ++k)
+        EXPECT_NEAR(fa[i]->facetransform.m[k], fb[i]->facetransform.m[k], 1e-3f) << "face " << i + 1 << " cell " << k;
+    const zfold* x = a->foldlist;
+    const zfold* y = b->foldlist;
+    for (; x != nullptr && y != nullptr; x = x->masterlink, y = y->masterlink) {
+      EXPECT_FLOAT_EQ(x->angle, y->angle);
+      EXPECT_EQ(x->number, y->number);
+      EXPECT_EQ(x->excluded, y->excluded);
+      EXPECT_EQ(getfacenumber(a, x->firstface), getfacenumber(b, y->firstface));
+      EXPECT_EQ(getfacenumber(a, x->secondface), getfacenumber(b, y->secondface));
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_FLOAT_EQ(x->start[k], y->start[k]);
+        EXPECT_FLOAT_EQ(x->end[k], y->end[k]);
+      }
+    }
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(y, nullptr);
+    EXPECT_EQ(getfacenumber(a, a->basefacep), getfacenumber(b, b->basefacep));
+  }
+  zdoc_tag* again_ = nullptr;
+  fs::path file_;
+};
+
+TEST_F(DesignRoundTrip, DesignsComeBackInTheirPoses) {
+  zfolddesign* box = carton();
+  place(box, 30.0f, -20.0f, 5.0f);
+  std::snprintf(box->flutecode, sizeof box->flutecode, "%s", "B");
+  std::snprintf(box->boarddesc, sizeof box->boarddesc, "%s", "white lined chipboard");
+  zfolddesign* lid = tube({50, 50, 50}, 30, 2.0f, 0.8f, 0x00306090u);
+  // One fold is broken: kept, numbered, and not folded through.
+  lid->foldlist->masterlink->excluded = 1;
+  lid->foldlist->number = 7;
+  place(lid, -200.0f, 0.0f, 40.0f);
+  clearmsg();
+  z3dstate* s = saveandopen();
+  ASSERT_NE(s, nullptr);
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 2u);
+  expectsamepose(box, back[0]);
+  expectsamepose(lid, back[1]);
+  EXPECT_FLOAT_EQ(back[1]->caliper(), 0.8f);
+  EXPECT_STREQ(back[0]->flutecode, "B");
+  EXPECT_EQ(back[0]->fluteflag, 1);
+  EXPECT_STREQ(back[0]->boarddesc, "white lined chipboard");
+  EXPECT_EQ(back[0]->outside.diffuse, 0x00A05020u);
+  EXPECT_EQ(back[1]->outside.diffuse, 0x00306090u);
+  EXPECT_EQ(back[1]->foldlist->number, 7);
+  EXPECT_EQ(back[1]->foldlist->masterlink->excluded, 1);
+  EXPECT_EQ(back[0]->masterp, back[0]);
+  EXPECT_EQ(back[1]->masterp, back[1]);
+  // Each design owns its section, made empty where the file had none.
+  EXPECT_NE(findsubsection(findunfoldedsec(again_), "D2"), nullptr);
+  // The records were taken over: a second restore finds nothing to add.
+  EXPECT_TRUE(s->scene.designs.empty());
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DesignRoundTrip, ACopyKeepsItsMasterAndAFarPlacementIsDropped) {
+  zfolddesign* a = tube({40, 40}, 20, 1.5707964f);
+  place(a, 0, 0, 0);
+  zfolddesign* b = tube({40, 40}, 20, 1.5707964f);
+  place(b, 100, 0, 0);
+  b->masterp = a;
+  clearmsg();
+  storedesignrecords(doc_);
+  ASSERT_EQ(state()->scene.designs.size(), 2u);
+  EXPECT_EQ(state()->scene.designs[1].master, 1);
+  EXPECT_EQ(state()->scene.designs[1].faces.size(), 2u);
+  EXPECT_FLOAT_EQ(state()->scene.designs[1].transform.m[9], 100.0f);
+  // A record whose base face stands beyond any scene opens unmoved.
+  zfolddesign record = state()->scene.designs[0];
+  for (int i = 9; i < 12; ++i) record.transform.m[i] = 5e9f;
+  zfolddesign* far = designfromrecord(record);
+  ASSERT_NE(far->basefacep, nullptr);
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(far->basefacep->facetransform.m[i], kIdentity3d.m[i]);
+  // Face numbers past the design's faces link nothing.
+  record.folds[0].face2 = 9;
+  zfolddesign* odd = designfromrecord(record);
+  EXPECT_EQ(odd->foldlist->secondface, nullptr);
+  far->next = odd;
+  zfolddesign* loose = far;
+  freedesignlist(&loose, 0);
+  state()->scene.designs.clear();
+  z3dstate* s = saveandopen();
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1]->masterp, back[0]);
+  EXPECT_EQ(back[1]->designnumber, 1);
+  expectsamepose(b, back[1]);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
