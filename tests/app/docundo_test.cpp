@@ -25,6 +25,7 @@
 #include "app/selcommand.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/longstr.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
 #include "core/model/undo.h"
@@ -509,12 +510,15 @@ TEST_F(DocUndo, ABlockPastedIntoA3DDocumentGoesToThe3DPaste) {
   doc.settitle("Design1");
   ASSERT_TRUE(doc.OnNewDocument());
   newfolddocument(doc.GetZDoc(), false);
-  // Copied from this very document: a 3D document still takes it.
+  // Copied from this very document: a 3D document still takes it, through
+  // the 3D paste, which finds no 3D document in this block and adds nothing.
   doc.GetZDoc()->serial = 0x123456;
   CoreBlock block = doctest_helpers::blockofthisprocess(0x123456);
   int count = -1;
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(doc.GetZDoc()->foldmodel != nullptr ? doc.GetZDoc()->foldmodel->designlist : nullptr, nullptr);
+  clearmsg();
 }
 
 TEST_F(DocUndo, ARepeatedUndoRedrawsEveryViewAroundTheStep) {
