@@ -155,7 +155,7 @@ void dropSlimPieces(zitemgroup** pieces) {
   }
 }
 
-void repairPieceCorners(const zRubberParams*, zitemgroup** pieces) {
+void repairPieceCorners(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup** pieces) {
   if (pieces == nullptr) return;
   for (zitemgroup* g = *pieces; g != nullptr; g = g->next) {
     if (g->items == nullptr) continue;
@@ -172,13 +172,15 @@ void repairPieceCorners(const zRubberParams*, zitemgroup** pieces) {
     bool changed = false;
     for (auto& run : runs)
       for (int guard = 0; guard < 1000 && repairpass(&run); ++guard) changed = true;
-    if (!changed) continue;
-    std::vector<zitem*> all;
-    for (auto& run : runs) all.insert(all.end(), run.begin(), run.end());
-    laserpath::relink(all, &g->items);
-    mergeandclose(&g->items, 0.01f, 0);
-    clearmsg();
-    refreshedgegroup(g);
+    if (changed) {
+      std::vector<zitem*> all;
+      for (auto& run : runs) all.insert(all.end(), run.begin(), run.end());
+      laserpath::relink(all, &g->items);
+      mergeandclose(&g->items, 0.01f, 0);
+      clearmsg();
+      refreshedgegroup(g);
+    }
+    if (params != nullptr && params->mode < 2) checkSlotPiece(params, sels, count, *pieces, g);
   }
   dropSlimPieces(pieces);
 }

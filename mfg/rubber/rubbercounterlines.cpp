@@ -1,0 +1,309 @@
+// Rubber cut back at the counter plate's periphery lines: the lines of the
+// one-up layer chained (crease end lines spliced in where they bridge the
+// periphery) and the pieces they cross trimmed to keep clear of them.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/search.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
+#include "mfg/rubber/rubbermerge.h"
+#include "mfg/rubber/rubberpiecerepair.h"
+#include "mfg/rubber/rubberselect.h"
+#include "mfg/rubber/rubbertree.h"
+
+using laserpath::codeof;
+using laserpath::copychain;
+using laserpath::dist;
+using laserpath::endof;
+using laserpath::freechain;
+using laserpath::same;
+using laserpath::startof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr int kCreaseEnd = 102;
+constexpr int kPeriphery = 103;
+
+void setcode(zitem* it, int code) {
+  if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(code);
+}
+
+// The items (consumed) grouped into connected chains: each chain grows at
+// either end by any item meeting it within the tolerance, turned round
+// where it meets the wrong way.
+std::vector<zitem*> chainsof(zitem* items, float tol) {
+  std::vector<zitem*> pool = laserpath::itemsof(items);
+  for (zitem* it : pool) it->next = nullptr;
+  std::vector<bool> used(pool.size(), false);
+  std::vector<zitem*> chains;
+  for (size_t k = 0; k < pool.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = true;
+    std::vector<zitem*> run{pool[k]};
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t j = 0; j < pool.size(); ++j) {
+        if (used[j]) continue;
+        const zcoord_tag s = startof(run.front()), e = endof(run.back());
+        zitem* it = pool[j];
+        if (same(startof(it), e, tol) || same(endof(it), e, tol)) {
+          if (!same(startof(it), e, tol)) reverseitemlist(&it);
+          run.push_back(it);
+        } else if (same(endof(it), s, tol) || same(startof(it), s, tol)) {
+          if (!same(endof(it), s, tol)) reverseitemlist(&it);
+          run.insert(run.begin(), it);
+        } else {
+          continue;
+        }
+        used[j] = true;
+        grown = true;
+      }
+    }
+    zitem* chain = nullptr;
+    laserpath::relink(run, &chain);
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+// Where the point falls along the chain, and how far it lies from it.
+float alongchain(zitem* chain, zcoord_tag p, zcoord_tag* foot) {
+  float pos = 0;
+  nearestitem(chain, p, foot, &pos);
+  return pos;
+}
+
+// The guide spliced into the periphery line between the points of the line
+// nearest its two ends, replacing the stretch between them.
+void splice(zitem** line, zitem* guide) {
+  zcoord_tag fa{}, fb{};
+  const float pa = alongchain(*line, laserpath::chainstart(guide), &fa);
+  const float pb = alongchain(*line, laserpath::chainend(guide), &fb);
+  if (pa > pb) {
+    reverseitemlist(&guide);
+    std::swap(fa, fb);
+  }
+  zitem* rest = cutchainatpoint(fa, line);
+  clearmsg();
+  zitem* tail = rest != nullptr ? cutchainatpoint(fb, &rest) : nullptr;
+  clearmsg();
+  freechain(&rest);
+  // The guide's ends moved onto the cut points.
+  zitem* last = laserpath::tailof(guide);
+  if (guide->type == ITEM_LINE) {
+    asline(guide)->geom.startx = fa.x;
+    asline(guide)->geom.starty = fa.y;
+    calcgeomlength(&asline(guide)->geom);
+  }
+  if (last->type == ITEM_LINE) {
+    asline(last)->geom.endx = fb.x;
+    asline(last)->geom.endy = fb.y;
+    calcgeomlength(&asline(last)->geom);
+  }
+  laserpath::append(line, guide);
+  laserpath::append(line, tail);
+}
+
+float largest(const zholesec* loops, const zholesec** best) {
+  float size = -1;
+  *best = nullptr;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    const float a = outlinearea(l->items);
+    if (a > size) {
+      size = a;
+      *best = l;
+    }
+  }
+  return size;
+}
+
+zitemtree* treeof(const zitem* items) {
+  zitemtree* tree = nullptr;
+  if (items != nullptr) treeadditems(nullptr, copychain(items), 1, &tree);
+  return tree;
+}
+
+int wherein(const zitem* loop, zcoord_tag p) {
+  zitemtree* tree = treeof(loop);
+  if (tree == nullptr) return 2;
+  const int r = pointinloop(&p, tree, kTol);
+  ideletetree_impl(&tree);
+  clearmsg();
+  return r;
+}
+
+bool crosses(const zitem* a, const zitem* b) {
+  zitemtree* ta = treeof(a);
+  zitemtree* tb = treeof(b);
+  const bool found = ta != nullptr && tb != nullptr && treesintersect(ta, tb);
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  clearmsg();
+  return found;
+}
+
+}  // namespace
+
+zitemgroup* getCounterLines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* layer = rubbertree::child(doc->rootsection, "L1");
+  if (layer == nullptr) return nullptr;
+  zseldata filter;
+  parsetypeset(&filter, "0,9,1000..", "102,103");
+  zenviron env;
+  initenviron(doc, layer, &env);
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, kTol, &filter, 0, &identitytrans, 1, &state);
+  zitem* ends = nullptr;
+  zitem* lines = nullptr;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    item->next = nullptr;
+    const int code = codeof(item);
+    if (item->type != ITEM_LINE || (code != kCreaseEnd && code != kPeriphery)) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    asline(item)->pointage = 0;
+    calcgeomlength(&asline(item)->geom);
+    appenditem(code == kPeriphery ? &lines : &ends, item);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&filter);
+  clearmsg();
+  std::vector<zitem*> periphery = chainsof(lines, 0.01f);
+  std::vector<zitem*> guides = chainsof(ends, kTol);
+  for (zitem*& guide : guides) {
+    const zcoord_tag s = laserpath::chainstart(guide), e = laserpath::chainend(guide);
+    zitem** nearest = nullptr;
+    float best = 0.75f;
+    for (zitem*& line : periphery) {
+      zsize_tag ext{};
+      itemlistextent(line, &ext);
+      if (s.x < ext.xmin - 0.75f || s.x > ext.xmax + 0.75f || s.y < ext.ymin - 0.75f || s.y > ext.ymax + 0.75f)
+        continue;
+      const float d = idistfromlines_impl(s, line);
+      if (d <= best) {
+        best = d;
+        nearest = &line;
+      }
+    }
+    if (nearest != nullptr && idistfromlines_impl(e, *nearest) <= 0.75f) {
+      rotateChainFarStart(s, nearest);
+      splice(nearest, guide);
+      guide = nullptr;
+    }
+    freechain(&guide);
+  }
+  zitemgroup* out = nullptr;
+  for (zitem* line : periphery) {
+    closeSmallGaps(1.3f, &line);
+    for (zitem* it = line; it != nullptr; it = it->next) setcode(it, 221);
+    mergeandclose(&line, 0.01f, 0);
+    clearmsg();
+    if (line == nullptr) continue;
+    zitemgroup* g = newedgegroup();
+    g->items = line;
+    refreshedgegroup(g);
+    appenditemgroup(g, &out);
+  }
+  return out;
+}
+
+int cutAtCounterLines(zdoc_tag* doc, const zRubberParams* params, zitemgroup** pieces) {
+  zitemgroup* lines = getCounterLines(doc);
+  if (lines == nullptr) return 0;
+  zitem* all = nullptr;
+  for (zitemgroup* g = lines; g != nullptr; g = g->next) laserpath::append(&all, copychain(g->items));
+  freeitemgroups(lines);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, all, 1, &tree);
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  const float d = params != nullptr ? params->counterLineOffset : 0.0f;
+  for (const zholesec* l = loops; l != nullptr && pieces != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    // A loop inside a larger one is a hole of the counter plate (a point on
+    // it tells: an inside point of the outer loop may fall in its hole).
+    bool hole = false;
+    const zcoord_tag on = startof(l->items);
+    const float size = outlinearea(l->items);
+    for (const zholesec* o = loops; o != nullptr && !hole; o = o->next)
+      hole = o != l && o->items != nullptr && outlinearea(o->items) > size && wherein(o->items, on) == 1;
+    zitem* loop = copychain(l->items);
+    // Counter-clockwise either way: an outer loop grows by the offset, a
+    // hole (the plate's boundary run the other way) shrinks by it.
+    if (calcchainarea(loop) < 0) reverseitemlist(&loop);
+    zitem* moved = offsetchaincopy(hole ? -d : d, 0, 0, loop);
+    clearmsg();
+    freechain(&loop);
+    if (moved == nullptr) continue;
+    for (zitem* it = moved; it != nullptr; it = it->next) setcode(it, 221);
+    zsize_tag me{};
+    itemlistextent(moved, &me);
+    for (zitemgroup* g = *pieces; g != nullptr; g = g->next) {
+      if (g->items == nullptr || !extentsoverlap(&g->extent, &me)) continue;
+      zholesec* result = nullptr;
+      if (hole) {
+        zcoord_tag p{};
+        findinsidepointchain(g->items, &p);
+        clearmsg();
+        if (wherein(moved, p) != 1) continue;
+        combineloops(moved, nullptr, copychain(g->items), nullptr, 0, &result);
+      } else {
+        if (!crosses(g->items, moved)) continue;
+        combineloops(moved, nullptr, copychain(g->items), nullptr, 2, &result);
+      }
+      clearmsg();
+      const zholesec* best = nullptr;
+      const float area = largest(result, &best);
+      const float was = outlinearea(g->items);
+      const bool keep = best == nullptr || area > 0.9999f * was || (!hole && area < 0.5f * was);
+      if (!keep) {
+        zitem* items = copychain(best->items);
+        mergeandclose(&items, 0.07f, 0);
+        clearmsg();
+        if (items != nullptr) {
+          freechain(&g->items);
+          g->items = items;
+          refreshedgegroup(g);
+        }
+      }
+      deletelooplist(&result);
+    }
+    freechain(&moved);
+  }
+  deletelooplist(&loops);
+  return 1;
+}
