@@ -21,6 +21,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/lang/varstore.h"
 #include "core/model/search.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
@@ -164,44 +165,47 @@ bool crosses(const zitem* a, const zitem* b) {
   return found;
 }
 
-}  // namespace
-
-zitemgroup* getCounterLines(zdoc_tag* doc) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+// The counter items of the one-up layer by the rule types: those of the
+// crease end type apart, the others as the line list.
+void searchcounteritems(zdoc_tag* doc, const char* types, zitem** lines, zitem** ends) {
+  *lines = *ends = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return;
   zitemtree* layer = rubbertree::child(doc->rootsection, "L1");
-  if (layer == nullptr) return nullptr;
+  if (layer == nullptr) return;
   zseldata filter;
-  parsetypeset(&filter, "0,9,1000..", "102,103");
+  parsetypeset(&filter, "0,9,1000..", types);
   zenviron env;
   initenviron(doc, layer, &env);
   zsearch* state = nullptr;
   startnearsearch(&env, nullptr, kTol, &filter, 0, &identitytrans, 1, &state);
-  zitem* ends = nullptr;
-  zitem* lines = nullptr;
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
     item->next = nullptr;
     const int code = codeof(item);
-    if (item->type != ITEM_LINE || (code != kCreaseEnd && code != kPeriphery)) {
+    if (item->type != ITEM_LINE || code < 100 || code > kPeriphery) {
       ideleteitem_impl(&item);
       continue;
     }
     asline(item)->pointage = 0;
     calcgeomlength(&asline(item)->geom);
-    appenditem(code == kPeriphery ? &lines : &ends, item);
+    appenditem(code == kCreaseEnd ? ends : lines, item);
   }
   if (state != nullptr) endsearch(&state);
   idelseldata_impl(&filter);
   clearmsg();
-  std::vector<zitem*> periphery = chainsof(lines, 0.01f);
-  std::vector<zitem*> guides = chainsof(ends, kTol);
-  for (zitem*& guide : guides) {
+}
+
+// Each crease end chain whose two ends lie within 0.75 of the counter
+// chain nearest its start replaces the stretch of that chain between them;
+// the crease end chains are used up.
+void splicecreaseends(std::vector<zitem*>* chains, std::vector<zitem*>* guides) {
+  for (zitem*& guide : *guides) {
     const zcoord_tag s = laserpath::chainstart(guide), e = laserpath::chainend(guide);
     zitem** nearest = nullptr;
     float best = 0.75f;
-    for (zitem*& line : periphery) {
+    for (zitem*& line : *chains) {
       zsize_tag ext{};
       itemlistextent(line, &ext);
       if (s.x < ext.xmin - 0.75f || s.x > ext.xmax + 0.75f || s.y < ext.ymin - 0.75f || s.y > ext.ymax + 0.75f)
@@ -219,6 +223,20 @@ zitemgroup* getCounterLines(zdoc_tag* doc) {
     }
     freechain(&guide);
   }
+  guides->clear();
+}
+
+}  // namespace
+
+std::vector<zitem*> connectedChains(zitem* items, float tol) { return chainsof(items, tol); }
+
+zitemgroup* getCounterLines(zdoc_tag* doc) {
+  zitem* lines = nullptr;
+  zitem* ends = nullptr;
+  searchcounteritems(doc, "102,103", &lines, &ends);
+  std::vector<zitem*> periphery = chainsof(lines, 0.01f);
+  std::vector<zitem*> guides = chainsof(ends, kTol);
+  splicecreaseends(&periphery, &guides);
   zitemgroup* out = nullptr;
   for (zitem* line : periphery) {
     closeSmallGaps(1.3f, &line);
@@ -231,6 +249,71 @@ zitemgroup* getCounterLines(zdoc_tag* doc) {
     refreshedgegroup(g);
     appenditemgroup(g, &out);
   }
+  return out;
+}
+
+zitemtree* findCounterLoopNear(zdoc_tag* doc, float r, zcoord_tag p, zitemtree* element, float* distance) {
+  if (distance != nullptr) *distance = 1e10f;
+  zsize_tag window{p.x - r, p.x + r, p.y - r, p.y + r};
+  if (element != nullptr) window = {std::min(window.xmin, element->extent.xmin), std::max(window.xmax, element->extent.xmax),
+                                    std::min(window.ymin, element->extent.ymin), std::max(window.ymax, element->extent.ymax)};
+  float kind = 0;
+  if (doc != nullptr && getrealvarbyname(doc, "CNTP.TYPE", &kind) != 1) kind = 0;
+  clearmsg();
+  zitem* lines = nullptr;
+  zitem* ends = nullptr;
+  searchcounteritems(doc, static_cast<int>(kind) == 1 ? "100,101" : "102,103", &lines, &ends);
+  // Whole chains through the window, so that a loop reaching into it is
+  // found entire.
+  auto inwindow = [&](std::vector<zitem*> found) {
+    std::vector<zitem*> kept;
+    for (zitem* c : found) {
+      zsize_tag e{};
+      itemlistextent(c, &e);
+      if (extentsoverlap(&e, &window)) kept.push_back(c);
+      else freechain(&c);
+    }
+    return kept;
+  };
+  std::vector<zitem*> chains = inwindow(chainsof(lines, 0.01f));
+  std::vector<zitem*> guides = inwindow(chainsof(ends, kTol));
+  splicecreaseends(&chains, &guides);
+  zitem* all = nullptr;
+  for (zitem* c : chains) {
+    closeSmallGaps(1.3f, &c);
+    laserpath::append(&all, c);
+  }
+  if (all == nullptr) return nullptr;
+  closeSmallGaps(1.3f, &all);
+  for (zitem* it = all; it != nullptr; it = it->next) setcode(it, 221);
+  mergeandclose(&all, 0.01f, 0);
+  clearmsg();
+  if (all == nullptr) return nullptr;
+  if (distance != nullptr) *distance = idistfromlines_impl(p, all);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, all, 1, &tree);
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  const zholesec* best = nullptr;
+  float bestd = 1e30f;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    const float d = idistfromlines_impl(p, l->items);
+    if (d < bestd) {
+      bestd = d;
+      best = l;
+    }
+  }
+  zitemtree* out = nullptr;
+  if (best != nullptr) treeadditems(nullptr, copychain(best->items), 1, &out);
+  deletelooplist(&loops);
   return out;
 }
 
