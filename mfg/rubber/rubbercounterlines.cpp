@@ -127,19 +127,6 @@ void splice(zitem** line, zitem* guide) {
   laserpath::append(line, tail);
 }
 
-float largest(const zholesec* loops, const zholesec** best) {
-  float size = -1;
-  *best = nullptr;
-  for (const zholesec* l = loops; l != nullptr; l = l->next) {
-    const float a = outlinearea(l->items);
-    if (a > size) {
-      size = a;
-      *best = l;
-    }
-  }
-  return size;
-}
-
 zitemtree* treeof(const zitem* items) {
   zitemtree* tree = nullptr;
   if (items != nullptr) treeadditems(nullptr, copychain(items), 1, &tree);
@@ -224,6 +211,49 @@ void splicecreaseends(std::vector<zitem*>* chains, std::vector<zitem*>* guides) 
     freechain(&guide);
   }
   guides->clear();
+}
+
+// The largest region of the loops: an outer loop with the loops lying in
+// it as its holes. Its net area, and a copy of its items, each loop joined
+// and closed within the tolerance.
+float largestregion(const zholesec* loops, float tol, zitem** items) {
+  *items = nullptr;
+  std::vector<const zholesec*> v;
+  for (const zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->items != nullptr) v.push_back(l);
+  std::vector<float> area;
+  for (const zholesec* l : v) area.push_back(std::fabs(calcchainarea(l->items)));
+  std::vector<int> owner(v.size(), -1);
+  for (size_t k = 0; k < v.size(); ++k) {
+    const zcoord_tag on = startof(v[k]->items);
+    for (size_t j = 0; j < v.size(); ++j)
+      if (j != k && area[j] > area[k] && wherein(v[j]->items, on) == 1 &&
+          (owner[k] < 0 || area[j] < area[static_cast<size_t>(owner[k])]))
+        owner[k] = static_cast<int>(j);
+  }
+  float best = -1;
+  int pick = -1;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (owner[k] >= 0) continue;
+    float net = area[k];
+    for (size_t j = 0; j < v.size(); ++j)
+      if (owner[j] == static_cast<int>(k)) net -= area[j];
+    if (net > best) {
+      best = net;
+      pick = static_cast<int>(k);
+    }
+  }
+  if (pick < 0) return 0;
+  auto closed = [&](const zholesec* l) {
+    zitem* c = copychain(l->items);
+    mergeandclose(&c, tol, 0);
+    clearmsg();
+    return c;
+  };
+  *items = closed(v[static_cast<size_t>(pick)]);
+  for (size_t j = 0; j < v.size(); ++j)
+    if (owner[j] == pick) laserpath::append(items, closed(v[j]));
+  return best;
 }
 
 }  // namespace
@@ -369,20 +399,17 @@ int cutAtCounterLines(zdoc_tag* doc, const zRubberParams* params, zitemgroup** p
         combineloops(moved, nullptr, copychain(g->items), nullptr, 2, &result);
       }
       clearmsg();
-      const zholesec* best = nullptr;
-      const float area = largest(result, &best);
+      zitem* items = nullptr;
+      const float area = largestregion(result, 0.07f, &items);
       const float was = outlinearea(g->items);
-      const bool keep = best == nullptr || area > 0.9999f * was || (!hole && area < 0.5f * was);
-      if (!keep) {
-        zitem* items = copychain(best->items);
-        mergeandclose(&items, 0.07f, 0);
-        clearmsg();
-        if (items != nullptr) {
-          freechain(&g->items);
-          g->items = items;
-          refreshedgegroup(g);
-        }
+      const bool keep = items == nullptr || area > 0.9999f * was || (!hole && area < 0.5f * was);
+      if (!keep && items != nullptr) {
+        freechain(&g->items);
+        g->items = items;
+        items = nullptr;
+        refreshedgegroup(g);
       }
+      freechain(&items);
       deletelooplist(&result);
     }
     freechain(&moved);
