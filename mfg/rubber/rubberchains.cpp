@@ -631,3 +631,38 @@ void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zite
     }
   }
 }
+
+std::vector<zitem*> connectedChains(zitem* items, float tol) {
+  std::vector<zitem*> pool = laserpath::itemsof(items);
+  for (zitem* it : pool) it->next = nullptr;
+  std::vector<bool> used(pool.size(), false);
+  std::vector<zitem*> chains;
+  for (size_t k = 0; k < pool.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = true;
+    std::vector<zitem*> run{pool[k]};
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t j = 0; j < pool.size(); ++j) {
+        if (used[j]) continue;
+        const zcoord_tag s = startof(run.front()), e = endof(run.back());
+        zitem* it = pool[j];
+        if (same(startof(it), e, tol) || same(endof(it), e, tol)) {
+          if (!same(startof(it), e, tol)) reverseitemlist(&it);
+          run.push_back(it);
+        } else if (same(endof(it), s, tol) || same(startof(it), s, tol)) {
+          if (!same(endof(it), s, tol)) reverseitemlist(&it);
+          run.insert(run.begin(), it);
+        } else {
+          continue;
+        }
+        used[j] = true;
+        grown = true;
+      }
+    }
+    zitem* chain = nullptr;
+    laserpath::relink(run, &chain);
+    chains.push_back(chain);
+  }
+  return chains;
+}

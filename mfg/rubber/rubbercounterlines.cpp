@@ -51,44 +51,6 @@ void setcode(zitem* it, int code) {
   if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(code);
 }
 
-// The items (consumed) grouped into connected chains: each chain grows at
-// either end by any item meeting it within the tolerance, turned round
-// where it meets the wrong way.
-std::vector<zitem*> chainsof(zitem* items, float tol) {
-  std::vector<zitem*> pool = laserpath::itemsof(items);
-  for (zitem* it : pool) it->next = nullptr;
-  std::vector<bool> used(pool.size(), false);
-  std::vector<zitem*> chains;
-  for (size_t k = 0; k < pool.size(); ++k) {
-    if (used[k]) continue;
-    used[k] = true;
-    std::vector<zitem*> run{pool[k]};
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (size_t j = 0; j < pool.size(); ++j) {
-        if (used[j]) continue;
-        const zcoord_tag s = startof(run.front()), e = endof(run.back());
-        zitem* it = pool[j];
-        if (same(startof(it), e, tol) || same(endof(it), e, tol)) {
-          if (!same(startof(it), e, tol)) reverseitemlist(&it);
-          run.push_back(it);
-        } else if (same(endof(it), s, tol) || same(startof(it), s, tol)) {
-          if (!same(endof(it), s, tol)) reverseitemlist(&it);
-          run.insert(run.begin(), it);
-        } else {
-          continue;
-        }
-        used[j] = true;
-        grown = true;
-      }
-    }
-    zitem* chain = nullptr;
-    laserpath::relink(run, &chain);
-    chains.push_back(chain);
-  }
-  return chains;
-}
-
 // Where the point falls along the chain, and how far it lies from it.
 float alongchain(zitem* chain, zcoord_tag p, zcoord_tag* foot) {
   float pos = 0;
@@ -258,14 +220,12 @@ float largestregion(const zholesec* loops, float tol, zitem** items) {
 
 }  // namespace
 
-std::vector<zitem*> connectedChains(zitem* items, float tol) { return chainsof(items, tol); }
-
 zitemgroup* getCounterLines(zdoc_tag* doc) {
   zitem* lines = nullptr;
   zitem* ends = nullptr;
   searchcounteritems(doc, "102,103", &lines, &ends);
-  std::vector<zitem*> periphery = chainsof(lines, 0.01f);
-  std::vector<zitem*> guides = chainsof(ends, kTol);
+  std::vector<zitem*> periphery = connectedChains(lines, 0.01f);
+  std::vector<zitem*> guides = connectedChains(ends, kTol);
   splicecreaseends(&periphery, &guides);
   zitemgroup* out = nullptr;
   for (zitem* line : periphery) {
@@ -305,8 +265,8 @@ zitemtree* findCounterLoopNear(zdoc_tag* doc, float r, zcoord_tag p, zitemtree* 
     }
     return kept;
   };
-  std::vector<zitem*> chains = inwindow(chainsof(lines, 0.01f));
-  std::vector<zitem*> guides = inwindow(chainsof(ends, kTol));
+  std::vector<zitem*> chains = inwindow(connectedChains(lines, 0.01f));
+  std::vector<zitem*> guides = inwindow(connectedChains(ends, kTol));
   splicecreaseends(&chains, &guides);
   zitem* all = nullptr;
   for (zitem* c : chains) {
