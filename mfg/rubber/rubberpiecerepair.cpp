@@ -144,9 +144,10 @@ void dropSlimPieces(zitemgroup** pieces) {
       length += lengthof(it);
       outline = outline || codeof(it) == kOutlineEdge;
     }
+    // An emptied piece (no outline left at all) goes too.
     const float area = g->items != nullptr ? outlinearea(g->items) : 0;
     const bool slim = length < 0.25f || 2 * area / length < 0.25f || (!outline && area < 2 * length);
-    if (g->items != nullptr && slim) {
+    if (slim) {
       *slot = g->next;
       laserpath::dropgroup(&g);
       continue;

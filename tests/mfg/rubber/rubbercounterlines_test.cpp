@@ -180,6 +180,10 @@ TEST_F(RubberSlotPieces, PiecesThatDoNotQualifyStay) {
   checkSlotPiece(&params, &sel, 1, pieces, large);
   EXPECT_EQ(small->items, nullptr);
   EXPECT_NEAR(outlinearea(large->items), 100, 0.01f);
+  // The emptied piece leaves the list with the slim ones.
+  dropSlimPieces(&pieces);
+  ASSERT_EQ(pieces, large);
+  EXPECT_EQ(large->next, nullptr);
 }
 
 TEST_F(RubberSlotPieces, ShortEndItemsTurningSharplyAreTrimmed) {
