@@ -305,11 +305,13 @@ void checkSlotPiece(const zRubberParams* params, const zRubberTypeSelect* sels, 
     for (const zitem* it = l->items; it != nullptr && !against; it = it->next) {
       if (codeof(it) != kSplit) continue;
       zcoord_tag mid{};
-      float pos = 0;
       pointalongchain(const_cast<zitem*>(it), itemlength(it) / 2, &mid);
-      (void)pos;
-      for (const zitemgroup* o = pieces; o != nullptr && !against; o = o->next)
-        against = o != piece && o->items != nullptr && idistfromlines_impl(mid, o->items) < c;
+      for (const zitemgroup* o = pieces; o != nullptr && !against; o = o->next) {
+        if (o == piece || o->items == nullptr) continue;
+        const zsize_tag& e = o->extent;
+        if (mid.x < e.xmin - c || mid.x > e.xmax + c || mid.y < e.ymin - c || mid.y > e.ymax + c) continue;
+        against = idistfromlines_impl(mid, o->items) < c;
+      }
     }
     if (!against) {
       link = &l->next;
