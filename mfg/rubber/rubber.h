@@ -276,6 +276,18 @@ zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region
 zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point);
 zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);
 
+// ---------------------------------------------------------------- repeats
+
+// The selected elements copied onto the congruent die places, each copy
+// replacing the rubber of any type it overlaps there; several elements at
+// once only by translation.
+void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* sel);
+// New pieces of the element's type for every place (kind 1: the congruent
+// die places found here when none are given) other than the skipped
+// transform and the element's own place; the rubber they overlap deleted.
+void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
+                   const ztransform_tag* skip, zitemgroup** pieces);
+
 // ---------------------------------------------------------------- properties
 
 struct zrubberproperties {
