@@ -70,4 +70,11 @@ TEST_F(RubberRepeatElements, CopiesReplaceTheRubberTheyOverlap) {
   EXPECT_EQ(steps(), 0);
 }
 
+TEST_F(RubberRepeatElements, SeveralAtOnceAreNeverMirrored) {
+  element(rt1, "R9", 20, box(5, 5), 10, 5);
+  renamerubberelmts(&doc, -1, false);
+  repeatRubberElements(&doc, &view, 2, select(sec(":RUBBER:RT1"), {10, 20}));
+  EXPECT_EQ(lefts(sec(":RUBBER:RT1")), (std::vector<float>{10, 60, 210, 260}));
+}
+
 }  // namespace
