@@ -110,6 +110,18 @@ TEST_F(RubberCounterLines, PiecesAreCutClearOfThePeriphery) {
   EXPECT_NEAR(outlinearea(e->items), 9 * 16, 0.05f);
 }
 
+TEST_F(RubberCounterLines, AnOpenPeripheryCutsNothing) {
+  zRubberParams params{};
+  params.counterLineOffset = 1;
+  // A gap of 5 in the top side stays open: no loop to cut at.
+  counterline({{0, 0}, {40, 0}, {40, 40}, {25, 40}}, 103, false);
+  counterline({{20, 40}, {0, 40}, {0, 0}}, 103, false);
+  zitemgroup* a = rect(35, 10, 50, 20, &pieces);
+  EXPECT_EQ(cutAtCounterLines(&doc, &params, &pieces), 1);
+  EXPECT_NEAR(outlinearea(a->items), 150, 0.01f);
+  EXPECT_EQ(cutAtCounterLines(&doc, &params, nullptr), 1);
+}
+
 class RubberSlotPieces : public RubberCounterLines {
  protected:
   void SetUp() override {
