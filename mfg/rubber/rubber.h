@@ -288,6 +288,16 @@ void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselite
 void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
                    const ztransform_tag* skip, zitemgroup** pieces);
 
+// ---------------------------------------------------------------- open-outs
+
+// The outline with an open-out cut at the point: from the element's outline
+// (at a corner within c along the corner's bisector, within s of an item's
+// middle at the middle) straight into the piece, stopping the tack width
+// short of the far side; none at too sharp a corner or without a far side.
+zitem* openOutAt(float tack, zcoord_tag point, float s, float c, float r, zitemtree* element, const zitem* outline);
+// The doubled split line nearest the point within s taken out: 1, else 0.
+int removeOpenOut(float s, zcoord_tag point, zitem** outline);
+
 // ---------------------------------------------------------------- properties
 
 struct zrubberproperties {

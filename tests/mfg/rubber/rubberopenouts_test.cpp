@@ -1,0 +1,74 @@
+// Open-outs cut into a rubber piece and taken out again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberoffset.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberOpenOuts : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    zitemtree* rubber = addsection(doc.rootsection, "RUBBER", 100);
+    zitemtree* rt = addsection(rubber, "RT1", 100);
+    piece = element(rt, "R1", 10, box(30, 10));
+    zitem* items = nullptr;
+    gettreeitems(piece, &items);
+    outline = laserpath::copychain(items);
+  }
+  void TearDown() override {
+    idelitemlist_impl(&outline);
+    RubberTest::TearDown();
+  }
+  // The open-out of the outline: its first doubled split line.
+  static const zitem* slitof(const zitem* list) {
+    for (const zitem* it = list; it != nullptr && it->next != nullptr; it = it->next)
+      if (laserpath::codeof(it) == 221 && laserpath::codeof(it->next) == 221) return it;
+    return nullptr;
+  }
+  zitemtree* piece = nullptr;
+  zitem* outline = nullptr;
+};
+
+TEST_F(RubberOpenOuts, AtTheMiddleStraightInStoppingTheTackShort) {
+  zitem* cut = openOutAt(1, zcoord_tag{14, 0.5f}, 2, 3, 10, piece, outline);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(countlist(cut), 7);
+  const zitem* slit = slitof(cut);
+  ASSERT_NE(slit, nullptr);
+  const zcoord_tag a = laserpath::startof(slit), b = laserpath::endof(slit);
+  EXPECT_NEAR(a.x, 15, 0.01f);
+  EXPECT_NEAR(a.y, 0, 0.01f);
+  EXPECT_NEAR(b.x, 15, 0.01f);
+  EXPECT_NEAR(b.y, 9, 0.01f);  // the tack of 1 before the far side
+  EXPECT_EQ(countbreaks(cut), 0);
+  // Taken out again: the outline of before, the split bottom side apart.
+  EXPECT_EQ(removeOpenOut(3, zcoord_tag{15, 5}, &cut), 1);
+  EXPECT_EQ(countlist(cut), 5);
+  EXPECT_EQ(slitof(cut), nullptr);
+  EXPECT_EQ(removeOpenOut(3, zcoord_tag{15, 5}, &cut), 0);
+  idelitemlist_impl(&cut);
+}
+
+TEST_F(RubberOpenOuts, NearACornerAlongItsBisector) {
+  zitem* cut = openOutAt(1, zcoord_tag{0.5f, 0.5f}, 2, 3, 10, piece, outline);
+  ASSERT_NE(cut, nullptr);
+  const zitem* slit = slitof(cut);
+  ASSERT_NE(slit, nullptr);
+  const zcoord_tag a = laserpath::startof(slit), b = laserpath::endof(slit);
+  // On the diagonal of the corner, one tack short of its far end.
+  EXPECT_NEAR(std::fabs(a.x - b.x), std::fabs(a.y - b.y), 0.01f);
+  EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), std::hypot(10.0f, 10.0f) - 1, 0.01f);
+  idelitemlist_impl(&cut);
+  // Away from any piece outline or past a point too far: nothing.
+  EXPECT_EQ(openOutAt(1, zcoord_tag{15, 5}, 2, 3, 10, nullptr, outline), nullptr);
+  EXPECT_EQ(removeOpenOut(3, zcoord_tag{15, 5}, &outline), 0);
+}
+
+}  // namespace
