@@ -297,6 +297,11 @@ void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* pla
 zitem* openOutAt(float tack, zcoord_tag point, float s, float c, float r, zitemtree* element, const zitem* outline);
 // The doubled split line nearest the point within s taken out: 1, else 0.
 int removeOpenOut(float s, zcoord_tag point, zitem** outline);
+// An open-out cut into the rubber element nearest the point (within twice
+// the search distance), or the one nearest the point taken out again; the
+// changed element carried to its congruent copies, in one rubber edit.
+int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float s, zcoord_tag* point);
+int deleteOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float s, zcoord_tag* point);
 
 // ---------------------------------------------------------------- properties
 

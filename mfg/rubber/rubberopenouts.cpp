@@ -1,7 +1,9 @@
 // Open-outs: a slit from a rubber piece's outline straight into it,
 // stopping the tack width short of the far side, stored as a doubled split
 // line.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -11,9 +13,14 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubberedits.h"
+#include "core/mfg/rubbersections.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 
@@ -237,5 +244,125 @@ int removeOpenOut(float s, zcoord_tag p, zitem** outline) {
   }
   v.erase(v.begin() + static_cast<long>(pick), v.begin() + static_cast<long>(pick) + 2);
   relink(v, outline);
+  return 1;
+}
+
+namespace {
+
+constexpr int kItemLimit = 29900;
+
+zitem* elementitems(zitemtree* node) {
+  zitem* items = nullptr;
+  gettreeitems(node, &items);
+  return items;
+}
+
+// The element section holding the outline edge (220 or 221) nearest the
+// point, none when that lies farther than the distance: the element itself,
+// or the member of a group nearest the point.
+zitemtree* outlineedgenear(zcoord_tag p, zitemtree* element, float distance) {
+  zitemtree* best = nullptr;
+  float bestd = distance;
+  auto consider = [&](zitemtree* s) {
+    for (const zitem* it = elementitems(s); it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || (codeof(it) != 220 && codeof(it) != kSplit)) continue;
+      const float d = iperplinedist_impl(p, it);
+      if (d <= bestd) {
+        bestd = d;
+        best = s;
+      }
+    }
+  };
+  bool members = false;
+  foreachsectionentry(element, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF) {
+      members = true;
+      consider(n);
+    }
+  });
+  if (!members) consider(element);
+  return best;
+}
+
+// The element's items replaced by the outline (consumed), numbered below
+// the element item limit.
+void replaceitems(zdoc_tag* doc, zitemtree* section, zitem* outline) {
+  std::vector<int> old;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->firstnum < kItemLimit) old.push_back(n->firstnum);
+  });
+  for (int k : old) deleteitembynum(section, k);
+  const int n = countlist(outline);
+  const int step = n * 100 < kItemLimit - 100 ? 100 : 1;
+  int at = 100;
+  for (zitem* it = outline; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    static_cast<zitemhdr*>(it)->itemnum = static_cast<uint16_t>(at);
+    at += step;
+    additemnode(doc, it, section, nullptr);
+    it = next;
+  }
+}
+
+// The changed element stored in place and carried to its congruent copies
+// inside one rubber edit.
+void storechange(zdoc_tag* doc, zview_tag* view, int congruent, zitemtree* element, zitemtree* section, int type,
+                 zitem* outline) {
+  zitemtree* group = element != section ? element : section;
+  zitemgroup* copies = congruentrubberelements(doc, congruent, group);
+  clearmsg();
+  beginrubberedit(doc, view);
+  saverubbertypes(doc, type - 1);
+  replaceitems(doc, section, outline);
+  zitemgroup* pieces = nullptr;
+  repeatElement(doc, congruent, 2, copies, group, nullptr, &pieces);
+  putrubberelmts(doc, pieces, nullptr, false);
+  freeitemgroups(pieces);
+  freeitemgroups(copies);
+  renamerubberelmts(doc, type - 1, false);
+  undorubbertypes(doc, type - 1, true);
+  endrubberedit();
+  clearmsg();
+}
+
+}  // namespace
+
+int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float s, zcoord_tag* point) {
+  if (doc == nullptr || point == nullptr) return 0;
+  zitemtree* element = nearestrubberelmt(doc, 2 * s, nullptr, nullptr, point, 1);
+  clearmsg();
+  if (element == nullptr) return 0;
+  const int type = rubbertypeofelement(element);
+  if (type < 1) return 0;
+  const float c = s >= 3 ? s : std::min(3.0f, 2.4f * s);
+  zitemtree* section = outlineedgenear(*point, element, c);
+  if (section == nullptr) return 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "RUBT.R%d.WIDTH", type);
+  float r = 0;
+  if (getrealvarbyname(doc, name, &r) != 1) r = 0;
+  clearmsg();
+  zitem* outline = openOutAt(tack, *point, s, c, r, section, elementitems(section));
+  if (outline == nullptr) return 0;
+  storechange(doc, view, congruent, element, section, type, outline);
+  return 1;
+}
+
+int deleteOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float s, zcoord_tag* point) {
+  if (doc == nullptr || point == nullptr) return 0;
+  zitemtree* element = nearestrubberelmt(doc, s, nullptr, nullptr, point, 1);
+  clearmsg();
+  if (element == nullptr) return 0;
+  const int type = rubbertypeofelement(element);
+  const float reach = std::max(s, 3.0f);
+  zitemtree* section = type >= 1 ? outlineedgenear(*point, element, reach) : nullptr;
+  if (section == nullptr) return 0;
+  zitem* outline = laserpath::copychain(elementitems(section));
+  if (removeOpenOut(reach, *point, &outline) == 0) {
+    idelitemlist_impl(&outline);
+    return 0;
+  }
+  storechange(doc, view, congruent, element, section, type, outline);
   return 1;
 }

@@ -31,15 +31,6 @@ int typenumber(const zitemtree* section) {
   return name.rfind("RT", 0) == 0 && std::sscanf(name.c_str(), "RT%d", &t) == 1 ? t : 0;
 }
 
-// The type number of the element: its section's, or its group's parent's.
-int elementtype(const zitemtree* element) {
-  if (element == nullptr || element->header == nullptr) return 0;
-  const zitemtree* parent = element->header->parentnode;
-  const int t = typenumber(parent);
-  if (t > 0 || parent == nullptr || parent->header == nullptr) return t;
-  return typenumber(parent->header->parentnode);
-}
-
 zitem* itemsof(zitemtree* node) {
   zitem* items = nullptr;
   gettreeitems(node, &items);
@@ -97,7 +88,7 @@ void deleteoverlapped(zdoc_tag* doc, const zitem* outline, const zsize_tag& exte
 void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
                    const ztransform_tag* skip, zitemgroup** pieces) {
   if (doc == nullptr || element == nullptr || pieces == nullptr) return;
-  const int k = elementtype(element) - 1;
+  const int k = rubbertypeofelement(element) - 1;
   if (k < 0) return;
   zitem* y = itemsof(element);
   if (y == nullptr) return;

@@ -1,10 +1,13 @@
 // Open-outs cut into a rubber piece and taken out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberedits.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "rubberfixture.h"
@@ -69,6 +72,57 @@ TEST_F(RubberOpenOuts, NearACornerAlongItsBisector) {
   // Away from any piece outline or past a point too far: nothing.
   EXPECT_EQ(openOutAt(1, zcoord_tag{15, 5}, 2, 3, 10, nullptr, outline), nullptr);
   EXPECT_EQ(removeOpenOut(3, zcoord_tag{15, 5}, &outline), 0);
+}
+
+class RubberOpenOutEdits : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    zitemtree* rubber = addsection(doc.rootsection, "RUBBER", 100);
+    zitemtree* rt = addsection(rubber, "RT1", 100);
+    element(rt, "R1", 10, box(30, 10));
+    element(rt, "R2", 20, box(30, 10), 50, 0);
+    renamerubberelmts(&doc, -1, false);
+    real("RUBT.R1.WIDTH", 10);
+  }
+  // The item counts of the type's elements, left to right.
+  std::vector<int> counts() {
+    std::vector<std::pair<float, int>> found;
+    foreachsectionentry(sec(":RUBBER:RT1"), [&](zitemtree* e) {
+      if (e->header == nullptr) return;
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      found.emplace_back(e->extent.xmin, countlist(items));
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<int> out;
+    for (const auto& f : found) out.push_back(f.second);
+    return out;
+  }
+};
+
+TEST_F(RubberOpenOutEdits, CutAndTakenOutOnTheCongruentCopiesInOneStep) {
+  const std::string before = state();
+  zcoord_tag p{14, 0.5f};
+  for (int mode : {0, 1}) {
+    ASSERT_EQ(addOpenOut(&doc, &view, mode, 1, 2, &p), 1) << mode;
+    EXPECT_EQ(counts(), (mode == 0 ? std::vector<int>{7, 4} : std::vector<int>{7, 7})) << mode;
+    EXPECT_EQ(steps(), 1);
+    const std::string cut = state();
+    zcoord_tag q{15, 5};
+    ASSERT_EQ(deleteOpenOut(&doc, &view, mode, 3, &q), 1) << mode;
+    EXPECT_EQ(counts(), (mode == 0 ? std::vector<int>{5, 4} : std::vector<int>{5, 5})) << mode;
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), cut);
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), before) << mode;
+  }
+  // Far from any rubber, or no open-out to take out: nothing.
+  zcoord_tag far{200, 200};
+  EXPECT_EQ(addOpenOut(&doc, &view, 1, 1, 2, &far), 0);
+  zcoord_tag q{15, 5};
+  EXPECT_EQ(deleteOpenOut(&doc, &view, 1, 3, &q), 0);
+  EXPECT_EQ(steps(), 0);
 }
 
 }  // namespace
