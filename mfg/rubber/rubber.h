@@ -287,6 +287,9 @@ void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselite
 // transform and the element's own place; the rubber they overlap deleted.
 void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
                    const ztransform_tag* skip, zitemgroup** pieces);
+// The element equals its mirror image about its extent's centre: left to
+// right from mode 2, also top to bottom in mode 3; the mirror given out.
+bool isMirrorSymmetric(int congruent, zitemtree* element, ztransform_tag* transform);
 
 // ---------------------------------------------------------------- open-outs
 

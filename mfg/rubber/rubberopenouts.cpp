@@ -308,7 +308,7 @@ void replaceitems(zdoc_tag* doc, zitemtree* section, zitem* outline) {
 // The changed element stored in place and carried to its congruent copies
 // inside one rubber edit.
 void storechange(zdoc_tag* doc, zview_tag* view, int congruent, zitemtree* element, zitemtree* section, int type,
-                 zitem* outline) {
+                 zitem* outline, const ztransform_tag* mirror) {
   zitemtree* group = element != section ? element : section;
   zitemgroup* copies = congruentrubberelements(doc, congruent, group);
   clearmsg();
@@ -316,7 +316,7 @@ void storechange(zdoc_tag* doc, zview_tag* view, int congruent, zitemtree* eleme
   saverubbertypes(doc, type - 1);
   replaceitems(doc, section, outline);
   zitemgroup* pieces = nullptr;
-  repeatElement(doc, congruent, 2, copies, group, nullptr, &pieces);
+  repeatElement(doc, congruent, 2, copies, group, mirror, &pieces);
   putrubberelmts(doc, pieces, nullptr, false);
   freeitemgroups(pieces);
   freeitemgroups(copies);
@@ -345,7 +345,18 @@ int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float 
   clearmsg();
   zitem* outline = openOutAt(tack, *point, s, c, r, section, elementitems(section));
   if (outline == nullptr) return 0;
-  storechange(doc, view, congruent, element, section, type, outline);
+  // A symmetric piece opens out at the mirrored point too.
+  ztransform_tag mirror{};
+  const bool symmetric = isMirrorSymmetric(congruent, element, &mirror);
+  if (symmetric) {
+    zcoord_tag q{};
+    transpoint(point->x, point->y, &mirror, &q);
+    zitem* twice = openOutAt(tack, q, s, c, r, section, outline);
+    idelitemlist_impl(&outline);
+    if (twice == nullptr) return 0;
+    outline = twice;
+  }
+  storechange(doc, view, congruent, element, section, type, outline, symmetric ? &mirror : nullptr);
   return 1;
 }
 
@@ -359,10 +370,14 @@ int deleteOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float s, zcoord
   zitemtree* section = type >= 1 ? outlineedgenear(*point, element, reach) : nullptr;
   if (section == nullptr) return 0;
   zitem* outline = laserpath::copychain(elementitems(section));
-  if (removeOpenOut(reach, *point, &outline) == 0) {
+  ztransform_tag mirror{};
+  const bool symmetric = isMirrorSymmetric(congruent, element, &mirror);
+  zcoord_tag q{};
+  if (symmetric) transpoint(point->x, point->y, &mirror, &q);
+  if (removeOpenOut(reach, *point, &outline) == 0 || (symmetric && removeOpenOut(reach, q, &outline) == 0)) {
     idelitemlist_impl(&outline);
     return 0;
   }
-  storechange(doc, view, congruent, element, section, type, outline);
+  storechange(doc, view, congruent, element, section, type, outline, symmetric ? &mirror : nullptr);
   return 1;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/congruence.h"
+#include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
@@ -153,4 +155,31 @@ void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselite
   undorubbertypes(doc, mintype, true);
   endrubberedit();
   clearmsg();
+}
+
+bool isMirrorSymmetric(int congruent, zitemtree* element, ztransform_tag* transform) {
+  if (element == nullptr || congruent < 2) return false;
+  zitem* items = itemsof(element);
+  if (items == nullptr) return false;
+  const float cx = (element->extent.xmin + element->extent.xmax) / 2;
+  const float cy = (element->extent.ymin + element->extent.ymax) / 2;
+  const ztransform_tag mirrors[2] = {{2 * cx, 0, -1, 0, 0, 1}, {0, 2 * cy, 1, 0, 0, -1}};
+  const int tries = congruent >= 3 ? 2 : 1;
+  bool found = false;
+  for (int k = 0; k < tries && !found; ++k) {
+    zitem* moved = laserpath::copychain(items);
+    itransitemlist_impl(&mirrors[k], moved);
+    reverseitemlist(&moved);
+    // Every mirrored item is one of the element's own.
+    found = countlist(moved) == countlist(items);
+    for (const zitem* m = moved; m != nullptr && found; m = m->next) {
+      bool match = false;
+      for (const zitem* it = items; it != nullptr && !match; it = it->next) match = sameitemtol(m, it, kTol);
+      found = match;
+    }
+    laserpath::freechain(&moved);
+    if (found && transform != nullptr) *transform = mirrors[k];
+  }
+  laserpath::freechain(&items);
+  return found;
 }

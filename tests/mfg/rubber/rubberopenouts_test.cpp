@@ -125,4 +125,24 @@ TEST_F(RubberOpenOutEdits, CutAndTakenOutOnTheCongruentCopiesInOneStep) {
   EXPECT_EQ(steps(), 0);
 }
 
+TEST_F(RubberOpenOutEdits, ASymmetricPieceOpensOutAtTheMirroredPointToo) {
+  const std::string before = state();
+  zcoord_tag p{8, 0.5f};
+  ASSERT_EQ(addOpenOut(&doc, &view, 2, 1, 2, &p), 1);
+  EXPECT_EQ(counts(), (std::vector<int>{10, 10}));
+  zcoord_tag q{8, 5};
+  ASSERT_EQ(deleteOpenOut(&doc, &view, 2, 3, &q), 1);
+  EXPECT_EQ(counts(), (std::vector<int>{6, 6}));
+  undosteps(&doc, false);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  // Mirror symmetry: a box has it, an L does not.
+  ztransform_tag t{};
+  EXPECT_TRUE(isMirrorSymmetric(2, at(sec(":RUBBER:RT1"), 10), &t));
+  EXPECT_FLOAT_EQ(t.m11, -1);
+  EXPECT_FALSE(isMirrorSymmetric(1, at(sec(":RUBBER:RT1"), 10), &t));
+  zitemtree* ell = element(sec(":RUBBER:RT1"), "R3", 30, {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}}, 0, 50);
+  EXPECT_FALSE(isMirrorSymmetric(3, ell, &t));
+}
+
 }  // namespace
