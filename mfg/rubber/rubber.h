@@ -276,6 +276,36 @@ zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region
 zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point);
 zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);
 
+// ---------------------------------------------------------------- repeats
+
+// The selected elements copied onto the congruent die places, each copy
+// replacing the rubber of any type it overlaps there; several elements at
+// once only by translation.
+void repeatRubberElements(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* sel);
+// New pieces of the element's type for every place (kind 1: the congruent
+// die places found here when none are given) other than the skipped
+// transform and the element's own place; the rubber they overlap deleted.
+void repeatElement(zdoc_tag* doc, int congruent, int kind, const zitemgroup* places, zitemtree* element,
+                   const ztransform_tag* skip, zitemgroup** pieces);
+// The element equals its mirror image about its extent's centre: left to
+// right from mode 2, also top to bottom in mode 3; the mirror given out.
+bool isMirrorSymmetric(int congruent, zitemtree* element, ztransform_tag* transform);
+
+// ---------------------------------------------------------------- open-outs
+
+// The outline with an open-out cut at the point: from the element's outline
+// (at a corner within c along the corner's bisector, within s of an item's
+// middle at the middle) straight into the piece, stopping the tack width
+// short of the far side; none at too sharp a corner or without a far side.
+zitem* openOutAt(float tack, zcoord_tag point, float s, float c, float r, zitemtree* element, const zitem* outline);
+// The doubled split line nearest the point within s taken out: 1, else 0.
+int removeOpenOut(float s, zcoord_tag point, zitem** outline);
+// An open-out cut into the rubber element nearest the point (within twice
+// the search distance), or the one nearest the point taken out again; the
+// changed element carried to its congruent copies, in one rubber edit.
+int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float s, zcoord_tag* point);
+int deleteOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float s, zcoord_tag* point);
+
 // ---------------------------------------------------------------- properties
 
 struct zrubberproperties {

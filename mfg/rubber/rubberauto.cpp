@@ -455,7 +455,8 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
                      &run->pieces);
   clearmsg();
   dropEmptyGroups(&run->pieces);
-  repairPieceCorners(params, &run->pieces);
+  repairPieceCorners(params, sels, count, &run->pieces);
+  if (params != nullptr && params->counterLineCut != 0) cutAtCounterLines(doc, params, &run->pieces);
   fillSlotHoles(doc, sels, count, layout, run->edges, &run->pieces);
   run->freeparts();
   if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);

@@ -7,9 +7,13 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
+#include "core/geom/chainpos.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/rubberchainservices.h"
@@ -490,4 +494,175 @@ void copyDieRuleTypes(zdoc_tag* doc, zitem* chain) {
     }
   }
   idelitemlist_impl(&rules);
+}
+
+int removeDetours(zcoord_tag p, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return 0;
+  rotateChainFarEnd(p, chain);
+  // Cut where the chain crosses itself, keeping the chain's order: each
+  // item split at the points where the items after it cross it.
+  std::vector<zitem*> v = itemsof(*chain);
+  std::vector<zitem*> cut;
+  for (size_t k = 0; k < v.size(); ++k) {
+    zitemtree* one = nullptr;
+    zitemtree* others = nullptr;
+    zitem* mine = icopyitem_impl(v[k]);
+    mine->next = nullptr;
+    zitem* rest = nullptr;
+    for (size_t j = 0; j < v.size(); ++j) {
+      if (j == k) continue;
+      zitem* c = icopyitem_impl(v[j]);
+      c->next = nullptr;
+      appenditem(&rest, c);
+    }
+    treeadditems(nullptr, mine, 1, &one);
+    if (rest != nullptr) treeadditems(nullptr, rest, 1, &others);
+    if (one != nullptr && others != nullptr) intersecttrees(one, others, kTol);
+    clearmsg();
+    zitem* parts = nullptr;
+    gettreeitems(one, &parts);
+    // Pieces of the item in order along it.
+    std::vector<zitem*> pieces;
+    for (const zitem* it = parts; it != nullptr; it = it->next) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      pieces.push_back(c);
+    }
+    const zcoord_tag s = startof(v[k]);
+    std::sort(pieces.begin(), pieces.end(),
+              [&](const zitem* a, const zitem* b) { return dist(startof(a), s) < dist(startof(b), s); });
+    if (pieces.empty()) {
+      zitem* c = icopyitem_impl(v[k]);
+      c->next = nullptr;
+      pieces.push_back(c);
+    }
+    cut.insert(cut.end(), pieces.begin(), pieces.end());
+    ideletetree_impl(&one);
+    ideletetree_impl(&others);
+  }
+  idelitemlist_impl(chain);
+  relink(cut, chain);
+  unmarkitemtypes(*chain);
+  int cuts = 0;
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<zitem*> w = itemsof(*chain);
+    for (size_t i = 0; i < w.size() && !again; ++i) {
+      if (codeof(w[i]) == 99) continue;
+      for (size_t j = w.size(); j-- > i + 1;) {
+        if (codeof(w[j]) == 99 || !same(endof(w[i]), endof(w[j]))) continue;
+        for (size_t k = i + 1; k <= j; ++k) {
+          w[k]->next = nullptr;
+          ideleteitem_impl(&w[k]);
+        }
+        w.erase(w.begin() + static_cast<long>(i) + 1, w.begin() + static_cast<long>(j) + 1);
+        relink(w, chain);
+        ++cuts;
+        again = true;
+        break;
+      }
+    }
+  }
+  return cuts;
+}
+
+void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zitem* separators) {
+  if (outline == nullptr || *outline == nullptr) return;
+  for (zitem* it = *outline; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) calcgeomlength(&static_cast<zlineitem*>(it)->geom);
+  for (const zitem* s = separators; s != nullptr; s = s->next) {
+    if (s->type != ITEM_LINE) continue;
+    zbridgedata from{};
+    if (igetbridgedata_impl(s, &from) == 0 || from.count <= 0) continue;
+    const zgeomline& sg = static_cast<const zlineitem*>(s)->geom;
+    for (int b = 1; b <= from.count; ++b) {
+      zcoord_tag a{}, e{};
+      const float at = getbridgepoints(&sg, &from, b, &a, &e, false);
+      zcoord_tag point{};
+      zitem* one = icopyitem_impl(s);
+      one->next = nullptr;
+      pointalongchain(one, at, &point);
+      idelitemlist_impl(&one);
+      const float half = 0.5f * (from.varying != 0 ? from.widths[b - 1] : from.width) + kTol;
+      for (zitem* it = *outline; it != nullptr; it = it->next) {
+        zcoord_tag foot{};
+        float pos = 0, d = 0;
+        if (it->type != ITEM_LINE || !projpointitem(point, it, &foot, &pos, &d) || std::fabs(d) > kTol) continue;
+        const float len = static_cast<zlineitem*>(it)->geom.length;
+        if (pos < half || len - pos < half) continue;
+        zbridgedata rec{};
+        igetbridgedata_impl(it, &rec);
+        if (rec.count >= kMaxBridges) break;
+        if (rec.count == 0) {
+          rec.kind = 3;
+          rec.style = from.style;
+          rec.width = from.width;
+          rec.nickwidth = from.nickwidth;
+        }
+        int k = rec.count;
+        while (k > 0 && rec.centres[k - 1] > pos) {
+          rec.centres[k] = rec.centres[k - 1];
+          rec.widths[k] = rec.widths[k - 1];
+          --k;
+        }
+        rec.centres[k] = pos;
+        rec.widths[k] = from.varying != 0 ? from.widths[b - 1] : from.width;
+        ++rec.count;
+        setitembridges(&rec, it);
+        break;
+      }
+    }
+  }
+  for (const zitem* sp = splits; sp != nullptr; sp = sp->next) {
+    std::vector<zitem*> v = itemsof(*outline);
+    const size_t usable = v.size() < 5 && !v.empty() ? v.size() - 1 : v.size();
+    for (size_t k = 0; k < usable; ++k) {
+      if (!same(endof(v[k]), startof(sp))) continue;
+      const zitem* nx = v[k]->next;
+      if (nx != nullptr && codeof(nx) == 221 && same(startof(nx), startof(sp)) && same(endof(nx), endof(sp))) break;
+      zitem* there = icopyitem_impl(sp);
+      there->next = nullptr;
+      zitem* back = icopyitem_impl(sp);
+      back->next = nullptr;
+      reverseitemlist(&back);
+      v.insert(v.begin() + static_cast<long>(k) + 1, {there, back});
+      relink(v, outline);
+      break;
+    }
+  }
+}
+
+std::vector<zitem*> connectedChains(zitem* items, float tol) {
+  std::vector<zitem*> pool = laserpath::itemsof(items);
+  for (zitem* it : pool) it->next = nullptr;
+  std::vector<bool> used(pool.size(), false);
+  std::vector<zitem*> chains;
+  for (size_t k = 0; k < pool.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = true;
+    std::vector<zitem*> run{pool[k]};
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t j = 0; j < pool.size(); ++j) {
+        if (used[j]) continue;
+        const zcoord_tag s = startof(run.front()), e = endof(run.back());
+        zitem* it = pool[j];
+        if (same(startof(it), e, tol) || same(endof(it), e, tol)) {
+          if (!same(startof(it), e, tol)) reverseitemlist(&it);
+          run.push_back(it);
+        } else if (same(endof(it), s, tol) || same(startof(it), s, tol)) {
+          if (!same(endof(it), s, tol)) reverseitemlist(&it);
+          run.insert(run.begin(), it);
+        } else {
+          continue;
+        }
+        used[j] = true;
+        grown = true;
+      }
+    }
+    zitem* chain = nullptr;
+    laserpath::relink(run, &chain);
+    chains.push_back(chain);
+  }
+  return chains;
 }

@@ -3,6 +3,8 @@
 // crossing tests.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -45,3 +47,19 @@ void getSplitsAndSeparators(zitemtree* element, zitem** splits, zitem** separato
 // Every chain item whose midpoint lies within 0.01 of a die rule takes that
 // rule's type and pointage.
 void copyDieRuleTypes(zdoc_tag* doc, zitem* chain);
+// The items (consumed) as connected chains, in no given order: each chain
+// grows at either end by any item meeting it within the tolerance, turned
+// round where it meets the wrong way.
+std::vector<zitem*> connectedChains(zitem* items, float tol);
+// The closed counter loop nearest the point, from the counter lines of the
+// one-up layer within the search distance of it or within the element's
+// extent: crease end lines spliced in, gaps under 1.3 closed, split edges.
+// The distance from the point to the counter lines (1e10 without any).
+zitemtree* findCounterLoopNear(zdoc_tag* doc, float r, zcoord_tag point, zitemtree* element, float* distance);
+// The chain re-started after its item ending farthest from the point, cut
+// where it crosses itself, and every loop it runs out and back to the same
+// point on cut out. The number of such cuts.
+int removeDetours(zcoord_tag point, zitem** chain);
+// The new outline given the old piece's doubled split lines where they
+// start at one of its joints, and its separators on the items under them.
+void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zitem* separators);

@@ -144,9 +144,10 @@ void dropSlimPieces(zitemgroup** pieces) {
       length += lengthof(it);
       outline = outline || codeof(it) == kOutlineEdge;
     }
+    // An emptied piece (no outline left at all) goes too.
     const float area = g->items != nullptr ? outlinearea(g->items) : 0;
     const bool slim = length < 0.25f || 2 * area / length < 0.25f || (!outline && area < 2 * length);
-    if (g->items != nullptr && slim) {
+    if (slim) {
       *slot = g->next;
       laserpath::dropgroup(&g);
       continue;
@@ -155,7 +156,7 @@ void dropSlimPieces(zitemgroup** pieces) {
   }
 }
 
-void repairPieceCorners(const zRubberParams*, zitemgroup** pieces) {
+void repairPieceCorners(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup** pieces) {
   if (pieces == nullptr) return;
   for (zitemgroup* g = *pieces; g != nullptr; g = g->next) {
     if (g->items == nullptr) continue;
@@ -172,13 +173,15 @@ void repairPieceCorners(const zRubberParams*, zitemgroup** pieces) {
     bool changed = false;
     for (auto& run : runs)
       for (int guard = 0; guard < 1000 && repairpass(&run); ++guard) changed = true;
-    if (!changed) continue;
-    std::vector<zitem*> all;
-    for (auto& run : runs) all.insert(all.end(), run.begin(), run.end());
-    laserpath::relink(all, &g->items);
-    mergeandclose(&g->items, 0.01f, 0);
-    clearmsg();
-    refreshedgegroup(g);
+    if (changed) {
+      std::vector<zitem*> all;
+      for (auto& run : runs) all.insert(all.end(), run.begin(), run.end());
+      laserpath::relink(all, &g->items);
+      mergeandclose(&g->items, 0.01f, 0);
+      clearmsg();
+      refreshedgegroup(g);
+    }
+    if (params != nullptr && params->mode < 2) checkSlotPiece(params, sels, count, *pieces, g);
   }
   dropSlimPieces(pieces);
 }

@@ -11,6 +11,9 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/model/sectiontree.h"
+#include "core/model/itemtrees.h"
+#include "core/mfg/loops.h"
 #include "core/model/handlers.h"
 #include "core/model/structuredump.h"
 #include "core/model/undo.h"
@@ -246,6 +249,44 @@ TEST_F(RubberAuto, LongPiecesComeApartWhenSplittingIsOn) {
   });
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberAuto, RubberKeepsClearOfTheCounterLines) {
+  layout();
+  // A periphery line across the waste ring of the first one-up: near its
+  // inner rules on the left, out past its outer rules on the right.
+  zitemtree* l1 = findsection(&doc, doc.rootsection, "L1");
+  ASSERT_NE(l1, nullptr);
+  const float c[4][2] = {{12.1f, 22.1f}, {25, 22.1f}, {25, 27.9f}, {12.1f, 27.9f}};
+  for (int k = 0; k < 4; ++k)
+    additemnode(&doc, line(900 + 10 * k, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1], 103), l1, nullptr);
+  params.counterLineOffset = 0.5f;
+  const std::string before = state();
+  // Whether any element covers the point.
+  auto covered = [&](zcoord_tag p) {
+    bool in = false;
+    foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+      if (e->header == nullptr) return;
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      zitem* copy = laserpath::copychain(items);
+      zitemtree* t = nullptr;
+      treeadditems(nullptr, copy, 1, &t);
+      in = in || pointinloop(&p, t, 0.005f) == 1;
+      ideletetree_impl(&t);
+    });
+    clearmsg();
+    return in;
+  };
+  for (int cut : {0, 1}) {
+    params.counterLineCut = static_cast<uint32_t>(cut);
+    ASSERT_EQ(all(), 1);
+    EXPECT_EQ(covered(zcoord_tag{12, 25}), cut == 0) << cut;
+    EXPECT_TRUE(covered(zcoord_tag{11, 25})) << cut;
+    EXPECT_EQ(covered(zcoord_tag{18.5f, 25}), cut == 0) << cut;
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), before);
+  }
 }
 
 TEST_F(RubberAuto, TheCoverIsRebuiltWithTheRubber) {

@@ -7,7 +7,11 @@
 
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/geom/transform.h"
 #include "core/model/itemextent.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "rubberfixture.h"
 
@@ -152,6 +156,99 @@ TEST_F(RubberChains, DieRuleTypesCopiedOntoTheChain) {
   EXPECT_EQ(static_cast<const zlineitem*>(chain->next)->typecode, 220);
   idelitemlist_impl(&chain);
   EXPECT_TRUE(msgok());
+}
+
+zitem* seg(float x0, float y0, float x1, float y1, int16_t code) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = code;
+  return l;
+}
+
+zitem* polyline(std::initializer_list<std::pair<float, float>> p, int16_t code = 220) {
+  zitem* out = nullptr;
+  const std::pair<float, float>* prev = nullptr;
+  for (const auto& q : p) {
+    if (prev != nullptr) appenditem(&out, seg(prev->first, prev->second, q.first, q.second, code));
+    prev = &q;
+  }
+  return out;
+}
+
+TEST_F(RubberChains, ALoopTheChainRunsRoundIsCutOut) {
+  // The top side runs out into a loop that crosses it on the way back.
+  zitem* chain = polyline({{0, 0}, {10, 0}, {10, 10}, {3, 10}, {3, 12}, {6, 12}, {6, 8}, {0, 8}, {0, 0}});
+  EXPECT_EQ(removeDetours(zcoord_tag{5, 12}, &chain), 1);
+  EXPECT_EQ(countbreaks(chain), 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(chain)), 88, 0.05f);
+  idelitemlist_impl(&chain);
+  // A plain square has none.
+  chain = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  EXPECT_EQ(removeDetours(zcoord_tag{5, 5}, &chain), 0);
+  EXPECT_EQ(count(chain), 4);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(RubberChains, SplitsAndSeparatorsCarriedToANewOutline) {
+  zitem* outline = polyline({{0, 0}, {20, 0}, {20, 10}, {20, 20}, {0, 20}, {0, 0}});
+  zitem* splits = line(0, 20, 10, 10, 10, 221);
+  appenditem(&splits, line(0, 15, 15, 5, 15, 221));  // starts at no joint
+  zitem* separators = line(0, 0, 0.002f, 20, 0.002f, 220);
+  zbridgedata rec{};
+  rec.kind = 3;
+  rec.style = 30;
+  rec.width = 2;
+  rec.count = 2;
+  rec.centres[0] = 5;
+  rec.centres[1] = 19.5f;  // too near the end of the bottom side
+  rec.widths[0] = rec.widths[1] = 2;
+  setitembridges(&rec, separators);
+  restoreSplitsAndSeparators(&outline, splits, separators);
+  EXPECT_EQ(count(outline), 7);
+  zbridgedata got{};
+  ASSERT_EQ(igetbridgedata_impl(outline, &got), 1);
+  EXPECT_EQ(got.count, 1);
+  EXPECT_EQ(got.style, 30);
+  // The split follows the joint, out and back.
+  const zitem* s = outline->next->next;
+  EXPECT_EQ(static_cast<const zlineitem*>(s)->typecode, 221);
+  zcoord_tag e{};
+  itemendpt(s->next, &e);
+  EXPECT_NEAR(e.x, 20, 0.01f);
+  // Carrying them again adds no second split.
+  restoreSplitsAndSeparators(&outline, splits, nullptr);
+  EXPECT_EQ(count(outline), 7);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&splits);
+  idelitemlist_impl(&separators);
+}
+
+TEST_F(RubberChains, TheCounterLoopNearestThePoint) {
+  zitemtree* layer = addsection(doc.rootsection, "L1", 150);
+  int num = 100;
+  auto add = [&](zitem* chain) {
+    while (chain != nullptr) {
+      zitem* n = chain->next;
+      chain->next = nullptr;
+      static_cast<zlineitem*>(chain)->itemnum = static_cast<uint16_t>(num += 10);
+      additemnode(&doc, chain, layer, nullptr);
+      chain = n;
+    }
+  };
+  // A periphery with a gap of 1 in its top side, and a second one far off.
+  add(polyline({{20.5f, 40}, {0, 40}, {0, 0}, {40, 0}, {40, 40}, {21.5f, 40}}, 103));
+  add(polyline({{100, 0}, {120, 0}, {120, 20}, {100, 20}, {100, 0}}, 103));
+  float d = 0;
+  zitemtree* loop = findCounterLoopNear(&doc, 12, zcoord_tag{45, 20}, nullptr, &d);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(d, 5, 0.01f);
+  EXPECT_NEAR(loop->extent.xmax, 40, 0.01f);
+  EXPECT_NEAR(loop->extent.ymax, 40, 0.01f);
+  ideletetree_impl(&loop);
+  // Counter lines of the other counter type: none found.
+  real("CNTP.TYPE", 1);
+  loop = findCounterLoopNear(&doc, 12, zcoord_tag{45, 20}, nullptr, &d);
+  EXPECT_EQ(loop, nullptr);
+  EXPECT_GT(d, 1e9f);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class RubberPieceRepair : public RubberTest {
 TEST_F(RubberPieceRepair, AShortItemAtASquareCornerGoes) {
   zitemgroup* g = piece({{0, 0}, {20, 0}, {20.35f, 0.35f}, {20.35f, 10}, {0, 10}},
                         {221, 221, 220, 220, 220});
-  repairPieceCorners(nullptr, &pieces);
+  repairPieceCorners(nullptr, nullptr, 0, &pieces);
   ASSERT_EQ(pieces, g);
   EXPECT_EQ(countlist(g->items), 4);
   bool sharp = false;
@@ -62,7 +62,7 @@ TEST_F(RubberPieceRepair, AStepBetweenOutlineEdgesStays) {
   // Outline edges on both sides of the step: nothing to repair.
   zitemgroup* g = piece({{0, 0}, {20, 0}, {20, 0.5f}, {30, 0.5f}, {30, 10}, {0, 10}},
                         {220, 220, 220, 220, 220, 220});
-  repairPieceCorners(nullptr, &pieces);
+  repairPieceCorners(nullptr, nullptr, 0, &pieces);
   EXPECT_EQ(countlist(g->items), 6);
 }
 
