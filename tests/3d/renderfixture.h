@@ -32,6 +32,14 @@ class RenderDocTest : public FoldDocTest {
     std::free(view_);
     FoldDocTest::TearDown();
   }
+  // The view as an 800 x 600 window on a camera just reset.
+  void window800() {
+    resetcamera3d(&view_->camera);
+    view_->camera.words[0] = 800;
+    view_->camera.words[1] = 600;
+    view_->winwidth = 800;
+    view_->winheight = 600;
+  }
   // Panels of the given widths left to right from x 0, height h, each
   // crease folded by angle (pi: flat); the caliper gives the board edges.
   zfolddesign* tube(const std::vector<float>& widths, float h, float angle, float caliper = 0.5f,

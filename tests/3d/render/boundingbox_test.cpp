@@ -26,11 +26,7 @@ class BoundingBox : public RenderDocTest {
  protected:
   void SetUp() override {
     RenderDocTest::SetUp();
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     setcurview(view_);
   }
   void TearDown() override {

@@ -45,11 +45,7 @@ class DesignLinks : public RenderDocTest {
     return d;
   }
   void look() {
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   }
   // A glue link on the design's first face at the flat point, glued or not,

@@ -20,11 +20,7 @@ class Dims3d : public RenderDocTest {
  protected:
   void SetUp() override {
     RenderDocTest::SetUp();
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     setcurview(view_);
     doc_->unitscale = 1.0f;
     tube({100, 60}, 40, 3.14159265f);  // something for the camera to fit

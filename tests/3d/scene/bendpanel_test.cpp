@@ -28,11 +28,7 @@ class PanelPicks : public RenderDocTest {
  protected:
   void SetUp() override {
     RenderDocTest::SetUp();
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     d_ = tube({100, 100}, 50, kPi);
     a_ = d_->facelist;
     b_ = a_->next;

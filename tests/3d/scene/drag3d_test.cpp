@@ -18,11 +18,7 @@ class Drag3d : public RenderDocTest {
  protected:
   void SetUp() override {
     RenderDocTest::SetUp();
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     drag3d() = z3ddrag{};
   }
   void TearDown() override {

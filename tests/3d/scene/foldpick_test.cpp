@@ -20,11 +20,7 @@ class FoldPick : public RenderDocTest {
     RenderDocTest::SetUp();
     // Four panels side by side, flat: creases at x 100, 200 and 300.
     d_ = tube({100, 100, 100, 100}, 60, kPi);
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   }
   void pixel(float x, float y, float* px, float* py) {

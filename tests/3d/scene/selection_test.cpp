@@ -20,11 +20,7 @@ class SceneSelect : public RenderDocTest {
     zmatrix3d t = kIdentity3d;
     t.m[9] = 300;
     transformdesign(t, b_);
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   }
   void TearDown() override {

@@ -18,11 +18,7 @@ class Snap3d : public RenderDocTest {
  protected:
   void SetUp() override {
     RenderDocTest::SetUp();
-    resetcamera3d(&view_->camera);
-    view_->camera.words[0] = 800;
-    view_->camera.words[1] = 600;
-    view_->winwidth = 800;
-    view_->winheight = 600;
+    window800();
   }
   void fit() { setcamera3d(doc_, view_, 800, 600, 0, 0.3f); }
   void pixel(const float p[3], float* x, float* y) {
