@@ -468,9 +468,37 @@ zitem* localguide(zcoord_tag point, const zitem* guide, float width, ztransform_
   return stretch;
 }
 
-int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoord_tag direction, float* depth) {
+namespace {
+
+// The guide moved toward the point by the distance: inward for a closed
+// guide, to the point's side for an open one; none when the offset fails.
+zitem* guidetowards(const zitem* guide, zcoord_tag point, float distance) {
+  if (isclosed(guide)) return offsetchaincopy(signedarea(guide) > 0 ? -distance : distance, 1, 0, guide);
+  zitem* best = nullptr;
+  float nearest = 0;
+  for (const float d : {distance, -distance}) {
+    zitem* o = offsetchaincopy(d, 1, 0, guide);
+    if (o == nullptr) continue;
+    zcoord_tag at{};
+    const float n = nearestonlist(o, point, &at);
+    if (best == nullptr || n < nearest) {
+      idelitemlist_impl(&best);
+      best = o;
+      nearest = n;
+    } else {
+      idelitemlist_impl(&o);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int fitdepth(const zitem* guide, const zitem* footprint, float maximum, float gap, zcoord_tag* point,
+             zcoord_tag* direction, float* depth) {
+  const float given = depth != nullptr ? *depth : 0.0f;
   if (depth != nullptr) *depth = 100;
-  if (guide == nullptr || footprint == nullptr || point == nullptr) return 0;
+  if (guide == nullptr || footprint == nullptr || point == nullptr || direction == nullptr) return 0;
   zsize_tag e{};
   itemlistextent(footprint, &e);
   if (isextentempty(&e)) return 0;
@@ -484,8 +512,8 @@ int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoo
   itemlistextent(profile, &pe);
   // The guide in the frame of the point, the footprint coming down along
   // the direction.
-  const float dl = std::hypot(direction.x, direction.y);
-  const zcoord_tag u = dl > 0 ? zcoord_tag{direction.x / dl, direction.y / dl} : zcoord_tag{0, -1};
+  const float dl = std::hypot(direction->x, direction->y);
+  const zcoord_tag u = dl > 0 ? zcoord_tag{direction->x / dl, direction->y / dl} : zcoord_tag{0, -1};
   const zcoord_tag ex{-u.y, u.x}, ey{-u.x, -u.y};
   const ztransform_tag t{-(ex.x * point->x + ex.y * point->y), -(ey.x * point->x + ey.y * point->y), ex.x, ex.y,
                          ey.x, ey.y};
@@ -496,9 +524,21 @@ int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoo
   itemlistextent(stretch, &se);
   int fits = 0;
   if (profile != nullptr && stretch != nullptr && se.xmin <= -halfwidth + kSame && se.xmax >= halfwidth - kSame) {
-    const float gap = fitclearance(profile, stretch, 0);
-    if (depth != nullptr) *depth = -gap;
-    *point = zcoord_tag{point->x + gap * u.x, point->y + gap * u.y};
+    const float measured = fitclearance(profile, stretch, 0);
+    if (depth != nullptr) *depth = -measured;
+    // The footprint stops the gap short of the guide; with a maximum below
+    // the depth asked for, it may not come closer to the guide than 1.6
+    // times its half height.
+    float move = measured - gap;
+    if (maximum > 0 && maximum < given) {
+      zitem* limit = guidetowards(guide, *point, 0.8f * (e.ymax - e.ymin));
+      if (limit != nullptr && move > 0) move = std::fmin(move, rayclipped(*point, u, move, limit));
+      idelitemlist_impl(&limit);
+    }
+    const zcoord_tag from = *point;
+    *point = zcoord_tag{from.x + move * u.x, from.y + move * u.y};
+    const float moved = std::hypot(point->x - from.x, point->y - from.y);
+    if (moved > 0) *direction = zcoord_tag{(point->x - from.x) / moved, (point->y - from.y) / moved};
     fits = 1;
   }
   idelitemlist_impl(&local);

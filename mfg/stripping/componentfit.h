@@ -66,8 +66,12 @@ zitem* localguide(zcoord_tag point, const zitem* guide, float width, ztransform_
 // its centre line, fits on the guide stretch under the point when it comes
 // down along the direction: 1 when the stretch spans the profile's half
 // width, the depth out the negative gap between them (100 when it does not
-// fit), the point moved along the direction onto the guide.
-int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoord_tag direction, float* depth);
+// fit), the point moved along the direction until it is the gap short of
+// the guide. With a positive maximum below the depth given in, the point
+// comes no closer to the guide than 1.6 times the footprint's half height.
+// The direction out runs from the point to where it was moved.
+int fitdepth(const zitem* guide, const zitem* footprint, float maximum, float gap, zcoord_tag* point,
+             zcoord_tag* direction, float* depth);
 // Channels between facing knife lines (rule type 1, running opposite ways
 // and overlapping by more than half the footprint's height h, between h
 // and 2.5 h apart): each channel's centre line, cut to the inside of the

@@ -41,6 +41,7 @@ namespace {
 
 constexpr float kSame = 0.005f;
 constexpr double kDegree = 0.01745329;
+constexpr float kHalfPi = 1.5707964f;
 
 bool iscomponent(const zitemtree* n) {
   return n != nullptr && n->kind != TREE_LEAF && n->header != nullptr && n->header->placement == nullptr &&
@@ -683,8 +684,10 @@ zitem* placeddesign(const std::vector<zitem*>& design, const ztransform_tag& t) 
 
 // The design's line items in its component frame (origin at its reference
 // line, x along it), moved so that the footprint is centred on x = 0; the
-// footprint's width out (0 without one).
-bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width) {
+// footprint's width out (0 without one) and its reference height: how far
+// the reference line lies above the footprint's lowest point (0 without a
+// footprint).
+bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width, float* height) {
   std::vector<zitem*> all = linesof(design->rootsection, -1);
   if (all.empty()) return false;
   zitem* marks = nullptr;
@@ -698,6 +701,14 @@ bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width) {
   zcoord_tag point{};
   ztransform_tag frame{0, 0, 1, 0, 0, 1};
   componentframe(marks != nullptr ? marks : made, others, &point, &frame);
+  zsize_tag mark{};
+  clearextent(&mark);
+  if (marks != nullptr || made != nullptr) {
+    zitem* placed = icopyitemlist_impl(marks != nullptr ? marks : made, nullptr);
+    placed = itransitemlist_impl(&frame, placed);
+    itemlistextent(placed, &mark);
+    idelitemlist_impl(&placed);
+  }
   idelitemlist_impl(&marks);
   idelitemlist_impl(&others);
   idelitemlist_impl(&made);
@@ -710,8 +721,11 @@ bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width) {
     iitemextent_impl(i, &e);
     foot.xmin = std::fmin(foot.xmin, e.xmin);
     foot.xmax = std::fmax(foot.xmax, e.xmax);
+    foot.ymin = std::fmin(foot.ymin, e.ymin);
   }
   *width = 0;
+  *height = 0;
+  if (foot.xmax >= foot.xmin) *height = (isextentempty(&mark) ? 0.0f : mark.ymin) - foot.ymin;
   if (foot.xmax >= foot.xmin) {
     const ztransform_tag centre{-0.5f * (foot.xmin + foot.xmax), 0, 1, 0, 0, 1};
     for (zitem*& i : all) i = itransitemlist_impl(&centre, i);
@@ -721,16 +735,39 @@ bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width) {
   return true;
 }
 
-// The placement turned about its origin to fit the footprint into the
-// guide (the strip insert) under the origin, when there is one.
-ztransform_tag fittedplacement(zdoc_tag* doc, const std::vector<zitem*>& items, float width, zcoord_tag at,
-                               ztransform_tag place) {
+// The half width of the component's footprint in its own frame (0
+// without one).
+float footprinthalfwidth(zitemtree* component, const ztransform_tag& place) {
+  const ztransform_tag into = invertedtrans(place);
+  zitem* items = sectiontreelines(component);
+  zsize_tag e{};
+  clearextent(&e);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (static_cast<const zitemhdr*>(i)->typecode != 190 || itemlength(i) < kSame) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    c = itransitemlist_impl(&into, c);
+    zsize_tag ce{};
+    iitemextent_impl(c, &ce);
+    idelitemlist_impl(&c);
+    e.xmin = std::fmin(e.xmin, ce.xmin);
+    e.xmax = std::fmax(e.xmax, ce.xmax);
+  }
+  idelitemlist_impl(&items);
+  return e.xmax >= e.xmin ? 0.5f * (e.xmax - e.xmin) : 0.0f;
+}
+
+// The new design's placement in the strip insert under the old origin:
+// set on the candidate segment the origin snaps to (within the old
+// footprint's half width), its lower corner on the segment's start and its
+// reference line the reference height above the footprint's bottom;
+// otherwise the old placement turned about the origin to fit the footprint
+// into the insert. Without an insert the old placement stays.
+ztransform_tag fittedplacement(zdoc_tag* doc, zitemtree* old, const std::vector<zitem*>& items, float width,
+                               float height, zcoord_tag at, ztransform_tag place) {
   zitemtree* insert = findlowerholeat(doc, at);
   clearmsg();
   if (insert == nullptr || width <= 0) return place;
-  const ztransform_tag into = invertedtrans(place);
-  zitem* guide = itransitemlist_impl(&into, sectiontreelines(insert));
-  zitem* stretch = guidestretch(guide, width);
   zitem* foot = nullptr;
   for (const zitem* i : items) {
     if (static_cast<const zitemhdr*>(i)->typecode != 190) continue;
@@ -738,6 +775,33 @@ ztransform_tag fittedplacement(zdoc_tag* doc, const std::vector<zitem*>& items, 
     c->next = nullptr;
     appenditem(&foot, c);
   }
+  const float halfwidth = footprinthalfwidth(old, place);
+  zitem* outline = getelementoutline(insert);
+  clearmsg();
+  if (outline != nullptr && foot != nullptr && halfwidth > 0) {
+    int vertical = 0;
+    float half = 0;
+    zcoord_tag corner{}, opposite{};
+    std::vector<zcoord_tag> starts(kMaxCandidates), directions(kMaxCandidates);
+    std::vector<float> lengths(kMaxCandidates);
+    const int n = componentcandidates(outline, foot, &vertical, &half, &corner, &opposite, starts.data(),
+                                      directions.data(), lengths.data());
+    zcoord_tag start{}, along{};
+    float length = 0;
+    if (n > 0 && snapcandidate(starts.data(), directions.data(), lengths.data(), n, half, at, halfwidth, &start,
+                               &along, &length) != 0) {
+      const float a = std::atan2(along.y, along.x) - (vertical != 0 ? kHalfPi : 0.0f);
+      const float ca = std::cos(a), sa = std::sin(a);
+      const zcoord_tag k{corner.x, half - height};
+      idelitemlist_impl(&outline);
+      idelitemlist_impl(&foot);
+      return ztransform_tag{start.x - (ca * k.x - sa * k.y), start.y - (sa * k.x + ca * k.y), ca, -sa, sa, ca};
+    }
+  }
+  idelitemlist_impl(&outline);
+  const ztransform_tag into = invertedtrans(place);
+  zitem* guide = itransitemlist_impl(&into, sectiontreelines(insert));
+  zitem* stretch = guidestretch(guide, width);
   float angle = 0;
   if (stretch != nullptr && foot != nullptr && bestfitangle(stretch, foot, &angle) > 0 && angle != 0) {
     ztransform_tag turn{};
@@ -786,7 +850,8 @@ int StripComReplace(zdoc_tag* doc, zview_tag* view, const char* itemref, int all
   stripdocext(base.data(), name.data());
   std::vector<zitem*> items;
   float width = 0;
-  const bool usable = design->rootsection != nullptr && designinframe(design, &items, &width);
+  float height = 0;
+  const bool usable = design->rootsection != nullptr && designinframe(design, &items, &width, &height);
   destroydoc(design);
   std::free(design);
   if (!usable) return 0;
@@ -804,7 +869,7 @@ int StripComReplace(zdoc_tag* doc, zview_tag* view, const char* itemref, int all
     zcoord_tag at{};
     ztransform_tag place{};
     componentplacement(first, &at, &place);
-    place = fittedplacement(doc, items, width, at, place);
+    place = fittedplacement(doc, first, items, width, height, at, place);
     for (const zcomponentcopy& member : group) {
       zitemtree* sec = resolvepath(doc, member.path);
       if (sec == nullptr || sec->header == nullptr || sec->header->parentnode == nullptr) continue;

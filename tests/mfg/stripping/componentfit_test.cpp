@@ -190,13 +190,14 @@ TEST_F(ComponentCandidatesTest, DepthDownToTheGuideAndTheLocalFrame) {
   zitem* foot = rect(-1, 0, 1, 4);  // turned a quarter: 4 wide, lower half 1 deep
   zcoord_tag point{0, 5};
   float depth = 0;
-  ASSERT_EQ(fitdepth(guide, foot, &point, zcoord_tag{0, -1}, &depth), 1);
+  zcoord_tag down{0, -1};
+  ASSERT_EQ(fitdepth(guide, foot, 0, 0, &point, &down, &depth), 1);
   EXPECT_NEAR(depth, -4, 1e-4);
   EXPECT_NEAR(point.x, 0, 1e-4);
   EXPECT_NEAR(point.y, 1, 1e-4);
   zitem* shortguide = line(0, -1, 0, 1, 0);
   point = zcoord_tag{0, 5};
-  EXPECT_EQ(fitdepth(shortguide, foot, &point, zcoord_tag{0, -1}, &depth), 0);
+  EXPECT_EQ(fitdepth(shortguide, foot, 0, 0, &point, &down, &depth), 0);
   EXPECT_EQ(depth, 100);
   EXPECT_NEAR(point.y, 5, 1e-6);
   // A tilted guide: the local frame runs along it.
@@ -244,6 +245,45 @@ TEST_F(ComponentCandidatesTest, ChannelBetweenFacingKnives) {
   channelcandidates(wide, layout, foot, starts, dirs, lengths, &count);
   EXPECT_EQ(count, 0);
   for (zitem* l : {knives, layout, foot, wide}) idelitemlist_impl(&l);
+}
+
+}  // namespace
+
+namespace {
+
+// The footprint comes down onto the guide, stops the gap short of it, and
+// with a maximum below the depth asked for keeps 1.6 times its half height
+// away from it; the direction out is normalised.
+TEST_F(ComponentCandidatesTest, DepthLimitedByGapAndMaximum) {
+  struct {
+    float maximum, gap, given, y;
+  } cases[] = {
+      {0, 0, 10, 1},      // no maximum: down onto the guide
+      {0, 0.5f, 10, 1.5f},
+      {2, 0, 10, 3.2f},   // limited: 1.6 x half of 4 above the guide
+      {2, 0, 1, 1},       // the maximum is not below the depth: no limit
+      {20, 0, 10, 1},
+  };
+  zitem* guide = line(0, -10, 0, 10, 0);
+  zitem* foot = rect(-1, 0, 1, 4);
+  for (const auto& c : cases) {
+    zcoord_tag point{0, 5}, down{0, -2};
+    float depth = c.given;
+    ASSERT_EQ(fitdepth(guide, foot, c.maximum, c.gap, &point, &down, &depth), 1) << c.maximum << " " << c.gap;
+    EXPECT_NEAR(depth, -4, 1e-4);
+    EXPECT_NEAR(point.x, 0, 1e-4);
+    EXPECT_NEAR(point.y, c.y, 1e-3) << c.maximum << " " << c.gap << " " << c.given;
+    EXPECT_NEAR(down.x, 0, 1e-6);
+    EXPECT_NEAR(down.y, -1, 1e-6);
+  }
+  // A closed guide limits from its inside.
+  zitem* hole = rect(-10, -10, 10, 0.0f);
+  zcoord_tag point{0, -5}, up{0, 1};
+  float depth = 10;
+  ASSERT_EQ(fitdepth(hole, foot, 2, 0, &point, &up, &depth), 1);
+  EXPECT_NEAR(point.y, -3.2f, 1e-3);
+  for (zitem* l : {guide, foot, hole}) idelitemlist_impl(&l);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

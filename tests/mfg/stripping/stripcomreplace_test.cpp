@@ -39,6 +39,19 @@ class StripComReplaceTest : public StripTest {
     clearmsg();
     return file;
   }
+  // A design six square whose reference line lies the height above its
+  // footprint's bottom.
+  std::string savedesignat(const char* name, float height) {
+    zitemtree* d = make(":S:D");
+    box(d, 100, 50, 106, 56, 190);
+    additemnode(&doc, line(lastitemnum(d) + 1, 100, 50 + height, 106, 50 + height, 203), d, nullptr);
+    updateancestors(d);
+    const std::string file = ::testing::TempDir() + name;
+    EXPECT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+    deletedocsection(&doc, "S");
+    clearmsg();
+    return file;
+  }
   static std::string items(const std::string& dump) { return dump.substr(0, dump.find("Variables:")); }
 };
 
@@ -180,6 +193,37 @@ TEST_F(StripComReplaceTest, PathsLongerThanTheirTextAreRefusedWhole) {
   EXPECT_EQ(componentgroups(&doc, 701, &groups), 0) << "a component it cannot name is left out";
   EXPECT_EQ(state(), before);
   EXPECT_EQ(steps(), 0);
+  EXPECT_TRUE(msgok());
+}
+
+// Near the end of a slot a little wider than the new footprint the new
+// design is set on the slot's candidate segment, its footprint in the
+// slot's end whatever the height of its reference line.
+TEST_F(StripComReplaceTest, SetOnTheCandidateSegmentTheOriginSnapsTo) {
+  struct {
+    const char* file;
+    float height;
+  } designs[] = {{"LOWPIN.QRD", 0}, {"HIGHPIN.QRD", 2}};
+  for (const auto& d : designs) {
+    const std::string file = savedesignat(d.file, d.height);
+    zitemtree* m = make(":MSTRIP");
+    insert("H1", 100, -5, -5, 1.2f, 15);
+    zitemtree* s = addsection(m, "PIN1", 1, 701);
+    box(s, -4.5f, -4.5f, -0.5f, -0.5f, 190);
+    additemnode(&doc, line(lastitemnum(s) + 1, -4.5f, -4.5f, -0.5f, -4.5f, 203), s, nullptr);
+    updateancestors(s);
+    ASSERT_EQ(StripComReplace(&doc, &view, "(:MSTRIP,0.01)", 0, 0, file.c_str()), 1) << d.file;
+    zitemtree* one = sec(":MSTRIP:PIN1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_NEAR(one->extent.xmin, -4.9f, 1e-3) << d.file;
+    EXPECT_NEAR(one->extent.ymin, -5, 1e-3) << d.file;
+    EXPECT_NEAR(one->extent.xmax, 1.1f, 1e-3) << d.file;
+    EXPECT_NEAR(one->extent.ymax, 1, 1e-3) << d.file;
+    undosteps(&doc, false);
+    deletedocsection(&doc, "MSTRIP");
+    deletedocsection(&doc, "FSTRIP");
+    clearmsg();
+  }
   EXPECT_TRUE(msgok());
 }
 
