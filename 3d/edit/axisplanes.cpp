@@ -47,8 +47,9 @@ int pickaxisplane(z3dcamera* camera, const float centre[3], float x, float y, fl
   if (vl > 0)
     for (float& c : v) c /= vl;
   float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  // The squares stand out towards the viewer, in front of the selection.
   for (int i = 0; i < 3; ++i)
-    if (v[i] < 0) axes[i][i] = -1;
+    if (v[i] > 0) axes[i][i] = -1;
   int best = -1;
   float bestdistance = 0;
   for (int i = 0; i < 3; ++i) {

@@ -59,21 +59,22 @@ TEST(AxisPlanes, ASquareSeenEdgeOnIsPickedOnlyNearItsLine) {
   // The y-z square is a vertical line at x = 270; left of it no other
   // square lies.
   ASSERT_EQ(pickaxisplane(&c, centre, 268, 240, 3, a1, a2), 1);
-  EXPECT_FLOAT_EQ(a1[1], 1);
+  // The depth axis turns back towards the eye.
+  EXPECT_FLOAT_EQ(a1[1], -1);
   EXPECT_FLOAT_EQ(a2[2], 1);
   EXPECT_EQ(pickaxisplane(&c, centre, 260, 240, 3, a1, a2), 0);
 }
 
 TEST(AxisPlanes, AxesTurnWithTheDirectionFromTheEye) {
   z3dcamera c = frontcamera();
-  // Left of the eye the x axis is negated: the z-x square spans pixels
-  // 162 .. 216 instead of reaching right of the centre.
-  const float centre[3] = {-10, 0, 0};
+  // Right of the eye the x axis turns back towards it: the z-x square
+  // spans pixels 270 .. 324 instead of reaching right of the centre at 324.
+  const float centre[3] = {10, 0, 0};
   float a1[3], a2[3];
-  ASSERT_EQ(pickaxisplane(&c, centre, 189, 243, 0, a1, a2), 1);
+  ASSERT_EQ(pickaxisplane(&c, centre, 297, 243, 0, a1, a2), 1);
   EXPECT_FLOAT_EQ(a1[2], 1);
   EXPECT_FLOAT_EQ(a2[0], -1);
-  EXPECT_EQ(pickaxisplane(&c, centre, 240, 243, 0, a1, a2), 0);
+  EXPECT_EQ(pickaxisplane(&c, centre, 350, 243, 0, a1, a2), 0);
 }
 
 TEST(AxisPlanes, ACameraWithoutExtentPicksNothing) {
