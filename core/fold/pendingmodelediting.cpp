@@ -202,10 +202,6 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
   return 0;
 }
 
-zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 
 void iDelOverlapPanels_impl(zoverlappanels*) {

@@ -229,6 +229,12 @@ struct zscalerec {
   int32_t allsolids = 0;   // nothing was selected: every solid design was taken
   float box[6] = {};
   float centre[3] = {};
+  // The scale dialog's side: 0 when every axis scales with the one edited,
+  // and which value was typed: 0 .. 2 the factor for x, y, z (the factor
+  // itself in factors[0], the axis scales after it), 3 .. 5 the new size
+  // of x, y, z (sizes[1], against the old sizes in sizes[2]).
+  int32_t independent = 0;
+  int32_t edited = 0;
 };
 
 // Where a design stands: a placed model's translation, else its base
