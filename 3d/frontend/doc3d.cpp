@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "3d/frontend/view3d.h"
+#include "3d/render/pipeline.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
 #include "core/fold/dimdefs3d.h"
@@ -35,6 +36,8 @@ float dimtextsize3d(float size, float fallback) {
 }
 
 C3DDoc::C3DDoc() { SetCoreKind(kKind3D); }
+
+C3DDoc::~C3DDoc() { close3dcontextfor(GetZDoc()); }
 
 void C3DDoc::ShowCoreError() {
   std::string text = std::string(qb::res::string(21670)) + ":" + std::string(qb::res::string(21668));

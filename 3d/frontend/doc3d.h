@@ -26,6 +26,9 @@ float dimtextsize3d(float size, float fallback);
 class C3DDoc : public CKMDoc {
  public:
   C3DDoc();
+  // The renderer lets go of the document's graphics, which it may still
+  // hold as the last document drawn.
+  ~C3DDoc() override;
   int KindCode() const override { return kKind3D; }
   bool OnNewDocument() override;
   // Closing never asks.
