@@ -350,10 +350,11 @@ int makeloftedbody(const std::vector<zgeomline>& profileitems, const std::vector
   if (cuts.size() != 2) return LOFT_PROFILEAXIS;
   {
     // The outline from cut 0 round to cut 1 and on round to cut 0.
+    const size_t from0 = (cuts[0].after + 1) % n, from1 = (cuts[1].after + 1) % n;
     poly one = {cuts[0].p}, two = {cuts[1].p};
-    for (size_t i = cuts[0].after + 1; i != cuts[1].after + 1; i = (i + 1) % n) one.push_back(pr.outline[i % n]);
+    for (size_t i = from0; i != from1; i = (i + 1) % n) one.push_back(pr.outline[i]);
     one.push_back(cuts[1].p);
-    for (size_t i = cuts[1].after + 1; i != cuts[0].after + 1; i = (i + 1) % n) two.push_back(pr.outline[i % n]);
+    for (size_t i = from1; i != from0; i = (i + 1) % n) two.push_back(pr.outline[i]);
     two.push_back(cuts[0].p);
     auto tidy = [](poly* h) {
       poly t;

@@ -100,6 +100,17 @@ TEST(LoftedBody, AProfileAloneGivesARoundBodyAtItsWidestWidth) {
     EXPECT_NEAR(r.minr, l.radius, 0.05f * l.radius) << l.z;
     EXPECT_NEAR(r.maxr, l.radius, 0.01f * l.radius) << l.z;
   }
+  // The same body wherever the outline starts, the closing piece crossing
+  // the axis included.
+  const std::vector<zgeomline> drawn = bottle();
+  for (size_t from = 1; from < drawn.size(); ++from) {
+    std::vector<zgeomline> turned(drawn.begin() + static_cast<long>(from), drawn.end());
+    turned.insert(turned.end(), drawn.begin(), drawn.begin() + static_cast<long>(from));
+    zloftmodel again;
+    ASSERT_EQ(makeloftedbody(turned, {}, 0.5f, kLoftDefaultColour, &again, nullptr), LOFT_OK) << from;
+    EXPECT_EQ(again.sections.size(), m.sections.size()) << from;
+    EXPECT_EQ(again.triangles.size(), m.triangles.size()) << from;
+  }
   float widest = 0;
   for (const zloftsection& s : m.sections) widest = std::max(widest, s.circumference);
   EXPECT_NEAR(widest, 3.14159265f * 40, 1e-2f);
