@@ -67,6 +67,8 @@ TEST(LoftedBody, ProfilesThatDoNotCrossTheAxisTwiceAreRefused) {
       {"touches the axis once", polygon({{0, 5}, {5, 0}, {10, 5}, {5, 10}})},
       {"wholly beside the axis", polygon({{1, 0}, {5, 0}, {5, 10}, {1, 10}})},
       {"crosses four times", polygon({{-10, 0}, {10, 0}, {10, 10}, {-10, 10}, {-10, 7}, {5, 6}, {-10, 5}})},
+      {"crosses itself", polygon({{-10, 0}, {10, 10}, {10, 0}, {-10, 10}})},
+      {"no width", {line(0, 0, 0, 10), line(0, 10, 0, 0)}},
       {"does not close", {line(-10, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, -10, 10)}},
       {"no items", {}},
       {"not a number", {line(nan, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, nan, 0)}},
