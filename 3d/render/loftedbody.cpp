@@ -172,6 +172,14 @@ double width(const poly& c) {
   return widthat(c, 0.5 * (e.y0 + e.y1));
 }
 
+// The contour scaled in x by k about its centre m, which moves to (cx, 0).
+poly scaledby(const poly& c, double k, pt m, double cx) {
+  poly out;
+  out.reserve(c.size());
+  for (const pt& p : c) out.push_back({cx + (p.x - m.x) * k, p.y - m.y});
+  return out;
+}
+
 // The contour scaled to width w, in x alone or alike in both directions,
 // and centred on (cx, 0).
 poly scaled(const poly& c, double w, double cx, bool alike = false) {
@@ -311,12 +319,45 @@ zgeomline straight(pt a, pt b) {
   return g;
 }
 
+zgeomline mirrored(zgeomline g) {
+  g.startx = -g.startx, g.endx = -g.endx, g.centrex = -g.centrex;
+  g.sweep = -g.sweep;
+  return g;
+}
+
+bool inside(const poly& c, pt q) {
+  bool in = false;
+  for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+    if ((c[i].y > q.y) != (c[j].y > q.y) && q.x < c[j].x + (c[i].x - c[j].x) * (q.y - c[j].y) / (c[i].y - c[j].y))
+      in = !in;
+  }
+  if (in) return true;
+  for (size_t i = 0; i < c.size(); ++i) {
+    const pt a = c[i], b = c[(i + 1) % c.size()];
+    const double l = dist(a, b);
+    const double t = l > 0 ? std::clamp(((q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y)) / (l * l), 0.0, 1.0) : 0;
+    if (dist(q, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}) <= kSame) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int makeloftedbody(const std::vector<zgeomline>& profileitems, const std::vector<std::vector<zgeomline>>& sections,
-                   float resolution, uint32_t colour, zloftmodel* model, std::vector<zgeomline>* erroritems) {
+int makeloftedbody(const std::vector<zgeomline>& drawnprofile, const std::vector<std::vector<zgeomline>>& drawnsections,
+                   const std::vector<zgeomline>& drawnmarkers, int16_t side, float resolution, uint32_t colour,
+                   zloftmodel* model, std::vector<zgeomline>* erroritems) {
   *model = zloftmodel{};
   if (!(resolution >= 0)) resolution = 0.5f;
+  // Drawn from side 0 the body is seen from behind: everything is turned
+  // over together, so that the markers stay on their sections.
+  std::vector<zgeomline> profileitems = drawnprofile, markers = drawnmarkers;
+  std::vector<std::vector<zgeomline>> sections = drawnsections;
+  if (side <= 0) {
+    for (zgeomline& g : markers) g = mirrored(g);
+    for (zgeomline& g : profileitems) g = mirrored(g);
+    for (std::vector<zgeomline>& items : sections)
+      for (zgeomline& g : items) g = mirrored(g);
+  }
   profile pr;
   if (!closedoutline(profileitems, 1e-4, &pr.outline)) return LOFT_PROFILEAXIS;
   pr.ext = extentof(pr.outline);
@@ -401,16 +442,59 @@ int makeloftedbody(const std::vector<zgeomline>& profileitems, const std::vector
       nodes.push_back(std::move(nd));
     }
   }
+  // The drawn sections, each centred on its extent or, when it has marker
+  // lines, on theirs: a marker belongs to the section around its midpoint,
+  // else to the one whose centre is nearest.
+  std::vector<poly> drawn(sections.size());
+  std::vector<bool> closes(sections.size());
+  std::vector<pt> centre(sections.size());
+  for (size_t k = 0; k < sections.size(); ++k) {
+    closes[k] = closedoutline(sections[k], fine, &drawn[k]);
+    if (!closes[k]) continue;
+    const extent e = extentof(drawn[k]);
+    centre[k] = {0.5 * (e.x0 + e.x1), 0.5 * (e.y0 + e.y1)};
+  }
+  std::vector<extent> marked(sections.size());
+  std::vector<bool> hasmarks(sections.size());
+  for (const zgeomline& g : markers) {
+    if (!finiteline(g)) continue;
+    const pt mid{0.5 * (g.startx + g.endx), 0.5 * (g.starty + g.endy)};
+    long owner = -1;
+    for (size_t k = 0; k < sections.size() && owner < 0; ++k)
+      if (closes[k] && inside(drawn[k], mid)) owner = static_cast<long>(k);
+    for (size_t k = 0; k < sections.size() && owner < 0; ++k) {
+      if (!closes[k]) continue;
+      bool nearest = true;
+      for (size_t j = 0; j < sections.size(); ++j)
+        nearest = nearest && (!closes[j] || dist(centre[j], mid) >= dist(centre[k], mid));
+      if (nearest) owner = static_cast<long>(k);
+    }
+    if (owner < 0) continue;
+    extent& e = marked[owner];
+    for (const pt& q : {pt{g.startx, g.starty}, pt{g.endx, g.endy}}) {
+      e.x0 = std::min(e.x0, q.x), e.x1 = std::max(e.x1, q.x);
+      e.y0 = std::min(e.y0, q.y), e.y1 = std::max(e.y1, q.y);
+    }
+    hasmarks[owner] = true;
+  }
+  for (size_t k = 0; k < sections.size(); ++k)
+    if (hasmarks[k]) centre[k] = {0.5 * (marked[k].x0 + marked[k].x1), 0.5 * (marked[k].y0 + marked[k].y1)};
+
   bool misfit = false;
-  for (const std::vector<zgeomline>& items : sections) {
+  for (size_t k = 0; k < sections.size(); ++k) {
     node nd;
-    bool fits = closedoutline(items, fine, &nd.contour);
+    bool fits = closes[k];
+    nd.contour = drawn[k];
     if (fits) {
-      const extent e = extentof(nd.contour);
-      nd.height = 0.5 * (e.y0 + e.y1);
+      nd.height = centre[k].y;
       const std::vector<double> xs = crossings(pr.outline, nd.height);
       double sw = widthat(nd.contour, nd.height);
-      const size_t sn = crossings(nd.contour, nd.height).size();
+      size_t sn = crossings(nd.contour, nd.height).size();
+      if (sn < 2 || sw < 0.01) {
+        const extent e = extentof(nd.contour);
+        sw = widthat(nd.contour, 0.5 * (e.y0 + e.y1));
+        sn = crossings(nd.contour, 0.5 * (e.y0 + e.y1)).size();
+      }
       const size_t pn = xs.size();
       fits = sw >= 0.01 && sn >= 2 && sn <= 9 && pn >= 2 && pn <= 9 &&
              (pn % 2 == 0 || std::fabs(xs[pn / 2]) <= kSame);
@@ -421,7 +505,7 @@ int makeloftedbody(const std::vector<zgeomline>& profileitems, const std::vector
         const double pd = xs[pn - 1 - pick] - xs[pick];
         fits = std::fabs(pd - sw) <= 0.5 * sw;
         if (fits) {
-          nd.contour = scaled(nd.contour, pd, 0.5 * (xs[pn - 1 - pick] + xs[pick]));
+          nd.contour = scaledby(nd.contour, pd / sw, centre[k], 0.5 * (xs[pn - 1 - pick] + xs[pick]));
           nd.leftpos = positionof(pr.left, {xs[pick], nd.height});
           nd.rightpos = positionof(pr.right, {xs[pn - 1 - pick], nd.height});
         }
@@ -430,7 +514,7 @@ int makeloftedbody(const std::vector<zgeomline>& profileitems, const std::vector
     if (!fits) {
       misfit = true;
       if (erroritems) {
-        erroritems->insert(erroritems->end(), items.begin(), items.end());
+        erroritems->insert(erroritems->end(), drawnsections[k].begin(), drawnsections[k].end());
         const double h = nd.contour.empty() ? 0.5 * (pr.ext.y0 + pr.ext.y1) : nd.height;
         erroritems->push_back(straight({pr.ext.x0, h}, {pr.ext.x1, h}));
       }

@@ -22,10 +22,14 @@ enum : int {
 constexpr uint32_t kLoftDefaultColour = 14929791u;
 
 // Builds the body from the profile's lines and arcs and the cross sections
-// (each a closed list of lines and arcs). A negative resolution means 0.5.
+// (each a closed list of lines and arcs). Marker lines inside a section (or
+// nearest it) set the section's centre and height by their extent. Drawn
+// with "SIDE" 0 or below, all of them are turned over (x becomes -x)
+// before anything else. A negative resolution means 0.5.
 // On success the model holds vertices, triangles, its sections lowest first
 // and its drawable cell in the colour. On failure the model is left empty;
 // for a section that does not fit, its items and a horizontal line across
 // the profile at its height are added to the error items.
 int makeloftedbody(const std::vector<zgeomline>& profile, const std::vector<std::vector<zgeomline>>& sections,
-                   float resolution, uint32_t colour, zloftmodel* model, std::vector<zgeomline>* erroritems);
+                   const std::vector<zgeomline>& markers, int16_t side, float resolution, uint32_t colour,
+                   zloftmodel* model, std::vector<zgeomline>* erroritems);

@@ -77,7 +77,7 @@ TEST(LoftedBody, ProfilesThatDoNotCrossTheAxisTwiceAreRefused) {
     zloftmodel m;
     m.vertices = {1, 2, 3};
     std::vector<zgeomline> errors;
-    EXPECT_EQ(makeloftedbody(c.profile, {}, 0.5f, kLoftDefaultColour, &m, &errors), LOFT_PROFILEAXIS) << c.what;
+    EXPECT_EQ(makeloftedbody(c.profile, {}, {}, 1, 0.5f, kLoftDefaultColour, &m, &errors), LOFT_PROFILEAXIS) << c.what;
     EXPECT_TRUE(m.vertices.empty() && m.triangles.empty() && m.cells.empty()) << c.what;
     EXPECT_TRUE(errors.empty()) << c.what;
   }
@@ -85,7 +85,7 @@ TEST(LoftedBody, ProfilesThatDoNotCrossTheAxisTwiceAreRefused) {
 
 TEST(LoftedBody, AProfileAloneGivesARoundBodyAtItsWidestWidth) {
   zloftmodel m;
-  ASSERT_EQ(makeloftedbody(bottle(), {}, 0.5f, kLoftDefaultColour, &m, nullptr), LOFT_OK);
+  ASSERT_EQ(makeloftedbody(bottle(), {}, {}, 1, 0.5f, kLoftDefaultColour, &m, nullptr), LOFT_OK);
   ASSERT_GE(m.sections.size(), 4u);
   // Heights from the bottom of the profile, lowest first; the top closes
   // at the axis.
@@ -109,7 +109,7 @@ TEST(LoftedBody, AProfileAloneGivesARoundBodyAtItsWidestWidth) {
     std::vector<zgeomline> turned(drawn.begin() + static_cast<long>(from), drawn.end());
     turned.insert(turned.end(), drawn.begin(), drawn.begin() + static_cast<long>(from));
     zloftmodel again;
-    ASSERT_EQ(makeloftedbody(turned, {}, 0.5f, kLoftDefaultColour, &again, nullptr), LOFT_OK) << from;
+    ASSERT_EQ(makeloftedbody(turned, {}, {}, 1, 0.5f, kLoftDefaultColour, &again, nullptr), LOFT_OK) << from;
     EXPECT_EQ(again.sections.size(), m.sections.size()) << from;
     EXPECT_EQ(again.triangles.size(), m.triangles.size()) << from;
   }
@@ -128,7 +128,7 @@ TEST(LoftedBody, SectionsAreScaledToTheProfileOrReported) {
   };
   {
     zloftmodel m;
-    ASSERT_EQ(makeloftedbody(bottle(), {square(15, 230)}, 0.5f, 0x0000ff, &m, nullptr), LOFT_OK);
+    ASSERT_EQ(makeloftedbody(bottle(), {square(15, 230)}, {}, 1, 0.5f, 0x0000ff, &m, nullptr), LOFT_OK);
     const ring r = ringat(m, 30);
     ASSERT_GT(r.count, 4);
     EXPECT_NEAR(r.maxx, 20, 1e-3f);  // stretched to the body's 40
@@ -143,7 +143,7 @@ TEST(LoftedBody, SectionsAreScaledToTheProfileOrReported) {
     std::vector<zgeomline> errors;
     zloftmodel m;
     const std::vector<zgeomline> wide = square(60, 230);
-    EXPECT_EQ(makeloftedbody(bottle(), {wide, {line(100, 250, 100, 250)}}, 0.5f, 0, &m, &errors), LOFT_SECTIONFIT);
+    EXPECT_EQ(makeloftedbody(bottle(), {wide, {line(100, 250, 100, 250)}}, {}, 1, 0.5f, 0, &m, &errors), LOFT_SECTIONFIT);
     EXPECT_TRUE(m.vertices.empty() && m.cells.empty());
     ASSERT_EQ(errors.size(), wide.size() + 1 + 1 + 1);
     const zgeomline& across = errors[wide.size()];
@@ -151,6 +151,34 @@ TEST(LoftedBody, SectionsAreScaledToTheProfileOrReported) {
     EXPECT_FLOAT_EQ(across.endy, 230);
     EXPECT_FLOAT_EQ(across.startx, -20);
     EXPECT_FLOAT_EQ(across.endx, 20);
+  }
+}
+
+TEST(LoftedBody, MarkerLinesAndTheDrawingSide) {
+  // A lopsided section: its high corner on the right as drawn.
+  const std::vector<zgeomline> lopsided = polygon({{85, 215}, {115, 215}, {115, 245}, {85, 230}});
+  for (int16_t side : {0, 1}) {
+    zloftmodel m;
+    ASSERT_EQ(makeloftedbody(bottle(), {lopsided}, {}, side, 0.5f, 0, &m, nullptr), LOFT_OK) << side;
+    float bestx = 0, besty = -1e30f;
+    for (size_t v = 0; v + 2 < m.vertices.size(); v += 3)
+      if (std::fabs(m.vertices[v + 2] - 30) < 1e-3f && m.vertices[v + 1] > besty)
+        besty = m.vertices[v + 1], bestx = m.vertices[v];
+    EXPECT_NEAR(besty, 15, 1e-3f) << side;
+    EXPECT_NEAR(bestx, side > 0 ? 20 : -20, 1e-3f) << side;  // turned over when drawn from side 0
+  }
+  // A marker line inside the section puts it at the marker's height and
+  // centre: 10 higher, its outline 25 in front of the axis and 5 behind.
+  const std::vector<zgeomline> square = polygon({{85, 215}, {115, 215}, {115, 245}, {85, 245}});
+  // The same from either side, the markers turned over with the section.
+  for (int16_t side : {0, 1}) {
+    zloftmodel m;
+    ASSERT_EQ(makeloftedbody(bottle(), {square}, {line(95, 240, 105, 240)}, side, 0.5f, 0, &m, nullptr), LOFT_OK);
+    const ring r = ringat(m, 40);
+    ASSERT_GT(r.count, 4) << side;
+    EXPECT_NEAR(r.maxx, 20, 1e-3f) << side;
+    EXPECT_NEAR(r.maxy, 25, 1e-3f) << side;
+    EXPECT_EQ(ringat(m, 30).count, 0) << side;
   }
 }
 
@@ -168,9 +196,9 @@ TEST(LoftedBody, ResolutionZeroCutsTheContourIntoPiecesOfAtMostTen) {
     return most;
   };
   zloftmodel coarse, dflt, half;
-  ASSERT_EQ(makeloftedbody(profile, {section}, 0.0f, 0, &coarse, nullptr), LOFT_OK);
-  ASSERT_EQ(makeloftedbody(profile, {section}, -1.0f, 0, &dflt, nullptr), LOFT_OK);
-  ASSERT_EQ(makeloftedbody(profile, {section}, 0.5f, 0, &half, nullptr), LOFT_OK);
+  ASSERT_EQ(makeloftedbody(profile, {section}, {}, 1, 0.0f, 0, &coarse, nullptr), LOFT_OK);
+  ASSERT_EQ(makeloftedbody(profile, {section}, {}, 1, -1.0f, 0, &dflt, nullptr), LOFT_OK);
+  ASSERT_EQ(makeloftedbody(profile, {section}, {}, 1, 0.5f, 0, &half, nullptr), LOFT_OK);
   EXPECT_NEAR(coarse.sections.front().circumference, 3.14159265f * 25, 1e-3f);
   EXPECT_LE(longest(coarse), 10.0f + 1e-3f);
   EXPECT_GT(longest(coarse), 5.0f);

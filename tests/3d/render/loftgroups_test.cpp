@@ -24,7 +24,7 @@ zloftmodel cylinder() {
     profile.push_back(g);
   }
   zloftmodel m;
-  EXPECT_EQ(makeloftedbody(profile, {}, 0.5f, kLoftDefaultColour, &m, nullptr), LOFT_OK);
+  EXPECT_EQ(makeloftedbody(profile, {}, {}, 1, 0.5f, kLoftDefaultColour, &m, nullptr), LOFT_OK);
   return m;
 }
 
