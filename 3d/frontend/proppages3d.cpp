@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
@@ -30,14 +31,14 @@ std::unique_ptr<C3DSheetPages>& installed() {
   return pages;
 }
 
-// The view while its window exists and it is a 3D view.
-C3DView* live3dview(CKMView* view) {
+}  // namespace
+
+C3DView* Live3DView(CKMView* view) {
   if (view == nullptr || !view->exists() || !view->Is3DView()) return nullptr;
   return dynamic_cast<C3DView*>(view);
 }
 
-// An edit that loses the focus (or takes Enter) tells its dialog.
-void tellonleave(qb::desk::Dialog* dialog, uint32_t id) {
+void TellOnLeave(qb::desk::Dialog* dialog, uint32_t id) {
   qb::desk::Window* w = dialog->getdlgitem(id);
   auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr;
   if (e == nullptr) return;
@@ -48,6 +49,8 @@ void tellonleave(qb::desk::Dialog* dialog, uint32_t id) {
                      static_cast<intptr_t>(edit));
   });
 }
+
+namespace {
 
 // A typed or listed expression as a value above 0, else 0.
 float positivevalue(const std::string& text) {
@@ -66,6 +69,7 @@ C3DSheetPages::C3DSheetPages() = default;
 
 C3DSheetPages::~C3DSheetPages() {
   if (bboxPage != nullptr && bboxPage->exists()) bboxPage->destroywindow();
+  if (dimPage != nullptr && dimPage->exists()) dimPage->destroywindow();
 }
 
 C3DSheetPages* Get3DSheetPages() { return installed().get(); }
@@ -90,11 +94,12 @@ void C3DSheetPages::ForgetView(const CKMView* v) {
   if (view == v) view = nullptr;
 }
 
-C3DView* C3DSheetPages::GetView() const { return live3dview(view); }
+C3DView* C3DSheetPages::GetView() const { return Live3DView(view); }
 
 void C3DSheetPages::RemovePages(CGuiPropSheet* sheet) {
   if (sheet == nullptr) return;
   sheet->RemovePage(bboxPage.get());
+  sheet->RemovePage(dimPage.get());
 }
 
 void C3DSheetPages::ShowEmptyPage(CGuiPropSheet* sheet) {
@@ -115,10 +120,16 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
   zdoc_tag* doc = v3->GetZDoc();
   CGuiPropPage* placeholder = sheet->MessagePage();
   if (doc != nullptr && i3dDimSelIsEmpty(doc) == 0) {
-    // Dimensions are shown on their own page, which this sheet does not hold.
-    RemovePages(sheet);
+    sheet->RemovePage(bboxPage.get());
+    sheet->RemovePage(placeholder);
+    if (dimPage == nullptr) dimPage = std::make_unique<C3DDimProp>(sheet);
+    const bool present = sheet->HasPage(dimPage.get());
+    if (dimPage->exists()) dimPage->Refresh();
+    if (!present) sheet->AddPage(dimPage.get());
+    sheet->ActivatePage(dimPage.get());
   } else if (doc != nullptr && iDesignSelIsEmpty(doc) == 0) {
     sheet->RemovePage(placeholder);
+    sheet->RemovePage(dimPage.get());
     if (bboxPage == nullptr) bboxPage = std::make_unique<C3DBoundBoxProp>(sheet);
     const bool present = sheet->HasPage(bboxPage.get());
     if (bboxPage->exists()) bboxPage->Refresh();
@@ -200,10 +211,10 @@ bool C3DBoundBoxProp::ValidateAndApply() {
   return pages == nullptr || pages->AcceptOK();
 }
 
-C3DView* C3DBoundBoxProp::GetView() const { return sheet_ != nullptr ? live3dview(sheet_->View()) : nullptr; }
+C3DView* C3DBoundBoxProp::GetView() const { return sheet_ != nullptr ? Live3DView(sheet_->View()) : nullptr; }
 
 bool C3DBoundBoxProp::oninitdialog() {
-  tellonleave(this, kDimple);
+  TellOnLeave(this, kDimple);
   Refresh();
   return false;
 }

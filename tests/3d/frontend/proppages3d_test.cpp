@@ -3,10 +3,12 @@
 // dimple edit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
 #include "3d/frontend/view3d.h"
@@ -16,12 +18,15 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/measure3d.h"
+#include "3d/render/dims3d.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "iface/fold3d.h"
+#include "iface/select3d.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/props/guipropsheet.h"
@@ -104,6 +109,35 @@ class Pages3D : public ::testing::Test {
     return FindSelectionSheet();
   }
   C3DBoundBoxProp* bbox() { return Get3DSheetPages()->BoundBoxPage(); }
+  C3DDimProp* dimpage() { return Get3DSheetPages()->DimPage(); }
+  // A selected 3D dimension of a text size (world units).
+  z3ddim* dim(float size) {
+    auto* d = new z3ddim;
+    d->size = size;
+    d->formt = 'D';
+    d->ndec = 2;
+    d->width = d->hsize = d->hwidth = 2;
+    state()->dims3d.push_back(d);
+    toggledimselection(doc_.GetZDoc(), d);
+    clearmsg();
+    return d;
+  }
+  // The page's control tells it of a change.
+  void notify(CGuiPropPage* p, uint32_t id, uint32_t code) {
+    p->sendmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(id), static_cast<int>(code)), 0);
+  }
+  // The dimension page of a fill; its font table (absent here) was
+  // reported once, when the page was made.
+  C3DDimProp* dimfill() {
+    fill();
+    EXPECT_LE(boxes_.size(), 1u);
+    boxes_.clear();
+    return dimpage();
+  }
+  void choose(CGuiPropPage* p, uint32_t id, int index) {
+    dynamic_cast<qb::desk::ComboBox*>(p->getdlgitem(id))->setcursel(index);
+    notify(p, id, qb::kNotifyComboSelChange);
+  }
   C3DDoc doc_;
   C3DView view_;
   std::vector<std::string> boxes_;
@@ -281,6 +315,196 @@ TEST_F(Pages3D, CopiesAreAskedAboutOncePerFill) {
   EXPECT_TRUE(ConfirmAllCopies(z, pages));
   EXPECT_EQ(modals_, 3);
   EXPECT_TRUE(ConfirmAllCopies(nullptr, pages));
+  clearmsg();
+}
+
+// ---------------------------------------------------------------- dimension page
+
+TEST_F(Pages3D, ADimensionShowsTheDimensionPageAloneEvenWithADesign) {
+  select(board(100, 50));
+  CGuiPropSheet* s = fill();
+  ASSERT_TRUE(s->HasPage(bbox()));
+  dim(2.54f);
+  fill();
+  ASSERT_NE(dimpage(), nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TBLFONT"), std::string::npos);
+  boxes_.clear();
+  fill();
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(s->Pages().size(), 1u);
+  EXPECT_EQ(s->Pages()[0], dimpage());
+  EXPECT_EQ(s->ActivePage(), dimpage());
+  // With the dimension gone from the selection the designs' page is back.
+  iClear3DDimSel(doc_.GetZDoc());
+  clearmsg();
+  fill();
+  EXPECT_FALSE(s->HasPage(dimpage()));
+  EXPECT_TRUE(s->HasPage(bbox()));
+}
+
+TEST_F(Pages3D, DifferentSizesShowNothingAndAListedSizeSetsAll) {
+  z3ddim* a = dim(2.54f);
+  z3ddim* b = dim(5.08f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  auto* sizes = dynamic_cast<qb::desk::ComboBox*>(p->getdlgitem(C3DDimProp::kSize));
+  EXPECT_EQ(sizes->getcursel(), -1);
+  EXPECT_EQ(p->getdlgitemtext(C3DDimProp::kSize), "");
+  const int last = sizes->getcount() - 1;
+  ASSERT_EQ(sizes->getlbtext(last), "100.00");
+  choose(p, C3DDimProp::kSize, last);
+  EXPECT_FLOAT_EQ(a->size, 25.4f);
+  EXPECT_FLOAT_EQ(b->size, 25.4f);
+  EXPECT_TRUE(doc_.modified());
+  // Only the size was sent.
+  EXPECT_EQ(a->ndec, 2);
+  EXPECT_EQ(a->formt, 'D');
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Pages3D, TypedSizesAreCheckedBeforeTheyAreSent) {
+  z3ddim* d = dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->getdlgitemtext(C3DDimProp::kSize), "10.00");
+  const struct {
+    const char* text;
+    float sent;  // 0: refused
+  } cases[] = {{"2*6", 12 * 0.254f}, {"1", 0.254f}, {"800", 800 * 0.254f}, {"0.5", 0},
+               {"801", 0},           {"abc", 0},    {"1e30", 0},           {"", 0}};
+  for (const auto& c : cases) {
+    d->size = 2.54f;
+    boxes_.clear();
+    p->setdlgitemtext(C3DDimProp::kSize, c.text);
+    notify(p, C3DDimProp::kSize, qb::kNotifyComboEditChange);
+    notify(p, C3DDimProp::kSize, qb::kNotifyComboKillFocus);
+    if (c.sent > 0) {
+      EXPECT_FLOAT_EQ(d->size, c.sent) << c.text;
+      EXPECT_TRUE(boxes_.empty()) << c.text;
+      EXPECT_TRUE(p->sizeValid) << c.text;
+    } else {
+      EXPECT_FLOAT_EQ(d->size, 2.54f) << c.text;
+      // An empty field is no answer at all; the others say why.
+      EXPECT_EQ(boxes_.size(), c.text[0] == '\0' ? 0u : 1u) << c.text;
+    }
+  }
+  // A size left wrong keeps the sheet open, and so does one found wrong
+  // when the sheet closes.
+  EXPECT_FALSE(p->ValidateAndApply());
+  p->Refresh();
+  boxes_.clear();
+  p->setdlgitemtext(C3DDimProp::kSize, "801");
+  notify(p, C3DDimProp::kSize, qb::kNotifyComboEditChange);
+  EXPECT_FALSE(p->ValidateAndApply());
+  EXPECT_FLOAT_EQ(d->size, 2.54f);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], qb::res::string(21711));
+  clearmsg();
+}
+
+TEST_F(Pages3D, AFamilyOfOneBoldFaceListsItsBoldStyles) {
+  dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  p->Fonts().ClearFonts();
+  EnumTrueTypeFontsProc(&p->Fonts(), "Boldonly", true, false);
+  EnumTrueTypeFontsProc(&p->Fonts(), "Plain", false, false);
+  p->ListFonts();
+  auto* styles = dynamic_cast<qb::desk::ComboBox*>(p->getdlgitem(C3DDimProp::kStyle));
+  choose(p, C3DDimProp::kFont, 0);
+  ASSERT_EQ(styles->getcount(), 2);
+  EXPECT_EQ(styles->getlbtext(0), "粗体");
+  EXPECT_EQ(styles->getlbtext(1), "粗体斜体字");
+  EXPECT_EQ(styles->getcursel(), 0);
+  EXPECT_EQ(p->faceText, "Boldonly");
+  choose(p, C3DDimProp::kFont, 1);
+  ASSERT_EQ(styles->getcount(), 4);
+  EXPECT_EQ(styles->getlbtext(0), "常规的");
+  EXPECT_EQ(GetTableFontKey("no such face"), "NONE");
+  clearmsg();
+}
+
+TEST_F(Pages3D, DecimalsStayWithinZeroToSix) {
+  z3ddim* d = dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  auto spin = [&](int code) {
+    p->sendmessage(qb::kMsgVScroll, static_cast<uintptr_t>(code),
+                   static_cast<intptr_t>(p->getdlgitem(C3DDimProp::kSpin)->handle()));
+  };
+  const struct {
+    const char* shown;
+    int code;
+    int16_t after;
+  } cases[] = {{"6", qb::kScrollLineUp, 6}, {"0", qb::kScrollLineDown, 0}, {"5", qb::kScrollLineUp, 6},
+               {"3", qb::kScrollLineDown, 2}};
+  for (const auto& c : cases) {
+    d->ndec = static_cast<int16_t>(std::atoi(c.shown));
+    p->setdlgitemtext(C3DDimProp::kDecimals, c.shown);
+    spin(c.code);
+    EXPECT_EQ(d->ndec, c.after) << c.shown;
+  }
+  EXPECT_TRUE(boxes_.empty());
+  for (const char* bad : {"7", "-1", "x", "2.5"}) {
+    boxes_.clear();
+    d->ndec = 3;
+    p->setdlgitemtext(C3DDimProp::kDecimals, bad);
+    notify(p, C3DDimProp::kDecimals, qb::kNotifyEditChange);
+    notify(p, C3DDimProp::kDecimals, qb::kNotifyEditKillFocus);
+    EXPECT_EQ(d->ndec, 3) << bad;
+    ASSERT_EQ(boxes_.size(), 1u) << bad;
+    EXPECT_EQ(boxes_[0], qb::res::string(23592));
+  }
+  clearmsg();
+}
+
+TEST_F(Pages3D, FormatsLinesAndTextEachSendTheirOwnValue) {
+  z3ddim* d = dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->formatIndex, 0);
+  EXPECT_EQ(p->isdlgbuttonchecked(C3DDimProp::kDecimal), 1u);
+  const struct {
+    uint32_t button;
+    char letter;
+  } formats[] = {{C3DDimProp::kSmallFraction, 'Q'}, {C3DDimProp::kLargeFraction, 'F'},
+                 {C3DDimProp::kSixteenths, 'S'},    {C3DDimProp::kDecimal, 'D'}};
+  for (const auto& f : formats) {
+    for (uint32_t b : {C3DDimProp::kDecimal, C3DDimProp::kSmallFraction, C3DDimProp::kLargeFraction,
+                       C3DDimProp::kSixteenths})
+      p->checkdlgbutton(b, b == f.button ? 1 : 0);
+    notify(p, f.button, qb::kNotifyButtonClicked);
+    EXPECT_EQ(d->formt, f.letter);
+  }
+  // The picture lists: item i is thickness or arrow i + 1, position i.
+  EXPECT_EQ(dynamic_cast<qb::desk::ComboBox*>(p->getdlgitem(C3DDimProp::kThickness))->getcursel(), 1);
+  choose(p, C3DDimProp::kThickness, 4);
+  choose(p, C3DDimProp::kArrowSize, 0);
+  choose(p, C3DDimProp::kArrowWidth, 2);
+  choose(p, C3DDimProp::kTextPos, 1);
+  EXPECT_EQ(d->width, 5);
+  EXPECT_EQ(d->hsize, 1);
+  EXPECT_EQ(d->hwidth, 3);
+  EXPECT_EQ(d->postyp, 1);
+  choose(p, C3DDimProp::kThickness, -1);
+  EXPECT_EQ(d->width, 5);
+  // Enter marks a line end; leaving the edit sends the text.
+  p->setdlgitemtext(C3DDimProp::kText, "AB");
+  notify(p, C3DDimProp::kText, qb::kNotifyEditChange);
+  p->OnTextEnterReleased();
+  EXPECT_STREQ(d->text, "");
+  notify(p, C3DDimProp::kText, qb::kNotifyEditKillFocus);
+  EXPECT_STREQ(d->text, "AB \r");
+  // A text longer than the core keeps is cut, never overrun.
+  p->setdlgitemtext(C3DDimProp::kText, std::string(300, 'x'));
+  notify(p, C3DDimProp::kText, qb::kNotifyEditChange);
+  notify(p, C3DDimProp::kText, qb::kNotifyEditKillFocus);
+  EXPECT_EQ(std::string(d->text), std::string(131, 'x'));
+  p->checkdlgbutton(C3DDimProp::kAutoRotate, 1);
+  notify(p, C3DDimProp::kAutoRotate, qb::kNotifyButtonClicked);
+  EXPECT_EQ(d->autor, 1);
+  EXPECT_TRUE(boxes_.empty());
   clearmsg();
 }
 
