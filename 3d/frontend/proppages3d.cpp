@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "3d/frontend/colourprop3d.h"
 #include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/kmdoc.h"
@@ -70,6 +71,16 @@ C3DSheetPages::C3DSheetPages() = default;
 C3DSheetPages::~C3DSheetPages() {
   if (bboxPage != nullptr && bboxPage->exists()) bboxPage->destroywindow();
   if (dimPage != nullptr && dimPage->exists()) dimPage->destroywindow();
+  if (colorPage != nullptr && colorPage->exists()) colorPage->destroywindow();
+}
+
+template <class Page>
+Page* C3DSheetPages::Show(CGuiPropSheet* sheet, std::unique_ptr<Page>& page) {
+  if (page == nullptr) page = std::make_unique<Page>(sheet);
+  const bool present = sheet->HasPage(page.get());
+  if (page->exists()) page->Refresh();
+  if (!present) sheet->AddPage(page.get());
+  return page.get();
 }
 
 C3DSheetPages* Get3DSheetPages() { return installed().get(); }
@@ -100,6 +111,7 @@ void C3DSheetPages::RemovePages(CGuiPropSheet* sheet) {
   if (sheet == nullptr) return;
   sheet->RemovePage(bboxPage.get());
   sheet->RemovePage(dimPage.get());
+  sheet->RemovePage(colorPage.get());
 }
 
 void C3DSheetPages::ShowEmptyPage(CGuiPropSheet* sheet) {
@@ -121,22 +133,20 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
   CGuiPropPage* placeholder = sheet->MessagePage();
   if (doc != nullptr && i3dDimSelIsEmpty(doc) == 0) {
     sheet->RemovePage(bboxPage.get());
+    sheet->RemovePage(colorPage.get());
     sheet->RemovePage(placeholder);
-    if (dimPage == nullptr) dimPage = std::make_unique<C3DDimProp>(sheet);
-    const bool present = sheet->HasPage(dimPage.get());
-    if (dimPage->exists()) dimPage->Refresh();
-    if (!present) sheet->AddPage(dimPage.get());
-    sheet->ActivatePage(dimPage.get());
+    sheet->ActivatePage(Show(sheet, dimPage));
   } else if (doc != nullptr && iDesignSelIsEmpty(doc) == 0) {
     sheet->RemovePage(placeholder);
     sheet->RemovePage(dimPage.get());
-    if (bboxPage == nullptr) bboxPage = std::make_unique<C3DBoundBoxProp>(sheet);
-    const bool present = sheet->HasPage(bboxPage.get());
-    if (bboxPage->exists()) bboxPage->Refresh();
-    if (!present) sheet->AddPage(bboxPage.get());
-    if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(bboxPage.get());
+    C3DColorProp* colour = Show(sheet, colorPage);
+    Show(sheet, bboxPage);
+    if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(colour);
+  } else if (doc != nullptr && iLabelSelIsEmpty(doc) == 0) {
+    RemovePages(sheet);
+    sheet->RemovePage(placeholder);
+    sheet->ActivatePage(Show(sheet, colorPage));
   } else {
-    // A label or nothing: no page of this sheet shows either.
     RemovePages(sheet);
   }
   clearmsg();

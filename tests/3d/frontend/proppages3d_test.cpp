@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/frontend/colourprop3d.h"
 #include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
@@ -15,6 +16,7 @@
 #include "3d/scene/selection.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "core/fold/fold3dtypes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -25,6 +27,7 @@
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
+#include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "platform/qt/controls.h"
@@ -109,6 +112,7 @@ class Pages3D : public ::testing::Test {
     return FindSelectionSheet();
   }
   C3DBoundBoxProp* bbox() { return Get3DSheetPages()->BoundBoxPage(); }
+  C3DColorProp* colour() { return Get3DSheetPages()->ColorPage(); }
   C3DDimProp* dimpage() { return Get3DSheetPages()->DimPage(); }
   // A selected 3D dimension of a text size (world units).
   z3ddim* dim(float size) {
@@ -159,18 +163,22 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   CGuiPropSheet* s = fill();
   ASSERT_NE(s, nullptr);
   ASSERT_NE(bbox(), nullptr);
-  EXPECT_TRUE(s->HasPage(bbox()));
-  EXPECT_FALSE(s->HasPage(s->MessagePage()));
-  EXPECT_EQ(s->ActivePage(), bbox());
+  ASSERT_NE(colour(), nullptr);
+  ASSERT_EQ(s->Pages().size(), 2u);
+  EXPECT_EQ(s->Pages()[0], colour());
+  EXPECT_EQ(s->Pages()[1], bbox());
+  EXPECT_EQ(s->ActivePage(), colour());
+  s->ActivatePage(bbox());
   // A fill for no view (or a flat one) takes every 3D page out again.
   s->Refill(nullptr);
   EXPECT_FALSE(s->HasPage(bbox()));
   EXPECT_TRUE(s->HasPage(s->MessagePage()));
   // Filled again: the page comes back and stays active through a refill.
   fill();
+  s->ActivatePage(bbox());
   fill();
   EXPECT_EQ(s->ActivePage(), bbox());
-  EXPECT_EQ(s->Pages().size(), 1u);
+  EXPECT_EQ(s->Pages().size(), 2u);
 }
 
 TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
@@ -194,10 +202,13 @@ TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
 TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
   select(board(200, 100));
   CGuiPropSheet* s = fill();
-  ASSERT_EQ(s->ActivePage(), bbox());
+  ASSERT_EQ(s->ActivePage(), colour());
   Remove3DSheetPages();
   EXPECT_EQ(Get3DSheetPages(), nullptr);
-  for (CGuiPropPage* p : s->Pages()) EXPECT_EQ(dynamic_cast<C3DBoundBoxProp*>(p), nullptr);
+  for (CGuiPropPage* p : s->Pages()) {
+    EXPECT_EQ(dynamic_cast<C3DBoundBoxProp*>(p), nullptr);
+    EXPECT_EQ(dynamic_cast<C3DColorProp*>(p), nullptr);
+  }
   EXPECT_NE(s->ActivePage(), nullptr);
   // A 3D view then fills like any other view.
   s->Refill(&view_);
@@ -504,6 +515,103 @@ TEST_F(Pages3D, FormatsLinesAndTextEachSendTheirOwnValue) {
   p->checkdlgbutton(C3DDimProp::kAutoRotate, 1);
   notify(p, C3DDimProp::kAutoRotate, qb::kNotifyButtonClicked);
   EXPECT_EQ(d->autor, 1);
+  EXPECT_TRUE(boxes_.empty());
+  clearmsg();
+}
+
+// ---------------------------------------------------------------- colour page
+
+TEST_F(Pages3D, TheColourPageShowsCartonsAsBoardAndNothingWithoutASelection) {
+  select(board(100, 50));
+  fill();
+  C3DColorProp* p = colour();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->Material().exists());
+  EXPECT_FALSE(p->getdlgitem(C3DColorProp::kBothSides)->isvisible());
+  EXPECT_FALSE(p->getdlgitem(C3DColorProp::kVisibility)->isvisible());
+  EXPECT_TRUE(p->visible);
+  EXPECT_EQ(p->isdlgbuttonchecked(C3DColorProp::kVisible), 1u);
+  // The visible switch sits below the material control.
+  EXPECT_GT(p->getdlgitem(C3DColorProp::kVisible)->windowrect().top, p->Material().windowrect().bottom);
+  iClear3DDesignSel(doc_.GetZDoc(), view_.GetZView());
+  clearmsg();
+  p->Refresh();
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(p->Material().Shown(side, i)) << side << i;
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Pages3D, InsideVisibilityIsCheckedStepsByTenAndAsksAboutCopies) {
+  zfolddesign* a = board(100, 50);
+  board(100, 50)->masterp = a;  // an unselected copy: every send asks first
+  select(a);
+  fill();
+  C3DColorProp* p = colour();
+  ASSERT_NE(p, nullptr);
+  modalanswer_ = qb::kAnswerCancel;
+  p->visibilityValue = 40.0f;
+  auto leave = [&](const char* text) {
+    p->setdlgitemtext(C3DColorProp::kVisibility, text);
+    notify(p, C3DColorProp::kVisibility, qb::kNotifyEditKillFocus);
+  };
+  const struct {
+    const char* text;
+    size_t boxes;
+    int asked;
+  } cases[] = {{"", 0, 0}, {"40.004", 0, 0}, {"150", 1, 0}, {"-1", 1, 0}, {"abc", 1, 0}, {"1e30", 1, 0}, {"60", 0, 1}};
+  for (const auto& c : cases) {
+    boxes_.clear();
+    modals_ = 0;
+    leave(c.text);
+    EXPECT_EQ(boxes_.size(), c.boxes) << c.text;
+    if (!boxes_.empty()) EXPECT_EQ(boxes_[0], qb::res::string(9600)) << c.text;
+    EXPECT_EQ(modals_, c.asked) << c.text;
+    EXPECT_FLOAT_EQ(p->visibilityValue, 40.0f) << c.text;
+  }
+  // The refused copies question put the old value back.
+  EXPECT_EQ(p->getdlgitemtext(C3DColorProp::kVisibility), "40.00");
+  auto spin = [&](const char* from) {
+    p->setdlgitemtext(C3DColorProp::kVisibility, from);
+    p->sendmessage(qb::kMsgVScroll, qb::kScrollLineUp,
+                   static_cast<intptr_t>(p->getdlgitem(C3DColorProp::kVisibilitySpin)->handle()));
+  };
+  modals_ = 0;
+  spin("95");
+  EXPECT_EQ(modals_, 0);
+  EXPECT_EQ(p->getdlgitemtext(C3DColorProp::kVisibility), "95");
+  modalanswer_ = qb::kAnswerOk;
+  spin("90");
+  EXPECT_EQ(modals_, 1);
+  EXPECT_EQ(p->getdlgitemtext(C3DColorProp::kVisibility), "100.00");
+  EXPECT_FLOAT_EQ(p->visibilityValue, 100.0f);
+  EXPECT_TRUE(boxes_.empty());
+  clearmsg();
+}
+
+TEST_F(Pages3D, VisibleAndCartonTransparencyAskNoCopiesQuestion) {
+  zfolddesign* a = board(100, 50);
+  board(100, 50)->masterp = a;
+  select(a);
+  fill();
+  C3DColorProp* p = colour();
+  ASSERT_NE(p, nullptr);
+  modalanswer_ = qb::kAnswerCancel;
+  p->checkdlgbutton(C3DColorProp::kVisible, 0);
+  notify(p, C3DColorProp::kVisible, qb::kNotifyButtonClicked);
+  EXPECT_EQ(modals_, 0);
+  zboardrec r{};
+  iget3dBoardProperties(doc_.GetZDoc(), &r);
+  EXPECT_EQ(r.visible, 0);
+  const float weight = r.basisweight;
+  EXPECT_TRUE(p->Manager().SetTransparency(30.0f));
+  EXPECT_EQ(modals_, 0);
+  // Gloss and colours do ask; cancelled, the material control keeps its value.
+  EXPECT_FALSE(p->Manager().SetOutsideGloss(20.0f));
+  EXPECT_EQ(p->Manager().ColourChanged(0, 0, 0x0000FF), 0);
+  EXPECT_EQ(modals_, 2);
+  // No send touched the basis weight.
+  iget3dBoardProperties(doc_.GetZDoc(), &r);
+  EXPECT_EQ(r.basisweight, weight);
   EXPECT_TRUE(boxes_.empty());
   clearmsg();
 }
