@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "3d/frontend/boardprop3d.h"
 #include "3d/frontend/colourprop3d.h"
 #include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/view3d.h"
@@ -72,6 +73,7 @@ C3DSheetPages::~C3DSheetPages() {
   if (bboxPage != nullptr && bboxPage->exists()) bboxPage->destroywindow();
   if (dimPage != nullptr && dimPage->exists()) dimPage->destroywindow();
   if (colorPage != nullptr && colorPage->exists()) colorPage->destroywindow();
+  if (boardPage != nullptr && boardPage->exists()) boardPage->destroywindow();
 }
 
 template <class Page>
@@ -103,6 +105,7 @@ void Remove3DSheetPages() {
 
 void C3DSheetPages::ForgetView(const CKMView* v) {
   if (view == v) view = nullptr;
+  if (boardPage != nullptr && boardPage->directView == v) boardPage->SetView(nullptr);
 }
 
 C3DView* C3DSheetPages::GetView() const { return Live3DView(view); }
@@ -112,6 +115,7 @@ void C3DSheetPages::RemovePages(CGuiPropSheet* sheet) {
   sheet->RemovePage(bboxPage.get());
   sheet->RemovePage(dimPage.get());
   sheet->RemovePage(colorPage.get());
+  sheet->RemovePage(boardPage.get());
 }
 
 void C3DSheetPages::ShowEmptyPage(CGuiPropSheet* sheet) {
@@ -134,12 +138,23 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
   if (doc != nullptr && i3dDimSelIsEmpty(doc) == 0) {
     sheet->RemovePage(bboxPage.get());
     sheet->RemovePage(colorPage.get());
+    sheet->RemovePage(boardPage.get());
     sheet->RemovePage(placeholder);
     sheet->ActivatePage(Show(sheet, dimPage));
   } else if (doc != nullptr && iDesignSelIsEmpty(doc) == 0) {
     sheet->RemovePage(placeholder);
     sheet->RemovePage(dimPage.get());
     C3DColorProp* colour = Show(sheet, colorPage);
+    zboardrec board{};
+    iget3dBoardProperties(doc, &board);
+    clearmsg();
+    if (board.gluekind == 2) {
+      sheet->RemovePage(boardPage.get());
+    } else {
+      if (boardPage == nullptr) boardPage = std::make_unique<C3DBoardProp>(sheet);
+      boardPage->SetView(v);
+      Show(sheet, boardPage);
+    }
     Show(sheet, bboxPage);
     if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(colour);
   } else if (doc != nullptr && iLabelSelIsEmpty(doc) == 0) {

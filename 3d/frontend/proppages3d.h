@@ -14,6 +14,7 @@ class C3DView;
 class C3DBoundBoxProp;
 class C3DDimProp;
 class C3DColorProp;
+class C3DBoardProp;
 
 // The 3D branch of the sheet. The application keeps one (installed with
 // the 3D windows); it owns the 3D pages it made.
@@ -38,6 +39,7 @@ class C3DSheetPages : public CSheet3DBranch {
   C3DBoundBoxProp* BoundBoxPage() const { return bboxPage.get(); }
   C3DDimProp* DimPage() const { return dimPage.get(); }
   C3DColorProp* ColorPage() const { return colorPage.get(); }
+  C3DBoardProp* BoardPage() const { return boardPage.get(); }
   // The view the sheet was last filled for while it is a live 3D view.
   C3DView* GetView() const;
 
@@ -51,6 +53,7 @@ class C3DSheetPages : public CSheet3DBranch {
   std::unique_ptr<C3DBoundBoxProp> bboxPage;
   std::unique_ptr<C3DDimProp> dimPage;
   std::unique_ptr<C3DColorProp> colorPage;
+  std::unique_ptr<C3DBoardProp> boardPage;
   // Made when missing, refreshed and added at the end when absent.
   template <class Page>
   Page* Show(CGuiPropSheet* sheet, std::unique_ptr<Page>& page);

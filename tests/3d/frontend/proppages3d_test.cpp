@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "3d/frontend/boardprop3d.h"
 #include "3d/frontend/colourprop3d.h"
+#include "db/dbclient.h"
 #include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
@@ -28,6 +31,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "iface/display3d.h"
+#include "iface/dbrecords.h"
+#include "iface/ruletypes.h"
+#include "3d/render/appearance.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
 #include "platform/qt/controls.h"
@@ -112,6 +118,7 @@ class Pages3D : public ::testing::Test {
     return FindSelectionSheet();
   }
   C3DBoundBoxProp* bbox() { return Get3DSheetPages()->BoundBoxPage(); }
+  C3DBoardProp* boardpage() { return Get3DSheetPages()->BoardPage(); }
   C3DColorProp* colour() { return Get3DSheetPages()->ColorPage(); }
   C3DDimProp* dimpage() { return Get3DSheetPages()->DimPage(); }
   // A selected 3D dimension of a text size (world units).
@@ -164,9 +171,10 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(bbox(), nullptr);
   ASSERT_NE(colour(), nullptr);
-  ASSERT_EQ(s->Pages().size(), 2u);
+  ASSERT_EQ(s->Pages().size(), 3u);
   EXPECT_EQ(s->Pages()[0], colour());
-  EXPECT_EQ(s->Pages()[1], bbox());
+  EXPECT_EQ(s->Pages()[1], boardpage());
+  EXPECT_EQ(s->Pages()[2], bbox());
   EXPECT_EQ(s->ActivePage(), colour());
   s->ActivatePage(bbox());
   // A fill for no view (or a flat one) takes every 3D page out again.
@@ -178,7 +186,7 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   s->ActivatePage(bbox());
   fill();
   EXPECT_EQ(s->ActivePage(), bbox());
-  EXPECT_EQ(s->Pages().size(), 2u);
+  EXPECT_EQ(s->Pages().size(), 3u);
 }
 
 TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
@@ -613,6 +621,106 @@ TEST_F(Pages3D, VisibleAndCartonTransparencyAskNoCopiesQuestion) {
   iget3dBoardProperties(doc_.GetZDoc(), &r);
   EXPECT_EQ(r.basisweight, weight);
   EXPECT_TRUE(boxes_.empty());
+  clearmsg();
+}
+
+// ---------------------------------------------------------------- board page
+
+TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
+  zfolddesign* a = board(100, 50);
+  zfolddesign* b = board(100, 50);
+  select(a);
+  select(b);
+  fill();
+  C3DBoardProp* p = boardpage();
+  ASSERT_NE(p, nullptr);
+  zdoc_tag* z = doc_.GetZDoc();
+  auto caliper = [&] {
+    zboardrec r{};
+    iget3dBoardProperties(z, &r);
+    clearmsg();
+    return r;
+  };
+  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.8");
+  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  EXPECT_FALSE(p->pending);
+  zboardrec r = caliper();
+  ASSERT_EQ(r.apply[kBoardCaliper], 1);
+  EXPECT_FLOAT_EQ(r.caliper, 0.8f * view_.GetUnitScale());
+  // A change of 0.004 waits for the sheet's OK.
+  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.804");
+  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  EXPECT_TRUE(p->pending);
+  EXPECT_FLOAT_EQ(caliper().caliper, 0.8f * view_.GetUnitScale());
+  EXPECT_TRUE(p->ApplyProperties(true));
+  EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale());
+  // What is no length changes nothing.
+  for (const char* bad : {"abc", "1e30", "-1", ""}) {
+    p->setdlgitemtext(C3DBoardProp::kCaliper, bad);
+    notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+    EXPECT_FALSE(p->pending) << bad;
+    EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad;
+  }
+  auto* slider = dynamic_cast<qb::desk::Trackbar*>(p->getdlgitem(C3DBoardProp::kTearSlider));
+  ASSERT_NE(slider, nullptr);
+  auto slide = [&](int to) {
+    slider->setpos(to);
+    p->sendmessage(qb::kMsgHScroll, qb::kScrollThumbPosition, static_cast<intptr_t>(slider->handle()));
+  };
+  slide(2);
+  EXPECT_FLOAT_EQ(caliper().tearsize, 0.5f);
+  doc_.setmodified(false);
+  slide(2);
+  EXPECT_TRUE(p->pending);  // nothing sent for no change
+  EXPECT_FALSE(doc_.modified());
+  slide(3);
+  EXPECT_FALSE(p->pending);
+  EXPECT_FLOAT_EQ(caliper().tearsize, 0.75f);
+  EXPECT_TRUE(boxes_.empty());
+  clearmsg();
+}
+
+TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
+  select(board(100, 50));
+  fill();
+  C3DBoardProp* p = boardpage();
+  ASSERT_NE(p, nullptr);
+  BoardDBEnt b{};
+  std::strcpy(b.description, "E flute kraft");
+  std::strcpy(b.flute, "E");
+  std::strcpy(b.media[0].code, "M1");
+  std::strcpy(b.layers[0].code, "L1");
+  std::strcpy(b.layers[1].code, "L2");
+  b.caliper = 1.5f;
+  b.weightPerArea = 1.0f;
+  b.transparency = -1.0f;
+  b.outsideColour = b.outsideAmbient = b.outsideSpecular = -1;
+  b.insideColour = b.insideAmbient = b.insideSpecular = -1;
+  const bool corrugated = iIDBIsBoardCorrugated(&b);
+  clearmsg();
+  p->OnBoardChosen(&b);
+  EXPECT_EQ(p->boardText, "E flute kraft");
+  EXPECT_EQ(p->getdlgitemtext(C3DBoardProp::kName), "E flute kraft");
+  EXPECT_EQ(p->partCutOut, corrugated);
+  EXPECT_EQ(p->isdlgbuttonchecked(C3DBoardProp::kReversed), corrugated ? 1u : 0u);
+  zboardrec r{};
+  iget3dBoardProperties(doc_.GetZDoc(), &r);
+  EXPECT_FLOAT_EQ(r.caliper, 1.5f);
+  const float expected = view_.GetUnitScale() > 10.0f ? 4882.427734375f : 1.0f;
+  EXPECT_FLOAT_EQ(p->Props().basisweight, expected);
+  // Later sends of the page carry no weight.
+  EXPECT_EQ(p->Props().applyweight, 0);
+  // Colours the board leaves unset come from its kind; ambient is 0.3 of them.
+  z3dcolourpick pick{};
+  iget3ddescolor(doc_.GetZDoc(), view_.GetZView(), 0, 2, &pick);
+  const uint32_t diffuse = corrugated ? 0xA9E6FEu : 0xC8C8C8u;
+  EXPECT_EQ(pick.colour, diffuse);
+  iget3ddescolor(doc_.GetZDoc(), view_.GetZView(), 0, 1, &pick);
+  EXPECT_EQ(pick.colour, static_cast<uint32_t>(idarkenColor(static_cast<int32_t>(diffuse), 0.3f)));
+  // The same board again does nothing.
+  doc_.setmodified(false);
+  p->OnBoardChosen(&b);
+  EXPECT_FALSE(doc_.modified());
   clearmsg();
 }
 
