@@ -8,6 +8,7 @@
 
 #include "3d/frontend/colourprop3d.h"
 #include "3d/frontend/proppages3d.h"
+#include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
@@ -304,9 +305,11 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
   std::string failedfile;
   const int textures = ApplyDBBoardTextures(doc, *b, &failedfile);
   Redraw(true);
-  if (C3DSheetPages* pages = Get3DSheetPages())
-    if (C3DColorProp* colour = pages->ColorPage(); colour != nullptr && sheet_ != nullptr && sheet_->HasPage(colour))
-      colour->Refresh();
+  if (C3DSheetPages* pages = Get3DSheetPages(); pages != nullptr && sheet_ != nullptr) {
+    if (C3DColorProp* c = pages->ColorPage(); c != nullptr && sheet_->HasPage(c)) c->Refresh();
+    if (C3DTextureProp* t = pages->TexturePage(); t != nullptr && sheet_->HasPage(t)) t->Refresh();
+    if (C3DPapersProp* q = pages->PapersPage(); q != nullptr && sheet_->HasPage(q)) q->Refresh();
+  }
   if (textures != 1) ShowAppMessageBox(failedfile, qb::kBoxOk, handle());
 }
 

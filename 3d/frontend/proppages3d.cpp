@@ -8,6 +8,7 @@
 #include "3d/frontend/boardprop3d.h"
 #include "3d/frontend/colourprop3d.h"
 #include "3d/frontend/dimprop3d.h"
+#include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
@@ -74,6 +75,8 @@ C3DSheetPages::~C3DSheetPages() {
   if (dimPage != nullptr && dimPage->exists()) dimPage->destroywindow();
   if (colorPage != nullptr && colorPage->exists()) colorPage->destroywindow();
   if (boardPage != nullptr && boardPage->exists()) boardPage->destroywindow();
+  if (texturePage != nullptr && texturePage->exists()) texturePage->destroywindow();
+  if (papersPage != nullptr && papersPage->exists()) papersPage->destroywindow();
 }
 
 template <class Page>
@@ -116,6 +119,8 @@ void C3DSheetPages::RemovePages(CGuiPropSheet* sheet) {
   sheet->RemovePage(dimPage.get());
   sheet->RemovePage(colorPage.get());
   sheet->RemovePage(boardPage.get());
+  sheet->RemovePage(texturePage.get());
+  sheet->RemovePage(papersPage.get());
 }
 
 void C3DSheetPages::ShowEmptyPage(CGuiPropSheet* sheet) {
@@ -139,6 +144,8 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
     sheet->RemovePage(bboxPage.get());
     sheet->RemovePage(colorPage.get());
     sheet->RemovePage(boardPage.get());
+    sheet->RemovePage(texturePage.get());
+    sheet->RemovePage(papersPage.get());
     sheet->RemovePage(placeholder);
     sheet->ActivatePage(Show(sheet, dimPage));
   } else if (doc != nullptr && iDesignSelIsEmpty(doc) == 0) {
@@ -149,11 +156,15 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
     iget3dBoardProperties(doc, &board);
     clearmsg();
     if (board.gluekind == 2) {
+      sheet->RemovePage(texturePage.get());
       sheet->RemovePage(boardPage.get());
+      sheet->RemovePage(papersPage.get());
     } else {
+      Show(sheet, texturePage);
       if (boardPage == nullptr) boardPage = std::make_unique<C3DBoardProp>(sheet);
       boardPage->SetView(v);
       Show(sheet, boardPage);
+      Show(sheet, papersPage);
     }
     Show(sheet, bboxPage);
     if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(colour);

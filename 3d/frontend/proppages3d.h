@@ -15,6 +15,8 @@ class C3DBoundBoxProp;
 class C3DDimProp;
 class C3DColorProp;
 class C3DBoardProp;
+class C3DTextureProp;
+class C3DPapersProp;
 
 // The 3D branch of the sheet. The application keeps one (installed with
 // the 3D windows); it owns the 3D pages it made.
@@ -40,6 +42,8 @@ class C3DSheetPages : public CSheet3DBranch {
   C3DDimProp* DimPage() const { return dimPage.get(); }
   C3DColorProp* ColorPage() const { return colorPage.get(); }
   C3DBoardProp* BoardPage() const { return boardPage.get(); }
+  C3DTextureProp* TexturePage() const { return texturePage.get(); }
+  C3DPapersProp* PapersPage() const { return papersPage.get(); }
   // The view the sheet was last filled for while it is a live 3D view.
   C3DView* GetView() const;
 
@@ -54,6 +58,8 @@ class C3DSheetPages : public CSheet3DBranch {
   std::unique_ptr<C3DDimProp> dimPage;
   std::unique_ptr<C3DColorProp> colorPage;
   std::unique_ptr<C3DBoardProp> boardPage;
+  std::unique_ptr<C3DTextureProp> texturePage;
+  std::unique_ptr<C3DPapersProp> papersPage;
   // Made when missing, refreshed and added at the end when absent.
   template <class Page>
   Page* Show(CGuiPropSheet* sheet, std::unique_ptr<Page>& page);

@@ -3,6 +3,7 @@
 // dimple edit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "3d/frontend/dimprop3d.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
+#include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "3d/scene/selection.h"
 #include "app/kmapp.h"
@@ -171,10 +173,12 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(bbox(), nullptr);
   ASSERT_NE(colour(), nullptr);
-  ASSERT_EQ(s->Pages().size(), 3u);
+  ASSERT_EQ(s->Pages().size(), 5u);
   EXPECT_EQ(s->Pages()[0], colour());
-  EXPECT_EQ(s->Pages()[1], boardpage());
-  EXPECT_EQ(s->Pages()[2], bbox());
+  EXPECT_EQ(s->Pages()[1], static_cast<CGuiPropPage*>(Get3DSheetPages()->TexturePage()));
+  EXPECT_EQ(s->Pages()[2], boardpage());
+  EXPECT_EQ(s->Pages()[3], static_cast<CGuiPropPage*>(Get3DSheetPages()->PapersPage()));
+  EXPECT_EQ(s->Pages()[4], bbox());
   EXPECT_EQ(s->ActivePage(), colour());
   s->ActivatePage(bbox());
   // A fill for no view (or a flat one) takes every 3D page out again.
@@ -186,7 +190,7 @@ TEST_F(Pages3D, DesignsShowTheBoundingBoxPageAndAFlatViewTakesItOut) {
   s->ActivatePage(bbox());
   fill();
   EXPECT_EQ(s->ActivePage(), bbox());
-  EXPECT_EQ(s->Pages().size(), 3u);
+  EXPECT_EQ(s->Pages().size(), 5u);
 }
 
 TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
@@ -722,6 +726,61 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   p->OnBoardChosen(&b);
   EXPECT_FALSE(doc_.modified());
   clearmsg();
+}
+
+// ---------------------------------------------------------------- texture and papers pages
+
+TEST_F(Pages3D, TextureSizesAreStoredInWorldUnitsAndABadImageChangesNothing) {
+  zfolddesign* a = board(100, 50);
+  select(a);
+  fill();
+  C3DTextureProp* t = Get3DSheetPages()->TexturePage();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->Control().exists());
+  zdoc_tag* z = doc_.GetZDoc();
+  EXPECT_EQ(t->Manager().SetTextureHeight(1, 10.0f), 1);
+  EXPECT_FLOAT_EQ(iget3DBoardTextureHeight(z, 1), 10.0f * view_.GetUnitScale());
+  EXPECT_EQ(t->Manager().SetTextureHeight(1, std::nanf("")), 0);
+  EXPECT_FLOAT_EQ(iget3DBoardTextureHeight(z, 1), 10.0f * view_.GetUnitScale());
+  char before[261] = {}, after[261] = {};
+  iget3DBoardTexture(z, 1, before);
+  std::string error;
+  EXPECT_EQ(t->Manager().SetTextureFile(1, "/no/such/image.xyz", &error), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("image.xyz"), std::string::npos);
+  EXPECT_EQ(error, boxes_[0]);
+  iget3DBoardTexture(z, 1, after);
+  EXPECT_STREQ(before, after);
+  // Switched off, the texture keeps its name; the box is cleared.
+  EXPECT_EQ(t->Manager().SetTextureOn(1, false), 1);
+  t->Refresh();
+  EXPECT_EQ(t->Control().IsOutsideOn(), 0);
+  EXPECT_EQ(t->Control().GetOutsideImage(), std::string(after));
+  clearmsg();
+}
+
+TEST_F(Pages3D, ThePapersPageOnlyShowsTheBuildUp) {
+  select(board(100, 50));
+  fill();
+  C3DPapersProp* p = Get3DSheetPages()->PapersPage();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->Control().exists());
+  zdoc_tag* z = doc_.GetZDoc();
+  iset3DNumPapers(z, 2, 1, 0);
+  iset3DPaperProperties(z, 0, 0.2f, 0, "L1");
+  iset3DPaperProperties(z, 2, 0.2f, 0, "L2");
+  iset3DPaperProperties(z, 1, 0.2f, 0, "M1");
+  clearmsg();
+  p->Refresh();
+  char name[261] = {};
+  iget3DPaper(z, 0, name);
+  EXPECT_STREQ(name, "L1");
+  iget3DPaper(z, 8, name);
+  EXPECT_STREQ(name, "");
+  // Nothing there to open or browse.
+  if (qb::desk::Window* more = p->Control().getdlgitem(9187)) EXPECT_FALSE(more->isvisible());
+  clearmsg();
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
