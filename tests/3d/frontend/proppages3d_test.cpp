@@ -728,6 +728,20 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   clearmsg();
 }
 
+TEST_F(Pages3D, ALabelShowsTheColourPageAlone) {
+  select(board(100, 50));
+  CGuiPropSheet* s = fill();
+  ASSERT_EQ(s->Pages().size(), 5u);
+  s->ActivatePage(bbox());
+  state()->selectionlabels = 1;
+  fill();
+  ASSERT_EQ(s->Pages().size(), 1u);
+  EXPECT_EQ(s->Pages()[0], colour());
+  EXPECT_EQ(s->ActivePage(), colour());
+  state()->selectionlabels = 0;
+  clearmsg();
+}
+
 // ---------------------------------------------------------------- texture and papers pages
 
 TEST_F(Pages3D, TextureSizesAreStoredInWorldUnitsAndABadImageChangesNothing) {
