@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "3d/frontend/boardprop3d.h"
+#include "3d/frontend/colourprop3d.h"
+#include "3d/frontend/dimprop3d.h"
+#include "3d/frontend/texprop3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
@@ -30,14 +34,14 @@ std::unique_ptr<C3DSheetPages>& installed() {
   return pages;
 }
 
-// The view while its window exists and it is a 3D view.
-C3DView* live3dview(CKMView* view) {
+}  // namespace
+
+C3DView* Live3DView(CKMView* view) {
   if (view == nullptr || !view->exists() || !view->Is3DView()) return nullptr;
   return dynamic_cast<C3DView*>(view);
 }
 
-// An edit that loses the focus (or takes Enter) tells its dialog.
-void tellonleave(qb::desk::Dialog* dialog, uint32_t id) {
+void TellOnLeave(qb::desk::Dialog* dialog, uint32_t id) {
   qb::desk::Window* w = dialog->getdlgitem(id);
   auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr;
   if (e == nullptr) return;
@@ -48,6 +52,8 @@ void tellonleave(qb::desk::Dialog* dialog, uint32_t id) {
                      static_cast<intptr_t>(edit));
   });
 }
+
+namespace {
 
 // A typed or listed expression as a value above 0, else 0.
 float positivevalue(const std::string& text) {
@@ -66,6 +72,20 @@ C3DSheetPages::C3DSheetPages() = default;
 
 C3DSheetPages::~C3DSheetPages() {
   if (bboxPage != nullptr && bboxPage->exists()) bboxPage->destroywindow();
+  if (dimPage != nullptr && dimPage->exists()) dimPage->destroywindow();
+  if (colorPage != nullptr && colorPage->exists()) colorPage->destroywindow();
+  if (boardPage != nullptr && boardPage->exists()) boardPage->destroywindow();
+  if (texturePage != nullptr && texturePage->exists()) texturePage->destroywindow();
+  if (papersPage != nullptr && papersPage->exists()) papersPage->destroywindow();
+}
+
+template <class Page>
+Page* C3DSheetPages::Show(CGuiPropSheet* sheet, std::unique_ptr<Page>& page) {
+  if (page == nullptr) page = std::make_unique<Page>(sheet);
+  const bool present = sheet->HasPage(page.get());
+  if (page->exists()) page->Refresh();
+  if (!present) sheet->AddPage(page.get());
+  return page.get();
 }
 
 C3DSheetPages* Get3DSheetPages() { return installed().get(); }
@@ -88,13 +108,19 @@ void Remove3DSheetPages() {
 
 void C3DSheetPages::ForgetView(const CKMView* v) {
   if (view == v) view = nullptr;
+  if (boardPage != nullptr && boardPage->directView == v) boardPage->SetView(nullptr);
 }
 
-C3DView* C3DSheetPages::GetView() const { return live3dview(view); }
+C3DView* C3DSheetPages::GetView() const { return Live3DView(view); }
 
 void C3DSheetPages::RemovePages(CGuiPropSheet* sheet) {
   if (sheet == nullptr) return;
   sheet->RemovePage(bboxPage.get());
+  sheet->RemovePage(dimPage.get());
+  sheet->RemovePage(colorPage.get());
+  sheet->RemovePage(boardPage.get());
+  sheet->RemovePage(texturePage.get());
+  sheet->RemovePage(papersPage.get());
 }
 
 void C3DSheetPages::ShowEmptyPage(CGuiPropSheet* sheet) {
@@ -115,17 +141,38 @@ void C3DSheetPages::Update3DPages(CGuiPropSheet* sheet, CKMView* v) {
   zdoc_tag* doc = v3->GetZDoc();
   CGuiPropPage* placeholder = sheet->MessagePage();
   if (doc != nullptr && i3dDimSelIsEmpty(doc) == 0) {
-    // Dimensions are shown on their own page, which this sheet does not hold.
-    RemovePages(sheet);
+    sheet->RemovePage(bboxPage.get());
+    sheet->RemovePage(colorPage.get());
+    sheet->RemovePage(boardPage.get());
+    sheet->RemovePage(texturePage.get());
+    sheet->RemovePage(papersPage.get());
+    sheet->RemovePage(placeholder);
+    sheet->ActivatePage(Show(sheet, dimPage));
   } else if (doc != nullptr && iDesignSelIsEmpty(doc) == 0) {
     sheet->RemovePage(placeholder);
-    if (bboxPage == nullptr) bboxPage = std::make_unique<C3DBoundBoxProp>(sheet);
-    const bool present = sheet->HasPage(bboxPage.get());
-    if (bboxPage->exists()) bboxPage->Refresh();
-    if (!present) sheet->AddPage(bboxPage.get());
-    if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(bboxPage.get());
+    sheet->RemovePage(dimPage.get());
+    C3DColorProp* colour = Show(sheet, colorPage);
+    zboardrec board{};
+    iget3dBoardProperties(doc, &board);
+    clearmsg();
+    if (board.gluekind == 2) {
+      sheet->RemovePage(texturePage.get());
+      sheet->RemovePage(boardPage.get());
+      sheet->RemovePage(papersPage.get());
+    } else {
+      Show(sheet, texturePage);
+      if (boardPage == nullptr) boardPage = std::make_unique<C3DBoardProp>(sheet);
+      boardPage->SetView(v);
+      Show(sheet, boardPage);
+      Show(sheet, papersPage);
+    }
+    Show(sheet, bboxPage);
+    if (sheet->ActivePage() == nullptr || !sheet->HasPage(sheet->ActivePage())) sheet->ActivatePage(colour);
+  } else if (doc != nullptr && iLabelSelIsEmpty(doc) == 0) {
+    RemovePages(sheet);
+    sheet->RemovePage(placeholder);
+    sheet->ActivatePage(Show(sheet, colorPage));
   } else {
-    // A label or nothing: no page of this sheet shows either.
     RemovePages(sheet);
   }
   clearmsg();
@@ -200,10 +247,10 @@ bool C3DBoundBoxProp::ValidateAndApply() {
   return pages == nullptr || pages->AcceptOK();
 }
 
-C3DView* C3DBoundBoxProp::GetView() const { return sheet_ != nullptr ? live3dview(sheet_->View()) : nullptr; }
+C3DView* C3DBoundBoxProp::GetView() const { return sheet_ != nullptr ? Live3DView(sheet_->View()) : nullptr; }
 
 bool C3DBoundBoxProp::oninitdialog() {
-  tellonleave(this, kDimple);
+  TellOnLeave(this, kDimple);
   Refresh();
   return false;
 }

@@ -12,6 +12,11 @@
 struct zdoc_tag;
 class C3DView;
 class C3DBoundBoxProp;
+class C3DDimProp;
+class C3DColorProp;
+class C3DBoardProp;
+class C3DTextureProp;
+class C3DPapersProp;
 
 // The 3D branch of the sheet. The application keeps one (installed with
 // the 3D windows); it owns the 3D pages it made.
@@ -34,6 +39,11 @@ class C3DSheetPages : public CSheet3DBranch {
   bool AcceptOK();
 
   C3DBoundBoxProp* BoundBoxPage() const { return bboxPage.get(); }
+  C3DDimProp* DimPage() const { return dimPage.get(); }
+  C3DColorProp* ColorPage() const { return colorPage.get(); }
+  C3DBoardProp* BoardPage() const { return boardPage.get(); }
+  C3DTextureProp* TexturePage() const { return texturePage.get(); }
+  C3DPapersProp* PapersPage() const { return papersPage.get(); }
   // The view the sheet was last filled for while it is a live 3D view.
   C3DView* GetView() const;
 
@@ -45,6 +55,14 @@ class C3DSheetPages : public CSheet3DBranch {
   void RemovePages(CGuiPropSheet* sheet);
   CKMView* view = nullptr;
   std::unique_ptr<C3DBoundBoxProp> bboxPage;
+  std::unique_ptr<C3DDimProp> dimPage;
+  std::unique_ptr<C3DColorProp> colorPage;
+  std::unique_ptr<C3DBoardProp> boardPage;
+  std::unique_ptr<C3DTextureProp> texturePage;
+  std::unique_ptr<C3DPapersProp> papersPage;
+  // Made when missing, refreshed and added at the end when absent.
+  template <class Page>
+  Page* Show(CGuiPropSheet* sheet, std::unique_ptr<Page>& page);
 };
 
 // The branch the program installed, or null.
@@ -56,6 +74,12 @@ void Remove3DSheetPages();
 // all selected; false when the user cancelled. With the pages given, an
 // answer to change all copies holds for the rest of their fill.
 bool ConfirmAllCopies(zdoc_tag* doc, C3DSheetPages* pages);
+
+// The 3D pages' shared pieces: an edit of a dialog that tells the dialog
+// (kNotifyEditKillFocus) when it loses the focus or takes Enter, and the
+// view of a sheet while it is a live 3D view.
+void TellOnLeave(qb::desk::Dialog* dialog, uint32_t id);
+C3DView* Live3DView(CKMView* view);
 
 // The copies question (dialog 12454): choice 0 change all copies, 1 make
 // independent copies.
