@@ -28,6 +28,7 @@
 #include "core/mfg/layerconvert.h"
 #include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
+#include "core/model/undo.h"
 #include "core/model/environ.h"
 #include "core/model/filetype.h"
 #include "core/model/sectiontree.h"
@@ -541,6 +542,12 @@ int restoredesignfile(zdoc_tag* doc, const char* filename, int playback) {
   if (msgok() && std::memcmp(gwork->pendingcode, "UIFEOF", 6) == 0) {
     gwork->pendingcode[0] = ' ';
     setmsg("UIFEOF");
+    // Nor does it come with the log and the standard list read from it.
+    freeundolist(doc, &doc->undo.undolist);
+    freeundolist(doc, &doc->undo.redolist);
+    doc->undo.undocount = 0;
+    doc->undo.redocount = 0;
+    freestdlist(doc);
   }
   return msgok() ? 1 : 0;
 }
