@@ -92,17 +92,16 @@ struct builder {
   }
 };
 
-// The tube carton: a 15 glue flap and panels 100, 60, 100, 60 wide, 40
-// high, every crease at 90 degrees, appended to the document's fold model.
-// A caliper of 0 or more is set before the folds are placed.
-inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
-  static const float widths[5] = {15, 100, 60, 100, 60};
+// A strip of panels of the widths left to right from x 0, h high, every
+// crease at 90 degrees, appended to the document's fold model. A caliper
+// of 0 or more is set before the folds are placed.
+inline zfolddesign* foldedtube(zdoc_tag* doc, const std::vector<float>& widths, float h, float caliper = -1.0f) {
   zfolddesign* d = newfolddesign();
   zfoldface** slot = &d->facelist;
   float x = 0;
   for (float w : widths) {
     zfoldface* f = newfoldface();
-    f->outlineitems = box(x, 0, x + w, 40);
+    f->outlineitems = box(x, 0, x + w, h);
     *slot = f;
     slot = &f->next;
     x += w;
@@ -113,13 +112,13 @@ inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
   zfoldface* a = d->facelist;
   zfold** fs = &d->foldlist;
   x = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i + 1 < widths.size(); ++i) {
     x += widths[i];
     zfold* f = newfold();
     f->firstface = a;
     f->secondface = a->next;
     f->start[0] = f->end[0] = x;
-    f->end[1] = 40;
+    f->end[1] = h;
     f->direction[1] = 1;
     f->angle = 1.5707964f;
     *fs = f;
@@ -129,6 +128,12 @@ inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
     a = a->next;
   }
   return d;
+}
+
+// The tube carton: a 15 glue flap and panels 100, 60, 100, 60 wide, 40
+// high, every crease at 90 degrees, appended to the document's fold model.
+inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
+  return foldedtube(doc, {15, 100, 60, 100, 60}, 40, caliper);
 }
 
 // The counter name as time per unit, n units an iteration.

@@ -538,21 +538,19 @@ void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot) {
       outtex = !outname.empty(), intex = !inname.empty();
     } else {
       if (c.outboard < 0 && c.inboard < 0 && c.facecount == 1) {
-        zimageitem* im = nullptr;
-        c.outboard = boardindex(x, c.design, 1, &im);
-        if (im != nullptr) {
+        // The board texture of a side: its index, and the image kept under
+        // the side's name when it has one.
+        auto boardside = [&](int side, const char* stem, int* index, std::string* name) {
+          zimageitem* im = nullptr;
+          *index = boardindex(x, c.design, side, &im);
+          if (im == nullptr) return;
           char ext[16] = "x.jpg";
           setimageextension(im, ext, sizeof ext);
-          c.outimage = fmt("vobd%d", x.base, c.outboard + 1) + (ext + 1);
-          vrmlkeepimage(x, c.outimage, im);
-        }
-        c.inboard = boardindex(x, c.design, 2, &im);
-        if (im != nullptr) {
-          char ext[16] = "x.jpg";
-          setimageextension(im, ext, sizeof ext);
-          c.inimage = fmt("vibd%d", x.base, c.inboard + 1) + (ext + 1);
-          vrmlkeepimage(x, c.inimage, im);
-        }
+          *name = fmt(stem, x.base, *index + 1) + (ext + 1);
+          vrmlkeepimage(x, *name, im);
+        };
+        boardside(1, "vobd%d", &c.outboard, &c.outimage);
+        boardside(2, "vibd%d", &c.inboard, &c.inimage);
       }
       outtex = faceimage(c, face, g, 0, &outname, &outpl);
       intex = faceimage(c, face, g, 1, &inname, &inpl);

@@ -11,6 +11,7 @@
 #include "3d/render/pipeline.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
+#include "bench/foldfixture.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -28,13 +29,6 @@
 
 namespace {
 
-zitem* rect(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
 
 struct grid {
   zdoc_tag* doc = nullptr;
@@ -52,40 +46,9 @@ struct grid {
     view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     for (int k = 0; k < count; ++k) {
-      zfolddesign* d = newfolddesign();
-      const float widths[4] = {30, 20, 30, 20};
-      zfoldface** slot = &d->facelist;
-      float x = 0;
-      for (float w : widths) {
-        zfoldface* f = newfoldface();
-        f->outlineitems = rect(x, 0, x + w, 20);
-        *slot = f;
-        slot = &f->next;
-        x += w;
-      }
-      appenddesign(doc->foldmodel, d);
-      countfoldsfaces(d);
-      d->reals3[1] = 0.5f;
+      zfolddesign* d = foldbench::foldedtube(doc, {30, 20, 30, 20}, 20, 0.5f);
       setmaterialfromcolour(&d->outside, 0x00A05020u, 0.0f);
       setmaterialfromcolour(&d->inside, 0x00D8E8F0u, 0.0f);
-      zfoldface* a = d->facelist;
-      zfold** fs = &d->foldlist;
-      x = 0;
-      for (int i = 0; i < 3; ++i) {
-        x += widths[i];
-        zfold* f = newfold();
-        f->firstface = a;
-        f->secondface = a->next;
-        f->start[0] = f->end[0] = x;
-        f->end[1] = 20;
-        f->direction[1] = 1;
-        f->angle = 1.5707964f;
-        *fs = f;
-        fs = &f->masterlink;
-        linkfolds(d);
-        calcft(doc, d, f, true);
-        a = a->next;
-      }
       zmatrix3d t = kIdentity3d;
       t.m[9] = static_cast<float>((k % side) * 60);
       t.m[10] = static_cast<float>((k / side) * 60);
