@@ -27,19 +27,8 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   zview_tag work{};
   iinitview_impl(&work);
   work.camera = view->camera;
-  float w = 0.0f, h = 0.0f;
-  const bool background = backgroundsize(doc, &w, &h);
-  if (!background) {
-    setcamera3d(doc, &work, 0, 0, 4, 0.0f);
-    projectedscene(s, &work.camera, &w, &h);
-  }
   int W = 0, H = 0;
-  vectorpicturesize(w, h, &W, &H);
-  if (!background && w > 0.0f && h > 0.0f && W > 0) {
-    const float factor = (static_cast<float>(H) / W) / (h / w);
-    if (factor < 1.0f) work.camera.viewangle *= factor;
-    setcamera3d(doc, &work, W, H, 4, 0.0f);
-  }
+  fitvectorcamera(doc, s, &work, &W, &H);
   zitemtree* top = newnamedtreenode(" ");
   // Views of modes 1 and 4 are edges only.
   const bool picture = s->viewmode != 1 && s->viewmode != 4 && W > 0 && H > 0;

@@ -138,6 +138,21 @@ int writeedgedesign(zdoc_tag* doc, zitemtree* edges, int mode, const char* file)
   return result;
 }
 
+void fitvectorcamera(zdoc_tag* doc, const z3dstate* s, zview_tag* work, int* width, int* height) {
+  float w = 0.0f, h = 0.0f;
+  const bool background = backgroundsize(doc, &w, &h);
+  if (!background) {
+    setcamera3d(doc, work, 0, 0, 4, 0.0f);
+    projectedscene(s, &work->camera, &w, &h);
+  }
+  vectorpicturesize(w, h, width, height);
+  if (!background && w > 0.0f && h > 0.0f && *width > 0) {
+    const float factor = (static_cast<float>(*height) / *width) / (h / w);
+    if (factor < 1.0f) work->camera.viewangle *= factor;
+    setcamera3d(doc, work, *width, *height, 4, 0.0f);
+  }
+}
+
 int iOutputVectorDesign_impl(zdoc_tag* doc, zview_tag* view, int mode, const char* file) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr) return 0;
@@ -146,19 +161,8 @@ int iOutputVectorDesign_impl(zdoc_tag* doc, zview_tag* view, int mode, const cha
   work.camera = view->camera;
   const int16_t savedflag = s->edgemeshflag;
   s->edgemeshflag = 1;
-  float w = 0.0f, h = 0.0f;
-  const bool background = backgroundsize(doc, &w, &h);
-  if (!background) {
-    setcamera3d(doc, &work, 0, 0, 4, 0.0f);
-    projectedscene(s, &work.camera, &w, &h);
-  }
   int W = 0, H = 0;
-  vectorpicturesize(w, h, &W, &H);
-  if (!background && w > 0.0f && h > 0.0f && W > 0) {
-    const float factor = (static_cast<float>(H) / W) / (h / w);
-    if (factor < 1.0f) work.camera.viewangle *= factor;
-    setcamera3d(doc, &work, W, H, 4, 0.0f);
-  }
+  fitvectorcamera(doc, s, &work, &W, &H);
   int result = 0;
   zitemtree* edges = iCalcEdgesBitmap_impl(doc, &work);
   if (edges != nullptr) result = writeedgedesign(doc, edges, mode, file);

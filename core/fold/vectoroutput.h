@@ -14,6 +14,11 @@ void projectedscene(const z3dstate* state, const z3dcamera* camera, float* w, fl
 // The picture's pixel size for a scene of w by h: 4000 pixels shared in
 // proportion, neither side above 2400.
 void vectorpicturesize(float w, float h, int* width, int* height);
+struct zview_tag;
+// The working view's camera fitted for that picture: to the background
+// picture's size, else to the scene as it projects, narrowed so the scene
+// fills the picture's proportion.
+void fitvectorcamera(zdoc_tag* doc, const z3dstate* s, zview_tag* work, int* width, int* height);
 // The edges (a section tree, consumed) mirrored in y under a new top
 // section " " as "EDGES" (100); mode 0 saves that design as the file (1
 // saved, 0 not), any other mode compares it with the file's design. The
