@@ -2,6 +2,7 @@
 // element selection of the manufacturing view.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -328,6 +329,49 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   EXPECT_EQ(dialogsrun, 1);
   EXPECT_GE(names.size(), 20u);
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+}
+
+TEST_F(MfgViewCommands, TheViewModeListsTheLayersAsChecks) {
+  doc.SetCurrentMfgLayer(0, true);
+  std::string toggled;
+  bool want = false;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* mode = dynamic_cast<CMfgPlotSelDlg*>(&d);
+    if (mode == nullptr || mode->LayerList() == nullptr) {
+      ADD_FAILURE() << "no layer list";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    auto* list = qobject_cast<QListWidget*>(mode->LayerList()->widget());
+    if (list == nullptr) {
+      ADD_FAILURE() << "the layer list is no list";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    EXPECT_EQ(list->count(), static_cast<int>(mode->names.size()));
+    EXPECT_LE(list->geometry().right(), d.clientrect().right) << "the dialog makes room for the list";
+    int other = -1;
+    for (int k = 0; k < list->count(); ++k) {
+      QListWidgetItem* item = list->item(k);
+      EXPECT_EQ(item->text().toStdString(), mode->names[static_cast<size_t>(k)]);
+      EXPECT_EQ(item->checkState() == Qt::Checked, mode->checks[static_cast<size_t>(k)] != 0) << k;
+      EXPECT_EQ((item->flags() & Qt::ItemIsEnabled) == 0, k == mode->fixedentry) << k;
+      if (other < 0 && k != mode->fixedentry) other = k;
+    }
+    if (other < 0) {
+      ADD_FAILURE() << "no layer to change";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    // A click on a check is what the view is given.
+    QListWidgetItem* item = list->item(other);
+    want = item->checkState() != Qt::Checked;
+    item->setCheckState(want ? Qt::Checked : Qt::Unchecked);
+    EXPECT_EQ(mode->checks[static_cast<size_t>(other)], want ? 1 : 0);
+    toggled = mode->paths[static_cast<size_t>(other)];
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(27793, 0, nullptr);
+  ASSERT_FALSE(toggled.empty());
+  EXPECT_EQ(shown(toggled), want) << toggled;
 }
 
 TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
