@@ -381,6 +381,16 @@ TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
     if (list == nullptr) return static_cast<int>(qb::kAnswerCancel);
     EXPECT_EQ(list->Count(), kMfgElementTypes);
     EXPECT_EQ(d.text(), "选择蒙版");
+    // The element types are named as the layers' element lists name them,
+    // the blanking parts by their settings' labels.
+    qb::desk::Window* box = d.getdlgitem(1002);
+    auto* entries = box != nullptr ? qobject_cast<QListWidget*>(box->widget()) : nullptr;
+    EXPECT_NE(entries, nullptr);
+    const std::pair<int, const char*> named[] = {{0, "刀模边缘"}, {31, "刀模断开"}, {35, "结构"},    {38, "空白洞"},
+                                                 {41, "不停刀"},   {42, "光电机器"}, {46, "压缩机器"}};
+    for (const auto& [code, text] : named)
+      if (entries != nullptr && entries->item(code) != nullptr)
+        EXPECT_EQ(entries->item(code)->text().toStdString(), text) << code;
     list->SetChecked(3, false);
     d.onok();
     return d.result();
