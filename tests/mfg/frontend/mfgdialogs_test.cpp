@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/model/selitems.h"
+#include "core/lang/message.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
@@ -274,6 +275,39 @@ TEST_F(MfgSmallDialogs, DeletingASelectionClosesItsUndoStepOnBothWays) {
     EXPECT_EQ(z->undo.stepopen, 0);
   }
   EXPECT_EQ(log, (std::vector<std::string>{"freed 18"})) << "repeating deletes through the repeats, not the element";
+  CMfgElementSelection::ReleaseFreeNodes();
+}
+
+TEST_F(MfgSmallDialogs, ALockedRubberLayerRefusesTheRubberDragInTheStatusBar) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  CMfgElementSelection selection(&view);
+  const CMfgSelMask rubber(200, 200), rules(100, 100);
+  // Locks are kept for as many layers as the layout counts.
+  put("ZNOL", 22);
+  uint8_t locks[120] = {};
+  ASSERT_GE(igetlockedlayers(z, locks), 7) << "the rubber layer has a lock";
+  frame->setpanetext(0, "");
+  EXPECT_EQ(selection.DragStart(10, 10, &rubber), 0);
+  EXPECT_EQ(frame->panetext(0), "") << "an unlocked rubber layer says nothing";
+  locks[7] = 1;
+  isetlockedlayers(z, locks);
+  struct Case {
+    const CMfgSelMask* mask;
+    bool told;
+  };
+  for (const Case& c : {Case{&rules, false}, Case{nullptr, false}, Case{&rubber, true}}) {
+    frame->setpanetext(0, "");
+    EXPECT_EQ(selection.DragStart(10, 10, c.mask), 0);
+    const std::string want = c.told ? doc.GetLayerDisplayName(7) + " 层锁着." : std::string();
+    EXPECT_EQ(frame->panetext(0), want);
+  }
+  EXPECT_TRUE(doc.ShowLayerLockedMessage(DisplayIndexOfLayer(7)));
+  EXPECT_FALSE(doc.ShowLayerLockedMessage(DisplayIndexOfLayer(3)));
+  // A window selects no element, and leaves no message behind.
+  selection.WindowSelect(0, 0, 50, 50);
+  EXPECT_TRUE(selection.IsEmpty());
+  EXPECT_TRUE(msgok());
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
