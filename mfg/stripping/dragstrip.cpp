@@ -63,16 +63,17 @@ const zitem* longeststraight(const zitem* list) {
   return best;
 }
 
-// The rule cut at its last crossing with the neighbour's straight pieces,
-// keeping the part the cursor is on (the one whose middle is nearer to the
-// rule's middle when the two are about as near). The traced rule comes in
-// several pieces (lead-in, trace, hooks), so the cut may fall in any.
+// How far the point halfway along the chain lies from p.
 float halfwaydistance(zitem* chain, zcoord_tag p) {
   zcoord_tag m{};
   if (pointalongchain(chain, 0.5f * listlength(chain), &m) == nullptr) return 1e30f;
   return std::hypot(m.x - p.x, m.y - p.y);
 }
 
+// The rule cut at its last crossing with the neighbour's straight pieces,
+// keeping the part the cursor is on (the one whose middle is nearer to the
+// rule's middle when the two are about as near). The traced rule comes in
+// several pieces (lead-in, trace, hooks), so the cut may fall in any.
 void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float tolerance, zitem** rule) {
   if (*rule == nullptr || neighbour == nullptr) return;
   const float total = listlength(*rule);
@@ -421,6 +422,6 @@ void CIDragStrip::checkareaedge(const zitem* rule) {
     return std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0f));
   };
   margin = std::fmax(outside(first), outside(last));
-  widen = margin > 0 && margin <= 100 ? 1 : 0;
+  widen = margin <= 100 ? 1 : 0;
   if (widen == 0) margin = 0;
 }

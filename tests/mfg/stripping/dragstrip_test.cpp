@@ -252,6 +252,12 @@ TEST_F(DragWidenTest, ARuleThroughAProfilePointWidensTheAreaByItsOverhang) {
   EXPECT_NEAR(dragto45(&other, {15, 90}), 10, 1e-3);
   EXPECT_EQ(other.widen, 0);
   EXPECT_EQ(other.margin, 0);
+  // Ends inside the area: widened by nothing.
+  real("STRIP.LEFT", 0);
+  CIDragStrip inside;
+  EXPECT_NEAR(dragto45(&inside, {15, 40}), 0, 1e-3);
+  EXPECT_EQ(inside.widen, 1);
+  EXPECT_EQ(inside.margin, 0);
   EXPECT_TRUE(msgok());
 }
 
