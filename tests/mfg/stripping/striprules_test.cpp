@@ -20,13 +20,16 @@ class StripRuleTest : public StripTest {
     for (; list != nullptr; list = list->next) ++n;
     return n;
   }
-  // The y of the start of every rule of a list.
+  // The y of the start of every rule of a list (a rule's further pieces
+  // go on from the end of the one before).
   static std::vector<float> ys(const zitem* list) {
     std::vector<float> out;
+    zcoord_tag end{1e30f, 1e30f};
     for (; list != nullptr; list = list->next) {
       zcoord_tag s{};
       itemstartpt(list, &s);
-      out.push_back(s.y);
+      if (std::hypot(s.x - end.x, s.y - end.y) > 0.005f) out.push_back(s.y);
+      itemendpt(list, &end);
     }
     return out;
   }
