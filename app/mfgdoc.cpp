@@ -439,3 +439,22 @@ bool CCtlDoc::AfterLoad(const std::string& path) {
   SetCoreKind(kKindControl);
   return true;
 }
+
+bool CMfgDoc::ShowLayerLockedMessage(int displayindex) {
+  zdoc_tag* z = GetZDoc();
+  const int layer = LayerOfDisplayIndex(displayindex);
+  if (z == nullptr || displayindex < 0 || layer < 0 || layer >= 120) return false;
+  uint8_t locked[120] = {};
+  igetlockedlayers(z, locked);
+  clearmsg();
+  if (locked[layer] == 0) return false;
+  const std::string name = GetLayerDisplayName(layer);
+  if (!name.empty()) {
+    // The name is put in as it is: a layer name is no format.
+    std::string text = str(24566);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    if (CKMView* view = GetActiveKMView()) view->SetFrameText(text, 0);
+  }
+  return true;
+}

@@ -91,6 +91,9 @@ class CMfgDoc : public CDesDoc {
   const int* DieSideChoice() const { return dieside_; }
   // True when the layout lacks "pset.name$", "DPRS.NAME$" or "PPRS.NAME$".
   bool LacksMachineNames();
+  // Whether the layer at the display index is locked; when it is, the
+  // active view's status text says so with the layer's name.
+  bool ShowLayerLockedMessage(int displayindex);
 
  protected:
   bool AfterLoad(const std::string& path) override;

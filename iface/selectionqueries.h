@@ -177,3 +177,8 @@ bool iIsSelInSameOneup(const zselection* selection);
 // The copies of igetselitems with the construction lines and circles
 // among them when construction is set.
 void igetselitemswith(zdoc_tag* doc, zview_tag* view, const zselection* selection, int construction, zitem** out);
+
+// ---- window selection of a manufacturing view's elements
+// Starts a window selection of the document's items between the corners
+// into out; answers "NOTIMP" (0) until the element window selection lands.
+int iselwindinit(zdoc_tag* doc, zview_tag* view, float x1, float y1, float x2, float y2, zselection* out);

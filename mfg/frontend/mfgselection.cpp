@@ -233,18 +233,22 @@ void CMfgElementSelection::Paint(CGWnd* window, qb::DeviceContext* dc) {
 int CMfgElementSelection::DragStart(float x, float y, const CMfgSelMask* mask) {
   (void)x;
   (void)y;
-  (void)mask;
-  // No drag of elements exists: the rubber's edge drag is the only one a
-  // mask names, and nothing makes rubber elements to drag.
+  // Only the rubber's elements are dragged, and not on a locked rubber
+  // layer: the status bar says why nothing moves. No drag of elements
+  // exists beyond that refusal, so nothing is started either way.
+  constexpr int kRubberLayer = 7;
+  if (mask != nullptr && mask->IsExactly(200) && !mask->IsExactly(100) && owner_ != nullptr)
+    if (CMfgDoc* doc = owner_->GetMfgDocument()) doc->ShowLayerLockedMessage(DisplayIndexOfLayer(kRubberLayer));
   return 0;
 }
 
 void CMfgElementSelection::WindowSelect(float x1, float y1, float x2, float y2) {
-  (void)x1;
-  (void)y1;
-  (void)x2;
-  (void)y2;
-  // Elements are never chosen by a window: nothing makes them.
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  // The window picks the document's items; no element is chosen by it.
+  zselection picked{};
+  iselwindinit(owner_->GetZDoc(), owner_->GetZView(), x1, y1, x2, y2, &picked);
+  if (picked.refs != nullptr) idelselitemlst(&picked.refs);
+  clearmsg();
 }
 
 CMfgFrontParts* MfgFrontParts(CMfgView* view) {

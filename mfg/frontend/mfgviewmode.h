@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/print/plotselect.h"
+#include "platform/qt/controls.h"
 
 class CMfgView;
 
@@ -26,9 +27,14 @@ class CMfgPlotSelDlg : public CPlotSelectDlg {
   int fixedentry = -1;
 
   void FillLayers();
+  // The check list of the layers beside the design view's choices (made
+  // when the dialog opens; its checks are the flags above).
+  qb::desk::ListBox* LayerList() { return layerlist_.exists() ? &layerlist_ : nullptr; }
 
  private:
+  bool CreateLayerList();
   CMfgView* owner_;
+  qb::desk::ListBox layerlist_;
 };
 
 void EditMfgViewMode(CMfgView* view);

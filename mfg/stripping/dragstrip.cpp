@@ -6,10 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -19,6 +22,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "mfg/stripping/femaleboard.h"
 #include "mfg/stripping/stripping.h"
 #include "mfg/stripping/striprules.h"
 
@@ -59,36 +63,60 @@ const zitem* longeststraight(const zitem* list) {
   return best;
 }
 
-// The straight rule cut where it crosses the neighbour's pieces, keeping the
-// side the cursor is on (the one nearer to the rule's middle when the two
-// are about as near).
-void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float tolerance, zitem* rule) {
-  if (rule == nullptr || rule->type != ITEM_LINE || rule->next != nullptr) return;
-  zcoord_tag s = startof(rule), e = endof(rule);
-  for (const zitem* n = neighbour; n != nullptr; n = n->next) {
-    const zcoord_tag a = startof(n), b = endof(n);
-    const float rx = e.x - s.x, ry = e.y - s.y, nx = b.x - a.x, ny = b.y - a.y;
-    const float den = rx * ny - ry * nx;
-    if (std::fabs(den) < 1e-9f) continue;
-    const float t = ((a.x - s.x) * ny - (a.y - s.y) * nx) / den;
-    const float u = ((a.x - s.x) * ry - (a.y - s.y) * rx) / den;
-    if (t <= 1e-4f || t >= 1 - 1e-4f || u < -1e-4f || u > 1 + 1e-4f) continue;
-    const zcoord_tag x{s.x + t * rx, s.y + t * ry};
-    auto distto = [](zcoord_tag p, zcoord_tag q0, zcoord_tag q1) {
-      const float dx = q1.x - q0.x, dy = q1.y - q0.y, l2 = dx * dx + dy * dy;
-      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - q0.x) * dx + (p.y - q0.y) * dy) / l2)) : 0;
-      return std::hypot(p.x - (q0.x + k * dx), p.y - (q0.y + k * dy));
-    };
-    const float d1 = distto(cursor, s, x), d2 = distto(cursor, x, e);
-    bool first = d1 < d2;
-    if (std::fabs(d1 - d2) < 1.2f * tolerance) {
-      const zcoord_tag m1{0.5f * (s.x + x.x), 0.5f * (s.y + x.y)}, m2{0.5f * (x.x + e.x), 0.5f * (x.y + e.y)};
-      first = std::hypot(m1.x - middle.x, m1.y - middle.y) < std::hypot(m2.x - middle.x, m2.y - middle.y);
+// How far the point halfway along the chain lies from p.
+float halfwaydistance(zitem* chain, zcoord_tag p) {
+  zcoord_tag m{};
+  if (pointalongchain(chain, 0.5f * listlength(chain), &m) == nullptr) return 1e30f;
+  return std::hypot(m.x - p.x, m.y - p.y);
+}
+
+// The rule cut at its last crossing with the neighbour's straight pieces,
+// keeping the part the cursor is on (the one whose middle is nearer to the
+// rule's middle when the two are about as near). The traced rule comes in
+// several pieces (lead-in, trace, hooks), so the cut may fall in any.
+void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float tolerance, zitem** rule) {
+  if (*rule == nullptr || neighbour == nullptr) return;
+  const float total = listlength(*rule);
+  float along = 0;
+  float last = -1;
+  zcoord_tag x{};
+  for (const zitem* r = *rule; r != nullptr; r = r->next) {
+    const float len = itemlength(r);
+    if (r->type == ITEM_LINE && !(asline(r)->geom.radius > 0)) {
+      const zcoord_tag s = startof(r), e = endof(r);
+      for (const zitem* n = neighbour; n != nullptr; n = n->next) {
+        if (n->type != ITEM_LINE || asline(n)->geom.radius > 0) continue;
+        const zcoord_tag a = startof(n), b = endof(n);
+        const float rx = e.x - s.x, ry = e.y - s.y, nx = b.x - a.x, ny = b.y - a.y;
+        const float den = rx * ny - ry * nx;
+        if (std::fabs(den) < 1e-9f) continue;
+        const float t = ((a.x - s.x) * ny - (a.y - s.y) * nx) / den;
+        const float u = ((a.x - s.x) * ry - (a.y - s.y) * rx) / den;
+        if (t < -1e-4f || t > 1 + 1e-4f || u < -1e-4f || u > 1 + 1e-4f) continue;
+        const float at = along + t * len;
+        // A crossing at the rule's own ends leaves nothing to cut off.
+        if (at <= 1e-3f || at >= total - 1e-3f || at <= last) continue;
+        last = at;
+        x = {s.x + t * rx, s.y + t * ry};
+      }
     }
-    if (first) e = x;
-    else s = x;
+    along += len;
   }
-  makegeomline(&s, &e, &asline(rule)->geom);
+  if (last < 0) return;
+  zitem* after = cutchainatpoint(x, rule);
+  if (after == nullptr || *rule == nullptr) {
+    iappitemlist_impl(after, rule);
+    return;
+  }
+  const float d1 = idistfromlines_impl(cursor, *rule), d2 = idistfromlines_impl(cursor, after);
+  bool first = d1 < d2;
+  if (std::fabs(d1 - d2) < 1.2f * tolerance) first = halfwaydistance(*rule, middle) < halfwaydistance(after, middle);
+  if (first) {
+    idelitemlist_impl(&after);
+  } else {
+    idelitemlist_impl(rule);
+    *rule = after;
+  }
 }
 
 }  // namespace
@@ -297,8 +325,8 @@ zitem* CIDragStrip::GetDragLines(float offset) {
   zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &box,
                               gridlength, outlines, &limited);
   if (limited == 0) {
-    trimat(startneighbour, cursor, rulemiddle, tolerance, rule);
-    trimat(endneighbour, cursor, rulemiddle, tolerance, rule);
+    trimat(startneighbour, cursor, rulemiddle, tolerance, &rule);
+    trimat(endneighbour, cursor, rulemiddle, tolerance, &rule);
   }
   for (zitem* i = rule; i != nullptr; i = i->next) {
     static_cast<zitemhdr*>(i)->typecode = ruletype;
@@ -360,17 +388,19 @@ void CIDragStrip::area(zsize_tag* out) const {
   }
 }
 
-// A rule with no neighbour at its ends that runs through a point where a
-// knife meets a strip rule may reach past the stripping area: the area is
-// grown for it by as much as its ends lie outside (up to 100).
+// A rule with no neighbour at its ends that runs through the lowest point
+// where a side profile of the die edge meets the knives may reach past the
+// stripping area: the area is grown for it by as much as its ends lie
+// outside (up to 100).
 void CIDragStrip::checkareaedge(const zitem* rule) {
   widen = 0;
   margin = 0;
   zitem* knives = collectdieitems(document, "1", nullptr);
   zitem* strips = collectdieitems(document, "93", nullptr);
   int firstcount = 0, secondcount = 0;
-  zcoord_tag firstpoint{}, secondpoint{};
-  knifestripends(knives, strips, &firstcount, &firstpoint, &secondcount, &secondpoint);
+  zcoord_tag firstpoint{}, secondpoint{}, firstlast{}, secondlast{};
+  getdieedgeends(knives, strips, nullptr, &firstcount, &firstpoint, &firstlast, nullptr, &secondcount, &secondpoint,
+                 &secondlast);
   clearmsg();
   idelitemlist_impl(&knives);
   idelitemlist_impl(&strips);
@@ -392,6 +422,6 @@ void CIDragStrip::checkareaedge(const zitem* rule) {
     return std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0f));
   };
   margin = std::fmax(outside(first), outside(last));
-  widen = margin > 0 && margin <= 100 ? 1 : 0;
+  widen = margin <= 100 ? 1 : 0;
   if (widen == 0) margin = 0;
 }

@@ -192,6 +192,31 @@ void freeedgeprofiles(zedgeprofile* entries, int count) {
   for (int k = 0; k < count; ++k) idelitemlist_impl(&entries[k].chain);
 }
 
+void getdieedgeends(const zitem* die, const zitem* strip, zedgeprofile* left, int* leftcount, zcoord_tag* leftfirst,
+                    zcoord_tag* leftlast, zedgeprofile* right, int* rightcount, zcoord_tag* rightfirst,
+                    zcoord_tag* rightlast) {
+  // Callers that want only the points need not keep the chains.
+  zedgeprofile ownleft[100];
+  zedgeprofile ownright[100];
+  zedgeprofile* l = left != nullptr ? left : ownleft;
+  zedgeprofile* r = right != nullptr ? right : ownright;
+  int nl = 0;
+  int nr = 0;
+  getdieedgeprofiles(die, strip, &nl, l, &nr, r);
+  if (nl > 0) {
+    *leftfirst = {l[0].x, l[0].y};
+    *leftlast = {l[nl - 1].x, l[nl - 1].y};
+  }
+  if (nr > 0) {
+    *rightfirst = {r[0].x, r[0].y};
+    *rightlast = {r[nr - 1].x, r[nr - 1].y};
+  }
+  *leftcount = nl;
+  *rightcount = nr;
+  if (left == nullptr) freeedgeprofiles(ownleft, nl);
+  if (right == nullptr) freeedgeprofiles(ownright, nr);
+}
+
 zitem* followdieoutline(zitemtree* tree, zcoord_tag from, zcoord_tag to, float startangle, float endangle,
                         float offset) {
   static const float tolerances[] = {0.005f, 0.0127f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};

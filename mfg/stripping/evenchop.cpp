@@ -160,7 +160,8 @@ zitem* CIEvenChop::MakeChopRules(float sp, int n) {
     int limited = 0;
     zitem* rule =
         makestriprule(document, snapped, tolerance, base, direction, &sheet, &hooks, &area, grid, outlines, &limited);
-    if (rule != nullptr) appenditem(&out, rule);
+    // A rule comes in pieces (its lead-in, the trace, hooks): all of it.
+    if (rule != nullptr) iappitemlist_impl(rule, &out);
   }
   return out;
 }

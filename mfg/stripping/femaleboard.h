@@ -33,6 +33,13 @@ bool trimtomeet(zitem* first, zitem* second, float tolerance);
 void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, zedgeprofile* left, int* rightcount,
                         zedgeprofile* right);
 void freeedgeprofiles(zedgeprofile* entries, int count);
+// The side profiles with the points of the first (lowest) and last entry
+// of each side; the points of a side without entries are left as they are.
+// Entries may be null when only the points are wanted; otherwise they hold
+// up to 100 entries each and are freed by the caller.
+void getdieedgeends(const zitem* die, const zitem* strip, zedgeprofile* left, int* leftcount, zcoord_tag* leftfirst,
+                    zcoord_tag* leftlast, zedgeprofile* right, int* rightcount, zcoord_tag* rightfirst,
+                    zcoord_tag* rightlast);
 zitem* followdieoutline(zitemtree* tree, zcoord_tag from, zcoord_tag to, float startangle, float endangle,
                         float offset);
 

@@ -368,10 +368,3 @@ class CIPushRule {
 // selected is no stripping element.
 int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
 int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
-// ---------------------------------------------------------------- knife and strip rule ends
-
-// The points where the knives (rule type 1) and the strip rules of rule
-// type 93 meet, in two sets (counts and first points out); 0 and "NOTIMP"
-// until the board code that finds them is built.
-int knifestripends(const zitem* knives, const zitem* strips, int* firstcount, zcoord_tag* firstpoint,
-                   int* secondcount, zcoord_tag* secondpoint);

@@ -14,7 +14,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
-#include "core/geom/striptrace.h"
+#include "core/geom/striprays.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -297,15 +297,22 @@ zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag bas
     if (limited != nullptr) *limited = cut;
     return rule;
   }
+  // The rule is traced on from its quarter point to the first rule it meets
+  // (keeping the grid bars' clearance); the stretch before that point
+  // comes along as a lead-in. A quarter point on a crossing rule is moved
+  // onto it, and the lead-in then starts there.
   const zcoord_tag quarter{s.x + 0.25f * (e.x - s.x), s.y + 0.25f * (e.y - s.y)};
+  zcoord_tag from = quarter;
   zcoord_tag ts{}, te{}, tc{};
-  if (tracestriprule(doc, 1, clip, quarter, itemstartangle(rule), gridlength, &ts, &te, &tc)) {
+  if (stripgridbendray(doc, 1, clip, &from, itemstartangle(rule), gridlength, &ts, &te, &tc) != 0 && msgok() &&
+      !samepoint(ts, te)) {
+    const zcoord_tag lead = samepoint(from, quarter) ? s : from;
     makegeomline(&ts, &te, &asline(rule)->geom);
-    if (!samepoint(ts, s)) {
-      zitem* lead = icopyitem_impl(rule);
-      makegeomline(&s, &ts, &asline(lead)->geom);
-      lead->next = rule;
-      rule = lead;
+    if (!samepoint(ts, lead)) {
+      zitem* in = icopyitem_impl(rule);
+      makegeomline(&lead, &ts, &asline(in)->geom);
+      in->next = rule;
+      rule = in;
     }
     zitem* last = rule;
     while (last->next != nullptr) last = last->next;

@@ -2,10 +2,12 @@
 // element selection of the manufacturing view.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "core/model/selitems.h"
+#include "core/lang/message.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
@@ -276,6 +278,39 @@ TEST_F(MfgSmallDialogs, DeletingASelectionClosesItsUndoStepOnBothWays) {
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
+TEST_F(MfgSmallDialogs, ALockedRubberLayerRefusesTheRubberDragInTheStatusBar) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  CMfgElementSelection selection(&view);
+  const CMfgSelMask rubber(200, 200), rules(100, 100);
+  // Locks are kept for as many layers as the layout counts.
+  put("ZNOL", 22);
+  uint8_t locks[120] = {};
+  ASSERT_GE(igetlockedlayers(z, locks), 7) << "the rubber layer has a lock";
+  frame->setpanetext(0, "");
+  EXPECT_EQ(selection.DragStart(10, 10, &rubber), 0);
+  EXPECT_EQ(frame->panetext(0), "") << "an unlocked rubber layer says nothing";
+  locks[7] = 1;
+  isetlockedlayers(z, locks);
+  struct Case {
+    const CMfgSelMask* mask;
+    bool told;
+  };
+  for (const Case& c : {Case{&rules, false}, Case{nullptr, false}, Case{&rubber, true}}) {
+    frame->setpanetext(0, "");
+    EXPECT_EQ(selection.DragStart(10, 10, c.mask), 0);
+    const std::string want = c.told ? doc.GetLayerDisplayName(7) + " 层锁着." : std::string();
+    EXPECT_EQ(frame->panetext(0), want);
+  }
+  EXPECT_TRUE(doc.ShowLayerLockedMessage(DisplayIndexOfLayer(7)));
+  EXPECT_FALSE(doc.ShowLayerLockedMessage(DisplayIndexOfLayer(3)));
+  // A window selects no element, and leaves no message behind.
+  selection.WindowSelect(0, 0, 50, 50);
+  EXPECT_TRUE(selection.IsEmpty());
+  EXPECT_TRUE(msgok());
+  CMfgElementSelection::ReleaseFreeNodes();
+}
+
 }  // namespace
 
 #include "iface/mfglayers.h"
@@ -330,6 +365,49 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
 }
 
+TEST_F(MfgViewCommands, TheViewModeListsTheLayersAsChecks) {
+  doc.SetCurrentMfgLayer(0, true);
+  std::string toggled;
+  bool want = false;
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto* mode = dynamic_cast<CMfgPlotSelDlg*>(&d);
+    if (mode == nullptr || mode->LayerList() == nullptr) {
+      ADD_FAILURE() << "no layer list";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    auto* list = qobject_cast<QListWidget*>(mode->LayerList()->widget());
+    if (list == nullptr) {
+      ADD_FAILURE() << "the layer list is no list";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    EXPECT_EQ(list->count(), static_cast<int>(mode->names.size()));
+    EXPECT_LE(list->geometry().right(), d.clientrect().right) << "the dialog makes room for the list";
+    int other = -1;
+    for (int k = 0; k < list->count(); ++k) {
+      QListWidgetItem* item = list->item(k);
+      EXPECT_EQ(item->text().toStdString(), mode->names[static_cast<size_t>(k)]);
+      EXPECT_EQ(item->checkState() == Qt::Checked, mode->checks[static_cast<size_t>(k)] != 0) << k;
+      EXPECT_EQ((item->flags() & Qt::ItemIsEnabled) == 0, k == mode->fixedentry) << k;
+      if (other < 0 && k != mode->fixedentry) other = k;
+    }
+    if (other < 0) {
+      ADD_FAILURE() << "no layer to change";
+      return static_cast<int>(qb::kAnswerCancel);
+    }
+    // A click on a check is what the view is given.
+    QListWidgetItem* item = list->item(other);
+    want = item->checkState() != Qt::Checked;
+    item->setCheckState(want ? Qt::Checked : Qt::Unchecked);
+    EXPECT_EQ(mode->checks[static_cast<size_t>(other)], want ? 1 : 0);
+    toggled = mode->paths[static_cast<size_t>(other)];
+    d.onok();
+    return d.result();
+  };
+  view.oncmdmsg(27793, 0, nullptr);
+  ASSERT_FALSE(toggled.empty());
+  EXPECT_EQ(shown(toggled), want) << toggled;
+}
+
 TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
   onmodal = [&](qb::desk::Dialog& d) {
     auto* list = dynamic_cast<CListBoxDialog*>(&d);
@@ -337,6 +415,16 @@ TEST_F(MfgViewCommands, TheSelectionMaskAndItemLabelsAreKeptByTheView) {
     if (list == nullptr) return static_cast<int>(qb::kAnswerCancel);
     EXPECT_EQ(list->Count(), kMfgElementTypes);
     EXPECT_EQ(d.text(), "选择蒙版");
+    // The element types are named as the layers' element lists name them,
+    // the blanking parts by their settings' labels.
+    qb::desk::Window* box = d.getdlgitem(1002);
+    auto* entries = box != nullptr ? qobject_cast<QListWidget*>(box->widget()) : nullptr;
+    EXPECT_NE(entries, nullptr);
+    const std::pair<int, const char*> named[] = {{0, "刀模边缘"}, {31, "刀模断开"}, {35, "结构"},    {38, "空白洞"},
+                                                 {41, "不停刀"},   {42, "光电机器"}, {46, "压缩机器"}};
+    for (const auto& [code, text] : named)
+      if (entries != nullptr && entries->item(code) != nullptr)
+        EXPECT_EQ(entries->item(code)->text().toStdString(), text) << code;
     list->SetChecked(3, false);
     d.onok();
     return d.result();

@@ -104,22 +104,26 @@ TEST_F(DragStripTest, CopyKeepsTheOldRuleAndMoveReplacesIt) {
 namespace {
 
 TEST_F(DragStripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
-  additemnode(&doc, line(3, 20, 30, 50, 30, 93), strip, nullptr);  // from one vertical rule to the other
+  // Two more vertical rules with a rule from one to the other; the moved
+  // rule is traced from the right border and passes the nearer one.
+  additemnode(&doc, line(3, 60, 0, 60, 100, 93), strip, nullptr);
+  additemnode(&doc, line(4, 90, 0, 90, 100, 93), strip, nullptr);
+  additemnode(&doc, line(5, 60, 30, 90, 30, 93), strip, nullptr);
   updateancestors(strip);
   CIDragStrip drag;
-  zcoord_tag p{35, 30.1f};
+  zcoord_tag p{75, 30.1f};
   zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
   ASSERT_NE(rule, nullptr);
   idelitemlist_impl(&rule);
-  zcoord_tag cursor{35, 60};
+  zcoord_tag cursor{75, 60};
   const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NEAR(offset, 30, 1e-4);
   zitem* lines = drag.GetDragLines(offset);
   ASSERT_NE(lines, nullptr);
   zcoord_tag a{}, b{};
   chainends(lines, &a, &b);
-  EXPECT_NEAR(std::fmin(a.x, b.x), 20, 1e-3);
-  EXPECT_NEAR(std::fmax(a.x, b.x), 50, 1e-3);
+  EXPECT_NEAR(std::fmin(a.x, b.x), 60, 1e-3);
+  EXPECT_NEAR(std::fmax(a.x, b.x), 90, 1e-3);
   EXPECT_NEAR(a.y, 60, 1e-4);
   idelitemlist_impl(&lines);
 }
@@ -143,10 +147,10 @@ std::vector<std::string> segments(zitemtree* strip) {
       zcoord_tag a{}, b{};
       itemstartpt(e->item, &a);
       itemendpt(e->item, &b);
+      for (zcoord_tag* p : {&a, &b}) *p = {std::round(p->x * 100) / 100, std::round(p->y * 100) / 100};
       if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
       char text[80];
-      std::snprintf(text, sizeof text, "%g,%g-%g,%g", std::round(a.x * 100) / 100, std::round(a.y * 100) / 100,
-                    std::round(b.x * 100) / 100, std::round(b.y * 100) / 100);
+      std::snprintf(text, sizeof text, "%g,%g-%g,%g", a.x, a.y, b.x, b.y);
       out.push_back(text);
     });
   }
@@ -155,7 +159,10 @@ std::vector<std::string> segments(zitemtree* strip) {
 }
 
 TEST_F(DragStripTest, MovedRuleSplitsTheRulesItCrosses) {
-  additemnode(&doc, line(3, 20, 30, 50, 30, 93), strip, nullptr);
+  // Below the moved rule's quarter point: its lead-in from the bottom
+  // border runs through the cross rule (the trace from the quarter point
+  // would end at it).
+  additemnode(&doc, line(3, 20, 10, 50, 10, 93), strip, nullptr);
   updateancestors(strip);
   CIDragStrip drag;
   zcoord_tag p{20, 70};
@@ -170,7 +177,7 @@ TEST_F(DragStripTest, MovedRuleSplitsTheRulesItCrosses) {
   const std::vector<std::string> lines = segments(strip);
   // The moved rule meets the cross rule at a node, and the cross rule is
   // stored again in two pieces.
-  for (const char* s : {"35,0-35,30", "35,30-35,100", "20,30-35,30", "35,30-50,30", "50,0-50,100"})
+  for (const char* s : {"35,0-35,10", "35,10-35,100", "20,10-35,10", "35,10-50,10", "50,0-50,100"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), s), lines.end()) << s;
   EXPECT_EQ(lines.size(), 5u);
   EXPECT_EQ(steps(), 1);
@@ -190,8 +197,80 @@ TEST_F(DragStripTest, SnappingToEndsMeasuresFromTheNearestOutline) {
   EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr), 192, 1e-3);
   EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 1, 0, nullptr, nullptr, nullptr, nullptr), 2, 1e-3);
   EXPECT_NEAR(drag.base.x, 210, 1e-4);
-  EXPECT_EQ(drag.widen, 0) << "no knife ends known: the area stays";
+  EXPECT_EQ(drag.widen, 0) << "no side profile of the die edge: the area stays";
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// A one-up 30..70 square on a 0..100 sheet with strip rules leaving it to
+// the left and right borders at y 40: the lowest side profile points are
+// where they meet the one-up.
+class DragWidenTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    box(make(":SHEET"), 0, 0, 100, 100);
+    box(make(":L1"), 30, 30, 70, 70);
+    strip = make(":STRIP");
+    additemnode(&doc, line(1, 0, 40, 30, 40, 93), strip, nullptr);
+    additemnode(&doc, line(2, 70, 40, 100, 40, 93), strip, nullptr);
+    additemnode(&doc, line(3, 0, 90, 100, 90, 93), strip, nullptr);  // through no profile point
+    updateancestors(strip);
+  }
+  // The least x of the rule the drag tool would put at y 45.
+  float dragto45(CIDragStrip* drag, zcoord_tag pick) {
+    zitem* rule = drag->SelectStripRule(&doc, &pick, 0.5f);
+    EXPECT_NE(rule, nullptr);
+    idelitemlist_impl(&rule);
+    zcoord_tag cursor{15, 45};
+    const float offset = drag->GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(offset, std::fabs(45 - pick.y), 1e-3);
+    zitem* lines = drag->GetDragLines(offset);
+    EXPECT_NE(lines, nullptr);
+    zcoord_tag a{}, b{};
+    chainends(lines, &a, &b);
+    EXPECT_NEAR(a.y, 45, 1e-4);
+    EXPECT_NEAR(std::fmax(a.x, b.x), 30, 1e-3) << "traced up to the one-up";
+    idelitemlist_impl(&lines);
+    return std::fmin(a.x, b.x);
+  }
+  zitemtree* strip = nullptr;
+};
+
+TEST_F(DragWidenTest, ARuleThroughAProfilePointWidensTheAreaByItsOverhang) {
+  // The stripping area starts 10 inside the sheet's left edge.
+  real("STRIP.LEFT", -10);
+  CIDragStrip drag;
+  EXPECT_NEAR(dragto45(&drag, {15, 40}), 0, 1e-3) << "the area grown to the rule's end";
+  EXPECT_EQ(drag.widen, 1);
+  EXPECT_NEAR(drag.margin, 10, 1e-4);
+  // A rule through no profile point keeps the area.
+  CIDragStrip other;
+  EXPECT_NEAR(dragto45(&other, {15, 90}), 10, 1e-3);
+  EXPECT_EQ(other.widen, 0);
+  EXPECT_EQ(other.margin, 0);
+  // Ends inside the area: widened by nothing.
+  real("STRIP.LEFT", 0);
+  CIDragStrip inside;
+  EXPECT_NEAR(dragto45(&inside, {15, 40}), 0, 1e-3);
+  EXPECT_EQ(inside.widen, 1);
+  EXPECT_EQ(inside.margin, 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DragWidenTest, AnOverhangBeyondOneHundredKeepsTheArea) {
+  // The area's left edge at 101: the rule's left end lies 101 outside.
+  real("STRIP.LEFT", -101);
+  CIDragStrip drag;
+  zcoord_tag pick{15, 40};
+  zitem* rule = drag.SelectStripRule(&doc, &pick, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  EXPECT_EQ(drag.widen, 0);
+  EXPECT_EQ(drag.margin, 0);
 }
 
 }  // namespace

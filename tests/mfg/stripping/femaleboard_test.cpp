@@ -188,6 +188,47 @@ TEST_F(FemaleBoard, SidesNeedTwoProfilesEach) {
   (void)before0;
 }
 
+TEST_F(FemaleBoard, EdgeEndsAreTheFirstAndLastEntryOfEachSide) {
+  zitem* die = nullptr;
+  appenditem(&die, line(0, 0, 0, 250, 0));
+  appenditem(&die, line(0, 250, 0, 250, 50));
+  appenditem(&die, line(0, 250, 50, 0, 50));
+  appenditem(&die, line(0, 0, 50, 0, 0));
+  zitem* rules = nullptr;
+  appenditem(&rules, line(0, 250, 40, 290, 40, 93));
+  appenditem(&rules, line(0, 250, 25, 290, 25, 93));
+  appenditem(&rules, line(0, 250, 33, 290, 33, 93));
+  const zcoord_tag untouched{-7, -7};
+  int nl = -1, nr = -1;
+  zcoord_tag lfirst = untouched, llast = untouched, rfirst{}, rlast{};
+  getdieedgeends(die, rules, nullptr, &nl, &lfirst, &llast, nullptr, &nr, &rfirst, &rlast);
+  EXPECT_EQ(nl, 0);
+  EXPECT_EQ(lfirst.x, untouched.x) << "a side without entries keeps its points";
+  EXPECT_EQ(llast.y, untouched.y);
+  ASSERT_EQ(nr, 3);
+  EXPECT_FLOAT_EQ(rfirst.x, 250);
+  EXPECT_FLOAT_EQ(rfirst.y, 25);
+  EXPECT_FLOAT_EQ(rlast.y, 40);
+  // With entries asked for, they are the profiles themselves.
+  appenditem(&rules, line(0, -20, 20, 0, 20, 93));
+  zedgeprofile left[100], right[100];
+  getdieedgeends(die, rules, left, &nl, &lfirst, &llast, right, &nr, &rfirst, &rlast);
+  ASSERT_EQ(nl, 1);
+  EXPECT_FLOAT_EQ(lfirst.x, 0);
+  EXPECT_FLOAT_EQ(lfirst.y, 20);
+  EXPECT_FLOAT_EQ(llast.y, 20);
+  EXPECT_NE(left[0].chain, nullptr);
+  EXPECT_EQ(nr, 3);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  // Nothing to profile: no entries.
+  getdieedgeends(nullptr, rules, nullptr, &nl, &lfirst, &llast, nullptr, &nr, &rfirst, &rlast);
+  EXPECT_EQ(nl + nr, 0);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&rules);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
   zitemtree* strip = make(":STRIP");
   additemnode(&doc, line(100, 250, 5, 270, 5, 93), strip, nullptr);

@@ -20,13 +20,16 @@ class StripRuleTest : public StripTest {
     for (; list != nullptr; list = list->next) ++n;
     return n;
   }
-  // The y of the start of every rule of a list.
+  // The y of the start of every rule of a list (a rule's further pieces
+  // go on from the end of the one before).
   static std::vector<float> ys(const zitem* list) {
     std::vector<float> out;
+    zcoord_tag end{1e30f, 1e30f};
     for (; list != nullptr; list = list->next) {
       zcoord_tag s{};
       itemstartpt(list, &s);
-      out.push_back(s.y);
+      if (std::hypot(s.x - end.x, s.y - end.y) > 0.005f) out.push_back(s.y);
+      itemendpt(list, &end);
     }
     return out;
   }
@@ -255,9 +258,11 @@ TEST_F(StripRuleTest, ZeroLengthRulesAreNotMade) {
   zitem* made = makestriprule(&doc, zcoord_tag{50, 50}, 1, zcoord_tag{50, 50}, zcoord_tag{1, 0}, &sheet, &hooks,
                               &sheet, 0, nullptr, &limited);
   ASSERT_NE(made, nullptr);
-  EXPECT_NEAR(itemlength(made), 100, 1e-3);
+  float total = 0;
+  for (const zitem* i = made; i != nullptr; i = i->next) total += itemlength(i);
+  EXPECT_NEAR(total, 100, 1e-3);
   idelitemlist_impl(&made);
-  clearmsg();
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
@@ -318,6 +323,58 @@ TEST_F(StripCrossingTest, SplitAtStripAndDieCrossings) {
   EXPECT_NEAR(points[0].x, 5, 1e-4);
   EXPECT_NEAR(std::fabs(points[0].y), 0.5f, 1e-4);
   idelitemlist_impl(&rule);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// A rule is traced from its quarter point to the first rule it meets; the
+// stretch before comes as a lead-in, and with a grid bar clearance an
+// oblique crossing bends the rule's end onto the rule it meets.
+TEST_F(StripRuleTest, TracedToTheFirstRuleItMeets) {
+  const zsize_tag sheet{0, 100, 0, 100};
+  zhookparams hooks{};
+  hooks.placement = 3;
+  hooks.length = 5;
+  hooks.angle = 90;
+  zitemtree* die = make(":DIE");
+  additemnode(&doc, line(1, 60, 0, 60, 100, 1), die, nullptr);
+  additemnode(&doc, line(2, 20, 0, 20, 100, 1), die, nullptr);  // behind the quarter point
+  updateancestors(die);
+  int limited = -1;
+  zitem* made = makestriprule(&doc, zcoord_tag{80, 50}, 1, zcoord_tag{80, 50}, zcoord_tag{1, 0}, &sheet, &hooks,
+                              &sheet, 0, nullptr, &limited);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(limited, 0);
+  ASSERT_EQ(length(made), 2) << "lead-in and trace, no hook off the border";
+  zcoord_tag a{}, b{};
+  chainends(made, &a, &b);
+  EXPECT_NEAR(a.x, 100, 1e-4);
+  EXPECT_NEAR(b.x, 60, 1e-4);
+  itemendpt(made, &b);
+  EXPECT_NEAR(b.x, 75, 1e-4) << "the lead-in ends at the quarter point";
+  idelitemlist_impl(&made);
+  // An oblique knife and a clearance of 2: the trace stops 2 off it and a
+  // last piece bends onto it.
+  freetreenode(die);
+  die = make(":DIE");
+  additemnode(&doc, line(1, 50, 0, 70, 100, 1), die, nullptr);
+  updateancestors(die);
+  made = makestriprule(&doc, zcoord_tag{80, 50}, 1, zcoord_tag{80, 50}, zcoord_tag{1, 0}, &sheet, &hooks, &sheet, 2,
+                       nullptr, &limited);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(length(made), 3);
+  const zitem* last = made->next->next;
+  EXPECT_NEAR(itemlength(last), 2, 1e-3);
+  itemstartpt(last, &a);
+  EXPECT_NEAR(a.y, 50, 1e-4);
+  EXPECT_NEAR(a.x, 60 + 2 * std::hypot(20.0f, 100.0f) / 100, 1e-3);
+  itemendpt(last, &b);
+  // The foot on the knife x = 50 + y / 5.
+  EXPECT_NEAR(b.x, 50 + b.y / 5, 1e-3);
+  idelitemlist_impl(&made);
   EXPECT_TRUE(msgok());
 }
 

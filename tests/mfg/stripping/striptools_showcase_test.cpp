@@ -1,5 +1,6 @@
 // The stripping tools on show: a design sequenced by hand and saved, and a
 // text of what the even-chop and one-up tools produce.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -52,10 +53,13 @@ class StripToolsShowcase : public StripTest {
     int count = 0;
     float distance = 0;
     chop.SecondClick(&p, 0.5f, &distance, &count, &rules);
+    // One offset per rule: a rule's further pieces go on from its end.
+    zcoord_tag end{1e30f, 1e30f};
     for (const zitem* r = rules; r != nullptr; r = r->next) {
       zcoord_tag s{};
       itemstartpt(r, &s);
-      out.push_back(s.y);
+      if (std::hypot(s.x - end.x, s.y - end.y) > 0.005f) out.push_back(s.y);
+      itemendpt(r, &end);
     }
     idelitemlist_impl(&rules);
     return out;
