@@ -112,6 +112,11 @@ int iselect_window(zdoc_tag* doc, zview_tag* view, const uint8_t* kindflags, flo
   });
 }
 
+int iselwindinit(zdoc_tag* doc, zview_tag* view, float x1, float y1, float x2, float y2, zselection* out) {
+  if (out == nullptr) return 0;
+  return iselect_window(doc, view, nullptr, x1, y1, x2, y2, nullptr, 0, 0, 1, out, nullptr, nullptr);
+}
+
 void isetselection2(zdoc_tag* doc, zview_tag* view, zselection* selection, zplothints* hints) {
   frbracket(doc, view, [&] { isetselection2_impl(selection, hints); });
 }

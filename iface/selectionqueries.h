@@ -179,6 +179,6 @@ bool iIsSelInSameOneup(const zselection* selection);
 void igetselitemswith(zdoc_tag* doc, zview_tag* view, const zselection* selection, int construction, zitem** out);
 
 // ---- window selection of a manufacturing view's elements
-// Starts a window selection of the document's items between the corners
-// into out; answers "NOTIMP" (0) until the element window selection lands.
+// Starts a window selection of the document's items wholly inside the
+// corners into out, with the view's filter; what iselect_window answers.
 int iselwindinit(zdoc_tag* doc, zview_tag* view, float x1, float y1, float x2, float y2, zselection* out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -51,6 +52,20 @@ TEST_F(IfaceSelectionQueries, SelectionTypeOfEmptyLinesAndArcs) {
   EXPECT_EQ(arc, 1);
   EXPECT_EQ(plain, 1);
   idelselitemlst_impl(&s.refs);
+}
+
+TEST_F(IfaceSelectionQueries, WindowSelectionTakesItemsWhollyInside) {
+  zselection picked{1, nullptr};
+  // Round the line at y 0 only; the line at y 5 crosses no corner.
+  EXPECT_EQ(iselwindinit(&doc, &view, -1, -1, 11, 1, &picked), 1);
+  ASSERT_NE(picked.refs, nullptr);
+  EXPECT_EQ(picked.refs->next, nullptr);
+  idelselitemlst_impl(&picked.refs);
+  // A window that only crosses the lines takes nothing.
+  EXPECT_EQ(iselwindinit(&doc, &view, 2, -1, 4, 6, &picked), 0);
+  EXPECT_EQ(picked.refs, nullptr);
+  EXPECT_EQ(iselwindinit(&doc, &view, 0, 0, 1, 1, nullptr), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
 }
 
 TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
