@@ -3,8 +3,10 @@
 // small openings, gap closing up to 0.6 and 1.2, 0.25 to form the loops.
 #include "core/mfg/oneupmerge.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -222,10 +224,10 @@ void releasecache(std::vector<zcachedloops>* cache) {
 
 // The loop's items placed by the one-up, turned back when the placement
 // mirrors so that the orientation stays.
-zitem* placedcopy(zholesec* loop, const zplacement* p) {
+zitem* placedcopy(zholesec* loop, const ztransform_tag& t) {
   zitem* c = loopcopy(loop);
-  itransitemlist_impl(&p->transform, c);
-  if (transmirrors(&p->transform)) reverseitemlist(&c);
+  itransitemlist_impl(&t, c);
+  if (transmirrors(&t)) reverseitemlist(&c);
   return c;
 }
 
@@ -292,34 +294,6 @@ inline void composetrans(const ztransform_tag& a, const ztransform_tag& b, ztran
   out->m12 = m12;
   out->m21 = m21;
   out->m22 = m22;
-}
-
-// Instance records come from a free list of their own and go back to it.
-zinstancexform* freeinstances = nullptr;
-
-zinstancexform* newinstance() {
-  constexpr int kBlock = 256;
-  if (freeinstances == nullptr) {
-    static std::vector<std::unique_ptr<zinstancexform[]>> blocks;
-    blocks.emplace_back(new zinstancexform[kBlock]);
-    for (int k = 0; k < kBlock; ++k) {
-      blocks.back()[k].next = freeinstances;
-      freeinstances = &blocks.back()[k];
-    }
-  }
-  zinstancexform* x = freeinstances;
-  freeinstances = x->next;
-  *x = zinstancexform{};
-  return x;
-}
-
-void poolinstances(zinstancexform* list) {
-  while (list != nullptr) {
-    zinstancexform* next = list->next;
-    list->next = freeinstances;
-    freeinstances = list;
-    list = next;
-  }
 }
 
 }  // namespace
@@ -621,7 +595,7 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
     const zcachedloops* pair = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
     if (pair == nullptr) return true;
     for (zholesec* r : pair->used) {
-      zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
+      zpathlist* node = pathnodeof(placedcopy(r, p->transform), p, r->cls == 1 ? 0 : 2);
       zpathlist**& tail = r->cls == 1 ? outertail : holetail;
       *tail = node;
       tail = &node->next;
@@ -722,61 +696,157 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   return outer;
 }
 
-zdesignoutline* designoutlines(zdoc_tag* doc) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zdesignoutline* result = nullptr;
-  struct pair {
+namespace {
+
+// One outline per (design, class code) pair, made in a single walk of the
+// section. The walk goes straight from node to header to placement and
+// writes each instance into its design's own growing array, so that no
+// one-up costs an allocation, a search of the tree or a second visit.
+class zdesignwalk {
+ public:
+  explicit zdesignwalk(int expected) : expected_(expected) { pairs_.reserve(kOutlineDesignPairs); }
+  ~zdesignwalk() {
+    for (zpair& q : pairs_) {
+      std::free(q.instances);
+      if (q.outline == nullptr) continue;
+      idelitemlist_impl(&q.outline->items);
+      delete q.outline;
+    }
+  }
+  zdesignwalk(const zdesignwalk&) = delete;
+  zdesignwalk& operator=(const zdesignwalk&) = delete;
+
+  void section(const zitemtree* s) {
+    if (s == nullptr || s->kind == TREE_LEAF) return;
+    node(s->left);
+    node(s->right);
+  }
+
+  // The outlines, newest design first, each with its instances linked in
+  // one-up order.
+  zdesignoutline* result() {
+    zdesignoutline* list = nullptr;
+    for (zpair& q : pairs_) {
+      if (q.outline == nullptr) continue;
+      zinstancexform* x = q.instances;
+      for (int32_t k = 0; k + 1 < q.count; ++k) x[k].next = &x[k + 1];
+      x[q.count - 1].next = nullptr;
+      q.outline->instances = x;
+      q.outline->next = list;
+      list = q.outline;
+    }
+    pairs_.clear();
+    return list;
+  }
+
+ private:
+  struct zpair {
     zdoc_tag* doc;
     int16_t cls;
-    zdesignoutline* outline;  // none when the design gives no outline
-    zinstancexform* last;
-    ztransform_tag inverse;  // the first instance's transform
+    zdesignoutline* outline;   // none when the design gives no outline
+    zinstancexform* instances;
+    int32_t count;
+    int32_t capacity;
+    ztransform_tag inverse;    // the first instance's transform
   };
-  std::vector<pair> pairs;
-  pairs.reserve(kOutlineDesignPairs);
-  pair* recent = nullptr;
-  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
-  clearmsg();
-  foreachsectionentry(l1, [&](zitemtree* n) {
-    if (n->kind == TREE_LEAF || n->header == nullptr) return true;
-    const zplacement* p = n->header->placement;
-    if (p == nullptr || p->document == nullptr) return true;
-    const int16_t cls = n->header->classcode;
+
+  // Entries of the section in number order, as foreachsectionentry visits
+  // them. The right half's node is asked for on the way down: the left
+  // half's walk hides the wait for it.
+  void node(const zitemtree* n) {
+    while (n != nullptr && n->kind != TREE_LEAF) {
+      if (n->header != nullptr) {
+        entry(n->header);
+        return;
+      }
+      if (n->right != nullptr) __builtin_prefetch(n->right);
+      node(n->left);
+      n = n->right;
+    }
+  }
+
+  void entry(const zsechead* h) {
+    const zplacement* p = h->placement;
+    if (p == nullptr || p->document == nullptr) return;
+    const int16_t cls = h->classcode;
     // One-ups of a design mostly stand together: the pair of the last
     // one-up is tried before the table is searched.
-    pair* known = recent != nullptr && recent->doc == p->document && recent->cls == cls ? recent : nullptr;
-    for (size_t k = 0; known == nullptr && k < pairs.size(); ++k)
-      if (pairs[k].doc == p->document && pairs[k].cls == cls) known = &pairs[k];
-    if (known != nullptr) {
-      recent = known;
-      if (known->outline != nullptr) {
-        zinstancexform* x = newinstance();
-        composetrans(known->inverse, p->transform, &x->transform);
-        known->last->next = x;
-        known->last = x;
+    zpair* q = recent_;
+    if (q == nullptr || q->doc != p->document || q->cls != cls) {
+      q = nullptr;
+      for (zpair& c : pairs_)
+        if (c.doc == p->document && c.cls == cls) {
+          q = &c;
+          break;
+        }
+      if (q == nullptr) {
+        q = firstinstance(p, cls);
+        if (q == nullptr) return;
+        recent_ = q;
+        return;
       }
-      return true;
+      recent_ = q;
     }
-    if (pairs.size() >= kOutlineDesignPairs) return true;
+    if (q->outline == nullptr) return;
+    if (q->count == q->capacity) grow(q, q->capacity * 2);
+    zinstancexform* x = &q->instances[q->count++];
+    x->ref = nullptr;
+    x->flag = 0;
+    composetrans(q->inverse, p->transform, &x->transform);
+  }
+
+  // A new pair: its loops, its outline placed by this one-up and the
+  // inverse of the placement as its first instance. None once the table is
+  // full.
+  zpair* firstinstance(const zplacement* p, int16_t cls) {
+    if (pairs_.size() >= kOutlineDesignPairs) return nullptr;
     zholesec* loops = cutruleloops(p->document, 0, false);
     zholesec* largest = findlargestloop(loops);
-    zdesignoutline* d = nullptr;
+    pairs_.push_back({p->document, cls, nullptr, nullptr, 0, 0, identitytrans});
+    zpair* q = &pairs_.back();
     if (largest != nullptr) {
-      d = new zdesignoutline{};
-      d->items = placedcopy(largest, p);
-      d->instances = newinstance();
+      q->outline = new zdesignoutline{};
+      q->outline->items = placedcopy(largest, p->transform);
+      // The first design is likely the only one: room for the whole
+      // section at once.
+      grow(q, pairs_.size() == 1 ? std::max(expected_, 1) : 8);
       const ztransform_tag& t = p->transform;
-      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &d->instances->transform);
-      d->next = result;
-      result = d;
+      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &q->inverse);
+      q->instances[0] = zinstancexform{nullptr, q->inverse, 0, nullptr};
+      q->count = 1;
     }
     deletelooplist(&loops);
-    pairs.push_back({p->document, cls, d, d != nullptr ? d->instances : nullptr,
-                     d != nullptr ? d->instances->transform : identitytrans});
-    recent = &pairs.back();
-    return true;
-  });
-  return result;
+    return q;
+  }
+
+  static void grow(zpair* q, int32_t capacity) {
+    void* more = std::realloc(q->instances, sizeof(zinstancexform) * static_cast<size_t>(capacity));
+    if (more == nullptr) throw std::bad_alloc();
+    q->instances = static_cast<zinstancexform*>(more);
+    q->capacity = capacity;
+  }
+
+  std::vector<zpair> pairs_;
+  zpair* recent_ = nullptr;
+  int expected_;
+};
+
+}  // namespace
+
+zdesignoutline* designoutlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
+  clearmsg();
+  if (l1 == nullptr || l1->kind == TREE_LEAF) return nullptr;
+  // The section's number range bounds its entries when the numbers are
+  // distinct; sparse numbers would make it a poor guess, hence the cap.
+  const zitemtree* lo = l1->left != nullptr ? l1->left : l1->right;
+  const zitemtree* hi = l1->right != nullptr ? l1->right : l1->left;
+  if (lo == nullptr) return nullptr;
+  const int span = std::clamp(hi->lastnum - lo->firstnum + 1, 1, 1024);
+  zdesignwalk walk(span);
+  walk.section(l1);
+  return walk.result();
 }
 
 void freedesignoutlines(zdesignoutline** list) {
@@ -784,7 +854,7 @@ void freedesignoutlines(zdesignoutline** list) {
     zdesignoutline* d = *list;
     *list = d->next;
     idelitemlist_impl(&d->items);
-    poolinstances(d->instances);
+    std::free(d->instances);
     delete d;
   }
 }
