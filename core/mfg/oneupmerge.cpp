@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
@@ -279,22 +282,53 @@ zholesec* unionloops(zdoc_tag* doc, const zitem* a, const zitem* b, zitemtree** 
   return loops;
 }
 
-// The transform of a then b, the arithmetic of iaddtrans_impl term for
-// term, read in place: the per-instance loop passes no transforms by value.
-inline void composetrans(const ztransform_tag& a, const ztransform_tag& b, ztransform_tag* out) {
-  const float m11 = b.m11 * a.m11 + b.m12 * a.m21;
-  const float m12 = b.m11 * a.m12 + b.m12 * a.m22;
-  const float m21 = b.m21 * a.m11 + b.m22 * a.m21;
-  const float m22 = b.m21 * a.m12 + b.m22 * a.m22;
-  const float tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
-  const float ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
-  out->tx = tx;
-  out->ty = ty;
-  out->m11 = m11;
-  out->m12 = m12;
-  out->m21 = m21;
-  out->m22 = m22;
-}
+// The transform of a then b for many b: the arithmetic of iaddtrans_impl
+// term for term (the same products, summed in the same order; the build
+// never fuses a multiply with an add), with a's terms laid out once for the
+// four matrix terms at a time.
+class zinstancecompose {
+ public:
+  explicit zinstancecompose(const ztransform_tag& a) : a_(a) {
+#if defined(__SSE2__)
+    a1_ = _mm_setr_ps(a.m11, a.m12, a.m11, a.m12);
+    a2_ = _mm_setr_ps(a.m21, a.m22, a.m21, a.m22);
+    atx_ = _mm_set1_ps(a.tx);
+    aty_ = _mm_set1_ps(a.ty);
+#endif
+  }
+  void compose(const ztransform_tag& b, ztransform_tag* out) const {
+#if defined(__SSE2__)
+    const __m128 bm = _mm_loadu_ps(&b.m11);
+    const __m128 bt = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&b.tx)));
+    // m11 m12 m21 m22 = b.m11 b.m11 b.m21 b.m21 x a.m11 a.m12 a.m11 a.m12
+    //                 + b.m12 b.m12 b.m22 b.m22 x a.m21 a.m22 a.m21 a.m22
+    const __m128 b1 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 b2 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 m = _mm_add_ps(_mm_mul_ps(b1, a1_), _mm_mul_ps(b2, a2_));
+    // tx ty = b.m11 b.m21 x a.tx + b.m12 b.m22 x a.ty, then + b.tx b.ty
+    const __m128 c1 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 c2 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c1, atx_), _mm_mul_ps(c2, aty_)), bt);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out->tx), t);
+    _mm_storeu_ps(&out->m11, m);
+#else
+    const ztransform_tag& a = a_;
+    const float m11 = b.m11 * a.m11 + b.m12 * a.m21;
+    const float m12 = b.m11 * a.m12 + b.m12 * a.m22;
+    const float m21 = b.m21 * a.m11 + b.m22 * a.m21;
+    const float m22 = b.m21 * a.m12 + b.m22 * a.m22;
+    const float tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
+    const float ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
+    *out = {tx, ty, m11, m12, m21, m22};
+#endif
+  }
+
+ private:
+  ztransform_tag a_;
+#if defined(__SSE2__)
+  __m128 a1_, a2_, atx_, aty_;
+#endif
+};
 
 }  // namespace
 
@@ -698,13 +732,17 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
 
 namespace {
 
-// One outline per (design, class code) pair, made in a single walk of the
-// section. The walk goes straight from node to header to placement and
-// writes each instance into its design's own growing array, so that no
-// one-up costs an allocation, a search of the tree or a second visit.
+// One outline per (design, class code) pair. The section's entries are
+// gathered first, in number order, into a flat list of their headers by a
+// walk that reads nothing but the nodes: it never waits on a header or a
+// placement, and the headers' reads are then independent of one another.
+// One-ups of a pair mostly stand together: a run of them is written into
+// the pair's own instance array by a loop that keeps the pair's inverse
+// and the array's end at hand. No one-up costs an allocation, a table
+// search or a second visit of its node.
 class zdesignwalk {
  public:
-  explicit zdesignwalk(int expected) : expected_(expected) { pairs_.reserve(kOutlineDesignPairs); }
+  zdesignwalk() { pairs_.reserve(8); }
   ~zdesignwalk() {
     for (zpair& q : pairs_) {
       std::free(q.instances);
@@ -716,10 +754,33 @@ class zdesignwalk {
   zdesignwalk(const zdesignwalk&) = delete;
   zdesignwalk& operator=(const zdesignwalk&) = delete;
 
-  void section(const zitemtree* s) {
+  void section(const zitemtree* s, size_t expected) {
     if (s == nullptr || s->kind == TREE_LEAF) return;
-    node(s->left);
-    node(s->right);
+    heads_.resize(std::max<size_t>(expected, 16));
+    const size_t count = gather(s, 0);
+    count_ = count;
+    const zsechead* const* heads = heads_.data();
+    size_t k = 0;
+    while (k < count) {
+      const zplacement* p = heads[k]->placement;
+      if (p == nullptr || p->document == nullptr) {
+        ++k;
+        continue;
+      }
+      zpair* q = find(p->document, heads[k]->classcode);
+      if (q == nullptr) {
+        // A new pair: its first one-up gives the outline and the first
+        // instance.
+        firstinstance(p, heads[k]->classcode);
+        ++k;
+        continue;
+      }
+      if (q->outline == nullptr) {
+        ++k;
+        continue;
+      }
+      k = run(q, heads, k, count);
+    }
   }
 
   // The outlines, newest design first, each with its instances linked in
@@ -728,10 +789,8 @@ class zdesignwalk {
     zdesignoutline* list = nullptr;
     for (zpair& q : pairs_) {
       if (q.outline == nullptr) continue;
-      zinstancexform* x = q.instances;
-      for (int32_t k = 0; k + 1 < q.count; ++k) x[k].next = &x[k + 1];
-      x[q.count - 1].next = nullptr;
-      q.outline->instances = x;
+      q.instances[q.count - 1].next = nullptr;
+      q.outline->instances = q.instances;
       q.outline->next = list;
       list = q.outline;
     }
@@ -750,56 +809,73 @@ class zdesignwalk {
     ztransform_tag inverse;    // the first instance's transform
   };
 
-  // Entries of the section in number order, as foreachsectionentry visits
-  // them. The right half's node is asked for on the way down: the left
-  // half's walk hides the wait for it.
-  void node(const zitemtree* n) {
-    while (n != nullptr && n->kind != TREE_LEAF) {
-      if (n->header != nullptr) {
-        entry(n->header);
-        return;
+  // The headers of the entries below n in number order (as
+  // foreachsectionentry visits them) from place at on; the place after
+  // them. n is a node without header; the entries among its children are
+  // taken here, so that only nodes holding more entries are called for.
+  // The right child is asked for on the way down: the left half's walk
+  // hides the wait for it.
+  size_t gather(const zitemtree* n, size_t at) {
+    for (;;) {
+      const zitemtree* l = n->left;
+      const zitemtree* r = n->right;
+      if (r != nullptr) __builtin_prefetch(r);
+      if (l != nullptr && l->kind != TREE_LEAF) {
+        if (l->header != nullptr) at = add(l->header, at);
+        else at = gather(l, at);
       }
-      if (n->right != nullptr) __builtin_prefetch(n->right);
-      node(n->left);
-      n = n->right;
+      if (r == nullptr || r->kind == TREE_LEAF) return at;
+      if (r->header != nullptr) return add(r->header, at);
+      n = r;
     }
   }
 
-  void entry(const zsechead* h) {
-    const zplacement* p = h->placement;
-    if (p == nullptr || p->document == nullptr) return;
-    const int16_t cls = h->classcode;
-    // One-ups of a design mostly stand together: the pair of the last
-    // one-up is tried before the table is searched.
-    zpair* q = recent_;
-    if (q == nullptr || q->doc != p->document || q->cls != cls) {
-      q = nullptr;
-      for (zpair& c : pairs_)
-        if (c.doc == p->document && c.cls == cls) {
-          q = &c;
-          break;
-        }
-      if (q == nullptr) {
-        q = firstinstance(p, cls);
-        if (q == nullptr) return;
-        recent_ = q;
-        return;
+  // The header at place at, the list grown when full; the next place.
+  size_t add(const zsechead* h, size_t at) {
+    if (at == heads_.size()) heads_.resize(at * 2);
+    heads_[at] = h;
+    return at + 1;
+  }
+
+  // The one-ups from k on that belong to q, instances appended; the place
+  // of the first that does not.
+  static size_t run(zpair* q, const zsechead* const* heads, size_t k, size_t count) {
+    const zinstancecompose pre(q->inverse);
+    const zdoc_tag* doc = q->doc;
+    const int16_t cls = q->cls;
+    zinstancexform* out = q->instances + q->count;
+    zinstancexform* end = q->instances + q->capacity;
+    for (; k < count; ++k) {
+      const zsechead* h = heads[k];
+      const zplacement* p = h->placement;
+      if (p == nullptr || p->document != doc || h->classcode != cls) break;
+      if (out == end) {
+        q->count = static_cast<int32_t>(out - q->instances);
+        grow(q, q->capacity * 2);
+        out = q->instances + q->count;
+        end = q->instances + q->capacity;
       }
-      recent_ = q;
+      out->ref = nullptr;
+      out->flag = 0;
+      pre.compose(p->transform, &out->transform);
+      out->next = out + 1;
+      ++out;
     }
-    if (q->outline == nullptr) return;
-    if (q->count == q->capacity) grow(q, q->capacity * 2);
-    zinstancexform* x = &q->instances[q->count++];
-    x->ref = nullptr;
-    x->flag = 0;
-    composetrans(q->inverse, p->transform, &x->transform);
+    q->count = static_cast<int32_t>(out - q->instances);
+    return k;
+  }
+
+  zpair* find(const zdoc_tag* doc, int16_t cls) {
+    for (zpair& c : pairs_)
+      if (c.doc == doc && c.cls == cls) return &c;
+    return nullptr;
   }
 
   // A new pair: its loops, its outline placed by this one-up and the
-  // inverse of the placement as its first instance. None once the table is
-  // full.
-  zpair* firstinstance(const zplacement* p, int16_t cls) {
-    if (pairs_.size() >= kOutlineDesignPairs) return nullptr;
+  // inverse of the placement as its first instance. Nothing once the table
+  // is full.
+  void firstinstance(const zplacement* p, int16_t cls) {
+    if (pairs_.size() >= kOutlineDesignPairs) return;
     zholesec* loops = cutruleloops(p->document, 0, false);
     zholesec* largest = findlargestloop(loops);
     pairs_.push_back({p->document, cls, nullptr, nullptr, 0, 0, identitytrans});
@@ -807,28 +883,30 @@ class zdesignwalk {
     if (largest != nullptr) {
       q->outline = new zdesignoutline{};
       q->outline->items = placedcopy(largest, p->transform);
-      // The first design is likely the only one: room for the whole
-      // section at once.
-      grow(q, pairs_.size() == 1 ? std::max(expected_, 1) : 8);
+      // The first design is likely the only one: room for every entry of
+      // the section at once.
+      grow(q, pairs_.size() == 1 ? static_cast<int32_t>(std::max<size_t>(count_, 1)) : 8);
       const ztransform_tag& t = p->transform;
       inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &q->inverse);
-      q->instances[0] = zinstancexform{nullptr, q->inverse, 0, nullptr};
+      q->instances[0] = zinstancexform{nullptr, q->inverse, 0, &q->instances[1]};
       q->count = 1;
     }
     deletelooplist(&loops);
-    return q;
   }
 
+  // Room for more instances; the links of those made so far follow the
+  // array when it moves.
   static void grow(zpair* q, int32_t capacity) {
     void* more = std::realloc(q->instances, sizeof(zinstancexform) * static_cast<size_t>(capacity));
     if (more == nullptr) throw std::bad_alloc();
     q->instances = static_cast<zinstancexform*>(more);
     q->capacity = capacity;
+    for (int32_t k = 0; k < q->count; ++k) q->instances[k].next = &q->instances[k + 1];
   }
 
   std::vector<zpair> pairs_;
-  zpair* recent_ = nullptr;
-  int expected_;
+  std::vector<const zsechead*> heads_;
+  size_t count_ = 0;  // entries gathered
 };
 
 }  // namespace
@@ -844,8 +922,8 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
   const zitemtree* hi = l1->right != nullptr ? l1->right : l1->left;
   if (lo == nullptr) return nullptr;
   const int span = std::clamp(hi->lastnum - lo->firstnum + 1, 1, 1024);
-  zdesignwalk walk(span);
-  walk.section(l1);
+  zdesignwalk walk;
+  walk.section(l1, static_cast<size_t>(span));
   return walk.result();
 }
 
@@ -858,3 +936,4 @@ void freedesignoutlines(zdesignoutline** list) {
     delete d;
   }
 }
+
