@@ -288,14 +288,15 @@ zholesec* unionloops(zdoc_tag* doc, const zitem* a, const zitem* b, zitemtree** 
 // four matrix terms at a time.
 class zinstancecompose {
  public:
-  explicit zinstancecompose(const ztransform_tag& a) : a_(a) {
 #if defined(__SSE2__)
-    a1_ = _mm_setr_ps(a.m11, a.m12, a.m11, a.m12);
-    a2_ = _mm_setr_ps(a.m21, a.m22, a.m21, a.m22);
-    atx_ = _mm_set1_ps(a.tx);
-    aty_ = _mm_set1_ps(a.ty);
+  explicit zinstancecompose(const ztransform_tag& a)
+      : a1_(_mm_setr_ps(a.m11, a.m12, a.m11, a.m12)),
+        a2_(_mm_setr_ps(a.m21, a.m22, a.m21, a.m22)),
+        atx_(_mm_set1_ps(a.tx)),
+        aty_(_mm_set1_ps(a.ty)) {}
+#else
+  explicit zinstancecompose(const ztransform_tag& a) : a_(a) {}
 #endif
-  }
   void compose(const ztransform_tag& b, ztransform_tag* out) const {
 #if defined(__SSE2__)
     const __m128 bm = _mm_loadu_ps(&b.m11);
@@ -324,9 +325,10 @@ class zinstancecompose {
   }
 
  private:
-  ztransform_tag a_;
 #if defined(__SSE2__)
   __m128 a1_, a2_, atx_, aty_;
+#else
+  ztransform_tag a_;
 #endif
 };
 
