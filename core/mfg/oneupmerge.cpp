@@ -3,9 +3,14 @@
 // small openings, gap closing up to 0.6 and 1.2, 0.25 to form the loops.
 #include "core/mfg/oneupmerge.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
@@ -222,10 +227,10 @@ void releasecache(std::vector<zcachedloops>* cache) {
 
 // The loop's items placed by the one-up, turned back when the placement
 // mirrors so that the orientation stays.
-zitem* placedcopy(zholesec* loop, const zplacement* p) {
+zitem* placedcopy(zholesec* loop, const ztransform_tag& t) {
   zitem* c = loopcopy(loop);
-  itransitemlist_impl(&p->transform, c);
-  if (transmirrors(&p->transform)) reverseitemlist(&c);
+  itransitemlist_impl(&t, c);
+  if (transmirrors(&t)) reverseitemlist(&c);
   return c;
 }
 
@@ -277,50 +282,55 @@ zholesec* unionloops(zdoc_tag* doc, const zitem* a, const zitem* b, zitemtree** 
   return loops;
 }
 
-// The transform of a then b, the arithmetic of iaddtrans_impl term for
-// term, read in place: the per-instance loop passes no transforms by value.
-inline void composetrans(const ztransform_tag& a, const ztransform_tag& b, ztransform_tag* out) {
-  const float m11 = b.m11 * a.m11 + b.m12 * a.m21;
-  const float m12 = b.m11 * a.m12 + b.m12 * a.m22;
-  const float m21 = b.m21 * a.m11 + b.m22 * a.m21;
-  const float m22 = b.m21 * a.m12 + b.m22 * a.m22;
-  const float tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
-  const float ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
-  out->tx = tx;
-  out->ty = ty;
-  out->m11 = m11;
-  out->m12 = m12;
-  out->m21 = m21;
-  out->m22 = m22;
-}
-
-// Instance records come from a free list of their own and go back to it.
-zinstancexform* freeinstances = nullptr;
-
-zinstancexform* newinstance() {
-  constexpr int kBlock = 256;
-  if (freeinstances == nullptr) {
-    static std::vector<std::unique_ptr<zinstancexform[]>> blocks;
-    blocks.emplace_back(new zinstancexform[kBlock]);
-    for (int k = 0; k < kBlock; ++k) {
-      blocks.back()[k].next = freeinstances;
-      freeinstances = &blocks.back()[k];
-    }
+// The transform of a then b for many b: the arithmetic of iaddtrans_impl
+// term for term (the same products, summed in the same order; the build
+// never fuses a multiply with an add), with a's terms laid out once for the
+// four matrix terms at a time.
+class zinstancecompose {
+ public:
+#if defined(__SSE2__)
+  explicit zinstancecompose(const ztransform_tag& a)
+      : a1_(_mm_setr_ps(a.m11, a.m12, a.m11, a.m12)),
+        a2_(_mm_setr_ps(a.m21, a.m22, a.m21, a.m22)),
+        atx_(_mm_set1_ps(a.tx)),
+        aty_(_mm_set1_ps(a.ty)) {}
+#else
+  explicit zinstancecompose(const ztransform_tag& a) : a_(a) {}
+#endif
+  void compose(const ztransform_tag& b, ztransform_tag* out) const {
+#if defined(__SSE2__)
+    const __m128 bm = _mm_loadu_ps(&b.m11);
+    const __m128 bt = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&b.tx)));
+    // m11 m12 m21 m22 = b.m11 b.m11 b.m21 b.m21 x a.m11 a.m12 a.m11 a.m12
+    //                 + b.m12 b.m12 b.m22 b.m22 x a.m21 a.m22 a.m21 a.m22
+    const __m128 b1 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 b2 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 m = _mm_add_ps(_mm_mul_ps(b1, a1_), _mm_mul_ps(b2, a2_));
+    // tx ty = b.m11 b.m21 x a.tx + b.m12 b.m22 x a.ty, then + b.tx b.ty
+    const __m128 c1 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 c2 = _mm_shuffle_ps(bm, bm, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c1, atx_), _mm_mul_ps(c2, aty_)), bt);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out->tx), t);
+    _mm_storeu_ps(&out->m11, m);
+#else
+    const ztransform_tag& a = a_;
+    const float m11 = b.m11 * a.m11 + b.m12 * a.m21;
+    const float m12 = b.m11 * a.m12 + b.m12 * a.m22;
+    const float m21 = b.m21 * a.m11 + b.m22 * a.m21;
+    const float m22 = b.m21 * a.m12 + b.m22 * a.m22;
+    const float tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
+    const float ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
+    *out = {tx, ty, m11, m12, m21, m22};
+#endif
   }
-  zinstancexform* x = freeinstances;
-  freeinstances = x->next;
-  *x = zinstancexform{};
-  return x;
-}
 
-void poolinstances(zinstancexform* list) {
-  while (list != nullptr) {
-    zinstancexform* next = list->next;
-    list->next = freeinstances;
-    freeinstances = list;
-    list = next;
-  }
-}
+ private:
+#if defined(__SSE2__)
+  __m128 a1_, a2_, atx_, aty_;
+#else
+  ztransform_tag a_;
+#endif
+};
 
 }  // namespace
 
@@ -621,7 +631,7 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
     const zcachedloops* pair = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
     if (pair == nullptr) return true;
     for (zholesec* r : pair->used) {
-      zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
+      zpathlist* node = pathnodeof(placedcopy(r, p->transform), p, r->cls == 1 ? 0 : 2);
       zpathlist**& tail = r->cls == 1 ? outertail : holetail;
       *tail = node;
       tail = &node->next;
@@ -722,61 +732,201 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   return outer;
 }
 
-zdesignoutline* designoutlines(zdoc_tag* doc) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zdesignoutline* result = nullptr;
-  struct pair {
+namespace {
+
+// One outline per (design, class code) pair. The section's entries are
+// gathered first, in number order, into a flat list of their headers by a
+// walk that reads nothing but the nodes: it never waits on a header or a
+// placement, and the headers' reads are then independent of one another.
+// One-ups of a pair mostly stand together: a run of them is written into
+// the pair's own instance array by a loop that keeps the pair's inverse
+// and the array's end at hand. No one-up costs an allocation, a table
+// search or a second visit of its node.
+class zdesignwalk {
+ public:
+  zdesignwalk() { pairs_.reserve(8); }
+  ~zdesignwalk() {
+    for (zpair& q : pairs_) {
+      std::free(q.instances);
+      if (q.outline == nullptr) continue;
+      idelitemlist_impl(&q.outline->items);
+      delete q.outline;
+    }
+  }
+  zdesignwalk(const zdesignwalk&) = delete;
+  zdesignwalk& operator=(const zdesignwalk&) = delete;
+
+  void section(const zitemtree* s, size_t expected) {
+    if (s == nullptr || s->kind == TREE_LEAF) return;
+    heads_.resize(std::max<size_t>(expected, 16));
+    const size_t count = gather(s, 0);
+    count_ = count;
+    const zsechead* const* heads = heads_.data();
+    size_t k = 0;
+    while (k < count) {
+      const zplacement* p = heads[k]->placement;
+      if (p == nullptr || p->document == nullptr) {
+        ++k;
+        continue;
+      }
+      zpair* q = find(p->document, heads[k]->classcode);
+      if (q == nullptr) {
+        // A new pair: its first one-up gives the outline and the first
+        // instance.
+        firstinstance(p, heads[k]->classcode);
+        ++k;
+        continue;
+      }
+      if (q->outline == nullptr) {
+        ++k;
+        continue;
+      }
+      k = run(q, heads, k, count);
+    }
+  }
+
+  // The outlines, newest design first, each with its instances linked in
+  // one-up order.
+  zdesignoutline* result() {
+    zdesignoutline* list = nullptr;
+    for (zpair& q : pairs_) {
+      if (q.outline == nullptr) continue;
+      q.instances[q.count - 1].next = nullptr;
+      q.outline->instances = q.instances;
+      q.outline->next = list;
+      list = q.outline;
+    }
+    pairs_.clear();
+    return list;
+  }
+
+ private:
+  struct zpair {
     zdoc_tag* doc;
     int16_t cls;
-    zdesignoutline* outline;  // none when the design gives no outline
-    zinstancexform* last;
-    ztransform_tag inverse;  // the first instance's transform
+    zdesignoutline* outline;   // none when the design gives no outline
+    zinstancexform* instances;
+    int32_t count;
+    int32_t capacity;
+    ztransform_tag inverse;    // the first instance's transform
   };
-  std::vector<pair> pairs;
-  pairs.reserve(kOutlineDesignPairs);
-  pair* recent = nullptr;
-  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
-  clearmsg();
-  foreachsectionentry(l1, [&](zitemtree* n) {
-    if (n->kind == TREE_LEAF || n->header == nullptr) return true;
-    const zplacement* p = n->header->placement;
-    if (p == nullptr || p->document == nullptr) return true;
-    const int16_t cls = n->header->classcode;
-    // One-ups of a design mostly stand together: the pair of the last
-    // one-up is tried before the table is searched.
-    pair* known = recent != nullptr && recent->doc == p->document && recent->cls == cls ? recent : nullptr;
-    for (size_t k = 0; known == nullptr && k < pairs.size(); ++k)
-      if (pairs[k].doc == p->document && pairs[k].cls == cls) known = &pairs[k];
-    if (known != nullptr) {
-      recent = known;
-      if (known->outline != nullptr) {
-        zinstancexform* x = newinstance();
-        composetrans(known->inverse, p->transform, &x->transform);
-        known->last->next = x;
-        known->last = x;
+
+  // The headers of the entries below n in number order (as
+  // foreachsectionentry visits them) from place at on; the place after
+  // them. n is a node without header; the entries among its children are
+  // taken here, so that only nodes holding more entries are called for.
+  // The right child is asked for on the way down: the left half's walk
+  // hides the wait for it.
+  size_t gather(const zitemtree* n, size_t at) {
+    for (;;) {
+      const zitemtree* l = n->left;
+      const zitemtree* r = n->right;
+      if (r != nullptr) __builtin_prefetch(r);
+      if (l != nullptr && l->kind != TREE_LEAF) {
+        if (l->header != nullptr) at = add(l->header, at);
+        else at = gather(l, at);
       }
-      return true;
+      if (r == nullptr || r->kind == TREE_LEAF) return at;
+      if (r->header != nullptr) return add(r->header, at);
+      n = r;
     }
-    if (pairs.size() >= kOutlineDesignPairs) return true;
+  }
+
+  // The header at place at, the list grown when full; the next place.
+  size_t add(const zsechead* h, size_t at) {
+    if (at == heads_.size()) heads_.resize(at * 2);
+    heads_[at] = h;
+    return at + 1;
+  }
+
+  // The one-ups from k on that belong to q, instances appended; the place
+  // of the first that does not.
+  static size_t run(zpair* q, const zsechead* const* heads, size_t k, size_t count) {
+    const zinstancecompose pre(q->inverse);
+    const zdoc_tag* doc = q->doc;
+    const int16_t cls = q->cls;
+    zinstancexform* out = q->instances + q->count;
+    zinstancexform* end = q->instances + q->capacity;
+    for (; k < count; ++k) {
+      const zsechead* h = heads[k];
+      const zplacement* p = h->placement;
+      if (p == nullptr || p->document != doc || h->classcode != cls) break;
+      if (out == end) {
+        q->count = static_cast<int32_t>(out - q->instances);
+        grow(q, q->capacity * 2);
+        out = q->instances + q->count;
+        end = q->instances + q->capacity;
+      }
+      out->ref = nullptr;
+      out->flag = 0;
+      pre.compose(p->transform, &out->transform);
+      out->next = out + 1;
+      ++out;
+    }
+    q->count = static_cast<int32_t>(out - q->instances);
+    return k;
+  }
+
+  zpair* find(const zdoc_tag* doc, int16_t cls) {
+    for (zpair& c : pairs_)
+      if (c.doc == doc && c.cls == cls) return &c;
+    return nullptr;
+  }
+
+  // A new pair: its loops, its outline placed by this one-up and the
+  // inverse of the placement as its first instance. Nothing once the table
+  // is full.
+  void firstinstance(const zplacement* p, int16_t cls) {
+    if (pairs_.size() >= kOutlineDesignPairs) return;
     zholesec* loops = cutruleloops(p->document, 0, false);
     zholesec* largest = findlargestloop(loops);
-    zdesignoutline* d = nullptr;
+    pairs_.push_back({p->document, cls, nullptr, nullptr, 0, 0, identitytrans});
+    zpair* q = &pairs_.back();
     if (largest != nullptr) {
-      d = new zdesignoutline{};
-      d->items = placedcopy(largest, p);
-      d->instances = newinstance();
+      q->outline = new zdesignoutline{};
+      q->outline->items = placedcopy(largest, p->transform);
+      // The first design is likely the only one: room for every entry of
+      // the section at once.
+      grow(q, pairs_.size() == 1 ? static_cast<int32_t>(std::max<size_t>(count_, 1)) : 8);
       const ztransform_tag& t = p->transform;
-      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &d->instances->transform);
-      d->next = result;
-      result = d;
+      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &q->inverse);
+      q->instances[0] = zinstancexform{nullptr, q->inverse, 0, &q->instances[1]};
+      q->count = 1;
     }
     deletelooplist(&loops);
-    pairs.push_back({p->document, cls, d, d != nullptr ? d->instances : nullptr,
-                     d != nullptr ? d->instances->transform : identitytrans});
-    recent = &pairs.back();
-    return true;
-  });
-  return result;
+  }
+
+  // Room for more instances; the links of those made so far follow the
+  // array when it moves.
+  static void grow(zpair* q, int32_t capacity) {
+    void* more = std::realloc(q->instances, sizeof(zinstancexform) * static_cast<size_t>(capacity));
+    if (more == nullptr) throw std::bad_alloc();
+    q->instances = static_cast<zinstancexform*>(more);
+    q->capacity = capacity;
+    for (int32_t k = 0; k < q->count; ++k) q->instances[k].next = &q->instances[k + 1];
+  }
+
+  std::vector<zpair> pairs_;
+  std::vector<const zsechead*> heads_;
+  size_t count_ = 0;  // entries gathered
+};
+
+}  // namespace
+
+zdesignoutline* designoutlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
+  clearmsg();
+  if (l1 == nullptr || l1->kind == TREE_LEAF) return nullptr;
+  // The section's number range bounds its entries when the numbers are
+  // distinct; sparse numbers would make it a poor guess, hence the cap.
+  const zitemtree* lo = l1->left != nullptr ? l1->left : l1->right;
+  const zitemtree* hi = l1->right != nullptr ? l1->right : l1->left;
+  if (lo == nullptr) return nullptr;
+  const int span = std::clamp(hi->lastnum - lo->firstnum + 1, 1, 1024);
+  zdesignwalk walk;
+  walk.section(l1, static_cast<size_t>(span));
+  return walk.result();
 }
 
 void freedesignoutlines(zdesignoutline** list) {
@@ -784,7 +934,8 @@ void freedesignoutlines(zdesignoutline** list) {
     zdesignoutline* d = *list;
     *list = d->next;
     idelitemlist_impl(&d->items);
-    poolinstances(d->instances);
+    std::free(d->instances);
     delete d;
   }
 }
+

@@ -16,7 +16,9 @@ struct zenviron;
 struct zpathlist;
 
 // The outline of a design placed by its first instance, and the
-// transforms that carry it onto every instance.
+// transforms that carry it onto every instance. A design's instance records
+// are one block, linked in one-up order and owned by its outline record:
+// only freedesignoutlines releases them.
 struct zinstancexform {
   void* ref;
   ztransform_tag transform;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "../model/designfixture.h"
@@ -30,14 +32,17 @@ class OneUpMerge : public DesignTest {
  protected:
   // A one-up of the named design at the placement; the design is drawn on
   // first use from the closed polygons (each edge a cut, rule 1), leaving
-  // out the edge at gapedge (-1 none) shortened by gap at its end.
+  // out the edge at gapedge (-1 none) shortened by gap at its end. Without
+  // a number the one-ups are numbered 10, 20, ... in turn.
   zitemtree* oneup(const char* file, const ztransform_tag& t, const std::vector<Points>& rings = {},
-                   float gap = 0, int gapedge = -1) {
+                   float gap = 0, int gapedge = -1, int number = 0, int16_t cls = 0) {
     if (l1 == nullptr) l1 = addsection(doc.rootsection, "L1", 100);
     zitemtree* n = newnamedtreenode("N");
     n->kind = TREE_INCLUDE;
-    n->firstnum = n->lastnum = static_cast<int16_t>(++count * 10);
+    ++count;
+    n->firstnum = n->lastnum = static_cast<int16_t>(number != 0 ? number : count * 10);
     makeincludeplacement(n, file, &t, &doc);
+    n->header->classcode = cls;
     zdoc_tag* d = n->header->placement->document;
     if (d->rootsection == nullptr) {
       d->rootsection = newnamedtreenode("");
@@ -221,6 +226,140 @@ TEST_F(OneUpMerge, OneDesignOutlineWithItsInstances) {
   }
   freedesignoutlines(&d);
   EXPECT_EQ(d, nullptr);
+}
+
+// The design outlines as first written: a walk of the section's entries in
+// number order, one table look-up per one-up, each instance the stored
+// inverse composed with the placement term for term. Kept literally to
+// check the faster walk against on mixed layouts.
+struct RefOutline {
+  zitem* items = nullptr;
+  std::vector<ztransform_tag> instances;
+};
+
+std::vector<RefOutline> referencedesignoutlines(zdoc_tag* doc) {
+  std::vector<RefOutline> out;
+  struct Pair {
+    zdoc_tag* doc;
+    int16_t cls;
+    int outline;  // -1 none
+    ztransform_tag inverse;
+  };
+  std::vector<Pair> pairs;
+  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
+  clearmsg();
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr) return;
+    const zplacement* p = n->header->placement;
+    if (p == nullptr || p->document == nullptr) return;
+    const int16_t cls = n->header->classcode;
+    for (const Pair& q : pairs)
+      if (q.doc == p->document && q.cls == cls) {
+        if (q.outline < 0) return;
+        const ztransform_tag& a = q.inverse;
+        const ztransform_tag& b = p->transform;
+        ztransform_tag x;
+        x.m11 = b.m11 * a.m11 + b.m12 * a.m21;
+        x.m12 = b.m11 * a.m12 + b.m12 * a.m22;
+        x.m21 = b.m21 * a.m11 + b.m22 * a.m21;
+        x.m22 = b.m21 * a.m12 + b.m22 * a.m22;
+        x.tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
+        x.ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
+        out[static_cast<size_t>(q.outline)].instances.push_back(x);
+        return;
+      }
+    if (pairs.size() >= static_cast<size_t>(kOutlineDesignPairs)) return;
+    zholesec* loops = cutruleloops(p->document, 0, false);
+    zholesec* largest = findlargestloop(loops);
+    Pair q{p->document, cls, -1, identitytrans};
+    if (largest != nullptr) {
+      zholesec* next = largest->next;
+      largest->next = nullptr;
+      RefOutline r;
+      r.items = copyloopitems(largest);
+      largest->next = next;
+      itransitemlist_impl(&p->transform, r.items);
+      if (transmirrors(&p->transform)) reverseitemlist(&r.items);
+      const ztransform_tag& t = p->transform;
+      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &q.inverse);
+      r.instances.push_back(q.inverse);
+      q.outline = static_cast<int>(out.size());
+      out.push_back(r);
+    }
+    deletelooplist(&loops);
+    pairs.push_back(q);
+  });
+  return out;
+}
+
+TEST_F(OneUpMerge, DesignOutlinesMatchTheReferenceWalk) {
+  // Fixed-seed layouts: one-ups of four designs (one without cuts) under
+  // two class codes, numbered at random and joined in random order, turned
+  // and mirrored at random, with a sub-section and loose lines among them;
+  // then a layout of more class codes than the table holds.
+  const std::vector<std::pair<const char*, std::vector<Points>>> designs = {
+      {"RECT", {kRect}},
+      {"ELL", {{{0, 0}, {80, 0}, {80, 30}, {30, 30}, {30, 90}, {0, 90}}}},
+      {"TRI", {{{0, 0}, {120, 0}, {40, 70}}}},
+      {"NONE", {}}};
+  auto samexform = [](const ztransform_tag& a, const ztransform_tag& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (int layout = 0; layout < 2; ++layout) {
+    if (layout > 0) {
+      TearDown();
+      SetUp();
+      l1 = nullptr;
+      count = 0;
+    }
+    std::mt19937 rng(1234 + layout);
+    const int oneups = layout == 0 ? 240 : kOutlineDesignPairs + 5;
+    std::vector<int> numbers(static_cast<size_t>(oneups) + 12);
+    for (size_t k = 0; k < numbers.size(); ++k) numbers[k] = 10 + 7 * static_cast<int>(k);
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+    std::uniform_real_distribution<float> where(-500, 3000), turn(0, 6.2831853f);
+    for (int k = 0; k < oneups; ++k) {
+      const auto& d = layout == 0 ? designs[rng() % designs.size()] : designs[0];
+      const float a = rng() % 3 == 0 ? turn(rng) : 1.5707963f * static_cast<float>(rng() % 4);
+      const float mirror = rng() % 4 == 0 ? -1.0f : 1.0f;
+      const ztransform_tag t{where(rng), where(rng), mirror * std::cos(a), -std::sin(a), mirror * std::sin(a),
+                             std::cos(a)};
+      const int16_t cls = layout == 0 ? static_cast<int16_t>(rng() % 2 == 0 ? 0 : 700) : static_cast<int16_t>(k);
+      oneup(d.first, t, d.second, 0, -1, numbers[static_cast<size_t>(k)], cls);
+    }
+    // Loose lines and a sub-section among the one-ups are passed over.
+    for (size_t k = 0; k < 10; ++k) addline(l1, numbers[static_cast<size_t>(oneups) + k], 0, 0, 10, 10);
+    addsection(l1, "SUB", numbers[static_cast<size_t>(oneups) + 11]);
+    zdesignoutline* got = designoutlines(&doc);
+    std::vector<RefOutline> want = referencedesignoutlines(&doc);
+    // Newest design first.
+    std::reverse(want.begin(), want.end());
+    size_t k = 0;
+    for (zdesignoutline* d = got; d != nullptr; d = d->next, ++k) {
+      ASSERT_LT(k, want.size()) << layout;
+      int j = 0;
+      for (zinstancexform* x = d->instances; x != nullptr; x = x->next, ++j) {
+        ASSERT_LT(static_cast<size_t>(j), want[k].instances.size()) << layout << " " << k;
+        EXPECT_TRUE(samexform(x->transform, want[k].instances[static_cast<size_t>(j)])) << layout << " " << k << " " << j;
+        EXPECT_EQ(x->ref, nullptr);
+        EXPECT_EQ(x->flag, 0);
+      }
+      EXPECT_EQ(static_cast<size_t>(j), want[k].instances.size()) << layout << " " << k;
+      const zitem* a = d->items;
+      const zitem* b = want[k].items;
+      for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+        ASSERT_EQ(a->type, b->type);
+        EXPECT_EQ(std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof asline(a)->geom), 0) << layout << " " << k;
+        EXPECT_EQ(asline(a)->typecode, asline(b)->typecode);
+      }
+      EXPECT_TRUE(a == nullptr && b == nullptr) << layout << " " << k;
+    }
+    EXPECT_EQ(k, want.size()) << layout;
+    EXPECT_EQ(k, layout == 0 ? 6u : static_cast<size_t>(kOutlineDesignPairs)) << layout;
+    freedesignoutlines(&got);
+    for (RefOutline& r : want) idelitemlist_impl(&r.items);
+    TearDown();
+  }
 }
 
 TEST(CutGaps, GapLinesCloseOpenChainsOnly) {
