@@ -666,3 +666,17 @@ std::vector<zitem*> connectedChains(zitem* items, float tol) {
   }
   return chains;
 }
+
+bool samechain(const zitem* a, const zitem* b) {
+  const int na = countlist(a), nb = countlist(b);
+  if (std::abs(na - nb) > 2) return false;
+  if (std::fabs(listlength(a) - listlength(b)) > 0.06f) return false;
+  for (const zitem* it = a; it != nullptr; it = it->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
+    if (idistfromlines_impl(m, b) > 0.02f) return false;
+    if (idistfromlines_impl(laserpath::startof(it), b) > 0.02f) return false;
+  }
+  return true;
+}
+

@@ -63,3 +63,6 @@ int removeDetours(zcoord_tag point, zitem** chain);
 // The new outline given the old piece's doubled split lines where they
 // start at one of its joints, and its separators on the items under them.
 void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zitem* separators);
+// The chains coincide item by item, in either order of travel: item counts
+// within 2, lengths within 0.06, every item within 0.02 of the other chain.
+bool samechain(const zitem* a, const zitem* b);
