@@ -158,13 +158,30 @@ float selectionvalue(zdoc_tag* doc, int n, const char* field) {
   return v;
 }
 
+// The closed chain offset outward (x > 0) or inward by |x|, whichever way
+// round it runs.
+void growchain(float x, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || x == 0) return;
+  const float before = areaof(*chain);
+  zitem* trial = copychain(*chain);
+  offsetclosedchain(x, 0, &trial);
+  clearmsg();
+  if (trial != nullptr && (areaof(trial) > before) == (x > 0)) {
+    freechain(chain);
+    *chain = trial;
+    return;
+  }
+  freechain(&trial);
+  offsetclosedchain(-x, 0, chain);
+  clearmsg();
+}
+
 // The region offset inward by the clearance, its marker lines moved aside.
 zitem* clearedregion(const zitem* region, float c) {
   if (region == nullptr) return nullptr;
   zitem* u = copychain(region);
   shiftmarkerlines(30.0f, &u);
-  if (c > 0) offsetclosedchain(c, 0, &u);
-  clearmsg();
+  if (c > 0) growchain(-c, &u);
   return u;
 }
 
@@ -307,8 +324,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     zitem* grown = copychain(b);
     dropcode(&grown, 99);
     dropDoubleSplits(&grown);
-    if (extragap > 0) offsetclosedchain(-extragap, 0, &grown);
-    clearmsg();
+    if (extragap > 0) growchain(extragap, &grown);
     if (grown != nullptr) {
       zitem* cut = combinedloops(result, grown, 1, true);
       freechain(&result);
@@ -498,8 +514,7 @@ zitem* trimRubberPiece(zdoc_tag* doc, zview_tag* view, float d, float gap, zcoor
       zitem* grown = copychain(bi);
       dropDoubleSplits(&grown);
       dropcode(&grown, 99);
-      offsetclosedchain(-gap, 0, &grown);
-      clearmsg();
+      growchain(gap, &grown);
       if (grown != nullptr) result = combinedloops(ai, grown, 1, true);
       freechain(&grown);
     } else if (da + db < limit) {
@@ -623,8 +638,13 @@ int trimRubber(zdoc_tag* doc, zview_tag* view, int congruent, float distance, fl
     freechain(&r);
     return 0;
   }
+  zitem* own = pieceoutline(piece);
   beginrubberedit(doc, view);
   saverubbertypes(doc, k);
+  // The trimmed piece goes even where the new outline no longer holds its
+  // inside point (a piece cut back).
+  deleteCongruentCopies(places, piece->header->parentnode, rubbertypesectionof(piece), own);
+  freechain(&own);
   zitemgroup* pieces = nullptr;
   for (const zitemgroup* g = places; g != nullptr; g = g->next) {
     zitem* moved = copychain(r);

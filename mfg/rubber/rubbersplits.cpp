@@ -201,6 +201,18 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
   dropDoubleSplits(&o);
   if (o == nullptr) return nullptr;
   if (calcchainarea(o) < 0) reverseitemlist(&o);
+  if (piece != nullptr) {
+    // A given outline is split only from within it.
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, copychain(o), 1, &tree);
+    const bool outside = tree == nullptr || pointinloop(&p, tree, kTol) == 2;
+    ideletetree_impl(&tree);
+    clearmsg();
+    if (outside) {
+      freechain(&o);
+      return nullptr;
+    }
+  }
   zsize_tag extent{};
   itemlistextent(o, &extent);
   zcoord_tag p0{};

@@ -1,0 +1,199 @@
+// Rubber pieces trimmed, joined, split and their splits moved by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberedits.h"
+#include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
+#include "mfg/rubber/rubberchains.h"
+#include "mfg/rubber/rubberjoins.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberJoins : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    zitemtree* rubber = addsection(doc.rootsection, "RUBBER", 100);
+    addsection(rubber, "RT1", 100);
+    addsection(rubber, "RT2", 200);
+  }
+  zitemtree* type(int t) { return sec(t == 1 ? ":RUBBER:RT1" : ":RUBBER:RT2"); }
+  void piece(int t, int number, float x0, float x1, float y0 = 0, float y1 = 10) {
+    element(type(t), "R1", number, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  }
+  // The extents of the type's elements, left to right.
+  std::vector<zsize_tag> extents(int t) {
+    std::vector<zsize_tag> out;
+    foreachsectionentry(type(t), [&](zitemtree* e) {
+      if (e->header != nullptr) out.push_back(e->extent);
+    });
+    std::sort(out.begin(), out.end(), [](const zsize_tag& a, const zsize_tag& b) { return a.xmin < b.xmin; });
+    return out;
+  }
+};
+
+TEST_F(RubberJoins, TwoPiecesAcrossAGapBecomeOneInOneStep) {
+  piece(1, 10, 0, 30);
+  piece(1, 20, 38, 70);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  // A distance of 2 reaches as 12 would: the pieces lie 4 either side.
+  zcoord_tag p{34, 5};
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 2, &p), 1);
+  const auto e = extents(1);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_NEAR(e[0].xmin, 0, 0.05f);
+  EXPECT_NEAR(e[0].xmax, 70, 0.05f);
+  EXPECT_NEAR(e[0].ymax, 10, 0.05f);
+  EXPECT_EQ(steps(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  // Too far apart, or nothing at the point: no change.
+  zcoord_tag far{200, 200};
+  EXPECT_EQ(makeRubberJoin(&doc, &view, 0, 2, &far), 0);
+  EXPECT_EQ(trimRubber(&doc, &view, 0, 2, 1, &far), 0);
+  EXPECT_EQ(steps(), 0);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberJoins, AJoinOfTwoTypesTakesTheTypeNearestTheClick) {
+  piece(1, 10, 0, 30);
+  piece(2, 10, 34, 70);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{31, 5};
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 5, &p), 1);
+  EXPECT_EQ(extents(1).size(), 1u);
+  EXPECT_TRUE(extents(2).empty());
+  zcoord_tag q{33, 5};
+  undosteps(&doc, false);
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 5, &q), 1);
+  EXPECT_TRUE(extents(1).empty());
+  ASSERT_EQ(extents(2).size(), 1u);
+  EXPECT_NEAR(extents(2)[0].xmin, 0, 0.05f);
+}
+
+TEST_F(RubberJoins, TrimRunsOnUpToTheNeighbourOrCutsBackWhereTheyCross) {
+  piece(1, 10, 0, 30);
+  piece(1, 20, 40, 70);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zcoord_tag p{32, 5};
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 12, 1, &p), 1);
+  auto e = extents(1);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmax, 39, 0.05f);  // the gap short of the neighbour
+  EXPECT_NEAR(e[1].xmin, 40, 0.05f);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  // Crossing pieces: the clicked one gives way by the gap.
+  piece(2, 10, 25, 35, 20, 30);
+  piece(2, 20, 30, 60, 20, 30);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag q{27, 25};
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 12, 2, &q), 1);
+  e = extents(2);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmax, 28, 0.05f);
+}
+
+TEST_F(RubberJoins, ASplitCutsThePieceInTwoSquareToTheAxes) {
+  piece(1, 10, 0, 100);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zcoord_tag p{50, 0.5f};
+  zitem* lines = dragRubberSplit(&doc, 3, 1, 2, &p);
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(lines->next, nullptr);
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    EXPECT_EQ(laserpath::codeof(l), 221);
+    EXPECT_NEAR(laserpath::startof(l).x, laserpath::endof(l).x, 0.001f);
+  }
+  EXPECT_NEAR(laserpath::startof(lines).y, 10, 0.01f);  // from the far side in
+  EXPECT_NEAR(std::fabs(laserpath::startof(lines).x - laserpath::startof(lines->next).x), 2, 0.01f);
+  idelitemlist_impl(&lines);
+  EXPECT_EQ(steps(), 0);
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 0, 3, 1, 2, &p), 1);
+  const auto e = extents(1);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmax, 49, 0.05f);
+  EXPECT_NEAR(e[1].xmin, 51, 0.05f);
+  EXPECT_EQ(steps(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  zcoord_tag far{300, 300};
+  EXPECT_EQ(dragRubberSplit(&doc, 3, 1, 2, &far), nullptr);
+  EXPECT_EQ(makeRubberSplit(&doc, &view, 0, 3, 1, 2, &far), 0);
+}
+
+TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
+  piece(1, 10, 0, 100);
+  piece(1, 20, 0, 100, 50, 60);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{20, 0.5f};
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 2, 3, 1, 2, &p), 1);
+  // Both copies, each split at 20 and at its mirror 80.
+  const auto e = extents(1);
+  EXPECT_EQ(e.size(), 6u);
+}
+
+TEST_F(RubberJoins, AMovedSplitGivesEachPieceTheTypeItMostlyFollows) {
+  piece(1, 10, 0, 49);
+  piece(2, 10, 51, 100);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zcoord_tag p{49.5f, 5};
+  zrubbersplitdata data{};
+  ASSERT_EQ(initMoveRubberSplit(&doc, 0, 3, &p, &data), 1);
+  ASSERT_NE(data.joined, nullptr);
+  zcoord_tag outside{50, 30};
+  EXPECT_EQ(dragMoveRubberSplit(&doc, 3, 1, 2, &data, &outside), nullptr);
+  zcoord_tag to{70, 0.5f};
+  zitem* lines = dragMoveRubberSplit(&doc, 3, 1, 2, &data, &to);
+  ASSERT_NE(lines, nullptr);
+  idelitemlist_impl(&lines);
+  ASSERT_EQ(makeMoveRubberSplit(&doc, &view, 0, 3, 1, 2, &data, &to), 1);
+  delRubberSplitData(&data);
+  EXPECT_EQ(data.joined, nullptr);
+  const auto a = extents(1), b = extents(2);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(a[0].xmax, 69, 0.05f);
+  EXPECT_NEAR(b[0].xmin, 71, 0.05f);
+  EXPECT_EQ(steps(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  // Nothing to pick up far from any split.
+  zrubbersplitdata none{};
+  zcoord_tag far{300, 300};
+  EXPECT_EQ(initMoveRubberSplit(&doc, 0, 3, &far, &none), 0);
+  EXPECT_EQ(none.joined, nullptr);
+}
+
+TEST(RubberJoinHelpers, TypeSetsAndSameChains) {
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  EXPECT_TRUE(typesetcontains(SELK_CLASSES, 9, &filter));  // no block: everything
+  EXPECT_TRUE(typesetcontains(SELK_CLASSES, 9, nullptr));
+  zitem* a = nullptr;
+  for (const auto& s : std::vector<std::vector<float>>{{0, 0, 10, 0}, {10, 0, 10, 5}, {10, 5, 0, 0}}) {
+    zcoord_tag p{s[0], s[1]}, q{s[2], s[3]};
+    laserpath::append(&a, laserpath::straightcopy(nullptr, p, q));
+  }
+  zitem* b = laserpath::copychain(a);
+  reverseitemlist(&b);
+  EXPECT_TRUE(samechain(a, b));
+  zcoord_tag moved{10.1f, 5};
+  setitemend(1, &moved, b->next);
+  EXPECT_FALSE(samechain(a, b));
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+}  // namespace
