@@ -286,6 +286,22 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   for (zcoord_tag* q : {&qb1, &qb2}) *q = {q->x + grip * v.x, q->y + grip * v.y};
   const int connector = kind == 2 ? kSplit : (codeof(y) != 0 ? codeof(y) : kOutline);
   zitem* bridge = loopof({qa1, qa2, qb2, qb1}, connector);
+  // The bridge itself, kept off both pieces, may cross no other piece.
+  if (dist(pa, pb) > 0.2f) {
+    const float off = 0.05f + grip;
+    const zcoord_tag in1{qa1.x + off * v.x, qa1.y + off * v.y}, in2{qa2.x + off * v.x, qa2.y + off * v.y};
+    const zcoord_tag in3{qb2.x - off * v.x, qb2.y - off * v.y}, in4{qb1.x - off * v.x, qb1.y - off * v.y};
+    zitem* gapquad = loopof({in1, in2, in3, in4}, connector);
+    zitemtree* tree = treeof(gapquad);
+    freechain(&gapquad);
+    const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
+    ideletetree_impl(&tree);
+    clearmsg();
+    if (other) {
+      freechain(&bridge);
+      return done(nullptr);
+    }
+  }
   // Offsets and the die clearance of A's type (B's settings given way).
   const int na = selectionof(doc, aelement != nullptr ? aelement : typeelement);
   const float offa = selectionvalue(doc, na, "ROFF");
@@ -332,14 +348,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     }
     freechain(&grown);
   }
-  if (result != nullptr) {
-    dropcode(&result, 99);
-    zitemtree* tree = treeof(result);
-    const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
-    ideletetree_impl(&tree);
-    clearmsg();
-    if (other) freechain(&result);
-  }
+  if (result != nullptr) dropcode(&result, 99);
   return done(result);
 }
 

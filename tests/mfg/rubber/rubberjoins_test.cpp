@@ -79,6 +79,22 @@ TEST_F(RubberJoins, AJoinOfTwoTypesTakesTheTypeNearestTheClick) {
   EXPECT_NEAR(extents(2)[0].xmin, 0, 0.05f);
 }
 
+TEST_F(RubberJoins, BesideAMirrorSymmetricPieceItsMirroredPartnerJoinsToo) {
+  piece(1, 10, 40, 60);
+  piece(1, 20, 64, 100);
+  piece(1, 30, 0, 36);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{62, 5};
+  for (int mode : {0, 2}) {
+    ASSERT_EQ(makeRubberJoin(&doc, &view, mode, 5, &p), 1) << mode;
+    const auto e = extents(1);
+    ASSERT_EQ(e.size(), mode == 0 ? 2u : 1u) << mode;
+    EXPECT_NEAR(e.back().xmax, 100, 0.05f);
+    EXPECT_NEAR(e.back().xmin, mode == 0 ? 40 : 0, 0.05f) << mode;
+    undosteps(&doc, false);
+  }
+}
+
 TEST_F(RubberJoins, TrimRunsOnUpToTheNeighbourOrCutsBackWhereTheyCross) {
   piece(1, 10, 0, 30);
   piece(1, 20, 40, 70);
@@ -130,6 +146,22 @@ TEST_F(RubberJoins, ASplitCutsThePieceInTwoSquareToTheAxes) {
   zcoord_tag far{300, 300};
   EXPECT_EQ(dragRubberSplit(&doc, 3, 1, 2, &far), nullptr);
   EXPECT_EQ(makeRubberSplit(&doc, &view, 0, 3, 1, 2, &far), 0);
+}
+
+TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
+  piece(1, 10, 0, 100);
+  renamerubberelmts(&doc, -1, false);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  additemnode(&doc, line(100, 0, -1, 100, -1, 1), die, nullptr);
+  // 3 from the middle: within 1.8 times the distance of 2, not of 1.
+  for (const auto& [d, x] : std::vector<std::pair<float, float>>{{2, 50}, {1, 47}}) {
+    zcoord_tag p{47, 0.5f};
+    zitem* lines = dragRubberSplit(&doc, d, 1, 2, &p);
+    ASSERT_NE(lines, nullptr) << d;
+    const float centre = (laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2;
+    EXPECT_NEAR(centre, x, 0.01f) << d;
+    idelitemlist_impl(&lines);
+  }
 }
 
 TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
