@@ -680,3 +680,19 @@ bool samechain(const zitem* a, const zitem* b) {
   return true;
 }
 
+
+zlooppoints::zlooppoints(const zitem* loop) {
+  if (loop != nullptr) treeadditems(nullptr, laserpath::copychain(loop), 1, &tree_);
+}
+
+zlooppoints::~zlooppoints() { ideletetree_impl(&tree_); }
+
+int zlooppoints::where(zcoord_tag p) const {
+  if (tree_ == nullptr) return 2;
+  const zsize_tag& e = tree_->extent;
+  if (p.x < e.xmin - 2 * kTol || p.x > e.xmax + 2 * kTol || p.y < e.ymin - 2 * kTol || p.y > e.ymax + 2 * kTol)
+    return 2;
+  const int r = pointinloop(&p, tree_, kTol);
+  clearmsg();
+  return r;
+}

@@ -66,3 +66,18 @@ void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zite
 // The chains coincide item by item, in either order of travel: item counts
 // within 2, lengths within 0.06, every item within 0.02 of the other chain.
 bool samechain(const zitem* a, const zitem* b);
+
+// Where points lie against one closed chain, its tree built once for many
+// points: 1 inside, 2 outside, 0 on it (as pointinloop with 0.005 answers);
+// a point beyond the chain's extent is outside without a walk.
+class zlooppoints {
+ public:
+  explicit zlooppoints(const zitem* loop);
+  ~zlooppoints();
+  zlooppoints(const zlooppoints&) = delete;
+  zlooppoints& operator=(const zlooppoints&) = delete;
+  int where(zcoord_tag p) const;
+
+ private:
+  zitemtree* tree_ = nullptr;
+};

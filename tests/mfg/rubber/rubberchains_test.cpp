@@ -11,6 +11,7 @@
 #include "core/mfg/bridging.h"
 #include "core/geom/transform.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "rubberfixture.h"
@@ -249,6 +250,34 @@ TEST_F(RubberChains, TheCounterLoopNearestThePoint) {
   loop = findCounterLoopNear(&doc, 12, zcoord_tag{45, 20}, nullptr, &d);
   EXPECT_EQ(loop, nullptr);
   EXPECT_GT(d, 1e9f);
+}
+
+}  // namespace
+
+namespace {
+
+// The loop's tree built once answers every point as a tree built for that
+// point alone does: inside, on the loop (within its tolerance), outside
+// next to it and beyond its extent.
+TEST_F(RubberChains, LoopPointsAnswerAsAFreshTreeDoes) {
+  zitem* loop = nullptr;
+  const float p[5][2] = {{0, 0}, {10, 0}, {10, 6}, {4, 10}, {0, 10}};
+  for (int k = 0; k < 5; ++k) appenditem(&loop, line(100 * (k + 1), p[k][0], p[k][1], p[(k + 1) % 5][0], p[(k + 1) % 5][1], 1));
+  const zlooppoints probe(loop);
+  const zcoord_tag points[] = {{5, 5},    {0.001f, 5}, {10, 3},  {10.003f, 3}, {-0.004f, 5}, {10.2f, 3},
+                               {9, 9},    {7, 8},      {-50, 5}, {5, 10.004f}, {0, 0},        {3, 10.5f}};
+  for (const zcoord_tag& q : points) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 1, &tree);
+    zcoord_tag at = q;
+    const int fresh = pointinloop(&at, tree, 0.005f);
+    ideletetree_impl(&tree);
+    clearmsg();
+    EXPECT_EQ(probe.where(q), fresh) << q.x << "," << q.y;
+  }
+  const zlooppoints none(nullptr);
+  EXPECT_EQ(none.where({5, 5}), 2);
+  idelitemlist_impl(&loop);
 }
 
 }  // namespace
