@@ -15,6 +15,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
@@ -163,14 +164,14 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
     zcoord_tag m{};
     igetmidpt_impl(rule, &m);
     consider(m);
-    const zlineitem* l = asline(rule);
-    if (l->bridge != nullptr && l->bridge->count > 0) {
-      for (int b = 1; b <= l->bridge->count; ++b) {
+    zbridgedata rec{};
+    if (igetbridgedata_impl(rule, &rec) == 1)
+      for (int b = 1; b <= rec.count; ++b) {
         zcoord_tag s{}, e{};
-        getbridgepoints(&l->geom, l->bridge, b, &s, &e, false);
+        getbridgepoints(&asline(rule)->geom, &rec, b, &s, &e, false);
         consider({(s.x + e.x) / 2, (s.y + e.y) / 2});
       }
-    }
+    clearmsg();
     if (moved) *p0 = target;
   }
   freechain(&rules);

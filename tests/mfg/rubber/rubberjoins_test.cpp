@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/itemlist.h"
@@ -162,6 +165,21 @@ TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
     EXPECT_NEAR(centre, x, 0.01f) << d;
     idelitemlist_impl(&lines);
   }
+  // A nick of the rule near the click wins over its far middle.
+  zitem* nicked = line(200, 0, 11, 100, 11, 1);
+  zbridgedata rec{};
+  rec.kind = 3;
+  rec.width = 1;
+  rec.count = 1;
+  rec.centres[0] = 30;
+  rec.widths[0] = 1;
+  setitembridges(&rec, nicked);
+  additemnode(&doc, nicked, die, nullptr);
+  zcoord_tag q{31.5f, 9.5f};
+  zitem* lines = dragRubberSplit(&doc, 2, 1, 2, &q);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_NEAR((laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2, 30, 0.01f);
+  idelitemlist_impl(&lines);
 }
 
 TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
