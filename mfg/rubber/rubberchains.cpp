@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -682,17 +683,50 @@ bool samechain(const zitem* a, const zitem* b) {
 
 
 zlooppoints::zlooppoints(const zitem* loop) {
-  if (loop != nullptr) treeadditems(nullptr, laserpath::copychain(loop), 1, &tree_);
+  const zitem* first = loop;
+  while (first != nullptr) {
+    // A run ends where the next item does not start at its end.
+    const zitem* last = first;
+    while (last->next != nullptr && same(startof(last->next), endof(last))) last = last->next;
+    zitem* copy = nullptr;
+    for (const zitem* it = first;; it = it->next) {
+      zitem* k = icopyitem_impl(it);
+      k->next = nullptr;
+      laserpath::append(&copy, k);
+      if (it == last) break;
+    }
+    zrun run{nullptr, same(startof(first), endof(last))};
+    treeadditems(nullptr, copy, 1, &run.tree);
+    if (run.tree != nullptr) {
+      const zsize_tag& e = run.tree->extent;
+      if (runs_.empty()) extent_ = e;
+      extent_ = {std::min(extent_.xmin, e.xmin), std::max(extent_.xmax, e.xmax), std::min(extent_.ymin, e.ymin),
+                 std::max(extent_.ymax, e.ymax)};
+      runs_.push_back(run);
+    }
+    first = last->next;
+  }
 }
 
-zlooppoints::~zlooppoints() { ideletetree_impl(&tree_); }
+zlooppoints::~zlooppoints() {
+  for (zrun& r : runs_) ideletetree_impl(&r.tree);
+}
 
 int zlooppoints::where(zcoord_tag p) const {
-  if (tree_ == nullptr) return 2;
-  const zsize_tag& e = tree_->extent;
-  if (p.x < e.xmin - 2 * kTol || p.x > e.xmax + 2 * kTol || p.y < e.ymin - 2 * kTol || p.y > e.ymax + 2 * kTol)
-    return 2;
-  const int r = pointinloop(&p, tree_, kTol);
-  clearmsg();
-  return r;
+  auto near = [&](const zsize_tag& e) {
+    return p.x >= e.xmin - 2 * kTol && p.x <= e.xmax + 2 * kTol && p.y >= e.ymin - 2 * kTol && p.y <= e.ymax + 2 * kTol;
+  };
+  if (runs_.empty() || !near(extent_)) return 2;
+  float total = 0;
+  for (const zrun& r : runs_) {
+    if (r.closed && !near(r.tree->extent)) continue;
+    float t = 0;
+    uint8_t broken = 0;
+    const int w = pointinlooptest(&p, r.tree, kTol, &t, &broken);
+    clearmsg();
+    if (w == 0) return 0;
+    if (runs_.size() == 1) return w;
+    total += t;
+  }
+  return std::fabs(total) > PI_F ? 1 : 2;
 }

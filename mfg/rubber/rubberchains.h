@@ -67,9 +67,11 @@ void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zite
 // within 2, lengths within 0.06, every item within 0.02 of the other chain.
 bool samechain(const zitem* a, const zitem* b);
 
-// Where points lie against one closed chain, its tree built once for many
-// points: 1 inside, 2 outside, 0 on it (as pointinloop with 0.005 answers);
-// a point beyond the chain's extent is outside without a walk.
+// Where points lie against the loops of a chain list (an outline with its
+// holes, say), answered as pointinloop with 0.005 answers on a tree of the
+// list: 1 inside, 2 outside, 0 on it. The list's runs (items that follow on
+// end to start) each get their tree once for many points, and a closed run
+// whose extent is far from the point adds no winding and is not walked.
 class zlooppoints {
  public:
   explicit zlooppoints(const zitem* loop);
@@ -79,5 +81,10 @@ class zlooppoints {
   int where(zcoord_tag p) const;
 
  private:
-  zitemtree* tree_ = nullptr;
+  struct zrun {
+    zitemtree* tree;
+    bool closed;
+  };
+  std::vector<zrun> runs_;
+  zsize_tag extent_{1, 0, 1, 0};
 };

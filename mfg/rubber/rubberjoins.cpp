@@ -250,6 +250,9 @@ zitem* pieceoutline(zitemtree* element) {
 zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float extragap, const zitem* a,
                           zitemtree* aelement, zitemtree* typeelement, const zitem* b, zitemtree* belement,
                           const zitem* region) {
+  // The reach bounds the caller's search for B; the bridge spans the whole
+  // stretch where the two edges face each other.
+  static_cast<void>(d);
   if (a == nullptr || b == nullptr) return nullptr;
   zitem* x = copychain(a);
   zitem* y = copychain(b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -61,17 +62,6 @@ zcoord_tag insidepoint(const zitem* items) {
   ideletetree_impl(&tree);
   clearmsg();
   return p;
-}
-
-bool outlinescross(const zitem* a, const zitem* b) {
-  zitemtree* ta = treeof(a);
-  zitemtree* tb = treeof(b);
-  bool found = false;
-  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
-  ideletetree_impl(&ta);
-  ideletetree_impl(&tb);
-  clearmsg();
-  return found;
 }
 
 // The closed runs of a chain, each as a copy.
@@ -316,13 +306,47 @@ void uniteSameType(zitemgroup* p, zitemgroup* q) {
   }
 }
 
-bool overlapping(const zitemgroup* p, const zitemgroup* q) {
-  if (outlinescross(p->items, q->items)) return true;
+// The trees of the pieces' outlines, each built once while the outlines
+// stay as they are: a large piece (a cover frame round every one-up) is
+// tested against every piece inside its extent. Emptied whenever a merge
+// changes any piece.
+class zpiecetrees {
+ public:
+  ~zpiecetrees() { clear(); }
+  zitemtree* of(const zitemgroup* g) {
+    const auto found = trees_.find(g);
+    if (found != trees_.end()) return found->second;
+    zitemtree* t = treeof(g->items);
+    trees_.emplace(g, t);
+    return t;
+  }
+  void clear() {
+    for (auto& e : trees_) ideletetree_impl(&e.second);
+    trees_.clear();
+  }
+
+ private:
+  std::unordered_map<const zitemgroup*, zitemtree*> trees_;
+};
+
+bool overlapping(const zitemgroup* p, const zitemgroup* q, zpiecetrees* trees) {
+  zitemtree* tp = trees->of(p);
+  zitemtree* tq = trees->of(q);
+  bool found = false;
+  if (tp != nullptr && tq != nullptr) treescross(tp, tq, &found);
+  clearmsg();
+  if (found) return true;
   const float sp = p->extent.xmax - p->extent.xmin + p->extent.ymax - p->extent.ymin;
   const float sq = q->extent.xmax - q->extent.xmin + q->extent.ymax - q->extent.ymin;
-  const zitemgroup* small = sp < sq ? p : q;
-  const zitemgroup* large = small == p ? q : p;
-  return pointinside(insidepoint(small->items), large->items);
+  zitemtree* small = sp < sq ? tp : tq;
+  zitemtree* large = sp < sq ? tq : tp;
+  zcoord_tag at{0, 0};
+  if (small != nullptr) findinsidepoint(small, &at);
+  clearmsg();
+  if (large == nullptr) return false;
+  const int r = pointinloop(&at, large, kTol);
+  clearmsg();
+  return r == 1;
 }
 
 // The largest loop of the outline (by its extent, as formed in mode 3).
@@ -552,6 +576,7 @@ void mergeRubberPieces(zdoc_tag* doc, const zRubberParams* params, zitemgroup** 
     refreshedgegroup(g);
     mergedcount(g) = 1;
   }
+  zpiecetrees trees;
   for (int pass = 1; pass <= 4; ++pass) {
     for (zitemgroup* p = *pieces; p != nullptr; p = p->next) {
       for (zitemgroup* q = p->next; q != nullptr; q = q->next) {
@@ -559,9 +584,10 @@ void mergeRubberPieces(zdoc_tag* doc, const zRubberParams* params, zitemgroup** 
         if (q->items == nullptr) continue;
         if (pass <= 2 && p->typeCode != q->typeCode) continue;
         if (!extentsmeet(p->extent, q->extent, kTol)) continue;
-        if (!overlapping(p, q)) continue;
+        if (!overlapping(p, q, &trees)) continue;
         if (p->typeCode != q->typeCode) resolveTypeOverlap(doc, params, p, q);
         else uniteSameType(p, q);
+        trees.clear();
       }
     }
   }
