@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -35,6 +36,7 @@
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberprofile.h"
+#include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubberseparators.h"
 #include "mfg/rubber/rubbertree.h"
 
@@ -189,6 +191,25 @@ int typeindexof(zitemtree* element) { return rubbertypeofelement(element) - 1; }
 
 }  // namespace
 
+void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
+  if (doc == nullptr || items == nullptr || from < 1 || to < 1 || from == to) return;
+  int count = 0;
+  zRubberType* types = getRubberTypes(doc, &count);
+  clearmsg();
+  if (types != nullptr && to <= count) {
+    zRubberParams params{};
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* profiles = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(doc, &params, &sels, &ns, &profiles, &nt);
+    retyperubberelmt(doc, &params, sels, ns, types, count, from, &types[to - 1], items);
+    std::free(sels);
+    std::free(profiles);
+    clearmsg();
+  }
+  deleteRubberTypes(types);
+}
+
 bool typesetcontains(int32_t kind, int value, const zseldata* filter) {
   if (filter == nullptr) return true;
   for (const zselblock* b = filter->blocks; b != nullptr; b = b->nextblock) {
@@ -260,6 +281,14 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   dropDoubleSplits(&y);
   dropcode(&x, 99);
   dropcode(&y, 99);
+  // A's type settles the offsets and the die clearance: B of another
+  // offset is rebuilt for A's type first.
+  zitemtree* typed = aelement != nullptr ? aelement : typeelement;
+  const int na = selectionof(doc, typed);
+  const float offa = selectionvalue(doc, na, "ROFF");
+  const int nb = belement != nullptr ? selectionof(doc, belement) : -1;
+  if (kind == 1 && nb >= 0 && std::fabs(offa - selectionvalue(doc, nb, "ROFF")) > kTol)
+    retypepiece(doc, rubbertypeofelement(belement), rubbertypeofelement(typed), &y);
   zcoord_tag pa{}, pb{};
   const zitem* ia = nearestitem(x, p, &pa);
   const zitem* ib = nearestitem(y, p, &pb);
@@ -305,9 +334,6 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
       return done(nullptr);
     }
   }
-  // Offsets and the die clearance of A's type (B's settings given way).
-  const int na = selectionof(doc, aelement != nullptr ? aelement : typeelement);
-  const float offa = selectionvalue(doc, na, "ROFF");
   const float c = region != nullptr ? getrulethickness(doc, region) / 2 + offa : 0.0f;
   zitem* cleared = clearedregion(region, c);
   if (kind == 1 && cleared != nullptr) {

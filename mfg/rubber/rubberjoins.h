@@ -77,3 +77,6 @@ zitemgroup* newrubberpiece(zitem* items, int typeindex);
 // separators; a piece crossing one made before is left out.
 void placesplitpieces(const zitemgroup* placements, const zitemgroup* pieces, const zitem* splits,
                       const zitem* separators, zitemgroup** made);
+// The piece's items rebuilt from the settings of one type number (1-based)
+// for those of another, as the stored types and selections give them.
+void retypepiece(zdoc_tag* doc, int from, int to, zitem** items);

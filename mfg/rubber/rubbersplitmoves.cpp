@@ -192,8 +192,12 @@ int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float dis
   for (int i = 0; i < 3; ++i)
     if (outlines[i] != nullptr) deleteCongruentCopies(places, parents[i], sections[i], outlines[i]);
   data->first = data->second = data->mirroredpiece = nullptr;
-  // Types are 1-based here; the pieces want type indexes.
-  for (zitemgroup* g = pieces; g != nullptr; g = g->next) g->uservals[0] = static_cast<int16_t>(g->uservals[0] - 1);
+  // A piece of B's type is rebuilt for it (the joined outline carries A's
+  // settings); types are 1-based here, the pieces want type indexes.
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    if (g->uservals[0] != na) retypepiece(doc, na, g->uservals[0], &g->items);
+    g->uservals[0] = static_cast<int16_t>(g->uservals[0] - 1);
+  }
   zitemgroup* made = nullptr;
   placesplitpieces(places, pieces, splits, seps, &made);
   for (zitemgroup* g = made; g != nullptr; g = g->next)

@@ -82,6 +82,42 @@ TEST_F(RubberJoins, AJoinOfTwoTypesTakesTheTypeNearestTheClick) {
   EXPECT_NEAR(extents(2)[0].xmin, 0, 0.05f);
 }
 
+TEST_F(RubberJoins, AJoinAcrossTypesOfOtherOffsetsRebuildsTheOtherPiece) {
+  text("RUBT.R1.NAME$", "Hard");
+  text("RUBT.R2.NAME$", "Soft");
+  real("RUBT.NTYPES", 2);
+  real("RUBP.NSELS", 2);
+  text("RUBP.RS1.TYPE$", "Hard");
+  real("RUBP.RS1.ROFF", 0.5f);
+  real("RUBP.RS1.WIDTH", 3);
+  text("RUBP.RS2.TYPE$", "Soft");
+  real("RUBP.RS2.ROFF", 2);
+  real("RUBP.RS2.WIDTH", 3);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  zitem* rule = line(100, 0, 0, 100, 0, 1);
+  asline(rule)->pointage = 2;
+  additemnode(&doc, rule, die, nullptr);
+  const float half = 0.3556f;  // half the steel of pointage 2
+  piece(1, 10, 0, 30, 0.5f + half, 3.5f + half);
+  piece(2, 10, 34, 70, 2 + half, 5 + half);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{31, 3};
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 5, &p), 1);
+  ASSERT_EQ(extents(1).size(), 1u);
+  EXPECT_TRUE(extents(2).empty());
+  // The soft piece's edge along the rule now keeps the hard type's offset.
+  zitem* items = nullptr;
+  foreachsectionentry(type(1), [&](zitemtree* e) {
+    if (e->header != nullptr) gettreeitems(e, &items);
+  });
+  bool oldoffset = false;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    oldoffset = oldoffset || std::fabs(laserpath::startof(it).y - (2 + half)) < 0.01f;
+  EXPECT_FALSE(oldoffset);
+  EXPECT_NEAR(extents(1)[0].ymin, 0.5f + half, 0.01f);
+  EXPECT_NEAR(extents(1)[0].xmax, 70, 0.05f);
+}
+
 TEST_F(RubberJoins, BesideAMirrorSymmetricPieceItsMirroredPartnerJoinsToo) {
   piece(1, 10, 40, 60);
   piece(1, 20, 64, 100);
