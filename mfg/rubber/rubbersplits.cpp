@@ -77,6 +77,21 @@ zcoord_tag tangentat(const zitem* it, zcoord_tag p) {
   return unitof({endof(it).x - startof(it).x, endof(it).y - startof(it).y});
 }
 
+// The distance along the chain from its start to the point nearest p.
+float chainposition(const zitem* chain, zcoord_tag p) {
+  float at = 0, best = 1e30f, result = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    zcoord_tag f{};
+    float pos = 0, d = 0;
+    if (it->type == ITEM_LINE && projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < best) {
+      best = std::fabs(d);
+      result = at + pos;
+    }
+    at += itemlength(it);
+  }
+  return result;
+}
+
 zcoord_tag footon(const zitem* it, zcoord_tag p) {
   zcoord_tag f = p;
   float pos = 0, d = 0;
@@ -222,7 +237,8 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
   if (item != nullptr) {
     zcoord_tag r = p;
     zcoord_tag snapped = p0;
-    if (doc != nullptr && snapSplitToDie(doc, d, p, &snapped)) {
+    const bool snap = doc != nullptr && snapSplitToDie(doc, d, p, &snapped);
+    if (snap) {
       r = snapped;
       item = nearestitem(o, r, &p0);
     }
@@ -240,7 +256,53 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
         s2 = footon(item, along(s2, t, -w / 2 - dot({s2.x - r.x, s2.y - r.y}, t)));
       }
       zcoord_tag f1{}, f2{};
-      if (castAcrossPiece(o, n, reach, w, &s1, &f1) != nullptr && castAcrossPiece(o, n, reach, w, &s2, &f2) != nullptr) {
+      const zitem* far1 = castAcrossPiece(o, n, reach, w, &s1, &f1);
+      const zitem* far2 = far1 != nullptr ? castAcrossPiece(o, n, reach, w, &s2, &f2) : nullptr;
+      // Near ends close to a corner of the near item where the outline
+      // turns along the split: the split moves onto the corner.
+      const zcoord_tag is = startof(item), ie = endof(item);
+      if (far2 != nullptr && !snap && (dist(s2, is) < d || dist(s1, ie) < d)) {
+        auto corner = [&](zcoord_tag c) {
+          for (const zitem* it = o; it != nullptr; it = it->next) {
+            if (it == item || it->type != ITEM_LINE) continue;
+            if (laserpath::same(startof(it), c) && std::fabs(dot(tangentat(it, startof(it)), t)) < 0.3f) return true;
+            if (laserpath::same(endof(it), c) && std::fabs(dot(tangentat(it, endof(it)), t)) < 0.3f) return true;
+          }
+          return false;
+        };
+        const float ds = dist(s2, is), de = dist(s1, ie);
+        const bool atstart = ds < d && corner(is), atend = de < d && corner(ie);
+        if (atstart || atend) {
+          const bool start = atstart && (!atend || ds <= de);
+          zcoord_tag& onc = start ? s2 : s1;
+          zcoord_tag& other = start ? s1 : s2;
+          onc = start ? is : ie;
+          const float step = start ? w : -w;
+          other = onc;
+          for (int k = 0; k < 7; ++k) other = footon(item, along(other, t, step - dot({other.x - onc.x, other.y - onc.y}, t)));
+          far1 = castAcrossPiece(o, n, reach, w, &s1, &f1);
+          far2 = far1 != nullptr ? castAcrossPiece(o, n, reach, w, &s2, &f2) : nullptr;
+        }
+      }
+      // Far ends far apart along the outline: the farther one goes to the
+      // nearest item start.
+      if (far2 != nullptr && !isfullcircle(far1) && !isfullcircle(far2)) {
+        const float a1 = chainposition(o, f1), a2 = chainposition(o, f2), total = listlength(o);
+        const float along12 = std::fabs(a1 - a2);
+        if (std::min(along12, total - along12) > 10 * w + 1) {
+          const bool first = dist(f1, s1) >= dist(f2, s2);
+          zcoord_tag& f = first ? f1 : f2;
+          float best = 1e30f;
+          zcoord_tag to = f;
+          for (const zitem* it = o; it != nullptr; it = it->next)
+            if (dist(startof(it), f) < best) {
+              best = dist(startof(it), f);
+              to = startof(it);
+            }
+          f = to;
+        }
+      }
+      if (far2 != nullptr) {
         result = splitedge(f1, s1);
         result->next = splitedge(s2, f2);
       }

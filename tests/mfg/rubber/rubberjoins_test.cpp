@@ -182,6 +182,15 @@ TEST_F(RubberJoins, ASplitCutsThePieceInTwoSquareToTheAxes) {
   EXPECT_EQ(steps(), 1);
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);
+  // Near a square corner of the piece the split moves onto it.
+  for (const auto& [x, from] : std::vector<std::pair<float, float>>{{1.5f, 0}, {98.8f, 98}, {20, 19}}) {
+    zcoord_tag q{x, 0.5f};
+    zitem* l = dragRubberSplit(&doc, 3, 0, 2, &q);
+    ASSERT_NE(l, nullptr) << x;
+    const float lo = std::min(laserpath::startof(l).x, laserpath::startof(l->next).x);
+    EXPECT_NEAR(lo, from, 0.01f) << x;
+    idelitemlist_impl(&l);
+  }
   zcoord_tag far{300, 300};
   EXPECT_EQ(dragRubberSplit(&doc, 3, 1, 2, &far), nullptr);
   EXPECT_EQ(makeRubberSplit(&doc, &view, 0, 3, 1, 2, &far), 0);
