@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -13,6 +15,7 @@
 #include "core/mfg/rubberedits.h"
 #include "core/model/itemlist.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberjoins.h"
 #include "rubberfixture.h"
@@ -269,6 +272,64 @@ TEST_F(RubberJoins, AMovedSplitGivesEachPieceTheTypeItMostlyFollows) {
   zcoord_tag far{300, 300};
   EXPECT_EQ(initMoveRubberSplit(&doc, 0, 3, &far, &none), 0);
   EXPECT_EQ(none.joined, nullptr);
+}
+
+// Random pieces of two types and random clicks: every edit either changes
+// nothing or is undone in one step back to the stored tree.
+TEST_F(RubberJoins, RandomEditsUndoneToTheStoredTree) {
+  std::mt19937 rng(119);
+  std::uniform_real_distribution<float> at(0, 120), size(2, 30), reach(1, 8);
+  std::vector<zsize_tag> boxes;
+  for (int k = 0; k < 14; ++k) {
+    const float x = at(rng), y = at(rng), w = size(rng), h = size(rng) / 3 + 1;
+    piece(1 + k % 2, 10 * (k / 2 + 1), x, x + w, y, y + h);
+    boxes.push_back({x, x + w, y, y + h});
+  }
+  // Neighbours a little apart, to be joined, trimmed and split between.
+  for (int k = 0; k < 4; ++k) {
+    const zsize_tag& b = boxes[static_cast<size_t>(k)];
+    piece(1 + k % 2, 200 + 10 * k, b.xmax + 3, b.xmax + 3 + size(rng), b.ymin, b.ymax);
+  }
+  renamerubberelmts(&doc, -1, false);
+  clearmsg();
+  const std::string before = state();
+  int changed = 0;
+  for (int k = 0; k < 40; ++k) {
+    const zsize_tag& b = boxes[static_cast<size_t>(k) % boxes.size()];
+    std::uniform_real_distribution<float> u(0, 1);
+    zcoord_tag p{b.xmax + 1.5f * u(rng), b.ymin + (b.ymax - b.ymin) * u(rng)};
+    if (k % 3 == 0) p = {at(rng), at(rng)};
+    const int mode = k % 4;
+    const float d = reach(rng);
+    int made = 0;
+    switch (k % 5) {
+      case 0: made = trimRubber(&doc, &view, mode, d, 1, &p); break;
+      case 1: made = makeRubberJoin(&doc, &view, mode, d, &p); break;
+      case 2: made = makeRubberSplit(&doc, &view, mode, d, k % 2, 2, &p); break;
+      case 3: {
+        zitem* l = dragRubberSplit(&doc, d, k % 2, 2, &p);
+        idelitemlist_impl(&l);
+        break;
+      }
+      default: {
+        zrubbersplitdata data{};
+        if (initMoveRubberSplit(&doc, mode, d, &p, &data) == 1) {
+          zcoord_tag q{p.x + 3, p.y};
+          zitem* l = dragMoveRubberSplit(&doc, d, 0, 2, &data, &q);
+          idelitemlist_impl(&l);
+          made = makeMoveRubberSplit(&doc, &view, mode, d, 0, 2, &data, &q);
+        }
+        delRubberSplitData(&data);
+      }
+    }
+    EXPECT_EQ(gwork->messagecode[0], ' ') << k;
+    clearmsg();
+    EXPECT_EQ(steps(), made) << k;
+    if (made == 1) undosteps(&doc, false);
+    changed += made;
+    EXPECT_EQ(state(), before) << k;
+  }
+  EXPECT_GE(changed, 10);
 }
 
 TEST(RubberJoinHelpers, TypeSetsAndSameChains) {
