@@ -210,17 +210,6 @@ void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
   deleteRubberTypes(types);
 }
 
-bool typesetcontains(int32_t kind, int value, const zseldata* filter) {
-  if (filter == nullptr) return true;
-  for (const zselblock* b = filter->blocks; b != nullptr; b = b->nextblock) {
-    if (b->kind != kind) continue;
-    for (const zselblock* r = b; r != nullptr; r = r->nextrange)
-      if (value >= r->u.i.rangefrom && (r->u.i.rangeto == kSelOpenEnd || value <= r->u.i.rangeto)) return true;
-    return false;
-  }
-  return true;
-}
-
 zitem* findwasteregionof(const zrubbercontext* layout, const zitem* element) {
   if (layout == nullptr || element == nullptr) return nullptr;
   zcoord_tag q{};
@@ -526,7 +515,7 @@ zitem* trimRubberPiece(zdoc_tag* doc, zview_tag* view, float d, float gap, zcoor
   zitem* bi = b != nullptr ? pieceoutline(b) : nullptr;
   if (b != nullptr) db = idistfromlines_impl(p, bi);
   // A counter loop nearer than any piece is trimmed against instead.
-  if (view == nullptr || typesetcontains(SELK_CLASSES, 9, &view->viewfilter)) {
+  if (view == nullptr || selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) {
     float de = 1e10f;
     zitemtree* loop = findCounterLoopNear(doc, limit, p, a, &de);
     clearmsg();

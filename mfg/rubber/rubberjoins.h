@@ -11,11 +11,6 @@ struct zitem;
 struct zitemgroup;
 struct zitemtree;
 struct zrubbercontext;
-struct zseldata;
-
-// The item filter has no block of that kind, or the value lies in one of
-// its ranges.
-bool typesetcontains(int32_t kind, int value, const zseldata* filter);
 
 // A copy of the waste region holding the element's inside point (clamped
 // into the sheet), else of the one-up outline holding it strictly inside;

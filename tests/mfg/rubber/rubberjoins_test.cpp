@@ -161,6 +161,31 @@ TEST_F(RubberJoins, TrimRunsOnUpToTheNeighbourOrCutsBackWhereTheyCross) {
   EXPECT_NEAR(e[0].xmax, 28, 0.05f);
 }
 
+TEST_F(RubberJoins, TrimRunsUpToANearerCounterLoopWhileTheViewShowsCounterLines) {
+  zitemtree* layer = addsection(doc.rootsection, "L1", 150);
+  const float ring[4][2] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+  for (int k = 0; k < 4; ++k)
+    additemnode(&doc, line(100 + 10 * k, ring[k][0], ring[k][1], ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 103),
+                layer, nullptr);
+  piece(1, 10, 50, 60, 10, 20);
+  piece(1, 20, 75, 90, 10, 20);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zcoord_tag p{45, 15};
+  // Counter lines hidden: no partner within reach.
+  appendselrange(&view.viewfilter, SELK_CLASSES, 0, 5);
+  EXPECT_EQ(trimRubber(&doc, &view, 0, 6, 1, &p), 0);
+  EXPECT_EQ(state(), before);
+  removeselblock(&view.viewfilter, SELK_CLASSES);
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 6, 1, &p), 1);
+  const auto e = extents(1);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmin, 41, 0.05f);  // the gap short of the counter loop
+  EXPECT_NEAR(e[0].xmax, 60, 0.05f);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(RubberJoins, ASplitCutsThePieceInTwoSquareToTheAxes) {
   piece(1, 10, 0, 100);
   renamerubberelmts(&doc, -1, false);
@@ -332,11 +357,7 @@ TEST_F(RubberJoins, RandomEditsUndoneToTheStoredTree) {
   EXPECT_GE(changed, 10);
 }
 
-TEST(RubberJoinHelpers, TypeSetsAndSameChains) {
-  zseldata filter{};
-  iinitseldata_impl(&filter);
-  EXPECT_TRUE(typesetcontains(SELK_CLASSES, 9, &filter));  // no block: everything
-  EXPECT_TRUE(typesetcontains(SELK_CLASSES, 9, nullptr));
+TEST(RubberJoinHelpers, SameChainsEitherWayRound) {
   zitem* a = nullptr;
   for (const auto& s : std::vector<std::vector<float>>{{0, 0, 10, 0}, {10, 0, 10, 5}, {10, 5, 0, 0}}) {
     zcoord_tag p{s[0], s[1]}, q{s[2], s[3]};
