@@ -30,6 +30,7 @@
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberjoins.h"
+#include "mfg/rubber/rubberstrips.h"
 #include "mfg/rubber/rubbertree.h"
 
 using laserpath::codeof;
@@ -193,6 +194,46 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
   return moved;
 }
 
+float cross(zcoord_tag a, zcoord_tag b) { return a.x * b.y - a.y * b.x; }
+
+// The point near a convex corner of the outline: the corner and the unit
+// direction from it to the opposite vertex (the nearest item start ahead
+// of it, little to the side, reached without crossing the outline).
+bool convexcornersplit(const zitem* o, zcoord_tag p, float d, zcoord_tag* corner, zcoord_tag* dir) {
+  zcoord_tag pp{};
+  const zitem* j = nearestitem(o, p, &pp);
+  if (j == nullptr || dist(p, pp) > d) return false;
+  const bool atend = dist(pp, endof(j)) <= dist(pp, startof(j));
+  const zcoord_tag c = atend ? endof(j) : startof(j);
+  if (dist(pp, c) > d) return false;
+  const zitem* first = atend ? j : nullptr;
+  const zitem* second = atend ? nullptr : j;
+  for (const zitem* it = o; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || it == j) continue;
+    if (atend && second == nullptr && laserpath::same(startof(it), c)) second = it;
+    if (!atend && first == nullptr && laserpath::same(endof(it), c)) first = it;
+  }
+  if (first == nullptr || second == nullptr) return false;
+  const zcoord_tag d1 = tangentat(first, c), d2 = tangentat(second, c);
+  if (cross(d1, d2) <= 0.1f) return false;
+  const zcoord_tag u = unitof({d2.x - d1.x, d2.y - d1.y});
+  if (!(cross(u, d1) < -0.1f && cross(u, d2) < -0.1f)) return false;
+  float best = 1e30f;
+  bool found = false;
+  for (const zitem* it = o; it != nullptr; it = it->next) {
+    const zcoord_tag v = startof(it);
+    const zcoord_tag r{v.x - c.x, v.y - c.y};
+    const float forward = dot(r, u), side = std::fabs(cross(u, r));
+    if (!(forward > 0.01f && side < 0.4f * forward) || forward + 2 * side >= best) continue;
+    if (crossesstrictly(c, v, o)) continue;
+    best = forward + 2 * side;
+    *dir = unitof(r);
+    found = true;
+  }
+  if (found) *corner = c;
+  return found;
+}
+
 zitem* splitedge(zcoord_tag a, zcoord_tag b) {
   zitem* l = laserpath::straightcopy(nullptr, a, b);
   static_cast<zitemhdr*>(l)->typecode = kSplit;
@@ -258,10 +299,30 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
       zcoord_tag f1{}, f2{};
       const zitem* far1 = castAcrossPiece(o, n, reach, w, &s1, &f1);
       const zitem* far2 = far1 != nullptr ? castAcrossPiece(o, n, reach, w, &s2, &f2) : nullptr;
+      // A click at a convex corner: the split runs from the corner across
+      // to the opposite vertex.
+      bool cornered = false;
+      if (far2 != nullptr && !snap) {
+        zcoord_tag q{}, c1{}, c2{};
+        zcoord_tag u{};
+        if (convexcornersplit(o, p, d, &q, &u)) {
+          const zcoord_tag tu{u.y, -u.x};
+          c1 = along(q, tu, w / 2);
+          c2 = along(q, tu, -w / 2);
+          zcoord_tag g1{}, g2{};
+          if (castAcrossPiece(o, u, reach, w, &c1, &g1) != nullptr && castAcrossPiece(o, u, reach, w, &c2, &g2) != nullptr) {
+            s1 = c1;
+            s2 = c2;
+            f1 = g1;
+            f2 = g2;
+            cornered = true;
+          }
+        }
+      }
       // Near ends close to a corner of the near item where the outline
       // turns along the split: the split moves onto the corner.
       const zcoord_tag is = startof(item), ie = endof(item);
-      if (far2 != nullptr && !snap && (dist(s2, is) < d || dist(s1, ie) < d)) {
+      if (far2 != nullptr && !snap && !cornered && (dist(s2, is) < d || dist(s1, ie) < d)) {
         auto corner = [&](zcoord_tag c) {
           for (const zitem* it = o; it != nullptr; it = it->next) {
             if (it == item || it->type != ITEM_LINE) continue;
@@ -339,11 +400,15 @@ zitemgroup* cutBySplit(const zitem* split, const zitem* outline) {
   else freechain(&slot);
   clearmsg();
   freechain(&o);
+  // The pieces are those beside the two edges; what the slot leaves
+  // between its near ends and the outline (a corner cut off) goes.
+  const zcoord_tag m1{(f1.x + s1.x) / 2, (f1.y + s1.y) / 2}, m2{(f2.x + s2.x) / 2, (f2.y + s2.y) / 2};
   zitemgroup* pieces = nullptr;
   for (zholesec* l = loops; l != nullptr; l = l->next) {
     zitem* flat = l->items;
     if (l->tree != nullptr) gettreeitems(l->tree, &flat);
     if (flat == nullptr || std::fabs(calcchainarea(flat)) < kTol) continue;
+    if (idistfromlines_impl(m1, flat) > 0.1f && idistfromlines_impl(m2, flat) > 0.1f) continue;
     appenditemgroup(newrubberpiece(copychain(flat), 0), &pieces);
   }
   deletelooplist(&loops);

@@ -255,6 +255,21 @@ TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
   idelitemlist_impl(&lines);
 }
 
+TEST_F(RubberJoins, AClickAtAConvexCornerCutsItDiagonally) {
+  element(type(1), "R1", 10, {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{1, 1};
+  zitem* lines = dragRubberSplit(&doc, 3, 0, 2, &p);
+  ASSERT_NE(lines, nullptr);
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    const zcoord_tag a = laserpath::startof(l), b = laserpath::endof(l);
+    EXPECT_NEAR(std::fabs(a.x - b.x), std::fabs(a.y - b.y), 0.01f);
+  }
+  idelitemlist_impl(&lines);
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 0, 3, 0, 2, &p), 1);
+  EXPECT_EQ(extents(1).size(), 2u);  // the two arms
+}
+
 TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
   piece(1, 10, 0, 100);
   piece(1, 20, 0, 100, 50, 60);
