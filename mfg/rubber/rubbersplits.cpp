@@ -180,6 +180,17 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
     zcoord_tag m{};
     igetmidpt_impl(rule, &m);
     consider(m);
+    // A circle's middle is where it starts again: its quarters serve.
+    if (!moved && isfullcircle(rule)) {
+      const float len = itemlength(rule);
+      for (float f : {0.25f, 0.75f}) {
+        zitem* head = nullptr;
+        zitem* tail = nullptr;
+        if (laserpath::splititemat(rule, f * len, &head, &tail)) consider(endof(head));
+        freechain(&head);
+        freechain(&tail);
+      }
+    }
     zbridgedata rec{};
     if (igetbridgedata_impl(rule, &rec) == 1)
       for (int b = 1; b <= rec.count; ++b) {
@@ -187,6 +198,27 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
         getbridgepoints(&asline(rule)->geom, &rec, b, &s, &e, false);
         consider({(s.x + e.x) / 2, (s.y + e.y) / 2});
       }
+    clearmsg();
+    // Near an end of the rule, where another rule of those types ends
+    // too: the joint between the two.
+    const float limit = std::max(d, kLeastReach);
+    for (const zcoord_tag end : {startof(rule), endof(rule)}) {
+      if (moved || dist(p, end) > limit) continue;
+      for (const zitem* it = rules; it != nullptr && !moved; it = it->next) {
+        if (it == rule || it->type != ITEM_LINE) continue;
+        const int g = generictypeofcode(doc, codeof(it));
+        if (g != 1 && g != 13 && g != 93 && g != 94 && g != 96) continue;
+        for (const zcoord_tag other : {startof(it), endof(it)}) {
+          if (laserpath::same(other, end) || dist(p, other) > dist(p, end) + 2 * d) continue;
+          const zcoord_tag mid{(end.x + other.x) / 2, (end.y + other.y) / 2};
+          if (dist(mid, p) <= radius) {
+            target = mid;
+            moved = true;
+            break;
+          }
+        }
+      }
+    }
     clearmsg();
     if (moved) *p0 = target;
   }
