@@ -331,10 +331,31 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
       zcoord_tag f1{}, f2{};
       const zitem* far1 = castAcrossPiece(o, n, reach, w, &s1, &f1);
       const zitem* far2 = far1 != nullptr ? castAcrossPiece(o, n, reach, w, &s2, &f2) : nullptr;
+      // A corner of the far side just beside the split: the split lines up
+      // with it.
+      bool cornered = false;
+      const zcoord_tag is = startof(item), ie = endof(item);
+      if (far2 != nullptr && !snap && dist(s2, is) >= d && dist(s1, ie) >= d && !isfullcircle(far2)) {
+        for (const zcoord_tag e : {startof(far2), endof(far2)}) {
+          const float sideways = std::fabs(dot({e.x - s2.x, e.y - s2.y}, t));
+          if (cornered || std::max(sideways, 0.4f * dist(e, s2)) > d || sideways < kTol) continue;
+          zcoord_tag a = s2, b{};
+          for (int k = 0; k < 7; ++k) a = footon(item, along(a, t, dot({e.x - a.x, e.y - a.y}, t)));
+          b = a;
+          for (int k = 0; k < 7; ++k) b = footon(item, along(b, t, w - dot({b.x - a.x, b.y - a.y}, t)));
+          zcoord_tag g1{};
+          zcoord_tag nb = b;
+          if (castAcrossPiece(o, n, reach, w, &nb, &g1) == nullptr) continue;
+          s2 = a;
+          f2 = e;
+          s1 = nb;
+          f1 = g1;
+          cornered = true;
+        }
+      }
       // A click at a convex corner: the split runs from the corner across
       // to the opposite vertex.
-      bool cornered = false;
-      if (far2 != nullptr && !snap) {
+      if (far2 != nullptr && !snap && !cornered) {
         zcoord_tag q{}, c1{}, c2{};
         zcoord_tag u{};
         if (convexcornersplit(o, p, d, &q, &u)) {
@@ -353,7 +374,6 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
       }
       // Near ends close to a corner of the near item where the outline
       // turns along the split: the split moves onto the corner.
-      const zcoord_tag is = startof(item), ie = endof(item);
       if (far2 != nullptr && !snap && !cornered && (dist(s2, is) < d || dist(s1, ie) < d)) {
         auto corner = [&](zcoord_tag c) {
           for (const zitem* it = o; it != nullptr; it = it->next) {

@@ -264,6 +264,19 @@ TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
   idelitemlist_impl(&lines);
 }
 
+TEST_F(RubberJoins, ASplitBesideACornerOfTheFarSideLinesUpWithIt) {
+  element(type(1), "R1", 10, {{0, 0}, {100, 0}, {100, 3}, {52.5f, 3}, {52.5f, 4}, {0, 4}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{51.3f, 0.5f};
+  zitem* lines = dragRubberSplit(&doc, 3, 1, 2, &p);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_NEAR(laserpath::startof(lines->next).x, 52.5f, 0.01f);  // the near end under the corner
+  EXPECT_NEAR(laserpath::endof(lines->next).x, 52.5f, 0.01f);
+  EXPECT_NEAR(laserpath::endof(lines->next).y, 4, 0.01f);
+  EXPECT_NEAR(laserpath::startof(lines).x, 54.5f, 0.01f);
+  idelitemlist_impl(&lines);
+}
+
 TEST_F(RubberJoins, AClickAtAConvexCornerCutsItDiagonally) {
   element(type(1), "R1", 10, {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}});
   renamerubberelmts(&doc, -1, false);
