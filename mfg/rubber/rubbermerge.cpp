@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubberseparators.h"
 #include "mfg/rubber/rubbervars.h"
@@ -313,20 +315,26 @@ void uniteSameType(zitemgroup* p, zitemgroup* q) {
 class zpiecetrees {
  public:
   ~zpiecetrees() { clear(); }
-  zitemtree* of(const zitemgroup* g) {
-    const auto found = trees_.find(g);
-    if (found != trees_.end()) return found->second;
-    zitemtree* t = treeof(g->items);
-    trees_.emplace(g, t);
-    return t;
-  }
+  zitemtree* of(const zitemgroup* g) { return entry(g).tree; }
+  // Where the point lies against the piece's outline (1 inside).
+  int where(const zitemgroup* g, zcoord_tag p) { return entry(g).points->where(p); }
   void clear() {
-    for (auto& e : trees_) ideletetree_impl(&e.second);
+    for (auto& e : trees_) ideletetree_impl(&e.second.tree);
     trees_.clear();
   }
 
  private:
-  std::unordered_map<const zitemgroup*, zitemtree*> trees_;
+  struct zentry {
+    zitemtree* tree;
+    std::unique_ptr<zlooppoints> points;
+  };
+  zentry& entry(const zitemgroup* g) {
+    const auto found = trees_.find(g);
+    if (found != trees_.end()) return found->second;
+    zentry e{treeof(g->items), std::make_unique<zlooppoints>(g->items)};
+    return trees_.emplace(g, std::move(e)).first->second;
+  }
+  std::unordered_map<const zitemgroup*, zentry> trees_;
 };
 
 bool overlapping(const zitemgroup* p, const zitemgroup* q, zpiecetrees* trees) {
@@ -339,14 +347,12 @@ bool overlapping(const zitemgroup* p, const zitemgroup* q, zpiecetrees* trees) {
   const float sp = p->extent.xmax - p->extent.xmin + p->extent.ymax - p->extent.ymin;
   const float sq = q->extent.xmax - q->extent.xmin + q->extent.ymax - q->extent.ymin;
   zitemtree* small = sp < sq ? tp : tq;
-  zitemtree* large = sp < sq ? tq : tp;
+  const zitemgroup* large = sp < sq ? q : p;
   zcoord_tag at{0, 0};
   if (small != nullptr) findinsidepoint(small, &at);
   clearmsg();
-  if (large == nullptr) return false;
-  const int r = pointinloop(&at, large, kTol);
-  clearmsg();
-  return r == 1;
+  if ((sp < sq ? tq : tp) == nullptr) return false;
+  return trees->where(large, at) == 1;
 }
 
 // The largest loop of the outline (by its extent, as formed in mode 3).
