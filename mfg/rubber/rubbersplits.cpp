@@ -21,6 +21,7 @@
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/item.h"
+#include "core/model/nearitem.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -190,6 +191,32 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
         freechain(&head);
         freechain(&tail);
       }
+    }
+    // Where the rule crosses the construction line of the rubber layer
+    // nearest the point.
+    zconline guide{};
+    bool guided = false;
+    float guidedist = 1e30f;
+    if (zitemtree* layer = rubbertree::rubber(doc))
+      foreachsectionentry(layer, [&](zitemtree* n) {
+        if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_CONLINE) return;
+        const zconline c = conlineofitem(static_cast<const zconitem*>(n->item));
+        const float dd = conlinedistsq(&c, p);
+        if (dd < guidedist) {
+          guidedist = dd;
+          guide = c;
+          guided = true;
+        }
+      });
+    if (guided) {
+      zgeomline g{};
+      icongeomline_impl(&guide, &g);
+      int16_t count = 0;
+      zcoord_tag x1{}, x2{};
+      intwithin(&asline(rule)->geom, &g, kTol, &count, &x1, &x2);
+      if (count >= 1) consider(x1);
+      if (count >= 2) consider(x2);
+      clearmsg();
     }
     zbridgedata rec{};
     if (igetbridgedata_impl(rule, &rec) == 1)

@@ -253,6 +253,18 @@ TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
   ASSERT_NE(lines, nullptr);
   EXPECT_NEAR((laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2, 30, 0.01f);
   idelitemlist_impl(&lines);
+  // Where the rule crosses a construction line of the rubber layer.
+  zitem* guide = nullptr;
+  allocitem(&guide, ITEM_CONLINE);
+  ascon(guide)->itemnum = 900;
+  ascon(guide)->point = {44.5f, -50};
+  ascon(guide)->vector = {0, 1};
+  additemnode(&doc, guide, sec(":RUBBER"), nullptr);
+  zcoord_tag g{44, 0.5f};
+  lines = dragRubberSplit(&doc, 2, 1, 2, &g);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_NEAR((laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2, 44.5f, 0.01f);
+  idelitemlist_impl(&lines);
   // Where two rules meet under the piece, the split lands on the joint.
   piece(1, 20, 0, 100, 30, 40);
   additemnode(&doc, line(300, 0, 29, 40, 29, 1), die, nullptr);
