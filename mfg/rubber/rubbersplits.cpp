@@ -4,6 +4,7 @@
 // symmetric piece.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -440,6 +441,14 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
               to = startof(it);
             }
           f = to;
+          // Going on round the outline from the first near end, the first
+          // far end comes before the second.
+          const float from = chainposition(o, s1);
+          auto ahead = [&](zcoord_tag q) {
+            const float a = chainposition(o, q) - from;
+            return a < 0 ? a + total : a;
+          };
+          if (ahead(f1) > ahead(f2)) std::swap(f1, f2);
         }
       }
       if (far2 != nullptr) {

@@ -289,6 +289,18 @@ TEST_F(RubberJoins, ASplitBesideACornerOfTheFarSideLinesUpWithIt) {
   idelitemlist_impl(&lines);
 }
 
+TEST_F(RubberJoins, FarEndsFarApartAlongTheOutlineArePulledToAVertex) {
+  // A deep notch from the far side: one far end lands at its bottom.
+  element(type(1), "R1", 10, {{0, 0}, {100, 0}, {100, 10}, {49.9f, 10}, {49.9f, 2}, {49, 2}, {49, 10}, {0, 10}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{50, 0.5f};
+  zitem* lines = dragRubberSplit(&doc, 3, 1, 0.5f, &p);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_NEAR(laserpath::startof(lines).x, 49.9f, 0.01f);
+  EXPECT_NEAR(laserpath::startof(lines).y, 10, 0.01f);
+  idelitemlist_impl(&lines);
+}
+
 TEST_F(RubberJoins, AClickAtAConvexCornerCutsItDiagonally) {
   element(type(1), "R1", 10, {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}});
   renamerubberelmts(&doc, -1, false);
