@@ -666,8 +666,10 @@ int trimRubber(zdoc_tag* doc, zview_tag* view, int congruent, float distance, fl
     return 0;
   }
   zitem* own = pieceoutline(piece);
+  // The new outline takes the place of rubber of any type, so every type
+  // section is kept for undo, not only those from the piece's type on.
   beginrubberedit(doc, view);
-  saverubbertypes(doc, k);
+  saverubbertypes(doc, 0);
   // The trimmed piece goes even where the new outline no longer holds its
   // inside point (a piece cut back).
   deleteCongruentCopies(places, piece->header->parentnode, rubbertypesectionof(piece), own);
@@ -681,8 +683,8 @@ int trimRubber(zdoc_tag* doc, zview_tag* view, int congruent, float distance, fl
     appenditemgroup(newrubberpiece(moved, k), &pieces);
   }
   putrubberelmts(doc, pieces, nullptr, false);
-  renamerubberelmts(doc, k, false);
-  undorubbertypes(doc, k, true);
+  renamerubberelmts(doc, 0, false);
+  undorubbertypes(doc, 0, true);
   endrubberedit();
   clearmsg();
   freeitemgroups(pieces);

@@ -161,6 +161,21 @@ TEST_F(RubberJoins, TrimRunsOnUpToTheNeighbourOrCutsBackWhereTheyCross) {
   EXPECT_NEAR(e[0].xmax, 28, 0.05f);
 }
 
+TEST_F(RubberJoins, ATrimOverRubberOfAnEarlierTypeIsUndoneWithIt) {
+  piece(2, 10, 0, 30);
+  piece(2, 20, 40, 70);
+  piece(1, 10, 37, 38, 0.5f, 1.5f);  // a scrap of the first type in the gap
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zcoord_tag p{31, 9.5f};
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 12, 1, &p), 1);
+  EXPECT_TRUE(extents(1).empty());
+  ASSERT_EQ(extents(2).size(), 2u);
+  EXPECT_NEAR(extents(2)[0].xmax, 39, 0.05f);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(RubberJoins, TrimRunsUpToANearerCounterLoopWhileTheViewShowsCounterLines) {
   zitemtree* layer = addsection(doc.rootsection, "L1", 150);
   const float ring[4][2] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
