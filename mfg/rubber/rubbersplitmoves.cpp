@@ -151,7 +151,7 @@ int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float dis
     g->uservals[0] = static_cast<int16_t>(mostlyAlong(g->items, a) || mostlyAlong(a, g->items) ? na : nb);
   zitemgroup* places = findCongruentPlacements(doc, congruent, 0, 0.0f, data->joined);
   clearmsg();
-  auto fail = [&]() {
+  auto release = [&]() {
     freeitemgroups(pieces);
     freeitemgroups(places);
     freechain(&a);
@@ -161,7 +161,7 @@ int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float dis
     freechain(&l);
     return 0;
   };
-  if (places == nullptr || pieces == nullptr || na < 1 || nb < 1) return fail();
+  if (places == nullptr || pieces == nullptr || na < 1 || nb < 1) return release();
   zitem* m = nullptr;
   if (data->mirroredpiece != nullptr) {
     m = pieceoutline(data->mirroredpiece);
@@ -211,5 +211,6 @@ int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float dis
   clearmsg();
   freeitemgroups(made);
   freechain(&m);
-  return fail() + 1;
+  release();
+  return 1;
 }
