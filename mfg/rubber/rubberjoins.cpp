@@ -17,6 +17,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/rubbercontext.h"
@@ -385,9 +386,12 @@ zitem* joinRubberPieces(zdoc_tag* doc, const zitem* a, zitemtree* aelement, zite
   dropDoubleSplits(&ca);
   dropDoubleSplits(&cb);
   if (crossing(ca, cb)) {
-    zitem* common = combinedloops(ca, cb, 0, false);
-    if (listlength(common) > 0.3f) result = combinedloops(ca, cb, 3, true);
-    freechain(&common);
+    // More than a touch: A's outline runs on inside B.
+    zitem* inside = copychain(ca);
+    clipitems(cb, nullptr, true, false, 0, &inside);
+    clearmsg();
+    if (listlength(inside) > 0.3f) result = combinedloops(ca, cb, 3, true);
+    freechain(&inside);
   } else if (near) {
     result = bridgeRubberPieces(doc, 1, p, d, 0.0f, a, aelement, typeelement, bi, b, region);
   }

@@ -69,6 +69,18 @@ TEST_F(RubberJoins, TwoPiecesAcrossAGapBecomeOneInOneStep) {
   EXPECT_EQ(state(), before);
 }
 
+TEST_F(RubberJoins, OverlappingPiecesAreUnited) {
+  piece(1, 10, 0, 30);
+  piece(1, 20, 25, 60, 2, 8);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{31, 5};
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 5, &p), 1);
+  const auto e = extents(1);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_NEAR(e[0].xmin, 0, 0.05f);
+  EXPECT_NEAR(e[0].xmax, 60, 0.05f);
+}
+
 TEST_F(RubberJoins, AJoinOfTwoTypesTakesTheTypeNearestTheClick) {
   piece(1, 10, 0, 30);
   piece(2, 10, 34, 70);
