@@ -158,14 +158,20 @@ zitem* getDieLayerRules(zdoc_tag* doc, float* table, int* count) {
   zitem* edges = getdieedges(doc, nullptr, table, count, nullptr);
   clearmsg();
   zitem* out = nullptr;
+  zitem* tail = nullptr;
   while (edges != nullptr) {
     zitem* it = edges;
     edges = it->next;
     it->next = nullptr;
-    if (codeof(it) == 0 && (it->type == ITEM_LINE || it->type == ITEM_BEZIER))
-      laserpath::append(&out, it);
-    else
+    if (codeof(it) == 0 && (it->type == ITEM_LINE || it->type == ITEM_BEZIER)) {
+      // Appended at the kept tail: a walk to the end per rule grows with
+      // the square of the die.
+      if (tail == nullptr) out = it;
+      else tail->next = it;
+      tail = it;
+    } else {
       freechain(&it);
+    }
   }
   return out;
 }

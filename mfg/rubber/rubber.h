@@ -306,6 +306,39 @@ int removeOpenOut(float s, zcoord_tag point, zitem** outline);
 int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float s, zcoord_tag* point);
 int deleteOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float s, zcoord_tag* point);
 
+// ---------------------------------------------------------------- trims, joins and splits
+// The search distance of these edits counts as 12 at least; each edit is
+// one rubber edit (one undo step) and returns 1 when it changed the
+// document, 0 (nothing changed) otherwise.
+
+// The piece nearest the point run on up to the nearest other piece (or to a
+// nearer counter loop while the view shows counter lines), the gap short
+// of it, or cut back by the gap where the two cross; on the congruent
+// places too.
+int trimRubber(zdoc_tag* doc, zview_tag* view, int congruent, float distance, float gap, zcoord_tag* point);
+// The piece nearest the point and its nearest neighbour made one piece of
+// the first's type, on the congruent places and beside a mirror-symmetric
+// piece on its mirrored side too.
+int makeRubberJoin(zdoc_tag* doc, zview_tag* view, int congruent, float distance, zcoord_tag* point);
+// The two edges of the split of that width across the piece at the point
+// (the first from the far side in, the second out to it), or none; the
+// square flag keeps them parallel to an axis.
+zitem* dragRubberSplit(zdoc_tag* doc, float distance, int square, float width, zcoord_tag* point);
+// The piece at the point cut in two by the split, with its congruent copies
+// and, for a symmetric piece, at the mirrored place as well.
+int makeRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float distance, int square, float width,
+                    zcoord_tag* point);
+// The split between the two pieces at the point picked up: the record gets
+// both pieces and their joined outline (free it with delRubberSplitData).
+int initMoveRubberSplit(zdoc_tag* doc, int congruent, float distance, zcoord_tag* point, zrubbersplitdata* data);
+// The split edges at the point within the joined outline, or none.
+zitem* dragMoveRubberSplit(zdoc_tag* doc, float distance, int square, float width, zrubbersplitdata* data,
+                           zcoord_tag* point);
+// The two pieces replaced by the joined outline cut at the point, each new
+// piece of the type of the old piece it mostly follows.
+int makeMoveRubberSplit(zdoc_tag* doc, zview_tag* view, int congruent, float distance, int square, float width,
+                        zrubbersplitdata* data, zcoord_tag* point);
+
 // ---------------------------------------------------------------- properties
 
 struct zrubberproperties {

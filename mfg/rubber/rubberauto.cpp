@@ -33,6 +33,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberauto.h"
 #include "mfg/rubber/plasticcover.h"
 #include "mfg/rubber/rubberboltholes.h"
@@ -165,10 +166,11 @@ void dropCongruentCopies(const zRubberTypeSelect* sels, int count, const zrubber
     for (const zitemgroup* u = ups->next; u != nullptr; u = u->next) {
       zitem* outline = copychain(c->items);
       itransitemlist_impl(&u->transform, outline);
+      const zlooppoints inside(outline);
       for (zitemgroup* g = *pieces; g != nullptr;) {
         zitemgroup* next = g->next;
         if (g->items != nullptr && !isLocalSelection(sels, count, g->selIndex) &&
-            wherein(outline, startof(g->items)) == 1) {
+            inside.where(startof(g->items)) == 1) {
           unlink(g, pieces);
           laserpath::dropgroup(&g);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -665,4 +666,67 @@ std::vector<zitem*> connectedChains(zitem* items, float tol) {
     chains.push_back(chain);
   }
   return chains;
+}
+
+bool samechain(const zitem* a, const zitem* b) {
+  const int na = countlist(a), nb = countlist(b);
+  if (std::abs(na - nb) > 2) return false;
+  if (std::fabs(listlength(a) - listlength(b)) > 0.06f) return false;
+  for (const zitem* it = a; it != nullptr; it = it->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
+    if (idistfromlines_impl(m, b) > 0.02f) return false;
+    if (idistfromlines_impl(laserpath::startof(it), b) > 0.02f) return false;
+  }
+  return true;
+}
+
+
+zlooppoints::zlooppoints(const zitem* loop) {
+  const zitem* first = loop;
+  while (first != nullptr) {
+    // A run ends where the next item does not start at its end.
+    const zitem* last = first;
+    while (last->next != nullptr && same(startof(last->next), endof(last))) last = last->next;
+    zitem* copy = nullptr;
+    for (const zitem* it = first;; it = it->next) {
+      zitem* k = icopyitem_impl(it);
+      k->next = nullptr;
+      laserpath::append(&copy, k);
+      if (it == last) break;
+    }
+    zrun run{nullptr, same(startof(first), endof(last))};
+    treeadditems(nullptr, copy, 1, &run.tree);
+    if (run.tree != nullptr) {
+      const zsize_tag& e = run.tree->extent;
+      if (runs_.empty()) extent_ = e;
+      extent_ = {std::min(extent_.xmin, e.xmin), std::max(extent_.xmax, e.xmax), std::min(extent_.ymin, e.ymin),
+                 std::max(extent_.ymax, e.ymax)};
+      runs_.push_back(run);
+    }
+    first = last->next;
+  }
+}
+
+zlooppoints::~zlooppoints() {
+  for (zrun& r : runs_) ideletetree_impl(&r.tree);
+}
+
+int zlooppoints::where(zcoord_tag p) const {
+  auto near = [&](const zsize_tag& e) {
+    return p.x >= e.xmin - 2 * kTol && p.x <= e.xmax + 2 * kTol && p.y >= e.ymin - 2 * kTol && p.y <= e.ymax + 2 * kTol;
+  };
+  if (runs_.empty() || !near(extent_)) return 2;
+  float total = 0;
+  for (const zrun& r : runs_) {
+    if (r.closed && !near(r.tree->extent)) continue;
+    float t = 0;
+    uint8_t broken = 0;
+    const int w = pointinlooptest(&p, r.tree, kTol, &t, &broken);
+    clearmsg();
+    if (w == 0) return 0;
+    if (runs_.size() == 1) return w;
+    total += t;
+  }
+  return std::fabs(total) > PI_F ? 1 : 2;
 }

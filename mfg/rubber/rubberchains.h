@@ -63,3 +63,28 @@ int removeDetours(zcoord_tag point, zitem** chain);
 // The new outline given the old piece's doubled split lines where they
 // start at one of its joints, and its separators on the items under them.
 void restoreSplitsAndSeparators(zitem** outline, const zitem* splits, const zitem* separators);
+// The chains coincide item by item, in either order of travel: item counts
+// within 2, lengths within 0.06, every item within 0.02 of the other chain.
+bool samechain(const zitem* a, const zitem* b);
+
+// Where points lie against the loops of a chain list (an outline with its
+// holes, say), answered as pointinloop with 0.005 answers on a tree of the
+// list: 1 inside, 2 outside, 0 on it. The list's runs (items that follow on
+// end to start) each get their tree once for many points, and a closed run
+// whose extent is far from the point adds no winding and is not walked.
+class zlooppoints {
+ public:
+  explicit zlooppoints(const zitem* loop);
+  ~zlooppoints();
+  zlooppoints(const zlooppoints&) = delete;
+  zlooppoints& operator=(const zlooppoints&) = delete;
+  int where(zcoord_tag p) const;
+
+ private:
+  struct zrun {
+    zitemtree* tree;
+    bool closed;
+  };
+  std::vector<zrun> runs_;
+  zsize_tag extent_{1, 0, 1, 0};
+};

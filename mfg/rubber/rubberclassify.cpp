@@ -20,6 +20,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberselect.h"
 
@@ -412,16 +413,22 @@ void dropUnequalCongruentGroups(const zitemgroup* edges, zitemgroup** congruent)
     bool unequal = false;
     float firstlen = -1;
     zitem* firstitems = nullptr;
+    // The inner edges' middles, found once for all members.
+    std::vector<std::pair<const zitemgroup*, zcoord_tag>> inner;
+    for (const zitemgroup* e = edges; e != nullptr; e = e->next) {
+      if (e->items == nullptr || (e->edgeKind != 6 && e->edgeKind != 7)) continue;
+      zcoord_tag mid{};
+      igetmidpt_impl(longestitem(e->items), &mid);
+      inner.emplace_back(e, mid);
+    }
     for (const zitemgroup* m = members; m != nullptr && !unequal; m = m->next) {
       zitem* outline = laserpath::copychain(cg->items);
       for (zitem* it = outline; it != nullptr; it = it->next) itranspitem_impl(&m->transform, it);
+      const zlooppoints inside(outline);
       zitem* mine = nullptr;
       zitem* mtail = nullptr;
-      for (const zitemgroup* e = edges; e != nullptr; e = e->next) {
-        if (e->items == nullptr || (e->edgeKind != 6 && e->edgeKind != 7)) continue;
-        zcoord_tag mid{};
-        igetmidpt_impl(longestitem(e->items), &mid);
-        if (wherein(outline, mid) != 1) continue;
+      for (const auto& [e, mid] : inner) {
+        if (inside.where(mid) != 1) continue;
         for (const zitem* it = e->items; it != nullptr; it = it->next) {
           zitem* c = icopyitem_impl(it);
           appenditemtail(c, &mine, &mtail);

@@ -3,6 +3,8 @@
 // and notched behind items that run beside their rule.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -22,6 +24,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
@@ -303,6 +306,14 @@ void notchcrossingitems(const zitem* items, const zitem* rule, zitem** piece) {
 void finishRubberGroups(zdoc_tag* doc, const zrubbercontext* layout, const zitemgroup* obstacles, int force,
                         zitemgroup** groups) {
   if (groups == nullptr) return;
+  // An obstacle as large as a cover frame meets every piece: its point test
+  // is built once.
+  std::unordered_map<const zitemgroup*, std::unique_ptr<zlooppoints>> obstacletests;
+  auto inside = [&](const zitemgroup* o, zcoord_tag p) {
+    std::unique_ptr<zlooppoints>& t = obstacletests[o];
+    if (t == nullptr) t = std::make_unique<zlooppoints>(o->items);
+    return t->where(p);
+  };
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
     if (g->items == nullptr) continue;
     itemlistextent(g->items, &g->extent);
@@ -314,7 +325,7 @@ void finishRubberGroups(zdoc_tag* doc, const zrubbercontext* layout, const zitem
       if (o->edgeKind == 1 && (g->edgeKind == 6 || g->edgeKind == 7) && force == 0 && g->edgeFlag == 0) continue;
       const float oa = std::fabs(calcchainarea(o->items));
       if ((force != 0 && g->edgeFlag == 0) || o->edgeKind == 4 || oa > 10 * a) {
-        if (where(o->items, insidepoint(g->items)) == 1) continue;
+        if (inside(o, insidepoint(g->items)) == 1) continue;
       }
       zitem* result = subtracted(g->items, o->items);
       const float ra = result != nullptr ? std::fabs(area(result)) : 0.0f;

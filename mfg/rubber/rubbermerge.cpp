@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -19,6 +21,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubberseparators.h"
 #include "mfg/rubber/rubbervars.h"
@@ -61,17 +64,6 @@ zcoord_tag insidepoint(const zitem* items) {
   ideletetree_impl(&tree);
   clearmsg();
   return p;
-}
-
-bool outlinescross(const zitem* a, const zitem* b) {
-  zitemtree* ta = treeof(a);
-  zitemtree* tb = treeof(b);
-  bool found = false;
-  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
-  ideletetree_impl(&ta);
-  ideletetree_impl(&tb);
-  clearmsg();
-  return found;
 }
 
 // The closed runs of a chain, each as a copy.
@@ -316,13 +308,51 @@ void uniteSameType(zitemgroup* p, zitemgroup* q) {
   }
 }
 
-bool overlapping(const zitemgroup* p, const zitemgroup* q) {
-  if (outlinescross(p->items, q->items)) return true;
+// The trees of the pieces' outlines, each built once while the outlines
+// stay as they are: a large piece (a cover frame round every one-up) is
+// tested against every piece inside its extent. Emptied whenever a merge
+// changes any piece.
+class zpiecetrees {
+ public:
+  ~zpiecetrees() { clear(); }
+  zitemtree* of(const zitemgroup* g) { return entry(g).tree; }
+  // Where the point lies against the piece's outline (1 inside).
+  int where(const zitemgroup* g, zcoord_tag p) { return entry(g).points->where(p); }
+  void clear() {
+    for (auto& e : trees_) ideletetree_impl(&e.second.tree);
+    trees_.clear();
+  }
+
+ private:
+  struct zentry {
+    zitemtree* tree;
+    std::unique_ptr<zlooppoints> points;
+  };
+  zentry& entry(const zitemgroup* g) {
+    const auto found = trees_.find(g);
+    if (found != trees_.end()) return found->second;
+    zentry e{treeof(g->items), std::make_unique<zlooppoints>(g->items)};
+    return trees_.emplace(g, std::move(e)).first->second;
+  }
+  std::unordered_map<const zitemgroup*, zentry> trees_;
+};
+
+bool overlapping(const zitemgroup* p, const zitemgroup* q, zpiecetrees* trees) {
+  zitemtree* tp = trees->of(p);
+  zitemtree* tq = trees->of(q);
+  bool found = false;
+  if (tp != nullptr && tq != nullptr) treescross(tp, tq, &found);
+  clearmsg();
+  if (found) return true;
   const float sp = p->extent.xmax - p->extent.xmin + p->extent.ymax - p->extent.ymin;
   const float sq = q->extent.xmax - q->extent.xmin + q->extent.ymax - q->extent.ymin;
-  const zitemgroup* small = sp < sq ? p : q;
-  const zitemgroup* large = small == p ? q : p;
-  return pointinside(insidepoint(small->items), large->items);
+  zitemtree* small = sp < sq ? tp : tq;
+  const zitemgroup* large = sp < sq ? q : p;
+  zcoord_tag at{0, 0};
+  if (small != nullptr) findinsidepoint(small, &at);
+  clearmsg();
+  if ((sp < sq ? tq : tp) == nullptr) return false;
+  return trees->where(large, at) == 1;
 }
 
 // The largest loop of the outline (by its extent, as formed in mode 3).
@@ -552,6 +582,7 @@ void mergeRubberPieces(zdoc_tag* doc, const zRubberParams* params, zitemgroup** 
     refreshedgegroup(g);
     mergedcount(g) = 1;
   }
+  zpiecetrees trees;
   for (int pass = 1; pass <= 4; ++pass) {
     for (zitemgroup* p = *pieces; p != nullptr; p = p->next) {
       for (zitemgroup* q = p->next; q != nullptr; q = q->next) {
@@ -559,9 +590,10 @@ void mergeRubberPieces(zdoc_tag* doc, const zRubberParams* params, zitemgroup** 
         if (q->items == nullptr) continue;
         if (pass <= 2 && p->typeCode != q->typeCode) continue;
         if (!extentsmeet(p->extent, q->extent, kTol)) continue;
-        if (!overlapping(p, q)) continue;
+        if (!overlapping(p, q, &trees)) continue;
         if (p->typeCode != q->typeCode) resolveTypeOverlap(doc, params, p, q);
         else uniteSameType(p, q);
+        trees.clear();
       }
     }
   }

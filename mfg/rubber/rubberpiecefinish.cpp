@@ -16,6 +16,7 @@
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
@@ -49,15 +50,39 @@ float lengthofcode(const zitem* c, int code, bool other) {
     if ((codeof(c) == code) != other) l += itemlength(c);
   return l;
 }
+// Two items can meet only where their extents do (a crossing lies on
+// both); the extents are compared first, so that a cover frame round every
+// one-up is not intersected item by item with each small piece.
 bool itemscross(const zitem* a, const zitem* b) {
-  for (const zitem* x = a; x != nullptr; x = x->next)
-    for (const zitem* y = b; y != nullptr; y = y->next) {
-      if (x->type != ITEM_LINE || y->type != ITEM_LINE) continue;
+  constexpr float kMargin = 0.05f;
+  auto boxof = [](const zitem* it) {
+    zsize_tag e{};
+    iitemextent_impl(it, &e);
+    return zsize_tag{e.xmin - kMargin, e.xmax + kMargin, e.ymin - kMargin, e.ymax + kMargin};
+  };
+  auto meet = [](const zsize_tag& u, const zsize_tag& v) {
+    return u.xmin <= v.xmax && v.xmin <= u.xmax && u.ymin <= v.ymax && v.ymin <= u.ymax;
+  };
+  std::vector<std::pair<const zitem*, zsize_tag>> bs;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* y = b; y != nullptr; y = y->next) {
+    if (y->type != ITEM_LINE) continue;
+    const zsize_tag e = boxof(y);
+    bs.emplace_back(y, e);
+    all = {std::min(all.xmin, e.xmin), std::max(all.xmax, e.xmax), std::min(all.ymin, e.ymin), std::max(all.ymax, e.ymax)};
+  }
+  for (const zitem* x = a; x != nullptr; x = x->next) {
+    if (x->type != ITEM_LINE) continue;
+    const zsize_tag ex = boxof(x);
+    if (!meet(ex, all)) continue;
+    for (const auto& [y, ey] : bs) {
+      if (!meet(ex, ey)) continue;
       int16_t n = 0;
       zcoord_tag p1{}, p2{};
       iintersect_impl(&asline(x)->geom, &asline(y)->geom, &n, &p1, &p2);
       if (n > 0) return true;
     }
+  }
   return false;
 }
 zsize_tag extentof(const zitem* c) {

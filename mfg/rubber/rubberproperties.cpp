@@ -1,30 +1,38 @@
 // The properties of selected rubber elements: their rubber type and the
 // width and kind of their separators, read and changed.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/rubberedits.h"
+#include "core/mfg/rubbersections.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/geom/transform.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubbertree.h"
 #include "mfg/rubber/rubbervars.h"
 
 namespace {
 
 constexpr int kMaxNumber = 30000;
+constexpr int kItemLimit = 29900;
 
 std::vector<int> numbersof(const zselitemref* ref) {
   std::vector<int> out;
@@ -58,6 +66,41 @@ void changeseparator(zlineitem* line, const zrubberproperties* p) {
   if (p->samesepkind) changed.style = static_cast<int16_t>(p->sepkind + 30);
   if (p->samesepwidth) changed.width = p->sepwidth;
   setitembridges(&changed, line);
+}
+
+// The element's items taken out, reshaped for the new type and put back,
+// numbered on after its last item below the element item limit.
+void reshapesection(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int ns,
+                    const zRubberType* profiles, int nt, int oldtype, const zRubberType* type, zitemtree* section) {
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* outline = icopyitemlist_impl(items, nullptr);
+  retyperubberelmt(doc, params, sels, ns, profiles, nt, oldtype, type, &outline);
+  clearmsg();
+  std::vector<int> old;
+  int last = 0;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->firstnum < kItemLimit) {
+      old.push_back(n->firstnum);
+      last = std::max(last, static_cast<int>(n->firstnum));
+    }
+  });
+  const int count = countlist(outline);
+  if (count == 0 || last + count >= kItemLimit) {
+    idelitemlist_impl(&outline);
+    return;
+  }
+  for (int k : old) deleteitembynum(section, k);
+  const int step = std::max(1, std::min(10, (kItemLimit - 1 - last) / count));
+  int at = last + step;
+  for (zitem* it = outline; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    static_cast<zitemhdr*>(it)->itemnum = static_cast<uint16_t>(at);
+    at += step;
+    additemnode(doc, it, section, nullptr);
+    it = next;
+  }
 }
 
 }  // namespace
@@ -108,7 +151,6 @@ void getRubberProperties(zdoc_tag* doc, zselitemref* sel, zrubberproperties* pro
 
 void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const zrubberproperties* props,
                          zRubberType* type, int reshape) {
-  (void)reshape;
   if (doc == nullptr || props == nullptr) return;
   zitemtree* rubber = rubbertree::rubber(doc);
   if (rubber == nullptr) return;
@@ -157,15 +199,22 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
         struct moving {
           zselitemref* ref;
           zitemtree* node;
+          int oldtype;
         };
         std::vector<moving> kept;
         for (zselitemref* ref = sel; ref != nullptr; ref = ref->next)
           for (int n : numbersof(ref)) {
             zitemtree* e = rubbertree::childat(ref->env.node, n);
             if (e == nullptr) continue;
+            const int oldtype = rubbertypeofelement(e);
             unlinktreenode(e);
-            kept.push_back({ref, e});
+            kept.push_back({ref, e, oldtype});
           }
+        zRubberParams params{};
+        zRubberTypeSelect* sels = nullptr;
+        zRubberType* profiles = nullptr;
+        int ns = 0, nt = 0;
+        if (reshape != 0) readrubberparams(doc, &params, &sels, &ns, &profiles, &nt);
         zselitemref* ref = sel;
         for (moving& m : kept) {
           target = rubbertree::child(rubber, rt);
@@ -180,6 +229,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
           std::memcpy(m.node->header->name, name, std::strlen(name));
           m.node->firstnum = m.node->lastnum = static_cast<int16_t>(number);
           ijointree_impl(m.node, target);
+          if (reshape != 0) reshapesection(doc, &params, sels, ns, profiles, nt, m.oldtype, type, m.node);
           forgetrubbernumbers();
           // The references follow their elements, pair by pair.
           if (ref != nullptr) {
@@ -191,6 +241,8 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
             ref = ref->next;
           }
         }
+        std::free(sels);
+        std::free(profiles);
       }
     }
   }

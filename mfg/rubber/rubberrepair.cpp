@@ -1,4 +1,5 @@
 #include "mfg/rubber/rubberrepair.h"
+#include "mfg/rubber/rubberchains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,20 +110,6 @@ void movenearerend(zitemgroup* g, zcoord_tag p) {
 
 void refreshall(zitemgroup* list) {
   for (zitemgroup* g = list; g != nullptr; g = g->next) refreshedgegroup(g);
-}
-
-// Item-wise coincidence of two chains, in either order of travel.
-bool samechain(const zitem* a, const zitem* b) {
-  const int na = countitems(a), nb = countitems(b);
-  if (std::abs(na - nb) > 2) return false;
-  if (std::fabs(listlength(a) - listlength(b)) > 0.06f) return false;
-  for (const zitem* it = a; it != nullptr; it = it->next) {
-    zcoord_tag m{};
-    igetmidpt_impl(it, &m);
-    if (idistfromlines_impl(m, b) > 0.02f) return false;
-    if (idistfromlines_impl(laserpath::startof(it), b) > 0.02f) return false;
-  }
-  return true;
 }
 
 zcoord_tag startdir(const zitem* chain) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -223,6 +224,38 @@ zitemgroup* traceRubberOutlines(zdoc_tag* doc, const zRubberTypeSelect* sels, in
   }
   zitemgroup* outlines = nullptr;
   const int bound = 2 * countitemgroups(*edges) + 2;
+  // The edges in list order, and their ends filed by cells: an extension
+  // looks only at the edges ending near its end, taken in list order as a
+  // walk of the whole list would meet them.
+  std::vector<zitemgroup*> order;
+  for (zitemgroup* g = *edges; g != nullptr; g = g->next) order.push_back(g);
+  constexpr float kCell = 1.0f;
+  auto cellof = [](zcoord_tag p, int dx, int dy) {
+    const long long cx = static_cast<long long>(std::floor(p.x / kCell)) + dx;
+    const long long cy = static_cast<long long>(std::floor(p.y / kCell)) + dy;
+    return (cx << 32) ^ (cy & 0xffffffffLL);
+  };
+  std::unordered_map<long long, std::vector<int>> ends;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (order[k]->items == nullptr) continue;
+    ends[cellof(order[k]->startPt, 0, 0)].push_back(static_cast<int>(k));
+    ends[cellof(order[k]->endPt, 0, 0)].push_back(static_cast<int>(k));
+  }
+  std::vector<int> near;
+  auto edgesnear = [&](zcoord_tag at) {
+    near.clear();
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const auto found = ends.find(cellof(at, dx, dy));
+        if (found != ends.end()) near.insert(near.end(), found->second.begin(), found->second.end());
+      }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+  };
+  // A start edge once passed over for a pass and direction is never taken
+  // there later (its marks are only ever set), so each search resumes where
+  // the last one stopped.
+  size_t cursor[4][2] = {};
   for (int round = 0; round < bound; ++round) {
     // 5. The start edge.
     zitemgroup* start = nullptr;
@@ -235,14 +268,17 @@ zitemgroup* traceRubberOutlines(zdoc_tag* doc, const zRubberTypeSelect* sels, in
         if (!where) return false;
         return pass == 2 || (g->edgeKind != 7 && g->slotState == 0);
       };
-      for (zitemgroup* g = *edges; g != nullptr && start == nullptr; g = g->next)
-        if (eligible(g) && !tracedForward(g)) start = g;
-      if (start == nullptr)
-        for (zitemgroup* g = *edges; g != nullptr && start == nullptr; g = g->next)
-          if (eligible(g) && !tracedBackward(g)) {
-            start = g;
+      for (size_t& k = cursor[pass][0]; k < order.size() && start == nullptr; ++k)
+        if (eligible(order[k]) && !tracedForward(order[k])) start = order[k];
+      if (start != nullptr) --cursor[pass][0];
+      if (start == nullptr) {
+        for (size_t& k = cursor[pass][1]; k < order.size() && start == nullptr; ++k)
+          if (eligible(order[k]) && !tracedBackward(order[k])) {
+            start = order[k];
             forwards = false;
           }
+        if (start != nullptr) --cursor[pass][1];
+      }
     }
     if (start == nullptr) break;
     // 6.
@@ -278,7 +314,9 @@ zitemgroup* traceRubberOutlines(zdoc_tag* doc, const zRubberTypeSelect* sels, in
         float bl = 10.0f;
         int turning = 0;
         std::vector<zitemgroup*> slotcands;
-        for (zitemgroup* g = *edges; g != nullptr; g = g->next) {
+        edgesnear(at);
+        for (const int gi : near) {
+          zitemgroup* g = order[static_cast<size_t>(gi)];
           if (g->items == nullptr) continue;
           for (int dir = 0; dir < 2; ++dir) {
             // dir 0: walked in its own direction, 1: against it.

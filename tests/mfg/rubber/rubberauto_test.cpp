@@ -2,6 +2,7 @@
 // each with undo and redo, and random layouts undone to the stored tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -154,6 +155,47 @@ TEST_F(RubberAuto, WholeLayoutRubberedOnceInOneStep) {
   feedredocmd(&doc, &fed);
   clearmsg();
   EXPECT_EQ(state(), after);
+}
+
+// A grid of congruent one-ups, large enough for the searches that file
+// edges and outlines by place to matter: every one-up gets the rubber of
+// the first one moved across, and as many pieces.
+TEST_F(RubberAuto, AGridOfOneUpsGetsTheFirstOneUpsRubberEverywhere) {
+  sheet(0, 0, 110, 110);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 200);
+  int num = 100;
+  for (int gx = 0; gx < 4; ++gx)
+    for (int gy = 0; gy < 4; ++gy) {
+      const float dx = 10 + 25.0f * gx, dy = 10 + 25.0f * gy;
+      oneup("BOX", dx, dy);
+      const float ring[2][4][2] = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}};
+      for (const auto& r : ring)
+        for (int k = 0; k < 4; ++k) {
+          zitem* l = line(num += 10, r[k][0] + dx, r[k][1] + dy, r[(k + 1) % 4][0] + dx, r[(k + 1) % 4][1] + dy, 1);
+          asline(l)->pointage = 2;
+          additemnode(&doc, l, die, nullptr);
+        }
+    }
+  ASSERT_EQ(all(), 1);
+  // The pieces of each one-up, as extents relative to its corner.
+  std::vector<std::vector<std::vector<float>>> cells(16);
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    const int gx = static_cast<int>((e->extent.xmin - 5) / 25), gy = static_cast<int>((e->extent.ymin - 5) / 25);
+    ASSERT_TRUE(gx >= 0 && gx < 4 && gy >= 0 && gy < 4);
+    const float dx = 10 + 25.0f * gx, dy = 10 + 25.0f * gy;
+    zitem* items = nullptr;
+    gettreeitems(e, &items);
+    cells[static_cast<size_t>(gx * 4 + gy)].push_back(
+        {e->extent.xmin - dx, e->extent.xmax - dx, e->extent.ymin - dy, e->extent.ymax - dy, std::fabs(calcchainarea(items))});
+  });
+  for (auto& c : cells) std::sort(c.begin(), c.end());
+  ASSERT_FALSE(cells[0].empty());
+  for (size_t k = 1; k < cells.size(); ++k) {
+    ASSERT_EQ(cells[k].size(), cells[0].size()) << k;
+    for (size_t j = 0; j < cells[k].size(); ++j)
+      for (size_t v = 0; v < 5; ++v) EXPECT_NEAR(cells[k][j][v], cells[0][j][v], 0.01f) << k << " " << j << " " << v;
+  }
 }
 
 TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {

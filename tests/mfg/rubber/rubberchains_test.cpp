@@ -11,6 +11,7 @@
 #include "core/mfg/bridging.h"
 #include "core/geom/transform.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "rubberfixture.h"
@@ -249,6 +250,44 @@ TEST_F(RubberChains, TheCounterLoopNearestThePoint) {
   loop = findCounterLoopNear(&doc, 12, zcoord_tag{45, 20}, nullptr, &d);
   EXPECT_EQ(loop, nullptr);
   EXPECT_GT(d, 1e9f);
+}
+
+}  // namespace
+
+namespace {
+
+// The loop's tree built once answers every point as a tree built for that
+// point alone does: inside, on the loop (within its tolerance), outside
+// next to it and beyond its extent.
+TEST_F(RubberChains, LoopPointsAnswerAsAFreshTreeDoes) {
+  zitem* outer = nullptr;
+  const float p[5][2] = {{0, 0}, {10, 0}, {10, 6}, {4, 10}, {0, 10}};
+  for (int k = 0; k < 5; ++k) appenditem(&outer, line(100 * (k + 1), p[k][0], p[k][1], p[(k + 1) % 5][0], p[(k + 1) % 5][1], 1));
+  // The same outline with a hole (run the other way), and with an open
+  // piece of chain after it.
+  zitem* holed = icopyitemlist_impl(outer, nullptr);
+  const float h[4][2] = {{2, 2}, {2, 4}, {4, 4}, {4, 2}};
+  for (int k = 0; k < 4; ++k) appenditem(&holed, line(0, h[k][0], h[k][1], h[(k + 1) % 4][0], h[(k + 1) % 4][1], 1));
+  zitem* open = icopyitemlist_impl(holed, nullptr);
+  appenditem(&open, line(0, 20, 0, 20, 10, 1));
+  const zcoord_tag points[] = {{5, 5},     {0.001f, 5}, {10, 3},      {10.003f, 3}, {-0.004f, 5}, {10.2f, 3},
+                               {9, 9},     {7, 8},      {-50, 5},     {5, 10.004f}, {0, 0},       {3, 10.5f},
+                               {3, 3},     {2, 3},      {2.003f, 3},  {4.5f, 3},    {19, 5},      {20, 5}};
+  for (zitem* loop : {outer, holed, open}) {
+   const zlooppoints probe(loop);
+   for (const zcoord_tag& q : points) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 1, &tree);
+    zcoord_tag at = q;
+    const int fresh = pointinloop(&at, tree, 0.005f);
+    ideletetree_impl(&tree);
+    clearmsg();
+    EXPECT_EQ(probe.where(q), fresh) << q.x << "," << q.y << " of " << countlist(loop);
+   }
+  }
+  const zlooppoints none(nullptr);
+  EXPECT_EQ(none.where({5, 5}), 2);
+  for (zitem* loop : {outer, holed, open}) idelitemlist_impl(&loop);
 }
 
 }  // namespace

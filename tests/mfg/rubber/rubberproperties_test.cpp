@@ -7,6 +7,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberedits.h"
 #include "rubberfixture.h"
 
@@ -89,6 +90,48 @@ TEST_F(RubberProperties, ANewTypeTakesTheElements) {
   EXPECT_EQ(numbers, (std::vector<int>{10, 20}));
   EXPECT_TRUE(names(sec(":RUBBER:RT1")).empty());
   EXPECT_EQ(name(sel->env.node), "RT3");
+  EXPECT_EQ(steps(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberProperties, ANewTypeOfAnotherOffsetReshapesTheElement) {
+  // A foam strip 0.5 beside a rule (steel 0.711 thick), moved to a type
+  // whose selection keeps 2 from the rule.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 50);
+  zitem* rule = line(100, 0, 40, 30, 40, 1);
+  asline(rule)->pointage = 2;
+  additemnode(&doc, rule, die, nullptr);
+  const float half = 0.3556f;
+  // Its edge along the rule is of rule type 220, the far one of 221.
+  zitemtree* strip = element(rt1, "R3", 30, {{0, 40 + 0.5f + half}, {30, 40 + 0.5f + half}, {30, 43.5f + half}, {0, 43.5f + half}});
+  foreachsectionentry(strip, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && laserpath::startof(n->item).y > 43) asline(n->item)->typecode = 221;
+  });
+  real("RUBP.NSELS", 2);
+  text("RUBP.RS1.TYPE$", "foam");
+  real("RUBP.RS1.ROFF", 0.5f);
+  real("RUBP.RS1.WIDTH", 3);
+  text("RUBP.RS2.TYPE$", "cork");
+  real("RUBP.RS2.ROFF", 2);
+  real("RUBP.RS2.WIDTH", 3);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zRubberType cork{};
+  std::strcpy(cork.name, "cork");
+  cork.off = 2;
+  zrubberproperties p{};
+  p.sametype = 1;
+  setRubberProperties(&doc, &view, select(rt1, {30}), &p, &cork, 1);
+  zitemtree* moved = nullptr;
+  for (const char* path : {":RUBBER:RT2", ":RUBBER:RT3"})
+    if (zitemtree* t = sec(path))
+      foreachsectionentry(t, [&](zitemtree* e) {
+        if (e->header != nullptr && e->extent.ymax > 42) moved = e;
+      });
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.ymin, 40 + 2 + half, 0.01f);
+  EXPECT_NEAR(moved->extent.ymax, 40 + 5 + half, 0.01f);
   EXPECT_EQ(steps(), 1);
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);

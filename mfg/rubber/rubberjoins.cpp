@@ -1,0 +1,749 @@
+// Trimming and joining rubber pieces by hand: a piece run on up to its
+// neighbour (or a counter loop) with a small gap, or two pieces made one,
+// on every congruent place and, for joins, on the mirrored side of a
+// symmetric piece too.
+#include "mfg/rubber/rubberjoins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/mfg/rubberedits.h"
+#include "core/mfg/rubbersections.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberprofile.h"
+#include "mfg/rubber/rubberretype.h"
+#include "mfg/rubber/rubberseparators.h"
+#include "mfg/rubber/rubbertree.h"
+
+using laserpath::codeof;
+using laserpath::copychain;
+using laserpath::dist;
+using laserpath::endof;
+using laserpath::freechain;
+using laserpath::startof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kLeastReach = 12.0f;
+constexpr int kSplit = 221;
+constexpr int kOutline = 220;
+
+zcoord_tag unitof(zcoord_tag v) {
+  const float l = std::hypot(v.x, v.y);
+  return l > 0 ? zcoord_tag{v.x / l, v.y / l} : zcoord_tag{0, 0};
+}
+float dot(zcoord_tag a, zcoord_tag b) { return a.x * b.x + a.y * b.y; }
+zcoord_tag minus(zcoord_tag a, zcoord_tag b) { return {a.x - b.x, a.y - b.y}; }
+
+// The item of the list nearest the point, with its foot there.
+const zitem* nearestitem(const zitem* list, zcoord_tag p, zcoord_tag* foot) {
+  const zitem* best = nullptr;
+  float bestd = 1e30f;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zcoord_tag f{};
+    float pos = 0, d = 0;
+    if (projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < bestd) {
+      bestd = std::fabs(d);
+      best = it;
+      *foot = f;
+    }
+  }
+  return best;
+}
+
+// The unit tangent of a line or arc item at a point on it.
+zcoord_tag tangentat(const zitem* it, zcoord_tag p) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0 && g.sweep != 0) {
+    const float s = g.sweep > 0 ? 1.0f : -1.0f;
+    return unitof({-s * (p.y - g.centrey), s * (p.x - g.centrex)});
+  }
+  return unitof(minus(endof(it), startof(it)));
+}
+
+zcoord_tag footon(const zitem* it, zcoord_tag p) {
+  zcoord_tag f = p;
+  float pos = 0, d = 0;
+  projpointitem(p, it, &f, &pos, &d);
+  return f;
+}
+
+zitem* loopof(const std::vector<zcoord_tag>& pts, int code) {
+  zitem* out = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    zitem* l = laserpath::straightcopy(nullptr, pts[k], pts[(k + 1) % pts.size()]);
+    static_cast<zitemhdr*>(l)->typecode = static_cast<int16_t>(code);
+    laserpath::append(&out, l);
+  }
+  if (calcchainarea(out) < 0) reverseitemlist(&out);
+  return out;
+}
+
+void dropcode(zitem** list, int code) {
+  for (zitem** slot = list; *slot != nullptr;) {
+    if (codeof(*slot) == code) {
+      zitem* doomed = *slot;
+      *slot = doomed->next;
+      doomed->next = nullptr;
+      ideleteitem_impl(&doomed);
+    } else {
+      slot = &(*slot)->next;
+    }
+  }
+}
+
+float areaof(const zitem* list) { return list != nullptr ? std::fabs(calcchainarea(list)) : 0.0f; }
+
+zitemtree* treeof(const zitem* items) {
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, copychain(items), 1, &tree);
+  return tree;
+}
+
+bool crossing(const zitem* a, const zitem* b) {
+  zitemtree* ta = treeof(a);
+  zitemtree* tb = treeof(b);
+  const bool x = ta != nullptr && tb != nullptr && boxesoverlap(&ta->extent, &tb->extent, 0.0f) && treesintersect(ta, tb);
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  clearmsg();
+  return x;
+}
+
+// The selection entry of the piece's type: from its own type section, else
+// the type element's; -1 without a type.
+int selectionof(zdoc_tag* doc, zitemtree* element) {
+  const int t = element != nullptr ? rubbertypeofelement(element) : 0;
+  if (t < 1) return -1;
+  char name[32];
+  std::snprintf(name, sizeof name, "RUBT.R%d.NAME$", t);
+  char type[kVarTextSize] = "";
+  if (gettextvarbyname(doc, name, type) != 1) type[0] = '\0';
+  clearmsg();
+  return rubberselectionindex(doc, type);
+}
+
+float selectionvalue(zdoc_tag* doc, int n, const char* field) {
+  if (n < 0) return 0.0f;
+  char name[40];
+  std::snprintf(name, sizeof name, "RUBP.RS%d.%s", n, field);
+  float v = 0;
+  if (getrealvarbyname(doc, name, &v) != 1) v = 0;
+  clearmsg();
+  return v;
+}
+
+// The closed chain offset outward (x > 0) or inward by |x|, whichever way
+// round it runs.
+void growchain(float x, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || x == 0) return;
+  const float before = areaof(*chain);
+  zitem* trial = copychain(*chain);
+  offsetclosedchain(x, 0, &trial);
+  clearmsg();
+  if (trial != nullptr && (areaof(trial) > before) == (x > 0)) {
+    freechain(chain);
+    *chain = trial;
+    return;
+  }
+  freechain(&trial);
+  offsetclosedchain(-x, 0, chain);
+  clearmsg();
+}
+
+// The region offset inward by the clearance, its marker lines moved aside.
+zitem* clearedregion(const zitem* region, float c) {
+  if (region == nullptr) return nullptr;
+  zitem* u = copychain(region);
+  shiftmarkerlines(30.0f, &u);
+  if (c > 0) growchain(-c, &u);
+  return u;
+}
+
+int typeindexof(zitemtree* element) { return rubbertypeofelement(element) - 1; }
+
+}  // namespace
+
+void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
+  if (doc == nullptr || items == nullptr || from < 1 || to < 1 || from == to) return;
+  int count = 0;
+  zRubberType* types = getRubberTypes(doc, &count);
+  clearmsg();
+  if (types != nullptr && to <= count) {
+    zRubberParams params{};
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* profiles = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(doc, &params, &sels, &ns, &profiles, &nt);
+    retyperubberelmt(doc, &params, sels, ns, types, count, from, &types[to - 1], items);
+    std::free(sels);
+    std::free(profiles);
+    clearmsg();
+  }
+  deleteRubberTypes(types);
+}
+
+zitem* findwasteregionof(const zrubbercontext* layout, const zitem* element) {
+  if (layout == nullptr || element == nullptr) return nullptr;
+  zcoord_tag q{};
+  findinsidepointchain(element, &q);
+  clearmsg();
+  const zsize_tag& s = layout->sheetextent;
+  if (s.xmax > s.xmin && s.ymax > s.ymin) {
+    q.x = std::clamp(q.x, s.xmin, s.xmax);
+    q.y = std::clamp(q.y, s.ymin, s.ymax);
+  }
+  auto holds = [&](const zpathlist* r, bool strict) {
+    if (!pointinextent(q, &r->extent)) return false;
+    zitem* items = regionitemscopy(r);
+    zitemtree* tree = treeof(items);
+    const int w = tree != nullptr ? pointinloop(&q, tree, kTol) : 2;
+    ideletetree_impl(&tree);
+    idelitemlist_impl(&items);
+    clearmsg();
+    return strict ? w == 1 : w != 2;
+  };
+  for (const zpathlist* r = layout->wasteregions; r != nullptr; r = r->next)
+    if (holds(r, false)) return regionitemscopy(r);
+  for (const zpathlist* r = layout->oneups; r != nullptr; r = r->next)
+    if (holds(r, true)) return regionitemscopy(r);
+  return nullptr;
+}
+
+zitemtree* rubbertypesectionof(zitemtree* piece) {
+  if (piece == nullptr || piece->header == nullptr) return nullptr;
+  zitemtree* parent = piece->header->parentnode;
+  if (parent != nullptr && rubbertree::nameof(parent).rfind("RT", 0) == 0) return parent;
+  return parent != nullptr && parent->header != nullptr ? parent->header->parentnode : nullptr;
+}
+
+zitem* pieceoutline(zitemtree* element) {
+  zitem* items = nullptr;
+  if (element != nullptr) gettreeitems(element, &items);
+  zitem* out = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || codeof(it) == 99) continue;
+    zitem* k = icopyitem_impl(it);
+    k->next = nullptr;
+    laserpath::append(&out, k);
+  }
+  return out;
+}
+
+zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float extragap, const zitem* a,
+                          zitemtree* aelement, zitemtree* typeelement, const zitem* b, zitemtree* belement,
+                          const zitem* region) {
+  // The reach bounds the caller's search for B; the bridge spans the whole
+  // stretch where the two edges face each other.
+  static_cast<void>(d);
+  if (a == nullptr || b == nullptr) return nullptr;
+  zitem* x = copychain(a);
+  zitem* y = copychain(b);
+  dropDoubleSplits(&x);
+  dropDoubleSplits(&y);
+  dropcode(&x, 99);
+  dropcode(&y, 99);
+  // A's type settles the offsets and the die clearance: B of another
+  // offset is rebuilt for A's type first.
+  zitemtree* typed = aelement != nullptr ? aelement : typeelement;
+  const int na = selectionof(doc, typed);
+  const float offa = selectionvalue(doc, na, "ROFF");
+  const int nb = belement != nullptr ? selectionof(doc, belement) : -1;
+  if (kind == 1 && nb >= 0 && std::fabs(offa - selectionvalue(doc, nb, "ROFF")) > kTol)
+    retypepiece(doc, rubbertypeofelement(belement), rubbertypeofelement(typed), &y);
+  zcoord_tag pa{}, pb{};
+  const zitem* ia = nearestitem(x, p, &pa);
+  const zitem* ib = nearestitem(y, p, &pb);
+  zitem* result = nullptr;
+  auto done = [&](zitem* r) {
+    freechain(&x);
+    freechain(&y);
+    return r;
+  };
+  if (ia == nullptr || ib == nullptr) return done(nullptr);
+  const zcoord_tag ta = tangentat(ia, pa), tb = tangentat(ib, pb);
+  const zcoord_tag diff = minus(ta, tb);
+  // Facing edges run opposite ways.
+  if (std::hypot(diff.x, diff.y) <= 1.0f) return done(nullptr);
+  const zcoord_tag w = unitof(diff);
+  const zcoord_tag e{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+  const float a1 = dot(minus(startof(ia), e), w), a2 = dot(minus(endof(ia), e), w);
+  const float b1 = dot(minus(startof(ib), e), w), b2 = dot(minus(endof(ib), e), w);
+  const float lo = std::max(a1, b2), hi = std::min(a2, b1);
+  if (!(hi > lo + 0.5f)) return done(nullptr);
+  const zcoord_tag p1{e.x + lo * w.x, e.y + lo * w.y}, p2{e.x + hi * w.x, e.y + hi * w.y};
+  zcoord_tag qa1 = footon(ia, p1), qa2 = footon(ia, p2), qb1 = footon(ib, p1), qb2 = footon(ib, p2);
+  // The bridge reaches a hair into both pieces, so the union closes.
+  const zcoord_tag v = unitof(minus(pb, pa));
+  const float grip = 0.02f;
+  for (zcoord_tag* q : {&qa1, &qa2}) *q = {q->x - grip * v.x, q->y - grip * v.y};
+  for (zcoord_tag* q : {&qb1, &qb2}) *q = {q->x + grip * v.x, q->y + grip * v.y};
+  const int connector = kind == 2 ? kSplit : (codeof(y) != 0 ? codeof(y) : kOutline);
+  zitem* bridge = loopof({qa1, qa2, qb2, qb1}, connector);
+  // The bridge itself, kept off both pieces, may cross no other piece.
+  if (dist(pa, pb) > 0.2f) {
+    const float off = 0.05f + grip;
+    const zcoord_tag in1{qa1.x + off * v.x, qa1.y + off * v.y}, in2{qa2.x + off * v.x, qa2.y + off * v.y};
+    const zcoord_tag in3{qb2.x - off * v.x, qb2.y - off * v.y}, in4{qb1.x - off * v.x, qb1.y - off * v.y};
+    zitem* gapquad = loopof({in1, in2, in3, in4}, connector);
+    zitemtree* tree = treeof(gapquad);
+    freechain(&gapquad);
+    const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
+    ideletetree_impl(&tree);
+    clearmsg();
+    if (other) {
+      freechain(&bridge);
+      return done(nullptr);
+    }
+  }
+  const float c = region != nullptr ? getrulethickness(doc, region) / 2 + offa : 0.0f;
+  zitem* cleared = clearedregion(region, c);
+  if (kind == 1 && cleared != nullptr) {
+    zitem* l1 = laserpath::straightcopy(nullptr, qa1, qb1);
+    zitem* l2 = laserpath::straightcopy(nullptr, qa2, qb2);
+    const bool outside = connectorOutside(l1, cleared, c) && connectorOutside(l2, cleared, c);
+    freechain(&l1);
+    freechain(&l2);
+    if (outside) {
+      freechain(&bridge);
+      freechain(&cleared);
+      return done(nullptr);
+    }
+  }
+  result = combinedloops(x, bridge, 3, true);
+  freechain(&bridge);
+  if (result != nullptr && kind == 1) {
+    zitem* both = combinedloops(result, y, 3, true);
+    freechain(&result);
+    result = both;
+  }
+  if (result != nullptr && cleared != nullptr) {
+    zitem* inside = combinedloops(cleared, result, 0, true);
+    if (inside != nullptr && areaof(inside) > areaof(result) / 2) {
+      freechain(&result);
+      result = inside;
+    } else {
+      freechain(&inside);
+    }
+  }
+  freechain(&cleared);
+  if (result != nullptr && kind == 2) {
+    zitem* grown = copychain(b);
+    dropcode(&grown, 99);
+    dropDoubleSplits(&grown);
+    if (extragap > 0) growchain(extragap, &grown);
+    if (grown != nullptr) {
+      zitem* cut = combinedloops(result, grown, 1, true);
+      freechain(&result);
+      result = cut;
+    }
+    freechain(&grown);
+  }
+  if (result != nullptr) dropcode(&result, 99);
+  return done(result);
+}
+
+zitem* joinRubberPieces(zdoc_tag* doc, const zitem* a, zitemtree* aelement, zitemtree* typeelement,
+                        zitemtree* b, zcoord_tag p, float d, const zitem* region) {
+  zitem* bi = pieceoutline(b);
+  if (a == nullptr || bi == nullptr) {
+    freechain(&bi);
+    return nullptr;
+  }
+  const float limit = std::max(d, kLeastReach);
+  const bool near = limit > idistfromlines_impl(p, a) + idistfromlines_impl(p, bi);
+  zitem* result = nullptr;
+  zitem* ca = copychain(a);
+  zitem* cb = copychain(bi);
+  dropDoubleSplits(&ca);
+  dropDoubleSplits(&cb);
+  if (crossing(ca, cb)) {
+    // More than a touch: A's outline runs on inside B.
+    zitem* inside = copychain(ca);
+    clipitems(cb, nullptr, true, false, 0, &inside);
+    clearmsg();
+    if (listlength(inside) > 0.3f) result = combinedloops(ca, cb, 3, true);
+    freechain(&inside);
+  } else if (near) {
+    result = bridgeRubberPieces(doc, 1, p, d, 0.0f, a, aelement, typeelement, bi, b, region);
+  }
+  freechain(&ca);
+  freechain(&cb);
+  freechain(&bi);
+  return result;
+}
+
+namespace {
+
+// The element of B's type section other than A and B lying where B lands
+// under the mirror, with B's items mirrored.
+zitemtree* mirrorpartner(zitemtree* a, zitemtree* b, const ztransform_tag& t) {
+  zitemtree* section = rubbertypesectionof(b);
+  if (section == nullptr) return nullptr;
+  zitem* moved = pieceoutline(b);
+  itransitemlist_impl(&t, moved);
+  zsize_tag extent{};
+  itemlistextent(moved, &extent);
+  zitemtree* found = nullptr;
+  foreachsectionentry(section, [&](zitemtree* e) {
+    if (found != nullptr || e->header == nullptr || e == a || e == b) return;
+    if (!boxesoverlap(&e->extent, &extent, kTol)) return;
+    zitem* items = pieceoutline(e);
+    if (samechain(items, moved)) found = e;
+    freechain(&items);
+  });
+  freechain(&moved);
+  return found;
+}
+
+zitem* joinMirrorPiece(zdoc_tag* doc, int congruent, zcoord_tag p, float d, zitemtree* a, zitemtree* b,
+                       const zitem* joined, const zitem* region, ztransform_tag* mirror, zitemtree** third) {
+  ztransform_tag t{};
+  if (!isMirrorSymmetric(congruent, a, &t)) return nullptr;
+  zitemtree* m = mirrorpartner(a, b, t);
+  if (m == nullptr) return nullptr;
+  zcoord_tag q{};
+  transpoint(p.x, p.y, &t, &q);
+  zitem* r = joinRubberPieces(doc, joined, nullptr, b, m, q, d, region);
+  if (r != nullptr) {
+    *mirror = t;
+    *third = m;
+  }
+  return r;
+}
+
+zitem* regionofpiece(zdoc_tag* doc, zitemtree* element) {
+  zrubbercontext layout{};
+  initrubbercontext(doc, nullptr, 0, &layout);
+  clearmsg();
+  zitem* items = pieceoutline(element);
+  zitem* region = findwasteregionof(&layout, items);
+  freechain(&items);
+  freerubbercontext(&layout);
+  return region;
+}
+
+void carrysplits(zitemtree* piece, zitem** outline) {
+  if (piece == nullptr) return;
+  zitem* splits = nullptr;
+  zitem* seps = nullptr;
+  getSplitsAndSeparators(piece, &splits, &seps);
+  restoreSplitsAndSeparators(outline, splits, seps);
+  freechain(&splits);
+  freechain(&seps);
+}
+
+}  // namespace
+
+zitem* findJoinPieces(zdoc_tag* doc, int congruent, float d, zcoord_tag p, zjoinpieces* out) {
+  if (doc == nullptr || out == nullptr) return nullptr;
+  *out = zjoinpieces{};
+  out->mirror = identitytrans;
+  const float limit = std::max(d, kLeastReach);
+  zitemtree* a = nearestrubberelmt(doc, limit, nullptr, nullptr, &p, 1);
+  clearmsg();
+  if (a == nullptr) return nullptr;
+  zitem* region = regionofpiece(doc, a);
+  zitemtree* b = nearestrubberelmt(doc, limit, region, a, &p, 1);
+  clearmsg();
+  if (b == nullptr) {
+    freechain(&region);
+    return nullptr;
+  }
+  zitem* ai = pieceoutline(a);
+  zitem* joined = joinRubberPieces(doc, ai, a, nullptr, b, p, d, region);
+  freechain(&ai);
+  if (joined != nullptr && congruent != 0) {
+    ztransform_tag t{};
+    zitemtree* third = nullptr;
+    zitem* r = joinMirrorPiece(doc, congruent, p, d, a, b, joined, region, &t, &third);
+    bool first = r != nullptr;
+    if (r == nullptr) r = joinMirrorPiece(doc, congruent, p, d, b, a, joined, region, &t, &third);
+    if (r != nullptr) {
+      freechain(&joined);
+      joined = r;
+      out->third = third;
+      out->thirdjoined = first ? 1 : 0;
+      out->mirror = t;
+    }
+  }
+  freechain(&region);
+  if (joined == nullptr) return nullptr;
+  out->a = a;
+  out->b = b;
+  carrysplits(a, &joined);
+  carrysplits(b, &joined);
+  carrysplits(out->third, &joined);
+  return joined;
+}
+
+namespace {
+
+zitem* trimRubberPiece(zdoc_tag* doc, zview_tag* view, float d, float gap, zcoord_tag p, zitemtree** piece) {
+  const float limit = std::max(d, kLeastReach);
+  zitemtree* a = nearestrubberelmt(doc, limit, nullptr, nullptr, &p, 1);
+  clearmsg();
+  if (a == nullptr) return nullptr;
+  zitem* region = regionofpiece(doc, a);
+  float db = 1e10f;
+  zitemtree* b = findrubberelmtat(doc, limit, region, a, &p, 1, &db);
+  clearmsg();
+  zitem* bi = b != nullptr ? pieceoutline(b) : nullptr;
+  if (b != nullptr) db = idistfromlines_impl(p, bi);
+  // A counter loop nearer than any piece is trimmed against instead.
+  if (view == nullptr || selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) {
+    float de = 1e10f;
+    zitemtree* loop = findCounterLoopNear(doc, limit, p, a, &de);
+    clearmsg();
+    if (loop != nullptr) {
+      zitem* li = nullptr;
+      gettreeitems(loop, &li);
+      de = idistfromlines_impl(p, li);
+      if (bi == nullptr || db > de) {
+        freechain(&bi);
+        bi = copychain(li);
+        b = nullptr;
+        db = de;
+      }
+      ideletetree_impl(&loop);
+    }
+  }
+  zitem* result = nullptr;
+  if (bi != nullptr) {
+    zitem* ai = pieceoutline(a);
+    *piece = a;
+    const float da = idistfromlines_impl(p, ai);
+    if (crossing(ai, bi)) {
+      zitem* grown = copychain(bi);
+      dropDoubleSplits(&grown);
+      dropcode(&grown, 99);
+      growchain(gap, &grown);
+      if (grown != nullptr) result = combinedloops(ai, grown, 1, true);
+      freechain(&grown);
+    } else if (da + db < limit) {
+      result = bridgeRubberPieces(doc, 2, p, d, 1.0f, ai, a, nullptr, bi, b, region);
+    }
+    if (result != nullptr) carrysplits(a, &result);
+    freechain(&ai);
+  }
+  freechain(&bi);
+  freechain(&region);
+  return result;
+}
+
+// The elements of the section lying in the outline at each placement.
+void deleteElmtsInOutline(const zitemgroup* placements, zitemtree* section, const zitem* outline) {
+  if (section == nullptr || outline == nullptr) return;
+  for (const zitemgroup* g = placements; g != nullptr; g = g->next) {
+    zitem* o = copychain(outline);
+    itransitemlist_impl(&g->transform, o);
+    zitemtree* tree = treeof(o);
+    freechain(&o);
+    if (tree == nullptr) continue;
+    const zsize_tag x{tree->extent.xmin - 2, tree->extent.xmax + 2, tree->extent.ymin - 2, tree->extent.ymax + 2};
+    std::vector<int> doomed;
+    foreachsectionentry(section, [&](zitemtree* e) {
+      if (e->header == nullptr) return;
+      if (!(e->extent.xmin >= x.xmin && e->extent.xmax <= x.xmax && e->extent.ymin >= x.ymin &&
+            e->extent.ymax <= x.ymax))
+        return;
+      bool inside = false;
+      bool members = false;
+      foreachsectionentry(e, [&](zitemtree* m) {
+        if (m->header == nullptr || inside) return;
+        members = true;
+        zcoord_tag q{};
+        findinsidepoint(m, &q);
+        inside = pointinloop(&q, tree, kTol) == 1;
+      });
+      if (!members) {
+        zcoord_tag q{};
+        findinsidepoint(e, &q);
+        inside = pointinloop(&q, tree, kTol) == 1;
+      }
+      if (inside) doomed.push_back(e->firstnum);
+    });
+    for (int n : doomed) {
+      zitemtree* e = rubbertree::childat(section, n);
+      if (e == nullptr) continue;
+      unlinktreenode(e);
+      ideletetree_impl(&e);
+    }
+    ideletetree_impl(&tree);
+    clearmsg();
+  }
+}
+
+// Groups whose outlines cross are made one, the first taking the union.
+void mergeOverlappingGroups(zitemgroup* groups) {
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    for (zitemgroup* h = g->next; h != nullptr; h = h->next) {
+      if (h->items == nullptr || !boxesoverlap(&g->extent, &h->extent, kTol) || !crossing(g->items, h->items))
+        continue;
+      zitem* u = combinedloops(g->items, h->items, 3, true);
+      if (u == nullptr) continue;
+      freechain(&g->items);
+      g->items = u;
+      itemlistextent(u, &g->extent);
+      freechain(&h->items);
+    }
+  }
+}
+
+void addseparators(zdoc_tag* doc, zitemgroup* groups) {
+  if (groups == nullptr) return;
+  zRubberParams params{};
+  zRubberTypeSelect* sels = nullptr;
+  zRubberType* types = nullptr;
+  int ns = 0, nt = 0;
+  readrubberparams(doc, &params, &sels, &ns, &types, &nt);
+  // One type at a time: the selection of a run's first group serves it.
+  std::vector<zitemgroup*> all;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) all.push_back(g);
+  for (zitemgroup* g : all) g->next = nullptr;
+  for (zitemgroup* g : all)
+    if (g->items != nullptr) replacegroupseparators(doc, &params, sels, ns, types, nt, g);
+  for (size_t k = 0; k + 1 < all.size(); ++k) all[k]->next = all[k + 1];
+  std::free(sels);
+  std::free(types);
+  clearmsg();
+}
+
+}  // namespace
+
+zitemgroup* newrubberpiece(zitem* items, int typeindex) {
+  zitemgroup* g = allocitemgroup();
+  g->items = items;
+  itemlistextent(items, &g->extent);
+  g->uservals[0] = static_cast<int16_t>(typeindex);
+  g->uservals[1] = g->uservals[2] = g->uservals[3] = 0;
+  return g;
+}
+
+void storerubberpieces(zdoc_tag* doc, zitemgroup* pieces, int from) {
+  addseparators(doc, pieces);
+  putrubberelmts(doc, pieces, nullptr, false);
+  renamerubberelmts(doc, from, false);
+  undorubbertypes(doc, from, true);
+}
+
+int trimRubber(zdoc_tag* doc, zview_tag* view, int congruent, float distance, float gap, zcoord_tag* point) {
+  if (doc == nullptr || point == nullptr) return 0;
+  zitemtree* piece = nullptr;
+  zitem* r = trimRubberPiece(doc, view, distance, gap, *point, &piece);
+  if (r == nullptr) return 0;
+  zitemgroup* places = findCongruentPlacements(doc, congruent, 0, 3.0f, r);
+  clearmsg();
+  const int k = typeindexof(piece);
+  if (places == nullptr || k < 0) {
+    freeitemgroups(places);
+    freechain(&r);
+    return 0;
+  }
+  zitem* own = pieceoutline(piece);
+  // The new outline takes the place of rubber of any type, so every type
+  // section is kept for undo, not only those from the piece's type on.
+  beginrubberedit(doc, view);
+  saverubbertypes(doc, 0);
+  // The trimmed piece goes even where the new outline no longer holds its
+  // inside point (a piece cut back).
+  deleteCongruentCopies(places, piece->header->parentnode, rubbertypesectionof(piece), own);
+  freechain(&own);
+  zitemgroup* pieces = nullptr;
+  for (const zitemgroup* g = places; g != nullptr; g = g->next) {
+    zitem* moved = copychain(r);
+    itransitemlist_impl(&g->transform, moved);
+    if (calcchainarea(moved) < 0) reverseitemlist(&moved);
+    deleteRubberInLoop(doc, moved, false);
+    appenditemgroup(newrubberpiece(moved, k), &pieces);
+  }
+  putrubberelmts(doc, pieces, nullptr, false);
+  renamerubberelmts(doc, 0, false);
+  undorubbertypes(doc, 0, true);
+  endrubberedit();
+  clearmsg();
+  freeitemgroups(pieces);
+  freeitemgroups(places);
+  freechain(&r);
+  return 1;
+}
+
+int makeRubberJoin(zdoc_tag* doc, zview_tag* view, int congruent, float distance, zcoord_tag* point) {
+  if (doc == nullptr || point == nullptr) return 0;
+  zjoinpieces found{};
+  zitem* j = findJoinPieces(doc, congruent, distance, *point, &found);
+  if (j == nullptr) return 0;
+  zitemgroup* places = findCongruentPlacements(doc, congruent, 0, 0.0f, j);
+  clearmsg();
+  const int ka = typeindexof(found.a), kb = typeindexof(found.b);
+  if (places == nullptr || ka < 0 || kb < 0) {
+    freeitemgroups(places);
+    freechain(&j);
+    return 0;
+  }
+  const int k = std::min(ka, kb);
+  // Whatever of A and B the join does not cover goes too.
+  zitem* q = copychain(j);
+  dropDoubleSplits(&q);
+  for (zitemtree* e : {found.a, found.b}) {
+    zitem* items = pieceoutline(e);
+    dropDoubleSplits(&items);
+    zitem* u = items != nullptr ? combinedloops(q, items, 3, true) : nullptr;
+    if (u != nullptr) {
+      freechain(&q);
+      q = u;
+    }
+    freechain(&items);
+  }
+  zitemtree* sa = rubbertypesectionof(found.a);
+  zitemtree* sb = rubbertypesectionof(found.b);
+  beginrubberedit(doc, view);
+  saverubbertypes(doc, k);
+  deleteElmtsInOutline(places, sa, q);
+  if (sb != sa) deleteElmtsInOutline(places, sb, q);
+  freechain(&q);
+  zitemgroup* pieces = nullptr;
+  for (const zitemgroup* g = places; g != nullptr; g = g->next) {
+    zitem* moved = copychain(j);
+    itransitemlist_impl(&g->transform, moved);
+    if (calcchainarea(moved) < 0) reverseitemlist(&moved);
+    appenditemgroup(newrubberpiece(moved, ka), &pieces);
+  }
+  mergeOverlappingGroups(pieces);
+  storerubberpieces(doc, pieces, k);
+  endrubberedit();
+  clearmsg();
+  freeitemgroups(pieces);
+  freeitemgroups(places);
+  freechain(&j);
+  return 1;
+}

@@ -1,0 +1,186 @@
+#include "mfg/rubber/rubberretype.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/offsets.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubberedits.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberseparators.h"
+
+using laserpath::codeof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+float selectionreal(zdoc_tag* doc, int n, const char* field, float fallback) {
+  if (n <= 0) return fallback;
+  char name[40];
+  std::snprintf(name, sizeof name, "RUBP.RS%d.%s", n, field);
+  float v = fallback;
+  if (getrealvarbyname(doc, name, &v) != 1) v = fallback;
+  clearmsg();
+  return v;
+}
+
+int selectionoftype(zdoc_tag* doc, const char* name) {
+  char reduced[kVarTextSize];
+  std::snprintf(reduced, sizeof reduced, "%s", name);
+  return rubberselectionindex(doc, reduced);
+}
+
+// Separators on for a type: the parameters' switch, then the entry's slot
+// flag (taking the separators-in-slots switch) or else the profile.
+bool separatorson(const zRubberParams* params, const zRubberTypeSelect* sels, int selcount, int entry, int profile) {
+  if (params == nullptr || params->useSep == 0) return false;
+  if (entry >= 1 && entry <= selcount && sels != nullptr && sels[entry - 1].slotOn != 0) return params->sltSep != 0;
+  return profile != 2;
+}
+
+zcoord_tag pointat(const zitem* it, float at) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  if (!laserpath::splititemat(it, at, &head, &tail)) return laserpath::startof(it);
+  const zcoord_tag p = laserpath::endof(head);
+  laserpath::freechain(&head);
+  laserpath::freechain(&tail);
+  return p;
+}
+
+}  // namespace
+
+void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int selcount,
+                      const zRubberType* types, int typecount, int oldtype, const zRubberType* newtype,
+                      zitem** items) {
+  if (doc == nullptr || items == nullptr || *items == nullptr || newtype == nullptr) return;
+  char var[40];
+  std::snprintf(var, sizeof var, "RUBT.R%d.NAME$", oldtype);
+  char oldname[kVarTextSize] = "";
+  if (gettextvarbyname(doc, var, oldname) != 1) oldname[0] = '\0';
+  clearmsg();
+  const int oldentry = oldname[0] != '\0' ? selectionoftype(doc, oldname) : 0;
+  const int newentry = selectionoftype(doc, newtype->name);
+  const float oldwidth = selectionreal(doc, oldentry, "WIDTH", 0);
+  const float oldoff = selectionreal(doc, oldentry, "ROFF", 0);
+  const float newoff = selectionreal(doc, newentry, "ROFF", newtype->off);
+  const float newwidth = selectionreal(doc, newentry, "WIDTH", newtype->width);
+  const int oldprofile = oldtype >= 1 && oldtype <= typecount && types != nullptr ? types[oldtype - 1].profil : 0;
+  const bool wason = separatorson(params, sels, selcount, oldentry, oldprofile);
+  const bool nowon = separatorson(params, sels, selcount, newentry, newtype->profil);
+  const bool rebuild = wason != nowon || (nowon && oldoff > 0 && std::fabs(newoff - oldoff) > kTol);
+  // The die rules beside the element.
+  zsize_tag extent{};
+  itemlistextent(*items, &extent);
+  zitem* rules = collectdierules(doc);
+  clearmsg();
+  std::vector<const zitem*> near;
+  for (const zitem* r = rules; r != nullptr; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    zsize_tag e{};
+    zitem* one = icopyitem_impl(r);
+    one->next = nullptr;
+    itemlistextent(one, &e);
+    laserpath::freechain(&one);
+    const float m = std::max(oldwidth, newwidth) + 6;
+    if (e.xmax >= extent.xmin - m && e.xmin <= extent.xmax + m && e.ymax >= extent.ymin - m && e.ymin <= extent.ymax + m)
+      near.push_back(r);
+  }
+  zitem* out = nullptr;
+  for (zitem* it = *items; it != nullptr; it = it->next) {
+    zitem* k = icopyitem_impl(it);
+    k->next = nullptr;
+    if (k->type == ITEM_LINE && codeof(k) == 1) static_cast<zitemhdr*>(k)->typecode = 220;
+    if (codeof(k) == 99) {
+      laserpath::freechain(&k);
+      continue;
+    }
+    laserpath::append(&out, k);
+  }
+  joinitemchains(kTol, &out);
+  clearmsg();
+  zitem* reshaped = nullptr;
+  for (zitem* it = out; it != nullptr; it = it->next) {
+    zitem* moved = nullptr;
+    const int code = codeof(it);
+    if (it->type == ITEM_LINE && (code == 220 || code == 221) && !near.empty()) {
+      zcoord_tag mid{};
+      igetmidpt_impl(it, &mid);
+      const zitem* rule = nullptr;
+      float present = 1e30f;
+      for (const zitem* r : near) {
+        const float d = iperplinedist_impl(mid, r);
+        if (d < present) {
+          present = d;
+          rule = r;
+        }
+      }
+      const bool candidate = code == 220 ? present < 5
+                                         : oldwidth > 0.1f && newwidth > 0.1f && present > oldwidth &&
+                                               present < oldwidth + 5;
+      if (rule != nullptr && candidate) {
+        const float len = asline(it)->geom.length;
+        const float l = len < 15 ? len / 3 : 5.0f;
+        const float d1 = idistfromlines_impl(pointat(it, l), rule);
+        const float d2 = idistfromlines_impl(pointat(it, len - l), rule);
+        const float tol = code == 220 ? 0.3f : 0.02f;
+        if (std::fabs(d1 - present) <= tol && std::fabs(d2 - present) <= tol) {
+          const float target = getrulethickness(doc, rule) / 2 + newoff + (code == 221 ? newwidth : 0.0f);
+          // Which side of the item the rule lies on decides the sign.
+          zcoord_tag rm{};
+          igetmidpt_impl(rule, &rm);
+          const zcoord_tag s = laserpath::startof(it), e = laserpath::endof(it);
+          const float cross = (e.x - s.x) * (rm.y - s.y) - (e.y - s.y) * (rm.x - s.x);
+          // Positive offsets go to the right of the item; the rule on the
+          // right is approached by a positive move.
+          const float towards = cross < 0 ? 1.0f : -1.0f;
+          const float shift = towards * (present - target);
+          zcoord_tag a{}, b{};
+          offsetitem(it, shift, 0, 0.01f, &moved, &a, &b);
+          clearmsg();
+          if (moved != nullptr && itemlength(moved) < 0.3f * std::fabs(shift)) {
+            laserpath::freechain(&moved);
+            moved = nullptr;
+            continue;
+          }
+          if (moved != nullptr && rebuild && moved->type == ITEM_LINE && asline(moved)->bridge != nullptr)
+            setitembridges(nullptr, moved);
+        }
+      }
+    }
+    if (moved == nullptr) {
+      moved = icopyitem_impl(it);
+      moved->next = nullptr;
+    }
+    if (moved->type == ITEM_LINE) asline(moved)->pointage = 0;
+    laserpath::append(&reshaped, moved);
+  }
+  laserpath::freechain(&out);
+  laserpath::freechain(&rules);
+  closeoutlinegaps(&reshaped);
+  clearmsg();
+  if (reshaped == nullptr) return;
+  if (nowon && rebuild) {
+    char name[kVarTextSize];
+    std::snprintf(name, sizeof name, "%s", newtype->name);
+    const int index = std::max(0, findrubbertypebyname(doc, name) - 1);
+    clearmsg();
+    replacechainseparators(doc, params, sels, selcount, types, typecount, index, &reshaped);
+    clearmsg();
+  }
+  laserpath::freechain(items);
+  *items = reshaped;
+}
