@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -733,6 +734,166 @@ TEST_F(AllChecks, APileAtOnePointEnds) {
   EXPECT_TRUE(msgis("UCKPIL")) << "the pile is not examined pair by pair";
   clearmsg();
   EXPECT_EQ(numbers(doc.rootsection).size(), 1501u) << "the items of no length touching others went";
+}
+
+}  // namespace
+
+namespace {
+
+// Every field a caller can read of the anomalies of a list, folded into one
+// number (FNV-1a over the bytes), with the item paths and numbers.
+struct zfold {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void items(const zitem* i) {
+    for (; i != nullptr; i = i->next) {
+      add(static_cast<int>(i->type));
+      add(getitemnumber(i));
+      if (i->type == ITEM_LINE) {
+        add(asline(i)->geom);
+        add(asline(i)->typecode);
+      }
+    }
+  }
+};
+
+uint64_t foldlist(const zanomaly* list) {
+  zfold f;
+  for (const zanomaly* a = list; a != nullptr; a = a->next) {
+    f.add(a->kind);
+    f.add(a->keyword);
+    f.add(a->shape);
+    f.add(a->count);
+    f.add(a->value);
+    f.add(a->done);
+    f.add(a->selected);
+    f.add(a->fixable);
+    f.add(a->number);
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) {
+      char path[kCheckPathSize];
+      nodepathtext(n->section, path);
+      f.bytes(path, std::strlen(path));
+      f.add(n->x);
+      f.add(n->y);
+      f.add(n->atstart);
+      f.add(n->chainstart);
+      f.items(n->item);
+    }
+    f.items(a->newitems);
+    f.items(a->displayitems);
+  }
+  return f.h;
+}
+
+// The eight faulty figures of the check benchmarks, on a grid, each copy
+// shaken a little (fixed seed), with a stretch of another rule type, arcs
+// and random short lines among them.
+class CheckResults : public AllChecks {
+ protected:
+  void build() {
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> shake(-0.03f, 0.03f), at(0.0f, 700.0f), len(0.05f, 3.0f),
+        turn(0.0f, 6.2831853f);
+    int number = 1;
+    auto seg = [&](float x0, float y0, float x1, float y1, int16_t rule = 1) {
+      additemnode(&doc, line(number++, x0, y0, x1, y1, rule), doc.rootsection, nullptr);
+    };
+    for (int c = 0; c < 49; ++c) {
+      const float ox = 100.0f * (c % 7) + shake(rng), oy = 100.0f * (c / 7) + shake(rng);
+      auto j = [&]() { return shake(rng); };
+      seg(ox, oy, ox + 10, oy);
+      seg(ox + 6 + j(), oy, ox + 16, oy);
+      seg(ox + 35, oy, ox + 45, oy);
+      seg(ox + 45.1f + j(), oy, ox + 55.1f, oy);
+      seg(ox + 55.2f + j(), oy, ox + 65.2f, oy, c % 5 == 0 ? 2 : 1);
+      const float a = (1.0f + j()) * 3.14159265f / 180.0f;
+      seg(ox, oy + 15, ox + 20 * std::cos(a), oy + 15 + 20 * std::sin(a));
+      seg(ox + 35, oy + 15, ox + 42.07f + j(), oy + 22.07f);
+      seg(ox + 35, oy + 22.07f, ox + 42.07f, oy + 15 + j());
+      seg(ox, oy + 30, ox + 10, oy + 30);
+      seg(ox + 10.1f + j(), oy + 30, ox + 20, oy + 30);
+      seg(ox + 35, oy + 30, ox + 45, oy + 30);
+      seg(ox + 40, oy + 35, ox + 40 + j(), oy + 29.9f + j());
+      seg(ox, oy + 45, ox + 20, oy + 45);
+      seg(ox + 20, oy + 45, ox + 20.2f + j(), oy + 45);
+      const float r = 10.0f + 4.0f * j();
+      for (int i = 0; i < 12; ++i) {
+        const float p = 1.5707964f * i / 12, q = 1.5707964f * (i + 1) / 12;
+        // Every seventh copy's run has a corner and another rule type halfway.
+        const int16_t rule = c % 7 == 3 && i >= 6 ? 3 : 1;
+        const float k = c % 7 == 3 && i >= 6 ? 0.8f : 1.0f;
+        seg(ox + 35 + r * std::cos(p), oy + 45 + k * r * std::sin(p), ox + 35 + r * std::cos(q),
+            oy + 45 + k * r * std::sin(q), rule);
+      }
+    }
+    for (int i = 0; i < 400; ++i) {
+      const float x = at(rng), y = at(rng), l = len(rng), t = turn(rng);
+      seg(x, y, x + l * std::cos(t), y + l * std::sin(t), static_cast<int16_t>(1 + i % 3));
+    }
+  }
+  void setup(zcommanddata* r, int code) {
+    r->tolerance = code == 138 ? 0.5f : 0.25f;
+    r->angle *= 3.14159265f / 180.0f;
+    if (code == 138) r->angle = 0.1f;
+    if (code == 250) r->angle = 1.0f;
+  }
+  std::vector<uint64_t> folds() {
+    std::vector<uint64_t> out;
+    for (int i = 0; i < 9; ++i) {
+      iDeleteCommandData_impl(&records[i]);
+      EXPECT_TRUE(iGetFilterCommandData_impl(&records[i], codes_[i]));
+      setup(&records[i], codes_[i]);
+      if (lists[i] != sentinel()) ideleteanomalies_impl(&lists[i]);
+      lists[i] = nullptr;
+    }
+    iGetAllAnomalies_impl(&doc, &view, records, lists, true);
+    for (auto& l : lists) out.push_back(foldlist(l));
+    for (int i = 0; i < 9; ++i) {
+      run(codes_[i], codes_[i] == 138 ? 0.5f : 0.25f);
+      setup(&data, codes_[i]);
+      data.tolerance = codes_[i] == 138 ? 0.5f : 0.25f;
+      ideleteanomalies_impl(&list);
+      list = iGetAnomalies_impl(&doc, &view, &data);
+      out.push_back(foldlist(list));
+    }
+    return out;
+  }
+};
+
+// The anomalies of the combined pass and of each single check on a fixed
+// design, as the checks found them before their searches were made faster.
+TEST_F(CheckResults, SameAnomaliesAsBefore) {
+  build();
+  const std::vector<uint64_t> got = folds();
+  const std::vector<uint64_t> want = {
+      0x2695272255e1a6a0ull,
+      0xeb05907ccbf6898bull,
+      0x055a2afeedb93f6aull,
+      0x6e0c8b77eafab36aull,
+      0x55bc14a3f93d39b0ull,
+      0x50a3cb84b78c62e8ull,
+      0x8cc5f2cba5e952ecull,
+      0x618028c288dad070ull,
+      0x14650fb0739d0383ull,
+      0x2695272255e1a6a0ull,
+      0xeb05907ccbf6898bull,
+      0x055a2afeedb93f6aull,
+      0x6e0c8b77eafab36aull,
+      0x55bc14a3f93d39b0ull,
+      0xeefa89caa7db014full,
+      0x8cc5f2cba5e952ecull,
+      0x618028c288dad070ull,
+      0x14650fb0739d0383ull,
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+  clearmsg();
 }
 
 }  // namespace
