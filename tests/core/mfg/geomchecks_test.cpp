@@ -822,6 +822,24 @@ class CheckResults : public AllChecks {
       seg(ox + 40, oy + 35, ox + 40 + j(), oy + 29.9f + j());
       seg(ox, oy + 45, ox + 20, oy + 45);
       seg(ox + 20, oy + 45, ox + 20.2f + j(), oy + 45);
+      // An arc with a line ending short of it, one running over it near its
+      // end and one ending on it.
+      {
+        const float cx = ox + 75, cy = oy + 30, rr = 5.0f + j(), s0 = 0.1f + j(), s1 = 1.4f + j();
+        zlineitem* arc = newlinexy(cx + rr * std::cos(s0), cy + rr * std::sin(s0), cx + rr * std::cos(s1),
+                                   cy + rr * std::sin(s1));
+        arc->geom.radius = rr;
+        arc->geom.centrex = cx;
+        arc->geom.centrey = cy;
+        arc->geom.sweep = s1 - s0;
+        arc->geom.length = rr * (s1 - s0);
+        arc->itemnum = static_cast<uint16_t>(number++);
+        arc->typecode = 1;
+        additemnode(&doc, arc, doc.rootsection, nullptr);
+        seg(cx, cy, cx + (rr - 0.1f + j()) * std::cos(0.7f), cy + (rr - 0.1f) * std::sin(0.7f));
+        seg(cx + 1, cy + 1, cx + (rr + 0.12f) * std::cos(1.1f), cy + (rr + 0.12f + j()) * std::sin(1.1f));
+        seg(cx + rr * std::cos(s1), cy + rr * std::sin(s1), cx - 3, cy + rr + 2);
+      }
       const float r = 10.0f + 4.0f * j();
       for (int i = 0; i < 12; ++i) {
         const float p = 1.5707964f * i / 12, q = 1.5707964f * (i + 1) / 12;
@@ -872,23 +890,23 @@ TEST_F(CheckResults, SameAnomaliesAsBefore) {
   build();
   const std::vector<uint64_t> got = folds();
   const std::vector<uint64_t> want = {
-      0x2695272255e1a6a0ull,
-      0xeb05907ccbf6898bull,
-      0x055a2afeedb93f6aull,
-      0x6e0c8b77eafab36aull,
-      0x55bc14a3f93d39b0ull,
-      0x50a3cb84b78c62e8ull,
-      0x8cc5f2cba5e952ecull,
-      0x618028c288dad070ull,
+      0xf8221954196b9122ull,
+      0x2fd28ee7cdbb972aull,
+      0xb49c2f14077c802full,
+      0xfb1b9f3ed851c536ull,
+      0x35308b440995e260ull,
+      0xbbe1c0afcd28d5efull,
+      0x36522de41dfeb804ull,
+      0x908d150485ec521full,
       0x14650fb0739d0383ull,
-      0x2695272255e1a6a0ull,
-      0xeb05907ccbf6898bull,
-      0x055a2afeedb93f6aull,
-      0x6e0c8b77eafab36aull,
-      0x55bc14a3f93d39b0ull,
-      0xeefa89caa7db014full,
-      0x8cc5f2cba5e952ecull,
-      0x618028c288dad070ull,
+      0xf8221954196b9122ull,
+      0x2fd28ee7cdbb972aull,
+      0xb49c2f14077c802full,
+      0xfb1b9f3ed851c536ull,
+      0x35308b440995e260ull,
+      0xeab24b995cbc47d3ull,
+      0x36522de41dfeb804ull,
+      0x908d150485ec521full,
       0x14650fb0739d0383ull,
   };
   ASSERT_EQ(got.size(), want.size());
