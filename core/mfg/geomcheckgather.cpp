@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -363,34 +365,61 @@ void regroupsplits(zanomaly** list, bool all) {
     }
     a = next;
   }
+  // One anomaly per item, in the order the items first come among the
+  // chosen anomalies, holding every hit of that item in the same order.
+  struct zref {
+    const zitemtree* section;
+    int type;
+    int16_t number;
+    bool operator==(const zref&) const = default;
+  };
+  struct zrefhash {
+    size_t operator()(const zref& r) const {
+      return std::hash<const void*>()(r.section) ^ (static_cast<size_t>(r.type) << 20) ^
+             static_cast<size_t>(static_cast<uint16_t>(r.number)) * 0x9e3779b97f4a7c15ull;
+    }
+  };
+  std::unordered_map<zref, zanomaly*, zrefhash> byref;
+  struct zend {
+    zanomalyitem** slot;
+  };
+  std::unordered_map<zanomaly*, zend> ends;
   zanomaly* made = nullptr;
   zanomaly** madeslot = &made;
   for (zanomaly* t = taken; t != nullptr; t = t->next) {
-    while (t->items != nullptr) {
-      zanomaly* n = newanomaly(kCheckSplit);
-      n->selected = 1;
-      zanomalyitem* first = t->items;
-      t->items = first->next;
-      appendnode(n, first);
-      n->count = 1;
-      for (zanomaly* u = t; u != nullptr; u = u->next) {
-        zanomalyitem** slot = &u->items;
-        while (*slot != nullptr) {
-          if (sameref(*slot, first)) {
-            zanomalyitem* moved = *slot;
-            *slot = moved->next;
-            appendnode(n, moved);
-            ++n->count;
-          } else {
-            slot = &(*slot)->next;
-          }
-        }
+    zanomalyitem* node = t->items;
+    t->items = nullptr;
+    while (node != nullptr) {
+      zanomalyitem* next = node->next;
+      node->next = nullptr;
+      zanomaly* n = nullptr;
+      // A node without its item copy matches no other.
+      const bool keyed = node->item != nullptr;
+      const zref key{node->section, keyed ? static_cast<int>(node->item->type) : 0,
+                     keyed ? static_cast<int16_t>(getitemnumber(node->item)) : int16_t{0}};
+      if (keyed) {
+        auto it = byref.find(key);
+        if (it != byref.end()) n = it->second;
       }
-      n->shape[0] = first->x;
-      n->shape[1] = first->y;
-      n->value = 1e10f;
-      *madeslot = n;
-      madeslot = &n->next;
+      if (n == nullptr) {
+        n = newanomaly(kCheckSplit);
+        n->selected = 1;
+        n->items = node;
+        n->count = 1;
+        n->shape[0] = node->x;
+        n->shape[1] = node->y;
+        n->value = 1e10f;
+        *madeslot = n;
+        madeslot = &n->next;
+        ends[n] = {&node->next};
+        if (keyed) byref.emplace(key, n);
+      } else {
+        zend& e = ends[n];
+        *e.slot = node;
+        e.slot = &node->next;
+        ++n->count;
+      }
+      node = next;
     }
   }
   ideleteanomalies_impl(&taken);

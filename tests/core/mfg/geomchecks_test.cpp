@@ -884,11 +884,29 @@ class CheckResults : public AllChecks {
   }
 };
 
+void folditems(const zitemtree* n, zfold* f) {
+  if (n == nullptr) return;
+  if (n->kind == TREE_LEAF) {
+    f->items(n->item);
+    return;
+  }
+  folditems(n->left, f);
+  folditems(n->right, f);
+}
+
 // The anomalies of the combined pass and of each single check on a fixed
-// design, as the checks found them before their searches were made faster.
+// design, as the checks found them before their searches were made faster,
+// and the splits of every other one of them with the design they leave.
 TEST_F(CheckResults, SameAnomaliesAsBefore) {
   build();
-  const std::vector<uint64_t> got = folds();
+  std::vector<uint64_t> got = folds();
+  run(kCheckSplit);
+  for (zanomaly* a = list; a != nullptr; a = a->next) a->selected = a->number % 2;
+  fix(false);
+  got.push_back(foldlist(list));
+  zfold design;
+  folditems(doc.rootsection, &design);
+  got.push_back(design.h);
   const std::vector<uint64_t> want = {
       0xf8221954196b9122ull,
       0x2fd28ee7cdbb972aull,
@@ -908,6 +926,8 @@ TEST_F(CheckResults, SameAnomaliesAsBefore) {
       0x36522de41dfeb804ull,
       0x908d150485ec521full,
       0x14650fb0739d0383ull,
+      0xa8468f7ca744b543ull,
+      0xe5603c30e3d81b8eull,
   };
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
