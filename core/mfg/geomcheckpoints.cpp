@@ -126,6 +126,11 @@ zanomalyitem* detectsplits(zcommanddata* data) {
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
+      // A crossing lies on both items (within 0.005): boxes wholly apart
+      // have none. Boxes that are not finite are always tried.
+      if (b.box.xmin > a.box.xmax + 4.0f * kTol || b.box.xmax < a.box.xmin - 4.0f * kTol ||
+          b.box.ymin > a.box.ymax + 4.0f * kTol || b.box.ymax < a.box.ymin - 4.0f * kTol)
+        continue;
       if (!(itemlength(b.item) > 0.05f)) continue;
       int16_t count = 0;
       zcoord_tag p[2];
