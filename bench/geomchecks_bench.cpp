@@ -264,3 +264,42 @@ BENCHMARK(BM_GeometryCheck)->Apply(checkargs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllChecks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeometryCheckGrowth)->Arg(82)->Arg(118)->Arg(138)->Arg(144)->Arg(197)->Arg(250)->Arg(328)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllChecksVsSingles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The repair of every anomaly a check found in a design of that many copies
+// of its figure, in one undo step (the design and the detection are made
+// afresh, untimed, for each repair).
+void BM_GeometryRepair(benchmark::State& state) {
+  startcore();
+  const int code = static_cast<int>(state.range(0));
+  const int copies = static_cast<int>(state.range(1));
+  int repaired = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = std::make_unique<zdesign>(std::vector<int>{code}, copies);
+    zcommanddata data{};
+    setup(&data, code);
+    zanomaly* list = iGetAnomalies_impl(&d->doc, nullptr, &data);
+    repaired = count(list);
+    state.ResumeTiming();
+    iFixAnomalies_impl(&d->doc, nullptr, &data, &list, true);
+    state.PauseTiming();
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+    d.reset();
+    state.ResumeTiming();
+  }
+  state.counters["anomalies"] = repaired;
+}
+
+}  // namespace
+
+BENCHMARK(BM_GeometryRepair)
+    ->Args({82, 10000})
+    ->Args({144, 10000})
+    ->Args({197, 10000})
+    ->Args({250, 10000})
+    ->Args({366, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

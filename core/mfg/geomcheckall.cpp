@@ -3,6 +3,7 @@
 // grouped as its single run groups them.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
@@ -51,16 +52,22 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
     if (data[i].code != kOrder[i]) return;
   checkpilemet(true);
   zcheckchain* chains = nullptr;
+  // Every detector walks record 0's items, with its own record's values;
+  // the walks of one mode, the chains' among them, share their entries and
+  // grid.
+  std::optional<zcheckwalkshare> share;
+  share.emplace();
   if (buildcheckchains(&data[0], &chains)) {
-    // Items were deleted: every record takes its copies again.
+    // Items were deleted: every record takes its copies again, and the walks
+    // start afresh over them.
     releasechains(&chains);
+    share.reset();
     for (int i = 0; i < kChecks; ++i) iResetFilterCommandData_impl(&data[i]);
+    share.emplace();
     buildcheckchains(&data[0], &chains);
   }
   float widest = 0;
   for (int i = 0; i < kChecks; ++i) widest = std::max(widest, data[i].tolerance);
-  // Every detector walks record 0's items, with its own record's values;
-  // the walks of one mode share their entries and grid.
   zanomalyitem* nearaxis = nullptr;
   zanomalyitem* overruns = nullptr;
   zanomalyitem* merges = nullptr;
@@ -68,7 +75,6 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
   zanomalyitem* splits = nullptr;
   zanomalyitem* doubles = nullptr;
   {
-    zcheckwalkshare share;
     auto on0 = [&](int i) {
       zcommanddata r = data[i];
       r.tree = data[0].tree;
@@ -81,6 +87,7 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
     gaps = detectgaps(&r6);
     splits = detectsplits(&data[0]);
     doubles = detectdoublelines(&r4);
+    share.reset();
   }
   if (withfits) {
     lists[7] = vectorstoarcs(chains, &data[7]);

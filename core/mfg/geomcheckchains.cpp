@@ -313,10 +313,13 @@ bool buildcheckchains(zcommanddata* data, zcheckchain** chains) {
     }
   }
   // Chains of other rule types that belong together cut each other where a
-  // start or a junction of one lies on a junction of the other.
+  // start or a junction of one lies on a junction of the other; the groups
+  // of a section whose items all have one rule type have none to meet.
+  std::unordered_map<zitemtree*, int> rulesofkey;
+  for (zitemtree* k : groupkeys) ++rulesofkey[k];
   std::unordered_map<zitemtree*, std::vector<std::pair<int, zcoord_tag>>> marks;
   for (size_t gi = 0; gi < groups.size(); ++gi) {
-    if (groupfirst[gi] == nullptr) continue;
+    if (groupfirst[gi] == nullptr || rulesofkey[groupkeys[gi]] < 2) continue;
     for (zcheckchain* c = groupfirst[gi];; c = c->next) {
       const std::vector<zcoord_tag> s = samplesof(c);
       for (int k = 0; k < c->count; ++k) marks[groupkeys[gi]].push_back({grouprules[gi], s[static_cast<size_t>(2 * k)]});
@@ -324,7 +327,7 @@ bool buildcheckchains(zcommanddata* data, zcheckchain** chains) {
     }
   }
   for (size_t gi = 0; gi < groups.size(); ++gi) {
-    if (groupfirst[gi] == nullptr) continue;
+    if (groupfirst[gi] == nullptr || rulesofkey[groupkeys[gi]] < 2) continue;
     const auto& pts = marks[groupkeys[gi]];
     bool others = false;
     for (const auto& m : pts) others = others || m.first != grouprules[gi];

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -159,7 +161,8 @@ constexpr int kMostAnomalyItems = 1000;
 // anomaly the full comparison (nearestanomaly) would give.
 class zanomalyindex {
  public:
-  zanomalyindex(int32_t kind, float jointol) : kind_(kind), cell_(std::max(jointol, 1e-3f) * 1.01f + 1e-4f) {
+  zanomalyindex(int32_t kind, float jointol)
+      : kind_(kind), cell_(std::max(jointol, 1e-3f) * 1.01f + 1e-4f), reach_(static_cast<double>(jointol) * 1.001) {
     point_ = kind == kCheckSplit || kind == kCheckMerge || kind == kCheckOverrun;
     lastonly_ = kind == kCheckGaps || kind == kCheckSmooth || kind == kCheckVectArcs;
     never_ = kind == kCheckNearAxis || kind == kCheckShort;
@@ -189,9 +192,15 @@ class zanomalyindex {
     if (!point_) return nearestanomaly(list, hit, distance);
     zanomaly* best = nullptr;
     float bestd = 1e10f;
+    // Only the cells an anomaly close enough to take the hit can lie in
+    // (one or two a side, the cells being wider than the join distance), in
+    // the order of the three by three block around the hit's cell: one
+    // farther away could not take it.
     const int64_t cx = cell(hit->x), cy = cell(hit->y);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
+    const int64_t x0 = std::max(cx - 1, cell(hit->x - reach_)), x1 = std::min(cx + 1, cell(hit->x + reach_));
+    const int64_t y0 = std::max(cy - 1, cell(hit->y - reach_)), y1 = std::min(cy + 1, cell(hit->y + reach_));
+    for (int64_t dx = x0 - cx; dx <= x1 - cx; ++dx)
+      for (int64_t dy = y0 - cy; dy <= y1 - cy; ++dy) {
         const int32_t c = keys_.find(key(cx + dx, cy + dy));
         if (c < 0) continue;
         for (int32_t e = heads_[static_cast<size_t>(c)]; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
@@ -245,12 +254,13 @@ class zanomalyindex {
 
  private:
   static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
-  int64_t cell(float v) const {
-    const double c = std::floor(static_cast<double>(v) / cell_);
+  int64_t cell(double v) const {
+    const double c = std::floor(v / cell_);
     return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
   }
   int32_t kind_;
   double cell_;
+  double reach_;
   bool point_ = false, lastonly_ = false, never_ = false;
   // The anomalies of each cell, chained through their entries.
   struct zentry {
@@ -274,18 +284,18 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
   setanomalyops(&probe);
   zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
   resetrenumbering();
-  for (zanomalyitem* h = hits; h != nullptr; h = h->next) {
-    // The hit list is consumed: its item copy moves into the node.
-    zitem* item = h->item;
-    h->item = nullptr;
+  for (zanomalyitem* h = hits; h != nullptr;) {
+    // The hit list is consumed: each hit becomes a node of its anomaly with
+    // the first item of its copy.
+    zanomalyitem* node = h;
+    h = h->next;
+    node->next = nullptr;
+    zitem* item = node->item;
     if (item != nullptr && item->next != nullptr) {
       zitem* rest = item->next;
       item->next = nullptr;
       idelitemlist_impl(&rest);
     }
-    zanomalyitem* node = newanomalyitem(h->section, item, h->x, h->y);
-    node->atstart = h->atstart;
-    node->chainstart = h->chainstart;
     float d = 1e10f;
     zanomaly* a = index.nearest(list, tail, node, &d);
     bool fresh = false;
@@ -308,7 +318,6 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
     if (a->update != nullptr) a->update(a, data);
     index.placed(a, oldx, oldy, fresh);
   }
-  freeanomalyitems(&hits);
   zanomaly* kept = nullptr;
   zanomaly** keptslot = &kept;
   zanomaly* dropped = nullptr;
@@ -356,34 +365,61 @@ void regroupsplits(zanomaly** list, bool all) {
     }
     a = next;
   }
+  // One anomaly per item, in the order the items first come among the
+  // chosen anomalies, holding every hit of that item in the same order.
+  struct zref {
+    const zitemtree* section;
+    int type;
+    int16_t number;
+    bool operator==(const zref&) const = default;
+  };
+  struct zrefhash {
+    size_t operator()(const zref& r) const {
+      return std::hash<const void*>()(r.section) ^ (static_cast<size_t>(r.type) << 20) ^
+             static_cast<size_t>(static_cast<uint16_t>(r.number)) * 0x9e3779b97f4a7c15ull;
+    }
+  };
+  std::unordered_map<zref, zanomaly*, zrefhash> byref;
+  struct zend {
+    zanomalyitem** slot;
+  };
+  std::unordered_map<zanomaly*, zend> ends;
   zanomaly* made = nullptr;
   zanomaly** madeslot = &made;
   for (zanomaly* t = taken; t != nullptr; t = t->next) {
-    while (t->items != nullptr) {
-      zanomaly* n = newanomaly(kCheckSplit);
-      n->selected = 1;
-      zanomalyitem* first = t->items;
-      t->items = first->next;
-      appendnode(n, first);
-      n->count = 1;
-      for (zanomaly* u = t; u != nullptr; u = u->next) {
-        zanomalyitem** slot = &u->items;
-        while (*slot != nullptr) {
-          if (sameref(*slot, first)) {
-            zanomalyitem* moved = *slot;
-            *slot = moved->next;
-            appendnode(n, moved);
-            ++n->count;
-          } else {
-            slot = &(*slot)->next;
-          }
-        }
+    zanomalyitem* node = t->items;
+    t->items = nullptr;
+    while (node != nullptr) {
+      zanomalyitem* next = node->next;
+      node->next = nullptr;
+      zanomaly* n = nullptr;
+      // A node without its item copy matches no other.
+      const bool keyed = node->item != nullptr;
+      const zref key{node->section, keyed ? static_cast<int>(node->item->type) : 0,
+                     keyed ? static_cast<int16_t>(getitemnumber(node->item)) : int16_t{0}};
+      if (keyed) {
+        auto it = byref.find(key);
+        if (it != byref.end()) n = it->second;
       }
-      n->shape[0] = first->x;
-      n->shape[1] = first->y;
-      n->value = 1e10f;
-      *madeslot = n;
-      madeslot = &n->next;
+      if (n == nullptr) {
+        n = newanomaly(kCheckSplit);
+        n->selected = 1;
+        n->items = node;
+        n->count = 1;
+        n->shape[0] = node->x;
+        n->shape[1] = node->y;
+        n->value = 1e10f;
+        *madeslot = n;
+        madeslot = &n->next;
+        ends[n] = {&node->next};
+        if (keyed) byref.emplace(key, n);
+      } else {
+        zend& e = ends[n];
+        *e.slot = node;
+        e.slot = &node->next;
+        ++n->count;
+      }
+      node = next;
     }
   }
   ideleteanomalies_impl(&taken);

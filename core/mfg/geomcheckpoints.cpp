@@ -126,6 +126,11 @@ zanomalyitem* detectsplits(zcommanddata* data) {
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
+      // A crossing lies on both items (within 0.005): boxes wholly apart
+      // have none. Boxes that are not finite are always tried.
+      if (b.box.xmin > a.box.xmax + 4.0f * kTol || b.box.xmax < a.box.xmin - 4.0f * kTol ||
+          b.box.ymin > a.box.ymax + 4.0f * kTol || b.box.ymax < a.box.ymin - 4.0f * kTol)
+        continue;
       if (!(itemlength(b.item) > 0.05f)) continue;
       int16_t count = 0;
       zcoord_tag p[2];
@@ -325,11 +330,19 @@ zanomalyitem* detectmerges(zcommanddata* data, float search) {
     bool marks[2] = {false, false};
     const zcoord_tag ends[2] = {s, e};
     walk.aroundentry(i, reach, &near);
+    // An end of B within d of an end lies in B's box; a box that is not
+    // finite is always measured.
+    const float margin = d + 4.0f * kTol;
+    auto far = [&](const zsize_tag& box, zcoord_tag p) {
+      return p.x < box.xmin - margin || p.x > box.xmax + margin || p.y < box.ymin - margin ||
+             p.y > box.ymax + margin;
+    };
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
       for (int j = 0; j < 2; ++j)
-        if (!marks[j] && nearestenddistance(b.item, ends[j].x, ends[j].y) < d) marks[j] = true;
+        if (!marks[j] && !far(b.box, ends[j]) && nearestenddistance(b.item, ends[j].x, ends[j].y) < d)
+          marks[j] = true;
       if (marks[0] && marks[1]) break;
     }
     for (int j = 0; j < 2; ++j)
@@ -625,10 +638,19 @@ zanomalyitem* detectoverruns(zcommanddata* data) {
     const zcoord_tag ends[2] = {{ga.startx, ga.starty}, {ga.endx, ga.endy}};
     zendbest best[2];
     walk.aroundentry(i, tol, &near);
+    // An item can close an end, or give it a crossing or a foot that is
+    // kept, only from within twice the tolerance of it (a crossing within the
+    // tolerance of both); one whose box is farther from both ends changes
+    // nothing. A box that is not finite is never passed over.
+    const float reach = 2.0f * tol + 4.0f * kTol;
+    auto far = [&](const zsize_tag& box, zcoord_tag p) {
+      return p.x < box.xmin - reach || p.x > box.xmax + reach || p.y < box.ymin - reach || p.y > box.ymax + reach;
+    };
     for (int32_t k : near) {
       if (!best[0].open && !best[1].open) break;
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
+      if (far(b.box, ends[0]) && far(b.box, ends[1])) continue;
       zcoord_tag bs, be;
       checkitemends(b.item, &bs, &be);
       bool touched = false;

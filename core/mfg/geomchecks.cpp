@@ -434,13 +434,28 @@ zcheckwalkshare::~zcheckwalkshare() {
 
 zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
   const zitemtree* tree = data != nullptr ? data->tree : nullptr;
+  int widermode = 0;
   if (sharedcores != nullptr && tree != nullptr) {
     for (const zsharedcore& c : *sharedcores)
       if (c.tree == tree && c.mode == mode) core_ = c.core;
   }
   if (core_ == nullptr) {
     core_ = std::make_shared<zcore>();
-    if (tree != nullptr) collectentries(data->tree, data->tree, mode, &core_->entries);
+    // A walk of a wider mode over the same tree holds these entries in the
+    // same order: each mode yields a part of the next one's items.
+    const zcore* wider = nullptr;
+    if (sharedcores != nullptr && tree != nullptr)
+      for (const zsharedcore& c : *sharedcores)
+        if (c.tree == tree && c.mode > mode && (wider == nullptr || c.mode < widermode)) {
+          wider = c.core.get();
+          widermode = c.mode;
+        }
+    if (wider != nullptr) {
+      for (const zcheckentry& e : wider->entries)
+        if (walkyields(e.item, mode)) core_->entries.push_back(e);
+    } else if (tree != nullptr) {
+      collectentries(data->tree, data->tree, mode, &core_->entries);
+    }
     if (sharedcores != nullptr && tree != nullptr) {
       core_->shared = true;
       sharedcores->push_back({tree, mode, core_});

@@ -196,6 +196,7 @@ zundocmd* copycmdlist(zdoc_tag* doc, const zundocmd* rec) {
     zundocmd* keep = c->next;
     *c = *rec;
     c->next = keep;
+    forgetafterend(c);
     if (rec->kind == 1) {
       if (rec->varname.kind == VARKIND_TEXT) {
         c->value.text = copylongstr(rec->value.text);

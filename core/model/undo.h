@@ -110,7 +110,16 @@ struct zundocmd {
   zundovalue value;
   zdoc_tag* valuedoc;      // a saved record's members hold slots of this document
   uint8_t absent;          // the value held is "no such variable" (it was deleted)
+  // The last range of `after` while its first is still `afterhead`, so that
+  // a step recording thousands of ranges appends each without walking the
+  // list; code that rearranges `after` clears both (forgetafterend).
+  zundosnap* aftertail;
+  zundosnap* afterhead;
 };
+inline void forgetafterend(zundocmd* rec) {
+  rec->aftertail = nullptr;
+  rec->afterhead = nullptr;
+}
 
 struct zundosnap {
   zlongstring* path;       // absolute ":"-separated path of the section

@@ -324,6 +324,7 @@ void undoreorder(zdoc_tag* doc, zundocmd* rec, zundosnap* befores) {
   zitem* saved = befores->items;
   befores->items = nullptr;
   rec->after = after->next;
+  forgetafterend(rec);
   after->next = nullptr;
   freeundosnap(after);
   zundosnap* restbefore = befores->next;
@@ -532,6 +533,7 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
     std::vector<zundosnap*> afters;
     for (zundosnap* n = rec->after; n != nullptr; n = n->next) afters.push_back(n);
     rec->after = nullptr;
+    forgetafterend(rec);
     size_t left = afters.size();
     while (left > 0 && msgok()) {
       zundosnap* node = afters[left - 1];
@@ -630,6 +632,7 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = rec->after;
     rec->after = newafter;
+    forgetafterend(rec);
     if (noted) {
       if (!notedpath.empty()) makelongstr(notedpath.data(), static_cast<int>(notedpath.size()), &rec->sectionpath);
       rec->curitem = notedstate.curitem;

@@ -103,6 +103,13 @@ bool listholds(const zundosnap* list, const zundosnap* node) {
   return false;
 }
 
+// The last range of the record's after list when it is known: the list
+// still starts where it did when the range was appended.
+zundosnap* knownafterend(const zundocmd* rec) {
+  if (rec->aftertail == nullptr || rec->after == nullptr || rec->afterhead != rec->after) return nullptr;
+  return rec->aftertail->next == nullptr ? rec->aftertail : nullptr;
+}
+
 void imageuse(zitem* item, int delta) {
   zimageitem* image = asimage(item);
   zimageitem* counter = image->shared != nullptr ? reinterpret_cast<zimageitem*>(image->shared) : image;
@@ -222,7 +229,9 @@ void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bo
     // still belongs to the newest record and names the same section (section
     // records move as their parents grow, and a record can be reused).
     zundosnap* last_ = before ? info->lastbefore : info->lastafter;
-    if (last_ != nullptr && listholds(before ? rec->before : rec->after, last_) && longstrlen(last_->path) == pathlen) {
+    const bool held = last_ != nullptr && ((!before && last_ == knownafterend(rec)) ||
+                                           listholds(before ? rec->before : rec->after, last_));
+    if (held && longstrlen(last_->path) == pathlen) {
       char known[4096];
       int16_t n = 0;
       igettextstr_impl(last_->path, known, &n);
@@ -242,9 +251,12 @@ void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bo
       rec->before = node;
       info->lastbefore = node;
     } else {
-      zundosnap** tail = &rec->after;
+      zundosnap* end = knownafterend(rec);
+      zundosnap** tail = end != nullptr ? &end->next : &rec->after;
       while (*tail != nullptr) tail = &(*tail)->next;
       *tail = node;
+      rec->aftertail = node;
+      rec->afterhead = rec->after;
       info->lastafter = node;
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -733,6 +734,204 @@ TEST_F(AllChecks, APileAtOnePointEnds) {
   EXPECT_TRUE(msgis("UCKPIL")) << "the pile is not examined pair by pair";
   clearmsg();
   EXPECT_EQ(numbers(doc.rootsection).size(), 1501u) << "the items of no length touching others went";
+}
+
+}  // namespace
+
+namespace {
+
+// Every field a caller can read of the anomalies of a list, folded into one
+// number (FNV-1a over the bytes), with the item paths and numbers.
+struct zfold {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void items(const zitem* i) {
+    for (; i != nullptr; i = i->next) {
+      add(static_cast<int>(i->type));
+      add(getitemnumber(i));
+      if (i->type == ITEM_LINE) {
+        add(asline(i)->geom);
+        add(asline(i)->typecode);
+      }
+    }
+  }
+};
+
+uint64_t foldlist(const zanomaly* list) {
+  zfold f;
+  for (const zanomaly* a = list; a != nullptr; a = a->next) {
+    f.add(a->kind);
+    f.add(a->keyword);
+    f.add(a->shape);
+    f.add(a->count);
+    f.add(a->value);
+    f.add(a->done);
+    f.add(a->selected);
+    f.add(a->fixable);
+    f.add(a->number);
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) {
+      char path[kCheckPathSize];
+      nodepathtext(n->section, path);
+      f.bytes(path, std::strlen(path));
+      f.add(n->x);
+      f.add(n->y);
+      f.add(n->atstart);
+      f.add(n->chainstart);
+      f.items(n->item);
+    }
+    f.items(a->newitems);
+    f.items(a->displayitems);
+  }
+  return f.h;
+}
+
+// The eight faulty figures of the check benchmarks, on a grid, each copy
+// shaken a little (fixed seed), with a stretch of another rule type, arcs
+// and random short lines among them.
+class CheckResults : public AllChecks {
+ protected:
+  void build() {
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> shake(-0.03f, 0.03f), at(0.0f, 700.0f), len(0.05f, 3.0f),
+        turn(0.0f, 6.2831853f);
+    int number = 1;
+    auto seg = [&](float x0, float y0, float x1, float y1, int16_t rule = 1) {
+      additemnode(&doc, line(number++, x0, y0, x1, y1, rule), doc.rootsection, nullptr);
+    };
+    for (int c = 0; c < 49; ++c) {
+      const float ox = 100.0f * (c % 7) + shake(rng), oy = 100.0f * (c / 7) + shake(rng);
+      auto j = [&]() { return shake(rng); };
+      seg(ox, oy, ox + 10, oy);
+      seg(ox + 6 + j(), oy, ox + 16, oy);
+      seg(ox + 35, oy, ox + 45, oy);
+      seg(ox + 45.1f + j(), oy, ox + 55.1f, oy);
+      seg(ox + 55.2f + j(), oy, ox + 65.2f, oy, c % 5 == 0 ? 2 : 1);
+      const float a = (1.0f + j()) * 3.14159265f / 180.0f;
+      seg(ox, oy + 15, ox + 20 * std::cos(a), oy + 15 + 20 * std::sin(a));
+      seg(ox + 35, oy + 15, ox + 42.07f + j(), oy + 22.07f);
+      seg(ox + 35, oy + 22.07f, ox + 42.07f, oy + 15 + j());
+      seg(ox, oy + 30, ox + 10, oy + 30);
+      seg(ox + 10.1f + j(), oy + 30, ox + 20, oy + 30);
+      seg(ox + 35, oy + 30, ox + 45, oy + 30);
+      seg(ox + 40, oy + 35, ox + 40 + j(), oy + 29.9f + j());
+      seg(ox, oy + 45, ox + 20, oy + 45);
+      seg(ox + 20, oy + 45, ox + 20.2f + j(), oy + 45);
+      // An arc with a line ending short of it, one running over it near its
+      // end and one ending on it.
+      {
+        const float cx = ox + 75, cy = oy + 30, rr = 5.0f + j(), s0 = 0.1f + j(), s1 = 1.4f + j();
+        zlineitem* arc = newlinexy(cx + rr * std::cos(s0), cy + rr * std::sin(s0), cx + rr * std::cos(s1),
+                                   cy + rr * std::sin(s1));
+        arc->geom.radius = rr;
+        arc->geom.centrex = cx;
+        arc->geom.centrey = cy;
+        arc->geom.sweep = s1 - s0;
+        arc->geom.length = rr * (s1 - s0);
+        arc->itemnum = static_cast<uint16_t>(number++);
+        arc->typecode = 1;
+        additemnode(&doc, arc, doc.rootsection, nullptr);
+        seg(cx, cy, cx + (rr - 0.1f + j()) * std::cos(0.7f), cy + (rr - 0.1f) * std::sin(0.7f));
+        seg(cx + 1, cy + 1, cx + (rr + 0.12f) * std::cos(1.1f), cy + (rr + 0.12f + j()) * std::sin(1.1f));
+        seg(cx + rr * std::cos(s1), cy + rr * std::sin(s1), cx - 3, cy + rr + 2);
+      }
+      const float r = 10.0f + 4.0f * j();
+      for (int i = 0; i < 12; ++i) {
+        const float p = 1.5707964f * i / 12, q = 1.5707964f * (i + 1) / 12;
+        // Every seventh copy's run has a corner and another rule type halfway.
+        const int16_t rule = c % 7 == 3 && i >= 6 ? 3 : 1;
+        const float k = c % 7 == 3 && i >= 6 ? 0.8f : 1.0f;
+        seg(ox + 35 + r * std::cos(p), oy + 45 + k * r * std::sin(p), ox + 35 + r * std::cos(q),
+            oy + 45 + k * r * std::sin(q), rule);
+      }
+    }
+    for (int i = 0; i < 400; ++i) {
+      const float x = at(rng), y = at(rng), l = len(rng), t = turn(rng);
+      seg(x, y, x + l * std::cos(t), y + l * std::sin(t), static_cast<int16_t>(1 + i % 3));
+    }
+  }
+  void setup(zcommanddata* r, int code) {
+    r->tolerance = code == 138 ? 0.5f : 0.25f;
+    r->angle *= 3.14159265f / 180.0f;
+    if (code == 138) r->angle = 0.1f;
+    if (code == 250) r->angle = 1.0f;
+  }
+  std::vector<uint64_t> folds() {
+    std::vector<uint64_t> out;
+    for (int i = 0; i < 9; ++i) {
+      iDeleteCommandData_impl(&records[i]);
+      EXPECT_TRUE(iGetFilterCommandData_impl(&records[i], codes_[i]));
+      setup(&records[i], codes_[i]);
+      if (lists[i] != sentinel()) ideleteanomalies_impl(&lists[i]);
+      lists[i] = nullptr;
+    }
+    iGetAllAnomalies_impl(&doc, &view, records, lists, true);
+    for (auto& l : lists) out.push_back(foldlist(l));
+    for (int i = 0; i < 9; ++i) {
+      run(codes_[i], codes_[i] == 138 ? 0.5f : 0.25f);
+      setup(&data, codes_[i]);
+      data.tolerance = codes_[i] == 138 ? 0.5f : 0.25f;
+      ideleteanomalies_impl(&list);
+      list = iGetAnomalies_impl(&doc, &view, &data);
+      out.push_back(foldlist(list));
+    }
+    return out;
+  }
+};
+
+void folditems(const zitemtree* n, zfold* f) {
+  if (n == nullptr) return;
+  if (n->kind == TREE_LEAF) {
+    f->items(n->item);
+    return;
+  }
+  folditems(n->left, f);
+  folditems(n->right, f);
+}
+
+// The anomalies of the combined pass and of each single check on a fixed
+// design, as the checks found them before their searches were made faster,
+// and the splits of every other one of them with the design they leave.
+TEST_F(CheckResults, SameAnomaliesAsBefore) {
+  build();
+  std::vector<uint64_t> got = folds();
+  run(kCheckSplit);
+  for (zanomaly* a = list; a != nullptr; a = a->next) a->selected = a->number % 2;
+  fix(false);
+  got.push_back(foldlist(list));
+  zfold design;
+  folditems(doc.rootsection, &design);
+  got.push_back(design.h);
+  const std::vector<uint64_t> want = {
+      0xf8221954196b9122ull,
+      0x2fd28ee7cdbb972aull,
+      0xb49c2f14077c802full,
+      0xfb1b9f3ed851c536ull,
+      0x35308b440995e260ull,
+      0xbbe1c0afcd28d5efull,
+      0x36522de41dfeb804ull,
+      0x908d150485ec521full,
+      0x14650fb0739d0383ull,
+      0xf8221954196b9122ull,
+      0x2fd28ee7cdbb972aull,
+      0xb49c2f14077c802full,
+      0xfb1b9f3ed851c536ull,
+      0x35308b440995e260ull,
+      0xeab24b995cbc47d3ull,
+      0x36522de41dfeb804ull,
+      0x908d150485ec521full,
+      0x14650fb0739d0383ull,
+      0xa8468f7ca744b543ull,
+      0xe5603c30e3d81b8eull,
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+  clearmsg();
 }
 
 }  // namespace

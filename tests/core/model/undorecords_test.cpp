@@ -80,6 +80,32 @@ TEST_F(UndoRecordsTest, AfterRangesAreKeptInRecordingOrder) {
   EXPECT_EQ(path, ":S");
 }
 
+TEST_F(UndoRecordsTest, AlternatingSavesKeepEveryAfterRangeInOrder) {
+  const zenviron e = env(":S");
+  // A repair saves an item, then records it changed: each after range is
+  // its own, appended at the end.
+  for (int n : {1, 3, 5, 2, 4, 6}) {
+    undosaveitem(&doc, &e, n);
+    undorecordenvitem(&doc, &e, n);
+  }
+  EXPECT_EQ(snaps(newest()->after),
+            (std::vector<snap>{{0, 1, 0}, {3, 3, 0}, {5, 5, 0}, {2, 2, 0}, {4, 4, 0}, {6, 6, 0}}));
+  EXPECT_EQ(snaps(newest()->before).size(), 6u);
+  // A list cut short, its end forgotten, or given another start, is walked
+  // again from its start.
+  auto* rec = const_cast<zundocmd*>(newest());
+  zundosnap* taken = rec->after->next;
+  rec->after->next = nullptr;
+  forgetafterend(rec);
+  undorecordenvitem(&doc, &e, 4);
+  EXPECT_EQ(snaps(newest()->after), (std::vector<snap>{{0, 1, 0}, {4, 4, 0}}));
+  zundosnap* other = rec->after;
+  rec->after = taken;
+  undorecordenvitem(&doc, &e, 1);
+  EXPECT_EQ(snaps(newest()->after), (std::vector<snap>{{3, 3, 0}, {5, 5, 0}, {2, 2, 0}, {4, 4, 0}, {6, 6, 0}, {1, 1, 0}}));
+  freeundosnaplist(&other);
+}
+
 TEST_F(UndoRecordsTest, WrappersRecordOnlyWhileRecording) {
   const zenviron e = env(":S");
   doc.undo.recording = 0;
