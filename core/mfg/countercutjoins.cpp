@@ -611,6 +611,8 @@ void routealongcuts(const zcountercutdata* d, zjoin* j) {
 // The middle run along the outline at the distance, its ends the control
 // points; false when there is no such route.
 bool takeoutlineroute(const zcountercutdata* d, zjoin* j, float distance) {
+  // A gap too narrow to keep inside the outline at all gives no route.
+  if (!(distance > kTol)) return false;
   j->route = outlineroute(d, j->e, j->s, distance);
   if (j->route == nullptr) return false;
   j->routedist = distance;
