@@ -387,6 +387,7 @@ TEST_F(CounterCut, JoinRunsStraightAlongTheOutlineOrAlongCreases) {
     double angle;
     std::vector<std::array<float, 5>> extra;  // x0 y0 x1 y1 rule
     float rightlo, righthi, leftlo, lefthi;
+    float gap = 10.0f;
   };
   const std::vector<zrow> rows = {
       // The straight run 7 (the clearance) from the line between the ends.
@@ -403,10 +404,13 @@ TEST_F(CounterCut, JoinRunsStraightAlongTheOutlineOrAlongCreases) {
        4.6, -99, -3},
       {"a cut across the crease keeps the run straight", {80, 0}, {20, 0}, {0, 1}, {0, 1}, -0.5,
        {{65, 5, 35, 5, 3}, {50, 1, 50, 9, 1}}, 6, 7.5, -99, -3},
+      // Following the outline at no distance would put the tool on the cut.
+      {"a gap too narrow for the outline keeps the run straight", {70, 0}, {100, 30}, {0, 1}, {-1, 0}, 0.5, {}, -99,
+       0.5, 6, 7.5, 0.79375f},
   };
   for (const zrow& row : rows) {
     zcountercutdata d;
-    d.gap = 10.0f;
+    d.gap = row.gap;
     d.tool4width = 3.0f;
     zitem* outline = nullptr;
     zitem* otail = nullptr;
@@ -427,7 +431,7 @@ TEST_F(CounterCut, JoinRunsStraightAlongTheOutlineOrAlongCreases) {
     a.endfar = {row.e.x + 20 * row.creasea.x, row.e.y + 20 * row.creasea.y};
     b.chainstart = b.startnear = {row.s.x, row.s.y};
     b.startfar = {row.s.x + 20 * row.creaseb.x, row.s.y + 20 * row.creaseb.y};
-    shapejoin(&d, &a, &b, row.angle, row.angle, d.gap - d.tool4width, 1);
+    shapejoin(&d, &a, &b, row.angle, row.angle, 7.0f, 1);
     ASSERT_NE(d.tool4, nullptr) << row.name;
     // One unbroken chain from the first end to the second.
     const zgeomline& first = asline(d.tool4)->geom;
