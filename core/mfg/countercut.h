@@ -68,6 +68,11 @@ int scorepathcount(const zscorepath* list);
 // paths, into the record's tool 4 list.
 void jointoolfour(zdoc_tag* doc, zcountercutdata* d);
 void jointoolfourpair(zdoc_tag* doc, zcountercutdata* d);
+// One join from the end of a's chain to the start of b's, leaving and
+// meeting them at the end angles; mode 1 around the outline (where the run
+// may follow the outline or the code 3 creases), 0 across a chop pair.
+void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, double a1, double a2, float clearance,
+               int mode);
 
 // Small geometry shared by both halves.
 zcoord_tag ccstart(const zgeomline& g);

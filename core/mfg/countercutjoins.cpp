@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/chainpos.h"
+#include "core/geom/intersect.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -16,6 +17,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -191,6 +193,12 @@ void filletcorner(zcoord_tag a, zcoord_tag b, zcoord_tag k, float s, zcoord_tag*
   *p2 = add(*o, n2, radius);
 }
 
+// A box in the join frame: lateral (along n from the first end) and along
+// (along u) coordinates.
+struct zframebox {
+  float lat0, lat1, al0, al1;
+};
+
 struct zjoin {
   zcoord_tag e{}, s{}, u{}, n{};
   float l = 0, h = 0;
@@ -207,17 +215,14 @@ struct zjoin {
   float cutfree = 1e11f, free = 1e11f;
   float obstacle1 = -1e11f, obstacle2 = -1e11f, obstacle = -1e11f;
   bool metobstacle = false;
+  zframebox freebox{};
   // A route along the outline for the middle run, offset by routedist.
   zitem* route = nullptr;
   float routedist = 0;
 };
 
-struct zframebox {
-  float lat0, lat1, al0, al1;
-};
-
-// The piece of a straight frame segment inside the box, as its extent.
-bool clipsegmenttobox(zcoord_tag a, zcoord_tag b, const zframebox& box, zframebox* ext) {
+// The piece of a straight frame segment inside the box: its ends.
+bool clipsegment(zcoord_tag a, zcoord_tag b, const zframebox& box, zcoord_tag* from, zcoord_tag* to) {
   double t0 = 0, t1 = 1;
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -234,8 +239,16 @@ bool clipsegmenttobox(zcoord_tag a, zcoord_tag b, const zframebox& box, zframebo
       t1 = std::min(t1, r);
     if (t0 > t1) return false;
   }
-  const float x0 = static_cast<float>(a.x + t0 * dx), x1 = static_cast<float>(a.x + t1 * dx);
-  const float y0 = static_cast<float>(a.y + t0 * dy), y1 = static_cast<float>(a.y + t1 * dy);
+  *from = {static_cast<float>(a.x + t0 * dx), static_cast<float>(a.y + t0 * dy)};
+  *to = {static_cast<float>(a.x + t1 * dx), static_cast<float>(a.y + t1 * dy)};
+  return true;
+}
+
+// The piece of a straight frame segment inside the box, as its extent.
+bool clipsegmenttobox(zcoord_tag a, zcoord_tag b, const zframebox& box, zframebox* ext) {
+  zcoord_tag p, q;
+  if (!clipsegment(a, b, box, &p, &q)) return false;
+  const float x0 = p.x, x1 = q.x, y0 = p.y, y1 = q.y;
   ext->lat0 = std::min(ext->lat0, std::min(x0, x1));
   ext->lat1 = std::max(ext->lat1, std::max(x0, x1));
   ext->al0 = std::min(ext->al0, std::min(y0, y1));
@@ -256,6 +269,7 @@ void measurejoinbox(const zcountercutdata* d, zjoin* j, bool bothback) {
   box.al0 = std::max(j->along1, 1.5875f);
   box.al1 = j->l - std::max(j->along2, 1.5875f);
   if (box.al1 - box.al0 < 0.3f * j->l) box.al0 = 0.35f * j->l, box.al1 = 0.65f * j->l;
+  j->freebox = box;
   auto toframe = [&](zcoord_tag p) {
     const zcoord_tag r = sub(p, j->e);
     return zcoord_tag{dot(r, j->n), dot(r, j->u)};
@@ -324,14 +338,14 @@ void joinoffsets(const zcountercutdata* d, zjoin* j, float c, int mode, bool fir
   j->clearmag = std::fabs(j->clearance);
 }
 
-// Length of the cut items within the middle run widened by the clearance.
-float joincrossings(const zcountercutdata* d, const zjoin& j) {
+// Length of the cut items within the middle run widened by the distance.
+float joincrossings(const zcountercutdata* d, const zjoin& j, float widening) {
   auto toframe = [&](zcoord_tag p) {
     const zcoord_tag r = sub(p, j.e);
     return zcoord_tag{dot(r, j.n), dot(r, j.u)};
   };
   const zcoord_tag c1 = toframe(j.cp1), c2 = toframe(j.cp2);
-  const zframebox box{std::min(c1.x, c2.x) - j.clearmag, std::max(c1.x, c2.x) + j.clearmag, std::min(c1.y, c2.y) - kTol,
+  const zframebox box{std::min(c1.x, c2.x) - widening, std::max(c1.x, c2.x) + widening, std::min(c1.y, c2.y) - kTol,
                       std::max(c1.y, c2.y) + kTol};
   float crossed = 0;
   for (const zitem* it = d->cuttreeitems; it != nullptr; it = it->next) {
@@ -408,6 +422,207 @@ zitem* outlineroute(const zcountercutdata* d, zcoord_tag from, zcoord_tag to, fl
   return route;
 }
 
+int mappedcode(const zcountercutdata* d, int code) { return code == 3 ? d->code3as : code == 4 ? d->code4as : code; }
+
+bool iscut(const zcountercutdata* d, const zitem* it) {
+  const int code = mappedcode(d, asline(it)->typecode);
+  return code == 1 || code == 10;
+}
+
+zgeomline straightgeom(zcoord_tag a, zcoord_tag b) {
+  zgeomline g{};
+  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
+  g.radius = -1.0f;
+  g.length = ccdist(a, b);
+  return g;
+}
+
+bool extentsmeet(const zsize_tag& a, const zsize_tag& b, float grow) {
+  return a.xmin - grow <= b.xmax && b.xmin - grow <= a.xmax && a.ymin - grow <= b.ymax && b.ymin - grow <= a.ymax;
+}
+
+// The cuts whose extent reaches into the area; the probes and crossing
+// tests of one join look at these only.
+std::vector<const zgeomline*> cutsnear(const zcountercutdata* d, const zsize_tag& area) {
+  std::vector<const zgeomline*> out;
+  for (const zitem* it = d->cuttreeitems; it != nullptr; it = it->next) {
+    if (!iscut(d, it)) continue;
+    zsize_tag e;
+    itemextent(nullptr, it, 0, &e);
+    if (extentsmeet(e, area, kTol)) out.push_back(&asline(it)->geom);
+  }
+  return out;
+}
+
+bool endwithin(const zgeomline& g, zcoord_tag p, float tol) {
+  zcoord_tag nearp;
+  float pos = 0, sd = 0;
+  iprojpoint_impl(p, &g, &nearp, &pos, &sd);
+  return std::fabs(sd) < tol && pos >= -tol && pos <= g.length + tol;
+}
+
+// Two items meet when they intersect (within 0.005) or an end of one lies
+// within 0.0025 of the other.
+bool itemsmeet(const zgeomline& a, const zgeomline& b) {
+  int16_t n = 0;
+  zcoord_tag p1{}, p2{};
+  iintersect_impl(&a, &b, &n, &p1, &p2);
+  if (n > 0) return true;
+  constexpr float kEnd = 0.0025f;
+  return endwithin(b, ccstart(a), kEnd) || endwithin(b, ccend(a), kEnd) || endwithin(a, ccstart(b), kEnd) ||
+         endwithin(a, ccend(b), kEnd);
+}
+
+bool chainscross(const zitem* chain, const std::vector<const zgeomline*>& cuts) {
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    for (const zgeomline* c : cuts)
+      if (itemsmeet(asline(it)->geom, *c)) return true;
+  }
+  return false;
+}
+
+zsize_tag chainextent(const zitem* chain) {
+  zsize_tag all{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    zsize_tag e;
+    itemextent(nullptr, it, 0, &e);
+    all.xmin = std::min(all.xmin, e.xmin), all.xmax = std::max(all.xmax, e.xmax);
+    all.ymin = std::min(all.ymin, e.ymin), all.ymax = std::max(all.ymax, e.ymax);
+  }
+  return all;
+}
+
+// A straight probe meets none of the cuts.
+bool probeclear(zcoord_tag a, zcoord_tag b, const std::vector<const zgeomline*>& cuts) {
+  const zgeomline probe = straightgeom(a, b);
+  for (const zgeomline* c : cuts) {
+    int16_t n = 0;
+    zcoord_tag p1{}, p2{};
+    iintersect_impl(&probe, c, &n, &p1, &p2);
+    if (n > 0) return false;
+  }
+  return true;
+}
+
+// Whether the middle run has no cut beside it, probed across it every
+// step, and the creases at the two ends turn against each other (the
+// outline bends between them, so following it beats the straight run).
+bool joinstepclear(const zcountercutdata* d, const zjoin& j, const zscorepath* a, const zscorepath* b, float step) {
+  const zcoord_tag r1 = unit(sub(a->endfar, a->endnear)), r2 = unit(sub(b->startfar, b->startnear));
+  if (!(std::fabs(r1.x * r2.y - r1.y * r2.x) >= 0.1f)) return false;
+  const float run = ccdist(j.cp1, j.cp2);
+  if (!(run >= kTol) || !(step > 0.0f)) return false;
+  const zcoord_tag v = unit(sub(j.cp2, j.cp1)), w{v.y, -v.x};
+  const float half = std::max(0.5f * j.clearmag, 1.5875f);
+  // Steps end short of the far end of the join by the gap.
+  const float limit = std::min(ccdist(j.e, j.cp2), ccdist(j.s, j.cp1)) - d->gap;
+  const zsize_tag area{std::min(j.cp1.x, j.cp2.x) - half, std::max(j.cp1.x, j.cp2.x) + half,
+                       std::min(j.cp1.y, j.cp2.y) - half, std::max(j.cp1.y, j.cp2.y) + half};
+  const std::vector<const zgeomline*> cuts = cutsnear(d, area);
+  for (float t = j.clearmag; t < limit && t <= run; t += step) {
+    const zcoord_tag p = add(j.cp1, v, t);
+    if (!probeclear(add(p, w, -half), add(p, w, half), cuts)) return false;
+  }
+  return true;
+}
+
+// The route from the first control point to the second through the pieces
+// (frame coordinates), taken in order along the join; a piece that starts
+// behind the one before is left out. World coordinates, straight items.
+zitem* buildroute(const zjoin& j, std::vector<std::pair<zcoord_tag, zcoord_tag>> pieces) {
+  for (auto& p : pieces)
+    if (p.second.y < p.first.y) std::swap(p.first, p.second);
+  std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) { return x.first.y < y.first.y; });
+  auto toworld = [&](zcoord_tag f) { return add(add(j.e, j.n, f.x), j.u, f.y); };
+  zitem* route = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag at = toworld({dot(sub(j.cp1, j.e), j.n), dot(sub(j.cp1, j.e), j.u)});
+  float reached = -1e11f;
+  bool any = false;
+  for (const auto& p : pieces) {
+    if (p.first.y < reached - kTol) continue;
+    const zcoord_tag a = toworld(p.first), b = toworld(p.second);
+    if (ccdist(a, b) <= kTol) continue;
+    joinline(&route, &tail, at, a);
+    joinline(&route, &tail, a, b);
+    at = b;
+    reached = p.second.y;
+    any = true;
+  }
+  if (!any) {
+    idelitemlist_impl(&route);
+    return nullptr;
+  }
+  joinline(&route, &tail, at, j.cp2);
+  return route;
+}
+
+// The middle run along the crease items of code 3 in the free box, moved
+// off them by 0.79375 at a time (at most three times) until it meets no
+// cut; none when it still does.
+void routealongcuts(const zcountercutdata* d, zjoin* j) {
+  constexpr size_t kPieces = 60;
+  constexpr float kStep = 0.79375f;
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> pieces;
+  auto toframe = [&](zcoord_tag p) {
+    const zcoord_tag r = sub(p, j->e);
+    return zcoord_tag{dot(r, j->n), dot(r, j->u)};
+  };
+  double latsum = 0;
+  for (const zitem* it = d->cuttreeitems; it != nullptr && pieces.size() < kPieces; it = it->next) {
+    if (asline(it)->typecode != 3) continue;
+    const zgeomline& g = asline(it)->geom;
+    const int steps = g.radius > 0.0f ? std::clamp(static_cast<int>(std::fabs(g.sweep) * 8), 2, 64) : 1;
+    zcoord_tag prev = toframe(ccstart(g));
+    for (int k = 1; k <= steps && pieces.size() < kPieces; ++k) {
+      zcoord_tag q;
+      ipointonline_impl(&g, g.length * k / steps, &q);
+      const zcoord_tag cur = toframe(q);
+      zcoord_tag a, b;
+      if (clipsegment(prev, cur, j->freebox, &a, &b) && ccdist(a, b) > kTol) {
+        pieces.emplace_back(a, b);
+        latsum += a.x + b.x;
+      }
+      prev = cur;
+    }
+  }
+  if (pieces.empty()) return;
+  zitem* route = buildroute(*j, pieces);
+  if (route == nullptr) return;
+  // Off the creases towards the line between the ends.
+  const float side = latsum > 0 ? -1.0f : 1.0f;
+  zsize_tag area = chainextent(route);
+  const std::vector<const zgeomline*> cuts = cutsnear(d, {area.xmin - 4 * kStep, area.xmax + 4 * kStep,
+                                                          area.ymin - 4 * kStep, area.ymax + 4 * kStep});
+  for (int k = 1; k <= 3; ++k) {
+    zitem* moved = offsetchaincopy(side * k * kStep, 0, 0, route);
+    if (moved == nullptr) continue;
+    if (!chainscross(moved, cuts)) {
+      j->route = moved;
+      j->routedist = k * kStep;
+      break;
+    }
+    idelitemlist_impl(&moved);
+  }
+  idelitemlist_impl(&route);
+}
+
+// The middle run along the outline at the distance, its ends the control
+// points; false when there is no such route.
+bool takeoutlineroute(const zcountercutdata* d, zjoin* j, float distance) {
+  // A gap too narrow to keep inside the outline at all gives no route.
+  if (!(distance > kTol)) return false;
+  j->route = outlineroute(d, j->e, j->s, distance);
+  if (j->route == nullptr) return false;
+  j->routedist = distance;
+  j->cp1 = ccstart(asline(j->route)->geom);
+  const zitem* last = j->route;
+  while (last->next != nullptr) last = last->next;
+  j->cp2 = ccend(asline(last)->geom);
+  return true;
+}
+
 // Corners between straight items of the chain rounded with set-back h.
 void filletchain(zitem** chain, float h) {
   for (zitem** s = chain; *s != nullptr;) {
@@ -475,6 +690,7 @@ void writejoin(zcountercutdata* d, zjoin& j) {
     zcoord_tag p1, p2, o, q1, q2, o2;
     filletcorner(j.e, j.cp1, ccend(asline(first)->geom), b, &p1, &p2, &o);
     filletcorner(j.s, j.cp2, ccstart(asline(last)->geom), b, &q1, &q2, &o2);
+    if (first == last && dot(sub(q2, p2), j.u) < 0) p2 = q2 = {(p2.x + q2.x) / 2, (p2.y + q2.y) / 2};
     joinline(&list, &tail, j.e, p1);
     joinarc(&list, &tail, p1, p2, o);
     zgeomline& fg = asline(first)->geom;
@@ -516,9 +732,11 @@ void writejoin(zcountercutdata* d, zjoin& j) {
   appendtool4(d, list);
 }
 
+}  // namespace
+
 // One join from the end of a to the start of b. The middle run keeps clear
-// of the cuts found between the ends; it stays straight (no route along the
-// cuts or the outline is looked for).
+// of the cuts found between the ends: straight, along the crease items of
+// code 3 in the way, or along the outline where it bends between the ends.
 void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, double a1, double a2, float c, int mode) {
   zjoin j;
   j.e = a->chainend;
@@ -536,6 +754,7 @@ void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, dou
   if (!std::isfinite(c)) c = 0;
   j.partnered = a->partner != nullptr || b->partner != nullptr;
   j.basemargin = 0.7f * d->tool4width + 1.5875f;
+  const float hug = d->gap - 0.79375f;
   auto controls = [&] {
     // Where the end tangents would reach beyond the join, the run starts
     // at the ends themselves.
@@ -547,6 +766,7 @@ void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, dou
   if (j.a1 < -0.2 && j.a2 < -0.2) {
     // Both ends turn back: the run goes round behind the cuts it meets.
     joinoffsets(d, &j, c, mode);
+    bool alongcuts = false;
     if (mode == 1) {
       measurejoinbox(d, &j, true);
       if (j.obstacle > j.clearmag) {
@@ -556,42 +776,44 @@ void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, dou
         j.along2 = static_cast<float>(-(j.c2 / j.s2) * j.off2);
         j.clearance = std::fabs(j.off1) >= std::fabs(j.off2) ? j.off1 : j.off2;
         j.clearmag = std::fabs(j.clearance);
-      } else if (!(2 * c > j.free) && c / 0.85f > j.cutfree && j.cutfree > 0.25f * c) {
+      } else if (2 * c > j.free) {
+        alongcuts = true;
+      } else if (c / 0.85f > j.cutfree && j.cutfree > 0.25f * c) {
         joinoffsets(d, &j, 0.85f * j.cutfree, mode, false);
       }
     }
     controls();
+    if (alongcuts) routealongcuts(d, &j);
+    if (j.route == nullptr && j.a1 > -0.3 && j.a2 > -0.3 && !j.partnered && mode == 1 &&
+        joinstepclear(d, j, a, b, 4.7625f))
+      takeoutlineroute(d, &j, hug);
   } else {
     joinoffsets(d, &j, c, mode);
     controls();
     measurejoinbox(d, &j, false);
-    if (j.clearmag > j.cutfree && !j.partnered && mode == 1 && j.l >= 19.05f && joincrossings(d, j) > 12.7f) {
+    if (j.clearmag > j.cutfree && !j.partnered && mode == 1 && j.l >= 19.05f &&
+        joincrossings(d, j, 1.5875f) > 12.7f && takeoutlineroute(d, &j, kBase)) {
       // Too much cut in the way: round by the outline instead.
-      j.route = outlineroute(d, j.e, j.s, kBase);
-      j.routedist = kBase;
-      if (j.route != nullptr) {
-        j.cp1 = ccstart(asline(j.route)->geom);
-        const zitem* last = j.route;
-        while (last->next != nullptr) last = last->next;
-        j.cp2 = ccend(asline(last)->geom);
-        j.simple = false;
-        writejoin(d, j);
-        return;
-      }
+      writejoin(d, j);
+      return;
     }
-    if (j.metobstacle) {
+    const bool hugged = mode == 1 && !j.partnered && joinstepclear(d, j, a, b, 4.7625f) && takeoutlineroute(d, &j, hug);
+    if (!hugged && j.metobstacle) {
       const float lat1 = dot(sub(j.cp1, j.e), j.n), lat2 = dot(sub(j.cp2, j.e), j.n);
       if (j.obstacle1 > lat1) j.cp1 = add(j.cp1, j.n, j.obstacle1 - lat1);
       if (j.obstacle2 > lat2) j.cp2 = add(j.cp2, j.n, j.obstacle2 - lat2);
     }
   }
-  j.simple = mode == 1 && std::fabs(j.a1 + j.a2) < kSteep &&
+  // A route is the middle run: no simple turn over it.
+  j.simple = j.route == nullptr && mode == 1 && std::fabs(j.a1 + j.a2) < kSteep &&
              (j.l < 3.5f * d->tool4width ||
               (j.sameside && j.l < 4 * j.clearmag &&
                (j.l < j.along1 + j.along2 ||
                 (std::fabs(j.a1 - j.a2) < 0.2617980 && j.l > 0.6f * j.clearmag + j.along1 + j.along2))));
   writejoin(d, j);
 }
+
+namespace {
 
 // The tool 4 pass over the score path itself.
 void emitjoin(zcountercutdata* d, const zscorepath* p) {

@@ -2,6 +2,7 @@
 // them, and the tool 4 joins between them, driven through a stage chain.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/varstore.h"
@@ -369,6 +371,105 @@ TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
     out.clear();
   }
   clearmsg();
+}
+
+// The middle run of one join, by the cuts and creases about it: straight,
+// along the outline where it bends between the two ends (whether the ends
+// leave forwards or turn back slightly), along a crease of code 3 in the
+// way, or straight again where a probe or the moved crease meets a cut.
+// Each join is told by how far its middle third strays to either side of
+// the line between its ends (right, then left, of the way it goes).
+TEST_F(CounterCut, JoinRunsStraightAlongTheOutlineOrAlongCreases) {
+  struct zpoint { float x, y; };
+  struct zrow {
+    const char* name;
+    zpoint e, s, creasea, creaseb;
+    double angle;
+    std::vector<std::array<float, 5>> extra;  // x0 y0 x1 y1 rule
+    float rightlo, righthi, leftlo, lefthi;
+    float gap = 10.0f;
+  };
+  const std::vector<zrow> rows = {
+      // The straight run 7 (the clearance) from the line between the ends.
+      {"parallel creases keep the straight run", {30, 0}, {70, 0}, {0, 1}, {0, 1}, 0.5, {}, -99, 0.5, 6, 7.5},
+      // The outline 9.20625 in from the corner, rounded: a bow towards the
+      // corner that starts and ends about the line between the ends.
+      {"a corner between the ends is followed", {70, 0}, {100, 30}, {0, 1}, {-1, 0}, 0.5, {}, 5, 8.5, -1, 1.5},
+      {"ends turning back slightly follow the corner too", {70, 0}, {100, 30}, {0, 1}, {-1, 0}, -0.25, {}, 5, 8.5,
+       -1, 1.5},
+      {"a cut beside the run keeps it straight", {70, 0}, {100, 30}, {0, 1}, {-1, 0}, 0.5,
+       {{79.19f, 17.68f, 82.30f, 20.79f, 1}}, -99, 0.5, 6, 7.5},
+      // Along the crease at 5, moved 0.79375 towards the ends.
+      {"a crease of code 3 in the way is followed", {80, 0}, {20, 0}, {0, 1}, {0, 1}, -0.5, {{65, 5, 35, 5, 3}}, 3.9,
+       4.6, -99, -3},
+      {"a cut across the crease keeps the run straight", {80, 0}, {20, 0}, {0, 1}, {0, 1}, -0.5,
+       {{65, 5, 35, 5, 3}, {50, 1, 50, 9, 1}}, 6, 7.5, -99, -3},
+      // Following the outline at no distance would put the tool on the cut.
+      {"a gap too narrow for the outline keeps the run straight", {70, 0}, {100, 30}, {0, 1}, {-1, 0}, 0.5, {}, -99,
+       0.5, 6, 7.5, 0.79375f},
+  };
+  for (const zrow& row : rows) {
+    zcountercutdata d;
+    d.gap = row.gap;
+    d.tool4width = 3.0f;
+    zitem* outline = nullptr;
+    zitem* otail = nullptr;
+    zitem* cuts = nullptr;
+    zitem* ctail = nullptr;
+    for (zitem* i : box(100, 60)) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(i, &outline, &otail);
+      appenditemtail(c, &cuts, &ctail);
+    }
+    for (const auto& x : row.extra)
+      appenditemtail(line(x[0], x[1], x[2], x[3], static_cast<int16_t>(x[4])), &cuts, &ctail);
+    d.outline = outline;
+    d.cuttreeitems = cuts;
+    zscorepath a, b;
+    a.chainend = a.endnear = {row.e.x, row.e.y};
+    a.endfar = {row.e.x + 20 * row.creasea.x, row.e.y + 20 * row.creasea.y};
+    b.chainstart = b.startnear = {row.s.x, row.s.y};
+    b.startfar = {row.s.x + 20 * row.creaseb.x, row.s.y + 20 * row.creaseb.y};
+    shapejoin(&d, &a, &b, row.angle, row.angle, 7.0f, 1);
+    ASSERT_NE(d.tool4, nullptr) << row.name;
+    // One unbroken chain from the first end to the second.
+    const zgeomline& first = asline(d.tool4)->geom;
+    EXPECT_NEAR(first.startx, row.e.x, 1e-3) << row.name;
+    EXPECT_NEAR(first.starty, row.e.y, 1e-3) << row.name;
+    const float len = std::hypot(row.s.x - row.e.x, row.s.y - row.e.y);
+    const float ux = (row.s.x - row.e.x) / len, uy = (row.s.y - row.e.y) / len;
+    float right = -1e9f, left = -1e9f;
+    for (const zitem* i = d.tool4; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      EXPECT_EQ(asline(i)->typecode, 40) << row.name;
+      EXPECT_EQ(asline(i)->pointage, 4) << row.name;
+      if (i->next != nullptr) {
+        EXPECT_NEAR(g.endx, asline(i->next)->geom.startx, 1e-3) << row.name;
+        EXPECT_NEAR(g.endy, asline(i->next)->geom.starty, 1e-3) << row.name;
+      } else {
+        EXPECT_NEAR(g.endx, row.s.x, 1e-3) << row.name;
+        EXPECT_NEAR(g.endy, row.s.y, 1e-3) << row.name;
+      }
+      for (int k = 0; k <= 40; ++k) {
+        zcoord_tag p;
+        ipointonline_impl(&g, g.length * k / 40, &p);
+        const float dx = p.x - row.e.x, dy = p.y - row.e.y;
+        const float along = dx * ux + dy * uy, lat = dx * uy - dy * ux;
+        if (along < 0.3f * len || along > 0.7f * len) continue;
+        right = std::max(right, lat);
+        left = std::max(left, -lat);
+      }
+    }
+    EXPECT_GE(right, row.rightlo) << row.name;
+    EXPECT_LE(right, row.righthi) << row.name;
+    EXPECT_GE(left, row.leftlo) << row.name;
+    EXPECT_LE(left, row.lefthi) << row.name;
+    idelitemlist_impl(&d.tool4);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&cuts);
+    d.outline = d.cuttreeitems = nullptr;
+  }
 }
 
 }  // namespace
