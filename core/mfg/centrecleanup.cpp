@@ -248,14 +248,19 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
   };
-  int head = n > 0 ? 0 : -1;
+  int head = n > 0 ? 0 : -1, tail = n - 1;
   int guard = 0;
   std::set<int> dirty;
   auto everything = [&]() {
     dirty.clear();
     for (int k = head; k >= 0; k = nxt[k]) dirty.insert(dirty.end(), k);
   };
-  auto ends = [&](zcoord_tag* s, zcoord_tag* e) { chainends(*list, s, e); };
+  // The list's ends, as chainends gives them, from its first and last
+  // pieces rather than a walk of the list.
+  auto ends = [&](zcoord_tag* s, zcoord_tag* e) {
+    itemstartpt(items[head], s);
+    itemendpt(items[tail], e);
+  };
   for (; guard < 100000;) {
     mt.nearlimit = 2.4f * mt.t;
     ends(&mt.firststart, &mt.lastend);
@@ -287,6 +292,7 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
       if (prv[qk] >= 0) nxt[prv[qk]] = nxt[qk];
       else head = nxt[qk];
       if (nxt[qk] >= 0) prv[nxt[qk]] = prv[qk];
+      else tail = prv[qk];
       unplace(qk);
       alive[qk] = 0;
       qi->next = nullptr;

@@ -1132,6 +1132,34 @@ bool probeextension(zcoord_tag b, const zitem* list, vec e, vec v, zcoord_tag* o
 }  // namespace
 
 void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  // Only a chain that comes within 4 W of an end can take it: the chains'
+  // extents, kept as they change, are in cells, and an end looks only at
+  // the chains whose extents lie that near, in list order; the clash tests
+  // walk only the chains near the connection.
+  const size_t count = chains->size();
+  std::vector<zsize_tag> boxes(count);
+  chaingrid grid(4 * w);
+  auto refresh = [&](size_t k) {
+    const zitem* c = (*chains)[k];
+    zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zitem* i = c; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zsize_tag e;
+      segmentextent(&asline(i)->geom, &e);
+      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+    }
+    boxes[k] = b;
+    if (c != nullptr) grid.set(k, b);
+    else grid.drop(k);
+  };
+  for (size_t k = 0; k < count; ++k) refresh(k);
+  boxedchains = chains;
+  chainboxes = &boxes;
+  boxedgrid = &grid;
+  std::vector<size_t> nearby;
   for (size_t k = 0; k < chains->size(); ++k) {
     for (int side = 0; side < 2; ++side) {
       zitem*& chain = (*chains)[k];
@@ -1147,7 +1175,23 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
       float bestsweep = 1e30f;
       size_t target = chains->size();
       zcoord_tag targetpt{};
-      for (size_t t = 0; t < chains->size() && !touches; ++t) {
+      // A chain whose extent lies farther than 4 W from the end (less a
+      // margin for rounding) has no point near enough.
+      nearby.clear();
+      const float reach = 4 * w + 0.01f + 1e-5f * std::max(std::fabs(b.x), std::fabs(b.y));
+      if (std::fabs(b.x) < 1e9f && std::fabs(b.y) < 1e9f) {
+        grid.any(zsize_tag{b.x, b.x, b.y, b.y}, reach, [&](size_t t) {
+          const zsize_tag& x = boxes[t];
+          if (!(x.xmin > b.x + reach || x.xmax < b.x - reach || x.ymin > b.y + reach || x.ymax < b.y - reach))
+            nearby.push_back(t);
+          return false;
+        });
+        std::sort(nearby.begin(), nearby.end());
+      } else {
+        for (size_t t = 0; t < chains->size(); ++t) nearby.push_back(t);
+      }
+      for (size_t t : nearby) {
+        if (touches) break;
         zitem* other = (*chains)[t];
         if (other == nullptr || !(listlength(other) > 2 * w)) continue;
         zcoord_tag n{};
@@ -1222,9 +1266,11 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
       markpath(chain);
       if (listlength(chain) < w) {
         idelitemlist_impl(&chain);
+        refresh(k);
         break;
       }
       mergecentrelines(outline, false, w, false, &chain);
+      refresh(k);
       if (target < chains->size() && target != k && (*chains)[target] != nullptr) {
         zitem*& tc = (*chains)[target];
         zcoord_tag ts, te;
@@ -1236,8 +1282,12 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
           setitemend(1, &targetpt, lastof(tc));
           mergecentrelines(outline, false, 3 * w, false, &tc);
         }
+        refresh(target);
       }
     }
   }
+  boxedchains = nullptr;
+  chainboxes = nullptr;
+  boxedgrid = nullptr;
   chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
 }
