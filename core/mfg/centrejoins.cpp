@@ -1155,10 +1155,13 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
     if (c != nullptr) grid.set(k, b);
     else grid.drop(k);
   };
+  const bool plain = plaincentresearch();
   for (size_t k = 0; k < count; ++k) refresh(k);
-  boxedchains = chains;
-  chainboxes = &boxes;
-  boxedgrid = &grid;
+  if (!plain) {
+    boxedchains = chains;
+    chainboxes = &boxes;
+    boxedgrid = &grid;
+  }
   std::vector<size_t> nearby;
   for (size_t k = 0; k < chains->size(); ++k) {
     for (int side = 0; side < 2; ++side) {
@@ -1179,7 +1182,7 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
       // margin for rounding) has no point near enough.
       nearby.clear();
       const float reach = 4 * w + 0.01f + 1e-5f * std::max(std::fabs(b.x), std::fabs(b.y));
-      if (std::fabs(b.x) < 1e9f && std::fabs(b.y) < 1e9f) {
+      if (!plain && std::fabs(b.x) < 1e9f && std::fabs(b.y) < 1e9f) {
         grid.any(zsize_tag{b.x, b.x, b.y, b.y}, reach, [&](size_t t) {
           const zsize_tag& x = boxes[t];
           if (!(x.xmin > b.x + reach || x.xmax < b.x - reach || x.ymin > b.y + reach || x.ymax < b.y - reach))
