@@ -181,6 +181,89 @@ bool clearofline(const zgeomline& q, const zgeomline& p, float limit) {
   return clear(q.startx, q.starty) && clear(q.endx, q.endy);
 }
 
+// The pieces of the final merge pass as its first test reads them: type,
+// length, and the whole line or circle of each as a bound in double with
+// room for the rounding of project's float arithmetic (as clearofline, for
+// coordinates within the largest the list holds: a pass only moves ends
+// between ends it has). clear(a, b) is true only when that test, with the
+// longer piece as the line, fails for certain.
+class finalpieces {
+ public:
+  finalpieces(const std::vector<zitem*>& pieces, float limit) : pieces_(pieces), limit_(limit), p_(pieces.size()) {
+    for (const zitem* i : pieces) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      for (float v : {g.startx, g.starty, g.endx, g.endy}) {
+        if (!(std::fabs(v) < 1e7f)) plain_ = true;
+        big_ = std::max(big_, double(std::fabs(v)));
+      }
+    }
+    for (size_t k = 0; k < pieces.size(); ++k) refresh(k);
+  }
+  void refresh(size_t k) {
+    piece& p = p_[k];
+    const zitem* i = pieces_[k];
+    p.line = i->type == ITEM_LINE;
+    if (!p.line) return;
+    const zgeomline& g = asline(i)->geom;
+    p.length = g.length;
+    p.sx = g.startx, p.sy = g.starty, p.ex = g.endx, p.ey = g.endy;
+    p.kind = 2;
+    if (plain_) return;
+    if (g.radius < 0) {
+      if (!(g.length >= GEOMTOL)) return;
+      const double ux = (double(g.endx) - g.startx) / g.length, uy = (double(g.endy) - g.starty) / g.length;
+      const double margin = 1e-5 * 6 * big_ * (std::fabs(ux) + std::fabs(uy) + 1) + 1e-6;
+      if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(margin)) return;
+      p.kind = 0;
+      p.ux = ux, p.uy = uy;
+      p.c = ux * g.starty - uy * g.startx;
+      p.reach = limit_ + margin;
+    } else {
+      const double margin = 1e-5 * (4 * big_ + std::fabs(g.centrex) + std::fabs(g.centrey) + g.radius) + 1e-6;
+      if (!std::isfinite(margin) || !(std::fabs(g.centrex) < 1e30f) || !(std::fabs(g.centrey) < 1e30f)) return;
+      p.kind = 1;
+      p.cx = g.centrex, p.cy = g.centrey;
+      const double hi = double(g.radius) + limit_ + margin, lo = double(g.radius) - limit_ - margin;
+      p.hi2 = hi * hi;
+      p.lo2 = lo > 0 ? lo * lo : -1;
+    }
+  }
+  bool clear(size_t a, size_t b) const {
+    const piece& pa = p_[a];
+    const piece& pb = p_[b];
+    if (!pa.line || !pb.line) return true;
+    const bool aline = pa.length >= pb.length;
+    const piece& p = aline ? pa : pb;
+    const piece& q = aline ? pb : pa;
+    if (!(q.length > 0) || !(p.length > 0)) return true;
+    return away(p, q.sx, q.sy) && away(p, q.ex, q.ey);
+  }
+
+ private:
+  struct piece {
+    bool line = false;
+    int kind = 2;  // 0 straight, 1 arc, 2 always measured
+    float length = 0;
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    double ux = 0, uy = 0, c = 0, reach = 0;
+    double cx = 0, cy = 0, hi2 = 0, lo2 = -1;
+  };
+  static bool away(const piece& p, double x, double y) {
+    if (p.kind == 0) return std::fabs(p.ux * y - p.uy * x - p.c) >= p.reach;
+    if (p.kind == 1) {
+      const double dx = x - p.cx, dy = y - p.cy, d2 = dx * dx + dy * dy;
+      return d2 >= p.hi2 || d2 <= p.lo2;
+    }
+    return false;
+  }
+  const std::vector<zitem*>& pieces_;
+  float limit_;
+  std::vector<piece> p_;
+  bool plain_ = false;
+  double big_ = 0;
+};
+
 // The reach of a piece in the fusing passes at their widest tolerances:
 // another piece farther from its box than this never fuses with it.
 float fusereach(const zitem* i, float w) { return 2.4f * 0.085f * w + itemlength(i) + 0.7f * w + kTol + 0.01f; }
@@ -413,50 +496,72 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
       }
       return false;
     };
-    for (zitem* a = *list; a != nullptr; a = a->next)
-      for (zitem* b = a->next; b != nullptr; b = b->next) {
-        if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
-        zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
-        zitem* qi = pi == a ? b : a;
-        zgeomline& p = asline(pi)->geom;
-        zgeomline& q = asline(qi)->geom;
-        if (!(q.length > 0) || !(p.length > 0)) continue;
-        if (!plaincentresearch() && clearofline(q, p, nearlimit)) continue;
-        float qs, qsd, qe, qed;
-        project(gstart(q), p, &qs, &qsd);
-        project(gend(q), p, &qe, &qed);
-        if (!(std::fabs(qsd) < nearlimit) && !(std::fabs(qed) < nearlimit)) continue;
-        if (qs > qe) {
-          reverseitem(qi);
-          std::swap(qs, qe);
-          std::swap(qsd, qed);
-        }
-        if (qs > 0 && qs < p.length && qe > 0 && qe < p.length && std::fabs(qsd) < 1.3f * nearlimit &&
-            std::fabs(qed) < 1.3f * nearlimit) {
-          const zcoord_tag s = gstart(q);
-          setgeomlineend(1, &s, &q);
-          q.length = 0;
-          continue;
-        }
-        const float da = pointdistance(gstart(q), gend(p));
-        const float db = pointdistance(gend(q), gstart(p));
-        if (db > da && da < 0.7f * w && db > 0.6f * (p.length - 0.7f * w) && std::fabs(qsd) < nearlimit) {
-          const zcoord_tag x{(q.startx + p.endx) * 0.5f, (q.starty + p.endy) * 0.5f};
-          if (nearother(pi, qi, x)) continue;
-          setgeomlineend(1, &x, &p);
-          setgeomlineend(2, &x, &q);
-          calcgeomlength(&p);
-          calcgeomlength(&q);
-        } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
-          const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
-          if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) continue;
-          if (nearother(pi, qi, x)) continue;
-          setgeomlineend(2, &x, &p);
-          setgeomlineend(1, &x, &q);
-          calcgeomlength(&p);
-          calcgeomlength(&q);
-        }
+    // Each pair in list order, as the pieces stand when it comes; whether
+    // it got past the first test (and so may have changed its pieces).
+    auto trypair = [&](zitem* a, zitem* b) {
+      bool passed = false;
+      if (a->type != ITEM_LINE || b->type != ITEM_LINE) return passed;
+      zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
+      zitem* qi = pi == a ? b : a;
+      zgeomline& p = asline(pi)->geom;
+      zgeomline& q = asline(qi)->geom;
+      if (!(q.length > 0) || !(p.length > 0)) return passed;
+      float qs, qsd, qe, qed;
+      project(gstart(q), p, &qs, &qsd);
+      project(gend(q), p, &qe, &qed);
+      if (!(std::fabs(qsd) < nearlimit) && !(std::fabs(qed) < nearlimit)) return passed;
+      passed = true;
+      if (qs > qe) {
+        reverseitem(qi);
+        std::swap(qs, qe);
+        std::swap(qsd, qed);
       }
+      if (qs > 0 && qs < p.length && qe > 0 && qe < p.length && std::fabs(qsd) < 1.3f * nearlimit &&
+          std::fabs(qed) < 1.3f * nearlimit) {
+        const zcoord_tag s = gstart(q);
+        setgeomlineend(1, &s, &q);
+        q.length = 0;
+        return passed;
+      }
+      const float da = pointdistance(gstart(q), gend(p));
+      const float db = pointdistance(gend(q), gstart(p));
+      if (db > da && da < 0.7f * w && db > 0.6f * (p.length - 0.7f * w) && std::fabs(qsd) < nearlimit) {
+        const zcoord_tag x{(q.startx + p.endx) * 0.5f, (q.starty + p.endy) * 0.5f};
+        if (nearother(pi, qi, x)) return passed;
+        setgeomlineend(1, &x, &p);
+        setgeomlineend(2, &x, &q);
+        calcgeomlength(&p);
+        calcgeomlength(&q);
+      } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
+        const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
+        if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) return passed;
+        if (nearother(pi, qi, x)) return passed;
+        setgeomlineend(2, &x, &p);
+        setgeomlineend(1, &x, &q);
+        calcgeomlength(&p);
+        calcgeomlength(&q);
+      }
+      return passed;
+    };
+    std::vector<zitem*> pieces;
+    for (zitem* a = *list; a != nullptr; a = a->next) pieces.push_back(a);
+    if (plaincentresearch()) {
+      for (size_t ia = 0; ia < pieces.size(); ++ia)
+        for (size_t ib = ia + 1; ib < pieces.size(); ++ib) trypair(pieces[ia], pieces[ib]);
+    } else {
+      // Most pairs lie clear of each other's lines: the pieces' lines and
+      // ends are kept in arrays, refreshed after every pair that got past
+      // the first test, and a pair is measured only when the bound does
+      // not clear it.
+      finalpieces fp(pieces, nearlimit);
+      for (size_t ia = 0; ia < pieces.size(); ++ia)
+        for (size_t ib = ia + 1; ib < pieces.size(); ++ib) {
+          if (fp.clear(ia, ib)) continue;
+          if (!trypair(pieces[ia], pieces[ib])) continue;
+          fp.refresh(ia);
+          fp.refresh(ib);
+        }
+    }
   }
   int removed = 0;
   deleteshortitems(list, &removed, kTol);
