@@ -21,6 +21,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/counterloops.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -621,9 +622,39 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     const zsize_tag& b = boxes[k];
     return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
   };
+  // The chains not apart from a box, in list order: those the grid of the
+  // boxes finds within a wider margin, and those whose boxes it cannot
+  // hold (NaN), each then tested as above.
+  zboxgrid grid;
+  std::vector<int32_t> always, found;
+  {
+    std::vector<zsize_tag> held(boxes);
+    for (size_t k = 0; k < held.size(); ++k) {
+      const zsize_tag& b = held[k];
+      if (std::isnan(b.xmin) || std::isnan(b.xmax) || std::isnan(b.ymin) || std::isnan(b.ymax)) {
+        always.push_back(static_cast<int32_t>(k));
+        held[k] = zsize_tag{1e30f, -1e30f, 1e30f, -1e30f};
+      }
+    }
+    grid.build(std::move(held));
+  }
+  auto near = [&](const zsize_tag& e) -> const std::vector<int32_t>& {
+    if (std::isnan(e.xmin) || std::isnan(e.xmax) || std::isnan(e.ymin) || std::isnan(e.ymax)) {
+      found.clear();
+      for (size_t k = 0; k < boxes.size(); ++k) found.push_back(static_cast<int32_t>(k));
+      return found;
+    }
+    grid.near(e, 2 * clear, &found);
+    if (!always.empty()) {
+      found.insert(found.end(), always.begin(), always.end());
+      std::sort(found.begin(), found.end());
+    }
+    return found;
+  };
   auto touchesother = [&](size_t self, zcoord_tag p) {
     const zsize_tag at{p.x, p.x, p.y, p.y};
-    for (size_t k = 0; k < chains->size(); ++k) {
+    for (int32_t n : near(at)) {
+      const size_t k = static_cast<size_t>(n);
       if (k == self || apart(k, at)) continue;
       for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next)
         if (i->type == ITEM_LINE && idistfromlines_impl(p, i) <= kTol) return true;
@@ -688,7 +719,8 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       // Not past a junction of another chain on the end item.
       zsize_tag ge;
       segmentextent(&g, &ge);
-      for (size_t o = 0; o < chains->size(); ++o) {
+      for (int32_t n : near(ge)) {
+        const size_t o = static_cast<size_t>(n);
         if (o == k || (*chains)[o] == nullptr || apart(o, ge)) continue;
         zcoord_tag os, oe;
         chainends((*chains)[o], &os, &oe);

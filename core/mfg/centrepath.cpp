@@ -16,6 +16,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/counterloops.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -126,6 +127,11 @@ zitem* smallloopcontours(zitem** list, float w) {
   }
   zitem* rings = nullptr;
   listtail ringsend(&rings), listend(list);
+  // A box that holds another meets it: the boxes in a grid, and only those
+  // the grid finds near a small shape's box are asked whether they hold it.
+  zboxgrid grid;
+  grid.build(boxes);
+  std::vector<int32_t> near;
   for (size_t k = 0; k < chains.size(); ++k) {
     zitem* c = chains[k];
     const zsize_tag& e = boxes[k];
@@ -133,7 +139,9 @@ zitem* smallloopcontours(zitem** list, float w) {
     zcoord_tag s, f;
     chainends(c, &s, &f);
     if (pointdistance(s, f) > kTol) small = false;
-    for (size_t o = 0; o < chains.size() && small; ++o) {
+    if (small) grid.near(e, 0.01f, &near);
+    for (size_t n = 0; n < near.size() && small; ++n) {
+      const size_t o = static_cast<size_t>(near[n]);
       if (o == k) continue;
       const zsize_tag& b = boxes[o];
       if (b.xmin < e.xmin && b.xmax > e.xmax && b.ymin < e.ymin && b.ymax > e.ymax) small = false;
