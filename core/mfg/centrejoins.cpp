@@ -160,7 +160,7 @@ namespace {
 class chaingrid {
  public:
   explicit chaingrid(float cell) : cell_(std::max(cell, 1e-3f)) {}
-  // Chain k's extent now (an empty or reversed extent: none).
+  // Chain k's extent now (an empty extent: in no cell; NaN: near every box).
   void set(size_t k, const zsize_tag& b) {
     drop(k);
     if (k >= placed_.size()) placed_.resize(k + 1, 0), inwide_.resize(k + 1, 0), boxes_.resize(k + 1);
@@ -640,8 +640,8 @@ namespace {
 // clash once it is more than the crossing margin from the connection's
 // ends: a pair of points that no run's extent holds both of (within that
 // margin) never connects. False when the outline's runs are not known to
-// be closed or a point is beyond plain coordinates: then every pair is
-// tried.
+// be closed, a point is beyond plain coordinates or the runs hold most
+// pairs anyway: then every pair is tried.
 bool pairsinruns(const std::vector<zsize_tag>& runs, const std::vector<zcoord_tag>& pts, float margin,
                  std::vector<uint64_t>* out) {
   out->clear();
@@ -659,21 +659,34 @@ bool pairsinruns(const std::vector<zsize_tag>& runs, const std::vector<zcoord_ta
   const int64_t gx = std::min<int64_t>(4096, int64_t((xmax - xmin) / cell) + 1);
   const int64_t gy = std::min<int64_t>(4096, int64_t((ymax - ymin) / cell) + 1);
   const double sx = double(gx) / std::max(1e-6, double(xmax - xmin)), sy = double(gy) / std::max(1e-6, double(ymax - ymin));
-  auto cx = [&](double x) { return std::clamp<int64_t>(int64_t(std::floor((x - xmin) * sx)), 0, gx - 1); };
-  auto cy = [&](double y) { return std::clamp<int64_t>(int64_t(std::floor((y - ymin) * sy)), 0, gy - 1); };
+  auto cell1 = [](double v, int64_t n) { return int64_t(std::clamp(std::floor(v), 0.0, double(n - 1))); };
+  auto cx = [&](double x) { return cell1((x - xmin) * sx, gx); };
+  auto cy = [&](double y) { return cell1((y - ymin) * sy, gy); };
   std::vector<std::vector<uint32_t>> grid(size_t(gx * gy));
   for (uint64_t k = 0; k < m; ++k) grid[size_t(cy(pts[k].y) * gx + cx(pts[k].x))].push_back(uint32_t(k));
   std::vector<uint32_t> inbox;
-  for (const zsize_tag& b : runs) {
-    const float x0 = b.xmin - margin, x1 = b.xmax + margin, y0 = b.ymin - margin, y1 = b.ymax + margin;
-    if (x0 > xmax || x1 < xmin || y0 > ymax || y1 < ymin) continue;
+  auto gather = [&](const zsize_tag& b) {
     inbox.clear();
+    const float x0 = b.xmin - margin, x1 = b.xmax + margin, y0 = b.ymin - margin, y1 = b.ymax + margin;
+    if (x0 > xmax || x1 < xmin || y0 > ymax || y1 < ymin) return;
     for (int64_t y = cy(y0); y <= cy(y1); ++y)
       for (int64_t x = cx(x0); x <= cx(x1); ++x)
         for (uint32_t k : grid[size_t(y * gx + x)]) {
           const zcoord_tag& p = pts[k];
           if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) inbox.push_back(k);
         }
+  };
+  // When the runs hold most pairs between them, the full list is no
+  // larger: every pair is tried.
+  double total = 0;
+  for (const zsize_tag& b : runs) {
+    gather(b);
+    total += double(inbox.size()) * double(inbox.size());
+  }
+  if (total > 0.5 * double(m) * double(m)) return false;
+  out->reserve(size_t(total));
+  for (const zsize_tag& b : runs) {
+    gather(b);
     for (size_t a = 0; a < inbox.size(); ++a)
       for (size_t c = a + 1; c < inbox.size(); ++c) {
         out->push_back(inbox[a] * m + inbox[c]);
