@@ -216,6 +216,7 @@ class finalpieces {
       const double ux = (double(g.endx) - g.startx) / g.length, uy = (double(g.endy) - g.starty) / g.length;
       const double margin = 1e-5 * 6 * big_ * (std::fabs(ux) + std::fabs(uy) + 1) + 1e-6;
       if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(margin)) return;
+      if (!(std::max(std::fabs(ux), std::fabs(uy)) > 1e-6)) return;
       p.kind = 0;
       p.ux = ux, p.uy = uy;
       p.c = ux * g.starty - uy * g.startx;
@@ -229,6 +230,118 @@ class finalpieces {
       p.hi2 = hi * hi;
       p.lo2 = lo > 0 ? lo * lo : -1;
     }
+  }
+  // For each piece, the pieces (after it in the list) that an end of one
+  // may lie near the line of the other, as the pieces stand now: each
+  // piece's band of the limit around its line or circle is walked over a
+  // grid of the ends, cell by cell. The pieces the bound does not cover
+  // are marked loose: every pair with a loose piece is measured (pieces
+  // without length never pair). False when the list is beyond plain
+  // coordinates.
+  bool nearpairs(std::vector<std::vector<uint32_t>>* after, std::vector<char>* loose) const {
+    const size_t n = p_.size();
+    after->assign(n, {});
+    loose->assign(n, 0);
+    if (plain_) return false;
+    float xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
+    size_t points = 0;
+    for (const piece& p : p_) {
+      if (!p.line) continue;
+      for (double x : {p.sx, p.ex}) xmin = std::min(xmin, float(x)), xmax = std::max(xmax, float(x));
+      for (double y : {p.sy, p.ey}) ymin = std::min(ymin, float(y)), ymax = std::max(ymax, float(y));
+      points += 2;
+    }
+    if (points == 0) return true;
+    const double wx = std::max(1e-3, double(xmax) - xmin), wy = std::max(1e-3, double(ymax) - ymin);
+    const double cell = std::max(1e-3, std::sqrt(wx * wy / double(points)));
+    const int64_t gx = std::min<int64_t>(2048, int64_t(wx / cell) + 1), gy = std::min<int64_t>(2048, int64_t(wy / cell) + 1);
+    const double cw = wx / double(gx), ch = wy / double(gy);
+    auto col = [&](double x) { return int64_t(std::clamp(std::floor((x - xmin) / cw), 0.0, double(gx - 1))); };
+    auto row = [&](double y) { return int64_t(std::clamp(std::floor((y - ymin) / ch), 0.0, double(gy - 1))); };
+    std::vector<std::vector<uint32_t>> ends(size_t(gx * gy));
+    for (size_t k = 0; k < n; ++k) {
+      const piece& p = p_[k];
+      if (!p.line) continue;
+      ends[size_t(row(p.sy) * gx + col(p.sx))].push_back(uint32_t(k));
+      ends[size_t(row(p.ey) * gx + col(p.ex))].push_back(uint32_t(k));
+    }
+    // Room for the rounding of the band's edges in double.
+    const double pad = 1e-9 * (std::fabs(double(xmin)) + std::fabs(double(xmax)) + std::fabs(double(ymin)) +
+                               std::fabs(double(ymax)) + wx + wy) + 1e-9;
+    std::vector<uint32_t> hits;
+    auto take = [&](int64_t c, int64_t r0, int64_t r1) {
+      for (int64_t r = std::max<int64_t>(0, r0); r <= std::min(gy - 1, r1); ++r)
+        for (uint32_t k : ends[size_t(r * gx + c)]) hits.push_back(k);
+    };
+    auto takerow = [&](int64_t r, int64_t c0, int64_t c1) {
+      for (int64_t c = std::max<int64_t>(0, c0); c <= std::min(gx - 1, c1); ++c)
+        for (uint32_t k : ends[size_t(r * gx + c)]) hits.push_back(k);
+    };
+    for (size_t k = 0; k < n; ++k) {
+      const piece& p = p_[k];
+      if (!p.line || !(p.length > 0)) continue;
+      if (p.kind == 2) {
+        (*loose)[k] = 1;
+        continue;
+      }
+      hits.clear();
+      if (p.kind == 0) {
+        // |ux y - uy x - c| < reach.
+        if (std::fabs(p.ux) >= std::fabs(p.uy)) {
+          for (int64_t c = 0; c < gx; ++c) {
+            const double x0 = xmin + double(c) * cw, x1 = x0 + cw;
+            double lo = 1e300, hi = -1e300;
+            for (double x : {x0, x1})
+              for (double r : {-p.reach, p.reach}) {
+                const double y = (p.c + p.uy * x + r) / p.ux;
+                lo = std::min(lo, y), hi = std::max(hi, y);
+              }
+            if (hi < ymin - ch || lo > ymax + ch) continue;
+            take(c, row(lo - pad), row(hi + pad));
+          }
+        } else {
+          for (int64_t r = 0; r < gy; ++r) {
+            const double y0 = ymin + double(r) * ch, y1 = y0 + ch;
+            double lo = 1e300, hi = -1e300;
+            for (double y : {y0, y1})
+              for (double e : {-p.reach, p.reach}) {
+                const double x = (p.ux * y - p.c - e) / p.uy;
+                lo = std::min(lo, x), hi = std::max(hi, x);
+              }
+            if (hi < xmin - cw || lo > xmax + cw) continue;
+            takerow(r, col(lo - pad), col(hi + pad));
+          }
+        }
+      } else {
+        // lo2 < (x - cx)^2 + (y - cy)^2 < hi2.
+        const double reach = std::sqrt(p.hi2);
+        for (int64_t c = std::max<int64_t>(0, col(p.cx - reach) - 1); c <= std::min(gx - 1, col(p.cx + reach) + 1); ++c) {
+          const double x0 = xmin + double(c) * cw, x1 = x0 + cw;
+          const double dxmin = p.cx >= x0 && p.cx <= x1 ? 0.0 : std::min(std::fabs(x0 - p.cx), std::fabs(x1 - p.cx));
+          const double dxmax = std::max(std::fabs(x0 - p.cx), std::fabs(x1 - p.cx));
+          const double o2 = p.hi2 - dxmin * dxmin;
+          if (!(o2 > 0)) continue;
+          const double outer = std::sqrt(o2);
+          const double i2 = p.lo2 - dxmax * dxmax;
+          const double inner = i2 > 0 ? std::sqrt(i2) : 0.0;
+          if (inner > 0) {
+            take(c, row(p.cy - outer - pad), row(p.cy - inner + pad));
+            take(c, row(p.cy + inner - pad), row(p.cy + outer + pad));
+          } else {
+            take(c, row(p.cy - outer - pad), row(p.cy + outer + pad));
+          }
+        }
+      }
+      for (uint32_t o : hits) {
+        if (o == k) continue;
+        (*after)[std::min<size_t>(k, o)].push_back(uint32_t(std::max<size_t>(k, o)));
+      }
+    }
+    for (auto& v : *after) {
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    return true;
   }
   bool clear(size_t a, size_t b) const {
     const piece& pa = p_[a];
@@ -555,13 +668,57 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
       // the first test, and a pair is measured only when the bound does
       // not clear it.
       finalpieces fp(pieces, nearlimit);
-      for (size_t ia = 0; ia < pieces.size(); ++ia)
-        for (size_t ib = ia + 1; ib < pieces.size(); ++ib) {
-          if (fp.clear(ia, ib)) continue;
-          if (!trypair(pieces[ia], pieces[ib])) continue;
-          fp.refresh(ia);
-          fp.refresh(ib);
+      std::vector<std::vector<uint32_t>> after;
+      std::vector<char> loose;
+      if (!fp.nearpairs(&after, &loose)) {
+        for (size_t ia = 0; ia < pieces.size(); ++ia)
+          for (size_t ib = ia + 1; ib < pieces.size(); ++ib) {
+            if (fp.clear(ia, ib)) continue;
+            if (!trypair(pieces[ia], pieces[ib])) continue;
+            fp.refresh(ia);
+            fp.refresh(ib);
+          }
+      } else {
+        // A pair of pieces that keep their lines and ends as they were
+        // (reversed at most) meets as it would have then: only the pairs
+        // found near, and every pair with a loose piece or with a piece a
+        // pair has moved, are measured, in list order.
+        std::set<size_t> moved;
+        for (size_t k = 0; k < loose.size(); ++k)
+          if (loose[k]) moved.insert(k);
+        auto same = [](const zgeomline& was, const zgeomline& now) {
+          if (std::memcmp(&was, &now, sizeof was) == 0) return true;
+          auto eq = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+          return eq(was.startx, now.endx) && eq(was.starty, now.endy) && eq(was.endx, now.startx) &&
+                 eq(was.endy, now.starty) && eq(was.centrex, now.centrex) && eq(was.centrey, now.centrey) &&
+                 eq(was.radius, now.radius) && eq(was.length, now.length);
+        };
+        const size_t n = pieces.size();
+        for (size_t ia = 0; ia < n; ++ia) {
+          const std::vector<uint32_t>& near = after[ia];
+          size_t at = 0;
+          for (size_t ib = ia + 1; ib < n; ++ib) {
+            // The next pair to measure.
+            if (!moved.count(ia)) {
+              while (at < near.size() && near[at] < ib) ++at;
+              size_t next = at < near.size() ? near[at] : n;
+              auto m = moved.lower_bound(ib);
+              if (m != moved.end() && *m < next) next = *m;
+              if (next >= n) break;
+              ib = next;
+            }
+            if (fp.clear(ia, ib)) continue;
+            zitem* a = pieces[ia];
+            zitem* b = pieces[ib];
+            const zgeomline wa = asline(a)->geom, wb = asline(b)->geom;
+            if (!trypair(a, b)) continue;
+            fp.refresh(ia);
+            fp.refresh(ib);
+            if (!same(wa, asline(a)->geom)) moved.insert(ia);
+            if (!same(wb, asline(b)->geom)) moved.insert(ib);
+          }
         }
+      }
     }
   }
   int removed = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/arcs.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
@@ -297,6 +298,31 @@ class CentreSearches : public DesignTest {
     }
     return chains;
   }
+  // Broken round strokes: arcs along circles with small gaps and jitter,
+  // each run given either way round.
+  static std::vector<zitem*> arcs(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> at(6, 34), radius(1, 5), step(0.3f, 1.2f), gap(0.01f, 0.3f), off(-0.04f, 0.04f);
+    std::vector<zitem*> chains;
+    const int n = 3 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < n; ++k) {
+      const float cx = at(rng), cy = at(rng), r = radius(rng);
+      float a = step(rng);
+      const int pieces = 2 + static_cast<int>(rng() % 5);
+      for (int p = 0; p < pieces; ++p) {
+        const float b = a + step(rng), rr = r + off(rng);
+        const zcoord_tag p1{cx + rr * std::cos(a), cy + rr * std::sin(a)};
+        const zcoord_tag p2{cx + rr * std::cos((a + b) / 2), cy + rr * std::sin((a + b) / 2)};
+        const zcoord_tag p3{cx + rr * std::cos(b), cy + rr * std::sin(b)};
+        zlineitem* l = newlinexy(p1.x, p1.y, p3.x, p3.y);
+        arc3points(&p1, &p2, &p3, &l->geom);
+        if (rng() % 2 == 0) reverseitem(l);
+        chains.push_back(l);
+        a = b + gap(rng);
+      }
+    }
+    return chains;
+  }
   zitemtree* square() {
     zitem* l = nullptr;
     appenditem(&l, line(0, 0, 0, 40, 0));
@@ -317,7 +343,7 @@ TEST_F(CentreSearches, IndexedJoinsAndMergesEndWhereThePlainOnesEnd) {
   size_t pieces = 0, joined = 0, mergedpieces = 0;
   for (unsigned seed = 1; seed <= 25; ++seed) {
     std::vector<float> got[2];
-    std::vector<float> merged[2];
+    std::vector<float> merged[2], final[2];
     for (int plain = 0; plain < 2; ++plain) {
       setplaincentresearch(plain == 1);
       std::vector<zitem*> chains = strokes(seed);
@@ -335,10 +361,21 @@ TEST_F(CentreSearches, IndexedJoinsAndMergesEndWhereThePlainOnesEnd) {
       if (plain == 0) mergedpieces += countlist(list);
       merged[plain] = shape(one);
       freeall(&one);
+      // And with the final pass, whose ends meet halfway, over straight
+      // and round pieces.
+      chains = strokes(seed + 100);
+      for (zitem* c : arcs(seed)) chains.push_back(c);
+      list = nullptr;
+      for (zitem* c : chains) appenditem(&list, c);
+      mergecentrelines(outline, true, kW, true, &list);
+      one = {list};
+      final[plain] = shape(one);
+      freeall(&one);
     }
     setplaincentresearch(false);
     EXPECT_EQ(got[0], got[1]) << "joins, seed " << seed;
     EXPECT_EQ(merged[0], merged[1]) << "merge, seed " << seed;
+    EXPECT_EQ(final[0], final[1]) << "final merge, seed " << seed;
   }
   // The streams are rich enough to exercise both searches.
   EXPECT_LT(joined, pieces * 3 / 4);
