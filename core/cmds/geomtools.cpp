@@ -578,8 +578,10 @@ void cmdgeomtool() {
       return;
     }
   }
-  // The tool's output layers come from the die and strip output, which is
-  // not built: the command stops here with everything put back.
+  // The tool's output layers come from the die and strip output's service
+  // for a tool's layers (tooloutputlayers), which is not built (its output
+  // tree is, but not the generation of a tool's layers from it): the
+  // command stops here with everything put back.
   setcurdoc(doc);
   setcurview(view);
   setmsg("NOTIMP");

@@ -21,6 +21,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/counterloops.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -154,6 +155,229 @@ struct mergetest {
   }
 };
 
+// Whether both ends of q lie, beyond doubt, at least the limit from the
+// whole line or circle of p, as project measures it: a bound in double
+// with room for the rounding of project's float arithmetic, so that a pair
+// it passes over is one project would pass over too. NaN passes nothing.
+bool clearofline(const zgeomline& q, const zgeomline& p, float limit) {
+  auto clear = [&](double x, double y) {
+    double d, scale;
+    if (p.radius < 0) {
+      const double px = x - p.startx, py = y - p.starty;
+      if (p.length < GEOMTOL) {
+        d = std::sqrt(px * px + py * py);
+        scale = std::fabs(px) + std::fabs(py);
+      } else {
+        const double ux = (double(p.endx) - p.startx) / p.length, uy = (double(p.endy) - p.starty) / p.length;
+        d = ux * py - uy * px;
+        scale = (std::fabs(px) + std::fabs(py) + std::fabs(x) + std::fabs(y)) * (std::fabs(ux) + std::fabs(uy) + 1);
+      }
+    } else {
+      const double bx = x - p.centrex, by = y - p.centrey;
+      d = std::sqrt(bx * bx + by * by) - p.radius;
+      scale = std::fabs(bx) + std::fabs(by) + std::fabs(x) + std::fabs(y) + p.radius;
+    }
+    return std::fabs(d) - (1e-5 * scale + 1e-6) >= limit;
+  };
+  return clear(q.startx, q.starty) && clear(q.endx, q.endy);
+}
+
+// The pieces of the final merge pass as its first test reads them: type,
+// length, and the whole line or circle of each as a bound in double with
+// room for the rounding of project's float arithmetic (as clearofline, for
+// coordinates within the largest the list holds: a pass only moves ends
+// between ends it has). clear(a, b) is true only when that test, with the
+// longer piece as the line, fails for certain.
+class finalpieces {
+ public:
+  finalpieces(const std::vector<zitem*>& pieces, float limit) : pieces_(pieces), limit_(limit), p_(pieces.size()) {
+    for (const zitem* i : pieces) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      for (float v : {g.startx, g.starty, g.endx, g.endy}) {
+        if (!(std::fabs(v) < 1e7f)) plain_ = true;
+        big_ = std::max(big_, double(std::fabs(v)));
+      }
+    }
+    for (size_t k = 0; k < pieces.size(); ++k) refresh(k);
+  }
+  void refresh(size_t k) {
+    piece& p = p_[k];
+    const zitem* i = pieces_[k];
+    p.line = i->type == ITEM_LINE;
+    if (!p.line) return;
+    const zgeomline& g = asline(i)->geom;
+    p.length = g.length;
+    p.sx = g.startx, p.sy = g.starty, p.ex = g.endx, p.ey = g.endy;
+    p.kind = 2;
+    if (plain_) return;
+    if (g.radius < 0) {
+      if (!(g.length >= GEOMTOL)) return;
+      const double ux = (double(g.endx) - g.startx) / g.length, uy = (double(g.endy) - g.starty) / g.length;
+      const double margin = 1e-5 * 6 * big_ * (std::fabs(ux) + std::fabs(uy) + 1) + 1e-6;
+      if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(margin)) return;
+      if (!(std::max(std::fabs(ux), std::fabs(uy)) > 1e-6)) return;
+      p.kind = 0;
+      p.ux = ux, p.uy = uy;
+      p.c = ux * g.starty - uy * g.startx;
+      p.reach = limit_ + margin;
+    } else {
+      const double margin = 1e-5 * (4 * big_ + std::fabs(g.centrex) + std::fabs(g.centrey) + g.radius) + 1e-6;
+      if (!std::isfinite(margin) || !(std::fabs(g.centrex) < 1e30f) || !(std::fabs(g.centrey) < 1e30f)) return;
+      p.kind = 1;
+      p.cx = g.centrex, p.cy = g.centrey;
+      const double hi = double(g.radius) + limit_ + margin, lo = double(g.radius) - limit_ - margin;
+      p.hi2 = hi * hi;
+      p.lo2 = lo > 0 ? lo * lo : -1;
+    }
+  }
+  // For each piece, the pieces (after it in the list) that an end of one
+  // may lie near the line of the other, as the pieces stand now: each
+  // piece's band of the limit around its line or circle is walked over a
+  // grid of the ends, cell by cell. The pieces the bound does not cover
+  // are marked loose: every pair with a loose piece is measured (pieces
+  // without length never pair). False when the list is beyond plain
+  // coordinates.
+  bool nearpairs(std::vector<std::vector<uint32_t>>* after, std::vector<char>* loose) const {
+    const size_t n = p_.size();
+    after->assign(n, {});
+    loose->assign(n, 0);
+    if (plain_) return false;
+    float xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
+    size_t points = 0;
+    for (const piece& p : p_) {
+      if (!p.line) continue;
+      for (double x : {p.sx, p.ex}) xmin = std::min(xmin, float(x)), xmax = std::max(xmax, float(x));
+      for (double y : {p.sy, p.ey}) ymin = std::min(ymin, float(y)), ymax = std::max(ymax, float(y));
+      points += 2;
+    }
+    if (points == 0) return true;
+    const double wx = std::max(1e-3, double(xmax) - xmin), wy = std::max(1e-3, double(ymax) - ymin);
+    const double cell = std::max(1e-3, std::sqrt(wx * wy / double(points)));
+    const int64_t gx = std::min<int64_t>(2048, int64_t(wx / cell) + 1), gy = std::min<int64_t>(2048, int64_t(wy / cell) + 1);
+    const double cw = wx / double(gx), ch = wy / double(gy);
+    auto col = [&](double x) { return int64_t(std::clamp(std::floor((x - xmin) / cw), 0.0, double(gx - 1))); };
+    auto row = [&](double y) { return int64_t(std::clamp(std::floor((y - ymin) / ch), 0.0, double(gy - 1))); };
+    std::vector<std::vector<uint32_t>> ends(size_t(gx * gy));
+    for (size_t k = 0; k < n; ++k) {
+      const piece& p = p_[k];
+      if (!p.line) continue;
+      ends[size_t(row(p.sy) * gx + col(p.sx))].push_back(uint32_t(k));
+      ends[size_t(row(p.ey) * gx + col(p.ex))].push_back(uint32_t(k));
+    }
+    // Room for the rounding of the band's edges in double.
+    const double pad = 1e-9 * (std::fabs(double(xmin)) + std::fabs(double(xmax)) + std::fabs(double(ymin)) +
+                               std::fabs(double(ymax)) + wx + wy) + 1e-9;
+    std::vector<uint32_t> hits;
+    auto take = [&](int64_t c, int64_t r0, int64_t r1) {
+      for (int64_t r = std::max<int64_t>(0, r0); r <= std::min(gy - 1, r1); ++r)
+        for (uint32_t k : ends[size_t(r * gx + c)]) hits.push_back(k);
+    };
+    auto takerow = [&](int64_t r, int64_t c0, int64_t c1) {
+      for (int64_t c = std::max<int64_t>(0, c0); c <= std::min(gx - 1, c1); ++c)
+        for (uint32_t k : ends[size_t(r * gx + c)]) hits.push_back(k);
+    };
+    for (size_t k = 0; k < n; ++k) {
+      const piece& p = p_[k];
+      if (!p.line || !(p.length > 0)) continue;
+      if (p.kind == 2) {
+        (*loose)[k] = 1;
+        continue;
+      }
+      hits.clear();
+      if (p.kind == 0) {
+        // |ux y - uy x - c| < reach.
+        if (std::fabs(p.ux) >= std::fabs(p.uy)) {
+          for (int64_t c = 0; c < gx; ++c) {
+            const double x0 = xmin + double(c) * cw, x1 = x0 + cw;
+            double lo = 1e300, hi = -1e300;
+            for (double x : {x0, x1})
+              for (double r : {-p.reach, p.reach}) {
+                const double y = (p.c + p.uy * x + r) / p.ux;
+                lo = std::min(lo, y), hi = std::max(hi, y);
+              }
+            if (hi < ymin - ch || lo > ymax + ch) continue;
+            take(c, row(lo - pad), row(hi + pad));
+          }
+        } else {
+          for (int64_t r = 0; r < gy; ++r) {
+            const double y0 = ymin + double(r) * ch, y1 = y0 + ch;
+            double lo = 1e300, hi = -1e300;
+            for (double y : {y0, y1})
+              for (double e : {-p.reach, p.reach}) {
+                const double x = (p.ux * y - p.c - e) / p.uy;
+                lo = std::min(lo, x), hi = std::max(hi, x);
+              }
+            if (hi < xmin - cw || lo > xmax + cw) continue;
+            takerow(r, col(lo - pad), col(hi + pad));
+          }
+        }
+      } else {
+        // lo2 < (x - cx)^2 + (y - cy)^2 < hi2.
+        const double reach = std::sqrt(p.hi2);
+        for (int64_t c = std::max<int64_t>(0, col(p.cx - reach) - 1); c <= std::min(gx - 1, col(p.cx + reach) + 1); ++c) {
+          const double x0 = xmin + double(c) * cw, x1 = x0 + cw;
+          const double dxmin = p.cx >= x0 && p.cx <= x1 ? 0.0 : std::min(std::fabs(x0 - p.cx), std::fabs(x1 - p.cx));
+          const double dxmax = std::max(std::fabs(x0 - p.cx), std::fabs(x1 - p.cx));
+          const double o2 = p.hi2 - dxmin * dxmin;
+          if (!(o2 > 0)) continue;
+          const double outer = std::sqrt(o2);
+          const double i2 = p.lo2 - dxmax * dxmax;
+          const double inner = i2 > 0 ? std::sqrt(i2) : 0.0;
+          if (inner > 0) {
+            take(c, row(p.cy - outer - pad), row(p.cy - inner + pad));
+            take(c, row(p.cy + inner - pad), row(p.cy + outer + pad));
+          } else {
+            take(c, row(p.cy - outer - pad), row(p.cy + outer + pad));
+          }
+        }
+      }
+      for (uint32_t o : hits) {
+        if (o == k) continue;
+        (*after)[std::min<size_t>(k, o)].push_back(uint32_t(std::max<size_t>(k, o)));
+      }
+    }
+    for (auto& v : *after) {
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    return true;
+  }
+  bool clear(size_t a, size_t b) const {
+    const piece& pa = p_[a];
+    const piece& pb = p_[b];
+    if (!pa.line || !pb.line) return true;
+    const bool aline = pa.length >= pb.length;
+    const piece& p = aline ? pa : pb;
+    const piece& q = aline ? pb : pa;
+    if (!(q.length > 0) || !(p.length > 0)) return true;
+    return away(p, q.sx, q.sy) && away(p, q.ex, q.ey);
+  }
+
+ private:
+  struct piece {
+    bool line = false;
+    int kind = 2;  // 0 straight, 1 arc, 2 always measured
+    float length = 0;
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    double ux = 0, uy = 0, c = 0, reach = 0;
+    double cx = 0, cy = 0, hi2 = 0, lo2 = -1;
+  };
+  static bool away(const piece& p, double x, double y) {
+    if (p.kind == 0) return std::fabs(p.ux * y - p.uy * x - p.c) >= p.reach;
+    if (p.kind == 1) {
+      const double dx = x - p.cx, dy = y - p.cy, d2 = dx * dx + dy * dy;
+      return d2 >= p.hi2 || d2 <= p.lo2;
+    }
+    return false;
+  }
+  const std::vector<zitem*>& pieces_;
+  float limit_;
+  std::vector<piece> p_;
+  bool plain_ = false;
+  double big_ = 0;
+};
+
 // The reach of a piece in the fusing passes at their widest tolerances:
 // another piece farther from its box than this never fuses with it.
 float fusereach(const zitem* i, float w) { return 2.4f * 0.085f * w + itemlength(i) + 0.7f * w + kTol + 0.01f; }
@@ -248,14 +472,19 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
   };
-  int head = n > 0 ? 0 : -1;
+  int head = n > 0 ? 0 : -1, tail = n - 1;
   int guard = 0;
   std::set<int> dirty;
   auto everything = [&]() {
     dirty.clear();
     for (int k = head; k >= 0; k = nxt[k]) dirty.insert(dirty.end(), k);
   };
-  auto ends = [&](zcoord_tag* s, zcoord_tag* e) { chainends(*list, s, e); };
+  // The list's ends, as chainends gives them, from its first and last
+  // pieces rather than a walk of the list.
+  auto ends = [&](zcoord_tag* s, zcoord_tag* e) {
+    itemstartpt(items[head], s);
+    itemendpt(items[tail], e);
+  };
   for (; guard < 100000;) {
     mt.nearlimit = 2.4f * mt.t;
     ends(&mt.firststart, &mt.lastend);
@@ -287,6 +516,7 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
       if (prv[qk] >= 0) nxt[prv[qk]] = nxt[qk];
       else head = nxt[qk];
       if (nxt[qk] >= 0) prv[nxt[qk]] = prv[qk];
+      else tail = prv[qk];
       unplace(qk);
       alive[qk] = 0;
       qi->next = nullptr;
@@ -380,49 +610,116 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
       }
       return false;
     };
-    for (zitem* a = *list; a != nullptr; a = a->next)
-      for (zitem* b = a->next; b != nullptr; b = b->next) {
-        if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
-        zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
-        zitem* qi = pi == a ? b : a;
-        zgeomline& p = asline(pi)->geom;
-        zgeomline& q = asline(qi)->geom;
-        if (!(q.length > 0) || !(p.length > 0)) continue;
-        float qs, qsd, qe, qed;
-        project(gstart(q), p, &qs, &qsd);
-        project(gend(q), p, &qe, &qed);
-        if (!(std::fabs(qsd) < nearlimit) && !(std::fabs(qed) < nearlimit)) continue;
-        if (qs > qe) {
-          reverseitem(qi);
-          std::swap(qs, qe);
-          std::swap(qsd, qed);
-        }
-        if (qs > 0 && qs < p.length && qe > 0 && qe < p.length && std::fabs(qsd) < 1.3f * nearlimit &&
-            std::fabs(qed) < 1.3f * nearlimit) {
-          const zcoord_tag s = gstart(q);
-          setgeomlineend(1, &s, &q);
-          q.length = 0;
-          continue;
-        }
-        const float da = pointdistance(gstart(q), gend(p));
-        const float db = pointdistance(gend(q), gstart(p));
-        if (db > da && da < 0.7f * w && db > 0.6f * (p.length - 0.7f * w) && std::fabs(qsd) < nearlimit) {
-          const zcoord_tag x{(q.startx + p.endx) * 0.5f, (q.starty + p.endy) * 0.5f};
-          if (nearother(pi, qi, x)) continue;
-          setgeomlineend(1, &x, &p);
-          setgeomlineend(2, &x, &q);
-          calcgeomlength(&p);
-          calcgeomlength(&q);
-        } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
-          const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
-          if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) continue;
-          if (nearother(pi, qi, x)) continue;
-          setgeomlineend(2, &x, &p);
-          setgeomlineend(1, &x, &q);
-          calcgeomlength(&p);
-          calcgeomlength(&q);
+    // Each pair in list order, as the pieces stand when it comes; whether
+    // it got past the first test (and so may have changed its pieces).
+    auto trypair = [&](zitem* a, zitem* b) {
+      bool passed = false;
+      if (a->type != ITEM_LINE || b->type != ITEM_LINE) return passed;
+      zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
+      zitem* qi = pi == a ? b : a;
+      zgeomline& p = asline(pi)->geom;
+      zgeomline& q = asline(qi)->geom;
+      if (!(q.length > 0) || !(p.length > 0)) return passed;
+      float qs, qsd, qe, qed;
+      project(gstart(q), p, &qs, &qsd);
+      project(gend(q), p, &qe, &qed);
+      if (!(std::fabs(qsd) < nearlimit) && !(std::fabs(qed) < nearlimit)) return passed;
+      passed = true;
+      if (qs > qe) {
+        reverseitem(qi);
+        std::swap(qs, qe);
+        std::swap(qsd, qed);
+      }
+      if (qs > 0 && qs < p.length && qe > 0 && qe < p.length && std::fabs(qsd) < 1.3f * nearlimit &&
+          std::fabs(qed) < 1.3f * nearlimit) {
+        const zcoord_tag s = gstart(q);
+        setgeomlineend(1, &s, &q);
+        q.length = 0;
+        return passed;
+      }
+      const float da = pointdistance(gstart(q), gend(p));
+      const float db = pointdistance(gend(q), gstart(p));
+      if (db > da && da < 0.7f * w && db > 0.6f * (p.length - 0.7f * w) && std::fabs(qsd) < nearlimit) {
+        const zcoord_tag x{(q.startx + p.endx) * 0.5f, (q.starty + p.endy) * 0.5f};
+        if (nearother(pi, qi, x)) return passed;
+        setgeomlineend(1, &x, &p);
+        setgeomlineend(2, &x, &q);
+        calcgeomlength(&p);
+        calcgeomlength(&q);
+      } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
+        const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
+        if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) return passed;
+        if (nearother(pi, qi, x)) return passed;
+        setgeomlineend(2, &x, &p);
+        setgeomlineend(1, &x, &q);
+        calcgeomlength(&p);
+        calcgeomlength(&q);
+      }
+      return passed;
+    };
+    std::vector<zitem*> pieces;
+    for (zitem* a = *list; a != nullptr; a = a->next) pieces.push_back(a);
+    if (plaincentresearch()) {
+      for (size_t ia = 0; ia < pieces.size(); ++ia)
+        for (size_t ib = ia + 1; ib < pieces.size(); ++ib) trypair(pieces[ia], pieces[ib]);
+    } else {
+      // Most pairs lie clear of each other's lines: the pieces' lines and
+      // ends are kept in arrays, refreshed after every pair that got past
+      // the first test, and a pair is measured only when the bound does
+      // not clear it.
+      finalpieces fp(pieces, nearlimit);
+      std::vector<std::vector<uint32_t>> after;
+      std::vector<char> loose;
+      if (!fp.nearpairs(&after, &loose)) {
+        for (size_t ia = 0; ia < pieces.size(); ++ia)
+          for (size_t ib = ia + 1; ib < pieces.size(); ++ib) {
+            if (fp.clear(ia, ib)) continue;
+            if (!trypair(pieces[ia], pieces[ib])) continue;
+            fp.refresh(ia);
+            fp.refresh(ib);
+          }
+      } else {
+        // A pair of pieces that keep their lines and ends as they were
+        // (reversed at most) meets as it would have then: only the pairs
+        // found near, and every pair with a loose piece or with a piece a
+        // pair has moved, are measured, in list order.
+        std::set<size_t> moved;
+        for (size_t k = 0; k < loose.size(); ++k)
+          if (loose[k]) moved.insert(k);
+        auto same = [](const zgeomline& was, const zgeomline& now) {
+          if (std::memcmp(&was, &now, sizeof was) == 0) return true;
+          auto eq = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+          return eq(was.startx, now.endx) && eq(was.starty, now.endy) && eq(was.endx, now.startx) &&
+                 eq(was.endy, now.starty) && eq(was.centrex, now.centrex) && eq(was.centrey, now.centrey) &&
+                 eq(was.radius, now.radius) && eq(was.length, now.length);
+        };
+        const size_t n = pieces.size();
+        for (size_t ia = 0; ia < n; ++ia) {
+          const std::vector<uint32_t>& near = after[ia];
+          size_t at = 0;
+          for (size_t ib = ia + 1; ib < n; ++ib) {
+            // The next pair to measure.
+            if (!moved.count(ia)) {
+              while (at < near.size() && near[at] < ib) ++at;
+              size_t next = at < near.size() ? near[at] : n;
+              auto m = moved.lower_bound(ib);
+              if (m != moved.end() && *m < next) next = *m;
+              if (next >= n) break;
+              ib = next;
+            }
+            if (fp.clear(ia, ib)) continue;
+            zitem* a = pieces[ia];
+            zitem* b = pieces[ib];
+            const zgeomline wa = asline(a)->geom, wb = asline(b)->geom;
+            if (!trypair(a, b)) continue;
+            fp.refresh(ia);
+            fp.refresh(ib);
+            if (!same(wa, asline(a)->geom)) moved.insert(ia);
+            if (!same(wb, asline(b)->geom)) moved.insert(ib);
+          }
         }
       }
+    }
   }
   int removed = 0;
   deleteshortitems(list, &removed, kTol);
@@ -482,9 +779,39 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     const zsize_tag& b = boxes[k];
     return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
   };
+  // The chains not apart from a box, in list order: those the grid of the
+  // boxes finds within a wider margin, and those whose boxes it cannot
+  // hold (NaN), each then tested as above.
+  zboxgrid grid;
+  std::vector<int32_t> always, found;
+  {
+    std::vector<zsize_tag> held(boxes);
+    for (size_t k = 0; k < held.size(); ++k) {
+      const zsize_tag& b = held[k];
+      if (std::isnan(b.xmin) || std::isnan(b.xmax) || std::isnan(b.ymin) || std::isnan(b.ymax)) {
+        always.push_back(static_cast<int32_t>(k));
+        held[k] = zsize_tag{1e30f, -1e30f, 1e30f, -1e30f};
+      }
+    }
+    grid.build(std::move(held));
+  }
+  auto near = [&](const zsize_tag& e) -> const std::vector<int32_t>& {
+    if (std::isnan(e.xmin) || std::isnan(e.xmax) || std::isnan(e.ymin) || std::isnan(e.ymax)) {
+      found.clear();
+      for (size_t k = 0; k < boxes.size(); ++k) found.push_back(static_cast<int32_t>(k));
+      return found;
+    }
+    grid.near(e, 2 * clear, &found);
+    if (!always.empty()) {
+      found.insert(found.end(), always.begin(), always.end());
+      std::sort(found.begin(), found.end());
+    }
+    return found;
+  };
   auto touchesother = [&](size_t self, zcoord_tag p) {
     const zsize_tag at{p.x, p.x, p.y, p.y};
-    for (size_t k = 0; k < chains->size(); ++k) {
+    for (int32_t n : near(at)) {
+      const size_t k = static_cast<size_t>(n);
       if (k == self || apart(k, at)) continue;
       for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next)
         if (i->type == ITEM_LINE && idistfromlines_impl(p, i) <= kTol) return true;
@@ -549,7 +876,8 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       // Not past a junction of another chain on the end item.
       zsize_tag ge;
       segmentextent(&g, &ge);
-      for (size_t o = 0; o < chains->size(); ++o) {
+      for (int32_t n : near(ge)) {
+        const size_t o = static_cast<size_t>(n);
         if (o == k || (*chains)[o] == nullptr || apart(o, ge)) continue;
         zcoord_tag os, oe;
         chainends((*chains)[o], &os, &oe);

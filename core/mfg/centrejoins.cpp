@@ -152,19 +152,132 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
 }
 
 namespace {
+
+// The chains' extents in cells, for the tests that only walk the chains
+// whose extents come near an item: every chain whose extent meets a box is
+// among those visited for it (with chains too wide for the cells and those
+// beyond plain coordinates always among them).
+class chaingrid {
+ public:
+  explicit chaingrid(float cell) : cell_(std::max(cell, 1e-3f)) {}
+  // Chain k's extent now (an empty extent: in no cell; NaN: near every box).
+  void set(size_t k, const zsize_tag& b) {
+    drop(k);
+    if (k >= placed_.size()) placed_.resize(k + 1, 0), inwide_.resize(k + 1, 0), boxes_.resize(k + 1);
+    // A chain without lines meets nothing; NaN extents are near everything.
+    if (b.xmin > b.xmax && b.ymin > b.ymax) return;
+    placed_[k] = 1;
+    boxes_[k] = b;
+    int64_t x0, x1, y0, y1;
+    if (!cells(b, &x0, &x1, &y0, &y1)) {
+      inwide_[k] = 1;
+      wide_.push_back(uint32_t(k));
+      return;
+    }
+    inwide_[k] = 0;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) cells_[key(x, y)].push_back(uint32_t(k));
+  }
+  void drop(size_t k) {
+    if (k >= placed_.size() || !placed_[k]) return;
+    placed_[k] = 0;
+    auto erase = [k](std::vector<uint32_t>& v) {
+      auto it = std::find(v.begin(), v.end(), uint32_t(k));
+      if (it != v.end()) v.erase(it);
+    };
+    if (inwide_[k]) {
+      erase(wide_);
+      return;
+    }
+    int64_t x0, x1, y0, y1;
+    cells(boxes_[k], &x0, &x1, &y0, &y1);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) erase(cells_[key(x, y)]);
+  }
+  // f(k) for the chains that may meet the box e widened by clear, each
+  // once, until f answers true; whether it did.
+  template <class F>
+  bool any(const zsize_tag& e, float clear, F f) {
+    ++stamp_;
+    if (seen_.size() < placed_.size()) seen_.resize(placed_.size(), 0);
+    auto visit = [&](uint32_t k) {
+      if (seen_[k] == stamp_) return false;
+      seen_[k] = stamp_;
+      return f(size_t(k));
+    };
+    for (uint32_t k : wide_)
+      if (visit(k)) return true;
+    const zsize_tag b{e.xmin - clear, e.xmax + clear, e.ymin - clear, e.ymax + clear};
+    int64_t x0, x1, y0, y1;
+    if (!cells(b, &x0, &x1, &y0, &y1)) {
+      for (size_t k = 0; k < placed_.size(); ++k)
+        if (placed_[k] && visit(uint32_t(k))) return true;
+      return false;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        auto it = cells_.find(key(x, y));
+        if (it == cells_.end()) continue;
+        for (uint32_t k : it->second)
+          if (visit(k)) return true;
+      }
+    return false;
+  }
+
+ private:
+  static uint64_t key(int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
+  bool cells(const zsize_tag& b, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) const {
+    *x0 = 0, *x1 = -1, *y0 = 0, *y1 = -1;
+    if (!(std::fabs(b.xmin) < 1e9f) || !(std::fabs(b.xmax) < 1e9f) || !(std::fabs(b.ymin) < 1e9f) ||
+        !(std::fabs(b.ymax) < 1e9f))
+      return false;
+    *x0 = static_cast<int64_t>(std::floor(double(b.xmin) / cell_));
+    *x1 = static_cast<int64_t>(std::floor(double(b.xmax) / cell_));
+    *y0 = static_cast<int64_t>(std::floor(double(b.ymin) / cell_));
+    *y1 = static_cast<int64_t>(std::floor(double(b.ymax) / cell_));
+    return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= 256;
+  }
+  float cell_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> wide_;
+  std::vector<char> placed_, inwide_;
+  std::vector<zsize_tag> boxes_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+};
+
 // The extents of the chains, by place, while a join is made from a search
 // that keeps them: a chain clear of an item by more than the crossing
-// test's reach is not walked.
+// test's reach is not walked. With a grid of them, only the chains in the
+// cells near the item are looked at.
 const std::vector<zitem*>* boxedchains = nullptr;
 const std::vector<zsize_tag>* chainboxes = nullptr;
+chaingrid* boxedgrid = nullptr;
+constexpr float kChainClear = 0.1f;
 
 bool outofreach(const zitem* item, const std::vector<zitem*>& chains, size_t k) {
   if (chainboxes == nullptr || boxedchains != &chains || k >= chainboxes->size()) return false;
   zsize_tag e;
   segmentextent(&asline(item)->geom, &e);
   const zsize_tag& b = (*chainboxes)[k];
-  constexpr float clear = 0.1f;
+  constexpr float clear = kChainClear;
   return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
+}
+
+// Whether f(k) holds for a chain k within reach of the item: the chains in
+// the grid's cells near it when there is one, else all.
+template <class F>
+bool anychainnear(const zitem* item, const std::vector<zitem*>& chains, F f) {
+  if (boxedgrid != nullptr && boxedchains == &chains && chainboxes != nullptr) {
+    zsize_tag e;
+    segmentextent(&asline(item)->geom, &e);
+    return boxedgrid->any(e, kChainClear, [&](size_t k) {
+      return k < chains.size() && chains[k] != nullptr && !outofreach(item, chains, k) && f(k);
+    });
+  }
+  for (size_t k = 0; k < chains.size(); ++k)
+    if (chains[k] != nullptr && !outofreach(item, chains, k) && f(k)) return true;
+  return false;
 }
 }  // namespace
 
@@ -179,10 +292,7 @@ bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vect
     if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
   }
   if (chains != nullptr)
-    for (size_t k = 0; k < chains->size(); ++k) {
-      const zitem* c = (*chains)[k];
-      if (c != nullptr && !outofreach(item, *chains, k) && crosseschain(item, c, w, tangentflag)) return true;
-    }
+    return anychainnear(item, *chains, [&](size_t k) { return crosseschain(item, (*chains)[k], w, tangentflag); });
   return false;
 }
 
@@ -228,17 +338,22 @@ struct clashmemo {
     segmentextent(&g, &e);
     // The crossing test filters by both extents within 0.005: a chain
     // clear of the item by more than that cannot meet it.
-    constexpr float clear = 0.1f;
-    for (size_t k = 0; k < chains.size(); ++k) {
+    constexpr float clear = kChainClear;
+    auto meets = [&](size_t k) {
       const zitem* c = chains[k];
-      if (c == nullptr) continue;
+      if (c == nullptr) return false;
       const zsize_tag& b = boxes[k];
       if (b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear)
-        continue;
-      if (crosseschain(item, c, w, tangentflag)) return true;
-    }
+        return false;
+      return crosseschain(item, c, w, tangentflag);
+    };
+    if (grid != nullptr) return grid->any(e, clear, [&](size_t k) { return k < chains.size() && meets(k); });
+    for (size_t k = 0; k < chains.size(); ++k)
+      if (meets(k)) return true;
     return false;
   }
+  // The boxes in cells, when the search keeps them so.
+  chaingrid* grid = nullptr;
 };
 
 // Both items straight or flat and turning enough: extended to meet at a
@@ -277,13 +392,9 @@ bool sharpcornerjoin(zitem* a, zitem* b, zitem** conn, const std::vector<zitem*>
   }
   setitemend(1, &x, ea);
   setitemend(2, &x, eb);
-  for (size_t k = 0; k < chains.size(); ++k) {
-    const zitem* c = chains[k];
-    if (c == nullptr) continue;
-    if ((!outofreach(ea, chains, k) && crosseschain(ea, c, w, false)) ||
-        (!outofreach(eb, chains, k) && crosseschain(eb, c, w, false)))
-      return fail();
-  }
+  if (anychainnear(ea, chains, [&](size_t k) { return crosseschain(ea, chains[k], w, false); }) ||
+      anychainnear(eb, chains, [&](size_t k) { return crosseschain(eb, chains[k], w, false); }))
+    return fail();
   freeitem(*conn);
   ea->next = eb;
   eb->next = nullptr;
@@ -520,6 +631,75 @@ struct pairinfo {
 
 }  // namespace
 
+namespace {
+
+// The ordered pairs (i * count + j, sorted) of the points that lie both
+// within the margin of the extent of one closed outline run. A connection
+// whose middle is not outside the outline winds inside some run, and it
+// leaves that run's extent only by crossing the run, which counts as a
+// clash once it is more than the crossing margin from the connection's
+// ends: a pair of points that no run's extent holds both of (within that
+// margin) never connects. False when the outline's runs are not known to
+// be closed, a point is beyond plain coordinates or the runs hold most
+// pairs anyway: then every pair is tried.
+bool pairsinruns(const std::vector<zsize_tag>& runs, const std::vector<zcoord_tag>& pts, float margin,
+                 std::vector<uint64_t>* out) {
+  out->clear();
+  if (runs.empty()) return false;
+  if (pts.empty()) return true;
+  for (const zcoord_tag& p : pts)
+    if (!(std::fabs(p.x) < 1e9f) || !(std::fabs(p.y) < 1e9f)) return false;
+  const uint64_t m = pts.size();
+  float xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
+  for (const zcoord_tag& p : pts)
+    xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+  // The points in a grid of about one point per cell.
+  const double area = std::max(1e-6, double(xmax - xmin) * double(ymax - ymin));
+  const double cell = std::max(1e-3, std::sqrt(area / double(std::max<uint64_t>(m, 1))));
+  const int64_t gx = std::min<int64_t>(4096, int64_t((xmax - xmin) / cell) + 1);
+  const int64_t gy = std::min<int64_t>(4096, int64_t((ymax - ymin) / cell) + 1);
+  const double sx = double(gx) / std::max(1e-6, double(xmax - xmin)), sy = double(gy) / std::max(1e-6, double(ymax - ymin));
+  auto cell1 = [](double v, int64_t n) { return int64_t(std::clamp(std::floor(v), 0.0, double(n - 1))); };
+  auto cx = [&](double x) { return cell1((x - xmin) * sx, gx); };
+  auto cy = [&](double y) { return cell1((y - ymin) * sy, gy); };
+  std::vector<std::vector<uint32_t>> grid(size_t(gx * gy));
+  for (uint64_t k = 0; k < m; ++k) grid[size_t(cy(pts[k].y) * gx + cx(pts[k].x))].push_back(uint32_t(k));
+  std::vector<uint32_t> inbox;
+  auto gather = [&](const zsize_tag& b) {
+    inbox.clear();
+    const float x0 = b.xmin - margin, x1 = b.xmax + margin, y0 = b.ymin - margin, y1 = b.ymax + margin;
+    if (x0 > xmax || x1 < xmin || y0 > ymax || y1 < ymin) return;
+    for (int64_t y = cy(y0); y <= cy(y1); ++y)
+      for (int64_t x = cx(x0); x <= cx(x1); ++x)
+        for (uint32_t k : grid[size_t(y * gx + x)]) {
+          const zcoord_tag& p = pts[k];
+          if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) inbox.push_back(k);
+        }
+  };
+  // When the runs hold most pairs between them, the full list is no
+  // larger: every pair is tried.
+  double total = 0;
+  for (const zsize_tag& b : runs) {
+    gather(b);
+    total += double(inbox.size()) * double(inbox.size());
+  }
+  if (total > 0.5 * double(m) * double(m)) return false;
+  out->reserve(size_t(total));
+  for (const zsize_tag& b : runs) {
+    gather(b);
+    for (size_t a = 0; a < inbox.size(); ++a)
+      for (size_t c = a + 1; c < inbox.size(); ++c) {
+        out->push_back(inbox[a] * m + inbox[c]);
+        out->push_back(inbox[c] * m + inbox[a]);
+      }
+  }
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+  return true;
+}
+
+}  // namespace
+
 void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   if (plaincentresearch()) {
     joinpathendsplain(outline, chains, w);
@@ -533,7 +713,15 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   // their pairs are made again, and only the connections near them meet
   // the chains differently.
   const float reach = 8 * w;
+  struct compactatend {
+    std::vector<zitem*>* chains;
+    ~compactatend() { chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end()); }
+  } compact{chains};
   clashmemo memo;
+  chaingrid grid(reach);
+  memo.grid = &grid;
+  std::vector<zsize_tag> runboxes;
+  outlineclosedrunextents(outline, &runboxes);
   std::vector<int> id(chains->size());
   for (size_t k = 0; k < id.size(); ++k) id[k] = static_cast<int>(k);
   auto boxof = [](const zitem* c) {
@@ -551,6 +739,8 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   };
   memo.boxes.resize(chains->size());
   for (size_t k = 0; k < chains->size(); ++k) memo.boxes[k] = boxof((*chains)[k]);
+  for (size_t k = 0; k < chains->size(); ++k)
+    if ((*chains)[k] != nullptr) grid.set(k, memo.boxes[k]);
   auto endpoint = [&](size_t k, bool atend) {
     zitem* c = (*chains)[k];
     const zgeomline& g = asline(atend ? lastof(c) : c)->geom;
@@ -773,18 +963,29 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       struct farpair {
         float gap;
         size_t i, j;
+        bool inrun;  // both ends near the extent of one outline run
       };
       std::vector<farpair> pairs;
-      for (size_t i = 0; i < ends.size(); ++i)
-        for (size_t j = 0; j < ends.size(); ++j) {
-          const endref& ea = ends[i];
-          const endref& eb = ends[j];
-          if (ea.chain > eb.chain) continue;
-          if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) continue;
-          const float d = pointdistance(pts[i], pts[j]);
-          if (d < reach) continue;
-          pairs.push_back({d, i, j});
-        }
+      std::vector<uint64_t> inrun;
+      const bool pruned = pairsinruns(runboxes, pts, 2 * (0.02f * w + kTol) + 0.01f, &inrun);
+      const size_t m = ends.size();
+      auto far = [&](size_t i, size_t j, bool inr) {
+        const endref& ea = ends[i];
+        const endref& eb = ends[j];
+        if (ea.chain > eb.chain) return;
+        if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) return;
+        const float d = pointdistance(pts[i], pts[j]);
+        if (d < reach) return;
+        pairs.push_back({d, i, j, inr});
+      };
+      if (pruned && !outlinerunscheck()) {
+        // Only the pairs that may connect, in the order of the full list.
+        for (uint64_t key : inrun) far(size_t(key / m), size_t(key % m), true);
+      } else {
+        for (size_t i = 0; i < m; ++i)
+          for (size_t j = 0; j < m; ++j)
+            far(i, j, !pruned || std::binary_search(inrun.begin(), inrun.end(), uint64_t(i) * m + j));
+      }
       std::stable_sort(pairs.begin(), pairs.end(), [](const farpair& x, const farpair& y) { return x.gap < y.gap; });
       // The chains keep still through the search: their last items and
       // lengths are taken once.
@@ -824,6 +1025,8 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
           freeitem(conn);
           continue;
         }
+        // Left out of the search, it must have clashed.
+        if (!fp.inrun) std::abort();
         freeitem(bestconn);
         bestconn = conn;
         bestscore = score;
@@ -851,31 +1054,19 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     if (kb != ka && open(kb)) dropends(idb, kb);
     boxedchains = chains;
     chainboxes = &memo.boxes;
+    boxedgrid = &grid;
     makejoin(outline, chains, w, ba, bb, bestconn, besta1, besta2);
     boxedchains = nullptr;
     chainboxes = nullptr;
+    boxedgrid = nullptr;
     memo.boxes[ka] = boxof((*chains)[ka]);
     widen(&changed, memo.boxes[ka]);
-    // Compact as the chain list is compacted.
-    {
-      size_t out = 0;
-      for (size_t k = 0; k < chains->size(); ++k) {
-        if ((*chains)[k] == nullptr) continue;
-        (*chains)[out] = (*chains)[k];
-        id[out] = id[k];
-        memo.boxes[out] = memo.boxes[k];
-        startpt[out] = startpt[k];
-        endpt[out] = endpt[k];
-        ++out;
-      }
-      chains->resize(out);
-      id.resize(out);
-      memo.boxes.resize(out);
-      startpt.resize(out);
-      endpt.resize(out);
-      posof.clear();
-      for (size_t k = 0; k < out; ++k) posof[id[k]] = k;
-    }
+    // The joined chain keeps its place and the other's stays empty (the
+    // list is compacted at the end): the chains keep their order, so the
+    // searches meet them as they would in a compacted list.
+    if ((*chains)[ka] != nullptr) grid.set(ka, memo.boxes[ka]);
+    else grid.drop(ka);
+    if (kb != ka && (*chains)[kb] == nullptr) grid.drop(kb);
     // What the joined chain may have changed for the connections near it.
     constexpr float clear = 0.1f;
     auto forget = [&](const pairkey& key) {
@@ -954,6 +1145,37 @@ bool probeextension(zcoord_tag b, const zitem* list, vec e, vec v, zcoord_tag* o
 }  // namespace
 
 void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  // Only a chain that comes within 4 W of an end can take it: the chains'
+  // extents, kept as they change, are in cells, and an end looks only at
+  // the chains whose extents lie that near, in list order; the clash tests
+  // walk only the chains near the connection.
+  const size_t count = chains->size();
+  std::vector<zsize_tag> boxes(count);
+  chaingrid grid(4 * w);
+  auto refresh = [&](size_t k) {
+    const zitem* c = (*chains)[k];
+    zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zitem* i = c; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zsize_tag e;
+      segmentextent(&asline(i)->geom, &e);
+      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+    }
+    boxes[k] = b;
+    if (c != nullptr) grid.set(k, b);
+    else grid.drop(k);
+  };
+  const bool plain = plaincentresearch();
+  for (size_t k = 0; k < count; ++k) refresh(k);
+  if (!plain) {
+    boxedchains = chains;
+    chainboxes = &boxes;
+    boxedgrid = &grid;
+  }
+  std::vector<size_t> nearby;
   for (size_t k = 0; k < chains->size(); ++k) {
     for (int side = 0; side < 2; ++side) {
       zitem*& chain = (*chains)[k];
@@ -969,7 +1191,23 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
       float bestsweep = 1e30f;
       size_t target = chains->size();
       zcoord_tag targetpt{};
-      for (size_t t = 0; t < chains->size() && !touches; ++t) {
+      // A chain whose extent lies farther than 4 W from the end (less a
+      // margin for rounding) has no point near enough.
+      nearby.clear();
+      const float reach = 4 * w + 0.01f + 1e-5f * std::max(std::fabs(b.x), std::fabs(b.y));
+      if (!plain && std::fabs(b.x) < 1e9f && std::fabs(b.y) < 1e9f) {
+        grid.any(zsize_tag{b.x, b.x, b.y, b.y}, reach, [&](size_t t) {
+          const zsize_tag& x = boxes[t];
+          if (!(x.xmin > b.x + reach || x.xmax < b.x - reach || x.ymin > b.y + reach || x.ymax < b.y - reach))
+            nearby.push_back(t);
+          return false;
+        });
+        std::sort(nearby.begin(), nearby.end());
+      } else {
+        for (size_t t = 0; t < chains->size(); ++t) nearby.push_back(t);
+      }
+      for (size_t t : nearby) {
+        if (touches) break;
         zitem* other = (*chains)[t];
         if (other == nullptr || !(listlength(other) > 2 * w)) continue;
         zcoord_tag n{};
@@ -1044,9 +1282,11 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
       markpath(chain);
       if (listlength(chain) < w) {
         idelitemlist_impl(&chain);
+        refresh(k);
         break;
       }
       mergecentrelines(outline, false, w, false, &chain);
+      refresh(k);
       if (target < chains->size() && target != k && (*chains)[target] != nullptr) {
         zitem*& tc = (*chains)[target];
         zcoord_tag ts, te;
@@ -1058,8 +1298,12 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
           setitemend(1, &targetpt, lastof(tc));
           mergecentrelines(outline, false, 3 * w, false, &tc);
         }
+        refresh(target);
       }
     }
   }
+  boxedchains = nullptr;
+  chainboxes = nullptr;
+  boxedgrid = nullptr;
   chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
 }

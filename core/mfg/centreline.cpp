@@ -606,6 +606,24 @@ int outlinepointtest(zcoord_tag p, zitemtree* outline, float tol) {
   return pointinlooptest(p, outline, tol);
 }
 
+bool outlineclosedrunextents(zitemtree* outline, std::vector<zsize_tag>* out) {
+  out->clear();
+  if (activeruns == nullptr || activeruns->outline != outline || outline == nullptr) return false;
+  for (const outlinerunindex::impl::run& r : activeruns->runs) {
+    if (!r.closed || !outlinerunindex::impl::finitebox(r.extent)) {
+      out->clear();
+      return false;
+    }
+    out->push_back(r.extent);
+  }
+  return true;
+}
+
+bool outlinerunscheck() {
+  static const bool check = std::getenv("QB_OUTLINERUNS_CHECK") != nullptr;
+  return check;
+}
+
 bool crossesoutlineinside(const zitem* segment, zitemtree* outline, float margin) {
   zcoord_tag at;
   if (activeruns != nullptr && activeruns->outline == outline && outline != nullptr && segment != nullptr &&

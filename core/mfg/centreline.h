@@ -2,6 +2,8 @@
 // etch and text paths, with the two probes the clean-up shares.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zitem;
@@ -27,6 +29,15 @@ bool smoothjoin(const zitem* p, const zitem* q);
 // is in place only the runs of the outline that can wind around the point
 // are wound, instead of every run of the whole outline.
 int outlinepointtest(zcoord_tag p, zitemtree* outline, float tol);
+// The extents of the outline's runs, while an outlinerunindex of that tree
+// is in place and every run of it is closed (false otherwise). A point the
+// indexed test does not find outside lies within tol of one of them, and a
+// segment whose middle winds inside a run leaves that run's extent only by
+// crossing it.
+bool outlineclosedrunextents(zitemtree* outline, std::vector<zsize_tag>* out);
+// Whether the indexed outline answers are checked against plain ones
+// (QB_OUTLINERUNS_CHECK=1), for the searches that lean on them.
+bool outlinerunscheck();
 
 // The runs of connected items of an outline tree, each in a tree of its
 // own, with their extents in a grid; made for one centre-line path.

@@ -16,6 +16,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/counterloops.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -52,6 +53,24 @@ void removeif(zitem** list, bool (*test)(const zitem*)) {
     }
   }
 }
+
+// The end of a list being built, kept so that appending does not walk it.
+class listtail {
+ public:
+  explicit listtail(zitem** list) : list_(list) {
+    for (last_ = *list; last_ != nullptr && last_->next != nullptr;) last_ = last_->next;
+  }
+  void append(zitem* add) {
+    if (add == nullptr) return;
+    if (last_ == nullptr) *list_ = add;
+    else last_->next = add;
+    for (last_ = add; last_->next != nullptr;) last_ = last_->next;
+  }
+
+ private:
+  zitem** list_;
+  zitem* last_;
+};
 
 std::vector<zitem*> chainsof(zitem* list) {
   std::vector<zitem*> out;
@@ -107,6 +126,12 @@ zitem* smallloopcontours(zitem** list, float w) {
     boxes.push_back(e);
   }
   zitem* rings = nullptr;
+  listtail ringsend(&rings), listend(list);
+  // A box that holds another meets it: the boxes in a grid, and only those
+  // the grid finds near a small shape's box are asked whether they hold it.
+  zboxgrid grid;
+  grid.build(boxes);
+  std::vector<int32_t> near;
   for (size_t k = 0; k < chains.size(); ++k) {
     zitem* c = chains[k];
     const zsize_tag& e = boxes[k];
@@ -114,7 +139,9 @@ zitem* smallloopcontours(zitem** list, float w) {
     zcoord_tag s, f;
     chainends(c, &s, &f);
     if (pointdistance(s, f) > kTol) small = false;
-    for (size_t o = 0; o < chains.size() && small; ++o) {
+    if (small) grid.near(e, 0.01f, &near);
+    for (size_t n = 0; n < near.size() && small; ++n) {
+      const size_t o = static_cast<size_t>(near[n]);
       if (o == k) continue;
       const zsize_tag& b = boxes[o];
       if (b.xmin < e.xmin && b.xmax > e.xmax && b.ymin < e.ymin && b.ymax > e.ymax) small = false;
@@ -132,9 +159,9 @@ zitem* smallloopcontours(zitem** list, float w) {
     if (ring != nullptr) {
       if (countlist(ring) > 2) mergecentrelines(nullptr, false, 2 * w, false, &ring);
       for (zitem* i = ring; i != nullptr; i = i->next) pathitem(i);
-      iappitemlist_impl(ring, &rings);
+      ringsend.append(ring);
     } else {
-      iappitemlist_impl(icopyitemlist_impl(c, nullptr), list);
+      listend.append(icopyitemlist_impl(c, nullptr));
     }
     idelitemlist_impl(&c);
   }
@@ -189,6 +216,7 @@ zitem* centrelinepath(const zitem* outline, float w) {
       for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(static_cast<int>(k));
   }
   zitem* segments = nullptr;
+  listtail segmentsend(&segments);
   std::vector<int> near;
   for (size_t ka = 0; ka < edges.size(); ++ka) {
     zitem* a = edges[ka];
@@ -220,7 +248,7 @@ zitem* centrelinepath(const zitem* outline, float w) {
       if (before * 0.8f > best) idelitemlist_impl(&mine);
       iappitemlist_impl(c, &mine);
     }
-    iappitemlist_impl(mine, &segments);
+    segmentsend.append(mine);
   }
   idelitemlist_impl(&list);
   mergecentrelines(tree, true, w, true, &segments);
@@ -234,9 +262,10 @@ zitem* centrelinepath(const zitem* outline, float w) {
   if (tree != nullptr) trimpathends(tree, &chains, w);
 
   zitem* result = nullptr;
+  listtail resultend(&result);
   for (zitem* c : chains) {
     for (zitem* i = c; i != nullptr; i = i->next) pathitem(i);
-    iappitemlist_impl(c, &result);
+    resultend.append(c);
   }
   straightenflatarcs(result);
   iappitemlist_impl(rings, &result);

@@ -25,8 +25,9 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 // Open ends run on to a nearby chain.
 void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 // While on, the joins and the all-pairs merge take every pair afresh at
-// each step instead of their indexes: the plain searches the indexed ones
-// must agree with, for tests.
+// each step instead of their indexes, the running on of dangling ends
+// tries every chain and the final merge pass measures every pair: the
+// plain searches the indexed ones must agree with, for tests.
 void setplaincentresearch(bool on);
 bool plaincentresearch();
 

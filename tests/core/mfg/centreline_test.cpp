@@ -3,12 +3,15 @@
 // tool), and none for edges that do not face each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/arcs.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
@@ -295,6 +298,31 @@ class CentreSearches : public DesignTest {
     }
     return chains;
   }
+  // Broken round strokes: arcs along circles with small gaps and jitter,
+  // each run given either way round.
+  static std::vector<zitem*> arcs(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> at(6, 34), radius(1, 5), step(0.3f, 1.2f), gap(0.01f, 0.3f), off(-0.04f, 0.04f);
+    std::vector<zitem*> chains;
+    const int n = 3 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < n; ++k) {
+      const float cx = at(rng), cy = at(rng), r = radius(rng);
+      float a = step(rng);
+      const int pieces = 2 + static_cast<int>(rng() % 5);
+      for (int p = 0; p < pieces; ++p) {
+        const float b = a + step(rng), rr = r + off(rng);
+        const zcoord_tag p1{cx + rr * std::cos(a), cy + rr * std::sin(a)};
+        const zcoord_tag p2{cx + rr * std::cos((a + b) / 2), cy + rr * std::sin((a + b) / 2)};
+        const zcoord_tag p3{cx + rr * std::cos(b), cy + rr * std::sin(b)};
+        zlineitem* l = newlinexy(p1.x, p1.y, p3.x, p3.y);
+        arc3points(&p1, &p2, &p3, &l->geom);
+        if (rng() % 2 == 0) reverseitem(l);
+        chains.push_back(l);
+        a = b + gap(rng);
+      }
+    }
+    return chains;
+  }
   zitemtree* square() {
     zitem* l = nullptr;
     appenditem(&l, line(0, 0, 0, 40, 0));
@@ -315,7 +343,7 @@ TEST_F(CentreSearches, IndexedJoinsAndMergesEndWhereThePlainOnesEnd) {
   size_t pieces = 0, joined = 0, mergedpieces = 0;
   for (unsigned seed = 1; seed <= 25; ++seed) {
     std::vector<float> got[2];
-    std::vector<float> merged[2];
+    std::vector<float> merged[2], final[2];
     for (int plain = 0; plain < 2; ++plain) {
       setplaincentresearch(plain == 1);
       std::vector<zitem*> chains = strokes(seed);
@@ -333,15 +361,142 @@ TEST_F(CentreSearches, IndexedJoinsAndMergesEndWhereThePlainOnesEnd) {
       if (plain == 0) mergedpieces += countlist(list);
       merged[plain] = shape(one);
       freeall(&one);
+      // And with the final pass, whose ends meet halfway, over straight
+      // and round pieces.
+      chains = strokes(seed + 100);
+      for (zitem* c : arcs(seed)) chains.push_back(c);
+      list = nullptr;
+      for (zitem* c : chains) appenditem(&list, c);
+      mergecentrelines(outline, true, kW, true, &list);
+      one = {list};
+      final[plain] = shape(one);
+      freeall(&one);
     }
     setplaincentresearch(false);
     EXPECT_EQ(got[0], got[1]) << "joins, seed " << seed;
     EXPECT_EQ(merged[0], merged[1]) << "merge, seed " << seed;
+    EXPECT_EQ(final[0], final[1]) << "final merge, seed " << seed;
   }
   // The streams are rich enough to exercise both searches.
   EXPECT_LT(joined, pieces * 3 / 4);
   EXPECT_LT(mergedpieces, pieces);
   ideletetree_impl(&outline);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole single-line paths of glyph-like outlines, made with the indexed
+// searches and with the plain ones (every pair, every chain): the same
+// path, bit for bit. The shapes are those of outlined text (stems, rings
+// with holes, dots, slanted strokes, round rings, corners), set in rows
+// with jitter, so that the joining meets far ends in other glyphs and the
+// clean-up meets collinear pieces of other rows.
+class CentrePathSearches : public DesignTest {
+ protected:
+  static void loop(std::vector<zcoord_tag> p, bool hole, zitem** list) {
+    if (hole) std::reverse(p.begin(), p.end());
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag& a = p[k];
+      const zcoord_tag& b = p[(k + 1) % p.size()];
+      iappitemlist_impl(newlinexy(a.x, a.y, b.x, b.y), list);
+    }
+  }
+  static void ring(float x, float y, float r, bool hole, zitem** list) {
+    const zcoord_tag c{x, y};
+    zitem* l = newcircle(&c, 2 * r, 1);
+    if (hole) reverseitemlist(&l);
+    iappitemlist_impl(l, list);
+  }
+  static zitem* glyphs(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    zitem* list = nullptr;
+    for (int g = 0; g < count; ++g) {
+      const float x = float(g % 5) * 6 + (seed > 1 ? jitter(rng) : 0), y = float(g / 5) * 10 + (seed > 1 ? jitter(rng) : 0);
+      switch (seed == 1 ? 0 : rng() % 10) {
+        case 0:  // the benchmark's glyph: stem, ring with its hole, dot
+          loop({{x, y}, {x + 0.8f, y}, {x + 0.8f, y + 6}, {x, y + 6}}, false, &list);
+          loop({{x + 1.5f, y}, {x + 4.5f, y}, {x + 4.5f, y + 3}, {x + 1.5f, y + 3}}, false, &list);
+          loop({{x + 2.0f, y + 0.5f}, {x + 4.0f, y + 0.5f}, {x + 4.0f, y + 2.5f}, {x + 2.0f, y + 2.5f}}, true, &list);
+          loop({{x + 1.5f, y + 4.5f}, {x + 2.1f, y + 4.5f}, {x + 2.1f, y + 5.1f}, {x + 1.5f, y + 5.1f}}, false, &list);
+          break;
+        case 1:  // a slanted stroke
+          loop({{x, y}, {x + 0.9f, y}, {x + 3.9f, y + 6}, {x + 3.0f, y + 6}}, false, &list);
+          break;
+        case 2:  // a round ring
+          ring(x + 2.5f, y + 3, 2.2f, false, &list);
+          ring(x + 2.5f, y + 3, 1.5f, true, &list);
+          break;
+        case 3:  // a corner
+          loop({{x, y}, {x + 4, y}, {x + 4, y + 0.8f}, {x + 0.8f, y + 0.8f}, {x + 0.8f, y + 6}, {x, y + 6}}, false,
+               &list);
+          break;
+        case 4:  // two stems and a bar
+          loop({{x, y}, {x + 0.7f, y}, {x + 0.7f, y + 6}, {x, y + 6}}, false, &list);
+          loop({{x + 3, y}, {x + 3.7f, y}, {x + 3.7f, y + 6}, {x + 3, y + 6}}, false, &list);
+          loop({{x + 0.7f, y + 2.7f}, {x + 3, y + 2.7f}, {x + 3, y + 3.4f}, {x + 0.7f, y + 3.4f}}, false, &list);
+          break;
+        case 5:  // a dot on a stem
+          loop({{x, y}, {x + 0.8f, y}, {x + 0.8f, y + 4}, {x, y + 4}}, false, &list);
+          loop({{x, y + 5}, {x + 0.8f, y + 5}, {x + 0.8f, y + 5.8f}, {x, y + 5.8f}}, false, &list);
+          break;
+        case 6:  // a T
+          loop({{x + 1.6f, y}, {x + 2.4f, y}, {x + 2.4f, y + 5.2f}, {x + 4, y + 5.2f}, {x + 4, y + 6}, {x, y + 6},
+                {x, y + 5.2f}, {x + 1.6f, y + 5.2f}},
+               false, &list);
+          break;
+        case 7:  // a cross with arms of two widths
+          loop({{x + 1.6f, y}, {x + 2.3f, y}, {x + 2.3f, y + 2.6f}, {x + 4, y + 2.6f}, {x + 4, y + 3.5f},
+                {x + 2.3f, y + 3.5f}, {x + 2.3f, y + 6}, {x + 1.6f, y + 6}, {x + 1.6f, y + 3.5f}, {x, y + 3.5f},
+                {x, y + 2.6f}, {x + 1.6f, y + 2.6f}},
+               false, &list);
+          break;
+        case 8:  // a stem through a wide blob: its two halves join across it
+          loop({{x + 1.2f, y}, {x + 2, y}, {x + 2, y + 1.5f}, {x + 3.1f, y + 1.5f}, {x + 3.1f, y + 6.2f},
+                {x + 2, y + 6.2f}, {x + 2, y + 7.7f}, {x + 1.2f, y + 7.7f}, {x + 1.2f, y + 6.2f}, {x + 0.1f, y + 6.2f},
+                {x + 0.1f, y + 1.5f}, {x + 1.2f, y + 1.5f}},
+               false, &list);
+          break;
+        default:  // a K: a stem and two slanted arms meeting it
+          loop({{x, y}, {x + 0.8f, y}, {x + 0.8f, y + 2.6f}, {x + 3.4f, y}, {x + 4.4f, y}, {x + 1.4f, y + 3},
+                {x + 4.4f, y + 6}, {x + 3.4f, y + 6}, {x + 0.8f, y + 3.4f}, {x + 0.8f, y + 6}, {x, y + 6}},
+               false, &list);
+      }
+    }
+    return list;
+  }
+  static std::vector<float> shape(const zitem* path) {
+    std::vector<float> v;
+    for (const zitem* i = path; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      v.insert(v.end(), {g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.radius, g.sweep, g.length,
+                         float(asline(i)->typecode)});
+    }
+    return v;
+  }
+};
+
+TEST_F(CentrePathSearches, IndexedPathsAreThePlainOnes) {
+  size_t items = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    zitem* outline = glyphs(seed, seed == 1 ? 20 : 15);
+    std::vector<float> got[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      setplaincentresearch(plain == 1);
+      zitem* path = centrelinepath(outline, kW);
+      got[plain] = shape(path);
+      if (plain == 0) items += static_cast<size_t>(countlist(path));
+      idelitemlist_impl(&path);
+    }
+    setplaincentresearch(false);
+    // Bit for bit: compared as the bytes of the floats.
+    ASSERT_EQ(got[0].size(), got[1].size()) << "seed " << seed;
+    EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0) << "seed " << seed;
+    idelitemlist_impl(&outline);
+  }
+  EXPECT_GT(items, 100u);
 }
 
 }  // namespace
