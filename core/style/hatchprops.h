@@ -13,6 +13,11 @@ struct zitemtree;
 
 // Every field to its default; nothing without a record.
 void iinithatchpropdefaults_impl(zhatchprops* rec);
+// Whether two records describe the same hatch: names without regard to
+// case, the values their own switches make relevant (spacings, scales and
+// widths within 0.005), the placement options only with options set. 0
+// when either record is missing.
+int isamehatchpropdefaults_impl(const zhatchprops* a, const zhatchprops* b, int options);
 // Radians to degrees in 0..180, rounded to hundredths.
 float roundhatchangle(float radians);
 // The record read back from the hatch section of the environment: 1, or 0
