@@ -21,7 +21,7 @@ CHatchCatTableTreeCtrl::~CHatchCatTableTreeCtrl() = default;
 
 QTreeWidget* CHatchCatTableTreeCtrl::tree() const { return qobject_cast<QTreeWidget*>(widget()); }
 
-bool CHatchCatTableTreeCtrl::Fill(CHatchCatalog* table) {
+bool CHatchCatTableTreeCtrl::Fill(CHatchCatalog* table, bool load) {
   QTreeWidget* t = tree();
   if (t == nullptr || table == nullptr) return false;
   if (!connected_) {
@@ -32,7 +32,7 @@ bool CHatchCatTableTreeCtrl::Fill(CHatchCatalog* table) {
   }
   Clear();
   table_ = table;
-  const bool loaded = table->Load(kOptionSystemThenUser) == 0;
+  const bool loaded = !load || table->Load(kOptionSystemThenUser) == 0;
   filling_ = true;
   auto* top = new QTreeWidgetItem(t);
   top->setText(0, QString::fromStdString(table->GetDisplayName()));

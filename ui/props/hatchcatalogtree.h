@@ -25,10 +25,11 @@ class CHatchCatTableTreeCtrl : public qb::desk::Window {
   ~CHatchCatTableTreeCtrl() override;
   QTreeWidget* tree() const;
 
-  // Loads the table from the system and then the user options files and
-  // shows its rows; the table stays the caller's. False without a tree
-  // window or when the table does not load (the rows it has are shown).
-  bool Fill(CHatchCatalog* table);
+  // Loads the table from the system and then the user options files (with
+  // load) and shows its rows; the table stays the caller's. False without
+  // a tree window or when the table does not load (the rows it has are
+  // shown).
+  bool Fill(CHatchCatalog* table, bool load = true);
   // Every item gone; the table is let go.
   void Clear();
   // The items in display order: the catalogue first, then its rows.

@@ -77,6 +77,7 @@ bool CHatchPreview::Paint(int width, int height, QImage* picture) {
   wnd.dc = &dc;
   const bool ok = iplotdocplot(plot_.get(), 0, &wnd) == 1;
   clearmsg();
-  if (ok && picture != nullptr) *picture = dc.image();
+  // The picture wraps the surface's pixels, which go with the surface.
+  if (ok && picture != nullptr) *picture = dc.image().copy();
   return ok;
 }
