@@ -152,6 +152,80 @@ int isamehatchpropdefaults_impl(const zhatchprops* a, const zhatchprops* b, int 
   return 1;
 }
 
+namespace {
+
+template <size_t N, size_t M>
+void copyfixed(char (&to)[N], const char (&from)[M]) {
+  const size_t n = strnlen(from, M);
+  const size_t k = n < N - 1 ? n : N - 1;
+  std::memcpy(to, from, k);
+  std::memset(to + k, 0, N - k);
+}
+
+}  // namespace
+
+void hatchselvalues(const zhatchprops* r, zselhatchprops* s) {
+  if (r == nullptr || s == nullptr) return;
+  s->Width = r->wid;
+  s->AngleLine = r->angl;
+  s->AngleCross = r->angc;
+  s->Scale = r->sca;
+  s->CrossHatch = r->crh;
+  s->ShowOutline = r->outl;
+  s->HatchType = r->htype;
+  const std::string lt(r->ltype, strnlen(r->ltype, sizeof r->ltype));
+  s->LineType = static_cast<int16_t>(std::atoi(lt.c_str()));
+  s->Pointage = r->poi;
+  s->SubType = r->stype;
+  for (int n = 0; n < 4; ++n) {
+    s->StrokeColor[n] = r->cmyk[n];
+    s->FillColor[n] = r->fcmyk[n];
+  }
+  s->StrokeJoin = r->join;
+  s->StrokeCap = r->ecap;
+  s->StrokeWidth = r->swid;
+  copyfixed(s->Name, r->name);
+  s->NoHatch = r->nohat;
+  s->PatternOption = r->popt;
+  copyfixed(s->PatternFile, r->pfile);
+  s->BkOption = r->bkopt;
+  s->Custom = r->cus;
+}
+
+void mergehatchsel(const zselhatchprops* one, zselhatchprops* all, bool first) {
+  if (one == nullptr || all == nullptr) return;
+  if (first) {
+    *all = *one;
+    std::memset(&all->sameWidth, 1, static_cast<size_t>(&all->sameCustom - &all->sameWidth) + 1);
+    return;
+  }
+  auto keep = [](uint8_t& flag, bool same) {
+    if (!same) flag = 0;
+  };
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.005f; };
+  keep(all->sameWidth, near(one->Width, all->Width));
+  keep(all->sameAngleLine, near(one->AngleLine, all->AngleLine));
+  keep(all->sameAngleCross, near(one->AngleCross, all->AngleCross));
+  keep(all->sameCrossHatch, one->CrossHatch == all->CrossHatch);
+  keep(all->sameShowOutline, one->ShowOutline == all->ShowOutline);
+  keep(all->sameHatchType, one->HatchType == all->HatchType);
+  keep(all->sameLineType, one->LineType == all->LineType);
+  keep(all->samePointage, one->Pointage == all->Pointage);
+  keep(all->sameSubType, one->SubType == all->SubType);
+  keep(all->sameStrokeColor, std::memcmp(one->StrokeColor, all->StrokeColor, sizeof one->StrokeColor) == 0);
+  keep(all->sameStrokeJoin, one->StrokeJoin == all->StrokeJoin);
+  keep(all->sameStrokeCap, one->StrokeCap == all->StrokeCap);
+  keep(all->sameStrokeWidth, near(one->StrokeWidth, all->StrokeWidth));
+  keep(all->sameNoHatch, one->NoHatch == all->NoHatch);
+  keep(all->sameFillColor, std::memcmp(one->FillColor, all->FillColor, sizeof one->FillColor) == 0);
+  keep(all->sameBkOption, one->BkOption == all->BkOption);
+  keep(all->sameName, std::strncmp(one->Name, all->Name, sizeof one->Name) == 0);
+  keep(all->samePatternOption, one->PatternOption == all->PatternOption &&
+                                   std::strncmp(one->PatternFile, all->PatternFile, sizeof one->PatternFile) == 0 &&
+                                   near(one->Scale, all->Scale));
+  keep(all->sameCustom, one->Custom == all->Custom);
+}
+
 float roundhatchangle(float radians) {
   float d = radians / kRad;
   if (d < 0.0f) d += 180.0f;

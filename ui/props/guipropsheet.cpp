@@ -156,6 +156,7 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(arrows_.get());
   RemovePage(labels_.get());
   RemovePage(conlines_.get());
+  RemovePage(hatch_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -205,6 +206,13 @@ void CGuiPropSheet::Refill(CKMView* view) {
       geometry_->SetProperties(&record);
     } else {
       RemovePage(geometry_.get());
+    }
+    if (record.hatchcount > 0) {
+      if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
+      AddPage(hatch_.get());
+      static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
+    } else {
+      RemovePage(hatch_.get());
     }
     if (record.kindcount[SELF_TEXT] > 0) {
       if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
@@ -267,13 +275,14 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
   if (activePageKind == 16 && HasPage(labels_.get())) return ActivatePage(labels_.get());
   if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
+  if (activePageKind == 3 && HasPage(hatch_.get())) return ActivatePage(hatch_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
-      activePageKind != 5 && activePageKind != 16 && activePageKind != 14)
+      activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
-       {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get(), labels_.get(),
-        conlines_.get()})
+       {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
+        labels_.get(), conlines_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 
