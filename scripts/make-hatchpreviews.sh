@@ -1,9 +1,7 @@
 #!/bin/sh
 # Makes the hatch preview samples of data/start from the command files in
-# data/hatchpreview: each a hatch of a square, the second item of the
-# section :S:U:U1, which the preview's selection picks and its command
-# rebuilds (the square is drawn in :S:U:U2 and moves into the hatch's
-# outline). Run after building korvid:
+# data/hatchpreview: each a square in the section :S:U:U1 whose second
+# item the preview's selection picks. Run after building korvid:
 #   scripts/make-hatchpreviews.sh [build/release/korvid/korvid]
 set -e
 korvid=${1:-build/release/korvid/korvid}
@@ -16,14 +14,11 @@ for side in 1:25.4 5:127 25:25 125:125; do
     echo "! The square of the hatch preview, ${name} units a side."
     echo "SECTION S"
     echo "SECTION U"
-    echo "SECTION U2"
+    echo "SECTION U1"
     echo "FROM 0,0 TO ${length},0"
     echo "TO ${length},${length}"
     echo "TO 0,${length}"
     echo "TO 0,0"
-    echo "OLD :S:U"
-    echo "SECTION U1"
-    echo "LOOPHATCH (:S:U:U2,1..4) WIDTH 3 ITEMREF (2)"
     echo "OLD :"
   } > "$here/data/hatchpreview/hatchpreview_${name}square.cmd"
   out="$here/data/start/hatchpreview_${name}square.qrd"

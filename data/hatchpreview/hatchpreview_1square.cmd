@@ -1,12 +1,9 @@
 ! The square of the hatch preview, 1 units a side.
 SECTION S
 SECTION U
-SECTION U2
+SECTION U1
 FROM 0,0 TO 25.4,0
 TO 25.4,25.4
 TO 0,25.4
 TO 0,0
-OLD :S:U
-SECTION U1
-LOOPHATCH (:S:U:U2,1..4) WIDTH 3 ITEMREF (2)
 OLD :
