@@ -230,7 +230,7 @@ TEST_F(TwoHatches, AChangeKeepsWhatEachHatchHasOfItsOwn) {
   ASSERT_EQ(sent.size(), 2u) << "one command a hatch";
   EXPECT_NE(sent[0].find("AT 45.00"), std::string::npos) << sent[0];
   EXPECT_NE(sent[1].find("AT 0.00"), std::string::npos) << sent[1];
-  for (const std::string& c : sent) EXPECT_NE(c.find(" DESC 'New' "), std::string::npos) << c;
+  for (const std::string& c : sent) EXPECT_NE(c.find(" DESC ''New'' "), std::string::npos) << c;
   EXPECT_NE(sent[0], sent[1]);
   EXPECT_TRUE(page->Block().sameName) << "every hatch has the new name now";
   EXPECT_EQ(runs("beginundo").size(), 1u) << "one undo step";
@@ -241,7 +241,7 @@ TEST_F(TwoHatches, AChangeKeepsWhatEachHatchHasOfItsOwn) {
   ASSERT_EQ(sent.size(), 2u);
   for (const std::string& c : sent) {
     EXPECT_NE(c.find("AT 30.00"), std::string::npos) << c;
-    EXPECT_NE(c.find(" DESC 'New' "), std::string::npos) << c;
+    EXPECT_NE(c.find(" DESC ''New'' "), std::string::npos) << c;
   }
   EXPECT_TRUE(page->Block().sameAngleLine);
   // All alike now: one command on the selection.
