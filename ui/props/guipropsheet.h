@@ -76,6 +76,8 @@ class CGuiPropSheet : public qb::desk::Window {
   CTextPage* TextPage() const;
   // The hatch page once made (held while hatches are selected).
   CGuiPropPage* HatchPage() const { return hatch_.get(); }
+  // The picture page once made (held while a picture is selected).
+  CGuiPropPage* ImagePage() const { return image_.get(); }
   CGuiPropPage* DimensionPage() const { return dims_.get(); }
   CGuiPropPage* ArrowPage() const { return arrows_.get(); }
   CGuiPropPage* LabelPage() const { return labels_.get(); }
@@ -114,6 +116,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> labels_;
   std::unique_ptr<CGuiPropPage> conlines_;
   std::unique_ptr<CGuiPropPage> hatch_;
+  std::unique_ptr<CGuiPropPage> image_;
   qb::desk::Button ok_, cancel_;
 };
 
