@@ -877,10 +877,11 @@ void CHatchPropCtrl::UpdatePreview() {
   qb::desk::Window* w = item(kPreview);
   if (w == nullptr) return;
   auto* label = qobject_cast<QLabel*>(w->widget());
-  const qb::winrect c = w->clientrect();
   QImage picture;
   if (label != nullptr) {
-    if (preview_.Shown() && preview_.Paint(c.right - c.left, c.bottom - c.top, &picture))
+    // Inside the static's frame.
+    const QRect c = label->contentsRect();
+    if (preview_.Shown() && preview_.Paint(c.width(), c.height(), &picture))
       label->setPixmap(QPixmap::fromImage(picture));
     else
       label->clear();
