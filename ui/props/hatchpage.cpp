@@ -480,6 +480,7 @@ bool CHatchPage::oninitdialog() {
   manager_.Set(OwnerView(), this);
   control_.manager = &manager_;
   control_.checkPatternExists = true;
+  control_.BindValueEdits(OwnerView());
   SetProperties(nullptr);
   return true;
 }

@@ -643,6 +643,11 @@ void CHatchPropCtrl::SetValueFormat(int word) {
     if (e->exists()) e->SetFormat(letter, places);
 }
 
+void CHatchPropCtrl::BindValueEdits(CCadView* view) {
+  for (CValueEdit* e : {&spacing_, &angleedit_, &crossedit_, &scaleedit_, static_cast<CValueEdit*>(&strokeedit_)})
+    e->SetCadView(view);
+}
+
 // ---------------------------------------------------------------- handlers
 
 void CHatchPropCtrl::refuse(uint32_t id, uint32_t message) {

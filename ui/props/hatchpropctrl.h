@@ -21,6 +21,7 @@
 #include "ui/props/hatchpreview.h"
 #include "ui/props/hatchprops.h"
 
+class CCadView;
 class CHatchCatalog;
 
 class CHatchPropCtrl : public qb::desk::Dialog {
@@ -43,6 +44,8 @@ class CHatchPropCtrl : public qb::desk::Dialog {
   void ShowUpdateDefaults(bool on);
   // A non-zero word goes to the value edits.
   void SetValueFormat(int word);
+  // The value edits work in the view's drawing window (its pads).
+  void BindValueEdits(CCadView* view);
   void ShowSelectionProps(const HatchSelProps& sel);
   // 1: the control's values into the record; 0: the record shown.
   void ExchangeProps(HatchProps* record, int direction);
