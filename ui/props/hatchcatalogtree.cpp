@@ -81,8 +81,11 @@ QTreeWidgetItem* CHatchCatTableTreeCtrl::GetSelectedItem() const {
 void CHatchCatTableTreeCtrl::SelectItem(QTreeWidgetItem* item) {
   QTreeWidget* t = tree();
   if (t == nullptr) return;
+  // The program's own choice is no pick of the user's: nothing is told.
+  filling_ = true;
   t->setCurrentItem(item);
   if (item == nullptr) t->clearSelection();
+  filling_ = false;
 }
 
 bool CHatchCatTableTreeCtrl::SelectByText(const std::string& text) {

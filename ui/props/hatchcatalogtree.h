@@ -37,7 +37,7 @@ class CHatchCatTableTreeCtrl : public qb::desk::Window {
   // The row an item stands for; null for the catalogue's own item.
   CHatchCatalogData* GetItemContainer(QTreeWidgetItem* item) const;
   QTreeWidgetItem* GetSelectedItem() const;
-  // Null clears the selection.
+  // Null clears the selection; the parent is not told.
   void SelectItem(QTreeWidgetItem* item);
   // The first item whose text is text; false when none.
   bool SelectByText(const std::string& text);

@@ -215,9 +215,9 @@ TEST_F(HatchPropCtrlTest, TheCatalogueRowMustMatchNameAndValues) {
   EXPECT_EQ(SelectCatalogEntry(&r, &ctrl.Tree(), 1), 0);
   std::snprintf(r.name, sizeof r.name, "Cross");
   EXPECT_EQ(SelectCatalogEntry(&r, &ctrl.Tree(), 0), 0) << "the values are Diagonal's, the name Cross's";
+  EXPECT_TRUE(manager.got.empty()) << "finding a row is no pick of the user's";
   // Picking a row shows its hatch and tells the manager.
-  manager.got.clear();
-  ctrl.Tree().SelectItem(ctrl.Tree().Items()[1]);
+  ctrl.Tree().tree()->setCurrentItem(ctrl.Tree().Items()[1]);
   ASSERT_FALSE(manager.got.empty());
   EXPECT_EQ(manager.got.back(), "entry Cross");
   EXPECT_EQ(ctrl.Name(), "Cross");
