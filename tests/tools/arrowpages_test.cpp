@@ -3,6 +3,7 @@
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/guipropsheet.h"
 
@@ -109,6 +110,12 @@ TEST_F(ArrowPages, TheColourPanelRecoloursTheSelectedArrows) {
   auto* page = dynamic_cast<CArrowPage*>(sheet->ArrowPage());
   ASSERT_NE(page, nullptr);
   sheet->ActivatePage(page);
+  // The head types are offered as their pictures.
+  auto* heads = dynamic_cast<CArrowComboBox*>(page->getdlgitem(2246));
+  ASSERT_NE(heads, nullptr);
+  ASSERT_EQ(heads->getcount(), 12);
+  EXPECT_EQ(heads->EntryData(11), 11);
+  EXPECT_EQ(heads->GetItemBitmapId(heads->EntryData(3)), 604u);
   page->SetColour(0, 0, 0, 100);
   page->TogglePanel();
   CArrowColorCtrl& panel = page->Panel();

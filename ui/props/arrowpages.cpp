@@ -206,8 +206,12 @@ bool CArrowPage::oninitdialog() {
     size->resetcontent();
     for (const char* s : {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
   }
-  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246)))
-    for (int i = 0; i < 12; ++i) heads->addstring(std::to_string(i));
+  // The head types as their pictures.
+  if (!heads_.exists()) heads_.subclassdlgitem(2246, this);
+  if (heads_.exists()) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
+  }
   SetProperties();
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdefaultspage.h"
 
@@ -115,6 +116,7 @@ class CArrowPage : public CGuiPropPage {
   float InchLength();
   void showcolour();
   CArrowColorCtrl panel_;
+  CArrowComboBox heads_;
   CColorStatic swatch_;
   int colour_[4] = {-1, -1, -1, -1};
   int editwidth_ = 0;
