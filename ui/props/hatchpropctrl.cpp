@@ -130,6 +130,9 @@ bool CHatchPropCtrl::oninitdialog() {
     e->NoCommitOnFocusLoss();
     e->SetKeypadLink(0);
   }
+  // The four value edits of the hatch lines carry a keypad button.
+  for (CValueEdit* e : {&spacing_, &angleedit_, &crossedit_, &scaleedit_})
+    if (e->exists() && e->GetButtonWnd() == nullptr) e->AttachKeypadButton(this, 1, false);
   SetValueFormat(valueformat_);
   // The colour buttons drop the palette under themselves.
   const struct {
@@ -562,6 +565,12 @@ void CHatchPropCtrl::ShowSelectionProps(const HatchSelProps& sel) {
 
 // ---------------------------------------------------------------- rules
 
+CValueEdit* CHatchPropCtrl::valueedit(uint32_t id) {
+  CValueEdit* e = id == kSpacing ? &spacing_ : id == kAngle ? &angleedit_ : id == kCrossAngle ? &crossedit_
+                  : id == kScale ? &scaleedit_ : nullptr;
+  return e != nullptr && e->exists() ? e : nullptr;
+}
+
 void CHatchPropCtrl::layout() {
   if (!exists()) return;
   HatchCtrlState st;
@@ -574,6 +583,11 @@ void CHatchPropCtrl::layout() {
   st.fill = fill_ != 0;
   st.cross = cross_ != 0;
   for (const auto& [id, on] : HatchCtrlVisibility(st)) {
+    // The value edits go with their keypad buttons.
+    if (CValueEdit* e = valueedit(id)) {
+      e->ShowWindow(on ? qb::kShow : qb::kShowHide);
+      continue;
+    }
     qb::desk::Window* w = item(id);
     if (id == kStrokeColour) w = &strokebutton_;
     if (id == kFillColour) w = &fillbutton_;
@@ -590,8 +604,10 @@ void CHatchPropCtrl::enabling() {
   st.outline = outline_ != 0;
   st.fill = fill_ != 0;
   st.cross = cross_ != 0;
-  for (const auto& [id, on] : HatchCtrlEnabling(st))
-    if (qb::desk::Window* w = item(id)) w->enablewindow(on);
+  for (const auto& [id, on] : HatchCtrlEnabling(st)) {
+    if (CValueEdit* e = valueedit(id)) e->EnableWindow(on);
+    else if (qb::desk::Window* w = item(id)) w->enablewindow(on);
+  }
 }
 
 bool CHatchPropCtrl::AreaOptionsMarked() const {

@@ -141,6 +141,8 @@ class CHatchPropCtrl : public qb::desk::Dialog {
   void refuse(uint32_t id, uint32_t message);
   void showcolour(CDropDownButton& button, const int32_t cmyk[4]);
   void fillcatalog();
+  // The value edit of a control id (a keypad button beside it), or null.
+  CValueEdit* valueedit(uint32_t id);
   qb::desk::Window* item(uint32_t id) const { return getdlgitem(id); }
 
   qb::desk::Window* parent_;
