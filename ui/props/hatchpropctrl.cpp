@@ -13,6 +13,7 @@
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/catalogs.h"
+#include "defaults/searchlistpaths.h"
 #include "iface/plotstyles.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -852,7 +853,10 @@ void CHatchPropCtrl::OnBrowsePatternFile() {
   call.flags = qb::kFilePathMustExist | qb::kFileMustExist;
   const qb::desk::filedialogresult got = qb::desk::filedialog(call);
   if (!got.ok || got.paths.empty()) return;
-  SetPatternFile(got.paths.front());
+  std::string path = got.paths.front();
+  ReducePathToSearchList(&path);
+  clearmsg();
+  SetPatternFile(path);
   UpdatePreview();
   if (manager != nullptr) manager->OnPatternFileChanged(patternfile_);
 }

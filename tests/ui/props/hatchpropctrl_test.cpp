@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/kmapp.h"
+#include "core/lang/message.h"
 #include "defaults/catalogue/catalogs.h"
 #include "defaults/catalogue/designsets.h"
 #include "iface/plotstyles.h"
@@ -48,6 +49,7 @@ class Recorder : public CHatchPropMgr {
   void OnNoHatchChanged(int off) override { got.push_back("nohatch " + std::to_string(off)); }
   void OnHatchTypeChanged(int v) override { got.push_back("kind " + std::to_string(v)); }
   void OnCatalogEntryChosen(const HatchProps* r) override { got.push_back(std::string("entry ") + r->name); }
+  void OnPatternFileChanged(const std::string& path) override { got.push_back("pattern " + path); }
   float EvalExpression(const std::string& text, int* error) override {
     *error = 0;
     char* end = nullptr;
@@ -222,6 +224,23 @@ TEST_F(HatchPropCtrlTest, TheCatalogueRowMustMatchNameAndValues) {
   EXPECT_EQ(manager.got.back(), "entry Cross");
   EXPECT_EQ(ctrl.Name(), "Cross");
   EXPECT_EQ(ctrl.getdlgitemtext(2438), "0");
+}
+
+TEST_F(HatchPropCtrlTest, APatternFileChosenIsShownAndReported) {
+  std::string filter;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    filter = c.filter;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"/designs/bricks.qrd"};
+    return r;
+  });
+  ctrl.OnBrowsePatternFile();
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(filter, "Plenor 设计 (*.QRD)|*.QRD|所有文件 (*.*)|*.*");
+  EXPECT_EQ(ctrl.getdlgitemtext(2441), "/designs/bricks.qrd") << "kept whole";
+  EXPECT_EQ(manager.got, std::vector<std::string>{"pattern /designs/bricks.qrd"});
+  EXPECT_TRUE(msgok()) << "the unbuilt shortening leaves no code behind";
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {
