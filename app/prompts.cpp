@@ -20,6 +20,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messages.h"
+#include "ui/common/clickrecording.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/planegeom.h"
@@ -404,6 +405,8 @@ bool CPrompt::SetValueFromText(CGWnd* window, int direction, const std::string& 
   float v = 0.0f;
   if (!evaluate(expression_, &v)) return false;
   SetValue(window, v * GetUnitFactor());
+  // A click recording notes the value typed, as shown.
+  if (auto* view = dynamic_cast<CKMView*>(view_)) RecordViewPromptValue(view, GetId(), static_cast<uint32_t>(GetLabelId()), v);
   return true;
 }
 

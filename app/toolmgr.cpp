@@ -6,6 +6,7 @@
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "ui/common/clickrecording.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ void CToolMgr::SetCurrentTool(CTool* tool) {
   if (tool == current_) return;
   if (current_ != nullptr) previoustool_ = current_->GetId();
   current_ = tool;
-  if (tool != nullptr) tool->Activate();
+  if (tool == nullptr) return;
+  tool->Activate();
+  // A click recording notes every tool that becomes current.
+  if (auto* view = dynamic_cast<CKMView*>(view_)) RecordViewTool(view);
 }
 
 size_t CToolMgr::CachedCount() const {

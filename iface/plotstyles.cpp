@@ -126,6 +126,10 @@ zhatchprops* iinithatchpropdefaults(zhatchprops* rec) {
   });
 }
 
+int isamehatchpropdefaults(const zhatchprops* a, const zhatchprops* b, int options) {
+  return frforward([&] { return isamehatchpropdefaults_impl(a, b, options); });
+}
+
 int idefnewltype(zdoc_tag* doc, const char* name, const char* help, int kind, const char* texta, const char* textb,
                  const char* common, const char* label, const char* wname) {
   return frbracket(doc, nullptr, [&] {

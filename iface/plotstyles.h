@@ -43,6 +43,9 @@ void iconvrgbcmyk(float red, float green, float blue, float* cyan, float* magent
 // The installed face of a family name, under the core lock.
 uint8_t iGetTrueTypeFont(const char* face, zlogfont* out);
 zhatchprops* iinithatchpropdefaults(zhatchprops* rec);
+// 1 when the two records describe the same hatch (the placement options
+// compared only with options set).
+int isamehatchpropdefaults(const zhatchprops* a, const zhatchprops* b, int options);
 
 // ---- rule type definitions
 // Defines (or redefines, by name) a rule type from the manager's texts; its

@@ -26,6 +26,9 @@
 #include "core/model/selitems.h"
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
+#include "core/model/seltext.h"
+#include "core/style/hatchprops.h"
+#include "core/style/hatchsection.h"
 #include "iface/frame.h"
 #include "iface/selectionqueries.h"
 
@@ -210,14 +213,41 @@ int icopyselmask(const zselmask* mask, zselmask* out) {
   });
 }
 
+namespace {
+
+// The hatch a node of the entries is, read back from its section: false
+// for anything else.
+bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kHatchSectionClass)
+    return false;
+  zenviron env;
+  initenviron(doc, node, &env);
+  zhatchprops props{};
+  const bool ok = gethatchprops(&env, &props) != 0;
+  clearmsg();
+  if (!ok) return false;
+  *out = zselhatchprops{};
+  hatchselvalues(&props, out);
+  return true;
+}
+
+}  // namespace
+
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
   if (out == nullptr) return;
-  std::memset(out, 0, sizeof *out);
+  *out = zitemproperties{};
   if (doc == nullptr) return;
   frbracket(doc, view, [&] {
     bool typeseen = false;
     bool poiseen = false;
     foreachrefnode(entries, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+      zselhatchprops one;
+      if (readselhatch(doc, node, &one)) {
+        mergehatchsel(&one, &out->hatch, out->hatchcount == 0);
+        ++out->hatchcount;
+        return;
+      }
       if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
       const zitem* item = node->item;
       ++out->count;
@@ -230,6 +260,30 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);
       }
     });
+  });
+}
+
+int igetselectedhatches(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zselhatch* out, int room) {
+  if (doc == nullptr) return 0;
+  return frbracket(doc, view, [&] {
+    int count = 0;
+    foreachrefnode(entries, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
+      zselhatchprops one;
+      if (!readselhatch(doc, node, &one)) return;
+      if (out != nullptr && count < room) {
+        zselhatch& h = out[count];
+        mergehatchsel(&one, &h.values, true);
+        // The reference that names this hatch alone.
+        zselection alone{};
+        alone.refs = makeselitemref(&entry.env, number);
+        h.reference[0] = '\0';
+        iformatseltext(&alone, 0, h.reference, kSelHatchRefSize);
+        idelselitemlst_impl(&alone.refs);
+        clearmsg();
+      }
+      ++count;
+    });
+    return count;
   });
 }
 

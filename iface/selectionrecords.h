@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/selhatchprops.h"
 #include "core/model/selfilter.h"
 #include "iface/filtertext.h"
 
@@ -51,6 +52,16 @@ struct zitemproperties {
                                  // when they differ, 0 when there is none
   float pointage;                // pointage of every line; -1 when they
                                  // differ, 0 when there is none
+  int32_t hatchcount;            // hatches (sections of class 903) named
+  zselhatchprops hatch;          // their values; flags where they agree
+};
+
+// One selected hatch: its values (every flag set) and the reference text
+// that names it alone.
+constexpr int kSelHatchRefSize = 256;
+struct zselhatch {
+  zselhatchprops values;
+  char reference[kSelHatchRefSize];
 };
 
 // Builds the filter of the keywords, narrows it by the view's filter, and
@@ -80,6 +91,9 @@ bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection* selection, co
 // 1 when copied, 0 without both records.
 int icopyselmask(const zselmask* mask, zselmask* out);
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out);
+// The hatches the entries name, the first room of them into out; their
+// count, also past room.
+int igetselectedhatches(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zselhatch* out, int room);
 // What the items of a design use: rule types with the document that defines
 // each (a special rule of an included design is that design's own), the
 // pointages and the bridge counts of its lines.

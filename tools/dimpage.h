@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 
 // A value a field refused: the message and its caption (0: none).
@@ -67,4 +68,8 @@ class CGuiDimPage : public CGuiPropPage {
   bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
   bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
        textdirty_ = false;
+  // The arrow type, text position and radius text form as pictures.
+  CArrowComboBox heads_;
+  CDimTextPosComboBox positions_;
+  CRadStyleComboBox radiusforms_;
 };

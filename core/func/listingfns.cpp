@@ -56,12 +56,6 @@ bool sameword(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool sameangle(float a, float b) {
-  if (a < 0.0f) a += 360.0f;
-  if (b < 0.0f) b += 360.0f;
-  return std::fabs(a - b) < 0.001f;
-}
-
 bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
 bool samebox(const zsize_tag& a, const zsize_tag& b) {
@@ -72,18 +66,24 @@ void pushstring(const char* text) { pushtext(text, static_cast<int>(std::strlen(
 
 }  // namespace
 
+bool hatchanglesequal(float a, float b) {
+  if (a < 0.0f) a += 360.0f;
+  if (b < 0.0f) b += 360.0f;
+  return std::fabs(a - b) < 0.001f;
+}
+
 bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display) {
   if (a == nullptr || b == nullptr) return false;
   if (!sameword(a->pattern, b->pattern) || a->flags2 != b->flags2 ||
       a->zerospacing != b->zerospacing || a->mode != b->mode)
     return false;
   if (a->zerospacing == 0 && a->mode == 0 && !near(a->spacing, b->spacing)) return false;
-  if (a->zerospacing == 0 && !sameangle(a->angle, b->angle)) return false;
+  if (a->zerospacing == 0 && !hatchanglesequal(a->angle, b->angle)) return false;
   if (a->mode == 1 && (!sameword(a->modetext, b->modetext) || !near(a->modereal, b->modereal)))
     return false;
   if (a->zerospacing == 0) {
     if (a->cross != b->cross) return false;
-    if (b->cross != 0 && !sameangle(a->angle2, b->angle2)) return false;
+    if (b->cross != 0 && !hatchanglesequal(a->angle2, b->angle2)) return false;
   }
   if (a->source != b->source) return false;
   if (a->source != 0) {

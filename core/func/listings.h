@@ -21,6 +21,9 @@ void dropstripcomplist();
 // Two hatch records describe the same pattern (with display, also the same
 // display settings).
 bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display);
+// Two hatch angles in degrees are one when, a negative one turned by 360,
+// they differ by less than 0.001.
+bool hatchanglesequal(float a, float b);
 // The name of a stripping-component section code ("STCOM.C<code-700>.W$")
 // into text (capacity characters and a NUL); false when it has none.
 bool stripcompname(zdoc_tag* doc, int code, char* text, int capacity);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include <strings.h>
+
 #include "core/geom/chainpos.h"
+#include "core/func/listings.h"
 #include "core/geom/points.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -109,6 +112,118 @@ int colournumber(zdoc_tag* doc, const int32_t v[4]) {
 void iinithatchpropdefaults_impl(zhatchprops* rec) {
   if (rec == nullptr) return;
   sethatchresetdefaults(rec);
+}
+
+int isamehatchpropdefaults_impl(const zhatchprops* a, const zhatchprops* b, int options) {
+  if (a == nullptr || b == nullptr) return 0;
+  auto sametext = [](const char* x, size_t nx, const char* y, size_t ny) {
+    const std::string u(x, strnlen(x, nx)), v(y, strnlen(y, ny));
+    return strcasecmp(u.c_str(), v.c_str()) == 0;
+  };
+  auto near = [](float x, float y) { return std::fabs(x - y) <= 0.005f; };
+  if (!sametext(a->name, sizeof a->name, b->name, sizeof b->name) || a->outl != b->outl || a->nohat != b->nohat ||
+      a->popt != b->popt)
+    return 0;
+  const bool lines = a->nohat == 0;
+  if (lines && a->popt == 0 && !near(a->wid, b->wid)) return 0;
+  if (lines && !hatchanglesequal(a->angl, b->angl)) return 0;
+  if (a->popt == 1 && (!sametext(a->pfile, sizeof a->pfile, b->pfile, sizeof b->pfile) || !near(a->sca, b->sca)))
+    return 0;
+  if (lines) {
+    if (a->crh != b->crh) return 0;
+    if (b->crh != 0 && !hatchanglesequal(a->angc, b->angc)) return 0;
+  }
+  if (a->htype != b->htype) return 0;
+  if (a->htype == 1) {
+    if (std::memcmp(a->cmyk, b->cmyk, sizeof a->cmyk) != 0 || !near(a->swid, b->swid)) return 0;
+  } else if (!sametext(a->ltype, sizeof a->ltype, b->ltype, sizeof b->ltype) || a->poi != b->poi ||
+             a->stype != b->stype) {
+    return 0;
+  }
+  if (a->bkopt != b->bkopt) return 0;
+  if (a->bkopt == 1 && std::memcmp(a->fcmyk, b->fcmyk, sizeof a->fcmyk) != 0) return 0;
+  if (options == 0) return 1;
+  if (a->layu != b->layu) return 0;
+  if (a->layu != 0 && (!sametext(a->layn, sizeof a->layn, b->layn, sizeof b->layn) || a->layc != b->layc ||
+                       a->layb != b->layb))
+    return 0;
+  if (a->offu != b->offu) return 0;
+  if (a->offu != 0 && (a->off1 != b->off1 || a->off2 != b->off2)) return 0;
+  return 1;
+}
+
+namespace {
+
+template <size_t N, size_t M>
+void copyfixed(char (&to)[N], const char (&from)[M]) {
+  const size_t n = strnlen(from, M);
+  const size_t k = n < N - 1 ? n : N - 1;
+  std::memcpy(to, from, k);
+  std::memset(to + k, 0, N - k);
+}
+
+}  // namespace
+
+void hatchselvalues(const zhatchprops* r, zselhatchprops* s) {
+  if (r == nullptr || s == nullptr) return;
+  s->Width = r->wid;
+  s->AngleLine = r->angl;
+  s->AngleCross = r->angc;
+  s->Scale = r->sca;
+  s->CrossHatch = r->crh;
+  s->ShowOutline = r->outl;
+  s->HatchType = r->htype;
+  const std::string lt(r->ltype, strnlen(r->ltype, sizeof r->ltype));
+  s->LineType = static_cast<int16_t>(std::atoi(lt.c_str()));
+  s->Pointage = r->poi;
+  s->SubType = r->stype;
+  for (int n = 0; n < 4; ++n) {
+    s->StrokeColor[n] = r->cmyk[n];
+    s->FillColor[n] = r->fcmyk[n];
+  }
+  s->StrokeJoin = r->join;
+  s->StrokeCap = r->ecap;
+  s->StrokeWidth = r->swid;
+  copyfixed(s->Name, r->name);
+  s->NoHatch = r->nohat;
+  s->PatternOption = r->popt;
+  copyfixed(s->PatternFile, r->pfile);
+  s->BkOption = r->bkopt;
+  s->Custom = r->cus;
+}
+
+void mergehatchsel(const zselhatchprops* one, zselhatchprops* all, bool first) {
+  if (one == nullptr || all == nullptr) return;
+  if (first) {
+    *all = *one;
+    std::memset(&all->sameWidth, 1, static_cast<size_t>(&all->sameCustom - &all->sameWidth) + 1);
+    return;
+  }
+  auto keep = [](uint8_t& flag, bool same) {
+    if (!same) flag = 0;
+  };
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.005f; };
+  keep(all->sameWidth, near(one->Width, all->Width));
+  keep(all->sameAngleLine, near(one->AngleLine, all->AngleLine));
+  keep(all->sameAngleCross, near(one->AngleCross, all->AngleCross));
+  keep(all->sameCrossHatch, one->CrossHatch == all->CrossHatch);
+  keep(all->sameShowOutline, one->ShowOutline == all->ShowOutline);
+  keep(all->sameHatchType, one->HatchType == all->HatchType);
+  keep(all->sameLineType, one->LineType == all->LineType);
+  keep(all->samePointage, one->Pointage == all->Pointage);
+  keep(all->sameSubType, one->SubType == all->SubType);
+  keep(all->sameStrokeColor, std::memcmp(one->StrokeColor, all->StrokeColor, sizeof one->StrokeColor) == 0);
+  keep(all->sameStrokeJoin, one->StrokeJoin == all->StrokeJoin);
+  keep(all->sameStrokeCap, one->StrokeCap == all->StrokeCap);
+  keep(all->sameStrokeWidth, near(one->StrokeWidth, all->StrokeWidth));
+  keep(all->sameNoHatch, one->NoHatch == all->NoHatch);
+  keep(all->sameFillColor, std::memcmp(one->FillColor, all->FillColor, sizeof one->FillColor) == 0);
+  keep(all->sameBkOption, one->BkOption == all->BkOption);
+  keep(all->sameName, std::strncmp(one->Name, all->Name, sizeof one->Name) == 0);
+  keep(all->samePatternOption, one->PatternOption == all->PatternOption &&
+                                   std::strncmp(one->PatternFile, all->PatternFile, sizeof one->PatternFile) == 0 &&
+                                   near(one->Scale, all->Scale));
+  keep(all->sameCustom, one->Custom == all->Custom);
 }
 
 float roundhatchangle(float radians) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/model/propdefaults.h"
+#include "core/model/selhatchprops.h"
 
 struct zenviron;
 struct zitem;
@@ -13,6 +14,18 @@ struct zitemtree;
 
 // Every field to its default; nothing without a record.
 void iinithatchpropdefaults_impl(zhatchprops* rec);
+// Whether two records describe the same hatch: names without regard to
+// case, the values their own switches make relevant (spacings, scales and
+// widths within 0.005), the placement options only with options set. 0
+// when either record is missing.
+int isamehatchpropdefaults_impl(const zhatchprops* a, const zhatchprops* b, int options);
+// The record's values in the selection form (a rule named rather than
+// numbered reads 0); the flags are left alone.
+void hatchselvalues(const zhatchprops* rec, zselhatchprops* sel);
+// One more selected hatch (every value its own): a flag of the block is
+// cleared where the hatch differs (numbers by more than 0.005). The first
+// hatch is taken whole with every flag set.
+void mergehatchsel(const zselhatchprops* one, zselhatchprops* all, bool first);
 // Radians to degrees in 0..180, rounded to hundredths.
 float roundhatchangle(float radians);
 // The record read back from the hatch section of the environment: 1, or 0

@@ -1,10 +1,14 @@
 // The arc through three points: its geometry in window pixels, its text,
 // and the tool taking a start, a chord and an apex in a design view.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "iface/plothelpers.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/arc3pts.h"
+#include "ui/common/clickrecording.h"
 
 namespace {
 
@@ -101,6 +105,27 @@ TEST_F(ArcTool, TypedChordAndHeight) {
   arc->TypeValue(&arc->Height(), "10");
   ASSERT_EQ(runs("loggeom 'arc through ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_EQ(arc->LastCommand(), "arc through 20.000000 10.000000 to 40.000000 0.000000");
+}
+
+TEST_F(ArcTool, AClickRecordingNotesTheToolAndTheValuesTyped) {
+  lines({"FROM 0,0 TO 100,0"});
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorbyx-arc-recording.txt";
+  CClickRecorder* recorder = ViewRecorder(view_, true);
+  ASSERT_TRUE(recorder->Start(file.string()));
+  ASSERT_TRUE(RunFrameCommand(25696));
+  auto* arc = dynamic_cast<CTxArcThreePts*>(current());
+  ASSERT_NE(arc, nullptr);
+  clickat(0.0f, 0.0f);
+  arc->TypeValue(&arc->Length(), "40");
+  recorder->Stop();
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  EXPECT_NE(text.find(ToolRecordLine(25696)), std::string::npos) << text;
+  const std::string typed = PromptValueRecordLine(arc->Length().GetId(), static_cast<uint32_t>(arc->Length().GetLabelId()), 40.0f);
+  EXPECT_NE(text.find(typed), std::string::npos) << text;
+  std::filesystem::remove(file);
 }
 
 }  // namespace

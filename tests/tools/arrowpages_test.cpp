@@ -3,6 +3,7 @@
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/guipropsheet.h"
 
@@ -94,6 +95,48 @@ TEST_F(ArrowPages, SelectionPageChangesTheSelectedArrows) {
   EXPECT_EQ(page->getdlgitemtext(1229), "颜色 <<");
   page->TogglePanel();
   EXPECT_EQ(page->getdlgitemtext(1229), "颜色 >>");
+  sheet->CancelChanges();
+}
+
+TEST_F(ArrowPages, TheColourPanelRecoloursTheSelectedArrows) {
+  draw("ARROW FROM 0,0 TO 10,0 RADIUS 10");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CArrowPage*>(sheet->ArrowPage());
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  // The head types are offered as their pictures.
+  auto* heads = dynamic_cast<CArrowComboBox*>(page->getdlgitem(2246));
+  ASSERT_NE(heads, nullptr);
+  ASSERT_EQ(heads->getcount(), 12);
+  EXPECT_EQ(heads->EntryData(11), 11);
+  EXPECT_EQ(heads->GetItemBitmapId(heads->EntryData(3)), 604u);
+  page->SetColour(0, 0, 0, 100);
+  page->TogglePanel();
+  CArrowColorCtrl& panel = page->Panel();
+  ASSERT_TRUE(panel.exists()) << "made on the first expansion";
+  EXPECT_EQ(panel.dlgctrlid(), 1518u);
+  EXPECT_EQ(panel.ComponentEdit(3).text(), "100") << "the page's colour shown";
+  // The edits stand in the page's own value column.
+  qb::desk::Window* thickness = page->getdlgitem(2247);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_EQ(panel.GetEditColumnX(), page->screentoclient({thickness->windowrect().left, 0}).x);
+  EXPECT_EQ(panel.GetEditWidth(), thickness->windowrect().right - thickness->windowrect().left);
+  ran_.clear();
+  panel.OnColorChanged(100, 0, 0, 0);
+  const auto sent = runs("loggeom 'cha ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(" lev 0 to  cmyk 100 0 0 0"), std::string::npos) << sent[0];
+  // Without arrows selected nothing is sent.
+  s->Clear(false);
+  ran_.clear();
+  page->OnColourPicked(0, 100, 0, 0);
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
   sheet->CancelChanges();
 }
 

@@ -87,6 +87,15 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(sheet->HasPage(page));
   sheet->ActivatePage(page);
+  // Arrow types, text positions and radius forms are offered as pictures.
+  auto* heads = dynamic_cast<CArrowComboBox*>(page->getdlgitem(2286));
+  auto* positions = dynamic_cast<CDimTextPosComboBox*>(page->getdlgitem(3413));
+  auto* forms = dynamic_cast<CRadStyleComboBox*>(page->getdlgitem(5562));
+  ASSERT_TRUE(heads != nullptr && positions != nullptr && forms != nullptr);
+  EXPECT_EQ(heads->getcount(), 12);
+  EXPECT_EQ(positions->getcount(), 3);
+  EXPECT_EQ(forms->GetItemBitmapId(forms->EntryData(2)), 874u);
+  EXPECT_EQ(heads->EntryData(3), 3) << "the value the head-type command takes";
   ran_.clear();
   EXPECT_TRUE(page->ApplySize("12"));
   const auto sized = runs("loggeom 'cha ");

@@ -191,3 +191,63 @@ TEST_F(ConlinePageTest, TheChosenKindChangesTheSelectedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two hatches that differ in their angle: the sheet shows the hatch page,
+// and a change of one value keeps what each hatch has of its own.
+class TwoHatches : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (const char* t : {"FROM 0,0 TO 10,0", "TO 10,10", "TO 0,10", "TO 0,0", "FROM 20,0 TO 30,0", "TO 30,10",
+                          "TO 20,10", "TO 20,0", "LOOPHATCH 1..4 WIDTH 3 AT 45 ITEMREF (12)",
+                          "LOOPHATCH 5..8 WIDTH 3 ITEMREF (13)"})
+      draw(t);
+    CViewSelection* s = view_->GetViewSelection();
+    s->Clear(false);
+    s->SetKind(1);
+    s->SelectByText("(:,12..13)", false);
+    ASSERT_TRUE(RunFrameCommand(26065));
+    sheet_ = FindSelectionSheet();
+    ASSERT_NE(sheet_, nullptr);
+    ran_.clear();
+  }
+  std::vector<std::string> hatches() { return runs("loggeom 'LOOPHATCH "); }
+  CGuiPropSheet* sheet_ = nullptr;
+};
+
+TEST_F(TwoHatches, AChangeKeepsWhatEachHatchHasOfItsOwn) {
+  auto* page = dynamic_cast<CHatchPage*>(sheet_->HatchPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(sheet_->HasPage(page)) << "hatches selected: the hatch page is in the sheet";
+  ASSERT_EQ(page->Hatches().size(), 2u);
+  EXPECT_FALSE(page->Block().sameAngleLine);
+  EXPECT_TRUE(page->Block().sameWidth);
+  EXPECT_EQ(page->Control().getdlgitemtext(2438), "") << "differing angles show no angle";
+  page->Manager().OnNameChanged("New");
+  auto sent = hatches();
+  ASSERT_EQ(sent.size(), 2u) << "one command a hatch";
+  EXPECT_NE(sent[0].find("AT 45.00"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[1].find("AT 0.00"), std::string::npos) << sent[1];
+  for (const std::string& c : sent) EXPECT_NE(c.find(" DESC ''New'' "), std::string::npos) << c;
+  EXPECT_NE(sent[0], sent[1]);
+  EXPECT_TRUE(page->Block().sameName) << "every hatch has the new name now";
+  EXPECT_EQ(runs("beginundo").size(), 1u) << "one undo step";
+  // The next change starts from what the hatches have now.
+  ran_.clear();
+  page->Manager().OnAngleLineChanged(30.0f);
+  sent = hatches();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const std::string& c : sent) {
+    EXPECT_NE(c.find("AT 30.00"), std::string::npos) << c;
+    EXPECT_NE(c.find(" DESC ''New'' "), std::string::npos) << c;
+  }
+  EXPECT_TRUE(page->Block().sameAngleLine);
+  // All alike now: one command on the selection.
+  ran_.clear();
+  page->Manager().OnWidthChanged(4.0f);
+  EXPECT_EQ(hatches().size(), 1u);
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // the counted changes.
 #include "app/cadview.h"
 #include "core/model/doc.h"
+#include "core/model/sectiontree.h"
+#include "core/model/item.h"
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
 #include "tests/tools/toolsfixture.h"
@@ -79,6 +81,26 @@ TEST_F(SelectionSheet, PagesFollowTheSelection) {
   // Cancel hides the sheet.
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
   EXPECT_FALSE(sheet->isvisible());
+}
+
+TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
+  zitem* image = nullptr;
+  allocitem(&image, ITEM_IMAGE);
+  static_cast<zitemhdr*>(image)->itemnum = 1000;
+  zdoc_tag* doc = view_->GetZDoc();
+  additemnode(doc, image, doc->rootsection, nullptr);
+  select("(:,10)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->ImagePage(), nullptr);
+  EXPECT_TRUE(sheet->HasPage(sheet->ImagePage()));
+  EXPECT_EQ(sheet->ActivePage(), sheet->ImagePage()) << "the picture page alone";
+  // Lines again: the picture page goes.
+  select("(:,1)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(sheet->ImagePage()));
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThemBack) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "app/kmapp.h"
 #include "core/model/doc.h"
 #include "iface/documents.h"
+#include "platform/base/resources.h"
+#include "platform/base/windowhost.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 
@@ -140,6 +143,33 @@ TEST(DesignSize, LengthEditsRefuseNegativeValues) {
   });
   ShowLengthEdit(&edit, 50.8f, 25.4f);
   EXPECT_EQ(edit.text(), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The design window's menu reaches the design size and the click recorder.
+TEST(DesignMenu, OffersTheDesignSizeAndTheClickRecorder) {
+  const qb::menubar* menu = qb::res::menu(130);
+  ASSERT_NE(menu, nullptr);
+  std::function<const qb::menuitem*(const std::vector<qb::menuitem>&, uint32_t)> find =
+      [&](const std::vector<qb::menuitem>& items, uint32_t id) -> const qb::menuitem* {
+    for (const qb::menuitem& i : items) {
+      if (i.kind != qb::menuitemkind::popup && i.id == id) return &i;
+      if (const qb::menuitem* f = find(i.items, id)) return f;
+    }
+    return nullptr;
+  };
+  const struct {
+    uint32_t id;
+    const char* text;
+  } entries[] = {{26116, "(&B)设计尺寸"}, {27718, "(&M)开始鼠标点击记录"}, {27717, "(&C)模拟鼠标点击"}};
+  for (const auto& e : entries) {
+    const qb::menuitem* item = find(menu->items, e.id);
+    ASSERT_NE(item, nullptr) << e.id;
+    EXPECT_EQ(item->text, e.text);
+  }
 }
 
 }  // namespace

@@ -47,10 +47,17 @@ TEST(PositionBitmap, WithoutADesignOutlineTheOldScaleIsKept) {
     disabled = !d.getdlgitem(6005)->isenabled();
     centre = down(d, 1201) && !down(d, 5631);
     trimoff = !d.getdlgitem(2456)->isenabled() && !d.getdlgitem(6026)->isenabled();
+    // The buttons show their pictures, the pressed one its down picture,
+    // and keep their words as tips.
+    EXPECT_EQ(p.AnchorButtonWindow(4).ToolTipText(), "中心");
+    EXPECT_EQ(p.AnchorButtonWindow(0).UpImage(), 476u);
+    EXPECT_EQ(p.ShownPicture(4), 489u) << "centre pressed";
+    EXPECT_EQ(p.ShownPicture(8), 480u);
     // "右下" presses that button alone.
     d.windowproc(qb::kMsgCommand, qb::makewparam(5631, qb::kNotifyButtonClicked), 0);
     EXPECT_TRUE(down(d, 5631));
     EXPECT_FALSE(down(d, 1201));
+    EXPECT_EQ(p.ShownPicture(8), 481u);
     d.onok();
     anchor = p.anchor;
     word = CPositionBitmapDlg::AnchorWord(p.anchor);
@@ -88,7 +95,7 @@ TEST(PositionBitmap, OnTheOutsideOnlyAnInnerBleedGivesTheDesignOutline) {
     outer = d.getdlgitem(6026)->isenabled();
     inner = d.getdlgitem(6025)->isenabled();
     design = d.getdlgitem(6007)->isenabled() && d.getdlgitem(2456)->isenabled();
-    anchorsoff = !d.getdlgitem(5626)->isenabled() && !down(d, 1201);
+    anchorsoff = !d.getdlgitem(5626)->isenabled() && !down(d, 1201) && p.ShownPicture(0) == 26548u;
     return qb::kAnswerCancel;
   });
   CPositionBitmapDlg dlg(&box.view, true, true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QWidget>
 #include <vector>
@@ -363,6 +364,47 @@ TEST(ToolEdit, LeavingKeepsTheValueEnterAppliesIt) {
   enter(field);
   ASSERT_EQ(tool.values.size(), 1u);
   EXPECT_FLOAT_EQ(tool.values[0], 13.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The value combo's list: a key passes the line reached, a click passes
+// the line under it, closes the list and reports the value.
+TEST(ValueComboList, KeysAndClicksPassTheirLine) {
+  Owner owner;
+  CValueComboBox combo;
+  ASSERT_TRUE(combo.Create(kEditStyle, {10, 10, 90, 30}, &owner, 2437, 1, 0, false));
+  ASSERT_TRUE(combo.CreateDropList(&owner));
+  CTextDropDownListBox* list = combo.DropList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Owner(), &combo);
+  EXPECT_EQ(list->dlgctrlid(), 7269u);
+  for (const char* t : {"0.0", "45.0", "90.0"}) ASSERT_TRUE(combo.AddListString(t));
+  combo.SizeDropList();
+  ASSERT_TRUE(combo.OnDropButton());
+  EXPECT_TRUE(list->isvisible());
+  list->setcursel(1);
+  list->sendmessage(qb::kMsgKeyUp, 0x28, 0);
+  EXPECT_EQ(combo.text(), "45.00") << "taken as the value edit shows it";
+  EXPECT_TRUE(list->isvisible()) << "a key leaves the list open";
+  owner.told.clear();
+  // A click on the third line.
+  auto* widget = qobject_cast<QListWidget*>(list->widget());
+  ASSERT_NE(widget, nullptr);
+  const QRect third = widget->visualItemRect(widget->item(2));
+  const QPoint at = widget->viewport()->mapTo(widget, third.center());
+  list->sendmessage(qb::kMsgLButtonUp, 0, static_cast<intptr_t>((at.x() & 0xFFFF) | (at.y() << 16)));
+  EXPECT_EQ(combo.text(), "90.00");
+  EXPECT_FALSE(list->isvisible());
+  ASSERT_FALSE(owner.told.empty());
+  EXPECT_EQ(owner.told.back().message, WM_VALUEEDIT_CHANGED);
+  EXPECT_EQ(owner.told.back().id, 2437u);
+  // Losing the focus closes it again.
+  ASSERT_TRUE(combo.OnDropButton());
+  list->sendmessage(qb::kMsgKillFocus, 0, 0);
+  EXPECT_FALSE(list->isvisible());
 }
 
 }  // namespace

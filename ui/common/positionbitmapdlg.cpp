@@ -15,6 +15,9 @@
 namespace {
 
 constexpr uint32_t kAnchorButtons[9] = {5626, 5627, 5628, 1200, 1201, 5629, 1205, 5630, 5631};
+constexpr uint32_t kAnchorPictures[9][4] = {
+    {476, 477, 476, 26548}, {483, 482, 483, 26547}, {478, 479, 478, 26549}, {492, 491, 492, 26545}, {490, 489, 490, 26544},
+    {494, 493, 494, 26546}, {485, 484, 485, 26542}, {487, 486, 487, 26541}, {480, 481, 480, 26543}};
 constexpr uint32_t kSameScale = 6005, kTrim = 2456, kFillScale = 5603, kPosition = 5618, kTrimGroup = 6008;
 constexpr uint32_t kOuterBleed = 6026, kInnerBleed = 6025, kDesignOutline = 6007;
 constexpr uint32_t kTrimRadios[3] = {kOuterBleed, kInnerBleed, kDesignOutline};
@@ -39,6 +42,8 @@ const char* CPositionBitmapDlg::AnchorWord(int a) {
                                         "right",    "bottom left", "bottom",    "bottom right"};
   return a >= 0 && a < 9 ? kWords[a] : "center";
 }
+
+const uint32_t* CPositionBitmapDlg::AnchorPictures(int a) { return a >= 0 && a < 9 ? kAnchorPictures[a] : nullptr; }
 
 uint32_t CPositionBitmapDlg::AnchorButton(int a) { return a >= 0 && a < 9 ? kAnchorButtons[a] : 0; }
 
@@ -67,10 +72,18 @@ void CPositionBitmapDlg::Exchange(bool save) {
   for (int n = 0; n < 3; ++n) checkdlgbutton(kTrimRadios[n], trimtarget == n ? 1 : 0);
 }
 
+void CPositionBitmapDlg::showpicture(int n, uint32_t picture) {
+  if (!anchors_[n].exists()) return;
+  anchors_[n].setimage(picture);
+  shown_[n] = picture;
+}
+
 void CPositionBitmapDlg::PressOnly(int a) {
-  for (int n = 0; n < 9; ++n)
+  for (int n = 0; n < 9; ++n) {
+    showpicture(n, kAnchorPictures[n][n == a ? 1 : 0]);
     if (qb::desk::Window* w = getdlgitem(kAnchorButtons[n]))
       if (auto* b = qobject_cast<QAbstractButton*>(w->widget())) b->setDown(n == a);
+  }
 }
 
 void CPositionBitmapDlg::ApplySameScaleRule() {
@@ -89,6 +102,7 @@ void CPositionBitmapDlg::ApplySameScaleRule() {
     PressOnly(-1);
     enable(kPosition, false);
     for (uint32_t id : kAnchorButtons) enable(id, false);
+    for (int n = 0; n < 9; ++n) showpicture(n, kAnchorPictures[n][3]);
     const bool one = designoutlines == 1;
     enable(kTrimGroup, one);
     const bool outer = one && outerbleeds == 1, inner = one && innerbleeds == 1;
@@ -105,6 +119,15 @@ void CPositionBitmapDlg::ApplySameScaleRule() {
 }
 
 bool CPositionBitmapDlg::oninitdialog() {
+  // The buttons show their pictures; their words stay as tips.
+  for (int n = 0; n < 9; ++n) {
+    if (anchors_[n].exists() || !anchors_[n].subclassdlgitem(kAnchorButtons[n], this)) continue;
+    const std::string word = anchors_[n].text();
+    const uint32_t* p = kAnchorPictures[n];
+    anchors_[n].LoadBitmaps(p[0], p[1], p[2], p[3]);
+    shown_[n] = p[0];
+    anchors_[n].SetToolTipText(word, false);
+  }
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   zview_tag* view = view_ != nullptr ? view_->GetZView() : nullptr;
   printitem = 0;

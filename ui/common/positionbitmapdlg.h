@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/qt/dialog.h"
+#include "ui/controls/keypadedit.h"
 
 class CKMView;
 
@@ -23,6 +24,11 @@ class CPositionBitmapDlg : public qb::desk::Dialog {
   // The button of an anchor 0..8 and back (-1 for none).
   static uint32_t AnchorButton(int anchor);
   static int ButtonAnchor(uint32_t id);
+  // The pictures of an anchor's button: up, down, focus, disabled.
+  static const uint32_t* AnchorPictures(int anchor);
+  const CToolTipBitmapButton& AnchorButtonWindow(int anchor) const { return anchors_[anchor]; }
+  // The picture an anchor's button shows now (0 before the window).
+  uint32_t ShownPicture(int anchor) const { return anchor >= 0 && anchor < 9 ? shown_[anchor] : 0; }
 
   int anchor = 4;
   std::string newpath, newsize, oldpath, oldsize;
@@ -39,4 +45,7 @@ class CPositionBitmapDlg : public qb::desk::Dialog {
   void PressOnly(int anchor);
 
   CKMView* view_;
+  void showpicture(int anchor, uint32_t picture);
+  CToolTipBitmapButton anchors_[9];
+  uint32_t shown_[9] = {};
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QListWidget>
 #include <QWidget>
 
 #include "app/cadview.h"
@@ -496,6 +497,45 @@ intptr_t CToolKMEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
 
 // ---------------------------------------------------------------- value list
 
+void CTextDropDownListBox::PassSelection() {
+  const int sel = getcursel();
+  if (owner_ == nullptr || sel < 0) return;
+  owner_->SetText(gettext(sel));
+}
+
+int CTextDropDownListBox::LineAt(qb::winpoint p) const {
+  auto* l = qobject_cast<QListWidget*>(widget());
+  if (l == nullptr) return -1;
+  QListWidgetItem* item = l->itemAt(l->viewport()->mapFrom(l, QPoint(p.x, p.y)));
+  return item != nullptr ? l->row(item) : -1;
+}
+
+intptr_t CTextDropDownListBox::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgKeyUp: {
+      PassSelection();
+      break;
+    }
+    case qb::kMsgLButtonUp: {
+      const qb::winpoint p{static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+      const int line = LineAt(p);
+      if (line >= 0) setcursel(line);
+      PassSelection();
+      if (owner_ == nullptr) break;
+      owner_->HideDropList();
+      owner_->MarkChanged();
+      if (owner_->exists())
+        if (Window* n = owner_->GetNotifyParent()) n->sendmessage(WM_VALUEEDIT_CHANGED, owner_->dlgctrlid(), 0);
+      return 0;
+    }
+    case qb::kMsgKillFocus:
+      if (owner_ != nullptr) owner_->HideDropList();
+      break;
+    default: break;
+  }
+  return qb::desk::ListBox::windowproc(message, wparam, lparam);
+}
+
 CValueComboBox::~CValueComboBox() {
   if (list_ != nullptr) {
     list_->destroywindow();
@@ -521,7 +561,10 @@ void CValueComboBox::ShowPads() {
 }
 
 bool CValueComboBox::CreateDropList(Window* parent) {
-  if (list_ == nullptr) list_ = new qb::desk::ListBox;
+  if (list_ == nullptr) {
+    list_ = new CTextDropDownListBox;
+    list_->SetOwner(this);
+  }
   if (list_->exists()) return true;
   if (parent == nullptr) return false;
   const uint32_t style = qb::kStyleChild | qb::kStyleBorder | qb::kStyleTabStop | qb::kListNotify;

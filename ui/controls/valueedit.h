@@ -151,6 +151,25 @@ class CToolKMEdit : public CValueEdit {
   int toolnotify_ = 1;
 };
 
+class CValueComboBox;
+
+// The plain drop-down list of a value combo: a line clicked or reached by
+// a key goes into the combo's edit; a click also closes the list and
+// reports the value entered.
+class CTextDropDownListBox : public qb::desk::ListBox {
+ public:
+  void SetOwner(CValueComboBox* owner) { owner_ = owner; }
+  CValueComboBox* Owner() const { return owner_; }
+  // The selected line's text into the owner's edit; nothing without one.
+  void PassSelection();
+  // The line at a point of the list's client area, -1 for none.
+  int LineAt(qb::winpoint p) const;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CValueComboBox* owner_ = nullptr;
+};
+
 // A value edit with a drop-down list of preset values.
 class CValueComboBox : public CAngleEdit {
  public:
@@ -173,9 +192,10 @@ class CValueComboBox : public CAngleEdit {
   virtual void SizeDropList();
   // A pick from the list: its text taken and the owner told.
   void PickListItem(int index);
-  qb::desk::ListBox* DropList() { return list_; }
+  CTextDropDownListBox* DropList() { return list_; }
+  void MarkChanged() { dirty_ = 1; }
 
  private:
-  qb::desk::ListBox* list_ = nullptr;
+  CTextDropDownListBox* list_ = nullptr;
   int padmode_ = 0;
 };

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
@@ -130,6 +133,60 @@ CArrowPage::~CArrowPage() {
   if (panel_.exists()) panel_.destroywindow();
 }
 
+int CArrowColorCtrl::GetEditWidth() const {
+  if (owner_ != nullptr && owner_->exists() && owner_->ValueEditWidth() > 0) return owner_->ValueEditWidth();
+  return CColorCtrl::GetEditWidth();
+}
+
+int CArrowColorCtrl::GetEditHeight() const {
+  if (owner_ == nullptr || !owner_->exists() || owner_->widget() == nullptr) return CColorCtrl::GetEditHeight();
+  return QFontMetrics(owner_->widget()->font()).size(Qt::TextSingleLine, QStringLiteral("A")).height() + 1;
+}
+
+namespace {
+
+// The left edge of a page item in the page's client coordinates; 0 without.
+int itemleft(const CArrowPage* page, uint32_t id) {
+  qb::desk::Window* w = page != nullptr ? page->getdlgitem(id) : nullptr;
+  if (w == nullptr) return 0;
+  const qb::winrect r = w->windowrect();
+  return page->screentoclient({r.left, r.top}).x;
+}
+
+}  // namespace
+
+int CArrowColorCtrl::GetEditColumnX() const { return itemleft(owner_, 2247); }
+int CArrowColorCtrl::GetNameColumnX() const { return itemleft(owner_, 3534); }
+
+void CArrowColorCtrl::OnColorChanged(int c, int m, int y, int k) {
+  if (owner_ != nullptr) owner_->OnColourPicked(c, m, y, k);
+}
+
+void CArrowPage::SetColour(int c, int m, int y, int k) {
+  colour_[0] = c, colour_[1] = m, colour_[2] = y, colour_[3] = k;
+  if (created_ != 0) panel_.SetColor(c, m, y, k);
+  showcolour();
+}
+
+void CArrowPage::showcolour() {
+  if (!exists()) return;
+  const bool known = colour_[0] >= 0 && colour_[1] >= 0 && colour_[2] >= 0 && colour_[3] >= 0;
+  setdlgitemtext(1228, known && created_ != 0 ? panel_.GetSelectedName() : std::string());
+  if (!swatch_.exists()) return;
+  if (known) SetColorStaticFromCmyk(colour_[0], colour_[1], colour_[2], colour_[3], &swatch_);
+  else swatch_.SetColor(0xFF0000, true);
+}
+
+void CArrowPage::OnColourPicked(int c, int m, int y, int k) {
+  const std::string prefix = GetChangePrefix();
+  if (prefix.empty()) return;
+  char part[64];
+  std::snprintf(part, sizeof part, " cmyk %d %d %d %d", c, m, y, k);
+  RunPageCommand(prefix + part, true, true);
+  colour_[0] = c, colour_[1] = m, colour_[2] = y, colour_[3] = k;
+  showcolour();
+}
+
 float CArrowPage::InchLength() {
   CKMView* view = OwnerView();
   const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
@@ -139,13 +196,22 @@ float CArrowPage::InchLength() {
 bool CArrowPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   created_ = 0;
+  if (qb::desk::Window* e = getdlgitem(2247)) {
+    const qb::winrect r = e->windowrect();
+    editwidth_ = r.right - r.left;
+  }
+  if (!swatch_.exists()) swatch_.subclassdlgitem(1231, this);
   sizeedited_ = thicknessedited_ = 0;
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1230))) {
     size->resetcontent();
     for (const char* s : {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
   }
-  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246)))
-    for (int i = 0; i < 12; ++i) heads->addstring(std::to_string(i));
+  // The head types as their pictures.
+  if (!heads_.exists()) heads_.subclassdlgitem(2246, this);
+  if (heads_.exists()) {
+    heads_.resetcontent();
+    for (int i = 0; i < 12; ++i) heads_.AddItem(i);
+  }
   SetProperties();
   return true;
 }
@@ -280,11 +346,14 @@ void CArrowPage::TogglePanel() {
         const qb::winrect r = e->windowrect();
         y = screentoclient({r.left, r.bottom}).y + 10;
       }
-      qb::desk::createparams p;
-      p.style = qb::kStyleChild | qb::kStyleVisible;
-      p.rect = {0, y, page.right - page.left, y + kPanelHeight};
-      p.parent = this;
-      if (panel_.create(p)) created_ = 1;
+      qb::winpoint origin{0, y};
+      panel_.SetOwner(this);
+      // A panel that cannot be made leaves the page without one.
+      if (panel_.Create(origin, this) == 0) {
+        panel_.SetColor(colour_[0], colour_[1], colour_[2], colour_[3]);
+        panel_.showwindow(qb::kShowNormal);
+        created_ = 1;
+      }
     }
   } else if (created_ != 0) {
     panel_.showwindow(qb::kShowHide);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/model/propdefaults.h"
+#include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdefaultspage.h"
 
@@ -58,6 +60,29 @@ class CArrowDefaults {
   ArrowCheck refusal_;
 };
 
+class CArrowPage;
+
+// The arrow page's colour panel: the colour table and the four CMYK edits
+// in the page's own columns; a colour chosen or typed goes to the page.
+class CArrowColorCtrl : public CColorCtrl {
+ public:
+  void SetOwner(CArrowPage* page) { owner_ = page; }
+  int GetEditWidth() const override;
+  int GetEditHeight() const override;
+  int GetEditColumnX() const override;
+  int GetNameColumnX() const override;
+  uint32_t GetCtrlId() const override { return 1518; }
+  uint32_t GetComboId() const override { return 1519; }
+  uint32_t GetCyanEditId() const override { return 1520; }
+  uint32_t GetMagentaEditId() const override { return 1521; }
+  uint32_t GetYellowEditId() const override { return 1522; }
+  uint32_t GetBlackEditId() const override { return 1523; }
+  void OnColorChanged(int c, int m, int y, int k) override;
+
+ private:
+  CArrowPage* owner_ = nullptr;
+};
+
 class CArrowPage : public CGuiPropPage {
  public:
   explicit CArrowPage(CGuiPropSheet* sheet) : CGuiPropPage(260, sheet) {}
@@ -75,6 +100,13 @@ class CArrowPage : public CGuiPropPage {
   bool ApplyHead(int head);
   void TogglePanel();
   bool PanelExpanded() const { return expanded_ != 0; }
+  // A colour chosen or typed in the panel: one command on the selected
+  // arrows, its name and swatch shown.
+  void OnColourPicked(int c, int m, int y, int k);
+  // The colour the panel starts from (-1 each: none).
+  void SetColour(int c, int m, int y, int k);
+  CArrowColorCtrl& Panel() { return panel_; }
+  int ValueEditWidth() const { return editwidth_; }
   void SetSizeText(const std::string& text);
   void SetThicknessText(const std::string& text);
 
@@ -82,7 +114,12 @@ class CArrowPage : public CGuiPropPage {
   bool checkvalue(const std::string& text, float low, float high, uint32_t message, uint32_t caption,
                   bool showerrors, float* value);
   float InchLength();
-  qb::desk::Window panel_;
+  void showcolour();
+  CArrowColorCtrl panel_;
+  CArrowComboBox heads_;
+  CColorStatic swatch_;
+  int colour_[4] = {-1, -1, -1, -1};
+  int editwidth_ = 0;
   int expanded_ = 0;
   int created_ = 0;
   int sizeedited_ = 0;

@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/model/undo.h"
 #include "iface/evaluation.h"
+#include "iface/images.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
 #include "iface/selections.h"
@@ -23,6 +24,7 @@
 #include "platform/base/winstyles.h"
 #include "ui/props/geompage.h"
 #include "ui/props/hatchpage.h"
+#include "ui/props/imagepage.h"
 #include "tools/dimpage.h"
 #include "ui/props/arrowpages.h"
 #include "tools/ltlabelpages.h"
@@ -156,6 +158,8 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(arrows_.get());
   RemovePage(labels_.get());
   RemovePage(conlines_.get());
+  RemovePage(hatch_.get());
+  RemovePage(image_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -205,6 +209,27 @@ void CGuiPropSheet::Refill(CKMView* view) {
       geometry_->SetProperties(&record);
     } else {
       RemovePage(geometry_.get());
+    }
+    if (record.hatchcount > 0) {
+      if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
+      AddPage(hatch_.get());
+      static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
+    } else {
+      RemovePage(hatch_.get());
+    }
+    if (record.kindcount[SELF_IMAGE] > 0) {
+      if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);
+      AddPage(image_.get());
+      zitem* image = nullptr;
+      char reference[1024] = {};
+      zimageinfo info{};
+      if (ifindimageinselection(view->GetZDoc(), view->GetZView(), selection->Record()->refs, "", &image,
+                                reference) > 0)
+        igetimageproperties(view->GetZDoc(), view->GetZView(), image, &info);
+      clearmsg();
+      static_cast<CImagePage*>(image_.get())->Refresh(&info);
+    } else {
+      RemovePage(image_.get());
     }
     if (record.kindcount[SELF_TEXT] > 0) {
       if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
@@ -267,18 +292,24 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
   if (activePageKind == 16 && HasPage(labels_.get())) return ActivatePage(labels_.get());
   if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
+  if (activePageKind == 3 && HasPage(hatch_.get())) return ActivatePage(hatch_.get());
+  if (activePageKind == 6 && HasPage(image_.get())) return ActivatePage(image_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
-      activePageKind != 5 && activePageKind != 16 && activePageKind != 14)
+      activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
+      activePageKind != 6)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
-       {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get(), labels_.get(),
-        conlines_.get()})
+       {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
+        labels_.get(), conlines_.get(), image_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 
 void CGuiPropSheet::CloseSheet() {
   if (active_ != nullptr && !active_->ValidateAndApply()) return;
+  // A picture chosen on the picture page is put in place when the sheet
+  // closes, whichever page is showing.
+  if (image_ != nullptr && image_.get() != active_ && HasPage(image_.get()) && !image_->ValidateAndApply()) return;
   showwindow(qb::kShowHide);
   CKMView* view = view_ != nullptr && view_->exists() ? view_ : nullptr;
   if (view == nullptr) return;

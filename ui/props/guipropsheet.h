@@ -74,6 +74,10 @@ class CGuiPropSheet : public qb::desk::Window {
   CEmptyPage* MessagePage() const { return message_.get(); }
   CGeomPage* GeometryPage() const { return geometry_.get(); }
   CTextPage* TextPage() const;
+  // The hatch page once made (held while hatches are selected).
+  CGuiPropPage* HatchPage() const { return hatch_.get(); }
+  // The picture page once made (held while a picture is selected).
+  CGuiPropPage* ImagePage() const { return image_.get(); }
   CGuiPropPage* DimensionPage() const { return dims_.get(); }
   CGuiPropPage* ArrowPage() const { return arrows_.get(); }
   CGuiPropPage* LabelPage() const { return labels_.get(); }
@@ -111,6 +115,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> arrows_;
   std::unique_ptr<CGuiPropPage> labels_;
   std::unique_ptr<CGuiPropPage> conlines_;
+  std::unique_ptr<CGuiPropPage> hatch_;
+  std::unique_ptr<CGuiPropPage> image_;
   qb::desk::Button ok_, cancel_;
 };
 

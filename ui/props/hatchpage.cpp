@@ -89,12 +89,89 @@ bool RuleTypeCodeByName(CKMView* view, const std::string& name, int* code) {
   return false;
 }
 
+bool HatchValuesShared(const HatchSelProps& b) {
+  const uint8_t* flag = &b.sameWidth;
+  for (const uint8_t* end = &b.sameCustom; flag <= end; ++flag)
+    if (*flag == 0) return false;
+  return true;
+}
+
+void ApplyHatchChanges(const HatchSelProps& before, HatchSelProps* after, HatchSelProps* target) {
+  HatchSelProps& a = *after;
+  HatchSelProps& t = *target;
+  auto number = [](float was, float now, float& into, uint8_t& shared) {
+    if (!differs(was, now)) return;
+    into = now;
+    shared = 1;
+  };
+  auto whole = [](auto was, auto now, auto& into, uint8_t& shared) {
+    if (was == now) return;
+    into = now;
+    shared = 1;
+  };
+  auto block = [](const auto& was, const auto& now, auto& into, uint8_t& shared) {
+    if (std::memcmp(was, now, sizeof was) == 0) return;
+    std::memcpy(into, now, sizeof into);
+    shared = 1;
+  };
+  // The target's flags are its own; the block's say that all now agree.
+  uint8_t ignored = 0;
+  auto flag = [&](uint8_t& f) -> uint8_t& { return &t == &a ? f : ignored; };
+  number(before.Width, a.Width, t.Width, flag(a.sameWidth));
+  number(before.AngleLine, a.AngleLine, t.AngleLine, flag(a.sameAngleLine));
+  number(before.AngleCross, a.AngleCross, t.AngleCross, flag(a.sameAngleCross));
+  number(before.StrokeWidth, a.StrokeWidth, t.StrokeWidth, flag(a.sameStrokeWidth));
+  whole(before.CrossHatch, a.CrossHatch, t.CrossHatch, flag(a.sameCrossHatch));
+  whole(before.ShowOutline, a.ShowOutline, t.ShowOutline, flag(a.sameShowOutline));
+  whole(before.HatchType, a.HatchType, t.HatchType, flag(a.sameHatchType));
+  whole(before.LineType, a.LineType, t.LineType, flag(a.sameLineType));
+  whole(before.Pointage, a.Pointage, t.Pointage, flag(a.samePointage));
+  whole(before.SubType, a.SubType, t.SubType, flag(a.sameSubType));
+  whole(before.StrokeJoin, a.StrokeJoin, t.StrokeJoin, flag(a.sameStrokeJoin));
+  whole(before.StrokeCap, a.StrokeCap, t.StrokeCap, flag(a.sameStrokeCap));
+  whole(before.NoHatch, a.NoHatch, t.NoHatch, flag(a.sameNoHatch));
+  whole(before.BkOption, a.BkOption, t.BkOption, flag(a.sameBkOption));
+  whole(before.Custom, a.Custom, t.Custom, flag(a.sameCustom));
+  block(before.StrokeColor, a.StrokeColor, t.StrokeColor, flag(a.sameStrokeColor));
+  block(before.FillColor, a.FillColor, t.FillColor, flag(a.sameFillColor));
+  block(before.Name, a.Name, t.Name, flag(a.sameName));
+  // The pattern flag covers the source, the file and the scale.
+  whole(before.PatternOption, a.PatternOption, t.PatternOption, flag(a.samePatternOption));
+  block(before.PatternFile, a.PatternFile, t.PatternFile, flag(a.samePatternOption));
+  number(before.Scale, a.Scale, t.Scale, flag(a.samePatternOption));
+  // Setting the block's own flags once the target is done.
+  if (&t != &a) {
+    HatchSelProps copy = a;
+    ApplyHatchChanges(before, &copy, &copy);
+    std::memcpy(&a.sameWidth, &copy.sameWidth, static_cast<size_t>(&a.sameCustom - &a.sameWidth) + 1);
+  }
+}
+
 // ---------------------------------------------------------------- manager
 
-void CHatchItemPropMgr::send() {
+void CHatchItemPropMgr::send(const HatchSelProps& before) {
   if (hatchpage_ == nullptr) return;
-  const std::string command = BuildLoopHatchCommand(hatchpage_->Block());
-  if (!command.empty()) RunHatchCommand(command);
+  HatchSelProps& after = hatchpage_->Block();
+  std::vector<zselhatch>& hatches = hatchpage_->Hatches();
+  if (hatches.size() <= 1 || HatchValuesShared(before)) {
+    ApplyHatchChanges(before, &after, &after);
+    const std::string command = BuildLoopHatchCommand(after);
+    if (!command.empty() && RunHatchCommand(command))
+      for (zselhatch& h : hatches) ApplyHatchChanges(before, &after, &h.values);
+    return;
+  }
+  std::vector<std::string> commands;
+  std::vector<HatchSelProps> changed;
+  for (zselhatch& h : hatches) {
+    HatchSelProps own = h.values;
+    ApplyHatchChanges(before, &after, &own);
+    const std::string command = BuildLoopHatchCommand(own, h.reference);
+    if (command.empty()) return;
+    commands.push_back(command);
+    changed.push_back(own);
+  }
+  if (!RunHatchCommands(commands)) return;
+  for (size_t k = 0; k < hatches.size(); ++k) hatches[k].values = changed[k];
 }
 
 #define QB_HATCH_INT(method, fieldname)                     \
@@ -102,8 +179,9 @@ void CHatchItemPropMgr::send() {
     if (hatchpage_ == nullptr) return;                      \
     HatchSelProps& b = hatchpage_->Block();                 \
     if (b.fieldname == value) return;                       \
+    const HatchSelProps before = b;                         \
     b.fieldname = static_cast<decltype(b.fieldname)>(value); \
-    send();                                                 \
+    send(before);                                           \
   }
 QB_HATCH_INT(OnPatternOptionChanged, PatternOption)
 QB_HATCH_INT(OnBkOptionChanged, BkOption)
@@ -119,8 +197,9 @@ QB_HATCH_INT(OnSubTypeChanged, SubType)
     if (hatchpage_ == nullptr) return;        \
     HatchSelProps& b = hatchpage_->Block();   \
     if (!differs(b.fieldname, value)) return; \
+    const HatchSelProps before = b;           \
     b.fieldname = value;                      \
-    send();                                   \
+    send(before);                             \
   }
 QB_HATCH_FLOAT(OnWidthChanged, Width)
 QB_HATCH_FLOAT(OnAngleLineChanged, AngleLine)
@@ -132,10 +211,14 @@ void CHatchItemPropMgr::OnNoHatchChanged(int solid) {
   if (hatchpage_ == nullptr) return;
   HatchSelProps& b = hatchpage_->Block();
   if (b.NoHatch == solid) return;
+  const HatchSelProps before = b;
   b.NoHatch = static_cast<uint8_t>(solid);
   // Lines again need a spacing.
-  if (solid == 0 && b.Width < 0.005f) b.Width = 3.175f;
-  send();
+  if (solid == 0 && b.Width < 0.005f) {
+    b.Width = 3.175f;
+    if (hatchpage_->Control().exists()) hatchpage_->Control().SetWidth(b.Width);
+  }
+  send(before);
 }
 
 void CHatchItemPropMgr::OnNameChanged(const std::string& text) {
@@ -143,8 +226,9 @@ void CHatchItemPropMgr::OnNameChanged(const std::string& text) {
   HatchSelProps& b = hatchpage_->Block();
   const std::string bytes = qb::fromutf8(text);
   if (bytes == std::string(b.Name, strnlen(b.Name, sizeof b.Name))) return;
+  const HatchSelProps before = b;
   copytext(b.Name, sizeof b.Name, bytes);
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnPatternFileChanged(const std::string& path) {
@@ -152,8 +236,9 @@ void CHatchItemPropMgr::OnPatternFileChanged(const std::string& path) {
   HatchSelProps& b = hatchpage_->Block();
   const std::string bytes = qb::fromutf8(path);
   if (bytes == std::string(b.PatternFile, strnlen(b.PatternFile, sizeof b.PatternFile))) return;
+  const HatchSelProps before = b;
   copytext(b.PatternFile, sizeof b.PatternFile, bytes);
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnStrokeColorChanged(int c, int m, int y, int k) {
@@ -161,8 +246,9 @@ void CHatchItemPropMgr::OnStrokeColorChanged(int c, int m, int y, int k) {
   HatchSelProps& b = hatchpage_->Block();
   const int32_t v[4] = {c, m, y, k};
   if (std::memcmp(v, b.StrokeColor, sizeof v) == 0) return;
+  const HatchSelProps before = b;
   std::memcpy(b.StrokeColor, v, sizeof v);
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnFillColorChanged(int c, int m, int y, int k) {
@@ -170,8 +256,9 @@ void CHatchItemPropMgr::OnFillColorChanged(int c, int m, int y, int k) {
   HatchSelProps& b = hatchpage_->Block();
   const int32_t v[4] = {c, m, y, k};
   if (std::memcmp(v, b.FillColor, sizeof v) == 0) return;
+  const HatchSelProps before = b;
   std::memcpy(b.FillColor, v, sizeof v);
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnLineTypeChanged(const std::string& linetype) {
@@ -181,8 +268,9 @@ void CHatchItemPropMgr::OnLineTypeChanged(const std::string& linetype) {
   // A name the design does not know keeps the stored type.
   if (!wholenumber(linetype, 0, &code) && !RuleTypeCodeByName(view_, linetype, &code)) return;
   if (code == b.LineType) return;
+  const HatchSelProps before = b;
   b.LineType = static_cast<int16_t>(code);
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnStrokeWidthChanged(float points) {
@@ -190,13 +278,15 @@ void CHatchItemPropMgr::OnStrokeWidthChanged(float points) {
   HatchSelProps& b = hatchpage_->Block();
   const float millimetres = points * 0.35277778f;
   if (!differs(b.StrokeWidth, millimetres)) return;
+  const HatchSelProps before = b;
   b.StrokeWidth = millimetres;
-  send();
+  send(before);
 }
 
 void CHatchItemPropMgr::OnCrossHatchChanged(int value) {
   if (hatchpage_ == nullptr) return;
   HatchSelProps& b = hatchpage_->Block();
+  const HatchSelProps before = b;
   if (value != 0) {
     b.CrossHatch = 1;
     // Crossing lines at their own angle would be no cross.
@@ -207,13 +297,26 @@ void CHatchItemPropMgr::OnCrossHatchChanged(int value) {
   } else {
     b.CrossHatch = 0;
   }
-  send();
+  HatchSelProps from = before;
+  // Hatches that differ from the block all take the new setting.
+  if (from.CrossHatch == b.CrossHatch) from.CrossHatch = b.CrossHatch != 0 ? 0 : 1;
+  if (hatchpage_->Control().exists()) hatchpage_->Control().SetAngleCross(b.AngleCross);
+  send(from);
 }
 
 void CHatchItemPropMgr::OnOutlineOffChanged(int off) {
   if (hatchpage_ == nullptr) return;
+  const HatchSelProps before = hatchpage_->Block();
   hatchpage_->Block().ShowOutline = off == 0 ? 1 : 0;
-  send();
+  // A change of every hatch even when the value looks the same: some may
+  // differ from the block.
+  if (before.ShowOutline == hatchpage_->Block().ShowOutline) {
+    HatchSelProps forced = before;
+    forced.ShowOutline = forced.ShowOutline != 0 ? 0 : 1;
+    send(forced);
+    return;
+  }
+  send(before);
 }
 
 void CHatchItemPropMgr::OnCustomChanged(int value) {
@@ -262,8 +365,9 @@ void CHatchItemPropMgr::OnCatalogEntryChosen(const HatchProps* record) {
                     std::strcmp(b.PatternFile, chosen.PatternFile) == 0 && b.BkOption == chosen.BkOption &&
                     std::memcmp(b.FillColor, chosen.FillColor, sizeof b.FillColor) == 0;
   if (same) return;
+  const HatchSelProps before = b;
   b = chosen;
-  send();
+  send(before);
 }
 
 std::string CHatchItemPropMgr::GetSelectionText() {
@@ -274,6 +378,10 @@ std::string CHatchItemPropMgr::GetSelectionText() {
 }
 
 std::string CHatchItemPropMgr::BuildLoopHatchCommand(const HatchSelProps& b) {
+  return BuildLoopHatchCommand(b, std::string());
+}
+
+std::string CHatchItemPropMgr::BuildLoopHatchCommand(const HatchSelProps& b, const std::string& reference) {
   const std::string file(b.PatternFile, strnlen(b.PatternFile, sizeof b.PatternFile));
   if (b.PatternOption == 1) {
     bool found = false;
@@ -294,7 +402,7 @@ std::string CHatchItemPropMgr::BuildLoopHatchCommand(const HatchSelProps& b) {
     }
   }
   if (view_ == nullptr || view_->GetViewSelection()->IsEmpty()) return std::string();
-  const std::string selection = GetSelectionText();
+  const std::string selection = reference.empty() ? GetSelectionText() : reference;
   if (selection.empty()) return std::string();
   const float unit = view_->GetUnitScale() > 0.0f ? view_->GetUnitScale() : 1.0f;
   std::string out = "LOOPHATCH " + selection + " UPDATE ";
@@ -326,14 +434,20 @@ std::string CHatchItemPropMgr::BuildLoopHatchCommand(const HatchSelProps& b) {
 }
 
 bool CHatchItemPropMgr::RunHatchCommand(const std::string& command) {
-  if (view_ == nullptr) return false;
+  return RunHatchCommands({command});
+}
+
+bool CHatchItemPropMgr::RunHatchCommands(const std::vector<std::string>& commands) {
+  if (view_ == nullptr || commands.empty()) return false;
   CGeometryMgr* g = view_->GetGeometryMgr();
   if (g == nullptr) return false;
   CCadApp* app = GetCadApp();
   if (app != nullptr) app->BeginWaitCursor();
   CKMPlotHint hint(view_);
   g->BeginUndo(&hint);
-  const bool ok = g->LogCommandChecked(&hint, command);
+  bool ok = true;
+  for (const std::string& command : commands)
+    if (ok) ok = g->LogCommandChecked(&hint, command);
   if (ok && hatchpage_ != nullptr && hatchpage_->Sheet() != nullptr) ++hatchpage_->Sheet()->changeCount;
   g->EndUndo(&hint);
   if (app != nullptr) app->EndWaitCursor();
@@ -355,15 +469,47 @@ bool CHatchPage::oninitdialog() {
     if (QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, res(24456), widget()))
       if (message_.attach(w, this, 0xFFFF)) message_.movewindow(100, 100, 200, 100);
   }
+  if (!control_.exists()) {
+    control_.ShowUpdateDefaults(true);
+    control_.ShowPreview(false);
+    control_.ShowCatalogChoice(true);
+    control_.CreateIn(this);
+  }
+  if (OwnerView() != nullptr) control_.ShowAreaOptions(false);
+  control_.showwindow(qb::kShowNormal);
   manager_.Set(OwnerView(), this);
+  control_.manager = &manager_;
+  control_.checkPatternExists = true;
+  control_.BindValueEdits(OwnerView());
   SetProperties(nullptr);
   return true;
 }
 
+void CHatchPage::readhatches() {
+  hatches_.clear();
+  CKMView* view = OwnerView();
+  if (view == nullptr || view->GetViewSelection()->IsEmpty()) return;
+  const zselitemref* refs = view->GetViewSelection()->Record()->refs;
+  const int count = igetselectedhatches(view->GetZDoc(), view->GetZView(), refs, nullptr, 0);
+  clearmsg();
+  if (count <= 0) return;
+  hatches_.resize(static_cast<size_t>(count));
+  igetselectedhatches(view->GetZDoc(), view->GetZView(), refs, hatches_.data(), count);
+  clearmsg();
+}
+
 void CHatchPage::SetProperties(const HatchSelProps* block) {
-  if (block != nullptr) block_ = *block;
+  if (block != nullptr) {
+    block_ = *block;
+    readhatches();
+  }
   if (!exists()) return;
   manager_.Set(OwnerView(), this);
+  control_.unitFactor = UnitFactor();
+  control_.manager = &manager_;
+  if (qb::desk::Window* options = control_.getdlgitem(1199)) options->enablewindow(false);
+  control_.showwindow(qb::kShowNormal);
+  control_.ShowSelectionProps(block_);
 }
 
 void CHatchPage::OnSetActive() {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/props/guipropsheet.h"
+#include "iface/selectionrecords.h"
+#include "ui/props/hatchpropctrl.h"
 #include "ui/props/hatchprops.h"
 
 class CKMView;
@@ -50,12 +53,19 @@ class CHatchItemPropMgr : public CHatchPropMgr {
 
   // The command of the whole block ("" when none runs).
   std::string BuildLoopHatchCommand(const HatchSelProps& block);
+  // The same for the hatches the reference names.
+  std::string BuildLoopHatchCommand(const HatchSelProps& block, const std::string& reference);
   bool RunHatchCommand(const std::string& command);
+  // The commands in one undo step; true when all ran.
+  bool RunHatchCommands(const std::vector<std::string>& commands);
   std::string GetSelectionText();
 
  private:
-  // The block changed: its command built and run.
-  void send();
+  // The block changed from before: the command built and run. Hatches
+  // that differ in anything get a command each, of their own values with
+  // only what changed replaced, since the command rebuilds a hatch from
+  // every value it is given.
+  void send(const HatchSelProps& before);
   CKMView* view_ = nullptr;
   CHatchPage* hatchpage_ = nullptr;
 };
@@ -69,14 +79,26 @@ class CHatchPage : public CGuiPropPage {
   void SetProperties(const HatchSelProps* block);
   HatchSelProps& Block() { return block_; }
   CHatchItemPropMgr& Manager() { return manager_; }
+  CHatchPropCtrl& Control() { return control_; }
+  // Each selected hatch with its own values, read again with the block.
+  std::vector<zselhatch>& Hatches() { return hatches_; }
   // The unit factor of the sheet's view (millimetres per document unit).
   float UnitFactor() const;
 
  private:
+  void readhatches();
   HatchSelProps block_{};
+  std::vector<zselhatch> hatches_;
   CHatchItemPropMgr manager_;
+  CHatchPropCtrl control_;
   qb::desk::Static message_;
 };
+
+// What changed from before to after, into target (its flags untouched);
+// after's flags of what changed are set (every hatch now has it).
+void ApplyHatchChanges(const HatchSelProps& before, HatchSelProps* after, HatchSelProps* target);
+// Whether every value flag of the block is set.
+bool HatchValuesShared(const HatchSelProps& block);
 
 class CConlinePage : public CGuiPropPage {
  public:

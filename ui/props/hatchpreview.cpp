@@ -1,5 +1,7 @@
 #include "ui/props/hatchpreview.h"
 
+#include <QImage>
+
 #include "app/corecalls.h"
 #include "core/lang/message.h"
 #include "core/model/view.h"
@@ -66,7 +68,7 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   clearmsg();
 }
 
-bool CHatchPreview::Paint(int width, int height) {
+bool CHatchPreview::Paint(int width, int height, QImage* picture) {
   if (!shown_ || !HasDocument() || width <= 0 || height <= 0) return false;
   qb::desk::QtDC dc(width, height);
   zwnddata_tag wnd{};
@@ -75,5 +77,7 @@ bool CHatchPreview::Paint(int width, int height) {
   wnd.dc = &dc;
   const bool ok = iplotdocplot(plot_.get(), 0, &wnd) == 1;
   clearmsg();
+  // The picture wraps the surface's pixels, which go with the surface.
+  if (ok && picture != nullptr) *picture = dc.image().copy();
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "core/model/propdefaults.h"
 
+class QImage;
 struct zdocplot;
 struct zview_tag;
 
@@ -31,8 +32,9 @@ class CHatchPreview {
   // command of the record on it; nothing at all while the preview is off.
   void UpdatePreview(const zhatchprops& record, float unitfactor, int size);
   void Close();
-  // Plots the hatched sample into a picture of the size; false without one.
-  bool Paint(int width, int height);
+  // Plots the hatched sample into a picture of the size (into picture
+  // when one is given); false without one.
+  bool Paint(int width, int height, QImage* picture = nullptr);
   // What the last update did: the sample opened, the command run, and
   // whether the plot is shown (the command succeeded).
   const std::string& Sample() const { return sample_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/style/hatchprops.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/defaultssheet.h"
@@ -21,34 +22,7 @@ void copytext(char (&to)[N], const char (&from)[M]) {
 
 }  // namespace
 
-void HatchPropsToSelProps(const HatchProps* r, HatchSelProps* s) {
-  if (r == nullptr || s == nullptr) return;
-  s->Width = r->wid;
-  s->AngleLine = r->angl;
-  s->AngleCross = r->angc;
-  s->Scale = r->sca;
-  s->CrossHatch = r->crh;
-  s->ShowOutline = r->outl;
-  s->HatchType = r->htype;
-  // A rule named rather than numbered reads as 0.
-  const std::string lt(r->ltype, strnlen(r->ltype, sizeof r->ltype));
-  s->LineType = static_cast<int16_t>(std::atoi(lt.c_str()));
-  s->Pointage = r->poi;
-  s->SubType = r->stype;
-  for (int n = 0; n < 4; ++n) {
-    s->StrokeColor[n] = r->cmyk[n];
-    s->FillColor[n] = r->fcmyk[n];
-  }
-  s->StrokeJoin = r->join;
-  s->StrokeCap = r->ecap;
-  s->StrokeWidth = r->swid;
-  copytext(s->Name, r->name);
-  s->NoHatch = r->nohat;
-  s->PatternOption = r->popt;
-  copytext(s->PatternFile, r->pfile);
-  s->BkOption = r->bkopt;
-  s->Custom = r->cus;
-}
+void HatchPropsToSelProps(const HatchProps* r, HatchSelProps* s) { hatchselvalues(r, s); }
 
 void SelPropsToHatchProps(const HatchSelProps* s, HatchProps* r) {
   if (r == nullptr || s == nullptr) return;

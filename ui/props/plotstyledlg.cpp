@@ -1,6 +1,7 @@
 #include "ui/props/plotstyledlg.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/appservices.h"
 #include "app/eventregistry.h"
@@ -77,8 +78,15 @@ bool CPlottingStyleDialog::oninitdialog() {
   colours_.Fill();
   widths_.Fill();
   styles_.Fill();
-  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kDelete))) b->setimage(kDeleteImage);
-  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kSaveAs))) b->setimage(kSaveAsImage);
+  // The two style buttons show their pictures at the pictures' size, with
+  // their tips.
+  for (auto [button, id, image, tip] : {std::tuple<CPngButton*, uint32_t, uint32_t, uint32_t>{&deletebutton_, kDelete,
+                                                                                            kDeleteImage, 5293},
+                                        {&saveasbutton_, kSaveAs, kSaveAsImage, 5294}}) {
+    if (!button->exists() && !button->subclassdlgitem(id, this)) continue;
+    if (button->LoadPng(image)) button->SizeToIcon();
+    button->SetToolTipText(std::string(qb::res::string(tip)));
+  }
   fillstylecombo(GetPlottingStyleTable()->GetCurrentStyleName());
   if (CCadApp* app = GetCadApp()) {
     const std::vector<int> listed = listedtypes();

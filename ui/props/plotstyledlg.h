@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/common/controls/simplelinedlg.h"
 #include "ui/controls/lineattrs.h"
 
@@ -66,6 +67,7 @@ class CPlottingStyleDialog : public qb::desk::Dialog {
   CLineColorListBox colours_;
   CLineWidthListBox widths_;
   CLineStyleListBox styles_;
+  CPngButton deletebutton_, saveasbutton_;
   std::vector<std::unique_ptr<styleitem>> items_;
   std::vector<std::unique_ptr<PlotStyleLineType>> entries_;
   // The style the entries were loaded from (a copy: the records go with

@@ -478,4 +478,54 @@ TEST(HatchProps, PatternGridIsCappedRowsFirst) {
   EXPECT_EQ(nr, 1u);
 }
 
+// Which differences make two hatch records different: what the records'
+// own switches leave out does not count, nor the placement options unless
+// asked for.
+TEST(HatchRecords, SameHatchComparesWhatTheSwitchesMakeRelevant) {
+  zhatchprops base;
+  iinithatchpropdefaults_impl(&base);
+  base.wid = 3.175f;
+  base.angl = 45.0f;
+  std::snprintf(base.name, sizeof base.name, "Diagonal");
+  std::snprintf(base.ltype, sizeof base.ltype, "84");
+  struct Case {
+    const char* what;
+    void (*change)(zhatchprops&);
+    int options;
+    int same;
+  };
+  const Case cases[] = {
+      {"name in another case", [](zhatchprops& r) { std::snprintf(r.name, sizeof r.name, "DIAGONAL"); }, 0, 1},
+      {"another name", [](zhatchprops& r) { std::snprintf(r.name, sizeof r.name, "Cross"); }, 0, 0},
+      {"spacing by 0.004", [](zhatchprops& r) { r.wid += 0.004f; }, 0, 1},
+      {"spacing by 0.01", [](zhatchprops& r) { r.wid += 0.01f; }, 0, 0},
+      {"angle -315 for 45", [](zhatchprops& r) { r.angl = -315.0f; }, 0, 1},
+      {"spacing of a solid", [](zhatchprops& r) { r.nohat = 1; }, 0, 0},
+      {"stroke colour of rule lines", [](zhatchprops& r) { r.cmyk[0] = 50; }, 0, 1},
+      {"pointage", [](zhatchprops& r) { r.poi = 2; }, 0, 0},
+      {"fill colour without a fill", [](zhatchprops& r) { r.fcmyk[1] = 20; }, 0, 1},
+      {"layer options unasked", [](zhatchprops& r) { r.layu = 1; }, 0, 1},
+      {"layer options asked", [](zhatchprops& r) { r.layu = 1; }, 1, 0},
+      {"offsets asked, both off", [](zhatchprops& r) { r.off1 = 2.0f; }, 1, 1},
+  };
+  for (const Case& c : cases) {
+    zhatchprops other = base;
+    c.change(other);
+    EXPECT_EQ(isamehatchpropdefaults_impl(&base, &other, c.options), c.same) << c.what;
+  }
+  zhatchprops a = base, b = base;
+  a.nohat = b.nohat = 1;
+  b.wid = 9.0f;
+  b.angl = 10.0f;
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 1) << "a solid has no spacing or angle";
+  a = base, b = base;
+  a.htype = b.htype = 1;
+  b.swid = 0.5f;
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 0) << "stroke width";
+  b.swid = a.swid;
+  b.poi = 7;
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 1) << "pointage of a stroke";
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, nullptr, 0), 0);
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST_F(StyleDialog, WithoutFilesOnlyTheFactoryStyleIsListed) {
     ASSERT_EQ(combo->getcount(), 1);
     EXPECT_EQ(combo->getlbtext(0), "Quorbyx 默认");
     EXPECT_FALSE(d.getdlgitem(7832)->isenabled());
+    // The style buttons carry their tips and take their pictures' size.
+    auto* del = dynamic_cast<CPngButton*>(d.getdlgitem(7832));
+    auto* saveas = dynamic_cast<CPngButton*>(d.getdlgitem(7831));
+    ASSERT_NE(del, nullptr);
+    ASSERT_NE(saveas, nullptr);
+    EXPECT_EQ(del->ToolTipText(), "删除视图样式");
+    EXPECT_EQ(saveas->ToolTipText(), "另存为新的视图样式...");
+    EXPECT_GT(del->IconWidth(), 0);
+    EXPECT_EQ(del->windowrect().right - del->windowrect().left, del->IconWidth() + 6);
     // Every listed line type is one the application knows; types of the
     // three groups it lacks are left out.
     const std::vector<int>& known = app.LineTypeNumbers();
