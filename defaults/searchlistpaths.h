@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Shortens the path (in and out, UTF-8) against the search list; a folder
-// the list lacks is the user's to decide. True when the path may be used
-// as it now stands.
+// Shortens the path (in and out, UTF-8) to its bare name when the search
+// list finds that same file by the name; otherwise the full path stays.
+// True when the path may be used as it now stands.
 bool ReducePathToSearchList(std::string* path);

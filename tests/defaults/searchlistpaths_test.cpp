@@ -1,0 +1,60 @@
+// Design files chosen in a dialog are kept by the bare name only when the
+// search list leads back to the same file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "defaults/searchlistpaths.h"
+#include "iface/items.h"
+#include "platform/base/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshfolder(const char* name) {
+  const fs::path p = fs::temp_directory_path() / "quorbyx-searchlistpaths" / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string listfolder(const fs::path& p) { return qb::fromutf8(p.string() + "/"); }
+
+}  // namespace
+
+TEST(SearchListPaths, BareNameOnlyWhereTheListFindsThatFile) {
+  const fs::path first = freshfolder("first");
+  const fs::path second = freshfolder("second");
+  const fs::path elsewhere = freshfolder("elsewhere");
+  for (const fs::path& p : {first / "SHARED.QRD", second / "SHARED.QRD", second / "OWN.QRD", elsewhere / "LOOSE.QRD"})
+    std::ofstream(p) << "x";
+  iaddsearch(listfolder(first).c_str(), "", 0, true);
+  iaddsearch(listfolder(second).c_str(), "", 0, false);
+
+  struct Case {
+    fs::path chosen;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {second / "OWN.QRD", "OWN.QRD"},
+      {first / "SHARED.QRD", "SHARED.QRD"},
+      // The name alone would open the first folder's file: the path stays.
+      {second / "SHARED.QRD", (second / "SHARED.QRD").string()},
+      {elsewhere / "LOOSE.QRD", (elsewhere / "LOOSE.QRD").string()},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.chosen.string();
+    EXPECT_TRUE(ReducePathToSearchList(&path));
+    EXPECT_EQ(path, c.kept) << c.chosen;
+  }
+  std::string empty;
+  EXPECT_TRUE(ReducePathToSearchList(&empty));
+  EXPECT_TRUE(ReducePathToSearchList(nullptr));
+
+  iremovesearch(listfolder(first).c_str(), 0);
+  iremovesearch(listfolder(second).c_str(), 0);
+  fs::remove_all(fs::temp_directory_path() / "quorbyx-searchlistpaths");
+}
