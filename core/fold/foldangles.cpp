@@ -936,8 +936,7 @@ void refreshafterangles(zdoc_tag* doc, int mode) {
     for (zselnode3d* h = doc->foldmodel->foldselection; h != g && !seen; h = h->next) seen = h->design == d;
     if (seen) continue;
     // Tree folds place the faces; loop folds follow from the joints.
-    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-      if (f->excluded != 1 && f->order == 0 && f->firstface != nullptr && f->secondface != nullptr) calcft(doc, d, f, false);
+    posetreefolds(doc, d);
   }
 }
 

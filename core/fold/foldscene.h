@@ -88,9 +88,11 @@ struct zfoldface {
   zfoldface* next = nullptr;
   int16_t reached = 0;
   int16_t kind = 0;                      // 4: stands for part of a face of kind 3
+  uint32_t posestamp = 0;                // scratch of one pose pass: its pass number
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
   zbentface* benddata = nullptr;
   zmatrix3d facetransform = kIdentity3d;
+  int32_t poseslot = 0;                  // with posestamp: its place in the pass's transforms
 
   uint8_t marker = 0;
   uint8_t hasparams = 0;
