@@ -496,8 +496,17 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   const int selecteddesigns = count;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
-  for (int i = 0; i < count; ++i)
-    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
+  // Selected folds that no joint lists are left for the angles' applying
+  // to mark and set, unless a solver may look at their marks: a gusset's
+  // bends and a tube closing through linked designs do.
+  bool leave = true;
+  for (int i = 0; i < count; ++i) {
+    leave = leave && designs[i]->links == nullptr;
+    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) {
+      ++joints;
+      leave = leave && j->kind != 5;
+    }
+  }
   if (selecteddesigns == 0 || joints == 0) {
     for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
       for (zselnode3d* n = g; n != nullptr; n = n->chain)
@@ -519,6 +528,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->capentries = folds;
   }
   zpropindex index(designs, count);
+  if (leave) s->leftstamp = index.stamp;
   // One pass over the selection marks the folds and their faces and takes
   // each selected fold's entry; of several selected folds at one joint only
   // the first drives it.
@@ -529,9 +539,10 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
-      f->selmark = 1;
       ++selected;
       lastdesign = g->design;
+      if (leave && !index.hasjoints(f)) continue;
+      f->selmark = 1;
       markmoved(f);
       bool taken = false;
       for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
@@ -859,6 +870,12 @@ float userangle(const zfold* f, float radians) {
 
 bool curvedjointfold(const zfolddesign* d, const zfold* f) { return f->shape == 2 && findfoldjoint(d, f) != nullptr; }
 
+// A selected fold that the propagation left for the applying: no joint of
+// its pass lists it.
+bool leftfold(const zfoldsolution* s, const zfold* f) {
+  return s->leftstamp != 0 && !(f->jointstamp == s->leftstamp && f->jointcount > 0);
+}
+
 }  // namespace
 
 bool foldanglechanged(zdoc_tag* doc, float degrees) {
@@ -874,6 +891,16 @@ bool foldanglechanged(zdoc_tag* doc, float degrees) {
   return false;
 }
 
+void markleftfolds(zdoc_tag* doc, const zfoldsolution* s) {
+  if (s->leftstamp == 0) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain)
+      if (n->fold != nullptr && leftfold(s, n->fold)) {
+        n->fold->selmark = 1;
+        markmoved(n->fold);
+      }
+}
+
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) {
   const float radians = degrees * kDegree;
   z3dstate* state = foldstate(doc);
@@ -885,6 +912,23 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr || f->stamp == entered) continue;
+      if (leftfold(s, f)) {
+        // A selected fold that no joint lists, left by the propagation:
+        // marked and set as its given entry would have been.
+        f->selmark = 1;
+        markmoved(f);
+        const float v = userangle(f, radians);
+        const bool changed = std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+        if (note) {
+          const float keep2 = f->angle2, keep3 = f->value3;
+          notefoldangle(doc, g->design, f, v);
+          f->angle2 = keep2;
+          f->value3 = keep3;
+        }
+        f->angle = v;
+        if (changed && g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
+        continue;
+      }
       if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
       const float v = userangle(f, radians);
       const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
@@ -976,7 +1020,18 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
   if (kind != 2 && !foldanglechanged(doc, value)) return;
   zfoldsolution solution{};
   adjustclosureselection(doc);
-  if (!setclosureangles(doc, value) && propagatefoldangles(doc, 0, value, &solution) == 2) {
+  int propagated = 0;
+  if (!setclosureangles(doc, value)) {
+    try {
+      propagated = propagatefoldangles(doc, 0, value, &solution);
+    } catch (const zrangefault&) {
+      markleftfolds(doc, &solution);
+      freefoldsolution(&solution);
+      throw;
+    }
+  }
+  if (propagated == 2) {
+    markleftfolds(doc, &solution);
     freefoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");
     return;

@@ -133,6 +133,9 @@ struct zfoldsolution {
   zfoldangleentry* entries = nullptr;
   int32_t nentries = 0;
   int32_t capentries = 0;
+  // Non-zero: the pass whose joints were indexed, the selected folds that
+  // none of them lists left without entries for the applying to set.
+  uint32_t leftstamp = 0;
 };
 void freefoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
@@ -202,6 +205,9 @@ bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* p
 // limit exceeded inside goes to the caller.
 void setfoldangles(zdoc_tag* doc, int phase, float degrees);
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
+// The selected folds the propagation left marked as the propagation marks
+// the folds it enters (when it fails before the angles are applied).
+void markleftfolds(zdoc_tag* doc, const zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
 void clearchangemarks(zfolddesign* design);
