@@ -268,20 +268,24 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, zpose3d* t2
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
-  const double l = std::sqrt(dx * dx + dy * dy);
-  dx /= l;
-  dy /= l;
+  const double l2 = dx * dx + dy * dy;
+  if (l2 != 1.0) {
+    const double l = std::sqrt(l2);
+    dx /= l;
+    dy /= l;
+  }
   const double k = 1.0 - c;
   const double r[9] = {dx * dx * k + c, dx * dy * k, s * dy, dx * dy * k, dy * dy * k + c, -s * dx, -s * dy, s * dx, c};
+  // The turn keeps the fold's start in place: in the flat frame it moves
+  // the origin by u.
+  const double sx = f->start[0], sy = f->start[1];
+  const double u[3] = {sx - (r[0] * sx + r[3] * sy), sy - (r[1] * sx + r[4] * sy), -(r[2] * sx + r[5] * sy)};
   const double* m = t1.m;
   double* out = t2->m;
   for (int col = 0; col < 3; ++col)
     for (int row = 0; row < 3; ++row)
       out[col * 3 + row] = m[row] * r[col * 3] + m[3 + row] * r[col * 3 + 1] + m[6 + row] * r[col * 3 + 2];
-  // The fold's start stays where the first face puts it.
-  const double sx = f->start[0], sy = f->start[1];
-  for (int row = 0; row < 3; ++row)
-    out[9 + row] = m[9 + row] + m[row] * sx + m[3 + row] * sy - (out[row] * sx + out[3 + row] * sy);
+  for (int row = 0; row < 3; ++row) out[9 + row] = m[9 + row] + m[row] * u[0] + m[3 + row] * u[1] + m[6 + row] * u[2];
 }
 
 }  // namespace
