@@ -479,12 +479,13 @@ void freefoldsolution(zfoldsolution* s) {
 
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
   const float radians = degrees * kDegree;
+  const bool cleared = s->marksclear != 0;
   freefoldsolution(s);
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* state = doc->foldmodel;
   zfolddesign* designs[kMaxDesigns];
   int count = 0;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+  for (zselnode3d* g = state->foldselection; g != nullptr && !cleared; g = g->next) {
     if (g->design == nullptr) continue;
     for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   }
@@ -794,6 +795,26 @@ void clearselchangemarks(zdoc_tag* doc) {
     if (g->design != nullptr) clearchangemarks(g->design);
 }
 
+void clearselectionmarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  // The two lists are walked side by side: their loads overlap.
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
+    if (g->design == nullptr) continue;
+    zfoldface* face = g->design->facelist;
+    zfold* fold = g->design->foldlist;
+    while (face != nullptr || fold != nullptr) {
+      if (face != nullptr) {
+        face->reached = 0;
+        face = face->next;
+      }
+      if (fold != nullptr) {
+        fold->selmark = 0;
+        fold = fold->masterlink;
+      }
+    }
+  }
+}
+
 // ---- 3D undo of fold angles
 
 void open3dundo(zdoc_tag* doc) { push3dundo(foldstate(doc), 1); }
@@ -1015,13 +1036,28 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     return;
   }
   z3dstate* state = doc->foldmodel;
-  clearselchangemarks(doc);
+  // Without closures, whose services may mark faces on their own, the
+  // faces' moved marks are cleared in the walk that clears the folds'
+  // selection marks for the propagation.
+  bool closures = false;
+  for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
+    closures = g->design != nullptr && g->design->closure != nullptr;
+  if (closures) clearselchangemarks(doc);
   if (state->foldselection == nullptr) return;
-  if (kind != 2 && !foldanglechanged(doc, value)) return;
+  if (kind != 2 && !foldanglechanged(doc, value)) {
+    clearselchangemarks(doc);
+    return;
+  }
   zfoldsolution solution{};
   adjustclosureselection(doc);
   int propagated = 0;
-  if (!setclosureangles(doc, value)) {
+  if (setclosureangles(doc, value)) {
+    if (!closures) clearselchangemarks(doc);
+  } else {
+    if (!closures) {
+      clearselectionmarks(doc);
+      solution.marksclear = 1;
+    }
     try {
       propagated = propagatefoldangles(doc, 0, value, &solution);
     } catch (const zrangefault&) {

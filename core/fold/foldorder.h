@@ -136,6 +136,9 @@ struct zfoldsolution {
   // Non-zero: the pass whose joints were indexed, the selected folds that
   // none of them lists left without entries for the applying to set.
   uint32_t leftstamp = 0;
+  // Set by the caller: the selection marks of the selected designs' folds
+  // are cleared already.
+  int32_t marksclear = 0;
 };
 void freefoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
@@ -210,6 +213,9 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float de
 void markleftfolds(zdoc_tag* doc, const zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
+// The moved marks of the selected designs' faces and the selection marks
+// of their folds cleared.
+void clearselectionmarks(zdoc_tag* doc);
 void clearchangemarks(zfolddesign* design);
 int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);
