@@ -480,6 +480,7 @@ void freefoldsolution(zfoldsolution* s) {
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
   const float radians = degrees * kDegree;
   const bool cleared = s->marksclear != 0;
+  const bool setleft = s->setleft != 0;
   freefoldsolution(s);
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* state = doc->foldmodel;
@@ -530,6 +531,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   }
   zpropindex index(designs, count);
   if (leave) s->leftstamp = index.stamp;
+  s->leftset = leave && setleft ? 1 : 0;
   // One pass over the selection marks the folds and their faces and takes
   // each selected fold's entry; of several selected folds at one joint only
   // the first drives it.
@@ -542,14 +544,27 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       if (f == nullptr) continue;
       ++selected;
       lastdesign = g->design;
-      if (leave && !index.hasjoints(f)) continue;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      if (leave && !index.hasjoints(f)) {
+        if (s->leftset == 0) continue;
+        // Marked and set as the applying would: no solver looks at it.
+        f->selmark = 1;
+        markmoved(f);
+        const bool changed = std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f);
+        s->left.emplace_back(f, f->angle);
+        f->angle = a;
+        if (changed && g->design != nullptr && g->design->prepared != 0 &&
+            (s->touched.empty() || s->touched.back() != g->design))
+          s->touched.push_back(g->design);
+        continue;
+      }
+      if (s->leftset != 0) s->others.emplace_back(g->design, f);
       f->selmark = 1;
       markmoved(f);
       bool taken = false;
       for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
       if (taken) continue;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
       zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
       kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
       s->entries[kept - 1].link = link;
@@ -922,6 +937,11 @@ void markleftfolds(zdoc_tag* doc, const zfoldsolution* s) {
       }
 }
 
+void restoreleftangles(zfoldsolution* s) {
+  for (auto k = s->left.rbegin(); k != s->left.rend(); ++k) k->first->angle = k->second;
+  s->left.clear();
+}
+
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) {
   const float radians = degrees * kDegree;
   z3dstate* state = foldstate(doc);
@@ -929,39 +949,47 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
   const uint32_t entered = nextstamp();
   for (int i = 0; i < s->nentries; ++i)
     if (s->entries[i].status > 0) s->entries[i].fold->stamp = entered;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
-      zfold* f = n->fold;
-      if (f == nullptr || f->stamp == entered) continue;
-      if (leftfold(s, f)) {
-        // A selected fold that no joint lists, left by the propagation:
-        // marked and set as its given entry would have been.
-        f->selmark = 1;
-        markmoved(f);
-        const float v = userangle(f, radians);
-        const bool changed = std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
-        if (note) {
-          const float keep2 = f->angle2, keep3 = f->value3;
-          notefoldangle(doc, g->design, f, v);
-          f->angle2 = keep2;
-          f->value3 = keep3;
-        }
-        f->angle = v;
-        if (changed && g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
-        continue;
-      }
-      if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
+  auto selected = [&](zfolddesign* design, zfold* f) {
+    if (f == nullptr || f->stamp == entered) return;
+    if (leftfold(s, f)) {
+      // A selected fold that no joint lists, left by the propagation:
+      // marked and set as its given entry would have been.
+      f->selmark = 1;
+      markmoved(f);
       const float v = userangle(f, radians);
-      const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
-                           (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
-      if (note) notefoldangle(doc, g->design, f, v);
-      f->angle = v;
-      f->angle2 = f->value3 = 0;
-      if (changed) {
-        markmoved(f);
-        if (g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
+      const bool changed = std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+      if (note) {
+        const float keep2 = f->angle2, keep3 = f->value3;
+        notefoldangle(doc, design, f, v);
+        f->angle2 = keep2;
+        f->value3 = keep3;
       }
+      f->angle = v;
+      if (changed && design != nullptr && design->prepared != 0) invalidatedesign(doc, design);
+      return;
     }
+    if (design != nullptr && curvedjointfold(design, f)) return;
+    const float v = userangle(f, radians);
+    const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
+                         (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+    if (note) notefoldangle(doc, design, f, v);
+    f->angle = v;
+    f->angle2 = f->value3 = 0;
+    if (changed) {
+      markmoved(f);
+      if (design != nullptr && design->prepared != 0) invalidatedesign(doc, design);
+    }
+  };
+  if (s->leftset != 0) {
+    // The propagation set the folds it left; the others wait here in
+    // selection order.
+    for (const auto& [design, f] : s->others) selected(design, f);
+    for (zfolddesign* d : s->touched)
+      if (d->prepared != 0) invalidatedesign(doc, d);
+  } else {
+    for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain) selected(g->design, n->fold);
+  }
   // Reference angles are kept only by joints of folds meeting at a point.
   std::unordered_map<const zfolddesign*, bool> pointjoints;
   for (int i = 0; i < s->nentries; ++i) {
@@ -1049,6 +1077,9 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     return;
   }
   zfoldsolution solution{};
+  // Steps that note no undo (those of a drag after its first) have the
+  // propagation set the folds no joint lists on its walk.
+  solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value)) {
@@ -1061,12 +1092,14 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     try {
       propagated = propagatefoldangles(doc, 0, value, &solution);
     } catch (const zrangefault&) {
+      restoreleftangles(&solution);
       markleftfolds(doc, &solution);
       freefoldsolution(&solution);
       throw;
     }
   }
   if (propagated == 2) {
+    restoreleftangles(&solution);
     markleftfolds(doc, &solution);
     freefoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");

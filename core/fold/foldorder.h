@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/fold/foldscene.h"
 #include "core/geom/geomtypes.h"
@@ -139,6 +141,16 @@ struct zfoldsolution {
   // Set by the caller: the selection marks of the selected designs' folds
   // are cleared already.
   int32_t marksclear = 0;
+  // Set by the caller when the applying notes no undo: the propagation
+  // sets the angles of the folds it leaves as it walks the selection
+  // (leftset), keeping their angles before (left) for a failure to put
+  // back, the designs to invalidate (touched) and the other selected folds
+  // with their designs in selection order (others).
+  int32_t setleft = 0;
+  int32_t leftset = 0;
+  std::vector<std::pair<zfold*, float>> left;
+  std::vector<zfolddesign*> touched;
+  std::vector<std::pair<zfolddesign*, zfold*>> others;
 };
 void freefoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
@@ -211,6 +223,9 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float de
 // The selected folds the propagation left marked as the propagation marks
 // the folds it enters (when it fails before the angles are applied).
 void markleftfolds(zdoc_tag* doc, const zfoldsolution* solution);
+// The angles of the folds the propagation set as it walked put back, last
+// first.
+void restoreleftangles(zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
 // The moved marks of the selected designs' faces and the selection marks

@@ -264,7 +264,7 @@ bool promotepose(const zmatrix3d& t, zpose3d* p) {
 // The second face's pose from the first's: the turn by angle - pi about the
 // fold's line, taken in the first face's own (flat) frame, then the first
 // face's transform. c = -cos, s = sin of the fold's angle.
-void turnpose(const zfold* f, const zpose3d& t1, double c, double s, zpose3d* t2) {
+zpose3d turnpose(const zfold* f, const zpose3d& t1, double c, double s) {
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
@@ -274,18 +274,24 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, zpose3d* t2
     dx /= l;
     dy /= l;
   }
+  // The turn by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
+  // sx = s dx, sy = s dy.
   const double k = 1.0 - c;
-  const double r[9] = {dx * dx * k + c, dx * dy * k, s * dy, dx * dy * k, dy * dy * k + c, -s * dx, -s * dy, s * dx, c};
-  // The turn keeps the fold's start in place: in the flat frame it moves
-  // the origin by u.
-  const double sx = f->start[0], sy = f->start[1];
-  const double u[3] = {sx - (r[0] * sx + r[3] * sy), sy - (r[1] * sx + r[4] * sy), -(r[2] * sx + r[5] * sy)};
+  const double r0 = dx * dx * k + c, r1 = dx * dy * k, r4 = dy * dy * k + c, sx = s * dx, sy = s * dy;
+  // It keeps the fold's start in place: in the flat frame it moves the
+  // origin by u.
+  const double px = f->start[0], py = f->start[1];
+  const double u0 = px - (r0 * px + r1 * py), u1 = py - (r1 * px + r4 * py), u2 = -(sy * px - sx * py);
   const double* m = t1.m;
-  double* out = t2->m;
-  for (int col = 0; col < 3; ++col)
-    for (int row = 0; row < 3; ++row)
-      out[col * 3 + row] = m[row] * r[col * 3] + m[3 + row] * r[col * 3 + 1] + m[6 + row] * r[col * 3 + 2];
-  for (int row = 0; row < 3; ++row) out[9 + row] = m[9 + row] + m[row] * u[0] + m[3 + row] * u[1] + m[6 + row] * u[2];
+  zpose3d out;
+  for (int row = 0; row < 3; ++row) {
+    const double a = m[row], b = m[3 + row], e = m[6 + row];
+    out.m[row] = a * r0 + b * r1 + e * sy;
+    out.m[3 + row] = a * r1 + b * r4 - e * sx;
+    out.m[6 + row] = -a * sy + b * sx + e * c;
+    out.m[9 + row] = m[9 + row] + a * u0 + b * u1 + e * u2;
+  }
+  return out;
 }
 
 }  // namespace
@@ -338,10 +344,11 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     if (a->posestamp == pass && a != b) t1 = &poses[static_cast<size_t>(a->poseslot)];
     else if (a->posestamp == pass) promoted = poses[static_cast<size_t>(a->poseslot)];
     zpose3d* t2 = &poses[static_cast<size_t>(slot)];
-    turnpose(f, *t1, c, s, t2);
+    const zpose3d posed = turnpose(f, *t1, c, s);
+    *t2 = posed;
     b->posestamp = pass;
     b->poseslot = slot;
-    for (int q = 0; q < 12; ++q) b->facetransform.m[q] = static_cast<float>(t2->m[q]);
+    for (int q = 0; q < 12; ++q) b->facetransform.m[q] = static_cast<float>(posed.m[q]);
   }
 }
 
