@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,6 +65,15 @@ uint32_t nextstamp() {
   return stamp;
 }
 
+std::vector<std::pair<zfoldjoint*, int>>& scratchjoints() {
+  static std::vector<std::pair<zfoldjoint*, int>> v;
+  return v;
+}
+std::vector<int32_t>& scratchchain() {
+  static std::vector<int32_t> v;
+  return v;
+}
+
 // Lookups of one propagation: the joints that list each fold, the state of
 // each joint and the entries of each fold (the first through the fold's
 // scratch marks, further ones chained).
@@ -78,8 +87,11 @@ struct zjointspan {
 struct zpropindex {
   // The joints of each fold, fold by fold in one array: a fold marked with
   // this pass's joint stamp owns jointcount places from jointfirst.
-  std::vector<std::pair<zfoldjoint*, int>> joints;
-  std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
+  // Scratch kept from pass to pass (a drag allocates nothing for them):
+  // the joints of the folds and, per entry, the next entry of the same
+  // fold + 1 (a place is read only once this pass has written it).
+  std::vector<std::pair<zfoldjoint*, int>>& joints = scratchjoints();
+  std::vector<int32_t>& chain = scratchchain();
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
@@ -474,7 +486,17 @@ void solvequadlinkage(float theta, const float widths[4], float out[3]) {
 void freefoldsolution(zfoldsolution* s) {
   std::free(s->states);
   std::free(s->entries);
+  // The lists keep their room for the next use.
+  auto left = std::move(s->left);
+  auto touched = std::move(s->touched);
+  auto others = std::move(s->others);
   *s = zfoldsolution{};
+  left.clear();
+  touched.clear();
+  others.clear();
+  s->left = std::move(left);
+  s->touched = std::move(touched);
+  s->others = std::move(others);
 }
 
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
@@ -592,8 +614,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   }
   // The joint states by rank: a state is evaluated again when an entry of
   // its slots changes; one found without a given or changed slot is done.
-  std::priority_queue<std::pair<int, int>> queue;
-  std::vector<int> pushed;
+  // A heap of (rank, -state) and the rank each state was last pushed
+  // with, kept from pass to pass.
+  static std::vector<std::pair<int, int>> queue;
+  static std::vector<int> pushed;
+  queue.clear();
+  pushed.clear();
   auto evaluate = [&](int k) {
     zjointstate& st = s->states[k];
     if (st.done != 0) return;
@@ -610,7 +636,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
     if (pushed[static_cast<size_t>(k)] == rank) return;
     pushed[static_cast<size_t>(k)] = rank;
-    queue.emplace(rank, -k);
+    queue.emplace_back(rank, -k);
+    std::push_heap(queue.begin(), queue.end());
   };
   auto touch = [&](const zfold* fold) {
     for (const auto& [joint, pos] : index.jointsof(fold)) {
@@ -623,8 +650,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     limitcheck(guard <= s->nstates + 1, "propagate");
     int chosen = -1;
     while (!queue.empty() && chosen < 0) {
-      const auto [rank, negk] = queue.top();
-      queue.pop();
+      std::pop_heap(queue.begin(), queue.end());
+      const auto [rank, negk] = queue.back();
+      queue.pop_back();
       const int k = -negk;
       if (s->states[k].done == 0 && pushed[static_cast<size_t>(k)] == rank) chosen = k;
     }
@@ -1076,7 +1104,9 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     clearselchangemarks(doc);
     return;
   }
-  zfoldsolution solution{};
+  // One solution kept from step to step: its lists keep their room.
+  static zfoldsolution solution;
+  freefoldsolution(&solution);
   // Steps that note no undo (those of a drag after its first) have the
   // propagation set the folds no joint lists on its walk.
   solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
