@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,6 +65,15 @@ uint32_t nextstamp() {
   return stamp;
 }
 
+std::vector<std::pair<zfoldjoint*, int>>& scratchjoints() {
+  static std::vector<std::pair<zfoldjoint*, int>> v;
+  return v;
+}
+std::vector<int32_t>& scratchchain() {
+  static std::vector<int32_t> v;
+  return v;
+}
+
 // Lookups of one propagation: the joints that list each fold, the state of
 // each joint and the entries of each fold (the first through the fold's
 // scratch marks, further ones chained).
@@ -78,8 +87,11 @@ struct zjointspan {
 struct zpropindex {
   // The joints of each fold, fold by fold in one array: a fold marked with
   // this pass's joint stamp owns jointcount places from jointfirst.
-  std::vector<std::pair<zfoldjoint*, int>> joints;
-  std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
+  // Scratch kept from pass to pass (a drag allocates nothing for them):
+  // the joints of the folds and, per entry, the next entry of the same
+  // fold + 1 (a place is read only once this pass has written it).
+  std::vector<std::pair<zfoldjoint*, int>>& joints = scratchjoints();
+  std::vector<int32_t>& chain = scratchchain();
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
@@ -474,17 +486,29 @@ void solvequadlinkage(float theta, const float widths[4], float out[3]) {
 void freefoldsolution(zfoldsolution* s) {
   std::free(s->states);
   std::free(s->entries);
+  // The lists keep their room for the next use.
+  auto left = std::move(s->left);
+  auto touched = std::move(s->touched);
+  auto others = std::move(s->others);
   *s = zfoldsolution{};
+  left.clear();
+  touched.clear();
+  others.clear();
+  s->left = std::move(left);
+  s->touched = std::move(touched);
+  s->others = std::move(others);
 }
 
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
   const float radians = degrees * kDegree;
+  const bool cleared = s->marksclear != 0;
+  const bool setleft = s->setleft != 0;
   freefoldsolution(s);
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* state = doc->foldmodel;
   zfolddesign* designs[kMaxDesigns];
   int count = 0;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+  for (zselnode3d* g = state->foldselection; g != nullptr && !cleared; g = g->next) {
     if (g->design == nullptr) continue;
     for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   }
@@ -496,8 +520,17 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   const int selecteddesigns = count;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
-  for (int i = 0; i < count; ++i)
-    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
+  // Selected folds that no joint lists are left for the angles' applying
+  // to mark and set, unless a solver may look at their marks: a gusset's
+  // bends and a tube closing through linked designs do.
+  bool leave = true;
+  for (int i = 0; i < count; ++i) {
+    leave = leave && designs[i]->links == nullptr;
+    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) {
+      ++joints;
+      leave = leave && j->kind != 5;
+    }
+  }
   if (selecteddesigns == 0 || joints == 0) {
     for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
       for (zselnode3d* n = g; n != nullptr; n = n->chain)
@@ -519,6 +552,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->capentries = folds;
   }
   zpropindex index(designs, count);
+  if (leave) s->leftstamp = index.stamp;
+  s->leftset = leave && setleft ? 1 : 0;
   // One pass over the selection marks the folds and their faces and takes
   // each selected fold's entry; of several selected folds at one joint only
   // the first drives it.
@@ -529,15 +564,29 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
-      f->selmark = 1;
       ++selected;
       lastdesign = g->design;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      if (leave && !index.hasjoints(f)) {
+        if (s->leftset == 0) continue;
+        // Marked and set as the applying would: no solver looks at it.
+        f->selmark = 1;
+        markmoved(f);
+        const bool changed = std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f);
+        s->left.emplace_back(f, f->angle);
+        f->angle = a;
+        if (changed && g->design != nullptr && g->design->prepared != 0 &&
+            (s->touched.empty() || s->touched.back() != g->design))
+          s->touched.push_back(g->design);
+        continue;
+      }
+      if (s->leftset != 0) s->others.emplace_back(g->design, f);
+      f->selmark = 1;
       markmoved(f);
       bool taken = false;
       for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
       if (taken) continue;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
       zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
       kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
       s->entries[kept - 1].link = link;
@@ -565,8 +614,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   }
   // The joint states by rank: a state is evaluated again when an entry of
   // its slots changes; one found without a given or changed slot is done.
-  std::priority_queue<std::pair<int, int>> queue;
-  std::vector<int> pushed;
+  // A heap of (rank, -state) and the rank each state was last pushed
+  // with, kept from pass to pass.
+  static std::vector<std::pair<int, int>> queue;
+  static std::vector<int> pushed;
+  queue.clear();
+  pushed.clear();
   auto evaluate = [&](int k) {
     zjointstate& st = s->states[k];
     if (st.done != 0) return;
@@ -583,7 +636,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
     if (pushed[static_cast<size_t>(k)] == rank) return;
     pushed[static_cast<size_t>(k)] = rank;
-    queue.emplace(rank, -k);
+    queue.emplace_back(rank, -k);
+    std::push_heap(queue.begin(), queue.end());
   };
   auto touch = [&](const zfold* fold) {
     for (const auto& [joint, pos] : index.jointsof(fold)) {
@@ -596,8 +650,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     limitcheck(guard <= s->nstates + 1, "propagate");
     int chosen = -1;
     while (!queue.empty() && chosen < 0) {
-      const auto [rank, negk] = queue.top();
-      queue.pop();
+      std::pop_heap(queue.begin(), queue.end());
+      const auto [rank, negk] = queue.back();
+      queue.pop_back();
       const int k = -negk;
       if (s->states[k].done == 0 && pushed[static_cast<size_t>(k)] == rank) chosen = k;
     }
@@ -783,6 +838,26 @@ void clearselchangemarks(zdoc_tag* doc) {
     if (g->design != nullptr) clearchangemarks(g->design);
 }
 
+void clearselectionmarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  // The two lists are walked side by side: their loads overlap.
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
+    if (g->design == nullptr) continue;
+    zfoldface* face = g->design->facelist;
+    zfold* fold = g->design->foldlist;
+    while (face != nullptr || fold != nullptr) {
+      if (face != nullptr) {
+        face->reached = 0;
+        face = face->next;
+      }
+      if (fold != nullptr) {
+        fold->selmark = 0;
+        fold = fold->masterlink;
+      }
+    }
+  }
+}
+
 // ---- 3D undo of fold angles
 
 void open3dundo(zdoc_tag* doc) { push3dundo(foldstate(doc), 1); }
@@ -859,6 +934,12 @@ float userangle(const zfold* f, float radians) {
 
 bool curvedjointfold(const zfolddesign* d, const zfold* f) { return f->shape == 2 && findfoldjoint(d, f) != nullptr; }
 
+// A selected fold that the propagation left for the applying: no joint of
+// its pass lists it.
+bool leftfold(const zfoldsolution* s, const zfold* f) {
+  return s->leftstamp != 0 && !(f->jointstamp == s->leftstamp && f->jointcount > 0);
+}
+
 }  // namespace
 
 bool foldanglechanged(zdoc_tag* doc, float degrees) {
@@ -874,6 +955,21 @@ bool foldanglechanged(zdoc_tag* doc, float degrees) {
   return false;
 }
 
+void markleftfolds(zdoc_tag* doc, const zfoldsolution* s) {
+  if (s->leftstamp == 0) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain)
+      if (n->fold != nullptr && leftfold(s, n->fold)) {
+        n->fold->selmark = 1;
+        markmoved(n->fold);
+      }
+}
+
+void restoreleftangles(zfoldsolution* s) {
+  for (auto k = s->left.rbegin(); k != s->left.rend(); ++k) k->first->angle = k->second;
+  s->left.clear();
+}
+
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) {
   const float radians = degrees * kDegree;
   z3dstate* state = foldstate(doc);
@@ -881,22 +977,47 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
   const uint32_t entered = nextstamp();
   for (int i = 0; i < s->nentries; ++i)
     if (s->entries[i].status > 0) s->entries[i].fold->stamp = entered;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
-      zfold* f = n->fold;
-      if (f == nullptr || f->stamp == entered) continue;
-      if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
+  auto selected = [&](zfolddesign* design, zfold* f) {
+    if (f == nullptr || f->stamp == entered) return;
+    if (leftfold(s, f)) {
+      // A selected fold that no joint lists, left by the propagation:
+      // marked and set as its given entry would have been.
+      f->selmark = 1;
+      markmoved(f);
       const float v = userangle(f, radians);
-      const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
-                           (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
-      if (note) notefoldangle(doc, g->design, f, v);
-      f->angle = v;
-      f->angle2 = f->value3 = 0;
-      if (changed) {
-        markmoved(f);
-        if (g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
+      const bool changed = std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+      if (note) {
+        const float keep2 = f->angle2, keep3 = f->value3;
+        notefoldangle(doc, design, f, v);
+        f->angle2 = keep2;
+        f->value3 = keep3;
       }
+      f->angle = v;
+      if (changed && design != nullptr && design->prepared != 0) invalidatedesign(doc, design);
+      return;
     }
+    if (design != nullptr && curvedjointfold(design, f)) return;
+    const float v = userangle(f, radians);
+    const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
+                         (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+    if (note) notefoldangle(doc, design, f, v);
+    f->angle = v;
+    f->angle2 = f->value3 = 0;
+    if (changed) {
+      markmoved(f);
+      if (design != nullptr && design->prepared != 0) invalidatedesign(doc, design);
+    }
+  };
+  if (s->leftset != 0) {
+    // The propagation set the folds it left; the others wait here in
+    // selection order.
+    for (const auto& [design, f] : s->others) selected(design, f);
+    for (zfolddesign* d : s->touched)
+      if (d->prepared != 0) invalidatedesign(doc, d);
+  } else {
+    for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain) selected(g->design, n->fold);
+  }
   // Reference angles are kept only by joints of folds meeting at a point.
   std::unordered_map<const zfolddesign*, bool> pointjoints;
   for (int i = 0; i < s->nentries; ++i) {
@@ -936,8 +1057,7 @@ void refreshafterangles(zdoc_tag* doc, int mode) {
     for (zselnode3d* h = doc->foldmodel->foldselection; h != g && !seen; h = h->next) seen = h->design == d;
     if (seen) continue;
     // Tree folds place the faces; loop folds follow from the joints.
-    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-      if (f->excluded != 1 && f->order == 0 && f->firstface != nullptr && f->secondface != nullptr) calcft(doc, d, f, false);
+    posetreefolds(doc, d);
   }
 }
 
@@ -972,12 +1092,45 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     return;
   }
   z3dstate* state = doc->foldmodel;
-  clearselchangemarks(doc);
+  // Without closures, whose services may mark faces on their own, the
+  // faces' moved marks are cleared in the walk that clears the folds'
+  // selection marks for the propagation.
+  bool closures = false;
+  for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
+    closures = g->design != nullptr && g->design->closure != nullptr;
+  if (closures) clearselchangemarks(doc);
   if (state->foldselection == nullptr) return;
-  if (kind != 2 && !foldanglechanged(doc, value)) return;
-  zfoldsolution solution{};
+  if (kind != 2 && !foldanglechanged(doc, value)) {
+    clearselchangemarks(doc);
+    return;
+  }
+  // One solution kept from step to step: its lists keep their room.
+  static zfoldsolution solution;
+  freefoldsolution(&solution);
+  // Steps that note no undo (those of a drag after its first) have the
+  // propagation set the folds no joint lists on its walk.
+  solution.setleft = kind != 3 && getcurview() != nullptr && state->undoopen == 0 ? 0 : 1;
   adjustclosureselection(doc);
-  if (!setclosureangles(doc, value) && propagatefoldangles(doc, 0, value, &solution) == 2) {
+  int propagated = 0;
+  if (setclosureangles(doc, value)) {
+    if (!closures) clearselchangemarks(doc);
+  } else {
+    if (!closures) {
+      clearselectionmarks(doc);
+      solution.marksclear = 1;
+    }
+    try {
+      propagated = propagatefoldangles(doc, 0, value, &solution);
+    } catch (const zrangefault&) {
+      restoreleftangles(&solution);
+      markleftfolds(doc, &solution);
+      freefoldsolution(&solution);
+      throw;
+    }
+  }
+  if (propagated == 2) {
+    restoreleftangles(&solution);
+    markleftfolds(doc, &solution);
     freefoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");
     return;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/fold/foldscene.h"
 #include "core/geom/geomtypes.h"
@@ -133,6 +135,22 @@ struct zfoldsolution {
   zfoldangleentry* entries = nullptr;
   int32_t nentries = 0;
   int32_t capentries = 0;
+  // Non-zero: the pass whose joints were indexed, the selected folds that
+  // none of them lists left without entries for the applying to set.
+  uint32_t leftstamp = 0;
+  // Set by the caller: the selection marks of the selected designs' folds
+  // are cleared already.
+  int32_t marksclear = 0;
+  // Set by the caller when the applying notes no undo: the propagation
+  // sets the angles of the folds it leaves as it walks the selection
+  // (leftset), keeping their angles before (left) for a failure to put
+  // back, the designs to invalidate (touched) and the other selected folds
+  // with their designs in selection order (others).
+  int32_t setleft = 0;
+  int32_t leftset = 0;
+  std::vector<std::pair<zfold*, float>> left;
+  std::vector<zfolddesign*> touched;
+  std::vector<std::pair<zfolddesign*, zfold*>> others;
 };
 void freefoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
@@ -202,8 +220,17 @@ bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* p
 // limit exceeded inside goes to the caller.
 void setfoldangles(zdoc_tag* doc, int phase, float degrees);
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
+// The selected folds the propagation left marked as the propagation marks
+// the folds it enters (when it fails before the angles are applied).
+void markleftfolds(zdoc_tag* doc, const zfoldsolution* solution);
+// The angles of the folds the propagation set as it walked put back, last
+// first.
+void restoreleftangles(zfoldsolution* solution);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
+// The moved marks of the selected designs' faces and the selection marks
+// of their folds cleared.
+void clearselectionmarks(zdoc_tag* doc);
 void clearchangemarks(zfolddesign* design);
 int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);

@@ -88,9 +88,13 @@ struct zfoldface {
   zfoldface* next = nullptr;
   int16_t reached = 0;
   int16_t kind = 0;                      // 4: stands for part of a face of kind 3
+  uint32_t posestamp = 0;                // scratch of one pose pass: its pass number
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
   zbentface* benddata = nullptr;
   zmatrix3d facetransform = kIdentity3d;
+  int32_t poseslot = 0;                  // with posestamp: its place in the pass's transforms
+  zfacebend* facebend = nullptr;         // the fold-domain table, owned
+  zfacenode* curnode = nullptr;
 
   uint8_t marker = 0;
   uint8_t hasparams = 0;
@@ -110,7 +114,6 @@ struct zfoldface {
   int16_t outlinetype = 0;
   uint8_t bendshaped = 0;
   float* bendrecord = nullptr;           // five reals D, E, A, B, C, or none
-  zfacenode* curnode = nullptr;
   zfacenode* nodelist = nullptr;
   zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
@@ -119,7 +122,6 @@ struct zfoldface {
   int16_t has107 = 0;                    // the inside lines hold rule-107 items
   uint8_t outlinestate = 0;              // 1 keeps the saved outline, 2 it was dropped
   // ---- bends and links
-  zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zbendzones* bendzones = nullptr;       // not owned
   zfacelink* link = nullptr;             // not owned
   zitem* savedoutline = nullptr;         // owned; may be empty
@@ -154,6 +156,7 @@ struct zfold {
   uint32_t jointstamp = 0;        // the pass number when a joint lists it
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
   int16_t jointcount = 0;
+  zmatrix3d frame = kIdentity3d;  // the frame of its last turn
 
   float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float value = 0.0f;
@@ -174,7 +177,6 @@ struct zfold {
   float cutangle = 0.0f;          // non-zero for bent creases
   float end[2] = {0, 0};
   float refpoint[2] = {0, 0};
-  zmatrix3d frame = kIdentity3d;
   int16_t savedexcluded = 0;
   int16_t linekind = 0;
   int16_t bendedges = 0;

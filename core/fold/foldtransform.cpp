@@ -1,6 +1,9 @@
 #include "core/fold/foldtransform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -17,10 +20,10 @@
 
 namespace {
 
-// The turning part of the rotation about a unit axis by angle - pi.
-void foldturn3d(const float axis[3], float angle, float* m) {
+// The turning part of the rotation about a unit axis by angle - pi, from
+// c = -cos(angle) and s = sin(angle).
+void foldturncs(const float axis[3], float c, float s, float* m) {
   const float x = axis[0], y = axis[1], z = axis[2];
-  const float c = -std::cos(angle), s = std::sin(angle);
   // n nᵀ + c (I - n nᵀ) - s [n]x, stored by columns.
   const float k = 1.0f - c;
   m[0] = x * x * k + c;
@@ -32,6 +35,33 @@ void foldturn3d(const float axis[3], float angle, float* m) {
   m[6] = x * z * k - s * y;
   m[7] = y * z * k + s * x;
   m[8] = z * z * k + c;
+}
+
+void foldturn3d(const float axis[3], float angle, float* m) { foldturncs(axis, -std::cos(angle), std::sin(angle), m); }
+
+// The second face of a plain fold placed from the first: the fold's axis
+// where the first face lays it, the turn about it by the fold's angle (c =
+// -cos, s = sin of it), the second face's transform the turn after the
+// first's with the fold's start kept in place.
+inline void plainfoldturn(zfold* fold, const zmatrix3d& t1, float c, float s, zmatrix3d* out) {
+  const float* m = t1.m;
+  const float n[3] = {m[0] * fold->direction[0] + m[3] * fold->direction[1],
+                      m[1] * fold->direction[0] + m[4] * fold->direction[1],
+                      m[2] * fold->direction[0] + m[5] * fold->direction[1]};
+  const zpt3 p = xformflatpt(fold->start[0], fold->start[1], t1);
+  float r[9];
+  foldturncs(n, c, s, r);
+  float* t2 = out->m;
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row)
+      t2[col * 3 + row] = r[0 * 3 + row] * m[col * 3 + 0] + r[1 * 3 + row] * m[col * 3 + 1] + r[2 * 3 + row] * m[col * 3 + 2];
+  const float sx = fold->start[0], sy = fold->start[1];
+  const float qx = t2[0] * sx + t2[3] * sy + t2[6] * 0.0f + 0.0f;
+  const float qy = t2[1] * sx + t2[4] * sy + t2[7] * 0.0f + 0.0f;
+  const float qz = t2[2] * sx + t2[5] * sy + t2[8] * 0.0f + 0.0f;
+  t2[9] = p.x - qx;
+  t2[10] = p.y - qy;
+  t2[11] = p.z - qz;
 }
 
 }  // namespace
@@ -48,26 +78,7 @@ zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle)
 
 void plainfoldtransform(zfold* fold) {
   fold->frame = fold->firstface->facetransform;
-  const zmatrix3d& t1 = fold->frame;
-  const float* m = t1.m;
-  float n[3] = {m[0] * fold->direction[0] + m[3] * fold->direction[1], m[1] * fold->direction[0] + m[4] * fold->direction[1],
-                m[2] * fold->direction[0] + m[5] * fold->direction[1]};
-  const zpt3 p = xformflatpt(fold->start[0], fold->start[1], t1);
-  // Only the turn matters: the translation is set so that the fold's start
-  // stays where the first face puts it.
-  float r[9];
-  foldturn3d(n, fold->angle, r);
-  float* t2 = fold->secondface->facetransform.m;
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row)
-      t2[c * 3 + row] = r[0 * 3 + row] * m[c * 3 + 0] + r[1 * 3 + row] * m[c * 3 + 1] + r[2 * 3 + row] * m[c * 3 + 2];
-  const float sx = fold->start[0], sy = fold->start[1];
-  const float qx = t2[0] * sx + t2[3] * sy + t2[6] * 0.0f + 0.0f;
-  const float qy = t2[1] * sx + t2[4] * sy + t2[7] * 0.0f + 0.0f;
-  const float qz = t2[2] * sx + t2[5] * sy + t2[8] * 0.0f + 0.0f;
-  t2[9] = p.x - qx;
-  t2[10] = p.y - qy;
-  t2[11] = p.z - qz;
+  plainfoldturn(fold, fold->frame, -std::cos(fold->angle), std::sin(fold->angle), &fold->secondface->facetransform);
 }
 
 void cyclecolumns3d(int direction, zmatrix3d* t) {
@@ -82,24 +93,28 @@ void cyclecolumns3d(int direction, zmatrix3d* t) {
 
 void orthonormalise3d(zmatrix3d* t) {
   // The axis images are taken in a cycled order (the best-conditioned one
-  // first) through an index, not by moving them: column k of the cycled
-  // transform is column from[k] of the stored one.
+  // first): column k of the cycled transform is column from[k] of the
+  // stored one. The work is done on locals read once and written once.
   float* s = t->m;
-  int from[3] = {0, 1, 2};
+  int from0 = 0, from1 = 1, from2 = 2;
   const float a = std::fabs(s[0]), b = std::fabs(s[3]), c = std::fabs(s[6]);
   if (c > std::fmin(a, b)) {
-    const int cycled = a < b ? 1 : 2;
-    for (int k = 0; k < 3; ++k) from[k] = cycled == 1 ? (k + 1) % 3 : (k + 2) % 3;
+    if (a < b) from0 = 1, from1 = 2, from2 = 0;
+    else from0 = 2, from1 = 0, from2 = 1;
   }
-  // Element 3 k + i of the cycled transform.
-  auto at = [&](int index) -> float& { return s[3 * from[index / 3] + index % 3]; };
-  const float l = std::sqrt(at(0) * at(0) + at(3) * at(3) + at(6) * at(6));
+  float* k0 = s + 3 * from0;
+  float* k1 = s + 3 * from1;
+  float* k2 = s + 3 * from2;
+  // at(0), at(3), at(6): row 0 of the three cycled columns; at(7), at(8)
+  // rows 1 and 2 of the third.
+  const float u0 = k0[0], u3 = k1[0], u6 = k2[0];
+  const float l = std::sqrt(u0 * u0 + u3 * u3 + u6 * u6);
   if (!(l >= 1e-12f)) return;
   const float il = 1.0f / l;
-  const float x = at(0) * il, y = at(3) * il, z = at(6) * il;
+  const float x = u0 * il, y = u3 * il, z = u6 * il;
   const float tt = std::sqrt(x * x + y * y);
   if (!(tt >= 1e-12f)) return;
-  float p7 = at(7), p8 = at(8);
+  float p7 = k2[1], p8 = k2[2];
   const float l78 = std::sqrt(p7 * p7 + p8 * p8);
   if (l78 > 1e-12f) {
     const float f = tt / l78;
@@ -108,15 +123,15 @@ void orthonormalise3d(zmatrix3d* t) {
   }
   const float it = 1.0f / tt;
   const float xs = x * it, ys = y * it, p = p7 * it, q = p8 * it;
-  at(0) = x;
-  at(3) = y;
-  at(6) = z;
-  at(7) = p7;
-  at(8) = p8;
-  at(1) = -p * z * xs - q * ys;
-  at(4) = q * xs - p * z * ys;
-  at(2) = p * ys - q * z * xs;
-  at(5) = -q * z * ys - p * xs;
+  k0[0] = x;
+  k1[0] = y;
+  k2[0] = z;
+  k2[1] = p7;
+  k2[2] = p8;
+  k0[1] = -p * z * xs - q * ys;
+  k1[1] = q * xs - p * z * ys;
+  k0[2] = p * ys - q * z * xs;
+  k1[2] = -q * z * ys - p * xs;
 }
 
 namespace {
@@ -222,6 +237,119 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
       f0->secondface != nullptr && f0->firstface->curnode != nullptr && f0->secondface->curnode != nullptr)
     closefoldseam(design, doc, f0);
   return 1;
+}
+
+namespace {
+
+// A face transform in double as a pose pass carries it down the fold tree.
+struct zpose3d {
+  double m[12];
+};
+
+uint32_t nextposestamp() {
+  static uint32_t stamp = 0;
+  if (++stamp == 0) ++stamp;
+  return stamp;
+}
+
+// The float transform in double; false for one that mirrors (whose turns
+// the re-orthonormalising of calcft makes turns of a rotation).
+bool promotepose(const zmatrix3d& t, zpose3d* p) {
+  for (int k = 0; k < 12; ++k) p->m[k] = t.m[k];
+  const double* m = p->m;
+  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]) >
+         0;
+}
+
+// The second face's pose from the first's: the turn by angle - pi about the
+// fold's line, taken in the first face's own (flat) frame, then the first
+// face's transform. c = -cos, s = sin of the fold's angle.
+zpose3d turnpose(const zfold* f, const zpose3d& t1, double c, double s) {
+  // The unit direction is made exact here, off the chain of faces, so the
+  // turns stay rotations however deep the tree.
+  double dx = f->direction[0], dy = f->direction[1];
+  const double l2 = dx * dx + dy * dy;
+  if (l2 != 1.0) {
+    const double l = std::sqrt(l2);
+    dx /= l;
+    dy /= l;
+  }
+  // The turn by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
+  // sx = s dx, sy = s dy.
+  const double k = 1.0 - c;
+  const double r0 = dx * dx * k + c, r1 = dx * dy * k, r4 = dy * dy * k + c, sx = s * dx, sy = s * dy;
+  // It keeps the fold's start in place: in the flat frame it moves the
+  // origin by u.
+  const double px = f->start[0], py = f->start[1];
+  const double u0 = px - (r0 * px + r1 * py), u1 = py - (r1 * px + r4 * py), u2 = -(sy * px - sx * py);
+  const double* m = t1.m;
+  zpose3d out;
+  for (int row = 0; row < 3; ++row) {
+    const double a = m[row], b = m[3 + row], e = m[6 + row];
+    out.m[row] = a * r0 + b * r1 + e * sy;
+    out.m[3 + row] = a * r1 + b * r4 - e * sx;
+    out.m[6 + row] = -a * sy + b * sx + e * c;
+    out.m[9 + row] = m[9 + row] + a * u0 + b * u1 + e * u2;
+  }
+  return out;
+}
+
+}  // namespace
+
+void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
+  // A plain fold between flat faces is turned here, in double along the
+  // tree; closures, bent or stand-in faces and faces with seams to close go
+  // through calcft, and the faces below them start again from their float
+  // transforms. Folds of one angle share its sine and cosine.
+  const bool closures = design->closure != nullptr;
+  uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
+  double c = 0.0, s = 0.0;
+  // The pass's poses: kept from pass to pass, so a drag allocates nothing.
+  static std::vector<zpose3d> poses;
+  const uint32_t pass = nextposestamp();
+  int32_t used = 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->excluded == 1 || f->order != 0) continue;
+    zfoldface* a = f->firstface;
+    zfoldface* b = f->secondface;
+    if (a == nullptr || b == nullptr) continue;
+    if (closures || a->kind == 4 || b->kind == 4 || b->kind == 3 || a->facebend != nullptr || b->facebend != nullptr ||
+        (a->curnode != nullptr && b->curnode != nullptr)) {
+      calcft(doc, design, f, false);
+      b->posestamp = 0;
+      continue;
+    }
+    limitcheck(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
+                   std::isfinite(f->direction[0]) && std::isfinite(f->direction[1]),
+               "calcft");
+    limitcheck(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f, "calcft");
+    const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
+    if (bits != lastangle) {
+      lastangle = bits;
+      c = -std::cos(static_cast<double>(f->angle));
+      s = std::sin(static_cast<double>(f->angle));
+    }
+    zpose3d promoted;
+    const zpose3d* t1 = &promoted;
+    if (a->posestamp != pass && !promotepose(a->facetransform, &promoted)) {
+      calcft(doc, design, f, false);
+      b->posestamp = 0;
+      continue;
+    }
+    f->frame = a->facetransform;
+    const int32_t slot = b->posestamp == pass ? b->poseslot : used++;
+    if (static_cast<size_t>(slot) >= poses.size()) poses.resize(std::max<size_t>(64, 2 * poses.size()));
+    // The first face's pose from this pass (a copy when the fold turns a
+    // face against itself).
+    if (a->posestamp == pass && a != b) t1 = &poses[static_cast<size_t>(a->poseslot)];
+    else if (a->posestamp == pass) promoted = poses[static_cast<size_t>(a->poseslot)];
+    zpose3d* t2 = &poses[static_cast<size_t>(slot)];
+    const zpose3d posed = turnpose(f, *t1, c, s);
+    *t2 = posed;
+    b->posestamp = pass;
+    b->poseslot = slot;
+    for (int q = 0; q < 12; ++q) b->facetransform.m[q] = static_cast<float>(posed.m[q]);
+  }
 }
 
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {

@@ -19,6 +19,9 @@ void cyclecolumns3d(int direction, zmatrix3d* t);
 void orthonormalise3d(zmatrix3d* t);
 int workingfoldposition(const zfolddesign* design, const zfold* fold);
 int calcft(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool update);
+// The faces of a design placed again along its tree folds, in list order
+// (each fold after the fold that places its first face).
+void posetreefolds(zdoc_tag* doc, zfolddesign* design);
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list);
 void refolddesignfaces(zdoc_tag* doc, zfolddesign* design);
 void refoldall(zdoc_tag* doc);
