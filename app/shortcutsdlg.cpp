@@ -1,6 +1,7 @@
 #include "app/shortcutsdlg.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -183,6 +184,7 @@ void CAccelEdit::Begin(const AccelItem& row) {
   row_ = row;
   startflags_ = flags_ = row.flags;
   startkey_ = key_ = row.key;
+  open_ = true;
   if (!tip_.exists()) tip_.CreateTip({0, 0, 100, 100}, qb::kStyleBorder, this);
   tip_.SetTarget(this);
   changed();
@@ -257,7 +259,8 @@ void CAccelEdit::leave() {
     const std::vector<qb::desk::Window*> kids = dialog->children();
     const auto me = std::find(kids.begin(), kids.end(), this);
     for (auto it = me == kids.end() ? kids.begin() : me + 1; it != kids.end(); ++it)
-      if ((*it)->isvisible() && (*it)->isenabled() && ((*it)->style() & qb::kStyleTabStop)) {
+      if ((*it)->widget() != nullptr && !(*it)->widget()->isHidden() && (*it)->isenabled() &&
+          ((*it)->style() & qb::kStyleTabStop)) {
         next = *it;
         break;
       }
@@ -265,7 +268,13 @@ void CAccelEdit::leave() {
   if (next != nullptr) next->setfocus();
   else if (dialog != nullptr) dialog->setfocus();
   // A focus that did not move (the box never had it) still ends the edit.
-  if (onleave_ && isvisible()) onleave_();
+  finish();
+}
+
+void CAccelEdit::finish() {
+  if (!open_) return;
+  open_ = false;
+  if (onleave_) onleave_();
 }
 
 bool CAccelEdit::pretranslatemessage(qb::winmsg& msg) {
@@ -352,7 +361,7 @@ intptr_t CAccelEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       startflags_ = flags_, startkey_ = key_;
       if (tip_.exists()) tip_.showwindow(qb::kShowHide);
       if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
-      if (onleave_ && isvisible()) onleave_();
+      finish();
       return 0;
     case qb::kMsgPaint:
       paint();
@@ -573,8 +582,8 @@ void CKeyboardShortcutsDlg::OnKeyAccepted() {
   const int row = edited_;
   edited_ = -1;
   AccelItem& r = rows_[static_cast<size_t>(row)];
-  const uint8_t flags = edit_.StartFlags();
-  const uint16_t key = edit_.StartKey();
+  const uint8_t flags = edit_.Flags();
+  const uint16_t key = edit_.Key();
   if (flags != r.flags || key != r.key) {
     // The key is taken from whichever other command held it.
     if (key != 0 && flags != 0)

@@ -54,6 +54,8 @@ class CAccelEdit : public qb::desk::Window {
   // Leaving the box (focus gone): the owner accepts what it shows.
   std::function<void()>& OnLeave() { return onleave_; }
   void Begin(const AccelItem& row);
+  // Between Begin and leaving.
+  bool IsOpen() const { return open_; }
   const AccelItem& Row() const { return row_; }
   uint8_t Flags() const { return flags_; }
   uint16_t Key() const { return key_; }
@@ -74,6 +76,7 @@ class CAccelEdit : public qb::desk::Window {
  private:
   void changed();
   void leave();
+  void finish();
   void paint();
   void button(uint32_t message, uintptr_t wparam, intptr_t lparam);
 
@@ -81,6 +84,7 @@ class CAccelEdit : public qb::desk::Window {
   uint8_t startflags_ = 0, flags_ = 0;
   uint16_t startkey_ = 0, key_ = 0;
   bool conflict_ = false;
+  bool open_ = false;
   const AccelKeyValidator* validator_ = nullptr;
   CAccelWarningToolTip tip_;
   std::function<void()> onleave_;
