@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "app/stagebar.h"
+
 #include "ui/common/clickrecording.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/viewitemstore.h"
@@ -200,7 +202,10 @@ CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
 
 CKMView::~CKMView() {
   // The design check reaches this view no more.
-  if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().ForgetView(this);
+  if (CMainFrame* main = CMainFrame::Get()) {
+    main->DesignCheck().ForgetView(this);
+    if (CStageBar* bar = main->GetStageBar()) bar->ForgetView(this);
+  }
   // A recording of this view's clicks ends with it.
   ForgetViewRecorder(this);
   // A view going away hears of no more style changes.

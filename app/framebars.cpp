@@ -41,6 +41,10 @@ void CMainFrame::OnSideSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
 }
 
+void CMainFrame::OnUnitSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnUnitSwitch();
+}
+
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
   if (index < 0 || index >= kBarCount) index = 0;
   return bars_[static_cast<size_t>(index)].get();

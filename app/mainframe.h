@@ -210,6 +210,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnNewDesign();
   void OnGrainSwitch();
   void OnSideSwitch();
+  void OnUnitSwitch();
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);

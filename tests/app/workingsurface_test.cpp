@@ -23,6 +23,10 @@
 #include "app/stage.h"
 #include "app/stagebar.h"
 #include "app/toolbarsdlg.h"
+#include "app/viewselection.h"
+#include "iface/docvars.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/controls/linetypecombo.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
 #include <cstring>
@@ -575,3 +579,80 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
 
 }  // namespace
 
+
+namespace {
+
+// The entry of a rule code in the stage bar's type list, -1 when none.
+int entryof(const CLineTypeComboBox& c, int code) {
+  for (int k = 0; k < c.getcount(); ++k)
+    if (CLineTypeComboBox::DecodeItemData(c.EntryData(k)) == code && c.EntryData(k) != CLineTypeComboBox::kOtherData)
+      return k;
+  return -1;
+}
+
+TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  ASSERT_NE(types, nullptr);
+  ASSERT_GT(types->getcount(), 0);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...") << "the closing entry";
+  const int plain = CLineTypeComboBox::DecodeItemData(types->EntryData(0));
+  // One selected side: its type and pointage, the list showing the type.
+  ASSERT_TRUE(view_->SelectAtPointEx(CCoord(100, 25), 1.0f, nullptr, false, true));
+  EXPECT_EQ(bar->CurrentType(), plain) << "picking synchronises the bar";
+  EXPECT_EQ(types->getcursel(), entryof(*types, plain));
+  EXPECT_FALSE(bar->CurrentPointage().empty());
+  // Type 99 on it: the list never offers 99 from the design, but shows it
+  // for the one line that has it.
+  ASSERT_TRUE(bar->ApplyRuleType(99, ""));
+  bar->FillTypes(view_);
+  EXPECT_LT(entryof(*types, 99), 0) << "type 99 is never listed from the design";
+  EXPECT_GE(entryof(*types, plain), 0);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  bar->SyncWithView(view_);
+  EXPECT_EQ(bar->CurrentType(), 99);
+  EXPECT_EQ(types->getcursel(), entryof(*types, 99)) << "a missing type is added to be shown";
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  // Choosing another type in the list changes the selected line.
+  bar->SelectType(view_, 37);
+  const int other = types->getcursel();
+  ASSERT_GE(other, 0);
+  if (GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 37).empty()) EXPECT_EQ(types->getlbtext(other), "类型 37");
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran("lev 0 lines bezier to type 37"));
+  // Several items: nothing shown of them; the view's own choice comes back.
+  view_->OnSelectAll();
+  bar->RememberSelection(view_, other);
+  bar->SyncWithView(view_);
+  EXPECT_EQ(bar->CurrentType(), -1);
+  EXPECT_EQ(bar->CurrentPointage(), "");
+  EXPECT_EQ(types->getcursel(), other);
+  view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheUnitSwitchTurnsTheDesignToInchesAndBack) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  ASSERT_EQ(bar->ShownOfPair(2411), 2411u);
+  zdoc_tag* z = view_->GetZDoc();
+  char text[256] = {};
+  ASSERT_TRUE(CMainFrame::Get()->oncmdmsg(2411, 0, nullptr)) << "the frame routes the switch to the bar";
+  EXPECT_FLOAT_EQ(view_->GetUnitScale(), 25.4f);
+  EXPECT_EQ(bar->ShownOfPair(2411), 2412u);
+  igetitextvar(z, "UNI$", text);
+  EXPECT_STREQ(text, "I");
+  bar->OnUnitSwitch();
+  EXPECT_FLOAT_EQ(view_->GetUnitScale(), 1.0f);
+  EXPECT_EQ(bar->ShownOfPair(2411), 2411u);
+  igetitextvar(z, "UNI$", text);
+  EXPECT_STREQ(text, "M");
+  clearmsg();
+}
+
+}  // namespace
