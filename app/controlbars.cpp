@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/keymaps.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -330,6 +331,21 @@ void CFlyOutToolBar::closepalette() {
   p->destroywindow();
 }
 
+std::string CFlyOutToolBar::ToolTipText(uint32_t command) const {
+  if (command == 0 || GroupOfCommand(command) < 0) return std::string();
+  const std::string_view full = qb::res::string(command);
+  const size_t feed = full.find('\n');
+  std::string tip(feed == std::string_view::npos ? full : full.substr(feed + 1));
+  // The key of the chosen design profile, when the command has one.
+  for (const CUiShortcutItem& item : GetProfileShortcuts())
+    if (item.popup == 0 && item.command == command && item.flags != 0 && item.key != 0) {
+      const std::string key = ShortcutKeyText(item.flags, item.key);
+      if (!key.empty()) tip += " (" + key + ")";
+      break;
+    }
+  return tip;
+}
+
 intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   const int x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
   switch (message) {
@@ -360,7 +376,13 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         palette_->SetHotButton(palette_->CellAt(c.x, c.y));
       } else if (pressed_ < 0) {
         const int hot = ButtonAt(x, y);
-        if (hot != hot_) hot_ = hot, invalidate(false);
+        if (hot != hot_) {
+          hot_ = hot, invalidate(false);
+          // The tip of the button now under the pointer, with its key.
+          if (QWidget* w = widget())
+            w->setToolTip(hot >= 0 ? QString::fromStdString(ToolTipText(ShownId(static_cast<size_t>(hot))))
+                                   : QString());
+        }
       }
       return 0;
     case qb::kMsgLButtonUp: {

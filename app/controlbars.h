@@ -127,6 +127,10 @@ class CFlyOutToolBar : public qb::desk::Window {
   // the frame); tests replace it.
   std::function<void(uint32_t)>& CommandSink() { return sink_; }
 
+  // The tip of a command of the bar: its tip text and, when the chosen
+  // design profile gives it a key, that key in parentheses; "" for a
+  // command the bar lacks.
+  std::string ToolTipText(uint32_t command) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/controlbars.h"
 #include "app/keymaps.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
@@ -23,6 +24,7 @@
 #include "core/lang/message.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
+#include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -258,6 +260,31 @@ TEST_F(ShortcutsDialog, DeclinedOrFailedSavesKeepTheFilesAsTheyWere) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(folder_)) files += e.path().extension() == ".kmap";
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(ShortcutsDialog, BarTipsNameTheKeyOfTheChosenProfile) {
+  writefile(folder_ / "Quorbyx Default.kmap", keymap({{"(L)直线 角度/坐标", 9, 'L', 25528}}));
+  FreeShortcutLists();
+  qb::desk::Window parent;
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 100};
+  ASSERT_TRUE(parent.create(p));
+  {
+    CFlyOutToolBar bar;
+    ASSERT_TRUE(bar.CreateBar(&parent, 25402, {{25528, 25536}, {25541}}));
+    const std::string line(qb::res::tip(25528)), distance(qb::res::tip(25541));
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(bar.ToolTipText(25528), line + " (Ctrl+L)");
+    EXPECT_EQ(bar.ToolTipText(25541), distance) << "no key: the tip alone";
+    EXPECT_EQ(bar.ToolTipText(26102), "") << "not a command of the bar";
+    // The pointer over the first button puts its tip up.
+    const qb::winrect r = bar.ButtonRect(0);
+    bar.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(bar.widget()->toolTip().toStdString(), line + " (Ctrl+L)");
+    bar.destroywindow();
+  }
+  parent.destroywindow();
 }
 
 TEST_F(ShortcutsDialog, TheOptionsCommandOpensTheDialogFromItsOwnShortcut) {
