@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -260,6 +261,74 @@ TEST_F(ShortcutsDialog, DeclinedOrFailedSavesKeepTheFilesAsTheyWere) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(folder_)) files += e.path().extension() == ".kmap";
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(ShortcutsDialog, UserProfilesAreSavedAsAndDeletedAndASystemNameIsListedOnce) {
+  // The system and the user folders apart for once.
+  const std::string registry = std::getenv("QUORBYX_REGISTRY_DIR") != nullptr ? std::getenv("QUORBYX_REGISTRY_DIR") : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string oldxdg = xdg != nullptr ? xdg : "";
+  const fs::path root = folder_ / "split";
+  fs::remove_all(root);
+  fs::create_directories(root / "sys");
+  fs::create_directories(root / "cfg" / "quorbyx");
+  ::unsetenv("QUORBYX_REGISTRY_DIR");
+  ::setenv("XDG_CONFIG_HOME", (root / "cfg").c_str(), 1);
+  qb::regSetSystemFolder((root / "sys").string());
+  qb::regReload();
+  const fs::path sys = SystemKeyMapFolder(), user = UserKeyMapFolder();
+  EXPECT_EQ(sys, root / "sys");
+  EXPECT_EQ(user, root / "cfg" / "quorbyx");
+  writefile(sys / "Quorbyx Default.kmap", keymap({{"(S)保存", 9, 'S', 57603}}));
+  writefile(sys / "Both.kmap", keymap({}));
+  writefile(user / "Both.kmap", keymap({}));
+  writefile(user / "Mine.kmap", keymap({{"(S)保存", 9, 'M', 57603}}));
+  // A profile in both folders is the system one: it stays.
+  EXPECT_TRUE(IsSystemKeyMap("Both"));
+  EXPECT_FALSE(DeleteKeyMap("Both"));
+  EXPECT_TRUE(fs::exists(user / "Both.kmap"));
+  EXPECT_FALSE(IsSystemKeyMap("Mine"));
+
+  std::vector<std::string> listed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) -> int {
+    if (dialog.templateid() == 12793) {
+      dialog.setdlgitemtext(7797, "Copy");
+      dialog.onok();
+      return dialog.result();
+    }
+    auto& d = dynamic_cast<CKeyboardShortcutsDlg&>(dialog);
+    qb::desk::ComboBox* box = d.ProfileBox();
+    for (int k = 0; k < box->getcount(); ++k) listed.push_back(box->getlbtext(k));
+    EXPECT_FALSE(d.DeleteEnabled());
+    const int save = rowof(d, 57603);
+    EXPECT_EQ(d.ListText(save, 2), "Ctrl+S");
+    box->setcursel(box->findstringexact(-1, "Mine"));
+    d.OnProfileChanged();
+    EXPECT_EQ(d.CurrentProfile(), "Mine");
+    EXPECT_EQ(d.ListText(save, 2), "Ctrl+M");
+    EXPECT_TRUE(d.DeleteEnabled());
+    d.OnSaveAs();
+    EXPECT_EQ(d.CurrentProfile(), "Copy");
+    EXPECT_TRUE(fs::exists(user / "Copy.kmap"));
+    d.OnDelete();
+    EXPECT_FALSE(fs::exists(user / "Copy.kmap"));
+    EXPECT_EQ(d.CurrentProfile(), kDefaultProfileName);
+    EXPECT_EQ(d.ListText(save, 2), "Ctrl+S") << "the default profile's keys shown again";
+    EXPECT_FALSE(d.DeleteEnabled());
+    return qb::kAnswerCancel;
+  });
+  {
+    CKeyboardShortcutsDlg dialog;
+    dialog.domodal();
+  }
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Quorbyx 默认", "Both", "Mine"}));
+  if (oldxdg.empty()) ::unsetenv("XDG_CONFIG_HOME");
+  else ::setenv("XDG_CONFIG_HOME", oldxdg.c_str(), 1);
+  ::setenv("QUORBYX_REGISTRY_DIR", registry.c_str(), 1);
+  qb::regSetSystemFolder(std::string());
+  qb::regReload();
+  fs::remove_all(root);
 }
 
 TEST_F(ShortcutsDialog, BarTipsNameTheKeyOfTheChosenProfile) {
