@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/keymaps.h"
+#include "app/mainframe.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -464,6 +465,15 @@ void CToolBarButtons::SetHotButton(int cell) {
   if (cell == hot_) return;
   hot_ = cell;
   invalidate(false);
+  if (cell < 0 || cell >= static_cast<int>(Cells())) return;
+  // The cell's command: its prompt in the status bar, its tip over the palette.
+  const uint32_t command = bar_->Group(group_)[static_cast<size_t>(cell)];
+  const std::string_view full = qb::res::string(command);
+  const size_t feed = full.find('\n');
+  tip_ = std::string(feed == std::string_view::npos ? full : full.substr(feed + 1));
+  if (CMainFrame* frame = CMainFrame::Get())
+    frame->SetStatusText(std::string(full.substr(0, feed == std::string_view::npos ? full.size() : feed)), 0);
+  if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(tip_));
 }
 
 intptr_t CToolBarButtons::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -168,8 +168,11 @@ class CToolBarButtons : public qb::desk::Window {
   size_t Cells() const { return bar_->Group(group_).size(); }
   // The cell under a point of the palette's client area, -1 for none.
   int CellAt(int x, int y) const;
+  // The hot cell: its command's tip over the palette and its prompt in the
+  // main frame's status bar.
   void SetHotButton(int cell);
   int HotButton() const { return hot_; }
+  const std::string& TipText() const { return tip_; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  protected:
@@ -182,4 +185,5 @@ class CToolBarButtons : public qb::desk::Window {
   size_t group_;
   int layout_ = 3;
   int hot_ = -1;
+  std::string tip_;
 };

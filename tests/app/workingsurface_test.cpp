@@ -411,6 +411,9 @@ TEST_F(WorkingSurface, AHeldGroupButtonOpensItsPaletteAndAQuickClickRunsTheShown
   const qb::winpoint c = bar.screentoclient(s);
   bar.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(c.x, c.y));
   EXPECT_EQ(palette->HotButton(), 2);
+  // The hot cell's tip over the palette, its prompt in the status bar.
+  EXPECT_EQ(palette->TipText(), std::string(qb::res::tip(25545)));
+  EXPECT_EQ(palette->widget()->toolTip().toStdString(), std::string(qb::res::tip(25545)));
   bar.sendmessage(qb::kMsgLButtonUp, 0, at(c.x, c.y));
   EXPECT_EQ(bar.Palette(), nullptr);
   EXPECT_EQ(bar.ShownId(1), 25545u);
