@@ -332,6 +332,31 @@ void CFlyOutToolBar::closepalette() {
   p->destroywindow();
 }
 
+int LayoutColumns(int left, int top, int available, int columnwidth, const std::vector<int>& heights,
+                  std::vector<qb::winrect>* rects) {
+  if (rects != nullptr) rects->clear();
+  if (heights.empty()) return 0;
+  int columns = 1, x = left, bottom = top + heights[0], remaining = available - heights[0];
+  if (rects != nullptr) rects->push_back(qb::winrect{x, top, x + columnwidth, bottom});
+  for (size_t k = 1; k < heights.size(); ++k) {
+    const int h = heights[k];
+    if (h <= remaining) {
+      remaining -= h;
+      const int y = bottom - 2;
+      if (rects != nullptr) rects->push_back(qb::winrect{x, y, x + columnwidth, y + h});
+      bottom = y + h;
+      continue;
+    }
+    // A new column at the top, this bar first.
+    ++columns;
+    x += columnwidth;
+    bottom = top + h;
+    remaining = available - h;
+    if (rects != nullptr) rects->push_back(qb::winrect{x, top, x + columnwidth, bottom});
+  }
+  return columns;
+}
+
 std::string CFlyOutToolBar::ToolTipText(uint32_t command) const {
   if (command == 0 || GroupOfCommand(command) < 0) return std::string();
   const std::string_view full = qb::res::string(command);

@@ -32,6 +32,14 @@ uint32_t BarStripImage(int barid);
 // the first one shown.
 std::vector<std::vector<uint32_t>> BarGroups(int index);
 
+// Bars put in columns from (left, top) down the available height, in the
+// order given by their heights: a column takes bars while they fit, each
+// after the first starting 2 pixels above the bottom of the one before;
+// the next column starts one column width to the right. The number of
+// columns (0 without bars).
+int LayoutColumns(int left, int top, int available, int columnwidth, const std::vector<int>& heights,
+                  std::vector<qb::winrect>* rects);
+
 // Where a bar is: docked on a side (top, bottom, left, right) in a row at
 // an offset along it, or floating at a screen point.
 enum class DockSide : int { top = 0, bottom = 1, left = 2, right = 3, floating = 4 };

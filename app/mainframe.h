@@ -145,6 +145,12 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // No saved layout: View along the top, Edit and Adjust to its right,
   // Geometry at the left, Dimensions below the View bar.
   void ApplyDefaultLayout();
+  // Shows or hides each table bar by its flag, then docks the shown ones
+  // in columns at the left in the order of their numbers (1, 2, ...); a
+  // shown bar without a number or a number without its bar changes no
+  // place.
+  void ArrangeBars(const int flags[12], const int order[12]);
+  void DockBarsInColumns(const int* flags, int count, const int* order);
   void SaveBarState(const std::string& name, bool defer);
   // False when neither the store nor the settings hold the name.
   bool LoadBarState(const std::string& name);

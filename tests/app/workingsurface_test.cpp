@@ -659,3 +659,59 @@ TEST_F(WorkingSurface, TheUnitSwitchTurnsTheDesignToInchesAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlBarColumns, BarsFillAColumnThenStartTheNext) {
+  std::vector<qb::winrect> rects;
+  // Consecutive bars of a column overlap by 2 pixels; what does not fit
+  // starts the next column at the top.
+  EXPECT_EQ(LayoutColumns(5, 10, 250, 30, {100, 100, 100}, &rects), 2);
+  ASSERT_EQ(rects.size(), 3u);
+  const int expected[3][4] = {{5, 10, 35, 110}, {5, 108, 35, 208}, {35, 10, 65, 110}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rects[static_cast<size_t>(k)].left, expected[k][0]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].top, expected[k][1]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].right, expected[k][2]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].bottom, expected[k][3]) << k;
+  }
+  EXPECT_EQ(LayoutColumns(0, 0, 100, 30, {}, &rects), 0);
+  EXPECT_TRUE(rects.empty());
+  // A bar taller than the height still gets a column of its own.
+  EXPECT_EQ(LayoutColumns(0, 0, 50, 30, {80, 80}, &rects), 2);
+}
+
+TEST_F(WorkingSurface, ArrangedBarsDockInColumnsAtTheLeftInTheirOrder) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* third = frame->GetBarByIndex(3);
+  CFlyOutToolBar* first = frame->GetBarByIndex(0);
+  ASSERT_NE(third, nullptr);
+  const DockSide side = third->Side();
+  const int row = third->Row(), offset = third->Offset();
+  // Shown without an order number: no bar moves.
+  int flags[12] = {}, order[12] = {};
+  flags[3] = 1;
+  frame->DockBarsInColumns(flags, 12, order);
+  EXPECT_EQ(third->Side(), side);
+  EXPECT_EQ(third->Row(), row);
+  EXPECT_EQ(third->Offset(), offset);
+  // Bar 3 first, bar 0 after it, every other one hidden.
+  order[3] = 1;
+  flags[0] = 1, order[0] = 2;
+  frame->ArrangeBars(flags, order);
+  EXPECT_TRUE(frame->IsArranged());
+  EXPECT_EQ(third->Side(), DockSide::left);
+  EXPECT_EQ(third->Row(), 0);
+  EXPECT_EQ(third->Offset(), 0);
+  EXPECT_EQ(first->Side(), DockSide::left);
+  EXPECT_TRUE(first->Row() > 0 || first->Offset() > 0);
+  EXPECT_TRUE(third->isvisible());
+  EXPECT_TRUE(first->isvisible());
+  EXPECT_FALSE(frame->GetBarByIndex(1)->isvisible());
+  // The first of the order at the top of the first column; the second below
+  // it or in the next column.
+  if (first->Row() == 0) EXPECT_GT(first->windowrect().top, third->windowrect().top);
+  else EXPECT_GT(first->windowrect().left, third->windowrect().left);
+}
+
+}  // namespace
