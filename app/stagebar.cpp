@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -153,38 +154,45 @@ void CStageBar::placecombos() {
                                       cell.height());
 }
 
-void CStageBar::FillTypes(CKMView* view) {
-  if (types_ == nullptr || !types_->exists()) return;
-  types_->resetcontent();
-  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  if (doc != nullptr) {
-    auto used = std::make_unique<zattrsrecord>();
-    std::memset(used.get(), 0, sizeof *used);
-    igetattrsused(doc, view->GetZView(), nullptr, kAttrsTypes, used.get(), nullptr);
-    clearmsg();
-    for (int k = 0; k < used->count && k < kAttrsUsedTypes; ++k) {
-      const int type = used->types[k];
-      if (!ListsUsedType(type) || types_->SelectRuleCode(type)) continue;
-      const std::string text = UsedTypeListText(type, GetRuleTypeName(used->documents[k], view->GetZView(), type));
-      types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
-    }
-    types_->setcursel(-1);
+void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
+                      const std::string& defname) {
+  if (combo == nullptr) return;
+  combo->resetcontent();
+  std::unordered_set<int> listed;
+  for (const auto& [type, name] : used) {
+    if (!ListsUsedType(type) || !listed.insert(type).second) continue;
+    const std::string text = UsedTypeListText(type, name);
+    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
   }
   // The default type is always there to be chosen.
+  if (listed.count(deftype) == 0) {
+    const std::string text = UsedTypeListText(deftype, defname);
+    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, deftype, 0));
+  }
+  combo->AddEntry(std::string(qb::res::string(24038)), CLineTypeComboBox::kOtherData);
+}
+
+void CStageBar::FillTypes(CKMView* view) {
+  if (types_ == nullptr || !types_->exists()) return;
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
+  std::vector<std::pair<int, std::string>> used;
+  if (doc != nullptr) {
+    auto attrs = std::make_unique<zattrsrecord>();
+    std::memset(attrs.get(), 0, sizeof *attrs);
+    igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
+    clearmsg();
+    for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k)
+      used.emplace_back(attrs->types[k], GetRuleTypeName(attrs->documents[k], zview, attrs->types[k]));
+  }
   int32_t deftype = 1, defpointage = 0;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
-  if (!types_->SelectRuleCode(deftype)) {
-    const std::string text =
-        UsedTypeListText(deftype, GetRuleTypeName(doc, view != nullptr ? view->GetZView() : nullptr, deftype));
-    types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, deftype, 0));
-  }
-  types_->setcursel(-1);
-  types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
+  FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
   const auto it = remembered_.find(view);
   if (it != remembered_.end() && it->second < types_->getcount() && !isother(*types_, it->second))
     types_->setcursel(it->second);
-  else
-    types_->SelectRuleCode(deftype);
+  else if (!types_->SelectRuleCode(deftype))
+    types_->setcursel(-1);
 }
 
 void CStageBar::SelectType(CKMView* view, int type) {

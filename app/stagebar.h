@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/controlbars.h"
 
@@ -43,6 +45,12 @@ std::string LayerNameOf(const zoverlayuse& table, float curol);
 void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
+
+// The rule-type list: the used types in order, each once ("类型 <n>" for
+// one without a name, 99 never), the default type when they lack it, and
+// "其它..." last.
+void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
+                      const std::string& defname);
 
 class CStageBar : public CFlyOutToolBar {
  public:
