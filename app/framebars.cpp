@@ -41,6 +41,17 @@ void CMainFrame::OnSideSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
 }
 
+void CMainFrame::SetFlyOutGroupImage(uint32_t command) {
+  for (auto& bar : bars_) {
+    if (bar == nullptr || !bar->exists()) continue;
+    const int g = bar->GroupOfCommand(command);
+    if (g < 0 || bar->ShownId(static_cast<size_t>(g)) == command) continue;
+    bar->SetShownId(static_cast<size_t>(g), command);
+    bar->invalidate(false);
+    bar->updatewindow();
+  }
+}
+
 void CMainFrame::ArrangeBars(const int flags[12], const int order[12]) {
   for (int k = 0; k < kBarCount; ++k) {
     CFlyOutToolBar* bar = GetBarByIndex(k);

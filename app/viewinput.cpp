@@ -156,6 +156,7 @@ void CKMView::CopySelectedItems(bool redraw) {
     clearmsg();
   }
   SelectTool(tool, true);
+  if (CMainFrame* frame = CMainFrame::Get()) frame->SetFlyOutGroupImage(static_cast<uint32_t>(tool));
   if (copy == nullptr) return;
   zselection* record = selection.Record();
   if (record->refs != nullptr) idelselitemlst(&record->refs);

@@ -23,6 +23,7 @@
 #include "app/stage.h"
 #include "app/stagebar.h"
 #include "app/toolbarsdlg.h"
+#include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "iface/docvars.h"
 #include "ui/common/util/ruletypes.h"
@@ -712,6 +713,52 @@ TEST_F(WorkingSurface, ArrangedBarsDockInColumnsAtTheLeftInTheirOrder) {
   // it or in the next column.
   if (first->Row() == 0) EXPECT_GT(first->windowrect().top, third->windowrect().top);
   else EXPECT_GT(first->windowrect().left, third->windowrect().left);
+}
+
+}  // namespace
+
+namespace {
+
+// A select-by-example tool that only holds its place.
+class ExampleTool : public CTool {
+ public:
+  ExampleTool() : CTool(25600) {}
+};
+
+TEST_F(WorkingSurface, PrintingEndsSelectByExampleKeepingWhatItSelected) {
+  view_->onactivateview(true, view_, nullptr);
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  ExampleTool example;
+  view_->GetToolMgr()->SetCurrentTool(&example);
+  std::vector<uint32_t> opened;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened.push_back(d.templateid());
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_->oncmdmsg(57607, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_NE(view_->GetCurrentToolId(), 25600) << "back to the stage's own tool";
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty()) << "what select-by-example found stays selected";
+  EXPECT_FALSE(opened.empty()) << "the print dialog follows";
+  view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, AToolChosenElsewhereShowsOnItsGroupButton) {
+  CMainFrame* frame = CMainFrame::Get();
+  for (int k = 0; k < kBarCount; ++k) {
+    CFlyOutToolBar* bar = frame->GetBarByIndex(k);
+    for (size_t g = 0; bar != nullptr && g < bar->GroupCount(); ++g) {
+      if (bar->Group(g).size() < 2) continue;
+      const uint32_t second = bar->Group(g)[1];
+      frame->SetFlyOutGroupImage(second);
+      EXPECT_EQ(bar->ShownId(g), second) << bar->BarId();
+      frame->SetFlyOutGroupImage(bar->Group(g)[0]);
+      EXPECT_EQ(bar->ShownId(g), bar->Group(g)[0]);
+      return;
+    }
+  }
+  FAIL() << "no bar has a group of several commands";
 }
 
 }  // namespace
