@@ -570,6 +570,7 @@ class CKMView : public qb::desk::View, public CCadView {
  private:
   std::unique_ptr<CGeometryMgr> geometry_ = std::make_unique<CGeometryMgr>(this);
   bool initialupdated_ = false;
+  CKMView* sourceview_ = nullptr;  // active when this view was made; only compared
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
   std::unique_ptr<CToolMgr> toolmgr_;
