@@ -34,6 +34,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 
 int GrainButtonFor(int grain) { return grain == 1 ? 227 : 224; }
 int SideButtonFor(int side) { return side == 1 ? 280 : 279; }
@@ -224,6 +225,27 @@ void CStageBar::RememberSelection(CKMView* view, int index) {
     }
 }
 
+int CStageBar::UpdatePointageState() {
+  if (types_ == nullptr || !types_->exists() || pointages_ == nullptr || !pointages_->exists()) return 0;
+  const int index = types_->getcursel();
+  if (index < 0 || isother(*types_, index)) return 0;
+  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  bool enable = true;
+  if ((code >= 40 && code <= 80) || code >= CLineTypeComboBox::kNoCode) {
+    // A special rule brings its own pointage.
+    SetPointageComboValue(2, pointages_.get());
+    enable = false;
+  } else if (ihaspointage(code) == 2) {
+    SetPointageComboValue(0, pointages_.get());
+    enable = false;
+  } else {
+    SetPointageComboValue(defaultpointage(), pointages_.get());
+  }
+  clearmsg();
+  pointages_->enablewindow(enable);
+  return enable ? 1 : 0;
+}
+
 void CStageBar::OnTypeSelChange() {
   if (view_ == nullptr || view_->GetZDoc() == nullptr || types_ == nullptr) return;
   const int index = types_->getcursel();
@@ -239,6 +261,7 @@ void CStageBar::OnTypeSelChange() {
   const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
   if (!lines) {
     RememberSelection(view_, index);
+    UpdatePointageState();
     return;
   }
   if (code < CLineTypeComboBox::kNoCode && (code < 40 || code > 80)) {
@@ -379,6 +402,15 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
   if (refused != 0) {
     ShowAppMessageBox(std::string(qb::res::string(refused)), qb::kBoxOk | qb::kBoxIconWarning,
                       view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
+    // The list shows again what holds: the selected line's, else the default.
+    CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
+    if (sel != nullptr && !sel->IsEmpty()) SyncWithView(view_);
+    else SetPointageComboValue(defaultpointage(), pointages_.get());
+    if (pointages_ != nullptr && pointages_->exists()) {
+      pointages_->setfocus();
+      if (auto* c = qobject_cast<QComboBox*>(pointages_->widget()); c != nullptr && c->lineEdit() != nullptr)
+        c->lineEdit()->selectAll();
+    }
     return false;
   }
   CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;

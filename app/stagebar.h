@@ -74,6 +74,10 @@ class CStageBar : public CFlyOutToolBar {
     remembered_.erase(view);
     if (view_ == view) view_ = nullptr;
   }
+  // The pointage list for the chosen type: a special rule's pointage, 0 for
+  // a type without one (both fixed), else the default pointage to change;
+  // 1 when the list is open to changes.
+  int UpdatePointageState();
   // A choice made in the rule-type list by the user.
   void OnTypeSelChange();
   // Millimetres and inches: the design's unit, its parametric values and

@@ -24,6 +24,7 @@
 #include "app/stagebar.h"
 #include "app/toolbarsdlg.h"
 #include "app/toolmgr.h"
+#include "app/appservices.h"
 #include "app/viewselection.h"
 #include "iface/docvars.h"
 #include "ui/common/util/ruletypes.h"
@@ -759,6 +760,39 @@ TEST_F(WorkingSurface, AToolChosenElsewhereShowsOnItsGroupButton) {
     }
   }
   FAIL() << "no bar has a group of several commands";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, ThePointageListFollowsTheChosenTypeAndComesBackAfterARefusal) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  qb::desk::ComboBox* pointages = bar->GetPointageCombo();
+  ASSERT_NE(pointages, nullptr);
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  const std::string shown = pointage == 255 ? "1.5" : std::to_string(pointage);
+  // A special rule fixes its own pointage.
+  bar->SelectType(view_, 45);
+  EXPECT_EQ(bar->UpdatePointageState(), 0);
+  EXPECT_FALSE(pointages->isenabled());
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "2");
+  // A plain type: the default pointage, open to change.
+  bar->SelectType(view_, type);
+  EXPECT_EQ(bar->UpdatePointageState(), 1);
+  EXPECT_TRUE(pointages->isenabled());
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), shown);
+  // A refused text without lines: the default shows again.
+  pointages->setcursel(-1);
+  EXPECT_FALSE(bar->OnPointageEntered("abc"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "请输入一个整数");
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), shown);
 }
 
 }  // namespace
