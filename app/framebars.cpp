@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <QWidget>
+
 #include "app/controlbars.h"
 #include "app/keymaps.h"
 #include "app/mainframe.h"
@@ -149,6 +151,28 @@ void CMainFrame::recalclayout() {
   LayoutBars();
 }
 
+namespace {
+
+// A floating bar is a small window of its own over the frame; a docked one
+// a child inside it.
+void setfloating(CFlyOutToolBar* bar, bool floating) {
+  QWidget* w = bar->widget();
+  if (w == nullptr || w->isWindow() == floating) return;
+  const bool shown = !w->isHidden();
+  w->setWindowFlags(floating ? (Qt::Tool | Qt::WindowDoesNotAcceptFocus) : Qt::Widget);
+  if (shown) w->show();
+}
+
+}  // namespace
+
+void CMainFrame::FloatBar(int id, qb::winpoint screen) {
+  CFlyOutToolBar* bar = GetBarById(id);
+  if (bar == nullptr || !bar->exists() || bar->BarId() != id) return;
+  bar->SetDock(DockSide::floating, 0, 0);
+  bar->SetFloatPoint(screen);
+  LayoutBars();
+}
+
 void CMainFrame::LayoutBars() {
   const qb::winrect area = barrect();
   // Rows of each side, outward from the edge; bars in a row by offset.
@@ -158,6 +182,7 @@ void CMainFrame::LayoutBars() {
   for (auto& bar : bars_) {
     if (bar == nullptr || !bar->exists() || !bar->isvisible()) continue;
     if (bar->Side() == DockSide::floating) continue;
+    setfloating(bar.get(), false);
     rows[{static_cast<int>(bar->Side()), bar->Row()}].push_back(bar.get());
   }
   int used[4] = {0, 0, 0, 0};
@@ -186,6 +211,7 @@ void CMainFrame::LayoutBars() {
   }
   for (auto& bar : bars_)
     if (bar != nullptr && bar->exists() && bar->Side() == DockSide::floating) {
+      setfloating(bar.get(), true);
       const qb::winpoint size = bar->BarSize(false);
       bar->movewindow(bar->FloatPoint().x, bar->FloatPoint().y, size.x, size.y);
     }

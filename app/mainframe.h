@@ -150,6 +150,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // shown bar without a number or a number without its bar changes no
   // place.
   void ArrangeBars(const int flags[12], const int order[12]);
+  // The bar floats as a window of its own at the screen point.
+  void FloatBar(int id, qb::winpoint screen);
   // A tool chosen elsewhere: the group buttons that hold it show it.
   void SetFlyOutGroupImage(uint32_t command);
   void DockBarsInColumns(const int* flags, int count, const int* order);

@@ -796,3 +796,35 @@ TEST_F(WorkingSurface, ThePointageListFollowsTheChosenTypeAndComesBackAfterARefu
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, AFloatingBarIsAWindowOfItsOwnAndDocksBackIntoTheFrame) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* bar = frame->GetBarById(25402);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->BarId(), 25402);
+  frame->ShowControlBar(25402, true);
+  const DockSide side = bar->Side();
+  const int row = bar->Row(), offset = bar->Offset();
+  frame->FloatBar(25402, qb::winpoint{320, 240});
+  ASSERT_NE(bar->widget(), nullptr);
+  EXPECT_TRUE(bar->widget()->isWindow());
+  EXPECT_EQ(bar->windowrect().left, 320);
+  EXPECT_EQ(bar->windowrect().top, 240);
+  EXPECT_TRUE(bar->isvisible());
+  EXPECT_EQ(bar->Side(), DockSide::floating);
+  // The layout records it floating at its point.
+  const std::vector<DockRecord> records = frame->CaptureBarState();
+  const auto it = std::find_if(records.begin(), records.end(), [](const DockRecord& r) { return r.id == 25402; });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ(it->side, DockSide::floating);
+  EXPECT_EQ(it->x, 320);
+  // Docked again: a child of the frame in its row.
+  bar->SetDock(side == DockSide::floating ? DockSide::top : side, row, offset);
+  frame->LayoutBars();
+  EXPECT_FALSE(bar->widget()->isWindow());
+  EXPECT_TRUE(bar->isvisible());
+}
+
+}  // namespace
