@@ -208,8 +208,17 @@ bool CFlyOutToolBar::CreateBar(qb::desk::Window* frame, int barid, std::vector<s
 
 qb::winpoint CFlyOutToolBar::BarSize(bool vertical) const {
   const int n = static_cast<int>(groups_.size());
+  int extra = 0;
+  for (int e : extra_) extra += e;
   return vertical ? qb::winpoint{buttonwidth_ + 4, buttonheight_ * n + 4}
-                  : qb::winpoint{buttonwidth_ * n + 4, buttonheight_ + 4};
+                  : qb::winpoint{buttonwidth_ * n + extra + 4, buttonheight_ + 4};
+}
+
+void CFlyOutToolBar::SetGroupSpan(size_t g, int width) {
+  if (g >= groups_.size()) return;
+  if (extra_.size() < groups_.size()) extra_.resize(groups_.size(), 0);
+  extra_[g] = std::max(0, width - buttonwidth_);
+  invalidate(true);
 }
 
 void CFlyOutToolBar::SetShownId(size_t g, uint32_t id) {
@@ -239,7 +248,11 @@ int CFlyOutToolBar::ImageOfCommand(uint32_t command) const {
 qb::winrect CFlyOutToolBar::ButtonRect(size_t g) const {
   const int k = static_cast<int>(g);
   if (Vertical()) return qb::winrect{2, 2 + k * buttonheight_, 2 + buttonwidth_, 2 + (k + 1) * buttonheight_};
-  return qb::winrect{2 + k * buttonwidth_, 2, 2 + (k + 1) * buttonwidth_, 2 + buttonheight_};
+  // Groups given a wider place (a list over the bar) push the rest along.
+  int before = 0;
+  for (size_t i = 0; i < g && i < extra_.size(); ++i) before += extra_[i];
+  const int own = g < extra_.size() ? extra_[g] : 0;
+  return qb::winrect{2 + k * buttonwidth_ + before, 2, 2 + (k + 1) * buttonwidth_ + before + own, 2 + buttonheight_};
 }
 
 int CFlyOutToolBar::ButtonAt(int x, int y) const {

@@ -108,6 +108,8 @@ class CFlyOutToolBar : public qb::desk::Window {
   // The group button under a client point, -1 for none.
   int ButtonAt(int x, int y) const;
   qb::winrect ButtonRect(size_t g) const;
+  // The place a group takes along a horizontal bar (at least a button's).
+  void SetGroupSpan(size_t g, int width);
   int ButtonWidth() const { return buttonwidth_; }
   int ButtonHeight() const { return buttonheight_; }
   bool Vertical() const { return side_ == DockSide::left || side_ == DockSide::right; }
@@ -155,6 +157,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   std::vector<uint32_t> items_;
   int buttonwidth_ = 30, buttonheight_ = 30;
   qb::colorref background_ = kButtonFace, hover_ = kHoverColour;
+  std::vector<int> extra_;  // pixels a group takes beyond a button along the bar
   bool gradient_ = false;
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;

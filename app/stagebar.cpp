@@ -145,14 +145,16 @@ void CStageBar::placecombos() {
   if (types_ == nullptr || types_->widget() == nullptr) return;
   const int g = GroupOfCommand(kTypeComboId);
   if (g < 0) return;
-  const qb::winrect cell = ButtonRect(static_cast<size_t>(g));
-  // 35 letters "a" of the bar font wide, the pointage list beside it.
+  // 35 letters "a" of the bar font wide, the pointage list beside it; the
+  // place of both is kept free of buttons.
   const QFontMetrics metrics(types_->widget()->font());
   const int width = 35 * metrics.horizontalAdvance(QLatin1Char('a'));
+  const int pointagewidth = 6 * metrics.horizontalAdvance(QLatin1Char('0')) + 24;
+  SetGroupSpan(static_cast<size_t>(g), width + 2 + pointagewidth + 2);
+  const qb::winrect cell = ButtonRect(static_cast<size_t>(g));
   types_->widget()->setGeometry(cell.left, cell.top, width, cell.height());
   if (pointages_ != nullptr && pointages_->widget() != nullptr)
-    pointages_->widget()->setGeometry(cell.left + width + 2, cell.top, 6 * metrics.horizontalAdvance(QLatin1Char('0')) + 24,
-                                      cell.height());
+    pointages_->widget()->setGeometry(cell.left + width + 2, cell.top, pointagewidth, cell.height());
 }
 
 void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,

@@ -605,6 +605,16 @@ TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
   ASSERT_GT(types->getcount(), 0);
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...") << "the closing entry";
   const int plain = CLineTypeComboBox::DecodeItemData(types->EntryData(0));
+  // The lists have a place of their own on the bar: no button beneath them.
+  const int after = bar->GroupOfCommand(28425);
+  ASSERT_GE(after, 0);
+  EXPECT_LE(types->widget()->geometry().right(), bar->ButtonRect(static_cast<size_t>(after)).left);
+  EXPECT_LE(bar->GetPointageCombo()->widget()->geometry().right(), bar->ButtonRect(static_cast<size_t>(after)).left);
+  EXPECT_GE(types->widget()->geometry().left(), bar->ButtonRect(static_cast<size_t>(after - 1)).left);
+  EXPECT_EQ(bar->BarSize(false).x, bar->ButtonRect(bar->GroupCount() - 1).right + 2);
+  bar->invalidate(true);
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(bar->widget()->grab().toImage().save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/stage-bar.png")));
   // One selected side: its type and pointage, the list showing the type.
   ASSERT_TRUE(view_->SelectAtPointEx(CCoord(100, 25), 1.0f, nullptr, false, true));
   EXPECT_EQ(bar->CurrentType(), plain) << "picking synchronises the bar";
