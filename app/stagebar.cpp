@@ -28,6 +28,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/qtdc.h"
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
@@ -303,6 +304,22 @@ void CStageBar::OnUnitSwitch() {
   clearmsg();
 }
 
+intptr_t CStageBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t result = CFlyOutToolBar::windowproc(message, wparam, lparam);
+  if (message != qb::kMsgPaint || layertext_.empty()) return result;
+  // The layer button's text beside its image.
+  const int g = GroupOfCommand(1007);
+  if (g < 0) return result;
+  const qb::winrect r = ButtonRect(static_cast<size_t>(g));
+  qb::desk::ClientDC client(*this);
+  int32_t w = 0, h = 0;
+  client->textextentutf8(layertext_, &w, &h);
+  client->setbkmode(qb::dcbkmode::transparent);
+  client->settextcolor(qb::rgbcolor(0, 0, 0));
+  client->textoututf8(r.left + ButtonWidth(), r.top + (r.height() - h) / 2, layertext_);
+  return result;
+}
+
 uint32_t CStageBar::ShownOfPair(uint32_t either) const {
   const int g = GroupOfCommand(either);
   return g < 0 ? 0 : ShownId(static_cast<size_t>(g));
@@ -346,6 +363,15 @@ void CStageBar::UpdateLayerButton() {
   if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
   clearmsg();
   layertext_ = LayerNameOf(*table, curol);
+  // The layer button is as wide as its name.
+  const int g = GroupOfCommand(1007);
+  if (g >= 0) {
+    int32_t w = 0, h = 0;
+    qb::desk::QtDC measure(1, 1);
+    measure.textextentutf8(layertext_, &w, &h);
+    SetGroupSpan(static_cast<size_t>(g), ButtonWidth() + w + 6);
+    placecombos();
+  }
   invalidate(true);
 }
 

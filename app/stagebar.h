@@ -105,6 +105,7 @@ class CStageBar : public CFlyOutToolBar {
   void OnSideSwitch();
   // The button of a pair shown now (224/227, 279/280, 2411/2412).
   uint32_t ShownOfPair(uint32_t either) const;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
   void showpair(uint32_t command);

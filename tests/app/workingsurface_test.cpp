@@ -612,6 +612,10 @@ TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
   EXPECT_LE(bar->GetPointageCombo()->widget()->geometry().right(), bar->ButtonRect(static_cast<size_t>(after)).left);
   EXPECT_GE(types->widget()->geometry().left(), bar->ButtonRect(static_cast<size_t>(after - 1)).left);
   EXPECT_EQ(bar->BarSize(false).x, bar->ButtonRect(bar->GroupCount() - 1).right + 2);
+  // The layer button is as wide as the layer's name beside its image.
+  const int layer = bar->GroupOfCommand(1007);
+  ASSERT_GE(layer, 0);
+  EXPECT_GT(bar->ButtonRect(static_cast<size_t>(layer)).width(), bar->ButtonWidth() + 10);
   bar->invalidate(true);
   qb::desk::pumpmessages();
   EXPECT_TRUE(bar->widget()->grab().toImage().save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/stage-bar.png")));
