@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "app/stagebar.h"
+
 #include "ui/common/clickrecording.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/viewitemstore.h"
@@ -194,13 +196,18 @@ std::string CCadView::GetText(int code) {
 
 CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
   iinitview(&coreview_);
+  // A new view copies the display of the view active when it is made.
+  if (CMainFrame* main = CMainFrame::Get()) sourceview_ = main->GetActiveChildView();
   stylesubscriber_ =
       MakeEventSubscriber(kPlottingStyleChangedEvent, [this](intptr_t) { ApplyCurrentPlottingStyle(); });
 }
 
 CKMView::~CKMView() {
   // The design check reaches this view no more.
-  if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().ForgetView(this);
+  if (CMainFrame* main = CMainFrame::Get()) {
+    main->DesignCheck().ForgetView(this);
+    if (CStageBar* bar = main->GetStageBar()) bar->ForgetView(this);
+  }
   // A recording of this view's clicks ends with it.
   ForgetViewRecorder(this);
   // A view going away hears of no more style changes.
@@ -395,13 +402,26 @@ CKMDoc* CKMView::GetDocument() const { return dynamic_cast<CKMDoc*>(document());
 void CKMView::oninitialupdate() {
   if (!initialupdated_) {
     initialupdated_ = true;
+    bool copied = false;
     if (CKMDoc* doc = GetDocument()) {
-      SetCoreDocument(doc->GetZDoc());
+      // The view that was active when this one was made, if it still shows
+      // this document: its display is copied.
+      CKMView* source = nullptr;
+      for (qb::desk::View* v : doc->views())
+        if (v != this && v == sourceview_) source = dynamic_cast<CKMView*>(v);
       if (exists()) {
         const qb::winrect r = clientrect();
         SetWindowSize(r.right - r.left, r.bottom - r.top);
       }
-      if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
+      if (source != nullptr) {
+        coredoc_ = doc->GetZDoc();
+        icopyview(source->GetZView(), &coreview_);
+        clearmsg();
+      } else {
+        SetCoreDocument(doc->GetZDoc());
+        if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
+      }
+      copied = source != nullptr;
       {
         // The installation's post-restore file, never one a design carries.
         CKMDoc::ProgramMacroScope scope(doc);
@@ -409,9 +429,11 @@ void CKMView::oninitialupdate() {
       }
     }
     stage_ = CreateStage();
-    toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
-    if (coredoc_ != nullptr) ApplyStartupPlottingStyle();
+    // A copied 3D display keeps its own style.
+    if (coredoc_ != nullptr && (!copied || !Is3DView())) ApplyStartupPlottingStyle();
   }
+  // Every time: the stage's own tool is the one to return to.
+  toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
   View::oninitialupdate();
 }
 

@@ -508,6 +508,7 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnSaveToolBars();
   // The tool bars dialog of the view's kind.
   void OnToolBarsDialog();
+  void OnKeyboardShortcuts();
   void OnRestoreToolBars();
   // "(&S)吸附选项...": the snap options dialog on the view's unit; a 3D
   // view also hands the two model switches and the pick tolerance to the
@@ -569,6 +570,7 @@ class CKMView : public qb::desk::View, public CCadView {
  private:
   std::unique_ptr<CGeometryMgr> geometry_ = std::make_unique<CGeometryMgr>(this);
   bool initialupdated_ = false;
+  CKMView* sourceview_ = nullptr;  // active when this view was made; only compared
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
   std::unique_ptr<CToolMgr> toolmgr_;

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/closeupoptions.h"
 #include "app/toolmgr.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include "platform/qt/messages.h"
 #include "iface/display3d.h"
 #include "platform/base/winstyles.h"
@@ -13,6 +17,16 @@
 namespace {
 
 constexpr float kUnit = 0.29f;  // window units of a pixel
+
+// The work area of the screen holding a point; an empty rectangle when
+// there is no screen.
+qb::winrect workareaat(qb::winpoint p) {
+  QScreen* screen = QGuiApplication::screenAt(QPoint(p.x, p.y));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return qb::winrect{0, 0, 0, 0};
+  const QRect a = screen->availableGeometry();
+  return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+}
 
 // The window units' transform scaled about their origin.
 void scaletransform(ztransform_tag& t, float factor) {
@@ -48,6 +62,24 @@ CZoomWnd* CZoomWnd::Create(CCadView* owner, int x, int y, int kind, float factor
   if (!w->create(p)) {
     delete w;
     return nullptr;
+  }
+  // The client centre on the clicked point, the whole window on the screen.
+  {
+    const qb::winrect c = w->clientrect();
+    const qb::winpoint centre = w->clienttoscreen(qb::winpoint{(c.right - c.left) / 2, (c.bottom - c.top) / 2});
+    const qb::winpoint wanted = view->clienttoscreen(qb::winpoint{x, y});
+    qb::winrect r = w->windowrect();
+    int left = r.left + wanted.x - centre.x, top = r.top + wanted.y - centre.y;
+    const qb::winrect area = workareaat(wanted);
+    if (area.right > area.left && area.bottom > area.top) {
+      left = std::min(left, area.right - r.width());
+      top = std::min(top, area.bottom - r.height());
+      left = std::max(left, area.left);
+      top = std::max(top, area.top);
+    }
+    w->placing_ = true;
+    w->setwindowpos(left, top, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoActivate);
+    w->placing_ = false;
   }
   const qb::winrect client = w->clientrect();
   w->SetWindowSize(client.right - client.left, client.bottom - client.top);
@@ -88,6 +120,7 @@ intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) 
       }
       return 0;
     case qb::kMsgLButtonUp:
+      closeoptions();
       if (owneraccepts() && tool != nullptr) {
         const qb::winpoint p = toowner(x, y);
         tool->OnLButtonUp(owner_, flags, p.x, p.y);
@@ -121,6 +154,7 @@ intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) 
       const qb::winpoint s = clienttoscreen(qb::winpoint{x, y});
       const qb::winpoint p = toowner(x, y);
       owner_->ShowContextMenu(owner_, flags, p.x, p.y, s.x, s.y);
+      closeoptions();
       return 0;
     }
     case qb::kMsgMButtonDown:
@@ -157,6 +191,16 @@ void CZoomWnd::centreon(const CCoord& world) {
   const float ty = (static_cast<float>(wnddata_.height) - static_cast<float>(wnddata_.height) / 2) * kUnit;
   t.tx += tx - (t.m11 * world.x + t.m12 * world.y + t.tx);
   t.ty += ty - (t.m21 * world.x + t.m22 * world.y + t.ty);
+}
+
+void CZoomWnd::closeoptions() {
+  CZoomOptionsDlg* d = owner_->GetZoomOptions();
+  if (d == nullptr) return;
+  owner_->ForgetZoomOptions(d);
+  d->m_pView = nullptr;
+  d->ForgetZoomWnd();
+  if (d->exists()) d->destroywindow();
+  else delete d;
 }
 
 bool CZoomWnd::owneractive() const {
@@ -209,14 +253,28 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       break;
     case qb::kMsgSize: {
       const intptr_t result = Window::windowproc(message, wparam, lparam);
-      if (!owner_->Is3DView()) SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+      const int width = static_cast<int>(lparam & 0xFFFF), height = static_cast<int>((lparam >> 16) & 0xFFFF);
+      const qb::winrect outer = windowrect();
+      if (lastwidth_ != 0 && (outer.width() != lastwidth_ || outer.height() != lastheight_)) {
+        // What the window shows stays still on the screen while its edges move.
+        ztransform_tag& t = wnddata_.transform;
+        t.tx -= static_cast<float>(outer.left - lastx_) * kUnit;
+        t.ty += static_cast<float>(height + outer.top - wnddata_.height - lasty_) * kUnit;
+        lastx_ = outer.left, lasty_ = outer.top;
+        lastwidth_ = outer.width(), lastheight_ = outer.height();
+      }
+      SetWindowSize(width, height);
       invalidate(true);
       return result;
     }
     case qb::kMsgMove: {
       const intptr_t result = Window::windowproc(message, wparam, lparam);
+      const qb::winrect outer = windowrect();
+      // A move that comes with a new size is the size change's to settle.
+      if (lastwidth_ != 0 && (outer.width() != lastwidth_ || outer.height() != lastheight_)) return result;
+      lastx_ = outer.left, lasty_ = outer.top;
       // A dynamic close-up shows what lies beneath it.
-      if (dynamic_ != 0 && owneractive()) {
+      if (dynamic_ != 0 && owneractive() && !placing_) {
         const qb::winrect client = clientrect();
         const qb::winpoint centre = owner_->screentoclient(
             clienttoscreen(qb::winpoint{(client.right - client.left) / 2, (client.bottom - client.top) / 2}));
@@ -256,6 +314,8 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
     case qb::kMsgDestroy: {
       const intptr_t result = Window::windowproc(message, wparam, lparam);
       owner_->RemoveCloseUp(this);
+      if (CToolMgr* tools = owner_->GetToolMgr())
+        if (CTool* tool = tools->GetCurrentTool()) tool->OnViewClosing(owner_);
       return result;
     }
     default:

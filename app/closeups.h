@@ -49,6 +49,8 @@ class CZoomWnd : public qb::desk::Window, public CGWnd {
   // The world point drawn at the client centre.
   void centreon(const CCoord& world);
   bool owneractive() const;
+  // The owner's close-up options dialog goes.
+  void closeoptions();
   // The owner takes input: active, its view active and its layer open.
   bool owneraccepts() const;
   // A client point of the close-up as the owner's client point.
@@ -62,4 +64,5 @@ class CZoomWnd : public qb::desk::Window, public CGWnd {
   int dynamic_ = 1;
   int middlex_ = 0, middley_ = 0;
   bool middle_ = false;
+  bool placing_ = false;  // being put in place at creation
 };

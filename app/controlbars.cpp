@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/keymaps.h"
+#include "app/mainframe.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -206,8 +208,17 @@ bool CFlyOutToolBar::CreateBar(qb::desk::Window* frame, int barid, std::vector<s
 
 qb::winpoint CFlyOutToolBar::BarSize(bool vertical) const {
   const int n = static_cast<int>(groups_.size());
+  int extra = 0;
+  for (int e : extra_) extra += e;
   return vertical ? qb::winpoint{buttonwidth_ + 4, buttonheight_ * n + 4}
-                  : qb::winpoint{buttonwidth_ * n + 4, buttonheight_ + 4};
+                  : qb::winpoint{buttonwidth_ * n + extra + 4, buttonheight_ + 4};
+}
+
+void CFlyOutToolBar::SetGroupSpan(size_t g, int width) {
+  if (g >= groups_.size()) return;
+  if (extra_.size() < groups_.size()) extra_.resize(groups_.size(), 0);
+  extra_[g] = std::max(0, width - buttonwidth_);
+  invalidate(true);
 }
 
 void CFlyOutToolBar::SetShownId(size_t g, uint32_t id) {
@@ -237,7 +248,11 @@ int CFlyOutToolBar::ImageOfCommand(uint32_t command) const {
 qb::winrect CFlyOutToolBar::ButtonRect(size_t g) const {
   const int k = static_cast<int>(g);
   if (Vertical()) return qb::winrect{2, 2 + k * buttonheight_, 2 + buttonwidth_, 2 + (k + 1) * buttonheight_};
-  return qb::winrect{2 + k * buttonwidth_, 2, 2 + (k + 1) * buttonwidth_, 2 + buttonheight_};
+  // Groups given a wider place (a list over the bar) push the rest along.
+  int before = 0;
+  for (size_t i = 0; i < g && i < extra_.size(); ++i) before += extra_[i];
+  const int own = g < extra_.size() ? extra_[g] : 0;
+  return qb::winrect{2 + k * buttonwidth_ + before, 2, 2 + (k + 1) * buttonwidth_ + before + own, 2 + buttonheight_};
 }
 
 int CFlyOutToolBar::ButtonAt(int x, int y) const {
@@ -330,6 +345,46 @@ void CFlyOutToolBar::closepalette() {
   p->destroywindow();
 }
 
+int LayoutColumns(int left, int top, int available, int columnwidth, const std::vector<int>& heights,
+                  std::vector<qb::winrect>* rects) {
+  if (rects != nullptr) rects->clear();
+  if (heights.empty()) return 0;
+  int columns = 1, x = left, bottom = top + heights[0], remaining = available - heights[0];
+  if (rects != nullptr) rects->push_back(qb::winrect{x, top, x + columnwidth, bottom});
+  for (size_t k = 1; k < heights.size(); ++k) {
+    const int h = heights[k];
+    if (h <= remaining) {
+      remaining -= h;
+      const int y = bottom - 2;
+      if (rects != nullptr) rects->push_back(qb::winrect{x, y, x + columnwidth, y + h});
+      bottom = y + h;
+      continue;
+    }
+    // A new column at the top, this bar first.
+    ++columns;
+    x += columnwidth;
+    bottom = top + h;
+    remaining = available - h;
+    if (rects != nullptr) rects->push_back(qb::winrect{x, top, x + columnwidth, bottom});
+  }
+  return columns;
+}
+
+std::string CFlyOutToolBar::ToolTipText(uint32_t command) const {
+  if (command == 0 || GroupOfCommand(command) < 0) return std::string();
+  const std::string_view full = qb::res::string(command);
+  const size_t feed = full.find('\n');
+  std::string tip(feed == std::string_view::npos ? full : full.substr(feed + 1));
+  // The key of the chosen design profile, when the command has one.
+  for (const CUiShortcutItem& item : GetProfileShortcuts())
+    if (item.popup == 0 && item.command == command && item.flags != 0 && item.key != 0) {
+      const std::string key = ShortcutKeyText(item.flags, item.key);
+      if (!key.empty()) tip += " (" + key + ")";
+      break;
+    }
+  return tip;
+}
+
 intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   const int x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
   switch (message) {
@@ -360,7 +415,13 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         palette_->SetHotButton(palette_->CellAt(c.x, c.y));
       } else if (pressed_ < 0) {
         const int hot = ButtonAt(x, y);
-        if (hot != hot_) hot_ = hot, invalidate(false);
+        if (hot != hot_) {
+          hot_ = hot, invalidate(false);
+          // The tip of the button now under the pointer, with its key.
+          if (QWidget* w = widget())
+            w->setToolTip(hot >= 0 ? QString::fromStdString(ToolTipText(ShownId(static_cast<size_t>(hot))))
+                                   : QString());
+        }
       }
       return 0;
     case qb::kMsgLButtonUp: {
@@ -442,6 +503,15 @@ void CToolBarButtons::SetHotButton(int cell) {
   if (cell == hot_) return;
   hot_ = cell;
   invalidate(false);
+  if (cell < 0 || cell >= static_cast<int>(Cells())) return;
+  // The cell's command: its prompt in the status bar, its tip over the palette.
+  const uint32_t command = bar_->Group(group_)[static_cast<size_t>(cell)];
+  const std::string_view full = qb::res::string(command);
+  const size_t feed = full.find('\n');
+  tip_ = std::string(feed == std::string_view::npos ? full : full.substr(feed + 1));
+  if (CMainFrame* frame = CMainFrame::Get())
+    frame->SetStatusText(std::string(full.substr(0, feed == std::string_view::npos ? full.size() : feed)), 0);
+  if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(tip_));
 }
 
 intptr_t CToolBarButtons::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

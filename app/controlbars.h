@@ -32,6 +32,14 @@ uint32_t BarStripImage(int barid);
 // the first one shown.
 std::vector<std::vector<uint32_t>> BarGroups(int index);
 
+// Bars put in columns from (left, top) down the available height, in the
+// order given by their heights: a column takes bars while they fit, each
+// after the first starting 2 pixels above the bottom of the one before;
+// the next column starts one column width to the right. The number of
+// columns (0 without bars).
+int LayoutColumns(int left, int top, int available, int columnwidth, const std::vector<int>& heights,
+                  std::vector<qb::winrect>* rects);
+
 // Where a bar is: docked on a side (top, bottom, left, right) in a row at
 // an offset along it, or floating at a screen point.
 enum class DockSide : int { top = 0, bottom = 1, left = 2, right = 3, floating = 4 };
@@ -100,6 +108,8 @@ class CFlyOutToolBar : public qb::desk::Window {
   // The group button under a client point, -1 for none.
   int ButtonAt(int x, int y) const;
   qb::winrect ButtonRect(size_t g) const;
+  // The place a group takes along a horizontal bar (at least a button's).
+  void SetGroupSpan(size_t g, int width);
   int ButtonWidth() const { return buttonwidth_; }
   int ButtonHeight() const { return buttonheight_; }
   bool Vertical() const { return side_ == DockSide::left || side_ == DockSide::right; }
@@ -127,6 +137,10 @@ class CFlyOutToolBar : public qb::desk::Window {
   // the frame); tests replace it.
   std::function<void(uint32_t)>& CommandSink() { return sink_; }
 
+  // The tip of a command of the bar: its tip text and, when the chosen
+  // design profile gives it a key, that key in parentheses; "" for a
+  // command the bar lacks.
+  std::string ToolTipText(uint32_t command) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const;
 
@@ -143,6 +157,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   std::vector<uint32_t> items_;
   int buttonwidth_ = 30, buttonheight_ = 30;
   qb::colorref background_ = kButtonFace, hover_ = kHoverColour;
+  std::vector<int> extra_;  // pixels a group takes beyond a button along the bar
   bool gradient_ = false;
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;
@@ -164,8 +179,11 @@ class CToolBarButtons : public qb::desk::Window {
   size_t Cells() const { return bar_->Group(group_).size(); }
   // The cell under a point of the palette's client area, -1 for none.
   int CellAt(int x, int y) const;
+  // The hot cell: its command's tip over the palette and its prompt in the
+  // main frame's status bar.
   void SetHotButton(int cell);
   int HotButton() const { return hot_; }
+  const std::string& TipText() const { return tip_; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  protected:
@@ -178,4 +196,5 @@ class CToolBarButtons : public qb::desk::Window {
   size_t group_;
   int layout_ = 3;
   int hot_ = -1;
+  std::string tip_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <QWidget>
+
 #include "app/controlbars.h"
 #include "app/keymaps.h"
 #include "app/mainframe.h"
@@ -39,6 +41,76 @@ void CMainFrame::OnGrainSwitch() {
 
 void CMainFrame::OnSideSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
+}
+
+void CMainFrame::SetFlyOutGroupImage(uint32_t command) {
+  for (auto& bar : bars_) {
+    if (bar == nullptr || !bar->exists()) continue;
+    const int g = bar->GroupOfCommand(command);
+    if (g < 0 || bar->ShownId(static_cast<size_t>(g)) == command) continue;
+    bar->SetShownId(static_cast<size_t>(g), command);
+    bar->invalidate(false);
+    bar->updatewindow();
+  }
+}
+
+void CMainFrame::ArrangeBars(const int flags[12], const int order[12]) {
+  for (int k = 0; k < kBarCount; ++k) {
+    CFlyOutToolBar* bar = GetBarByIndex(k);
+    if (bar != nullptr && bar->exists() && bar->BarId() == BarIdOfIndex(k))
+      bar->showwindow(flags[k] != 0 ? qb::kShowNormal : qb::kShowHide);
+  }
+  DockBarsInColumns(flags, kBarCount, order);
+}
+
+void CMainFrame::DockBarsInColumns(const int* flags, int count, const int* order) {
+  if (count <= 0 || flags == nullptr || order == nullptr) return;
+  count = std::min(count, kBarCount);
+  // The bars' thickness across, from the first bar that has a size.
+  int thickness = -1;
+  for (int k = 0; k < kBarCount && thickness < 0; ++k) {
+    CFlyOutToolBar* bar = GetBarByIndex(k);
+    if (bar == nullptr || !bar->exists() || bar->BarId() != BarIdOfIndex(k)) continue;
+    const qb::winpoint size = bar->BarSize(true);
+    if (size.y > 0) thickness = size.x;
+  }
+  if (thickness < 0) return;
+  std::vector<std::pair<int, CFlyOutToolBar*>> shown;
+  for (int k = 0; k < count; ++k) {
+    CFlyOutToolBar* bar = GetBarByIndex(k);
+    const bool real = bar != nullptr && bar->exists() && bar->BarId() == BarIdOfIndex(k);
+    if (flags[k] != 0 && real) {
+      if (order[k] <= 0) return;  // shown without a place
+      shown.emplace_back(order[k], bar);
+    } else if (order[k] > 0) {
+      return;  // a place without its bar
+    }
+  }
+  if (shown.empty()) return;
+  std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const qb::winrect area = barrect();
+  int top = area.top;
+  if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) top += stagebar_->BarSize(false).y;
+  const int available = area.bottom - top;
+  std::vector<int> heights;
+  for (const auto& s : shown) heights.push_back(s.second->BarSize(true).y);
+  std::vector<qb::winrect> rects;
+  const int columns = LayoutColumns(area.left, top, available, thickness, heights, &rects);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    CFlyOutToolBar* bar = shown[k].second;
+    if (columns <= 13) {
+      const int column = thickness > 0 ? (rects[k].left - area.left) / thickness : 0;
+      bar->SetDock(DockSide::left, column, rects[k].top - top);
+    } else {
+      bar->SetDock(DockSide::left, 0, 0);
+    }
+  }
+  LayoutBars();
+  arranged_ = true;
+}
+
+void CMainFrame::OnUnitSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnUnitSwitch();
 }
 
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
@@ -79,6 +151,28 @@ void CMainFrame::recalclayout() {
   LayoutBars();
 }
 
+namespace {
+
+// A floating bar is a small window of its own over the frame; a docked one
+// a child inside it.
+void setfloating(CFlyOutToolBar* bar, bool floating) {
+  QWidget* w = bar->widget();
+  if (w == nullptr || w->isWindow() == floating) return;
+  const bool shown = !w->isHidden();
+  w->setWindowFlags(floating ? (Qt::Tool | Qt::WindowDoesNotAcceptFocus) : Qt::Widget);
+  if (shown) w->show();
+}
+
+}  // namespace
+
+void CMainFrame::FloatBar(int id, qb::winpoint screen) {
+  CFlyOutToolBar* bar = GetBarById(id);
+  if (bar == nullptr || !bar->exists() || bar->BarId() != id) return;
+  bar->SetDock(DockSide::floating, 0, 0);
+  bar->SetFloatPoint(screen);
+  LayoutBars();
+}
+
 void CMainFrame::LayoutBars() {
   const qb::winrect area = barrect();
   // Rows of each side, outward from the edge; bars in a row by offset.
@@ -88,6 +182,7 @@ void CMainFrame::LayoutBars() {
   for (auto& bar : bars_) {
     if (bar == nullptr || !bar->exists() || !bar->isvisible()) continue;
     if (bar->Side() == DockSide::floating) continue;
+    setfloating(bar.get(), false);
     rows[{static_cast<int>(bar->Side()), bar->Row()}].push_back(bar.get());
   }
   int used[4] = {0, 0, 0, 0};
@@ -116,6 +211,7 @@ void CMainFrame::LayoutBars() {
   }
   for (auto& bar : bars_)
     if (bar != nullptr && bar->exists() && bar->Side() == DockSide::floating) {
+      setfloating(bar.get(), true);
       const qb::winpoint size = bar->BarSize(false);
       bar->movewindow(bar->FloatPoint().x, bar->FloatPoint().y, size.x, size.y);
     }

@@ -187,6 +187,16 @@ std::string ChosenProfile(uint32_t menuid) {
   return choice.GetText("DesignShortcutsProfile");
 }
 
+bool SaveShortcutsProfileChoice(const CShortcutsProfile& choice) {
+  // A settings file that is there but cannot be read is never overwritten.
+  if (!qb::regRootReadable(qb::RegRoot::CurrentUser)) return false;
+  CShortcutsProfile mine(nullptr, "");
+  mine.Load(kDefaultsUser, 1);
+  for (const char* name : {"DesignShortcutsProfile", "MfgShortcutsProfile", "Shortcuts3DProfile"})
+    mine.SetText(name, choice.GetText(name));
+  return mine.MarkModifiedAndSave();
+}
+
 namespace {
 
 void walk(const std::vector<qb::menuitem>& items, const CShortcutTable* table, const std::string& indent,

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CShortcutTable;
+class CShortcutsProfile;
 
 constexpr const char* kKeyMapExtension = "kmap";
 constexpr const char* kDefaultProfileName = "Quorbyx Default";
@@ -66,6 +67,10 @@ void CollectMenuShortcuts(uint32_t menuid, const CShortcutTable* table, CUiShort
 std::unique_ptr<CShortcutTable> MakeShortcutTable(uint32_t menuid);
 // The profile chosen for a menu's kind ("" for the default profile).
 std::string ChosenProfile(uint32_t menuid);
+
+// Writes the profiles chosen for the three kinds into the user's settings;
+// false, with nothing written, when they cannot be.
+bool SaveShortcutsProfileChoice(const CShortcutsProfile& choice);
 
 // The process's lists, built on first use.
 CUiShortcutList& GetProfileShortcuts();

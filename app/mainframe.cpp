@@ -157,6 +157,8 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(227),
       qb::desk::oncmd<&CMainFrame::OnSideSwitch>(279),
       qb::desk::oncmd<&CMainFrame::OnSideSwitch>(280),
+      qb::desk::oncmd<&CMainFrame::OnUnitSwitch>(2411),
+      qb::desk::oncmd<&CMainFrame::OnUnitSwitch>(2412),
       qb::desk::oncmd<&CMainFrame::OnRenderingOptions>(27803),
       qb::desk::onupdateui<&CMainFrame::OnUpdateRenderingOptions>(27803),
   };

@@ -145,6 +145,16 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // No saved layout: View along the top, Edit and Adjust to its right,
   // Geometry at the left, Dimensions below the View bar.
   void ApplyDefaultLayout();
+  // Shows or hides each table bar by its flag, then docks the shown ones
+  // in columns at the left in the order of their numbers (1, 2, ...); a
+  // shown bar without a number or a number without its bar changes no
+  // place.
+  void ArrangeBars(const int flags[12], const int order[12]);
+  // The bar floats as a window of its own at the screen point.
+  void FloatBar(int id, qb::winpoint screen);
+  // A tool chosen elsewhere: the group buttons that hold it show it.
+  void SetFlyOutGroupImage(uint32_t command);
+  void DockBarsInColumns(const int* flags, int count, const int* order);
   void SaveBarState(const std::string& name, bool defer);
   // False when neither the store nor the settings hold the name.
   bool LoadBarState(const std::string& name);
@@ -210,6 +220,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnNewDesign();
   void OnGrainSwitch();
   void OnSideSwitch();
+  void OnUnitSwitch();
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);

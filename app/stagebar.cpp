@@ -3,12 +3,20 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/mainframe.h"
+#include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "defaults/catalogue/formats.h"
+#include "iface/records.h"
+#include "iface/selectionrecords.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "iface/designvars.h"
@@ -19,7 +27,15 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/qtdc.h"
 #include "ui/common/util/ruletypelist.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/controls/linetypecombo.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
 
 int GrainButtonFor(int grain) { return grain == 1 ? 227 : 224; }
 int SideButtonFor(int side) { return side == 1 ? 280 : 279; }
@@ -71,7 +87,238 @@ int defaultpointage() {
 
 }  // namespace
 
-bool CStageBar::CreateStageBar(qb::desk::Window* frame) { return CreateBar(frame, kBarStage, stagegroups(), true); }
+void FillPointageCombo(qb::desk::ComboBox* combo) {
+  if (combo == nullptr) return;
+  combo->resetcontent();
+  combo->addstring("0");
+  combo->setitemdata(combo->addstring("1"), 1);
+  combo->setitemdata(combo->addstring("1.5"), 255);
+  for (int k = 2; k <= 9; ++k) combo->setitemdata(combo->addstring(std::to_string(k)), static_cast<uintptr_t>(k));
+}
+
+void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo) {
+  if (combo == nullptr || !combo->exists()) return;
+  const std::string text = PointageValueText(pointage);
+  int at = combo->findstringexact(-1, text);
+  if (at < 0) {
+    at = combo->addstring(text);
+    if (at >= 0) combo->setitemdata(at, static_cast<uintptr_t>(pointage));
+  }
+  combo->setcursel(at);
+}
+
+CStageBar::CStageBar() = default;
+CStageBar::~CStageBar() = default;
+
+namespace {
+
+constexpr uint32_t kTypeComboId = 4851;
+constexpr uint32_t kPointageComboId = 4852;
+
+// The closing entry's data: it decodes to no code and is no name entry.
+constexpr int32_t kOtherEntry = CLineTypeComboBox::kOtherData;
+
+bool isother(const CLineTypeComboBox& c, int index) { return index >= 0 && c.EntryData(index) == kOtherEntry; }
+
+}  // namespace
+
+bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
+  if (!CreateBar(frame, kBarStage, stagegroups(), true)) return false;
+  types_ = std::make_unique<CLineTypeComboBox>();
+  auto* types = new QComboBox(widget());
+  types->setEditable(false);
+  types->setMaxVisibleItems(20);
+  types_->attach(types, this, kTypeComboId);
+  QObject::connect(types, qOverload<int>(&QComboBox::activated), types, [this](int) { OnTypeSelChange(); });
+  pointages_ = std::make_unique<qb::desk::ComboBox>();
+  auto* pointages = new QComboBox(widget());
+  pointages->setEditable(true);
+  pointages->setInsertPolicy(QComboBox::NoInsert);
+  pointages_->attach(pointages, this, kPointageComboId);
+  FillPointageCombo(pointages_.get());
+  QObject::connect(pointages, qOverload<int>(&QComboBox::activated), pointages,
+                   [this, pointages](int) { OnPointageEntered(pointages->currentText().toStdString()); });
+  placecombos();
+  return true;
+}
+
+void CStageBar::placecombos() {
+  if (types_ == nullptr || types_->widget() == nullptr) return;
+  const int g = GroupOfCommand(kTypeComboId);
+  if (g < 0) return;
+  // 35 letters "a" of the bar font wide, the pointage list beside it; the
+  // place of both is kept free of buttons.
+  const QFontMetrics metrics(types_->widget()->font());
+  const int width = 35 * metrics.horizontalAdvance(QLatin1Char('a'));
+  const int pointagewidth = 6 * metrics.horizontalAdvance(QLatin1Char('0')) + 24;
+  SetGroupSpan(static_cast<size_t>(g), width + 2 + pointagewidth + 2);
+  const qb::winrect cell = ButtonRect(static_cast<size_t>(g));
+  types_->widget()->setGeometry(cell.left, cell.top, width, cell.height());
+  if (pointages_ != nullptr && pointages_->widget() != nullptr)
+    pointages_->widget()->setGeometry(cell.left + width + 2, cell.top, pointagewidth, cell.height());
+}
+
+void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
+                      const std::string& defname) {
+  if (combo == nullptr) return;
+  combo->resetcontent();
+  std::unordered_set<int> listed;
+  for (const auto& [type, name] : used) {
+    if (!ListsUsedType(type) || !listed.insert(type).second) continue;
+    const std::string text = UsedTypeListText(type, name);
+    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
+  }
+  // The default type is always there to be chosen.
+  if (listed.count(deftype) == 0) {
+    const std::string text = UsedTypeListText(deftype, defname);
+    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, deftype, 0));
+  }
+  combo->AddEntry(std::string(qb::res::string(24038)), CLineTypeComboBox::kOtherData);
+}
+
+void CStageBar::FillTypes(CKMView* view) {
+  if (types_ == nullptr || !types_->exists()) return;
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
+  std::vector<std::pair<int, std::string>> used;
+  if (doc != nullptr) {
+    auto attrs = std::make_unique<zattrsrecord>();
+    std::memset(attrs.get(), 0, sizeof *attrs);
+    igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
+    clearmsg();
+    for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k)
+      used.emplace_back(attrs->types[k], GetRuleTypeName(attrs->documents[k], zview, attrs->types[k]));
+  }
+  int32_t deftype = 1, defpointage = 0;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
+  FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
+  const auto it = remembered_.find(view);
+  if (it != remembered_.end() && it->second < types_->getcount() && !isother(*types_, it->second))
+    types_->setcursel(it->second);
+  else if (!types_->SelectRuleCode(deftype))
+    types_->setcursel(-1);
+}
+
+void CStageBar::SelectType(CKMView* view, int type) {
+  if (types_ == nullptr || !types_->exists()) return;
+  if (types_->SelectRuleCode(type)) return;
+  const int count = types_->getcount();
+  const bool closing = count > 0 && isother(*types_, count - 1);
+  if (closing) types_->deletestring(count - 1);
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  const std::string text = UsedTypeListText(type, GetRuleTypeName(doc, view != nullptr ? view->GetZView() : nullptr, type));
+  const int at = types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
+  types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
+  types_->setcursel(at);
+}
+
+void CStageBar::RememberSelection(CKMView* view, int index) {
+  if (types_ == nullptr || !types_->exists()) return;
+  remembered_[view] = index;
+  types_->setcursel(index);
+  if (index < 0 || isother(*types_, index)) return;
+  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  // A plain type becomes the type new lines get.
+  if (code < CLineTypeComboBox::kNoCode)
+    if (CCadApp* app = GetCadApp()) {
+      int32_t type = 1, pointage = 0;
+      app->TransferLineTypeAndPointage(&type, &pointage, 1);
+      type = code;
+      app->TransferLineTypeAndPointage(&type, &pointage, 0);
+    }
+}
+
+int CStageBar::UpdatePointageState() {
+  if (types_ == nullptr || !types_->exists() || pointages_ == nullptr || !pointages_->exists()) return 0;
+  const int index = types_->getcursel();
+  if (index < 0 || isother(*types_, index)) return 0;
+  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  bool enable = true;
+  if ((code >= 40 && code <= 80) || code >= CLineTypeComboBox::kNoCode) {
+    // A special rule brings its own pointage.
+    SetPointageComboValue(2, pointages_.get());
+    enable = false;
+  } else if (ihaspointage(code) == 2) {
+    SetPointageComboValue(0, pointages_.get());
+    enable = false;
+  } else {
+    SetPointageComboValue(defaultpointage(), pointages_.get());
+  }
+  clearmsg();
+  pointages_->enablewindow(enable);
+  return enable ? 1 : 0;
+}
+
+void CStageBar::OnTypeSelChange() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr || types_ == nullptr) return;
+  const int index = types_->getcursel();
+  CViewSelection* sel = view_->GetViewSelection();
+  const bool lines = sel != nullptr && !sel->IsEmpty() &&
+                     ihaslinesinselection(view_->GetZDoc(), view_->GetZView(), sel->Record()->refs);
+  clearmsg();
+  if (index < 0 || isother(*types_, index)) {
+    // The list of every rule type is not offered here: the choice shown goes back.
+    SyncWithView(view_);
+    return;
+  }
+  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  if (!lines) {
+    RememberSelection(view_, index);
+    UpdatePointageState();
+    return;
+  }
+  if (code < CLineTypeComboBox::kNoCode && (code < 40 || code > 80)) {
+    if (ihaspointage(code) == 2) {
+      ApplyRuleType(code, PointageSuffix(0));
+      currentpointage_ = "0";
+    } else {
+      ApplyRuleType(code, std::string());
+    }
+  }
+  clearmsg();
+  SyncWithView(view_);
+}
+
+void CStageBar::OnUnitSwitch() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  zdoc_tag* z = view_->GetZDoc();
+  const float old = view_->GetUnitScale();
+  if (CToolMgr* tools = view_->GetToolMgr())
+    if (CTool* t = tools->GetCurrentTool()) t->EraseRubberBand();
+  const uint32_t next = UnitButtonFor(old) == 2411 ? 2412 : 2411;
+  const float factor = next == 2412 ? 25.4f : 1.0f;
+  // The unit goes to the application's formats and to the design.
+  CUnitsFormatDefaults units(nullptr, "");
+  units.SetNumber("Units", factor);
+  units.WriteAppSettings();
+  Usage::Recorder::Instance().AddRecord("UNITSWITCH", factor - 1.0f < 0.005f ? "mm" : "inch");
+  showpair(next);
+  view_->SelectTool(view_->GetCurrentToolId());
+  if (auto* design = dynamic_cast<CDesView*>(view_)) {
+    design->ApplyUnitChange(old, factor);
+  } else if (UnitButtonFor(old) != static_cast<int>(next)) {
+    z->unitscale = factor;
+    isetitextvar(z, "UNI$", factor <= 1.005f ? "M" : "I");
+    iconvvqvars(z, old - 1.0f > 0.005f ? 0.03937008f : 25.4f);
+  }
+  clearmsg();
+}
+
+intptr_t CStageBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t result = CFlyOutToolBar::windowproc(message, wparam, lparam);
+  if (message != qb::kMsgPaint || layertext_.empty()) return result;
+  // The layer button's text beside its image.
+  const int g = GroupOfCommand(1007);
+  if (g < 0) return result;
+  const qb::winrect r = ButtonRect(static_cast<size_t>(g));
+  qb::desk::ClientDC client(*this);
+  int32_t w = 0, h = 0;
+  client->textextentutf8(layertext_, &w, &h);
+  client->setbkmode(qb::dcbkmode::transparent);
+  client->settextcolor(qb::rgbcolor(0, 0, 0));
+  client->textoututf8(r.left + ButtonWidth(), r.top + (r.height() - h) / 2, layertext_);
+  return result;
+}
 
 uint32_t CStageBar::ShownOfPair(uint32_t either) const {
   const int g = GroupOfCommand(either);
@@ -85,6 +332,8 @@ void CStageBar::showpair(uint32_t command) {
 
 bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
+  placecombos();
+  FillTypes(view);
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();
@@ -114,6 +363,15 @@ void CStageBar::UpdateLayerButton() {
   if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
   clearmsg();
   layertext_ = LayerNameOf(*table, curol);
+  // The layer button is as wide as its name.
+  const int g = GroupOfCommand(1007);
+  if (g >= 0) {
+    int32_t w = 0, h = 0;
+    qb::desk::QtDC measure(1, 1);
+    measure.textextentutf8(layertext_, &w, &h);
+    SetGroupSpan(static_cast<size_t>(g), ButtonWidth() + w + 6);
+    placecombos();
+  }
   invalidate(true);
 }
 
@@ -122,6 +380,32 @@ void CStageBar::SyncWithView(CKMView* view) {
   currentsubtype_ = -1;
   currentpointage_.clear();
   if (view != nullptr) view_ = view;
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  CViewSelection* sel = doc != nullptr ? view_->GetViewSelection() : nullptr;
+  if (sel != nullptr && !sel->IsEmpty()) {
+    zitemproperties p;
+    std::memset(&p, 0, sizeof p);
+    igetallproperties(doc, view_->GetZView(), sel->Record()->refs, &p);
+    clearmsg();
+    // One item: the bar shows its rule type and pointage.
+    if (p.count == 1) {
+      if (p.pointage > 0.0f) {
+        const int pointage = std::fabs(p.pointage - 1.5f) < 0.01f ? 255 : static_cast<int>(std::lround(p.pointage));
+        currentpointage_ = PointageValueText(pointage);
+        SetPointageComboValue(pointage, pointages_.get());
+      }
+      if (p.ruletype > 0) {
+        currenttype_ = p.ruletype;
+        SelectType(view_, p.ruletype);
+      } else if (types_ != nullptr && types_->exists()) {
+        types_->setcursel(-1);
+      }
+      return;
+    }
+  }
+  if (types_ == nullptr || !types_->exists()) return;
+  const auto it = remembered_.find(view_);
+  if (it != remembered_.end() && it->second < types_->getcount()) types_->setcursel(it->second);
 }
 
 bool CStageBar::ApplyRuleType(int type, const std::string& suffix) {
@@ -146,6 +430,15 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
   if (refused != 0) {
     ShowAppMessageBox(std::string(qb::res::string(refused)), qb::kBoxOk | qb::kBoxIconWarning,
                       view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
+    // The list shows again what holds: the selected line's, else the default.
+    CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
+    if (sel != nullptr && !sel->IsEmpty()) SyncWithView(view_);
+    else SetPointageComboValue(defaultpointage(), pointages_.get());
+    if (pointages_ != nullptr && pointages_->exists()) {
+      pointages_->setfocus();
+      if (auto* c = qobject_cast<QComboBox*>(pointages_->widget()); c != nullptr && c->lineEdit() != nullptr)
+        c->lineEdit()->selectAll();
+    }
     return false;
   }
   CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;

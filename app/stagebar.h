@@ -5,11 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/controlbars.h"
 
 class CKMView;
+class CLineTypeComboBox;
+namespace qb::desk {
+class ComboBox;
+}
 struct zoverlayuse;
 
 // The shown button of the switches: grain 227 (vertical) for code 1, else
@@ -33,9 +41,48 @@ std::string PointageCommand(int pointage);
 // design and for an index beyond the table.
 std::string LayerNameOf(const zoverlayuse& table, float curol);
 
+// The pointage list: "0", "1", "1.5" (255) and "2" to "9".
+void FillPointageCombo(qb::desk::ComboBox* combo);
+// Shows a pointage, added to the list when it lacks it.
+void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
+
+// The rule-type list: the used types in order, each once ("类型 <n>" for
+// one without a name, 99 never), the default type when they lack it, and
+// "其它..." last.
+void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
+                      const std::string& defname);
+
 class CStageBar : public CFlyOutToolBar {
  public:
+  CStageBar();
+  ~CStageBar() override;
   bool CreateStageBar(qb::desk::Window* frame);
+  // The rule-type and pointage lists over the bar (null before the bar is
+  // made).
+  CLineTypeComboBox* GetTypeCombo() const { return types_.get(); }
+  qb::desk::ComboBox* GetPointageCombo() const { return pointages_.get(); }
+  // The types the view's design uses ("类型 <n>" for one without a name,
+  // 99 never), the default type when the list lacks it, "其它..." last;
+  // then the entry remembered for the view.
+  void FillTypes(CKMView* view);
+  // The first entry of the type, added before "其它..." when missing.
+  void SelectType(CKMView* view, int type);
+  // Selects the entry and keeps it as the view's choice.
+  void RememberSelection(CKMView* view, int index);
+  // The views gone: their remembered entries go too.
+  void ForgetView(CKMView* view) {
+    remembered_.erase(view);
+    if (view_ == view) view_ = nullptr;
+  }
+  // The pointage list for the chosen type: a special rule's pointage, 0 for
+  // a type without one (both fixed), else the default pointage to change;
+  // 1 when the list is open to changes.
+  int UpdatePointageState();
+  // A choice made in the rule-type list by the user.
+  void OnTypeSelChange();
+  // Millimetres and inches: the design's unit, its parametric values and
+  // dimensions follow.
+  void OnUnitSwitch();
   CKMView* View() const { return view_; }
   // Takes the view: the layer button's text, the unit and the switches.
   bool AttachView(CKMView* view);
@@ -58,10 +105,15 @@ class CStageBar : public CFlyOutToolBar {
   void OnSideSwitch();
   // The button of a pair shown now (224/227, 279/280, 2411/2412).
   uint32_t ShownOfPair(uint32_t either) const;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
   void showpair(uint32_t command);
+  void placecombos();
   CKMView* view_ = nullptr;
+  std::unique_ptr<CLineTypeComboBox> types_;
+  std::unique_ptr<qb::desk::ComboBox> pointages_;
+  std::map<const CKMView*, int> remembered_;
   std::string layertext_;
   int currenttype_ = -1;
   int currentsubtype_ = -1;

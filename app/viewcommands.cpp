@@ -13,6 +13,7 @@
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "app/selcommand.h"
+#include "app/shortcutsdlg.h"
 #include "app/stage.h"
 #include "app/toolbarsdlg.h"
 #include "core/lang/message.h"
@@ -277,6 +278,14 @@ void CKMView::OnToolBarsDialog() {
     CDesToolbarsDlg dialog(this);
     dialog.domodal(GetMainFrame());
   }
+}
+
+void CKMView::OnKeyboardShortcuts() {
+  CKeyboardShortcutsDlg dialog;
+  dialog.domodal(GetMainFrame());
+  // Whatever the dialog ended with, the keys come from the profile files now.
+  if (CMainFrame* frame = CMainFrame::Get()) frame->ReloadShortcutLists();
+  RebuildAccelerators();
 }
 
 void CKMView::OnSnapOptions() {

@@ -115,6 +115,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnSaveToolBars>(27710),
       qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26122),
       qb::desk::oncmd<&CKMView::OnToolBarsDialog>(27712),
+      qb::desk::oncmd<&CKMView::OnKeyboardShortcuts>(28390),
       qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),
@@ -155,6 +156,7 @@ void CKMView::CopySelectedItems(bool redraw) {
     clearmsg();
   }
   SelectTool(tool, true);
+  if (CMainFrame* frame = CMainFrame::Get()) frame->SetFlyOutGroupImage(static_cast<uint32_t>(tool));
   if (copy == nullptr) return;
   zselection* record = selection.Record();
   if (record->refs != nullptr) idelselitemlst(&record->refs);

@@ -2,6 +2,8 @@
 // zoom, and that the view's list follows them until the view goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <memory>
 
@@ -122,6 +124,44 @@ TEST_F(CloseUps, ZoomKeepsTheCentreAndTheListFollowsTheWindows) {
   EXPECT_TRUE(view_->GetCloseUps().empty());
   view_->setdocument(nullptr);
   view_.reset();
+}
+
+TEST_F(CloseUps, TheClientCentreOpensOnTheClickAndResizingKeepsTheContentStill) {
+  CZoomWnd* w = CZoomWnd::Create(view_.get(), 200, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  // The client centre lies over the clicked point (when the screen allows).
+  const qb::winrect c = w->clientrect();
+  const qb::winpoint centre = w->clienttoscreen(qb::winpoint{(c.right - c.left) / 2, (c.bottom - c.top) / 2});
+  const qb::winpoint clicked = view_->clienttoscreen(qb::winpoint{200, 150});
+  EXPECT_LE(std::abs(centre.x - clicked.x), 1);
+  EXPECT_LE(std::abs(centre.y - clicked.y), 1);
+  // The world point under a fixed screen pixel, as the window is resized
+  // from each side.
+  auto worldat = [w](qb::winpoint screen) {
+    const qb::winpoint p = w->screentoclient(screen);
+    return w->DeviceToWorld(CCoord(static_cast<float>(p.x), static_cast<float>(p.y)));
+  };
+  const qb::winpoint fixed{centre.x + 10, centre.y + 5};
+  const CCoord before = worldat(fixed);
+  const float pixel = w->DeviceToWorldLength(1);
+  const qb::winrect r = w->windowrect();
+  const struct {
+    int dl, dt, dr, db;
+  } moves[] = {{20, 10, 0, 0}, {0, 0, -15, -12}, {-30, -6, 25, 9}};
+  int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+  for (const auto& m : moves) {
+    left += m.dl, top += m.dt, right += m.dr, bottom += m.db;
+    w->setwindowpos(left, top, right - left, bottom - top, qb::kPlaceNoActivate);
+    const CCoord now = worldat(fixed);
+    EXPECT_NEAR(now.x, before.x, 1.5f * pixel) << m.dl << " " << m.dt << " " << m.dr << " " << m.db;
+    EXPECT_NEAR(now.y, before.y, 1.5f * pixel) << m.dl << " " << m.dt << " " << m.dr << " " << m.db;
+  }
+  // A move alone of a window that does not follow: the content moves with it.
+  w->sendmessage(qb::kMsgSysCommand, kCloseUpDynamicCommand, 0);
+  w->setwindowpos(left + 7, top, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoActivate);
+  EXPECT_NEAR(worldat(qb::winpoint{fixed.x + 7, fixed.y}).x, before.x, 1.5f * pixel);
+  view_->CloseAllCloseUps();
 }
 
 TEST_F(CloseUps, NoWindowNoCloseUp) {

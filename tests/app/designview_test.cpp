@@ -776,3 +776,33 @@ TEST_F(DesignWindows, OptionCommandsOpenTheirDialogsAndApplyWhatOkGives) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(opened, (std::vector<uint32_t>{172, 172, 232, 232, 578}));
 }
+
+namespace {
+
+TEST_F(DesignWindows, ASecondViewCopiesTheDisplayOfTheViewActiveWhenItIsMade) {
+  CKMView* first = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(app_->MainFrame()->GetActiveChildView(), first);
+  // A value no view starts with.
+  first->GetZView()->numberingon = 7;
+  auto second = std::make_unique<CDesView>();
+  second->setdocument(first->GetDocument());
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 300, 200};
+  ASSERT_TRUE(second->create(p));
+  second->oninitialupdate();
+  EXPECT_EQ(second->GetZDoc(), first->GetZDoc());
+  EXPECT_EQ(second->GetZView()->numberingon, 7) << "the display of the view it was made from";
+  EXPECT_NE(second->GetStage(), nullptr);
+  // A view of another document binds itself afresh.
+  CKMView* other = newview();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->GetZView()->numberingon, 7);
+  second->destroywindow();
+  second->setdocument(nullptr);
+  second.reset();
+  first->GetZView()->numberingon = other->GetZView()->numberingon;
+}
+
+}  // namespace

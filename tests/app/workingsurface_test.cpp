@@ -23,6 +23,12 @@
 #include "app/stage.h"
 #include "app/stagebar.h"
 #include "app/toolbarsdlg.h"
+#include "app/toolmgr.h"
+#include "app/appservices.h"
+#include "app/viewselection.h"
+#include "iface/docvars.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/controls/linetypecombo.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
 #include <cstring>
@@ -407,6 +413,9 @@ TEST_F(WorkingSurface, AHeldGroupButtonOpensItsPaletteAndAQuickClickRunsTheShown
   const qb::winpoint c = bar.screentoclient(s);
   bar.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(c.x, c.y));
   EXPECT_EQ(palette->HotButton(), 2);
+  // The hot cell's tip over the palette, its prompt in the status bar.
+  EXPECT_EQ(palette->TipText(), std::string(qb::res::tip(25545)));
+  EXPECT_EQ(palette->widget()->toolTip().toStdString(), std::string(qb::res::tip(25545)));
   bar.sendmessage(qb::kMsgLButtonUp, 0, at(c.x, c.y));
   EXPECT_EQ(bar.Palette(), nullptr);
   EXPECT_EQ(bar.ShownId(1), 25545u);
@@ -575,3 +584,261 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
 
 }  // namespace
 
+
+namespace {
+
+// The entry of a rule code in the stage bar's type list, -1 when none.
+int entryof(const CLineTypeComboBox& c, int code) {
+  for (int k = 0; k < c.getcount(); ++k)
+    if (CLineTypeComboBox::DecodeItemData(c.EntryData(k)) == code && c.EntryData(k) != CLineTypeComboBox::kOtherData)
+      return k;
+  return -1;
+}
+
+TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  ASSERT_NE(types, nullptr);
+  ASSERT_GT(types->getcount(), 0);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...") << "the closing entry";
+  const int plain = CLineTypeComboBox::DecodeItemData(types->EntryData(0));
+  // The lists have a place of their own on the bar: no button beneath them.
+  const int after = bar->GroupOfCommand(28425);
+  ASSERT_GE(after, 0);
+  EXPECT_LE(types->widget()->geometry().right(), bar->ButtonRect(static_cast<size_t>(after)).left);
+  EXPECT_LE(bar->GetPointageCombo()->widget()->geometry().right(), bar->ButtonRect(static_cast<size_t>(after)).left);
+  EXPECT_GE(types->widget()->geometry().left(), bar->ButtonRect(static_cast<size_t>(after - 1)).left);
+  EXPECT_EQ(bar->BarSize(false).x, bar->ButtonRect(bar->GroupCount() - 1).right + 2);
+  // The layer button is as wide as the layer's name beside its image.
+  const int layer = bar->GroupOfCommand(1007);
+  ASSERT_GE(layer, 0);
+  EXPECT_GT(bar->ButtonRect(static_cast<size_t>(layer)).width(), bar->ButtonWidth() + 10);
+  bar->invalidate(true);
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(bar->widget()->grab().toImage().save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/stage-bar.png")));
+  // One selected side: its type and pointage, the list showing the type.
+  ASSERT_TRUE(view_->SelectAtPointEx(CCoord(100, 25), 1.0f, nullptr, false, true));
+  EXPECT_EQ(bar->CurrentType(), plain) << "picking synchronises the bar";
+  EXPECT_EQ(types->getcursel(), entryof(*types, plain));
+  EXPECT_FALSE(bar->CurrentPointage().empty());
+  // Type 99 on it: the list never offers 99 from the design, but shows it
+  // for the one line that has it.
+  ASSERT_TRUE(bar->ApplyRuleType(99, ""));
+  bar->FillTypes(view_);
+  EXPECT_LT(entryof(*types, 99), 0) << "type 99 is never listed from the design";
+  EXPECT_GE(entryof(*types, plain), 0);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  bar->SyncWithView(view_);
+  EXPECT_EQ(bar->CurrentType(), 99);
+  EXPECT_EQ(types->getcursel(), entryof(*types, 99)) << "a missing type is added to be shown";
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  // Choosing another type in the list changes the selected line.
+  bar->SelectType(view_, 37);
+  const int other = types->getcursel();
+  ASSERT_GE(other, 0);
+  if (GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 37).empty()) EXPECT_EQ(types->getlbtext(other), "类型 37");
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran("lev 0 lines bezier to type 37"));
+  // Several items: nothing shown of them; the view's own choice comes back.
+  view_->OnSelectAll();
+  bar->RememberSelection(view_, other);
+  bar->SyncWithView(view_);
+  EXPECT_EQ(bar->CurrentType(), -1);
+  EXPECT_EQ(bar->CurrentPointage(), "");
+  EXPECT_EQ(types->getcursel(), other);
+  view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheUnitSwitchTurnsTheDesignToInchesAndBack) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  ASSERT_EQ(bar->ShownOfPair(2411), 2411u);
+  zdoc_tag* z = view_->GetZDoc();
+  char text[256] = {};
+  ASSERT_TRUE(CMainFrame::Get()->oncmdmsg(2411, 0, nullptr)) << "the frame routes the switch to the bar";
+  EXPECT_FLOAT_EQ(view_->GetUnitScale(), 25.4f);
+  EXPECT_EQ(bar->ShownOfPair(2411), 2412u);
+  igetitextvar(z, "UNI$", text);
+  EXPECT_STREQ(text, "I");
+  bar->OnUnitSwitch();
+  EXPECT_FLOAT_EQ(view_->GetUnitScale(), 1.0f);
+  EXPECT_EQ(bar->ShownOfPair(2411), 2411u);
+  igetitextvar(z, "UNI$", text);
+  EXPECT_STREQ(text, "M");
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlBarColumns, BarsFillAColumnThenStartTheNext) {
+  std::vector<qb::winrect> rects;
+  // Consecutive bars of a column overlap by 2 pixels; what does not fit
+  // starts the next column at the top.
+  EXPECT_EQ(LayoutColumns(5, 10, 250, 30, {100, 100, 100}, &rects), 2);
+  ASSERT_EQ(rects.size(), 3u);
+  const int expected[3][4] = {{5, 10, 35, 110}, {5, 108, 35, 208}, {35, 10, 65, 110}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rects[static_cast<size_t>(k)].left, expected[k][0]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].top, expected[k][1]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].right, expected[k][2]) << k;
+    EXPECT_EQ(rects[static_cast<size_t>(k)].bottom, expected[k][3]) << k;
+  }
+  EXPECT_EQ(LayoutColumns(0, 0, 100, 30, {}, &rects), 0);
+  EXPECT_TRUE(rects.empty());
+  // A bar taller than the height still gets a column of its own.
+  EXPECT_EQ(LayoutColumns(0, 0, 50, 30, {80, 80}, &rects), 2);
+}
+
+TEST_F(WorkingSurface, ArrangedBarsDockInColumnsAtTheLeftInTheirOrder) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* third = frame->GetBarByIndex(3);
+  CFlyOutToolBar* first = frame->GetBarByIndex(0);
+  ASSERT_NE(third, nullptr);
+  const DockSide side = third->Side();
+  const int row = third->Row(), offset = third->Offset();
+  // Shown without an order number: no bar moves.
+  int flags[12] = {}, order[12] = {};
+  flags[3] = 1;
+  frame->DockBarsInColumns(flags, 12, order);
+  EXPECT_EQ(third->Side(), side);
+  EXPECT_EQ(third->Row(), row);
+  EXPECT_EQ(third->Offset(), offset);
+  // Bar 3 first, bar 0 after it, every other one hidden.
+  order[3] = 1;
+  flags[0] = 1, order[0] = 2;
+  frame->ArrangeBars(flags, order);
+  EXPECT_TRUE(frame->IsArranged());
+  EXPECT_EQ(third->Side(), DockSide::left);
+  EXPECT_EQ(third->Row(), 0);
+  EXPECT_EQ(third->Offset(), 0);
+  EXPECT_EQ(first->Side(), DockSide::left);
+  EXPECT_TRUE(first->Row() > 0 || first->Offset() > 0);
+  EXPECT_TRUE(third->isvisible());
+  EXPECT_TRUE(first->isvisible());
+  EXPECT_FALSE(frame->GetBarByIndex(1)->isvisible());
+  // The first of the order at the top of the first column; the second below
+  // it or in the next column.
+  if (first->Row() == 0) EXPECT_GT(first->windowrect().top, third->windowrect().top);
+  else EXPECT_GT(first->windowrect().left, third->windowrect().left);
+}
+
+}  // namespace
+
+namespace {
+
+// A select-by-example tool that only holds its place.
+class ExampleTool : public CTool {
+ public:
+  ExampleTool() : CTool(25600) {}
+};
+
+TEST_F(WorkingSurface, PrintingEndsSelectByExampleKeepingWhatItSelected) {
+  view_->onactivateview(true, view_, nullptr);
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  ExampleTool example;
+  view_->GetToolMgr()->SetCurrentTool(&example);
+  std::vector<uint32_t> opened;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened.push_back(d.templateid());
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_->oncmdmsg(57607, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_NE(view_->GetCurrentToolId(), 25600) << "back to the stage's own tool";
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty()) << "what select-by-example found stays selected";
+  EXPECT_FALSE(opened.empty()) << "the print dialog follows";
+  view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, AToolChosenElsewhereShowsOnItsGroupButton) {
+  CMainFrame* frame = CMainFrame::Get();
+  for (int k = 0; k < kBarCount; ++k) {
+    CFlyOutToolBar* bar = frame->GetBarByIndex(k);
+    for (size_t g = 0; bar != nullptr && g < bar->GroupCount(); ++g) {
+      if (bar->Group(g).size() < 2) continue;
+      const uint32_t second = bar->Group(g)[1];
+      frame->SetFlyOutGroupImage(second);
+      EXPECT_EQ(bar->ShownId(g), second) << bar->BarId();
+      frame->SetFlyOutGroupImage(bar->Group(g)[0]);
+      EXPECT_EQ(bar->ShownId(g), bar->Group(g)[0]);
+      return;
+    }
+  }
+  FAIL() << "no bar has a group of several commands";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, ThePointageListFollowsTheChosenTypeAndComesBackAfterARefusal) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  qb::desk::ComboBox* pointages = bar->GetPointageCombo();
+  ASSERT_NE(pointages, nullptr);
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  const std::string shown = pointage == 255 ? "1.5" : std::to_string(pointage);
+  // A special rule fixes its own pointage.
+  bar->SelectType(view_, 45);
+  EXPECT_EQ(bar->UpdatePointageState(), 0);
+  EXPECT_FALSE(pointages->isenabled());
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "2");
+  // A plain type: the default pointage, open to change.
+  bar->SelectType(view_, type);
+  EXPECT_EQ(bar->UpdatePointageState(), 1);
+  EXPECT_TRUE(pointages->isenabled());
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), shown);
+  // A refused text without lines: the default shows again.
+  pointages->setcursel(-1);
+  EXPECT_FALSE(bar->OnPointageEntered("abc"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "请输入一个整数");
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), shown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, AFloatingBarIsAWindowOfItsOwnAndDocksBackIntoTheFrame) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* bar = frame->GetBarById(25402);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->BarId(), 25402);
+  frame->ShowControlBar(25402, true);
+  const DockSide side = bar->Side();
+  const int row = bar->Row(), offset = bar->Offset();
+  frame->FloatBar(25402, qb::winpoint{320, 240});
+  ASSERT_NE(bar->widget(), nullptr);
+  EXPECT_TRUE(bar->widget()->isWindow());
+  EXPECT_EQ(bar->windowrect().left, 320);
+  EXPECT_EQ(bar->windowrect().top, 240);
+  EXPECT_TRUE(bar->isvisible());
+  EXPECT_EQ(bar->Side(), DockSide::floating);
+  // The layout records it floating at its point.
+  const std::vector<DockRecord> records = frame->CaptureBarState();
+  const auto it = std::find_if(records.begin(), records.end(), [](const DockRecord& r) { return r.id == 25402; });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ(it->side, DockSide::floating);
+  EXPECT_EQ(it->x, 320);
+  // Docked again: a child of the frame in its row.
+  bar->SetDock(side == DockSide::floating ? DockSide::top : side, row, offset);
+  frame->LayoutBars();
+  EXPECT_FALSE(bar->widget()->isWindow());
+  EXPECT_TRUE(bar->isvisible());
+}
+
+}  // namespace

@@ -81,4 +81,26 @@ TEST_F(MeasureTool, HoverPinAndModes) {
   EXPECT_TRUE(runs("loggeom").empty());
 }
 
+TEST_F(MeasureTool, AHundredPinnedWindowsAtMostAndAClosedOnesPlaceIsTakenAgain) {
+  lines({"FROM 0,0 TO 40,0"});
+  ASSERT_TRUE(RunFrameCommand(25603));
+  CKMView* k = view_;
+  // Two clicks on one free point pin that point.
+  for (int n = 0; n < 101; ++n) {
+    clickat(20.0f, 30.0f);
+    clickat(20.0f, 30.0f);
+  }
+  ASSERT_EQ(PinnedWindows(k, false).size(), 100u) << "the 101st is not made";
+  PinnedWindows(k, false)[5]->oncancel();
+  EXPECT_EQ(PinnedWindows(k, false).size(), 99u);
+  // A line pinned now goes into the place the closed one left.
+  clickat(20.0f, 0.0f);
+  const std::vector<CMeasureDlg*> after = PinnedWindows(k, false);
+  ASSERT_EQ(after.size(), 100u);
+  EXPECT_EQ(after[5]->Title(), "线");
+  EXPECT_EQ(after[6]->Title(), " 点");
+  CloseAllPinned(k);
+  EXPECT_TRUE(PinnedWindows(k, false).empty());
+}
+
 }  // namespace
