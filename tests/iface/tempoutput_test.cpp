@@ -126,6 +126,18 @@ TEST_F(TempOutput, LimitWordAndSecondGraphicsRecordAreKeptForThePlot) {
   gwork->outputgraphics2 = nullptr;
 }
 
+TEST_F(TempOutput, WithoutSettingsTheLimitWordStartsAtItsDefault) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  gwork->outputlimit = 77;
+  char name[] = ":DIE";
+  char* names[] = {name};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  imaketempoutput(&doc, &view, 0, 3, 1, names, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, &errors, &t);
+  EXPECT_EQ(gwork->outputlimit, 15000000);
+}
+
 TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
   zitemtree* die = addsection(doc.rootsection, "DIE", 400);
   rect(die, 100, 0, 0, 10, 10, 1);
