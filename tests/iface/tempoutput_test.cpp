@@ -19,6 +19,7 @@
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/outputslot.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
@@ -460,6 +461,44 @@ TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
   EXPECT_EQ(r->width, own->width);
   EXPECT_EQ(r->kind, own->kind);
   clearmsg();
+}
+
+TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
+  // A perforation of the design's own rule types beside the square.
+  deftypesrecord(design);
+  ASSERT_TRUE(definetypessubrecord(design, "TP1."));
+  setrealvarbyname(design, "TYPES.NTYPE", 1.0f);
+  const std::pair<const char*, float> perf[] = {
+      {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
+      {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
+  for (const auto& [name, value] : perf) setrealvarbyname(design, name, value);
+  additemnode(design, line(300, 0, 20, 10, 20, 41), design->rootsection, nullptr);
+  int plotstyle = 0;
+  for (bool styled : {false, true}) {
+    zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+    place(l1, 500, 0, 1);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.subdocs = 1;
+    settings.plotstyle = styled ? &plotstyle : nullptr;
+    make(0, 3, {":L1"}, &settings, nullptr);
+    zdoc_tag* sub = doc.docchainnext;
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->dockind, 5);
+    zitemtree* texts = findsubsection(sub->rootsection, "T");
+    clearmsg();
+    if (!styled) {
+      EXPECT_EQ(texts, nullptr);
+    } else {
+      ASSERT_NE(texts, nullptr);
+      const std::vector<int> drawn = codes(texts);
+      EXPECT_EQ(drawn.size(), 5u);
+      EXPECT_EQ(count(drawn, 1), 5);
+    }
+    ideletetempoutput_impl(&doc, 0, nullptr);
+    removesectionatpath(":L1");
+    clearmsg();
+  }
 }
 
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
