@@ -472,7 +472,9 @@ TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
       {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
       {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
   for (const auto& [name, value] : perf) setrealvarbyname(design, name, value);
+  settextvarbyname(design, "TYPES.TP1.NAME$", "Perf");
   additemnode(design, line(300, 0, 20, 10, 20, 41), design->rootsection, nullptr);
+  design->unitscale = 1.0f;
   int plotstyle = 0;
   for (bool styled : {false, true}) {
     zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
@@ -485,16 +487,10 @@ TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
     zdoc_tag* sub = doc.docchainnext;
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->dockind, 5);
-    zitemtree* texts = findsubsection(sub->rootsection, "T");
+    // The drawing goes out with the texts, as paths of its own under "S".
+    const std::vector<int> out = codes(findsubsection(sub->rootsection, "S"));
     clearmsg();
-    if (!styled) {
-      EXPECT_EQ(texts, nullptr);
-    } else {
-      ASSERT_NE(texts, nullptr);
-      const std::vector<int> drawn = codes(texts);
-      EXPECT_EQ(drawn.size(), 5u);
-      EXPECT_EQ(count(drawn, 1), 5);
-    }
+    EXPECT_EQ(count(out, 1), styled ? 4 + 5 : 4) << styled;
     ideletetempoutput_impl(&doc, 0, nullptr);
     removesectionatpath(":L1");
     clearmsg();
