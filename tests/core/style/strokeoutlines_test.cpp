@@ -14,6 +14,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/style/plotconvert.h"
 #include "core/style/strokeoutlines.h"
 
 namespace {
@@ -252,6 +253,38 @@ TEST(StrokeOutlines, PathTurningBackCloseToItselfIsBroken) {
   idelitemlist_impl(&second);
   checkoutlines(os, hairpin, 0.5f);
   idelitemlist_impl(&list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokeOutlines, SectionOutputTakesTheOutlineAsOneChain) {
+  for (bool withend : {true, false}) {
+    SCOPED_TRACE(withend);
+    clearmsg();
+    zitem* list = group(1, 1.0f);
+    if (!withend) {
+      // Gathered items may stop before the section's end.
+      zitem* end = list->next->next;
+      list->next->next = nullptr;
+      ideleteitem_impl(&end);
+    }
+    zitem* outline = strokeoutline(list);
+    ASSERT_TRUE(msgok());
+    ASSERT_EQ(countlist(outline), 4);
+    float area = 0;
+    for (const zitem* i = outline; i != nullptr; i = i->next) {
+      ASSERT_EQ(i->type, ITEM_LINE);
+      const zgeomline& g = asline(i)->geom;
+      area += (g.startx * g.endy - g.endx * g.starty) / 2;
+    }
+    EXPECT_NEAR(std::fabs(area), 10.0f, 0.1f);
+    idelitemlist_impl(&outline);
+  }
+  // An unstroked section has no outline.
+  EXPECT_EQ(strokeoutline(group(10, 1.0f)), nullptr);
+  EXPECT_EQ(strokeoutline(nullptr), nullptr);
 }
 
 }  // namespace
