@@ -14,6 +14,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/style/groupsections.h"
 #include "core/style/plotconvert.h"
 #include "core/style/strokeoutlines.h"
 
@@ -285,6 +286,37 @@ TEST(StrokeOutlines, SectionOutputTakesTheOutlineAsOneChain) {
   // An unstroked section has no outline.
   EXPECT_EQ(strokeoutline(group(10, 1.0f)), nullptr);
   EXPECT_EQ(strokeoutline(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokeOutlines, OnlyTheFirstClassGroupOfAListIsExpanded) {
+  clearmsg();
+  // A plain section, then two stroked groups of classes 1001.
+  zitem* list = nullptr;
+  allocitem(&list, ITEM_SECTION);
+  assection(list)->typecode = 900;
+  assection(list)->u.sub.strokecode = 1;
+  zitem* plainend = nullptr;
+  allocitem(&plainend, ITEM_SECEND);
+  list->next = plainend;
+  zitem* first = group(1, 1.0f);
+  zitem* second = group(1, 1.0f);
+  plainend->next = first;
+  iappitemlist_impl(second, &list);
+  expandgroupsections(&list);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(assection(list)->u.sub.strokecode, 1);
+  EXPECT_EQ(assection(first)->u.sub.strokecode, 10);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->type, ITEM_SECTION);  // its outline group
+  EXPECT_EQ(assection(second)->u.sub.strokecode, 1);
+  idelitemlist_impl(&list);
+  zitem* none = nullptr;
+  expandgroupsections(&none);
+  expandgroupsections(nullptr);
 }
 
 }  // namespace
