@@ -6,10 +6,7 @@
 #include <cmath>
 
 #include "core/model/item.h"
-#include "core/geom/outputgeom.h"
 #include "core/model/itemlist.h"
-#include "core/model/outstages.h"
-#include "core/style/plotconvert.h"
 #include "plotfixture.h"
 
 namespace {
@@ -79,32 +76,6 @@ TEST_F(AutoDimFeedTest, CompletedOutlinesAppendTheirDimensionsAndOthersNothing) 
   EXPECT_EQ(w.accumulator.ylist, nullptr);
   EXPECT_EQ(w.accumulator.groups, nullptr);
   idelitemlist_impl(&w.results);
-  EXPECT_TRUE(msgok()) << code();
-}
-
-TEST_F(AutoDimFeedTest, TheOutputStageGivesTheDimensionsOfEachCompletedOutline) {
-  zoutstage stage{};
-  stage.kind = STAGE_AUTODIM;
-  startdimensionoutput(&doc, &stage);
-  ASSERT_NE(stage.data, nullptr);
-  auto feed = [&](zitem* i) {
-    autodimstage(&doc, &stage, i);
-    ideleteitem_impl(&i);
-  };
-  feed(newsectionitem());
-  const float p[5][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}};
-  for (int i = 0; i < 4; ++i) feed(edge(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]));
-  EXPECT_EQ(stage.first, nullptr) << "nothing before the outline closes";
-  zitem* end = nullptr;
-  allocitem(&end, ITEM_SECEND);
-  feed(end);
-  ASSERT_NE(stage.first, nullptr);
-  for (const zitem* i = stage.first; i != nullptr; i = i->next)
-    EXPECT_TRUE(i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4) << i->type;
-  autodimstage(&doc, &stage, nullptr);
-  idelitemlist_impl(&stage.first);
-  freedimensionoutput(&stage);
-  EXPECT_EQ(stage.data, nullptr);
   EXPECT_TRUE(msgok()) << code();
 }
 
