@@ -13,6 +13,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "korvid/context.h"
 #include "core/model/textitems.h"
 #include "core/model/work.h"
 #include "core/geom/primitives.h"
@@ -20,6 +22,7 @@
 #include "core/style/fonts.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulequeries.h"
+#include "core/style/ruleoutput.h"
 
 namespace {
 
@@ -303,4 +306,12 @@ zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list) {
   const float settings = coresettings->rulelabelsize;
   const float spacing = settings > 0 ? coresettings->rulelabelspacing * size / settings : coresettings->rulelabelspacing;
   return labelsof(doc, text, length, size, spacing, nullptr, list);
+}
+
+zitem* makerulelabels(bool flag, zsearch* search, zitem** chain) {
+  if (!flag || chain == nullptr || *chain == nullptr) return nullptr;
+  // The rule types are those of the document the search reads its filter
+  // by: an included design's own table.
+  zdoc_tag* doc = search != nullptr && search->filterdoc != nullptr ? search->filterdoc : getcurdoc();
+  return applytypelabel(true, doc, nullptr, chain, nullptr);
 }

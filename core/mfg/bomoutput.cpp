@@ -11,6 +11,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/mfg/reportpages.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/doc.h"
@@ -65,6 +66,7 @@ int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* s
   doc->undo.recording = 0;
   zoutputsettings defaults{};
   defaults.pathmode = 3;
+  defaults.outputlimit = kOutputLimitStart;
   zoutputsettings* st = settings != nullptr ? settings : &defaults;
   gwork->outputlimit = st->outputlimit;
   gwork->outputgraphics2 = graphics2;

@@ -627,5 +627,7 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
   }
   for (int k = 0; k < n; ++k) freechain(&pieces[k]);
   delete[] pieces;
+  // The pieces were cut from copies: what is left of the outline is ours.
+  freechain(outline);
   clearmsg();
 }

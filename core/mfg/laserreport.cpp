@@ -32,9 +32,22 @@ std::vector<zitem*>& chains() {
   static std::vector<zitem*> table;
   return table;
 }
+// The last item of each filed chain, so that a code filed many times grows
+// its chain without walking it again.
+std::vector<zitem*>& tails() {
+  static std::vector<zitem*> table;
+  return table;
+}
 std::vector<uint32_t>& freeslots() {
   static std::vector<uint32_t> slots;
   return slots;
+}
+
+zitem* chainend(zitem* chain, zitem* from = nullptr) {
+  zitem* last = from != nullptr ? from : chain;
+  if (last == nullptr) return nullptr;
+  while (last->next != nullptr) last = last->next;
+  return last;
 }
 
 uint32_t newhandle(zitem* chain) {
@@ -42,9 +55,11 @@ uint32_t newhandle(zitem* chain) {
     const uint32_t h = freeslots().back();
     freeslots().pop_back();
     chains()[h - 1] = chain;
+    tails()[h - 1] = chainend(chain);
     return h;
   }
   chains().push_back(chain);
+  tails().push_back(chainend(chain));
   return static_cast<uint32_t>(chains().size());
 }
 
@@ -143,6 +158,7 @@ void freelaserprocesserrors(zlaserprocesserrors* report) {
     const uint32_t h = static_cast<uint32_t>(getint(report, kEntriesAt + 8 * k + 4));
     if (h == 0 || h > chains().size()) continue;
     idelitemlist_impl(&chains()[h - 1]);
+    tails()[h - 1] = nullptr;
     freeslots().push_back(h);
   }
   initlaserprocesserrors(report);
@@ -241,9 +257,16 @@ int addlaserprocesserror(int code, zitem* chain, zlaserprocesserrors* report) {
     }
   }
   if (entry >= 0) {
-    zitem** slot = chainslot(report, entry);
-    if (slot != nullptr) {
-      iappitemlist_impl(chain, slot);
+    const uint32_t h = static_cast<uint32_t>(getint(report, kEntriesAt + 8 * entry + 4));
+    if (h != 0 && h <= chains().size()) {
+      zitem*& tail = tails()[h - 1];
+      if (chain != nullptr) {
+        if (chains()[h - 1] == nullptr)
+          chains()[h - 1] = chain;
+        else
+          chainend(chains()[h - 1], tail)->next = chain;
+        tail = chainend(chain);
+      }
     } else {
       setint(report, kEntriesAt + 8 * entry + 4, static_cast<int32_t>(newhandle(chain)));
     }

@@ -36,6 +36,7 @@
 #include "core/model/textitems.h"
 #include "core/model/view.h"
 #include "core/graphics/printitems.h"
+#include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
@@ -226,6 +227,22 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   idelseldata_impl(&filter);
   if (rules != nullptr && req.settings != nullptr && req.settings->endbridgesize > 0.005f)
     bridgeruleends(src, rules, req.settings->endbridgesize, req.settings->minrulelength);
+  // Under a plot style the special rules are also drawn as a plot draws
+  // them; the drawing goes with the texts.
+  if (req.settings != nullptr && req.settings->plotstyle != nullptr && req.sample == nullptr && !req.mirror) {
+    for (const zitem* r = rules; r != nullptr; r = r->next) {
+      zitem* drawn = expandspecialruleforplot(cur, src, 0.0f, r);
+      clearmsg();
+      if (drawn == nullptr) continue;
+      zitem* end = drawn;
+      while (end->next != nullptr) end = end->next;
+      if (textstail != nullptr)
+        textstail->next = drawn;
+      else
+        texts = drawn;
+      textstail = end;
+    }
+  }
   // Texts as the output items of their class.
   int code = 20;
   int pathmode = req.settings != nullptr ? req.settings->pathmode : 3;

@@ -204,6 +204,27 @@ int holeonchain(const zitem* chain, zitemtree* holes, float minsize, zcoord_tag*
   return found;
 }
 
+int startsawchainathole(zitem** chain, zitemtree* holes, float minsize, uint8_t* bothends) {
+  if (bothends != nullptr) *bothends = 0;
+  if (chain == nullptr || *chain == nullptr) return -1;
+  zcoord_tag at{};
+  if (holeatpoint(chainstart(*chain), holes, minsize)) {
+    if (bothends != nullptr) *bothends = holeatpoint(chainend(*chain), holes, minsize) ? 1 : 0;
+    return 0;
+  }
+  if (holeatpoint(chainend(*chain), holes, minsize)) {
+    reverseitemlist(chain);
+    return 1;
+  }
+  if (holeonchain(*chain, holes, minsize, &at)) {
+    zitem* second = cutchainintwo(chain, at);
+    reverseitemlist(chain);
+    append(chain, second);
+    return 2;
+  }
+  return -1;
+}
+
 int edgesectionnumber(const char* name, const char* word) {
   if (name == nullptr || word == nullptr) return -1;
   const size_t w = std::strlen(word);
@@ -296,19 +317,8 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
         if (types[k].holecode != 0 && types[k].holecode == t) hole = true;
       }
       if (saw != nullptr) {
-        const float minsize = saw->minholesize;
-        zcoord_tag at{};
-        if (holeatpoint(chainstart(chain), holes, minsize)) {
-          bothends = holeatpoint(chainend(chain), holes, minsize) ? 1 : 0;
-        } else if (holeatpoint(chainend(chain), holes, minsize)) {
-          reverseitemlist(&chain);
-        } else if (holeonchain(chain, holes, minsize, &at)) {
-          zitem* second = cutchainintwo(&chain, at);
-          reverseitemlist(&chain);
-          append(&chain, second);
-        } else if (errors != nullptr) {
+        if (startsawchainathole(&chain, holes, saw->minholesize, &bothends) < 0 && errors != nullptr)
           addlaserprocesserror(11, copychain(chain), errors);
-        }
       } else if (hole) {
         key = toolfiltervalue(tooling, t);
       }

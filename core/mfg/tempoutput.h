@@ -158,6 +158,11 @@ int toolfiltervalue(const zoutputtooling* tooling, int code);
 int holeatpoint(zcoord_tag point, zitemtree* holes, float minsize);
 // 1 when a start hole of at least the size lies on the chain; its centre out.
 int holeonchain(const zitem* chain, zitemtree* holes, float minsize, zcoord_tag* point);
+// A saw chain made to start at a start hole of the tree: 0 it starts at one
+// already (*bothends set when it ends at one too), 1 reversed to start at
+// the hole at its end, 2 cut at a hole lying on it into the first part
+// reversed then the second, both leaving the hole; -1 no hole, unchanged.
+int startsawchainathole(zitem** chain, zitemtree* holes, float minsize, uint8_t* bothends);
 // The number after the last "E" of a name beginning with the word; else -1.
 int edgesectionnumber(const char* name, const char* word);
 // A die prepared in "SPLIT%d" sections (or one section) written into a new

@@ -11,6 +11,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/outputfilters.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/outputslot.h"
 #include "core/mfg/reportpages.h"
@@ -112,6 +113,7 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
   zoutputsettings own{};
   own.pathmode = 3;
   own.edgemask = 15;
+  own.outputlimit = kOutputLimitStart;
   zoutputsettings* st = settingsp != nullptr ? static_cast<zoutputsettings*>(settingsp) : &own;
   auto* tooling = static_cast<zoutputtooling*>(toolingp);
   auto* sample = static_cast<zsampleparams*>(samplep);

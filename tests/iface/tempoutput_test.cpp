@@ -19,6 +19,7 @@
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/outputslot.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
@@ -124,6 +125,18 @@ TEST_F(TempOutput, LimitWordAndSecondGraphicsRecordAreKeptForThePlot) {
   EXPECT_EQ(gwork->outputlimit, 1234567);
   EXPECT_EQ(gwork->outputgraphics2, &graphics);
   gwork->outputgraphics2 = nullptr;
+}
+
+TEST_F(TempOutput, WithoutSettingsTheLimitWordStartsAtItsDefault) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  gwork->outputlimit = 77;
+  char name[] = ":DIE";
+  char* names[] = {name};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  imaketempoutput(&doc, &view, 0, 3, 1, names, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, &errors, &t);
+  EXPECT_EQ(gwork->outputlimit, 15000000);
 }
 
 TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
@@ -448,6 +461,40 @@ TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
   EXPECT_EQ(r->width, own->width);
   EXPECT_EQ(r->kind, own->kind);
   clearmsg();
+}
+
+TEST_F(TempOutputOneUps, UnderAPlotStyleSpecialRulesAlsoGoAsTheirDrawing) {
+  // A perforation of the design's own rule types beside the square.
+  deftypesrecord(design);
+  ASSERT_TRUE(definetypessubrecord(design, "TP1."));
+  setrealvarbyname(design, "TYPES.NTYPE", 1.0f);
+  const std::pair<const char*, float> perf[] = {
+      {"TYPES.TP1.TCODE", 41}, {"TYPES.TP1.GENTP", 3}, {"TYPES.TP1.CUT", 1},
+      {"TYPES.TP1.GAP", 1},    {"TYPES.TP1.LAND", 0},  {"TYPES.TP1.LANEND", 1}};
+  for (const auto& [name, value] : perf) setrealvarbyname(design, name, value);
+  settextvarbyname(design, "TYPES.TP1.NAME$", "Perf");
+  additemnode(design, line(300, 0, 20, 10, 20, 41), design->rootsection, nullptr);
+  design->unitscale = 1.0f;
+  int plotstyle = 0;
+  for (bool styled : {false, true}) {
+    zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+    place(l1, 500, 0, 1);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.subdocs = 1;
+    settings.plotstyle = styled ? &plotstyle : nullptr;
+    make(0, 3, {":L1"}, &settings, nullptr);
+    zdoc_tag* sub = doc.docchainnext;
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->dockind, 5);
+    // The drawing goes out with the texts, as paths of its own under "S".
+    const std::vector<int> out = codes(findsubsection(sub->rootsection, "S"));
+    clearmsg();
+    EXPECT_EQ(count(out, 1), styled ? 4 + 5 : 4) << styled;
+    ideletetempoutput_impl(&doc, 0, nullptr);
+    removesectionatpath(":L1");
+    clearmsg();
+  }
 }
 
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {

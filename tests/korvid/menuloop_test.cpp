@@ -4,6 +4,8 @@
 #include "korvid/menuloop.h"
 
 #include <gtest/gtest.h>
+
+#include "core/mfg/handlers.h"
 #include <unistd.h>
 
 #include <cctype>
@@ -144,6 +146,24 @@ TEST_F(MenuLoopTest, EnterOnACheckBoxWritesItsVariableAtOnce) {
   gkeys = {'x'};
   menukeyloop(&state);
   EXPECT_EQ(state.status, kStepOther);
+}
+
+TEST_F(MenuLoopTest, ReprintShowsTheValuesTheVariablesHoldNow) {
+  ASSERT_EQ(build(kColumn), "");
+  const zformitem* glue = item(3);
+  const bool shown = form()->shown != 0;
+  setrealvarbyname(doc_, "C", 1.0f);
+  cmdmreprint();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(glue->value, shown ? 1 : 0) << "a menu not on show is left alone";
+  setrealvarbyname(doc_, "C", 0.0f);
+  form()->shown = 1;
+  cmdmreprint();
+  EXPECT_EQ(glue->value, 0);
+  setrealvarbyname(doc_, "C", 1.0f);
+  cmdmreprint();
+  EXPECT_EQ(glue->value, 1);
+  EXPECT_TRUE(msgok()) << msgcode();
 }
 
 TEST_F(MenuLoopTest, HelpOnThePromptRow) {

@@ -12,6 +12,8 @@
 #include "plot/plotoptions.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/style/ruleoutput.h"
 #include "plotfixture.h"
 
 namespace {
@@ -95,6 +97,32 @@ TEST_F(RuleLabelTest, ParallelFormsDrawTheirCopies) {
     EXPECT_FALSE(valid) << bad;
   }
   EXPECT_FALSE(parallelform("CREASE", &n, &d, &valid));
+}
+
+TEST_F(RuleLabelTest, TheExpansionsLabelBuilderUsesTheSearchedDocumentsTable) {
+  define(1, 55, "( 3 , 0.5 )");
+  define(2, 56, "CREASE");
+  // Off, or a code without a label: nothing, the chain untouched.
+  for (auto [flag, code] : {std::pair{false, 55}, std::pair{true, 57}}) {
+    zitem* chain = pathline(0, 0, 100, 0, code);
+    EXPECT_EQ(makerulelabels(flag, nullptr, &chain), nullptr) << code;
+    EXPECT_EQ(heights(chain), (std::set<float>{0.0f})) << code;
+    idelitemlist_impl(&chain);
+  }
+  // The parallel form replaces the chain and gives no label items.
+  zitem* chain = pathline(0, 0, 100, 0, 55);
+  EXPECT_EQ(makerulelabels(true, nullptr, &chain), nullptr);
+  EXPECT_EQ(heights(chain), (std::set<float>{-0.5f, 0.0f, 0.5f}));
+  idelitemlist_impl(&chain);
+  // A text label gives label items; the search's document holds the table.
+  zsearch search{};
+  search.filterdoc = &doc;
+  chain = pathline(0, 0, 100, 0, 56);
+  zitem* labels = makerulelabels(true, &search, &chain);
+  EXPECT_NE(labels, nullptr);
+  idelitemlist_impl(&labels);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(RuleLabelTest, LabelsAlongAPath) {

@@ -93,6 +93,30 @@ TEST_F(LaserReport, TwentyFourthCodeIsFreedNotFiled) {
   idelitemlist_impl(&kept);
 }
 
+TEST_F(LaserReport, ChainsOfACodeKeepFilingOrder) {
+  // Two codes filed in turn, the first with an empty chain at the start:
+  // each chain holds its squares in the order they were filed.
+  EXPECT_EQ(addlaserprocesserror(8, nullptr, &report), 1);
+  constexpr int kEach = 400;
+  for (int k = 0; k < kEach; ++k) {
+    addlaserprocesserror(8, square(static_cast<float>(k), 0, 50), &report);
+    addlaserprocesserror(9, square(static_cast<float>(k), 60, 50), &report);
+  }
+  for (int entry = 0; entry < 2; ++entry) {
+    const zitem* chain = laserreportchain(&report, entry);
+    EXPECT_EQ(countlist(chain), 4 * kEach);
+    int k = 0;
+    for (const zitem* i = chain; i != nullptr; i = i->next, ++k)
+      if (k % 4 == 0) ASSERT_NEAR(asline(i)->geom.startx, static_cast<float>(k / 4), 1e-4) << entry;
+  }
+  // A released report's slots are reused without the old chains' ends.
+  freelaserprocesserrors(&report);
+  *laserreportextent(&report) = {0, 100, 0, 100};
+  addlaserprocesserror(8, square(0, 0, 50), &report);
+  addlaserprocesserror(8, square(1, 0, 50), &report);
+  EXPECT_EQ(countlist(laserreportchain(&report, 0)), 8);
+}
+
 TEST_F(LaserReport, FillsByCode) {
   zitem* items = square(0, 0, 5);
   for (zitem* i = items; i != nullptr; i = i->next) asline(i)->typecode = 101;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/model/itemnumbers.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -58,7 +61,6 @@ TEST_F(LayerConvert, SectionsTakeTheTypesOfTheirRoles) {
       {":MSTRIP:STRIPOUT:GUL", 0, 0, 189},  // the first rule item decides the section
       {":MSTRIP:STRIPOUT:GUL", 92, 0, 187},
       {":MSTRIP:B", 0, 952, 189},
-      {":DIE:FIXED", 12, 0, 12},         // needs the chain offset: stays as read
       {":OTHER", 12, 0, 12},
   };
   std::vector<zitem*> items;
@@ -68,6 +70,48 @@ TEST_F(LayerConvert, SectionsTakeTheTypesOfTheirRoles) {
   for (size_t i = 0; i < items.size(); ++i)
     EXPECT_EQ(ashdr(items[i])->typecode, cases[i].expected) << cases[i].path;
   EXPECT_EQ(asline(items[7])->pointage, 0);
+}
+
+TEST_F(LayerConvert, ClosedFixedContoursAreOffsetInwardsEitherWayRound) {
+  for (bool ccw : {true, false}) {
+    zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+    zitemtree* fixed = addsection(addsection(l1, "DIE", 100), "FIXED", 100);
+    zcoord_tag c[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    if (!ccw) std::swap(c[1], c[3]);
+    for (int k = 0; k < 4; ++k) {
+      zitem* l = line(100 * (k + 1), c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y, 12);
+      asline(l)->pointage = 2;
+      additemnode(&doc, l, fixed, nullptr);
+    }
+    convertmfglayers(&doc, kLayerConvertVersion);
+    EXPECT_TRUE(msgok());
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    int n = 0;
+    foreachsectionentry(fixed, [&](zitemtree* node) {
+      if (node->kind != TREE_LEAF) return;
+      EXPECT_EQ(ashdr(node->item)->typecode, 170);
+      const zgeomline& h = asline(node->item)->geom;
+      for (float x : {h.startx, h.endx}) e.xmin = std::min(e.xmin, x), e.xmax = std::max(e.xmax, x);
+      for (float y : {h.starty, h.endy}) e.ymin = std::min(e.ymin, y), e.ymax = std::max(e.ymax, y);
+      ++n;
+    });
+    EXPECT_EQ(n, 4) << ccw;
+    EXPECT_NEAR(e.xmin, 0.3556f, 1e-3f) << ccw;
+    EXPECT_NEAR(e.xmax, 10 - 0.3556f, 1e-3f) << ccw;
+    EXPECT_NEAR(e.ymin, 0.3556f, 1e-3f) << ccw;
+    removesectionatpath(":L1");
+    clearmsg();
+  }
+  // An open run is only retyped, with the point value of its decision.
+  rule(":DIE:FIXED", 12);
+  convertmfglayers(&doc, kLayerConvertVersion);
+  zitemtree* fixed = sec(":L1:DIE:FIXED");
+  ASSERT_NE(fixed, nullptr);
+  std::vector<int> types;
+  foreachsectionentry(fixed, [&](zitemtree* node) {
+    if (node->kind == TREE_LEAF) types.push_back(ashdr(node->item)->typecode);
+  });
+  EXPECT_EQ(types, std::vector<int>{170});
 }
 
 TEST_F(LayerConvert, StrippingVariablesMoveOnlyAfterOldBridgeTables) {

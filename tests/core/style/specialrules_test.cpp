@@ -11,6 +11,7 @@
 #include "core/style/bridgemarks.h"
 #include "core/style/bridgesplit.h"
 #include "core/style/ruleornaments.h"
+#include "core/style/plotconvert.h"
 #include "core/style/specialrules.h"
 #include "stylefixture.h"
 
@@ -281,3 +282,29 @@ TEST_F(Expansion, LandsAtTheEnds) {
 }
 
 }  // namespace
+
+TEST_F(Expansion, PlotConversionOfOneSpecialRule) {
+  // A perforation draws as its cut pieces; the rule itself is untouched and
+  // a plain cut has nothing to convert.
+  zitem* perf = rule(0, 0, 10, 0, 41);
+  zitem* drawn = expandspecialruleforplot(&doc, &doc, 0.0f, perf);
+  EXPECT_EQ(starts(drawn, false), (std::vector<float>{0, 2, 4, 6, 8}));
+  for (const zitem* i = drawn; i != nullptr; i = i->next) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 1);
+  EXPECT_EQ(ashdr(perf)->typecode, 41);
+  EXPECT_EQ(perf->next, nullptr);
+  idelitemlist_impl(&drawn);
+  // The rule types are the source's: a document without them leaves the
+  // rule as it is.
+  zdoc_tag other{};
+  iinitdoc_impl(&other);
+  zitem* none = expandspecialruleforplot(&doc, &other, 0.0f, perf);
+  EXPECT_EQ(none, nullptr);
+  idelitemlist_impl(&none);
+  idestroydoc_impl(&other);
+  clearmsg();
+  zitem* cut = rule(0, 0, 10, 0, 1);
+  EXPECT_EQ(expandspecialruleforplot(&doc, nullptr, 0.0f, cut), nullptr);
+  EXPECT_EQ(expandspecialruleforplot(&doc, nullptr, 0.0f, nullptr), nullptr);
+  idelitemlist_impl(&cut);
+  idelitemlist_impl(&perf);
+}

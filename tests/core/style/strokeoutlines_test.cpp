@@ -14,6 +14,8 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/style/groupsections.h"
+#include "core/style/plotconvert.h"
 #include "core/style/strokeoutlines.h"
 
 namespace {
@@ -252,6 +254,69 @@ TEST(StrokeOutlines, PathTurningBackCloseToItselfIsBroken) {
   idelitemlist_impl(&second);
   checkoutlines(os, hairpin, 0.5f);
   idelitemlist_impl(&list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokeOutlines, SectionOutputTakesTheOutlineAsOneChain) {
+  for (bool withend : {true, false}) {
+    SCOPED_TRACE(withend);
+    clearmsg();
+    zitem* list = group(1, 1.0f);
+    if (!withend) {
+      // Gathered items may stop before the section's end.
+      zitem* end = list->next->next;
+      list->next->next = nullptr;
+      ideleteitem_impl(&end);
+    }
+    zitem* outline = strokeoutline(list);
+    ASSERT_TRUE(msgok());
+    ASSERT_EQ(countlist(outline), 4);
+    float area = 0;
+    for (const zitem* i = outline; i != nullptr; i = i->next) {
+      ASSERT_EQ(i->type, ITEM_LINE);
+      const zgeomline& g = asline(i)->geom;
+      area += (g.startx * g.endy - g.endx * g.starty) / 2;
+    }
+    EXPECT_NEAR(std::fabs(area), 10.0f, 0.1f);
+    idelitemlist_impl(&outline);
+  }
+  // An unstroked section has no outline.
+  EXPECT_EQ(strokeoutline(group(10, 1.0f)), nullptr);
+  EXPECT_EQ(strokeoutline(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokeOutlines, OnlyTheFirstClassGroupOfAListIsExpanded) {
+  clearmsg();
+  // A plain section, then two stroked groups of classes 1001.
+  zitem* list = nullptr;
+  allocitem(&list, ITEM_SECTION);
+  assection(list)->typecode = 900;
+  assection(list)->u.sub.strokecode = 1;
+  zitem* plainend = nullptr;
+  allocitem(&plainend, ITEM_SECEND);
+  list->next = plainend;
+  zitem* first = group(1, 1.0f);
+  zitem* second = group(1, 1.0f);
+  plainend->next = first;
+  iappitemlist_impl(second, &list);
+  expandgroupsections(&list);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(assection(list)->u.sub.strokecode, 1);
+  EXPECT_EQ(assection(first)->u.sub.strokecode, 10);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->type, ITEM_SECTION);  // its outline group
+  EXPECT_EQ(assection(second)->u.sub.strokecode, 1);
+  idelitemlist_impl(&list);
+  zitem* none = nullptr;
+  expandgroupsections(&none);
+  expandgroupsections(nullptr);
 }
 
 }  // namespace
