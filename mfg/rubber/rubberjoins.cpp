@@ -421,6 +421,9 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   const bool offsetsdiffer = nb >= 0 && std::fabs(offa - selectionvalue(doc, nb, "ROFF")) > kTol;
   if (kind == 1 && offsetsdiffer) retypepiece(doc, rubbertypeofelement(belement), rubbertypeofelement(typed), &y);
   const float stripwidth = std::max(2.0f, selectionvalue(doc, nb < 0 || kind == 2 ? na : nb, "WIDTH"));
+  // The bridge works on the outer loops; the holes come back at the end.
+  zholesec* holesa = splitOuterLoop(&x);
+  zholesec* holesb = splitOuterLoop(&y);
   zcoord_tag pa{}, pb{};
   const zitem* ia = nearestitem(x, p, &pa);
   const zitem* ib = nearestitem(y, p, &pb);
@@ -428,6 +431,8 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   auto done = [&](zitem* r) {
     freechain(&x);
     freechain(&y);
+    deletelooplist(&holesa);
+    deletelooplist(&holesb);
     return r;
   };
   if (ia == nullptr || ib == nullptr) return done(nullptr);
@@ -541,6 +546,15 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     freechain(&grown);
   }
   if (result != nullptr) dropcode(&result, 99);
+  // A trimmed piece keeps its own holes; a joined one those of both, so a
+  // bolt hole cut out earlier stays open.
+  if (result != nullptr)
+    for (zholesec* holes : {holesa, kind == 1 ? holesb : nullptr})
+      for (zholesec* r = holes; r != nullptr; r = r->next) {
+        zitem* flat = r->items;
+        if (r->tree != nullptr) gettreeitems(r->tree, &flat);
+        if (flat != nullptr) laserpath::append(&result, icopyitemlist_impl(flat, nullptr));
+      }
   return done(result);
 }
 

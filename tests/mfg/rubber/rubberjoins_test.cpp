@@ -565,3 +565,26 @@ TEST_F(RubberJoins, BesideARoundRuleTheBridgeFollowsTheRule) {
   }
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(RubberJoins, AJoinKeepsTheHolesOfBothPieces) {
+  zitem* hole = rect(10, 14, 3, 7);
+  reverseitemlist(&hole);
+  zitem* a = rect(0, 30, 0, 10);
+  laserpath::append(&a, hole);
+  zitem* b = rect(38, 70, 0, 10);
+  zitem* other = rect(50, 54, 3, 7);
+  reverseitemlist(&other);
+  laserpath::append(&b, other);
+  const zcoord_tag p{34, 5};
+  for (int kind : {1, 2}) {
+    zitem* r = bridgeRubberPieces(&doc, kind, p, 12, 1, a, nullptr, nullptr, b, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << kind;
+    EXPECT_EQ(where(r, {12, 5}), 2) << kind;  // A's hole stays open
+    EXPECT_EQ(where(r, {20, 5}), 1) << kind;
+    // Only a join takes B's hole along; a trim stops the gap short of B.
+    EXPECT_NEAR(calcchainarea(r), kind == 1 ? 700 - 32 : 370 - 16, 0.1f) << kind;
+    idelitemlist_impl(&r);
+  }
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
