@@ -190,6 +190,150 @@ zitem* clearedregion(const zitem* region, float c) {
 
 int typeindexof(zitemtree* element) { return rubbertypeofelement(element) - 1; }
 
+// The loop of the combination nearest the point, or none.
+zitem* nearestloopof(const zitem* region, const zitem* piece, int mode, zcoord_tag p) {
+  zholesec* loops = nullptr;
+  zitem* a = copychain(region);
+  combineloops(a, nullptr, copychain(piece), nullptr, static_cast<int16_t>(mode), &loops);
+  freechain(&a);
+  clearmsg();
+  zitem* out = nullptr;
+  float best = 1e30f;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* flat = r->items;
+    if (r->tree != nullptr) gettreeitems(r->tree, &flat);
+    if (flat == nullptr) continue;
+    const float d = idistfromlines_impl(p, flat);
+    if (d < best) {
+      freechain(&out);
+      out = icopyitemlist_impl(flat, nullptr);
+      best = d;
+    }
+  }
+  deletelooplist(&loops);
+  return out;
+}
+
+// Where the point lies against the closed chain: 1 inside, 2 outside, 0 on.
+int wherein(const zitem* loop, zcoord_tag p) {
+  zitemtree* tree = treeof(loop);
+  const int w = tree != nullptr ? pointinloop(&p, tree, kTol) : 2;
+  ideletetree_impl(&tree);
+  clearmsg();
+  return w;
+}
+
+// The part of the chain between two distances along it.
+zitem* stretchof(const zitem* chain, float from, float to) {
+  zitem* out = nullptr;
+  float at = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const float len = itemlength(it);
+    const float s = at, e = at + len;
+    at = e;
+    if (!laserpath::isline(it) || e <= from + kTol || s >= to - kTol) continue;
+    zitem* part = icopyitem_impl(it);
+    part->next = nullptr;
+    if (to < e - kTol) {
+      zitem *head = nullptr, *tail = nullptr;
+      if (laserpath::splititemat(part, to - s, &head, &tail)) {
+        freechain(&part);
+        freechain(&tail);
+        part = head;
+      }
+    }
+    if (from > s + kTol) {
+      zitem *head = nullptr, *tail = nullptr;
+      if (laserpath::splititemat(part, from - s, &head, &tail)) {
+        freechain(&part);
+        freechain(&head);
+        part = tail;
+      }
+    }
+    laserpath::append(&out, part);
+  }
+  return out;
+}
+
+// The open chain offset by x towards the inside of the loop, or none.
+zitem* offsetinto(const zitem* chain, float x, const zitem* loop) {
+  if (x <= 0) return copychain(chain);
+  for (const float sign : {-1.0f, 1.0f}) {
+    zitem* o = offsetEdgeChain(chain, sign * x, 1);
+    clearmsg();
+    if (o == nullptr) continue;
+    zcoord_tag mid{};
+    igetmidpt_impl(o, &mid);
+    if (wherein(loop, mid) == 1) return o;
+    freechain(&o);
+  }
+  return nullptr;
+}
+
+// A strip of rubber of width s following the die rule of the waste region
+// beside the centre point, kept off the rule by the clearance and cut back
+// against both pieces: the piece of it that holds the point, or none.
+zitem* diestrip(zdoc_tag* doc, const zitem* region, zcoord_tag centre, zcoord_tag p, float s, float offa,
+                const zitem* a, const zitem* b, float* clearance) {
+  zitem* die = copychain(region);
+  dropcode(&die, 14);
+  if (die == nullptr) die = copychain(region);
+  float along = 0, best = 1e30f, at = 0;
+  for (const zitem* it = die; it != nullptr; it = it->next) {
+    zcoord_tag f{};
+    float pos = 0, dd = 0;
+    if (laserpath::isline(it) && projpointitem(centre, it, &f, &pos, &dd) && std::fabs(dd) < best) {
+      best = std::fabs(dd);
+      along = at + pos;
+    }
+    at += itemlength(it);
+  }
+  zitem* stretch = stretchof(die, std::max(0.0f, along - s), std::min(at, along + s));
+  freechain(&die);
+  if (stretch == nullptr) return nullptr;
+  copyDieRuleTypes(doc, stretch);
+  clearmsg();
+  const float c = getrulethickness(doc, stretch) / 2 + offa;
+  clearmsg();
+  *clearance = c;
+  zitem* n = offsetinto(stretch, c, region);
+  zitem* far = n != nullptr ? offsetinto(n, s, region) : nullptr;
+  freechain(&stretch);
+  if (n == nullptr || far == nullptr) {
+    freechain(&n);
+    freechain(&far);
+    return nullptr;
+  }
+  reverseitemlist(&far);
+  for (zitem* it = far; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = kSplit;
+  for (zitem* it = n; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = kOutline;
+  zitem* strip = n;
+  zitem* l1 = laserpath::straightcopy(nullptr, laserpath::chainend(n), startof(far));
+  zitem* l2 = laserpath::straightcopy(nullptr, laserpath::chainend(far), startof(n));
+  static_cast<zitemhdr*>(l1)->typecode = kSplit;
+  static_cast<zitemhdr*>(l2)->typecode = kSplit;
+  laserpath::append(&strip, l1);
+  laserpath::append(&strip, far);
+  laserpath::append(&strip, l2);
+  if (calcchainarea(strip) < 0) reverseitemlist(&strip);
+  zitem* inner = copychain(region);
+  growchain(-c, &inner);
+  if (inner != nullptr) {
+    zitem* kept = combinedloops(inner, strip, 0, true);
+    freechain(&strip);
+    strip = kept;
+  }
+  freechain(&inner);
+  for (const zitem* piece : {a, b}) {
+    if (strip == nullptr) break;
+    zitem* left = nearestloopof(strip, piece, 1, p);
+    freechain(&strip);
+    strip = left;
+    if (strip != nullptr && wherein(strip, p) != 1) freechain(&strip);
+  }
+  return strip;
+}
+
 }  // namespace
 
 void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
@@ -261,9 +405,6 @@ zitem* pieceoutline(zitemtree* element) {
 zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float extragap, const zitem* a,
                           zitemtree* aelement, zitemtree* typeelement, const zitem* b, zitemtree* belement,
                           const zitem* region) {
-  // The reach bounds the caller's search for B; the bridge spans the whole
-  // stretch where the two edges face each other.
-  static_cast<void>(d);
   if (a == nullptr || b == nullptr) return nullptr;
   zitem* x = copychain(a);
   zitem* y = copychain(b);
@@ -277,8 +418,12 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   const int na = selectionof(doc, typed);
   const float offa = selectionvalue(doc, na, "ROFF");
   const int nb = belement != nullptr ? selectionof(doc, belement) : -1;
-  if (kind == 1 && nb >= 0 && std::fabs(offa - selectionvalue(doc, nb, "ROFF")) > kTol)
-    retypepiece(doc, rubbertypeofelement(belement), rubbertypeofelement(typed), &y);
+  const bool offsetsdiffer = nb >= 0 && std::fabs(offa - selectionvalue(doc, nb, "ROFF")) > kTol;
+  if (kind == 1 && offsetsdiffer) retypepiece(doc, rubbertypeofelement(belement), rubbertypeofelement(typed), &y);
+  const float stripwidth = std::max(2.0f, selectionvalue(doc, nb < 0 || kind == 2 ? na : nb, "WIDTH"));
+  // The bridge works on the outer loops; the holes come back at the end.
+  zholesec* holesa = splitOuterLoop(&x);
+  zholesec* holesb = splitOuterLoop(&y);
   zcoord_tag pa{}, pb{};
   const zitem* ia = nearestitem(x, p, &pa);
   const zitem* ib = nearestitem(y, p, &pb);
@@ -286,6 +431,8 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   auto done = [&](zitem* r) {
     freechain(&x);
     freechain(&y);
+    deletelooplist(&holesa);
+    deletelooplist(&holesb);
     return r;
   };
   if (ia == nullptr || ib == nullptr) return done(nullptr);
@@ -300,7 +447,14 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   const float lo = std::max(a1, b2), hi = std::min(a2, b1);
   if (!(hi > lo + 0.5f)) return done(nullptr);
   const zcoord_tag p1{e.x + lo * w.x, e.y + lo * w.y}, p2{e.x + hi * w.x, e.y + hi * w.y};
-  zcoord_tag qa1 = footon(ia, p1), qa2 = footon(ia, p2), qb1 = footon(ib, p1), qb2 = footon(ib, p2);
+  // A facing edge that runs on far beyond the stretch is cut there; a
+  // shorter one is bridged whole, so slanted ends of pieces along a bent
+  // rule are met corner to corner.
+  const float limit = std::max(d, kLeastReach);
+  zcoord_tag qa1 = a1 < lo - limit ? footon(ia, p1) : startof(ia);
+  zcoord_tag qa2 = a2 > hi + limit ? footon(ia, p2) : endof(ia);
+  zcoord_tag qb1 = b2 < lo - limit ? footon(ib, p1) : endof(ib);
+  zcoord_tag qb2 = b1 > hi + limit ? footon(ib, p2) : startof(ib);
   // The bridge reaches a hair into both pieces, so the union closes.
   const zcoord_tag v = unitof(minus(pb, pa));
   const float grip = 0.02f;
@@ -324,7 +478,17 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
       return done(nullptr);
     }
   }
-  const float c = region != nullptr ? getrulethickness(doc, region) / 2 + offa : 0.0f;
+  float c = region != nullptr ? getrulethickness(doc, region) / 2 + offa : 0.0f;
+  // Beside a bent or round rule a straight patch leaves the rule's side
+  // bare: a strip that follows the rule fills it.
+  zitem* strip = region != nullptr && !offsetsdiffer ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  if (strip != nullptr) {
+    zitemtree* tree = treeof(strip);
+    const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
+    ideletetree_impl(&tree);
+    clearmsg();
+    if (other) freechain(&strip);
+  }
   zitem* cleared = clearedregion(region, c);
   if (kind == 1 && cleared != nullptr) {
     zitem* l1 = laserpath::straightcopy(nullptr, qa1, qb1);
@@ -335,6 +499,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     if (outside) {
       freechain(&bridge);
       freechain(&cleared);
+      freechain(&strip);
       return done(nullptr);
     }
   }
@@ -345,6 +510,19 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     freechain(&result);
     result = both;
   }
+  if (strip != nullptr && kind == 1) {
+    // A strip that already holds both connections adds nothing.
+    const zcoord_tag m1{(qa1.x + qb1.x) / 2, (qa1.y + qb1.y) / 2}, m2{(qa2.x + qb2.x) / 2, (qa2.y + qb2.y) / 2};
+    if (wherein(strip, m1) != 2 && wherein(strip, m2) != 2) freechain(&strip);
+  }
+  if (strip != nullptr && result != nullptr) {
+    zitem* merged = combinedloops(result, strip, 3, true);
+    if (merged != nullptr) {
+      freechain(&result);
+      result = merged;
+    }
+  }
+  freechain(&strip);
   if (result != nullptr && cleared != nullptr) {
     zitem* inside = combinedloops(cleared, result, 0, true);
     if (inside != nullptr && areaof(inside) > areaof(result) / 2) {
@@ -368,6 +546,15 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     freechain(&grown);
   }
   if (result != nullptr) dropcode(&result, 99);
+  // A trimmed piece keeps its own holes; a joined one those of both, so a
+  // bolt hole cut out earlier stays open.
+  if (result != nullptr)
+    for (zholesec* holes : {holesa, kind == 1 ? holesb : nullptr})
+      for (zholesec* r = holes; r != nullptr; r = r->next) {
+        zitem* flat = r->items;
+        if (r->tree != nullptr) gettreeitems(r->tree, &flat);
+        if (flat != nullptr) laserpath::append(&result, icopyitemlist_impl(flat, nullptr));
+      }
   return done(result);
 }
 

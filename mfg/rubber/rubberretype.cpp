@@ -13,12 +13,16 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/rubbercontext.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberjoins.h"
+#include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubberseparators.h"
 
 using laserpath::codeof;
@@ -61,6 +65,42 @@ zcoord_tag pointat(const zitem* it, float at) {
   return p;
 }
 
+float outlinelength(const zitem* list) {
+  float l = 0;
+  for (const zitem* it = list; it != nullptr; it = it->next) l += itemlength(it);
+  return l;
+}
+
+// The outline replaced by its overlap with the region offset inward by the
+// distance, when that overlap keeps most of it and its corners stay close.
+void snaptoregion(const zitem* region, float distance, zitem** outline) {
+  zitem* inner = laserpath::copychain(region);
+  const float before = std::fabs(calcchainarea(inner));
+  offsetclosedchain(-distance, 0, &inner);
+  clearmsg();
+  if (inner == nullptr || std::fabs(calcchainarea(inner)) >= before) {
+    laserpath::freechain(&inner);
+    inner = laserpath::copychain(region);
+    offsetclosedchain(distance, 0, &inner);
+    clearmsg();
+  }
+  if (inner == nullptr || std::fabs(calcchainarea(inner)) >= before) {
+    laserpath::freechain(&inner);
+    return;
+  }
+  zitem* overlap = combinedloops(inner, *outline, 0, true);
+  laserpath::freechain(&inner);
+  if (overlap == nullptr) return;
+  float off = 0;
+  for (const zitem* it = *outline; it != nullptr; it = it->next) off += idistfromlines_impl(laserpath::endof(it), overlap);
+  if (outlinelength(overlap) > 0.6f * outlinelength(*outline) && off <= 8) {
+    laserpath::freechain(outline);
+    *outline = overlap;
+    return;
+  }
+  laserpath::freechain(&overlap);
+}
+
 }  // namespace
 
 void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int selcount,
@@ -82,11 +122,23 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   const bool wason = separatorson(params, sels, selcount, oldentry, oldprofile);
   const bool nowon = separatorson(params, sels, selcount, newentry, newtype->profil);
   const bool rebuild = wason != nowon || (nowon && oldoff > 0 && std::fabs(newoff - oldoff) > kTol);
-  // The die rules beside the element.
+  // The classified die edges with their table of distinct steel
+  // thicknesses, and the waste region the element lies in.
   zsize_tag extent{};
   itemlistextent(*items, &extent);
-  zitem* rules = collectdierules(doc);
+  float table[kMaxRubberThicknesses] = {};
+  int tablecount = 0;
+  zitem* rules = getdieedges(doc, nullptr, table, &tablecount, nullptr);
   clearmsg();
+  zitem* region = nullptr;
+  {
+    zrubbercontext layout{};
+    initrubbercontext(doc, nullptr, 0, &layout);
+    clearmsg();
+    region = findwasteregionof(&layout, *items);
+    freerubbercontext(&layout);
+    clearmsg();
+  }
   std::vector<const zitem*> near;
   for (const zitem* r = rules; r != nullptr; r = r->next) {
     if (r->type != ITEM_LINE) continue;
@@ -99,6 +151,11 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
     if (e.xmax >= extent.xmin - m && e.xmin <= extent.xmax + m && e.ymax >= extent.ymin - m && e.ymin <= extent.ymax + m)
       near.push_back(r);
   }
+  auto steelof = [&](const zitem* rule) {
+    const int k = laserpath::markof(rule);
+    return k < tablecount ? table[k] : 0.0f;
+  };
+  float leasttarget = 1e30f;
   zitem* out = nullptr;
   for (zitem* it = *items; it != nullptr; it = it->next) {
     zitem* k = icopyitem_impl(it);
@@ -138,7 +195,8 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
         const float d2 = idistfromlines_impl(pointat(it, len - l), rule);
         const float tol = code == 220 ? 0.3f : 0.02f;
         if (std::fabs(d1 - present) <= tol && std::fabs(d2 - present) <= tol) {
-          const float target = getrulethickness(doc, rule) / 2 + newoff + (code == 221 ? newwidth : 0.0f);
+          const float target = steelof(rule) / 2 + newoff + (code == 221 ? newwidth : 0.0f);
+          leasttarget = std::min(leasttarget, target);
           // Which side of the item the rule lies on decides the sign.
           zcoord_tag rm{};
           igetmidpt_impl(rule, &rm);
@@ -172,6 +230,10 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   laserpath::freechain(&rules);
   closeoutlinegaps(&reshaped);
   clearmsg();
+  // Snapped onto the waste region kept clear by the nearest distance, the
+  // outline meets the rules exactly where the moved items left small steps.
+  if (reshaped != nullptr && region != nullptr && leasttarget < 100) snaptoregion(region, leasttarget, &reshaped);
+  laserpath::freechain(&region);
   if (reshaped == nullptr) return;
   if (nowon && rebuild) {
     char name[kVarTextSize];

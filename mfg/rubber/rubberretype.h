@@ -1,7 +1,9 @@
 // A rubber element's outline reshaped for another rubber type: the edges
 // that run along a die rule moved to the new type's offset (and its strip
-// width for the inner edges), the separators rebuilt when their state or
-// the offset changes.
+// width for the inner edges) by the steel thickness of the die's table, the
+// outline then fitted to its waste region kept clear by the nearest of
+// those distances, the separators rebuilt when their state or the offset
+// changes.
 #pragma once
 
 struct zdoc_tag;

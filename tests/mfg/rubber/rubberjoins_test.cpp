@@ -12,7 +12,9 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
@@ -462,3 +464,127 @@ TEST(RubberJoinHelpers, SameChainsEitherWayRound) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* arcitem(float cx, float cy, float r, float a0, float a1, int16_t rule, int16_t pointage = 0) {
+  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1), cy + r * std::sin(a1));
+  l->typecode = rule;
+  l->pointage = pointage;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.radius = r;
+  l->geom.sweep = a1 - a0;
+  calcgeomlength(&l->geom);
+  return l;
+}
+
+zitem* straight(float x0, float y0, float x1, float y1, int16_t rule, int16_t pointage = 0) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = rule;
+  l->pointage = pointage;
+  return l;
+}
+
+zitem* chainof(std::initializer_list<zitem*> items) {
+  zitem* head = nullptr;
+  for (zitem* it : items) laserpath::append(&head, it);
+  return head;
+}
+
+// A band of rubber along a round rule: the sector between two angles.
+zitem* sector(float ro, float ri, float a0, float a1) {
+  return chainof({arcitem(0, 0, ro, a0, a1, 220),
+                  straight(ro * std::cos(a1), ro * std::sin(a1), ri * std::cos(a1), ri * std::sin(a1), 221),
+                  arcitem(0, 0, ri, a1, a0, 220),
+                  straight(ri * std::cos(a0), ri * std::sin(a0), ro * std::cos(a0), ro * std::sin(a0), 221)});
+}
+
+zitem* rect(float x0, float x1, float y0, float y1) {
+  return chainof({straight(x0, y0, x1, y0, 220), straight(x1, y0, x1, y1, 221), straight(x1, y1, x0, y1, 220),
+                  straight(x0, y1, x0, y0, 221)});
+}
+
+int where(const zitem* loop, zcoord_tag p) { return zlooppoints(loop).where(p); }
+
+}  // namespace
+
+TEST_F(RubberJoins, BesideARoundRuleTheBridgeFollowsTheRule) {
+  constexpr float kDeg = 3.14159265f / 180;
+  const int16_t pointage = 2;  // steel 0.7112: the rubber keeps 0.3556 off
+  const float c = pointage * 0.3556f / 2;
+  struct Case {
+    const char* name;
+    bool round;
+    int kind;
+  };
+  for (const Case& k : {Case{"round join", true, 1}, Case{"round trim", true, 2}, Case{"straight join", false, 1},
+                        Case{"straight trim", false, 2}}) {
+    zitem* region = nullptr;
+    zitem* a = nullptr;
+    zitem* b = nullptr;
+    zcoord_tag p{}, side{};
+    if (k.round) {
+      const float ro = 50 - c;
+      region = chainof({arcitem(0, 0, 50, 0, 180 * kDeg, 1, pointage), arcitem(0, 0, 50, 180 * kDeg, 360 * kDeg, 1, pointage)});
+      a = sector(ro, ro - 2, 50 * kDeg, 80 * kDeg);
+      b = sector(ro, ro - 2, 100 * kDeg, 130 * kDeg);
+      p = {0, ro - 1};
+      // Between the pieces, close beside the rule: a straight patch cuts
+      // across below it.
+      side = {0, ro - 0.3f};
+    } else {
+      region = chainof({straight(0, 0, 100, 0, 1, pointage), straight(100, 0, 100, 50, 1, pointage),
+                        straight(100, 50, 0, 50, 1, pointage), straight(0, 50, 0, 0, 1, pointage)});
+      a = rect(5, 30, c, c + 2);
+      b = rect(40, 70, c, c + 2);
+      p = {35, c + 1};
+      side = {35, c + 0.1f};
+    }
+    zitem* patched = bridgeRubberPieces(&doc, k.kind, p, 30, 1, a, nullptr, nullptr, b, nullptr, nullptr);
+    zitem* followed = bridgeRubberPieces(&doc, k.kind, p, 30, 1, a, nullptr, nullptr, b, nullptr, region);
+    ASSERT_NE(patched, nullptr) << k.name;
+    ASSERT_NE(followed, nullptr) << k.name;
+    const float pa = std::fabs(calcchainarea(patched)), fa = std::fabs(calcchainarea(followed));
+    if (k.round) {
+      EXPECT_EQ(where(patched, side), 2) << k.name;
+      EXPECT_EQ(where(followed, side), 1) << k.name;
+      EXPECT_GT(fa, pa + 0.5f) << k.name;
+    } else {
+      // Beside a straight rule the strip adds nothing to the patch.
+      EXPECT_EQ(where(followed, side), 1) << k.name;
+      EXPECT_NEAR(fa, pa, 0.02f) << k.name;
+      EXPECT_NEAR(fa, k.kind == 1 ? 65 * 2 : 34 * 2, 0.05f) << k.name;
+    }
+    // Nothing of the result lies on the rule's side of the clearance.
+    zsize_tag e{};
+    itemlistextent(followed, &e);
+    if (k.round) EXPECT_LT(e.ymax, 50 - c + 0.01f) << k.name;
+    else EXPECT_GT(e.ymin, c - 0.01f) << k.name;
+    for (zitem** l : {&region, &a, &b, &patched, &followed}) idelitemlist_impl(l);
+  }
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(RubberJoins, AJoinKeepsTheHolesOfBothPieces) {
+  zitem* hole = rect(10, 14, 3, 7);
+  reverseitemlist(&hole);
+  zitem* a = rect(0, 30, 0, 10);
+  laserpath::append(&a, hole);
+  zitem* b = rect(38, 70, 0, 10);
+  zitem* other = rect(50, 54, 3, 7);
+  reverseitemlist(&other);
+  laserpath::append(&b, other);
+  const zcoord_tag p{34, 5};
+  for (int kind : {1, 2}) {
+    zitem* r = bridgeRubberPieces(&doc, kind, p, 12, 1, a, nullptr, nullptr, b, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << kind;
+    EXPECT_EQ(where(r, {12, 5}), 2) << kind;  // A's hole stays open
+    EXPECT_EQ(where(r, {20, 5}), 1) << kind;
+    // Only a join takes B's hole along; a trim stops the gap short of B.
+    EXPECT_NEAR(calcchainarea(r), kind == 1 ? 700 - 32 : 370 - 16, 0.1f) << kind;
+    idelitemlist_impl(&r);
+  }
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}

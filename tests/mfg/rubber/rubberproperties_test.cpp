@@ -152,3 +152,47 @@ TEST_F(RubberProperties, SeparatorsChangeInPlace) {
 }
 
 }  // namespace
+
+TEST_F(RubberProperties, AReshapedElementIsKeptClearInsideItsWasteRegion) {
+  // A foam strip along a rule whose end runs past the sheet's edge, moved
+  // to a type that keeps 2 from the rule: its end meets the region kept
+  // clear by that distance, and the steel comes from the die's table.
+  addsection(doc.rootsection, "L1", 40);
+  zitemtree* sheet = addsection(doc.rootsection, "SHEET", 50);
+  const float c[5][2] = {{1, 0}, {100, 0}, {100, 80}, {1, 80}, {1, 0}};
+  for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 + 100 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 14), sheet, nullptr);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 60);
+  zitem* rule = line(100, 0, 40, 60, 40, 1);
+  asline(rule)->pointage = 2;
+  additemnode(&doc, rule, die, nullptr);
+  const float half = 0.3556f;
+  zitemtree* strip = element(rt1, "R3", 30, {{0, 40 + 0.5f + half}, {50, 40 + 0.5f + half}, {50, 43.5f + half}, {0, 43.5f + half}});
+  foreachsectionentry(strip, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && laserpath::startof(n->item).y > 43) asline(n->item)->typecode = 221;
+  });
+  real("RUBP.NSELS", 2);
+  text("RUBP.RS1.TYPE$", "foam");
+  real("RUBP.RS1.ROFF", 0.5f);
+  real("RUBP.RS1.WIDTH", 3);
+  text("RUBP.RS2.TYPE$", "cork");
+  real("RUBP.RS2.ROFF", 2);
+  real("RUBP.RS2.WIDTH", 3);
+  renamerubberelmts(&doc, -1, false);
+  zRubberType cork{};
+  std::strcpy(cork.name, "cork");
+  cork.off = 2;
+  zrubberproperties p{};
+  p.sametype = 1;
+  setRubberProperties(&doc, &view, select(rt1, {30}), &p, &cork, 1);
+  zitemtree* moved = nullptr;
+  for (const char* path : {":RUBBER:RT2", ":RUBBER:RT3"})
+    if (zitemtree* t = sec(path))
+      foreachsectionentry(t, [&](zitemtree* e) {
+        if (e->header != nullptr && e->extent.ymax > 42) moved = e;
+      });
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.ymin, 40 + 2 + half, 0.01f);
+  EXPECT_NEAR(moved->extent.ymax, 40 + 5 + half, 0.01f);
+  EXPECT_NEAR(moved->extent.xmin, 1 + 2 + half, 0.02f);
+  EXPECT_NEAR(moved->extent.xmax, 50, 0.02f);
+}
