@@ -27,6 +27,22 @@
 
 namespace {
 
+// The extent of a chain's lines; an empty chain's box is inside out.
+zsize_tag chainlinebox(const zitem* c) {
+  zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = c; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zsize_tag e;
+    segmentextent(&asline(i)->geom, &e);
+    if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+    if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+    if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+    if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+  }
+  return b;
+}
+
+
 constexpr float kTol = 0.005f;
 
 struct vec {
@@ -308,18 +324,8 @@ struct clashmemo {
   std::vector<zsize_tag> boxes;  // by chain; empty chains have none
 
   void chainsnow(const std::vector<zitem*>& chains) {
-    boxes.assign(chains.size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
-    for (size_t k = 0; k < chains.size(); ++k)
-      for (const zitem* i = chains[k]; i != nullptr; i = i->next) {
-        if (i->type != ITEM_LINE) continue;
-        zsize_tag e;
-        segmentextent(&asline(i)->geom, &e);
-        zsize_tag& b = boxes[k];
-        if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
-        if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
-        if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
-        if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
-      }
+    boxes.resize(chains.size());
+    for (size_t k = 0; k < chains.size(); ++k) boxes[k] = chainlinebox(chains[k]);
   }
 
   bool clashes(const zitem* item, zitemtree* tree, float w, const std::vector<zitem*>& chains, bool tangentflag,
@@ -724,21 +730,8 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   outlineclosedrunextents(outline, &runboxes);
   std::vector<int> id(chains->size());
   for (size_t k = 0; k < id.size(); ++k) id[k] = static_cast<int>(k);
-  auto boxof = [](const zitem* c) {
-    zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zitem* i = c; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) continue;
-      zsize_tag e;
-      segmentextent(&asline(i)->geom, &e);
-      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
-      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
-      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
-      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
-    }
-    return b;
-  };
   memo.boxes.resize(chains->size());
-  for (size_t k = 0; k < chains->size(); ++k) memo.boxes[k] = boxof((*chains)[k]);
+  for (size_t k = 0; k < chains->size(); ++k) memo.boxes[k] = chainlinebox((*chains)[k]);
   for (size_t k = 0; k < chains->size(); ++k)
     if ((*chains)[k] != nullptr) grid.set(k, memo.boxes[k]);
   auto endpoint = [&](size_t k, bool atend) {
@@ -1059,7 +1052,7 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     boxedchains = nullptr;
     chainboxes = nullptr;
     boxedgrid = nullptr;
-    memo.boxes[ka] = boxof((*chains)[ka]);
+    memo.boxes[ka] = chainlinebox((*chains)[ka]);
     widen(&changed, memo.boxes[ka]);
     // The joined chain keeps its place and the other's stays empty (the
     // list is compacted at the end): the chains keep their order, so the
@@ -1154,16 +1147,7 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
   chaingrid grid(4 * w);
   auto refresh = [&](size_t k) {
     const zitem* c = (*chains)[k];
-    zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zitem* i = c; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) continue;
-      zsize_tag e;
-      segmentextent(&asline(i)->geom, &e);
-      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
-      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
-      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
-      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
-    }
+    const zsize_tag b = chainlinebox(c);
     boxes[k] = b;
     if (c != nullptr) grid.set(k, b);
     else grid.drop(k);

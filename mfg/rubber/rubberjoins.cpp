@@ -62,32 +62,6 @@ zcoord_tag unitof(zcoord_tag v) {
 float dot(zcoord_tag a, zcoord_tag b) { return a.x * b.x + a.y * b.y; }
 zcoord_tag minus(zcoord_tag a, zcoord_tag b) { return {a.x - b.x, a.y - b.y}; }
 
-// The item of the list nearest the point, with its foot there.
-const zitem* nearestitem(const zitem* list, zcoord_tag p, zcoord_tag* foot) {
-  const zitem* best = nullptr;
-  float bestd = 1e30f;
-  for (const zitem* it = list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    zcoord_tag f{};
-    float pos = 0, d = 0;
-    if (projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < bestd) {
-      bestd = std::fabs(d);
-      best = it;
-      *foot = f;
-    }
-  }
-  return best;
-}
-
-// The unit tangent of a line or arc item at a point on it.
-zcoord_tag tangentat(const zitem* it, zcoord_tag p) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0 && g.sweep != 0) {
-    const float s = g.sweep > 0 ? 1.0f : -1.0f;
-    return unitof({-s * (p.y - g.centrey), s * (p.x - g.centrex)});
-  }
-  return unitof(minus(endof(it), startof(it)));
-}
 
 zcoord_tag footon(const zitem* it, zcoord_tag p) {
   zcoord_tag f = p;
@@ -336,6 +310,32 @@ zitem* diestrip(zdoc_tag* doc, const zitem* region, zcoord_tag centre, zcoord_ta
 
 }  // namespace
 
+const zitem* nearestrubberline(const zitem* list, zcoord_tag p, zcoord_tag* foot) {
+  const zitem* best = nullptr;
+  float bestd = 1e30f;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zcoord_tag f{};
+    float pos = 0, d = 0;
+    if (projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < bestd) {
+      bestd = std::fabs(d);
+      best = it;
+      *foot = f;
+    }
+  }
+  return best;
+}
+
+// The unit tangent of a line or arc item at a point on it.
+zcoord_tag rubbertangentat(const zitem* it, zcoord_tag p) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0 && g.sweep != 0) {
+    const float s = g.sweep > 0 ? 1.0f : -1.0f;
+    return unitof({-s * (p.y - g.centrey), s * (p.x - g.centrex)});
+  }
+  return unitof(minus(endof(it), startof(it)));
+}
+
 void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
   if (doc == nullptr || items == nullptr || from < 1 || to < 1 || from == to) return;
   int count = 0;
@@ -425,8 +425,8 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   zholesec* holesa = splitOuterLoop(&x);
   zholesec* holesb = splitOuterLoop(&y);
   zcoord_tag pa{}, pb{};
-  const zitem* ia = nearestitem(x, p, &pa);
-  const zitem* ib = nearestitem(y, p, &pb);
+  const zitem* ia = nearestrubberline(x, p, &pa);
+  const zitem* ib = nearestrubberline(y, p, &pb);
   zitem* result = nullptr;
   auto done = [&](zitem* r) {
     freechain(&x);
@@ -436,7 +436,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     return r;
   };
   if (ia == nullptr || ib == nullptr) return done(nullptr);
-  const zcoord_tag ta = tangentat(ia, pa), tb = tangentat(ib, pb);
+  const zcoord_tag ta = rubbertangentat(ia, pa), tb = rubbertangentat(ib, pb);
   const zcoord_tag diff = minus(ta, tb);
   // Facing edges run opposite ways.
   if (std::hypot(diff.x, diff.y) <= 1.0f) return done(nullptr);

@@ -12,6 +12,11 @@ struct zitemgroup;
 struct zitemtree;
 struct zrubbercontext;
 
+// The line or arc of the list nearest the point, with its foot there.
+const zitem* nearestrubberline(const zitem* list, zcoord_tag p, zcoord_tag* foot);
+// The unit tangent of a line or arc item at a point on it.
+zcoord_tag rubbertangentat(const zitem* it, zcoord_tag p);
+
 // A copy of the waste region holding the element's inside point (clamped
 // into the sheet), else of the one-up outline holding it strictly inside;
 // none when neither does.

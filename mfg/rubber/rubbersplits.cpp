@@ -55,31 +55,6 @@ zcoord_tag unitof(zcoord_tag v) {
 float dot(zcoord_tag a, zcoord_tag b) { return a.x * b.x + a.y * b.y; }
 zcoord_tag along(zcoord_tag p, zcoord_tag v, float s) { return {p.x + s * v.x, p.y + s * v.y}; }
 
-const zitem* nearestitem(const zitem* list, zcoord_tag p, zcoord_tag* foot) {
-  const zitem* best = nullptr;
-  float bestd = 1e30f;
-  for (const zitem* it = list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    zcoord_tag f{};
-    float pos = 0, d = 0;
-    if (projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < bestd) {
-      bestd = std::fabs(d);
-      best = it;
-      *foot = f;
-    }
-  }
-  return best;
-}
-
-zcoord_tag tangentat(const zitem* it, zcoord_tag p) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0 && g.sweep != 0) {
-    const float s = g.sweep > 0 ? 1.0f : -1.0f;
-    return unitof({-s * (p.y - g.centrey), s * (p.x - g.centrex)});
-  }
-  return unitof({endof(it).x - startof(it).x, endof(it).y - startof(it).y});
-}
-
 // The distance along the chain from its start to the point nearest p.
 float chainposition(const zitem* chain, zcoord_tag p) {
   float at = 0, best = 1e30f, result = 0;
@@ -261,7 +236,7 @@ float cross(zcoord_tag a, zcoord_tag b) { return a.x * b.y - a.y * b.x; }
 // of it, little to the side, reached without crossing the outline).
 bool convexcornersplit(const zitem* o, zcoord_tag p, float d, zcoord_tag* corner, zcoord_tag* dir) {
   zcoord_tag pp{};
-  const zitem* j = nearestitem(o, p, &pp);
+  const zitem* j = nearestrubberline(o, p, &pp);
   if (j == nullptr || dist(p, pp) > d) return false;
   const bool atend = dist(pp, endof(j)) <= dist(pp, startof(j));
   const zcoord_tag c = atend ? endof(j) : startof(j);
@@ -274,7 +249,7 @@ bool convexcornersplit(const zitem* o, zcoord_tag p, float d, zcoord_tag* corner
     if (!atend && first == nullptr && laserpath::same(endof(it), c)) first = it;
   }
   if (first == nullptr || second == nullptr) return false;
-  const zcoord_tag d1 = tangentat(first, c), d2 = tangentat(second, c);
+  const zcoord_tag d1 = rubbertangentat(first, c), d2 = rubbertangentat(second, c);
   if (cross(d1, d2) <= 0.1f) return false;
   const zcoord_tag u = unitof({d2.x - d1.x, d2.y - d1.y});
   if (!(cross(u, d1) < -0.1f && cross(u, d2) < -0.1f)) return false;
@@ -333,7 +308,7 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
   zsize_tag extent{};
   itemlistextent(o, &extent);
   zcoord_tag p0{};
-  const zitem* item = nearestitem(o, p, &p0);
+  const zitem* item = nearestrubberline(o, p, &p0);
   zitem* result = nullptr;
   if (item != nullptr) {
     zcoord_tag r = p;
@@ -341,9 +316,9 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
     const bool snap = doc != nullptr && snapSplitToDie(doc, d, p, &snapped);
     if (snap) {
       r = snapped;
-      item = nearestitem(o, r, &p0);
+      item = nearestrubberline(o, r, &p0);
     }
-    const zcoord_tag t0 = tangentat(item, p0);
+    const zcoord_tag t0 = rubbertangentat(item, p0);
     zcoord_tag n{-t0.y, t0.x};
     const float reach = (extent.xmax - extent.xmin) + (extent.ymax - extent.ymin);
     zcoord_tag start = p0, far{};
@@ -406,8 +381,8 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
         auto corner = [&](zcoord_tag c) {
           for (const zitem* it = o; it != nullptr; it = it->next) {
             if (it == item || it->type != ITEM_LINE) continue;
-            if (laserpath::same(startof(it), c) && std::fabs(dot(tangentat(it, startof(it)), t)) < 0.3f) return true;
-            if (laserpath::same(endof(it), c) && std::fabs(dot(tangentat(it, endof(it)), t)) < 0.3f) return true;
+            if (laserpath::same(startof(it), c) && std::fabs(dot(rubbertangentat(it, startof(it)), t)) < 0.3f) return true;
+            if (laserpath::same(endof(it), c) && std::fabs(dot(rubbertangentat(it, endof(it)), t)) < 0.3f) return true;
           }
           return false;
         };
