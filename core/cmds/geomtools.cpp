@@ -19,7 +19,10 @@
 #include "core/cmds/handlers.h"
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
+#include "core/mfg/mfgoutput.h"
 #include "core/mfg/overlaps.h"
+#include "core/style/typetables.h"
+#include "core/cmds/layerqueries.h"
 #include "core/mfg/treemoves.h"
 #include "core/cmds/layers.h"
 #include "core/func/stdmenus.h"
@@ -578,13 +581,52 @@ void cmdgeomtool() {
       return;
     }
   }
-  // The tool's output layers come from the die and strip output's service
-  // for a tool's layers (tooloutputlayers), which is not built (its output
-  // tree is, but not the generation of a tool's layers from it): the
-  // command stops here with everything put back.
+  tooloutputlayers(tool.doc, &tool.view);
   setcurdoc(doc);
   setcurview(view);
-  setmsg("NOTIMP");
+  clearmsg();
+
+  const bool bylayer = haskey(KEY_LAYERS);
+  std::vector<zitemtree*> layers;
+  if (bylayer) {
+    int locked = 0;
+    listtoollayers(doc, tool.doc, false, &layers, &locked);
+    clearmsg();
+    if (locked > 0) {
+      setmsg("LALOCK");
+      return;
+    }
+  }
+  zitemtree* working = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+  std::vector<zitemtree*> placed;
+  if (bylayer) {
+    for (zitemtree* layer : layers) {
+      zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);
+      if (g == nullptr) break;
+      placed.push_back(g);
+    }
+  } else if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t)) {
+    placed.push_back(g);
+  }
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  clearmsg();
+  for (zitemtree* g : placed) {
+    zenviron env{};
+    initenviron(doc, g, &env);
+    mergeruletypes(tool.doc, 0, &env);
+    clearmsg();
+    // DELete: what the new group covers of the design goes.
+    if (haskey(KEY_DELETE)) {
+      const zdocscope scope(doc);
+      checkoverlapdefault(doc->rootsection, g, 0.127f);
+      clearmsg();
+    }
+  }
+  setcurdoc(doc);
+  setcurview(view);
+  std::memcpy(gwork->messagecode, code, 6);
+  if (msgok() && !placed.empty()) hintredrawall();
 }
 
 void cmdigeomtool() {
@@ -1236,6 +1278,113 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   group->header->classcode = 1000;
   undorecordnode(target, group);
   clearmsg();
+  return group;
+}
+
+zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, const ztransform_tag* transform) {
+  if (target == nullptr || tool == nullptr || section == nullptr || section->kind == TREE_LEAF) return nullptr;
+  const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
+  std::vector<zitemtree*> layers;
+  listtoollayers(target, tool, false, &layers, nullptr);
+  clearmsg();
+  const zdocscope scope(target);
+  const int number = lastitemnum(section) + 100;
+  if (number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
+  }
+  if (zitem* merge = toolmergelines(tool)) {
+    auto* top = const_cast<zitemtree*>(toplayernode(section));
+    if (top == nullptr) top = section;
+    for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    zitemtree* tree = treefromitems(target, merge);
+    if (tree != nullptr) {
+      checkoverlapdefault(tree, top, 0.127f);
+      clearmsg();
+      zitem* rest = nullptr;
+      zitem* rtail = nullptr;
+      if (tree->kind == TREE_LEAF) {
+        if (tree->item != nullptr) {
+          rest = icopyitem_impl(tree->item);
+          rest->next = nullptr;
+        }
+      } else {
+        eachtoolchild(tree, [&](zitemtree* n) {
+          if (n->kind != TREE_LEAF || n->item == nullptr) return;
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, &rest, &rtail);
+        });
+      }
+      ideletetree_impl(&tree);
+      if (rest != nullptr) insertitems(target, rest, top, 30000);
+      if (!msgok()) {
+        idelitemlist_impl(&rest);
+        return nullptr;
+      }
+    }
+    droptoolmergelines(tool->rootsection);
+  }
+  char gname[16];
+  std::snprintf(gname, sizeof gname, "GT%d", number / 100);
+  zitemtree* group = newtreenode();
+  addsectionnode(group, gname, number, section);
+  group = nullptr;
+  finditembynum(section, number, &group);
+  if (group == nullptr || group->header == nullptr) return nullptr;
+  bool first = true;
+  for (zitemtree* layer : layers) {
+    zitemtree* copy = duplicatetree(layer, &t);
+    if (copy == nullptr) continue;
+    if (first) {
+      moveitemtree(copy, group);
+      first = false;
+    } else {
+      const int at = lastitemnum(group) + 100;
+      if (at > 30000) {
+        ideletetree_impl(&copy);
+        setmsg("UILFUL");
+        break;
+      }
+      char name[11] = {};
+      std::memcpy(name, layer->header->name, 10);
+      for (int k = 9; k >= 0 && name[k] == ' '; --k) name[k] = '\0';
+      zitemtree* sub = newtreenode();
+      addsectionnode(sub, name, at, group);
+      sub = nullptr;
+      finditembynum(group, at, &sub);
+      if (sub != nullptr) moveitemtree(copy, sub);
+    }
+    ideletetree_impl(&copy);
+  }
+  // Items the tool keeps outside its layers come along too.
+  zitem* loose = nullptr;
+  zitem* ltail = nullptr;
+  eachtoolchild(tool->rootsection, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    const int type = n->item->type;
+    if (type == ITEM_CONLINE || type == ITEM_MASK) return;
+    zitem* c = icopyitem_impl(n->item);
+    c->next = nullptr;
+    itranspitem_impl(&t, c);
+    appenditemtail(c, &loose, &ltail);
+  });
+  if (loose != nullptr && msgok()) {
+    insertitems(target, loose, group, 30000);
+    if (!msgok()) idelitemlist_impl(&loose);
+  } else {
+    idelitemlist_impl(&loose);
+  }
+  updateancestors(group);
+  group->header->classcode = 0;
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  pastenumbering(false, group);
+  clearmsg();
+  group->header->classcode = 1000;
+  undorecordnode(target, group);
+  clearmsg();
+  std::memcpy(gwork->messagecode, code, 6);
   return group;
 }
 

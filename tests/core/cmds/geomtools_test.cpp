@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,12 +216,37 @@ TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   setcurdoc(&doc_);
 }
 
-TEST_F(GeomTools, GeomToolStopsBeforeTheOutputLayers) {
+TEST_F(GeomTools, GeomToolPlacesTheRebuiltToolAsOneGroup) {
   EXPECT_EQ(run("GEOMTOOL 'NONE.QRD'"), "UFANEX");
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
-  EXPECT_EQ(run("GEOMTOOL 'PLAIN.QRD'"), "NOTIMP");
-  EXPECT_EQ(item(100), nullptr);
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD'"), kOk);
   EXPECT_EQ(getcurdoc(), &doc_);
+  zitemtree* g = nullptr;
+  finditembynum(doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection, 100, &g);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 3), "GT1");
+  EXPECT_EQ(g->header->classcode, 1000);
+  int lines = 0;
+  std::vector<std::pair<float, float>> xs;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) {
+        ++lines;
+        const auto* l = reinterpret_cast<const zlineitem*>(n->item);
+        xs.emplace_back(l->geom.startx, l->geom.endx);
+      }
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(g);
+  EXPECT_EQ(lines, 1);
+  ASSERT_EQ(xs.size(), 1u);
+  EXPECT_FLOAT_EQ(std::min(xs[0].first, xs[0].second), 0.0f);
+  EXPECT_FLOAT_EQ(std::max(xs[0].first, xs[0].second), 10.0f);
 }
 
 TEST_F(GeomTools, SideDesignsOpenRebuildAndClose) {
