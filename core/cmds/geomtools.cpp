@@ -23,6 +23,10 @@
 #include "core/mfg/overlaps.h"
 #include "core/style/typetables.h"
 #include "core/cmds/layerqueries.h"
+#include "core/graphics/pulldown.h"
+#include "core/lang/cmdrefs.h"
+#include "core/mfg/includeddocs.h"
+#include "core/model/selitems.h"
 #include "core/mfg/treemoves.h"
 #include "core/cmds/layers.h"
 #include "core/func/stdmenus.h"
@@ -541,12 +545,50 @@ void cmdgeomtool() {
   char file[260];
   if (!toolfilename(file)) return;
 
-  // A selection's own temporary design comes with the sheet layout, the
-  // pull-down with the printed graphics: neither is built.
-  if (haskey(KEY_SELECTION) || haskey(KEY_PULLDOWN)) {
-    setmsg("NOTIMP");
+  // The pull-down of printed graphics into a tool is not built.
+  if (haskey(KEY_PULLDOWN)) {
+    pulldownref(doc, nullptr, nullptr);
     return;
   }
+  // With SELection the tool's prompts are evaluated in a design of the
+  // selected items alone.
+  struct zselectiondoc {
+    zdoc_tag* doc = nullptr;
+    zview_tag view{};
+    ~zselectiondoc() {
+      if (doc == nullptr) return;
+      zkeepmsg keep;
+      zdoc_tag* keepdoc = getcurdoc();
+      zview_tag* keepview = getcurview();
+      freeview(&view);
+      freedoc(doc);
+      std::free(doc);
+      setcurdoc(keepdoc);
+      setcurview(keepview);
+    }
+  } selection;
+  if (haskey(KEY_SELECTION)) {
+    zselection sel{};
+    sel.refs = getkeyitemrefs(KEY_SELECTION, 0, &view->workenv);
+    if (!msgok() || sel.refs == nullptr) {
+      if (msgok()) setmsg("UIDMIS");
+      idelselitemlst_impl(&sel.refs);
+      return;
+    }
+    selection.doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    if (selection.doc == nullptr) std::abort();
+    iinitview_impl(&selection.view);
+    layoutfromselection(doc, selection.doc, 0, &sel);
+    idelselitemlst_impl(&sel.refs);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+    bindviewtodoc(selection.doc, &selection.view);
+    setcurdoc(doc);
+    setcurview(view);
+    clearmsg();
+  }
+  zdoc_tag* context = selection.doc != nullptr ? selection.doc : doc;
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
@@ -557,7 +599,7 @@ void cmdgeomtool() {
   buildtoolparams(doc, &params);
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
-  if (parametric) applytoolparams(tool.doc, params, true, doc);
+  if (parametric) applytoolparams(tool.doc, params, true, context);
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
     const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
