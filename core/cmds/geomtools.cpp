@@ -661,7 +661,7 @@ void cmdgeomtool() {
     // DELete: what the new group covers of the design goes.
     if (haskey(KEY_DELETE)) {
       const zdocscope scope(doc);
-      checkoverlapdefault(doc->rootsection, g, 0.127f);
+      checkoverlapdefault(g, doc->rootsection, 0.127f);
       clearmsg();
     }
   }
