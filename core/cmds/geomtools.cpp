@@ -46,6 +46,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
@@ -647,8 +648,20 @@ void cmdgeomtool() {
       if (g == nullptr) break;
       placed.push_back(g);
     }
-  } else if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t)) {
-    placed.push_back(g);
+  } else {
+    // With ITEMREF the tool goes into a new "GT" section at that place.
+    zitemtree* into = nullptr;
+    if (haskey(KEY_ITEMREF)) {
+      const uint8_t recording = doc->undo.recording;
+      doc->undo.recording = 0;
+      into = newsubsection("GT");
+      doc->undo.recording = recording;
+      setcurdoc(doc);
+      setcurview(view);
+    }
+    if (msgok()) {
+      if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t, into)) placed.push_back(g);
+    }
   }
   char code[6];
   std::memcpy(code, gwork->messagecode, 6);
@@ -1323,7 +1336,9 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   return group;
 }
 
-zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, const ztransform_tag* transform) {
+zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, const ztransform_tag* transform,
+                          zitemtree* into) {
+  if (into != nullptr) section = into;
   if (target == nullptr || tool == nullptr || section == nullptr || section->kind == TREE_LEAF) return nullptr;
   const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
   std::vector<zitemtree*> layers;
@@ -1331,7 +1346,7 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
   clearmsg();
   const zdocscope scope(target);
   const int number = lastitemnum(section) + 100;
-  if (number > 30000) {
+  if (into == nullptr && number > 30000) {
     setmsg("UILFUL");
     return nullptr;
   }
@@ -1367,12 +1382,15 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
     }
     droptoolmergelines(tool->rootsection);
   }
-  char gname[16];
-  std::snprintf(gname, sizeof gname, "GT%d", number / 100);
-  zitemtree* group = newtreenode();
-  addsectionnode(group, gname, number, section);
-  group = nullptr;
-  finditembynum(section, number, &group);
+  zitemtree* group = into;
+  if (group == nullptr) {
+    char gname[16];
+    std::snprintf(gname, sizeof gname, "GT%d", number / 100);
+    group = newtreenode();
+    addsectionnode(group, gname, number, section);
+    group = nullptr;
+    finditembynum(section, number, &group);
+  }
   if (group == nullptr || group->header == nullptr) return nullptr;
   bool first = true;
   for (zitemtree* layer : layers) {

@@ -25,7 +25,9 @@ TEST_F(ConsoleGeomTool, ToolComesInAsOneGroup) {
                                     check(near("YORD(END((GT2,2)))+YORD(START((GT2,2)))", "4"), "ZZG2") +
                                     check(near("LENGTH((1))", "5"), "ZZG3") +
                                 "GEOMTOOL '" + path("TOOL.QRD") + "' SELECTION (1)\n" +
-                                    check(near("LENGTH((GT3,1))+LENGTH((GT3,2))", "14"), "ZZG4"));
+                                    check(near("LENGTH((GT3,1))+LENGTH((GT3,2))", "14"), "ZZG4") +
+                                "GEOMTOOL '" + path("TOOL.QRD") + "' ITEMREF (7)\n" +
+                                    check(near("LENGTH((GT7,1))+LENGTH((GT7,2))", "14"), "ZZG5"));
   EXPECT_EQ(run("'" + use + "'"), 0) << err_;
 }
 
