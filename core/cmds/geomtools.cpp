@@ -546,11 +546,7 @@ void cmdgeomtool() {
   char file[260];
   if (!toolfilename(file)) return;
 
-  // The pull-down of printed graphics into a tool is not built.
-  if (haskey(KEY_PULLDOWN)) {
-    pulldownref(doc, nullptr, nullptr);
-    return;
-  }
+  const bool pulldownmode = haskey(KEY_PULLDOWN);
   // With SELection the tool's prompts are evaluated in a design of the
   // selected items alone.
   struct zselectiondoc {
@@ -596,11 +592,20 @@ void cmdgeomtool() {
   const zkeeptext keepbuf;
   ztooldoc tool;
   if (!readtool(file, &tool)) return;
+  // The pull-down takes the design's printed graphics into the tool in
+  // place of its parameters.
+  void* pulldown = nullptr;
+  if (pulldownmode) {
+    pulldownref(doc, tool.doc, &pulldown);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+  }
   ztoolparams params;
   buildtoolparams(doc, &params);
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
-  if (parametric) applytoolparams(tool.doc, params, true, context);
+  if (parametric && !pulldownmode) applytoolparams(tool.doc, params, true, context);
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
     const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
@@ -633,7 +638,7 @@ void cmdgeomtool() {
   std::vector<zitemtree*> layers;
   if (bylayer) {
     int locked = 0;
-    listtoollayers(doc, tool.doc, false, &layers, &locked);
+    listtoollayers(doc, tool.doc, pulldownmode, &layers, &locked);
     clearmsg();
     if (locked > 0) {
       setmsg("LALOCK");
@@ -642,6 +647,12 @@ void cmdgeomtool() {
   }
   zitemtree* working = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
   std::vector<zitemtree*> placed;
+  if (pulldownmode) {
+    pulldownapply(tool.doc, pulldown, &t);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+  }
   if (bylayer) {
     for (zitemtree* layer : layers) {
       zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);
