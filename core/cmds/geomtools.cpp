@@ -19,7 +19,14 @@
 #include "core/cmds/handlers.h"
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
+#include "core/mfg/mfgoutput.h"
 #include "core/mfg/overlaps.h"
+#include "core/style/typetables.h"
+#include "core/cmds/layerqueries.h"
+#include "core/graphics/pulldown.h"
+#include "core/lang/cmdrefs.h"
+#include "core/mfg/includeddocs.h"
+#include "core/model/selitems.h"
 #include "core/mfg/treemoves.h"
 #include "core/cmds/layers.h"
 #include "core/func/stdmenus.h"
@@ -39,6 +46,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
@@ -538,23 +546,66 @@ void cmdgeomtool() {
   char file[260];
   if (!toolfilename(file)) return;
 
-  // A selection's own temporary design comes with the sheet layout, the
-  // pull-down with the printed graphics: neither is built.
-  if (haskey(KEY_SELECTION) || haskey(KEY_PULLDOWN)) {
-    setmsg("NOTIMP");
-    return;
+  const bool pulldownmode = haskey(KEY_PULLDOWN);
+  // With SELection the tool's prompts are evaluated in a design of the
+  // selected items alone.
+  struct zselectiondoc {
+    zdoc_tag* doc = nullptr;
+    zview_tag view{};
+    ~zselectiondoc() {
+      if (doc == nullptr) return;
+      zkeepmsg keep;
+      zdoc_tag* keepdoc = getcurdoc();
+      zview_tag* keepview = getcurview();
+      freeview(&view);
+      freedoc(doc);
+      std::free(doc);
+      setcurdoc(keepdoc);
+      setcurview(keepview);
+    }
+  } selection;
+  if (haskey(KEY_SELECTION)) {
+    zselection sel{};
+    sel.refs = getkeyitemrefs(KEY_SELECTION, 0, &view->workenv);
+    if (!msgok() || sel.refs == nullptr) {
+      if (msgok()) setmsg("UIDMIS");
+      idelselitemlst_impl(&sel.refs);
+      return;
+    }
+    selection.doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    if (selection.doc == nullptr) std::abort();
+    iinitview_impl(&selection.view);
+    layoutfromselection(doc, selection.doc, 0, &sel);
+    idelselitemlst_impl(&sel.refs);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+    bindviewtodoc(selection.doc, &selection.view);
+    setcurdoc(doc);
+    setcurview(view);
+    clearmsg();
   }
+  zdoc_tag* context = selection.doc != nullptr ? selection.doc : doc;
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
   const zkeeptext keepbuf;
   ztooldoc tool;
   if (!readtool(file, &tool)) return;
+  // The pull-down takes the design's printed graphics into the tool in
+  // place of its parameters.
+  void* pulldown = nullptr;
+  if (pulldownmode) {
+    pulldownref(doc, tool.doc, &pulldown);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+  }
   ztoolparams params;
   buildtoolparams(doc, &params);
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
-  if (parametric) applytoolparams(tool.doc, params, true, doc);
+  if (parametric && !pulldownmode) applytoolparams(tool.doc, params, true, context);
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
     const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
@@ -578,13 +629,70 @@ void cmdgeomtool() {
       return;
     }
   }
-  // The tool's output layers come from the die and strip output's service
-  // for a tool's layers (tooloutputlayers), which is not built (its output
-  // tree is, but not the generation of a tool's layers from it): the
-  // command stops here with everything put back.
+  tooloutputlayers(tool.doc, &tool.view);
   setcurdoc(doc);
   setcurview(view);
-  setmsg("NOTIMP");
+  clearmsg();
+
+  const bool bylayer = haskey(KEY_LAYERS);
+  std::vector<zitemtree*> layers;
+  if (bylayer) {
+    int locked = 0;
+    listtoollayers(doc, tool.doc, pulldownmode, &layers, &locked);
+    clearmsg();
+    if (locked > 0) {
+      setmsg("LALOCK");
+      return;
+    }
+  }
+  zitemtree* working = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+  std::vector<zitemtree*> placed;
+  if (pulldownmode) {
+    pulldownapply(tool.doc, pulldown, &t);
+    setcurdoc(doc);
+    setcurview(view);
+    if (!msgok()) return;
+  }
+  if (bylayer) {
+    for (zitemtree* layer : layers) {
+      zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);
+      if (g == nullptr) break;
+      placed.push_back(g);
+    }
+  } else {
+    // With ITEMREF the tool goes into a new "GT" section at that place.
+    zitemtree* into = nullptr;
+    if (haskey(KEY_ITEMREF)) {
+      const uint8_t recording = doc->undo.recording;
+      doc->undo.recording = 0;
+      into = newsubsection("GT");
+      doc->undo.recording = recording;
+      setcurdoc(doc);
+      setcurview(view);
+    }
+    if (msgok()) {
+      if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t, into)) placed.push_back(g);
+    }
+  }
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  clearmsg();
+  for (zitemtree* g : placed) {
+    zenviron env{};
+    initenviron(doc, g, &env);
+    mergeruletypes(tool.doc, 0, &env);
+    clearmsg();
+    // DELete: what the new group covers of the design goes.
+    if (haskey(KEY_DELETE)) {
+      const zdocscope scope(doc);
+      checkoverlapdefault(g, doc->rootsection, 0.127f);
+      clearmsg();
+    }
+  }
+  setcurdoc(doc);
+  setcurview(view);
+  std::memcpy(gwork->messagecode, code, 6);
+  if (msgok() && !placed.empty()) hintredrawall();
 }
 
 void cmdigeomtool() {
@@ -1236,6 +1344,118 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   group->header->classcode = 1000;
   undorecordnode(target, group);
   clearmsg();
+  return group;
+}
+
+zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, const ztransform_tag* transform,
+                          zitemtree* into) {
+  if (into != nullptr) section = into;
+  if (target == nullptr || tool == nullptr || section == nullptr || section->kind == TREE_LEAF) return nullptr;
+  const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
+  std::vector<zitemtree*> layers;
+  listtoollayers(target, tool, false, &layers, nullptr);
+  clearmsg();
+  const zdocscope scope(target);
+  const int number = lastitemnum(section) + 100;
+  if (into == nullptr && number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
+  }
+  if (zitem* merge = toolmergelines(tool)) {
+    auto* top = const_cast<zitemtree*>(toplayernode(section));
+    if (top == nullptr) top = section;
+    for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    zitemtree* tree = treefromitems(target, merge);
+    if (tree != nullptr) {
+      checkoverlapdefault(tree, top, 0.127f);
+      clearmsg();
+      zitem* rest = nullptr;
+      zitem* rtail = nullptr;
+      if (tree->kind == TREE_LEAF) {
+        if (tree->item != nullptr) {
+          rest = icopyitem_impl(tree->item);
+          rest->next = nullptr;
+        }
+      } else {
+        eachtoolchild(tree, [&](zitemtree* n) {
+          if (n->kind != TREE_LEAF || n->item == nullptr) return;
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, &rest, &rtail);
+        });
+      }
+      ideletetree_impl(&tree);
+      if (rest != nullptr) insertitems(target, rest, top, 30000);
+      if (!msgok()) {
+        idelitemlist_impl(&rest);
+        return nullptr;
+      }
+    }
+    droptoolmergelines(tool->rootsection);
+  }
+  zitemtree* group = into;
+  if (group == nullptr) {
+    char gname[16];
+    std::snprintf(gname, sizeof gname, "GT%d", number / 100);
+    group = newtreenode();
+    addsectionnode(group, gname, number, section);
+    group = nullptr;
+    finditembynum(section, number, &group);
+  }
+  if (group == nullptr || group->header == nullptr) return nullptr;
+  bool first = true;
+  for (zitemtree* layer : layers) {
+    zitemtree* copy = duplicatetree(layer, &t);
+    if (copy == nullptr) continue;
+    if (first) {
+      moveitemtree(copy, group);
+      first = false;
+    } else {
+      const int at = lastitemnum(group) + 100;
+      if (at > 30000) {
+        ideletetree_impl(&copy);
+        setmsg("UILFUL");
+        break;
+      }
+      char name[11] = {};
+      std::memcpy(name, layer->header->name, 10);
+      for (int k = 9; k >= 0 && name[k] == ' '; --k) name[k] = '\0';
+      zitemtree* sub = newtreenode();
+      addsectionnode(sub, name, at, group);
+      sub = nullptr;
+      finditembynum(group, at, &sub);
+      if (sub != nullptr) moveitemtree(copy, sub);
+    }
+    ideletetree_impl(&copy);
+  }
+  // Items the tool keeps outside its layers come along too.
+  zitem* loose = nullptr;
+  zitem* ltail = nullptr;
+  eachtoolchild(tool->rootsection, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    const int type = n->item->type;
+    if (type == ITEM_CONLINE || type == ITEM_MASK) return;
+    zitem* c = icopyitem_impl(n->item);
+    c->next = nullptr;
+    itranspitem_impl(&t, c);
+    appenditemtail(c, &loose, &ltail);
+  });
+  if (loose != nullptr && msgok()) {
+    insertitems(target, loose, group, 30000);
+    if (!msgok()) idelitemlist_impl(&loose);
+  } else {
+    idelitemlist_impl(&loose);
+  }
+  updateancestors(group);
+  group->header->classcode = 0;
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  pastenumbering(false, group);
+  clearmsg();
+  group->header->classcode = 1000;
+  undorecordnode(target, group);
+  clearmsg();
+  std::memcpy(gwork->messagecode, code, 6);
   return group;
 }
 

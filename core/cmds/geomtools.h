@@ -120,6 +120,15 @@ int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<
 // layer matching nothing makes a new overlay of its name. The group made,
 // or none with a message code.
 zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, const ztransform_tag* transform);
+// The whole tool placed at once: its merge lines go into the top-level
+// layer above the section (where nothing lies on them already) and leave
+// the tool; the rest becomes one group "GT<n>" of class 1000 in the
+// section, the first placed layer's content at its top and each further
+// layer a sub-section of its own name. into: an empty group made already
+// (the merge lines then go to the top-level layer above it). The group, or
+// none with a code.
+zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, const ztransform_tag* transform,
+                          zitemtree* into = nullptr);
 // Copies of the tool's merge lines (rule type 214) in sections of the
 // classes that carry geometry.
 zitem* toolmergelines(zdoc_tag* tool);

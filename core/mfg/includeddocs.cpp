@@ -820,6 +820,11 @@ void icopydocumentsel(zdoc_tag* doc, zdoc_tag* target, const zselection* selecti
   icopydocument_impl(doc, target, false, selection);
 }
 
+void layoutfromselection(zdoc_tag* doc, zdoc_tag* target, int /*flag*/, const zselection* selection) {
+  if (doc == nullptr || target == nullptr || selection == nullptr) return;
+  icopydocument_impl(doc, target, false, selection);
+}
+
 // ---- an embedded design edited in a document of its own
 
 namespace {

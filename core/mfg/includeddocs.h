@@ -42,6 +42,10 @@ struct zselection;
 // selected items (in the sections S:D of a new design); with movechain a
 // layout's embedded documents go over to the copy.
 void icopydocument_impl(zdoc_tag* doc, zdoc_tag* target, bool movechain, const zselection* selection);
+// A temporary design of the selected items of the document in the
+// uninitialised record (as icopydocument_impl with the selection); flag is
+// the caller's and changes nothing of the copy.
+void layoutfromselection(zdoc_tag* doc, zdoc_tag* target, int flag, const zselection* selection);
 // A layout copied with copies of all its embedded documents.
 void copylayoutdoc(zdoc_tag* source, zdoc_tag* target);
 // The embedded design of the file in the layout handed over to an editing

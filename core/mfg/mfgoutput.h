@@ -25,6 +25,11 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
                          void* settings, void* tooling, void* sample, void* graphics1, void* graphics2,
                          void* specials, void* counter, const char* infotext, const char* overlay,
                          void* transform, zlaserprocesserrors* errors);
+// The output layers of a geometry tool: ":TEMPOUTPUT" of the tool document
+// built from every one of its layers, whatever its view hides. The current
+// document and view are the same afterwards. 1, or 0 for no tool.
+struct zview_tag;
+int tooloutputlayers(zdoc_tag* tool, zview_tag* view);
 // Hands the kept tooling record to the holder (may be none), resets the
 // output state of the work record and, unless keep is set, removes
 // ":TEMPOUTPUT" with the output sub-documents; "OUTCM." and "OUTPT." go.

@@ -24,6 +24,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/work.h"
@@ -300,4 +301,22 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
   doc->undo.recording = undorecording;
   freedimlines(doc);
   return 0;
+}
+
+int tooloutputlayers(zdoc_tag* tool, zview_tag* view) {
+  if (tool == nullptr || tool->rootsection == nullptr || view == nullptr) return 0;
+  zdoc_tag* keepdoc = getcurdoc();
+  zview_tag* keepview = getcurview();
+  setcurdoc(tool);
+  setcurview(view);
+  // Every layer switch on: the view's own filter stands aside for the run.
+  const zseldata shown = view->viewfilter;
+  iinitseldata_impl(&view->viewfilter);
+  imaketempoutput_impl(0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  idelseldata_impl(&view->viewfilter);
+  view->viewfilter = shown;
+  setcurdoc(keepdoc);
+  setcurview(keepview);
+  return 1;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,12 +216,82 @@ TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   setcurdoc(&doc_);
 }
 
-TEST_F(GeomTools, GeomToolStopsBeforeTheOutputLayers) {
+// Line items below a node, as (x from, x to) with x from <= x to.
+std::vector<std::pair<float, float>> linesbelow(zitemtree* n) {
+  std::vector<std::pair<float, float>> out;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* m) {
+    if (m == nullptr) return;
+    if (m->kind == TREE_LEAF) {
+      if (m->item != nullptr && m->item->type == ITEM_LINE) {
+        const auto* l = reinterpret_cast<const zlineitem*>(m->item);
+        out.emplace_back(std::min(l->geom.startx, l->geom.endx), std::max(l->geom.startx, l->geom.endx));
+      }
+      return;
+    }
+    walk(m->left);
+    walk(m->right);
+  };
+  walk(n);
+  return out;
+}
+
+TEST_F(GeomTools, GeomToolPlacesTheRebuiltToolAsOneGroup) {
   EXPECT_EQ(run("GEOMTOOL 'NONE.QRD'"), "UFANEX");
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
-  EXPECT_EQ(run("GEOMTOOL 'PLAIN.QRD'"), "NOTIMP");
-  EXPECT_EQ(item(100), nullptr);
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD'"), kOk);
   EXPECT_EQ(getcurdoc(), &doc_);
+  zitemtree* g = nullptr;
+  finditembynum(doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection, 100, &g);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 3), "GT1");
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(linesbelow(g), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  // The tool's own output layers stay with the tool.
+  zitemtree* out = nullptr;
+  finditembynum(doc_.rootsection, 29200, &out);
+  EXPECT_EQ(out, nullptr);
+  clearmsg();
+}
+
+TEST_F(GeomTools, GeomToolOptionsAndTheirFailures) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  savetool("LAYERED.QRD", {"OLD S", "FROM 0,0 TO 10,0"});
+  lines3({"FROM 0,0 TO 10,0"});
+  struct {
+    const char* command;
+    const char* code;
+  } rows[] = {
+      {"GEOMTOOL", "UIDMIS"},
+      {"GEOMTOOL 'PLAIN.QRD' PULLDOWN", "NOTIMP"},
+      {"GEOMTOOL 'PLAIN.QRD' SELECTION (900)", "UILINV"},
+      {"GEOMTOOL 'PLAIN.QRD' SELECTION (100)", kOk},
+      {"GEOMTOOL 'LAYERED.QRD' LAYERS", kOk},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(run(r.command), r.code) << r.command;
+    EXPECT_EQ(getcurdoc(), &doc_) << r.command;
+  }
+  zitemtree* top = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  // The selection's design only answers the tool's prompts: one group came.
+  zitemtree* g = nullptr;
+  finditembynum(top, 200, &g);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 3), "GT2");
+  EXPECT_EQ(linesbelow(g), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  // The layered tool's line came layer by layer: the design's own line,
+  // the selection run's and that one.
+  EXPECT_EQ(linesbelow(doc_.rootsection).size(), 3u);
+  // With DELete the new group is checked against the design it lies in:
+  // it never counts as covered by itself.
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' DELETE"), kOk);
+  zitemtree* last = nullptr;
+  finditembynum(top, lastitemnum(top), &last);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(last->header, nullptr);
+  EXPECT_EQ(last->header->classcode, 1000);
+  EXPECT_EQ(linesbelow(last).size(), 1u);
 }
 
 TEST_F(GeomTools, SideDesignsOpenRebuildAndClose) {
