@@ -890,20 +890,16 @@ TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
   ran_.clear();
   EXPECT_FALSE(bar->ApplyNamedRule("没有这种规则", true, 0));
   EXPECT_TRUE(ran_.empty());
-  // A core rule type by its name: its code.
+  // A rule type of the core's table by its name: its code.
+  const int code = idefnewltype(doc, "Test perf", "", -1, "", "", "", "", "");
+  clearmsg();
+  ASSERT_GT(code, 40);
   float ntype = 0.0f;
-  if (icheckvarexists(doc, "TYPES.NTYPE") != 0 && igetirealvar(doc, "TYPES.NTYPE", &ntype) != 0 && ntype >= 1.0f) {
-    zruletexts texts;
-    igetruledata(doc, view_->GetZView(), 1, &texts);
-    clearmsg();
-    if (!texts.name.empty()) {
-      ASSERT_TRUE(bar->ApplyNamedRule(qb::toutf8(texts.name), true, 0));
-      float tcode = 41.0f;
-      if (icheckvarexists(doc, "TYPES.TP1.TCODE") != 0) igetirealvar(doc, "TYPES.TP1.TCODE", &tcode);
-      EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(static_cast<int>(tcode))));
-      EXPECT_EQ(bar->CurrentType(), static_cast<int>(tcode));
-    }
-  }
+  ASSERT_NE(igetirealvar(doc, "TYPES.NTYPE", &ntype), 0);
+  ran_.clear();
+  ASSERT_TRUE(bar->ApplyNamedRule("Test perf", true, 0));
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code))) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(bar->CurrentType(), code);
   clearmsg();
   view_->ClearSelection(true);
 }
