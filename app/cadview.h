@@ -294,6 +294,12 @@ class CKMView : public qb::desk::View, public CCadView {
   void CloseAllCloseUps();
   void RemoveCloseUp(CZoomWnd* window);
   const std::vector<CZoomWnd*>& GetCloseUps() const { return closeups_; }
+  // A middle-button drag begun in one of the close-ups pans this view: the
+  // down point in this view's client pixels; the close-up keeps the mouse.
+  void BeginCloseUpMiddle(int x, int y);
+  void EndCloseUpMiddle();
+  bool InMiddleDrag() const { return middle_; }
+  bool IsPanning() const { return panning_; }
   // The frame's active view when this view was made.
   qb::desk::View* GetCreatingView() const { return creatingview_; }
   // A hint whose command extended items draws them over what it repainted.
@@ -610,6 +616,7 @@ class CKMView : public qb::desk::View, public CCadView {
   qb::winpoint middledown_{};
   bool middle_ = false;
   bool panning_ = false;
+  bool closeupcapture_ = false;
   CCoord panprevious_;
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;

@@ -157,14 +157,18 @@ intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) 
       closeoptions();
       return 0;
     }
-    case qb::kMsgMButtonDown:
+    case qb::kMsgMButtonDown: {
       middlex_ = x, middley_ = y, middle_ = true;
       setcapture();
+      const qb::winpoint p = toowner(x, y);
+      owner_->BeginCloseUpMiddle(p.x, p.y);
       return 0;
+    }
     case qb::kMsgMButtonUp: {
       const bool was = middle_;
       middle_ = false;
       if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
+      owner_->EndCloseUpMiddle();
       if (!was) return 0;
       if ((flags & qb::kModShift) != 0) {
         invalidate(true);

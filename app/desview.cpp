@@ -1,4 +1,5 @@
 #include "app/desview.h"
+#include "app/stagebar.h"
 
 #include <cmath>
 #include <cstdio>
@@ -401,10 +402,10 @@ void CDesView::OnMoveToLayer() {
   UpdateAllViews(nullptr);
 }
 
-void CDesView::OnLayersCommand() { RunLayersCommand(this); }
+void CDesView::OnLayersCommand() { RunLayerButton(this); }
 
 void CDesView::OnLayerProperties() {
-  if (LayerProperties() == 7268) RunLayersCommand(this);
+  if (LayerProperties() == 7268) RunLayerButton(this);
 }
 
 void CDesView::OnMaterialWindow() {

@@ -10,6 +10,7 @@
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "app/companions.h"
+#include "app/desdoc.h"
 #include "app/desview.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
@@ -23,6 +24,11 @@
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
+#include "iface/plotstyles.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
+#include "core/func/docvars.h"
+#include "core/style/ruledefs.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -32,6 +38,7 @@
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/props/layersdlg.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -69,6 +76,133 @@ std::string LayerNameOf(const zoverlayuse& table, float curol) {
   const std::string name(table.names[index], strnlen(table.names[index], sizeof table.names[index]));
   if (name == "S") return std::string(qb::res::string(22128));
   return qb::toutf8(name);
+}
+
+std::string DrawingTipText(const std::string& text) {
+  std::string tip(qb::res::string(26748));
+  if (!text.empty()) tip += " (" + text + ")";
+  return tip;
+}
+
+int ToolAfterLayers(bool layerchanged, bool layerbound, bool lockchanged, int notedtool, int currenttool) {
+  if (layerchanged && layerbound) return notedtool;
+  if (lockchanged) return currenttool;
+  return 0;
+}
+
+std::string NamedRuleSuffix(const std::string& pointage, int subtype) {
+  // Without a known pointage the rule keeps its own.
+  std::string suffix = pointage.empty() ? std::string() : " pointage " + pointage;
+  return suffix + " subtype " + std::to_string(subtype);
+}
+
+namespace {
+
+int currentlayerof(zdoc_tag* doc) {
+  float curol = 0.0f;
+  if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &curol) == 0 || curol < 0.0f) curol = 0.0f;
+  clearmsg();
+  return static_cast<int>(std::lround(curol));
+}
+
+bool layerlocked(zdoc_tag* doc, int layer) {
+  uint8_t bytes[kOverlaySlots + 1] = {};
+  const int n = igetlockedlayers(doc, bytes);
+  clearmsg();
+  return layer >= 0 && layer <= n && layer <= kOverlaySlots && bytes[layer] != 0;
+}
+
+}  // namespace
+
+void RunLayerButton(CKMView* view) {
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr) return;
+  constexpr int kPropertiesAnswer = 26100;
+  constexpr int kLayersAgain = 7268;
+  int answer = 0;
+  do {
+    // This platform has no controls window to hold a tool of its own: the
+    // noted tool is the null tool.
+    const int noted = kNullToolId;
+    const int layer = currentlayerof(doc);
+    const bool locked = layerlocked(doc, layer);
+    {
+      CLayersDialog dialog(view);
+      answer = dialog.domodal(nullptr);
+    }
+    const int now = currentlayerof(doc);
+    const int current = view->GetCurrentToolId();
+    const int tool = ToolAfterLayers(now != layer, IsLayerBoundTool(current), layerlocked(doc, now) != locked,
+                                     noted, current);
+    if (tool != 0) view->SelectTool(tool);
+    if (CMainFrame* frame = CMainFrame::Get())
+      if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view) bar->UpdateLayerButton();
+    if (answer == kPropertiesAnswer) answer = view->LayerProperties();
+  } while (answer == kLayersAgain);
+}
+
+void CStageBar::OnLayerButton() { RunLayerButton(view_); }
+
+void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
+
+void CStageBar::UpdatePrintItemButton() {
+  printitemtext_.clear();
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc != nullptr) {
+    zprintitem* items = nullptr;
+    igetprintitems(doc, &items);
+    if (items != nullptr)
+      if (zprintitem* current = ifindprintitemid(items, igetcurrentprintitemid(doc)))
+        printitemtext_ = qb::toutf8(std::string(current->name, strnlen(current->name, sizeof current->name)));
+    idelpritem(&items);
+    clearmsg();
+  }
+  invalidate(true);
+}
+
+bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int type) {
+  (void)lookupcode;
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr || name.empty()) return false;
+  zview_tag* zview = view_->GetZView();
+  int code = -1;
+  // The rule types the design's layers use: the type and its name.
+  {
+    auto attrs = std::make_unique<zattrsrecord>();
+    std::memset(attrs.get(), 0, sizeof *attrs);
+    igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
+    clearmsg();
+    for (int k = 0; k < attrs->count && k < kAttrsUsedTypes && code < 0; ++k)
+      if (attrs->types[k] == type && GetRuleTypeName(attrs->documents[k], zview, type) == name) code = type;
+  }
+  // The design's own list of types.
+  if (code < 0)
+    if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument()))
+      for (int16_t used : design->UsedRuleTypes())
+        if (used == type) code = type;
+  // The core's rule types by name.
+  if (code < 0) {
+    float ntype = 0.0f;
+    if (icheckvarexists(doc, "TYPES.NTYPE") == 0 || igetirealvar(doc, "TYPES.NTYPE", &ntype) == 0) ntype = 0.0f;
+    clearmsg();
+    const int count = static_cast<int>(std::lround(ntype));
+    const std::string corename = qb::fromutf8(name);
+    for (int n = 1; n <= count && code < 0; ++n) {
+      zruletexts texts;
+      igetruledata(doc, zview, n, &texts);
+      clearmsg();
+      if (texts.name != corename) continue;
+      const std::string var = "TYPES.TP" + std::to_string(n) + ".TCODE";
+      float tcode = 0.0f;
+      if (icheckvarexists(doc, var.c_str()) != 0 && igetirealvar(doc, var.c_str(), &tcode) != 0)
+        code = static_cast<int>(std::lround(tcode));
+      else
+        code = n + 40;
+      clearmsg();
+    }
+  }
+  if (code < 0) return false;
+  return ApplyRuleType(code, NamedRuleSuffix(currentpointage_, currentsubtype_));
 }
 
 namespace {
@@ -274,6 +408,12 @@ void CStageBar::OnTypeSelChange() {
     } else {
       ApplyRuleType(code, std::string());
     }
+  } else if (code >= CLineTypeComboBox::kNoCode) {
+    ApplyNamedRule(types_->getlbtext(index), true, 0);
+    clearmsg();
+    FillTypes(view_);
+  } else {
+    ApplyNamedRule(types_->getlbtext(index), false, code);
   }
   clearmsg();
   SyncWithView(view_);

@@ -41,6 +41,22 @@ std::string PointageCommand(int pointage);
 // design and for an index beyond the table.
 std::string LayerNameOf(const zoverlayuse& table, float curol);
 
+// The dynamic-drawing button's tip: "动态绘图", then " (<text>)" for a
+// text that is not empty.
+std::string DrawingTipText(const std::string& text);
+// The tool to select again after the layers dialog, 0 for none: the tool
+// noted with the dialog's opening when the current layer changed under a
+// layer-bound tool, else the current one when the current layer's lock
+// changed.
+int ToolAfterLayers(bool layerchanged, bool layerbound, bool lockchanged, int notedtool, int currenttool);
+// The rule-type change command of an entry chosen by name: the pointage
+// (left out while none is known) and the subtype.
+std::string NamedRuleSuffix(const std::string& pointage, int subtype);
+// The layers dialog of the layer button for the view, again for as long
+// as it or the layer properties ask; after each the tool in use is
+// selected again where the current layer or its lock changed.
+void RunLayerButton(CKMView* view);
+
 // The pointage list: "0", "1", "1.5" (255) and "2" to "9".
 void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
@@ -100,6 +116,18 @@ class CStageBar : public CFlyOutToolBar {
   // selected, else the selected lines' pointage. False for a text that is
   // no pointage (refused with its message).
   bool OnPointageEntered(const std::string& text);
+  // An entry chosen by name: the rule of that name among the design's
+  // used types, its own list and the core's rule types; false when no
+  // rule has that name or nothing ran.
+  bool ApplyNamedRule(const std::string& name, bool lookupcode, int type);
+  // The print-item button shows the name of the design's current print
+  // item, nothing without one.
+  void UpdatePrintItemButton();
+  const std::string& PrintItemText() const { return printitemtext_; }
+  void SetDrawingTipText(const std::string& text);
+  const std::string& DrawingTip() const { return drawingtip_; }
+  // The layer button (1007).
+  void OnLayerButton();
   // The switches.
   void OnGrainSwitch();
   void OnSideSwitch();
@@ -115,6 +143,8 @@ class CStageBar : public CFlyOutToolBar {
   std::unique_ptr<qb::desk::ComboBox> pointages_;
   std::map<const CKMView*, int> remembered_;
   std::string layertext_;
+  std::string printitemtext_;
+  std::string drawingtip_;
   int currenttype_ = -1;
   int currentsubtype_ = -1;
   std::string currentpointage_;

@@ -438,6 +438,22 @@ void CKMView::OnMiddleDown(int x, int y) {
   panning_ = false;
 }
 
+void CKMView::BeginCloseUpMiddle(int x, int y) {
+  OnMiddleDown(x, y);
+  closeupcapture_ = true;
+}
+
+void CKMView::EndCloseUpMiddle() {
+  if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
+  OnMotionTimer();
+  if (panning_)
+    if (CTool* t = ActiveTool()) t->SetViewMoving(false);
+  middledown_ = {0, 0};
+  middle_ = false;
+  panning_ = false;
+  closeupcapture_ = false;
+}
+
 void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
   if (!active_ || IsInputBlocked()) return;
   if (middle_) {
@@ -448,7 +464,8 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
       panning_ = true;
       panprevious_ = DeviceToWorld(CCoord(static_cast<float>(middledown_.x), static_cast<float>(middledown_.y)));
       pantransform_ = GetWndData()->transform;
-      setcapture();
+      // A drag begun in a close-up keeps the mouse there.
+      if (!closeupcapture_) setcapture();
       if (CTool* t = ActiveTool()) {
         t->SetViewMoving(true);
         t->EraseRubberBand();

@@ -9,6 +9,9 @@
 
 #include "app/cadview.h"
 #include "app/closeups.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/hooks.h"
+#include "core/lang/message.h"
 #include "app/kmdoc.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -172,3 +175,35 @@ TEST_F(CloseUps, NoWindowNoCloseUp) {
 
 }  // namespace
 
+
+namespace {
+
+// A middle drag begun in a close-up pans the owner, which leaves the mouse
+// with the close-up; a Shift release opens nothing and ends the drag.
+TEST_F(CloseUps, AMiddleDragInACloseUpPansTheOwner) {
+  CZoomWnd* w = CZoomWnd::Create(view_.get(), 200, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  // No tools without the application: the view's missing-tool box is answered.
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+  view_->onactivateview(true, view_.get(), nullptr);
+  const auto at = [](int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); };
+  const float tx = view_->GetWndData()->transform.tx;
+  w->sendmessage(qb::kMsgMButtonDown, 0, at(40, 40));
+  EXPECT_TRUE(view_->InMiddleDrag());
+  w->sendmessage(qb::kMsgMouseMove, 0, at(41, 41));
+  EXPECT_FALSE(view_->IsPanning()) << "within the dead zone";
+  w->sendmessage(qb::kMsgMouseMove, 0, at(70, 40));
+  EXPECT_TRUE(view_->IsPanning());
+  EXPECT_NE(view_->GetWndData()->transform.tx, tx) << "the owner moved";
+  EXPECT_EQ(qb::desk::getcapture(), w->handle()) << "the close-up keeps the mouse";
+  w->sendmessage(qb::kMsgMButtonUp, qb::kModShift, at(70, 40));
+  EXPECT_FALSE(view_->InMiddleDrag());
+  EXPECT_FALSE(view_->IsPanning());
+  EXPECT_EQ(view_->GetCloseUps().size(), 1u);
+  view_->onactivateview(false, view_.get(), nullptr);
+  qb::desk::setmessageboxhook(nullptr);
+  clearmsg();
+}
+
+}  // namespace

@@ -22,6 +22,10 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "app/stagebar.h"
+#include "core/func/docvars.h"
+#include "core/style/ruledefs.h"
+#include "iface/plotstyles.h"
+#include "platform/base/codepage.h"
 #include "app/toolbarsdlg.h"
 #include "app/toolmgr.h"
 #include "app/appservices.h"
@@ -839,6 +843,77 @@ TEST_F(WorkingSurface, AFloatingBarIsAWindowOfItsOwnAndDocksBackIntoTheFrame) {
   frame->LayoutBars();
   EXPECT_FALSE(bar->widget()->isWindow());
   EXPECT_TRUE(bar->isvisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StageBarTexts, DrawingTipNamedRulesAndTheToolAfterLayers) {
+  EXPECT_EQ(DrawingTipText(""), "动态绘图");
+  EXPECT_EQ(DrawingTipText("开"), "动态绘图 (开)");
+  EXPECT_EQ(NamedRuleSuffix("1.5", 2), " pointage 1.5 subtype 2");
+  EXPECT_EQ(NamedRuleSuffix("", -1), " subtype -1") << "no pointage word without a pointage";
+  struct Case {
+    bool layerchanged, layerbound, lockchanged;
+    int expected;
+  };
+  // Noted tool 25569, current tool 25541.
+  for (const Case& c : {Case{true, true, false, 25569}, Case{true, true, true, 25569}, Case{true, false, true, 25541},
+                        Case{false, true, true, 25541}, Case{true, false, false, 0}, Case{false, false, false, 0}})
+    EXPECT_EQ(ToolAfterLayers(c.layerchanged, c.layerbound, c.lockchanged, 25569, 25541), c.expected)
+        << c.layerchanged << c.layerbound << c.lockchanged;
+}
+
+TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* doc = view_->GetZDoc();
+  bar->UpdatePrintItemButton();
+  EXPECT_EQ(bar->PrintItemText(), "") << "no print items";
+  zprintitem item{};
+  std::strcpy(item.name, "Front");
+  item.id = 3;
+  ASSERT_EQ(isetprintitems(doc, &item), 1);
+  isetcurrentprintitemid(doc, 3);
+  bar->UpdatePrintItemButton();
+  EXPECT_EQ(bar->PrintItemText(), "Front");
+  isetcurrentprintitemid(doc, 4);
+  bar->UpdatePrintItemButton();
+  EXPECT_EQ(bar->PrintItemText(), "") << "no item carries the current id";
+  bar->SetDrawingTipText("x");
+  EXPECT_EQ(bar->DrawingTip(), "动态绘图 (x)");
+  // A name no rule has: nothing runs.
+  view_->OnSelectAll();
+  ran_.clear();
+  EXPECT_FALSE(bar->ApplyNamedRule("没有这种规则", true, 0));
+  EXPECT_TRUE(ran_.empty());
+  // A rule type of the core's table by its name: its code.
+  const int code = idefnewltype(doc, "Test perf", "", -1, "", "", "", "", "");
+  clearmsg();
+  ASSERT_GT(code, 40);
+  float ntype = 0.0f;
+  ASSERT_NE(igetirealvar(doc, "TYPES.NTYPE", &ntype), 0);
+  ran_.clear();
+  ASSERT_TRUE(bar->ApplyNamedRule("Test perf", true, 0));
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code))) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(bar->CurrentType(), code);
+  clearmsg();
+  view_->ClearSelection(true);
+}
+
+TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {
+  std::vector<uint32_t> dialogs;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    dialogs.push_back(d.templateid());
+    return dialogs.size() == 1 ? 7268 : qb::kAnswerOk;
+  });
+  RunLayerButton(view_);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(dialogs, (std::vector<uint32_t>{407, 407}));
+  clearmsg();
 }
 
 }  // namespace
