@@ -1265,6 +1265,32 @@ int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<
   return static_cast<int>(found.size());
 }
 
+// Places a tool's merge lines (the list is taken) by t into dest, where
+// what dest already holds wins over a merged line lying on it; false with
+// the code when the insert fails.
+static bool placemergelines(zdoc_tag* target, zitem* merge, const ztransform_tag& t, zitemtree* dest) {
+  for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+  zitemtree* tree = treefromitems(target, merge);
+  if (tree == nullptr) return true;
+  checkoverlapdefault(tree, dest, 0.127f);
+  clearmsg();
+  zitem* rest = nullptr;
+  zitem* rtail = nullptr;
+  if (tree->kind == TREE_LEAF) {
+    if (tree->item != nullptr) {
+      rest = icopyitem_impl(tree->item);
+      rest->next = nullptr;
+    }
+  } else {
+    mergecopies(tree, &rest, &rtail);
+  }
+  ideletetree_impl(&tree);
+  if (rest != nullptr) insertitems(target, rest, dest, 30000);
+  if (msgok()) return true;
+  idelitemlist_impl(&rest);
+  return false;
+}
+
 zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, const ztransform_tag* transform) {
   if (target == nullptr || tool == nullptr || layer == nullptr || layer->header == nullptr) return nullptr;
   const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
@@ -1282,30 +1308,7 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   }
   const zdocscope scope(target);
   if (merge != nullptr) {
-    for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
-    // What the layer already holds wins over a merged line lying on it.
-    zitemtree* tree = treefromitems(target, merge);
-    merge = nullptr;
-    if (tree != nullptr) {
-      checkoverlapdefault(tree, dest, 0.127f);
-      clearmsg();
-      zitem* rest = nullptr;
-      zitem* rtail = nullptr;
-      if (tree->kind == TREE_LEAF) {
-        if (tree->item != nullptr) {
-          rest = icopyitem_impl(tree->item);
-          rest->next = nullptr;
-        }
-      } else {
-        mergecopies(tree, &rest, &rtail);
-      }
-      ideletetree_impl(&tree);
-      if (rest != nullptr) insertitems(target, rest, dest, 30000);
-      if (!msgok()) {
-        idelitemlist_impl(&rest);
-        return nullptr;
-      }
-    }
+    if (!placemergelines(target, merge, t, dest)) return nullptr;
     droptoolmergelines(layer);
   }
   if (dest->header != nullptr && std::strncmp(dest->header->name, "S         ", 10) == 0) {
@@ -1364,33 +1367,7 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
   if (zitem* merge = toolmergelines(tool)) {
     auto* top = const_cast<zitemtree*>(toplayernode(section));
     if (top == nullptr) top = section;
-    for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
-    zitemtree* tree = treefromitems(target, merge);
-    if (tree != nullptr) {
-      checkoverlapdefault(tree, top, 0.127f);
-      clearmsg();
-      zitem* rest = nullptr;
-      zitem* rtail = nullptr;
-      if (tree->kind == TREE_LEAF) {
-        if (tree->item != nullptr) {
-          rest = icopyitem_impl(tree->item);
-          rest->next = nullptr;
-        }
-      } else {
-        eachtoolchild(tree, [&](zitemtree* n) {
-          if (n->kind != TREE_LEAF || n->item == nullptr) return;
-          zitem* c = icopyitem_impl(n->item);
-          c->next = nullptr;
-          appenditemtail(c, &rest, &rtail);
-        });
-      }
-      ideletetree_impl(&tree);
-      if (rest != nullptr) insertitems(target, rest, top, 30000);
-      if (!msgok()) {
-        idelitemlist_impl(&rest);
-        return nullptr;
-      }
-    }
+    if (!placemergelines(target, merge, t, top)) return nullptr;
     droptoolmergelines(tool->rootsection);
   }
   zitemtree* group = into;
