@@ -210,12 +210,31 @@ struct zgather {
   zitem* splits = nullptr;
   std::map<zdoc_tag*, zitem*> outlines;  // one per distinct embedded design
   std::vector<zitem*> oneups;            // each one-up's outline placed
+  // The last items of the three lists while they are gathered: a die's
+  // rules are appended one by one.
+  zitem* rulestail = nullptr;
+  zitem* othertail = nullptr;
+  zitem* splitstail = nullptr;
+
+  static void add(zitem** list, zitem** tail, zitem* more) {
+    if (more == nullptr) return;
+    if (*list == nullptr) {
+      *list = more;
+    } else {
+      zitem* t = *tail != nullptr ? *tail : *list;
+      while (t->next != nullptr) t = t->next;
+      t->next = more;
+    }
+    zitem* t = more;
+    while (t->next != nullptr) t = t->next;
+    *tail = t;
+  }
 
   void take(zitem* copy, zdoc_tag* from) {
     copy->next = nullptr;
     if (copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) {
       if (copy->type == ITEM_TEXT) {
-        append(&other, copy);
+        add(&other, &othertail, copy);
       } else {
         ideleteitem_impl(&copy);
       }
@@ -230,17 +249,17 @@ struct zgather {
     if (c == 174) {
       zitem* s = icopyitem_impl(copy);
       s->next = nullptr;
-      append(&splits, s);
-      append(&other, copy);
+      add(&splits, &splitstail, s);
+      add(&other, &othertail, copy);
       return;
     }
     if (c >= 273) {
-      append(&other, copy);
+      add(&other, &othertail, copy);
       return;
     }
     const int kind = getrulekind(c);
     if (kind == 0 || (kind >= 2 && kind <= 5)) {
-      append(&other, copy);
+      add(&other, &othertail, copy);
       return;
     }
     if (kind != 1) {
@@ -266,11 +285,11 @@ struct zgather {
       clearmsg();
       ideleteitem_impl(&copy);
       for (zitem* p = pieces; p != nullptr; p = p->next) ashdr(p)->typecode = static_cast<int16_t>(index);
-      append(&rules, pieces);
+      add(&rules, &rulestail, pieces);
       return;
     }
     ashdr(copy)->typecode = static_cast<int16_t>(index);
-    append(&rules, copy);
+    add(&rules, &rulestail, copy);
   }
 
   void oneup(zdoc_tag* design, const ztransform_tag& t) {
