@@ -511,37 +511,46 @@ void mergeshortpieces(const zrulepathparams* params, const zitem* splits, int cr
   zchains aside, mergedaside;
   zchainindex index(v);
   std::unordered_map<zitemgroup*, bool> merged;
+  // The next piece is the first of the least own length among those small
+  // enough across the direction of their path type, else (from then on) the
+  // first of the least length: both kept ordered as the pieces change.
+  struct zrank {
+    bool small;
+    float own;
+    float length;
+  };
+  std::unordered_map<const zitemgroup*, zrank> ranks;
+  std::set<std::pair<float, int64_t>> bysmall, bylength;
+  std::unordered_map<int64_t, zitemgroup*> bykey;
+  auto rankof = [&](const zitemgroup* c) {
+    const bool a = alt(c) != 0;
+    const float extent = a ? c->extent.xmax - c->extent.xmin - 2 * kSame : c->extent.ymax - c->extent.ymin - 2 * kSame;
+    const float limit = a ? params->flatvertical : params->rotaryhorizontal;
+    return zrank{extent < limit + kSame, a ? c->userreals[1] : c->userreals[0], chainlength(c)};
+  };
+  auto file = [&](zitemgroup* c) {
+    const int64_t key = index.keyof(c);
+    const zrank r = rankof(c);
+    ranks[c] = r;
+    bykey[key] = c;
+    if (r.small) bysmall.insert({r.own, key});
+    bylength.insert({r.length, key});
+  };
+  auto unfile = [&](zitemgroup* c) {
+    auto it = ranks.find(c);
+    if (it == ranks.end()) return;
+    const int64_t key = index.keyof(c);
+    if (it->second.small) bysmall.erase({it->second.own, key});
+    bylength.erase({it->second.length, key});
+    ranks.erase(it);
+  };
+  for (zitemgroup* c : v) file(c);
   bool rule2 = false;
-  while (!v.empty()) {
-    int pick = -1;
-    if (!rule2) {
-      float best = 0.0f;
-      for (size_t k = 0; k < v.size(); ++k) {
-        zitemgroup* c = v[k];
-        const bool a = alt(c) != 0;
-        const float extent = a ? c->extent.xmax - c->extent.xmin - 2 * kSame : c->extent.ymax - c->extent.ymin - 2 * kSame;
-        const float limit = a ? params->flatvertical : params->rotaryhorizontal;
-        if (!(extent < limit + kSame)) continue;
-        const float own = a ? c->userreals[1] : c->userreals[0];
-        if (pick < 0 || own < best) {
-          pick = static_cast<int>(k);
-          best = own;
-        }
-      }
-      if (pick < 0) rule2 = true;
-    }
-    if (rule2) {
-      float best = 0.0f;
-      for (size_t k = 0; k < v.size(); ++k) {
-        const float l = chainlength(v[k]);
-        if (pick < 0 || l < best) {
-          pick = static_cast<int>(k);
-          best = l;
-        }
-      }
-    }
-    zitemgroup* e = v[static_cast<size_t>(pick)];
-    v.erase(v.begin() + pick);
+  while (!bylength.empty()) {
+    if (!rule2 && bysmall.empty()) rule2 = true;
+    const int64_t pickkey = rule2 ? bylength.begin()->second : bysmall.begin()->second;
+    zitemgroup* e = bykey[pickkey];
+    unfile(e);
     index.remove(e);
     auto setaside = [&] { (merged[e] ? mergedaside : aside).push_back(e); };
     if (cls(e) == 0 || cls(e) == 5) {
@@ -621,11 +630,13 @@ void mergeshortpieces(const zrulepathparams* params, const zitem* splits, int cr
     }
     const float prim = std::max(e->userreals[0], n->userreals[0]);
     const float altl = e->userreals[1] + n->userreals[1];
+    unfile(n);
     mergechainpair(e, side == 1, n);
     index.moved(n);
     n->uservals[kChainAlternate] = flag;
     n->userreals[0] = prim;
     n->userreals[1] = altl;
+    file(n);
     merged[n] = true;
     freeitemgroup(&e);
   }

@@ -709,8 +709,10 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
   buildrulemaptable(doc, map, mapcount, params, &table);
   const int rows = table.count;
   std::vector<zitem*> primary(static_cast<size_t>(rows), nullptr), alt(static_cast<size_t>(rows), nullptr);
+  std::vector<zitem*> primarytail(static_cast<size_t>(rows), nullptr), alttail(static_cast<size_t>(rows), nullptr);
   {
     zitem* split = nullptr;
+    zitem* splittail = nullptr;
     for (zitem* i = g.rules; i != nullptr;) {
       zitem* next = i->next;
       i->next = nullptr;
@@ -721,7 +723,7 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
             isfullcircleitem(l) && 2.0f * l->geom.radius <= table.maxcirclediameter + kSame;
         if (!smallcircle) splitarcatangle(i, table.rows[row].angle);
       }
-      append(&split, i);
+      zgather::add(&split, &splittail, i);
       i = next;
     }
     g.rules = split;
@@ -738,10 +740,10 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
     const zrulemaprow& r = table.rows[row];
     if (alternate != 0 && usealternate(&table, row, i)) {
       setrule(i, r.alternatecode, r.alternatepointage, r.alternatesubtype);
-      append(&alt[static_cast<size_t>(row)], i);
+      zgather::add(&alt[static_cast<size_t>(row)], &alttail[static_cast<size_t>(row)], i);
     } else {
       setrule(i, r.primarycode, r.primarypointage, r.primarysubtype);
-      append(&primary[static_cast<size_t>(row)], i);
+      zgather::add(&primary[static_cast<size_t>(row)], &primarytail[static_cast<size_t>(row)], i);
     }
     i = next;
   }
