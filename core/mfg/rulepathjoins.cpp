@@ -729,14 +729,33 @@ void sortchainsbylength(zchains& v) {
   std::vector<std::pair<float, zitemgroup*>> w;
   w.reserve(v.size());
   for (zitemgroup* c : v) w.push_back({chainlength(c), c});
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (size_t k = 0; k + 1 < w.size(); ++k)
-      if (w[k].first > w[k + 1].first + kSame) {
-        std::swap(w[k], w[k + 1]);
-        swapped = true;
-      }
+  // Lengths that are equal or lie more than the tolerance apart are simply
+  // ordered by the test: a stable sort then gives what the passes give, in
+  // far fewer steps.
+  std::vector<float> values;
+  values.reserve(w.size());
+  bool separated = true;
+  for (const auto& e : w) {
+    if (!std::isfinite(e.first)) separated = false;
+    values.push_back(e.first);
+  }
+  if (separated) {
+    std::sort(values.begin(), values.end());
+    for (size_t k = 0; k + 1 < values.size() && separated; ++k)
+      if (values[k + 1] != values[k] && !(values[k + 1] > values[k] + kSame)) separated = false;
+  }
+  if (separated) {
+    std::stable_sort(w.begin(), w.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else {
+    bool swapped = true;
+    while (swapped) {
+      swapped = false;
+      for (size_t k = 0; k + 1 < w.size(); ++k)
+        if (w[k].first > w[k + 1].first + kSame) {
+          std::swap(w[k], w[k + 1]);
+          swapped = true;
+        }
+    }
   }
   for (size_t k = 0; k < w.size(); ++k) v[k] = w[k].second;
 }
