@@ -73,8 +73,8 @@ class zboxcells {
         }
       return;
     }
-    int64_t x0, x1, y0, y1;
-    range(boxes_[k], 0.0, &x0, &x1, &y0, &y1);
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    if (!range(boxes_[k], 0.0, &x0, &x1, &y0, &y1)) return;
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y) {
         auto it = cells_.find(key(x, y));
