@@ -50,7 +50,7 @@ struct zdie {
     zitemtree* die = newnamedtreenode("DIE");
     die->firstnum = die->lastnum = 100;
     ijointree_impl(die, doc.rootsection);
-    // Rectangles 10 x 6, four rules each, 12 apart, in a square field.
+    // Rectangles 10 x 6, four rules each, 15 and 10 apart, in a square field.
     const int boxes = rules / 4;
     const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxes))));
     int number = 100;
@@ -64,6 +64,23 @@ struct zdie {
         l->pointage = 2;
         items.push_back(l);
       }
+    }
+    // Strips along every fifth gap between the rows and the columns, which
+    // cross one another.
+    const int rows = (boxes + columns - 1) / columns;
+    for (int r = 0; r < rows; r += 5) {
+      zlineitem* l = newlinexy(-2.0f, 10.0f * static_cast<float>(r) + 8.0f, 15.0f * static_cast<float>(columns),
+                               10.0f * static_cast<float>(r) + 8.0f);
+      l->typecode = 1;
+      l->pointage = 2;
+      items.push_back(l);
+    }
+    for (int c = 0; c < columns; c += 5) {
+      zlineitem* l = newlinexy(15.0f * static_cast<float>(c) + 12.5f, -2.0f, 15.0f * static_cast<float>(c) + 12.5f,
+                               10.0f * static_cast<float>(rows));
+      l->typecode = 1;
+      l->pointage = 2;
+      items.push_back(l);
     }
     // Numbered from 1 so that 10,000 rules fit one section.
     for (zitem* i : items) {

@@ -11,6 +11,8 @@ struct zitem;
 struct zitemtree;
 struct zenviron;
 struct zlaserprocesserrors;
+struct zoutitemgroup;
+struct ztoolentry;
 
 constexpr int kMaxLaserRuleTypes = 20;
 constexpr float kLeadHoleSpacing = 4.605f;
@@ -24,6 +26,30 @@ struct zlaserruletype {
   float holediameter;
   float angle;        // degrees
 };
+
+// The output's limits of the laser process.
+struct zlaserlimits {
+  int32_t junctions;      // 0: a piece is not pierced where exactly two piece ends meet
+  float shortlength;      // pieces up to it are short
+  float leadinclearance;  // room kept round a lead hole
+  float middlelength;
+  float longlength;
+};
+
+// The die rules of the output records (the list's own) in cutting order:
+// the rules of the laser rule types as pieces of connected rules, each
+// pierced at an end, a joint or a lead hole (the holes first, one record
+// each with the split flag, else one record for all), then the other
+// records; ordered by type word. The slot table is the tooling record's 30
+// tool entries of the rule codes 140 to 169 (kind 5 a slot, its value the
+// slot width); slot rules clip the laser pieces. What cannot be cut goes to
+// the error report (11 a short piece without pointage and pierce point, 14
+// no room for a lead hole or a lead-in crossing a rule).
+void laserprocessrules(zdoc_tag* doc, const ztoolentry* slots, const zlaserruletype* table, int count,
+                       const zlaserlimits* limits, int split, void* unused1, void* unused2,
+                       zoutitemgroup** records, zlaserprocesserrors* errors);
+// Output records ordered by type word, equal words keeping their order.
+void sortoutputrecords(zoutitemgroup** list);
 
 // Depth first over the tree: a lead-in (rule type 173) followed by another
 // item takes that item's rule type code.

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -128,8 +131,10 @@ struct zcontacts {
   zend at[2];  // 0 start, 1 end
 };
 
-// Neighbours and contact counts of x among the candidates.
-zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* splits) {
+// Neighbours and contact counts of x among the candidates. A chain whose
+// class the contacts turn into 6 is noted in changed.
+zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* splits,
+                          std::vector<zitemgroup*>* changed = nullptr) {
   zcontacts out;
   const int xclass = cls(x);
   for (int side = 0; side < 2; ++side) {
@@ -184,8 +189,11 @@ zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* spli
     if (r.count > 0 && r.smooth) {
       r.count = 1;
       if (xclass == 6 || cls(r.best) == 6) {
-        x->uservals[kChainClass] = 6;
-        r.best->uservals[kChainClass] = 6;
+        for (zitemgroup* g : {x, r.best}) {
+          if (cls(g) == 6) continue;
+          g->uservals[kChainClass] = 6;
+          if (changed != nullptr) changed->push_back(g);
+        }
       }
     } else if (sharpalt && r.count == 2) {
       r.count = 1;
@@ -196,6 +204,89 @@ zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* spli
     }
   }
   return out;
+}
+
+// The chains of a list filed by their extents, so that the candidates of a
+// chain's contacts are found among the chains near it rather than among all
+// of them. Each chain has a key that gives its place in the list; the
+// candidates come in that order, as a walk over the list would meet them.
+class zchainindex {
+ public:
+  explicit zchainindex(const zchains& v) : grid_(widthof(v)) {
+    for (zitemgroup* c : v) add(c, next_++);
+  }
+  // Filed as the list's new first chain.
+  void pushfront(zitemgroup* c) { add(c, --front_); }
+  void remove(zitemgroup* c) {
+    auto it = ids_.find(c);
+    if (it == ids_.end()) return;
+    grid_.erase(it->second);
+    chains_[static_cast<size_t>(it->second)] = nullptr;
+    free_.push_back(it->second);
+    ids_.erase(it);
+  }
+  // The chain's extent changed.
+  void moved(zitemgroup* c) {
+    auto it = ids_.find(c);
+    if (it != ids_.end()) grid_.insert(it->second, c->extent);
+  }
+  int64_t keyof(const zitemgroup* c) const {
+    auto it = ids_.find(c);
+    return it == ids_.end() ? 0 : keys_[static_cast<size_t>(it->second)];
+  }
+  // The filed chains whose extents overlap the box as the contacts test
+  // them, in key order.
+  void near(const zsize_tag& box, zchains* out) const {
+    hits_.clear();
+    grid_.meeting(box, 2.5f * kSame, &hits_);
+    std::sort(hits_.begin(), hits_.end(),
+              [&](int a, int b) { return keys_[static_cast<size_t>(a)] < keys_[static_cast<size_t>(b)]; });
+    out->clear();
+    for (int id : hits_) {
+      zitemgroup* c = chains_[static_cast<size_t>(id)];
+      if (overlap(c->extent, box)) out->push_back(c);
+    }
+  }
+
+ private:
+  static float widthof(const zchains& v) {
+    std::vector<zsize_tag> boxes;
+    boxes.reserve(v.size());
+    for (const zitemgroup* c : v) boxes.push_back(c->extent);
+    return zboxcells::widthfor(boxes);
+  }
+  void add(zitemgroup* c, int64_t key) {
+    int id;
+    if (!free_.empty()) {
+      id = free_.back();
+      free_.pop_back();
+      chains_[static_cast<size_t>(id)] = c;
+      keys_[static_cast<size_t>(id)] = key;
+    } else {
+      id = static_cast<int>(chains_.size());
+      chains_.push_back(c);
+      keys_.push_back(key);
+    }
+    ids_[c] = id;
+    grid_.insert(id, c->extent);
+  }
+
+  zboxcells grid_;
+  std::unordered_map<const zitemgroup*, int> ids_;
+  std::vector<zitemgroup*> chains_;
+  std::vector<int64_t> keys_;
+  std::vector<int> free_;
+  int64_t next_ = 0;
+  int64_t front_ = 0;
+  mutable std::vector<int> hits_;
+};
+
+// Neighbours and contact counts of x among the filed chains.
+zcontacts chainneighbours(zitemgroup* x, const zchainindex& index, const zitem* splits,
+                          std::vector<zitemgroup*>* changed = nullptr) {
+  zchains cands;
+  index.near(x->extent, &cands);
+  return chainneighbours(x, cands, splits, changed);
 }
 
 zchains without(const zchains& v, const zitemgroup* x) {
@@ -295,8 +386,11 @@ zitemgroup* tolist(const zchains& v) {
 }
 
 void joinpass(zchains& group, const zchains& other, bool consult, int mode, const zitem* splits) {
+  zchainindex index(group);
+  std::unique_ptr<zchainindex> others;
+  if (consult && mode != 0) others = std::make_unique<zchainindex>(other);
   std::unordered_map<zitemgroup*, zcontacts> recorded;
-  for (zitemgroup* c : group) recorded[c] = chainneighbours(c, group, splits);
+  for (zitemgroup* c : group) recorded[c] = chainneighbours(c, index, splits);
   std::unordered_map<zitemgroup*, bool> visited;
   for (;;) {
     int yi = -1;
@@ -308,7 +402,8 @@ void joinpass(zchains& group, const zchains& other, bool consult, int mode, cons
     if (yi < 0) break;
     zitemgroup* y = group[static_cast<size_t>(yi)];
     group.erase(group.begin() + yi);
-    zcontacts c = chainneighbours(y, group, splits);
+    index.remove(y);
+    zcontacts c = chainneighbours(y, index, splits);
     int cs = c.at[0].count, ce = c.at[1].count;
     bool startcand = false, endcand = false;
     if (mode == 0) {
@@ -317,7 +412,7 @@ void joinpass(zchains& group, const zchains& other, bool consult, int mode, cons
     } else {
       // Contacts with the other group, both ends from one search.
       zcontacts oc;
-      if (consult) oc = chainneighbours(y, other, splits);
+      if (consult) oc = chainneighbours(y, *others, splits);
       const int os = oc.at[0].count, oe = oc.at[1].count;
       if (cs >= 1 && os <= 1 && c.at[0].best != nullptr &&
           smoothjoint(true, y->items, cs == 1 ? 1.1f : 0.1f, c.at[0].best->items, kSame, kSame)) {
@@ -356,6 +451,7 @@ void joinpass(zchains& group, const zchains& other, bool consult, int mode, cons
         it->second.at[nside] = c.at[atend ? 0 : 1];
       }
       mergechainpair(y, atend, n);
+      index.moved(n);
       visited[n] = false;
       recorded.erase(y);
       freeitemgroup(&y);
@@ -363,6 +459,7 @@ void joinpass(zchains& group, const zchains& other, bool consult, int mode, cons
     }
     visited[y] = true;
     group.insert(group.begin(), y);
+    index.pushfront(y);
   }
 }
 
@@ -412,44 +509,55 @@ void mergeshortpieces(const zrulepathparams* params, const zitem* splits, int cr
     c->userreals[1] = alt(c) != 0 ? l : 0.0f;
   }
   zchains aside, mergedaside;
+  zchainindex index(v);
   std::unordered_map<zitemgroup*, bool> merged;
+  // The next piece is the first of the least own length among those small
+  // enough across the direction of their path type, else (from then on) the
+  // first of the least length: both kept ordered as the pieces change.
+  struct zrank {
+    bool small;
+    float own;
+    float length;
+  };
+  std::unordered_map<const zitemgroup*, zrank> ranks;
+  std::set<std::pair<float, int64_t>> bysmall, bylength;
+  std::unordered_map<int64_t, zitemgroup*> bykey;
+  auto rankof = [&](const zitemgroup* c) {
+    const bool a = alt(c) != 0;
+    const float extent = a ? c->extent.xmax - c->extent.xmin - 2 * kSame : c->extent.ymax - c->extent.ymin - 2 * kSame;
+    const float limit = a ? params->flatvertical : params->rotaryhorizontal;
+    return zrank{extent < limit + kSame, a ? c->userreals[1] : c->userreals[0], chainlength(c)};
+  };
+  auto file = [&](zitemgroup* c) {
+    const int64_t key = index.keyof(c);
+    const zrank r = rankof(c);
+    ranks[c] = r;
+    bykey[key] = c;
+    if (r.small) bysmall.insert({r.own, key});
+    bylength.insert({r.length, key});
+  };
+  auto unfile = [&](zitemgroup* c) {
+    auto it = ranks.find(c);
+    if (it == ranks.end()) return;
+    const int64_t key = index.keyof(c);
+    if (it->second.small) bysmall.erase({it->second.own, key});
+    bylength.erase({it->second.length, key});
+    ranks.erase(it);
+  };
+  for (zitemgroup* c : v) file(c);
   bool rule2 = false;
-  while (!v.empty()) {
-    int pick = -1;
-    if (!rule2) {
-      float best = 0.0f;
-      for (size_t k = 0; k < v.size(); ++k) {
-        zitemgroup* c = v[k];
-        const bool a = alt(c) != 0;
-        const float extent = a ? c->extent.xmax - c->extent.xmin - 2 * kSame : c->extent.ymax - c->extent.ymin - 2 * kSame;
-        const float limit = a ? params->flatvertical : params->rotaryhorizontal;
-        if (!(extent < limit + kSame)) continue;
-        const float own = a ? c->userreals[1] : c->userreals[0];
-        if (pick < 0 || own < best) {
-          pick = static_cast<int>(k);
-          best = own;
-        }
-      }
-      if (pick < 0) rule2 = true;
-    }
-    if (rule2) {
-      float best = 0.0f;
-      for (size_t k = 0; k < v.size(); ++k) {
-        const float l = chainlength(v[k]);
-        if (pick < 0 || l < best) {
-          pick = static_cast<int>(k);
-          best = l;
-        }
-      }
-    }
-    zitemgroup* e = v[static_cast<size_t>(pick)];
-    v.erase(v.begin() + pick);
+  while (!bylength.empty()) {
+    if (!rule2 && bysmall.empty()) rule2 = true;
+    const int64_t pickkey = rule2 ? bylength.begin()->second : bysmall.begin()->second;
+    zitemgroup* e = bykey[pickkey];
+    unfile(e);
+    index.remove(e);
     auto setaside = [&] { (merged[e] ? mergedaside : aside).push_back(e); };
     if (cls(e) == 0 || cls(e) == 5) {
       setaside();
       continue;
     }
-    zcontacts c = chainneighbours(e, v, splits);
+    zcontacts c = chainneighbours(e, index, splits);
     for (int side = 0; side < 2; ++side)
       if (rule2 && c.at[side].best != nullptr && alt(c.at[side].best) != alt(e)) c.at[side].count = 0;
     if (c.at[0].count != 1 && c.at[1].count != 1) {
@@ -522,10 +630,13 @@ void mergeshortpieces(const zrulepathparams* params, const zitem* splits, int cr
     }
     const float prim = std::max(e->userreals[0], n->userreals[0]);
     const float altl = e->userreals[1] + n->userreals[1];
+    unfile(n);
     mergechainpair(e, side == 1, n);
+    index.moved(n);
     n->uservals[kChainAlternate] = flag;
     n->userreals[0] = prim;
     n->userreals[1] = altl;
+    file(n);
     merged[n] = true;
     freeitemgroup(&e);
   }
@@ -548,9 +659,11 @@ void absorbgridpieces(zdoc_tag* doc, const zitem* splits, zitemgroup** list) {
   for (zitemgroup* c : v)
     if (cls(c) == 0 && c->items != nullptr && c->items->next == nullptr && itemlength(c->items) < l + kSame)
       pieces.push_back(c);
+  zchainindex index(v);
   for (zitemgroup* piece : pieces) {
     zchains rest = without(v, piece);
-    zcontacts c = chainneighbours(piece, rest, splits);
+    index.remove(piece);
+    zcontacts c = chainneighbours(piece, index, splits);
     const bool js = c.at[0].count == 1, je = c.at[1].count == 1;
     if (!((js && c.at[1].count == 0) || (je && c.at[0].count == 0))) {
       v = rest;
@@ -565,6 +678,7 @@ void absorbgridpieces(zdoc_tag* doc, const zitem* splits, zitemgroup** list) {
     t->next = piece->items;
     piece->items = nullptr;
     refresh(n);
+    index.moved(n);
     v = rest;
     freeitemgroup(&piece);
   }
@@ -611,15 +725,39 @@ zitem* walktolength(zitem* items, bool fromstart, float m, bool anyshape, float*
 }
 
 void sortchainsbylength(zchains& v) {
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (size_t k = 0; k + 1 < v.size(); ++k)
-      if (chainlength(v[k]) > chainlength(v[k + 1]) + kSame) {
-        std::swap(v[k], v[k + 1]);
-        swapped = true;
-      }
+  // The lengths measured once: the passes compare them many times.
+  std::vector<std::pair<float, zitemgroup*>> w;
+  w.reserve(v.size());
+  for (zitemgroup* c : v) w.push_back({chainlength(c), c});
+  // Lengths that are equal or lie more than the tolerance apart are simply
+  // ordered by the test: a stable sort then gives what the passes give, in
+  // far fewer steps.
+  std::vector<float> values;
+  values.reserve(w.size());
+  bool separated = true;
+  for (const auto& e : w) {
+    if (!std::isfinite(e.first)) separated = false;
+    values.push_back(e.first);
   }
+  if (separated) {
+    std::sort(values.begin(), values.end());
+    for (size_t k = 0; k + 1 < values.size() && separated; ++k)
+      if (values[k + 1] != values[k] && !(values[k + 1] > values[k] + kSame)) separated = false;
+  }
+  if (separated) {
+    std::stable_sort(w.begin(), w.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else {
+    bool swapped = true;
+    while (swapped) {
+      swapped = false;
+      for (size_t k = 0; k + 1 < w.size(); ++k)
+        if (w[k].first > w[k + 1].first + kSame) {
+          std::swap(w[k], w[k + 1]);
+          swapped = true;
+        }
+    }
+  }
+  for (size_t k = 0; k < w.size(); ++k) v[k] = w[k].second;
 }
 
 // The point at arc length d from the end of item that faces the joint.
@@ -639,15 +777,43 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
     fixed[c] = {false, false};
     refresh(c);
   }
+  // Every change starts the walk over the chains again from the first. A
+  // chain is walked over again only when its last visit changed something
+  // or something it looks at changed since (a chain near it, or its joints
+  // fixed by a neighbour's visit): any other visit would find what the last
+  // one found and leave everything as it was.
+  zchainindex index(v);
+  std::vector<zitemgroup*> bykey(v.begin(), v.end());
+  std::set<int64_t> dirty;
+  for (int64_t k = 0; k < static_cast<int64_t>(v.size()); ++k) dirty.insert(k);
+  zchains near;
+  auto touch = [&](const zsize_tag& box) {
+    index.near(box, &near);
+    for (zitemgroup* n : near) dirty.insert(index.keyof(n));
+  };
+  std::vector<zitemgroup*> changed;
   int guard = 0;
   for (bool again = true; again && guard < 100000; ++guard) {
     again = false;
-    for (size_t xi = 0; xi < v.size(); ++xi) {
-      zitemgroup* x = v[xi];
-      zcontacts c = chainneighbours(x, v, splits);
+    for (auto at = dirty.begin(); at != dirty.end();) {
+      zitemgroup* x = bykey[static_cast<size_t>(*at)];
+      changed.clear();
+      zcontacts c = chainneighbours(x, index, splits, &changed);
+      for (zitemgroup* n : changed) touch(n->extent);
+      bool stays = !changed.empty();
+      auto next = [&] {
+        if (stays) {
+          ++at;
+        } else {
+          at = dirty.erase(at);
+        }
+      };
       if (fixed[x].first) c.at[0].count = 0;
       if (fixed[x].second) c.at[1].count = 0;
-      if (isclosed(x) || (c.at[0].count != 1 && c.at[1].count != 1)) continue;
+      if (isclosed(x) || (c.at[0].count != 1 && c.at[1].count != 1)) {
+        next();
+        continue;
+      }
       const bool xalt = alt(x) != 0;
       const float own = xalt ? params->flatvertical : params->rotaryhorizontal;
       const float other = xalt ? params->rotaryhorizontal : params->flatvertical;
@@ -664,7 +830,10 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
         side = c.at[0].count == 1 ? 0 : 1;
       }
       zitemgroup* g = c.at[side].best;
-      if (g == nullptr) continue;
+      if (g == nullptr) {
+        next();
+        continue;
+      }
       const zcoord_tag j = side == 0 ? startof(x) : endof(x);
       const int gside = coincide(startof(g), j) ? 0 : 1;
       if (!isclosed(g) && fits && (a <= own + kSame || agreeinglength(table, g) <= other + kSame)) {
@@ -684,9 +853,17 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
         } else {
           lastof(g->items)->next = xi_items;
         }
+        touch(x->extent);
+        touch(g->extent);
         refresh(g);
+        index.moved(g);
+        touch(g->extent);
+        dirty.insert(index.keyof(g));
         fixed[g] = {false, false};
-        v.erase(v.begin() + static_cast<long>(xi));
+        v.erase(std::find(v.begin(), v.end(), x));
+        dirty.erase(index.keyof(x));
+        bykey[static_cast<size_t>(index.keyof(x))] = nullptr;
+        index.remove(x);
         fixed.erase(x);
         freeitemgroup(&x);
         again = true;
@@ -738,6 +915,7 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
         }
         found = giver == x ? ix : (giver == g ? ig : nullptr);
       }
+      const std::pair<bool, bool> wasx = fixed[x], wasg = fixed[g];
       if (side == 0) {
         fixed[x].first = true;
       } else {
@@ -748,7 +926,13 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
       } else {
         fixed[g].second = true;
       }
-      if (giver == nullptr || found == nullptr) continue;
+      if (fixed[x] != wasx) stays = true;
+      if (fixed[g] != wasg) dirty.insert(index.keyof(g));
+      if (giver == nullptr || found == nullptr) {
+        next();
+        continue;
+      }
+      const zsize_tag oldx = x->extent, oldg = g->extent;
       // The giver's items from the joint up to the cut go to the receiver.
       zitemgroup* receiver = giver == x ? g : x;
       const int gvside = giver == x ? side : gside;
@@ -782,6 +966,14 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
       }
       refresh(giver);
       refresh(receiver);
+      touch(oldx);
+      touch(oldg);
+      index.moved(x);
+      index.moved(g);
+      touch(x->extent);
+      touch(g->extent);
+      dirty.insert(index.keyof(x));
+      dirty.insert(index.keyof(g));
       again = true;
       break;
     }

@@ -210,12 +210,31 @@ struct zgather {
   zitem* splits = nullptr;
   std::map<zdoc_tag*, zitem*> outlines;  // one per distinct embedded design
   std::vector<zitem*> oneups;            // each one-up's outline placed
+  // The last items of the three lists while they are gathered: a die's
+  // rules are appended one by one.
+  zitem* rulestail = nullptr;
+  zitem* othertail = nullptr;
+  zitem* splitstail = nullptr;
+
+  static void add(zitem** list, zitem** tail, zitem* more) {
+    if (more == nullptr) return;
+    if (*list == nullptr) {
+      *list = more;
+    } else {
+      zitem* t = *tail != nullptr ? *tail : *list;
+      while (t->next != nullptr) t = t->next;
+      t->next = more;
+    }
+    zitem* t = more;
+    while (t->next != nullptr) t = t->next;
+    *tail = t;
+  }
 
   void take(zitem* copy, zdoc_tag* from) {
     copy->next = nullptr;
     if (copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) {
       if (copy->type == ITEM_TEXT) {
-        append(&other, copy);
+        add(&other, &othertail, copy);
       } else {
         ideleteitem_impl(&copy);
       }
@@ -230,17 +249,17 @@ struct zgather {
     if (c == 174) {
       zitem* s = icopyitem_impl(copy);
       s->next = nullptr;
-      append(&splits, s);
-      append(&other, copy);
+      add(&splits, &splitstail, s);
+      add(&other, &othertail, copy);
       return;
     }
     if (c >= 273) {
-      append(&other, copy);
+      add(&other, &othertail, copy);
       return;
     }
     const int kind = getrulekind(c);
     if (kind == 0 || (kind >= 2 && kind <= 5)) {
-      append(&other, copy);
+      add(&other, &othertail, copy);
       return;
     }
     if (kind != 1) {
@@ -266,11 +285,11 @@ struct zgather {
       clearmsg();
       ideleteitem_impl(&copy);
       for (zitem* p = pieces; p != nullptr; p = p->next) ashdr(p)->typecode = static_cast<int16_t>(index);
-      append(&rules, pieces);
+      add(&rules, &rulestail, pieces);
       return;
     }
     ashdr(copy)->typecode = static_cast<int16_t>(index);
-    append(&rules, copy);
+    add(&rules, &rulestail, copy);
   }
 
   void oneup(zdoc_tag* design, const ztransform_tag& t) {
@@ -690,8 +709,10 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
   buildrulemaptable(doc, map, mapcount, params, &table);
   const int rows = table.count;
   std::vector<zitem*> primary(static_cast<size_t>(rows), nullptr), alt(static_cast<size_t>(rows), nullptr);
+  std::vector<zitem*> primarytail(static_cast<size_t>(rows), nullptr), alttail(static_cast<size_t>(rows), nullptr);
   {
     zitem* split = nullptr;
+    zitem* splittail = nullptr;
     for (zitem* i = g.rules; i != nullptr;) {
       zitem* next = i->next;
       i->next = nullptr;
@@ -702,7 +723,7 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
             isfullcircleitem(l) && 2.0f * l->geom.radius <= table.maxcirclediameter + kSame;
         if (!smallcircle) splitarcatangle(i, table.rows[row].angle);
       }
-      append(&split, i);
+      zgather::add(&split, &splittail, i);
       i = next;
     }
     g.rules = split;
@@ -719,10 +740,10 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
     const zrulemaprow& r = table.rows[row];
     if (alternate != 0 && usealternate(&table, row, i)) {
       setrule(i, r.alternatecode, r.alternatepointage, r.alternatesubtype);
-      append(&alt[static_cast<size_t>(row)], i);
+      zgather::add(&alt[static_cast<size_t>(row)], &alttail[static_cast<size_t>(row)], i);
     } else {
       setrule(i, r.primarycode, r.primarypointage, r.primarysubtype);
-      append(&primary[static_cast<size_t>(row)], i);
+      zgather::add(&primary[static_cast<size_t>(row)], &primarytail[static_cast<size_t>(row)], i);
     }
     i = next;
   }

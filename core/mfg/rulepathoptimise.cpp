@@ -49,17 +49,6 @@ void append(zitem** list, zitem* add) {
   }
 }
 
-void appendgroup(zitemgroup** list, zitemgroup* g) {
-  g->next = nullptr;
-  if (*list == nullptr) {
-    *list = g;
-    return;
-  }
-  zitemgroup* t = *list;
-  while (t->next != nullptr) t = t->next;
-  t->next = g;
-}
-
 void refresh(zitemgroup* g) {
   for (zitem* i = g->items; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE) continue;
@@ -318,6 +307,20 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
   // 1. Chains on closed loops of cuts or on one-up outlines are taken out.
   zitemgroup* taken = nullptr;
   zitemgroup* keep = nullptr;
+  // The list's last chain while chains are appended one by one; none when
+  // it has to be found again.
+  zitemgroup* tail = nullptr;
+  auto push = [&](zitemgroup** to, zitemgroup* g) {
+    g->next = nullptr;
+    if (*to == nullptr) {
+      *to = g;
+    } else {
+      zitemgroup* t = tail != nullptr ? tail : *to;
+      while (t->next != nullptr) t = t->next;
+      t->next = g;
+    }
+    tail = g;
+  };
   for (zitemgroup* c = *list; c != nullptr;) {
     zitemgroup* next = c->next;
     const int cls = c->uservals[kChainClass];
@@ -325,7 +328,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
       c->next = taken;
       taken = c;
     } else {
-      appendgroup(&keep, c);
+      push(&keep, c);
     }
     c = next;
   }
@@ -370,15 +373,17 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
     }
     if (!closed) {
       idelitemlist_impl(&copy);
-      for (zitemgroup* m : group) appendgroup(list, m);
+      for (zitemgroup* m : group) push(list, m);
       continue;
     }
     zsize_tag ext{};
     itemlistextent(copy, &ext);
     const float w = ext.xmax - ext.xmin, h = ext.ymax - ext.ymin;
+    // Joining single lines takes chains out of the list.
+    tail = nullptr;
     if (bridgesinglelines(group, list)) {
       idelitemlist_impl(&copy);
-      for (zitemgroup* m : group) appendgroup(list, m);
+      for (zitemgroup* m : group) push(list, m);
       continue;
     }
     const bool rotary = w < params->rotarywidth, flat = h < params->flatheight;
@@ -387,7 +392,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
       idelitemlist_impl(&copy);
       for (zitemgroup* m : group) {
         m->uservals[kChainClass] = 6;
-        appendgroup(list, m);
+        push(list, m);
       }
       continue;
     }
@@ -407,7 +412,7 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
     first->items = copy;
     first->uservals[kChainAlternate] = alt;
     refresh(first);
-    appendgroup(list, first);
+    push(list, first);
   }
 }
 

@@ -72,7 +72,9 @@ void putpiece(zwsstate* st, zlineitem* piece, int num) {
 // a sub-section named after the line's number.
 void putpieces(zdoc_tag* doc, const zlineitem* line, zitem* pieces, bool tack, zwsstate* st) {
   if (pieces->next == nullptr) {
-    putlinearc(asline(pieces), st);
+    // The item's own rule type went out before its tack type was known.
+    writerulechange(st, pieces);
+    if (msgok()) putlinearc(asline(pieces), st);
     return;
   }
   zsectionitem sec{};
@@ -119,7 +121,8 @@ void writebridgedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
   // change is cut.
   zitem* pieces = splitbridgewidths(line);
   if (pieces == nullptr) {
-    putlinearc(line, st);
+    writerulechange(st, line);
+    if (msgok()) putlinearc(line, st);
     line->typecode = former;
     return;
   }
@@ -148,7 +151,8 @@ void writeexpandedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
   // becomes a segment of its own; end bridges still fold into the line.
   zitem* pieces = splitatbridges(line, former, !tack, true);
   if (pieces == nullptr) {
-    putlinearc(line, st);
+    writerulechange(st, line);
+    if (msgok()) putlinearc(line, st);
     line->typecode = former;
     return;
   }

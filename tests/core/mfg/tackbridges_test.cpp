@@ -213,47 +213,67 @@ TEST_F(TackBridges, RepeatedNamesMadeUnique) {
 
 namespace {
 
+// An older-version save writes each tacked rule under a tack rule type
+// (a rule with one bridge as one item, more bridges as a section of pieces);
+// reading it back gives the pieces their tack bridges again, with the style.
 TEST_F(TackBridges, OldVersionSaveAndRestore) {
-  type(1, "Perf", {{"TCODE", 41}, {"GENTP", 1}});
-  freeruletypes(&doc);
-  zlineitem* a = rule(100, 1, 2);
-  auto rec = std::make_unique<zbridgedata>();
-  std::memset(rec.get(), 0, sizeof(zbridgedata));
-  rec->kind = 3;
-  rec->count = 1;
-  rec->centres[0] = 25.0f;
-  rec->style = 21;
-  rec->width = 1.0f;
-  setitembridges(rec.get(), a);
-  const std::string path = ::testing::TempDir() + "tacks_" + std::to_string(::getpid()) + ".QRD";
-  ASSERT_EQ(savedesignfile(&doc, path.c_str(), 1), 1) << code();
-  EXPECT_EQ(a->typecode, 1) << "the design keeps its code";
-  EXPECT_EQ(get("TYPES.NTYPE"), 1) << "the added tack type is gone after the save";
-  EXPECT_EQ(bridges(a)->style, 21);
-  zdoc_tag* back = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(back);
-  EXPECT_EQ(restoredesignfile(back, path.c_str()), 1) << code();
-  clearmsg();
-  int lines = 0;
-  std::vector<zitemtree*> stack{back->rootsection};
-  while (!stack.empty()) {
-    zitemtree* s = stack.back();
-    stack.pop_back();
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->header != nullptr) {
-        stack.push_back(n);
-        return;
-      }
-      if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
-      EXPECT_LT(asline(n->item)->typecode, 41) << "no tack rule type left";
-      ++lines;
-    });
+  struct zcase {
+    int16_t style;
+    std::vector<float> centres;
+  };
+  const zcase cases[] = {{21, {25.0f}}, {11, {25.0f}}, {21, {15.0f, 35.0f}}, {3, {10.0f, 25.0f, 40.0f}}};
+  for (const zcase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << k.style << ", bridges " << k.centres.size());
+    DesignTest::TearDown();
+    DesignTest::SetUp();
+    type(1, "Perf", {{"TCODE", 41}, {"GENTP", 1}});
+    freeruletypes(&doc);
+    zlineitem* a = rule(100, 1, 2);
+    auto rec = std::make_unique<zbridgedata>();
+    std::memset(rec.get(), 0, sizeof(zbridgedata));
+    rec->kind = 3;
+    rec->count = static_cast<int16_t>(k.centres.size());
+    for (size_t c = 0; c < k.centres.size(); ++c) rec->centres[c] = k.centres[c];
+    rec->style = k.style;
+    rec->width = 1.0f;
+    setitembridges(rec.get(), a);
+    const std::string path = ::testing::TempDir() + "tacks_" + std::to_string(::getpid()) + ".QRD";
+    ASSERT_EQ(savedesignfile(&doc, path.c_str(), 1), 1) << code();
+    EXPECT_EQ(a->typecode, 1) << "the design keeps its code";
+    EXPECT_EQ(get("TYPES.NTYPE"), 1) << "the added tack type is gone after the save";
+    EXPECT_EQ(bridges(a)->style, k.style);
+    zdoc_tag* back = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(back);
+    EXPECT_EQ(restoredesignfile(back, path.c_str()), 1) << code();
+    clearmsg();
+    int lines = 0, tacked = 0;
+    std::vector<zitemtree*> stack{back->rootsection};
+    while (!stack.empty()) {
+      zitemtree* s = stack.back();
+      stack.pop_back();
+      foreachsectionentry(s, [&](zitemtree* n) {
+        if (n->header != nullptr) {
+          stack.push_back(n);
+          return;
+        }
+        if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
+        EXPECT_EQ(asline(n->item)->typecode, 1) << "no tack rule type left";
+        ++lines;
+        auto b = bridges(n->item);
+        if (b->count == 0) return;
+        ++tacked;
+        EXPECT_EQ(b->style, k.style);
+        // The tack width less the pointage's share.
+        EXPECT_NEAR(b->width, 1.0f - 0.3556f * 2, 1e-4f);
+      });
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(tacked, static_cast<int>(k.centres.size())) << "every tack comes back on its piece";
+    EXPECT_EQ(get("TYPES.NTYPE"), 1);
+    freedoc(back);
+    std::free(back);
+    ::unlink(path.c_str());
   }
-  EXPECT_GE(lines, 1);
-  EXPECT_EQ(get("TYPES.NTYPE"), 1);
-  freedoc(back);
-  std::free(back);
-  ::unlink(path.c_str());
 }
 
 }  // namespace
