@@ -625,6 +625,7 @@ bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
   }
   iSetRotateBBox(z, values.rotatebbox ? 1 : 0);
   clearmsg();
+  view->RebuildPalette(0);
   view->DocumentChanged3D();
   ShowValues();
   waitcursor(false);
@@ -819,6 +820,7 @@ void C3DSliderDlg::MoveTo(int position, bool ended) {
   iSetSmoothEdges(z, view_->GetZView(), std::min(maxsamples_, p.samples));
   clearmsg();
   view_->MarkToolManagers();
+  view_->RebuildPalette(0);
   view_->DocumentChanged3D();
   waitcursor(false);
 }
