@@ -240,6 +240,7 @@ void C3DView::OnUpdateHandZoom(qb::desk::CommandUI& ui) {
   ui.enable(iGetBackGrdMode(z) == 0);
   clearmsg();
   ui.setcheck(0);
+  QualityHoverCheck();
 }
 
 void C3DView::OnConstructionLines() {

@@ -627,6 +627,7 @@ bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
   clearmsg();
   view->RebuildPalette(0);
   view->DocumentChanged3D();
+  C3DView::ShowQualityLevel(values.quality);
   ShowValues();
   waitcursor(false);
   return true;
@@ -822,5 +823,6 @@ void C3DSliderDlg::MoveTo(int position, bool ended) {
   view_->MarkToolManagers();
   view_->RebuildPalette(0);
   view_->DocumentChanged3D();
+  C3DView::ShowQualityLevel(position_);
   waitcursor(false);
 }
