@@ -225,6 +225,44 @@ TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
 }
 
+TEST_F(CrossSection, ALineContinuingAnotherStartsByTheCreaseOffset) {
+  setvar("FOLD.IDES.IL", 0.1f);
+  struct row {
+    const char* what;
+    float x, y;       // where the second line is drawn to from (40, 10)
+    float sx, sy;     // where it starts
+  };
+  // A right-angled crease shifts the new board by half the caliper less
+  // the inside value across both boards; running straight on, not at all.
+  const float g = 0.5f - 0.1f;
+  const row table[] = {
+      {"turning up", 40, 40, 40 + g, 10 + g},
+      {"turning down", 40, -20, 40 + g, 10 - g},
+      {"straight on", 70, 10, 40, 10},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    ASSERT_GE(line(10, 10, 40, 10), 1);
+    int at[2] = {40, 10};
+    iCSecMoveTo_impl(at);
+    zcoord_tag q{r.x, r.y};
+    ASSERT_GE(iCSecLine_impl(&q, 0, 0), 1);
+    const zitem* first = state()->cseclines;
+    ASSERT_NE(first, nullptr);
+    const zitem* second = first->next;
+    ASSERT_NE(second, nullptr);
+    // The first line still ends at the joint.
+    EXPECT_NEAR(asline(first)->geom.endx, 40.0f, 1e-3);
+    EXPECT_NEAR(asline(first)->geom.endy, 10.0f, 1e-3);
+    // Each pass aims from the start the one before found, so the board
+    // leans a little towards the point drawn to.
+    EXPECT_NEAR(asline(second)->geom.startx, r.sx, 0.01);
+    EXPECT_NEAR(asline(second)->geom.starty, r.sy, 0.01);
+    iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  }
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(CrossSection, TheDragLineShowsTheBoard) {
   iCSecUpdate_impl();
   int p[2] = {10, 10};
