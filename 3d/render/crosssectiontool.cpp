@@ -295,6 +295,49 @@ zv continuedstart(const zfolddesign* board, zv j, zv dl, zv dn, float f) {
   return j + zv{d.y, -d.x} * (std::isfinite(g) ? g : 0.0f);
 }
 
+// The window-plane extent (xmin, ymin, xmax, ymax) of the crease's cross
+// section at the turn, placed at the joint along the line it continues.
+bool jointextent(const zfolddesign* board, float turn, zv j, zv dl, float ext[4]) {
+  zitem* chain = creaseprofilechain(board, turn, turn < 0.0f ? kInsideCrease : kOutsideCrease);
+  if (chain == nullptr) return false;
+  const zv n{-dl.y, dl.x};
+  ext[0] = ext[1] = 1e30f;
+  ext[2] = ext[3] = -1e30f;
+  auto extend = [&](float x, float y) {
+    const zv q = j + dl * x + n * y;
+    ext[0] = std::min(ext[0], q.x), ext[1] = std::min(ext[1], q.y);
+    ext[2] = std::max(ext[2], q.x), ext[3] = std::max(ext[3], q.y);
+  };
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    extend(g.startx, g.starty);
+    extend(g.endx, g.endy);
+  }
+  idelitemlist_impl(&chain);
+  return ext[0] <= ext[2] && std::isfinite(ext[0]) && std::isfinite(ext[3]);
+}
+
+// The point moved by the gap between a side of the extent and the same
+// side of the box, when that side lies within reach (x and y apart; the
+// reaches trade places for a direction from the start mostly along y).
+// True when it moved.
+bool snapextenttobox(const zplanebox& b, const zv* start, const float ext[4], float rx, float ry, zv* p) {
+  if (!b.valid()) return false;
+  if (start != nullptr) {
+    const zv d = *p - *start;
+    if (std::fabs(d.y) > std::fabs(d.x)) std::swap(rx, ry);
+  }
+  float dx = 0.0f, dy = 0.0f;
+  if (std::fabs(ext[0] - b.xmin) <= rx) dx = b.xmin - ext[0];
+  else if (std::fabs(ext[2] - b.xmax) <= rx) dx = b.xmax - ext[2];
+  if (std::fabs(ext[1] - b.ymin) <= ry) dy = b.ymin - ext[1];
+  else if (std::fabs(ext[3] - b.ymax) <= ry) dy = b.ymax - ext[3];
+  if (std::fabs(dx) < 1e-6f && std::fabs(dy) < 1e-6f) return false;
+  *p = *p + zv{dx, dy};
+  return true;
+}
+
 // The segment from s0 to p snapped: continuing line l (or none), the box,
 // the other lines. Gives start, end and the joint point. A continued line
 // takes three passes, each starting again from the start the one before
@@ -333,6 +376,29 @@ void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, i
         // Nearly folded back past the line: kept on the first pass's side.
         turn = firstturn < 0.0f ? -1e-4f : 1e-4f;
         dn = dl * -1.0f;
+      }
+      // The crease against the box walls: the joint follows the box unless
+      // the boards it meets hold it.
+      float ext[4];
+      zv moved = *J;
+      const zv lstart = startof(l);
+      const float reach = std::min(0.8f * c, 10.0f);
+      if (jointextent(board, turn, *J, dl, ext) &&
+          snapextenttobox(box, mode <= 6 ? &lstart : nullptr, ext, reach, reach, &moved)) {
+        bool held = false;
+        zv q = moved;
+        for (zitem* o = s->cseclines; o != nullptr && !held; o = o->next)
+          if (o != l) held = tjointsnap(lstart, &q, c, c, e, o);
+        for (zfolddesign* d = s->designlist; d != nullptr && !held; d = d->next) {
+          if (d->insection == 0 || d == s->csecdesign) continue;
+          for (zfoldface* face = d->facelist; face != nullptr && !held; face = face->next) {
+            zitem* wall = facemidline(view, d, face);
+            if (wall == nullptr) continue;
+            held = tjointsnap(lstart, &q, c, d->caliper(), e, wall);
+            idelitemlist_impl(&wall);
+          }
+        }
+        if (!held) *J = moved;
       }
       *S = continuedstart(board, *J, dl, dn, turn);
       *E = p;

@@ -14,6 +14,7 @@
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/crosssection.h"
+#include "3d/render/drawdesigns.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
@@ -260,6 +261,37 @@ TEST_F(CrossSection, ALineContinuingAnotherStartsByTheCreaseOffset) {
     EXPECT_NEAR(asline(second)->geom.starty, r.sy, 0.01);
     iCSecFinish_impl(0, 0, 0, 0, nullptr);
   }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(CrossSection, AJointByTheBoxWallKeepsTheTurningBoardInside) {
+  // The right wall of the scene box in the window plane.
+  float box[6];
+  if (state()->sceneextent[0] <= state()->sceneextent[3]) std::memcpy(box, state()->sceneextent, sizeof box);
+  else ASSERT_TRUE(sceneextent3d(doc_, box));
+  float right = -1e30f;
+  for (int k = 0; k < 8; ++k) {
+    const float p[3] = {box[(k & 1) ? 3 : 0], box[(k & 2) ? 4 : 1], box[(k & 4) ? 5 : 2]};
+    float w[2];
+    windowplanepoint(view_, p, w);
+    right = std::max(right, w[0]);
+  }
+  clearmsg();
+  // Drawn a little short of the wall, then turned up along it.
+  const float x = right - 0.65f;
+  ASSERT_GE(line(10, 20, x, 20), 1);
+  ASSERT_NEAR(asline(state()->cseclines)->geom.endx, x, 1e-3);
+  zcoord_tag up{x, 40};
+  ASSERT_GE(iCSecLine_impl(&up, 0, 0), 1);
+  const zitem* first = state()->cseclines;
+  const zitem* second = first->next;
+  ASSERT_NE(second, nullptr);
+  // The crease came to the wall: the joint moved back along the first
+  // line, and the new board's outer face lies on the wall.
+  EXPECT_LT(asline(first)->geom.endx, x - 0.05f);
+  EXPECT_GT(asline(first)->geom.endx, x - 0.8f);
+  EXPECT_NEAR(asline(second)->geom.endx + 0.5f, right, 0.01f);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
   EXPECT_TRUE(msgok());
 }
 
