@@ -444,6 +444,7 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   std::vector<std::pair<zfolddesign*, float>> sectionthickened;
   sectionthickened.swap(x.state->csecthickened);
   thickenthindesigns(doc, 1, true);
+  const bool thickened = !x.state->csecthickened.empty();
   if (o.animation != 0 && (framecount <= 1 || !vrmlgatheranimation(x, trees))) o.animation = 0;
 
   // Extents: of all designs in 3D and of every face's flat extent.
@@ -543,6 +544,9 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
     clearmsg();
   }
   restorethindesigns(doc);
+  // What was built for the thickened boards is stale once they are thin again.
+  if (thickened)
+    for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
   if (thickshown == 0) thickenthindesigns(doc, 0, false);
   x.state->csecthickened.swap(sectionthickened);
   return commitfiles(x, target) ? 1 : 0;
