@@ -245,6 +245,21 @@ int CFlyOutToolBar::ImageOfCommand(uint32_t command) const {
   return -1;
 }
 
+void CFlyOutToolBar::SetImageShift(uint32_t command, int shift) {
+  for (auto& [c, k] : shifts_)
+    if (c == command) {
+      k = shift;
+      return;
+    }
+  shifts_.emplace_back(command, shift);
+}
+
+int CFlyOutToolBar::ImageShift(uint32_t command) const {
+  for (const auto& [c, k] : shifts_)
+    if (c == command) return k;
+  return 0;
+}
+
 qb::winrect CFlyOutToolBar::ButtonRect(size_t g) const {
   const int k = static_cast<int>(g);
   if (Vertical()) return qb::winrect{2, 2 + k * buttonheight_, 2 + buttonwidth_, 2 + (k + 1) * buttonheight_};
@@ -282,8 +297,10 @@ int CFlyOutToolBar::PaletteLayout() const {
 
 void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const {
   const auto* strip = static_cast<const stripimage*>(strip_.get());
-  const int frame = ImageOfCommand(command);
+  int frame = ImageOfCommand(command);
   if (strip == nullptr || strip->image.isNull() || frame < 0 || (frame + 1) * 24 > strip->image.width()) return;
+  const int shifted = frame + ImageShift(command);
+  if (shifted >= 0 && (shifted + 1) * 24 <= strip->image.width()) frame = shifted;
   const QImage cell = strip->image.copy(frame * 24, 0, 24, 24).convertToFormat(QImage::Format_ARGB32);
   const qb::colorref base = state == 1 ? hover_ : background_;
   for (int j = 0; j < 24; ++j)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/winmsg.h"
@@ -105,6 +106,10 @@ class CFlyOutToolBar : public qb::desk::Window {
   int GroupOfCommand(uint32_t command) const;
   // The command's frame in the strip, -1 when absent.
   int ImageOfCommand(uint32_t command) const;
+  // A button that shows a state draws the frame that many cells after its
+  // own (kept only while the strip has that cell); 0 its own.
+  void SetImageShift(uint32_t command, int shift);
+  int ImageShift(uint32_t command) const;
   // The group button under a client point, -1 for none.
   int ButtonAt(int x, int y) const;
   qb::winrect ButtonRect(size_t g) const;
@@ -158,6 +163,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   int buttonwidth_ = 30, buttonheight_ = 30;
   qb::colorref background_ = kButtonFace, hover_ = kHoverColour;
   std::vector<int> extra_;  // pixels a group takes beyond a button along the bar
+  std::vector<std::pair<uint32_t, int>> shifts_;
   bool gradient_ = false;
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;

@@ -5,10 +5,12 @@
 
 #include <QWidget>
 
+#include "app/cadview.h"
 #include "app/controlbars.h"
 #include "app/keymaps.h"
 #include "app/mainframe.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/messagemap.h"
 
 bool CMainFrame::CreateBars() {
   if (!exists()) return false;
@@ -313,4 +315,50 @@ void CMainFrame::ReloadShortcutLists() {
   *GetAccelList(4) = acceleratorsof(GetLocal3DShortcuts());
   *GetAccelList(5) = acceleratorsof(GetSystem3DShortcuts());
   ApplyDesignShortcuts();
+}
+
+// ---------------------------------------------------------------- quality button
+
+namespace {
+
+constexpr uint32_t kQualityButton = 27955;
+constexpr uint32_t kHandZoom = 25866;
+
+}  // namespace
+
+void CMainFrame::ShowQualityLevel(int level) {
+  for (auto& bar : bars_) {
+    if (bar == nullptr || bar->GroupOfCommand(kQualityButton) < 0) continue;
+    bar->SetImageShift(kQualityButton, std::clamp(level, 0, 4));
+    if (bar->exists()) bar->invalidate(false);
+  }
+}
+
+bool CMainFrame::QualityButtonPlace(int* x, int* y, int* side, int* kind, qb::winrect* screen) {
+  for (auto& bar : bars_) {
+    if (bar == nullptr || !bar->exists() || !bar->isvisible()) continue;
+    const int g = bar->GroupOfCommand(kQualityButton);
+    if (g < 0 || bar->ShownId(static_cast<size_t>(g)) != kQualityButton) continue;
+    const qb::winrect r = bar->ButtonRect(static_cast<size_t>(g));
+    const qb::winpoint a = bar->clienttoscreen({r.left, r.top});
+    const qb::winpoint b = bar->clienttoscreen({r.right, r.bottom});
+    *screen = {a.x, a.y, b.x, b.y};
+    // The pop-up opens away from the edge the bar is docked on.
+    switch (bar->Side()) {
+      case DockSide::bottom: *x = (a.x + b.x) / 2, *y = a.y, *side = 0, *kind = 2; break;
+      case DockSide::left: *x = b.x, *y = (a.y + b.y) / 2, *side = 1, *kind = 0; break;
+      case DockSide::right: *x = a.x, *y = (a.y + b.y) / 2, *side = 2, *kind = 0; break;
+      default: *x = (a.x + b.x) / 2, *y = b.y, *side = 0, *kind = 1; break;
+    }
+    return true;
+  }
+  return false;
+}
+
+void CMainFrame::onidleupdate() {
+  qb::desk::MdiFrame::onidleupdate();
+  CKMView* view = GetActiveChildView();
+  if (view == nullptr || !view->exists()) return;
+  qb::desk::CommandUI ui(kHandZoom);
+  view->oncmdmsg(kHandZoom, qb::desk::kCodeUpdate, &ui);
 }

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "app/cadview.h"
@@ -114,6 +115,10 @@ std::string CKMDoc::FolderOf(const std::string& path) {
 std::string CKMDoc::FileNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void CKMDoc::SetAutoSaveDue(int minutes) {
+  lastautosave_ = static_cast<int64_t>(std::time(nullptr)) - (static_cast<int64_t>(minutes) * 60 + 1);
 }
 
 const qb::desk::MessageMap* CKMDoc::classmap() {

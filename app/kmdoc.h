@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -191,6 +192,13 @@ class CKMDoc : public qb::desk::Document {
   static std::string FolderOf(const std::string& path);
   static std::string FileNameOf(const std::string& path);
 
+  // ---- automatic save
+  // When the document was last saved automatically (seconds since the
+  // epoch; the time it was set up until then). Due puts it minutes and a
+  // second back, so that the next check saves it.
+  int64_t LastAutoSave() const { return lastautosave_; }
+  void SetAutoSaveDue(int minutes);
+
  protected:
   void OnFileSaveCommand() { FileSave(); }
   void OnFileSaveAsCommand() { FileSaveAs(std::string()); }
@@ -225,6 +233,7 @@ class CKMDoc : public qb::desk::Document {
   bool redoing_ = false;
   bool textsizeflag_ = true;
   CKMDoc* preview_ = nullptr;
+  int64_t lastautosave_ = static_cast<int64_t>(std::time(nullptr));
   ToolMemory toolmemory_;
   std::string workingfolder_;
   std::string embedfolder_;

@@ -123,6 +123,17 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SetPdfWriterBusy(int on) { pdfwriterbusy_ = on; }
   int PdfWriterBusy() const { return pdfwriterbusy_; }
 
+  // ---- the rendering-quality button (framebars.cpp)
+  // The button of a bar that holds it shows the level (0 to 4).
+  void ShowQualityLevel(int level);
+  // Where the quality pop-up goes by the shown button: the point and the
+  // side and kind of the pop-up's placement, and the button's rectangle
+  // on the screen; false while no shown bar holds the button.
+  bool QualityButtonPlace(int* x, int* y, int* side, int* kind, qb::winrect* screen);
+  // At idle the active view's hand tool updates, which also watches the
+  // mouse over the quality button.
+  void onidleupdate() override;
+
   // ---- control bars (framebars.cpp)
   // The twelve tool bars of the table, made once with the frame.
   bool CreateBars();

@@ -191,6 +191,7 @@ void C3DBoardProp::Redraw(bool dropoutlines) {
   C3DView* v = GetView();
   if (v == nullptr) return;
   if (dropoutlines) v->DiscardEdgeTrees();
+  v->RebuildPalette(0);
   if (CKMDoc* d = v->GetDocument()) {
     d->setmodified(true);
     d->updateallviews(nullptr, 0, nullptr);

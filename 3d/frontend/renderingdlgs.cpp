@@ -151,7 +151,10 @@ const std::string* CAddToOpen3DDlg::FindName(const std::string& name) const {
 
 void CAddToOpen3DDlg::FillList() {
   auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(kDocumentList));
-  if (list != nullptr) list->resetcontent();
+  if (list != nullptr) {
+    list->resetcontent();
+    list->sethorizontalextent(0);
+  }
   entrydata.clear();
   std::string current;
   if (view != nullptr && view->GetZDoc() != nullptr) current = qb::toutf8(view->GetZDoc()->docfilename);
@@ -171,10 +174,19 @@ void CAddToOpen3DDlg::FillList() {
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return QString::fromStdString(a.first).compare(QString::fromStdString(b.first), Qt::CaseInsensitive) < 0;
   });
+  // An entry wider than the list can be scrolled to; the widest one sets
+  // how far.
+  int extent = list != nullptr ? list->gethorizontalextent() : 0;
+  const int client = list != nullptr ? list->clientrect().right - list->clientrect().left : 0;
   for (const auto& e : entries) {
-    if (list != nullptr) list->addstring(e.first);
+    if (list != nullptr) {
+      const int w = list->entrywidth(e.first);
+      if (w > client) extent = std::max(extent, w);
+      list->addstring(e.first);
+    }
     entrydata.push_back(e.second);
   }
+  if (list != nullptr && extent != 0) list->sethorizontalextent(extent);
   if (list != nullptr && !entries.empty()) list->setcursel(0);
 }
 

@@ -1,6 +1,9 @@
 #include "3d/frontend/view3d.h"
 
+#include <QCursor>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/viewangletool.h"
@@ -9,6 +12,7 @@
 #include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
@@ -384,6 +388,51 @@ void C3DView::ShowQualityPopup(int x, int y, int side, int kind) {
   C3DSliderDlg* popup = GetQualityPopup();
   popup->Place(this, x, y, side, kind);
   popup->showwindow(qb::kShowNoActivate);
+}
+
+void C3DView::HideQualityPopup(int x, int y) {
+  if (qualitypopup_ == nullptr || !qualitypopup_->exists() || !qualitypopup_->isvisible()) return;
+  const qb::winrect r = qualitypopup_->windowrect();
+  if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return;
+  qualitypopup_->showwindow(qb::kShowHide);
+}
+
+// How long the mouse rests on the quality button before its pop-up shows.
+constexpr uint32_t kQualityHoverDelay = 200;
+
+bool C3DView::QualityHover(bool over, uint32_t now, int x, int y, int side, int kind, qb::winpoint cursor) {
+  if (!over) {
+    hoverstart_ = 0;
+    HideQualityPopup(cursor.x, cursor.y);
+    return false;
+  }
+  // 0 means "not resting"; a start at tick 0 counts from 1.
+  if (hoverstart_ == 0) {
+    hoverstart_ = now != 0 ? now : 1;
+    return true;
+  }
+  if (now - hoverstart_ <= kQualityHoverDelay) return true;
+  if (qualitypopup_ == nullptr || !qualitypopup_->isvisible()) ShowQualityPopup(x, y, side, kind);
+  return false;
+}
+
+void C3DView::QualityHoverCheck() {
+  CMainFrame* frame = GetMainFrame();
+  if (frame == nullptr) return;
+  int x = 0, y = 0, side = 0, kind = 0;
+  qb::winrect button{};
+  const QPoint c = QCursor::pos();
+  const bool placed = frame->QualityButtonPlace(&x, &y, &side, &kind, &button);
+  const bool over = placed && c.x() >= button.left && c.x() < button.right && c.y() >= button.top && c.y() < button.bottom;
+  const auto now = static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  // A mouse at rest sends nothing: a timer wakes the idle check once the
+  // delay has run.
+  if (QualityHover(over, now, x, y, side, kind, {c.x(), c.y()})) QTimer::singleShot(kQualityHoverDelay + 20, [] {});
+}
+
+void C3DView::ShowQualityLevel(int level) {
+  if (CMainFrame* frame = CMainFrame::Get()) frame->ShowQualityLevel(level);
 }
 
 void ApplyLightDefaults(zdoc_tag* doc) {

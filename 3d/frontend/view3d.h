@@ -131,6 +131,17 @@ class C3DView : public CKMView {
   class C3DSliderDlg* GetQualityPopup();
   // Shown next to the point (side and kind as C3DSliderDlg::Place).
   void ShowQualityPopup(int x, int y, int side, int kind);
+  // Hidden when shown and the screen point lies outside it.
+  void HideQualityPopup(int x, int y);
+  // The mouse over the quality button (or not) at a time in milliseconds:
+  // resting there longer than the hover delay shows the pop-up by it
+  // (placement as ShowQualityPopup); anywhere else hides it unless the
+  // cursor is over it. True while the delay is still running.
+  bool QualityHover(bool over, uint32_t now, int x, int y, int side, int kind, qb::winpoint cursor);
+  // The same for the main frame's button and the mouse as they are.
+  void QualityHoverCheck();
+  // The main frame's quality button shows the level.
+  static void ShowQualityLevel(int level);
 
  private:
   bool AfterStep(bool stepped);
@@ -138,6 +149,7 @@ class C3DView : public CKMView {
   int16_t finalquality_ = 1;
   int constructionlines_ = 1;
   std::unique_ptr<class C3DSliderDlg> qualitypopup_;
+  uint32_t hoverstart_ = 0;  // when the mouse came to rest on the quality button (0 not there)
 };
 
 // The colour dialog of the 3D view's commands (a COLORREF in and out;

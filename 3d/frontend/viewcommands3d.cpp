@@ -17,6 +17,7 @@
 #include "app/kmdoc.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "iface/display3d.h"
 #include "iface/files.h"
 #include "iface/fold3d.h"
@@ -239,6 +240,7 @@ void C3DView::OnUpdateHandZoom(qb::desk::CommandUI& ui) {
   ui.enable(iGetBackGrdMode(z) == 0);
   clearmsg();
   ui.setcheck(0);
+  QualityHoverCheck();
 }
 
 void C3DView::OnConstructionLines() {
@@ -327,6 +329,7 @@ bool C3DView::AddDesignFile(const std::string& path) {
   int16_t constant = 0;
   igetviewoptions(z, GetZView(), &graphics, &constant);
   clearmsg();
+  if (graphics != 0) RebuildPalette(0);
   DiscardEdgeTrees();
   OnZoomToFit();
   DocumentChanged3D();
@@ -334,6 +337,9 @@ bool C3DView::AddDesignFile(const std::string& path) {
   const int frames = igetNumberFrames(z, &records);
   clearmsg();
   if (frames != 0) SetFrameText(std::string(qb::res::string(25029)), 0);
+  // The grown model is saved at the next automatic-save check.
+  CAutoSaveOptions autosave(nullptr, "");
+  if (autosave.Load(7) == 0 && autosave.GetBool("AutoSaveOn")) doc->SetAutoSaveDue(autosave.GetInt("AutoSaveInterval"));
   return true;
 }
 

@@ -625,7 +625,9 @@ bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
   }
   iSetRotateBBox(z, values.rotatebbox ? 1 : 0);
   clearmsg();
+  view->RebuildPalette(0);
   view->DocumentChanged3D();
+  C3DView::ShowQualityLevel(values.quality);
   ShowValues();
   waitcursor(false);
   return true;
@@ -819,6 +821,8 @@ void C3DSliderDlg::MoveTo(int position, bool ended) {
   iSetSmoothEdges(z, view_->GetZView(), std::min(maxsamples_, p.samples));
   clearmsg();
   view_->MarkToolManagers();
+  view_->RebuildPalette(0);
   view_->DocumentChanged3D();
+  C3DView::ShowQualityLevel(position_);
   waitcursor(false);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "3d/output/vrmlwriter.h"
+#include "3d/render/crosssection.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
@@ -437,6 +438,13 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
   // Going through the frames would throw away edits that are not a frame
   // yet: with such edits the world shows the model as it stands, unanimated.
   if (x.state->pending != nullptr) o.animation = 0;
+  // Boards too thin to show an edge are written a little thicker, as the
+  // view draws them; a cross section's own saved thicknesses wait aside.
+  const int thickshown = x.state->thickflag;
+  std::vector<std::pair<zfolddesign*, float>> sectionthickened;
+  sectionthickened.swap(x.state->csecthickened);
+  thickenthindesigns(doc, 1, true);
+  const bool thickened = !x.state->csecthickened.empty();
   if (o.animation != 0 && (framecount <= 1 || !vrmlgatheranimation(x, trees))) o.animation = 0;
 
   // Extents: of all designs in 3D and of every face's flat extent.
@@ -535,5 +543,11 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
     gotoframe(doc, records);
     clearmsg();
   }
+  restorethindesigns(doc);
+  // What was built for the thickened boards is stale once they are thin again.
+  if (thickened)
+    for (zfolddesign* d = x.state->designlist; d != nullptr; d = d->next) releasedesignfaces(doc, d);
+  if (thickshown == 0) thickenthindesigns(doc, 0, false);
+  x.state->csecthickened.swap(sectionthickened);
   return commitfiles(x, target) ? 1 : 0;
 }

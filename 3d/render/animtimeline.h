@@ -7,6 +7,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zplayrec;
 struct z3dchange;
+struct z3danimation;
 
 // Adds a frame to the document's plain animation: 2 when the present state
 // became the start frame, 1 when the pending edits became the frame, 0 for
@@ -26,3 +27,11 @@ void endplay3d(zplayrec* play);
 // The renderer calls this when a frame is finished: a release of the
 // animation context asked for while it drew is done now.
 void finishpendingcontextrelease();
+
+// A translation the fit of an animation put on the scene, spread over the
+// frames after the current one (before it with forward false): the k-th
+// takes the share of the run's time still to come after it, up to the
+// next frame marked for fitting, where it has faded to nothing; with no
+// mark in the run every frame takes all of it. The frames' own offsets
+// grow by their shares.
+void spreadframeoffset(z3danimation* anim, const float translation[3], bool forward);

@@ -14,6 +14,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
@@ -52,6 +53,10 @@ zv unit(zv a) {
   const float l = len(a);
   return l > 1e-9f ? a * (1.0f / l) : zv{1, 0};
 }
+
+constexpr float kPiF = 3.14159265f;
+// The rule types of the crease a section board turns at.
+constexpr int kOutsideCrease = 2, kInsideCrease = 8;
 
 zv startof(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
 zv endof(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
@@ -272,15 +277,83 @@ zitem* facemidline(const zview_tag* view, const zfolddesign* d, const zfoldface*
   return lineitem({wa[0], wa[1]}, {wb[0], wb[1]});
 }
 
+// The fold angle of the turn from direction a to direction b (units): pi
+// for running straight on, brought into (-pi, pi].
+float turnangle(zv a, zv b) {
+  float f = kPiF - std::atan2(cross(a, b), dot(a, b));
+  while (f > kPiF) f -= 2.0f * kPiF;
+  while (f <= -kPiF) f += 2.0f * kPiF;
+  return f;
+}
+
+// Where a board continuing line l at the turn f starts: the joint point
+// moved by the crease's offset across both boards, (dn - dl) turned a
+// quarter. The crease is an inside one for a negative turn.
+zv continuedstart(const zfolddesign* board, zv j, zv dl, zv dn, float f) {
+  const float g = board != nullptr ? foldoffset(board, f, f < 0.0f ? kInsideCrease : kOutsideCrease) : 0.0f;
+  const zv d = dn - dl;
+  return j + zv{d.y, -d.x} * (std::isfinite(g) ? g : 0.0f);
+}
+
+// The window-plane extent (xmin, ymin, xmax, ymax) of the crease's cross
+// section at the turn, placed at the joint along the line it continues.
+bool jointextent(const zfolddesign* board, float turn, zv j, zv dl, float ext[4]) {
+  zitem* chain = creaseprofilechain(board, turn, turn < 0.0f ? kInsideCrease : kOutsideCrease);
+  if (chain == nullptr) return false;
+  const zv n{-dl.y, dl.x};
+  ext[0] = ext[1] = 1e30f;
+  ext[2] = ext[3] = -1e30f;
+  auto extend = [&](float x, float y) {
+    const zv q = j + dl * x + n * y;
+    ext[0] = std::min(ext[0], q.x), ext[1] = std::min(ext[1], q.y);
+    ext[2] = std::max(ext[2], q.x), ext[3] = std::max(ext[3], q.y);
+  };
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    extend(g.startx, g.starty);
+    extend(g.endx, g.endy);
+  }
+  idelitemlist_impl(&chain);
+  return ext[0] <= ext[2] && std::isfinite(ext[0]) && std::isfinite(ext[3]);
+}
+
+// The point moved by the gap between a side of the extent and the same
+// side of the box, when that side lies within reach (x and y apart; the
+// reaches trade places for a direction from the start mostly along y).
+// True when it moved.
+bool snapextenttobox(const zplanebox& b, const zv* start, const float ext[4], float rx, float ry, zv* p) {
+  if (!b.valid()) return false;
+  if (start != nullptr) {
+    const zv d = *p - *start;
+    if (std::fabs(d.y) > std::fabs(d.x)) std::swap(rx, ry);
+  }
+  float dx = 0.0f, dy = 0.0f;
+  if (std::fabs(ext[0] - b.xmin) <= rx) dx = b.xmin - ext[0];
+  else if (std::fabs(ext[2] - b.xmax) <= rx) dx = b.xmax - ext[2];
+  if (std::fabs(ext[1] - b.ymin) <= ry) dy = b.ymin - ext[1];
+  else if (std::fabs(ext[3] - b.ymax) <= ry) dy = b.ymax - ext[3];
+  if (std::fabs(dx) < 1e-6f && std::fabs(dy) < 1e-6f) return false;
+  *p = *p + zv{dx, dy};
+  return true;
+}
+
 // The segment from s0 to p snapped: continuing line l (or none), the box,
-// the other lines. Gives start, end and the joint point.
+// the other lines. Gives start, end and the joint point. A continued line
+// takes three passes, each starting again from the start the one before
+// found.
 void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, int mode, zv* S, zv* E, zv* J) {
   z3dstate* s = doc->foldmodel;
   const float c = s->seccaliper, h = c * 0.5f;
   const float e = pickdistance(doc, view);
   const float f = std::max(h + 0.005f, e);
   const zplanebox box = projectedbboxplane(doc, view);
+  // The board the section is built of (its caliper when not made yet).
+  zfolddesign standin;
+  standin.reals3[1] = c;
+  const zfolddesign* board = s->csecdesign != nullptr ? s->csecdesign : &standin;
   *E = p;
+  int passes = 1;
   if (l == nullptr) {
     *S = s0;
     snaptoboxwalls(box, c, f, S, E);
@@ -288,31 +361,73 @@ void snapsectionsegment(zdoc_tag* doc, zview_tag* view, zitem* l, zv s0, zv p, i
   } else {
     *J = endof(l);
     *S = *J;
+    passes = 3;
   }
-  for (zitem* o = s->cseclines; o != nullptr; o = o->next)
-    if (o != l) parallelsnap(s, c, e, o, S, E);
-  // The end against the walls and the other boards.
-  const zv before = *E;
-  if (box.valid() && mode <= 10) {
-    zv ee = *E, ss = *S;
-    snaptoboxwalls(box, c, std::max(0.8f * c, e), &ee, &ss);
-    if (len(ee - *E) < std::max(0.8f * c, e)) *E = ee;
-  }
-  bool joined = false;
-  for (zitem* o = s->cseclines; o != nullptr && !joined; o = o->next)
-    if (o != l) joined = tjointsnap(*S, E, c, c, e, o);
-  // The walls of the designs standing across the section: each face by
-  // its line half way up.
-  for (zfolddesign* d = s->designlist; d != nullptr && !joined; d = d->next) {
-    if (d->insection == 0 || d == s->csecdesign) continue;
-    for (zfoldface* face = d->facelist; face != nullptr && !joined; face = face->next) {
-      zitem* wall = facemidline(view, d, face);
-      if (wall == nullptr) continue;
-      joined = tjointsnap(*S, E, c, d->caliper(), e, wall);
-      idelitemlist_impl(&wall);
+  const zv dl = l != nullptr ? unit(endof(l) - startof(l)) : zv{1, 0};
+  float firstturn = 0.0f;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (l != nullptr) {
+      zv dn = unit(p - *S);
+      float turn = turnangle(dl, dn);
+      if (std::fabs(turn) < 1e-4f) turn = turn < 0.0f ? -1e-4f : 1e-4f;
+      if (pass == 0) {
+        firstturn = turn;
+      } else if ((turn < 0.0f) != (firstturn < 0.0f) && std::fabs(turn) < 1.0f) {
+        // Nearly folded back past the line: kept on the first pass's side.
+        turn = firstturn < 0.0f ? -1e-4f : 1e-4f;
+        dn = dl * -1.0f;
+      }
+      // The crease against the box walls: the joint follows the box unless
+      // the boards it meets hold it.
+      float ext[4];
+      zv moved = *J;
+      const zv lstart = startof(l);
+      const float reach = std::min(0.8f * c, 10.0f);
+      if (jointextent(board, turn, *J, dl, ext) &&
+          snapextenttobox(box, mode <= 6 ? &lstart : nullptr, ext, reach, reach, &moved)) {
+        bool held = false;
+        zv q = moved;
+        for (zitem* o = s->cseclines; o != nullptr && !held; o = o->next)
+          if (o != l) held = tjointsnap(lstart, &q, c, c, e, o);
+        for (zfolddesign* d = s->designlist; d != nullptr && !held; d = d->next) {
+          if (d->insection == 0 || d == s->csecdesign) continue;
+          for (zfoldface* face = d->facelist; face != nullptr && !held; face = face->next) {
+            zitem* wall = facemidline(view, d, face);
+            if (wall == nullptr) continue;
+            held = tjointsnap(lstart, &q, c, d->caliper(), e, wall);
+            idelitemlist_impl(&wall);
+          }
+        }
+        if (!held) *J = moved;
+      }
+      *S = continuedstart(board, *J, dl, dn, turn);
+      *E = p;
     }
+    for (zitem* o = s->cseclines; o != nullptr; o = o->next)
+      if (o != l) parallelsnap(s, c, e, o, S, E);
+    // The end against the walls and the other boards.
+    const zv before = *E;
+    if (box.valid() && mode <= 10) {
+      zv ee = *E, ss = *S;
+      snaptoboxwalls(box, c, std::max(0.8f * c, e), &ee, &ss);
+      if (len(ee - *E) < std::max(0.8f * c, e)) *E = ee;
+    }
+    bool joined = false;
+    for (zitem* o = s->cseclines; o != nullptr && !joined; o = o->next)
+      if (o != l) joined = tjointsnap(*S, E, c, c, e, o);
+    // The walls of the designs standing across the section: each face by
+    // its line half way up.
+    for (zfolddesign* d = s->designlist; d != nullptr && !joined; d = d->next) {
+      if (d->insection == 0 || d == s->csecdesign) continue;
+      for (zfoldface* face = d->facelist; face != nullptr && !joined; face = face->next) {
+        zitem* wall = facemidline(view, d, face);
+        if (wall == nullptr) continue;
+        joined = tjointsnap(*S, E, c, d->caliper(), e, wall);
+        idelitemlist_impl(&wall);
+      }
+    }
+    if (!joined && len(*E - before) > 0.4f * c && len(*E - before) > e) *E = before;
   }
-  if (!joined && len(*E - before) > 0.4f * c && len(*E - before) > e) *E = before;
 }
 
 zv curpoint(const z3dstate* s) { return {s->csecpoint[0], s->csecpoint[1]}; }

@@ -3,6 +3,7 @@
 // the start of a play, its shadow switch and the animation context.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,37 @@ void removeframeoffsets(zdoc_tag* doc, z3danimation* a) {
 }
 
 }  // namespace
+
+void spreadframeoffset(z3danimation* a, const float t[3], bool forward) {
+  if (a == nullptr || t == nullptr) return;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(t[i])) return;
+  z3dchange* run = forward ? a->ahead : a->behind;
+  const int here = currentframe(a);
+  const zframeinfo* table = a->frametable;
+  auto marked = [&](int k) {
+    const int frame = forward ? here + k : here - k;
+    return table != nullptr && frame >= 1 && frame <= a->framecount && table[frame].scaletofit != 0;
+  };
+  // The marked frame ends the run; the time up to it is shared out.
+  int mark = 0;
+  double total = 0.0;
+  int k = 1;
+  for (z3dchange* r = run; r != nullptr && mark == 0; r = r->next, ++k) {
+    total += std::max(0.0f, std::isfinite(r->duration) ? r->duration : 0.0f);
+    if (marked(k)) mark = k;
+  }
+  double spent = 0.0;
+  k = 1;
+  for (z3dchange* r = run; r != nullptr && (mark == 0 || k < mark); r = r->next, ++k) {
+    double share = 1.0;
+    if (mark != 0) {
+      spent += std::max(0.0f, std::isfinite(r->duration) ? r->duration : 0.0f);
+      share = total > 0.0 ? (total - spent) / total : 0.0;
+    }
+    for (int i = 0; i < 3; ++i) r->frameoffset[i] += static_cast<float>(share * t[i]);
+  }
+}
 
 int iSetShowShadows_impl(zdoc_tag* doc, int show) {
   if (plainanimation(doc) == nullptr) return 0;

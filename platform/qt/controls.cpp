@@ -1,5 +1,7 @@
 #include "platform/qt/controls.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -535,6 +537,24 @@ std::string ListBox::gettext(int index) const {
   auto* l = as<QListWidget>(this);
   if (l == nullptr || !inrange(index, l->count())) return {};
   return l->item(index)->text().toStdString();
+}
+
+int ListBox::entrywidth(const std::string& text) const {
+  auto* l = as<QListWidget>(this);
+  return l != nullptr ? l->fontMetrics().horizontalAdvance(QString::fromStdString(text)) : 0;
+}
+
+void ListBox::sethorizontalextent(int pixels) {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr) return;
+  l->setProperty("qbextent", std::max(0, pixels));
+  // Entries wider than the list scroll into view only once it has an extent.
+  l->setHorizontalScrollBarPolicy(pixels > l->viewport()->width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+int ListBox::gethorizontalextent() const {
+  auto* l = as<QListWidget>(this);
+  return l != nullptr ? l->property("qbextent").toInt() : 0;
 }
 
 }  // namespace qb::desk

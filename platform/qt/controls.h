@@ -91,6 +91,11 @@ class ListBox : public Window {
   int setcursel(int index);
   int getcursel() const;
   std::string gettext(int index) const;
+  // The width a text takes in the list's font (pixels).
+  int entrywidth(const std::string& text) const;
+  // How far the list scrolls sideways (pixels; 0 none, as made).
+  void sethorizontalextent(int pixels);
+  int gethorizontalextent() const;
 };
 
 // A slider ("msctls_trackbar32"): a move by the user sends its parent

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
 #include "platform/qt/hooks.h"
 
 namespace {
@@ -99,6 +102,23 @@ TEST(FilePaths, CoreNamesOfDesignFiles) {
   EXPECT_EQ(name, "A\"B.QRD");
   EXPECT_FALSE(ResolveCoreFileName("/no/such/folder/box.qrd", &name, false));
   EXPECT_FALSE(DesignFileHasVariable("/no/such/folder/box.qrd", "L"));
+  // A design of another folder is read there, whatever folder the core
+  // searches.
+  const std::filesystem::path design = folder / "VARS.QRD";
+  {
+    CKMDoc doc;
+    doc.settitle("Vars");
+    ASSERT_TRUE(doc.OnNewDocument());
+    idefinevariable(doc.GetZDoc(), "FOLD.");
+    idefinevariable(doc.GetZDoc(), "FOLD.NBASES");
+    isetirealvar(doc.GetZDoc(), "FOLD.NBASES", 1.0f);
+    ASSERT_TRUE(doc.OnSaveDocument(design.string()));
+    doc.OnCloseDocument();
+  }
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_TRUE(DesignFileHasVariable(design.string(), "FOLD.NBASES"));
+  EXPECT_FALSE(DesignFileHasVariable(design.string(), "FOLD.NFOLDS"));
+  clearmsg();
   ASSERT_EQ(chdir(here), 0);
   std::filesystem::remove_all(folder);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
@@ -293,6 +295,29 @@ TEST_F(AddUnfolded, AnAddToAnAnimatedModelWarnsThatFramesComeAfter) {
   EXPECT_EQ(view_.status.back().first, 0);
   EXPECT_EQ(view_.status.back().second, "在制作动画前添加设计");
   clearmsg();
+}
+
+TEST_F(AddUnfolded, AnAddMakesTheAutomaticSaveDue) {
+  const fs::path file = designfile("AUTOSAVE.QRD");
+  CAutoSaveOptions options(nullptr, "");
+  ASSERT_EQ(options.Load(7), 0);
+  ASSERT_TRUE(options.GetBool("AutoSaveOn"));
+  const int64_t interval = options.GetInt("AutoSaveInterval");
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_LE(doc_.LastAutoSave(), before);
+  EXPECT_GT(doc_.LastAutoSave(), before - 60);
+  EXPECT_TRUE(view_.AddDesignFile(file.string()));
+  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_GE(doc_.LastAutoSave(), before - interval * 60 - 1);
+  EXPECT_LE(doc_.LastAutoSave(), after - interval * 60 - 1);
+  // A failed add leaves it.
+  const int64_t due = doc_.LastAutoSave();
+  nextcode_ = 8;
+  makes_ = false;
+  EXPECT_FALSE(view_.AddDesignFile(file.string()));
+  EXPECT_EQ(doc_.LastAutoSave(), due);
+  clearmsg();
+  EXPECT_TRUE(blank());
 }
 
 // The box the renderer's tests keep as a 3D document, added as folded

@@ -3,6 +3,7 @@
 // with its choice dialog, the rendering options and the base face command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
 #include "iface/workspace.h"
+#include "platform/base/resources.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/dialogs/optiondialogs.h"
@@ -221,6 +223,66 @@ TEST_F(ViewCommands3D, TheChoiceListsTheOtherDocumentsOnce) {
   again.OnCloseDocument();
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, AChoiceWiderThanTheListScrollsSideways) {
+  C3DDoc near, far;
+  ASSERT_TRUE(near.OnNewDocument());
+  ASSERT_TRUE(far.OnNewDocument());
+  isetfilename(z(), "D:\\a\\box.Q3D");
+  isetfilename(near.GetZDoc(), "E:\\b\\tray.Q3D");
+  const std::string deep = "F:\\" + std::string(40, 'x') + "\\" + std::string(40, 'y') + "\\lid.Q3D";
+  isetfilename(far.GetZDoc(), deep.c_str());
+  near.setpathname("E:\\b\\tray.Q3D");
+  far.setpathname(deep);
+  for (bool withdeep : {false, true}) {
+    SetOpen3DDocumentsHook([&] {
+      return withdeep ? std::vector<C3DDoc*>{&doc_, &near, &far} : std::vector<C3DDoc*>{&doc_, &near};
+    });
+    CAddToOpen3DDlg dialog(nullptr, &view_);
+    int extent = -1, widest = 0, client = 0;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto* list = dynamic_cast<qb::desk::ListBox*>(d.getdlgitem(1002));
+      if (list == nullptr) return qb::kAnswerCancel;
+      extent = list->gethorizontalextent();
+      client = list->clientrect().right - list->clientrect().left;
+      for (int k = 0; k < list->getcount(); ++k) widest = std::max(widest, list->entrywidth(list->gettext(k)));
+      return qb::kAnswerCancel;
+    });
+    dialog.domodal(nullptr);
+    if (withdeep) {
+      EXPECT_GT(widest, client);
+      EXPECT_EQ(extent, widest);
+    } else {
+      EXPECT_LE(widest, client);
+      EXPECT_EQ(extent, 0);
+    }
+  }
+  near.OnCloseDocument();
+  far.OnCloseDocument();
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+// The menu path of a command, as "popup>popup>item" texts; "" when absent.
+std::string menupath(const std::vector<qb::menuitem>& items, uint32_t id) {
+  for (const qb::menuitem& i : items) {
+    if (i.kind == qb::menuitemkind::popup) {
+      const std::string below = menupath(i.items, id);
+      if (!below.empty()) return i.text + ">" + below;
+    } else if (i.id == id) {
+      return i.text;
+    }
+  }
+  return {};
+}
+
+TEST(Menus3D, CloseUpOptionsSitUnderTheViewMenus) {
+  for (uint32_t menu : {129u, 130u}) {
+    const qb::menubar* bar = qb::res::menu(menu);
+    ASSERT_NE(bar, nullptr) << menu;
+    EXPECT_EQ(menupath(bar->items, 26047), "(&V)视图>(&S)微距窗口>(&O)微距窗口选项...") << menu;
+  }
 }
 
 TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {

@@ -120,6 +120,16 @@ TEST(ViewModePanel, ALimitedCardShortensTheListsAndTheSlider) {
   EXPECT_EQ(full.values.quality, 4);
 }
 
+// A 3D view that counts the palette rebuilds asked of it.
+class PaletteView : public C3DView {
+ public:
+  void RebuildPalette(int mode) override {
+    (void)mode;
+    ++palettes;
+  }
+  int palettes = 0;
+};
+
 class ViewOptions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,7 +155,7 @@ class ViewOptions : public ::testing::Test {
   zdoc_tag* z() { return doc_.GetZDoc(); }
   std::vector<std::string> boxes_;
   C3DDoc doc_;
-  C3DView view_;
+  PaletteView view_;
 };
 
 TEST_F(ViewOptions, APictureThatDoesNotLoadIsDroppedAndTheRestApplied) {
@@ -158,6 +168,7 @@ TEST_F(ViewOptions, APictureThatDoesNotLoadIsDroppedAndTheRestApplied) {
   panel.SetImageName("/nowhere/at/all/shelf.jpg", true);
   EXPECT_TRUE(panel.ImageRed());
   ASSERT_TRUE(panel.ApplySettings(&view_));
+  EXPECT_EQ(view_.palettes, 1);
   const viewmode3d m = getviewmode3d(z(), view_.GetZView());
   EXPECT_EQ(m.rendermode, 1);
   EXPECT_EQ(m.axes, 1);
@@ -178,6 +189,7 @@ TEST_F(ViewOptions, ShadowValuesOutsideTheRangeApplyNothing) {
   panel.values.intensity = 120.0f;
   EXPECT_FALSE(panel.ApplySettings(&view_));
   EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, before);
+  EXPECT_EQ(view_.palettes, 0);
   EXPECT_TRUE(blank());
 }
 
@@ -244,7 +256,9 @@ TEST_F(ViewOptions, ThePopUpIsPlacedByTheButtonAndAppliesOnRelease) {
   EXPECT_LE(popup->Position(), std::max(hardwarequalitylevel(m, samples), qualitylevelof(std::min(m, res), 0)));
   // Released at a level: stored in the document, which is then modified.
   doc_.setmodified(false);
+  const int palettes = view_.palettes;
   popup->MoveTo(0, true);
+  EXPECT_EQ(view_.palettes, palettes + 1);
   EXPECT_EQ(doc_.qualitylevel, 0);
   EXPECT_TRUE(doc_.modified());
   EXPECT_EQ(iGet3DGraphicRes(z()), 1);

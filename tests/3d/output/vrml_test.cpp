@@ -243,6 +243,27 @@ TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(VrmlBox, ThinBoardsAreWrittenThickenedAndGetTheirCaliperBack) {
+  zfolddesign* d = box();
+  look();
+  state()->thickflag = 0;
+  auto world = [&](float caliper, const char* name) {
+    d->reals3[1] = caliper;
+    const fs::path p = dir_ / name;
+    EXPECT_EQ(out(p, 0, 1, 0, 3, 0), 1);
+    return slurp(p);
+  };
+  const std::string thin = world(0.05f, "thin.wrl");
+  // The export put the caliper and the thickness display back.
+  EXPECT_FLOAT_EQ(d->reals3[1], 0.05f);
+  EXPECT_EQ(state()->thickflag, 0);
+  EXPECT_TRUE(state()->csecthickened.empty());
+  const std::string thickened = world(0.105f, "thickened.wrl");
+  EXPECT_EQ(thin, thickened);
+  EXPECT_NE(world(0.5f, "thick.wrl"), thickened);
+  EXPECT_FLOAT_EQ(d->reals3[1], 0.5f);
+}
+
 TEST_F(VrmlBox, VrmlOneSceneInMetresWithoutExtras) {
   zfolddesign* d = box();
   look();

@@ -14,6 +14,7 @@
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/crosssection.h"
+#include "3d/render/drawdesigns.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldscene.h"
@@ -223,6 +224,75 @@ TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
   EXPECT_EQ(state()->csecpoint[1], 10.0f);
   EXPECT_EQ(iCSecUndoLine_impl(), 0);
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, ALineContinuingAnotherStartsByTheCreaseOffset) {
+  setvar("FOLD.IDES.IL", 0.1f);
+  struct row {
+    const char* what;
+    float x, y;       // where the second line is drawn to from (40, 10)
+    float sx, sy;     // where it starts
+  };
+  // A right-angled crease shifts the new board by half the caliper less
+  // the inside value across both boards; running straight on, not at all.
+  const float g = 0.5f - 0.1f;
+  const row table[] = {
+      {"turning up", 40, 40, 40 + g, 10 + g},
+      {"turning down", 40, -20, 40 + g, 10 - g},
+      {"straight on", 70, 10, 40, 10},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    ASSERT_GE(line(10, 10, 40, 10), 1);
+    int at[2] = {40, 10};
+    iCSecMoveTo_impl(at);
+    zcoord_tag q{r.x, r.y};
+    ASSERT_GE(iCSecLine_impl(&q, 0, 0), 1);
+    const zitem* first = state()->cseclines;
+    ASSERT_NE(first, nullptr);
+    const zitem* second = first->next;
+    ASSERT_NE(second, nullptr);
+    // The first line still ends at the joint.
+    EXPECT_NEAR(asline(first)->geom.endx, 40.0f, 1e-3);
+    EXPECT_NEAR(asline(first)->geom.endy, 10.0f, 1e-3);
+    // Each pass aims from the start the one before found, so the board
+    // leans a little towards the point drawn to.
+    EXPECT_NEAR(asline(second)->geom.startx, r.sx, 0.01);
+    EXPECT_NEAR(asline(second)->geom.starty, r.sy, 0.01);
+    iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(CrossSection, AJointByTheBoxWallKeepsTheTurningBoardInside) {
+  // The right wall of the scene box in the window plane.
+  float box[6];
+  if (state()->sceneextent[0] <= state()->sceneextent[3]) std::memcpy(box, state()->sceneextent, sizeof box);
+  else ASSERT_TRUE(sceneextent3d(doc_, box));
+  float right = -1e30f;
+  for (int k = 0; k < 8; ++k) {
+    const float p[3] = {box[(k & 1) ? 3 : 0], box[(k & 2) ? 4 : 1], box[(k & 4) ? 5 : 2]};
+    float w[2];
+    windowplanepoint(view_, p, w);
+    right = std::max(right, w[0]);
+  }
+  clearmsg();
+  // Drawn a little short of the wall, then turned up along it.
+  const float x = right - 0.65f;
+  ASSERT_GE(line(10, 20, x, 20), 1);
+  ASSERT_NEAR(asline(state()->cseclines)->geom.endx, x, 1e-3);
+  zcoord_tag up{x, 40};
+  ASSERT_GE(iCSecLine_impl(&up, 0, 0), 1);
+  const zitem* first = state()->cseclines;
+  const zitem* second = first->next;
+  ASSERT_NE(second, nullptr);
+  // The crease came to the wall: the joint moved back along the first
+  // line, and the new board's outer face lies on the wall.
+  EXPECT_LT(asline(first)->geom.endx, x - 0.05f);
+  EXPECT_GT(asline(first)->geom.endx, x - 0.8f);
+  EXPECT_NEAR(asline(second)->geom.endx + 0.5f, right, 0.01f);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(CrossSection, TheDragLineShowsTheBoard) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/animtimeline.h"
@@ -168,6 +170,56 @@ TEST_F(FrameEdits, TitlesAndFitsMakeTheTable) {
   EXPECT_GT(anim()->frametable[1].viewangle, 0.0f);
   EXPECT_FLOAT_EQ(view_->camera.viewangle, anim()->frametable[1].viewangle);
   EXPECT_FLOAT_EQ(anim()->frametable[2].viewangle, anim()->frametable[1].viewangle);
+}
+
+TEST_F(FrameEdits, AFitTranslationFadesOutTowardsTheNextFrameMarkedForFitting) {
+  frames({2.0f, 1.5f, 1.0f});
+  gotoframe(doc_, 1);
+  z3danimation* a = anim();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(currentframe(a), 1);
+  std::vector<z3dchange*> run;
+  for (z3dchange* r = a->ahead; r != nullptr; r = r->next) run.push_back(r);
+  ASSERT_EQ(run.size(), 3u);
+  const float durations[] = {1, 2, 3};
+  for (size_t k = 0; k < run.size(); ++k) run[k]->duration = durations[k];
+  auto offsets = [&] {
+    std::vector<float> x;
+    for (z3dchange* r : run) x.push_back(r->frameoffset[0]);
+    return x;
+  };
+  auto clear = [&] {
+    for (z3dchange* r : run) std::fill(r->frameoffset, r->frameoffset + 3, 0.0f);
+  };
+  const float t[3] = {6, 0, -12};
+  // No frame asks for a fit: every frame after this one takes it all.
+  spreadframeoffset(a, t, true);
+  EXPECT_EQ(offsets(), (std::vector<float>{6, 6, 6}));
+  EXPECT_FLOAT_EQ(run[2]->frameoffset[2], -12.0f);
+  // Frame 4 fits: 6 seconds to it, 5 and 3 of them still to come after
+  // frames 2 and 3, nothing left at frame 4.
+  clear();
+  frametable(a)[4].scaletofit = 1;
+  spreadframeoffset(a, t, true);
+  const std::vector<float> faded = offsets();
+  EXPECT_FLOAT_EQ(faded[0], 5.0f);
+  EXPECT_FLOAT_EQ(faded[1], 3.0f);
+  EXPECT_FLOAT_EQ(faded[2], 0.0f);
+  EXPECT_FLOAT_EQ(run[0]->frameoffset[2], -10.0f);
+  // Frame 2 itself fits: nothing before it to take a share.
+  clear();
+  frametable(a)[2].scaletofit = 1;
+  spreadframeoffset(a, t, true);
+  EXPECT_EQ(offsets(), (std::vector<float>{0, 0, 0}));
+  // Going backwards from the first frame there is no run; a translation
+  // that is no number changes nothing.
+  spreadframeoffset(a, t, false);
+  const float bad[3] = {NAN, 0, 0};
+  frametable(a)[2].scaletofit = 0;
+  frametable(a)[4].scaletofit = 0;
+  spreadframeoffset(a, bad, true);
+  EXPECT_EQ(offsets(), (std::vector<float>{0, 0, 0}));
+  EXPECT_FLOAT_EQ(a->curoffset[0], 0.0f);
 }
 
 TEST_F(FrameEdits, PlayGoesToItsStartAndTheShadowSwitchEndsIt) {

@@ -168,7 +168,10 @@ bool ResolveCoreFileName(const std::string& path, std::string* name, bool close)
 bool DesignFileHasVariable(const std::string& path, const std::string& variable) {
   std::string name;
   if (!ResolveCoreFileName(path, &name, false)) return false;
-  const std::string file = qb::fromutf8(name);
+  // The core reads a bare name from its search folders, not from the
+  // folder just changed to: a local file goes by its whole path.
+  const bool address = path.size() >= 7 && qb::equalsicase(path.substr(0, 7), "http://");
+  const std::string file = qb::fromutf8(address ? name : path);
   std::vector<char> var(4096, 0);
   const std::string v = qb::fromutf8(variable);
   std::memcpy(var.data(), v.data(), std::min(v.size(), var.size() - 1));

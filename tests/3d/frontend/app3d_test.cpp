@@ -1,0 +1,197 @@
+// The 3D windows inside the running program: a folded design added to an
+// empty 3D document opens as a document of its own, and the main frame's
+// quality button shows the level and opens the quality pop-up by hovering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "3d/frontend/addunfolded.h"
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/install.h"
+#include "3d/frontend/view3d.h"
+#include "3d/frontend/viewmodepanel.h"
+#include "app/companions.h"
+#include "app/controlbars.h"
+#include "app/desdoc.h"
+#include "app/designwindow.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/display3d.h"
+#include "iface/docvars.h"
+#include "iface/fold3d.h"
+#include "iface/select3d.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "ui/common/util/filepaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool blank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
+
+constexpr int kQualityBar = 25437;
+
+class Running3DApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    Install3DWindows();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    qb::desk::pumpmessages();
+    folder_ = fs::path(QB_TEST_OUTPUT_DIR) / "running3d";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    qb::desk::pumpmessages();
+    Remove3DWindows();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    clearmsg();
+  }
+  // An empty 3D document saved and opened in a window of the program.
+  C3DDoc* openempty3d() {
+    const fs::path empty = folder_ / "EMPTY.Q3D";
+    {
+      C3DDoc doc;
+      EXPECT_TRUE(doc.OnNewDocument());
+      EXPECT_TRUE(doc.OnSaveDocument(empty.string()));
+      doc.OnCloseDocument();
+    }
+    clearmsg();
+    return dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(empty.string()));
+  }
+  CMainFrame* frame() { return app_->MainFrame(); }
+  fs::path folder_;
+  std::vector<std::string> boxes_, trace_;
+  std::unique_ptr<CKMApp> app_;
+};
+
+TEST_F(Running3DApp, AFoldedDesignAddedToAnEmptyModelOpensAsItsOwnDocument) {
+  // The box the renderer's tests save folded, its fold in its variables.
+  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
+  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  // Added to a 3D document of its own and saved: the file keeps the fold.
+  const fs::path folded = folder_ / "FOLDED.Q3D";
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    view.SetWindowSize(800, 600);
+    iinitialupdate3D(doc.GetZDoc(), view.GetZView(), 800, 600);
+    ASSERT_TRUE(AddFoldedDesignFile(&view, box.string()));
+    EXPECT_TRUE(doc.OnSaveDocument(folded.string()));
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  clearmsg();
+  ASSERT_TRUE(DesignFileHasVariable(folded.string(), "FOLD.NBASES"));
+  C3DDoc* empty = openempty3d();
+  ASSERT_NE(empty, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  auto* view = dynamic_cast<C3DView*>(empty->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(iget3dNumberDes(empty->GetZDoc()), 0);
+  clearmsg();
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+
+  EXPECT_TRUE(view->AddDesignFile(folded.string())) << (boxes_.empty() ? std::string(gwork->messagecode, 6) : boxes_[0]);
+  qb::desk::pumpmessages();
+  // The empty model gave way to the folded design's own window.
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  CKMDoc* opened = app_->OpenWindows().front()->Document();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(dynamic_cast<C3DDoc*>(opened), nullptr);
+  EXPECT_EQ(fs::path(opened->pathname()).filename(), "FOLDED.Q3D");
+  // It came with its design.
+  EXPECT_EQ(iget3dNumberDes(opened->GetZDoc()), 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  EXPECT_TRUE(app_->CloseDocument(opened, false));
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(Running3DApp, TheQualityButtonShowsTheLevelAndOpensThePopUpByHovering) {
+  ASSERT_NE(frame(), nullptr);
+  CFlyOutToolBar* bar = frame()->GetBarById(kQualityBar);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->BarId(), kQualityBar);
+  ASSERT_GE(bar->GroupOfCommand(27955), 0);
+  frame()->ShowQualityLevel(3);
+  EXPECT_EQ(bar->ImageShift(27955), 3);
+  EXPECT_EQ(bar->ImageShift(27772), 0);
+  frame()->ShowQualityLevel(9);
+  EXPECT_EQ(bar->ImageShift(27955), 4);
+
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  // The pop-up's slider released at a level: the button shows it.
+  C3DSliderDlg* popup = view->GetQualityPopup();
+  popup->Place(view, 500, 300, 0, 1);
+  popup->MoveTo(1, true);
+  EXPECT_EQ(bar->ImageShift(27955), std::min(1, popup->Position()));
+
+  // Placement by the shown button: below a bar along the top.
+  frame()->ShowControlBar(kQualityBar, true);
+  qb::desk::pumpmessages();
+  int x = 0, y = 0, side = -1, kind = -1;
+  qb::winrect button{};
+  if (bar->isvisible()) {
+    ASSERT_TRUE(frame()->QualityButtonPlace(&x, &y, &side, &kind, &button));
+    if (bar->Side() == DockSide::top || bar->Side() == DockSide::floating) {
+      EXPECT_EQ(side, 0);
+      EXPECT_EQ(kind, 1);
+      EXPECT_EQ(x, (button.left + button.right) / 2);
+      EXPECT_EQ(y, button.bottom);
+    }
+  }
+  frame()->ShowControlBar(kQualityBar, false);
+  qb::desk::pumpmessages();
+  EXPECT_FALSE(frame()->QualityButtonPlace(&x, &y, &side, &kind, &button));
+
+  // Resting on the button: nothing before the delay, then the pop-up.
+  popup->showwindow(qb::kShowHide);
+  const qb::winpoint away{-5000, -5000};
+  EXPECT_TRUE(view->QualityHover(true, 1000, 640, 40, 0, 1, {640, 30}));
+  EXPECT_TRUE(view->QualityHover(true, 1150, 640, 40, 0, 1, {640, 30}));
+  EXPECT_FALSE(popup->isvisible());
+  EXPECT_FALSE(view->QualityHover(true, 1250, 640, 40, 0, 1, {640, 30}));
+  EXPECT_TRUE(popup->isvisible());
+  EXPECT_EQ(popup->PlacedRect().top, 40);
+  // Off the button onto the pop-up it stays; off both it goes.
+  const qb::winrect r = popup->windowrect();
+  view->QualityHover(false, 1300, 0, 0, 0, 0, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  EXPECT_TRUE(popup->isvisible());
+  view->QualityHover(false, 1350, 0, 0, 0, 0, away);
+  EXPECT_FALSE(popup->isvisible());
+  // Coming back starts the wait again.
+  EXPECT_TRUE(view->QualityHover(true, 2000, 640, 40, 0, 1, {640, 30}));
+  EXPECT_FALSE(popup->isvisible());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+}  // namespace
