@@ -6,8 +6,13 @@
 #include <map>
 
 #include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -22,6 +27,8 @@ constexpr float kSame = 0.005f;
 constexpr float kPlaceTol = 0.0254f;
 constexpr float kTermTol = 0.00001f;
 constexpr int kMaxSources = 100;
+constexpr float kStripWidth = 1.5875f;   // outward reach of the strip check
+constexpr float kStripMatch = 0.254f;
 
 struct zentry {
   zitemtree* node = nullptr;
@@ -144,11 +151,116 @@ zsize_tag linesextent(const std::vector<zgeomline>& lines) {
   return e;
 }
 
+// One design, or two documents read from the same design file: a layout
+// may hold both when the design was included from two places.
+bool samedesign(const zdoc_tag* a, const zdoc_tag* b) {
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && a->docfilename[0] != '\0' &&
+         std::strncmp(a->docfilename, b->docfilename, sizeof a->docfilename) == 0;
+}
+
+// Total length of the rule lines lying inside the box (within 0.005).
+float rulelengthinside(const std::vector<zgeomline>& lines, const zsize_tag& box) {
+  const zsize_tag b = grown(box, kSame);
+  float total = 0;
+  for (const zgeomline& g : lines) {
+    zsize_tag e;
+    segmentextent(&g, &e);
+    if (e.xmin >= b.xmin && e.xmax <= b.xmax && e.ymin >= b.ymin && e.ymax <= b.ymax) total += g.length;
+  }
+  return total;
+}
+
+// A source and its target of different design documents carry the same
+// length of rules around the element (the target's box moved along).
+bool samerulelength(const zentry& source, const zentry& target, const zsize_tag& box, const ztransform_tag& t) {
+  zcoord_tag a{0, 0}, b{0, 0};
+  transpoint(box.xmin, box.ymin, &t, &a);
+  transpoint(box.xmax, box.ymax, &t, &b);
+  zcoord_tag c{0, 0}, d{0, 0};
+  transpoint(box.xmin, box.ymax, &t, &c);
+  transpoint(box.xmax, box.ymin, &t, &d);
+  const zsize_tag moved{std::min({a.x, b.x, c.x, d.x}), std::max({a.x, b.x, c.x, d.x}),
+                        std::min({a.y, b.y, c.y, d.y}), std::max({a.y, b.y, c.y, d.y})};
+  return std::fabs(rulelengthinside(source.lines, box) - rulelengthinside(target.lines, moved)) <= kSame;
+}
+
+// The line and arc items of a section, copied into sheet coordinates.
+zitem* sectionlines(zdoc_tag* doc, const char* path) {
+  zenviron env{};
+  if (igetsecenv_impl(doc, path, &env) == 0 || env.node == nullptr) {
+    clearmsg();
+    return nullptr;
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void node(zitemtree* n, const zenviron& env, zitem** out, zitem** tail) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        if (env.hastransform != 0) itranspitem_impl(&env.transform, c);
+        if (*tail == nullptr) *out = c;
+        else (*tail)->next = c;
+        *tail = c;
+        return;
+      }
+      if (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr)) return;
+      node(n->left, env, out, tail);
+      node(n->right, env, out, tail);
+    }
+  };
+  walk::node(env.node->left, env, &out, &tail);
+  walk::node(env.node->right, env, &out, &tail);
+  return out;
+}
+
+// The stripping rules already drawn around the element: the parts of the
+// ":STRIP" rules inside its outline grown by a strip rule's width. None
+// when the element does not close.
+zitem* existingstrippieces(const zitem* element, const zitem* strips) {
+  if (strips == nullptr) return nullptr;
+  zitem* outline = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = element; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    if (tail == nullptr) outline = c;
+    else tail->next = c;
+    tail = c;
+  }
+  if (outline == nullptr) return nullptr;
+  if (calcchainarea(outline) < 0) reverseitemlist(&outline);
+  offsetclosedchain(kStripWidth, 0, &outline);
+  if (outline == nullptr) return nullptr;
+  zitem* pieces = icopyitemlist_impl(strips, nullptr);
+  clipitemsbyloops(outline, 1, &pieces);
+  idelitemlist_impl(&outline);
+  return pieces;
+}
+
+// A ":STRIP" rule along which the piece lies: its ends and middle within
+// the tolerance of the rule.
+bool matchrepeatitem(const zitem* piece, const zitem* strips, float tolerance) {
+  zcoord_tag s{0, 0}, e{0, 0}, m{0, 0};
+  itemstartpt(piece, &s);
+  itemendpt(piece, &e);
+  igetmidpt_impl(piece, &m);
+  for (const zitem* r = strips; r != nullptr; r = r->next)
+    if (iperplinedist_impl(s, r) <= tolerance && iperplinedist_impl(e, r) <= tolerance &&
+        iperplinedist_impl(m, r) <= tolerance)
+      return true;
+  return false;
+}
+
 bool measurable(int type) { return type != ITEM_SECEND && type != ITEM_SECTION && type != ITEM_CONLINE && type != ITEM_MASK; }
 
 }  // namespace
 
-zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool /*stripcheck*/, int mode,
+zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool stripcheck, int mode,
                       bool sameplace, float tolerance) {
   if (request == nullptr) return nullptr;
   zitem* element = request->element;
@@ -239,6 +351,26 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     sources.push_back(static_cast<int>(k));
   }
   if (frameindex >= 0 && touches(elines, table[static_cast<size_t>(frameindex)].lines, tolerance)) framesource = true;
+  // The strip check: the stripping rules around the element must be found
+  // again around each copy.
+  zitem* strips = nullptr;
+  zitem* strippieces = nullptr;
+  if (stripcheck && !sources.empty()) {
+    strips = sectionlines(doc, ":STRIP");
+    strippieces = existingstrippieces(element, strips);
+    clearmsg();
+  }
+  auto stripsfollow = [&](const ztransform_tag& t) {
+    for (const zitem* p = strippieces; p != nullptr; p = p->next) {
+      zitem* c = icopyitem_impl(p);
+      c->next = nullptr;
+      itranspitem_impl(&t, c);
+      const bool found = matchrepeatitem(c, strips, kStripMatch);
+      ideleteitem_impl(&c);
+      if (!found) return false;
+    }
+    return true;
+  };
   std::vector<std::vector<zgeomline>> placed;
   zitem* tail = nullptr;
   auto place = [&](const ztransform_tag& t) {
@@ -260,20 +392,26 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     }
     placed.push_back(std::move(copylines));
   };
+  auto release = [&]() {
+    idelitemlist_impl(&element);
+    idelitemlist_impl(&strips);
+    idelitemlist_impl(&strippieces);
+  };
   if (sources.empty()) {
     if (framesource) place(ztransform_tag{0, 0, 1, 0, 0, 1});
-    idelitemlist_impl(&element);
+    release();
     return result;
   }
   const zentry& first = table[static_cast<size_t>(sources.front())];
   const ztransform_tag sinv = inverse(first.placement);
   for (size_t o = 0; o < table.size(); ++o) {
     const zentry& target = table[o];
-    if (target.design != first.design || static_cast<int>(o) == frameindex) continue;
+    if (!samedesign(target.design, first.design) || static_cast<int>(o) == frameindex) continue;
     if (!sameplace && sametransform(target.placement, first.placement, kSame)) continue;
     const ztransform_tag t = compose(sinv, target.placement);
     if (mode == 1 && (t.m11 < -kTermTol || t.m22 < -kTermTol)) continue;
     if (mode == 2 && t.m22 < -kTermTol) continue;
+    if (strippieces != nullptr && !stripsfollow(t)) continue;
     // Every further source must land on a one-up of its design.
     std::vector<int> targets{static_cast<int>(o)};
     bool ok = true;
@@ -282,7 +420,8 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       const ztransform_tag want = compose(src.placement, t);
       int hit = -1;
       for (size_t k = 0; k < table.size(); ++k)
-        if (table[k].design == src.design && sametransform(table[k].placement, want, kPlaceTol)) hit = static_cast<int>(k);
+        if (samedesign(table[k].design, src.design) && sametransform(table[k].placement, want, kPlaceTol))
+          hit = static_cast<int>(k);
       if (hit < 0) ok = false;
       targets.push_back(hit);
     }
@@ -298,9 +437,16 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
         if (touches(at, table[k].lines, tolerance)) ok = false;
       }
     }
+    // Where a source and its target are different documents, the rules
+    // around the element must agree.
+    for (size_t s = 0; s < sources.size() && ok; ++s) {
+      const zentry& src = table[static_cast<size_t>(sources[s])];
+      const zentry& tgt = table[static_cast<size_t>(targets[s])];
+      if (src.design != tgt.design && !samerulelength(src, tgt, box, t)) ok = false;
+    }
     if (ok) place(t);
   }
-  idelitemlist_impl(&element);
+  release();
   clearmsg();
   return result;
 }

@@ -238,19 +238,45 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
 
 TEST_F(Knives, ChangedDesignsAndSectionNames) {
   clearchangeddesigns();
-  zdoc_tag other{};
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
   zenviron e{};
-  e.document = &other;
+  initenviron(box, findsection(box, box->rootsection, "GEOM"), &e);
   const int gui = getguirunning();
   notechangeddesign(&e, 0);  // the window front end keeps its own list
-  EXPECT_EQ(changeddesigns().size(), gui != 0 ? 0u : 1u);
+  EXPECT_EQ(changeddesigncount(), gui != 0 ? 0 : 1);
   isetguirunning_impl(0);
-  notechangeddesign(&e, 0);
-  notechangeddesign(&e, 0);
+  notechangeddesign(&e, 3);
+  notechangeddesign(&e, 3);
   isetguirunning_impl(gui);
-  EXPECT_EQ(changeddesigns().size(), 1u);
+  ASSERT_EQ(changeddesigncount(), 1);
+  // Looked up again by the design's serial and the section's number.
+  zenviron found{};
+  int flag = -1;
+  ASSERT_TRUE(changeddesignat(0, &found, &flag));
+  EXPECT_EQ(found.document, box);
+  EXPECT_EQ(found.node, e.node);
+  EXPECT_EQ(flag, gui != 0 ? 3 : 0);
+  EXPECT_FALSE(changeddesignat(1, &found, &flag));
+  // A design no longer open is not found; nothing points into it.
+  zdoc_tag** link = &doc.docchainnext;
+  while (*link != nullptr && *link != box) link = &(*link)->docchainnext;
+  ASSERT_EQ(*link, box);
+  *link = box->docchainnext;
+  EXPECT_FALSE(changeddesignat(0, &found, &flag));
+  *link = box;
   clearchangeddesigns();
-  EXPECT_TRUE(changeddesigns().empty());
+  EXPECT_EQ(changeddesigncount(), 0);
+  EXPECT_FALSE(changeddesignat(0, &found, &flag));
+  // KNIfe lists the design of its one-ups once.
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  if (gui == 0) {
+    ASSERT_EQ(changeddesigncount(), 1);
+    ASSERT_TRUE(changeddesignat(0, &found, &flag));
+    EXPECT_EQ(found.document, box);
+    EXPECT_EQ(found.node, box->rootsection);
+  }
+  clearchangeddesigns();
   char name[11] = {};
   appendnumbertoname("REGION    ", 12, name);
   EXPECT_EQ(std::string(name, 10), "REGION12  ");
