@@ -11,8 +11,10 @@
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -504,6 +506,71 @@ void findmatches(zdoc_tag* doc, zitemtree* section, const ztransform_tag* t, con
 
 }  // namespace
 
+namespace {
+
+bool within(const zitemtree* node, const zitemtree* section) {
+  if (section == nullptr) return false;
+  for (const zitemtree* n = node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr)
+    if (n == section) return true;
+  return false;
+}
+
+// Same kind and, within the tolerance, the same geometry: a rule by its
+// ends, radius and sweep, anything else by its extent.
+bool congruentto(zdoc_tag* doc, const zitem* a, const zitem* b, float tol) {
+  if (a->type != b->type) return false;
+  if (a->type == ITEM_LINE) {
+    const zgeomline& x = asline(a)->geom;
+    const zgeomline& y = asline(b)->geom;
+    auto near = [&](float u, float v) { return std::fabs(u - v) <= tol; };
+    if (!near(x.startx, y.startx) || !near(x.starty, y.starty) || !near(x.endx, y.endx) || !near(x.endy, y.endy))
+      return false;
+    if ((x.radius < 0) != (y.radius < 0)) return false;
+    return x.radius < 0 || (near(x.radius, y.radius) && std::fabs(x.sweep - y.sweep) <= tol);
+  }
+  zsize_tag ea, eb;
+  itemextent(doc, a, 0, &ea);
+  itemextent(doc, b, 0, &eb);
+  return std::fabs(ea.xmin - eb.xmin) <= tol && std::fabs(ea.xmax - eb.xmax) <= tol &&
+         std::fabs(ea.ymin - eb.ymin) <= tol && std::fabs(ea.ymax - eb.ymax) <= tol;
+}
+
+void findcongruentin(zdoc_tag* doc, zitemtree* section, const zitem* want, const zsize_tag& box, float tol,
+                     zitemtree** found, zitemtree** where) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (!overlaps(grown(n->extent, tol), box) && n->kind != TREE_LEAF) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && congruentto(doc, want, n->item, tol)) {
+        *found = n;
+        *where = section;
+      }
+      return;
+    }
+    if (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr)) return;
+    findcongruentin(doc, n, want, box, tol, found, where);
+  });
+}
+
+}  // namespace
+
+zitemtree* findcongruentitem(zdoc_tag* doc, const zitem* item, const ztransform_tag* placement, zitemtree* section,
+                             zitemtree** insection) {
+  if (insection != nullptr) *insection = nullptr;
+  if (item == nullptr || section == nullptr) return nullptr;
+  constexpr float kCongruentTol = 0.02f;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (placement != nullptr) itranspitem_impl(placement, copy);
+  zsize_tag box;
+  itemextent(doc, copy, 0, &box);
+  zitemtree* found = nullptr;
+  zitemtree* where = nullptr;
+  findcongruentin(doc, section, copy, grown(box, kCongruentTol), kCongruentTol, &found, &where);
+  ideleteitem_impl(&copy);
+  if (insection != nullptr) *insection = where;
+  return found;
+}
+
 std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {
   std::vector<zoneupcopy> out;
   if (doc == nullptr || env == nullptr || env->node == nullptr) return out;
@@ -515,31 +582,88 @@ std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int n
     clearmsg();
     return out;
   }
+  // Which tool the item belongs to: the female board's holes, a male board
+  // element, the male board's air holes, or the one-ups.
+  const bool wasok = msgok();
+  zitemtree* stripin = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "FSTRIP:STRIPIN") : nullptr;
+  zitemtree* mstrip = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "MSTRIP") : nullptr;
+  zitemtree* airh = mstrip != nullptr ? findsection(doc, mstrip, "AIRH") : nullptr;
+  if (wasok) clearmsg();
+  int kind = 1;
+  if (within(env->node, stripin)) {
+    kind = 2;
+  } else if (within(env->node, mstrip)) {
+    const int16_t klass = env->node->header != nullptr ? env->node->header->classcode : 0;
+    kind = within(env->node, airh) ? 4 : (klass == 950 || klass == 952) ? 3 : 2;
+  }
+  auto unique = [](const std::vector<zoneupcopy>& all) {
+    std::vector<zoneupcopy> u;
+    for (const zoneupcopy& c : all) {
+      bool dup = false;
+      for (const zoneupcopy& x : u) dup = dup || (x.env.node == c.env.node && x.number == c.number);
+      if (!dup) u.push_back(c);
+    }
+    return u;
+  };
+  if (kind == 2 || kind == 3) {
+    // The element's outline: the male element's block outline, or the
+    // female hole that holds the item's section.
+    zitem* outline = nullptr;
+    if (kind == 3) {
+      outline = blockoutlineitems(env->node);
+    } else {
+      zitemtree* hole = within(env->node, mstrip) ? findholeofelement(doc, env->node) : findholeofitems(doc, env->node);
+      if (hole != nullptr) outline = getsectionitemsofrule(doc, hole, -1);
+    }
+    if (outline == nullptr) {
+      if (wasok) clearmsg();
+      return out;
+    }
+    zplacementnode* places = findcongruentelements(doc, kind == 2 ? 1 : 2, outline, mode, false);
+    idelitemlist_impl(&outline);
+    zitem* item = icopyitem_impl(leaf->item);
+    item->next = nullptr;
+    if (env->hastransform != 0) itranspitem_impl(&env->transform, item);
+    zitemtree* search = kind == 2 && !within(env->node, mstrip) ? stripin : mstrip;
+    for (zplacementnode* p = places; p != nullptr; p = p->next) {
+      zitemtree* section = nullptr;
+      zitemtree* hit = findcongruentitem(doc, item, &p->transform, p->tree != nullptr ? p->tree : search, &section);
+      if (hit == nullptr || section == nullptr || hit->item->type != ITEM_LINE) continue;
+      zoneupcopy c{};
+      initenviron(doc, section, &c.env);
+      c.number = hit->firstnum;
+      out.push_back(c);
+    }
+    ideleteitem_impl(&item);
+    freeplacementnodes(&places);
+    if (wasok) clearmsg();
+    return unique(out);
+  }
   zitem* element = icopyitem_impl(leaf->item);
   element->next = nullptr;
   if (env->hastransform != 0) itranspitem_impl(&env->transform, element);
   zrepeatrequest r;
   r.element = element;
   zitem* copies = repeatononeups(doc, &r, &l1, false, mode, true, kPlaceTol);
-  for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
-    zenviron lenv{};
-    if (igetsecenv_impl(doc, layer, &lenv) == 0 || lenv.node == nullptr) {
-      clearmsg();
-      continue;
+  std::vector<zitemtree*> layers;
+  if (kind == 4) {
+    layers.push_back(airh);
+  } else {
+    for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
+      zenviron lenv{};
+      if (igetsecenv_impl(doc, layer, &lenv) == 0 || lenv.node == nullptr) {
+        clearmsg();
+        continue;
+      }
+      layers.push_back(lenv.node);
     }
+  }
+  for (zitemtree* layer : layers)
     for (const zitem* c = copies; c != nullptr; c = c->next) {
       if (c->type != ITEM_LINE) continue;
-      findmatches(doc, lenv.node, nullptr, asline(c)->geom, &out);
+      findmatches(doc, layer, nullptr, asline(c)->geom, &out);
     }
-  }
   idelitemlist_impl(&copies);
-  // One entry per item.
-  std::vector<zoneupcopy> unique;
-  for (const zoneupcopy& c : out) {
-    bool dup = false;
-    for (const zoneupcopy& u : unique) dup = dup || (u.env.node == c.env.node && u.number == c.number);
-    if (!dup) unique.push_back(c);
-  }
   clearmsg();
-  return unique;
+  return unique(out);
 }

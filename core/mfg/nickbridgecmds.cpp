@@ -694,7 +694,7 @@ void commonbody(int verb, bool splitform = false) {
            congruentnickitems(e.doc, &e.parts[0].env, e.parts[0].number, c.oneupmode))
         overwritecopy(e.doc, zoneupcopy{cp.env, cp.number}, cp.reversed ? reversedgaps(*rec, L) : *rec, c.nick);
     } else if (c.oneup && !inoneup) {
-      std::vector<zoneupcopy> copies = findoneupitems(e.doc, &e.parts[0].env, e.parts[0].number);
+      std::vector<zoneupcopy> copies = findoneupitems(e.doc, &e.parts[0].env, e.parts[0].number, c.oneupmode);
       bool self = false;
       for (const zoneupcopy& cp : copies) self = self || (cp.env.node == e.parts[0].env.node && cp.number == e.parts[0].number);
       if (!self) copies.insert(copies.begin(), zoneupcopy{e.parts[0].env, e.parts[0].number});
@@ -822,7 +822,7 @@ void splitform(int verb) {
   const int number = e.number;
   const bool oneup = c.oneup && env.depth == 0;
   std::vector<zoneupcopy> copies;
-  if (oneup) copies = findoneupitems(e.doc, &env, number);
+  if (oneup) copies = findoneupitems(e.doc, &env, number, c.oneupmode);
   commonbody(verb, true);
   if (!msgok() || cuts.empty()) return;
   if (copies.empty()) copies.push_back(zoneupcopy{env, number});

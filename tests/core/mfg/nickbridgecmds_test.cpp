@@ -205,6 +205,28 @@ TEST_F(GapCmds, OneUpRepeatsOnCongruentCopies) {
   EXPECT_TRUE(nicks(at(die, 300)).empty());
 }
 
+TEST_F(GapCmds, AirHolesRepeatInTheAirHoleLayerWithTheGivenMode) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  zitemtree* mirrored = oneup("BOX", 0, 0);
+  mirrored->header->placement->transform = ztransform_tag{50, 0, -1, 0, 0, 1};
+  zitemtree* mstrip = addsection(doc.rootsection, "MSTRIP", 500);
+  zitemtree* airh = addsection(mstrip, "AIRH", 100);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  // One air-hole edge inside the hole of each box; the same edge as a die rule.
+  rule(100, 4, 5, 6, 5, airh);
+  rule(200, 24, 5, 26, 5, airh);
+  rule(300, 46, 5, 44, 5, airh);  // the mirrored box's copy runs the other way
+  rule(100, 24, 5, 26, 5, die);
+  EXPECT_EQ(exec("NICKADD (:MSTRIP:AIRH,1) WIDth 0.5 ONEUP 1"), "      ");
+  EXPECT_TRUE(near(nicks(at(airh, 100)), {1}));
+  EXPECT_TRUE(near(nicks(at(airh, 200)), {1}));
+  EXPECT_TRUE(nicks(at(airh, 300)).empty());  // mode 1 leaves mirrored one-ups out
+  EXPECT_TRUE(nicks(at(die, 100)).empty());   // not of the air-hole layer
+  EXPECT_EQ(exec("NICKADD (:MSTRIP:AIRH,1) WIDth 0.5 POSition 5.5 5 ONEUP"), "      ");
+  EXPECT_EQ(nicks(at(airh, 300)).size(), 1u);
+}
+
 TEST_F(GapCmds, SplitGivesTheNewGapAPieceOfItsOwn) {
   zitem* r = rule(100, 0, 0, 90, 0);
   ASSERT_EQ(exec("BRIADD 1 WIDth 1 OFFset 15"), "      ");
