@@ -20,6 +20,7 @@
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "wastefixture.h"
 
 namespace {
@@ -234,6 +235,26 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_NEAR(knifesettings().coincidence, 0.1, 1e-6);
   EXPECT_NEAR(knifesettings().nearby, 0.105, 1e-6);
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
+}
+
+TEST_F(Knives, OverlapStyleIsLookedUpOnAShownDocument) {
+  additemnode(&doc, line(100, 0, 0, 10, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 5, 0.05f, 15, 0.05f), doc.rootsection, nullptr);
+  // Not shown: the style has nothing to draw on and is not looked for.
+  EXPECT_EQ(exec("OKNIFE STYle NOSUCH VARiable V GAP 0.1"), "      ");
+  const uint8_t shown = doc.displayed;
+  doc.displayed = 1;
+  EXPECT_EQ(exec("OKNIFE STYle NOSUCH VARiable V GAP 0.1"), "UIDSTY");
+  zplotstyle* style = nullptr;
+  inewplotstyle_impl("Knives", &style);
+  imergeuserplotstyle_impl(style);
+  EXPECT_EQ(exec("OKNIFE STYle knives VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  doc.displayed = shown;
+  while (gwork->plotstylelist != nullptr) {
+    zplotstyle* s = gwork->plotstylelist;
+    ideleteuserplotstyle_impl(&s);
+  }
 }
 
 TEST_F(Knives, ChangedDesignsAndSectionNames) {
