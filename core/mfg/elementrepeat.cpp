@@ -11,6 +11,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -220,8 +221,8 @@ zitem* sectionlines(zdoc_tag* doc, const char* path) {
 }
 
 // The stripping rules already drawn around the element: the parts of the
-// ":STRIP" rules inside its outline grown by a strip rule's width. None
-// when the element does not close.
+// ":STRIP" rules inside its outline grown by a strip rule's width (an open
+// element: inside the band of that half width around it).
 zitem* existingstrippieces(const zitem* element, const zitem* strips) {
   if (strips == nullptr) return nullptr;
   zitem* outline = nullptr;
@@ -235,8 +236,13 @@ zitem* existingstrippieces(const zitem* element, const zitem* strips) {
     tail = c;
   }
   if (outline == nullptr) return nullptr;
-  if (calcchainarea(outline) < 0) reverseitemlist(&outline);
-  offsetclosedchain(kStripWidth, 0, &outline);
+  if (issingleclosedchain(outline)) {
+    if (calcchainarea(outline) < 0) reverseitemlist(&outline);
+    offsetclosedchain(kStripWidth, 0, &outline);
+  } else {
+    // An open element (a single stripping rule): the band around it.
+    outlinechain(&outline, kStripWidth);
+  }
   if (outline == nullptr) return nullptr;
   zitem* pieces = icopyitemlist_impl(strips, nullptr);
   clipitemsbyloops(outline, 1, &pieces);

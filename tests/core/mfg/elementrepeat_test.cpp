@@ -133,6 +133,14 @@ TEST_F(Repeat, StripRulesAroundTheElementMustBeFoundAroundTheCopy) {
   const auto checked = count(true);
   EXPECT_EQ(checked.first, 4);       // only where the strip rule is found again
   EXPECT_FLOAT_EQ(checked.second, 23);
+  // An open element: the strip rules within a strip width of it.
+  zrepeatrequest r;
+  r.element = line(0, 3, 3, 7, 3);
+  zitem* got = repeatononeups(&doc, &r, &l1env, true, 3, false, 0.0254f);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->next, nullptr);
+  EXPECT_FLOAT_EQ(asline(got)->geom.startx, 23);
+  idelitemlist_impl(&got);
 }
 
 TEST_F(Repeat, OneDesignReadTwiceMustCarryTheSameRulesAroundTheElement) {
