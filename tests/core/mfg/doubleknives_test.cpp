@@ -110,18 +110,21 @@ TEST_F(Knives, FailuresChangeNothing) {
     const char* code;
   };
   const zcase cases[] = {{{0}, "WILONE"}, {{0, 40}, "WILUPD"}, {{0, 0}, "INCDUP"}, {{0, 10.5f}, "LNCLOS"}};
-  for (const zcase& c : cases) {
-    TearDown();
-    SetUp();
-    int first = 0;
-    for (float dx : c.dx) {
-      const int n = oneup("BOX", dx, 0)->firstnum;
-      if (first == 0) first = n;
+  // A shown document also has the findings pointed out on its view.
+  for (const uint8_t shown : {0, 1})
+    for (const zcase& c : cases) {
+      TearDown();
+      SetUp();
+      doc.displayed = shown;
+      int first = 0;
+      for (float dx : c.dx) {
+        const int n = oneup("BOX", dx, 0)->firstnum;
+        if (first == 0) first = n;
+      }
+      EXPECT_EQ(exec("KNIfe"), c.code) << c.code;
+      EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << c.code;
+      EXPECT_EQ(ashdr(at(geom(first), 130))->typecode, 1) << c.code;
     }
-    EXPECT_EQ(exec("KNIfe"), c.code) << c.code;
-    EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << c.code;
-    EXPECT_EQ(ashdr(at(geom(first), 130))->typecode, 1) << c.code;
-  }
 }
 
 TEST_F(Knives, VariableModeOnlyAnswers) {
