@@ -39,7 +39,13 @@
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
+#include "korvid/screendraw.h"
+#include "plot/channels.h"
+#include "plot/markers.h"
+#include "plot/plotstate.h"
 
 namespace {
 
@@ -294,6 +300,45 @@ std::vector<zitemtree*>& leavesof(std::vector<zdesignlines>* cache, zdoc_tag* de
   return cache->back().leaves;
 }
 
+// Colour of the lines a knife run points out on the view.
+constexpr int kFindingPen = 7;
+
+// Lines in layout coordinates drawn on the current view in the finding
+// colour (they stay until the next repaint), with a text at the middle of
+// the first. Only a shown document on a shown view is drawn on.
+void drawfinding(zdoc_tag* doc, const std::vector<zgeomline>& lines, const char* text) {
+  zview_tag* view = getcurview();
+  if (doc == nullptr || doc->displayed == 0 || view == nullptr || !curviewshown() || lines.empty()) return;
+  zoutdevice* ch = viewchannel(view);
+  if (ch == nullptr) return;
+  ztransform_tag toview{0, 0, 1, 0, 0, 1};
+  if (view->workenv.hastransform) {
+    const ztransform_tag& t = view->workenv.transform;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &toview);
+  }
+  for (const zgeomline& l : lines) {
+    zgeomline g = l;
+    transgeomline(&toview, &g);
+    transgeomline(&view->disptrans1, &g);
+    plotsegment(view, ch, &g, kFindingPen);
+  }
+  if (text != nullptr && text[0] != '\0') {
+    zgeomline g = lines.front();
+    transgeomline(&toview, &g);
+    zcoord_tag mid{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+    if (g.radius > 0) {
+      const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+      mid = {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+    }
+    zcoord_tag at{0, 0};
+    transpoint(mid.x, mid.y, &view->disptrans1, &at);
+    const float size = channelmarkersize(view, ch);
+    ztextplace place{size, 0.0f, 0.0f};
+    plottext(view, ch, text, static_cast<int>(std::strlen(text)), at, &place, kFindingPen);
+  }
+  flushpolyline();
+}
+
 void reportclose(zrun* r, const zgeomline& a, const zgeomline& b, float distance) {
   if (getguirunning() != 0) {
     zitem* ca = newlinexy(a.startx, a.starty, a.endx, a.endy);
@@ -317,6 +362,7 @@ void reportclose(zrun* r, const zgeomline& a, const zgeomline& b, float distance
   const size_t n = std::strlen(text);
   std::memcpy(gwork->cmdtext, text, n);
   gwork->cmdtextlen = static_cast<int16_t>(n);
+  if (getguirunning() == 0) drawfinding(r->doc, {a, b}, text);
 }
 
 int findknife(const std::vector<zknife>& knives, size_t from, const zitemtree* leaf, int side) {
@@ -999,6 +1045,18 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
             std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
             std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
             std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
+          // The second include is pointed out on the view.
+          if (getguirunning() == 0 && r.doc != nullptr && r.doc->displayed != 0) {
+            std::vector<zitemtree*> leaves;
+            collectleaves(p.design->rootsection, &leaves);
+            std::vector<zgeomline> lines;
+            for (zitemtree* l : leaves) {
+              zgeomline g = asline(l->item)->geom;
+              transgeomline(&p.t, &g);
+              lines.push_back(g);
+            }
+            drawfinding(r.doc, lines, nullptr);
+          }
           setmsg("INCDUP");
           return 0;
         }

@@ -6,8 +6,16 @@
 #include <map>
 
 #include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/congruentholes.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -22,6 +30,8 @@ constexpr float kSame = 0.005f;
 constexpr float kPlaceTol = 0.0254f;
 constexpr float kTermTol = 0.00001f;
 constexpr int kMaxSources = 100;
+constexpr float kStripWidth = 1.5875f;   // outward reach of the strip check
+constexpr float kStripMatch = 0.254f;
 
 struct zentry {
   zitemtree* node = nullptr;
@@ -144,11 +154,121 @@ zsize_tag linesextent(const std::vector<zgeomline>& lines) {
   return e;
 }
 
+// One design, or two documents read from the same design file: a layout
+// may hold both when the design was included from two places.
+bool samedesign(const zdoc_tag* a, const zdoc_tag* b) {
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && a->docfilename[0] != '\0' &&
+         std::strncmp(a->docfilename, b->docfilename, sizeof a->docfilename) == 0;
+}
+
+// Total length of the rule lines lying inside the box (within 0.005).
+float rulelengthinside(const std::vector<zgeomline>& lines, const zsize_tag& box) {
+  const zsize_tag b = grown(box, kSame);
+  float total = 0;
+  for (const zgeomline& g : lines) {
+    zsize_tag e;
+    segmentextent(&g, &e);
+    if (e.xmin >= b.xmin && e.xmax <= b.xmax && e.ymin >= b.ymin && e.ymax <= b.ymax) total += g.length;
+  }
+  return total;
+}
+
+// A source and its target of different design documents carry the same
+// length of rules around the element (the target's box moved along).
+bool samerulelength(const zentry& source, const zentry& target, const zsize_tag& box, const ztransform_tag& t) {
+  zcoord_tag a{0, 0}, b{0, 0};
+  transpoint(box.xmin, box.ymin, &t, &a);
+  transpoint(box.xmax, box.ymax, &t, &b);
+  zcoord_tag c{0, 0}, d{0, 0};
+  transpoint(box.xmin, box.ymax, &t, &c);
+  transpoint(box.xmax, box.ymin, &t, &d);
+  const zsize_tag moved{std::min({a.x, b.x, c.x, d.x}), std::max({a.x, b.x, c.x, d.x}),
+                        std::min({a.y, b.y, c.y, d.y}), std::max({a.y, b.y, c.y, d.y})};
+  return std::fabs(rulelengthinside(source.lines, box) - rulelengthinside(target.lines, moved)) <= kSame;
+}
+
+// The line and arc items of a section, copied into sheet coordinates.
+zitem* sectionlines(zdoc_tag* doc, const char* path) {
+  zenviron env{};
+  if (igetsecenv_impl(doc, path, &env) == 0 || env.node == nullptr) {
+    clearmsg();
+    return nullptr;
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void node(zitemtree* n, const zenviron& env, zitem** out, zitem** tail) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        if (env.hastransform != 0) itranspitem_impl(&env.transform, c);
+        if (*tail == nullptr) *out = c;
+        else (*tail)->next = c;
+        *tail = c;
+        return;
+      }
+      if (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr)) return;
+      node(n->left, env, out, tail);
+      node(n->right, env, out, tail);
+    }
+  };
+  walk::node(env.node->left, env, &out, &tail);
+  walk::node(env.node->right, env, &out, &tail);
+  return out;
+}
+
+// The stripping rules already drawn around the element: the parts of the
+// ":STRIP" rules inside its outline grown by a strip rule's width (an open
+// element: inside the band of that half width around it).
+zitem* existingstrippieces(const zitem* element, const zitem* strips) {
+  if (strips == nullptr) return nullptr;
+  zitem* outline = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = element; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    if (tail == nullptr) outline = c;
+    else tail->next = c;
+    tail = c;
+  }
+  if (outline == nullptr) return nullptr;
+  if (issingleclosedchain(outline)) {
+    if (calcchainarea(outline) < 0) reverseitemlist(&outline);
+    offsetclosedchain(kStripWidth, 0, &outline);
+  } else {
+    // An open element (a single stripping rule): the band around it.
+    outlinechain(&outline, kStripWidth);
+  }
+  if (outline == nullptr) return nullptr;
+  zitem* pieces = icopyitemlist_impl(strips, nullptr);
+  clipitemsbyloops(outline, 1, &pieces);
+  idelitemlist_impl(&outline);
+  return pieces;
+}
+
+// A ":STRIP" rule along which the piece lies: its ends and middle within
+// the tolerance of the rule.
+bool matchrepeatitem(const zitem* piece, const zitem* strips, float tolerance) {
+  zcoord_tag s{0, 0}, e{0, 0}, m{0, 0};
+  itemstartpt(piece, &s);
+  itemendpt(piece, &e);
+  igetmidpt_impl(piece, &m);
+  for (const zitem* r = strips; r != nullptr; r = r->next)
+    if (iperplinedist_impl(s, r) <= tolerance && iperplinedist_impl(e, r) <= tolerance &&
+        iperplinedist_impl(m, r) <= tolerance)
+      return true;
+  return false;
+}
+
 bool measurable(int type) { return type != ITEM_SECEND && type != ITEM_SECTION && type != ITEM_CONLINE && type != ITEM_MASK; }
 
 }  // namespace
 
-zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool /*stripcheck*/, int mode,
+zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool stripcheck, int mode,
                       bool sameplace, float tolerance) {
   if (request == nullptr) return nullptr;
   zitem* element = request->element;
@@ -239,6 +359,26 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     sources.push_back(static_cast<int>(k));
   }
   if (frameindex >= 0 && touches(elines, table[static_cast<size_t>(frameindex)].lines, tolerance)) framesource = true;
+  // The strip check: the stripping rules around the element must be found
+  // again around each copy.
+  zitem* strips = nullptr;
+  zitem* strippieces = nullptr;
+  if (stripcheck && !sources.empty()) {
+    strips = sectionlines(doc, ":STRIP");
+    strippieces = existingstrippieces(element, strips);
+    clearmsg();
+  }
+  auto stripsfollow = [&](const ztransform_tag& t) {
+    for (const zitem* p = strippieces; p != nullptr; p = p->next) {
+      zitem* c = icopyitem_impl(p);
+      c->next = nullptr;
+      itranspitem_impl(&t, c);
+      const bool found = matchrepeatitem(c, strips, kStripMatch);
+      ideleteitem_impl(&c);
+      if (!found) return false;
+    }
+    return true;
+  };
   std::vector<std::vector<zgeomline>> placed;
   zitem* tail = nullptr;
   auto place = [&](const ztransform_tag& t) {
@@ -260,20 +400,26 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     }
     placed.push_back(std::move(copylines));
   };
+  auto release = [&]() {
+    idelitemlist_impl(&element);
+    idelitemlist_impl(&strips);
+    idelitemlist_impl(&strippieces);
+  };
   if (sources.empty()) {
     if (framesource) place(ztransform_tag{0, 0, 1, 0, 0, 1});
-    idelitemlist_impl(&element);
+    release();
     return result;
   }
   const zentry& first = table[static_cast<size_t>(sources.front())];
   const ztransform_tag sinv = inverse(first.placement);
   for (size_t o = 0; o < table.size(); ++o) {
     const zentry& target = table[o];
-    if (target.design != first.design || static_cast<int>(o) == frameindex) continue;
+    if (!samedesign(target.design, first.design) || static_cast<int>(o) == frameindex) continue;
     if (!sameplace && sametransform(target.placement, first.placement, kSame)) continue;
     const ztransform_tag t = compose(sinv, target.placement);
     if (mode == 1 && (t.m11 < -kTermTol || t.m22 < -kTermTol)) continue;
     if (mode == 2 && t.m22 < -kTermTol) continue;
+    if (strippieces != nullptr && !stripsfollow(t)) continue;
     // Every further source must land on a one-up of its design.
     std::vector<int> targets{static_cast<int>(o)};
     bool ok = true;
@@ -282,7 +428,8 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       const ztransform_tag want = compose(src.placement, t);
       int hit = -1;
       for (size_t k = 0; k < table.size(); ++k)
-        if (table[k].design == src.design && sametransform(table[k].placement, want, kPlaceTol)) hit = static_cast<int>(k);
+        if (samedesign(table[k].design, src.design) && sametransform(table[k].placement, want, kPlaceTol))
+          hit = static_cast<int>(k);
       if (hit < 0) ok = false;
       targets.push_back(hit);
     }
@@ -298,9 +445,16 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
         if (touches(at, table[k].lines, tolerance)) ok = false;
       }
     }
+    // Where a source and its target are different documents, the rules
+    // around the element must agree.
+    for (size_t s = 0; s < sources.size() && ok; ++s) {
+      const zentry& src = table[static_cast<size_t>(sources[s])];
+      const zentry& tgt = table[static_cast<size_t>(targets[s])];
+      if (src.design != tgt.design && !samerulelength(src, tgt, box, t)) ok = false;
+    }
     if (ok) place(t);
   }
-  idelitemlist_impl(&element);
+  release();
   clearmsg();
   return result;
 }
@@ -358,6 +512,71 @@ void findmatches(zdoc_tag* doc, zitemtree* section, const ztransform_tag* t, con
 
 }  // namespace
 
+namespace {
+
+bool within(const zitemtree* node, const zitemtree* section) {
+  if (section == nullptr) return false;
+  for (const zitemtree* n = node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr)
+    if (n == section) return true;
+  return false;
+}
+
+// Same kind and, within the tolerance, the same geometry: a rule by its
+// ends, radius and sweep, anything else by its extent.
+bool congruentto(zdoc_tag* doc, const zitem* a, const zitem* b, float tol) {
+  if (a->type != b->type) return false;
+  if (a->type == ITEM_LINE) {
+    const zgeomline& x = asline(a)->geom;
+    const zgeomline& y = asline(b)->geom;
+    auto near = [&](float u, float v) { return std::fabs(u - v) <= tol; };
+    if (!near(x.startx, y.startx) || !near(x.starty, y.starty) || !near(x.endx, y.endx) || !near(x.endy, y.endy))
+      return false;
+    if ((x.radius < 0) != (y.radius < 0)) return false;
+    return x.radius < 0 || (near(x.radius, y.radius) && std::fabs(x.sweep - y.sweep) <= tol);
+  }
+  zsize_tag ea, eb;
+  itemextent(doc, a, 0, &ea);
+  itemextent(doc, b, 0, &eb);
+  return std::fabs(ea.xmin - eb.xmin) <= tol && std::fabs(ea.xmax - eb.xmax) <= tol &&
+         std::fabs(ea.ymin - eb.ymin) <= tol && std::fabs(ea.ymax - eb.ymax) <= tol;
+}
+
+void findcongruentin(zdoc_tag* doc, zitemtree* section, const zitem* want, const zsize_tag& box, float tol,
+                     zitemtree** found, zitemtree** where) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (!overlaps(grown(n->extent, tol), box) && n->kind != TREE_LEAF) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && congruentto(doc, want, n->item, tol)) {
+        *found = n;
+        *where = section;
+      }
+      return;
+    }
+    if (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr)) return;
+    findcongruentin(doc, n, want, box, tol, found, where);
+  });
+}
+
+}  // namespace
+
+zitemtree* findcongruentitem(zdoc_tag* doc, const zitem* item, const ztransform_tag* placement, zitemtree* section,
+                             zitemtree** insection) {
+  if (insection != nullptr) *insection = nullptr;
+  if (item == nullptr || section == nullptr) return nullptr;
+  constexpr float kCongruentTol = 0.02f;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (placement != nullptr) itranspitem_impl(placement, copy);
+  zsize_tag box;
+  itemextent(doc, copy, 0, &box);
+  zitemtree* found = nullptr;
+  zitemtree* where = nullptr;
+  findcongruentin(doc, section, copy, grown(box, kCongruentTol), kCongruentTol, &found, &where);
+  ideleteitem_impl(&copy);
+  if (insection != nullptr) *insection = where;
+  return found;
+}
+
 std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {
   std::vector<zoneupcopy> out;
   if (doc == nullptr || env == nullptr || env->node == nullptr) return out;
@@ -369,31 +588,88 @@ std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int n
     clearmsg();
     return out;
   }
+  // Which tool the item belongs to: the female board's holes, a male board
+  // element, the male board's air holes, or the one-ups.
+  const bool wasok = msgok();
+  zitemtree* stripin = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "FSTRIP:STRIPIN") : nullptr;
+  zitemtree* mstrip = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "MSTRIP") : nullptr;
+  zitemtree* airh = mstrip != nullptr ? findsection(doc, mstrip, "AIRH") : nullptr;
+  if (wasok) clearmsg();
+  int kind = 1;
+  if (within(env->node, stripin)) {
+    kind = 2;
+  } else if (within(env->node, mstrip)) {
+    const int16_t klass = env->node->header != nullptr ? env->node->header->classcode : 0;
+    kind = within(env->node, airh) ? 4 : (klass == 950 || klass == 952) ? 3 : 2;
+  }
+  auto unique = [](const std::vector<zoneupcopy>& all) {
+    std::vector<zoneupcopy> u;
+    for (const zoneupcopy& c : all) {
+      bool dup = false;
+      for (const zoneupcopy& x : u) dup = dup || (x.env.node == c.env.node && x.number == c.number);
+      if (!dup) u.push_back(c);
+    }
+    return u;
+  };
+  if (kind == 2 || kind == 3) {
+    // The element's outline: the male element's block outline, or the
+    // female hole that holds the item's section.
+    zitem* outline = nullptr;
+    if (kind == 3) {
+      outline = blockoutlineitems(env->node);
+    } else {
+      zitemtree* hole = within(env->node, mstrip) ? findholeofelement(doc, env->node) : findholeofitems(doc, env->node);
+      if (hole != nullptr) outline = getsectionitemsofrule(doc, hole, -1);
+    }
+    if (outline == nullptr) {
+      if (wasok) clearmsg();
+      return out;
+    }
+    zplacementnode* places = findcongruentelements(doc, kind == 2 ? 1 : 2, outline, mode, false);
+    idelitemlist_impl(&outline);
+    zitem* item = icopyitem_impl(leaf->item);
+    item->next = nullptr;
+    if (env->hastransform != 0) itranspitem_impl(&env->transform, item);
+    zitemtree* search = kind == 2 && !within(env->node, mstrip) ? stripin : mstrip;
+    for (zplacementnode* p = places; p != nullptr; p = p->next) {
+      zitemtree* section = nullptr;
+      zitemtree* hit = findcongruentitem(doc, item, &p->transform, p->tree != nullptr ? p->tree : search, &section);
+      if (hit == nullptr || section == nullptr || hit->item->type != ITEM_LINE) continue;
+      zoneupcopy c{};
+      initenviron(doc, section, &c.env);
+      c.number = hit->firstnum;
+      out.push_back(c);
+    }
+    ideleteitem_impl(&item);
+    freeplacementnodes(&places);
+    if (wasok) clearmsg();
+    return unique(out);
+  }
   zitem* element = icopyitem_impl(leaf->item);
   element->next = nullptr;
   if (env->hastransform != 0) itranspitem_impl(&env->transform, element);
   zrepeatrequest r;
   r.element = element;
   zitem* copies = repeatononeups(doc, &r, &l1, false, mode, true, kPlaceTol);
-  for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
-    zenviron lenv{};
-    if (igetsecenv_impl(doc, layer, &lenv) == 0 || lenv.node == nullptr) {
-      clearmsg();
-      continue;
+  std::vector<zitemtree*> layers;
+  if (kind == 4) {
+    layers.push_back(airh);
+  } else {
+    for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
+      zenviron lenv{};
+      if (igetsecenv_impl(doc, layer, &lenv) == 0 || lenv.node == nullptr) {
+        clearmsg();
+        continue;
+      }
+      layers.push_back(lenv.node);
     }
+  }
+  for (zitemtree* layer : layers)
     for (const zitem* c = copies; c != nullptr; c = c->next) {
       if (c->type != ITEM_LINE) continue;
-      findmatches(doc, lenv.node, nullptr, asline(c)->geom, &out);
+      findmatches(doc, layer, nullptr, asline(c)->geom, &out);
     }
-  }
   idelitemlist_impl(&copies);
-  // One entry per item.
-  std::vector<zoneupcopy> unique;
-  for (const zoneupcopy& c : out) {
-    bool dup = false;
-    for (const zoneupcopy& u : unique) dup = dup || (u.env.node == c.env.node && u.number == c.number);
-    if (!dup) unique.push_back(c);
-  }
   clearmsg();
-  return unique;
+  return unique(out);
 }

@@ -12,6 +12,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zitemtree;
 
 struct zrepeatrequest {
   int16_t depth = 0;          // group depth of the output stage
@@ -39,4 +40,12 @@ struct zoneupcopy {
 // numbered in the section (the item itself included when it is found),
 // repeat mode m; none when the document has no ":L1". Rules of type 99 are
 // never copies.
+// An item of a female board hole or of a male board element has its copies
+// in the congruent holes or elements; an item of the male board's air holes
+// in "AIRH".
 std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int number, int mode = 3);
+// The last item of the section (any level, includes not entered) of the
+// item's kind and geometry, within 0.02, after the placement moved the
+// item; its section goes to insection. None when there is none.
+zitemtree* findcongruentitem(zdoc_tag* doc, const zitem* item, const ztransform_tag* placement, zitemtree* section,
+                             zitemtree** insection);

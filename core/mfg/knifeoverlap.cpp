@@ -21,6 +21,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "korvid/context.h"
 
 namespace {
@@ -86,9 +87,14 @@ void cmdoknife() {
   const bool remove = haskey(KEY_DELETE);
   const bool variable = haskey(KEY_VARIABLE);
   const bool selection = haskey(KEY_SELECTION);
-  if (haskey(KEY_STYLE)) {
+  // Finds are drawn or selected only where the document is shown.
+  const bool shown = doc->displayed != 0 && view != nullptr;
+  zplotstyle* style = nullptr;
+  if (haskey(KEY_STYLE) && shown) {
     char name[261];
     getkeytext(KEY_STYLE, name, sizeof name);
+    int rule = 0;
+    if (msgok()) findpenmap(name, &style, &rule);
     if (!msgok()) {
       idelseldata_impl(&rec.filter);
       return;
@@ -131,7 +137,9 @@ void cmdoknife() {
   rec.keep = haskey(KEY_KEEP) ? 1 : 0;
   rec.crossings = 1;
   rec.extend = haskey(KEY_EXTEND) ? 1 : 0;
-  rec.segments = selection && view != nullptr ? 1 : 0;
+  rec.segments = selection && shown ? 1 : 0;
+  rec.highlight = style != nullptr ? 1 : 0;
+  rec.style = style;
   rec.rangecount = static_cast<int16_t>(low.size());
   rec.rangelow = low.empty() ? nullptr : low.data();
   rec.rangehigh = high.empty() ? nullptr : high.data();

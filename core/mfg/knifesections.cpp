@@ -14,10 +14,9 @@
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
 #include "core/style/typetables.h"
+#include "korvid/context.h"
 
 namespace {
-
-std::vector<zchangeddesign> gchanged;
 
 ztransform_tag inverseof(const ztransform_tag& t) {
   ztransform_tag r{};
@@ -33,14 +32,62 @@ bool isoneupnode(const zitemtree* n) {
 
 void notechangeddesign(const zenviron* design, int flag) {
   if (design == nullptr || design->document == nullptr || getguirunning() != 0) return;
-  for (const zchangeddesign& c : gchanged)
-    if (c.document == design->document) return;
-  gchanged.insert(gchanged.begin(), zchangeddesign{design->document, *design, flag});
+  const int32_t serial = design->document->serial;
+  for (int i = 0; i < gwork->changeddesigncount; ++i)
+    if (gwork->changeddesigns[i].serial == serial) return;
+  if (gwork->changeddesigncount >= kChangedDesigns) return;
+  zchangeddesignref ref{};
+  ref.serial = serial;
+  ref.flag = flag;
+  // The section by its numbers from the root, outermost first.
+  int16_t numbers[kChangedDesignLevels];
+  int levels = 0;
+  for (const zitemtree* n = design->node; n != nullptr && n != design->document->rootsection;) {
+    if (n->header == nullptr || levels == kChangedDesignLevels) {
+      levels = -1;
+      break;
+    }
+    numbers[levels++] = n->firstnum;
+    n = n->header->parentnode;
+  }
+  if (levels < 0) levels = 0;  // not reachable by numbers: the design's root
+  ref.levels = static_cast<int16_t>(levels);
+  for (int k = 0; k < levels; ++k) ref.numbers[k] = numbers[levels - 1 - k];
+  ref.hastransform = design->hastransform;
+  ref.transform = design->transform;
+  std::memmove(&gwork->changeddesigns[1], &gwork->changeddesigns[0],
+               sizeof(zchangeddesignref) * static_cast<size_t>(gwork->changeddesigncount));
+  gwork->changeddesigns[0] = ref;
+  ++gwork->changeddesigncount;
 }
 
-const std::vector<zchangeddesign>& changeddesigns() { return gchanged; }
+int changeddesigncount() { return gwork->changeddesigncount; }
 
-void clearchangeddesigns() { gchanged.clear(); }
+bool changeddesignat(int i, zenviron* env, int* flag) {
+  if (i < 0 || i >= gwork->changeddesigncount || env == nullptr) return false;
+  const zchangeddesignref& ref = gwork->changeddesigns[i];
+  zdoc_tag* cur = getcurdoc();
+  if (cur == nullptr) return false;
+  zdoc_tag* top = cur->docchaintop != nullptr ? cur->docchaintop : cur;
+  zdoc_tag* doc = nullptr;
+  for (zdoc_tag* d = top; d != nullptr && doc == nullptr; d = d->docchainnext)
+    if (d->serial == ref.serial) doc = d;
+  if (doc == nullptr || doc->rootsection == nullptr) return false;
+  zitemtree* node = doc->rootsection;
+  for (int k = 0; k < ref.levels; ++k) {
+    zitemtree* next = nullptr;
+    finditembynum(node, ref.numbers[k], &next);
+    if (next == nullptr || next->header == nullptr || next->kind == TREE_LEAF) return false;
+    node = next;
+  }
+  initenviron(doc, node, env);
+  env->hastransform = ref.hastransform;
+  if (ref.hastransform != 0) env->transform = ref.transform;
+  if (flag != nullptr) *flag = ref.flag;
+  return true;
+}
+
+void clearchangeddesigns() { gwork->changeddesigncount = 0; }
 
 void appendnumbertoname(const char* name, int number, char* out10) {
   char text[32];

@@ -16,16 +16,16 @@ struct zitemtree;
 constexpr int kSupersededRule = 99;
 
 // ---- changed designs
-struct zchangeddesign {
-  zdoc_tag* document;
-  zenviron env;
-  int flag;
-};
+// The list lives in the work record (gwork->changeddesigns), newest first.
 // Adds the design unless it is listed already; nothing while the window
-// front end drives the core.
+// front end drives the core, or when the list is full.
 void notechangeddesign(const zenviron* design, int flag);
-// Newest first.
-const std::vector<zchangeddesign>& changeddesigns();
+int changeddesigncount();
+// Entry i looked up again among the documents reachable from the current
+// one (its top document and the designs it holds): false when the design
+// or its section is gone. The environment is the design's section with the
+// transform noted.
+bool changeddesignat(int i, zenviron* env, int* flag);
 void clearchangeddesigns();
 
 // ---- sections by number

@@ -4,9 +4,11 @@
 // the one-ups of the layout.
 #include "core/mfg/nickbridgecmds.h"
 #include "core/mfg/rubbercongruent.h"
+#include "core/mfg/rubberedits.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -275,6 +277,21 @@ bool mirroredenv(const zenviron* env) {
   if (env->hastransform == 0) return false;
   const ztransform_tag& t = env->transform;
   return t.m11 * t.m22 - t.m12 * t.m21 < 0.0f;
+}
+
+// The rubber type t of the "RT<t>" section holding a rubber piece's rules:
+// the rules' section itself or the section around it; 0 when neither is.
+int rubbertypeofsection(const zitemtree* section) {
+  const zitemtree* up = section;
+  for (int level = 0; level < 2 && up != nullptr && up->header != nullptr; ++level) {
+    char name[11];
+    std::memcpy(name, up->header->name, 10);
+    name[10] = '\0';
+    int t = 0;
+    if (name[0] == 'R' && name[1] == 'T' && std::sscanf(name, "RT%d", &t) == 1) return t;
+    up = up->header->parentnode;
+  }
+  return 0;
 }
 
 bool issubsection(const zitemtree* n) {
@@ -677,7 +694,7 @@ void commonbody(int verb, bool splitform = false) {
            congruentnickitems(e.doc, &e.parts[0].env, e.parts[0].number, c.oneupmode))
         overwritecopy(e.doc, zoneupcopy{cp.env, cp.number}, cp.reversed ? reversedgaps(*rec, L) : *rec, c.nick);
     } else if (c.oneup && !inoneup) {
-      std::vector<zoneupcopy> copies = findoneupitems(e.doc, &e.parts[0].env, e.parts[0].number);
+      std::vector<zoneupcopy> copies = findoneupitems(e.doc, &e.parts[0].env, e.parts[0].number, c.oneupmode);
       bool self = false;
       for (const zoneupcopy& cp : copies) self = self || (cp.env.node == e.parts[0].env.node && cp.number == e.parts[0].number);
       if (!self) copies.insert(copies.begin(), zoneupcopy{e.parts[0].env, e.parts[0].number});
@@ -685,6 +702,12 @@ void commonbody(int verb, bool splitform = false) {
     } else {
       storeitem(&e, e.parts[0], *rec, c.nick, gaps, !e.localised);
     }
+  }
+  if (rubber && msgok()) {
+    // The pieces are numbered by shape: a changed gap can change which
+    // pieces count as one element.
+    const int type = rubbertypeofsection(e.env.node);
+    if (type > 0) renamerubberelmts(e.doc, type - 1, true);
   }
 }
 
@@ -799,7 +822,7 @@ void splitform(int verb) {
   const int number = e.number;
   const bool oneup = c.oneup && env.depth == 0;
   std::vector<zoneupcopy> copies;
-  if (oneup) copies = findoneupitems(e.doc, &env, number);
+  if (oneup) copies = findoneupitems(e.doc, &env, number, c.oneupmode);
   commonbody(verb, true);
   if (!msgok() || cuts.empty()) return;
   if (copies.empty()) copies.push_back(zoneupcopy{env, number});

@@ -30,6 +30,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
+#include "plot/echoview.h"
 
 zoverlapsettings goverlap;
 
@@ -309,6 +311,14 @@ void recordsegment(zoverlaptest* rec, const zitem* longer, const zfinding& f) {
   ++rec->segmentcount;
 }
 
+// Both items of a pair found drawn on the current view when it is shown.
+void highlightpair(const zoverlaptest* rec, const zitem* a, const zitem* b) {
+  zview_tag* view = getcurview();
+  if (rec->highlight == 0 || view == nullptr || !curviewshown()) return;
+  drawitemincurview(view, a, rec->style);
+  drawitemincurview(view, b, rec->style);
+}
+
 // Window test of a crossing on both items.
 zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
   zfinding r;
@@ -370,6 +380,7 @@ zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
     if (f.code <= 0) return;
     goverlap.overlapped = 1;
     if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), f);
+    if (outside) highlightpair(rec, ia, ib);
     if (goverlap.repair && !transformed) trimoverlapped(w, yleaf, f);
     return;
   }

@@ -15,6 +15,7 @@
 struct zdoc_tag;
 struct zitem;
 struct zitemtree;
+struct zplotstyle;
 #include "core/model/varname.h"
 
 constexpr int kOverlapMaxDepth = 16;
@@ -35,7 +36,8 @@ struct zoverlaptest {
   uint8_t crossings;           // crossings are looked for too
   uint8_t extend;              // crossings may lie up to t beyond the first item's ends
   uint8_t segments;            // 0 none, 1 highlighted selection, 2 the list below
-  uint8_t highlight;
+  uint8_t highlight;           // draw both items of a pair found in `style` on the current view
+  zplotstyle* style;           // none: the view's own style
   uint8_t sameset;
   uint8_t firstyields;         // the first set's items are repaired
   uint8_t skipincludes;        // include codes 11, 99 and 991 are not entered

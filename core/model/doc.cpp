@@ -348,6 +348,7 @@ int docviewdepth() { return static_cast<int>(docviewstack.size()); }
 void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
   iclearrefreshlists();
+  gwork->changeddesigncount = 0;
   resetdoclayoutstate(doc);
   freeundolist(doc, &doc->undo.undolist);
   freeundolist(doc, &doc->undo.redolist);

@@ -101,6 +101,20 @@ struct zpickup {
   float stretch[2];
 };
 
+// A design that a manufacturing command changed, held by the document's
+// serial and the item numbers of its section below the root, never by
+// pointer: the design may close while it is listed.
+constexpr int kChangedDesigns = 128;
+constexpr int kChangedDesignLevels = 8;
+struct zchangeddesignref {
+  int32_t serial;
+  int32_t flag;
+  int16_t levels;                             // 0: the design's root section
+  int16_t numbers[kChangedDesignLevels];      // outermost first
+  uint8_t hastransform;
+  ztransform_tag transform;
+};
+
 struct zwork_tag {
   // --- 1. interrupt request and command state (command language engine)
   uint8_t stopflag;      // first byte: set by the interrupt handler only
@@ -321,6 +335,10 @@ struct zwork_tag {
     int32_t linetypes[27];
     float overcutgap;
   } samplesettings;
+  // Designs changed by the double-knife and bridge-path commands, newest
+  // first, for the workspace save; emptied by the workspace clear.
+  int16_t changeddesigncount;
+  zchangeddesignref changeddesigns[kChangedDesigns];
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

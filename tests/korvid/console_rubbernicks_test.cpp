@@ -51,4 +51,12 @@ TEST_F(ConsoleRubberNicks, PieceDrawnTheOtherWayRoundTakesTheNickAtTheSamePlace)
   ASSERT_EQ(run("'" + write("m.cmd", text) + "'"), 0) << err_;
 }
 
+TEST_F(ConsoleRubberNicks, PiecesAreNamedAnewByTheirShapesAfterANick) {
+  // Element numbers that do not follow the shapes: the edit numbers them.
+  std::string text = "SECTION RUBBER\nSECTION RT1\n" + piece("R7N5", 0, false) + piece("R8N5", 100, false) + "OLD :\n";
+  text += "NICKADD (:RUBBER:RT1:R7N5,1) POSition 10 0 WIDth 1\n";
+  text += check("XORD(NICKPOS((:RUBBER:RT1:R7N1,1),1))=10", "ZZN1");
+  ASSERT_EQ(run("'" + write("n.cmd", text) + "'"), 0) << err_;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "wastefixture.h"
 
 namespace {
@@ -109,18 +110,21 @@ TEST_F(Knives, FailuresChangeNothing) {
     const char* code;
   };
   const zcase cases[] = {{{0}, "WILONE"}, {{0, 40}, "WILUPD"}, {{0, 0}, "INCDUP"}, {{0, 10.5f}, "LNCLOS"}};
-  for (const zcase& c : cases) {
-    TearDown();
-    SetUp();
-    int first = 0;
-    for (float dx : c.dx) {
-      const int n = oneup("BOX", dx, 0)->firstnum;
-      if (first == 0) first = n;
+  // A shown document also has the findings pointed out on its view.
+  for (const uint8_t shown : {0, 1})
+    for (const zcase& c : cases) {
+      TearDown();
+      SetUp();
+      doc.displayed = shown;
+      int first = 0;
+      for (float dx : c.dx) {
+        const int n = oneup("BOX", dx, 0)->firstnum;
+        if (first == 0) first = n;
+      }
+      EXPECT_EQ(exec("KNIfe"), c.code) << c.code;
+      EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << c.code;
+      EXPECT_EQ(ashdr(at(geom(first), 130))->typecode, 1) << c.code;
     }
-    EXPECT_EQ(exec("KNIfe"), c.code) << c.code;
-    EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << c.code;
-    EXPECT_EQ(ashdr(at(geom(first), 130))->typecode, 1) << c.code;
-  }
 }
 
 TEST_F(Knives, VariableModeOnlyAnswers) {
@@ -236,21 +240,67 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
 }
 
+TEST_F(Knives, OverlapStyleIsLookedUpOnAShownDocument) {
+  additemnode(&doc, line(100, 0, 0, 10, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 5, 0.05f, 15, 0.05f), doc.rootsection, nullptr);
+  // Not shown: the style has nothing to draw on and is not looked for.
+  EXPECT_EQ(exec("OKNIFE STYle NOSUCH VARiable V GAP 0.1"), "      ");
+  const uint8_t shown = doc.displayed;
+  doc.displayed = 1;
+  EXPECT_EQ(exec("OKNIFE STYle NOSUCH VARiable V GAP 0.1"), "UIDSTY");
+  zplotstyle* style = nullptr;
+  inewplotstyle_impl("Knives", &style);
+  imergeuserplotstyle_impl(style);
+  EXPECT_EQ(exec("OKNIFE STYle knives VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  doc.displayed = shown;
+  while (gwork->plotstylelist != nullptr) {
+    zplotstyle* s = gwork->plotstylelist;
+    ideleteuserplotstyle_impl(&s);
+  }
+}
+
 TEST_F(Knives, ChangedDesignsAndSectionNames) {
   clearchangeddesigns();
-  zdoc_tag other{};
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
   zenviron e{};
-  e.document = &other;
+  initenviron(box, findsection(box, box->rootsection, "GEOM"), &e);
   const int gui = getguirunning();
   notechangeddesign(&e, 0);  // the window front end keeps its own list
-  EXPECT_EQ(changeddesigns().size(), gui != 0 ? 0u : 1u);
+  EXPECT_EQ(changeddesigncount(), gui != 0 ? 0 : 1);
   isetguirunning_impl(0);
-  notechangeddesign(&e, 0);
-  notechangeddesign(&e, 0);
+  notechangeddesign(&e, 3);
+  notechangeddesign(&e, 3);
   isetguirunning_impl(gui);
-  EXPECT_EQ(changeddesigns().size(), 1u);
+  ASSERT_EQ(changeddesigncount(), 1);
+  // Looked up again by the design's serial and the section's number.
+  zenviron found{};
+  int flag = -1;
+  ASSERT_TRUE(changeddesignat(0, &found, &flag));
+  EXPECT_EQ(found.document, box);
+  EXPECT_EQ(found.node, e.node);
+  EXPECT_EQ(flag, gui != 0 ? 3 : 0);
+  EXPECT_FALSE(changeddesignat(1, &found, &flag));
+  // A design no longer open is not found; nothing points into it.
+  zdoc_tag** link = &doc.docchainnext;
+  while (*link != nullptr && *link != box) link = &(*link)->docchainnext;
+  ASSERT_EQ(*link, box);
+  *link = box->docchainnext;
+  EXPECT_FALSE(changeddesignat(0, &found, &flag));
+  *link = box;
   clearchangeddesigns();
-  EXPECT_TRUE(changeddesigns().empty());
+  EXPECT_EQ(changeddesigncount(), 0);
+  EXPECT_FALSE(changeddesignat(0, &found, &flag));
+  // KNIfe lists the design of its one-ups once.
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  if (gui == 0) {
+    ASSERT_EQ(changeddesigncount(), 1);
+    ASSERT_TRUE(changeddesignat(0, &found, &flag));
+    EXPECT_EQ(found.document, box);
+    EXPECT_EQ(found.node, box->rootsection);
+  }
+  clearchangeddesigns();
   char name[11] = {};
   appendnumbertoname("REGION    ", 12, name);
   EXPECT_EQ(std::string(name, 10), "REGION12  ");

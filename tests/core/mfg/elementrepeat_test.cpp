@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/mfg/elementrepeat.h"
@@ -90,6 +91,72 @@ TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
   oneup("U", 38, -12);  // its rules cross where the copy would lie
   const auto got = copies(line(0, 8, 5, 12, 5), 3);
   EXPECT_TRUE(got.empty());
+}
+
+// A closed square element lying on the hole of the box at x0.
+zitem* holesquare(float x0) {
+  const float c[5][2] = {{3, 3}, {7, 3}, {7, 7}, {3, 7}, {3, 3}};
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = newlinexy(x0 + c[k][0], c[k][1], x0 + c[k + 1][0], c[k + 1][1]);
+    ashdr(l)->typecode = 1;
+    if (tail == nullptr) head = l;
+    else tail->next = l;
+    tail = l;
+  }
+  return head;
+}
+
+TEST_F(Repeat, StripRulesAroundTheElementMustBeFoundAroundTheCopy) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  oneup("BOX", 40, 0);
+  strip(3, 2, 7, 2);    // one strip width below the element on the source
+  strip(23, 2, 27, 2);  // the same on the second one-up, none on the third
+  strip(50, -5, 55, -5);  // far from every element
+  zenviron l1env{};
+  initenviron(&doc, l1, &l1env);
+  auto count = [&](bool check) {
+    zrepeatrequest r;
+    r.element = holesquare(0);
+    zitem* got = repeatononeups(&doc, &r, &l1env, check, 3, false, 0.0254f);
+    int n = 0;
+    float firstx = -1;
+    for (zitem* i = got; i != nullptr; i = i->next, ++n)
+      if (n == 0) firstx = asline(i)->geom.startx;
+    idelitemlist_impl(&got);
+    EXPECT_TRUE(msgok());
+    return std::make_pair(n, firstx);
+  };
+  EXPECT_EQ(count(false).first, 8);  // both other one-ups
+  const auto checked = count(true);
+  EXPECT_EQ(checked.first, 4);       // only where the strip rule is found again
+  EXPECT_FLOAT_EQ(checked.second, 23);
+  // An open element: the strip rules within a strip width of it.
+  zrepeatrequest r;
+  r.element = line(0, 3, 3, 7, 3);
+  zitem* got = repeatononeups(&doc, &r, &l1env, true, 3, false, 0.0254f);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->next, nullptr);
+  EXPECT_FLOAT_EQ(asline(got)->geom.startx, 23);
+  idelitemlist_impl(&got);
+}
+
+TEST_F(Repeat, OneDesignReadTwiceMustCarryTheSameRulesAroundTheElement) {
+  zitemtree* a = oneup("BOX", 0, 0);
+  zitemtree* b = oneup("BOX2", 20, 0);
+  zdoc_tag* first = a->header->placement->document;
+  zdoc_tag* second = b->header->placement->document;
+  ASSERT_NE(first, second);
+  std::memcpy(second->docfilename, first->docfilename, sizeof second->docfilename);
+  const auto same = copies(holesquare(0), 3);
+  ASSERT_EQ(same.size(), 4u);
+  EXPECT_FLOAT_EQ(same[0].first, 23);
+  // A rule inside the element's box that the first copy of the design lacks.
+  zitemtree* g = findsection(second, second->rootsection, "GEOM");
+  additemnode(second, line(500, 4, 5, 6, 5), g, nullptr);
+  EXPECT_TRUE(copies(holesquare(0), 3).empty());
 }
 
 }  // namespace

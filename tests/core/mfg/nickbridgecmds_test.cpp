@@ -205,6 +205,51 @@ TEST_F(GapCmds, OneUpRepeatsOnCongruentCopies) {
   EXPECT_TRUE(nicks(at(die, 300)).empty());
 }
 
+TEST_F(GapCmds, AirHolesRepeatInTheAirHoleLayerWithTheGivenMode) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  zitemtree* mirrored = oneup("BOX", 0, 0);
+  mirrored->header->placement->transform = ztransform_tag{50, 0, -1, 0, 0, 1};
+  zitemtree* mstrip = addsection(doc.rootsection, "MSTRIP", 500);
+  addsection(mstrip, "AIRH", 100);
+  addsection(doc.rootsection, "DIE", 400);
+  zitemtree* airh = sec(":MSTRIP:AIRH");
+  zitemtree* die = sec(":DIE");
+  // One air-hole edge inside the hole of each box; the same edge as a die rule.
+  rule(100, 4, 5, 6, 5, airh);
+  rule(200, 24, 5, 26, 5, airh);
+  rule(300, 46, 5, 44, 5, airh);  // the mirrored box's copy runs the other way
+  rule(100, 24, 5, 26, 5, die);
+  EXPECT_EQ(exec("NICKADD (:MSTRIP:AIRH,1) WIDth 0.5 ONEUP 1"), "      ");
+  EXPECT_TRUE(near(nicks(at(airh, 100)), {1}));
+  EXPECT_TRUE(near(nicks(at(airh, 200)), {1}));
+  EXPECT_TRUE(nicks(at(airh, 300)).empty());  // mode 1 leaves mirrored one-ups out
+  EXPECT_TRUE(nicks(at(die, 100)).empty());   // not of the air-hole layer
+  EXPECT_EQ(exec("NICKADD (:MSTRIP:AIRH,1) WIDth 0.5 POSition 5.5 5 ONEUP"), "      ");
+  EXPECT_EQ(nicks(at(airh, 300)).size(), 1u);
+}
+
+TEST_F(GapCmds, FemaleHoleItemsRepeatInTheCongruentHoles) {
+  oneup("BOX", 100, 100);  // the layout's one-up layer
+  zitemtree* fstrip = addsection(doc.rootsection, "FSTRIP", 600);
+  addsection(fstrip, "STRIPIN", 100);
+  // Two square holes and a wider one, each with a rule across its middle.
+  auto hole = [&](const char* name, int number, float x0, float w) {
+    zitemtree* h = addsection(sec(":FSTRIP:STRIPIN"), name, number);
+    const float c[5][2] = {{x0, 0}, {x0 + w, 0}, {x0 + w, 10}, {x0, 10}, {x0, 0}};
+    for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 + 100 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 176), h, nullptr);
+    rule(500, x0 + 2, 5, x0 + 6, 5, h);
+  };
+  hole("H1", 100, 0, 10);
+  hole("H2", 200, 20, 10);
+  hole("H3", 300, 40, 20);
+  EXPECT_EQ(exec("NICKADD (:FSTRIP:STRIPIN:H1,5) WIDth 0.5 ONEUP"), "      ");
+  // Adding sections may move the nodes: looked up afresh.
+  EXPECT_TRUE(near(nicks(at(sec(":FSTRIP:STRIPIN:H1"), 500)), {2}));
+  EXPECT_TRUE(near(nicks(at(sec(":FSTRIP:STRIPIN:H2"), 500)), {2}));
+  EXPECT_TRUE(nicks(at(sec(":FSTRIP:STRIPIN:H3"), 500)).empty());
+}
+
 TEST_F(GapCmds, SplitGivesTheNewGapAPieceOfItsOwn) {
   zitem* r = rule(100, 0, 0, 90, 0);
   ASSERT_EQ(exec("BRIADD 1 WIDth 1 OFFset 15"), "      ");
