@@ -368,3 +368,12 @@ class CIPushRule {
 // selected is no stripping element.
 int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
 int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
+
+// ---------------------------------------------------------------- mounting bar
+
+// The bar at the height the point text gives: strip rules across the waste
+// under it, and the bar line (trimmed to the outermost one-ups) into
+// ":FSTRIP:STRIPOUT:MOUNT" when that exists. 1, or 0 when the text does not
+// evaluate, the sheet is missing or empty, the bar lies outside it or the
+// layout has no waste. Leaves the undo step open and doc and view current.
+int makeLowerMountingBar(zdoc_tag* doc, zview_tag* view, const char* pointText);
