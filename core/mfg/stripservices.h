@@ -44,3 +44,22 @@ zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);
 // groups with their transform each; none when there is no congruent place.
 zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
                                 const zcoord_tag* point);
+// The female hole of ":FSTRIP:STRIPIN" that holds an inside point of the
+// tree strictly inside (0.005 clear of its outline); none when none does.
+zitemtree* lowerholecontaining(zdoc_tag* doc, zitemtree* tree);
+// The female hole that holds the element's items, when the element is at
+// most 1.5 times the hole's width and height: kind 3 by the items' inside
+// point strictly inside, other kinds by more than half the items' length
+// lying inside. False with the hole none when no hole does.
+bool lowerholeunder(zdoc_tag* doc, const zitem* items, int kind, zitemtree** hole);
+// One inside point for each piece of a female hole's waste as its carriers
+// (the line items of ":FSTRIP:CARRY" and ":FSTRIP:CARRYOUT" over it) divide
+// it, at most max; one for a hole without carriers. With first set the
+// hole's own inside point comes first. The count.
+int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points, int first);
+// The transforms that carry an element outline from its one-up of ":L1"
+// onto the other one-ups of that design (repeatononeups modes: 2 keeps only
+// placements whose second axis keeps its direction), at most count; with
+// withown the identity (its own place) comes first. Group items are the
+// moved outline. None when the outline lies by no one-up.
+zitemgroup* repeatoutline(zdoc_tag* doc, int mode, const zitem* outline, int count, int withown);

@@ -204,6 +204,10 @@ void clearlowerboardsections(bool interior, bool exterior);
 void clearupperboardsections(zdoc_tag* doc, bool interior, bool exterior);
 void DeleteUpperLowerBoard(zdoc_tag* doc, zview_tag* view, int interior, int exterior, int lowerToo);
 zitemtree* findelementsection(zitemtree* top, zitemtree* node);
+// The male element of ":MSTRIP:STRIPIN", then ":MSTRIP:STRIPOUT:GUL", whose
+// outline holds the point within 0.5: the first in item-number order; none
+// when none does.
+zitemtree* findmaleelementat(zdoc_tag* doc, zcoord_tag point);
 // Drops the bridges of the section's line items.
 void clearsectionbridges(zdoc_tag* doc, zitemtree* section);
 // Interior (hole) or exterior (outline) tacks on a board section, or no
