@@ -21,6 +21,7 @@
 #include "core/model/itemtrees.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -530,4 +531,92 @@ zitemgroup* repeatoutline(zdoc_tag* doc, int mode, const zitem* outline, int cou
     idelitemlist_impl(&block);
   }
   return out;
+}
+
+namespace {
+
+// The region of the list that holds the point, else the nearest within
+// reach; unlinked from the list.
+zpathlist* takeregionat(zdoc_tag* doc, zpathlist** list, zcoord_tag point, float reach) {
+  zpathlist** best = nullptr;
+  float bestd = reach;
+  for (zpathlist** link = list; *link != nullptr; link = &(*link)->next) {
+    const zpathlist* r = *link;
+    if (r->items == nullptr || !holds(r->extent, point, std::max(reach, 0.0f))) continue;
+    zitemtree* t = nullptr;
+    treefromchain(doc, icopyitemlist_impl(r->items, nullptr), &t);
+    clearmsg();
+    const bool in = t != nullptr && pointinloop(&point, t, 0.005f) < 2;
+    clearmsg();
+    if (t != nullptr) ideletetree_impl(&t);
+    const float d = in ? 0.0f : idistfromlines_impl(point, r->items);
+    if (best == nullptr ? d <= bestd : d < bestd) {
+      best = link;
+      bestd = d;
+      if (in) break;
+    }
+  }
+  if (best == nullptr) return nullptr;
+  zpathlist* found = *best;
+  *best = found->next;
+  found->next = nullptr;
+  return found;
+}
+
+// Whether the region reaches past the die at a side or the top.
+bool atouteredge(zdoc_tag* doc, const zsize_tag& region) {
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  clearmsg();
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  idelitemlist_impl(&die);
+  if (isextentempty(&de)) return false;
+  return region.xmin < de.xmin - 0.005f || region.xmax > de.xmax + 0.005f || region.ymax > de.ymax + 0.005f;
+}
+
+}  // namespace
+
+int regionatpoint(zdoc_tag* doc, zcoord_tag point, float reach, int filter, int blockFlag, zitem** items,
+                  zitem** outline) {
+  if (items != nullptr) *items = nullptr;
+  if (outline != nullptr) *outline = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  if (blockFlag != 0 && (filter & 1) != 0) {
+    if (zitemtree* hole = findlowerholeat(doc, point)) {
+      if (items != nullptr) *items = sectiontreelines(hole);
+      if (outline != nullptr) *outline = sectiontreelines(hole);
+      return 1;
+    }
+  }
+  zpathlist* regions = getwasteregions(doc, malestripmode(doc), 0.0f);
+  clearmsg();
+  zpathlist* region = takeregionat(doc, &regions, point, reach);
+  freepathlist(&regions);
+  if (region == nullptr) return 0;
+  const int cls = atouteredge(doc, region->extent) ? 2 : 1;
+  if ((filter & cls) != 0 && items != nullptr) *items = icopyitemlist_impl(region->items, nullptr);
+  freepathnode(&region);
+  return (filter & cls) != 0 ? cls : 0;
+}
+
+bool findtoolregionat(zdoc_tag* doc, float size, int mode, int, int, zcoord_tag point, zitem** items,
+                      zpathlist** node, bool* edge) {
+  if (items != nullptr) *items = nullptr;
+  if (node != nullptr) *node = nullptr;
+  if (edge != nullptr) *edge = false;
+  if (doc == nullptr || doc->rootsection == nullptr) return false;
+  if (zitemtree* hole = findlowerholeat(doc, point)) {
+    if (items != nullptr) *items = sectiontreelines(hole);
+    return true;
+  }
+  zpathlist* regions = getwasteregions(doc, mode, 0.0f);
+  clearmsg();
+  zpathlist* region = takeregionat(doc, &regions, point, size);
+  freepathlist(&regions);
+  if (region == nullptr) return false;
+  if (edge != nullptr) *edge = atouteredge(doc, region->extent);
+  if (items != nullptr) *items = icopyitemlist_impl(region->items, nullptr);
+  if (node != nullptr) *node = region;
+  else freepathnode(&region);
+  return true;
 }

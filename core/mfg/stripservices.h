@@ -63,3 +63,20 @@ int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points,
 // withown the identity (its own place) comes first. Group items are the
 // moved outline. None when the outline lies by no one-up.
 zitemgroup* repeatoutline(zdoc_tag* doc, int mode, const zitem* outline, int count, int withown);
+struct zpathlist;
+// The waste region of the male board's regions (getwasteregions in the
+// male board's band mode) that holds the point, or failing that the
+// nearest within reach: its class, 1 inside the die, 2 at the outer edge
+// (reaching past the die's extent at a side or the top), 0 none. The
+// filter is a mask of the classes taken (bit 0 class 1, bit 1 class 2;
+// 255 all). With the block flag a female hole holding the point is the
+// region (class 1), as blocks are set over the holes. items gets a copy
+// of the region's outline and outline the female hole's or none.
+int regionatpoint(zdoc_tag* doc, zcoord_tag point, float reach, int filter, int blockFlag, zitem** items,
+                  zitem** outline);
+// True when a female hole or a waste region (getwasteregions in the mode)
+// holds the point (a region within size of it): items a copy of its outline, node
+// the region's own path node (none for a hole; the caller frees it with
+// freepathnode) and edge whether it lies at the outer die edge.
+bool findtoolregionat(zdoc_tag* doc, float size, int mode, int, int, zcoord_tag point, zitem** items,
+                      zpathlist** node, bool* edge);

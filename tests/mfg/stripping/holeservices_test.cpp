@@ -10,6 +10,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripservices.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -198,6 +199,50 @@ TEST_F(HoleServices, PinRepeatsWhereItsElementRepeats) {
   idelitemlist_impl(&away);
   idelitemlist_impl(&pin);
   clearmsg();
+}
+
+TEST_F(HoleServices, ToolRegionsAtAPoint) {
+  struct Case {
+    float x, y;
+    bool found;
+    bool edge;
+    int cls;        // regionatpoint, all classes, no block flag
+    int blockcls;   // with the block flag
+  } cases[] = {
+      {15, 25, true, false, 1, 1},  // the hole in the first pocket
+      {45, 25, true, false, 1, 1},  // the second pocket, no hole: its waste
+      {30, 25, true, true, 2, 2},   // between the one-ups, open to the sheet's edge
+      {200, 200, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    zitem* items = nullptr;
+    zpathlist* node = nullptr;
+    bool edge = true;
+    EXPECT_EQ(findtoolregionat(&doc, 0.5f, 2, 0, 0, zcoord_tag{c.x, c.y}, &items, &node, &edge), c.found);
+    EXPECT_EQ(edge, c.edge);
+    EXPECT_EQ(items != nullptr, c.found);
+    zsize_tag e{};
+    itemlistextent(items, &e);
+    if (c.found && !c.edge) {
+      EXPECT_LE(e.xmax - e.xmin, 4.01f);
+      EXPECT_LE(e.ymax - e.ymin, 4.01f);
+    }
+    idelitemlist_impl(&items);
+    freepathnode(&node);
+    zitem* outline = nullptr;
+    EXPECT_EQ(regionatpoint(&doc, zcoord_tag{c.x, c.y}, 4, 255, 0, &items, &outline), c.cls);
+    EXPECT_EQ(outline, nullptr);
+    idelitemlist_impl(&items);
+    EXPECT_EQ(regionatpoint(&doc, zcoord_tag{c.x, c.y}, 4, 255, 1, &items, &outline), c.blockcls);
+    EXPECT_EQ(outline != nullptr, c.x == 15);
+    idelitemlist_impl(&items);
+    idelitemlist_impl(&outline);
+    // A filter without the class takes nothing.
+    if (c.cls != 0) EXPECT_EQ(regionatpoint(&doc, zcoord_tag{c.x, c.y}, 4, 3 - c.cls, 0, &items, nullptr), 0);
+    idelitemlist_impl(&items);
+  }
+  EXPECT_TRUE(msgok()) << code();
 }
 
 }  // namespace
