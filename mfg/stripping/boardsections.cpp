@@ -243,10 +243,13 @@ void replacefixededge(zdoc_tag* doc, zitem* items) {
     idelitemlist_impl(&items);
     return;
   }
-  undosavesection(doc, fixed);
+  // The edge section is recorded whole: a before-image of FIXED alone
+  // does not bring its siblings back in place on undo.
+  zitemtree* edge = pathnode(doc, ":FSTRIP:STRIPOUT:DIE");
+  undosavesection(doc, edge);
   freetreenode(fixed);
   insertitems(doc, items, fixed, 29900);
   clearmsg();
   applyboardtacks(doc, fixed, false);
-  undorecordnode(doc, fixed);
+  undorecordnode(doc, edge);
 }

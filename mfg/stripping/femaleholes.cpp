@@ -256,10 +256,8 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
   if (replace) deleteholeat(doc, view, point, count, 3, false);
   int result = 1;
   if (region != nullptr) {
-    // The board outline is built again around the cut.
-    const int level = getboardeditlevel(doc, view);
-    result = makelowerboard(doc, true, false, true);
-    setboardeditlevel(level);
+    // The board outline is cut back around the region.
+    result = rebuildlowerfixededge(doc, view, region, outline, side, index);
     idelitemlist_impl(&outline);
     idelitemlist_impl(&region);
     // Carriers and modifiers in the region out to the male board make way
