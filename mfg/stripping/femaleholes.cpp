@@ -130,10 +130,12 @@ int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerb
   }
   if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
   // A hole that holds the new one's inside point is replaced.
-  zcoord_tag inside{};
-  findinsidepointchain(outline, &inside);
+  zitemtree* probe = nullptr;
+  treefromchain(doc, icopyitemlist_impl(outline, nullptr), &probe);
   clearmsg();
-  if (zitemtree* old = findlowerholeat(doc, inside)) {
+  zitemtree* old = probe != nullptr ? lowerholecontaining(doc, probe) : nullptr;
+  if (probe != nullptr) ideletetree_impl(&probe);
+  if (old != nullptr) {
     clearcarriersinhole(doc, old, true);
     deletesection(doc, old);
   }
@@ -322,16 +324,12 @@ int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, in
     zitemgroup* places = congruentplacements(doc, hole, 1, &hole->extent, count, &point);
     for (zitemgroup* g = places; g != nullptr; g = g->next) {
       if (g == places || g->items == nullptr) continue;
-      zcoord_tag inside{};
-      findinsidepointchain(g->items, &inside);
-      clearmsg();
-      zitemtree* there = findlowerholeat(doc, inside);
       zitemtree* placed = nullptr;
-      if (there == nullptr) {
-        treefromchain(doc, g->items, &placed);
-        g->items = nullptr;
-        clearmsg();
-      }
+      treefromchain(doc, g->items, &placed);
+      g->items = nullptr;
+      clearmsg();
+      zitemtree* there = placed != nullptr ? lowerholecontaining(doc, placed) : nullptr;
+      if (there != nullptr) ideletetree_impl(&placed);
       zitemtree* target = there != nullptr ? there : placed;
       if (target == nullptr) continue;
       clearmaleelementsin(doc, true, target);
