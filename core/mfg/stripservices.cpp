@@ -309,17 +309,6 @@ float linelength(const zitem* list) {
   return l;
 }
 
-// Whether the point lies strictly inside the closed items.
-bool strictlyinside(zdoc_tag* doc, const zitem* loop, zcoord_tag p) {
-  zitemtree* t = nullptr;
-  treefromchain(doc, icopyitemlist_impl(loop, nullptr), &t);
-  clearmsg();
-  const bool in = t != nullptr && pointinloop(&p, t, 0.005f) == 1;
-  clearmsg();
-  if (t != nullptr) ideletetree_impl(&t);
-  return in;
-}
-
 }  // namespace
 
 zitemtree* lowerholecontaining(zdoc_tag* doc, zitemtree* tree) {
@@ -399,10 +388,14 @@ int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points,
     clearmsg();
   }
   int n = 0;
-  std::vector<zitem*> pieces;
+  // The pieces found so far, as trees for the point tests.
+  std::vector<zitemtree*> pieces;
   auto inpiece = [&](zcoord_tag p) {
-    for (const zitem* piece : pieces)
-      if (strictlyinside(doc, piece, p)) return true;
+    for (zitemtree* piece : pieces) {
+      const bool in = piece != nullptr && pointinloop(&p, piece, 0.005f) == 1;
+      clearmsg();
+      if (in) return true;
+    }
     return false;
   };
   auto add = [&](zcoord_tag p) {
@@ -417,7 +410,10 @@ int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points,
       findinsidepointchain(piece, &at);
       clearmsg();
     }
-    pieces.push_back(piece);
+    zitemtree* t = nullptr;
+    treefromchain(doc, piece, &t);
+    clearmsg();
+    pieces.push_back(t);
     points[n++] = at;
   };
   zcoord_tag own{};
@@ -442,7 +438,8 @@ int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points,
         add(p);
       }
   }
-  for (zitem*& piece : pieces) idelitemlist_impl(&piece);
+  for (zitemtree*& piece : pieces)
+    if (piece != nullptr) ideletetree_impl(&piece);
   idelitemlist_impl(&cuts);
   idelitemlist_impl(&outline);
   return n;
