@@ -256,6 +256,17 @@ void clipitemsbyregions(const zitem* loops, bool keepinside, bool retype, zitem*
     r = q;
   }
   pooltake(&recs);
+  if (!keepinside) {
+    // Outside every region: what lies outside one region is clipped by the
+    // next, so that a piece inside any of them is dropped.
+    for (zitem*& region : regions) {
+      zitemtree* tree = nullptr;
+      buildlooptree(&region, &tree);
+      clipitemsbyloops(region, tree, false, retype, 0, false, &source);
+    }
+    *items = source;
+    return;
+  }
   for (size_t i = 0; i < regions.size(); ++i) {
     zitemtree* tree = nullptr;
     buildlooptree(&regions[i], &tree);

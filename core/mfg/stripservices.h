@@ -44,3 +44,39 @@ zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);
 // groups with their transform each; none when there is no congruent place.
 zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
                                 const zcoord_tag* point);
+// The female hole of ":FSTRIP:STRIPIN" that holds an inside point of the
+// tree strictly inside (0.005 clear of its outline); none when none does.
+zitemtree* lowerholecontaining(zdoc_tag* doc, zitemtree* tree);
+// The female hole that holds the element's items, when the element is at
+// most 1.5 times the hole's width and height: kind 3 by the items' inside
+// point strictly inside, other kinds by more than half the items' length
+// lying inside. False with the hole none when no hole does.
+bool lowerholeunder(zdoc_tag* doc, const zitem* items, int kind, zitemtree** hole);
+// One inside point for each piece of a female hole's waste as its carriers
+// (the line items of ":FSTRIP:CARRY" and ":FSTRIP:CARRYOUT" over it) divide
+// it, at most max; one for a hole without carriers. With first set the
+// hole's own inside point comes first. The count.
+int holewastepoints(zdoc_tag* doc, zitemtree* hole, int max, zcoord_tag* points, int first);
+// The transforms that carry an element outline from its one-up of ":L1"
+// onto the other one-ups of that design (repeatononeups modes: 2 keeps only
+// placements whose second axis keeps its direction), at most count; with
+// withown the identity (its own place) comes first. Group items are the
+// moved outline. None when the outline lies by no one-up.
+zitemgroup* repeatoutline(zdoc_tag* doc, int mode, const zitem* outline, int count, int withown);
+struct zpathlist;
+// The waste region of the male board's regions (getwasteregions in the
+// male board's band mode) that holds the point, or failing that the
+// nearest within reach: its class, 1 inside the die, 2 at the outer edge
+// (reaching past the die's extent at a side or the top), 0 none. The
+// filter is a mask of the classes taken (bit 0 class 1, bit 1 class 2;
+// 255 all). With the block flag a female hole holding the point is the
+// region (class 1), as blocks are set over the holes. items gets a copy
+// of the region's outline and outline the female hole's or none.
+int regionatpoint(zdoc_tag* doc, zcoord_tag point, float reach, int filter, int blockFlag, zitem** items,
+                  zitem** outline);
+// True when a female hole or a waste region (getwasteregions in the mode)
+// holds the point (a region within size of it): items a copy of its outline, node
+// the region's own path node (none for a hole; the caller frees it with
+// freepathnode) and edge whether it lies at the outer die edge.
+bool findtoolregionat(zdoc_tag* doc, float size, int mode, int, int, zcoord_tag point, zitem** items,
+                      zpathlist** node, bool* edge);

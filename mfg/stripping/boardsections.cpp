@@ -5,6 +5,8 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripservices.h"
 #include "core/mfg/stripboards.h"
 #include "core/style/tacks.h"
 #include "core/model/doc.h"
@@ -152,6 +154,36 @@ zitemtree* findelementsection(zitemtree* top, zitemtree* node) {
   return found;
 }
 
+zitemtree* findmaleelementat(zdoc_tag* doc, zcoord_tag point) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  for (const char* path : {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT:GUL"}) {
+    zitemtree* parent = findsection(doc, doc->rootsection, path);
+    clearmsg();
+    if (parent == nullptr) continue;
+    zitemtree* found = nullptr;
+    int number = 0;
+    while (found == nullptr && nextitemnumafter(parent, number, &number) != 0 && number > 0 && number < 30001) {
+      zitemtree* n = nullptr;
+      finditembynum(parent, number, &n);
+      clearmsg();
+      if (n == nullptr || n->header == nullptr) continue;
+      const zsize_tag& e = n->extent;
+      if (point.x < e.xmin - 0.5f || point.x > e.xmax + 0.5f || point.y < e.ymin - 0.5f || point.y > e.ymax + 0.5f)
+        continue;
+      zitem* outline = getelementoutline(n);
+      if (outline == nullptr) continue;
+      zitemtree* t = nullptr;
+      treefromchain(doc, outline, &t);
+      clearmsg();
+      if (t != nullptr && pointinloop(&point, t, 0.5f) < 2) found = n;
+      clearmsg();
+      if (t != nullptr) ideletetree_impl(&t);
+    }
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
 int tenstepnumber(const zitemtree* parent, int* index) {
   const int last = parent != nullptr ? lastitemnum(parent) : 0;
   const int number = last >= 90 && last < 32758 ? last + 10 : 100;
@@ -211,10 +243,13 @@ void replacefixededge(zdoc_tag* doc, zitem* items) {
     idelitemlist_impl(&items);
     return;
   }
-  undosavesection(doc, fixed);
+  // The edge section is recorded whole: a before-image of FIXED alone
+  // does not bring its siblings back in place on undo.
+  zitemtree* edge = pathnode(doc, ":FSTRIP:STRIPOUT:DIE");
+  undosavesection(doc, edge);
   freetreenode(fixed);
   insertitems(doc, items, fixed, 29900);
   clearmsg();
   applyboardtacks(doc, fixed, false);
-  undorecordnode(doc, fixed);
+  undorecordnode(doc, edge);
 }

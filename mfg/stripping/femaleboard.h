@@ -51,3 +51,23 @@ zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float extensio
 zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, int* side, int* index);
 // The top profile: horizontal strip lines above the die, by x.
 int getdieedgetops(const zitem* die, const zitem* strip, zedgeprofile* tops);
+
+// The repair of the board outline around a hole at the die edge: the
+// stored outline gives way to the new one across the region, follows the
+// die again up to the neighbouring profiles and is joined; the whole
+// outline is built again when that fails or leaves a gap of 10 or more.
+// The result of the board.
+int rebuildlowerfixededge(zdoc_tag* doc, zview_tag* view, const zitem* region, const zitem* outline, int side,
+                          int index);
+// The profile points around the edge region of the side and index that
+// are traced again (P1 to P3 before it, P2 to P4 after it) and which of
+// the two pairs is missing; 1, or -1 without die items, -2 without rule-93
+// items.
+int edgeholeneighbours(zdoc_tag* doc, int side, int index, bool* firstmissing, bool* secondmissing, zcoord_tag* p1,
+                       zcoord_tag* p3, zcoord_tag* p2, zcoord_tag* p4);
+// The chain's end (reversed) or start following the die from P to Q at the
+// distance the chain keeps from it; false when it keeps none.
+bool retraceoutlinealongdie(zdoc_tag* doc, zcoord_tag p, zcoord_tag q, bool reversed, zitem** chain);
+// B (consumed) appended to A, trimmed to meet or bridged by a line; true
+// when the gap was under 10.
+bool joinoutlinepieces(zitem** a, zitem** b, bool trimfirst);

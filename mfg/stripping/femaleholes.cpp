@@ -130,10 +130,12 @@ int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerb
   }
   if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
   // A hole that holds the new one's inside point is replaced.
-  zcoord_tag inside{};
-  findinsidepointchain(outline, &inside);
+  zitemtree* probe = nullptr;
+  treefromchain(doc, icopyitemlist_impl(outline, nullptr), &probe);
   clearmsg();
-  if (zitemtree* old = findlowerholeat(doc, inside)) {
+  zitemtree* old = probe != nullptr ? lowerholecontaining(doc, probe) : nullptr;
+  if (probe != nullptr) ideletetree_impl(&probe);
+  if (old != nullptr) {
     clearcarriersinhole(doc, old, true);
     deletesection(doc, old);
   }
@@ -256,10 +258,8 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
   if (replace) deleteholeat(doc, view, point, count, 3, false);
   int result = 1;
   if (region != nullptr) {
-    // The board outline is built again around the cut.
-    const int level = getboardeditlevel(doc, view);
-    result = makelowerboard(doc, true, false, true);
-    setboardeditlevel(level);
+    // The board outline is cut back around the region.
+    result = rebuildlowerfixededge(doc, view, region, outline, side, index);
     idelitemlist_impl(&outline);
     idelitemlist_impl(&region);
     // Carriers and modifiers in the region out to the male board make way
@@ -324,16 +324,12 @@ int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, in
     zitemgroup* places = congruentplacements(doc, hole, 1, &hole->extent, count, &point);
     for (zitemgroup* g = places; g != nullptr; g = g->next) {
       if (g == places || g->items == nullptr) continue;
-      zcoord_tag inside{};
-      findinsidepointchain(g->items, &inside);
-      clearmsg();
-      zitemtree* there = findlowerholeat(doc, inside);
       zitemtree* placed = nullptr;
-      if (there == nullptr) {
-        treefromchain(doc, g->items, &placed);
-        g->items = nullptr;
-        clearmsg();
-      }
+      treefromchain(doc, g->items, &placed);
+      g->items = nullptr;
+      clearmsg();
+      zitemtree* there = placed != nullptr ? lowerholecontaining(doc, placed) : nullptr;
+      if (there != nullptr) ideletetree_impl(&placed);
       zitemtree* target = there != nullptr ? there : placed;
       if (target == nullptr) continue;
       clearmaleelementsin(doc, true, target);

@@ -22,6 +22,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/offsets.h"
 #include "mfg/stripping/stripping.h"
@@ -109,9 +110,18 @@ void addtorepeatquery(const zitem* items, zrepeatquery* q) {
   itemlistextent(items, &e);
   unionextent(&e, &q->extent);
   if (q->count == 0) {
-    findinsidepointchain(items, &q->reference);
+    // The element's outline where it has one, else its items.
+    zitemtree* tree = nullptr;
+    treefromchain(q->document, icopyitemlist_impl(items, nullptr), &tree);
     clearmsg();
-    if (q->kind < 7 || q->kind == 9) q->holdinghole = findlowerholeat(q->document, q->reference);
+    zitem* outline = tree != nullptr ? elementoutline(q->document, tree, 0.1f) : nullptr;
+    clearmsg();
+    if (tree != nullptr) ideletetree_impl(&tree);
+    const zitem* body = outline != nullptr ? outline : items;
+    findinsidepointchain(body, &q->reference);
+    clearmsg();
+    if (q->kind < 7 || q->kind == 9) lowerholeunder(q->document, body, q->kind, &q->holdinghole);
+    idelitemlist_impl(&outline);
     if (q->holdinghole == nullptr) {
       int index = 0;
       findedgeregion(q->document, q->reference, &q->edgereference, &index);
@@ -159,9 +169,13 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   (void)flag;
   zdoc_tag* doc = q->document;
   if (q->edgereference == nullptr) {
-    if (q->holdinghole == nullptr) return nullptr;
-    if (q->kind < 7 || q->kind == 9) {
-      zitemgroup* places = congruentplacements(doc, q->holdinghole, 1, &q->extent, count + 1, nullptr);
+    if (q->kind >= 7 && q->kind != 9) {
+      // A pin of a male element that lies in no hole goes where that
+      // element repeats.
+      zitemtree* element = findmaleelementat(doc, q->reference);
+      zitem* outline = element != nullptr ? getelementoutline(element) : nullptr;
+      zitemgroup* places = outline != nullptr ? repeatoutline(doc, 2, outline, count, 1) : nullptr;
+      idelitemlist_impl(&outline);
       zrepeatnode* out = nullptr;
       zrepeatnode** tail = &out;
       for (zitemgroup* g = places; g != nullptr; g = g->next) {
@@ -171,7 +185,16 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
       freeitemgroups(places);
       return out;
     }
-    return nullptr;
+    if (q->holdinghole == nullptr) return nullptr;
+    zitemgroup* places = congruentplacements(doc, q->holdinghole, 1, &q->extent, count + 1, nullptr);
+    zrepeatnode* out = nullptr;
+    zrepeatnode** tail = &out;
+    for (zitemgroup* g = places; g != nullptr; g = g->next) {
+      *tail = new zrepeatnode{nullptr, nullptr, g->transform, q->kind, nullptr};
+      tail = &(*tail)->next;
+    }
+    freeitemgroups(places);
+    return out;
   }
   // Along the die edge.
   zitemtree* die = findsection(doc, doc->rootsection, ":FSTRIP:STRIPOUT:DIE");

@@ -204,6 +204,10 @@ void clearlowerboardsections(bool interior, bool exterior);
 void clearupperboardsections(zdoc_tag* doc, bool interior, bool exterior);
 void DeleteUpperLowerBoard(zdoc_tag* doc, zview_tag* view, int interior, int exterior, int lowerToo);
 zitemtree* findelementsection(zitemtree* top, zitemtree* node);
+// The male element of ":MSTRIP:STRIPIN", then ":MSTRIP:STRIPOUT:GUL", whose
+// outline holds the point within 0.5: the first in item-number order; none
+// when none does.
+zitemtree* findmaleelementat(zdoc_tag* doc, zcoord_tag point);
 // Drops the bridges of the section's line items.
 void clearsectionbridges(zdoc_tag* doc, zitemtree* section);
 // Interior (hole) or exterior (outline) tacks on a board section, or no
@@ -368,3 +372,12 @@ class CIPushRule {
 // selected is no stripping element.
 int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
 int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
+
+// ---------------------------------------------------------------- mounting bar
+
+// The bar at the height the point text gives: strip rules across the waste
+// under it, and the bar line (trimmed to the outermost one-ups) into
+// ":FSTRIP:STRIPOUT:MOUNT" when that exists. 1, or 0 when the text does not
+// evaluate, the sheet is missing or empty, the bar lies outside it or the
+// layout has no waste. Leaves the undo step open and doc and view current.
+int makeLowerMountingBar(zdoc_tag* doc, zview_tag* view, const char* pointText);

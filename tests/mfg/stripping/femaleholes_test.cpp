@@ -7,6 +7,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "mfg/stripping/femaleboard.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
 namespace {
@@ -184,6 +185,138 @@ TEST_F(FemaleHoles, EdgeRegionBetweenTwoRightProfiles) {
   EXPECT_NEAR(std::fabs(calcchainarea(closed)), 50 * 40, 0.1);
   idelitemlist_impl(&closed);
   EXPECT_EQ(closeregiontoboard(&doc, &board, {260, 60}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A die 250 wide with strip lines out to the right, a plain board 5 round
+// it: a click between two strip lines cuts the board back along the die
+// there and leaves the rest of the outline as it was.
+class EdgeHoles : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    box(make(":L1"), 0, 0, 250, 50);
+    zitemtree* strip = make(":STRIP");
+    int n = 100;
+    for (float y : {10.0f, 30.0f}) additemnode(&doc, line(n += 100, 250, y, 280, y, 93), strip, nullptr);
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"}) make(s);
+    real("FSTR.WOOD.SUGG", 3);
+    real("FSTR.WOOD.X1", 5);
+    real("FSTR.WOOD.X2", 5);
+    real("FSTR.WOOD.Y2", 20);
+  }
+  zitem* fixed() { return sectiontreelines(sec(":FSTRIP:STRIPOUT:DIE:FIXED")); }
+};
+
+TEST_F(EdgeHoles, ClickAtTheDieEdgeCutsTheOutlineBackThere) {
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  const std::string before = state();
+  zcoord_tag p{253, 20};
+  ASSERT_EQ(MakeLowerHole(&doc, &view, &p, 0), 1);
+  zitem* after = fixed();
+  ASSERT_NE(after, nullptr);
+  // The rectangle -5..255 x 0..70 with the stretch between the strip lines
+  // cut back onto the die.
+  EXPECT_NEAR(calcchainarea(after), 260 * 70 - 5 * 20, 0.05);
+  zcoord_tag s{}, e{};
+  chainends(after, &s, &e);
+  EXPECT_NEAR(std::hypot(s.x - e.x, s.y - e.y), 0, 1e-3);
+  bool alongdie = false;
+  for (const zitem* i = after; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    EXPECT_EQ(asline(i)->typecode, 175);
+    alongdie = alongdie || (std::fabs(g.startx - 250) < 1e-3 && std::fabs(g.endx - 250) < 1e-3 &&
+                            std::fabs(std::fabs(g.endy - g.starty) - 20) < 1e-3);
+  }
+  EXPECT_TRUE(alongdie);
+  idelitemlist_impl(&after);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  clearmsg();
+}
+
+TEST_F(EdgeHoles, TooWideAGapOrANeighbourNotAlongTheDieRebuildsItAll) {
+  struct Case {
+    float margin;
+    bool third;  // a third strip line above: the stretch beyond is traced along the die
+  } cases[] = {{10, false}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.margin << " " << c.third);
+    TearDown();
+    SetUp();
+    real("FSTR.WOOD.X1", c.margin);
+    real("FSTR.WOOD.X2", c.margin);
+    if (c.third) additemnode(&doc, line(900, 250, 50, 280, 50, 93), sec(":STRIP"), nullptr);
+    ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+    zitem* built = fixed();
+    const float area = calcchainarea(built);
+    idelitemlist_impl(&built);
+    zcoord_tag p{250 + c.margin / 2, 20};
+    ASSERT_EQ(MakeLowerHole(&doc, &view, &p, 0), 1);
+    zitem* after = fixed();
+    EXPECT_NEAR(calcchainarea(after), area, 0.05);
+    idelitemlist_impl(&after);
+    clearmsg();
+  }
+}
+
+TEST_F(EdgeHoles, PiecesJoinedByTrimmingOrABridge) {
+  // Ends that meet when extended are trimmed to the crossing.
+  zitem* a = line(0, -30, 0, 10, 0, 175);
+  zitem* b = line(0, 12, -5, 12, 40, 175);
+  EXPECT_TRUE(joinoutlinepieces(&a, &b, true));
+  EXPECT_EQ(b, nullptr);
+  ASSERT_EQ(countlist(a), 2);
+  EXPECT_NEAR(asline(a)->geom.endx, 12, 1e-3);
+  EXPECT_NEAR(asline(a->next)->geom.starty, 0, 1e-3);
+  idelitemlist_impl(&a);
+  // Without trimming: cut back by twice the gap and one, then bridged.
+  a = line(0, -30, 0, 10, 0, 175);
+  b = line(0, 12, -5, 12, 40, 175);
+  EXPECT_TRUE(joinoutlinepieces(&a, &b, false));
+  ASSERT_EQ(countlist(a), 3);
+  const float d = 2 * std::hypot(2.0f, 5.0f) + 1;
+  EXPECT_NEAR(asline(a)->geom.endx, 10 - d, 1e-3);
+  EXPECT_NEAR(asline(a->next->next)->geom.starty, -5 + d, 1e-3);
+  idelitemlist_impl(&a);
+  // A gap of 10 or more is reported.
+  a = line(0, -30, 0, 10, 0, 175);
+  b = line(0, 10, 12, 10, 40, 175);
+  EXPECT_FALSE(joinoutlinepieces(&a, &b, true));
+  idelitemlist_impl(&a);
+}
+
+TEST_F(EdgeHoles, NeighbourPairsOfTheRightSide) {
+  additemnode(&doc, line(900, 250, 50, 280, 50, 93), sec(":STRIP"), nullptr);
+  struct Case {
+    int side, index;
+    bool firstmissing, secondmissing;
+    float p1y, p3y, p2y, p4y;
+  } cases[] = {{1, 0, true, false, 0, 0, 30, 50}, {1, 1, false, true, 10, 30, 0, 0}, {6, 0, true, true, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " " << c.index);
+    bool m1 = false, m2 = false;
+    zcoord_tag p1{}, p3{}, p2{}, p4{};
+    ASSERT_EQ(edgeholeneighbours(&doc, c.side, c.index, &m1, &m2, &p1, &p3, &p2, &p4), 1);
+    EXPECT_EQ(m1, c.firstmissing);
+    EXPECT_EQ(m2, c.secondmissing);
+    if (!m1) {
+      EXPECT_NEAR(p1.y, c.p1y, 1e-3);
+      EXPECT_NEAR(p3.y, c.p3y, 1e-3);
+    }
+    if (!m2) {
+      EXPECT_NEAR(p2.y, c.p2y, 1e-3);
+      EXPECT_NEAR(p4.y, c.p4y, 1e-3);
+    }
+  }
+  freetreenode(sec(":STRIP"));
+  bool m1 = false, m2 = false;
+  zcoord_tag p{};
+  EXPECT_EQ(edgeholeneighbours(&doc, 1, 0, &m1, &m2, &p, &p, &p, &p), -2);
+  clearmsg();
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Boards built, checked and cleared on random dies with a fixed seed: every
 // result is one of the board's codes, a built outline is closed and up to
 // date, and clearing leaves the sections in place.
+#include <cstdio>
 #include <random>
 #include <set>
 
 #include "core/geom/itemends.h"
+#include "core/mfg/stripservices.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "korvid/context.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
 namespace {
@@ -81,6 +84,30 @@ TEST_F(StripRandom, BuildCheckAndClearOnRandomDies) {
     zcoord_tag p{uni(-10, 200), uni(-10, 120)};
     const int hole = MakeLowerHole(&doc, &view, &p, 0);
     EXPECT_TRUE(codes.count(hole)) << hole;
+    // An outline cut back at the die edge stays closed.
+    if (zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED")) {
+      zitem* outline = sectiontreelines(fixed);
+      if (outline != nullptr) {
+        zcoord_tag s{}, e{};
+        chainends(outline, &s, &e);
+        EXPECT_NEAR(s.x, e.x, 0.01);
+        EXPECT_NEAR(s.y, e.y, 0.01);
+      }
+      idelitemlist_impl(&outline);
+    }
+    // A mounting bar at a random height on a sheet round the layout.
+    if (pick(2) != 0) {
+      box(make(":SHEET"), -30, -30, nx * (w + 5) + 30, ny * (h + 5) + 30, 14);
+      if (pick(2) != 0) make(":FSTRIP:STRIPOUT:MOUNT");
+      real("STRIP.MBAR", static_cast<float>(pick(2)));
+      char text[64];
+      std::snprintf(text, sizeof text, "(0,%g)", uni(-40, ny * (h + 5) + 40));
+      const int bar = makeLowerMountingBar(&doc, &view, text);
+      EXPECT_TRUE(bar == 0 || bar == 1) << bar;
+      clearmsg();
+      if (doc.undo.stepopen != 0) endundostep(&doc);
+      isetcurrdocview(nullptr, nullptr);
+    }
     EXPECT_GE(DeleteLowerHole(&doc, &view, &p, 0), 0);
     endundostep(&doc);
     DeleteUpperLowerBoard(&doc, &view, 1, 1, 1);
@@ -88,7 +115,7 @@ TEST_F(StripRandom, BuildCheckAndClearOnRandomDies) {
     if (zitemtree* out = sec(":MSTRIP:STRIPOUT"))
       EXPECT_EQ(names(out), (std::vector<std::string>{"GUL", "DIE"}));
     // Everything undone returns the die as it was made.
-    for (int k = 0; k < 6 && doc.undo.undolist != nullptr; ++k) undosteps(&doc, false);
+    for (int k = 0; k < 8 && doc.undo.undolist != nullptr; ++k) undosteps(&doc, false);
   }
 }
 
