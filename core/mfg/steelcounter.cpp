@@ -278,6 +278,14 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
   auto xmin = [&](int k) { return std::min(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) - ends[k].radius; };
   auto xmax = [&](int k) { return std::max(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) + ends[k].radius; };
   std::sort(order.begin(), order.end(), [&](int a, int b) { return xmin(a) < xmin(b); });
+  // How far two ends' pieces overlap: the pull-back of either along its
+  // own direction that clears them (the pieces are capsules here, so the
+  // depth is measured whole rather than cut off at a part of the width).
+  struct zendpair {
+    int a, b;
+    float overlap;
+  };
+  std::vector<zendpair> pairs;
   for (size_t i = 0; i < order.size(); ++i) {
     const int a = order[i];
     for (size_t j = i + 1; j < order.size() && xmin(order[j]) <= xmax(a); ++j) {
@@ -286,17 +294,28 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
         continue;
       if (ends[a].channel == ends[b].channel || dotof(ends[a].dir, ends[b].dir) > 0.98f) continue;
       if (!piecesoverlap(ends[a], 0, ends[b], 0)) continue;
-      const int ra = root(a), rb = root(b);
-      if (ra == rb) continue;
-      bool clash = false;
-      for (int x : members[ra])
-        for (int y : members[rb])
-          clash = clash || ends[x].channel == ends[y].channel || dotof(ends[x].dir, ends[y].dir) > 0.995f;
-      if (clash) continue;
-      parent[rb] = ra;
-      members[ra].insert(members[ra].end(), members[rb].begin(), members[rb].end());
-      members[rb].clear();
+      const float limit = reach(ends[a]) + reach(ends[b]);
+      const float best = -std::max(pullback(ends[a], 0, ends[b], 0, false, limit),
+                                   pullback(ends[b], 0, ends[a], 0, false, limit));
+      pairs.push_back({a, b, std::min(best, -1e-4f)});
     }
+  }
+  // The most negative overlap joins its two junctions first; a pair whose
+  // junctions would hold two ends of one channel, or two parallel ends, is
+  // passed over, and stays so as junctions only grow.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const zendpair& x, const zendpair& y) { return x.overlap < y.overlap; });
+  for (const zendpair& e : pairs) {
+    const int ra = root(e.a), rb = root(e.b);
+    if (ra == rb) continue;
+    bool clash = false;
+    for (int x : members[ra])
+      for (int y : members[rb])
+        clash = clash || ends[x].channel == ends[y].channel || dotof(ends[x].dir, ends[y].dir) > 0.995f;
+    if (clash) continue;
+    const int into = std::min(ra, rb), from = std::max(ra, rb);
+    parent[from] = into;
+    members[into].insert(members[into].end(), members[from].begin(), members[from].end());
+    members[from].clear();
   }
   auto trimof = [&](int k) -> float& { return (*channels)[ends[k].channel].trim[ends[k].side]; };
   auto limitof = [&](int k) {
