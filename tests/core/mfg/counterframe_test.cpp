@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/itemchains.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -79,6 +80,54 @@ TEST_F(CounterFrame, PlacedByTheStripWhenTheDieHasNoRules) {
   EXPECT_FLOAT_EQ(frame.xmin, 325.0f);
   EXPECT_FLOAT_EQ(sec(":COUNTER:FRAME")->extent.xmin, 325.0f);
   freelaserprocesserrors(&errors);
+}
+
+// Frame type 1 takes the frame design's counter rules as the frame and
+// moves its other items with it; a design that cannot be read leaves the
+// rectangle.
+TEST_F(CounterFrame, TheFrameDesignGivesTheFrame) {
+  for (zitem* i = makerectchain(100, 100, 160, 130); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    static int n = 100;
+    asline(i)->typecode = 103;
+    asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+    additemnode(&doc, i, doc.rootsection, nullptr);
+    i = next;
+  }
+  rule(doc.rootsection, 900, 110, 110, 120, 110, 1);
+  const std::string dir = ::testing::TempDir() + "frame_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/FRAME.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int n = 0; n < 1000; n += 10) deleteitembynum(doc.rootsection, n);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  zcounterparams p{};
+  p.ftype = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  std::snprintf(p.ffrws, sizeof p.ffrws, "%s", file.c_str());
+  zsize_tag frame{};
+  makecounterframe(&doc, &p, nullptr, &frame);
+  EXPECT_FLOAT_EQ(frame.xmin, 70.0f) << "the design's 60 wide frame centred on the strip";
+  EXPECT_FLOAT_EQ(frame.xmax, 130.0f);
+  EXPECT_FLOAT_EQ(frame.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(frame.ymax, 30.0f);
+  ASSERT_NE(sec(":COUNTER:FRAME"), nullptr);
+  zitem* items = copysectionitems(sec(":COUNTER:FRAME"));
+  int count = 0, moved = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    ++count;
+    if (asline(i)->typecode == 1 && std::fabs(asline(i)->geom.startx - 80.0f) < 1e-3f) ++moved;
+  }
+  idelitemlist_impl(&items);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(moved, 1) << "the other item moves with the frame";
+  std::snprintf(p.ffrws, sizeof p.ffrws, "%s", (dir + "/MISSING.QRD").c_str());
+  makecounterframe(&doc, &p, nullptr, &frame);
+  EXPECT_FLOAT_EQ(frame.xmax - frame.xmin, 50.0f);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CounterFrame, FreeSpaceAwayFromChannels) {
@@ -164,7 +213,8 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
 
 // The pick-up holes of the die reference design: one group per hole, the
 // counter side into "COUNTER:CPH", the die side into "DIE:LPH"; a frame
-// too small to hold them gives error 33 (filed once with both groups).
+// too small to hold them gives error 33 (filed once with both groups),
+// unless a loop of die rules holds them.
 TEST_F(CounterFrame, PickUpHoleGroups) {
   // The reference design: two holes, each a counter square round a die cut.
   for (const float x : {0.0f, 30.0f}) {
@@ -190,9 +240,22 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
   struct Case {
     float width;
     int errors, holes;
-  } cases[] = {{120, 0, 2}, {10, 1, 0}};
+    bool dieloop;  // a die rule of type 12 closing a loop round the holes
+  } cases[] = {{120, 0, 2, false}, {10, 1, 0, false}, {10, 0, 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.dieloop);
+    if (c.dieloop) {
+      int n = 100;
+      for (zitem* i = makerectchain(30, -60, 170, 40); i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        asline(i)->typecode = 12;
+        asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+        additemnode(&doc, i, sec(":DIE"), nullptr);
+        i = next;
+      }
+    }
     zcounterparams p{};
     p.makeframe = 1;
     p.fwid = c.width;
