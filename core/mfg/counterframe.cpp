@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/graphics/printitems.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -30,11 +31,14 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
+#include "core/model/view.h"
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/style/rulekinds.h"
 #include "core/ws/tempdocs.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -466,6 +470,9 @@ int findcounteroneup(zdoc_tag* design) {
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
   clearmsg();
+  // The print items list the new one-up, so that none of them hides it.
+  addoverlaytoprintitems(design, 100 * k);
+  clearmsg();
   return k;
 }
 
@@ -645,6 +652,23 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       clearmsg();
     }
   }
+  // The counter shows in the view: its one-ups (section class 9) and the
+  // counter layer join the view's selection where it limits them.
+  zview_tag* view = getcurview();
+  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  clearmsg();
+  bool designs = false;
+  if (l1 != nullptr)
+    foreachsectionentry(l1, [&](zitemtree* n) {
+      const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
+      designs = designs || (pl != nullptr && pl->document != nullptr);
+    });
+  if (!designs) return;
+  if (!selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) appendselrange(&view->viewfilter, SELK_CLASSES, 9, 9);
+  if (counter != nullptr && !selkindhasvalue(&view->viewfilter, SELK_ITEMS, counter->firstnum))
+    appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
 }
 
 void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {

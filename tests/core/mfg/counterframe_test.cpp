@@ -20,6 +20,8 @@
 #include "core/mfg/counterparams.h"
 #include "core/mfg/laserreport.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/model/undofixture.h"
@@ -159,6 +161,23 @@ TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
   EXPECT_EQ(findcounteroneup(&doc), 1) << "found again, not made twice";
 }
 
+TEST_F(CounterFrame, ANewOneUpIsListedByThePrintItems) {
+  // Record variables: each level of the name first.
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I2.", "TYPES.NITEMS", "TYPES.I1.OV$", "TYPES.I2.OV$"})
+    definevarbyname(&doc, v);
+  setrealvarbyname(&doc, "TYPES.NITEMS", 2);
+  settextvarbyname(&doc, "TYPES.I1.OV$", "0");
+  settextvarbyname(&doc, "TYPES.I2.OV$", "");
+  clearmsg();
+  ASSERT_EQ(findcounteroneup(&doc), 1);
+  char text[64] = "";
+  gettextvarbyname(&doc, "TYPES.I1.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "0 1");
+  gettextvarbyname(&doc, "TYPES.I2.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "1");
+  clearmsg();
+}
+
 // A channel of a design's steel counter laid out on the sheet that the
 // frame cuts into is an error; one inside the frame is not.
 TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
@@ -274,6 +293,43 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
     if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A counter made for laid-out designs joins the view's selection where it
+// limits sections: the one-ups' class 9 and the counter layer's number.
+TEST_F(CounterFrame, TheViewSelectionTakesInTheCounter) {
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{100, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "PLAIN", &t, &doc);
+  ASSERT_NE(n->header->placement->document, nullptr);
+  ijointree_impl(n, l1);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  for (const bool limited : {true, false}) {
+    SCOPED_TRACE(limited);
+    idelseldata_impl(&view.viewfilter);
+    if (limited) {
+      appendselrange(&view.viewfilter, SELK_ITEMS, 100, 200);
+      appendselrange(&view.viewfilter, SELK_CLASSES, 0, 2);
+    }
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+    ASSERT_EQ(laserreportcount(&errors), 0);
+    freelaserprocesserrors(&errors);
+    ASSERT_NE(sec(":COUNTER"), nullptr);
+    EXPECT_TRUE(selkindhasvalue(&view.viewfilter, SELK_CLASSES, 9));
+    EXPECT_TRUE(selkindhasvalue(&view.viewfilter, SELK_ITEMS, sec(":COUNTER")->firstnum));
+    EXPECT_EQ(findselblock(&view.viewfilter, SELK_ITEMS) != nullptr, limited) << "an open filter stays open";
+  }
+  idelseldata_impl(&view.viewfilter);
 }
 
 class CounterFrameUndo : public UndoDesignTest {};
