@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/ruledesigns.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -130,6 +131,32 @@ void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines
   }
 }
 
+// A reverse channel's profile from its rule design, built along x for the
+// length; items of rule type 0 are left out. None when the design cannot
+// be opened or builds nothing.
+zitem* reversechannelfromdesign(const char* name, float length) {
+  if (name == nullptr || name[0] == '\0' || !(length > 0.0f)) return nullptr;
+  zruledesign design;
+  zitem* built = nullptr;
+  if (openruledesign(name, &design) != 0) {
+    built = buildruledesign(&design, length);
+    closeruledesign(&design);
+  }
+  clearmsg();
+  zitem* out = nullptr;
+  while (built != nullptr) {
+    zitem* i = built;
+    built = i->next;
+    i->next = nullptr;
+    const bool ruled = i->type == ITEM_LINE || i->type == ITEM_BEZIER;
+    if (ruled && static_cast<zitemhdr*>(i)->typecode != 0)
+      appenditem(&out, i);
+    else
+      ideleteitem_impl(&i);
+  }
+  return out;
+}
+
 // Channels of the reverse creases and reverse half-cuts, each set along
 // its rule with its centre on the rule's middle.
 void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenviron* env,
@@ -146,17 +173,30 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     if (crease && p->rsins == 2) continue;
     const float L = g.length;
     if (L <= 0.005f) continue;
-    zlineitem* straight = newlinexy(0, 0, L, 0);
-    straight->typecode = code;
-    zitem* channel = makereversechannel(straight);
-    zitem* s0 = straight;
-    ideleteitem_impl(&s0);
-    clearmsg();
+    zitem* channel = nullptr;
+    float centre = L / 2;
+    if (crease ? p->rsgeo != 0 : p->rcgeo != 0) {
+      // The channel's profile from its rule design, built for the rule less
+      // its two set-backs; a design that cannot be read gives no channel.
+      channel = reversechannelfromdesign(crease ? p->rsgws : p->rcgws, L - 2 * (crease ? p->rssetb : p->rcsetb));
+      if (channel == nullptr) continue;
+      zsize_tag e{};
+      itemlistextent(channel, &e);
+      centre = (e.xmin + e.xmax) / 2;
+      if (crease && p->rsins == 1) translateitems(channel, 0, p->rswid / 2);
+    } else {
+      zlineitem* straight = newlinexy(0, 0, L, 0);
+      straight->typecode = code;
+      channel = makereversechannel(straight);
+      zitem* s0 = straight;
+      ideleteitem_impl(&s0);
+      clearmsg();
+    }
     if (channel == nullptr) continue;
     if (crease && p->rsins == 1) {
       zitem* turned = icopyitemlist_impl(channel, nullptr);
       ztransform_tag half{};
-      rotscaleabout({L / 2, 0}, &half, static_cast<float>(std::numbers::pi), 1.0f);
+      rotscaleabout({centre, 0}, &half, static_cast<float>(std::numbers::pi), 1.0f);
       for (zitem* i = turned; i != nullptr; i = i->next) itranspitem_impl(&half, i);
       appenditem(&channel, turned);
     }
@@ -166,7 +206,7 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     igetmidpt_impl(r, &mid);
     ztransform_tag place{};
     rottransf(angle, &place);
-    const zcoord_tag c{place.m11 * L / 2, place.m21 * L / 2};
+    const zcoord_tag c{place.m11 * centre, place.m21 * centre};
     place.tx = mid.x - c.x;
     place.ty = mid.y - c.y;
     for (zitem* i = channel; i != nullptr; i = i->next) itranspitem_impl(&place, i);

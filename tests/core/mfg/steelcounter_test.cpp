@@ -14,6 +14,7 @@
 #include "core/mfg/creaseendmarks.h"
 #include "core/mfg/laserreport.h"
 #include "core/model/itemlist.h"
+#include "core/lang/message.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -174,7 +175,10 @@ TEST_F(SteelCounter, ChannelEndsThatMeetAreTrimmed) {
 }
 
 TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
-  for (const int insert : {0, 2}) {
+  // Insert 3 stands for the geometry mode with a rule design that cannot be
+  // read: no channel, and no failure either.
+  for (const int insert : {0, 2, 3}) {
+    SCOPED_TRACE(insert);
     zitemtree* s = addsection(doc.rootsection, "S", 30000);
     zitemtree* u = addsection(s, "U", 100);
     rule(u, 100, 0, 0, 40, 0, 1);
@@ -183,14 +187,19 @@ TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
     rule(u, 400, 0, 40, 0, 0, 1);
     rule(u, 500, 10, 10, 10, 30, 8);
     zcounterparams p = params();
-    p.rsins = insert;
+    p.rsins = insert == 3 ? 0 : insert;
+    if (insert == 3) {
+      p.rsgeo = 1;
+      std::snprintf(p.rsgws, sizeof p.rsgws, "%s", "NOSUCHPROFILE.QRD");
+    }
     p.rscwid = 1.0f;
     p.rswid = 1.0f;
     p.rssetb = 0.5f;
     zitemtree* channels = nullptr;
     const int made = makesteelchannels(&doc, &p, 0, 0, nullptr, &channels);
-    if (insert == 2) {
-      EXPECT_EQ(made, 0) << "a reverse crease set in gets no channel";
+    if (insert >= 2) {
+      EXPECT_EQ(made, 0) << "a reverse crease set in, or without its profile, gets no channel";
+      EXPECT_TRUE(msgok());
     } else {
       ASSERT_EQ(made, 1);
       const zsize_tag& e = sec(":S:U:U1:CHANNELS:C1")->extent;
