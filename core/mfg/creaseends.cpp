@@ -406,6 +406,8 @@ void setcreaseend(zdoc_tag* doc, const zseldata* filter, int editmode, int dragk
   } else {
     J = 2 * t - s1;
   }
+  // One undo step for the crease and its channel.
+  if (doc != nullptr) openundostep(doc);
   if (editmode == 0 && located) movechannelcap(doc, &rec, J);
   switch (editmode) {
     case 0: {
