@@ -320,7 +320,9 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
   std::sort(order.begin(), order.end(), [&](int a, int b) { return xmin(a) < xmin(b); });
   // How far two ends' pieces overlap: the pull-back of either along its
   // own direction that clears them (the pieces are capsules here, so the
-  // depth is measured whole rather than cut off at a part of the width).
+  // depth is measured whole). A pull-back that clears only once the piece
+  // has run past the other end (farther than its own piece) measures
+  // nothing; a pair measured by neither joins last.
   struct zendpair {
     int a, b;
     float overlap;
@@ -335,8 +337,11 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
       if (ends[a].channel == ends[b].channel || dotof(ends[a].dir, ends[b].dir) > 0.98f) continue;
       if (!piecesoverlap(ends[a], 0, ends[b], 0)) continue;
       const float limit = reach(ends[a]) + reach(ends[b]);
-      const float best = -std::max(pullback(ends[a], 0, ends[b], 0, false, limit),
-                                   pullback(ends[b], 0, ends[a], 0, false, limit));
+      float best = 0;
+      for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        const float back = pullback(ends[x], 0, ends[y], 0, false, limit);
+        if (back < limit && back <= ends[x].piece + ends[x].radius) best = std::min(best, -back);
+      }
       pairs.push_back({a, b, std::min(best, -1e-4f)});
     }
   }

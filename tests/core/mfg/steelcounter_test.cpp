@@ -174,6 +174,33 @@ TEST_F(SteelCounter, ChannelEndsThatMeetAreTrimmed) {
   }
 }
 
+TEST_F(SteelCounter, TheDeepestOverlapJoinsItsEndsFirst) {
+  // The end of the first crease meets both ends of a short crease beside
+  // it. The bottom end overlaps it more and makes the junction; the top
+  // end, of the same channel, stays out of it and keeps its length.
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 60, 0, 1);
+  rule(u, 200, 60, 0, 60, 60, 1);
+  rule(u, 300, 60, 60, 0, 60, 1);
+  rule(u, 400, 0, 60, 0, 0, 1);
+  rule(u, 500, 10, 10, 30, 10, 2);
+  rule(u, 600, 31, 12.2f, 31, 9.6f, 2);
+  zcounterparams p = params();
+  p.cepsat = 2;
+  p.cesrwf = 1.0f;
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 2);
+  zsize_tag shortone{};
+  for (int k = 1; k <= 2; ++k) {
+    const std::string path = ":S:U:U1:CHANNELS:C" + std::to_string(k);
+    const zsize_tag& e = sec(path.c_str())->extent;
+    if (e.xmin > 29.9f) shortone = e;
+  }
+  EXPECT_GT(shortone.ymin, 9.6f - 0.4f) << "the bottom end is pulled back";
+  EXPECT_GT(shortone.ymax, 12.2f + 0.4f) << "the top end is not";
+}
+
 TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
   // Insert 3 stands for the geometry mode with a rule design that cannot be
   // read: no channel, and no failure either.
