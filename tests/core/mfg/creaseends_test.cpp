@@ -146,6 +146,21 @@ TEST_F(CreaseEndTool, AReferenceTooLongForTheRecordIsRefused) {
   EXPECT_EQ(rec.crease, nullptr);
 }
 
+TEST_F(CreaseEndTool, APickMeasuresToThePartOfTheCreaseThatShows) {
+  zlineitem* nicked = crease(doc.rootsection, 0, 0, 100, 0);
+  zgaplists ends;
+  ends.nicks = {{97.0f, 6.0f}};
+  storegaplists(nicked, ends);
+  zlineitem* other = crease(doc.rootsection, 0, 1.5f, 97, 1.5f);
+  other->itemnum = 200;
+  zcreaseend rec{};
+  ASSERT_EQ(selectcreaseend(&doc, &view, {98, 0.3f}, &rec), 1);
+  EXPECT_EQ(rec.crease, other) << "the nicked end shows only up to 94";
+  ASSERT_EQ(selectcreaseend(&doc, &view, {90, 0.3f}, &rec), 1);
+  EXPECT_EQ(rec.crease, nicked);
+  releasecreaseend(&rec);
+}
+
 TEST_F(CreaseEndTool, TheCapOfTheChannelIsFoundAndMovedWithTheEnd) {
   crease(doc.rootsection, 0, 0, 100, 0);
   channel(false);
