@@ -9,6 +9,7 @@
 
 #include "core/geom/arcs.h"
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/model/itemlist.h"
@@ -159,6 +160,42 @@ TEST_F(CreaseEndTool, APickMeasuresToThePartOfTheCreaseThatShows) {
   ASSERT_EQ(selectcreaseend(&doc, &view, {90, 0.3f}, &rec), 1);
   EXPECT_EQ(rec.crease, nicked);
   releasecreaseend(&rec);
+}
+
+TEST_F(CreaseEndTool, ChannelsWithoutACapAreLeftAlone) {
+  // An empty channel, one of a single side, and a crease of no length.
+  zlineitem* c = crease(doc.rootsection, 0, 0, 100, 0);
+  zlineitem* zero = crease(doc.rootsection, 50, 5, 50, 5);
+  zitemtree* empty = addsection(doc.rootsection, "E", 400);
+  zitemtree* open = addsection(doc.rootsection, "O", 500);
+  zlineitem* side = newlinexy(-1, 1, 101, 1);
+  side->itemnum = 100;
+  side->typecode = 100;
+  additemnode(&doc, side, open, nullptr);
+  const struct {
+    zlineitem* crease;
+    zitemtree* channel;
+  } cases[] = {{c, empty}, {c, open}, {zero, open}};
+  for (const auto& k : cases) {
+    zcreaseend rec{};
+    rec.crease = k.crease;
+    rec.end = 1;
+    initenviron(&doc, k.channel, &rec.channelenv);
+    EXPECT_EQ(locatechannelend(&rec), -1);
+    EXPECT_EQ(rec.endcap, nullptr);
+    EXPECT_EQ(movechannelend(&rec, {90, 0}, true), nullptr);
+    rec.dragkind = 1;
+    EXPECT_GE(dragcreaseend1(&doc, &view, {90, 0}, &rec), 0.0f);
+    zitem* preview = dragcreaseend2(&doc, 1, 2.0f, &rec);
+    idelitemlist_impl(&preview);
+  }
+  zenviron env{};
+  initenviron(&doc, doc.rootsection, &env);
+  zenviron ch{};
+  initenviron(&doc, open, &ch);
+  setcreaseend(&doc, nullptr, 0, 1, 1.0f, 1.0f, {50, 5}, &ch, &env, zero);
+  EXPECT_TRUE(readgaplists(zero).nicks.empty()) << "a crease of no length gets no gap";
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(CreaseEndTool, TheCapOfTheChannelIsFoundAndMovedWithTheEnd) {
