@@ -11,8 +11,10 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/creaseendgaps.h"
+#include "core/mfg/creaseends.h"
 #include "core/mfg/creaseendmarks.h"
 #include "core/mfg/laserreport.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/lang/message.h"
 #include "tests/core/model/designfixture.h"
@@ -199,6 +201,36 @@ TEST_F(SteelCounter, TheDeepestOverlapJoinsItsEndsFirst) {
   }
   EXPECT_GT(shortone.ymin, 9.6f - 0.4f) << "the bottom end is pulled back";
   EXPECT_GT(shortone.ymax, 12.2f + 0.4f) << "the top end is not";
+}
+
+TEST_F(SteelCounter, TheCreaseEndToolFindsTheCapOfAMadeChannel) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 60, 0, 1);
+  rule(u, 200, 60, 0, 60, 60, 1);
+  rule(u, 300, 60, 60, 0, 60, 1);
+  rule(u, 400, 0, 60, 0, 0, 1);
+  rule(u, 500, 10, 30, 50, 30, 2);
+  zcounterparams p = params();
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 1);
+  const zsize_tag before = sec(":S:U:U1:CHANNELS:C1")->extent;
+  zcreaseend rec{};
+  ASSERT_EQ(selectcreaseend(&doc, &view, {48, 30.2f}, &rec), 1);
+  ASSERT_EQ(rec.end, 1);
+  ASSERT_NE(rec.channelenv.node, nullptr);
+  ASSERT_NE(rec.endcap, nullptr) << "the channel's round end is its cap";
+  EXPECT_EQ(locatechannelend(&rec), 1);
+  EXPECT_NEAR(rec.capposition, 50.0f - before.xmax, 1e-3f) << "the cap's middle is its apex";
+  // Moved 5 in, the cap keeps its shape and the channel stays closed.
+  zitem* moved = movechannelend(&rec, {45, 30}, true);
+  ASSERT_NE(moved, nullptr);
+  zsize_tag e{};
+  itemlistextent(moved, &e);
+  EXPECT_NEAR(e.xmax, 45.0f, 0.05f) << "its middle at the point";
+  EXPECT_NEAR(e.ymax - e.ymin, before.ymax - before.ymin, 1e-3f);
+  idelitemlist_impl(&moved);
+  releasecreaseend(&rec);
 }
 
 TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
