@@ -18,7 +18,8 @@ constexpr int kCreaseEndText = 256;
 
 // The side, cap and rest lists are the record's own copies (in the crease's
 // coordinates): a fresh pick frees those of the last one, and
-// releasecreaseend frees them when the tool is done with the record.
+// releasecreaseend frees them when the tool is done with the record. A
+// record starts zeroed.
 struct zcreaseend {
   int32_t editmode;   // 0 from the channel end, 1 nick, 2 bridge, 3 bridge and nick
   int32_t dragkind;   // 0 free, 1 snapped to the nearest cut, 2 from the channel's end cap
