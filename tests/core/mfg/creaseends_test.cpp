@@ -127,6 +127,7 @@ TEST_F(CreaseEndTool, AChannelThatStopsShortOfTheEnd) {
   } else {
     ADD_FAILURE() << "the channel round the crease was not found";
   }
+  releasecreaseend(&rec);
 }
 
 TEST_F(CreaseEndTool, AReferenceTooLongForTheRecordIsRefused) {
