@@ -196,3 +196,10 @@ zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* r
     return dragcreaseend2(doc, usedragkind, gap, record);
   });
 }
+
+void iReleaseCreaseEnd(zcreaseend* record) {
+  frforward([&] {
+    releasecreaseend(record);
+    return 0;
+  });
+}

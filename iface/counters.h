@@ -67,3 +67,6 @@ int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list);
 int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
 float iDragCreaseEnd1(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
 zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* record);
+// The record's copies of the channel outline freed when the tool lets the
+// record go (a fresh pick frees those of the last one itself).
+void iReleaseCreaseEnd(zcreaseend* record);

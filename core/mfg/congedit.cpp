@@ -12,12 +12,14 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
+#include "core/graphics/highlight.h"
 #include "core/lang/message.h"
 #include "core/mfg/congruentsections.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
@@ -27,6 +29,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -279,8 +282,13 @@ void replaynew(zdoc_tag* doc, zcongedit* s, const zcongentry& fresh) {
 
 void endcongedit(zdoc_tag* doc) {
   if (doc == nullptr) return;
+  const bool was = stateof(doc) != nullptr;
   freestate(doc);
   doc->congruencecount = 0;
+  if (!was) return;
+  // The highlighted copies go with the editing.
+  if (doc->displayed != 0) redrawtemplists(0);
+  iclearrefreshlists();
 }
 
 void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron* section, zselitemref* refs) {
@@ -457,6 +465,18 @@ void congapply(zdoc_tag* doc) {
   clearmsg();
   rememberknown(s);
   s->replaying = false;
+}
+
+zitem* congmembercopies(const zdoc_tag* doc) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  if (const zcongedit* s = stateof(doc))
+    for (const zcongpart& m : s->members)
+      for (const zcongentry& e : m.entries) {
+        const zitem* i = leafitem(e.env.node, e.itemnum);
+        if (i != nullptr) appenditemtail(toplevelcopy(i, e.env), &out, &tail);
+      }
+  return out;
 }
 
 std::vector<ztransform_tag> congmembertransforms(const zdoc_tag* doc) {

@@ -77,6 +77,9 @@ void congrecordrange(zdoc_tag* doc, zitemtree* section, int first, int last);
 // Replays the recorded changes and the new items of the working member on
 // every other member.
 void congapply(zdoc_tag* doc);
+// Copies, in place, of the items of every member of the document's
+// congruent editing (the caller owns them).
+zitem* congmembercopies(const zdoc_tag* doc);
 // Members of the document's congruent editing (tests): the transforms in
 // the order found and the number of recorded items.
 std::vector<ztransform_tag> congmembertransforms(const zdoc_tag* doc);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/graphics/printitems.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -30,11 +31,14 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
+#include "core/model/view.h"
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/style/rulekinds.h"
 #include "core/ws/tempdocs.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -361,13 +365,32 @@ void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserror
   if (doc->undo.recording != 0) undosaverangein(nullptr, doc, counter, from, 30000);
   zitemtree* frame = childsection(counter, "FRAME");
   if (frame == nullptr) return;
-  // A frame design of its own is not read here: its rectangle stands in.
-  zitem* items = makerectchain(0, 0, p->fwid, p->fhei);
-  for (zitem* i = items; i != nullptr; i = i->next) {
-    zlineitem* l = asline(i);
-    l->typecode = 103;
-    l->pointage = 0;
+  // Frame type 1 reads the frame design: its counter rules (types 100..113)
+  // are the frame, anything else moves with it. Without the design, or
+  // with no frame in it, the rectangle stands in.
+  zitem* items = nullptr;
+  zitem* extra = nullptr;
+  if (p->ftype == 1 && p->ffrws[0] != '\0') {
+    zitem* all = loadtempdesign(p->ffrws, kTempAllItems);
+    clearmsg();
+    while (all != nullptr) {
+      zitem* i = all;
+      all = i->next;
+      i->next = nullptr;
+      const int code = i->type == ITEM_LINE ? asline(i)->typecode : -1;
+      appenditem(code >= 100 && code <= 113 ? &items : &extra, i);
+    }
   }
+  if (items == nullptr) {
+    items = makerectchain(0, 0, p->fwid, p->fhei);
+    for (zitem* i = items; i != nullptr; i = i->next) {
+      zlineitem* l = asline(i);
+      l->typecode = 103;
+      l->pointage = 0;
+    }
+  }
+  zsize_tag own{};
+  itemlistextent(items, &own);
   // The reference: the strip widened by the one-ups, or the die's rules.
   zsize_tag l1{}, strip{}, die{};
   const bool hasl1 = sectionextent(doc, "L1", &l1);
@@ -393,20 +416,16 @@ void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserror
       if (addlaserprocesserror(35, outline, errors) == 0 && errors == nullptr) idelitemlist_impl(&outline);
     }
   }
-  const float dx = (ref.xmin + ref.xmax) / 2 + p->foffx - p->fwid / 2;
-  const float dy = ref.ymin + p->foffy;
-  for (zitem* i = items; i != nullptr; i = i->next) {
-    zgeomline& g = asline(i)->geom;
-    g.startx += dx;
-    g.endx += dx;
-    g.starty += dy;
-    g.endy += dy;
-  }
+  const float dx = (ref.xmin + ref.xmax) / 2 + p->foffx - (own.xmin + own.xmax) / 2;
+  const float dy = ref.ymin + p->foffy - own.ymin;
+  movelist(items, dx, dy);
+  movelist(extra, dx, dy);
   freetreenode(frame);
   updateancestors(frame);
+  iappitemlist_impl(extra, &items);
   insertitems(doc, items, frame, 29900);
   clearmsg();
-  if (frameextent != nullptr) *frameextent = {dx, dx + p->fwid, dy, dy + p->fhei};
+  if (frameextent != nullptr) *frameextent = {own.xmin + dx, own.xmax + dx, own.ymin + dy, own.ymax + dy};
   checkframechannels(doc, frame, errors);
 }
 
@@ -450,6 +469,9 @@ int findcounteroneup(zdoc_tag* design) {
   definevarbyname(design, var);
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
+  clearmsg();
+  // The print items list the new one-up, so that none of them hides it.
+  addoverlaytoprintitems(design, 100 * k);
   clearmsg();
   return k;
 }
@@ -545,6 +567,18 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
   zitemtree* framesec = findsubsection(counter, "FRAME");
   clearmsg();
   zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
+  // The die's rules of type 170 (12 counts as one) close loops of their own.
+  if (loop != nullptr && die != nullptr) {
+    zitem* rules = sectioncopies(die);
+    while (rules != nullptr) {
+      zitem* i = rules;
+      rules = i->next;
+      i->next = nullptr;
+      const int code = asline(i)->typecode;
+      if (code == 170 || code == 12) appenditem(&loop, i);
+      else ideleteitem_impl(&i);
+    }
+  }
   std::vector<bool> valid(groups.size(), true);
   int good = 0;
   for (size_t k = 0; k < groups.size(); ++k) {
@@ -618,6 +652,23 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       clearmsg();
     }
   }
+  // The counter shows in the view: its one-ups (section class 9) and the
+  // counter layer join the view's selection where it limits them.
+  zview_tag* view = getcurview();
+  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  clearmsg();
+  bool designs = false;
+  if (l1 != nullptr)
+    foreachsectionentry(l1, [&](zitemtree* n) {
+      const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
+      designs = designs || (pl != nullptr && pl->document != nullptr);
+    });
+  if (!designs) return;
+  if (!selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) appendselrange(&view->viewfilter, SELK_CLASSES, 9, 9);
+  if (counter != nullptr && !selkindhasvalue(&view->viewfilter, SELK_ITEMS, counter->firstnum))
+    appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
 }
 
 void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {

@@ -19,75 +19,17 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
 
-constexpr float kTouch = 0.005f;
-
 float lengthof(int key, float unit) {
   float v = 0.0f;
   if (haskey(key)) getkeylength(key, unit, &v);
   return v;
-}
-
-// The width of the entry that touches the end at distance `at` (0 none).
-float touching(const std::vector<zgapentry>& list, float at) {
-  for (const zgapentry& e : list)
-    if (std::fabs(e.position - at) <= e.width / 2 + kTouch) return e.width;
-  return 0.0f;
-}
-
-// One crease end set to its gap: edit mode 1 nick, 2 bridge, 3 both; the
-// end is the one nearer the point.
-void setcreaseend(zdoc_tag* doc, const zenviron* env, int editmode, float bridgevalue, float nickvalue,
-                  zcoord_tag point, zlineitem* crease, const zenviron* channel) {
-  const zgeomline& g = crease->geom;
-  const float L = g.length;
-  zcreaseend rec{};
-  rec.crease = crease;
-  icopyenviron_impl(env, &rec.creaseenv);
-  if (channel != nullptr && channel->node != nullptr) icopyenviron_impl(channel, &rec.channelenv);
-  rec.end = -1;
-  creaseendside(&rec, point, false);
-  // An end the channel does not reach is left as it is.
-  if (rec.editable == 0) return;
-  // Which end: the point's projection beyond the middle picks the last.
-  float position = 0.0f;
-  if (g.radius > 0.0f) {
-    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
-    const double a = std::atan2(point.y - g.centrey, point.x - g.centrex);
-    double turn = (g.sweep >= 0.0f ? 1.0 : -1.0) * (a - a0);
-    turn -= 2.0 * 3.14159265358979 * std::floor(turn / (2.0 * 3.14159265358979));
-    position = static_cast<float>(turn * g.radius);
-  } else if (L > 0.0f) {
-    position = ((point.x - g.startx) * (g.endx - g.startx) + (point.y - g.starty) * (g.endy - g.starty)) / L;
-  }
-  const bool last = rec.end >= 0 ? rec.end == 1 : position > L / 2;
-  const bool same = std::fabs(bridgevalue - nickvalue) < 0.005f;
-  const float tolerance = 2 * std::max(std::fabs(bridgevalue), std::fabs(nickvalue)) + 0.2f;
-  const float J = editmode == 2 ? bridgevalue : nickvalue;
-  const zgaplists lists = readgaplists(crease);
-  float q = touching(lists.bridges, 0.0f), p = touching(lists.bridges, L);
-  float r = touching(lists.nicks, 0.0f), s = touching(lists.nicks, L);
-  float& bridge = last ? p : q;
-  float& nick = last ? s : r;
-  switch (editmode) {
-    case 2:
-      bridge = J;
-      break;
-    case 3:
-      nick = J;
-      bridge = same ? J : bridgevalue;
-      break;
-    default:
-      nick = J;
-      if (same) bridge = J;
-      break;
-  }
-  applycreaseends(env, doc, tolerance, crease, 0, q, p, r, s);
 }
 
 }  // namespace
@@ -201,6 +143,17 @@ void cmdshortcre() {
     findchannelsection(doc, crease, point, true, &channel);
     clearmsg();
   }
-  // Gaps from the channel end are set as nicks: the channel's cap is not moved.
-  setcreaseend(doc, &env, editmode == 0 ? 1 : editmode, bridgevalue, nickvalue, point, crease, &channel);
+  // The cuts a snapped end measures from: those the ITEm numbers name.
+  zseldata cuts;
+  iinitseldata_impl(&cuts);
+  if (haskey(KEY_ITEM)) {
+    const zkeyslot& items = keyslot(KEY_ITEM);
+    for (int k = 0; k < items.valuecount; ++k) {
+      const int number = static_cast<int>(cmdvalue(items.firstvalue + k) * 100.0f + 0.1f);
+      appendselrange(&cuts, SELK_ITEMS, number, number);
+    }
+  }
+  setcreaseend(doc, haskey(KEY_ITEM) ? &cuts : nullptr, editmode, gap, bridgevalue, nickvalue, point, &channel,
+               &env, crease);
+  idelseldata_impl(&cuts);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/ruledesigns.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -130,6 +131,32 @@ void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines
   }
 }
 
+// A reverse channel's profile from its rule design, built along x for the
+// length; items of rule type 0 are left out. None when the design cannot
+// be opened or builds nothing.
+zitem* reversechannelfromdesign(const char* name, float length) {
+  if (name == nullptr || name[0] == '\0' || !(length > 0.0f)) return nullptr;
+  zruledesign design;
+  zitem* built = nullptr;
+  if (openruledesign(name, &design) != 0) {
+    built = buildruledesign(&design, length);
+    closeruledesign(&design);
+  }
+  clearmsg();
+  zitem* out = nullptr;
+  while (built != nullptr) {
+    zitem* i = built;
+    built = i->next;
+    i->next = nullptr;
+    const bool ruled = i->type == ITEM_LINE || i->type == ITEM_BEZIER;
+    if (ruled && static_cast<zitemhdr*>(i)->typecode != 0)
+      appenditem(&out, i);
+    else
+      ideleteitem_impl(&i);
+  }
+  return out;
+}
+
 // Channels of the reverse creases and reverse half-cuts, each set along
 // its rule with its centre on the rule's middle.
 void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenviron* env,
@@ -146,17 +173,30 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     if (crease && p->rsins == 2) continue;
     const float L = g.length;
     if (L <= 0.005f) continue;
-    zlineitem* straight = newlinexy(0, 0, L, 0);
-    straight->typecode = code;
-    zitem* channel = makereversechannel(straight);
-    zitem* s0 = straight;
-    ideleteitem_impl(&s0);
-    clearmsg();
+    zitem* channel = nullptr;
+    float centre = L / 2;
+    if (crease ? p->rsgeo != 0 : p->rcgeo != 0) {
+      // The channel's profile from its rule design, built for the rule less
+      // its two set-backs; a design that cannot be read gives no channel.
+      channel = reversechannelfromdesign(crease ? p->rsgws : p->rcgws, L - 2 * (crease ? p->rssetb : p->rcsetb));
+      if (channel == nullptr) continue;
+      zsize_tag e{};
+      itemlistextent(channel, &e);
+      centre = (e.xmin + e.xmax) / 2;
+      if (crease && p->rsins == 1) translateitems(channel, 0, p->rswid / 2);
+    } else {
+      zlineitem* straight = newlinexy(0, 0, L, 0);
+      straight->typecode = code;
+      channel = makereversechannel(straight);
+      zitem* s0 = straight;
+      ideleteitem_impl(&s0);
+      clearmsg();
+    }
     if (channel == nullptr) continue;
     if (crease && p->rsins == 1) {
       zitem* turned = icopyitemlist_impl(channel, nullptr);
       ztransform_tag half{};
-      rotscaleabout({L / 2, 0}, &half, static_cast<float>(std::numbers::pi), 1.0f);
+      rotscaleabout({centre, 0}, &half, static_cast<float>(std::numbers::pi), 1.0f);
       for (zitem* i = turned; i != nullptr; i = i->next) itranspitem_impl(&half, i);
       appenditem(&channel, turned);
     }
@@ -166,7 +206,7 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     igetmidpt_impl(r, &mid);
     ztransform_tag place{};
     rottransf(angle, &place);
-    const zcoord_tag c{place.m11 * L / 2, place.m21 * L / 2};
+    const zcoord_tag c{place.m11 * centre, place.m21 * centre};
     place.tx = mid.x - c.x;
     place.ty = mid.y - c.y;
     for (zitem* i = channel; i != nullptr; i = i->next) itranspitem_impl(&place, i);
@@ -278,6 +318,16 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
   auto xmin = [&](int k) { return std::min(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) - ends[k].radius; };
   auto xmax = [&](int k) { return std::max(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) + ends[k].radius; };
   std::sort(order.begin(), order.end(), [&](int a, int b) { return xmin(a) < xmin(b); });
+  // How far two ends' pieces overlap: the pull-back of either along its
+  // own direction that clears them (the pieces are capsules here, so the
+  // depth is measured whole). A pull-back that clears only once the piece
+  // has run past the other end (farther than its own piece) measures
+  // nothing; a pair measured by neither joins last.
+  struct zendpair {
+    int a, b;
+    float overlap;
+  };
+  std::vector<zendpair> pairs;
   for (size_t i = 0; i < order.size(); ++i) {
     const int a = order[i];
     for (size_t j = i + 1; j < order.size() && xmin(order[j]) <= xmax(a); ++j) {
@@ -286,17 +336,31 @@ void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelc
         continue;
       if (ends[a].channel == ends[b].channel || dotof(ends[a].dir, ends[b].dir) > 0.98f) continue;
       if (!piecesoverlap(ends[a], 0, ends[b], 0)) continue;
-      const int ra = root(a), rb = root(b);
-      if (ra == rb) continue;
-      bool clash = false;
-      for (int x : members[ra])
-        for (int y : members[rb])
-          clash = clash || ends[x].channel == ends[y].channel || dotof(ends[x].dir, ends[y].dir) > 0.995f;
-      if (clash) continue;
-      parent[rb] = ra;
-      members[ra].insert(members[ra].end(), members[rb].begin(), members[rb].end());
-      members[rb].clear();
+      const float limit = reach(ends[a]) + reach(ends[b]);
+      float best = 0;
+      for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        const float back = pullback(ends[x], 0, ends[y], 0, false, limit);
+        if (back < limit && back <= ends[x].piece + ends[x].radius) best = std::min(best, -back);
+      }
+      pairs.push_back({a, b, std::min(best, -1e-4f)});
     }
+  }
+  // The most negative overlap joins its two junctions first; a pair whose
+  // junctions would hold two ends of one channel, or two parallel ends, is
+  // passed over, and stays so as junctions only grow.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const zendpair& x, const zendpair& y) { return x.overlap < y.overlap; });
+  for (const zendpair& e : pairs) {
+    const int ra = root(e.a), rb = root(e.b);
+    if (ra == rb) continue;
+    bool clash = false;
+    for (int x : members[ra])
+      for (int y : members[rb])
+        clash = clash || ends[x].channel == ends[y].channel || dotof(ends[x].dir, ends[y].dir) > 0.995f;
+    if (clash) continue;
+    const int into = std::min(ra, rb), from = std::max(ra, rb);
+    parent[from] = into;
+    members[into].insert(members[into].end(), members[from].begin(), members[from].end());
+    members[from].clear();
   }
   auto trimof = [&](int k) -> float& { return (*channels)[ends[k].channel].trim[ends[k].side]; };
   auto limitof = [&](int k) {

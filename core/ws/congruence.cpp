@@ -31,6 +31,7 @@
 #include "core/model/work.h"
 #include "core/ws/handlers.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -222,6 +223,13 @@ void cmdbegincong() {
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, view != nullptr ? &view->workenv : nullptr);
   if (msgok()) begincongedit(getcurdoc(), &o, &section, refs);
   idelselitemlst_impl(&refs);
+  // The copies found show highlighted until the editing ends.
+  if (msgok())
+    for (zitem* i = congmembercopies(getcurdoc()); i != nullptr;) {
+      zitem* next = i->next;
+      addrefreshitem(i);
+      i = next;
+    }
   releasedocref(&section);
 }
 

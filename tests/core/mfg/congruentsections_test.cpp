@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "korvid/refresh.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -170,6 +171,7 @@ TEST_F(Congruent, EditingOneMemberChangesTheOther) {
   polygon("B", square(50, 0));
   ASSERT_EQ(run("BEGINCONG (:W:A,1) (:W:A,2) (:W:A,3) (:W:A,4) SECTION :W"), "      ");
   ASSERT_EQ(doc_.congruencecount, 2);
+  EXPECT_EQ(countrefreshitems(), 8) << "the sides of both copies highlighted";
   const std::vector<ztransform_tag> members = congmembertransforms(&doc_);
   ASSERT_EQ(members.size(), 2u);
   EXPECT_FLOAT_EQ(members[0].tx, 0.0f);
@@ -188,6 +190,7 @@ TEST_F(Congruent, EditingOneMemberChangesTheOther) {
   expectsame(":W:A", ":W:B", members[1]);
   EXPECT_EQ(run("ENDCONG"), "      ");
   EXPECT_EQ(doc_.congruencecount, 0);
+  EXPECT_EQ(countrefreshitems(), 0);
   ASSERT_EQ(run("FROM 1,1 TO 3,1"), "      ");
   EXPECT_EQ(count(":W:B"), 4);
 }

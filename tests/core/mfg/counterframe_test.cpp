@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/itemchains.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -19,6 +20,8 @@
 #include "core/mfg/counterparams.h"
 #include "core/mfg/laserreport.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/model/undofixture.h"
@@ -81,6 +84,54 @@ TEST_F(CounterFrame, PlacedByTheStripWhenTheDieHasNoRules) {
   freelaserprocesserrors(&errors);
 }
 
+// Frame type 1 takes the frame design's counter rules as the frame and
+// moves its other items with it; a design that cannot be read leaves the
+// rectangle.
+TEST_F(CounterFrame, TheFrameDesignGivesTheFrame) {
+  for (zitem* i = makerectchain(100, 100, 160, 130); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    static int n = 100;
+    asline(i)->typecode = 103;
+    asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+    additemnode(&doc, i, doc.rootsection, nullptr);
+    i = next;
+  }
+  rule(doc.rootsection, 900, 110, 110, 120, 110, 1);
+  const std::string dir = ::testing::TempDir() + "frame_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/FRAME.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int n = 0; n < 1000; n += 10) deleteitembynum(doc.rootsection, n);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  zcounterparams p{};
+  p.ftype = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  std::snprintf(p.ffrws, sizeof p.ffrws, "%s", file.c_str());
+  zsize_tag frame{};
+  makecounterframe(&doc, &p, nullptr, &frame);
+  EXPECT_FLOAT_EQ(frame.xmin, 70.0f) << "the design's 60 wide frame centred on the strip";
+  EXPECT_FLOAT_EQ(frame.xmax, 130.0f);
+  EXPECT_FLOAT_EQ(frame.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(frame.ymax, 30.0f);
+  ASSERT_NE(sec(":COUNTER:FRAME"), nullptr);
+  zitem* items = copysectionitems(sec(":COUNTER:FRAME"));
+  int count = 0, moved = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    ++count;
+    if (asline(i)->typecode == 1 && std::fabs(asline(i)->geom.startx - 80.0f) < 1e-3f) ++moved;
+  }
+  idelitemlist_impl(&items);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(moved, 1) << "the other item moves with the frame";
+  std::snprintf(p.ffrws, sizeof p.ffrws, "%s", (dir + "/MISSING.QRD").c_str());
+  makecounterframe(&doc, &p, nullptr, &frame);
+  EXPECT_FLOAT_EQ(frame.xmax - frame.xmin, 50.0f);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(CounterFrame, FreeSpaceAwayFromChannels) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   rule(l1, 100, -50, 2, 50, 2, 100);  // a channel side through the name
@@ -108,6 +159,23 @@ TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
   getrealvarbyname(&doc, "ZNOL", &n);
   EXPECT_EQ(n, 1.0f);
   EXPECT_EQ(findcounteroneup(&doc), 1) << "found again, not made twice";
+}
+
+TEST_F(CounterFrame, ANewOneUpIsListedByThePrintItems) {
+  // Record variables: each level of the name first.
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I2.", "TYPES.NITEMS", "TYPES.I1.OV$", "TYPES.I2.OV$"})
+    definevarbyname(&doc, v);
+  setrealvarbyname(&doc, "TYPES.NITEMS", 2);
+  settextvarbyname(&doc, "TYPES.I1.OV$", "0");
+  settextvarbyname(&doc, "TYPES.I2.OV$", "");
+  clearmsg();
+  ASSERT_EQ(findcounteroneup(&doc), 1);
+  char text[64] = "";
+  gettextvarbyname(&doc, "TYPES.I1.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "0 1");
+  gettextvarbyname(&doc, "TYPES.I2.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "1");
+  clearmsg();
 }
 
 // A channel of a design's steel counter laid out on the sheet that the
@@ -164,7 +232,8 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
 
 // The pick-up holes of the die reference design: one group per hole, the
 // counter side into "COUNTER:CPH", the die side into "DIE:LPH"; a frame
-// too small to hold them gives error 33 (filed once with both groups).
+// too small to hold them gives error 33 (filed once with both groups),
+// unless a loop of die rules holds them.
 TEST_F(CounterFrame, PickUpHoleGroups) {
   // The reference design: two holes, each a counter square round a die cut.
   for (const float x : {0.0f, 30.0f}) {
@@ -190,9 +259,22 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
   struct Case {
     float width;
     int errors, holes;
-  } cases[] = {{120, 0, 2}, {10, 1, 0}};
+    bool dieloop;  // a die rule of type 12 closing a loop round the holes
+  } cases[] = {{120, 0, 2, false}, {10, 1, 0, false}, {10, 0, 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.dieloop);
+    if (c.dieloop) {
+      int n = 100;
+      for (zitem* i = makerectchain(30, -60, 170, 40); i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        asline(i)->typecode = 12;
+        asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+        additemnode(&doc, i, sec(":DIE"), nullptr);
+        i = next;
+      }
+    }
     zcounterparams p{};
     p.makeframe = 1;
     p.fwid = c.width;
@@ -211,6 +293,43 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
     if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A counter made for laid-out designs joins the view's selection where it
+// limits sections: the one-ups' class 9 and the counter layer's number.
+TEST_F(CounterFrame, TheViewSelectionTakesInTheCounter) {
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{100, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "PLAIN", &t, &doc);
+  ASSERT_NE(n->header->placement->document, nullptr);
+  ijointree_impl(n, l1);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  for (const bool limited : {true, false}) {
+    SCOPED_TRACE(limited);
+    idelseldata_impl(&view.viewfilter);
+    if (limited) {
+      appendselrange(&view.viewfilter, SELK_ITEMS, 100, 200);
+      appendselrange(&view.viewfilter, SELK_CLASSES, 0, 2);
+    }
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+    ASSERT_EQ(laserreportcount(&errors), 0);
+    freelaserprocesserrors(&errors);
+    ASSERT_NE(sec(":COUNTER"), nullptr);
+    EXPECT_TRUE(selkindhasvalue(&view.viewfilter, SELK_CLASSES, 9));
+    EXPECT_TRUE(selkindhasvalue(&view.viewfilter, SELK_ITEMS, sec(":COUNTER")->firstnum));
+    EXPECT_EQ(findselblock(&view.viewfilter, SELK_ITEMS) != nullptr, limited) << "an open filter stays open";
+  }
+  idelseldata_impl(&view.viewfilter);
 }
 
 class CounterFrameUndo : public UndoDesignTest {};

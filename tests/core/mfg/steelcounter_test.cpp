@@ -11,9 +11,12 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/creaseendgaps.h"
+#include "core/mfg/creaseends.h"
 #include "core/mfg/creaseendmarks.h"
 #include "core/mfg/laserreport.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/lang/message.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -173,8 +176,68 @@ TEST_F(SteelCounter, ChannelEndsThatMeetAreTrimmed) {
   }
 }
 
+TEST_F(SteelCounter, TheDeepestOverlapJoinsItsEndsFirst) {
+  // The end of the first crease meets both ends of a short crease beside
+  // it. The bottom end overlaps it more and makes the junction; the top
+  // end, of the same channel, stays out of it and keeps its length.
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 60, 0, 1);
+  rule(u, 200, 60, 0, 60, 60, 1);
+  rule(u, 300, 60, 60, 0, 60, 1);
+  rule(u, 400, 0, 60, 0, 0, 1);
+  rule(u, 500, 10, 10, 30, 10, 2);
+  rule(u, 600, 31, 12.2f, 31, 9.6f, 2);
+  zcounterparams p = params();
+  p.cepsat = 2;
+  p.cesrwf = 1.0f;
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 2);
+  zsize_tag shortone{};
+  for (int k = 1; k <= 2; ++k) {
+    const std::string path = ":S:U:U1:CHANNELS:C" + std::to_string(k);
+    const zsize_tag& e = sec(path.c_str())->extent;
+    if (e.xmin > 29.9f) shortone = e;
+  }
+  EXPECT_GT(shortone.ymin, 9.6f - 0.4f) << "the bottom end is pulled back";
+  EXPECT_GT(shortone.ymax, 12.2f + 0.4f) << "the top end is not";
+}
+
+TEST_F(SteelCounter, TheCreaseEndToolFindsTheCapOfAMadeChannel) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 60, 0, 1);
+  rule(u, 200, 60, 0, 60, 60, 1);
+  rule(u, 300, 60, 60, 0, 60, 1);
+  rule(u, 400, 0, 60, 0, 0, 1);
+  rule(u, 500, 10, 30, 50, 30, 2);
+  zcounterparams p = params();
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 1);
+  const zsize_tag before = sec(":S:U:U1:CHANNELS:C1")->extent;
+  zcreaseend rec{};
+  ASSERT_EQ(selectcreaseend(&doc, &view, {48, 30.2f}, &rec), 1);
+  ASSERT_EQ(rec.end, 1);
+  ASSERT_NE(rec.channelenv.node, nullptr);
+  ASSERT_NE(rec.endcap, nullptr) << "the channel's round end is its cap";
+  EXPECT_EQ(locatechannelend(&rec), 1);
+  EXPECT_NEAR(rec.capposition, 50.0f - before.xmax, 1e-3f) << "the cap's middle is its apex";
+  // Moved 5 in, the cap keeps its shape and the channel stays closed.
+  zitem* moved = movechannelend(&rec, {45, 30}, true);
+  ASSERT_NE(moved, nullptr);
+  zsize_tag e{};
+  itemlistextent(moved, &e);
+  EXPECT_NEAR(e.xmax, 45.0f, 0.05f) << "its middle at the point";
+  EXPECT_NEAR(e.ymax - e.ymin, before.ymax - before.ymin, 1e-3f);
+  idelitemlist_impl(&moved);
+  releasecreaseend(&rec);
+}
+
 TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
-  for (const int insert : {0, 2}) {
+  // Insert 3 stands for the geometry mode with a rule design that cannot be
+  // read: no channel, and no failure either.
+  for (const int insert : {0, 2, 3}) {
+    SCOPED_TRACE(insert);
     zitemtree* s = addsection(doc.rootsection, "S", 30000);
     zitemtree* u = addsection(s, "U", 100);
     rule(u, 100, 0, 0, 40, 0, 1);
@@ -183,14 +246,19 @@ TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
     rule(u, 400, 0, 40, 0, 0, 1);
     rule(u, 500, 10, 10, 10, 30, 8);
     zcounterparams p = params();
-    p.rsins = insert;
+    p.rsins = insert == 3 ? 0 : insert;
+    if (insert == 3) {
+      p.rsgeo = 1;
+      std::snprintf(p.rsgws, sizeof p.rsgws, "%s", "NOSUCHPROFILE.QRD");
+    }
     p.rscwid = 1.0f;
     p.rswid = 1.0f;
     p.rssetb = 0.5f;
     zitemtree* channels = nullptr;
     const int made = makesteelchannels(&doc, &p, 0, 0, nullptr, &channels);
-    if (insert == 2) {
-      EXPECT_EQ(made, 0) << "a reverse crease set in gets no channel";
+    if (insert >= 2) {
+      EXPECT_EQ(made, 0) << "a reverse crease set in, or without its profile, gets no channel";
+      EXPECT_TRUE(msgok());
     } else {
       ASSERT_EQ(made, 1);
       const zsize_tag& e = sec(":S:U:U1:CHANNELS:C1")->extent;

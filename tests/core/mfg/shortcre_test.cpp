@@ -1,0 +1,68 @@
+// SHORTCRE on one crease end typed as a command: the gap from the channel
+// end moves the channel's cap, a snapped gap measures from the named cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/mfg/creaseendgaps.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+class ShortCre : public CmdDocTest {
+ protected:
+  // A crease (0,0)-(100,0) in :W and its channel :W:CH of half width 1,
+  // its square end 1 beyond the crease's far end.
+  void design() {
+    ASSERT_EQ(run("NEW W"), "      ");
+    ASSERT_EQ(run("FROM 0,0 TO 100,0 TYPE 2 POINTAGE 2"), "      ");
+    ASSERT_EQ(run("SECTION CH"), "      ");
+    const char* sides[] = {"-1,-1 TO 101,-1", "101,-1 TO 101,1", "101,1 TO -1,1", "-1,1 TO -1,-1"};
+    for (const char* s : sides) ASSERT_EQ(run(std::string("FROM ") + s + " TYPE 100"), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+  }
+  float xmax(const char* path) {
+    zitem* items = copysectionitems(sec(path));
+    float m = -1e30f;
+    for (const zitem* i = items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) m = std::max({m, asline(i)->geom.startx, asline(i)->geom.endx});
+    idelitemlist_impl(&items);
+    return m;
+  }
+  zgaplists gaps(const char* path, int number) {
+    zitemtree* node = nullptr;
+    finditembynum(sec(path), number, &node);
+    return node != nullptr && node->item != nullptr ? readgaplists(node->item) : zgaplists{};
+  }
+};
+
+TEST_F(ShortCre, LengthsMovesTheChannelEndWithTheCrease) {
+  design();
+  ASSERT_EQ(xmax(":W:CH"), 101.0f);
+  EXPECT_EQ(run("SHORTCRE (:W,1) LENGTHS 2 FROM 98,0"), "      ");
+  const zgaplists g = gaps(":W", 100);
+  ASSERT_EQ(g.nicks.size(), 1u);
+  EXPECT_NEAR(g.nicks[0].width, 2.0f, 1e-3f);
+  EXPECT_NEAR(g.nicks[0].position, 99.0f, 1e-3f);
+  EXPECT_NEAR(xmax(":W:CH"), 99.0f, 1e-3f) << "the cap keeps its 1 beyond the shortened crease";
+  // Undone as one step, the channel comes back.
+  EXPECT_EQ(run("UNDO"), "      ");
+  EXPECT_NEAR(xmax(":W:CH"), 101.0f, 1e-3f);
+  EXPECT_TRUE(gaps(":W", 100).nicks.empty());
+}
+
+TEST_F(ShortCre, ASnappedGapKeepsItsClearanceFromTheCut) {
+  design();
+  ASSERT_EQ(run("OLD :W"), "      ");
+  ASSERT_EQ(run("FROM 103,-5 TO 103,5 TYPE 1 POINTAGE 2"), "      ");
+  EXPECT_EQ(run("SHORTCRE (:W,1) NICKWIDTH 5 GAP FROM 98,0"), "      ");
+  const zgaplists g = gaps(":W", 100);
+  ASSERT_FALSE(g.nicks.empty());
+  EXPECT_NEAR(g.nicks.back().width, 2.0f, 1e-3f) << "5 from the cut at 103 is 2 back from the end";
+  EXPECT_NEAR(xmax(":W:CH"), 101.0f, 1e-3f) << "a nick gap leaves the channel as it is";
+}
+
+}  // namespace
