@@ -12,6 +12,8 @@
 #include "app/companions.h"
 #include "app/desdoc.h"
 #include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/plothint.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
@@ -26,6 +28,7 @@
 #include "iface/overlays.h"
 #include "iface/plotstyles.h"
 #include "iface/printgraphics.h"
+#include "iface/ruletypes.h"
 #include "iface/viewsettings.h"
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
@@ -39,6 +42,9 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/specialrules.h"
+#include "ui/dialogs/setlinetypedlg.h"
+#include "ui/common/util/texthelpers.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -161,10 +167,39 @@ void CStageBar::UpdatePrintItemButton() {
 }
 
 bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int type) {
-  (void)lookupcode;
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr || name.empty()) return false;
   zview_tag* zview = view_->GetZView();
+  // A rule of the special-rule catalogue: its code in the design, else the
+  // code it will get, defined with it.
+  CMainFrame* frame = CMainFrame::Get();
+  SpecialRuleMatch rule;
+  if (frame != nullptr && FindSpecialRule(frame->GetSpecialRuleTable(), name, view_, &rule)) {
+    clearmsg();
+    int code = type;
+    if (lookupcode) {
+      const std::string corename = qb::fromutf8(name);
+      if (ifindtcode(doc, corename.c_str(), &code) == 0) {
+        // The core's command line splits a definition's quoted texts into
+        // words, so the rule is defined through the core's own call, which
+        // answers the code it got.
+        code = idefnewltype(doc, corename.c_str(), "", rule.kind, rule.first.c_str(), rule.second.c_str(),
+                            rule.manufacturing.c_str(), qb::fromutf8(rule.label).c_str(),
+                            qb::fromutf8(rule.wsname).c_str());
+        if (code <= 0) {
+          clearmsg();
+          return false;
+        }
+      }
+      clearmsg();
+    }
+    const std::string pointage = PointageValueText(rule.pointage);
+    const bool applied = ApplyRuleType(code, NamedRuleSuffix(pointage, rule.subtype));
+    SetPointageComboValue(rule.pointage, pointages_.get());
+    currentsubtype_ = rule.subtype;
+    currentpointage_ = pointage;
+    return applied;
+  }
   int code = -1;
   // The rule types the design's layers use: the type and its name.
   {
@@ -390,9 +425,18 @@ void CStageBar::OnTypeSelChange() {
   const bool lines = sel != nullptr && !sel->IsEmpty() &&
                      ihaslinesinselection(view_->GetZDoc(), view_->GetZView(), sel->Record()->refs);
   clearmsg();
-  if (index < 0 || isother(*types_, index)) {
-    // The list of every rule type is not offered here: the choice shown goes back.
+  if (index < 0) {
     SyncWithView(view_);
+    return;
+  }
+  if (isother(*types_, index)) {
+    // "其它...": the dialog's choice joins the list; cancelled, the choice
+    // shown goes back.
+    if (ChooseOtherType() < 0) {
+      SyncWithView(view_);
+      return;
+    }
+    OnTypeSelChange();
     return;
   }
   const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
@@ -417,6 +461,32 @@ void CStageBar::OnTypeSelChange() {
   }
   clearmsg();
   SyncWithView(view_);
+}
+
+int CStageBar::ChooseOtherType() {
+  if (types_ == nullptr || !types_->exists()) return -1;
+  std::string text;
+  {
+    CSetLineTypeDlg dialog(view_);
+    if (dialog.domodal(nullptr) != qb::kAnswerOk) return -1;
+    text = dialog.Text();
+  }
+  if (text.empty()) return -1;
+  int type = 0;
+  if (ParseIntAtLeast(text, 0, type)) {
+    SelectType(view_, type);
+    return types_->getcursel();
+  }
+  int at = types_->findstringexact(-1, text);
+  if (at < 0 || isother(*types_, at)) {
+    // A rule by its name goes before "其它...", which stays last.
+    const int count = types_->getcount();
+    if (count > 0 && isother(*types_, count - 1)) types_->deletestring(count - 1);
+    at = types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, CLineTypeComboBox::kNoCode, 0));
+    types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
+  }
+  types_->setcursel(at);
+  return at;
 }
 
 void CStageBar::OnUnitSwitch() {

@@ -96,6 +96,10 @@ class CStageBar : public CFlyOutToolBar {
   int UpdatePointageState();
   // A choice made in the rule-type list by the user.
   void OnTypeSelChange();
+  // The "其它..." dialog: its rule type or special rule selected in the
+  // list (added before "其它..." when missing); -1 when cancelled or
+  // nothing was chosen.
+  int ChooseOtherType();
   // Millimetres and inches: the design's unit, its parametric values and
   // dimensions follow.
   void OnUnitSwitch();
@@ -116,9 +120,12 @@ class CStageBar : public CFlyOutToolBar {
   // selected, else the selected lines' pointage. False for a text that is
   // no pointage (refused with its message).
   bool OnPointageEntered(const std::string& text);
-  // An entry chosen by name: the rule of that name among the design's
-  // used types, its own list and the core's rule types; false when no
-  // rule has that name or nothing ran.
+  // An entry chosen by name: a rule of the special-rule catalogue (with
+  // lookupcode its code in the design, else defined there from the row;
+  // without, the given type) with the row's pointage and
+  // subtype; else the rule of that name among the design's used types,
+  // its own list and the core's rule types; false when no rule has that
+  // name or nothing ran.
   bool ApplyNamedRule(const std::string& name, bool lookupcode, int type);
   // The print-item button shows the name of the design's current print
   // item, nothing without one.

@@ -25,6 +25,7 @@
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
 #include "iface/plotstyles.h"
+#include "iface/ruletypes.h"
 #include "platform/base/codepage.h"
 #include "app/toolbarsdlg.h"
 #include "app/toolmgr.h"
@@ -33,6 +34,9 @@
 #include "iface/docvars.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/dialogs/setlinetypedlg.h"
+#include "defaults/catalogue/specialrules.h"
+#include "app/toolmemory.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
 #include <cstring>
@@ -914,6 +918,138 @@ TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(dialogs, (std::vector<uint32_t>{407, 407}));
   clearmsg();
+}
+
+namespace {
+
+CSpecialRuleTableItem* addzipper(CSpecialRuleTable* table, const std::string& name, int pointage, int subtype) {
+  CSpecialRuleTableItem* row = table->Add(table->BuildRow(name, -1));
+  row->At<CDefaultContainer>(0)->SetNumber("Pointage", pointage);
+  row->At<CDefaultContainer>(0)->SetNumber("SubType", subtype);
+  return row;
+}
+
+}  // namespace
+
+TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnTheLines) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  const std::string name = "测试拉链";
+  CSpecialRuleTable* frametable = CMainFrame::Get()->GetSpecialRuleTable();
+  ASSERT_NE(frametable, nullptr);
+  addzipper(frametable, name, 3, 2);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  view_->OnSelectAll();
+  bar->SyncWithView(view_);
+  // Cancelled: nothing runs and the list keeps no new entry.
+  const int count = types->getcount();
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  types->setcursel(count - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(types->getcount(), count);
+  // A catalogue rule chosen: its pointage shown fixed, its subtype kept,
+  // the design remembering the choice.
+  std::string shown;
+  bool pointagefixed = false;
+  int pointage = -1, subtype = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    addzipper(dlg.Table(), name, 3, 2);
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    EXPECT_TRUE(dlg.SpecialRules().SelectByText(name));
+    shown = dlg.PointageCombo()->getlbtext(dlg.PointageCombo()->getcursel());
+    pointagefixed = !dlg.PointageCombo()->isenabled();
+    pointage = dlg.Pointage(), subtype = dlg.Subtype();
+    d.widget()->grab().toImage().save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/setlinetype.png"));
+    return dlg.Text() == name ? qb::kAnswerOk : qb::kAnswerCancel;
+  });
+  types->setcursel(count - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_EQ(shown, "3");
+  EXPECT_TRUE(pointagefixed);
+  EXPECT_EQ(pointage, 3);
+  EXPECT_EQ(subtype, 2);
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, name);
+  int code = 0;
+  ASSERT_NE(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &code), 0) << "the rule is defined in the design";
+  zruletexts defined;
+  defined.name = qb::fromutf8(name);
+  ASSERT_NE(igetruledata(view_->GetZDoc(), view_->GetZView(), code - 40, &defined), 0);
+  EXPECT_EQ(defined.kind, -1) << "a zipper";
+  EXPECT_FALSE(defined.texta.empty());
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"))
+      << (ran_.empty() ? "" : ran_.back());
+  EXPECT_GE(types->findstringexact(-1, name), 0) << "the design's rule is listed";
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  clearmsg();
+  // Once defined, choosing it again by name finds its code: no second
+  // definition.
+  float ntype = 0.0f;
+  igetirealvar(view_->GetZDoc(), "TYPES.NTYPE", &ntype);
+  ran_.clear();
+  ASSERT_TRUE(bar->ApplyNamedRule(name, true, 0));
+  float after = 0.0f;
+  igetirealvar(view_->GetZDoc(), "TYPES.NTYPE", &after);
+  EXPECT_EQ(after, ntype);
+  EXPECT_EQ(bar->CurrentType(), code);
+  EXPECT_EQ(bar->CurrentPointage(), "3");
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"));
+  // The dialog opens on the remembered rule; a program rule type chosen
+  // there gives its number, a type without pointage showing 0, fixed.
+  std::string remembered, typetext;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    addzipper(dlg.Table(), name, 3, 2);
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    dlg.SpecialRules().SelectByText(view_->GetDocument()->GetToolMemory().specialrulename);
+    remembered = dlg.SpecialRules().GetSelectedText();
+    const std::string cut = GetRuleTypeName(nullptr, nullptr, 1);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(cut)) << cut;
+    typetext = dlg.Text();
+    EXPECT_EQ(dlg.SpecialRules().GetSelectedText(), "") << "one tree holds the choice";
+    return qb::kAnswerOk;
+  });
+  CSetLineTypeDlg again(view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(remembered, name);
+  EXPECT_EQ(typetext, "1");
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().linetypename, GetRuleTypeName(nullptr, nullptr, 1));
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, "");
+  qb::desk::setmodalhook(nullptr);
+  view_->ClearSelection(true);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ThePointageOfTheRuleDialogIsAWholeNumberOrOneAndAHalf) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int pointage;
+    uint32_t refusal;
+  } cases[] = {{"1.5", true, 255, 0}, {"250", true, 250, 0}, {"0", true, 0, 0},
+               {"251", false, 0, 21873}, {"-1", false, 0, 21873}, {"2.5", false, 0, 21961}, {"", false, 0, 21961}};
+  for (const Case& c : cases) {
+    boxes_.clear();
+    int pointage = -7;
+    EXPECT_EQ(ParsePointageText(c.text, qb::kNoWindow, &pointage), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(pointage, c.pointage) << c.text;
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      EXPECT_EQ(pointage, -7) << c.text;
+      ASSERT_EQ(boxes_.size(), 1u) << c.text;
+      EXPECT_EQ(boxes_[0], std::string(qb::res::string(c.refusal))) << c.text;
+    }
+  }
+  qb::desk::ComboBox none;
+  int pointage = -7;
+  EXPECT_FALSE(ParsePointageSelection(&none, qb::kNoWindow, &pointage));
+  EXPECT_EQ(pointage, -7);
 }
 
 }  // namespace
