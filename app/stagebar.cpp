@@ -298,6 +298,7 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   types->setEditable(false);
   types->setMaxVisibleItems(20);
   types_->attach(types, this, kTypeComboId);
+  types_->DrawSamples();
   QObject::connect(types, qOverload<int>(&QComboBox::activated), types, [this](int) { OnTypeSelChange(); });
   pointages_ = std::make_unique<qb::desk::ComboBox>();
   auto* pointages = new QComboBox(widget());
@@ -592,7 +593,9 @@ void CStageBar::SyncWithView(CKMView* view) {
   if (view != nullptr) view_ = view;
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   CViewSelection* sel = doc != nullptr ? view_->GetViewSelection() : nullptr;
-  if (sel != nullptr && !sel->IsEmpty()) {
+  // Only a single item shows its values: a larger selection is never
+  // read, however many items it holds.
+  if (sel != nullptr && sel->HoldsOneItem()) {
     zitemproperties p;
     std::memset(&p, 0, sizeof p);
     igetallproperties(doc, view_->GetZView(), sel->Record()->refs, &p);

@@ -3,7 +3,12 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QImage>
 #include <QWidget>
 
@@ -39,6 +44,7 @@
 #include "app/toolmemory.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
+#include "core/model/selitems.h"
 #include <cstring>
 #include "core/lang/message.h"
 #include "iface/editing.h"
@@ -985,6 +991,40 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
   EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"))
       << (ran_.empty() ? "" : ran_.back());
   EXPECT_GE(types->findstringexact(-1, name), 0) << "the design's rule is listed";
+  {
+    // The drop-down draws a sample beside each name: the zipper's picture
+    // for the design's zipper (by its kind, the name says nothing), a line
+    // for a plain rule, nothing for "其它...".
+    ASSERT_EQ(GetActiveKMView(), view_);
+    EXPECT_EQ(SpecialRuleSampleOf(view_->GetZDoc(), view_->GetZView(), name), 12810u);
+    auto* combo = qobject_cast<QComboBox*>(types->widget());
+    const int rowheight = 20;
+    QImage rows(300, rowheight * combo->count(), QImage::Format_ARGB32);
+    rows.fill(Qt::white);
+    {
+      QPainter painter(&rows);
+      for (int k = 0; k < combo->count(); ++k) {
+        QStyleOptionViewItem option;
+        option.initFrom(combo);
+        option.rect = QRect(0, k * rowheight, 300, rowheight);
+        option.state &= ~QStyle::State_Selected;
+        combo->itemDelegate()->paint(&painter, option, combo->model()->index(k, 0));
+      }
+    }
+    rows.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/rule-type-list.png"));
+    auto darkinsample = [&](int row) {
+      const QRect r(0, row * rowheight, 300, rowheight);
+      int dark = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left() + r.width() * 2 / 3; x < r.right(); ++x) dark += qGray(rows.pixel(x, y)) < 100 ? 1 : 0;
+      return dark;
+    };
+    const int zipper = types->findstringexact(-1, name);
+    EXPECT_GT(darkinsample(zipper), 20) << "the zipper's picture";
+    EXPECT_EQ(darkinsample(types->getcount() - 1), 0) << "no sample for 其它...";
+    const int plain = entryof(*types, 1) >= 0 ? entryof(*types, 1) : 0;
+    if (CLineTypeComboBox::DecodeItemData(types->EntryData(plain)) < 40) EXPECT_GT(darkinsample(plain), 10) << "a line";
+  }
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
   clearmsg();
   // Once defined, choosing it again by name finds its code: no second
@@ -1050,6 +1090,31 @@ TEST_F(WorkingSurface, ThePointageOfTheRuleDialogIsAWholeNumberOrOneAndAHalf) {
   int pointage = -7;
   EXPECT_FALSE(ParsePointageSelection(&none, qb::kNoWindow, &pointage));
   EXPECT_EQ(pointage, -7);
+}
+
+TEST(StageBarSelection, OnlyASingleItemCountsAsOne) {
+  zenviron env{};
+  struct Case {
+    std::vector<std::pair<int, int>> refs;  // one range per reference
+    bool second;                            // a second range in the first reference
+    bool one;
+  } cases[] = {{{}, false, false},          {{{7, 7}}, false, true},           {{{7, 8}}, false, false},
+               {{{0, kWholeSectionTo}}, false, false}, {{{7, 7}, {9, 9}}, false, false}, {{{7, 7}}, true, false}};
+  for (const Case& c : cases) {
+    CViewSelection sel;
+    zselitemref** tail = &sel.Record()->refs;
+    for (const auto& [from, to] : c.refs) {
+      *tail = makeselitemrefrange(&env, from, to);
+      tail = &(*tail)->next;
+    }
+    if (c.second) {
+      zitemrangenode* more = allocrangenode();
+      more->from = more->to = 12;
+      more->next = nullptr;
+      sel.Record()->refs->ranges->next = more;
+    }
+    EXPECT_EQ(sel.HoldsOneItem(), c.one) << c.refs.size() << " references";
+  }
 }
 
 }  // namespace
