@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QHash>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -118,10 +119,17 @@ class RuleSampleDelegate : public QStyledItemDelegate {
         painter->restore();
       }
     } else if (sample.width() > 0 && sample.height() > 0) {
-      // New entries take colour 1, the plain pattern and pointage 4.
-      qb::desk::QtDC dc(sample.width(), sample.height(), back);
-      iDrawStyledLine(&dc, 1, 0, SampleLineWidth(4), 0, sample.height() / 2, sample.width());
-      painter->drawImage(sample.topLeft(), dc.image());
+      // New entries take colour 1, the plain pattern and pointage 4. Rows
+      // of the same look show the same sample: it is drawn once for each
+      // size, look and background.
+      const samplekey key{sample.width(), sample.height(), 1, 0, SampleLineWidth(4), back};
+      if (!(key == samplekey_) || sampleimage_.isNull()) {
+        qb::desk::QtDC dc(key.width, key.height, back);
+        iDrawStyledLine(&dc, key.colour, key.pattern, key.linewidth, 0, key.height / 2, key.width);
+        sampleimage_ = dc.image().copy();
+        samplekey_ = key;
+      }
+      painter->drawImage(sample.topLeft(), sampleimage_);
     }
     painter->setPen(qcolour(qb::desk::getsyscolour(selected ? qb::desk::syscolour::highlighttext
                                                            : qb::desk::syscolour::windowtext)));
@@ -130,16 +138,37 @@ class RuleSampleDelegate : public QStyledItemDelegate {
   }
 
  private:
-  // The widest name, measured again only after the entries changed.
+  // The widest name, found again only after the entries changed; the
+  // lists are filled again and again with the same names, so each name is
+  // measured once for as long as the font stays.
   int widest(const QFontMetrics& metrics) const {
-    if (widest_ < 0) {
-      widest_ = 0;
-      for (int k = 0; k < combo_->count(); ++k) widest_ = std::max(widest_, metrics.horizontalAdvance(combo_->itemText(k)));
+    if (widest_ >= 0) return widest_;
+    if (metrics.height() != measuredheight_ || metrics.averageCharWidth() != measuredaverage_) {
+      widths_.clear();
+      measuredheight_ = metrics.height();
+      measuredaverage_ = metrics.averageCharWidth();
+    }
+    widest_ = 0;
+    for (int k = 0; k < combo_->count(); ++k) {
+      const QString text = combo_->itemText(k);
+      auto it = widths_.find(text);
+      if (it == widths_.end()) it = widths_.insert(text, metrics.horizontalAdvance(text));
+      widest_ = std::max(widest_, it.value());
     }
     return widest_;
   }
   QComboBox* combo_;
   mutable int widest_ = -1;
+  mutable QHash<QString, int> widths_;
+  mutable int measuredheight_ = -1, measuredaverage_ = -1;
+  struct samplekey {
+    int width = 0, height = 0, colour = 0, pattern = 0, linewidth = 0;
+    qb::colorref background = 0;
+    bool operator==(const samplekey&) const = default;
+  };
+  // The last sample line drawn, for the rows that look the same.
+  mutable samplekey samplekey_;
+  mutable QImage sampleimage_;
 };
 
 }  // namespace
