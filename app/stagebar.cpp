@@ -17,6 +17,7 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/formats.h"
 #include "iface/records.h"
 #include "iface/selectionrecords.h"
@@ -333,9 +334,15 @@ void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int,
   if (combo == nullptr) return;
   combo->resetcontent();
   std::unordered_set<int> listed;
+  std::unordered_set<std::string> texts;
   for (const auto& [type, name] : used) {
-    if (!ListsUsedType(type) || !listed.insert(type).second) continue;
-    const std::string text = UsedTypeListText(type, name);
+    // A rule by its name (no code) is listed once by its text; a code once
+    // by its number, its text once too.
+    const bool byname = type == CLineTypeComboBox::kNoCode;
+    if (!byname && (!ListsUsedType(type) || listed.count(type) != 0)) continue;
+    const std::string text = byname ? name : UsedTypeListText(type, name);
+    if (text.empty() || !texts.insert(text).second) continue;
+    if (!byname) listed.insert(type);
     combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
   }
   // The default type is always there to be chosen.
@@ -352,16 +359,46 @@ void CStageBar::FillTypes(CKMView* view) {
   zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
   std::vector<std::pair<int, std::string>> used;
   if (doc != nullptr) {
+    // The user's default set first: a number stands for that rule type, a
+    // name for a rule of the special-rule catalogue (other names are not
+    // listed).
+    CDefLineTypeSet set(nullptr, "");
+    if (set.Load(kDefaultsSystemThenUser, 1) != 0)
+      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
+    CMainFrame* frame = CMainFrame::Get();
+    CSpecialRuleTable* table = frame != nullptr ? frame->GetSpecialRuleTable() : nullptr;
+    if (CCADDefault* names = set.At<CCADDefault>(0))
+      for (const std::string& name : names->List()) {
+        int n = 0;
+        SpecialRuleMatch rule;
+        if (ParseIntAtLeast(name, 0, n)) used.emplace_back(n, GetRuleTypeName(doc, zview, n));
+        else if (!name.empty() && FindSpecialRule(table, name, view, &rule)) used.emplace_back(CLineTypeComboBox::kNoCode, name);
+      }
+    clearmsg();
     auto attrs = std::make_unique<zattrsrecord>();
     std::memset(attrs.get(), 0, sizeof *attrs);
     igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
     clearmsg();
     for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k)
       used.emplace_back(attrs->types[k], GetRuleTypeName(attrs->documents[k], zview, attrs->types[k]));
+    // A design's own recent types by their names, then the rules it
+    // named lately.
+    if (auto* design = dynamic_cast<CDesDoc*>(view->GetDocument())) {
+      for (int16_t type : design->UsedRuleTypes())
+        if (std::string name = GetRuleTypeName(doc, zview, type); !name.empty()) used.emplace_back(type, name);
+      for (const std::string& name : design->RecentRuleNames()) used.emplace_back(CLineTypeComboBox::kNoCode, name);
+    }
   }
   int32_t deftype = 1, defpointage = 0;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
   FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
+  // A special rule chosen but not yet defined is shown first of all.
+  if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
+    if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty())
+      if (const int at = types_->findstringexact(-1, pending); at >= 0 && !isother(*types_, at)) {
+        types_->setcursel(at);
+        return;
+      }
   const auto it = remembered_.find(view);
   if (it != remembered_.end() && it->second < types_->getcount() && !isother(*types_, it->second))
     types_->setcursel(it->second);
@@ -388,6 +425,9 @@ void CStageBar::RememberSelection(CKMView* view, int index) {
   types_->setcursel(index);
   if (index < 0 || isother(*types_, index)) return;
   const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  // A rule by its name waits in the design to be used; a code ends that.
+  if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
+    design->SetPendingSpecialRule(code >= CLineTypeComboBox::kNoCode ? types_->getlbtext(index) : std::string());
   // A plain type becomes the type new lines get.
   if (code < CLineTypeComboBox::kNoCode)
     if (CCadApp* app = GetCadApp()) {
@@ -479,6 +519,10 @@ int CStageBar::ChooseOtherType() {
     return types_->getcursel();
   }
   int at = types_->findstringexact(-1, text);
+  // A name the list lacks is kept with the design's recent rule names.
+  if (at < 0)
+    if (auto* design = dynamic_cast<CDesDoc*>(view_ != nullptr ? view_->GetDocument() : nullptr))
+      design->NoteRecentRuleName(text);
   if (at < 0 || isother(*types_, at)) {
     // A rule by its name goes before "其它...", which stays last.
     const int count = types_->getcount();

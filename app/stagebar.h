@@ -62,8 +62,9 @@ void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
 
-// The rule-type list: the used types in order, each once ("类型 <n>" for
-// one without a name, 99 never), the default type when they lack it, and
+// The rule-type list: the entries in order, each once ("类型 <n>" for a
+// code without a name, 99 never; an entry of type 65535 is a rule by its
+// name, listed once by its text), the default type when they lack it, and
 // "其它..." last.
 void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
                       const std::string& defname);
@@ -77,9 +78,11 @@ class CStageBar : public CFlyOutToolBar {
   // made).
   CLineTypeComboBox* GetTypeCombo() const { return types_.get(); }
   qb::desk::ComboBox* GetPointageCombo() const { return pointages_.get(); }
-  // The types the view's design uses ("类型 <n>" for one without a name,
-  // 99 never), the default type when the list lacks it, "其它..." last;
-  // then the entry remembered for the view.
+  // The user's default set (numbers, and names the special-rule catalogue
+  // knows), the types the view's design uses ("类型 <n>" for one without a
+  // name, 99 never), the design's recent types and rule names, the default
+  // type when the list lacks it, "其它..." last; then the design's pending
+  // special rule, else the entry remembered for the view.
   void FillTypes(CKMView* view);
   // The first entry of the type, added before "其它..." when missing.
   void SelectType(CKMView* view, int type);

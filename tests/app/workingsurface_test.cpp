@@ -20,6 +20,7 @@
 #include "app/closeups.h"
 #include "app/controlbars.h"
 #include "app/corestreams.h"
+#include "app/desdoc.h"
 #include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
@@ -1062,6 +1063,49 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
   EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, "");
   qb::desk::setmodalhook(nullptr);
   view_->ClearSelection(true);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysListed) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  const std::string name = "Zigzag 3mm";
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    dlg.Table()->Add(dlg.Table()->BuildRow(name, -3));
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    dlg.SpecialRules().SelectByText(name);
+    return qb::kAnswerOk;
+  });
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  types->setcursel(types->getcount() - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_FALSE(ran("lev 0 lines")) << "no lines, nothing changed";
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(design->GetPendingSpecialRule(), name);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), name);
+  // Filled again: listed once, chosen, "其它..." still last; it shows the
+  // zigzag picture by the words of its name.
+  bar->FillTypes(view_);
+  const int at = types->findstringexact(-1, name);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(types->getcursel(), at);
+  EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(at)), CLineTypeComboBox::kNoCode);
+  int copies = 0;
+  for (int k = 0; k < types->getcount(); ++k) copies += types->getlbtext(k) == name ? 1 : 0;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  EXPECT_EQ(SpecialRuleSampleOf(view_->GetZDoc(), view_->GetZView(), name), 12809u);
+  // A plain type chosen ends the wait.
+  bar->RememberSelection(view_, 0);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
   clearmsg();
 }
 

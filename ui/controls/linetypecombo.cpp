@@ -105,7 +105,10 @@ class RuleSampleDelegate : public QStyledItemDelegate {
     const int32_t data = static_cast<int32_t>(static_cast<intptr_t>(index.data(Qt::UserRole).toULongLong()));
     const QString name = index.data(Qt::DisplayRole).toString();
     const int32_t code = CLineTypeComboBox::DecodeItemData(data);
-    if (data == CLineTypeComboBox::kOtherData || data == -1) {
+    // The closing "其它..." (the hatch lists mark it -1, as they do names).
+    const bool closing = data == CLineTypeComboBox::kOtherData ||
+                         (index.row() == combo_->count() - 1 && name.toStdString() == qb::res::string(24038));
+    if (closing) {
       // "其它..." shows no sample.
     } else if (code >= CLineTypeComboBox::kNoCode || (code >= 40 && code <= 80)) {
       CKMView* view = GetActiveKMView();
