@@ -1093,7 +1093,9 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
   EXPECT_EQ(design->RecentRuleNames().front(), name);
   // Filled again: listed once, chosen, "其它..." still last; it shows the
   // zigzag picture by the words of its name.
+  boxes_.clear();
   bar->FillTypes(view_);
+  EXPECT_TRUE(boxes_.empty()) << "the default set and the catalogue load without a word";
   const int at = types->findstringexact(-1, name);
   ASSERT_GE(at, 0);
   EXPECT_EQ(types->getcursel(), at);
