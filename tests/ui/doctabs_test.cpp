@@ -90,7 +90,8 @@ TEST(DocTabs, TheProjectsButtonWaitsHiddenWithItsPictureAndADropPartThatOpensNot
   button->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(d.left + 1, 5));
   EXPECT_FALSE(button->widget()->isVisibleTo(&bar));
   bar.SetDisplay(1, 0x0015A8FC);
-  EXPECT_EQ(button->BackgroundColour(), QColor(252, 168, 21));
+  EXPECT_EQ(button->BackgroundColor(), 0x0015A8FCu);
+  EXPECT_EQ(button->widget()->palette().color(QPalette::Button), QColor(252, 168, 21));
   bar.AddFrame(desk.open(desk.newdoc("A.QRD", 1)));
   EXPECT_FALSE(button->widget()->isVisibleTo(&bar)) << "its band is never shown";
 }

@@ -241,21 +241,11 @@ void CProjectsBar::UpdateDocumentTabs(qb::desk::Document* document) { tabs_->Upd
 
 void CProjecctSplitButton::OnDropDown(qb::winpoint screen) { (void)screen; }
 
-void CProjecctSplitButton::SetBackgroundColours(QColor colour) {
-  background_ = colour;
-  if (QWidget* w = widget()) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Button, colour);
-    w->setPalette(palette);
-  }
-  invalidate(true);
-}
-
 void CProjectsBar::SetDisplay(int mode, uint32_t colourref) {
   const QColor colour(static_cast<int>(colourref & 0xFF), static_cast<int>((colourref >> 8) & 0xFF),
                       static_cast<int>((colourref >> 16) & 0xFF));
   tabs_->SetAccentColour(colour);
-  if (projects_ != nullptr) projects_->SetBackgroundColours(colour);
+  if (projects_ != nullptr) projects_->SetBackgroundColor(colourref);
   tabs_->update();
   update();
   mode_ = mode;

@@ -65,12 +65,6 @@ class CProjecctSplitButton : public CSplitButton {
  public:
   static constexpr uint32_t kIcon = 12472;
   void OnDropDown(qb::winpoint screen) override;
-  // The backgrounds of its face, hovered and pushed.
-  void SetBackgroundColours(QColor colour);
-  QColor BackgroundColour() const { return background_; }
-
- private:
-  QColor background_;
 };
 
 class CProjectsBar : public QWidget {
