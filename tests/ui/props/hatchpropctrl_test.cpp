@@ -24,6 +24,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 
 namespace {
 
@@ -241,6 +242,25 @@ TEST_F(HatchPropCtrlTest, APatternFileChosenIsShownAndReported) {
   EXPECT_EQ(ctrl.getdlgitemtext(2441), "/designs/bricks.qrd") << "kept whole";
   EXPECT_EQ(manager.got, std::vector<std::string>{"pattern /designs/bricks.qrd"});
   EXPECT_TRUE(msgok()) << "the unbuilt shortening leaves no code behind";
+}
+
+TEST_F(HatchPropCtrlTest, AColourButtonUnderThePointerTakesTheFocusUnlessItsListIsOpen) {
+  CDropDownButton& fill = ctrl.FillButton();
+  ASSERT_TRUE(fill.exists());
+  const qb::winrect r = fill.clientrect();
+  // The button hands its moves to the control in the control's points.
+  fill.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(r.right / 2, r.bottom / 2));
+  EXPECT_EQ(qb::desk::getfocus(), fill.handle());
+  ctrl.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(1, 1));
+  EXPECT_EQ(qb::desk::getfocus(), ctrl.handle()) << "leaving gives the focus back";
+  // Open: the pointer over it takes nothing.
+  fill.sendmessage(qb::kMsgLButtonUp, 0, qb::makelparam(2, 2));
+  ASSERT_TRUE(fill.IsDropped());
+  const qb::windowid before = qb::desk::getfocus();
+  fill.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(r.right / 2, r.bottom / 2));
+  EXPECT_EQ(qb::desk::getfocus(), before);
+  fill.CloseUp();
+  fill.ClearDropped();
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {
