@@ -1,5 +1,7 @@
 #include "ui/props/hatchpropctrl.h"
 
+#include <QLineEdit>
+
 #include "platform/qt/messages.h"
 
 #include <algorithm>
@@ -853,6 +855,8 @@ void CHatchPropCtrl::OnPatternFileEntered() {
       if (const size_t at = message.find("%1"); at != std::string::npos) message.replace(at, 2, patternfile_);
       ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
       refuse(kPatternFile, 0);
+      // Still an entry to judge: the next departure checks it again.
+      if (auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr) e->setModified(true);
       return;
     }
   }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -261,6 +263,22 @@ TEST_F(HatchPropCtrlTest, AColourButtonUnderThePointerTakesTheFocusUnlessItsList
   EXPECT_EQ(qb::desk::getfocus(), before);
   fill.CloseUp();
   fill.ClearDropped();
+}
+
+TEST_F(HatchPropCtrlTest, AMissingPatternFileIsRefusedAndStaysToBeJudgedAgain) {
+  ctrl.checkPatternExists = true;
+  ctrl.SetPatternOption(1);
+  ctrl.getdlgitem(2441)->showwindow(qb::kShow);
+  ctrl.setdlgitemtext(2441, "/no/such/pattern.qrd");
+  manager.got.clear();
+  ctrl.OnPatternFileEntered();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("/no/such/pattern.qrd"), std::string::npos);
+  EXPECT_TRUE(manager.got.empty()) << "nothing reported";
+  auto* edit = qobject_cast<QLineEdit*>(ctrl.getdlgitem(2441)->widget());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isModified());
+  EXPECT_EQ(qb::desk::getfocus(), ctrl.getdlgitem(2441)->handle());
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {
