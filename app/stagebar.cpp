@@ -474,7 +474,19 @@ void CStageBar::OnTypeSelChange() {
     // "其它...": the dialog's choice joins the list; cancelled, the choice
     // shown goes back.
     if (ChooseOtherType() < 0) {
-      SyncWithView(view_);
+      if (lines) {
+        SyncWithView(view_);
+        return;
+      }
+      // Nothing chosen for new lines: the entry of the default type shows
+      // again, found by its name's start, else none.
+      int32_t type = 1, pointage = 0;
+      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &pointage, 1);
+      const std::string name = UsedTypeListText(type, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), type));
+      int found = -1;
+      for (int k = 0; k < types_->getcount() && found < 0; ++k)
+        if (!isother(*types_, k) && types_->getlbtext(k).compare(0, name.size(), name) == 0) found = k;
+      types_->setcursel(found);
       return;
     }
     OnTypeSelChange();

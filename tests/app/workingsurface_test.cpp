@@ -1073,6 +1073,17 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
   bar->AttachView(view_);
   view_->ClearSelection(true);
   const std::string name = "Zigzag 3mm";
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  // Cancelled without lines: the default type's entry shows again.
+  {
+    qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+    int32_t type = 1, pointage = 0;
+    app_->TransferLineTypeAndPointage(&type, &pointage, 1);
+    types->setcursel(types->getcount() - 1);
+    bar->OnTypeSelChange();
+    ASSERT_GE(types->getcursel(), 0);
+    EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(types->getcursel())), type);
+  }
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
     dlg.Table()->Add(dlg.Table()->BuildRow(name, -3));
@@ -1080,7 +1091,6 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
     dlg.SpecialRules().SelectByText(name);
     return qb::kAnswerOk;
   });
-  CLineTypeComboBox* types = bar->GetTypeCombo();
   types->setcursel(types->getcount() - 1);
   ran_.clear();
   bar->OnTypeSelChange();
