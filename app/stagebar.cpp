@@ -49,6 +49,8 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 
 int GrainButtonFor(int grain) { return grain == 1 ? 227 : 224; }
@@ -392,6 +394,14 @@ void CStageBar::FillTypes(CKMView* view) {
   int32_t deftype = 1, defpointage = 0;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
   FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
+  // The drop-down: at most twenty lines, fewer where the screen's work area
+  // (less 30 pixels) would not hold them.
+  if (auto* c = qobject_cast<QComboBox*>(types_->widget())) {
+    const QScreen* screen = c->screen() != nullptr ? c->screen() : QGuiApplication::primaryScreen();
+    const int usable = (screen != nullptr ? screen->availableGeometry().bottom() : 480) - 30;
+    const int lineheight = QFontMetrics(c->font()).boundingRect(QLatin1Char('W')).height();
+    c->setMaxVisibleItems(std::max(1, TypeDropDownLines(types_->getcount(), usable, lineheight)));
+  }
   // A special rule chosen but not yet defined is shown first of all.
   if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
     if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty())

@@ -1114,6 +1114,8 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
   for (int k = 0; k < types->getcount(); ++k) copies += types->getlbtext(k) == name ? 1 : 0;
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  EXPECT_EQ(qobject_cast<QComboBox*>(types->widget())->maxVisibleItems(), std::min(types->getcount(), 20))
+      << "a short list drops down whole";
   EXPECT_EQ(SpecialRuleSampleOf(view_->GetZDoc(), view_->GetZView(), name), 12809u);
   // A plain type chosen ends the wait.
   bar->RememberSelection(view_, 0);
