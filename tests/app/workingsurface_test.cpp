@@ -41,6 +41,7 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/dialogs/setlinetypedlg.h"
+#include "ui/props/specialrules.h"
 #include "defaults/catalogue/specialrules.h"
 #include "app/toolmemory.h"
 #include "platform/qt/dialog.h"
@@ -1062,6 +1063,12 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
   EXPECT_EQ(view_->GetDocument()->GetToolMemory().linetypename, GetRuleTypeName(nullptr, nullptr, 1));
   EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, "");
   qb::desk::setmodalhook(nullptr);
+  // Reloaded, the catalogue holds what the settings hold: the row made
+  // here is gone, and the list is filled again.
+  CMainFrame::Get()->ReloadSpecialRuleTable();
+  SpecialRuleMatch gone;
+  EXPECT_FALSE(FindSpecialRule(CMainFrame::Get()->GetSpecialRuleTable(), name, view_, &gone));
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
   view_->ClearSelection(true);
   clearmsg();
 }
