@@ -9,6 +9,8 @@
 #include "app/controlbars.h"
 #include "app/keymaps.h"
 #include "app/mainframe.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
 
@@ -31,6 +33,23 @@ bool CMainFrame::CreateBars() {
 
 void CMainFrame::SyncStageBar(CKMView* view) {
   if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->SyncWithView(view);
+}
+
+CSpecialRuleTable* CMainFrame::GetSpecialRuleTable() {
+  if (specialrules_ == nullptr) {
+    specialrules_ = std::make_unique<CSpecialRuleTable>(nullptr, "");
+    if (specialrules_->Load(kDefaultsSystemThenUser, 1) != 0)
+      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, handle());
+  }
+  return specialrules_.get();
+}
+
+void CMainFrame::ReloadSpecialRuleTable() {
+  if (specialrules_ == nullptr) return;
+  specialrules_.reset();
+  GetSpecialRuleTable();
+  if (CKMView* view = GetActiveKMView(); view != nullptr && stagebar_ != nullptr && stagebar_->exists())
+    stagebar_->AttachView(view);
 }
 
 void CMainFrame::UpdateSideGrainButtons() {

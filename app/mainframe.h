@@ -15,6 +15,7 @@
 #include "app/designcheck.h"
 #include "app/stagebar.h"
 #include "app/options.h"
+#include "defaults/catalogue/specialrules.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/docview.h"
 
@@ -177,6 +178,13 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SyncStageBar(CKMView* view);
   void UpdateSideGrainButtons();
   CStageBar* GetStageBar() const { return stagebar_.get(); }
+  // The catalogue of special rules, loaded from the system and then the
+  // user defaults on first request (a failed load is told and the rows
+  // read so far are kept).
+  CSpecialRuleTable* GetSpecialRuleTable();
+  // Only when a table is held: loaded afresh, and the active view's
+  // rule-type list filled again.
+  void ReloadSpecialRuleTable();
   // The tool bar button of the tool shown pressed.
   void ShowToolInBar(int id) { toolbartool_ = id; }
   int ToolInBar() const { return toolbartool_; }
@@ -257,6 +265,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::array<std::unique_ptr<CFlyOutToolBar>, kToolBarCount> bars_;
   std::unique_ptr<CFlyOutToolBar> foldbar_;
   std::unique_ptr<CStageBar> stagebar_;
+  std::unique_ptr<CSpecialRuleTable> specialrules_;
   CDockStore dockstore_;
   bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;

@@ -12,9 +12,12 @@
 #include "app/companions.h"
 #include "app/desdoc.h"
 #include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/plothint.h"
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/formats.h"
 #include "iface/records.h"
 #include "iface/selectionrecords.h"
@@ -26,6 +29,7 @@
 #include "iface/overlays.h"
 #include "iface/plotstyles.h"
 #include "iface/printgraphics.h"
+#include "iface/ruletypes.h"
 #include "iface/viewsettings.h"
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
@@ -39,9 +43,14 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/specialrules.h"
+#include "ui/dialogs/setlinetypedlg.h"
+#include "ui/common/util/texthelpers.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 
 int GrainButtonFor(int grain) { return grain == 1 ? 227 : 224; }
@@ -161,10 +170,39 @@ void CStageBar::UpdatePrintItemButton() {
 }
 
 bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int type) {
-  (void)lookupcode;
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr || name.empty()) return false;
   zview_tag* zview = view_->GetZView();
+  // A rule of the special-rule catalogue: its code in the design, else the
+  // code it will get, defined with it.
+  CMainFrame* frame = CMainFrame::Get();
+  SpecialRuleMatch rule;
+  if (frame != nullptr && FindSpecialRule(frame->GetSpecialRuleTable(), name, view_, &rule)) {
+    clearmsg();
+    int code = type;
+    if (lookupcode) {
+      const std::string corename = qb::fromutf8(name);
+      if (ifindtcode(doc, corename.c_str(), &code) == 0) {
+        // The core's command line splits a definition's quoted texts into
+        // words, so the rule is defined through the core's own call, which
+        // answers the code it got.
+        code = idefnewltype(doc, corename.c_str(), "", rule.kind, rule.first.c_str(), rule.second.c_str(),
+                            rule.manufacturing.c_str(), qb::fromutf8(rule.label).c_str(),
+                            qb::fromutf8(rule.wsname).c_str());
+        if (code <= 0) {
+          clearmsg();
+          return false;
+        }
+      }
+      clearmsg();
+    }
+    const std::string pointage = PointageValueText(rule.pointage);
+    const bool applied = ApplyRuleType(code, NamedRuleSuffix(pointage, rule.subtype));
+    SetPointageComboValue(rule.pointage, pointages_.get());
+    currentsubtype_ = rule.subtype;
+    currentpointage_ = pointage;
+    return applied;
+  }
   int code = -1;
   // The rule types the design's layers use: the type and its name.
   {
@@ -263,6 +301,7 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   types->setEditable(false);
   types->setMaxVisibleItems(20);
   types_->attach(types, this, kTypeComboId);
+  types_->DrawSamples();
   QObject::connect(types, qOverload<int>(&QComboBox::activated), types, [this](int) { OnTypeSelChange(); });
   pointages_ = std::make_unique<qb::desk::ComboBox>();
   auto* pointages = new QComboBox(widget());
@@ -297,9 +336,15 @@ void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int,
   if (combo == nullptr) return;
   combo->resetcontent();
   std::unordered_set<int> listed;
+  std::unordered_set<std::string> texts;
   for (const auto& [type, name] : used) {
-    if (!ListsUsedType(type) || !listed.insert(type).second) continue;
-    const std::string text = UsedTypeListText(type, name);
+    // A rule by its name (no code) is listed once by its text; a code once
+    // by its number, its text once too.
+    const bool byname = type == CLineTypeComboBox::kNoCode;
+    if (!byname && (!ListsUsedType(type) || listed.count(type) != 0)) continue;
+    const std::string text = byname ? name : UsedTypeListText(type, name);
+    if (text.empty() || !texts.insert(text).second) continue;
+    if (!byname) listed.insert(type);
     combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
   }
   // The default type is always there to be chosen.
@@ -316,16 +361,54 @@ void CStageBar::FillTypes(CKMView* view) {
   zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
   std::vector<std::pair<int, std::string>> used;
   if (doc != nullptr) {
+    // The user's default set first: a number stands for that rule type, a
+    // name for a rule of the special-rule catalogue (other names are not
+    // listed).
+    CDefLineTypeSet set(nullptr, "");
+    if (set.Load(kDefaultsSystemThenUser, 1) != 0)
+      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
+    CMainFrame* frame = CMainFrame::Get();
+    CSpecialRuleTable* table = frame != nullptr ? frame->GetSpecialRuleTable() : nullptr;
+    if (CCADDefault* names = set.At<CCADDefault>(0))
+      for (const std::string& name : names->List()) {
+        int n = 0;
+        SpecialRuleMatch rule;
+        if (ParseIntAtLeast(name, 0, n)) used.emplace_back(n, GetRuleTypeName(doc, zview, n));
+        else if (!name.empty() && FindSpecialRule(table, name, view, &rule)) used.emplace_back(CLineTypeComboBox::kNoCode, name);
+      }
+    clearmsg();
     auto attrs = std::make_unique<zattrsrecord>();
     std::memset(attrs.get(), 0, sizeof *attrs);
     igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
     clearmsg();
     for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k)
       used.emplace_back(attrs->types[k], GetRuleTypeName(attrs->documents[k], zview, attrs->types[k]));
+    // A design's own recent types by their names, then the rules it
+    // named lately.
+    if (auto* design = dynamic_cast<CDesDoc*>(view->GetDocument())) {
+      for (int16_t type : design->UsedRuleTypes())
+        if (std::string name = GetRuleTypeName(doc, zview, type); !name.empty()) used.emplace_back(type, name);
+      for (const std::string& name : design->RecentRuleNames()) used.emplace_back(CLineTypeComboBox::kNoCode, name);
+    }
   }
   int32_t deftype = 1, defpointage = 0;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
   FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
+  // The drop-down: at most twenty lines, fewer where the screen's work area
+  // (less 30 pixels) would not hold them.
+  if (auto* c = qobject_cast<QComboBox*>(types_->widget())) {
+    const QScreen* screen = c->screen() != nullptr ? c->screen() : QGuiApplication::primaryScreen();
+    const int usable = (screen != nullptr ? screen->availableGeometry().bottom() : 480) - 30;
+    const int lineheight = QFontMetrics(c->font()).boundingRect(QLatin1Char('W')).height();
+    c->setMaxVisibleItems(std::max(1, TypeDropDownLines(types_->getcount(), usable, lineheight)));
+  }
+  // A special rule chosen but not yet defined is shown first of all.
+  if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
+    if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty())
+      if (const int at = types_->findstringexact(-1, pending); at >= 0 && !isother(*types_, at)) {
+        types_->setcursel(at);
+        return;
+      }
   const auto it = remembered_.find(view);
   if (it != remembered_.end() && it->second < types_->getcount() && !isother(*types_, it->second))
     types_->setcursel(it->second);
@@ -352,6 +435,9 @@ void CStageBar::RememberSelection(CKMView* view, int index) {
   types_->setcursel(index);
   if (index < 0 || isother(*types_, index)) return;
   const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  // A rule by its name waits in the design to be used; a code ends that.
+  if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
+    design->SetPendingSpecialRule(code >= CLineTypeComboBox::kNoCode ? types_->getlbtext(index) : std::string());
   // A plain type becomes the type new lines get.
   if (code < CLineTypeComboBox::kNoCode)
     if (CCadApp* app = GetCadApp()) {
@@ -390,9 +476,30 @@ void CStageBar::OnTypeSelChange() {
   const bool lines = sel != nullptr && !sel->IsEmpty() &&
                      ihaslinesinselection(view_->GetZDoc(), view_->GetZView(), sel->Record()->refs);
   clearmsg();
-  if (index < 0 || isother(*types_, index)) {
-    // The list of every rule type is not offered here: the choice shown goes back.
+  if (index < 0) {
     SyncWithView(view_);
+    return;
+  }
+  if (isother(*types_, index)) {
+    // "其它...": the dialog's choice joins the list; cancelled, the choice
+    // shown goes back.
+    if (ChooseOtherType() < 0) {
+      if (lines) {
+        SyncWithView(view_);
+        return;
+      }
+      // Nothing chosen for new lines: the entry of the default type shows
+      // again, found by its name's start, else none.
+      int32_t type = 1, pointage = 0;
+      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &pointage, 1);
+      const std::string name = UsedTypeListText(type, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), type));
+      int found = -1;
+      for (int k = 0; k < types_->getcount() && found < 0; ++k)
+        if (!isother(*types_, k) && types_->getlbtext(k).compare(0, name.size(), name) == 0) found = k;
+      types_->setcursel(found);
+      return;
+    }
+    OnTypeSelChange();
     return;
   }
   const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
@@ -417,6 +524,36 @@ void CStageBar::OnTypeSelChange() {
   }
   clearmsg();
   SyncWithView(view_);
+}
+
+int CStageBar::ChooseOtherType() {
+  if (types_ == nullptr || !types_->exists()) return -1;
+  std::string text;
+  {
+    CSetLineTypeDlg dialog(view_);
+    if (dialog.domodal(nullptr) != qb::kAnswerOk) return -1;
+    text = dialog.Text();
+  }
+  if (text.empty()) return -1;
+  int type = 0;
+  if (ParseIntAtLeast(text, 0, type)) {
+    SelectType(view_, type);
+    return types_->getcursel();
+  }
+  int at = types_->findstringexact(-1, text);
+  // A name the list lacks is kept with the design's recent rule names.
+  if (at < 0)
+    if (auto* design = dynamic_cast<CDesDoc*>(view_ != nullptr ? view_->GetDocument() : nullptr))
+      design->NoteRecentRuleName(text);
+  if (at < 0 || isother(*types_, at)) {
+    // A rule by its name goes before "其它...", which stays last.
+    const int count = types_->getcount();
+    if (count > 0 && isother(*types_, count - 1)) types_->deletestring(count - 1);
+    at = types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, CLineTypeComboBox::kNoCode, 0));
+    types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
+  }
+  types_->setcursel(at);
+  return at;
 }
 
 void CStageBar::OnUnitSwitch() {
@@ -522,7 +659,9 @@ void CStageBar::SyncWithView(CKMView* view) {
   if (view != nullptr) view_ = view;
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   CViewSelection* sel = doc != nullptr ? view_->GetViewSelection() : nullptr;
-  if (sel != nullptr && !sel->IsEmpty()) {
+  // Only a single item shows its values: a larger selection is never
+  // read, however many items it holds.
+  if (sel != nullptr && sel->HoldsOneItem()) {
     zitemproperties p;
     std::memset(&p, 0, sizeof p);
     igetallproperties(doc, view_->GetZView(), sel->Record()->refs, &p);

@@ -62,8 +62,9 @@ void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
 
-// The rule-type list: the used types in order, each once ("类型 <n>" for
-// one without a name, 99 never), the default type when they lack it, and
+// The rule-type list: the entries in order, each once ("类型 <n>" for a
+// code without a name, 99 never; an entry of type 65535 is a rule by its
+// name, listed once by its text), the default type when they lack it, and
 // "其它..." last.
 void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
                       const std::string& defname);
@@ -77,9 +78,11 @@ class CStageBar : public CFlyOutToolBar {
   // made).
   CLineTypeComboBox* GetTypeCombo() const { return types_.get(); }
   qb::desk::ComboBox* GetPointageCombo() const { return pointages_.get(); }
-  // The types the view's design uses ("类型 <n>" for one without a name,
-  // 99 never), the default type when the list lacks it, "其它..." last;
-  // then the entry remembered for the view.
+  // The user's default set (numbers, and names the special-rule catalogue
+  // knows), the types the view's design uses ("类型 <n>" for one without a
+  // name, 99 never), the design's recent types and rule names, the default
+  // type when the list lacks it, "其它..." last; then the design's pending
+  // special rule, else the entry remembered for the view.
   void FillTypes(CKMView* view);
   // The first entry of the type, added before "其它..." when missing.
   void SelectType(CKMView* view, int type);
@@ -96,6 +99,10 @@ class CStageBar : public CFlyOutToolBar {
   int UpdatePointageState();
   // A choice made in the rule-type list by the user.
   void OnTypeSelChange();
+  // The "其它..." dialog: its rule type or special rule selected in the
+  // list (added before "其它..." when missing); -1 when cancelled or
+  // nothing was chosen.
+  int ChooseOtherType();
   // Millimetres and inches: the design's unit, its parametric values and
   // dimensions follow.
   void OnUnitSwitch();
@@ -116,9 +123,12 @@ class CStageBar : public CFlyOutToolBar {
   // selected, else the selected lines' pointage. False for a text that is
   // no pointage (refused with its message).
   bool OnPointageEntered(const std::string& text);
-  // An entry chosen by name: the rule of that name among the design's
-  // used types, its own list and the core's rule types; false when no
-  // rule has that name or nothing ran.
+  // An entry chosen by name: a rule of the special-rule catalogue (with
+  // lookupcode its code in the design, else defined there from the row;
+  // without, the given type) with the row's pointage and
+  // subtype; else the rule of that name among the design's used types,
+  // its own list and the core's rule types; false when no rule has that
+  // name or nothing ran.
   bool ApplyNamedRule(const std::string& name, bool lookupcode, int type);
   // The print-item button shows the name of the design's current print
   // item, nothing without one.

@@ -32,8 +32,10 @@ struct ToolMemory {
   int16_t tool3dflag = 0;
   int32_t value22 = 0;
   int32_t value23 = 0;
-  std::string text24;
-  std::string text25;
+  // The rule-type dialog's last choice: a rule type's name or a special
+  // rule's name (the other empty).
+  std::string linetypename;
+  std::string specialrulename;
   float length26 = -1.0f;
   float length27 = -1.0f;
   int32_t value28 = 0;

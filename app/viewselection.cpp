@@ -39,6 +39,13 @@ void CViewSelection::Recount() {
   count = n;
 }
 
+bool CViewSelection::HoldsOneItem() const {
+  const zselitemref* r = selection_.refs;
+  if (r == nullptr || r->next != nullptr || r->ranges == nullptr || r->ranges->next != nullptr) return false;
+  const zitemrangenode* range = r->ranges;
+  return range->from == range->to && range->to != kWholeSectionTo;
+}
+
 void CViewSelection::ClearInto(CKMPlotHint* hint) {
   count = 0;
   if (selection_.refs == nullptr) return;

@@ -44,6 +44,9 @@ class CViewSelection {
   int filter = 0;
 
   bool IsEmpty() const { return selection_.refs == nullptr; }
+  // Exactly one item: one section's reference naming one item number. Looks
+  // at the first nodes only, however long the selection.
+  bool HoldsOneItem() const;
   // Deselects everything; with redraw the highlight goes at once.
   void Clear(bool redraw);
   // Clears into the hint (the caller draws it).

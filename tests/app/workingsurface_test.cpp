@@ -3,7 +3,12 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QImage>
 #include <QWidget>
 
@@ -15,6 +20,7 @@
 #include "app/closeups.h"
 #include "app/controlbars.h"
 #include "app/corestreams.h"
+#include "app/desdoc.h"
 #include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
@@ -25,6 +31,7 @@
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
 #include "iface/plotstyles.h"
+#include "iface/ruletypes.h"
 #include "platform/base/codepage.h"
 #include "app/toolbarsdlg.h"
 #include "app/toolmgr.h"
@@ -33,8 +40,13 @@
 #include "iface/docvars.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/dialogs/setlinetypedlg.h"
+#include "ui/props/specialrules.h"
+#include "defaults/catalogue/specialrules.h"
+#include "app/toolmemory.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
+#include "core/model/selitems.h"
 #include <cstring>
 #include "core/lang/message.h"
 #include "iface/editing.h"
@@ -914,6 +926,260 @@ TEST_F(WorkingSurface, TheLayerButtonOpensTheLayersAgainWhenAsked) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(dialogs, (std::vector<uint32_t>{407, 407}));
   clearmsg();
+}
+
+namespace {
+
+CSpecialRuleTableItem* addzipper(CSpecialRuleTable* table, const std::string& name, int pointage, int subtype) {
+  CSpecialRuleTableItem* row = table->Add(table->BuildRow(name, -1));
+  row->At<CDefaultContainer>(0)->SetNumber("Pointage", pointage);
+  row->At<CDefaultContainer>(0)->SetNumber("SubType", subtype);
+  return row;
+}
+
+}  // namespace
+
+TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnTheLines) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  const std::string name = "测试拉链";
+  CSpecialRuleTable* frametable = CMainFrame::Get()->GetSpecialRuleTable();
+  ASSERT_NE(frametable, nullptr);
+  addzipper(frametable, name, 3, 2);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  view_->OnSelectAll();
+  bar->SyncWithView(view_);
+  // Cancelled: nothing runs and the list keeps no new entry.
+  const int count = types->getcount();
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  types->setcursel(count - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(types->getcount(), count);
+  // A catalogue rule chosen: its pointage shown fixed, its subtype kept,
+  // the design remembering the choice.
+  std::string shown;
+  bool pointagefixed = false;
+  int pointage = -1, subtype = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    addzipper(dlg.Table(), name, 3, 2);
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    EXPECT_TRUE(dlg.SpecialRules().SelectByText(name));
+    shown = dlg.PointageCombo()->getlbtext(dlg.PointageCombo()->getcursel());
+    pointagefixed = !dlg.PointageCombo()->isenabled();
+    pointage = dlg.Pointage(), subtype = dlg.Subtype();
+    d.widget()->grab().toImage().save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/setlinetype.png"));
+    return dlg.Text() == name ? qb::kAnswerOk : qb::kAnswerCancel;
+  });
+  types->setcursel(count - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_EQ(shown, "3");
+  EXPECT_TRUE(pointagefixed);
+  EXPECT_EQ(pointage, 3);
+  EXPECT_EQ(subtype, 2);
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, name);
+  int code = 0;
+  ASSERT_NE(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &code), 0) << "the rule is defined in the design";
+  zruletexts defined;
+  defined.name = qb::fromutf8(name);
+  ASSERT_NE(igetruledata(view_->GetZDoc(), view_->GetZView(), code - 40, &defined), 0);
+  EXPECT_EQ(defined.kind, -1) << "a zipper";
+  EXPECT_FALSE(defined.texta.empty());
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"))
+      << (ran_.empty() ? "" : ran_.back());
+  EXPECT_GE(types->findstringexact(-1, name), 0) << "the design's rule is listed";
+  {
+    // The drop-down draws a sample beside each name: the zipper's picture
+    // for the design's zipper (by its kind, the name says nothing), a line
+    // for a plain rule, nothing for "其它...".
+    ASSERT_EQ(GetActiveKMView(), view_);
+    EXPECT_EQ(SpecialRuleSampleOf(view_->GetZDoc(), view_->GetZView(), name), 12810u);
+    auto* combo = qobject_cast<QComboBox*>(types->widget());
+    const int rowheight = 20;
+    QImage rows(300, rowheight * combo->count(), QImage::Format_ARGB32);
+    rows.fill(Qt::white);
+    {
+      QPainter painter(&rows);
+      for (int k = 0; k < combo->count(); ++k) {
+        QStyleOptionViewItem option;
+        option.initFrom(combo);
+        option.rect = QRect(0, k * rowheight, 300, rowheight);
+        option.state &= ~QStyle::State_Selected;
+        combo->itemDelegate()->paint(&painter, option, combo->model()->index(k, 0));
+      }
+    }
+    rows.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/rule-type-list.png"));
+    auto darkinsample = [&](int row) {
+      const QRect r(0, row * rowheight, 300, rowheight);
+      int dark = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left() + r.width() * 2 / 3; x < r.right(); ++x) dark += qGray(rows.pixel(x, y)) < 100 ? 1 : 0;
+      return dark;
+    };
+    const int zipper = types->findstringexact(-1, name);
+    EXPECT_GT(darkinsample(zipper), 20) << "the zipper's picture";
+    EXPECT_EQ(darkinsample(types->getcount() - 1), 0) << "no sample for 其它...";
+    const int plain = entryof(*types, 1) >= 0 ? entryof(*types, 1) : 0;
+    if (CLineTypeComboBox::DecodeItemData(types->EntryData(plain)) < 40) EXPECT_GT(darkinsample(plain), 10) << "a line";
+  }
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  clearmsg();
+  // Once defined, choosing it again by name finds its code: no second
+  // definition.
+  float ntype = 0.0f;
+  igetirealvar(view_->GetZDoc(), "TYPES.NTYPE", &ntype);
+  ran_.clear();
+  ASSERT_TRUE(bar->ApplyNamedRule(name, true, 0));
+  float after = 0.0f;
+  igetirealvar(view_->GetZDoc(), "TYPES.NTYPE", &after);
+  EXPECT_EQ(after, ntype);
+  EXPECT_EQ(bar->CurrentType(), code);
+  EXPECT_EQ(bar->CurrentPointage(), "3");
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"));
+  // The dialog opens on the remembered rule; a program rule type chosen
+  // there gives its number, a type without pointage showing 0, fixed.
+  std::string remembered, typetext;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    addzipper(dlg.Table(), name, 3, 2);
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    dlg.SpecialRules().SelectByText(view_->GetDocument()->GetToolMemory().specialrulename);
+    remembered = dlg.SpecialRules().GetSelectedText();
+    const std::string cut = GetRuleTypeName(nullptr, nullptr, 1);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(cut)) << cut;
+    typetext = dlg.Text();
+    EXPECT_EQ(dlg.SpecialRules().GetSelectedText(), "") << "one tree holds the choice";
+    return qb::kAnswerOk;
+  });
+  CSetLineTypeDlg again(view_);
+  again.domodal(nullptr);
+  EXPECT_EQ(remembered, name);
+  EXPECT_EQ(typetext, "1");
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().linetypename, GetRuleTypeName(nullptr, nullptr, 1));
+  EXPECT_EQ(view_->GetDocument()->GetToolMemory().specialrulename, "");
+  qb::desk::setmodalhook(nullptr);
+  // Reloaded, the catalogue holds what the settings hold: the row made
+  // here is gone, and the list is filled again.
+  CMainFrame::Get()->ReloadSpecialRuleTable();
+  SpecialRuleMatch gone;
+  EXPECT_FALSE(FindSpecialRule(CMainFrame::Get()->GetSpecialRuleTable(), name, view_, &gone));
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  view_->ClearSelection(true);
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysListed) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  const std::string name = "Zigzag 3mm";
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  // Cancelled without lines: the default type's entry shows again.
+  {
+    qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+    int32_t type = 1, pointage = 0;
+    app_->TransferLineTypeAndPointage(&type, &pointage, 1);
+    types->setcursel(types->getcount() - 1);
+    bar->OnTypeSelChange();
+    ASSERT_GE(types->getcursel(), 0);
+    EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(types->getcursel())), type);
+  }
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    dlg.Table()->Add(dlg.Table()->BuildRow(name, -3));
+    dlg.SpecialRules().Fill(CLineTypeTreeCtrl::kSpecialRules, dlg.Table(), view_);
+    dlg.SpecialRules().SelectByText(name);
+    return qb::kAnswerOk;
+  });
+  types->setcursel(types->getcount() - 1);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_FALSE(ran("lev 0 lines")) << "no lines, nothing changed";
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(design->GetPendingSpecialRule(), name);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), name);
+  // Filled again: listed once, chosen, "其它..." still last; it shows the
+  // zigzag picture by the words of its name.
+  boxes_.clear();
+  bar->FillTypes(view_);
+  EXPECT_TRUE(boxes_.empty()) << "the default set and the catalogue load without a word";
+  const int at = types->findstringexact(-1, name);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(types->getcursel(), at);
+  EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(at)), CLineTypeComboBox::kNoCode);
+  int copies = 0;
+  for (int k = 0; k < types->getcount(); ++k) copies += types->getlbtext(k) == name ? 1 : 0;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
+  EXPECT_EQ(qobject_cast<QComboBox*>(types->widget())->maxVisibleItems(), std::min(types->getcount(), 20))
+      << "a short list drops down whole";
+  EXPECT_EQ(SpecialRuleSampleOf(view_->GetZDoc(), view_->GetZView(), name), 12809u);
+  // A plain type chosen ends the wait.
+  bar->RememberSelection(view_, 0);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
+  clearmsg();
+}
+
+TEST_F(WorkingSurface, ThePointageOfTheRuleDialogIsAWholeNumberOrOneAndAHalf) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int pointage;
+    uint32_t refusal;
+  } cases[] = {{"1.5", true, 255, 0}, {"250", true, 250, 0}, {"0", true, 0, 0},
+               {"251", false, 0, 21873}, {"-1", false, 0, 21873}, {"2.5", false, 0, 21961}, {"", false, 0, 21961}};
+  for (const Case& c : cases) {
+    boxes_.clear();
+    int pointage = -7;
+    EXPECT_EQ(ParsePointageText(c.text, qb::kNoWindow, &pointage), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(pointage, c.pointage) << c.text;
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      EXPECT_EQ(pointage, -7) << c.text;
+      ASSERT_EQ(boxes_.size(), 1u) << c.text;
+      EXPECT_EQ(boxes_[0], std::string(qb::res::string(c.refusal))) << c.text;
+    }
+  }
+  qb::desk::ComboBox none;
+  int pointage = -7;
+  EXPECT_FALSE(ParsePointageSelection(&none, qb::kNoWindow, &pointage));
+  EXPECT_EQ(pointage, -7);
+}
+
+TEST(StageBarSelection, OnlyASingleItemCountsAsOne) {
+  zenviron env{};
+  struct Case {
+    std::vector<std::pair<int, int>> refs;  // one range per reference
+    bool second;                            // a second range in the first reference
+    bool one;
+  } cases[] = {{{}, false, false},          {{{7, 7}}, false, true},           {{{7, 8}}, false, false},
+               {{{0, kWholeSectionTo}}, false, false}, {{{7, 7}, {9, 9}}, false, false}, {{{7, 7}}, true, false}};
+  for (const Case& c : cases) {
+    CViewSelection sel;
+    zselitemref** tail = &sel.Record()->refs;
+    for (const auto& [from, to] : c.refs) {
+      *tail = makeselitemrefrange(&env, from, to);
+      tail = &(*tail)->next;
+    }
+    if (c.second) {
+      zitemrangenode* more = allocrangenode();
+      more->from = more->to = 12;
+      more->next = nullptr;
+      sel.Record()->refs->ranges->next = more;
+    }
+    EXPECT_EQ(sel.HoldsOneItem(), c.one) << c.refs.size() << " references";
+  }
 }
 
 }  // namespace

@@ -74,6 +74,28 @@ TEST(DocTabs, TheBarShowsInModeOneWhileATabExists) {
   }
 }
 
+TEST(DocTabs, TheProjectsButtonWaitsHiddenWithItsPictureAndADropPartThatOpensNothing) {
+  Desk desk;
+  CProjectsBar bar(&desk.frame);
+  qb::ui::CProjecctSplitButton* button = bar.ProjectsButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->dlgctrlid(), 7001u);
+  EXPECT_EQ(button->IconWidth(), 16) << "picture 12472";
+  ASSERT_TRUE(button->HasDropIcon());
+  EXPECT_EQ(button->widget()->width(), 40);
+  EXPECT_EQ(button->widget()->height(), bar.BandHeight());
+  EXPECT_TRUE(button->widget()->font().bold());
+  // A click on the drop part opens no menu and changes nothing.
+  const qb::winrect d = button->DropRect();
+  button->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(d.left + 1, 5));
+  EXPECT_FALSE(button->widget()->isVisibleTo(&bar));
+  bar.SetDisplay(1, 0x0015A8FC);
+  EXPECT_EQ(button->BackgroundColor(), 0x0015A8FCu);
+  EXPECT_EQ(button->widget()->palette().color(QPalette::Button), QColor(252, 168, 21));
+  bar.AddFrame(desk.open(desk.newdoc("A.QRD", 1)));
+  EXPECT_FALSE(button->widget()->isVisibleTo(&bar)) << "its band is never shown";
+}
+
 TEST(DocTabs, TabsShowTheDocumentsNameAndKindImage) {
   Desk desk;
   CProjectsBar bar(&desk.frame);

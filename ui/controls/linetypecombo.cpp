@@ -1,6 +1,25 @@
 #include "ui/controls/linetypecombo.h"
 
 #include <cstdio>
+#include <map>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHash>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "core/lang/message.h"
+#include "core/style/ruledefs.h"
+#include "iface/plotstyles.h"
+#include "iface/ruletypes.h"
+#include "iface/screen.h"
+#include "platform/base/codepage.h"
+#include "platform/qt/ownerlists.h"
+#include "platform/qt/qtdc.h"
+#include "ui/common/util/ruletypelist.h"
 
 #include "platform/base/resources.h"
 #include "ui/common/util/ruletypes.h"
@@ -30,6 +49,135 @@ bool CLineTypeComboBox::SelectRuleCode(int code) {
       return true;
     }
   return false;
+}
+
+uint32_t SpecialRuleSampleOf(zdoc_tag* doc, zview_tag* view, const std::string& name) {
+  if (doc == nullptr) return 0;
+  int code = 0;
+  std::string keyword;
+  if (ifindtcode(doc, qb::fromutf8(name).c_str(), &code) != 0) {
+    zruletexts texts;
+    igetruledata(doc, view, code - 40, &texts);
+    keyword = GetRuleTypeKeyword(texts.kind);
+  }
+  clearmsg();
+  return SamplePictureOf(keyword.empty() ? name : keyword, name);
+}
+
+namespace {
+
+QColor qcolour(qb::colorref c) { return QColor(qb::redof(c), qb::greenof(c), qb::blueof(c)); }
+
+// A sample picture with its white drawn as transparent, made once.
+const QImage& samplepicture(uint32_t id) {
+  static std::map<uint32_t, QImage> pictures;
+  auto it = pictures.find(id);
+  if (it != pictures.end()) return it->second;
+  QImage image;
+  const auto bytes = qb::res::image(id);
+  if (!bytes.empty()) image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "PNG");
+  if (!image.isNull()) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    image.setAlphaChannel(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor));
+  }
+  return pictures.emplace(id, image).first->second;
+}
+
+class RuleSampleDelegate : public QStyledItemDelegate {
+ public:
+  explicit RuleSampleDelegate(QComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {
+    QAbstractItemModel* m = combo->model();
+    auto forget = [this] { widest_ = -1; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m, &QAbstractItemModel::modelReset, this, forget);
+    connect(m, &QAbstractItemModel::dataChanged, this, forget);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect r = option.rect;
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const qb::colorref back = qb::desk::getsyscolour(selected ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
+    painter->fillRect(r, qcolour(back));
+    const int column = TypeTextColumn(r.width(), widest(option.fontMetrics));
+    const QRect text(r.left() + 2, r.top(), column - 2, r.height());
+    const QRect sample(r.left() + column + 1, r.top(), r.width() - column - 1, r.height());
+    const int32_t data = static_cast<int32_t>(static_cast<intptr_t>(index.data(Qt::UserRole).toULongLong()));
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const int32_t code = CLineTypeComboBox::DecodeItemData(data);
+    // The closing "其它..." (the hatch lists mark it -1, as they do names).
+    const bool closing = data == CLineTypeComboBox::kOtherData ||
+                         (index.row() == combo_->count() - 1 && name.toStdString() == qb::res::string(24038));
+    if (closing) {
+      // "其它..." shows no sample.
+    } else if (code >= CLineTypeComboBox::kNoCode || (code >= 40 && code <= 80)) {
+      CKMView* view = GetActiveKMView();
+      const uint32_t picture =
+          view != nullptr ? SpecialRuleSampleOf(view->GetZDoc(), view->GetZView(), name.toStdString()) : 0;
+      if (picture != 0 && sample.width() > 0) {
+        const QImage& image = samplepicture(picture);
+        painter->save();
+        painter->setClipRect(sample);
+        painter->drawImage(sample.topLeft(), image);
+        painter->restore();
+      }
+    } else if (sample.width() > 0 && sample.height() > 0) {
+      // New entries take colour 1, the plain pattern and pointage 4. Rows
+      // of the same look show the same sample: it is drawn once for each
+      // size, look and background.
+      const samplekey key{sample.width(), sample.height(), 1, 0, SampleLineWidth(4), back};
+      if (!(key == samplekey_) || sampleimage_.isNull()) {
+        qb::desk::QtDC dc(key.width, key.height, back);
+        iDrawStyledLine(&dc, key.colour, key.pattern, key.linewidth, 0, key.height / 2, key.width);
+        sampleimage_ = dc.image().copy();
+        samplekey_ = key;
+      }
+      painter->drawImage(sample.topLeft(), sampleimage_);
+    }
+    painter->setPen(qcolour(qb::desk::getsyscolour(selected ? qb::desk::syscolour::highlighttext
+                                                           : qb::desk::syscolour::windowtext)));
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(name, Qt::ElideRight, text.width()));
+  }
+
+ private:
+  // The widest name, found again only after the entries changed; the
+  // lists are filled again and again with the same names, so each name is
+  // measured once for as long as the font stays.
+  int widest(const QFontMetrics& metrics) const {
+    if (widest_ >= 0) return widest_;
+    if (metrics.height() != measuredheight_ || metrics.averageCharWidth() != measuredaverage_) {
+      widths_.clear();
+      measuredheight_ = metrics.height();
+      measuredaverage_ = metrics.averageCharWidth();
+    }
+    widest_ = 0;
+    for (int k = 0; k < combo_->count(); ++k) {
+      const QString text = combo_->itemText(k);
+      auto it = widths_.find(text);
+      if (it == widths_.end()) it = widths_.insert(text, metrics.horizontalAdvance(text));
+      widest_ = std::max(widest_, it.value());
+    }
+    return widest_;
+  }
+  QComboBox* combo_;
+  mutable int widest_ = -1;
+  mutable QHash<QString, int> widths_;
+  mutable int measuredheight_ = -1, measuredaverage_ = -1;
+  struct samplekey {
+    int width = 0, height = 0, colour = 0, pattern = 0, linewidth = 0;
+    qb::colorref background = 0;
+    bool operator==(const samplekey&) const = default;
+  };
+  // The last sample line drawn, for the rows that look the same.
+  mutable samplekey samplekey_;
+  mutable QImage sampleimage_;
+};
+
+}  // namespace
+
+void CLineTypeComboBox::DrawSamples() {
+  if (auto* c = qobject_cast<QComboBox*>(widget())) c->setItemDelegate(new RuleSampleDelegate(c));
 }
 
 void FillHatchRuleTypes(CLineTypeComboBox* combo, zdoc_tag* doc, zview_tag* view) {

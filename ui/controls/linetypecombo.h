@@ -25,7 +25,16 @@ class CLineTypeComboBox : public qb::desk::ComboBox {
   int32_t EntryData(int index) const;
   // The first entry of that code; false (no selection change) when none.
   bool SelectRuleCode(int code);
+  // From now on the drop-down draws each entry's name in a text column as
+  // wide as the widest name needs and a sample of its rule beside it: the
+  // picture of a special rule's kind (found by name in the active view's
+  // design), a line for any other rule, nothing for "其它...".
+  void DrawSamples();
 };
+
+// The sample picture of an entry of a special rule by its name in the
+// design (0 without one).
+uint32_t SpecialRuleSampleOf(zdoc_tag* doc, zview_tag* view, const std::string& name);
 
 // The rule types the hatch control offers (211, 7, 84, 0, 207 to 210 by
 // their names, "类型 %d" for a code without one) and "其它...".

@@ -1,5 +1,9 @@
 #include "ui/props/hatchpropctrl.h"
 
+#include <QLineEdit>
+
+#include "platform/qt/messages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -192,6 +196,20 @@ intptr_t CHatchPropCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       if (static_cast<uint32_t>(wparam) == kPatternFile) OnPatternFileEntered();
       else OnValueEditDone(static_cast<uint32_t>(wparam));
       return 0;
+    case qb::kMsgMouseMove: {
+      // A colour button under the pointer takes the focus, unless its list
+      // is open; the pointer gone, the control takes it back.
+      const qb::winpoint at{qb::xparam(lparam), qb::yparam(lparam)};
+      for (CDropDownButton* b : {&strokebutton_, &fillbutton_}) {
+        if (!b->exists()) continue;
+        const qb::winrect r = b->windowrect();
+        const qb::winpoint tl = screentoclient({r.left, r.top});
+        const bool over = at.x >= tl.x && at.y >= tl.y && at.x < tl.x + (r.right - r.left) && at.y < tl.y + (r.bottom - r.top);
+        if (over && !b->IsDropped() && qb::desk::getfocus() != b->handle()) b->setfocus();
+        else if (!over && qb::desk::getfocus() == b->handle()) setfocus();
+      }
+      break;
+    }
     case qb::kMsgDestroy:
       tree_.Clear();
       catalog_.reset();
@@ -837,6 +855,8 @@ void CHatchPropCtrl::OnPatternFileEntered() {
       if (const size_t at = message.find("%1"); at != std::string::npos) message.replace(at, 2, patternfile_);
       ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
       refuse(kPatternFile, 0);
+      // Still an entry to judge: the next departure checks it again.
+      if (auto* e = w != nullptr ? qobject_cast<QLineEdit*>(w->widget()) : nullptr) e->setModified(true);
       return;
     }
   }

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/cadview.h"
 #include "defaults/catalogue/specialrules.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
+#include "ui/props/rulemfgpage.h"
+#include "app/cadview.h"
 
 // ---------------------------------------------------------------- panel state
 
@@ -643,4 +644,42 @@ void SetZipperBothSides(CSpecialRuleBase* zipper, bool both) {
   const float width2 = both && row != nullptr ? row->GetFloat("Len8") / f : 0.0f;
   p.SetText(kRuleRun2, FormatValue(std::isfinite(run2) ? run2 : 0.0f, 'D', 3));
   p.SetText(kRuleWidth2, FormatValue(std::isfinite(width2) ? width2 : 0.0f, 'D', 3));
+}
+
+namespace {
+
+CSpecialRuleTableItem* findrow(CDefaultContainer* table, const std::string& name) {
+  if (table == nullptr) return nullptr;
+  for (CDefault* d : table->Children()) {
+    if (auto* row = dynamic_cast<CSpecialRuleTableItem*>(d)) {
+      if (row->GetLabel() == name) return row;
+    } else if (auto* nested = dynamic_cast<CDefaultContainer*>(d)) {
+      if (CSpecialRuleTableItem* found = findrow(nested, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView* view, SpecialRuleMatch* out) {
+  *out = SpecialRuleMatch{};
+  CSpecialRuleTableItem* row = name.empty() ? nullptr : findrow(table, name);
+  if (row == nullptr) return false;
+  out->row = row;
+  out->kind = row->GetInt("Type");
+  if (CDefaultContainer* rotary = row->At<CDefaultContainer>(0)) {
+    out->pointage = rotary->GetInt("Pointage");
+    out->subtype = rotary->GetInt("SubType");
+  }
+  out->wsname = row->GetText("WsName");
+  // The kind's own texts, then the manufacturing fields as the rule's
+  // manufacturing page gives them without a window.
+  std::unique_ptr<CSpecialRuleBase> rule = CreateSpecialRule(view, row);
+  rule->BuildTextsFromRow(0, &out->first, &out->second, row);
+  CRuleManufacturingPage page(nullptr);
+  page.SetProperties(view, row);
+  page.InsertRepresentation(out->kind, &out->first, &out->second);
+  page.GetManufacturingTexts(&out->manufacturing, &out->label, rule->GetUnitFactor());
+  return true;
 }

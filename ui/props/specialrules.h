@@ -14,6 +14,8 @@
 #include <string>
 
 class CCadView;
+class CDefaultContainer;
+class CKMView;
 class CSpecialRuleTableItem;
 
 // One control of a panel as the kind object sees it.
@@ -183,3 +185,15 @@ std::string WorkspaceEntryName(const std::string& path);
 // The zipper panel's "two sides" check: the second side's fields enabled
 // and filled from the row, or 0 and disabled.
 void SetZipperBothSides(CSpecialRuleBase* zipper, bool both);
+
+// A special rule of the catalogue found by its name, nested tables
+// searched in their order: its base kind, the definition texts a design
+// defines it with, and the pointage and subtype lines of it get.
+struct SpecialRuleMatch {
+  CSpecialRuleTableItem* row = nullptr;
+  int kind = 0;
+  std::string first, second, manufacturing, label, wsname;
+  int pointage = 2;
+  int subtype = 0;
+};
+bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView* view, SpecialRuleMatch* out);

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "app/kmdoc.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
 
 namespace qb::ui {
 
@@ -18,10 +21,17 @@ std::pair<std::string, int> describedocument(qb::desk::Document* doc) {
 }
 
 QIcon tabicon(int image) {
-  // Plain marks in the colours of the kinds until the bar's icons are drawn.
+  // Plain marks in the colours of the kinds until the bar's icons are drawn;
+  // the accent image is the projects picture.
   static const QColor colours[] = {QColor(60, 120, 200), QColor(60, 170, 90), QColor(200, 120, 40),
                                    QColor(160, 60, 160), QColor(252, 168, 21)};
   if (image < 0 || image > 4) return QIcon();
+  if (image == kTabImageAccent) {
+    const auto bytes = qb::res::image(CProjecctSplitButton::kIcon);
+    QPixmap picture;
+    if (!bytes.empty() && picture.loadFromData(bytes.data(), static_cast<unsigned>(bytes.size()), "PNG"))
+      return QIcon(picture);
+  }
   QPixmap pm(16, 16);
   pm.fill(colours[image]);
   return QIcon(pm);
@@ -172,6 +182,25 @@ CProjectsBar::CProjectsBar(qb::desk::MdiFrame* owner)
     : QWidget(owner != nullptr ? owner->widget() : nullptr), owner_(owner), tabs_(new CDocsTabCtrl(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(1, 0, 0, 0);
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  bandheight_ = QFontMetrics(bold).boundingRect(QStringLiteral("XyXy")).height() + 6;
+  // Band 0, the projects button, is made and never shown.
+  auto button = std::make_unique<CProjecctSplitButton>();
+  QWidget* w = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kStyleTabStop | qb::kButtonOwnerDraw, "", this);
+  if (w != nullptr && button->attach(w, nullptr, 7001)) {
+    w->setGeometry(0, 0, 40, bandheight_);
+    button->SetIcon(CProjecctSplitButton::kIcon);
+    button->ShowDropIcon(true);
+    w->setFont(bold);
+    w->hide();
+    layout->addWidget(w);
+    projects_ = std::move(button);
+  } else {
+    delete w;
+  }
+  tabs_->setFont(bold);
+  tabs_->setMinimumHeight(bandheight_);
   layout->addWidget(tabs_, 1);
   tabs_->hide();
   hide();
@@ -210,9 +239,13 @@ int CProjectsBar::SelectFrame(qb::desk::FrameWindow* frame) { return tabs_->Sele
 
 void CProjectsBar::UpdateDocumentTabs(qb::desk::Document* document) { tabs_->UpdateDocumentTabs(document); }
 
+void CProjecctSplitButton::OnDropDown(qb::winpoint screen) { (void)screen; }
+
 void CProjectsBar::SetDisplay(int mode, uint32_t colourref) {
-  tabs_->SetAccentColour(QColor(static_cast<int>(colourref & 0xFF), static_cast<int>((colourref >> 8) & 0xFF),
-                                static_cast<int>((colourref >> 16) & 0xFF)));
+  const QColor colour(static_cast<int>(colourref & 0xFF), static_cast<int>((colourref >> 8) & 0xFF),
+                      static_cast<int>((colourref >> 16) & 0xFF));
+  tabs_->SetAccentColour(colour);
+  if (projects_ != nullptr) projects_->SetBackgroundColor(colourref);
   tabs_->update();
   update();
   mode_ = mode;

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/qt/docview.h"
+#include "ui/common/controls/buttons.h"
 #include "ui/windows/coloredtabs.h"
 
 namespace qb::ui {
@@ -56,6 +58,15 @@ class CDocsTabCtrl : public CColoredTabCtrl {
   bool filling_ = false;
 };
 
+// The projects button: a split button whose drop part would open a menu of
+// projects; this program keeps no projects, so the drop does nothing and
+// the button's band stays hidden.
+class CProjecctSplitButton : public CSplitButton {
+ public:
+  static constexpr uint32_t kIcon = 12472;
+  void OnDropDown(qb::winpoint screen) override;
+};
+
 class CProjectsBar : public QWidget {
  public:
   // The bar inside the main frame's widget, hidden.
@@ -71,12 +82,18 @@ class CProjectsBar : public QWidget {
   int DisplayMode() const { return mode_; }
   bool TabsBandShown() const { return tabsband_; }
   CDocsTabCtrl* Tabs() const { return tabs_; }
+  // Null when it could not be made (the bar then stays as it is, hidden).
+  CProjecctSplitButton* ProjectsButton() const { return projects_.get(); }
+  // The height of the bar's bands: "XyXy" in the bold font, plus 6.
+  int BandHeight() const { return bandheight_; }
   // The bar's answer to kMsgActivateDocTab: activates the frame.
   intptr_t OnActivateTab(qb::desk::FrameWindow* frame);
 
  private:
   qb::desk::MdiFrame* owner_;
   CDocsTabCtrl* tabs_;
+  std::unique_ptr<CProjecctSplitButton> projects_;
+  int bandheight_ = 0;
   int mode_ = 0;
   bool tabsband_ = false;
 };

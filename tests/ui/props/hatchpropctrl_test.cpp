@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -24,6 +26,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 
 namespace {
 
@@ -241,6 +244,41 @@ TEST_F(HatchPropCtrlTest, APatternFileChosenIsShownAndReported) {
   EXPECT_EQ(ctrl.getdlgitemtext(2441), "/designs/bricks.qrd") << "kept whole";
   EXPECT_EQ(manager.got, std::vector<std::string>{"pattern /designs/bricks.qrd"});
   EXPECT_TRUE(msgok()) << "the unbuilt shortening leaves no code behind";
+}
+
+TEST_F(HatchPropCtrlTest, AColourButtonUnderThePointerTakesTheFocusUnlessItsListIsOpen) {
+  CDropDownButton& fill = ctrl.FillButton();
+  ASSERT_TRUE(fill.exists());
+  const qb::winrect r = fill.clientrect();
+  // The button hands its moves to the control in the control's points.
+  fill.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(r.right / 2, r.bottom / 2));
+  EXPECT_EQ(qb::desk::getfocus(), fill.handle());
+  ctrl.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(1, 1));
+  EXPECT_EQ(qb::desk::getfocus(), ctrl.handle()) << "leaving gives the focus back";
+  // Open: the pointer over it takes nothing.
+  fill.sendmessage(qb::kMsgLButtonUp, 0, qb::makelparam(2, 2));
+  ASSERT_TRUE(fill.IsDropped());
+  const qb::windowid before = qb::desk::getfocus();
+  fill.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(r.right / 2, r.bottom / 2));
+  EXPECT_EQ(qb::desk::getfocus(), before);
+  fill.CloseUp();
+  fill.ClearDropped();
+}
+
+TEST_F(HatchPropCtrlTest, AMissingPatternFileIsRefusedAndStaysToBeJudgedAgain) {
+  ctrl.checkPatternExists = true;
+  ctrl.SetPatternOption(1);
+  ctrl.getdlgitem(2441)->showwindow(qb::kShow);
+  ctrl.setdlgitemtext(2441, "/no/such/pattern.qrd");
+  manager.got.clear();
+  ctrl.OnPatternFileEntered();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("/no/such/pattern.qrd"), std::string::npos);
+  EXPECT_TRUE(manager.got.empty()) << "nothing reported";
+  auto* edit = qobject_cast<QLineEdit*>(ctrl.getdlgitem(2441)->widget());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isModified());
+  EXPECT_EQ(qb::desk::getfocus(), ctrl.getdlgitem(2441)->handle());
 }
 
 TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 
@@ -52,6 +53,16 @@ void CSplitButton::ShowDropIcon(bool show) {
   const QImage image = resourceimage(kDropMark);
   dropwidth_ = image.width();
   dropheight_ = image.height();
+}
+
+void CSplitButton::SetBackgroundColor(qb::colorref colour) {
+  background_ = colour;
+  if (QWidget* w = widget()) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Button, QColor(qb::redof(colour), qb::greenof(colour), qb::blueof(colour)));
+    w->setPalette(palette);
+  }
+  invalidate(true);
 }
 
 qb::winrect CSplitButton::DropRect() const {

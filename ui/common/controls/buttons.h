@@ -23,9 +23,13 @@ class CSplitButton : public qb::desk::Button {
   // left button goes down on it; nothing here.
   virtual void OnDropDown(qb::winpoint screen) { (void)screen; }
   bool IsHovered() const { return hover_; }
+  // The hot, focused and normal backgrounds, all one colour.
+  void SetBackgroundColor(qb::colorref colour);
+  qb::colorref BackgroundColor() const { return background_; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
+  qb::colorref background_ = 0;
   uint32_t icon_ = 0;
   int iconwidth_ = 0, iconheight_ = 0;
   int dropwidth_ = 0, dropheight_ = 0;
