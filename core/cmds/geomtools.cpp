@@ -571,6 +571,7 @@ bool takefiletree(zdoc_tag* doc, zview_tag* view, ztooldoc* tool, zlogscan* scan
   tool->doc->rootsection = tree;
   setsubsectionparents(tree, nullptr);
   resetdocworksection(tool->doc, &tool->view);
+  if (tool->view.dispenv.node != nullptr) initenviron(tool->doc, tree, &tool->view.dispenv);
   if (scan != nullptr) scan->savedsection = tree;
   setcurdoc(doc);
   setcurview(view);

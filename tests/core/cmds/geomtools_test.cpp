@@ -481,10 +481,16 @@ TEST_F(GeomTools, GroupedToolsAndStrippingComponents) {
   zitemtree* copy = findsection(&doc_, doc_.rootsection, "MSTRIP:STRIPOUT:GUL:GT3");
   ASSERT_NE(copy, nullptr);
   EXPECT_NEAR(copy->extent.xmin, 175.0f, 0.01f);
+  // REPrint 0 repeats nothing; REPrint without a value does (its count
+  // is 3, the mirrored places tried as well).
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP REPRINT 0"), kOk);
+  EXPECT_EQ(children().size(), 4u);
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP REPRINT"), kOk);
+  EXPECT_EQ(children().size(), 6u);
   // A failed rebuild makes no component.
   savetool("BAD.QRD", {"PASTE 9"});
   EXPECT_EQ(run("GEOMTOOL 'BAD.QRD' ITEMREF (1) GROUP REPRINT"), "UIDMIS");
-  EXPECT_EQ(children().size(), 3u);
+  EXPECT_EQ(children().size(), 6u);
   doc_.docmode = 1;
   clearmsg();
 }
