@@ -601,6 +601,10 @@ void cmdgeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  // Reading and rebuilding the tool parse other commands: the keywords read
+  // after them are this command's again.
+  const auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+  auto ownparse = [&]() { gwork->parsedcmd = *parsed; };
   char file[260];
   if (!toolfilename(file)) return;
 
@@ -642,6 +646,7 @@ void cmdgeomtool() {
     setcurdoc(doc);
     setcurview(view);
     clearmsg();
+    ownparse();
   }
   zdoc_tag* context = selection.doc != nullptr ? selection.doc : doc;
   ztransform_tag t = identitytrans;
@@ -653,13 +658,10 @@ void cmdgeomtool() {
   int reprint = 0;
   if (stripping && !reprintcount(&reprint)) return;
   const bool fromfile = haskey(KEY_FILE);
-  // The tool's rebuild parses its own commands: the keywords read after it
-  // are this command's again.
-  const auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);
-  auto ownparse = [&]() { gwork->parsedcmd = *parsed; };
   const zkeeptext keepbuf;
   ztooldoc tool;
   if (!readtool(file, &tool)) return;
+  ownparse();
   // The pull-down takes the design's printed graphics into the tool in
   // place of its parameters.
   void* pulldown = nullptr;
