@@ -53,6 +53,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/varname.h"
 #include "core/lang/longstr.h"
@@ -729,6 +730,9 @@ void cmdgeomtool() {
       return;
     }
   }
+  // What is placed, and what DELete takes away, is one step of the design's
+  // undo.
+  openundostep(doc);
   zitemtree* working = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
   std::vector<zitemtree*> placed;
   zitemtree* component = nullptr;

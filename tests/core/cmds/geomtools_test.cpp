@@ -381,6 +381,27 @@ TEST_F(GeomTools, DeleteRemovesWhatTheToolCovers) {
   clearmsg();
 }
 
+TEST_F(GeomTools, WhatDeleteRemovedComesBackWithUndo) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  lines3({"FROM 0,0 TO 10,0", "FROM 5,0 TO 20,0"});
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  ASSERT_EQ(run("BEGINUNDO"), kOk);
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' DELETE"), kOk);
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  EXPECT_EQ(item(100), nullptr);
+  ASSERT_NE(geom(200), nullptr);
+  EXPECT_NEAR(std::min(geom(200)->startx, geom(200)->endx), 10.0f, 1e-4f);
+  ASSERT_NE(node(300), nullptr);
+  ASSERT_EQ(run("UNDO"), kOk);
+  // The covered lines whole again, the group gone.
+  ASSERT_NE(geom(100), nullptr);
+  ASSERT_NE(geom(200), nullptr);
+  EXPECT_FLOAT_EQ(std::min(geom(200)->startx, geom(200)->endx), 5.0f);
+  EXPECT_EQ(node(300), nullptr);
+  clearundoredo(&doc_);
+  clearmsg();
+}
+
 TEST_F(GeomTools, FileTakesTheItemsOfTheTemporaryDesign) {
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
   char temp[260];
