@@ -19,8 +19,10 @@
 #include "core/cmds/handlers.h"
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
+#include "core/mfg/componentrepeat.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/overlaps.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/style/typetables.h"
 #include "core/cmds/layerqueries.h"
 #include "core/graphics/pulldown.h"
@@ -51,6 +53,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/varname.h"
 #include "core/lang/longstr.h"
@@ -539,10 +542,70 @@ void dropunshownvalues(zdoc_tag* tool, zdoc_tag* doc, const std::string& values)
   }
 }
 
+namespace {
+
+// The tool's tree becomes the items of the process's temporary design file
+// that the command's SELection names (all of them without it). An open
+// rebuild keeps its saved layers; only its working section moves to the
+// new tree.
+bool takefiletree(zdoc_tag* doc, zview_tag* view, ztooldoc* tool, zlogscan* scan) {
+  char name[260];
+  if (igettempname_impl(name) == 0) {
+    setmsg("UFANEX");
+    return false;
+  }
+  ztooldoc source;
+  if (!readtool(name, &source)) return false;
+  zenviron env{};
+  initenviron(source.doc, source.doc->rootsection, &env);
+  setcurdoc(source.doc);
+  setcurview(&source.view);
+  zitemtree* tree = treeofcmditemsall(&env, KEY_SELECTION);
+  setcurdoc(doc);
+  setcurview(view);
+  if (!msgok()) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    return false;
+  }
+  if (tree == nullptr) tree = newnamedtreenode("");
+  if (tool->doc->rootsection != nullptr) ideletetree_impl(&tool->doc->rootsection);
+  tool->doc->rootsection = tree;
+  setsubsectionparents(tree, nullptr);
+  resetdocworksection(tool->doc, &tool->view);
+  if (tool->view.dispenv.node != nullptr) initenviron(tool->doc, tree, &tool->view.dispenv);
+  if (scan != nullptr) scan->savedsection = tree;
+  setcurdoc(doc);
+  setcurview(view);
+  clearmsg();
+  return true;
+}
+
+// The reprint count of a stripping placement: REPrint's value, 3 when it
+// has none, 0 without it.
+bool reprintcount(int* count) {
+  *count = 0;
+  if (!haskey(KEY_REPRINT)) return true;
+  const zkeyslot& slot = keyslot(KEY_REPRINT);
+  if (slot.valuecount <= 0) {
+    *count = 3;
+    return true;
+  }
+  int16_t v = 0;
+  getkeycount(slot.firstvalue, &v);
+  *count = v;
+  return msgok();
+}
+
+}  // namespace
+
 void cmdgeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  // Reading and rebuilding the tool parse other commands: the keywords read
+  // after them are this command's again.
+  const auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+  auto ownparse = [&]() { gwork->parsedcmd = *parsed; };
   char file[260];
   if (!toolfilename(file)) return;
 
@@ -584,14 +647,22 @@ void cmdgeomtool() {
     setcurdoc(doc);
     setcurview(view);
     clearmsg();
+    ownparse();
   }
   zdoc_tag* context = selection.doc != nullptr ? selection.doc : doc;
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
+  // GROUP with ITEMREF: in a manufacturing document the tool lands on the
+  // male board as a stripping component, repeated by the reprint count.
+  const bool stripping = haskey(KEY_ITEMREF) && haskey(KEY_GROUP) && doc->docmode == 3;
+  int reprint = 0;
+  if (stripping && !reprintcount(&reprint)) return;
+  const bool fromfile = haskey(KEY_FILE);
   const zkeeptext keepbuf;
   ztooldoc tool;
   if (!readtool(file, &tool)) return;
+  ownparse();
   // The pull-down takes the design's printed graphics into the tool in
   // place of its parameters.
   void* pulldown = nullptr;
@@ -606,6 +677,7 @@ void cmdgeomtool() {
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
   if (parametric && !pulldownmode) applytoolparams(tool.doc, params, true, context);
+  if (!parametric && fromfile && !takefiletree(doc, view, &tool, nullptr)) return;
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
     const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
@@ -616,7 +688,19 @@ void cmdgeomtool() {
       clearmsg();
       return;
     }
+    ownparse();
+    if (fromfile && !takefiletree(doc, view, &tool, scan.get())) {
+      char code[6];
+      std::memcpy(code, gwork->messagecode, 6);
+      clearmsg();
+      iendresizedesign(tool.doc, &tool.view, kResizeCancel, scan.get());
+      setcurdoc(doc);
+      setcurview(view);
+      std::memcpy(gwork->messagecode, code, 6);
+      return;
+    }
     const bool ok = replayscan(scan.get(), tool.doc, &tool.view);
+    ownparse();
     char code[6];
     std::memcpy(code, gwork->messagecode, 6);
     clearmsg();
@@ -630,6 +714,7 @@ void cmdgeomtool() {
     }
   }
   tooloutputlayers(tool.doc, &tool.view);
+  ownparse();
   setcurdoc(doc);
   setcurview(view);
   clearmsg();
@@ -645,8 +730,12 @@ void cmdgeomtool() {
       return;
     }
   }
+  // What is placed, and what DELete takes away, is one step of the design's
+  // undo.
+  openundostep(doc);
   zitemtree* working = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
   std::vector<zitemtree*> placed;
+  zitemtree* component = nullptr;
   if (pulldownmode) {
     pulldownapply(tool.doc, pulldown, &t);
     setcurdoc(doc);
@@ -665,13 +754,17 @@ void cmdgeomtool() {
     if (haskey(KEY_ITEMREF)) {
       const uint8_t recording = doc->undo.recording;
       doc->undo.recording = 0;
-      into = newsubsection("GT");
+      into = stripping ? newcomponentsection(doc, t) : newsubsection("GT");
       doc->undo.recording = recording;
       setcurdoc(doc);
       setcurview(view);
+      if (into == nullptr && msgok()) setmsg("UILFUL");
     }
     if (msgok()) {
-      if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t, into)) placed.push_back(g);
+      if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t, into)) {
+        placed.push_back(g);
+        if (stripping) component = g;
+      }
     }
   }
   char code[6];
@@ -682,16 +775,33 @@ void cmdgeomtool() {
     initenviron(doc, g, &env);
     mergeruletypes(tool.doc, 0, &env);
     clearmsg();
-    // DELete: what the new group covers of the design goes.
+    // DELete: what the new group covers of the design goes (the group's
+    // own items never cover themselves), each repair recorded for undo.
     if (haskey(KEY_DELETE)) {
       const zdocscope scope(doc);
-      checkoverlapdefault(g, doc->rootsection, 0.127f);
+      zenviron whole{};
+      initenviron(doc, doc->rootsection, &whole);
+      zseldata all;
+      iinitseldata_impl(&all);
+      checkoverlap(&whole, doc, doc->rootsection, g, &all, 0.127f, true);
       clearmsg();
     }
+  }
+  // The component is filed under its tool's name while the tool's own
+  // component classes can still be read.
+  if (component != nullptr) {
+    registercomponent(doc, tool.doc, file, t, false, component);
+    clearmsg();
   }
   setcurdoc(doc);
   setcurview(view);
   std::memcpy(gwork->messagecode, code, 6);
+  if (component != nullptr && msgok()) {
+    repeatcomponent(component, doc, reprint);
+    clearmsg();
+    setcurdoc(doc);
+    setcurview(view);
+  }
   if (msgok() && !placed.empty()) hintredrawall();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,45 @@ class GeomTools : public CmdTest {
     tool.logvalid = 1;
     tool.parametric = 1;
     tool.logoptimised = 1;  // the log as written, commands that made nothing kept
+    clearmsg();
+    EXPECT_EQ(savedesignfile(&tool, file, 0), 1);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view);
+    freedoc(&tool);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    resetdocworksection(&doc_, &view_);
+    clearmsg();
+  }
+  // A design file without a log whose tree holds the given lines: (number,
+  // rule, from, to) placed in the top section when number is below 1000,
+  // else in ":S" numbered number - 1000.
+  struct ztreeline {
+    int number;
+    int16_t rule;
+    float x0, y0, x1, y1;
+  };
+  void savetree(const char* file, const std::vector<ztreeline>& lines) {
+    zdoc_tag tool{};
+    zview_tag view{};
+    iinitdoc_impl(&tool);
+    iinitview_impl(&view);
+    setcurdoc(&tool);
+    setcurview(&view);
+    newemptydoc(&tool, file);
+    tool.unitscale = 1.0f;
+    zitemtree* s = newtreenode();
+    addsectionnode(s, "S", 100, tool.rootsection);
+    s = nullptr;
+    finditembynum(tool.rootsection, 100, &s);
+    for (const ztreeline& l : lines) {
+      zlineitem* item = newlinexy(l.x0, l.y0, l.x1, l.y1);
+      item->itemnum = static_cast<uint16_t>(l.number < 1000 ? l.number : l.number - 1000);
+      item->typecode = l.rule;
+      additemnode(&tool, item, l.number < 1000 ? tool.rootsection : s, nullptr);
+    }
+    tool.loaded = 1;
     clearmsg();
     EXPECT_EQ(savedesignfile(&tool, file, 0), 1);
     setcurdoc(nullptr);
@@ -292,6 +332,188 @@ TEST_F(GeomTools, GeomToolOptionsAndTheirFailures) {
   ASSERT_NE(last->header, nullptr);
   EXPECT_EQ(last->header->classcode, 1000);
   EXPECT_EQ(linesbelow(last).size(), 1u);
+}
+
+// Line items below a node as their heights, in tree order.
+std::vector<float> heightsbelow(zitemtree* n) {
+  std::vector<float> out;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* m) {
+    if (m == nullptr) return;
+    if (m->kind == TREE_LEAF) {
+      if (m->item != nullptr && m->item->type == ITEM_LINE) out.push_back(asline(m->item)->geom.starty);
+      return;
+    }
+    walk(m->left);
+    walk(m->right);
+  };
+  walk(n);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(GeomTools, DeleteRemovesWhatTheToolCovers) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  savetool("HIGH.QRD", {"FROM 0,9 TO 10,9"});
+  // A line the tool's line lies on, one it covers in part and one apart;
+  // without DELete a covered line stays.
+  lines3({"FROM 0,0 TO 10,0", "FROM 5,0 TO 20,0", "FROM 0,5 TO 10,5", "FROM 0,9 TO 10,9"});
+  ASSERT_EQ(run("GEOMTOOL 'HIGH.QRD'"), kOk);
+  std::vector<float> h = heightsbelow(doc_.rootsection);
+  EXPECT_EQ(std::count(h.begin(), h.end(), 9.0f), 2);
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' DELETE"), kOk);
+  zitemtree* top = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  zitemtree* g = node(lastitemnum(top), top);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(linesbelow(g), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  // Outside the group: the covered line went, the other was cut back to
+  // where the tool ends, the one apart stayed.
+  EXPECT_EQ(item(100), nullptr);
+  ASSERT_NE(geom(200), nullptr);
+  EXPECT_NEAR(std::min(geom(200)->startx, geom(200)->endx), 10.0f, 1e-4f);
+  EXPECT_NEAR(std::max(geom(200)->startx, geom(200)->endx), 20.0f, 1e-4f);
+  ASSERT_NE(geom(300), nullptr);
+  EXPECT_FLOAT_EQ(geom(300)->starty, 5.0f);
+  // The earlier group and the line it lies on are apart from this tool.
+  h = heightsbelow(doc_.rootsection);
+  EXPECT_EQ(h, (std::vector<float>{0.0f, 0.0f, 5.0f, 9.0f, 9.0f}));
+  clearmsg();
+}
+
+TEST_F(GeomTools, WhatDeleteRemovedComesBackWithUndo) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  lines3({"FROM 0,0 TO 10,0", "FROM 5,0 TO 20,0"});
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  ASSERT_EQ(run("BEGINUNDO"), kOk);
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' DELETE"), kOk);
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  EXPECT_EQ(item(100), nullptr);
+  ASSERT_NE(geom(200), nullptr);
+  EXPECT_NEAR(std::min(geom(200)->startx, geom(200)->endx), 10.0f, 1e-4f);
+  ASSERT_NE(node(300), nullptr);
+  ASSERT_EQ(run("UNDO"), kOk);
+  // The covered lines whole again, the group gone.
+  ASSERT_NE(geom(100), nullptr);
+  ASSERT_NE(geom(200), nullptr);
+  EXPECT_FLOAT_EQ(std::min(geom(200)->startx, geom(200)->endx), 5.0f);
+  EXPECT_EQ(node(300), nullptr);
+  clearundoredo(&doc_);
+  clearmsg();
+}
+
+TEST_F(GeomTools, FileTakesTheItemsOfTheTemporaryDesign) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  char temp[260];
+  ASSERT_EQ(igettempname_impl(temp), 1);
+  std::filesystem::remove(temp);
+  // Without the temporary design nothing is placed and the tool's own
+  // rebuild is undone.
+  EXPECT_EQ(run("GEOMTOOL 'PLAIN.QRD' FILE X"), "UFANEX");
+  EXPECT_EQ(getcurdoc(), &doc_);
+  EXPECT_TRUE(linesbelow(doc_.rootsection).empty());
+  savetree(temp, {{100, 0, 0, 20, 10, 20}, {200, 0, 0, 30, 10, 30}});
+  // The whole temporary design, then the tool's commands on top of it.
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' FILE X"), kOk);
+  zitemtree* g = node(100);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(heightsbelow(g), (std::vector<float>{0.0f, 20.0f, 30.0f}));
+  // With SELection only the items it names (here of the temporary design;
+  // in the design (1) is the group just placed).
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' FILE X SELECTION (1)"), kOk);
+  g = node(200);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(heightsbelow(g), (std::vector<float>{0.0f, 20.0f}));
+  // A tool without a log is the temporary design's items alone.
+  savetree("FIXED.QRD", {{100, 0, 0, 50, 10, 50}});
+  ASSERT_EQ(run("GEOMTOOL 'FIXED.QRD' FILE X SELECTION (2)"), kOk);
+  g = node(300);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(heightsbelow(g), (std::vector<float>{30.0f}));
+  std::filesystem::remove(temp);
+  clearmsg();
+}
+
+TEST_F(GeomTools, GroupedToolsAndStrippingComponents) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  // In a design GROUP changes nothing: the group at the reference.
+  ASSERT_EQ(run("GEOMTOOL 'PLAIN.QRD' ITEMREF (5) GROUP"), kOk);
+  zitemtree* g = node(500);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 4), "GT5 ");
+  EXPECT_EQ(linesbelow(g), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  EXPECT_FALSE(varexists(&doc_, "STCOM.C1.W$"));
+  clearmsg();
+
+  // A manufacturing document whose die outline steps down to the right:
+  // stretches of 120, 120.01 and 120.05 between the steps.
+  doc_.docmode = 3;
+  auto section = [&](zitemtree* parent, const char* name, int number) {
+    addsectionnode(newtreenode(), name, number, parent);
+    zitemtree* made = nullptr;
+    finditembynum(parent, number, &made);
+    return made;
+  };
+  zitemtree* fs = section(doc_.rootsection, "FSTRIP", 600);
+  zitemtree* fixed = section(section(section(fs, "STRIPOUT", 100), "DIE", 100), "FIXED", 300);
+  const float p[][2] = {{0, 200},      {0, 40},       {120, 40},     {120, 30},      {240.01f, 30}, {240.01f, 20},
+                        {360.06f, 20}, {360.06f, 10}, {410.06f, 10}, {410.06f, 200}, {0, 200}};
+  for (int k = 0; k + 1 < static_cast<int>(sizeof p / sizeof p[0]); ++k) {
+    zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+    l->itemnum = static_cast<uint16_t>(100 + 10 * k);
+    l->typecode = 175;
+    additemnode(&doc_, l, fixed, nullptr);
+  }
+  section(findsection(&doc_, doc_.rootsection, "FSTRIP"), "STRIPIN", 200);
+  // The component: a footprint (rule type 190) across the first stretch.
+  savetree("PUSHER.QRD", {{1100, 190, 55, 38, 65, 38},
+                          {1110, 190, 65, 38, 65, 48},
+                          {1120, 190, 65, 48, 55, 48},
+                          {1130, 190, 55, 48, 55, 38}});
+  auto gul = [&]() { return findsection(&doc_, doc_.rootsection, "MSTRIP:STRIPOUT:GUL"); };
+  auto children = [&]() {
+    std::vector<std::string> out;
+    zitemtree* s = gul();
+    if (s == nullptr) return out;
+    for (int k = nextitemnum(s, 0, nullptr); k <= 30000; k = nextitemnum(s, k + 1, nullptr)) {
+      zitemtree* n = node(k, s);
+      if (n != nullptr && n->header != nullptr) {
+        std::string name(n->header->name, 10);
+        out.push_back(name.substr(0, name.find(' ')) + "/" + std::to_string(n->header->classcode));
+      }
+    }
+    return out;
+  };
+  // Without REPrint one component, filed under its tool's name.
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP"), kOk);
+  EXPECT_EQ(children(), (std::vector<std::string>{"GT1/701"}));
+  char name[64] = {0};
+  ASSERT_NE(gettextvarbyname(&doc_, "STCOM.C1.W$", name, 63), 0);
+  EXPECT_STREQ(name, "PUSHER");
+  zitemtree* first = findsection(&doc_, doc_.rootsection, "MSTRIP:STRIPOUT:GUL:GT1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->extent.xmin, 55.0f, 0.01f);
+  // REPrint 1 repeats it once more along the congruent stretch; the same
+  // file keeps its class.
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP REPRINT 1"), kOk);
+  EXPECT_EQ(children(), (std::vector<std::string>{"GT1/701", "GT2/701", "GT3/701"}));
+  zitemtree* copy = findsection(&doc_, doc_.rootsection, "MSTRIP:STRIPOUT:GUL:GT3");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(copy->extent.xmin, 175.0f, 0.01f);
+  // REPrint 0 repeats nothing; REPrint without a value does (its count
+  // is 3, the mirrored places tried as well).
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP REPRINT 0"), kOk);
+  EXPECT_EQ(children().size(), 4u);
+  ASSERT_EQ(run("GEOMTOOL 'PUSHER.QRD' ITEMREF (1) GROUP REPRINT"), kOk);
+  EXPECT_EQ(children().size(), 6u);
+  // A failed rebuild makes no component.
+  savetool("BAD.QRD", {"PASTE 9"});
+  EXPECT_EQ(run("GEOMTOOL 'BAD.QRD' ITEMREF (1) GROUP REPRINT"), "UIDMIS");
+  EXPECT_EQ(children().size(), 6u);
+  doc_.docmode = 1;
+  clearmsg();
 }
 
 TEST_F(GeomTools, SideDesignsOpenRebuildAndClose) {
