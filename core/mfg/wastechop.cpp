@@ -90,9 +90,82 @@ struct zringcache {
   int nx = 0, ny = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
+  // and a tree of the vertices' extents, for measuring a split's pieces
+  // without walking them.
+  std::vector<double> plen, pcross;
+  std::vector<uint32_t> pdegen;
+  std::vector<zsize_tag> tree;
+  size_t leaves = 0;
+  double ox = 0, oy = 0;
 };
 
 zringcache* gringcache = nullptr;
+
+bool degenerate(const vertex& a, const vertex& b) {
+  return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
+}
+
+void growextent(zsize_tag* e, float x, float y) {
+  if (x < e->xmin) e->xmin = x;
+  if (x > e->xmax) e->xmax = x;
+  if (y < e->ymin) e->ymin = y;
+  if (y > e->ymax) e->ymax = y;
+}
+
+void buildringindex(zringcache* c) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  c->ox = v[0].x;
+  c->oy = v[0].y;
+  c->plen.assign(n + 1, 0);
+  c->pcross.assign(n + 1, 0);
+  c->pdegen.assign(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
+    c->plen[k + 1] = c->plen[k] + std::hypot(bx - ax, by - ay);
+    c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
+    c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
+  }
+  c->leaves = 1;
+  while (c->leaves < n) c->leaves *= 2;
+  zsize_tag empty;
+  clearextent(&empty);
+  c->tree.assign(2 * c->leaves, empty);
+  for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
+  for (size_t k = c->leaves; k-- > 1;) {
+    c->tree[k] = c->tree[2 * k];
+    unionextent(&c->tree[2 * k + 1], &c->tree[k]);
+  }
+}
+
+// The extent of the vertices first .. first + count - 1 (round the ring).
+void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) {
+  const size_t n = c->ring.size();
+  auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
+    for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
+      if (lo & 1) unionextent(&c->tree[lo++], e);
+      if (hi & 1) unionextent(&c->tree[--hi], e);
+    }
+  };
+  if (count == 0) return;
+  if (first + count <= n) {
+    span(first, first + count);
+  } else {
+    span(first, n);
+    span(0, first + count - n);
+  }
+}
+
+// Sums over the edges first .. first + count - 1 (round the ring).
+template <typename T>
+T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
+  if (count == 0) return 0;
+  if (first + count <= n) return prefix[first + count] - prefix[first];
+  return (prefix[n] - prefix[first]) + prefix[first + count - n];
+}
 
 // While one lives, the splits of its boundary take the ring from it.
 class zringscope {
@@ -126,6 +199,7 @@ class zringscope {
             c_.cells[static_cast<size_t>(y) * c_.nx + x].push_back(k);
       }
       c_.seen.assign(n, 0);
+      buildringindex(&c_);
     }
     gringcache = &c_;
   }
@@ -290,6 +364,82 @@ bool measuresplit(const zitem* boundary, const zitem* cut, zringmeasure* ma, zri
   return std::fabs(ma->area) >= 1e-3f && std::fabs(mb->area) >= 1e-3f;
 }
 
+// The pieces' measures from the ring's running sums: the extents exact,
+// the length and area in double with a bound on how far the item by item
+// float sums can stray from them.
+struct zroughmeasure {
+  zsize_tag extent;
+  double length = 0, lengtherror = 0, area = 0;
+};
+
+// 1 measured, 0 the split fails, -1 too close to call (degenerate edges,
+// a piece of almost no area): measuresplit must decide.
+int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zroughmeasure* mb) {
+  const std::vector<vertex>& ring = c->ring;
+  const size_t n = ring.size();
+  zcoord_tag s, e;
+  chainends(cut, &s, &e);
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return -1;
+  size_t es = 0, ee = 0;
+  float ts = 0, te = 0;
+  if (n < 3 || !locateingrid(c, s, &es, &ts) || !locateingrid(c, e, &ee, &te)) return 0;
+  if (es == ee && std::fabs(ts - te) < 1e-6f) return 0;
+  // How many ring vertices each walk of splitrings takes.
+  const float restfrom = ee == es && e.x == s.x && e.y == s.y ? ts : te;
+  const size_t part = es == ee ? (te > ts ? 0 : n) : (ee + n - es) % n;
+  const size_t rest = es == ee ? (ts > restfrom ? 0 : n) : (es + n - ee) % n;
+  std::vector<vertex> cv;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return -1;
+    cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, 0});
+  }
+  if (cv.empty()) return -1;
+  auto measure = [&](const std::vector<vertex>& pre, size_t first, size_t count, const std::vector<vertex>& post,
+                     zroughmeasure* m) {
+    if (count >= 2 && rangesum(c->pdegen, n, first, count - 1) != 0) return false;
+    std::vector<vertex> ex = pre;
+    size_t inner = ex.size();  // the edge from ex[inner] to ex[inner + 1] runs along the ring
+    if (count >= 1) ex.push_back(ring[first]);
+    if (count >= 2) ex.push_back(ring[(first + count - 1) % n]);
+    for (const vertex& v : post) ex.push_back(v);
+    clearextent(&m->extent);
+    size_t edges = 0, degen = 0;
+    double len = 0, cross = 0;
+    for (size_t k = 0; k < ex.size(); ++k) {
+      const vertex& a = ex[k];
+      const vertex& b = ex[(k + 1) % ex.size()];
+      growextent(&m->extent, a.x, a.y);
+      if (count >= 2 && k == inner) continue;
+      if (degenerate(a, b)) {
+        ++degen;
+        continue;
+      }
+      const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
+      len += std::hypot(bx - ax, by - ay);
+      cross += ax * by - ay * bx;
+      ++edges;
+    }
+    if (degen > 1) return false;
+    if (count >= 2) {
+      len += rangesum(c->plen, n, first, count - 1);
+      cross += rangesum(c->pcross, n, first, count - 1);
+      edges += count - 1;
+    }
+    rangeextent(c, first, count, &m->extent);
+    m->length = len;
+    m->lengtherror = (static_cast<double>(edges) + 8) * 1.2e-7 * len + 1e-4;
+    m->area = cross / 2;
+    return std::fabs(m->area) >= 1.0;
+  };
+  // A: the rest (end .. start), then the cut; B: the part (start .. end),
+  // then the cut reversed.
+  std::vector<vertex> tailb{{e.x, e.y, 0}};
+  for (size_t k = cv.size(); k-- > 1;) tailb.push_back(cv[k]);
+  if (!measure({{e.x, e.y, 0}}, (ee + 1) % n, rest, cv, ma)) return -1;
+  if (!measure({{s.x, s.y, 0}}, (es + 1) % n, part, tailb, mb)) return -1;
+  return 1;
+}
+
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
   if (!havesheet || cut == nullptr || cut->next != nullptr) return false;
   zcoord_tag s, e;
@@ -412,11 +562,33 @@ namespace {
 
 }  // namespace
 
-bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
-  // Only the pieces' measures count: they are not built.
-  zringmeasure ma, mb;
-  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
-  const zsize_tag ea = ma.extent, eb = mb.extent;
+namespace {
+
+// The largest distance from a middle point of the cut's items to the
+// nearest boundary item.
+float cutdistancefromboundary(const zpathlist* region, const zitem* cut) {
+  float m = 0;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    zcoord_tag mid;
+    igetmidpt_impl(i, &mid);
+    float nearest = 1e30f;
+    for (const zitem* b = region->items; b != nullptr; b = b->next) {
+      if (b->type != ITEM_LINE) continue;
+      const zgeomline& gl = asline(b)->geom;
+      const float dx = gl.endx - gl.startx, dy = gl.endy - gl.starty;
+      const float l2 = dx * dx + dy * dy;
+      const float t = l2 > 0 ? std::clamp(((mid.x - gl.startx) * dx + (mid.y - gl.starty) * dy) / l2, 0.0f, 1.0f) : 0;
+      nearest = std::min(nearest, std::hypot(gl.startx + t * dx - mid.x, gl.starty + t * dy - mid.y));
+    }
+    m = std::max(m, nearest);
+  }
+  return m;
+}
+
+// The test on the pieces' extents: a piece under 0.8 of a step across a
+// cut that spans most of the region.
+bool narrowacross(const zchopparams& p, const zpathlist* region, const zitem* cut, const zsize_tag& ea,
+                  const zsize_tag& eb) {
   zsize_tag ec;
   itemlistextent(cut, &ec);
   const bool wide = width(ec) > height(ec);
@@ -425,28 +597,48 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
   const float e = wide ? height(eb) : width(eb);
   const float g = wide ? width(region->extent) : height(region->extent);
   const float h = wide ? width(ec) : height(ec);
-  bool reject = d * 0.8f > std::min(f, e) && h >= 0.6f * g;
+  return d * 0.8f > std::min(f, e) && h >= 0.6f * g;
+}
+
+// cutmakessliver from the running sums of the ring being weighed: 1 or 0
+// when the bounds on the pieces' lengths settle it, -1 when they do not.
+int roughsliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
+  zringcache* c = gringcache;
+  if (c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
+  zroughmeasure ma, mb;
+  const int got = roughmeasuresplit(c, cut, &ma, &mb);
+  if (got <= 0) return got == 0 ? 1 : -1;
+  if (narrowacross(p, region, cut, ma.extent, mb.extent)) return 1;
+  const double cl = listlength(cut);
+  const double lo = std::min(ma.length - ma.lengtherror, mb.length - mb.lengtherror) - cl;
+  const double hi = std::min(ma.length + ma.lengtherror, mb.length + mb.lengtherror) - cl;
+  // The float sums and comparisons round by a few units of their last place.
+  const double slack = 1e-4 + 1e-6 * (std::fabs(cl) + std::max(ma.length, mb.length));
+  if (cl + slack <= lo + 0.005) return 0;
+  if (cl - slack <= hi + 0.005) return -1;
+  const float m = cutdistancefromboundary(region, cut);
+  if (!(m < 2 * p.corneroffset + 0.005f)) return 0;
+  if (m + slack < 0.2 * lo) return 1;
+  if (m - slack >= 0.2 * hi) return 0;
+  return -1;
+}
+
+}  // namespace
+
+bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
+  const int rough = roughsliver(p, region, cut);
+  if (rough >= 0) return rough == 1;
+  // Only the pieces' measures count: they are not built.
+  zringmeasure ma, mb;
+  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
+  bool reject = narrowacross(p, region, cut, ma.extent, mb.extent);
   if (!reject) {
     // The boundary between the cut's ends: the cut's own length is taken
     // off each piece's perimeter.
     const float cl = listlength(cut);
     const float along = std::min(ma.length, mb.length) - cl;
     if (cl > along + 0.005f) {
-      float m = 0;
-      for (const zitem* i = cut; i != nullptr; i = i->next) {
-        zcoord_tag mid;
-        igetmidpt_impl(i, &mid);
-        float nearest = 1e30f;
-        for (const zitem* b = region->items; b != nullptr; b = b->next) {
-          if (b->type != ITEM_LINE) continue;
-          const zgeomline& gl = asline(b)->geom;
-          const float dx = gl.endx - gl.startx, dy = gl.endy - gl.starty;
-          const float l2 = dx * dx + dy * dy;
-          const float t = l2 > 0 ? std::clamp(((mid.x - gl.startx) * dx + (mid.y - gl.starty) * dy) / l2, 0.0f, 1.0f) : 0;
-          nearest = std::min(nearest, std::hypot(gl.startx + t * dx - mid.x, gl.starty + t * dy - mid.y));
-        }
-        m = std::max(m, nearest);
-      }
+      const float m = cutdistancefromboundary(region, cut);
       reject = m < 0.2f * along && m < 2 * p.corneroffset + 0.005f;
     }
   }
