@@ -73,6 +73,7 @@ zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
 // chain, which settles ties as the walk along the chain would.
 struct zgrid {
   const zitem* boundary = nullptr;
+  bool edge = false;  // the boundary holds a sheet-edge item
   std::vector<const zitem*> items;
   std::vector<zsize_tag> boxes;
   std::vector<std::vector<uint32_t>> cells;
@@ -206,6 +207,7 @@ zcoord_tag pointalong(const zitem* i, float d) {
 const zitem* successor(const zitem* boundary, const zitem* i) { return i->next != nullptr ? i->next : boundary; }
 
 bool edgeregion(const zitem* boundary) {
+  if (gactivegrid != nullptr && gactivegrid->boundary == boundary) return gactivegrid->edge;
   for (const zitem* i = boundary; i != nullptr; i = i->next)
     if (ruleof(i) == 14) return true;
   return false;
@@ -219,6 +221,7 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
   bool finite = true;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    g->edge = g->edge || ruleof(i) == 14;
     if (!isline(i)) continue;
     const zgeomline& l = asline(i)->geom;
     const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -776,9 +777,92 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   return cuts;
 }
 
+namespace {
+
+// The boundary items of the regions by their start point, in cells of
+// 0.01: a reversed twin (ends within 0.005) lies in the cell of the item's
+// end point or one next to it. Items too far out for a cell are kept
+// aside and always looked at.
+class ztwinindex {
+ public:
+  struct entry {
+    zpathlist* region;
+    const zitem* item;
+  };
+  void add(zpathlist* r) {
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      int64_t key;
+      if (keyof(startof(i), &key)) cells_[key].push_back({r, i});
+      else aside_.push_back({r, i});
+    }
+  }
+  void remove(const zpathlist* r) {
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      int64_t key;
+      std::vector<entry>* v = &aside_;
+      if (keyof(startof(i), &key)) {
+        auto it = cells_.find(key);
+        if (it == cells_.end()) continue;
+        v = &it->second;
+      }
+      v->erase(std::remove_if(v->begin(), v->end(), [&](const entry& e) { return e.item == i; }), v->end());
+    }
+  }
+  // Every entry that may start where the item ends.
+  template <typename F>
+  void near(const zitem* i, F visit) const {
+    const zcoord_tag e = endof(i);
+    int64_t key;
+    if (keyof(e, &key)) {
+      const int64_t cx = key >> 32, cy = static_cast<int32_t>(key & 0xffffffff);
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          auto it = cells_.find(pack(cx + dx, cy + dy));
+          if (it != cells_.end())
+            for (const entry& en : it->second) visit(en);
+        }
+    } else {
+      // A point beyond the cells may still be within 0.005 of one inside.
+      for (const auto& [k, v] : cells_)
+        for (const entry& en : v) visit(en);
+    }
+    for (const entry& en : aside_) visit(en);
+  }
+
+ private:
+  static zcoord_tag startof(const zitem* i) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    return p;
+  }
+  static zcoord_tag endof(const zitem* i) {
+    zcoord_tag p;
+    itemendpt(i, &p);
+    return p;
+  }
+  static int64_t pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  static bool keyof(zcoord_tag p, int64_t* key) {
+    if (!(std::fabs(p.x) < 1e5f) || !(std::fabs(p.y) < 1e5f)) return false;
+    *key = pack(static_cast<int64_t>(std::floor(p.x / 0.01f)), static_cast<int64_t>(std::floor(p.y / 0.01f)));
+    return true;
+  }
+  std::unordered_map<int64_t, std::vector<entry>> cells_;
+  std::vector<entry> aside_;
+};
+
+}  // namespace
+
 void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cuts) {
   if (regions == nullptr) return;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = pieceinthinregion(p, r) ? 9 : 0;
+  // The twins of a candidate's cuts are looked up by their ends; among
+  // several the regions are taken in the order of the list.
+  ztwinindex twins;
+  std::unordered_map<const zpathlist*, size_t> place;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+    place[r] = place.size();
+    twins.add(r);
+  }
   for (int guard = 0; guard < 100000; ++guard) {
     zpathlist* cand = nullptr;
     float smallest = 1e30f;
@@ -799,21 +883,23 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     zpathlist* partner = nullptr;
     const zitem* shared = nullptr;
     float bestoverlap = 1e30f;
+    std::vector<zpathlist*> found;
     for (const zitem* i = cand->items; i != nullptr && !forbidden; i = i->next) {
       if (ashdr(const_cast<zitem*>(i))->typecode != 96) continue;
-      for (zpathlist* n = *regions; n != nullptr; n = n->next) {
-        if (n == cand || n->kind == 9) continue;
-        for (const zitem* j = n->items; j != nullptr; j = j->next) {
-          if (!sameends(i, j)) continue;
-          const float g = width(n->extent) * height(n->extent);
-          const float ux = std::max(cand->extent.xmax, n->extent.xmax) - std::min(cand->extent.xmin, n->extent.xmin);
-          const float uy = std::max(cand->extent.ymax, n->extent.ymax) - std::min(cand->extent.ymin, n->extent.ymin);
-          const float extra = ux * uy - v - g;
-          if (extra < bestoverlap && 2 * v > extra && 2 * g > extra) {
-            bestoverlap = extra;
-            partner = n;
-            shared = i;
-          }
+      found.clear();
+      twins.near(i, [&](const ztwinindex::entry& en) {
+        if (en.region != cand && en.region->kind != 9 && sameends(i, en.item)) found.push_back(en.region);
+      });
+      std::sort(found.begin(), found.end(), [&](const zpathlist* a, const zpathlist* b) { return place[a] < place[b]; });
+      for (zpathlist* n : found) {
+        const float g = width(n->extent) * height(n->extent);
+        const float ux = std::max(cand->extent.xmax, n->extent.xmax) - std::min(cand->extent.xmin, n->extent.xmin);
+        const float uy = std::max(cand->extent.ymax, n->extent.ymax) - std::min(cand->extent.ymin, n->extent.ymin);
+        const float extra = ux * uy - v - g;
+        if (extra < bestoverlap && 2 * v > extra && 2 * g > extra) {
+          bestoverlap = extra;
+          partner = n;
+          shared = i;
         }
       }
     }
@@ -847,8 +933,12 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
           break;
         }
       }
+    twins.remove(cand);
+    twins.remove(partner);
+    place.erase(partner);
     setboundary(cand, joinedchain);
     unlinkfree(regions, partner);
+    twins.add(cand);
   }
 }
 
