@@ -98,6 +98,39 @@ struct zgrid {
 };
 
 zgrid* gactivegrid = nullptr;
+zcutfootprint* gfootprint = nullptr;
+
+void noteused(const zitem* i) {
+  if (gfootprint != nullptr && i != nullptr) gfootprint->used.push_back(i);
+}
+void notebox(float x0, float x1, float y0, float y1) {
+  if (gfootprint != nullptr)
+    gfootprint->boxes.push_back({std::min(x0, x1) - 0.02f, std::max(x0, x1) + 0.02f, std::min(y0, y1) - 0.02f,
+                                 std::max(y0, y1) + 0.02f});
+}
+void notewhole() {
+  if (gfootprint != nullptr) gfootprint->whole = true;
+}
+// Items next to each other in the chain keep their order when the chain
+// is split and begun elsewhere, unless one is its last and the other its
+// first.
+bool chainneighbours(const zitem* a, const zitem* b) { return a->next == b || b->next == a; }
+// A nearest item search's answer: the best item, those as near as it, and
+// the disc that held them.
+void notenearest(zcoord_tag p, const zitem* best, float d, const std::vector<const zitem*>& ties) {
+  if (gfootprint == nullptr) return;
+  if (best == nullptr || !std::isfinite(d)) {
+    notewhole();
+    return;
+  }
+  noteused(best);
+  for (const zitem* t : ties) {
+    if (t == best) continue;
+    if (!chainneighbours(best, t)) notewhole();
+    noteused(t);
+  }
+  notebox(p.x - d, p.x + d, p.y - d, p.y + d);
+}
 
 zgrid* gridfor(const zitem* boundary) {
   return gactivegrid != nullptr && gactivegrid->boundary == boundary && gactivegrid->nx > 0 ? gactivegrid : nullptr;
@@ -106,13 +139,15 @@ zgrid* gridfor(const zitem* boundary) {
 // The first of the items nearest to the point among those the filter
 // passes (the filter sees the item and its foot).
 template <typename Filter>
-const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
+const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out = nullptr,
+                           std::vector<const zitem*>* ties = nullptr) {
   // No distance to such a point is below any other: none is nearest.
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
   g->next();
   const zitem* best = nullptr;
   uint32_t bestk = 0;
   float bd = 1e30f;
+  if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
   const int most = std::max(g->nx, g->ny);
   for (int ring = 0; ring <= most; ++ring) {
@@ -134,6 +169,10 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
             const zcoord_tag foot = footonline(i, p, nullptr);
             if (!pass(i, foot)) continue;
             const float d = dist(foot, p);
+            if (ties != nullptr) {
+              if (d < bd) ties->clear();
+              if (d <= bd) ties->push_back(i);
+            }
             if (d < bd || (d == bd && k < bestk)) {
               bd = d;
               best = i;
@@ -144,26 +183,37 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
       }
     }
   }
+  if (dist_out != nullptr) *dist_out = bd;
   return best;
 }
 
 const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
-  if (zgrid* g = gridfor(boundary)) return nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; });
+  std::vector<const zitem*> ties;
+  std::vector<const zitem*>* t = gfootprint != nullptr ? &ties : nullptr;
   const zitem* best = nullptr;
   float bd = 1e30f;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
-    // The item's box farther off than the best so far: no nearer foot.
-    const zgeomline& g = asline(i)->geom;
-    const float bx = std::max({std::min(g.startx, g.endx) - p.x, p.x - std::max(g.startx, g.endx), 0.0f});
-    const float by = std::max({std::min(g.starty, g.endy) - p.y, p.y - std::max(g.starty, g.endy), 0.0f});
-    if (bx >= bd || by >= bd) continue;
-    const float d = dist(footonline(i, p, nullptr), p);
-    if (d < bd) {
-      bd = d;
-      best = i;
+  if (zgrid* g = gridfor(boundary)) {
+    best = nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; }, &bd, t);
+  } else {
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      // The item's box farther off than the best so far: no nearer foot.
+      const zgeomline& g = asline(i)->geom;
+      const float bx = std::max({std::min(g.startx, g.endx) - p.x, p.x - std::max(g.startx, g.endx), 0.0f});
+      const float by = std::max({std::min(g.starty, g.endy) - p.y, p.y - std::max(g.starty, g.endy), 0.0f});
+      if (bx > bd || by > bd) continue;
+      const float d = dist(footonline(i, p, nullptr), p);
+      if (t != nullptr) {
+        if (d < bd) t->clear();
+        if (d <= bd) t->push_back(i);
+      }
+      if (d < bd) {
+        bd = d;
+        best = i;
+      }
     }
   }
+  notenearest(p, best, bd, ties);
   return best;
 }
 
@@ -250,10 +300,14 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
         for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) g->cells[static_cast<size_t>(y) * g->nx + x].push_back(k);
     }
     g->seen.assign(n, 0);
+    active_ = true;
   }
   delete gactivegrid;
   gactivegrid = g;
 }
+
+zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
+zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 
 zboundarygrid::~zboundarygrid() {
   delete gactivegrid;
@@ -304,6 +358,7 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   const float len = dist(a, b);
   if (len <= 0) return false;
   float best = 1e30f;
+  const zitem* bestitem = nullptr;
   const float sx0 = std::min(a.x, b.x) - 0.01f, sx1 = std::max(a.x, b.x) + 0.01f;
   const float sy0 = std::min(a.y, b.y) - 0.01f, sy1 = std::max(a.y, b.y) + 0.01f;
   auto consider = [&](const zitem* i) {
@@ -315,7 +370,10 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
     if (!crossing(a, b, startof(i), endof(i), &t, &u)) return;
     if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) return;
     const float d = t * len;
-    if (d > 0.005f && d < best) best = d;
+    if (d > 0.005f && d < best) {
+      best = d;
+      bestitem = i;
+    }
   };
   zgrid* grid = gridfor(boundary);
   // Only a segment whose box covers few cells is worth the grid.
@@ -331,8 +389,15 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
     for (const zitem* i = boundary; i != nullptr; i = i->next)
       if (isline(i)) consider(i);
   }
-  if (best >= len - 0.005f) return false;
-  setend(segment, {a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len});
+  if (best >= len - 0.005f) {
+    // A crossing anywhere along it would have trimmed it.
+    notebox(a.x, b.x, a.y, b.y);
+    return false;
+  }
+  const zcoord_tag end{a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len};
+  setend(segment, end);
+  noteused(bestitem);
+  notebox(a.x, end.x, a.y, end.y);
   return true;
 }
 
@@ -363,10 +428,15 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
   auto before = [&](const zitem* i, zcoord_tag foot) {
     return ruleof(i) != 14 && (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y < 0;
   };
+  std::vector<const zitem*> ties;
+  std::vector<const zitem*>* tl = gfootprint != nullptr ? &ties : nullptr;
+  const zitem* footitem = nullptr;
   if (zgrid* g = gridfor(boundary)) {
-    if (const zitem* i = nearestingrid(g, q, before)) {
+    float gd = 1e30f;
+    if (const zitem* i = nearestingrid(g, q, before, &gd, tl)) {
       f = footonline(i, q, nullptr);
       fd = dist(f, q);
+      footitem = i;
     }
   } else {
     for (const zitem* i = boundary; i != nullptr; i = i->next) {
@@ -374,11 +444,22 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
       const zcoord_tag foot = footonline(i, q, nullptr);
       if (!before(i, foot)) continue;
       const float d = dist(foot, q);
+      if (tl != nullptr) {
+        if (d < fd) tl->clear();
+        if (d <= fd) tl->push_back(i);
+      }
       if (d < fd) {
         fd = d;
         f = foot;
+        footitem = i;
       }
     }
+  }
+  if (footitem == nullptr && gfootprint != nullptr) {
+    // None lies before: only a new item reaching there can change that.
+    gfootprint->before.push_back({o0.x, o0.y, t.x, t.y});
+  } else {
+    notenearest(q, footitem, fd, ties);
   }
   if (fd >= 1e30f) return 0;
   float along = 0;

@@ -5,6 +5,9 @@
 // of the waste regions.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -21,8 +24,35 @@ class zboundarygrid {
  public:
   explicit zboundarygrid(const zitem* boundary);
   ~zboundarygrid();
+  // The boundary is long enough for the grid, and sound.
+  bool active() const { return active_; }
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+// What the corner cut searches over a boundary looked at while a
+// zfootprintscope lives: the boundary items their answers came from, boxes
+// in which a new item could have changed an answer, and whether an answer
+// hung on more than that (no item found, or equally near items apart in
+// the chain, whose order decides). An answer stays the same on a boundary
+// that keeps the used items and gains no item meeting the boxes.
+struct zcutfootprint {
+  std::vector<const zitem*> used;
+  std::vector<zsize_tag> boxes;
+  // Half-planes (a point and a direction; the points behind it) where a
+  // new item could have given a search the answer it did not find.
+  std::vector<std::array<float, 4>> before;
+  bool whole = false;
+};
+class zfootprintscope {
+ public:
+  explicit zfootprintscope(zcutfootprint* footprint);
+  ~zfootprintscope();
+  zfootprintscope(const zfootprintscope&) = delete;
+  zfootprintscope& operator=(const zfootprintscope&) = delete;
 };
 
 // The larger component becomes +-1 (0 counts as positive), the other 0; x

@@ -1,9 +1,12 @@
 #include "core/mfg/wastechop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -646,6 +649,162 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
   return reject;
 }
 
+namespace {
+
+// A boundary item's geometry and rule, bit for bit.
+struct zitemkey {
+  float g[9];
+  int16_t rule;
+  bool operator==(const zitemkey& o) const { return std::memcmp(g, o.g, sizeof g) == 0 && rule == o.rule; }
+};
+static_assert(sizeof(zgeomline) == sizeof(float) * 9);
+
+zitemkey keyof(const zitem* i) {
+  zitemkey k{};
+  std::memcpy(k.g, &asline(i)->geom, sizeof k.g);
+  k.rule = ashdr(const_cast<zitem*>(i))->typecode;
+  return k;
+}
+
+size_t hashfloats(const float* f, size_t n, size_t h) {
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t b;
+    std::memcpy(&b, &f[k], sizeof b);
+    h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
+
+struct zitemkeyhash {
+  size_t operator()(const zitemkey& k) const {
+    return hashfloats(k.g, 9, 1469598103934665603ull ^ static_cast<uint16_t>(k.rule));
+  }
+};
+
+// A corner cut's own items: the item it is found after and the two
+// following it.
+struct zcornerkey {
+  zitemkey k[3];
+  bool operator==(const zcornerkey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2]; }
+};
+struct zcornerkeyhash {
+  size_t operator()(const zcornerkey& c) const {
+    const zitemkeyhash h;
+    return h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
+  }
+};
+
+// The corner cut an item offered in an earlier turn of the same region,
+// with what its searches looked at: it is offered again while its items
+// and the used boundary items stay and no new item meets its boxes.
+struct zcandidate {
+  zitem* cut = nullptr;
+  int thin = 0;
+  float other = 0;
+  float reach = 0;
+  bool edge = false;
+  std::vector<zitemkey> used;
+  std::vector<zsize_tag> boxes;
+  std::vector<std::array<float, 4>> before;
+  zsize_tag span{};
+  zcandidate() = default;
+  zcandidate(const zcandidate&) = delete;
+  zcandidate& operator=(const zcandidate&) = delete;
+  zcandidate(zcandidate&& o) noexcept { *this = std::move(o); }
+  zcandidate& operator=(zcandidate&& o) noexcept {
+    if (this != &o) {
+      idelitemlist_impl(&cut);
+      cut = o.cut;
+      o.cut = nullptr;
+      thin = o.thin;
+      other = o.other;
+      reach = o.reach;
+      edge = o.edge;
+      used = std::move(o.used);
+      boxes = std::move(o.boxes);
+      before = std::move(o.before);
+      span = o.span;
+    }
+    return *this;
+  }
+  ~zcandidate() { idelitemlist_impl(&cut); }
+};
+using zcandidatemap = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+
+bool cornerkey(const zitem* boundary, const zitem* a, zcornerkey* key) {
+  const zitem* a1 = a->next != nullptr ? a->next : boundary;
+  const zitem* a2 = a1->next != nullptr ? a1->next : boundary;
+  if (a->type != ITEM_LINE || a1->type != ITEM_LINE || a2->type != ITEM_LINE) return false;
+  key->k[0] = keyof(a);
+  key->k[1] = keyof(a1);
+  key->k[2] = keyof(a2);
+  return true;
+}
+
+bool hassheetedge(const zitem* boundary) {
+  for (const zitem* i = boundary; i != nullptr; i = i->next)
+    if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
+  return false;
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// The candidates of a region that a piece of it keeps after a split: the
+// piece's items by key, and the boxes of those it did not have before.
+void keepcandidates(zcandidatemap* from, const zpathlist* piece, const std::unordered_set<zitemkey, zitemkeyhash>& before,
+                    zcandidatemap* to) {
+  std::unordered_set<zitemkey, zitemkeyhash> keys;
+  std::vector<zsize_tag> added;
+  std::vector<const zitem*> addeditems;
+  zsize_tag addedspan;
+  clearextent(&addedspan);
+  for (const zitem* i = piece->items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return;
+    const zitemkey k = keyof(i);
+    keys.insert(k);
+    if (before.count(k) == 0) {
+      zsize_tag e;
+      iitemextent_impl(i, &e);
+      added.push_back(e);
+      addeditems.push_back(i);
+      unionextent(&e, &addedspan);
+    }
+  }
+  // A new item with a point behind the half-plane's line, or near it.
+  auto behind = [&](const std::array<float, 4>& h) {
+    for (const zitem* i : addeditems) {
+      const zgeomline& g = asline(i)->geom;
+      if ((g.startx - h[0]) * h[2] + (g.starty - h[1]) * h[3] < 0.01f ||
+          (g.endx - h[0]) * h[2] + (g.endy - h[1]) * h[3] < 0.01f)
+        return true;
+    }
+    return false;
+  };
+  for (auto it = from->begin(); it != from->end();) {
+    zcandidate& c = it->second;
+    bool keep = keys.count(it->first.k[0]) != 0 && keys.count(it->first.k[1]) != 0 && keys.count(it->first.k[2]) != 0;
+    for (size_t u = 0; keep && u < c.used.size(); ++u) keep = keys.count(c.used[u]) != 0;
+    for (size_t h = 0; keep && h < c.before.size(); ++h) keep = !behind(c.before[h]);
+    if (keep && boxesmeet(c.span, addedspan))
+      for (const zsize_tag& a : added) {
+        if (!boxesmeet(c.span, a)) continue;
+        for (const zsize_tag& b : c.boxes)
+          if (boxesmeet(a, b)) keep = false;
+        if (!keep) break;
+      }
+    if (keep) {
+      to->emplace(it->first, std::move(c));
+      it = from->erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
   zitemgroup* cuts = nullptr;
   if (regions == nullptr) return cuts;
@@ -661,6 +820,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     itemlistextent(r->items, &r->extent);
   }
   int accepted = 0;
+  // The candidates of each region's last turn: a turn weighs again only
+  // those near the cut that split it.
+  std::unordered_map<const zpathlist*, zcandidatemap> cache;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -669,6 +831,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
                                                     width(region->extent) + height(region->extent)))
         region = r;
     if (region == nullptr) break;
+    zcandidatemap& known = cache[region];
+    const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
+                                              (region->extent.ymax - region->extent.ymin));
+    const bool edge = hassheetedge(region->items);
     zitem* best = nullptr;
     float bestscore = 1e10f;
     int bestthin = 0;
@@ -683,10 +849,47 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       for (const zitem* item = region->items; item != nullptr; item = item->next) {
         int thin = 0;
         float other = 0;
-        zitem* cut = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
+        zcornerkey key;
+        const bool keyed = grid.active() && cornerkey(region->items, item, &key);
+        zcandidate* known_c = nullptr;
+        if (keyed) {
+          auto it = known.find(key);
+          if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
+        }
+        zitem* own = nullptr;
+        const zitem* cut = nullptr;
+        if (known_c != nullptr) {
+          cut = known_c->cut;
+          thin = known_c->thin;
+          other = known_c->other;
+        } else {
+          zcutfootprint fp;
+          {
+            const zfootprintscope scope(keyed ? &fp : nullptr);
+            own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
+          }
+          cut = own;
+          if (keyed && !fp.whole) {
+            zcandidate c;
+            c.cut = own;
+            own = nullptr;
+            c.thin = thin;
+            c.other = other;
+            c.reach = reach;
+            c.edge = edge;
+            for (const zitem* u : fp.used) c.used.push_back(keyof(u));
+            c.boxes = std::move(fp.boxes);
+            c.before = std::move(fp.before);
+            clearextent(&c.span);
+            for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
+            known.insert_or_assign(key, std::move(c));
+          } else if (keyed) {
+            known.erase(key);
+          }
+        }
         if (cut == nullptr) continue;
         if (thin == 0 && cutmakessliver(p, region, cut)) {
-          idelitemlist_impl(&cut);
+          idelitemlist_impl(&own);
           continue;
         }
         const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
@@ -707,11 +910,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         prevonsheet = onsheet;
         if (take) {
           idelitemlist_impl(&best);
-          best = cut;
+          best = own != nullptr ? own : icopyitemlist_impl(cut, nullptr);
+          own = nullptr;
           bestscore = score;
           bestthin = thin;
         } else {
-          idelitemlist_impl(&cut);
+          idelitemlist_impl(&own);
         }
       }
     }
@@ -729,6 +933,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     idelitemlist_impl(&fallback);
     if (best == nullptr) {
       region->kind = 1;
+      cache.erase(region);
       continue;
     }
     zitem* pa = nullptr;
@@ -749,14 +954,27 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       idelitemlist_impl(&pb);
       idelitemlist_impl(&best);
       region->kind = 1;
+      cache.erase(region);
       continue;
     }
+    std::unordered_set<zitemkey, zitemkeyhash> before;
+    for (const zitem* i = region->items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) before.insert(keyof(i));
     setboundary(region, pb);
     region->kind = 0;
     zpathlist* added = newpathnode();
     setboundary(added, pa);
     added->next = region->next;
     region->next = added;
+    {
+      zcandidatemap old = std::move(cache[region]);
+      zcandidatemap kept;
+      keepcandidates(&old, region, before, &kept);
+      zcandidatemap other;
+      keepcandidates(&old, added, before, &other);
+      cache[region] = std::move(kept);
+      cache[added] = std::move(other);
+    }
     zitemgroup* g = allocitemgroup();
     g->items = best;
     // The first item's end snapped onto the sheet box where it meets the
@@ -772,7 +990,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     itemlistextent(g->items, &g->extent);
     appenditemgroup(g, &cuts);
     ++accepted;
+    int count = 0;
+    for (const zpathlist* r = *regions; r != nullptr; r = r->next) ++count;
     rejoinauxcuts(turn, regions);
+    // A join replaces boundaries and frees a region: nothing weighed holds.
+    for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
+    if (count != 0) cache.clear();
   }
   return cuts;
 }
