@@ -823,6 +823,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   // The candidates of each region's last turn: a turn weighs again only
   // those near the cut that split it.
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
+  bool auxleft = true;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -990,12 +991,17 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     itemlistextent(g->items, &g->extent);
     appenditemgroup(g, &cuts);
     ++accepted;
-    int count = 0;
-    for (const zpathlist* r = *regions; r != nullptr; r = r->next) ++count;
-    rejoinauxcuts(turn, regions);
-    // A join replaces boundaries and frees a region: nothing weighed holds.
-    for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
-    if (count != 0) cache.clear();
+    // From the third turn on an auxiliary item is joined or marked for
+    // good, and splits make none: after one such call none is left.
+    if (auxleft) {
+      int count = 0;
+      for (const zpathlist* r = *regions; r != nullptr; r = r->next) ++count;
+      rejoinauxcuts(turn, regions);
+      auxleft = turn <= 2;
+      // A join replaces boundaries and frees a region: nothing weighed holds.
+      for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
+      if (count != 0) cache.clear();
+    }
   }
   return cuts;
 }
