@@ -11,6 +11,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -74,6 +75,7 @@ zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
 struct zgrid {
   const zitem* boundary = nullptr;
   bool edge = false;  // the boundary holds a sheet-edge item
+  zsize_tag inner{1e30f, -1e30f, 1e30f, -1e30f};  // the box of the items off the sheet edge
   std::vector<const zitem*> items;
   std::vector<zsize_tag> boxes;
   std::vector<std::vector<uint32_t>> cells;
@@ -279,6 +281,7 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
+    if (ruleof(i) != 14) unionextent(&b, &g->inner);
     all.xmin = std::min(all.xmin, b.xmin);
     all.xmax = std::max(all.xmax, b.xmax);
     all.ymin = std::min(all.ymin, b.ymin);
@@ -431,7 +434,21 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
   std::vector<const zitem*> ties;
   std::vector<const zitem*>* tl = gfootprint != nullptr ? &ties : nullptr;
   const zitem* footitem = nullptr;
-  if (zgrid* g = gridfor(boundary)) {
+  zgrid* grid = gridfor(boundary);
+  bool nonebefore = false;
+  if (grid != nullptr) {
+    // Every item off the sheet edge lies beyond the line: none is before
+    // it, which the search would only learn by looking at them all.
+    const zsize_tag& in = grid->inner;
+    const float lo = std::min(t.x * (in.xmin - o0.x), t.x * (in.xmax - o0.x)) +
+                     std::min(t.y * (in.ymin - o0.y), t.y * (in.ymax - o0.y));
+    const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y) + std::fabs(in.xmin) + std::fabs(in.xmax) +
+                                         std::fabs(in.ymin) + std::fabs(in.ymax));
+    nonebefore = in.xmin <= in.xmax && lo >= slack;
+  }
+  if (nonebefore) {
+    // fd stays 1e30: no foot.
+  } else if (zgrid* g = grid) {
     float gd = 1e30f;
     if (const zitem* i = nearestingrid(g, q, before, &gd, tl)) {
       f = footonline(i, q, nullptr);

@@ -685,13 +685,11 @@ struct zitemkeyhash {
 // following it.
 struct zcornerkey {
   zitemkey k[3];
+  size_t hash = 0;
   bool operator==(const zcornerkey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2]; }
 };
 struct zcornerkeyhash {
-  size_t operator()(const zcornerkey& c) const {
-    const zitemkeyhash h;
-    return h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
-  }
+  size_t operator()(const zcornerkey& c) const { return c.hash; }
 };
 
 // The corner cut an item offered in an earlier turn of the same region,
@@ -731,14 +729,29 @@ struct zcandidate {
 };
 using zcandidatemap = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
 
-bool cornerkey(const zitem* boundary, const zitem* a, zcornerkey* key) {
-  const zitem* a1 = a->next != nullptr ? a->next : boundary;
-  const zitem* a2 = a1->next != nullptr ? a1->next : boundary;
-  if (a->type != ITEM_LINE || a1->type != ITEM_LINE || a2->type != ITEM_LINE) return false;
-  key->k[0] = keyof(a);
-  key->k[1] = keyof(a1);
-  key->k[2] = keyof(a2);
-  return true;
+// The keys of a boundary's straight items in chain order; false when it
+// holds anything else.
+bool chainkeys(const zitem* boundary, std::vector<zitemkey>* keys, std::vector<size_t>* hashes) {
+  keys->clear();
+  hashes->clear();
+  const zitemkeyhash h;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return false;
+    keys->push_back(keyof(i));
+    hashes->push_back(h(keys->back()));
+  }
+  return !keys->empty();
+}
+
+// The corner key of the item at k of a chain of n.
+zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size_t>& hashes, size_t k) {
+  const size_t n = keys.size();
+  zcornerkey c;
+  c.k[0] = keys[k];
+  c.k[1] = keys[(k + 1) % n];
+  c.k[2] = keys[(k + 2) % n];
+  c.hash = hashes[k] * 31 + hashes[(k + 1) % n] * 7 + hashes[(k + 2) % n];
+  return c;
 }
 
 bool hassheetedge(const zitem* boundary) {
@@ -751,30 +764,55 @@ bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
-// The candidates of a region that a piece of it keeps after a split: the
-// piece's items by key, and the boxes of those it did not have before.
-void keepcandidates(zcandidatemap* from, const zpathlist* piece, const std::unordered_set<zitemkey, zitemkeyhash>& before,
-                    zcandidatemap* to) {
-  std::unordered_set<zitemkey, zitemkeyhash> keys;
-  std::vector<zsize_tag> added;
-  std::vector<const zitem*> addeditems;
-  zsize_tag addedspan;
-  clearextent(&addedspan);
-  for (const zitem* i = piece->items; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) return;
-    const zitemkey k = keyof(i);
-    keys.insert(k);
-    if (before.count(k) == 0) {
-      zsize_tag e;
-      iitemextent_impl(i, &e);
-      added.push_back(e);
-      addeditems.push_back(i);
-      unionextent(&e, &addedspan);
+// After a cut split a region in two, the candidates weighed on it that
+// still hold on either piece. The region's items fall into those of each
+// piece and the changed ones the cut's ends lie on; the new items are the
+// cut's and the remainders of the changed ones, which lie inside those.
+// Only the smaller piece's items are looked at one by one; the candidates
+// of the larger stay in the map, checked only where they reach near the
+// smaller piece or the new items.
+void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old, const zitem* cut, const zitem* pa,
+                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb) {
+  zcoord_tag s, e;
+  chainends(cut, &s, &e);
+  auto near = [](const zitem* i, zcoord_tag p) {
+    zsize_tag b;
+    iitemextent_impl(i, &b);
+    return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
+  };
+  std::vector<zitemkey> keys;
+  std::vector<size_t> hashes;
+  std::unordered_set<zitemkey, zitemkeyhash> changed;
+  std::vector<const zitem*> added;
+  for (const zitem* i = cut; i != nullptr; i = i->next) added.push_back(i);
+  const size_t n = old.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!near(old[k], s) && !near(old[k], e)) continue;
+    added.push_back(old[k]);
+    changed.insert(keyof(old[k]));
+    // The corners that hold the item are gone.
+    if (n >= 3) {
+      for (size_t d = 0; d < 3; ++d) {
+        const size_t at = (k + n - d) % n;
+        zcornerkey c;
+        zitemkeyhash h;
+        for (size_t m = 0; m < 3; ++m) c.k[m] = keyof(old[(at + m) % n]);
+        c.hash = h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
+        known->erase(c);
+      }
     }
   }
-  // A new item with a point behind the half-plane's line, or near it.
+  zsize_tag addedspan;
+  clearextent(&addedspan);
+  std::vector<zsize_tag> addedboxes;
+  for (const zitem* i : added) {
+    zsize_tag b;
+    iitemextent_impl(i, &b);
+    addedboxes.push_back(b);
+    unionextent(&b, &addedspan);
+  }
   auto behind = [&](const std::array<float, 4>& h) {
-    for (const zitem* i : addeditems) {
+    for (const zitem* i : added) {
       const zgeomline& g = asline(i)->geom;
       if ((g.startx - h[0]) * h[2] + (g.starty - h[1]) * h[3] < 0.01f ||
           (g.endx - h[0]) * h[2] + (g.endy - h[1]) * h[3] < 0.01f)
@@ -782,24 +820,50 @@ void keepcandidates(zcandidatemap* from, const zpathlist* piece, const std::unor
     }
     return false;
   };
-  for (auto it = from->begin(); it != from->end();) {
-    zcandidate& c = it->second;
-    bool keep = keys.count(it->first.k[0]) != 0 && keys.count(it->first.k[1]) != 0 && keys.count(it->first.k[2]) != 0;
-    for (size_t u = 0; keep && u < c.used.size(); ++u) keep = keys.count(c.used[u]) != 0;
-    for (size_t h = 0; keep && h < c.before.size(); ++h) keep = !behind(c.before[h]);
-    if (keep && boxesmeet(c.span, addedspan))
-      for (const zsize_tag& a : added) {
-        if (!boxesmeet(c.span, a)) continue;
-        for (const zsize_tag& b : c.boxes)
-          if (boxesmeet(a, b)) keep = false;
-        if (!keep) break;
-      }
-    if (keep) {
-      to->emplace(it->first, std::move(c));
-      it = from->erase(it);
-    } else {
-      ++it;
+  auto meetsadded = [&](const zcandidate& c) {
+    for (size_t h = 0; h < c.before.size(); ++h)
+      if (behind(c.before[h])) return true;
+    if (!boxesmeet(c.span, addedspan)) return false;
+    for (const zsize_tag& a : addedboxes) {
+      if (!boxesmeet(c.span, a)) continue;
+      for (const zsize_tag& b : c.boxes)
+        if (boxesmeet(a, b)) return true;
     }
+    return false;
+  };
+  const bool asmall = countlist(pa) <= countlist(pb);
+  const zitem* small = asmall ? pa : pb;
+  zcandidatemap* smallmap = asmall ? mapa : mapb;
+  zcandidatemap* bigmap = asmall ? mapb : mapa;
+  *bigmap = std::move(*known);
+  known->clear();
+  if (!chainkeys(small, &keys, &hashes)) {
+    bigmap->clear();
+    return;
+  }
+  std::unordered_set<zitemkey, zitemkeyhash> smallkeys(keys.begin(), keys.end());
+  zsize_tag smallspan = addedspan, smallextent;
+  itemlistextent(small, &smallextent);
+  unionextent(&smallextent, &smallspan);
+  // The smaller piece's candidates: every used item is among its own.
+  for (size_t k = 0; k < keys.size(); ++k) {
+    auto it = bigmap->find(cornerkeyat(keys, hashes, k));
+    if (it == bigmap->end()) continue;
+    bool keep = !meetsadded(it->second);
+    for (size_t u = 0; keep && u < it->second.used.size(); ++u) keep = smallkeys.count(it->second.used[u]) != 0;
+    if (keep) smallmap->emplace(it->first, std::move(it->second));
+    bigmap->erase(it);
+  }
+  // The larger piece's: no used item went to the smaller piece or changed.
+  for (auto it = bigmap->begin(); it != bigmap->end();) {
+    const zcandidate& c = it->second;
+    bool keep = true;
+    if (!c.before.empty() || boxesmeet(c.span, smallspan)) {
+      keep = !meetsadded(c);
+      for (size_t u = 0; keep && u < c.used.size(); ++u)
+        keep = smallkeys.count(c.used[u]) == 0 && changed.count(c.used[u]) == 0;
+    }
+    it = keep ? std::next(it) : bigmap->erase(it);
   }
 }
 
@@ -847,11 +911,16 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     {
       const zboundarygrid grid(region->items);
       const zringscope ring(region->items);
-      for (const zitem* item = region->items; item != nullptr; item = item->next) {
+      std::vector<zitemkey> itemkeys;
+      std::vector<size_t> itemhashes;
+      const bool keyable = grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
+      size_t index = 0;
+      for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         int thin = 0;
         float other = 0;
         zcornerkey key;
-        const bool keyed = grid.active() && cornerkey(region->items, item, &key);
+        const bool keyed = keyable;
+        if (keyed) key = cornerkeyat(itemkeys, itemhashes, index);
         zcandidate* known_c = nullptr;
         if (keyed) {
           auto it = known.find(key);
@@ -958,24 +1027,21 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       cache.erase(region);
       continue;
     }
-    std::unordered_set<zitemkey, zitemkeyhash> before;
-    for (const zitem* i = region->items; i != nullptr; i = i->next)
-      if (i->type == ITEM_LINE) before.insert(keyof(i));
+    zcandidatemap kept, other;
+    {
+      std::vector<const zitem*> olditems;
+      for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
+      zcandidatemap old = std::move(cache[region]);
+      splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
+    }
     setboundary(region, pb);
     region->kind = 0;
     zpathlist* added = newpathnode();
     setboundary(added, pa);
     added->next = region->next;
     region->next = added;
-    {
-      zcandidatemap old = std::move(cache[region]);
-      zcandidatemap kept;
-      keepcandidates(&old, region, before, &kept);
-      zcandidatemap other;
-      keepcandidates(&old, added, before, &other);
-      cache[region] = std::move(kept);
-      cache[added] = std::move(other);
-    }
+    cache[region] = std::move(kept);
+    cache[added] = std::move(other);
     zitemgroup* g = allocitemgroup();
     g->items = best;
     // The first item's end snapped onto the sheet box where it meets the
