@@ -140,9 +140,15 @@ zgrid* gridfor(const zitem* boundary) {
 
 // The first of the items nearest to the point among those the filter
 // passes (the filter sees the item and its foot).
-template <typename Filter>
+struct zanycell {
+  bool operator()(float, float, float, float) const { return true; }
+};
+
+// cellok(x0, x1, y0, y1) may pass over a cell when no item the filter
+// passes can have its foot inside it.
+template <typename Filter, typename CellOk = zanycell>
 const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out = nullptr,
-                           std::vector<const zitem*>* ties = nullptr) {
+                           std::vector<const zitem*>* ties = nullptr, CellOk cellok = CellOk()) {
   // No distance to such a point is below any other: none is nearest.
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
   g->next();
@@ -151,8 +157,26 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
   float bd = 1e30f;
   if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
-  const int most = std::max(g->nx, g->ny);
-  for (int ring = 0; ring <= most; ++ring) {
+  auto visit = [&](int x, int y) {
+    if (!cellok(g->x0 + x * g->size, g->x0 + (x + 1) * g->size, g->y0 + y * g->size, g->y0 + (y + 1) * g->size)) return;
+    for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
+      if (!g->first(k)) continue;
+      const zitem* i = g->items[k];
+      const zcoord_tag foot = footonline(i, p, nullptr);
+      if (!pass(i, foot)) continue;
+      const float d = dist(foot, p);
+      if (ties != nullptr) {
+        if (d < bd) ties->clear();
+        if (d <= bd) ties->push_back(i);
+      }
+      if (d < bd || (d == bd && k < bestk)) {
+        bd = d;
+        best = i;
+        bestk = k;
+      }
+    }
+  };
+  for (int ring = 0;; ++ring) {
     // Cells of this ring lie at least this far from the point.
     if (best != nullptr && ring > 0) {
       const float inx = std::min(p.x - (g->x0 + cx * g->size), g->x0 + (cx + 1) * g->size - p.x);
@@ -160,29 +184,22 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
       const float reach = (ring - 1) * g->size + std::max(0.0f, std::min(inx, iny));
       if (reach > bd * 1.001f + 0.001f) break;
     }
-    for (int y = cy - ring; y <= cy + ring; ++y) {
-      if (y < 0 || y >= g->ny) continue;
-      const bool edge = y == cy - ring || y == cy + ring;
-      for (int x = cx - ring; x <= cx + ring; x += edge ? 1 : 2 * ring) {
-        if (x >= 0 && x < g->nx)
-          for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
-            if (!g->first(k)) continue;
-            const zitem* i = g->items[k];
-            const zcoord_tag foot = footonline(i, p, nullptr);
-            if (!pass(i, foot)) continue;
-            const float d = dist(foot, p);
-            if (ties != nullptr) {
-              if (d < bd) ties->clear();
-              if (d <= bd) ties->push_back(i);
-            }
-            if (d < bd || (d == bd && k < bestk)) {
-              bd = d;
-              best = i;
-              bestk = k;
-            }
-          }
-        if (ring == 0) break;
-      }
+    if (ring == 0) {
+      visit(cx, cy);
+      continue;
+    }
+    // The rings before this one held the whole grid.
+    if (cx - (ring - 1) <= 0 && cy - (ring - 1) <= 0 && cx + (ring - 1) >= g->nx - 1 && cy + (ring - 1) >= g->ny - 1)
+      break;
+    const int xlo = cx - ring, xhi = cx + ring, ylo = cy - ring, yhi = cy + ring;
+    const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
+    if (ylo >= 0)
+      for (int x = x0; x <= x1; ++x) visit(x, ylo);
+    if (yhi < g->ny)
+      for (int x = x0; x <= x1; ++x) visit(x, yhi);
+    for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+      if (xlo >= 0) visit(xlo, y);
+      if (xhi < g->nx) visit(xhi, y);
     }
   }
   if (dist_out != nullptr) *dist_out = bd;
@@ -450,7 +467,17 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
     // fd stays 1e30: no foot.
   } else if (zgrid* g = grid) {
     float gd = 1e30f;
-    if (const zitem* i = nearestingrid(g, q, before, &gd, tl)) {
+    // A foot before the line lies in a cell reaching before it.
+    const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y)) + 1e-3f * g->size;
+    auto reaches = [&](float x0, float x1, float y0, float y1) {
+      x0 -= slack;
+      x1 += slack;
+      y0 -= slack;
+      y1 += slack;
+      const float lo = std::min(t.x * (x0 - o0.x), t.x * (x1 - o0.x)) + std::min(t.y * (y0 - o0.y), t.y * (y1 - o0.y));
+      return lo < slack;
+    };
+    if (const zitem* i = nearestingrid(g, q, before, &gd, tl, reaches)) {
       f = footonline(i, q, nullptr);
       fd = dist(f, q);
       footitem = i;
