@@ -105,6 +105,7 @@ struct zringcache {
 };
 
 zringcache* gringcache = nullptr;
+bool gshortcuts = true;
 
 bool degenerate(const vertex& a, const vertex& b) {
   return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
@@ -608,7 +609,7 @@ bool narrowacross(const zchopparams& p, const zpathlist* region, const zitem* cu
 // when the bounds on the pieces' lengths settle it, -1 when they do not.
 int roughsliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
   zringcache* c = gringcache;
-  if (c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
+  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
   zroughmeasure ma, mb;
   const int got = roughmeasuresplit(c, cut, &ma, &mb);
   if (got <= 0) return got == 0 ? 1 : -1;
@@ -869,6 +870,8 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
 
 }  // namespace
 
+void setchopshortcuts(bool on) { gshortcuts = on; }
+
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
   zitemgroup* cuts = nullptr;
   if (regions == nullptr) return cuts;
@@ -913,7 +916,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       const zringscope ring(region->items);
       std::vector<zitemkey> itemkeys;
       std::vector<size_t> itemhashes;
-      const bool keyable = grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
+      const bool keyable = gshortcuts && grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
       size_t index = 0;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         int thin = 0;
