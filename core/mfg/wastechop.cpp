@@ -872,6 +872,18 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
 
 void setchopshortcuts(bool on) { gshortcuts = on; }
 
+namespace {
+
+// A candidate of the turn: its cut (the cache's, or its own).
+struct zturncut {
+  const zitem* cut;
+  zitem* own;
+  int thin;
+  float other;
+};
+
+}  // namespace
+
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
   zitemgroup* cuts = nullptr;
   if (regions == nullptr) return cuts;
@@ -918,6 +930,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       std::vector<size_t> itemhashes;
       const bool keyable = gshortcuts && grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
       size_t index = 0;
+      std::vector<zturncut> found;
+      bool anythin = false;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         int thin = 0;
         float other = 0;
@@ -960,37 +974,65 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             known.erase(key);
           }
         }
-        if (cut == nullptr) continue;
-        if (thin == 0 && cutmakessliver(p, region, cut)) {
-          idelitemlist_impl(&own);
-          continue;
+        if (cut != nullptr) found.push_back({cut, own, thin, other});
+        anythin = anythin || (cut != nullptr && thin != 0);
+      }
+      auto scoreof = [&](const zturncut& c, bool* onsheet) {
+        *onsheet = endsonsheet(c.cut, sheet, s != nullptr);
+        float score = listlength(c.cut) - 0.01f * c.other;
+        if (!*onsheet) score += penalty;
+        return score;
+      };
+      auto takeit = [&](zturncut& c) {
+        idelitemlist_impl(&best);
+        best = c.own != nullptr ? c.own : icopyitemlist_impl(c.cut, nullptr);
+        c.own = nullptr;
+      };
+      // Without thin cuts and past the fallback's turns the best cut is the
+      // first of the lowest score that leaves no sliver: the candidates are
+      // tested in that order until one passes.
+      std::vector<std::pair<float, size_t>> order;
+      bool ordered = gshortcuts && accepted >= 5 && !anythin;
+      for (size_t k = 0; ordered && k < found.size(); ++k) {
+        bool onsheet = false;
+        const float score = scoreof(found[k], &onsheet);
+        ordered = !std::isnan(score);
+        order.push_back({score, k});
+      }
+      if (ordered) {
+        std::sort(order.begin(), order.end());
+        for (const auto& [score, k] : order) {
+          if (!(score < bestscore)) break;
+          if (cutmakessliver(p, region, found[k].cut)) continue;
+          takeit(found[k]);
+          break;
         }
-        const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
-        float score = listlength(cut) - 0.01f * other;
-        if (!onsheet) score += penalty;
-        zsize_tag ce;
-        itemlistextent(cut, &ce);
-        if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
-          idelitemlist_impl(&fallback);
-          fallback = icopyitemlist_impl(cut, nullptr);
-          fallbackscore = score;
-        }
-        bool take;
-        if (thin == bestthin || prevonsheet)
-          take = score < bestscore;
-        else
-          take = thin == 1;
-        prevonsheet = onsheet;
-        if (take) {
-          idelitemlist_impl(&best);
-          best = own != nullptr ? own : icopyitemlist_impl(cut, nullptr);
-          own = nullptr;
-          bestscore = score;
-          bestthin = thin;
-        } else {
-          idelitemlist_impl(&own);
+      } else {
+        for (zturncut& c : found) {
+          if (c.thin == 0 && cutmakessliver(p, region, c.cut)) continue;
+          bool onsheet = false;
+          const float score = scoreof(c, &onsheet);
+          zsize_tag ce;
+          itemlistextent(c.cut, &ce);
+          if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
+            idelitemlist_impl(&fallback);
+            fallback = icopyitemlist_impl(c.cut, nullptr);
+            fallbackscore = score;
+          }
+          bool take;
+          if (c.thin == bestthin || prevonsheet)
+            take = score < bestscore;
+          else
+            take = c.thin == 1;
+          prevonsheet = onsheet;
+          if (take) {
+            takeit(c);
+            bestscore = score;
+            bestthin = c.thin;
+          }
         }
       }
+      for (zturncut& c : found) idelitemlist_impl(&c.own);
     }
     if (best != nullptr) {
       zsize_tag be;
