@@ -78,7 +78,7 @@ struct zgrid {
   zsize_tag inner{1e30f, -1e30f, 1e30f, -1e30f};  // the box of the items off the sheet edge
   std::vector<const zitem*> items;
   std::vector<zsize_tag> boxes;
-  std::vector<std::vector<uint32_t>> cells;
+  zcelllists cells;
   std::vector<uint32_t> seen;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
@@ -313,12 +313,11 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->y0 = all.ymin;
     g->nx = std::max(1, static_cast<int>(std::ceil(w / g->size)));
     g->ny = std::max(1, static_cast<int>(std::ceil(h / g->size)));
-    g->cells.resize(static_cast<size_t>(g->nx) * g->ny);
-    for (uint32_t k = 0; k < n; ++k) {
+    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
       const zsize_tag& b = g->boxes[k];
       for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
-        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) g->cells[static_cast<size_t>(y) * g->nx + x].push_back(k);
-    }
+        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) add(static_cast<size_t>(y) * g->nx + x);
+    });
     g->seen.assign(n, 0);
     active_ = true;
   }

@@ -87,7 +87,7 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
 struct zringcache {
   const zitem* boundary = nullptr;
   std::vector<vertex> ring;
-  std::vector<std::vector<uint32_t>> cells;
+  zcelllists cells;
   std::vector<uint32_t> seen;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
@@ -195,14 +195,13 @@ class zringscope {
       c_.y0 = ymin;
       c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
       c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      c_.cells.resize(static_cast<size_t>(c_.nx) * c_.ny);
-      for (uint32_t k = 0; k < n; ++k) {
+      c_.cells.build(static_cast<size_t>(c_.nx) * c_.ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
         const vertex& a = c_.ring[k];
         const vertex& b = c_.ring[(k + 1) % n];
         for (int y = c_.celly(std::min(a.y, b.y)); y <= c_.celly(std::max(a.y, b.y)); ++y)
           for (int x = c_.cellx(std::min(a.x, b.x)); x <= c_.cellx(std::max(a.x, b.x)); ++x)
-            c_.cells[static_cast<size_t>(y) * c_.nx + x].push_back(k);
-      }
+            add(static_cast<size_t>(y) * c_.nx + x);
+      });
       c_.seen.assign(n, 0);
       buildringindex(&c_);
     }
