@@ -902,6 +902,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   // those near the cut that split it.
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
   bool auxleft = true;
+  zitemgroup** cutstail = &cuts;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -1099,7 +1100,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       calcitemlength(first);
     }
     itemlistextent(g->items, &g->extent);
-    appenditemgroup(g, &cuts);
+    // Appended at the tail kept: the list grows by a cut a turn.
+    appenditemgroup(g, cutstail);
+    while (*cutstail != nullptr) cutstail = &(*cutstail)->next;
     ++accepted;
     // From the third turn on an auxiliary item is joined or marked for
     // good, and splits make none: after one such call none is left.
