@@ -138,14 +138,14 @@ zgrid* gridfor(const zitem* boundary) {
   return gactivegrid != nullptr && gactivegrid->boundary == boundary && gactivegrid->nx > 0 ? gactivegrid : nullptr;
 }
 
-// The first of the items nearest to the point among those the filter
-// passes (the filter sees the item and its foot).
 struct zanycell {
   bool operator()(float, float, float, float) const { return true; }
 };
 
-// cellok(x0, x1, y0, y1) may pass over a cell when no item the filter
-// passes can have its foot inside it.
+// The first of the items nearest to the point among those the filter
+// passes (the filter sees the item and its foot), its distance, and every
+// item as near. cellok(x0, x1, y0, y1) may pass over a cell when no item
+// the filter passes can have its foot inside it.
 template <typename Filter, typename CellOk = zanycell>
 const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out = nullptr,
                            std::vector<const zitem*>* ties = nullptr, CellOk cellok = CellOk()) {
