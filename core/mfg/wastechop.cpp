@@ -1258,16 +1258,25 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
       continue;
     }
     // The cut between them leaves the cut list.
-    if (cuts != nullptr)
+    if (cuts != nullptr) {
+      zlineitem sharedline{};
+      sharedline.type = ITEM_LINE;
+      makegeomline(&ss, &se, &sharedline.geom);
+      // A point within 0.005 of the shared cut lies in its box grown by
+      // that, and by what the distance's rounding may add.
+      const float m = 0.02f + 1e-6f * (std::fabs(ss.x) + std::fabs(ss.y) + std::fabs(se.x) + std::fabs(se.y));
+      const zsize_tag near{std::min(ss.x, se.x) - m, std::max(ss.x, se.x) + m, std::min(ss.y, se.y) - m,
+                           std::max(ss.y, se.y) + m};
+      auto on = [&](zcoord_tag q) {
+        if (q.x >= near.xmin && q.x <= near.xmax && q.y >= near.ymin && q.y <= near.ymax)
+          return pointnearitem(q, &sharedline, 0.005f);
+        // Outside, or not a number: only the measure itself can tell.
+        if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(m)) return false;
+        return pointnearitem(q, &sharedline, 0.005f);
+      };
       for (zitemgroup* g = *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
         chainends(g->items, &gs, &ge);
-        auto on = [&](zcoord_tag q) {
-          zlineitem tmp{};
-          tmp.type = ITEM_LINE;
-          makegeomline(&ss, &se, &tmp.geom);
-          return pointnearitem(q, &tmp, 0.005f);
-        };
         if (on(gs) && on(ge)) {
           idelitemlist_impl(&g->items);
           unlinkitemgroup(g, cuts);
@@ -1275,6 +1284,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
           break;
         }
       }
+    }
     twins.remove(cand);
     twins.remove(partner);
     place.erase(partner);
