@@ -1000,8 +1000,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         order.push_back({score, k});
       }
       if (ordered) {
-        std::sort(order.begin(), order.end());
-        for (const auto& [score, k] : order) {
+        // Lowest first; usually the first one or two pass.
+        const auto later = [](const std::pair<float, size_t>& a, const std::pair<float, size_t>& b) { return b < a; };
+        std::make_heap(order.begin(), order.end(), later);
+        while (!order.empty()) {
+          std::pop_heap(order.begin(), order.end(), later);
+          const auto [score, k] = order.back();
+          order.pop_back();
           if (!(score < bestscore)) break;
           if (cutmakessliver(p, region, found[k].cut)) continue;
           takeit(found[k]);
