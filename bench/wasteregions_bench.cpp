@@ -122,13 +122,14 @@ void BM_WasteRegions(benchmark::State& state) {
 BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // CHOP over the same layouts: the result of the run before is taken out
-// first, so every iteration does the whole work. Each turn of the corner
-// cutting weighs every boundary item of the largest region; the nearest
-// item and first crossing of each candidate come from a grid, but the
-// split that tests a candidate for slivers still walks the whole boundary,
-// so the time grows with the one-ups times the square of a region's size:
-// at 1,000 one-ups a run takes minutes, and that size is left out until
-// the turns reuse the candidates that a cut leaves unchanged.
+// first, so every iteration does the whole work. A turn of the corner
+// cutting takes its region's candidates from the turn before where the
+// accepted cut left them unchanged and measures a candidate's pieces from
+// running sums, but it still walks the region's whole boundary (its grid,
+// its ring, a lookup and a sliver test per item), so the chopping's time
+// grows with the one-ups times a region's size. At 1,000 one-ups the rules
+// outnumber the sub-section numbers: CHOP answers "UILSPA" after doing all
+// the work and "paths" stays 0.
 void BM_Chop(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));
@@ -147,6 +148,6 @@ void BM_Chop(benchmark::State& state) {
   if (chop != nullptr) foreachsectionentry(chop, [&](zitemtree*) { ++paths; });
   state.counters["paths"] = paths;
 }
-BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -73,9 +74,11 @@ zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
 // chain, which settles ties as the walk along the chain would.
 struct zgrid {
   const zitem* boundary = nullptr;
+  bool edge = false;  // the boundary holds a sheet-edge item
+  zsize_tag inner{1e30f, -1e30f, 1e30f, -1e30f};  // the box of the items off the sheet edge
   std::vector<const zitem*> items;
   std::vector<zsize_tag> boxes;
-  std::vector<std::vector<uint32_t>> cells;
+  zcelllists cells;
   std::vector<uint32_t> seen;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
@@ -97,24 +100,83 @@ struct zgrid {
 };
 
 zgrid* gactivegrid = nullptr;
+zcutfootprint* gfootprint = nullptr;
+
+void noteused(const zitem* i) {
+  if (gfootprint != nullptr && i != nullptr) gfootprint->used.push_back(i);
+}
+void notebox(float x0, float x1, float y0, float y1) {
+  if (gfootprint != nullptr)
+    gfootprint->boxes.push_back({std::min(x0, x1) - 0.02f, std::max(x0, x1) + 0.02f, std::min(y0, y1) - 0.02f,
+                                 std::max(y0, y1) + 0.02f});
+}
+void notewhole() {
+  if (gfootprint != nullptr) gfootprint->whole = true;
+}
+// Items next to each other in the chain keep their order when the chain
+// is split and begun elsewhere, unless one is its last and the other its
+// first.
+bool chainneighbours(const zitem* a, const zitem* b) { return a->next == b || b->next == a; }
+// A nearest item search's answer: the best item, those as near as it, and
+// the disc that held them.
+void notenearest(zcoord_tag p, const zitem* best, float d, const std::vector<const zitem*>& ties) {
+  if (gfootprint == nullptr) return;
+  if (best == nullptr || !std::isfinite(d)) {
+    notewhole();
+    return;
+  }
+  noteused(best);
+  for (const zitem* t : ties) {
+    if (t == best) continue;
+    if (!chainneighbours(best, t)) notewhole();
+    noteused(t);
+  }
+  notebox(p.x - d, p.x + d, p.y - d, p.y + d);
+}
 
 zgrid* gridfor(const zitem* boundary) {
   return gactivegrid != nullptr && gactivegrid->boundary == boundary && gactivegrid->nx > 0 ? gactivegrid : nullptr;
 }
 
+struct zanycell {
+  bool operator()(float, float, float, float) const { return true; }
+};
+
 // The first of the items nearest to the point among those the filter
-// passes (the filter sees the item and its foot).
-template <typename Filter>
-const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
+// passes (the filter sees the item and its foot), its distance, and every
+// item as near. cellok(x0, x1, y0, y1) may pass over a cell when no item
+// the filter passes can have its foot inside it.
+template <typename Filter, typename CellOk = zanycell>
+const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out = nullptr,
+                           std::vector<const zitem*>* ties = nullptr, CellOk cellok = CellOk()) {
   // No distance to such a point is below any other: none is nearest.
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
   g->next();
   const zitem* best = nullptr;
   uint32_t bestk = 0;
   float bd = 1e30f;
+  if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
-  const int most = std::max(g->nx, g->ny);
-  for (int ring = 0; ring <= most; ++ring) {
+  auto visit = [&](int x, int y) {
+    if (!cellok(g->x0 + x * g->size, g->x0 + (x + 1) * g->size, g->y0 + y * g->size, g->y0 + (y + 1) * g->size)) return;
+    for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
+      if (!g->first(k)) continue;
+      const zitem* i = g->items[k];
+      const zcoord_tag foot = footonline(i, p, nullptr);
+      if (!pass(i, foot)) continue;
+      const float d = dist(foot, p);
+      if (ties != nullptr) {
+        if (d < bd) ties->clear();
+        if (d <= bd) ties->push_back(i);
+      }
+      if (d < bd || (d == bd && k < bestk)) {
+        bd = d;
+        best = i;
+        bestk = k;
+      }
+    }
+  };
+  for (int ring = 0;; ++ring) {
     // Cells of this ring lie at least this far from the point.
     if (best != nullptr && ring > 0) {
       const float inx = std::min(p.x - (g->x0 + cx * g->size), g->x0 + (cx + 1) * g->size - p.x);
@@ -122,47 +184,55 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
       const float reach = (ring - 1) * g->size + std::max(0.0f, std::min(inx, iny));
       if (reach > bd * 1.001f + 0.001f) break;
     }
-    for (int y = cy - ring; y <= cy + ring; ++y) {
-      if (y < 0 || y >= g->ny) continue;
-      const bool edge = y == cy - ring || y == cy + ring;
-      for (int x = cx - ring; x <= cx + ring; x += edge ? 1 : 2 * ring) {
-        if (x >= 0 && x < g->nx)
-          for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
-            if (!g->first(k)) continue;
-            const zitem* i = g->items[k];
-            const zcoord_tag foot = footonline(i, p, nullptr);
-            if (!pass(i, foot)) continue;
-            const float d = dist(foot, p);
-            if (d < bd || (d == bd && k < bestk)) {
-              bd = d;
-              best = i;
-              bestk = k;
-            }
-          }
-        if (ring == 0) break;
-      }
+    if (ring == 0) {
+      visit(cx, cy);
+      continue;
+    }
+    // The rings before this one held the whole grid.
+    if (cx - (ring - 1) <= 0 && cy - (ring - 1) <= 0 && cx + (ring - 1) >= g->nx - 1 && cy + (ring - 1) >= g->ny - 1)
+      break;
+    const int xlo = cx - ring, xhi = cx + ring, ylo = cy - ring, yhi = cy + ring;
+    const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
+    if (ylo >= 0)
+      for (int x = x0; x <= x1; ++x) visit(x, ylo);
+    if (yhi < g->ny)
+      for (int x = x0; x <= x1; ++x) visit(x, yhi);
+    for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+      if (xlo >= 0) visit(xlo, y);
+      if (xhi < g->nx) visit(xhi, y);
     }
   }
+  if (dist_out != nullptr) *dist_out = bd;
   return best;
 }
 
 const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
-  if (zgrid* g = gridfor(boundary)) return nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; });
+  std::vector<const zitem*> ties;
+  std::vector<const zitem*>* t = gfootprint != nullptr ? &ties : nullptr;
   const zitem* best = nullptr;
   float bd = 1e30f;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
-    // The item's box farther off than the best so far: no nearer foot.
-    const zgeomline& g = asline(i)->geom;
-    const float bx = std::max({std::min(g.startx, g.endx) - p.x, p.x - std::max(g.startx, g.endx), 0.0f});
-    const float by = std::max({std::min(g.starty, g.endy) - p.y, p.y - std::max(g.starty, g.endy), 0.0f});
-    if (bx >= bd || by >= bd) continue;
-    const float d = dist(footonline(i, p, nullptr), p);
-    if (d < bd) {
-      bd = d;
-      best = i;
+  if (zgrid* g = gridfor(boundary)) {
+    best = nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; }, &bd, t);
+  } else {
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      // The item's box farther off than the best so far: no nearer foot.
+      const zgeomline& g = asline(i)->geom;
+      const float bx = std::max({std::min(g.startx, g.endx) - p.x, p.x - std::max(g.startx, g.endx), 0.0f});
+      const float by = std::max({std::min(g.starty, g.endy) - p.y, p.y - std::max(g.starty, g.endy), 0.0f});
+      if (bx > bd || by > bd) continue;
+      const float d = dist(footonline(i, p, nullptr), p);
+      if (t != nullptr) {
+        if (d < bd) t->clear();
+        if (d <= bd) t->push_back(i);
+      }
+      if (d < bd) {
+        bd = d;
+        best = i;
+      }
     }
   }
+  notenearest(p, best, bd, ties);
   return best;
 }
 
@@ -206,6 +276,7 @@ zcoord_tag pointalong(const zitem* i, float d) {
 const zitem* successor(const zitem* boundary, const zitem* i) { return i->next != nullptr ? i->next : boundary; }
 
 bool edgeregion(const zitem* boundary) {
+  if (gactivegrid != nullptr && gactivegrid->boundary == boundary) return gactivegrid->edge;
   for (const zitem* i = boundary; i != nullptr; i = i->next)
     if (ruleof(i) == 14) return true;
   return false;
@@ -219,6 +290,7 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
   bool finite = true;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    g->edge = g->edge || ruleof(i) == 14;
     if (!isline(i)) continue;
     const zgeomline& l = asline(i)->geom;
     const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),
@@ -226,6 +298,7 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
+    if (ruleof(i) != 14) unionextent(&b, &g->inner);
     all.xmin = std::min(all.xmin, b.xmin);
     all.xmax = std::max(all.xmax, b.xmax);
     all.ymin = std::min(all.ymin, b.ymin);
@@ -240,17 +313,20 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->y0 = all.ymin;
     g->nx = std::max(1, static_cast<int>(std::ceil(w / g->size)));
     g->ny = std::max(1, static_cast<int>(std::ceil(h / g->size)));
-    g->cells.resize(static_cast<size_t>(g->nx) * g->ny);
-    for (uint32_t k = 0; k < n; ++k) {
+    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
       const zsize_tag& b = g->boxes[k];
       for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
-        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) g->cells[static_cast<size_t>(y) * g->nx + x].push_back(k);
-    }
+        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) add(static_cast<size_t>(y) * g->nx + x);
+    });
     g->seen.assign(n, 0);
+    active_ = true;
   }
   delete gactivegrid;
   gactivegrid = g;
 }
+
+zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
+zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 
 zboundarygrid::~zboundarygrid() {
   delete gactivegrid;
@@ -301,6 +377,7 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   const float len = dist(a, b);
   if (len <= 0) return false;
   float best = 1e30f;
+  const zitem* bestitem = nullptr;
   const float sx0 = std::min(a.x, b.x) - 0.01f, sx1 = std::max(a.x, b.x) + 0.01f;
   const float sy0 = std::min(a.y, b.y) - 0.01f, sy1 = std::max(a.y, b.y) + 0.01f;
   auto consider = [&](const zitem* i) {
@@ -312,7 +389,10 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
     if (!crossing(a, b, startof(i), endof(i), &t, &u)) return;
     if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) return;
     const float d = t * len;
-    if (d > 0.005f && d < best) best = d;
+    if (d > 0.005f && d < best) {
+      best = d;
+      bestitem = i;
+    }
   };
   zgrid* grid = gridfor(boundary);
   // Only a segment whose box covers few cells is worth the grid.
@@ -328,8 +408,15 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
     for (const zitem* i = boundary; i != nullptr; i = i->next)
       if (isline(i)) consider(i);
   }
-  if (best >= len - 0.005f) return false;
-  setend(segment, {a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len});
+  if (best >= len - 0.005f) {
+    // A crossing anywhere along it would have trimmed it.
+    notebox(a.x, b.x, a.y, b.y);
+    return false;
+  }
+  const zcoord_tag end{a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len};
+  setend(segment, end);
+  noteused(bestitem);
+  notebox(a.x, end.x, a.y, end.y);
   return true;
 }
 
@@ -360,10 +447,39 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
   auto before = [&](const zitem* i, zcoord_tag foot) {
     return ruleof(i) != 14 && (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y < 0;
   };
-  if (zgrid* g = gridfor(boundary)) {
-    if (const zitem* i = nearestingrid(g, q, before)) {
+  std::vector<const zitem*> ties;
+  std::vector<const zitem*>* tl = gfootprint != nullptr ? &ties : nullptr;
+  const zitem* footitem = nullptr;
+  zgrid* grid = gridfor(boundary);
+  bool nonebefore = false;
+  if (grid != nullptr) {
+    // Every item off the sheet edge lies beyond the line: none is before
+    // it, which the search would only learn by looking at them all.
+    const zsize_tag& in = grid->inner;
+    const float lo = std::min(t.x * (in.xmin - o0.x), t.x * (in.xmax - o0.x)) +
+                     std::min(t.y * (in.ymin - o0.y), t.y * (in.ymax - o0.y));
+    const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y) + std::fabs(in.xmin) + std::fabs(in.xmax) +
+                                         std::fabs(in.ymin) + std::fabs(in.ymax));
+    nonebefore = in.xmin <= in.xmax && lo >= slack;
+  }
+  if (nonebefore) {
+    // fd stays 1e30: no foot.
+  } else if (zgrid* g = grid) {
+    float gd = 1e30f;
+    // A foot before the line lies in a cell reaching before it.
+    const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y)) + 1e-3f * g->size;
+    auto reaches = [&](float x0, float x1, float y0, float y1) {
+      x0 -= slack;
+      x1 += slack;
+      y0 -= slack;
+      y1 += slack;
+      const float lo = std::min(t.x * (x0 - o0.x), t.x * (x1 - o0.x)) + std::min(t.y * (y0 - o0.y), t.y * (y1 - o0.y));
+      return lo < slack;
+    };
+    if (const zitem* i = nearestingrid(g, q, before, &gd, tl, reaches)) {
       f = footonline(i, q, nullptr);
       fd = dist(f, q);
+      footitem = i;
     }
   } else {
     for (const zitem* i = boundary; i != nullptr; i = i->next) {
@@ -371,11 +487,22 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
       const zcoord_tag foot = footonline(i, q, nullptr);
       if (!before(i, foot)) continue;
       const float d = dist(foot, q);
+      if (tl != nullptr) {
+        if (d < fd) tl->clear();
+        if (d <= fd) tl->push_back(i);
+      }
       if (d < fd) {
         fd = d;
         f = foot;
+        footitem = i;
       }
     }
+  }
+  if (footitem == nullptr && gfootprint != nullptr) {
+    // None lies before: only a new item reaching there can change that.
+    gfootprint->before.push_back({o0.x, o0.y, t.x, t.y});
+  } else {
+    notenearest(q, footitem, fd, ties);
   }
   if (fd >= 1e30f) return 0;
   float along = 0;

@@ -5,6 +5,11 @@
 // of the waste regions.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -21,8 +26,62 @@ class zboundarygrid {
  public:
   explicit zboundarygrid(const zitem* boundary);
   ~zboundarygrid();
+  // The boundary is long enough for the grid, and sound.
+  bool active() const { return active_; }
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+// What the corner cut searches over a boundary looked at while a
+// zfootprintscope lives: the boundary items their answers came from, boxes
+// in which a new item could have changed an answer, and whether an answer
+// hung on more than that (no item found, or equally near items apart in
+// the chain, whose order decides). An answer stays the same on a boundary
+// that keeps the used items and gains no item meeting the boxes.
+struct zcutfootprint {
+  std::vector<const zitem*> used;
+  std::vector<zsize_tag> boxes;
+  // Half-planes (a point and a direction; the points behind it) where a
+  // new item could have given a search the answer it did not find.
+  std::vector<std::array<float, 4>> before;
+  bool whole = false;
+};
+class zfootprintscope {
+ public:
+  explicit zfootprintscope(zcutfootprint* footprint);
+  ~zfootprintscope();
+  zfootprintscope(const zfootprintscope&) = delete;
+  zfootprintscope& operator=(const zfootprintscope&) = delete;
+};
+
+// Lists of item numbers by cell, kept in one array: build calls
+// cellsof(k, add) twice for every item k, add(cell) naming each cell the
+// item lies in; a cell lists its items in increasing order.
+class zcelllists {
+ public:
+  template <typename CellsOf>
+  void build(size_t cells, uint32_t items, CellsOf cellsof) {
+    start_.assign(cells + 1, 0);
+    for (uint32_t k = 0; k < items; ++k) cellsof(k, [&](size_t c) { ++start_[c + 1]; });
+    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    flat_.resize(start_[cells]);
+    for (uint32_t k = 0; k < items; ++k) cellsof(k, [&](size_t c) { flat_[fill[c]++] = k; });
+  }
+  struct range {
+    const uint32_t* b;
+    const uint32_t* e;
+    const uint32_t* begin() const { return b; }
+    const uint32_t* end() const { return e; }
+  };
+  range operator[](size_t c) const { return {flat_.data() + start_[c], flat_.data() + start_[c + 1]}; }
+
+ private:
+  std::vector<uint32_t> start_;
+  std::vector<uint32_t> flat_;
 };
 
 // The larger component becomes +-1 (0 counts as positive), the other 0; x

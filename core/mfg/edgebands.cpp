@@ -5,6 +5,7 @@
 // where it runs inside the region cuts them off.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -138,6 +139,111 @@ std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt 
   return out;
 }
 
+// The polygon's edges in horizontal slabs, each edge in every slab its
+// height touches: the row through a point meets only edges of its slab,
+// and a segment only edges of the slabs it spans. Used where one polygon
+// is tested against many segments; the answers are those of the walks.
+class zpolyslabs {
+ public:
+  explicit zpolyslabs(const std::vector<pt>& poly) : poly_(poly) {
+    const size_t n = poly.size();
+    float ymin = 1e30f, ymax = -1e30f;
+    bool finite = true;
+    for (const pt& p : poly) {
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+      ymin = std::min(ymin, p.y);
+      ymax = std::max(ymax, p.y);
+    }
+    if (!finite || n < 32) return;
+    y0_ = ymin;
+    count_ = static_cast<int>(std::min<size_t>(n, 4096));
+    h_ = std::max((ymax - ymin) / static_cast<float>(count_), 1e-3f);
+    slabs_.resize(static_cast<size_t>(count_));
+    for (uint32_t k = 0; k < n; ++k) {
+      const pt& a = poly[k];
+      const pt& b = poly[(k + 1) % n];
+      for (int s = slab(std::min(a.y, b.y)); s <= slab(std::max(a.y, b.y)); ++s) slabs_[static_cast<size_t>(s)].push_back(k);
+    }
+    seen_.assign(n, 0);
+  }
+  bool ok() const { return count_ > 0; }
+  // Every edge (by the index of its first point) of the slabs from y0 to
+  // y1, each once.
+  template <typename F>
+  void edges(float y0, float y1, F visit) {
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
+    }
+    for (int s = slab(y0); s <= slab(y1); ++s)
+      for (uint32_t k : slabs_[static_cast<size_t>(s)])
+        if (seen_[k] != stamp_) {
+          seen_[k] = stamp_;
+          visit(k);
+        }
+  }
+  bool inside(pt p) {
+    if (!ok() || !std::isfinite(p.y)) return inpoly(poly_, p);
+    const size_t n = poly_.size();
+    bool in = false;
+    edges(p.y, p.y, [&](uint32_t e) {
+      // inpoly's pair: the point after the edge's first and that one.
+      const pt& a = poly_[(e + 1) % n];
+      const pt& b = poly_[e];
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    });
+    return in;
+  }
+  const std::vector<pt>& poly() const { return poly_; }
+
+ private:
+  int slab(float y) const {
+    const float f = std::floor((y - y0_) / h_);
+    if (!(f > 0)) return 0;
+    return f >= static_cast<float>(count_ - 1) ? count_ - 1 : static_cast<int>(f);
+  }
+  const std::vector<pt>& poly_;
+  std::vector<std::vector<uint32_t>> slabs_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+  float y0_ = 0, h_ = 1;
+  int count_ = 0;
+};
+
+// clipinside over the slabs.
+std::vector<std::pair<pt, pt>> clipinside(zpolyslabs& slabs, pt a, pt b) {
+  const std::vector<pt>& poly = slabs.poly();
+  if (!slabs.ok() || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+    return clipinside(poly, a, b);
+  std::vector<float> ts{0, 1};
+  const float rx = b.x - a.x, ry = b.y - a.y;
+  // Nearly parallel edges a little off the segment can round into a crossing.
+  const float margin = 0.05f + 1e-5f * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
+  const size_t n = poly.size();
+  slabs.edges(std::min(a.y, b.y) - margin, std::max(a.y, b.y) + margin, [&](uint32_t k) {
+    const pt p = poly[k], q = poly[(k + 1) % n];
+    const float sx = q.x - p.x, sy = q.y - p.y;
+    const float den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-12f) return;
+    const float wx = p.x - a.x, wy = p.y - a.y;
+    const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+    if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
+  });
+  std::sort(ts.begin(), ts.end());
+  std::vector<std::pair<pt, pt>> out;
+  for (size_t k = 0; k + 1 < ts.size(); ++k) {
+    if (ts[k + 1] - ts[k] < 1e-6f) continue;
+    const float m = (ts[k] + ts[k + 1]) / 2;
+    if (!slabs.inside({a.x + m * rx, a.y + m * ry})) continue;
+    const pt s{a.x + ts[k] * rx, a.y + ts[k] * ry}, e{a.x + ts[k + 1] * rx, a.y + ts[k + 1] * ry};
+    if (!out.empty() && dist(out.back().second, s) < 1e-4f)
+      out.back().second = e;
+    else
+      out.push_back({s, e});
+  }
+  return out;
+}
+
 zitem* lineof(pt a, pt b, int16_t rule) {
   zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
   l->typecode = rule;
@@ -208,9 +314,10 @@ zitemgroup* bandchains(const zitem* opening, const std::vector<pt>& poly) {
   zitemgroup* cur = nullptr;
   zitem* tail = nullptr;
   pt last{1e30f, 1e30f};
+  zpolyslabs slabs(poly);
   for (const zitem* i = opening; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE) continue;
-    for (const auto& [a, b] : clipinside(poly, startof(i), endof(i))) {
+    for (const auto& [a, b] : clipinside(slabs, startof(i), endof(i))) {
       if (cur == nullptr || dist(last, a) > kTol) {
         cur = allocitemgroup();
         appenditemgroup(cur, &groups);

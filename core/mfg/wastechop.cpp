@@ -1,8 +1,12 @@
 #include "core/mfg/wastechop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -83,16 +87,90 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
 struct zringcache {
   const zitem* boundary = nullptr;
   std::vector<vertex> ring;
-  std::vector<std::vector<uint32_t>> cells;
+  zcelllists cells;
   std::vector<uint32_t> seen;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
+  // and a tree of the vertices' extents, for measuring a split's pieces
+  // without walking them.
+  std::vector<double> plen, pcross;
+  std::vector<uint32_t> pdegen;
+  std::vector<zsize_tag> tree;
+  size_t leaves = 0;
+  double ox = 0, oy = 0;
 };
 
 zringcache* gringcache = nullptr;
+bool gshortcuts = true;
+
+bool degenerate(const vertex& a, const vertex& b) {
+  return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
+}
+
+void growextent(zsize_tag* e, float x, float y) {
+  if (x < e->xmin) e->xmin = x;
+  if (x > e->xmax) e->xmax = x;
+  if (y < e->ymin) e->ymin = y;
+  if (y > e->ymax) e->ymax = y;
+}
+
+void buildringindex(zringcache* c) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  c->ox = v[0].x;
+  c->oy = v[0].y;
+  c->plen.assign(n + 1, 0);
+  c->pcross.assign(n + 1, 0);
+  c->pdegen.assign(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
+    c->plen[k + 1] = c->plen[k] + std::hypot(bx - ax, by - ay);
+    c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
+    c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
+  }
+  c->leaves = 1;
+  while (c->leaves < n) c->leaves *= 2;
+  zsize_tag empty;
+  clearextent(&empty);
+  c->tree.assign(2 * c->leaves, empty);
+  for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
+  for (size_t k = c->leaves; k-- > 1;) {
+    c->tree[k] = c->tree[2 * k];
+    unionextent(&c->tree[2 * k + 1], &c->tree[k]);
+  }
+}
+
+// The extent of the vertices first .. first + count - 1 (round the ring).
+void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) {
+  const size_t n = c->ring.size();
+  auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
+    for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
+      if (lo & 1) unionextent(&c->tree[lo++], e);
+      if (hi & 1) unionextent(&c->tree[--hi], e);
+    }
+  };
+  if (count == 0) return;
+  if (first + count <= n) {
+    span(first, first + count);
+  } else {
+    span(first, n);
+    span(0, first + count - n);
+  }
+}
+
+// Sums over the edges first .. first + count - 1 (round the ring).
+template <typename T>
+T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
+  if (count == 0) return 0;
+  if (first + count <= n) return prefix[first + count] - prefix[first];
+  return (prefix[n] - prefix[first]) + prefix[first + count - n];
+}
 
 // While one lives, the splits of its boundary take the ring from it.
 class zringscope {
@@ -117,15 +195,15 @@ class zringscope {
       c_.y0 = ymin;
       c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
       c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      c_.cells.resize(static_cast<size_t>(c_.nx) * c_.ny);
-      for (uint32_t k = 0; k < n; ++k) {
+      c_.cells.build(static_cast<size_t>(c_.nx) * c_.ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
         const vertex& a = c_.ring[k];
         const vertex& b = c_.ring[(k + 1) % n];
         for (int y = c_.celly(std::min(a.y, b.y)); y <= c_.celly(std::max(a.y, b.y)); ++y)
           for (int x = c_.cellx(std::min(a.x, b.x)); x <= c_.cellx(std::max(a.x, b.x)); ++x)
-            c_.cells[static_cast<size_t>(y) * c_.nx + x].push_back(k);
-      }
+            add(static_cast<size_t>(y) * c_.nx + x);
+      });
       c_.seen.assign(n, 0);
+      buildringindex(&c_);
     }
     gringcache = &c_;
   }
@@ -290,6 +368,82 @@ bool measuresplit(const zitem* boundary, const zitem* cut, zringmeasure* ma, zri
   return std::fabs(ma->area) >= 1e-3f && std::fabs(mb->area) >= 1e-3f;
 }
 
+// The pieces' measures from the ring's running sums: the extents exact,
+// the length and area in double with a bound on how far the item by item
+// float sums can stray from them.
+struct zroughmeasure {
+  zsize_tag extent;
+  double length = 0, lengtherror = 0, area = 0;
+};
+
+// 1 measured, 0 the split fails, -1 too close to call (degenerate edges,
+// a piece of almost no area): measuresplit must decide.
+int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zroughmeasure* mb) {
+  const std::vector<vertex>& ring = c->ring;
+  const size_t n = ring.size();
+  zcoord_tag s, e;
+  chainends(cut, &s, &e);
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return -1;
+  size_t es = 0, ee = 0;
+  float ts = 0, te = 0;
+  if (n < 3 || !locateingrid(c, s, &es, &ts) || !locateingrid(c, e, &ee, &te)) return 0;
+  if (es == ee && std::fabs(ts - te) < 1e-6f) return 0;
+  // How many ring vertices each walk of splitrings takes.
+  const float restfrom = ee == es && e.x == s.x && e.y == s.y ? ts : te;
+  const size_t part = es == ee ? (te > ts ? 0 : n) : (ee + n - es) % n;
+  const size_t rest = es == ee ? (ts > restfrom ? 0 : n) : (es + n - ee) % n;
+  std::vector<vertex> cv;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return -1;
+    cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, 0});
+  }
+  if (cv.empty()) return -1;
+  auto measure = [&](const std::vector<vertex>& pre, size_t first, size_t count, const std::vector<vertex>& post,
+                     zroughmeasure* m) {
+    if (count >= 2 && rangesum(c->pdegen, n, first, count - 1) != 0) return false;
+    std::vector<vertex> ex = pre;
+    size_t inner = ex.size();  // the edge from ex[inner] to ex[inner + 1] runs along the ring
+    if (count >= 1) ex.push_back(ring[first]);
+    if (count >= 2) ex.push_back(ring[(first + count - 1) % n]);
+    for (const vertex& v : post) ex.push_back(v);
+    clearextent(&m->extent);
+    size_t edges = 0, degen = 0;
+    double len = 0, cross = 0;
+    for (size_t k = 0; k < ex.size(); ++k) {
+      const vertex& a = ex[k];
+      const vertex& b = ex[(k + 1) % ex.size()];
+      growextent(&m->extent, a.x, a.y);
+      if (count >= 2 && k == inner) continue;
+      if (degenerate(a, b)) {
+        ++degen;
+        continue;
+      }
+      const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
+      len += std::hypot(bx - ax, by - ay);
+      cross += ax * by - ay * bx;
+      ++edges;
+    }
+    if (degen > 1) return false;
+    if (count >= 2) {
+      len += rangesum(c->plen, n, first, count - 1);
+      cross += rangesum(c->pcross, n, first, count - 1);
+      edges += count - 1;
+    }
+    rangeextent(c, first, count, &m->extent);
+    m->length = len;
+    m->lengtherror = (static_cast<double>(edges) + 8) * 1.2e-7 * len + 1e-4;
+    m->area = cross / 2;
+    return std::fabs(m->area) >= 1.0;
+  };
+  // A: the rest (end .. start), then the cut; B: the part (start .. end),
+  // then the cut reversed.
+  std::vector<vertex> tailb{{e.x, e.y, 0}};
+  for (size_t k = cv.size(); k-- > 1;) tailb.push_back(cv[k]);
+  if (!measure({{e.x, e.y, 0}}, (ee + 1) % n, rest, cv, ma)) return -1;
+  if (!measure({{s.x, s.y, 0}}, (es + 1) % n, part, tailb, mb)) return -1;
+  return 1;
+}
+
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
   if (!havesheet || cut == nullptr || cut->next != nullptr) return false;
   zcoord_tag s, e;
@@ -412,11 +566,33 @@ namespace {
 
 }  // namespace
 
-bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
-  // Only the pieces' measures count: they are not built.
-  zringmeasure ma, mb;
-  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
-  const zsize_tag ea = ma.extent, eb = mb.extent;
+namespace {
+
+// The largest distance from a middle point of the cut's items to the
+// nearest boundary item.
+float cutdistancefromboundary(const zpathlist* region, const zitem* cut) {
+  float m = 0;
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    zcoord_tag mid;
+    igetmidpt_impl(i, &mid);
+    float nearest = 1e30f;
+    for (const zitem* b = region->items; b != nullptr; b = b->next) {
+      if (b->type != ITEM_LINE) continue;
+      const zgeomline& gl = asline(b)->geom;
+      const float dx = gl.endx - gl.startx, dy = gl.endy - gl.starty;
+      const float l2 = dx * dx + dy * dy;
+      const float t = l2 > 0 ? std::clamp(((mid.x - gl.startx) * dx + (mid.y - gl.starty) * dy) / l2, 0.0f, 1.0f) : 0;
+      nearest = std::min(nearest, std::hypot(gl.startx + t * dx - mid.x, gl.starty + t * dy - mid.y));
+    }
+    m = std::max(m, nearest);
+  }
+  return m;
+}
+
+// The test on the pieces' extents: a piece under 0.8 of a step across a
+// cut that spans most of the region.
+bool narrowacross(const zchopparams& p, const zpathlist* region, const zitem* cut, const zsize_tag& ea,
+                  const zsize_tag& eb) {
   zsize_tag ec;
   itemlistextent(cut, &ec);
   const bool wide = width(ec) > height(ec);
@@ -425,33 +601,287 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
   const float e = wide ? height(eb) : width(eb);
   const float g = wide ? width(region->extent) : height(region->extent);
   const float h = wide ? width(ec) : height(ec);
-  bool reject = d * 0.8f > std::min(f, e) && h >= 0.6f * g;
+  return d * 0.8f > std::min(f, e) && h >= 0.6f * g;
+}
+
+// cutmakessliver from the running sums of the ring being weighed: 1 or 0
+// when the bounds on the pieces' lengths settle it, -1 when they do not.
+int roughsliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
+  zringcache* c = gringcache;
+  if (!gshortcuts || c == nullptr || c->boundary != region->items || c->nx == 0 || c->tree.empty()) return -1;
+  zroughmeasure ma, mb;
+  const int got = roughmeasuresplit(c, cut, &ma, &mb);
+  if (got <= 0) return got == 0 ? 1 : -1;
+  if (narrowacross(p, region, cut, ma.extent, mb.extent)) return 1;
+  const double cl = listlength(cut);
+  const double lo = std::min(ma.length - ma.lengtherror, mb.length - mb.lengtherror) - cl;
+  const double hi = std::min(ma.length + ma.lengtherror, mb.length + mb.lengtherror) - cl;
+  // The float sums and comparisons round by a few units of their last place.
+  const double slack = 1e-4 + 1e-6 * (std::fabs(cl) + std::max(ma.length, mb.length));
+  if (cl + slack <= lo + 0.005) return 0;
+  if (cl - slack <= hi + 0.005) return -1;
+  const float m = cutdistancefromboundary(region, cut);
+  if (!(m < 2 * p.corneroffset + 0.005f)) return 0;
+  if (m + slack < 0.2 * lo) return 1;
+  if (m - slack >= 0.2 * hi) return 0;
+  return -1;
+}
+
+}  // namespace
+
+bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
+  const int rough = roughsliver(p, region, cut);
+  if (rough >= 0) return rough == 1;
+  // Only the pieces' measures count: they are not built.
+  zringmeasure ma, mb;
+  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
+  bool reject = narrowacross(p, region, cut, ma.extent, mb.extent);
   if (!reject) {
     // The boundary between the cut's ends: the cut's own length is taken
     // off each piece's perimeter.
     const float cl = listlength(cut);
     const float along = std::min(ma.length, mb.length) - cl;
     if (cl > along + 0.005f) {
-      float m = 0;
-      for (const zitem* i = cut; i != nullptr; i = i->next) {
-        zcoord_tag mid;
-        igetmidpt_impl(i, &mid);
-        float nearest = 1e30f;
-        for (const zitem* b = region->items; b != nullptr; b = b->next) {
-          if (b->type != ITEM_LINE) continue;
-          const zgeomline& gl = asline(b)->geom;
-          const float dx = gl.endx - gl.startx, dy = gl.endy - gl.starty;
-          const float l2 = dx * dx + dy * dy;
-          const float t = l2 > 0 ? std::clamp(((mid.x - gl.startx) * dx + (mid.y - gl.starty) * dy) / l2, 0.0f, 1.0f) : 0;
-          nearest = std::min(nearest, std::hypot(gl.startx + t * dx - mid.x, gl.starty + t * dy - mid.y));
-        }
-        m = std::max(m, nearest);
-      }
+      const float m = cutdistancefromboundary(region, cut);
       reject = m < 0.2f * along && m < 2 * p.corneroffset + 0.005f;
     }
   }
   return reject;
 }
+
+namespace {
+
+// A boundary item's geometry and rule, bit for bit.
+struct zitemkey {
+  float g[9];
+  int16_t rule;
+  bool operator==(const zitemkey& o) const { return std::memcmp(g, o.g, sizeof g) == 0 && rule == o.rule; }
+};
+static_assert(sizeof(zgeomline) == sizeof(float) * 9);
+
+zitemkey keyof(const zitem* i) {
+  zitemkey k{};
+  std::memcpy(k.g, &asline(i)->geom, sizeof k.g);
+  k.rule = ashdr(const_cast<zitem*>(i))->typecode;
+  return k;
+}
+
+size_t hashfloats(const float* f, size_t n, size_t h) {
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t b;
+    std::memcpy(&b, &f[k], sizeof b);
+    h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
+
+struct zitemkeyhash {
+  size_t operator()(const zitemkey& k) const {
+    return hashfloats(k.g, 9, 1469598103934665603ull ^ static_cast<uint16_t>(k.rule));
+  }
+};
+
+// A corner cut's own items: the item it is found after and the two
+// following it.
+struct zcornerkey {
+  zitemkey k[3];
+  size_t hash = 0;
+  bool operator==(const zcornerkey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2]; }
+};
+struct zcornerkeyhash {
+  size_t operator()(const zcornerkey& c) const { return c.hash; }
+};
+
+// The corner cut an item offered in an earlier turn of the same region,
+// with what its searches looked at: it is offered again while its items
+// and the used boundary items stay and no new item meets its boxes.
+struct zcandidate {
+  zitem* cut = nullptr;
+  int thin = 0;
+  float other = 0;
+  float reach = 0;
+  bool edge = false;
+  std::vector<zitemkey> used;
+  std::vector<zsize_tag> boxes;
+  std::vector<std::array<float, 4>> before;
+  zsize_tag span{};
+  zcandidate() = default;
+  zcandidate(const zcandidate&) = delete;
+  zcandidate& operator=(const zcandidate&) = delete;
+  zcandidate(zcandidate&& o) noexcept { *this = std::move(o); }
+  zcandidate& operator=(zcandidate&& o) noexcept {
+    if (this != &o) {
+      idelitemlist_impl(&cut);
+      cut = o.cut;
+      o.cut = nullptr;
+      thin = o.thin;
+      other = o.other;
+      reach = o.reach;
+      edge = o.edge;
+      used = std::move(o.used);
+      boxes = std::move(o.boxes);
+      before = std::move(o.before);
+      span = o.span;
+    }
+    return *this;
+  }
+  ~zcandidate() { idelitemlist_impl(&cut); }
+};
+using zcandidatemap = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+
+// The keys of a boundary's straight items in chain order; false when it
+// holds anything else.
+bool chainkeys(const zitem* boundary, std::vector<zitemkey>* keys, std::vector<size_t>* hashes) {
+  keys->clear();
+  hashes->clear();
+  const zitemkeyhash h;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) return false;
+    keys->push_back(keyof(i));
+    hashes->push_back(h(keys->back()));
+  }
+  return !keys->empty();
+}
+
+// The corner key of the item at k of a chain of n.
+zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size_t>& hashes, size_t k) {
+  const size_t n = keys.size();
+  zcornerkey c;
+  c.k[0] = keys[k];
+  c.k[1] = keys[(k + 1) % n];
+  c.k[2] = keys[(k + 2) % n];
+  c.hash = hashes[k] * 31 + hashes[(k + 1) % n] * 7 + hashes[(k + 2) % n];
+  return c;
+}
+
+bool hassheetedge(const zitem* boundary) {
+  for (const zitem* i = boundary; i != nullptr; i = i->next)
+    if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
+  return false;
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// After a cut split a region in two, the candidates weighed on it that
+// still hold on either piece. The region's items fall into those of each
+// piece and the changed ones the cut's ends lie on; the new items are the
+// cut's and the remainders of the changed ones, which lie inside those.
+// Only the smaller piece's items are looked at one by one; the candidates
+// of the larger stay in the map, checked only where they reach near the
+// smaller piece or the new items.
+void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old, const zitem* cut, const zitem* pa,
+                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb) {
+  zcoord_tag s, e;
+  chainends(cut, &s, &e);
+  auto near = [](const zitem* i, zcoord_tag p) {
+    zsize_tag b;
+    iitemextent_impl(i, &b);
+    return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
+  };
+  std::vector<zitemkey> keys;
+  std::vector<size_t> hashes;
+  std::unordered_set<zitemkey, zitemkeyhash> changed;
+  std::vector<const zitem*> added;
+  for (const zitem* i = cut; i != nullptr; i = i->next) added.push_back(i);
+  const size_t n = old.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!near(old[k], s) && !near(old[k], e)) continue;
+    added.push_back(old[k]);
+    changed.insert(keyof(old[k]));
+    // The corners that hold the item are gone.
+    if (n >= 3) {
+      for (size_t d = 0; d < 3; ++d) {
+        const size_t at = (k + n - d) % n;
+        zcornerkey c;
+        zitemkeyhash h;
+        for (size_t m = 0; m < 3; ++m) c.k[m] = keyof(old[(at + m) % n]);
+        c.hash = h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
+        known->erase(c);
+      }
+    }
+  }
+  zsize_tag addedspan;
+  clearextent(&addedspan);
+  std::vector<zsize_tag> addedboxes;
+  for (const zitem* i : added) {
+    zsize_tag b;
+    iitemextent_impl(i, &b);
+    addedboxes.push_back(b);
+    unionextent(&b, &addedspan);
+  }
+  auto behind = [&](const std::array<float, 4>& h) {
+    for (const zitem* i : added) {
+      const zgeomline& g = asline(i)->geom;
+      if ((g.startx - h[0]) * h[2] + (g.starty - h[1]) * h[3] < 0.01f ||
+          (g.endx - h[0]) * h[2] + (g.endy - h[1]) * h[3] < 0.01f)
+        return true;
+    }
+    return false;
+  };
+  auto meetsadded = [&](const zcandidate& c) {
+    for (size_t h = 0; h < c.before.size(); ++h)
+      if (behind(c.before[h])) return true;
+    if (!boxesmeet(c.span, addedspan)) return false;
+    for (const zsize_tag& a : addedboxes) {
+      if (!boxesmeet(c.span, a)) continue;
+      for (const zsize_tag& b : c.boxes)
+        if (boxesmeet(a, b)) return true;
+    }
+    return false;
+  };
+  const bool asmall = countlist(pa) <= countlist(pb);
+  const zitem* small = asmall ? pa : pb;
+  zcandidatemap* smallmap = asmall ? mapa : mapb;
+  zcandidatemap* bigmap = asmall ? mapb : mapa;
+  *bigmap = std::move(*known);
+  known->clear();
+  if (!chainkeys(small, &keys, &hashes)) {
+    bigmap->clear();
+    return;
+  }
+  std::unordered_set<zitemkey, zitemkeyhash> smallkeys(keys.begin(), keys.end());
+  zsize_tag smallspan = addedspan, smallextent;
+  itemlistextent(small, &smallextent);
+  unionextent(&smallextent, &smallspan);
+  // The smaller piece's candidates: every used item is among its own.
+  for (size_t k = 0; k < keys.size(); ++k) {
+    auto it = bigmap->find(cornerkeyat(keys, hashes, k));
+    if (it == bigmap->end()) continue;
+    bool keep = !meetsadded(it->second);
+    for (size_t u = 0; keep && u < it->second.used.size(); ++u) keep = smallkeys.count(it->second.used[u]) != 0;
+    if (keep) smallmap->emplace(it->first, std::move(it->second));
+    bigmap->erase(it);
+  }
+  // The larger piece's: no used item went to the smaller piece or changed.
+  for (auto it = bigmap->begin(); it != bigmap->end();) {
+    const zcandidate& c = it->second;
+    bool keep = true;
+    if (!c.before.empty() || boxesmeet(c.span, smallspan)) {
+      keep = !meetsadded(c);
+      for (size_t u = 0; keep && u < c.used.size(); ++u)
+        keep = smallkeys.count(c.used[u]) == 0 && changed.count(c.used[u]) == 0;
+    }
+    it = keep ? std::next(it) : bigmap->erase(it);
+  }
+}
+
+}  // namespace
+
+void setchopshortcuts(bool on) { gshortcuts = on; }
+
+namespace {
+
+// A candidate of the turn: its cut (the cache's, or its own).
+struct zturncut {
+  const zitem* cut;
+  zitem* own;
+  int thin;
+  float other;
+};
+
+}  // namespace
 
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
   zitemgroup* cuts = nullptr;
@@ -468,6 +898,11 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     itemlistextent(r->items, &r->extent);
   }
   int accepted = 0;
+  // The candidates of each region's last turn: a turn weighs again only
+  // those near the cut that split it.
+  std::unordered_map<const zpathlist*, zcandidatemap> cache;
+  bool auxleft = true;
+  zitemgroup** cutstail = &cuts;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -476,6 +911,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
                                                     width(region->extent) + height(region->extent)))
         region = r;
     if (region == nullptr) break;
+    zcandidatemap& known = cache[region];
+    const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
+                                              (region->extent.ymax - region->extent.ymin));
+    const bool edge = hassheetedge(region->items);
     zitem* best = nullptr;
     float bestscore = 1e10f;
     int bestthin = 0;
@@ -487,40 +926,118 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     {
       const zboundarygrid grid(region->items);
       const zringscope ring(region->items);
-      for (const zitem* item = region->items; item != nullptr; item = item->next) {
+      std::vector<zitemkey> itemkeys;
+      std::vector<size_t> itemhashes;
+      const bool keyable = gshortcuts && grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
+      size_t index = 0;
+      std::vector<zturncut> found;
+      bool anythin = false;
+      for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         int thin = 0;
         float other = 0;
-        zitem* cut = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
-        if (cut == nullptr) continue;
-        if (thin == 0 && cutmakessliver(p, region, cut)) {
-          idelitemlist_impl(&cut);
-          continue;
+        zcornerkey key;
+        const bool keyed = keyable;
+        if (keyed) key = cornerkeyat(itemkeys, itemhashes, index);
+        zcandidate* known_c = nullptr;
+        if (keyed) {
+          auto it = known.find(key);
+          if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
         }
-        const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
-        float score = listlength(cut) - 0.01f * other;
-        if (!onsheet) score += penalty;
-        zsize_tag ce;
-        itemlistextent(cut, &ce);
-        if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
-          idelitemlist_impl(&fallback);
-          fallback = icopyitemlist_impl(cut, nullptr);
-          fallbackscore = score;
-        }
-        bool take;
-        if (thin == bestthin || prevonsheet)
-          take = score < bestscore;
-        else
-          take = thin == 1;
-        prevonsheet = onsheet;
-        if (take) {
-          idelitemlist_impl(&best);
-          best = cut;
-          bestscore = score;
-          bestthin = thin;
+        zitem* own = nullptr;
+        const zitem* cut = nullptr;
+        if (known_c != nullptr) {
+          cut = known_c->cut;
+          thin = known_c->thin;
+          other = known_c->other;
         } else {
-          idelitemlist_impl(&cut);
+          zcutfootprint fp;
+          {
+            const zfootprintscope scope(keyed ? &fp : nullptr);
+            own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
+          }
+          cut = own;
+          if (keyed && !fp.whole) {
+            zcandidate c;
+            c.cut = own;
+            own = nullptr;
+            c.thin = thin;
+            c.other = other;
+            c.reach = reach;
+            c.edge = edge;
+            for (const zitem* u : fp.used) c.used.push_back(keyof(u));
+            c.boxes = std::move(fp.boxes);
+            c.before = std::move(fp.before);
+            clearextent(&c.span);
+            for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
+            known.insert_or_assign(key, std::move(c));
+          } else if (keyed) {
+            known.erase(key);
+          }
+        }
+        if (cut != nullptr) found.push_back({cut, own, thin, other});
+        anythin = anythin || (cut != nullptr && thin != 0);
+      }
+      auto scoreof = [&](const zturncut& c, bool* onsheet) {
+        *onsheet = endsonsheet(c.cut, sheet, s != nullptr);
+        float score = listlength(c.cut) - 0.01f * c.other;
+        if (!*onsheet) score += penalty;
+        return score;
+      };
+      auto takeit = [&](zturncut& c) {
+        idelitemlist_impl(&best);
+        best = c.own != nullptr ? c.own : icopyitemlist_impl(c.cut, nullptr);
+        c.own = nullptr;
+      };
+      // Without thin cuts and past the fallback's turns the best cut is the
+      // first of the lowest score that leaves no sliver: the candidates are
+      // tested in that order until one passes.
+      std::vector<std::pair<float, size_t>> order;
+      bool ordered = gshortcuts && accepted >= 5 && !anythin;
+      for (size_t k = 0; ordered && k < found.size(); ++k) {
+        bool onsheet = false;
+        const float score = scoreof(found[k], &onsheet);
+        ordered = !std::isnan(score);
+        order.push_back({score, k});
+      }
+      if (ordered) {
+        // Lowest first; usually the first one or two pass.
+        const auto later = [](const std::pair<float, size_t>& a, const std::pair<float, size_t>& b) { return b < a; };
+        std::make_heap(order.begin(), order.end(), later);
+        while (!order.empty()) {
+          std::pop_heap(order.begin(), order.end(), later);
+          const auto [score, k] = order.back();
+          order.pop_back();
+          if (!(score < bestscore)) break;
+          if (cutmakessliver(p, region, found[k].cut)) continue;
+          takeit(found[k]);
+          break;
+        }
+      } else {
+        for (zturncut& c : found) {
+          if (c.thin == 0 && cutmakessliver(p, region, c.cut)) continue;
+          bool onsheet = false;
+          const float score = scoreof(c, &onsheet);
+          zsize_tag ce;
+          itemlistextent(c.cut, &ce);
+          if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
+            idelitemlist_impl(&fallback);
+            fallback = icopyitemlist_impl(c.cut, nullptr);
+            fallbackscore = score;
+          }
+          bool take;
+          if (c.thin == bestthin || prevonsheet)
+            take = score < bestscore;
+          else
+            take = c.thin == 1;
+          prevonsheet = onsheet;
+          if (take) {
+            takeit(c);
+            bestscore = score;
+            bestthin = c.thin;
+          }
         }
       }
+      for (zturncut& c : found) idelitemlist_impl(&c.own);
     }
     if (best != nullptr) {
       zsize_tag be;
@@ -536,6 +1053,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     idelitemlist_impl(&fallback);
     if (best == nullptr) {
       region->kind = 1;
+      cache.erase(region);
       continue;
     }
     zitem* pa = nullptr;
@@ -556,7 +1074,15 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       idelitemlist_impl(&pb);
       idelitemlist_impl(&best);
       region->kind = 1;
+      cache.erase(region);
       continue;
+    }
+    zcandidatemap kept, other;
+    {
+      std::vector<const zitem*> olditems;
+      for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
+      zcandidatemap old = std::move(cache[region]);
+      splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
     }
     setboundary(region, pb);
     region->kind = 0;
@@ -564,6 +1090,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     setboundary(added, pa);
     added->next = region->next;
     region->next = added;
+    cache[region] = std::move(kept);
+    cache[added] = std::move(other);
     zitemgroup* g = allocitemgroup();
     g->items = best;
     // The first item's end snapped onto the sheet box where it meets the
@@ -577,16 +1105,111 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       calcitemlength(first);
     }
     itemlistextent(g->items, &g->extent);
-    appenditemgroup(g, &cuts);
+    // Appended at the tail kept: the list grows by a cut a turn.
+    appenditemgroup(g, cutstail);
+    while (*cutstail != nullptr) cutstail = &(*cutstail)->next;
     ++accepted;
-    rejoinauxcuts(turn, regions);
+    // From the third turn on an auxiliary item is joined or marked for
+    // good, and splits make none: after one such call none is left.
+    if (auxleft) {
+      int count = 0;
+      for (const zpathlist* r = *regions; r != nullptr; r = r->next) ++count;
+      rejoinauxcuts(turn, regions);
+      auxleft = turn <= 2;
+      // A join replaces boundaries and frees a region: nothing weighed holds.
+      for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
+      if (count != 0) cache.clear();
+    }
   }
   return cuts;
 }
 
+namespace {
+
+// The boundary items of the regions by their start point, in cells of
+// 0.01: a reversed twin (ends within 0.005) lies in the cell of the item's
+// end point or one next to it. Items too far out for a cell are kept
+// aside and always looked at.
+class ztwinindex {
+ public:
+  struct entry {
+    zpathlist* region;
+    const zitem* item;
+  };
+  void add(zpathlist* r) {
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      int64_t key;
+      if (keyof(startof(i), &key)) cells_[key].push_back({r, i});
+      else aside_.push_back({r, i});
+    }
+  }
+  void remove(const zpathlist* r) {
+    for (const zitem* i = r->items; i != nullptr; i = i->next) {
+      int64_t key;
+      std::vector<entry>* v = &aside_;
+      if (keyof(startof(i), &key)) {
+        auto it = cells_.find(key);
+        if (it == cells_.end()) continue;
+        v = &it->second;
+      }
+      v->erase(std::remove_if(v->begin(), v->end(), [&](const entry& e) { return e.item == i; }), v->end());
+    }
+  }
+  // Every entry that may start where the item ends.
+  template <typename F>
+  void near(const zitem* i, F visit) const {
+    const zcoord_tag e = endof(i);
+    int64_t key;
+    if (keyof(e, &key)) {
+      const int64_t cx = key >> 32, cy = static_cast<int32_t>(key & 0xffffffff);
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          auto it = cells_.find(pack(cx + dx, cy + dy));
+          if (it != cells_.end())
+            for (const entry& en : it->second) visit(en);
+        }
+    } else {
+      // A point beyond the cells may still be within 0.005 of one inside.
+      for (const auto& [k, v] : cells_)
+        for (const entry& en : v) visit(en);
+    }
+    for (const entry& en : aside_) visit(en);
+  }
+
+ private:
+  static zcoord_tag startof(const zitem* i) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    return p;
+  }
+  static zcoord_tag endof(const zitem* i) {
+    zcoord_tag p;
+    itemendpt(i, &p);
+    return p;
+  }
+  static int64_t pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  static bool keyof(zcoord_tag p, int64_t* key) {
+    if (!(std::fabs(p.x) < 1e5f) || !(std::fabs(p.y) < 1e5f)) return false;
+    *key = pack(static_cast<int64_t>(std::floor(p.x / 0.01f)), static_cast<int64_t>(std::floor(p.y / 0.01f)));
+    return true;
+  }
+  std::unordered_map<int64_t, std::vector<entry>> cells_;
+  std::vector<entry> aside_;
+};
+
+}  // namespace
+
 void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cuts) {
   if (regions == nullptr) return;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = pieceinthinregion(p, r) ? 9 : 0;
+  // The twins of a candidate's cuts are looked up by their ends; among
+  // several the regions are taken in the order of the list.
+  ztwinindex twins;
+  std::unordered_map<const zpathlist*, size_t> place;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+    place[r] = place.size();
+    twins.add(r);
+  }
   for (int guard = 0; guard < 100000; ++guard) {
     zpathlist* cand = nullptr;
     float smallest = 1e30f;
@@ -607,21 +1230,23 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     zpathlist* partner = nullptr;
     const zitem* shared = nullptr;
     float bestoverlap = 1e30f;
+    std::vector<zpathlist*> found;
     for (const zitem* i = cand->items; i != nullptr && !forbidden; i = i->next) {
       if (ashdr(const_cast<zitem*>(i))->typecode != 96) continue;
-      for (zpathlist* n = *regions; n != nullptr; n = n->next) {
-        if (n == cand || n->kind == 9) continue;
-        for (const zitem* j = n->items; j != nullptr; j = j->next) {
-          if (!sameends(i, j)) continue;
-          const float g = width(n->extent) * height(n->extent);
-          const float ux = std::max(cand->extent.xmax, n->extent.xmax) - std::min(cand->extent.xmin, n->extent.xmin);
-          const float uy = std::max(cand->extent.ymax, n->extent.ymax) - std::min(cand->extent.ymin, n->extent.ymin);
-          const float extra = ux * uy - v - g;
-          if (extra < bestoverlap && 2 * v > extra && 2 * g > extra) {
-            bestoverlap = extra;
-            partner = n;
-            shared = i;
-          }
+      found.clear();
+      twins.near(i, [&](const ztwinindex::entry& en) {
+        if (en.region != cand && en.region->kind != 9 && sameends(i, en.item)) found.push_back(en.region);
+      });
+      std::sort(found.begin(), found.end(), [&](const zpathlist* a, const zpathlist* b) { return place[a] < place[b]; });
+      for (zpathlist* n : found) {
+        const float g = width(n->extent) * height(n->extent);
+        const float ux = std::max(cand->extent.xmax, n->extent.xmax) - std::min(cand->extent.xmin, n->extent.xmin);
+        const float uy = std::max(cand->extent.ymax, n->extent.ymax) - std::min(cand->extent.ymin, n->extent.ymin);
+        const float extra = ux * uy - v - g;
+        if (extra < bestoverlap && 2 * v > extra && 2 * g > extra) {
+          bestoverlap = extra;
+          partner = n;
+          shared = i;
         }
       }
     }
@@ -638,16 +1263,25 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
       continue;
     }
     // The cut between them leaves the cut list.
-    if (cuts != nullptr)
+    if (cuts != nullptr) {
+      zlineitem sharedline{};
+      sharedline.type = ITEM_LINE;
+      makegeomline(&ss, &se, &sharedline.geom);
+      // A point within 0.005 of the shared cut lies in its box grown by
+      // that, and by what the distance's rounding may add.
+      const float m = 0.02f + 1e-6f * (std::fabs(ss.x) + std::fabs(ss.y) + std::fabs(se.x) + std::fabs(se.y));
+      const zsize_tag near{std::min(ss.x, se.x) - m, std::max(ss.x, se.x) + m, std::min(ss.y, se.y) - m,
+                           std::max(ss.y, se.y) + m};
+      auto on = [&](zcoord_tag q) {
+        if (q.x >= near.xmin && q.x <= near.xmax && q.y >= near.ymin && q.y <= near.ymax)
+          return pointnearitem(q, &sharedline, 0.005f);
+        // Outside, or not a number: only the measure itself can tell.
+        if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(m)) return false;
+        return pointnearitem(q, &sharedline, 0.005f);
+      };
       for (zitemgroup* g = *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
         chainends(g->items, &gs, &ge);
-        auto on = [&](zcoord_tag q) {
-          zlineitem tmp{};
-          tmp.type = ITEM_LINE;
-          makegeomline(&ss, &se, &tmp.geom);
-          return pointnearitem(q, &tmp, 0.005f);
-        };
         if (on(gs) && on(ge)) {
           idelitemlist_impl(&g->items);
           unlinkitemgroup(g, cuts);
@@ -655,8 +1289,13 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
           break;
         }
       }
+    }
+    twins.remove(cand);
+    twins.remove(partner);
+    place.erase(partner);
     setboundary(cand, joinedchain);
     unlinkfree(regions, partner);
+    twins.add(cand);
   }
 }
 

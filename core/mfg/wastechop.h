@@ -9,6 +9,12 @@ struct zitemgroup;
 struct zpathlist;
 struct zchopparams;
 
+// The chop's shortcuts: a region's candidate cuts kept from turn to turn
+// where the accepted cut left them unchanged, and a candidate's pieces
+// measured from running sums over the boundary. They give the cuts of
+// weighing everything afresh, which they can be turned off to compare
+// with. On unless turned off.
+void setchopshortcuts(bool on);
 // The accepted cuts, one item group each (rule type 96); the regions are
 // split in place (their kind is used as the processing mark).
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist** regions);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/chop.h"
+#include "core/mfg/wastechop.h"
 #include "wastefixture.h"
 
 namespace {
@@ -173,6 +176,62 @@ TEST_F(Chop, WasteBrokenIntoStrippingRules) {
   int strips = 0;
   foreachsectionentry(sec(":STRIP"), [&](zitemtree*) { ++strips; });
   EXPECT_EQ(strips, 2);  // the strip line and the one result
+}
+
+// Layouts large enough for the chop's shortcuts (candidate cuts kept from
+// turn to turn, pieces measured from running sums): the stripping rules
+// come out bit for bit as when every candidate is weighed afresh.
+TEST_F(Chop, ShortcutsGiveTheRulesOfTheFullWeighing) {
+  auto rules = [&](bool shortcuts) {
+    setchopshortcuts(shortcuts);
+    clearmsg();
+    EXPECT_EQ(exec("CHOP"), "      ");
+    std::vector<uint32_t> bits;
+    zitemtree* chop = sec(":STRIP:CHOP");
+    if (chop == nullptr) return bits;
+    foreachsectionentry(chop, [&](zitemtree* e) {
+      foreachsectionentry(e, [&](zitemtree* leaf) {
+        const zgeomline& g = asline(leaf->item)->geom;
+        for (float v : {g.startx, g.starty, g.endx, g.endy}) {
+          uint32_t b;
+          std::memcpy(&b, &v, sizeof b);
+          bits.push_back(b);
+        }
+      });
+    });
+    return bits;
+  };
+  std::mt19937 rng(126);
+  std::uniform_real_distribution<float> jitter(-3, 3), pos(-20, 520);
+  for (int round = 0; round < 3; ++round) {
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    l1 = strips = nullptr;
+    oneups = stripnum = 0;
+    // Cartons in rows of four, a strip line down from each to the row
+    // below or the sheet's edge; the last layout strewn at random.
+    sheet(0, 0, 528, 305);
+    for (int k = 0; k < 12; ++k) {
+      const int c = k % 4, r = k / 4;
+      const float x = round == 2 ? pos(rng) : 20 + c * 127 + jitter(rng);
+      const float y = round == 2 ? pos(rng) * 0.55f : 20 + r * 95 + jitter(rng);
+      oneup(round == 2 && k % 3 == 0 ? "U" : "CARTON", x, y);
+      if (round == 2 || (round == 1 && k % 3 == 0)) continue;
+      strip(x + 50, y, x + 50, r == 0 ? 0 : y - 20);
+      if (r == 2) strip(x + 50, y + 70, x + 50, 305);
+    }
+    if (round == 2)
+      for (int k = 0; k < 5; ++k) strip(pos(rng), pos(rng) * 0.55f, pos(rng), pos(rng) * 0.55f);
+    const std::vector<uint32_t> quick = rules(true);
+    const std::vector<uint32_t> full = rules(false);
+    setchopshortcuts(true);
+    EXPECT_GT(quick.size(), 300u) << round;
+    EXPECT_EQ(quick, full) << round;
+  }
+  clearmsg();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // A layout document for the waste-region and chop tests: a top-level
 // "SHEET" rectangle, one-ups included under ":L1" (designs made on first
 // use: "BOX" a 10 x 10 square with a 4 x 4 hole, "U" a 30 x 30 square with
-// a 10 wide notch 20 deep cut from the top), strip lines in ":STRIP".
+// a 10 wide notch 20 deep cut from the top, "CARTON" a 100 x 70 body with
+// glue tabs at both ends), strip lines in ":STRIP".
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../geom/geomcmdfixture.h"
@@ -42,6 +44,9 @@ class WasteLayout : public GeomCommandTest {
       std::vector<std::pair<float, float>> hole;
       if (std::strcmp(file, "U") == 0) {
         pts = {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
+      } else if (std::string(file) == "CARTON") {
+        pts = {{0, 10},  {10, 0},  {90, 0},  {100, 10}, {100, 25}, {95, 30}, {95, 40}, {100, 45},
+               {100, 60}, {90, 70}, {10, 70}, {0, 60},   {0, 45},   {5, 40},  {5, 30},  {0, 25}};
       } else {
         pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
         hole = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};
