@@ -119,6 +119,57 @@ void splitlongrules(float min, float max, std::vector<zitem*>* chains);
 zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
                               zcoord_tag* point);
 
+// A circle of the radius stretched along x by the length: two half circles
+// joined by straight sides, counter-clockwise, of the rule type.
+zitem* profilecircle(float radius, float length, int rule);
+// The end of a push rule of ":MSTRIP" within the distance of the point: its
+// item, section and whether it is the item's start; the point moves there.
+zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end);
+
+// The fitting of a push rule drawn with two clicks. Rule coordinates have
+// their origin at the rule's middle and x along its axis.
+//
+// A chain with breaks keeps only its continuous run nearest to the point.
+void keepnearestrun(zcoord_tag point, zitem** chain);
+// The point of the band a click snaps to: an item end or middle within the
+// size, else the click's foot, preferring points square to the line
+// between the clicks.
+void snappointtooutline(const zitem* band, zcoord_tag click, float size, zcoord_tag other, zcoord_tag* out);
+// The rule of half length l laid along the middle of the channel the band
+// forms between the clicks (placement out); the distances of its ends from
+// the clicks, 1e10 when there is no channel.
+float twosidedrulefit(const zitem* band, zcoord_tag p1, zcoord_tag p2, float l, ztransform_tag* transform);
+// The levels to which a rule spanning x1 to x2 may move against the items
+// (in rule coordinates): above and below the stack of items across the
+// axis, or the nearest edges above and below it; 1e11 and -1e11 for a
+// level where the rule would not keep to the side the flag keeps.
+void edgesabovebelow(const zitem* items, bool side, float x1, float x2, float* first, float* second);
+// The items split where they cross x (the second part after the first);
+// the vertical line there over the extent is returned.
+zlineitem* splitatx(zitem** items, const zsize_tag& extent, float x);
+// The least vertical gap of the profile above the rightward wall items; 0
+// when no pair overlaps.
+float leastgap(const zitem* profile, const zitem* wall);
+// The gap between the profile and the region's wall under it, the region
+// turned by the angle, the wall taken over the profile's width less w at
+// each side (at most 0.15 of the width).
+float profileclearance(const zitem* profile, const zitem* region, float angle, float w);
+// The kind's clearance outline at the length, grown by the offset, centred
+// on the origin.
+zitem* ruleelementoutline(const zruleparams* rule, float offset, float length);
+// The rule placed by the transform keeps its outline (less 0.03) in the
+// region.
+bool rulefitsinregion(const zitem* region, bool clockwise, const zruleparams* rule, float length,
+                      const ztransform_tag& transform);
+// 1 placed, 3 the rule does not fit: the rule of the kind in rule's
+// profile (its length law there) from the first click (on the existing
+// rule's end when one is given) to the second in the region; the
+// transform and length out, the joining line or the bent rule (type 3) as
+// extra items.
+int placepushrule(zdoc_tag* doc, const zruleparams* rule, zcoord_tag first, const zitem* existing,
+                  unsigned char existingend, const zitem* region, zcoord_tag second, float firstsize, float secondsize,
+                  float step, int type, ztransform_tag* transform, float* length, zitem** extra);
+
 // ---------------------------------------------------------------- air holes
 
 // The items (consumed) cut into holes of perhole items, each a section

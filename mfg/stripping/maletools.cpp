@@ -79,15 +79,6 @@ zitem* regionat(zdoc_tag* doc, zcoord_tag p) {
   return region;
 }
 
-bool inside(zdoc_tag* doc, const zitem* region, zcoord_tag p) {
-  zitemtree* t = nullptr;
-  treeadditems(doc, icopyitemlist_impl(region, nullptr), 0, &t);
-  const bool in = t != nullptr && pointinloop(&p, t, kTol) < 2;
-  clearmsg();
-  if (t != nullptr) ideletetree_impl(&t);
-  return in;
-}
-
 // The pin section's items turned to lie along the axes and centred on the
 // origin, with its rule-190 outline.
 int readpinsection(zitemtree* section, zpinparams* pin) {
@@ -160,8 +151,8 @@ zitem* ruleshape(const zruleparams& rule, float length) {
   return out;
 }
 
-// The end of a push rule within the distance of the point: its item and
-// section, and whether it is the item's start.
+}  // namespace
+
 zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end) {
   zitemtree* board = pathnode(doc, ":MSTRIP");
   if (board == nullptr) return nullptr;
@@ -207,8 +198,6 @@ zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemt
   *point = at;
   return found;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- pin worksheets
 
@@ -424,6 +413,9 @@ int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float ste
     minlength = isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
     lengthstep = 0.0f;
   }
+  rule->profile.variable = variable;
+  rule->profile.minlength = minlength;
+  rule->profile.step = lengthstep;
   idelitemlist_impl(&region);
   state = 0;
   existing = nullptr;
@@ -445,17 +437,6 @@ int CIPushRule::firstClick(zcoord_tag* point, float size) {
   return 1;
 }
 
-namespace {
-
-// The rule of the length about mid along dir lies in the region: both ends
-// and its middle.
-bool rulefits(zdoc_tag* doc, const zitem* region, zcoord_tag mid, zcoord_tag dir, float m) {
-  const zcoord_tag a{mid.x - dir.x * m * 0.5f, mid.y - dir.y * m * 0.5f};
-  const zcoord_tag b{mid.x + dir.x * m * 0.5f, mid.y + dir.y * m * 0.5f};
-  return region != nullptr && inside(doc, region, a) && inside(doc, region, b) && inside(doc, region, mid);
-}
-
-}  // namespace
 
 zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
                               zcoord_tag* point) {
@@ -489,94 +470,17 @@ zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, floa
   return join;
 }
 
-int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length,
-                      zitem** joining) {
-  if (joining != nullptr) *joining = nullptr;
-  zcoord_tag p1 = click;
-  zitemtree* s = nullptr;
-  unsigned char e = 0;
-  findmalerulenear(document, &p2, size, &s, &e);
-  float dx = p2.x - p1.x, dy = p2.y - p1.y;
-  float m = std::hypot(dx, dy);
-  if (m < kTol) return 3;
-  dx /= m;
-  dy /= m;
-  const zcoord_tag centre{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
-  zcoord_tag mid = centre;
-  zcoord_tag dir{dx, dy};
-  int result = 1;
-  if (m < 0.25f * minlength) {
-    // Too short to be meant: shown pushed apart to a quarter of the
-    // shortest rule, and not placed.
-    m = 0.25f * minlength;
-    result = 3;
-  } else {
-    // The kind's own step, else the one given with the click.
-    const float own = lengthstep;
-    const float s0 = own > 0.0f ? own : step;
-    if (m < minlength && state != 2) {
-      m = minlength;
-    } else if (s0 > 0.0f) {
-      const float k = std::trunc(std::fabs(m - minlength) / s0 + 0.5f) * (m < minlength ? -1.0f : 1.0f);
-      const float next = minlength + k * s0;
-      if (!(next < s0) && !(own <= 0.0f && std::fabs(next - m) >= size)) m = next;
-    }
-    // A new length keeps the rule's start at the first click.
-    const float measured = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    mid = {centre.x - dx * (measured - m) * 0.5f, centre.y - dy * (measured - m) * 0.5f};
-    if (!rulefits(document, region, mid, dir, m)) {
-      // Turned a little about the middle of the clicks: the turn whose ends
-      // come nearest the clicks and that lies in the region wins.
-      const float half = measured > 25.0f ? 10.908306f / measured : 0.43633226f;
-      const int steps = measured < 5.0f ? 5 : 25;
-      float best = 1e30f;
-      result = 3;
-      for (int i = -steps; i <= steps; ++i) {
-        if (i == 0) continue;
-        const float angle = half * static_cast<float>(i) / static_cast<float>(steps);
-        const float c = std::cos(angle), sn = std::sin(angle);
-        const zcoord_tag d{dx * c - dy * sn, dx * sn + dy * c};
-        const float off = (measured - m) * 0.5f;
-        const zcoord_tag at{centre.x - d.x * off, centre.y - d.y * off};
-        const zcoord_tag a{at.x - d.x * m * 0.5f, at.y - d.y * m * 0.5f};
-        const zcoord_tag b{at.x + d.x * m * 0.5f, at.y + d.y * m * 0.5f};
-        const float score = std::hypot(b.x - p2.x, b.y - p2.y) + std::hypot(a.x - p1.x, a.y - p1.y);
-        if (score >= best || !rulefits(document, region, at, d, m)) continue;
-        best = score;
-        mid = at;
-        dir = d;
-        result = 1;
-      }
-      if (result == 3) dir = {dx, dy};
-    }
-  }
-  *transform = ztransform_tag{mid.x, mid.y, dir.x, -dir.y, dir.y, dir.x};
-  *length = m;
-  // A rule begun on the end of an existing one is joined to it: its near end
-  // moves to where its axis meets the old rule, and must still fit.
-  if (result == 1 && state == 2 && existing != nullptr) {
-    ztransform_tag t = *transform;
-    float l = m;
-    zcoord_tag at{};
-    zitem* join = extendexistingrule(existing, existingend, &l, &t, &at);
-    if (join != nullptr) {
-      const zcoord_tag c{t.tx, t.ty};
-      if (rulefits(document, region, c, {t.m11, t.m21}, l)) {
-        *transform = t;
-        *length = l;
-        if (joining != nullptr) *joining = join;
-        else idelitemlist_impl(&join);
-        join = nullptr;
-      }
-      idelitemlist_impl(&join);
-    }
-  }
-  clearmsg();
-  return result;
+int CIPushRule::place(zcoord_tag p2, float size, float step, int type, ztransform_tag* transform, float* length,
+                      zitem** extra) {
+  zitem* more = nullptr;
+  const int r = placepushrule(document, rule, click, state == 2 ? existing : nullptr, existingend, region, p2, clicksize,
+                              size, step, type, transform, length, &more);
+  if (extra != nullptr) *extra = more;
+  else idelitemlist_impl(&more);
+  return r;
 }
 
 int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type, float* length, zitem** items) {
-  (void)type;
   *items = nullptr;
   if (length != nullptr) *length = 0.0f;
   if (document == nullptr || point == nullptr) return 0;
@@ -585,10 +489,11 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
   ztransform_tag t{};
   float m = 0.0f;
   zitem* join = nullptr;
-  const int r = place(*point, size, step, &t, &m, &join);
+  const int r = place(*point, size, step, type, &t, &m, &join);
   if (length != nullptr) *length = m;
   if (r != 0 && r != 5) {
-    *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+    // A bent rule is shown as it runs along the band.
+    if (type != 3) *items = itransitemlist_impl(&t, ruleshape(*rule, m));
     iappitemlist_impl(join, items);
     join = nullptr;
   }
@@ -598,23 +503,28 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
 
 int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, float size, float step, int type,
                         int count) {
-  (void)type;
   if (document == nullptr || point == nullptr || state == 0) return 0;
   if (std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
   zdoc_tag* doc = document;
   ztransform_tag t{};
   float m = 0.0f;
   zitem* join = nullptr;
-  const int r = place(*point, size, step, &t, &m, &join);
+  const int r = place(*point, size, step, type, &t, &m, &join);
   if (r != 1 && r != 4) {
     idelitemlist_impl(&join);
     return r;
   }
   isetcurrdocview(doc, view);
   openundostep(doc);
-  zitem* shape = ruleshape(*rule, m);
-  zitem* rules = extractitemsbyrule(kRuleMaleRule, &shape);
-  idelitemlist_impl(&shape);
+  zitem* rules = nullptr;
+  if (type == 3) {
+    rules = join;
+    join = nullptr;
+  } else {
+    zitem* shape = ruleshape(*rule, m);
+    rules = extractitemsbyrule(kRuleMaleRule, &shape);
+    idelitemlist_impl(&shape);
+  }
   zitem* spare = icopyitemlist_impl(rules, nullptr);
   const char* name = rule->defaultprofile != 0 ? nullptr : rule->profile.worksheet;
   zitemtree* made = nullptr;

@@ -330,8 +330,9 @@ TEST_F(MaleTools, RulePinBracketCrossesTheEdgeNearestTheClick) {
 TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   CIPushRule tool;
   ASSERT_EQ(tool.setRule(&doc, 1, 0, 0, nullptr), 1);
-  // The straight rule would leave the region at its far end; a slight turn
-  // about the middle of the clicks keeps it in.
+  // The second click lies beyond the edge and snaps back onto the band the
+  // rule's axis may use; the rule, that near the edge, is pushed against
+  // it and turned to run along it, its clearance just touching the edge.
   zcoord_tag a{30, 178}, b{170, 181};
   ASSERT_EQ(tool.firstClick(&a, 1), 1);
   zitem* items = nullptr;
@@ -342,8 +343,10 @@ TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   zcoord_tag s{}, e{};
   itemstartpt(rules, &s);
   itemendpt(rules, &e);
-  EXPECT_LT(std::max(s.y, e.y), 180);
-  EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), std::hypot(140, 3), 1e-2);
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  EXPECT_NEAR(s.y, 180 - h, 0.01);
+  EXPECT_NEAR(e.y, 180 - h, 0.01);
+  EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), std::hypot(140, 180 - h - 178), 0.05);
   idelitemlist_impl(&rules);
   idelitemlist_impl(&items);
   // Too far out for any turn of the sweep.
