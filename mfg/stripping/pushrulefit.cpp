@@ -40,6 +40,8 @@ constexpr int kSweepSteps = 25;
 // Arcs are measured by their chords; short enough chords keep the error
 // within a few thousandths of the radius.
 constexpr float kArcStep = 0.2f;
+// Just beyond the clipping's boundary tolerance.
+constexpr float kOffEdge = 0.025f;
 
 zcoord_tag startof(const zitem* it) {
   zcoord_tag p{};
@@ -302,14 +304,16 @@ void edgesabovebelow(const zitem* items, bool side, float x1, float x2, float* f
     }
   }
   // A level holds only when the rule laid there keeps wholly to the kept
-  // side; it is tried a touch off the edge it lies on, away from it.
+  // side. It lies on an edge, which the clipping takes as boundary (within
+  // its tolerance of 0.02) and drops, so it is tried just beyond that
+  // tolerance off the edge.
   auto holds = [&](float level, float away) {
     if (std::fabs(level) >= 1e10f) return false;
     const float y = level + away;
     return keptlength(c, side, {x1, y}, {x2, y}) > x2 - x1 - kTol;
   };
-  if (!holds(u, -0.003f)) u = 1e11f;
-  if (!holds(w, 0.003f)) w = -1e11f;
+  if (!holds(u, -kOffEdge)) u = 1e11f;
+  if (!holds(w, kOffEdge)) w = -1e11f;
   idelitemlist_impl(&c);
   *first = u;
   *second = w;
