@@ -349,9 +349,69 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   return 1;
 }
 
+zpathlist* interiorwasteregions(zdoc_tag* doc) {
+  zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
+  if (fixed == nullptr || treenodeempty(fixed)) return nullptr;
+  zpathlist* regions = getwasteregions(doc, 0, -1.0f);
+  // An inside region is one that stays within the die's extent.
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  idelitemlist_impl(&die);
+  clearmsg();
+  zpathlist* kept = nullptr;
+  zpathlist** tail = &kept;
+  while (regions != nullptr) {
+    zpathlist* r = regions;
+    regions = r->next;
+    r->next = nullptr;
+    bool outside = false;
+    if (r->items != nullptr && !isextentempty(&de) && !reachespast(r->extent, de)) {
+      zitemtree* tree = nullptr;
+      treeadditems(doc, icopyitemlist_impl(r->items, nullptr), 0, &tree);
+      zcoord_tag p{};
+      if (tree != nullptr) {
+        findinsidepoint(tree, &p);
+        ideletetree_impl(&tree);
+        outside = pointinloop(&p, fixed, kTol) == 2;
+      }
+      clearmsg();
+    }
+    if (outside) {
+      *tail = r;
+      tail = &r->next;
+    } else {
+      freepathnode(&r);
+    }
+  }
+  return kept;
+}
+
+namespace {
+
+// Waste the female board does not reach has no hole to be served through:
+// it gets tooling of its own.
+void toolloosewaste(zdoc_tag* doc, zbritune* britune) {
+  const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
+  zpathlist* loose = interiorwasteregions(doc);
+  for (zpathlist* r = loose; r != nullptr; r = r->next) {
+    zitem* outline = icopyitemlist_impl(r->items, nullptr);
+    applyfemalemodifiers(doc, etyp, &outline);
+    if (outline != nullptr) makeregiontooling(doc, britune, false, outline, nullptr, 0);
+    idelitemlist_impl(&outline);
+  }
+  freepathlist(&loose);
+  clearmsg();
+}
+
+}  // namespace
+
 void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {
   zitemtree* holes = pathnode(doc, ":FSTRIP:STRIPIN");
-  if (holes == nullptr) return;
+  if (holes == nullptr) {
+    toolloosewaste(doc, britune);
+    return;
+  }
   // Congruent holes are served by copying the tooling of the first of
   // them, so that every copy gets the same tooling.
   std::vector<zitemtree*> list;
@@ -383,6 +443,7 @@ void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {
     }
     idelitemlist_impl(&a);
   }
+  toolloosewaste(doc, britune);
 }
 
 bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t) {

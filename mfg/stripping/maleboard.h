@@ -9,6 +9,7 @@
 #include "mfg/stripping/stripping.h"
 
 struct zbritune;
+struct zpathlist;
 struct zlineitem;
 
 // ---------------------------------------------------------------- section paths
@@ -201,6 +202,10 @@ constexpr int kMaxPinPasses = 4;
 
 int buildupperboardedge(zdoc_tag* doc);
 void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
+// The inside waste regions (those within the die's extent) whose inside
+// point lies outside the female board outline of ":FSTRIP:STRIPOUT:DIE:FIXED"; none without it.
+// Freed with freepathlist.
+zpathlist* interiorwasteregions(zdoc_tag* doc);
 // The transform that lays outline a onto b under a quarter turn; false
 // when they differ in size or shape.
 bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t);

@@ -12,6 +12,7 @@
 #include "core/mfg/stripcomponents.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/upperboard.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
@@ -579,5 +580,56 @@ TEST_F(MaleBoard, FemaleModifiersJoinTheRegionGrownByTheKindsOffset) {
   applyfemalemodifiers(&doc, 1, &far);
   EXPECT_NEAR(std::fabs(calcchainarea(far)), 10000, 1e-2);
   idelitemlist_impl(&far);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, WasteOutsideTheFemaleBoardGetsToolingOfItsOwn) {
+  // Two one-ups, 100 square with a 60 square window each; the female board
+  // covers the first.
+  zitemtree* l1 = make(":L1");
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(10 + 10 * k);
+    const ztransform_tag t{120.0f * k, 0, 1, 0, 0, 1};
+    makeincludeplacement(n, "WINDOW", &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      box(g, 0, 0, 100, 100);
+      box(g, 20, 20, 80, 80);
+    }
+    l1 = sec(":L1");
+    ijointree_impl(n, l1);
+  }
+  box(make(":SHEET"), -30, -30, 250, 130, 14);
+  zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_EQ(interiorwasteregions(&doc), nullptr);
+  box(fixed, -5, -5, 105, 105, 175);
+  zpathlist* loose = interiorwasteregions(&doc);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->next, nullptr);
+  EXPECT_NEAR(loose->extent.xmin, 140, 0.01);
+  EXPECT_NEAR(loose->extent.xmax, 200, 0.01);
+  freepathlist(&loose);
+  clearmsg();
+
+  // The rebuild lays push rules in the second window only.
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  real("MSTRP.AUTO.USER", 1);
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  ASSERT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 0), 1);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  ASSERT_NE(made, nullptr);
+  zsize_tag e{};
+  itemlistextent(made, &e);
+  EXPECT_GT(e.xmin, 140);
+  EXPECT_LT(e.xmax, 200);
+  idelitemlist_impl(&made);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
