@@ -2,6 +2,7 @@
 // one-ups, and male element copies named after the highest number.
 #include <cmath>
 
+#include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/stripservices.h"
@@ -108,6 +109,43 @@ TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
   EXPECT_NEAR(first->extent.xmax - first->extent.xmin, 3, 1e-3);
   // Undone in one step.
   undosteps(&doc, false);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.USER", 1},       {"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 2},
+              {"MSTRP.AUTO.RULE.MINL", 1}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(findlowerholeat(&doc, p), nullptr);
+  ASSERT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 10, 2), 1);
+  // The female hole on both one-ups, push rules in both.
+  EXPECT_EQ(sections(holes), 2);
+  zitem* rules = nullptr;
+  foreachsectionentry(in, [&](zitemtree* e) {
+    if (e->header != nullptr) iappitemlist_impl(sectiontreelines(e), &rules);
+  });
+  clearmsg();
+  int left = 0, right = 0;
+  for (const zitem* it = rules; it != nullptr; it = it->next) {
+    zcoord_tag s{};
+    itemstartpt(it, &s);
+    (s.x < 30 ? left : right) += 1;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(left, right);
+  idelitemlist_impl(&rules);
+  // One step takes back holes and tooling alike.
+  undosteps(&doc, false);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 0);
   EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
   clearmsg();
 }
