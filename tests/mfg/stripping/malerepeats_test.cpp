@@ -216,6 +216,52 @@ TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
   clearmsg();
 }
 
+TEST_F(MaleRepeats, StripRulesAndAirHolesRepeatOntoTheOneUps) {
+  // A strip rule across the first one-up.
+  zitemtree* strip = node(doc.rootsection, "STRIP", 300);
+  zitemtree* user = node(node(strip, "GEOM", 100), "U1", 15000);
+  zitem* rule = line(100, 12, 21, 18, 21, 96);
+  asline(rule)->pointage = 3;
+  additemnode(&doc, rule, user, nullptr);
+  zenviron env{};
+  initenviron(&doc, user, &env);
+  zselitemref* selection = makeselitemrefrange(&env, 100, 100);
+  ASSERT_EQ(RepeatElements(&doc, nullptr, selection, 10), 1);
+  // The copy on the second one-up: a strip rule of the same rule type and
+  // pointage, 30 to the right.
+  zitem* all = sectiontreelines(strip);
+  int copies = 0;
+  for (const zitem* it = all; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    if (std::fabs(a.x - 42) < 1e-3f && std::fabs(b.x - 48) < 1e-3f && std::fabs(a.y - 21) < 1e-3f) {
+      ++copies;
+      EXPECT_EQ(asline(it)->typecode, 96);
+      EXPECT_EQ(asline(it)->pointage, 3);
+    }
+  }
+  EXPECT_EQ(copies, 1);
+  idelitemlist_impl(&all);
+  undosteps(&doc, false);
+  all = sectiontreelines(strip);
+  EXPECT_EQ(countlist(all), 1);
+  idelitemlist_impl(&all);
+  idelselitemlst_impl(&selection);
+
+  // A copy standing in the same section is selected with the rule, once.
+  additemnode(&doc, line(200, 42, 21, 48, 21, 96), user, nullptr);
+  additemnode(&doc, line(300, 42.03f, 23, 48.03f, 23, 96), user, nullptr);
+  selection = makeselitemrefrange(&env, 100, 100);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 1);
+  ASSERT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->ranges->from, 200);
+  EXPECT_EQ(selection->next->next, nullptr);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
+  idelselitemlst_impl(&selection);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   zitemtree* blk = node(in, "BLK103", 103, 1000);
   additemnode(&doc, line(100, 80, 40, 85, 40, 184), node(blk, "BLK", 100, 950), nullptr);
