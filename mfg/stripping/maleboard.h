@@ -192,6 +192,11 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
 int placeblockpins(zdoc_tag* doc, zitemtree* block);
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed);
+// Push rules laid along the path in the region: cleaned, cut at sharp
+// turns and tight arcs, split, regrouped and kept apart; the number of rule
+// elements made.
+int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
+                   const zitem* path);
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind);
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint);
 // The most waste points taken from one female hole.

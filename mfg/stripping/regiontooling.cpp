@@ -341,31 +341,13 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     idelitemlist_impl(&path);
     path = deeper;
   }
+  if (path == nullptr) {
+    idelitemlist_impl(&work);
+    return 0;
+  }
+  *placed = rulesalongpath(doc, britune, crossrules, params, work, path);
+  idelitemlist_impl(&path);
   idelitemlist_impl(&work);
-  if (path == nullptr) return 0;
-  const float m = params->minl > 0.0f ? params->minl : std::max(0.25f * params->min, h);
-  // Each straight run of the inset long enough for a rule becomes one.
-  std::vector<zitem*> chains;
-  for (zitem* it = path; it != nullptr;) {
-    zitem* next = it->next;
-    it->next = nullptr;
-    if (it->type == ITEM_LINE && asline(it)->geom.radius <= 0.0f && itemlength(it) >= m - kTol) {
-      asline(it)->typecode = kRuleMaleRule;
-      asline(it)->pointage = static_cast<int16_t>(params->pointage);
-      chains.push_back(it);
-    } else {
-      zitem* one = it;
-      idelitemlist_impl(&one);
-    }
-    it = next;
-  }
-  splitlongrules(params->min, params->max, &chains);
-  for (zitem* c : chains) {
-    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, c, nullptr, nullptr, nullptr)) {
-      undorecordnode(doc, s);
-      ++*placed;
-    }
-  }
   return *placed > 0 ? 1 : 0;
 }
 

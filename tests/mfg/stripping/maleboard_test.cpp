@@ -453,6 +453,14 @@ TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
       // 0.4 of the way: the rules' room is 60 - 2 * 16.5 across.
       EXPECT_EQ(r, 1);
       EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    } else if (c.roff == 29.5f) {
+      // The room is a slot 1 across: its two long sides, closer than the
+      // rule's width, become one rule along its middle.
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(placed, 1);
+      EXPECT_NEAR(e.xmin, c.expected, 0.05);
+      EXPECT_NEAR(e.ymin, 30, 0.05);
+      EXPECT_NEAR(e.ymax, 30, 0.05);
     } else {
       EXPECT_EQ(r, 1);
       EXPECT_GT(placed, 0);
