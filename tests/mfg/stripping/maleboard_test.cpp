@@ -641,3 +641,55 @@ TEST_F(MaleBoard, WasteOutsideTheFemaleBoardGetsToolingOfItsOwn) {
   idelitemlist_impl(&made);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  real("MSTRP.AUTO.RULE.SPC", 3);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zitem* region = rect(-100, -100, 200, 200, 1);
+  auto run = [&](zitem* path) {
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    const int n = rulesalongpath(&doc, nullptr, false, &params, region, path);
+    idelitemlist_impl(&path);
+    return n;
+  };
+  auto polyline = [](std::initializer_list<zcoord_tag> pts) {
+    zitem* out = nullptr;
+    const zcoord_tag* prev = nullptr;
+    for (const zcoord_tag& p : pts) {
+      if (prev != nullptr) {
+        zlineitem* l = newlineitem(prev, &p);
+        l->typecode = 1;
+        appenditem(&out, l);
+      }
+      prev = &p;
+    }
+    return out;
+  };
+  // A path doubling back on itself is two rules, not one.
+  EXPECT_EQ(run(polyline({{0, 0}, {50, 0}, {0, 10}})), 2);
+  // A right-angled path stays one bent rule.
+  EXPECT_EQ(run(polyline({{0, 0}, {50, 0}, {50, 40}})), 1);
+  EXPECT_EQ(rulecount(sec(":MSTRIP:STRIPIN"), 186), 2);
+  // A short stretch running 1 beside a long one: the long one gives way
+  // sqrt(3^2 - 1^2) beyond it at both ends and is split in two.
+  zitem* side = polyline({{0, 0}, {60, 0}});
+  zitem* beside = newlinexy(20, 1, 30, 1);
+  asline(beside)->typecode = 1;
+  appenditem(&side, beside);
+  EXPECT_EQ(run(side), 3);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  float longest = 0;
+  for (const zitem* it = made; it != nullptr; it = it->next) longest = std::max(longest, itemlength(it));
+  EXPECT_NEAR(longest, 60 - 30 - std::sqrt(8.0f), 0.01);
+  idelitemlist_impl(&made);
+  // Items shorter than the least rule length make nothing.
+  EXPECT_EQ(run(polyline({{0, 0}, {4, 0}})), 0);
+  freeruleparams(&params);
+  idelitemlist_impl(&region);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
