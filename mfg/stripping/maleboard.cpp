@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/intersect.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/femalemods.h"
@@ -16,6 +18,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/wasteregions.h"
@@ -349,15 +352,79 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   return 1;
 }
 
+// The die's cut and strip rules lie wholly inside the female outline, a
+// single loop that none of them crosses: then no waste region they bound
+// reaches out of it.
+bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed) {
+  zitem* female = linesof(fixed);
+  zitem* die = collectdieitems(doc, "1,93", nullptr);
+  clearmsg();
+  bool inside = female != nullptr && die != nullptr && issingleclosedchain(female);
+  struct boxed {
+    const zitem* item;
+    zsize_tag box;
+  };
+  auto boxesof = [](const zitem* list) {
+    std::vector<boxed> out;
+    for (const zitem* it = list; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      zitem* one = icopyitem_impl(it);
+      one->next = nullptr;
+      zsize_tag e{};
+      itemlistextent(one, &e);
+      idelitemlist_impl(&one);
+      out.push_back({it, e});
+    }
+    return out;
+  };
+  const std::vector<boxed> f = inside ? boxesof(female) : std::vector<boxed>{};
+  const std::vector<boxed> d = inside ? boxesof(die) : std::vector<boxed>{};
+  for (size_t a = 0; a < f.size() && inside; ++a)
+    for (size_t b = 0; b < d.size() && inside; ++b) {
+      if (!boxesoverlap(&f[a].box, &d[b].box, kTol)) continue;
+      int16_t count = 0;
+      zcoord_tag p1{}, p2{};
+      const zgeomline& fg = asline(const_cast<zitem*>(f[a].item))->geom;
+      const zgeomline& dg = asline(const_cast<zitem*>(d[b].item))->geom;
+      intwithin(&fg, &dg, kTol, &count, &p1, &p2);
+      // A touch at an item's end, or a stretch run along the outline, is
+      // no crossing.
+      auto atend = [&](zcoord_tag q) {
+        for (const zcoord_tag e : {zcoord_tag{fg.startx, fg.starty}, zcoord_tag{fg.endx, fg.endy},
+                                   zcoord_tag{dg.startx, dg.starty}, zcoord_tag{dg.endx, dg.endy}})
+          if (std::hypot(q.x - e.x, q.y - e.y) <= kTol) return true;
+        return false;
+      };
+      if (count >= 1 && !atend(p1)) inside = false;
+      if (count >= 2 && !atend(p2)) inside = false;
+    }
+  // Every die item starts and ends inside the outline or on it.
+  for (size_t b = 0; b < d.size() && inside; ++b) {
+    zcoord_tag p{}, q{};
+    itemstartpt(d[b].item, &p);
+    itemendpt(d[b].item, &q);
+    inside = pointinloop(&p, fixed, kTol) != 2 && pointinloop(&q, fixed, kTol) != 2;
+  }
+  clearmsg();
+  idelitemlist_impl(&female);
+  idelitemlist_impl(&die);
+  return inside;
+}
+
 zpathlist* interiorwasteregions(zdoc_tag* doc) {
   zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
   if (fixed == nullptr || treenodeempty(fixed)) return nullptr;
-  zpathlist* regions = getwasteregions(doc, 0, -1.0f);
   // An inside region is one that stays within the die's extent.
   zitem* die = collectdieitems(doc, "1", nullptr);
   zsize_tag de{};
   itemlistextent(die, &de);
   idelitemlist_impl(&die);
+  clearmsg();
+  if (isextentempty(&de)) return nullptr;
+  // Tracing the layout's regions is costly; it is needed only when the die
+  // reaches out of the female outline somewhere.
+  if (dieinsidefemale(doc, fixed)) return nullptr;
+  zpathlist* regions = getwasteregions(doc, 0, -1.0f);
   clearmsg();
   zpathlist* kept = nullptr;
   zpathlist** tail = &kept;

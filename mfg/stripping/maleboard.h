@@ -211,6 +211,9 @@ void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
 // point lies outside the female board outline of ":FSTRIP:STRIPOUT:DIE:FIXED"; none without it.
 // Freed with freepathlist.
 zpathlist* interiorwasteregions(zdoc_tag* doc);
+// The die's cut and strip rules lie inside the female outline (a single
+// loop) or on it, crossing it nowhere.
+bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed);
 // The transform that lays outline a onto b under a quarter turn; false
 // when they differ in size or shape.
 bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t);

@@ -622,6 +622,12 @@ TEST_F(MaleBoard, WasteOutsideTheFemaleBoardGetsToolingOfItsOwn) {
   EXPECT_NEAR(loose->extent.xmax, 200, 0.01);
   freepathlist(&loose);
   clearmsg();
+  // A female board over both one-ups, one of its sides along the die's
+  // edge, leaves no waste of its own.
+  zitemtree* wide = make(":FSTRIP:STRIPOUT:DIE:WIDE");
+  box(wide, 0, -5, 225, 105, 175);
+  EXPECT_TRUE(dieinsidefemale(&doc, wide));
+  EXPECT_FALSE(dieinsidefemale(&doc, fixed));
 
   // The rebuild lays push rules in the second window only.
   real("MSTRP.X1", 1);
