@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/intersect.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -297,6 +298,111 @@ void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline) {
   if (clockwise) reverseitemlist(outline);
 }
 
+namespace {
+
+bool isconstruction(const zitem* it) { return it->type == ITEM_LINE && asline(const_cast<zitem*>(it))->typecode == 14; }
+
+zcoord_tag unitof(const zitem* it) {
+  const zgeomline& g = asline(const_cast<zitem*>(it))->geom;
+  const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  return l > 1e-6f ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{0.0f, 0.0f};
+}
+
+}  // namespace
+
+void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  mergeandclose(outline, kTol, 0);
+  clearmsg();
+  // The limits the region's construction sides go to.
+  zsize_tag limit{};
+  if (kind == 1) {
+    zupperboardparams board{};
+    getUpperBoardParams(doc, &board);
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    limit = {board.xmin + ext.sideoffset, board.xmax - ext.sideoffset, board.ymin, board.ymax - ext.backoffset};
+  } else {
+    getsheetrect(doc, &limit);
+    const float widen = kind == 2 ? 15.0f : kind == 3 ? 8.0f : 0.0f;
+    limit.xmin -= widen;
+    limit.xmax += widen;
+    limit.ymax += widen;
+  }
+  clearmsg();
+  if (!isextentempty(&limit)) {
+    // 0 stays, 1 vertical (x moved), 2 horizontal (y moved).
+    std::vector<zitem*> items;
+    std::vector<int> moved;
+    for (zitem* it = *outline; it != nullptr; it = it->next) {
+      items.push_back(it);
+      int m = 0;
+      if (isconstruction(it) && asline(it)->geom.radius <= 0.0f) {
+        zgeomline& g = asline(it)->geom;
+        const zcoord_tag u = unitof(it);
+        if (u.y > 0.9f) {
+          g.startx = g.endx = limit.xmax;
+          m = 1;
+        } else if (u.y < -0.9f) {
+          g.startx = g.endx = limit.xmin;
+          m = 1;
+        } else if (u.x < -0.9f) {
+          g.starty = g.endy = limit.ymax;
+          m = 2;
+        }
+      }
+      moved.push_back(m);
+    }
+    // The joints made good again: moved sides meet at their corners, and a
+    // moved side reaches its neighbour by a construction line.
+    const size_t n = items.size();
+    std::vector<std::pair<size_t, zlineitem*>> connectors;
+    for (size_t i = 0; i < n && n > 1; ++i) {
+      const size_t j = (i + 1) % n;
+      zgeomline& a = asline(items[i])->geom;
+      zgeomline& b = asline(items[j])->geom;
+      if (moved[i] == 0 && moved[j] == 0) continue;
+      zcoord_tag end{a.endx, a.endy}, start{b.startx, b.starty};
+      if (moved[i] != 0 && moved[j] != 0 && moved[i] != moved[j]) {
+        const float x = moved[i] == 1 ? a.endx : b.startx;
+        const float y = moved[i] == 2 ? a.endy : b.starty;
+        end = start = {x, y};
+      } else if (moved[i] != 0 && moved[j] == 0) {
+        end = moved[i] == 1 ? zcoord_tag{a.endx, b.starty} : zcoord_tag{b.startx, a.endy};
+      } else if (moved[j] != 0 && moved[i] == 0) {
+        start = moved[j] == 1 ? zcoord_tag{b.startx, a.endy} : zcoord_tag{a.endx, b.starty};
+      }
+      a.endx = end.x;
+      a.endy = end.y;
+      b.startx = start.x;
+      b.starty = start.y;
+      if (std::hypot(end.x - start.x, end.y - start.y) > kTol) {
+        zlineitem* c = newlineitem(&end, &start);
+        c->typecode = 14;
+        connectors.push_back({i, c});
+      }
+    }
+    for (zitem* it : items) calcgeomlength(&asline(it)->geom);
+    for (auto it = connectors.rbegin(); it != connectors.rend(); ++it) {
+      zitem* after = items[it->first];
+      it->second->next = after->next;
+      after->next = it->second;
+    }
+    // Sides that came to nothing go.
+    for (zitem** link = outline; *link != nullptr;) {
+      if (isconstruction(*link) && itemlength(*link) <= kTol && (*link)->next != nullptr) {
+        zitem* gone = *link;
+        *link = gone->next;
+        gone->next = nullptr;
+        idelitemlist_impl(&gone);
+      } else {
+        link = &(*link)->next;
+      }
+    }
+  }
+  applyfemalemodifiers(doc, kind, outline);
+}
+
 int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   zitem* die = collectdieitems(doc, "1", nullptr);
   if (die == nullptr) return -1;
@@ -344,7 +450,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
     const float low = r->extent.xmax > middle ? lowright : lowleft;
     if (r->extent.ymin < low - kTol && !(r->extent.ymax > 0.3f * de.ymax + 0.7f * low)) continue;
     zitem* copy = icopyitemlist_impl(r->items, nullptr);
-    applyfemalemodifiers(doc, etyp, &copy);
+    fitouterregion(doc, etyp, &copy);
     makeedgetooling(doc, britune, etyp, copy);
     idelitemlist_impl(&copy);
   }

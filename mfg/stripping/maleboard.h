@@ -231,6 +231,11 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);
 // of the tooling kind (1 blocks, 2 pins, 3 push rules, 0 none), joined to
 // the outline; a union that does not stay one loop is left out.
 void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
+// An outer region's construction sides moved out to the limits of the edge
+// kind (1: the board less its side and back offsets; 2 and 3: the sheet
+// widened by 15 and 8; others: the sheet), its joints made good, and the
+// female modifiers applied.
+void fitouterregion(zdoc_tag* doc, int kind, zitem** outline);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.

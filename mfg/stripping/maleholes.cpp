@@ -317,7 +317,7 @@ int insideedgetooling(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int re
 // the region's places along the die.
 int outeredgetooling(zdoc_tag* doc, zbritune* britune, int repeatcount, int shapekind, int edgekind,
                      zitem** outline) {
-  applyfemalemodifiers(doc, edgekind, outline);
+  fitouterregion(doc, edgekind, outline);
   if (shapekind > 2) edgekind = shapekind + 1;
   zrepeatquery q{};
   initrepeatfromregion(doc, *outline, &q);

@@ -699,3 +699,46 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   idelitemlist_impl(&region);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
+  box(make(":SHEET"), -30, -30, 160, 70, 14);
+  struct row {
+    int kind;
+    float right, top;
+  };
+  for (const row& r : {row{0, 160, 70}, row{2, 175, 85}, row{3, 168, 78}}) {
+    SCOPED_TRACE(r.kind);
+    // Waste right of the die: construction sides below, right and above,
+    // the die's rule on the left.
+    zitem* outline = nullptr;
+    const zcoord_tag pts[4] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+      l->typecode = k == 3 ? 1 : 14;
+      appenditem(&outline, l);
+    }
+    fitouterregion(&doc, r.kind, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, r.right, 1e-3);
+    EXPECT_NEAR(e.ymax, r.top, 1e-3);
+    EXPECT_NEAR(e.ymin, -10, 1e-3);  // the bottom stays
+    EXPECT_NEAR(e.xmin, 100, 1e-3);
+    // Still one closed loop round the same side, the die's rule untouched.
+    EXPECT_NEAR(calcchainarea(outline), (r.right - 100) * (r.top + 10), 0.05);
+    int dierules = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next) {
+      zcoord_tag end{}, next{};
+      itemendpt(it, &end);
+      itemstartpt(it->next != nullptr ? it->next : outline, &next);
+      EXPECT_LT(std::hypot(end.x - next.x, end.y - next.y), 0.01);
+      if (asline(it)->typecode == 1) {
+        ++dierules;
+        EXPECT_NEAR(itemlength(it), 70, 1e-3);
+      }
+    }
+    EXPECT_EQ(dierules, 1);
+    idelitemlist_impl(&outline);
+  }
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
