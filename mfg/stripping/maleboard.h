@@ -127,6 +127,10 @@ zitem* profilecircle(float radius, float length, int rule);
 // item, section and whether it is the item's start; the point moves there.
 zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end);
 
+// A shape's items stretched by d along x about x = 0: the parts right of it
+// move d/2 right, the parts left of it d/2 left, arcs whole.
+void stretchprofile(zitem* list, float d);
+
 // The fitting of a push rule drawn with two clicks. Rule coordinates have
 // their origin at the rule's middle and x along its axis.
 //

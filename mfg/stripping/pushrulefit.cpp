@@ -139,9 +139,9 @@ float clearancebelow(const zitem* shape, const zitem* region, float angle, float
   return c;
 }
 
-// A shape's items stretched by d along x about x = 0: the parts right of
-// it move d/2 right, the parts left of it d/2 left.
-void stretchalongx(zitem* list, float d) {
+}  // namespace
+
+void stretchprofile(zitem* list, float d) {
   const float h = 0.5f * d;
   auto push = [h](float x) { return x > kTol ? x + h : x < -kTol ? x - h : x; };
   for (zitem* it = list; it != nullptr; it = it->next) {
@@ -160,8 +160,6 @@ void stretchalongx(zitem* list, float d) {
     calcgeomlength(&g);
   }
 }
-
-}  // namespace
 
 void keepnearestrun(zcoord_tag point, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return;
@@ -440,7 +438,7 @@ zitem* ruleelementoutline(const zruleparams* rule, float offset, float length) {
     if (out != nullptr) {
       const ztransform_tag c{-(e.xmin + e.xmax) * 0.5f, -(e.ymin + e.ymax) * 0.5f, 1, 0, 0, 1};
       out = itransitemlist_impl(&c, out);
-      stretchalongx(out, length - ownlength);
+      stretchprofile(out, length - ownlength);
     }
     if (out != nullptr && std::fabs(offset) > kTol) {
       zitem* grown = offsetchaincopy(offset, 0, 0, out);

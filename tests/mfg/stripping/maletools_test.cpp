@@ -12,6 +12,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
@@ -391,3 +392,54 @@ TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100", "RULE101"}));
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+namespace {
+
+TEST_F(MaleTools, NarrowPieceTakesTheNarrowestWorksheetRule) {
+  // A worksheet push rule 10 long within a clearance 1 high.
+  const std::string ws = worksheet({{{0, -0.5f, 10, -0.5f, 190}},
+                                    {{10, -0.5f, 10, 0.5f, 190}},
+                                    {{10, 0.5f, 0, 0.5f, 190}},
+                                    {{0, 0.5f, 0, -0.5f, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", ws);
+  real("MSTRP.AUTO.RULE.R1.MINL", 10);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  EXPECT_NEAR(kinds[0].halfheight, 0.5f, 1e-4);
+  // 1.2 across: too narrow for the plain rule of 2 points with 0.5 offset.
+  zitem* piece = makerectitems(0, 0, 100, 1.2f, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  EXPECT_GE(placed, 1);
+  zitem* made = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) iappitemlist_impl(lines(s), &made);
+  });
+  zitem* rules = extractitemsbyrule(186, &made);
+  ASSERT_NE(rules, nullptr);
+  zsize_tag e{};
+  itemlistextent(rules, &e);
+  EXPECT_GE(e.xmin, 0);
+  EXPECT_LE(e.xmax, 100);
+  EXPECT_NEAR(e.ymin, 0.6f, 1e-3);
+  EXPECT_NEAR(itemlength(rules), 10, 1e-3);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&made);
+  // Without a kind narrow enough nothing is placed.
+  freetreenode(sec(":MSTRIP:STRIPIN"));
+  zitem* slit = makerectitems(0, 0, 100, 0.9f, 1);
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, slit, &placed), 0);
+  EXPECT_EQ(placed, 0);
+  idelitemlist_impl(&slit);
+  idelitemlist_impl(&piece);
+  freerulekinds(kinds, count);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
