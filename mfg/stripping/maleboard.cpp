@@ -403,6 +403,119 @@ void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
   applyfemalemodifiers(doc, kind, outline);
 }
 
+bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second) {
+  if (first == nullptr || second == nullptr || first == second) return false;
+  // Each loop opened at its strip item through the point, the item taken
+  // out.
+  auto openat = [&](zpathlist* r) -> zitem* {
+    zitem** link = &r->items;
+    for (; *link != nullptr; link = &(*link)->next) {
+      zitem* it = *link;
+      if (it->type != ITEM_LINE || asline(it)->typecode != 93) continue;
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::hypot(a.x - point.x, a.y - point.y) <= kTol || std::hypot(b.x - point.x, b.y - point.y) <= kTol) break;
+    }
+    if (*link == nullptr) return nullptr;
+    zitem* item = *link;
+    zitem* after = item->next;
+    *link = nullptr;
+    zitem* before = r->items;
+    r->items = nullptr;
+    item->next = nullptr;
+    idelitemlist_impl(&item);
+    iappitemlist_impl(before, &after);
+    return after;
+  };
+  auto hasitem = [&](const zpathlist* r) {
+    for (const zitem* it = r->items; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || asline(const_cast<zitem*>(it))->typecode != 93) continue;
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::hypot(a.x - point.x, a.y - point.y) <= kTol || std::hypot(b.x - point.x, b.y - point.y) <= kTol)
+        return true;
+    }
+    return false;
+  };
+  if (first->tree != nullptr || second->tree != nullptr || !hasitem(first) || !hasitem(second)) return false;
+  zitem* a = openat(first);
+  zitem* b = openat(second);
+  iappitemlist_impl(b, &a);
+  // Stretches gone over and straight back cancel.
+  for (bool again = true; again;) {
+    again = false;
+    for (zitem** link = &a; *link != nullptr && (*link)->next != nullptr; link = &(*link)->next) {
+      zitem* p = *link;
+      zitem* q = p->next;
+      zcoord_tag ps{}, pe{}, qs{}, qe{};
+      itemstartpt(p, &ps);
+      itemendpt(p, &pe);
+      itemstartpt(q, &qs);
+      itemendpt(q, &qe);
+      if (std::hypot(ps.x - qe.x, ps.y - qe.y) <= kTol && std::hypot(pe.x - qs.x, pe.y - qs.y) <= kTol) {
+        *link = q->next;
+        p->next = q->next = nullptr;
+        idelitemlist_impl(&p);
+        idelitemlist_impl(&q);
+        again = true;
+        break;
+      }
+    }
+  }
+  first->items = a;
+  itemlistextent(first->items, &first->extent);
+  return true;
+}
+
+bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions) {
+  if (!(kind == 1 || kind > 3) || stripvars::length(doc, "MSTRP.ABOFF") > kTol) return false;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  clearmsg();
+  if (die == nullptr || strip == nullptr) {
+    idelitemlist_impl(&die);
+    idelitemlist_impl(&strip);
+    return false;
+  }
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  bool several = false;
+  for (const auto& side : {std::make_pair(left, nl), std::make_pair(right, nr)}) {
+    if (side.second < 2) continue;
+    several = true;
+    const zcoord_tag p{side.first[side.second - 1].x, side.first[side.second - 1].y};
+    // The first two regions through the point merge; the second goes.
+    zpathlist* a = nullptr;
+    zpathlist** blink = nullptr;
+    for (zpathlist** link = regions; *link != nullptr; link = &(*link)->next) {
+      zpathlist* r = *link;
+      if (r->items == nullptr || idistfromlines_impl(p, r->items) > kTol) continue;
+      if (a == nullptr) {
+        a = r;
+      } else {
+        blink = link;
+        break;
+      }
+    }
+    if (a != nullptr && blink != nullptr && mergeloopsat(p, a, *blink)) {
+      zpathlist* gone = *blink;
+      *blink = gone->next;
+      gone->next = nullptr;
+      freepathnode(&gone);
+    }
+  }
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  clearmsg();
+  return several;
+}
+
 int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   zitem* die = collectdieitems(doc, "1", nullptr);
   if (die == nullptr) return -1;
@@ -442,6 +555,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
   zpathlist* regions = getwasteregions(doc, etyp < 2 ? 3 : 2, 0.0f);
   clearmsg();
+  joinregionsatdie(doc, etyp, &regions);
   for (zpathlist* r = regions; r != nullptr; r = r->next) {
     // The waste between the die and the board edge reaches past the die.
     if (r->items == nullptr || !reachespast(r->extent, de)) continue;

@@ -240,6 +240,15 @@ void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
 // widened by 15 and 8; others: the sheet), its joints made good, and the
 // female modifiers applied.
 void fitouterregion(zdoc_tag* doc, int kind, zitem** outline);
+// The two loops through the point by a strip item (rule 93) made one: each
+// opened at that item, the item dropped, the second appended to the first,
+// stretches gone over and back cancelled; false (nothing changed) when
+// either has no such item.
+bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second);
+// For edge kind 1 or above 3 without an above offset: on each side of the
+// die with more than one profile, the two regions meeting at its last
+// profile point merged. Whether either side had more than one.
+bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.

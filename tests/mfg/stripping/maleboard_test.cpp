@@ -742,3 +742,30 @@ TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
   }
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, RegionsMeetingAtAStripItemMergeIntoOne) {
+  auto loop = [](std::initializer_list<zcoord_tag> pts, int strip) {
+    zpathlist* r = newpathnode();
+    const std::vector<zcoord_tag> p(pts);
+    for (size_t k = 0; k < p.size(); ++k) {
+      zlineitem* l = newlineitem(&p[k], &p[(k + 1) % p.size()]);
+      l->typecode = static_cast<int16_t>(static_cast<int>(k) == strip ? 93 : 1);
+      appenditem(&r->items, l);
+    }
+    itemlistextent(r->items, &r->extent);
+    return r;
+  };
+  zpathlist* a = loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  zpathlist* b = loop({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, 3);
+  zpathlist* c = loop({{50, 0}, {60, 0}, {60, 10}, {50, 10}}, 1);
+  // No strip item of c through the point: nothing changes.
+  EXPECT_FALSE(mergeloopsat({10, 10}, a, c));
+  EXPECT_EQ(countlist(a->items), 4);
+  ASSERT_TRUE(mergeloopsat({10, 10}, a, b));
+  EXPECT_EQ(countlist(a->items), 6);
+  EXPECT_NEAR(calcchainarea(a->items), 200, 1e-3);
+  EXPECT_NEAR(a->extent.xmax, 20, 1e-4);
+  for (const zitem* it = a->items; it != nullptr; it = it->next) EXPECT_NE(asline(const_cast<zitem*>(it))->typecode, 93);
+  for (zpathlist* r : {a, b, c}) freepathnode(&r);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
