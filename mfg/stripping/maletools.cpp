@@ -425,16 +425,44 @@ int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float ste
 
 int CIPushRule::firstClick(zcoord_tag* point, float size) {
   if (document == nullptr || point == nullptr) return 0;
+  zitem* edgeregion = nullptr;
+  int index = 0;
+  const bool atedge = findedgeregion(document, *point, &edgeregion, &index) > 0;
+  idelitemlist_impl(&edgeregion);
+  clearmsg();
   zitem* r = regionat(document, *point);
+  if (r == nullptr && atedge) {
+    // The die's rules leave the waste at the edge open; the layout's waste
+    // regions close it at the sheet.
+    bool insideregion = false;
+    if (findregionat(document, *point, false, &r, &insideregion)) {
+      zitemtree* t = nullptr;
+      treeadditems(document, icopyitemlist_impl(r, nullptr), 0, &t);
+      const bool holds = t != nullptr && pointinloop(point, t, kTol) < 2;
+      if (t != nullptr) ideletetree_impl(&t);
+      if (!holds) idelitemlist_impl(&r);
+    }
+    clearmsg();
+  }
   if (r == nullptr) return 0;
   idelitemlist_impl(&region);
   region = r;
-  edge = 0;
+  // At the outer die edge the plain rule takes the cross-rule settings.
+  edge = atedge ? 1 : 0;
+  if (edge != 0 && rule->defaultprofile != 0) {
+    const zrulekind law = rule->profile;
+    freeruleparams(rule);
+    readruleparams(document, true, false, nullptr, rule);
+    clearmsg();
+    rule->profile.variable = law.variable;
+    rule->profile.minlength = law.minlength;
+    rule->profile.step = law.step;
+  }
   click = *point;
   clicksize = size;
   existing = findmalerulenear(document, &click, size, &existingsection, &existingend);
   state = existing != nullptr ? 2 : 1;
-  return 1;
+  return edge != 0 ? 2 : 1;
 }
 
 

@@ -159,6 +159,16 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
     return sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")) +
            sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPOUT:GUL"));
   };
+  // The push-rule tool knows the place for the outer die edge.
+  {
+    CIPushRule tool;
+    tool.setRule(&doc, 1, 0, 0, nullptr);
+    zcoord_tag q = p;
+    EXPECT_EQ(tool.firstClick(&q, 1), 2);
+    zcoord_tag inside{15, 25};
+    EXPECT_EQ(tool.firstClick(&inside, 1), 1);
+    clearmsg();
+  }
   // No back or side waste on the female board: nothing to tool.
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -18);
   EXPECT_EQ(made(), 0);
