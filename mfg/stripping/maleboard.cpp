@@ -310,6 +310,132 @@ zcoord_tag unitof(const zitem* it) {
 
 }  // namespace
 
+namespace {
+
+// Where the region's die side meets its construction sides, the end strip
+// items are set off the die by the kind's offsets: sideways off a side of
+// no profile, up or down off a side profile; then the die side's strip
+// items between the two ends count as cut rules.
+void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
+  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : (kind == 1 || kind > 3) ? "MSTRP." : "MSTRP.AUTO.XRULE.";
+  const float bsoff = stripvars::length(doc, stripvars::name("%sBSOFF", prefix));
+  const float aboff = stripvars::length(doc, stripvars::name("%sABOFF", prefix));
+  const float bboff = stripvars::length(doc, stripvars::name("%sBBOFF", prefix));
+  const float wngoff = stripvars::length(doc, stripvars::name("%sWNGOFF", prefix));
+  std::vector<zitem*> items;
+  for (zitem* it = *outline; it != nullptr; it = it->next) items.push_back(it);
+  const size_t n = items.size();
+  if (n < 3) return;
+  auto rule = [&](size_t k) { return items[k % n]->type == ITEM_LINE ? asline(items[k % n])->typecode : 0; };
+  auto findends = [&](long* a, long* b) {
+    *a = *b = -1;
+    for (size_t k = 0; k < n; ++k) {
+      if (rule(k) != 93) continue;
+      if (*a < 0 && rule(k + 1) == 14) *a = static_cast<long>(k);
+      if (*b < 0 && rule(k + n - 1) == 14) *b = static_cast<long>(k);
+    }
+  };
+  long a = -1, b = -1;
+  findends(&a, &b);
+  if (a < 0 && b < 0) return;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  clearmsg();
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  zcoord_tag lf{}, ll{}, rf{}, rl{};
+  if (die != nullptr && strip != nullptr) getdieedgeends(die, strip, left, &nl, &lf, &ll, right, &nr, &rf, &rl);
+  clearmsg();
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  auto onside = [](const zedgeprofile* side, int count, zcoord_tag mid) {
+    for (int k = 0; k < count; ++k)
+      if (side[k].chain != nullptr && idistfromlines_impl(mid, side[k].chain) <= kTol) return true;
+    return false;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const long at = pass == 0 ? a : b;
+    if (at < 0) continue;
+    const bool isa = pass == 0;
+    zgeomline& g = asline(items[static_cast<size_t>(at)])->geom;
+    // Its strip neighbour on the die side, when short, follows it.
+    const size_t nb = isa ? (static_cast<size_t>(at) + n - 1) % n : (static_cast<size_t>(at) + 1) % n;
+    zgeomline* neighbour = rule(nb) == 93 && itemlength(items[nb]) <= 20.0f ? &asline(items[nb])->geom : nullptr;
+    zcoord_tag mid{(g.startx + g.endx) * 0.5f, (g.starty + g.endy) * 0.5f};
+    const bool onright = onside(right, nr, mid);
+    const bool onleft = !onright && onside(left, nl, mid);
+    float dx = 0.0f, dy = 0.0f;
+    if (!onright && !onleft) {
+      const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+      if (l > 1e-6f && std::fabs((g.endy - g.starty) / l) > 0.9f) dx = isa ? -bsoff : bsoff;
+      else asline(items[static_cast<size_t>(at)])->typecode = 1;
+    } else {
+      const zedgeprofile* side = onright ? right : left;
+      const int count = onright ? nr : nl;
+      const bool up = (isa && onright) || (!isa && onleft);
+      const float firsty = count > 0 ? side[0].y : 0.0f, lasty = count > 0 ? side[count - 1].y : 0.0f;
+      if (up) {
+        if (g.starty <= firsty + kTol) dy = wngoff;
+        else dy = aboff;
+        (void)lasty;
+      } else {
+        dy = -bboff;
+      }
+    }
+    if (std::fabs(dx) + std::fabs(dy) > 0.0f) {
+      g.startx += dx;
+      g.endx += dx;
+      g.starty += dy;
+      g.endy += dy;
+      calcgeomlength(&g);
+      if (neighbour != nullptr) {
+        if (isa) {
+          neighbour->endx = g.startx;
+          neighbour->endy = g.starty;
+        } else {
+          neighbour->startx = g.endx;
+          neighbour->starty = g.endy;
+        }
+        calcgeomlength(neighbour);
+      }
+      // The construction side beside it keeps meeting it.
+      const size_t cs = isa ? (static_cast<size_t>(at) + 1) % n : (static_cast<size_t>(at) + n - 1) % n;
+      zgeomline& c = asline(items[cs])->geom;
+      if (isa) {
+        c.startx = g.endx;
+        c.starty = g.endy;
+      } else {
+        c.endx = g.startx;
+        c.endy = g.starty;
+      }
+      calcgeomlength(&c);
+    }
+  }
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  findends(&a, &b);
+  if (a >= 0 && b >= 0)
+    for (size_t k = static_cast<size_t>(b) + 1; k % n != static_cast<size_t>(a) + 1 && k < static_cast<size_t>(b) + 1 + n;
+         ++k)
+      if (rule(k) != 94 && rule(k) != 14) asline(items[k % n])->typecode = 1;
+  // An item set off its neighbour is joined back to it by a cut rule.
+  for (size_t k = 0; k < n; ++k) {
+    zitem* it = items[k];
+    zitem* next = items[(k + 1) % n];
+    zcoord_tag e{}, st{};
+    itemendpt(it, &e);
+    itemstartpt(next, &st);
+    if (std::hypot(e.x - st.x, e.y - st.y) <= kTol) continue;
+    zlineitem* join = newlineitem(&e, &st);
+    join->typecode = 1;
+    join->next = it->next;
+    it->next = join;
+  }
+}
+
+}  // namespace
+
 void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
   if (outline == nullptr || *outline == nullptr) return;
   mergeandclose(outline, kTol, 0);
@@ -400,6 +526,7 @@ void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
       }
     }
   }
+  fitdieedgeitems(doc, kind, outline);
   applyfemalemodifiers(doc, kind, outline);
 }
 

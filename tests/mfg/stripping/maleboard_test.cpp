@@ -740,6 +740,32 @@ TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
     EXPECT_EQ(dierules, 1);
     idelitemlist_impl(&outline);
   }
+  // Strip items ending the die side, on no profile of the die, are set off
+  // sideways by the side offset and then count as cut rules.
+  real("MSTRP.BSOFF", 2);
+  zitem* outline = nullptr;
+  const zcoord_tag pts[6] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}, {100, 40}, {100, 0}};
+  const int16_t rules[6] = {14, 14, 14, 93, 1, 93};
+  for (int k = 0; k < 6; ++k) {
+    zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 6]);
+    l->typecode = rules[k];
+    appenditem(&outline, l);
+  }
+  fitouterregion(&doc, 4, &outline);
+  bool lower = false, upper = false;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    EXPECT_NE(asline(const_cast<zitem*>(it))->typecode, 93);
+    zcoord_tag a{}, b{}, next{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    itemstartpt(it->next != nullptr ? it->next : outline, &next);
+    EXPECT_LT(std::hypot(b.x - next.x, b.y - next.y), 0.01);
+    if (std::fabs(a.x - 98) < 1e-3f && std::fabs(b.x - 98) < 1e-3f && std::fabs(b.y + 10) < 1e-3f) lower = true;
+    if (std::fabs(a.x - 102) < 1e-3f && std::fabs(b.x - 102) < 1e-3f && std::fabs(a.y - 60) < 1e-3f) upper = true;
+  }
+  EXPECT_TRUE(lower);
+  EXPECT_TRUE(upper);
+  idelitemlist_impl(&outline);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
