@@ -413,6 +413,87 @@ int narrowpiecerules(zdoc_tag* doc, zbritune* britune, bool crossrules, float h,
   return made;
 }
 
+// At the positions where the plain rule fits between facing sides, the
+// worksheet kind scoring best is placed; the placed elements' outlines,
+// grown by the rule offset, are returned for the plain rules to avoid.
+zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
+                        const zrulekind* kinds, const zitem* piece, const zitem* path, int* placed) {
+  const float h = params->profile.halfheight;
+  zcoord_tag starts[kMaxCandidates];
+  zcoord_tag dirs[kMaxCandidates];
+  float lengths[kMaxCandidates];
+  int count = 0;
+  channelcandidates(piece, path, params->profile.outline, starts, dirs, lengths, &count);
+  zitem* taken = nullptr;
+  const float grow = std::max(getruleoffset(doc), 0.0f);
+  clearmsg();
+  for (int c = 0; c < count && c < kMaxCandidates; ++c) {
+    const zrulekind* best = nullptr;
+    float bestscore = -1e30f, bestlength = 0.0f;
+    ztransform_tag bestt{};
+    for (int k = 0; k < kindcount; ++k) {
+      const zrulekind& kind = kinds[k];
+      const float sh = kind.halfheight;
+      if (kind.outline == nullptr || sh <= kTol) continue;
+      const float score = sh > 2.0f * h ? 3.0f * sh - 1.5f * h : sh > 1.5f * h ? 4.0f * sh - 3.5f * h : 5.0f * sh - 5.0f * h;
+      const float length = rulelength(&kind, lengths[c]);
+      // Its axis must keep its length inside the piece inset by its half
+      // height.
+      zitem* room = inset(piece, sh);
+      if (room == nullptr) continue;
+      // The point moves along the direction to where that room begins.
+      const zcoord_tag from = starts[c];
+      const zcoord_tag to{from.x + dirs[c].x * lengths[c], from.y + dirs[c].y * lengths[c]};
+      zitem* reach = newlineitem(&from, &to);
+      clipitems(room, nullptr, true, false, 0, &reach);
+      clearmsg();
+      zcoord_tag a = from;
+      if (reach != nullptr) itemstartpt(reach, &a);
+      idelitemlist_impl(&reach);
+      const float moved = std::hypot(a.x - from.x, a.y - from.y);
+      const zcoord_tag b{a.x + dirs[c].x * length, a.y + dirs[c].y * length};
+      zitem* axis = newlineitem(&a, &b);
+      clipitems(room, nullptr, true, false, 0, &axis);
+      clearmsg();
+      const float kept = listlength(axis);
+      idelitemlist_impl(&axis);
+      idelitemlist_impl(&room);
+      if (std::fabs(kept - length) > 0.01f) continue;
+      ztransform_tag t{};
+      if (!rulefitsat(piece, &kind, a, dirs[c], length, &t)) continue;
+      const float total = score + moved - 0.001f * std::fabs(length - lengths[c]);
+      if (total > bestscore) {
+        bestscore = total;
+        best = &kind;
+        bestlength = length;
+        bestt = t;
+      }
+    }
+    if (best == nullptr) continue;
+    zitem* shape = nullptr;
+    zitem* rules = kindatlength(best, bestlength, &shape);
+    zitem* band = shape != nullptr ? icopyitemlist_impl(shape, nullptr) : nullptr;
+    iappitemlist_impl(shape, &rules);
+    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, nullptr, best->worksheet, &bestt)) {
+      undorecordnode(doc, s);
+      ++*placed;
+      if (band != nullptr) {
+        if (calcchainarea(band) < 0.0f) reverseitemlist(&band);
+        zitem* grown = grow > kTol ? offsetchaincopy(grow + 0.5f * params->width, 0, 0, band) : nullptr;
+        clearmsg();
+        if (grown != nullptr) {
+          idelitemlist_impl(&band);
+          band = grown;
+        }
+        iappitemlist_impl(itransitemlist_impl(&bestt, band), &taken);
+        band = nullptr;
+      }
+    }
+    idelitemlist_impl(&band);
+  }
+  return taken;
+}
+
 }  // namespace
 
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
@@ -448,7 +529,18 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     idelitemlist_impl(&work);
     return 0;
   }
-  *placed = rulesalongpath(doc, britune, crossrules, params, work, path);
+  if (kindcount > 0 && !crossrules) {
+    // Worksheet kinds first where they fit; the plain rules keep off them.
+    int kindsplaced = 0;
+    zitem* taken = kindsatpositions(doc, britune, crossrules, params, kindcount, kinds, work, path, &kindsplaced);
+    if (taken != nullptr) {
+      clipitems(taken, nullptr, false, false, 0, &path);
+      clearmsg();
+      idelitemlist_impl(&taken);
+    }
+    *placed += kindsplaced;
+  }
+  if (path != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, path);
   idelitemlist_impl(&path);
   idelitemlist_impl(&work);
   return *placed > 0 ? 1 : 0;

@@ -443,3 +443,63 @@ TEST_F(MaleTools, NarrowPieceTakesTheNarrowestWorksheetRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaleTools, WorksheetRuleTakesTheChannelAndPlainRulesKeepOff) {
+  // A worksheet rule 10 long within a clearance 1.8 high.
+  const std::string ws = worksheet({{{0, -0.9f, 10, -0.9f, 190}},
+                                    {{10, -0.9f, 10, 0.9f, 190}},
+                                    {{10, 0.9f, 0, 0.9f, 190}},
+                                    {{0, 0.9f, 0, -0.9f, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", ws);
+  real("MSTRP.AUTO.RULE.R1.MINL", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  // A channel 2 across, room for the plain rule too.
+  zitem* piece = makerectitems(0, 0, 100, 2, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  int named = 0;
+  zsize_tag element{1e11f, -1e11f, 1e11f, -1e11f};
+  zitem* plain = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header == nullptr) return;
+    zitem* items = lines(s);
+    zitem* outline = extractitemsbyrule(190, &items);
+    if (outline != nullptr) {
+      ++named;
+      itemlistextent(outline, &element);
+      idelitemlist_impl(&outline);
+      idelitemlist_impl(&items);
+    } else {
+      iappitemlist_impl(items, &plain);
+    }
+  });
+  EXPECT_EQ(named, 1);
+  EXPECT_NEAR(element.xmax - element.xmin, 10, 0.01);
+  // The rest of the channel has plain rules, none running into the
+  // element's place.
+  EXPECT_NE(plain, nullptr);
+  for (const zitem* it = plain; it != nullptr; it = it->next) {
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    zsize_tag e{};
+    itemlistextent(one, &e);
+    idelitemlist_impl(&one);
+    EXPECT_TRUE(e.xmax <= element.xmin + 1e-3f || e.xmin >= element.xmax - 1e-3f) << e.xmin << " " << e.xmax;
+  }
+  idelitemlist_impl(&plain);
+  idelitemlist_impl(&piece);
+  freerulekinds(kinds, count);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
