@@ -499,7 +499,9 @@ zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed) {
   *placed = 0;
-  if (piece == nullptr || params->defaultprofile == 0) return 0;
+  // A named profile, which cannot be rebuilt at each rule's length here,
+  // is laid as plain rules of its half height.
+  if (piece == nullptr) return 0;
   zitem* work = icopyitemlist_impl(piece, nullptr);
   for (zitem* it = work; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;

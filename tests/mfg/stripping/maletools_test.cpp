@@ -503,3 +503,36 @@ TEST_F(MaleTools, WorksheetRuleTakesTheChannelAndPlainRulesKeepOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaleTools, NamedProfileRulesKeepItsHalfHeightFromTheEdge) {
+  const std::string ws = worksheet({{{0, -1, 10, -1, 190}},
+                                    {{10, -1, 10, 1, 190}},
+                                    {{10, 1, 0, 1, 190}},
+                                    {{0, 1, 0, -1, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  text("MSTRP.AUTO.RULE.DNAME$", ws);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  ASSERT_EQ(params.defaultprofile, 0);
+  EXPECT_NEAR(params.profile.halfheight, 1, 1e-4);
+  zitem* piece = makerectitems(0, 0, 100, 60, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed), 1);
+  EXPECT_GT(placed, 0);
+  zitem* made = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) iappitemlist_impl(lines(s), &made);
+  });
+  zsize_tag e{};
+  itemlistextent(made, &e);
+  EXPECT_NEAR(e.xmin, 1, 0.05);
+  EXPECT_NEAR(e.ymax, 59, 0.05);
+  idelitemlist_impl(&made);
+  idelitemlist_impl(&piece);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
