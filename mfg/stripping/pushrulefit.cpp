@@ -682,8 +682,11 @@ int placepushrule(zdoc_tag* doc, const zruleparams* rule, zcoord_tag first, cons
       return composedtrans(ztransform_tag{0.5f * (nl - len), 0.0f, 1, 0, 0, 1}, t);
     };
     if (len < l0 && !onfirst) {
+      // Stretched to the least length from its start; a stretch that
+      // leaves the region is shown but not placed.
       t = at(l0);
       len = l0;
+      if (!rulefitsinregion(region, clockwise, rule, len, t)) result = 3;
     } else if (s > 0.0f) {
       const float k = std::trunc(std::fabs(len - l0) / s + 0.5f) * (len < l0 ? -1.0f : 1.0f);
       const float nl = l0 + k * s;

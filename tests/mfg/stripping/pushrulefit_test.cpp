@@ -1,7 +1,9 @@
 // The fitting of a push rule drawn with two clicks: the levels of the edges
 // beside a rule, the middle of a channel, click snapping, and whole fits in
 // regions where the rule must follow an edge, a channel or an edge ahead.
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/geom/chainpos.h"
@@ -160,6 +162,43 @@ TEST_F(PushRuleFit, RulesFollowChannelsAndEdges) {
   EXPECT_EQ(itemruletype(extra), 186);
   idelitemlist_impl(&extra);
   for (zitem** l : {&channel, &square}) idelitemlist_impl(l);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PushRuleFit, RandomClicksInRandomRegions) {
+  std::mt19937 rng(111);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // A rectangle or an L of random size, sometimes clockwise.
+    const float w = uni(0.5f, 80), hgt = uni(0.5f, 80);
+    std::vector<zcoord_tag> pts;
+    if (round % 3 == 0) pts = {{0, 0}, {w, 0}, {w, hgt * 0.4f}, {w * 0.4f, hgt * 0.4f}, {w * 0.4f, hgt}, {0, hgt}};
+    else pts = {{0, 0}, {w, 0}, {w, hgt}, {0, hgt}};
+    if (round % 5 == 0) std::reverse(pts.begin(), pts.end());
+    zitem* region = poly(pts);
+    const zcoord_tag a{uni(-5, w + 5), uni(-5, hgt + 5)};
+    const zcoord_tag b = round % 7 == 0 ? a : zcoord_tag{uni(-5, w + 5), uni(-5, hgt + 5)};
+    rule.profile.step = round % 2 == 0 ? 0.0f : uni(0, 15);
+    ztransform_tag t{};
+    float length = -1;
+    zitem* extra = nullptr;
+    const int type = round % 4;
+    const int r = placepushrule(&doc, &rule, a, nullptr, 0, region, b, uni(0, 2), uni(0, 2), uni(0, 5), type, &t,
+                                &length, &extra);
+    EXPECT_TRUE(r == 1 || r == 3) << r;
+    EXPECT_TRUE(std::isfinite(length) && length > 0) << length;
+    EXPECT_TRUE(std::isfinite(t.tx) && std::isfinite(t.ty) && std::isfinite(t.m11) && std::isfinite(t.m21));
+    // A placed straight rule keeps its outline in a counter-clockwise region.
+    if (r == 1 && type != 3 && round % 5 != 0)
+      EXPECT_TRUE(rulefitsinregion(region, false, &rule, length, t)) << type << " " << length << " " << w << " " << hgt << " " << a.x << "," << a.y << " " << b.x << "," << b.y;
+    idelitemlist_impl(&extra);
+    idelitemlist_impl(&region);
+  }
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
