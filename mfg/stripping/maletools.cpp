@@ -31,6 +31,7 @@
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripcomtool.h"
 
 namespace {
 
@@ -508,11 +509,43 @@ int CIPushRule::place(zcoord_tag p2, float size, float step, int type, ztransfor
   return r;
 }
 
+namespace {
+
+// A rule kind of fixed length goes where the pointer is, placed as a strip
+// element would be: its items at the point (1 placed, 2 counted as 1).
+int placefixedkind(zdoc_tag* doc, const zruleparams* rule, zcoord_tag point, float size, zitem** items) {
+  *items = nullptr;
+  zitem* region = regionat(doc, point);
+  if (region == nullptr) return 0;
+  idelitemlist_impl(&region);
+  zitem* element = icopyitemlist_impl(rule->profile.items, nullptr);
+  iappitemlist_impl(icopyitemlist_impl(rule->profile.outline, nullptr), &element);
+  CIStripCom com;
+  int r = com.PrepareAdd(doc, element, &point, 2);
+  idelitemlist_impl(&element);
+  if (r == 1) {
+    zitem* extra = nullptr;
+    r = com.GetDragLines(&point, 1, size, items, &extra);
+    iappitemlist_impl(extra, items);
+    if (r == 2) r = 1;
+  } else {
+    r = 0;
+  }
+  clearmsg();
+  return r;
+}
+
+}  // namespace
+
 int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type, float* length, zitem** items) {
   *items = nullptr;
   if (length != nullptr) *length = 0.0f;
   if (document == nullptr || point == nullptr) return 0;
   if (state != 0 && std::hypot(point->x - click.x, point->y - click.y) < kTol) return 1;
+  if (variable == 0) {
+    if (length != nullptr) *length = minlength;
+    return placefixedkind(document, rule, *point, size, items);
+  }
   if (state == 0) return 0;
   ztransform_tag t{};
   float m = 0.0f;
@@ -531,21 +564,30 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
 
 int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, float size, float step, int type,
                         int count) {
-  if (document == nullptr || point == nullptr || state == 0) return 0;
-  if (std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
+  if (document == nullptr || point == nullptr) return 0;
+  if (variable == 0) state = 1;
+  if (state == 0) return 0;
+  if (variable != 0 && std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
   zdoc_tag* doc = document;
-  ztransform_tag t{};
-  float m = 0.0f;
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  float m = minlength;
   zitem* join = nullptr;
-  const int r = place(*point, size, step, type, &t, &m, &join);
+  zitem* fixed = nullptr;
+  const int r = variable != 0 ? place(*point, size, step, type, &t, &m, &join)
+                              : placefixedkind(doc, rule, *point, size, &fixed);
   if (r != 1 && r != 4) {
     idelitemlist_impl(&join);
+    idelitemlist_impl(&fixed);
+    if (variable == 0) state = 0;
     return r;
   }
   isetcurrdocview(doc, view);
   openundostep(doc);
   zitem* rules = nullptr;
-  if (type == 3) {
+  if (variable == 0) {
+    rules = fixed;
+    fixed = nullptr;
+  } else if (type == 3) {
     rules = join;
     join = nullptr;
   } else {

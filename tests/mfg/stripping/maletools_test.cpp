@@ -536,3 +536,36 @@ TEST_F(MaleTools, NamedProfileRulesKeepItsHalfHeightFromTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaleTools, FixedLengthRuleIsPlacedLikeAStripElement) {
+  CIPushRule tool;
+  ASSERT_EQ(tool.setRule(&doc, 0, 0, 0, nullptr), 1);
+  zitem* items = nullptr;
+  float length = 0;
+  // Outside every female hole it follows the pointer but is not placed.
+  zcoord_tag p{100, 100};
+  EXPECT_EQ(tool.getDragLines(&p, 1, 0, 0, &length, &items), 5);
+  EXPECT_NEAR(length, 20, 1e-3);
+  idelitemlist_impl(&items);
+  EXPECT_EQ(tool.addRule(&view, nullptr, &p, 1, 0, 0, 0), 5);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  // In a female hole it goes in: the element's rule, 20 long.
+  zitemtree* hole = addsection(sec(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  box(hole, 60, 60, 140, 140);
+  const int r = tool.getDragLines(&p, 1, 0, 0, &length, &items);
+  // Placed freely in the hole, following the pointer.
+  EXPECT_EQ(r, 4);
+  zitem* rules = extractitemsbyrule(186, &items);
+  ASSERT_NE(rules, nullptr);
+  EXPECT_NEAR(itemlength(rules), 20, 1e-3);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&items);
+  EXPECT_EQ(tool.addRule(&view, nullptr, &p, 1, 0, 0, 0), 4);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100"}));
+  EXPECT_EQ(steps(), 1);
+  clearmsg();
+}
+
+}  // namespace
