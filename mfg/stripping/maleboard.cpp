@@ -322,6 +322,9 @@ void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
   const float aboff = stripvars::length(doc, stripvars::name("%sABOFF", prefix));
   const float bboff = stripvars::length(doc, stripvars::name("%sBBOFF", prefix));
   const float wngoff = stripvars::length(doc, stripvars::name("%sWNGOFF", prefix));
+  const float offset = stripvars::length(doc, kind == 2                  ? "MSTRP.AUTO.EXT.AOFF"
+                                              : (kind == 1 || kind > 3) ? "MSTRP.GLOFF"
+                                                                        : "MSTRP.AUTO.XRULE.AOFF");
   std::vector<zitem*> items;
   for (zitem* it = *outline; it != nullptr; it = it->next) items.push_back(it);
   const size_t n = items.size();
@@ -349,6 +352,43 @@ void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
   clearmsg();
   idelitemlist_impl(&die);
   idelitemlist_impl(&strip);
+  // The female modifiers (rule 180) round the die's last left crossing
+  // raise the offsets above and below it to clear them.
+  float raisedabove = aboff, raisedbelow = bboff;
+  if (nl > 0) {
+    zitemtree* fout = pathnode(doc, ":FSTRIP:STRIPOUT");
+    zitem* all = fout != nullptr ? linesof(fout) : nullptr;
+    zitem* mods = extractitemsbyrule(180, &all);
+    idelitemlist_impl(&all);
+    const zcoord_tag p = ll;
+    zitem* run = nullptr;
+    zitem* tail = nullptr;
+    auto tryrun = [&] {
+      if (run == nullptr) return;
+      zitemtree* t = nullptr;
+      treeadditems(doc, run, 0, &t);
+      run = tail = nullptr;
+      if (t != nullptr && pointinloop(&p, t, kTol) == 1) {
+        raisedabove = std::max(raisedabove, offset + t->extent.ymax - p.y);
+        raisedbelow = std::max(raisedbelow, offset + p.y - t->extent.ymin);
+      }
+      if (t != nullptr) ideletetree_impl(&t);
+      clearmsg();
+    };
+    while (mods != nullptr) {
+      zitem* it = mods;
+      mods = mods->next;
+      it->next = nullptr;
+      if (tail != nullptr) {
+        zcoord_tag e{}, st{};
+        itemendpt(tail, &e);
+        itemstartpt(it, &st);
+        if (std::hypot(e.x - st.x, e.y - st.y) > kTol) tryrun();
+      }
+      appenditemtail(it, &run, &tail);
+    }
+    tryrun();
+  }
   auto onside = [](const zedgeprofile* side, int count, zcoord_tag mid) {
     for (int k = 0; k < count; ++k)
       if (side[k].chain != nullptr && idistfromlines_impl(mid, side[k].chain) <= kTol) return true;
@@ -375,13 +415,9 @@ void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
       const int count = onright ? nr : nl;
       const bool up = (isa && onright) || (!isa && onleft);
       const float firsty = count > 0 ? side[0].y : 0.0f, lasty = count > 0 ? side[count - 1].y : 0.0f;
-      if (up) {
-        if (g.starty <= firsty + kTol) dy = wngoff;
-        else dy = aboff;
-        (void)lasty;
-      } else {
-        dy = -bboff;
-      }
+      const bool below = count > 1 && g.starty <= lasty - kTol;
+      if (up) dy = g.starty <= firsty + kTol ? wngoff : below ? aboff : raisedabove;
+      else dy = below ? -bboff : -raisedbelow;
     }
     if (std::fabs(dx) + std::fabs(dy) > 0.0f) {
       g.startx += dx;

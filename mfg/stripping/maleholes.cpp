@@ -317,6 +317,15 @@ int insideedgetooling(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int re
 // the region's places along the die.
 int outeredgetooling(zdoc_tag* doc, zbritune* britune, int repeatcount, int shapekind, int edgekind,
                      zitem** outline) {
+  if (edgekind == 2) {
+    // Pins along the edge need pin kinds; without them nothing is touched.
+    float spacing = 0.0f;
+    zpinkind* pins = nullptr;
+    const int count = readpinkinds(doc, true, &spacing, &pins);
+    freepinkinds(pins, count);
+    clearmsg();
+    if (count == 0 && shapekind <= 2) return -10;
+  }
   fitouterregion(doc, edgekind, outline);
   if (shapekind > 2) edgekind = shapekind + 1;
   zrepeatquery q{};
