@@ -366,6 +366,66 @@ void snaptosheet(zdoc_tag* doc, float f, std::vector<zitem*>* chains) {
   }
 }
 
+// The chain's arcs replaced by line pieces that stay within c of them:
+// chords on the arc for a convex arc, tangents for a concave one; never so
+// many that a piece comes out shorter than the least length.
+void arcstosegments(float c, float least, zitem** chain) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  while (*chain != nullptr) {
+    zitem* it = *chain;
+    *chain = it->next;
+    it->next = nullptr;
+    const zgeomline g = asline(it)->geom;
+    if (it->type != ITEM_LINE || !(g.radius > c) || std::fabs(g.sweep) < 1e-6f) {
+      appenditemtail(it, &out, &tail);
+      continue;
+    }
+    const bool convex = g.sweep > 0.0f;
+    const float x = convex ? (g.radius - c) / g.radius : g.radius / (g.radius + c);
+    const float step = 2.0f * std::acos(std::clamp(x, -1.0f, 1.0f));
+    int pieces = step > 1e-6f ? static_cast<int>(std::fabs(g.sweep) / step + 0.998f) : 1;
+    // No more pieces than keep each at least the shortest rule, which the
+    // regrouping would drop.
+    if (least > kTol)
+      pieces = std::min(pieces, static_cast<int>(std::fabs(g.sweep) * g.radius / (least + kTol)));
+    pieces = std::clamp(pieces, 1, 10000);
+    const float half = 0.5f * std::fabs(g.sweep) / static_cast<float>(pieces);
+    const float r = convex ? g.radius : g.radius / std::cos(half);
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const float da = g.sweep / static_cast<float>(pieces);
+    zcoord_tag prev{g.startx, g.starty};
+    for (int k = 1; k <= pieces; ++k) {
+      zcoord_tag next{g.endx, g.endy};
+      if (!convex) {
+        // Tangent pieces: corners on the grown circle between the ends.
+        const float a = a0 + da * (static_cast<float>(k) - 0.5f);
+        const zcoord_tag corner{g.centrex + r * std::cos(a), g.centrey + r * std::sin(a)};
+        zlineitem* l = newlineitem(&prev, &corner);
+        l->typecode = asline(it)->typecode;
+        l->pointage = asline(it)->pointage;
+        appenditemtail(l, &out, &tail);
+        prev = corner;
+        if (k < pieces) {
+          const float b = a0 + da * static_cast<float>(k);
+          next = {g.centrex + g.radius * std::cos(b), g.centrey + g.radius * std::sin(b)};
+        }
+      } else if (k < pieces) {
+        const float b = a0 + da * static_cast<float>(k);
+        next = {g.centrex + r * std::cos(b), g.centrey + r * std::sin(b)};
+      }
+      if (!convex && k < pieces) continue;  // the tangent corner path runs on
+      zlineitem* l = newlineitem(&prev, &next);
+      l->typecode = asline(it)->typecode;
+      l->pointage = asline(it)->pointage;
+      appenditemtail(l, &out, &tail);
+      prev = next;
+    }
+    idelitemlist_impl(&it);
+  }
+  *chain = out;
+}
+
 }  // namespace
 
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
@@ -452,6 +512,18 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
   }
   // 7. Long chains split.
   splitlongrules(params->min, params->max, &chains);
+  // 8. Kept clear of the region edge in growing steps: the inset the path
+  // came from holds the clearance; the chains' arcs become straight pieces
+  // within it.
+  const float room = params->roff - h;
+  for (const float f : {0.2f, 0.4f, 1.0f}) {
+    if (f * room < kTol) break;
+    for (zitem*& c : chains) {
+      arcstosegments(f * room, m, &c);
+      mergeandclose(&c, 0.05f, 0);
+      clearmsg();
+    }
+  }
   // 9 to 11. Regrouped, kept apart, regrouped once more.
   regroup(&chains, 0.0f, params, h, m);
   keepapart(&chains, h, d, params->min);

@@ -696,6 +696,31 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   // Items shorter than the least rule length make nothing.
   EXPECT_EQ(run(polyline({{0, 0}, {4, 0}})), 0);
   freeruleparams(&params);
+  // With a rule offset beyond the half width an arc of the path becomes
+  // straight chords, close to it and none shorter than the least rule
+  // length (which the regrouping would drop).
+  real("MSTRP.AUTO.RULE.ROFF", 2);
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zlineitem* arc = newlinexy(20, 0, 0, 20);
+  arc->typecode = 1;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 20;
+  arc->geom.sweep = 3.14159265f / 2;
+  calcgeomlength(&arc->geom);
+  EXPECT_EQ(run(arc), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  int pieces = 0;
+  for (const zitem* it = made; it != nullptr; it = it->next, ++pieces) {
+    EXPECT_FALSE(asline(const_cast<zitem*>(it))->geom.radius > 0);
+    EXPECT_GE(itemlength(it), 5.0f);
+    zcoord_tag a{};
+    itemstartpt(it, &a);
+    EXPECT_NEAR(std::hypot(a.x, a.y), 20, 0.01);
+  }
+  EXPECT_GE(pieces, 4);
+  idelitemlist_impl(&made);
+  freeruleparams(&params);
   idelitemlist_impl(&region);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
