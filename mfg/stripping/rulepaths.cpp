@@ -426,6 +426,62 @@ void arcstosegments(float c, float least, zitem** chain) {
   *chain = out;
 }
 
+// Small loops of the chain cut short: where the line of an item and that
+// of a later item within 8 c of running length cross, needing at most three
+// times each item's length of extension, and the items between stay within
+// c of the crossing, those items go and the two meet there (the crossing
+// needing the least extension first). True when anything was cut.
+bool cutloops(float c, zitem** chain) {
+  std::vector<zitem*> items;
+  for (zitem* it = *chain; it != nullptr; it = it->next) {
+    if (!straight(it)) return false;
+    items.push_back(it);
+  }
+  const size_t n = items.size();
+  for (size_t i = 0; i + 2 < n; ++i) {
+    const zcoord_tag a0 = startof(items[i]), a1 = endof(items[i]);
+    const float la = dist(a0, a1);
+    if (la < kTol) continue;
+    float best = 1e30f;
+    size_t bestj = 0;
+    zcoord_tag at{};
+    float run = 0.0f;
+    for (size_t j = i + 2; j < n && run <= 8.0f * c; ++j) {
+      run += itemlength(items[j - 1]);
+      const zcoord_tag b0 = startof(items[j]), b1 = endof(items[j]);
+      const float lb = dist(b0, b1);
+      if (lb < kTol) continue;
+      const float rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
+      const float den = rx * sy - ry * sx;
+      if (std::fabs(den) < 1e-6f * la * lb) continue;
+      const float t = ((b0.x - a0.x) * sy - (b0.y - a0.y) * sx) / den;  // along a, in lengths of a
+      const float u = ((b0.x - a0.x) * ry - (b0.y - a0.y) * rx) / den;  // along b
+      const float exta = (t - 1.0f) * la, extb = -u * lb;
+      if (t * la < kTol || u * lb > lb - kTol || exta > 3.0f * la || extb > 3.0f * lb) continue;
+      const zcoord_tag x{a0.x + rx * t, a0.y + ry * t};
+      bool close = true;
+      for (size_t k = i + 1; k < j && close; ++k) close = dist(startof(items[k]), x) <= c && dist(endof(items[k]), x) <= c;
+      const float need = std::max(exta, 0.0f) + std::max(extb, 0.0f);
+      if (close && need < best) {
+        best = need;
+        bestj = j;
+        at = x;
+      }
+    }
+    if (bestj == 0) continue;
+    makegeomline(&a0, &at, &asline(items[i])->geom);
+    const zcoord_tag b1 = endof(items[bestj]);
+    makegeomline(&at, &b1, &asline(items[bestj])->geom);
+    items[i]->next = items[bestj];
+    for (size_t k = i + 1; k < bestj; ++k) {
+      items[k]->next = nullptr;
+      idelitemlist_impl(&items[k]);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
@@ -520,6 +576,10 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     if (f * room < kTol) break;
     for (zitem*& c : chains) {
       arcstosegments(f * room, m, &c);
+      // Each cut takes an item away, so the cuts are bounded by the count.
+      for (int cuts = countlist(c); cuts > 0 && cutloops(f * room, &c); --cuts) {
+      }
+      dropshort(&c, kTol);
       mergeandclose(&c, 0.05f, 0);
       clearmsg();
     }

@@ -721,6 +721,21 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   EXPECT_GE(pieces, 4);
   idelitemlist_impl(&made);
   freeruleparams(&params);
+  // A kink within the clearance is cut short: the items either side meet
+  // where their lines cross.
+  real("MSTRP.AUTO.RULE.ROFF", 0.5f * 2 * 0.3556f + 0.5f + 7.5f);
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  EXPECT_EQ(run(polyline({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -10}})), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  EXPECT_EQ(countlist(made), 2);
+  for (const zitem* it = made; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    EXPECT_LT(std::max(a.y, b.y), 0.01f);
+  }
+  idelitemlist_impl(&made);
+  freeruleparams(&params);
   idelitemlist_impl(&region);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
