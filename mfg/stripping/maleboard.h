@@ -162,6 +162,10 @@ float profileclearance(const zitem* profile, const zitem* region, float angle, f
 // The kind's clearance outline at the length, grown by the offset, centred
 // on the origin.
 zitem* ruleelementoutline(const zruleparams* rule, float offset, float length);
+// The kind's element at the length at the origin along x: its clearance
+// outline and its rule (rule 186 with the pointage code for the default
+// profile; a named kind's items stretched).
+zitem* ruleprofileshape(const zruleparams* rule, float length);
 // The rule placed by the transform keeps its outline (less 0.03) in the
 // region.
 bool rulefitsinregion(const zitem* region, bool clockwise, const zruleparams* rule, float length,

@@ -132,26 +132,6 @@ int readpinsection(zitemtree* section, zpinparams* pin) {
   return 1;
 }
 
-// The push rule of the default profile at the origin along x: its
-// clearance outline and the rule itself.
-zitem* ruleshape(const zruleparams& rule, float length) {
-  const float h = rule.profile.halfheight;
-  const float l = length * 0.5f;
-  zitem* out = nullptr;
-  const zcoord_tag a{-l, -h}, b{l, -h}, c{l, h}, d{-l, h};
-  zlineitem* side1 = newlineitem(&a, &b);
-  zlineitem* side2 = newlineitem(&c, &d);
-  for (zlineitem* s : {side1, side2}) s->typecode = kRuleElementOutline;
-  appenditem(&out, side1);
-  appenditem(&out, side2);
-  const zcoord_tag s{-l, 0}, e{l, 0};
-  zlineitem* r = newlineitem(&s, &e);
-  r->typecode = kRuleMaleRule;
-  r->pointage = static_cast<int16_t>(rule.pointage);
-  appenditem(&out, r);
-  return out;
-}
-
 }  // namespace
 
 zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end) {
@@ -554,7 +534,7 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
   if (length != nullptr) *length = m;
   if (r != 0 && r != 5) {
     // A bent rule is shown as it runs along the band.
-    if (type != 3) *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+    if (type != 3) *items = itransitemlist_impl(&t, ruleprofileshape(rule, m));
     iappitemlist_impl(join, items);
     join = nullptr;
   }
@@ -591,7 +571,7 @@ int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, 
     rules = join;
     join = nullptr;
   } else {
-    zitem* shape = ruleshape(*rule, m);
+    zitem* shape = ruleprofileshape(rule, m);
     rules = extractitemsbyrule(kRuleMaleRule, &shape);
     idelitemlist_impl(&shape);
   }

@@ -458,6 +458,31 @@ zitem* ruleelementoutline(const zruleparams* rule, float offset, float length) {
   return out;
 }
 
+zitem* ruleprofileshape(const zruleparams* rule, float length) {
+  zitem* out = ruleelementoutline(rule, 0.0f, length);
+  if (rule->defaultprofile != 0 || rule->profile.items == nullptr) {
+    const zcoord_tag a{-0.5f * length, 0.0f}, b{0.5f * length, 0.0f};
+    zlineitem* l = newlineitem(&a, &b);
+    l->typecode = kRuleMaleRule;
+    l->pointage = static_cast<int16_t>(rule->pointage);
+    appenditem(&out, l);
+    return out;
+  }
+  // A named kind's items stretched with its outline, centred alike.
+  zitem* items = icopyitemlist_impl(rule->profile.items, nullptr);
+  zsize_tag oe{};
+  itemlistextent(rule->profile.outline, &oe);
+  zsize_tag own{};
+  itemlistextent(items, &own);
+  if (!isextentempty(&oe)) {
+    const ztransform_tag c{-(oe.xmin + oe.xmax) * 0.5f, -(oe.ymin + oe.ymax) * 0.5f, 1, 0, 0, 1};
+    items = itransitemlist_impl(&c, items);
+  }
+  stretchprofile(items, length - (isextentempty(&own) ? 0.0f : own.xmax - own.xmin));
+  iappitemlist_impl(items, &out);
+  return out;
+}
+
 bool rulefitsinregion(const zitem* region, bool clockwise, const zruleparams* rule, float length,
                       const ztransform_tag& transform) {
   if (region == nullptr) return false;

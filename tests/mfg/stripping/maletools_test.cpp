@@ -91,11 +91,20 @@ TEST_F(MaleTools, PushRuleLengthLawAndPreviews) {
   EXPECT_EQ(tool.getDragLines(&p, 1, 0, 0, &length, &items), 1);
   EXPECT_FLOAT_EQ(length, 40);
   ASSERT_NE(items, nullptr);
+  // The preview: the rule, its start still at the first click, within its
+  // clearance outline reaching the half width beyond each end.
+  zitem* pushrule = extractitemsbyrule(186, &items);
+  ASSERT_NE(pushrule, nullptr);
   zsize_tag e{};
-  itemlistextent(items, &e);
+  itemlistextent(pushrule, &e);
   EXPECT_NEAR(e.xmax - e.xmin, 40, 1e-3);
-  // Its start stays at the first click.
   EXPECT_NEAR(e.xmin, 50, 1e-3);
+  idelitemlist_impl(&pushrule);
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmin, 50 - h, 1e-3);
+  EXPECT_NEAR(e.xmax, 90 + h, 1e-3);
+  EXPECT_NEAR(e.ymax - e.ymin, 2 * h, 1e-3);
   idelitemlist_impl(&items);
   // Clicks 3 apart are too short: shown at a quarter of the minimum.
   zcoord_tag near{53, 100};
