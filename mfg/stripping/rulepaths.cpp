@@ -489,7 +489,7 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
   const float h = params->profile.halfheight;
   const float d = std::max(params->spacing, 0.25f * h);
   const float m = params->minl > 0.0f ? params->minl : std::max(0.25f * params->min, h);
-  // 1. The path without construction sides, gaps bridged, merged, and
+  // The path without construction sides, gaps bridged, merged, and
   // stretches side by side trimmed to the spacing.
   zitem* work = nullptr;
   zitem* tail = nullptr;
@@ -532,11 +532,11 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     asline(it)->typecode = kRuleMaleRule;
     asline(it)->pointage = static_cast<int16_t>(params->pointage);
   }
-  // 2. Rules need a least length of each item.
+  // Rules need a least length of each item.
   if (!crossrules) dropshort(&work, m - kTol);
-  // 4. Chains at sharp turns.
+  // Chains at sharp turns.
   std::vector<zitem*> chains = splitatturns(work);
-  // 5. Tight arcs well inside a long chain are cut out.
+  // Tight arcs well inside a long chain are cut out.
   const float reach = params->min + params->spacing + 2.0f * m;
   std::vector<zitem*> cut;
   for (zitem* c : chains) {
@@ -561,14 +561,14 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     cut.push_back(c);
   }
   chains = splitatturns(joinall(&cut));
-  // 6. Cross rules reach out to the sheet.
+  // Cross rules reach out to the sheet.
   if (crossrules) {
     const float f = (params->aoff > 0.0f ? params->aoff + h : h) + kTol;
     snaptosheet(doc, f, &chains);
   }
-  // 7. Long chains split.
+  // Long chains split.
   splitlongrules(params->min, params->max, &chains);
-  // 8. Kept clear of the region edge in growing steps: the inset the path
+  // Kept clear of the region edge in growing steps: the inset the path
   // came from holds the clearance; the chains' arcs become straight pieces
   // within it.
   const float room = params->roff - h;
@@ -584,11 +584,11 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
       clearmsg();
     }
   }
-  // 9 to 11. Regrouped, kept apart, regrouped once more.
+  // Regrouped, kept apart, regrouped once more.
   regroup(&chains, 0.0f, params, h, m);
   keepapart(&chains, h, d, params->min);
   regroup(&chains, m, params, h, m);
-  // 12. What is long enough becomes a rule.
+  // What is long enough becomes a rule.
   int made = 0;
   for (zitem*& c : chains) {
     dropshortends(&c, m);
