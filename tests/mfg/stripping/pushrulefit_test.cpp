@@ -155,6 +155,15 @@ TEST_F(PushRuleFit, RulesFollowChannelsAndEdges) {
   // refused.
   EXPECT_EQ(placepushrule(&doc, &rule, {50, 100}, nullptr, 0, square, {50, 100}, 1, 1, 0, 0, &t, &length, &extra), 3);
   EXPECT_EQ(placepushrule(&doc, &rule, {50, 100}, nullptr, 0, square, {250, 100}, 1, 1, 0, 0, &t, &length, &extra), 3);
+  // The straight type keeps its straight line or nothing: across the
+  // inner corner of an L it leaves the region.
+  zitem* ell = poly({{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}});
+  EXPECT_EQ(placepushrule(&doc, &rule, {10, 80}, nullptr, 0, ell, {80, 10}, 1, 1, 0, 2, &t, &length, &extra), 3);
+  EXPECT_EQ(placepushrule(&doc, &rule, {10, 80}, nullptr, 0, ell, {10, 20}, 1, 1, 0, 2, &t, &length, &extra), 1);
+  ends(t, length, &a, &b);
+  EXPECT_NEAR(a.x, 10, 1e-3);
+  EXPECT_NEAR(b.x, 10, 1e-3);
+  idelitemlist_impl(&ell);
   // The bent rule runs along the band the shorter way round the corner.
   EXPECT_EQ(placepushrule(&doc, &rule, {100, 21}, nullptr, 0, square, {179, 100}, 1, 1, 0, 3, &t, &length, &extra), 1);
   ASSERT_NE(extra, nullptr);
