@@ -281,7 +281,7 @@ void keepapart(std::vector<zitem*>* chains, float h, float d, float min) {
     zitem*& b = (*chains)[j];
     if (a == nullptr || b == nullptr || i == j) continue;
     const float gap = dist(endof(lastof(a)), startof(b));
-    if (j == 0 && gap > d) continue;  // the last meets the first only when they touch
+    if (j == 0 && gap > kTol) continue;  // the last and the first only where they meet
     const float la = listlength(a), lb = listlength(b);
     if (gap < 2.0f * h - kTol && a->next == nullptr && b->next == nullptr && std::fabs(la - lb) <= kTol &&
         idistfromlines_impl(startof(b), a) <= gap + kTol && idistfromlines_impl(endof(a), b) <= gap + kTol) {
