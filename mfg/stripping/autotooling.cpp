@@ -64,8 +64,8 @@ float outlineradius(const zitem* outline) {
   return e.xmax;
 }
 
-// A circle of the radius stretched along x by the length: two half circles
-// joined by straight sides, counter-clockwise.
+}  // namespace
+
 zitem* profilecircle(float radius, float length, int rule) {
   const float h = length * 0.5f;
   zitem* out = nullptr;
@@ -96,6 +96,8 @@ zitem* profilecircle(float radius, float length, int rule) {
   add(left);
   return out;
 }
+
+namespace {
 
 void clearrulekind(zrulekind* k) {
   std::memset(k, 0, sizeof *k);

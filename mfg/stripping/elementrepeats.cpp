@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/chainpos.h"
+#include "core/geom/congruence.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/congruentholes.h"
@@ -33,6 +35,7 @@
 #include "korvid/context.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/striprules.h"
 
 namespace {
 
@@ -336,6 +339,49 @@ int selectmatching(zdoc_tag* doc, zitemtree* parent, const zitem* reference, zse
   return count;
 }
 
+// The n items that follow the first k of the list (copies); none when n
+// is below 1.
+zitem* takeitemsat(const zitem* list, int k, int n) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  int i = 0;
+  for (const zitem* it = list; it != nullptr && i < k + n; it = it->next, ++i)
+    if (i >= k) appenditemtail(icopyitem_impl(it), &out, &tail);
+  return out;
+}
+
+// The plain line items of the section equal to the list's first within
+// 0.02, added to the selection.
+int selectmatchingitems(zitemtree* section, const zitem* items, zselitemref** selection) {
+  if (section == nullptr || items == nullptr) return 0;
+  int count = 0;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->header != nullptr || n->item == nullptr || n->item->type != ITEM_LINE) return;
+    if (sameitemtol(n->item, items, kMatchTol)) count += addtoselection(section, n->firstnum, selection) ? 1 : 0;
+  });
+  return count;
+}
+
+// Every section of the tree (the tree's own first), for a search that
+// reaches all levels.
+void sectionsunder(zitemtree* s, std::vector<zitemtree*>* out) {
+  if (s == nullptr) return;
+  out->push_back(s);
+  foreachsectionentry(s, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_INCLUDE) sectionsunder(n, out);
+  });
+}
+
+// The members' items in one list, and how many each has.
+zitem* membersitems(const group& g, std::vector<int>* counts) {
+  zitem* items = nullptr;
+  for (const element& m : g.members) {
+    iappitemlist_impl(icopyitemlist_impl(m.items, nullptr), &items);
+    counts->push_back(countlist(m.items));
+  }
+  return items;
+}
+
 }  // namespace
 
 int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count) {
@@ -383,7 +429,31 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
       }
       continue;
     }
-    if (g.kind == 1) continue;
+    if (g.kind == 1) {
+      // Strip rules: the copies on the one-ups become strip rules of each
+      // member's own rule type and pointage.
+      std::vector<int> counts;
+      zitem* items = membersitems(g, &counts);
+      int n = 0;
+      for (int c : counts) n += c;
+      zitem* copies = n > 0 ? repeatelementonlayout(doc, nullptr, 0, false, items) : items;
+      clearmsg();
+      const int repeats = n > 0 ? countlist(copies) / n : 0;
+      for (int k = 0; k < repeats && (count <= 0 || k < count); ++k) {
+        int at = k * n;
+        for (size_t i = 0; i < g.members.size(); ++i) {
+          zitem* block = takeitemsat(copies, at, counts[i]);
+          at += counts[i];
+          if (block == nullptr) continue;
+          open();
+          const zitem* first = g.members[i].items;
+          insertstriprules(doc, block, view, 0, itempointage(first), itemruletype(first), 1);
+          clearmsg();
+        }
+      }
+      idelitemlist_impl(&copies);
+      continue;
+    }
     const zcoord_tag reference = insidepointof(g.members.front().items);
     zrepeatnode* positions = positionsof(doc, g, count);
     for (zrepeatnode* r = positions; r != nullptr; r = r->next) {
@@ -461,7 +531,33 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
       clearmsg();
       continue;
     }
-    if (g.kind == 1 || g.kind == 8) continue;
+    if (g.kind == 1 || g.kind == 8) {
+      std::vector<int> counts;
+      zitem* items = membersitems(g, &counts);
+      int n = 0;
+      for (int c : counts) n += c;
+      zitem* copies = n > 0 ? repeatelementonlayout(doc, nullptr, 0, false, items) : items;
+      clearmsg();
+      std::vector<zitemtree*> where;
+      sectionsunder(pathnode(doc, g.kind == 1 ? ":STRIP" : ":MSTRIP:AIRH"), &where);
+      const int repeats = n > 0 ? countlist(copies) / n : 0;
+      for (int k = 0; k < repeats; ++k) {
+        int at = k * n;
+        for (size_t i = 0; i < g.members.size(); ++i) {
+          zitem* block = takeitemsat(copies, at, counts[i]);
+          at += counts[i];
+          if (g.members[i].section != nullptr) {
+            for (zitemtree* w : where) found += selectmatching(doc, w, block, &selection);
+          } else {
+            found += selectmatchingitems(g.members[i].parent, block, &selection);
+          }
+          idelitemlist_impl(&block);
+        }
+      }
+      idelitemlist_impl(&copies);
+      clearmsg();
+      continue;
+    }
     const zcoord_tag reference = insidepointof(g.members.front().items);
     std::vector<const char*> parents;
     if (g.kind == 2) parents = {":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"};

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/intersect.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/femalemods.h"
@@ -16,6 +19,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/wasteregions.h"
@@ -294,6 +298,387 @@ void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline) {
   if (clockwise) reverseitemlist(outline);
 }
 
+namespace {
+
+bool isconstruction(const zitem* it) { return it->type == ITEM_LINE && asline(const_cast<zitem*>(it))->typecode == 14; }
+
+zcoord_tag unitof(const zitem* it) {
+  const zgeomline& g = asline(const_cast<zitem*>(it))->geom;
+  const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  return l > 1e-6f ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{0.0f, 0.0f};
+}
+
+}  // namespace
+
+namespace {
+
+// Where the region's die side meets its construction sides, the end strip
+// items are set off the die by the kind's offsets: sideways off a side of
+// no profile, up or down off a side profile; then the die side's strip
+// items between the two ends count as cut rules.
+void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
+  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : (kind == 1 || kind > 3) ? "MSTRP." : "MSTRP.AUTO.XRULE.";
+  const float bsoff = stripvars::length(doc, stripvars::name("%sBSOFF", prefix));
+  const float aboff = stripvars::length(doc, stripvars::name("%sABOFF", prefix));
+  const float bboff = stripvars::length(doc, stripvars::name("%sBBOFF", prefix));
+  const float wngoff = stripvars::length(doc, stripvars::name("%sWNGOFF", prefix));
+  const float offset = stripvars::length(doc, kind == 2                  ? "MSTRP.AUTO.EXT.AOFF"
+                                              : (kind == 1 || kind > 3) ? "MSTRP.GLOFF"
+                                                                        : "MSTRP.AUTO.XRULE.AOFF");
+  std::vector<zitem*> items;
+  for (zitem* it = *outline; it != nullptr; it = it->next) items.push_back(it);
+  const size_t n = items.size();
+  if (n < 3) return;
+  auto rule = [&](size_t k) { return items[k % n]->type == ITEM_LINE ? asline(items[k % n])->typecode : 0; };
+  auto findends = [&](long* a, long* b) {
+    *a = *b = -1;
+    for (size_t k = 0; k < n; ++k) {
+      if (rule(k) != 93) continue;
+      if (*a < 0 && rule(k + 1) == 14) *a = static_cast<long>(k);
+      if (*b < 0 && rule(k + n - 1) == 14) *b = static_cast<long>(k);
+    }
+  };
+  long a = -1, b = -1;
+  findends(&a, &b);
+  if (a < 0 && b < 0) return;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  clearmsg();
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  zcoord_tag lf{}, ll{}, rf{}, rl{};
+  if (die != nullptr && strip != nullptr) getdieedgeends(die, strip, left, &nl, &lf, &ll, right, &nr, &rf, &rl);
+  clearmsg();
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  // The female modifiers (rule 180) round the die's last left crossing
+  // raise the offsets above and below it to clear them.
+  float raisedabove = aboff, raisedbelow = bboff;
+  if (nl > 0) {
+    zitemtree* fout = pathnode(doc, ":FSTRIP:STRIPOUT");
+    zitem* all = fout != nullptr ? linesof(fout) : nullptr;
+    zitem* mods = extractitemsbyrule(180, &all);
+    idelitemlist_impl(&all);
+    const zcoord_tag p = ll;
+    zitem* run = nullptr;
+    zitem* tail = nullptr;
+    auto tryrun = [&] {
+      if (run == nullptr) return;
+      zitemtree* t = nullptr;
+      treeadditems(doc, run, 0, &t);
+      run = tail = nullptr;
+      if (t != nullptr && pointinloop(&p, t, kTol) == 1) {
+        raisedabove = std::max(raisedabove, offset + t->extent.ymax - p.y);
+        raisedbelow = std::max(raisedbelow, offset + p.y - t->extent.ymin);
+      }
+      if (t != nullptr) ideletetree_impl(&t);
+      clearmsg();
+    };
+    while (mods != nullptr) {
+      zitem* it = mods;
+      mods = mods->next;
+      it->next = nullptr;
+      if (tail != nullptr) {
+        zcoord_tag e{}, st{};
+        itemendpt(tail, &e);
+        itemstartpt(it, &st);
+        if (std::hypot(e.x - st.x, e.y - st.y) > kTol) tryrun();
+      }
+      appenditemtail(it, &run, &tail);
+    }
+    tryrun();
+  }
+  auto onside = [](const zedgeprofile* side, int count, zcoord_tag mid) {
+    for (int k = 0; k < count; ++k)
+      if (side[k].chain != nullptr && idistfromlines_impl(mid, side[k].chain) <= kTol) return true;
+    return false;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const long at = pass == 0 ? a : b;
+    if (at < 0) continue;
+    const bool isa = pass == 0;
+    zgeomline& g = asline(items[static_cast<size_t>(at)])->geom;
+    // Its strip neighbour on the die side, when short, follows it.
+    const size_t nb = isa ? (static_cast<size_t>(at) + n - 1) % n : (static_cast<size_t>(at) + 1) % n;
+    zgeomline* neighbour = rule(nb) == 93 && itemlength(items[nb]) <= 20.0f ? &asline(items[nb])->geom : nullptr;
+    zcoord_tag mid{(g.startx + g.endx) * 0.5f, (g.starty + g.endy) * 0.5f};
+    const bool onright = onside(right, nr, mid);
+    const bool onleft = !onright && onside(left, nl, mid);
+    float dx = 0.0f, dy = 0.0f;
+    if (!onright && !onleft) {
+      const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+      if (l > 1e-6f && std::fabs((g.endy - g.starty) / l) > 0.9f) dx = isa ? -bsoff : bsoff;
+      else asline(items[static_cast<size_t>(at)])->typecode = 1;
+    } else {
+      const zedgeprofile* side = onright ? right : left;
+      const int count = onright ? nr : nl;
+      const bool up = (isa && onright) || (!isa && onleft);
+      const float firsty = count > 0 ? side[0].y : 0.0f, lasty = count > 0 ? side[count - 1].y : 0.0f;
+      const bool below = count > 1 && g.starty <= lasty - kTol;
+      if (up) dy = g.starty <= firsty + kTol ? wngoff : below ? aboff : raisedabove;
+      else dy = below ? -bboff : -raisedbelow;
+    }
+    if (std::fabs(dx) + std::fabs(dy) > 0.0f) {
+      g.startx += dx;
+      g.endx += dx;
+      g.starty += dy;
+      g.endy += dy;
+      calcgeomlength(&g);
+      if (neighbour != nullptr) {
+        if (isa) {
+          neighbour->endx = g.startx;
+          neighbour->endy = g.starty;
+        } else {
+          neighbour->startx = g.endx;
+          neighbour->starty = g.endy;
+        }
+        calcgeomlength(neighbour);
+      }
+      // The construction side beside it keeps meeting it.
+      const size_t cs = isa ? (static_cast<size_t>(at) + 1) % n : (static_cast<size_t>(at) + n - 1) % n;
+      zgeomline& c = asline(items[cs])->geom;
+      if (isa) {
+        c.startx = g.endx;
+        c.starty = g.endy;
+      } else {
+        c.endx = g.startx;
+        c.endy = g.starty;
+      }
+      calcgeomlength(&c);
+    }
+  }
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  findends(&a, &b);
+  if (a >= 0 && b >= 0)
+    for (size_t k = static_cast<size_t>(b) + 1; k % n != static_cast<size_t>(a) + 1 && k < static_cast<size_t>(b) + 1 + n;
+         ++k)
+      if (rule(k) != 94 && rule(k) != 14) asline(items[k % n])->typecode = 1;
+  // An item set off its neighbour is joined back to it by a cut rule.
+  for (size_t k = 0; k < n; ++k) {
+    zitem* it = items[k];
+    zitem* next = items[(k + 1) % n];
+    zcoord_tag e{}, st{};
+    itemendpt(it, &e);
+    itemstartpt(next, &st);
+    if (std::hypot(e.x - st.x, e.y - st.y) <= kTol) continue;
+    zlineitem* join = newlineitem(&e, &st);
+    join->typecode = 1;
+    join->next = it->next;
+    it->next = join;
+  }
+}
+
+}  // namespace
+
+void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  mergeandclose(outline, kTol, 0);
+  clearmsg();
+  // The limits the region's construction sides go to.
+  zsize_tag limit{};
+  if (kind == 1) {
+    zupperboardparams board{};
+    getUpperBoardParams(doc, &board);
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    limit = {board.xmin + ext.sideoffset, board.xmax - ext.sideoffset, board.ymin, board.ymax - ext.backoffset};
+  } else {
+    getsheetrect(doc, &limit);
+    const float widen = kind == 2 ? 15.0f : kind == 3 ? 8.0f : 0.0f;
+    limit.xmin -= widen;
+    limit.xmax += widen;
+    limit.ymax += widen;
+  }
+  clearmsg();
+  if (!isextentempty(&limit)) {
+    // 0 stays, 1 vertical (x moved), 2 horizontal (y moved).
+    std::vector<zitem*> items;
+    std::vector<int> moved;
+    for (zitem* it = *outline; it != nullptr; it = it->next) {
+      items.push_back(it);
+      int m = 0;
+      if (isconstruction(it) && asline(it)->geom.radius <= 0.0f) {
+        zgeomline& g = asline(it)->geom;
+        const zcoord_tag u = unitof(it);
+        if (u.y > 0.9f) {
+          g.startx = g.endx = limit.xmax;
+          m = 1;
+        } else if (u.y < -0.9f) {
+          g.startx = g.endx = limit.xmin;
+          m = 1;
+        } else if (u.x < -0.9f) {
+          g.starty = g.endy = limit.ymax;
+          m = 2;
+        }
+      }
+      moved.push_back(m);
+    }
+    // The joints made good again: moved sides meet at their corners, and a
+    // moved side reaches its neighbour by a construction line.
+    const size_t n = items.size();
+    std::vector<std::pair<size_t, zlineitem*>> connectors;
+    for (size_t i = 0; i < n && n > 1; ++i) {
+      const size_t j = (i + 1) % n;
+      zgeomline& a = asline(items[i])->geom;
+      zgeomline& b = asline(items[j])->geom;
+      if (moved[i] == 0 && moved[j] == 0) continue;
+      zcoord_tag end{a.endx, a.endy}, start{b.startx, b.starty};
+      if (moved[i] != 0 && moved[j] != 0 && moved[i] != moved[j]) {
+        const float x = moved[i] == 1 ? a.endx : b.startx;
+        const float y = moved[i] == 2 ? a.endy : b.starty;
+        end = start = {x, y};
+      } else if (moved[i] != 0 && moved[j] == 0) {
+        end = moved[i] == 1 ? zcoord_tag{a.endx, b.starty} : zcoord_tag{b.startx, a.endy};
+      } else if (moved[j] != 0 && moved[i] == 0) {
+        start = moved[j] == 1 ? zcoord_tag{b.startx, a.endy} : zcoord_tag{a.endx, b.starty};
+      }
+      a.endx = end.x;
+      a.endy = end.y;
+      b.startx = start.x;
+      b.starty = start.y;
+      if (std::hypot(end.x - start.x, end.y - start.y) > kTol) {
+        zlineitem* c = newlineitem(&end, &start);
+        c->typecode = 14;
+        connectors.push_back({i, c});
+      }
+    }
+    for (zitem* it : items) calcgeomlength(&asline(it)->geom);
+    for (auto it = connectors.rbegin(); it != connectors.rend(); ++it) {
+      zitem* after = items[it->first];
+      it->second->next = after->next;
+      after->next = it->second;
+    }
+    // Sides that came to nothing go.
+    for (zitem** link = outline; *link != nullptr;) {
+      if (isconstruction(*link) && itemlength(*link) <= kTol && (*link)->next != nullptr) {
+        zitem* gone = *link;
+        *link = gone->next;
+        gone->next = nullptr;
+        idelitemlist_impl(&gone);
+      } else {
+        link = &(*link)->next;
+      }
+    }
+  }
+  fitdieedgeitems(doc, kind, outline);
+  applyfemalemodifiers(doc, kind, outline);
+}
+
+bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second) {
+  if (first == nullptr || second == nullptr || first == second) return false;
+  // Each loop opened at its strip item through the point, the item taken
+  // out.
+  auto openat = [&](zpathlist* r) -> zitem* {
+    zitem** link = &r->items;
+    for (; *link != nullptr; link = &(*link)->next) {
+      zitem* it = *link;
+      if (it->type != ITEM_LINE || asline(it)->typecode != 93) continue;
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::hypot(a.x - point.x, a.y - point.y) <= kTol || std::hypot(b.x - point.x, b.y - point.y) <= kTol) break;
+    }
+    if (*link == nullptr) return nullptr;
+    zitem* item = *link;
+    zitem* after = item->next;
+    *link = nullptr;
+    zitem* before = r->items;
+    r->items = nullptr;
+    item->next = nullptr;
+    idelitemlist_impl(&item);
+    iappitemlist_impl(before, &after);
+    return after;
+  };
+  auto hasitem = [&](const zpathlist* r) {
+    for (const zitem* it = r->items; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || asline(const_cast<zitem*>(it))->typecode != 93) continue;
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::hypot(a.x - point.x, a.y - point.y) <= kTol || std::hypot(b.x - point.x, b.y - point.y) <= kTol)
+        return true;
+    }
+    return false;
+  };
+  if (first->tree != nullptr || second->tree != nullptr || !hasitem(first) || !hasitem(second)) return false;
+  zitem* a = openat(first);
+  zitem* b = openat(second);
+  iappitemlist_impl(b, &a);
+  // Stretches gone over and straight back cancel.
+  for (bool again = true; again;) {
+    again = false;
+    for (zitem** link = &a; *link != nullptr && (*link)->next != nullptr; link = &(*link)->next) {
+      zitem* p = *link;
+      zitem* q = p->next;
+      zcoord_tag ps{}, pe{}, qs{}, qe{};
+      itemstartpt(p, &ps);
+      itemendpt(p, &pe);
+      itemstartpt(q, &qs);
+      itemendpt(q, &qe);
+      if (std::hypot(ps.x - qe.x, ps.y - qe.y) <= kTol && std::hypot(pe.x - qs.x, pe.y - qs.y) <= kTol) {
+        *link = q->next;
+        p->next = q->next = nullptr;
+        idelitemlist_impl(&p);
+        idelitemlist_impl(&q);
+        again = true;
+        break;
+      }
+    }
+  }
+  first->items = a;
+  itemlistextent(first->items, &first->extent);
+  return true;
+}
+
+bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions) {
+  if (!(kind == 1 || kind > 3) || stripvars::length(doc, "MSTRP.ABOFF") > kTol) return false;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  clearmsg();
+  if (die == nullptr || strip == nullptr) {
+    idelitemlist_impl(&die);
+    idelitemlist_impl(&strip);
+    return false;
+  }
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  bool several = false;
+  for (const auto& side : {std::make_pair(left, nl), std::make_pair(right, nr)}) {
+    if (side.second < 2) continue;
+    several = true;
+    const zcoord_tag p{side.first[side.second - 1].x, side.first[side.second - 1].y};
+    // The first two regions through the point merge; the second goes.
+    zpathlist* a = nullptr;
+    zpathlist** blink = nullptr;
+    for (zpathlist** link = regions; *link != nullptr; link = &(*link)->next) {
+      zpathlist* r = *link;
+      if (r->items == nullptr || idistfromlines_impl(p, r->items) > kTol) continue;
+      if (a == nullptr) {
+        a = r;
+      } else {
+        blink = link;
+        break;
+      }
+    }
+    if (a != nullptr && blink != nullptr && mergeloopsat(p, a, *blink)) {
+      zpathlist* gone = *blink;
+      *blink = gone->next;
+      gone->next = nullptr;
+      freepathnode(&gone);
+    }
+  }
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  clearmsg();
+  return several;
+}
+
 int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   zitem* die = collectdieitems(doc, "1", nullptr);
   if (die == nullptr) return -1;
@@ -333,6 +718,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
   zpathlist* regions = getwasteregions(doc, etyp < 2 ? 3 : 2, 0.0f);
   clearmsg();
+  joinregionsatdie(doc, etyp, &regions);
   for (zpathlist* r = regions; r != nullptr; r = r->next) {
     // The waste between the die and the board edge reaches past the die.
     if (r->items == nullptr || !reachespast(r->extent, de)) continue;
@@ -341,7 +727,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
     const float low = r->extent.xmax > middle ? lowright : lowleft;
     if (r->extent.ymin < low - kTol && !(r->extent.ymax > 0.3f * de.ymax + 0.7f * low)) continue;
     zitem* copy = icopyitemlist_impl(r->items, nullptr);
-    applyfemalemodifiers(doc, etyp, &copy);
+    fitouterregion(doc, etyp, &copy);
     makeedgetooling(doc, britune, etyp, copy);
     idelitemlist_impl(&copy);
   }
@@ -349,9 +735,133 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   return 1;
 }
 
+// The die's cut and strip rules lie wholly inside the female outline, a
+// single loop that none of them crosses: then no waste region they bound
+// reaches out of it.
+bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed) {
+  zitem* female = linesof(fixed);
+  zitem* die = collectdieitems(doc, "1,93", nullptr);
+  clearmsg();
+  bool inside = female != nullptr && die != nullptr && issingleclosedchain(female);
+  struct boxed {
+    const zitem* item;
+    zsize_tag box;
+  };
+  auto boxesof = [](const zitem* list) {
+    std::vector<boxed> out;
+    for (const zitem* it = list; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      zitem* one = icopyitem_impl(it);
+      one->next = nullptr;
+      zsize_tag e{};
+      itemlistextent(one, &e);
+      idelitemlist_impl(&one);
+      out.push_back({it, e});
+    }
+    return out;
+  };
+  const std::vector<boxed> f = inside ? boxesof(female) : std::vector<boxed>{};
+  const std::vector<boxed> d = inside ? boxesof(die) : std::vector<boxed>{};
+  for (size_t a = 0; a < f.size() && inside; ++a)
+    for (size_t b = 0; b < d.size() && inside; ++b) {
+      if (!boxesoverlap(&f[a].box, &d[b].box, kTol)) continue;
+      int16_t count = 0;
+      zcoord_tag p1{}, p2{};
+      const zgeomline& fg = asline(const_cast<zitem*>(f[a].item))->geom;
+      const zgeomline& dg = asline(const_cast<zitem*>(d[b].item))->geom;
+      intwithin(&fg, &dg, kTol, &count, &p1, &p2);
+      // A touch at an item's end, or a stretch run along the outline, is
+      // no crossing.
+      auto atend = [&](zcoord_tag q) {
+        for (const zcoord_tag e : {zcoord_tag{fg.startx, fg.starty}, zcoord_tag{fg.endx, fg.endy},
+                                   zcoord_tag{dg.startx, dg.starty}, zcoord_tag{dg.endx, dg.endy}})
+          if (std::hypot(q.x - e.x, q.y - e.y) <= kTol) return true;
+        return false;
+      };
+      if (count >= 1 && !atend(p1)) inside = false;
+      if (count >= 2 && !atend(p2)) inside = false;
+    }
+  // Every die item starts and ends inside the outline or on it.
+  for (size_t b = 0; b < d.size() && inside; ++b) {
+    zcoord_tag p{}, q{};
+    itemstartpt(d[b].item, &p);
+    itemendpt(d[b].item, &q);
+    inside = pointinloop(&p, fixed, kTol) != 2 && pointinloop(&q, fixed, kTol) != 2;
+  }
+  clearmsg();
+  idelitemlist_impl(&female);
+  idelitemlist_impl(&die);
+  return inside;
+}
+
+zpathlist* interiorwasteregions(zdoc_tag* doc) {
+  zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
+  if (fixed == nullptr || treenodeempty(fixed)) return nullptr;
+  // An inside region is one that stays within the die's extent.
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  idelitemlist_impl(&die);
+  clearmsg();
+  if (isextentempty(&de)) return nullptr;
+  // Tracing the layout's regions is costly; it is needed only when the die
+  // reaches out of the female outline somewhere.
+  if (dieinsidefemale(doc, fixed)) return nullptr;
+  zpathlist* regions = getwasteregions(doc, 0, -1.0f);
+  clearmsg();
+  zpathlist* kept = nullptr;
+  zpathlist** tail = &kept;
+  while (regions != nullptr) {
+    zpathlist* r = regions;
+    regions = r->next;
+    r->next = nullptr;
+    bool outside = false;
+    if (r->items != nullptr && !isextentempty(&de) && !reachespast(r->extent, de)) {
+      zitemtree* tree = nullptr;
+      treeadditems(doc, icopyitemlist_impl(r->items, nullptr), 0, &tree);
+      zcoord_tag p{};
+      if (tree != nullptr) {
+        findinsidepoint(tree, &p);
+        ideletetree_impl(&tree);
+        outside = pointinloop(&p, fixed, kTol) == 2;
+      }
+      clearmsg();
+    }
+    if (outside) {
+      *tail = r;
+      tail = &r->next;
+    } else {
+      freepathnode(&r);
+    }
+  }
+  return kept;
+}
+
+namespace {
+
+// Waste the female board does not reach has no hole to be served through:
+// it gets tooling of its own.
+void toolloosewaste(zdoc_tag* doc, zbritune* britune) {
+  const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
+  zpathlist* loose = interiorwasteregions(doc);
+  for (zpathlist* r = loose; r != nullptr; r = r->next) {
+    zitem* outline = icopyitemlist_impl(r->items, nullptr);
+    applyfemalemodifiers(doc, etyp, &outline);
+    if (outline != nullptr) makeregiontooling(doc, britune, false, outline, nullptr, 0);
+    idelitemlist_impl(&outline);
+  }
+  freepathlist(&loose);
+  clearmsg();
+}
+
+}  // namespace
+
 void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {
   zitemtree* holes = pathnode(doc, ":FSTRIP:STRIPIN");
-  if (holes == nullptr) return;
+  if (holes == nullptr) {
+    toolloosewaste(doc, britune);
+    return;
+  }
   // Congruent holes are served by copying the tooling of the first of
   // them, so that every copy gets the same tooling.
   std::vector<zitemtree*> list;
@@ -383,6 +893,7 @@ void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {
     }
     idelitemlist_impl(&a);
   }
+  toolloosewaste(doc, britune);
 }
 
 bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t) {

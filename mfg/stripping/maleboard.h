@@ -9,6 +9,7 @@
 #include "mfg/stripping/stripping.h"
 
 struct zbritune;
+struct zpathlist;
 struct zlineitem;
 
 // ---------------------------------------------------------------- section paths
@@ -119,6 +120,65 @@ void splitlongrules(float min, float max, std::vector<zitem*>* chains);
 zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
                               zcoord_tag* point);
 
+// A circle of the radius stretched along x by the length: two half circles
+// joined by straight sides, counter-clockwise, of the rule type.
+zitem* profilecircle(float radius, float length, int rule);
+// The end of a push rule of ":MSTRIP" within the distance of the point: its
+// item, section and whether it is the item's start; the point moves there.
+zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end);
+
+// A shape's items stretched by d along x about x = 0: the parts right of it
+// move d/2 right, the parts left of it d/2 left, arcs whole.
+void stretchprofile(zitem* list, float d);
+
+// The fitting of a push rule drawn with two clicks. Rule coordinates have
+// their origin at the rule's middle and x along its axis.
+//
+// A chain with breaks keeps only its continuous run nearest to the point.
+void keepnearestrun(zcoord_tag point, zitem** chain);
+// The point of the band a click snaps to: an item end or middle within the
+// size, else the click's foot, preferring points square to the line
+// between the clicks.
+void snappointtooutline(const zitem* band, zcoord_tag click, float size, zcoord_tag other, zcoord_tag* out);
+// The rule of half length l laid along the middle of the channel the band
+// forms between the clicks (placement out); the distances of its ends from
+// the clicks, 1e10 when there is no channel.
+float twosidedrulefit(const zitem* band, zcoord_tag p1, zcoord_tag p2, float l, ztransform_tag* transform);
+// The levels to which a rule spanning x1 to x2 may move against the items
+// (in rule coordinates): above and below the stack of items across the
+// axis, or the nearest edges above and below it; 1e11 and -1e11 for a
+// level where the rule would not keep to the side the flag keeps.
+void edgesabovebelow(const zitem* items, bool side, float x1, float x2, float* first, float* second);
+// The items split where they cross x (the second part after the first);
+// the vertical line there over the extent is returned.
+zlineitem* splitatx(zitem** items, const zsize_tag& extent, float x);
+// The least vertical gap of the profile above the rightward wall items; 0
+// when no pair overlaps.
+float leastgap(const zitem* profile, const zitem* wall);
+// The gap between the profile and the region's wall under it, the region
+// turned by the angle, the wall taken over the profile's width less w at
+// each side (at most 0.15 of the width).
+float profileclearance(const zitem* profile, const zitem* region, float angle, float w);
+// The kind's clearance outline at the length, grown by the offset, centred
+// on the origin.
+zitem* ruleelementoutline(const zruleparams* rule, float offset, float length);
+// The kind's element at the length at the origin along x: its clearance
+// outline and its rule (rule 186 with the pointage code for the default
+// profile; a named kind's items stretched).
+zitem* ruleprofileshape(const zruleparams* rule, float length);
+// The rule placed by the transform keeps its outline (less 0.03) in the
+// region.
+bool rulefitsinregion(const zitem* region, bool clockwise, const zruleparams* rule, float length,
+                      const ztransform_tag& transform);
+// 1 placed, 3 the rule does not fit: the rule of the kind in rule's
+// profile (its length law there) from the first click (on the existing
+// rule's end when one is given) to the second in the region; the
+// transform and length out, the joining line or the bent rule (type 3) as
+// extra items.
+int placepushrule(zdoc_tag* doc, const zruleparams* rule, zcoord_tag first, const zitem* existing,
+                  unsigned char existingend, const zitem* region, zcoord_tag second, float firstsize, float secondsize,
+                  float step, int type, ztransform_tag* transform, float* length, zitem** extra);
+
 // ---------------------------------------------------------------- air holes
 
 // The items (consumed) cut into holes of perhole items, each a section
@@ -140,6 +200,11 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
 int placeblockpins(zdoc_tag* doc, zitemtree* block);
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed);
+// Push rules laid along the path in the region: cleaned, cut at sharp
+// turns and tight arcs, split, regrouped and kept apart; the number of rule
+// elements made.
+int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
+                   const zitem* path);
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind);
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint);
 // The most waste points taken from one female hole.
@@ -150,6 +215,13 @@ constexpr int kMaxPinPasses = 4;
 
 int buildupperboardedge(zdoc_tag* doc);
 void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
+// The inside waste regions (those within the die's extent) whose inside
+// point lies outside the female board outline of ":FSTRIP:STRIPOUT:DIE:FIXED"; none without it.
+// Freed with freepathlist.
+zpathlist* interiorwasteregions(zdoc_tag* doc);
+// The die's cut and strip rules lie inside the female outline (a single
+// loop) or on it, crossing it nowhere.
+bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed);
 // The transform that lays outline a onto b under a quarter turn; false
 // when they differ in size or shape.
 bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t);
@@ -167,6 +239,20 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);
 // of the tooling kind (1 blocks, 2 pins, 3 push rules, 0 none), joined to
 // the outline; a union that does not stay one loop is left out.
 void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
+// An outer region's construction sides moved out to the limits of the edge
+// kind (1: the board less its side and back offsets; 2 and 3: the sheet
+// widened by 15 and 8; others: the sheet), its joints made good, and the
+// female modifiers applied.
+void fitouterregion(zdoc_tag* doc, int kind, zitem** outline);
+// The two loops through the point by a strip item (rule 93) made one: each
+// opened at that item, the item dropped, the second appended to the first,
+// stretches gone over and back cancelled; false (nothing changed) when
+// either has no such item.
+bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second);
+// For edge kind 1 or above 3 without an above offset: on each side of the
+// die with more than one profile, the two regions meeting at its last
+// profile point merged. Whether either side had more than one.
+bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.

@@ -9,6 +9,7 @@
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -16,6 +17,7 @@
 #include "core/mfg/elementrepeat.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/wasteregions.h"
 #include "core/geom/projections.h"
 #include "core/mfg/stripboards.h"
@@ -35,6 +37,7 @@
 #include "core/style/tacks.h"
 #include "core/geom/chainhelpers.h"
 #include "korvid/context.h"
+#include "mfg/stripping/holehelpers.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -237,6 +240,126 @@ bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outli
   return *outline != nullptr;
 }
 
+namespace {
+
+// The tree of a copy of the items; none when they make none.
+zitemtree* treeof(zdoc_tag* doc, const zitem* items) {
+  zitemtree* t = nullptr;
+  treeadditems(doc, icopyitemlist_impl(items, nullptr), 0, &t);
+  clearmsg();
+  return t;
+}
+
+// The male elements over the outline go.
+void clearmaleover(zdoc_tag* doc, const zitem* outline) {
+  if (zitemtree* place = treeof(doc, outline)) {
+    clearmaleelementsin(doc, false, place);
+    ideletetree_impl(&place);
+  }
+  clearmsg();
+}
+
+// The positions of a whole die-edge region along the die.
+void initrepeatfromregion(zdoc_tag* doc, const zitem* outline, zrepeatquery* q) {
+  initrepeatquery(doc, 5, q);
+  q->count = 1;
+  q->reference = {0.0f, 0.0f};
+  q->leastedge = q->greatestedge = 0.0f;
+  q->edgereference = icopyitemlist_impl(outline, nullptr);
+  itemlistextent(outline, &q->extent);
+}
+
+// The tooling of an inside region at the die edge, repeated onto the
+// region's congruent places along the die.
+int insideedgetooling(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int repeatcount, int shapekind,
+                      zitem** outline, const zlowerboardparams& lp) {
+  clearmaleover(doc, *outline);
+  if (shapekind == 2) {
+    // The region's female hole gets its carriers again.
+    zitem* hole = std::fabs(lp.holeoffset) > 0.005f ? offsetchaincopy(lp.holeoffset, 1, 1, *outline)
+                                                  : icopyitemlist_impl(*outline, nullptr);
+    clearmsg();
+    for (zitem* it = hole; it != nullptr; it = it->next) ashdr(it)->typecode = kRuleBoardHole;
+    if (zitemtree* t = hole != nullptr ? treeof(doc, hole) : nullptr) {
+      clearcarriersinhole(doc, t, false);
+      makecarriers(doc, t, nullptr, false, &lp);
+      ideletetree_impl(&t);
+    }
+    idelitemlist_impl(&hole);
+    clearmsg();
+  }
+  applyfemalemodifiers(doc, 0, outline);
+  const int status = makeregiontooling(doc, britune, false, *outline, &point, 0);
+  if (repeatcount <= 0 || status <= 0) return status;
+  zrepeatquery q{};
+  initrepeatquery(doc, 5, &q);
+  addtorepeatquery(*outline, &q);
+  zrepeatnode* places = getrepeatpositions(&q, repeatcount, 0);
+  freerepeatquery(&q);
+  zitemtree* source = treeof(doc, *outline);
+  for (zrepeatnode* n = places; n != nullptr && source != nullptr; n = n->next) {
+    if (transisidentitytol(&n->transform)) continue;
+    zitem* moved = itransitemlist_impl(&n->transform, icopyitemlist_impl(*outline, nullptr));
+    if (transmirrors(&n->transform)) reverseitemlist(&moved);
+    if (zitemtree* target = treeof(doc, moved)) {
+      repeatholetooling(doc, source, point, n->transform, true, target);
+      ideletetree_impl(&target);
+    }
+    idelitemlist_impl(&moved);
+  }
+  if (source != nullptr) ideletetree_impl(&source);
+  freerepeatnodes(&places);
+  clearmsg();
+  return status;
+}
+
+// The tooling of an outer region at the die edge at its own place and at
+// the region's places along the die.
+int outeredgetooling(zdoc_tag* doc, zbritune* britune, int repeatcount, int shapekind, int edgekind,
+                     zitem** outline) {
+  if (edgekind == 2) {
+    // Pins along the edge need pin kinds; without them nothing is touched.
+    float spacing = 0.0f;
+    zpinkind* pins = nullptr;
+    const int count = readpinkinds(doc, true, &spacing, &pins);
+    freepinkinds(pins, count);
+    clearmsg();
+    if (count == 0 && shapekind <= 2) return -10;
+  }
+  fitouterregion(doc, edgekind, outline);
+  if (shapekind > 2) edgekind = shapekind + 1;
+  zrepeatquery q{};
+  initrepeatfromregion(doc, *outline, &q);
+  zrepeatnode* places = repeatcount > 0 ? getrepeatpositions(&q, repeatcount, 1) : nullptr;
+  freerepeatquery(&q);
+  // The region's own place comes first; the repeats list it among theirs.
+  std::vector<ztransform_tag> at{ztransform_tag{0, 0, 1, 0, 0, 1}};
+  for (zrepeatnode* n = places; n != nullptr; n = n->next)
+    if (!transisidentitytol(&n->transform)) at.push_back(n->transform);
+  freerepeatnodes(&places);
+  int status = 0;
+  for (size_t k = 0; k < at.size(); ++k) {
+    zitem* copy = itransitemlist_impl(&at[k], icopyitemlist_impl(*outline, nullptr));
+    if (transmirrors(&at[k])) reverseitemlist(&copy);
+    clearmaleover(doc, copy);
+    const int r = makeedgetooling(doc, britune, edgekind, copy);
+    if (k == 0) status = r;
+    if (shapekind == 2 && r == 1) {
+      // The inside regions beside it along the die get their tooling too.
+      zpathlist* beside = striprulewaste(doc, copy);
+      clearmsg();
+      for (zpathlist* b = beside; b != nullptr; b = b->next)
+        if (b->items != nullptr) makeregiontooling(doc, britune, false, b->items, nullptr, 0);
+      freepathlist(&beside);
+    }
+    idelitemlist_impl(&copy);
+  }
+  clearmsg();
+  return status;
+}
+
+}  // namespace
+
 int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag* point, int repeatCount,
                   int shapeKind) {
   if (doc == nullptr || point == nullptr) return 0;
@@ -250,41 +373,59 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
   getlowerboardparams(doc, &lp, false);
   clearmsg();
   int status = 0;
+  zitem* outline = nullptr;
+  bool insideregion = false;
+  int edgekind = 0;
+  bool proceed = true;
   if (side > 0) {
     if (lp.stripback < 1 && lp.stripsides < 1) {
       status = -18;
+      proceed = false;
     } else {
-      int edgekind = shapeKind < 3 ? stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
-      zitem* outline = nullptr;
-      bool insideregion = false;
-      if (findregionat(doc, *point, false, &outline, &insideregion)) {
-        openundostep(doc);
-        zitemtree* place = nullptr;
-        treeadditems(doc, icopyitemlist_impl(outline, nullptr), 0, &place);
-        if (place != nullptr) {
-          clearmaleelementsin(doc, false, place);
-          ideletetree_impl(&place);
-        }
-        clearmsg();
-        if (insideregion) {
-          applyfemalemodifiers(doc, 0, &outline);
-          status = makeregiontooling(doc, britune, false, outline, point, 0);
-        } else {
-          applyfemalemodifiers(doc, edgekind, &outline);
-          if (shapeKind > 2) edgekind = shapeKind + 1;
-          status = makeedgetooling(doc, britune, edgekind, outline);
-        }
-        endundostep(doc);
-      }
-      idelitemlist_impl(&outline);
+      edgekind = shapeKind < 3 ? stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
+      proceed = findregionat(doc, *point, false, &outline, &insideregion);
     }
-  } else if (zitemtree* hole = findlowerholeat(doc, *point)) {
-    openundostep(doc);
-    clearmaleelementsin(doc, true, hole);
-    status = maketoolingatpoint(doc, britune, *point, shapeKind, shapeKind == 1);
-    if (repeatCount > 0 && status > 0) repeatplaces(doc, view, point, repeatCount, 0, 1, false);
-    endundostep(doc);
   }
+  // The female hole made first: its maker leaves its undo step open for
+  // the male tooling to join.
+  int carriers = 0, merged = 0;
+  bool opened = false;
+  if (proceed && shapeKind == 2) {
+    const bool wasopen = doc->undo.stepopen != 0;
+    status = makelowerholeat(doc, view, *point, !insideregion, repeatCount, &carriers, &merged);
+    clearmsg();
+    // A failure after the maker opened its step still closes it.
+    opened = !wasopen && doc->undo.stepopen != 0;
+    proceed = status >= 1;
+  } else if (proceed) {
+    status = 1;
+  }
+  zitemtree* hole = proceed && side <= 0 ? findlowerholeat(doc, *point) : nullptr;
+  if (proceed && side <= 0 && hole == nullptr) {
+    proceed = false;
+    if (shapeKind != 2) status = 0;
+  }
+  if (proceed) {
+    if (!opened) openundostep(doc);
+    opened = true;
+    if (side <= 0) {
+      clearmaleelementsin(doc, true, hole);
+      if (shapeKind == 2 && carriers > 0) {
+        zcoord_tag first{};
+        hole = findlowerholeat(doc, *point);
+        status = hole != nullptr ? makeholetooling(doc, britune, hole, &first) : 0;
+      } else {
+        status = maketoolingatpoint(doc, britune, *point, shapeKind, shapeKind == 1 || merged > 0);
+      }
+      if (repeatCount > 0 && status > 0) repeatplaces(doc, view, point, repeatCount, 0, 1, false);
+    } else if (insideregion) {
+      status = insideedgetooling(doc, britune, *point, repeatCount, shapeKind, &outline, lp);
+    } else {
+      status = outeredgetooling(doc, britune, repeatCount, shapeKind, edgekind, &outline);
+    }
+  }
+  if (opened) endundostep(doc);
+  idelitemlist_impl(&outline);
   clearmsg();
   isetcurrdocview(nullptr, nullptr);
   return status;

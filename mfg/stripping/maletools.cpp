@@ -31,6 +31,7 @@
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 #include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripcomtool.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ zitem* regionat(zdoc_tag* doc, zcoord_tag p) {
   idelitemlist_impl(&die);
   clearmsg();
   return region;
-}
-
-bool inside(zdoc_tag* doc, const zitem* region, zcoord_tag p) {
-  zitemtree* t = nullptr;
-  treeadditems(doc, icopyitemlist_impl(region, nullptr), 0, &t);
-  const bool in = t != nullptr && pointinloop(&p, t, kTol) < 2;
-  clearmsg();
-  if (t != nullptr) ideletetree_impl(&t);
-  return in;
 }
 
 // The pin section's items turned to lie along the axes and centred on the
@@ -140,28 +132,8 @@ int readpinsection(zitemtree* section, zpinparams* pin) {
   return 1;
 }
 
-// The push rule of the default profile at the origin along x: its
-// clearance outline and the rule itself.
-zitem* ruleshape(const zruleparams& rule, float length) {
-  const float h = rule.profile.halfheight;
-  const float l = length * 0.5f;
-  zitem* out = nullptr;
-  const zcoord_tag a{-l, -h}, b{l, -h}, c{l, h}, d{-l, h};
-  zlineitem* side1 = newlineitem(&a, &b);
-  zlineitem* side2 = newlineitem(&c, &d);
-  for (zlineitem* s : {side1, side2}) s->typecode = kRuleElementOutline;
-  appenditem(&out, side1);
-  appenditem(&out, side2);
-  const zcoord_tag s{-l, 0}, e{l, 0};
-  zlineitem* r = newlineitem(&s, &e);
-  r->typecode = kRuleMaleRule;
-  r->pointage = static_cast<int16_t>(rule.pointage);
-  appenditem(&out, r);
-  return out;
-}
+}  // namespace
 
-// The end of a push rule within the distance of the point: its item and
-// section, and whether it is the item's start.
 zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end) {
   zitemtree* board = pathnode(doc, ":MSTRIP");
   if (board == nullptr) return nullptr;
@@ -207,8 +179,6 @@ zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemt
   *point = at;
   return found;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- pin worksheets
 
@@ -424,6 +394,9 @@ int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float ste
     minlength = isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
     lengthstep = 0.0f;
   }
+  rule->profile.variable = variable;
+  rule->profile.minlength = minlength;
+  rule->profile.step = lengthstep;
   idelitemlist_impl(&region);
   state = 0;
   existing = nullptr;
@@ -433,29 +406,46 @@ int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float ste
 
 int CIPushRule::firstClick(zcoord_tag* point, float size) {
   if (document == nullptr || point == nullptr) return 0;
+  zitem* edgeregion = nullptr;
+  int index = 0;
+  const bool atedge = findedgeregion(document, *point, &edgeregion, &index) > 0;
+  idelitemlist_impl(&edgeregion);
+  clearmsg();
   zitem* r = regionat(document, *point);
+  if (r == nullptr && atedge) {
+    // The die's rules leave the waste at the edge open; the layout's waste
+    // regions close it at the sheet.
+    bool insideregion = false;
+    if (findregionat(document, *point, false, &r, &insideregion)) {
+      zitemtree* t = nullptr;
+      treeadditems(document, icopyitemlist_impl(r, nullptr), 0, &t);
+      const bool holds = t != nullptr && pointinloop(point, t, kTol) < 2;
+      if (t != nullptr) ideletetree_impl(&t);
+      if (!holds) idelitemlist_impl(&r);
+    }
+    clearmsg();
+  }
   if (r == nullptr) return 0;
   idelitemlist_impl(&region);
   region = r;
-  edge = 0;
+  // At the outer die edge the plain rule takes the cross-rule settings.
+  edge = atedge ? 1 : 0;
+  if (edge != 0 && rule->defaultprofile != 0) {
+    const zrulekind law = rule->profile;
+    freeruleparams(rule);
+    readruleparams(document, true, false, nullptr, rule);
+    clearmsg();
+    rule->profile.variable = law.variable;
+    rule->profile.minlength = law.minlength;
+    rule->profile.step = law.step;
+  }
   click = *point;
   clicksize = size;
   existing = findmalerulenear(document, &click, size, &existingsection, &existingend);
   state = existing != nullptr ? 2 : 1;
-  return 1;
+  return edge != 0 ? 2 : 1;
 }
 
-namespace {
-
-// The rule of the length about mid along dir lies in the region: both ends
-// and its middle.
-bool rulefits(zdoc_tag* doc, const zitem* region, zcoord_tag mid, zcoord_tag dir, float m) {
-  const zcoord_tag a{mid.x - dir.x * m * 0.5f, mid.y - dir.y * m * 0.5f};
-  const zcoord_tag b{mid.x + dir.x * m * 0.5f, mid.y + dir.y * m * 0.5f};
-  return region != nullptr && inside(doc, region, a) && inside(doc, region, b) && inside(doc, region, mid);
-}
-
-}  // namespace
 
 zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
                               zcoord_tag* point) {
@@ -489,106 +479,62 @@ zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, floa
   return join;
 }
 
-int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length,
-                      zitem** joining) {
-  if (joining != nullptr) *joining = nullptr;
-  zcoord_tag p1 = click;
-  zitemtree* s = nullptr;
-  unsigned char e = 0;
-  findmalerulenear(document, &p2, size, &s, &e);
-  float dx = p2.x - p1.x, dy = p2.y - p1.y;
-  float m = std::hypot(dx, dy);
-  if (m < kTol) return 3;
-  dx /= m;
-  dy /= m;
-  const zcoord_tag centre{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
-  zcoord_tag mid = centre;
-  zcoord_tag dir{dx, dy};
-  int result = 1;
-  if (m < 0.25f * minlength) {
-    // Too short to be meant: shown pushed apart to a quarter of the
-    // shortest rule, and not placed.
-    m = 0.25f * minlength;
-    result = 3;
-  } else {
-    // The kind's own step, else the one given with the click.
-    const float own = lengthstep;
-    const float s0 = own > 0.0f ? own : step;
-    if (m < minlength && state != 2) {
-      m = minlength;
-    } else if (s0 > 0.0f) {
-      const float k = std::trunc(std::fabs(m - minlength) / s0 + 0.5f) * (m < minlength ? -1.0f : 1.0f);
-      const float next = minlength + k * s0;
-      if (!(next < s0) && !(own <= 0.0f && std::fabs(next - m) >= size)) m = next;
-    }
-    // A new length keeps the rule's start at the first click.
-    const float measured = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    mid = {centre.x - dx * (measured - m) * 0.5f, centre.y - dy * (measured - m) * 0.5f};
-    if (!rulefits(document, region, mid, dir, m)) {
-      // Turned a little about the middle of the clicks: the turn whose ends
-      // come nearest the clicks and that lies in the region wins.
-      const float half = measured > 25.0f ? 10.908306f / measured : 0.43633226f;
-      const int steps = measured < 5.0f ? 5 : 25;
-      float best = 1e30f;
-      result = 3;
-      for (int i = -steps; i <= steps; ++i) {
-        if (i == 0) continue;
-        const float angle = half * static_cast<float>(i) / static_cast<float>(steps);
-        const float c = std::cos(angle), sn = std::sin(angle);
-        const zcoord_tag d{dx * c - dy * sn, dx * sn + dy * c};
-        const float off = (measured - m) * 0.5f;
-        const zcoord_tag at{centre.x - d.x * off, centre.y - d.y * off};
-        const zcoord_tag a{at.x - d.x * m * 0.5f, at.y - d.y * m * 0.5f};
-        const zcoord_tag b{at.x + d.x * m * 0.5f, at.y + d.y * m * 0.5f};
-        const float score = std::hypot(b.x - p2.x, b.y - p2.y) + std::hypot(a.x - p1.x, a.y - p1.y);
-        if (score >= best || !rulefits(document, region, at, d, m)) continue;
-        best = score;
-        mid = at;
-        dir = d;
-        result = 1;
-      }
-      if (result == 3) dir = {dx, dy};
-    }
-  }
-  *transform = ztransform_tag{mid.x, mid.y, dir.x, -dir.y, dir.y, dir.x};
-  *length = m;
-  // A rule begun on the end of an existing one is joined to it: its near end
-  // moves to where its axis meets the old rule, and must still fit.
-  if (result == 1 && state == 2 && existing != nullptr) {
-    ztransform_tag t = *transform;
-    float l = m;
-    zcoord_tag at{};
-    zitem* join = extendexistingrule(existing, existingend, &l, &t, &at);
-    if (join != nullptr) {
-      const zcoord_tag c{t.tx, t.ty};
-      if (rulefits(document, region, c, {t.m11, t.m21}, l)) {
-        *transform = t;
-        *length = l;
-        if (joining != nullptr) *joining = join;
-        else idelitemlist_impl(&join);
-        join = nullptr;
-      }
-      idelitemlist_impl(&join);
-    }
-  }
-  clearmsg();
-  return result;
+int CIPushRule::place(zcoord_tag p2, float size, float step, int type, ztransform_tag* transform, float* length,
+                      zitem** extra) {
+  zitem* more = nullptr;
+  const int r = placepushrule(document, rule, click, state == 2 ? existing : nullptr, existingend, region, p2, clicksize,
+                              size, step, type, transform, length, &more);
+  if (extra != nullptr) *extra = more;
+  else idelitemlist_impl(&more);
+  return r;
 }
 
+namespace {
+
+// A rule kind of fixed length goes where the pointer is, placed as a strip
+// element would be: its items at the point (1 placed, 2 counted as 1).
+int placefixedkind(zdoc_tag* doc, const zruleparams* rule, zcoord_tag point, float size, zitem** items) {
+  *items = nullptr;
+  zitem* region = regionat(doc, point);
+  if (region == nullptr) return 0;
+  idelitemlist_impl(&region);
+  zitem* element = icopyitemlist_impl(rule->profile.items, nullptr);
+  iappitemlist_impl(icopyitemlist_impl(rule->profile.outline, nullptr), &element);
+  CIStripCom com;
+  int r = com.PrepareAdd(doc, element, &point, 2);
+  idelitemlist_impl(&element);
+  if (r == 1) {
+    zitem* extra = nullptr;
+    r = com.GetDragLines(&point, 1, size, items, &extra);
+    iappitemlist_impl(extra, items);
+    if (r == 2) r = 1;
+  } else {
+    r = 0;
+  }
+  clearmsg();
+  return r;
+}
+
+}  // namespace
+
 int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type, float* length, zitem** items) {
-  (void)type;
   *items = nullptr;
   if (length != nullptr) *length = 0.0f;
   if (document == nullptr || point == nullptr) return 0;
   if (state != 0 && std::hypot(point->x - click.x, point->y - click.y) < kTol) return 1;
+  if (variable == 0) {
+    if (length != nullptr) *length = minlength;
+    return placefixedkind(document, rule, *point, size, items);
+  }
   if (state == 0) return 0;
   ztransform_tag t{};
   float m = 0.0f;
   zitem* join = nullptr;
-  const int r = place(*point, size, step, &t, &m, &join);
+  const int r = place(*point, size, step, type, &t, &m, &join);
   if (length != nullptr) *length = m;
   if (r != 0 && r != 5) {
-    *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+    // A bent rule is shown as it runs along the band.
+    if (type != 3) *items = itransitemlist_impl(&t, ruleprofileshape(rule, m));
     iappitemlist_impl(join, items);
     join = nullptr;
   }
@@ -598,23 +544,37 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
 
 int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, float size, float step, int type,
                         int count) {
-  (void)type;
-  if (document == nullptr || point == nullptr || state == 0) return 0;
-  if (std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
+  if (document == nullptr || point == nullptr) return 0;
+  if (variable == 0) state = 1;
+  if (state == 0) return 0;
+  if (variable != 0 && std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
   zdoc_tag* doc = document;
-  ztransform_tag t{};
-  float m = 0.0f;
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  float m = minlength;
   zitem* join = nullptr;
-  const int r = place(*point, size, step, &t, &m, &join);
+  zitem* fixed = nullptr;
+  const int r = variable != 0 ? place(*point, size, step, type, &t, &m, &join)
+                              : placefixedkind(doc, rule, *point, size, &fixed);
   if (r != 1 && r != 4) {
     idelitemlist_impl(&join);
+    idelitemlist_impl(&fixed);
+    if (variable == 0) state = 0;
     return r;
   }
   isetcurrdocview(doc, view);
   openundostep(doc);
-  zitem* shape = ruleshape(*rule, m);
-  zitem* rules = extractitemsbyrule(kRuleMaleRule, &shape);
-  idelitemlist_impl(&shape);
+  zitem* rules = nullptr;
+  if (variable == 0) {
+    rules = fixed;
+    fixed = nullptr;
+  } else if (type == 3) {
+    rules = join;
+    join = nullptr;
+  } else {
+    zitem* shape = ruleprofileshape(rule, m);
+    rules = extractitemsbyrule(kRuleMaleRule, &shape);
+    idelitemlist_impl(&shape);
+  }
   zitem* spare = icopyitemlist_impl(rules, nullptr);
   const char* name = rule->defaultprofile != 0 ? nullptr : rule->profile.worksheet;
   zitemtree* made = nullptr;

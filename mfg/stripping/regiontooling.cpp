@@ -28,6 +28,9 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
+#include "mfg/stripping/componentfit.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loopcombine.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -315,12 +318,190 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
   return placed;
 }
 
+namespace {
+
+// The kind's items and outline at the length, centred on the origin along x.
+zitem* kindatlength(const zrulekind* kind, float length, zitem** outline) {
+  zitem* items = icopyitemlist_impl(kind->items, nullptr);
+  *outline = icopyitemlist_impl(kind->outline, nullptr);
+  zsize_tag e{};
+  itemlistextent(*outline, &e);
+  if (isextentempty(&e)) return items;
+  const ztransform_tag c{-(e.xmin + e.xmax) * 0.5f, -(e.ymin + e.ymax) * 0.5f, 1, 0, 0, 1};
+  *outline = itransitemlist_impl(&c, *outline);
+  if (items != nullptr) items = itransitemlist_impl(&c, items);
+  zsize_tag own{};
+  itemlistextent(items, &own);
+  const float ownlength = isextentempty(&own) ? 0.0f : own.xmax - own.xmin;
+  if (std::fabs(length - ownlength) > kTol) {
+    stretchprofile(*outline, length - ownlength);
+    stretchprofile(items, length - ownlength);
+  }
+  return items;
+}
+
+// The kind placed from the point along the direction at the length, when
+// its outline (less 0.03) keeps inside the piece; the element's transform.
+bool rulefitsat(const zitem* piece, const zrulekind* kind, zcoord_tag point, zcoord_tag dir, float length,
+                ztransform_tag* placement) {
+  zitem* outline = nullptr;
+  zitem* items = kindatlength(kind, length, &outline);
+  idelitemlist_impl(&items);
+  if (outline == nullptr) return false;
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  // The element starts its half height short of the point, its axis along
+  // the direction.
+  const ztransform_tag shift{-(kind->halfheight + e.xmin), 0, 1, 0, 0, 1};
+  const ztransform_tag turn{point.x, point.y, dir.x, -dir.y, dir.y, dir.x};
+  *placement = composedtrans(shift, turn);
+  if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+  zitem* shrunk = offsetchaincopy(-0.03f, 1, 0, outline);
+  clearmsg();
+  idelitemlist_impl(&outline);
+  if (shrunk == nullptr) return false;
+  shrunk = itransitemlist_impl(placement, shrunk);
+  const float before = listlength(shrunk);
+  zitem* loop = icopyitemlist_impl(piece, nullptr);
+  if (calcchainarea(loop) < 0.0f) reverseitemlist(&loop);
+  clipitems(loop, nullptr, true, false, 0, &shrunk);
+  clearmsg();
+  idelitemlist_impl(&loop);
+  const float kept = listlength(shrunk);
+  idelitemlist_impl(&shrunk);
+  return kept > before - kTol;
+}
+
+// A narrow piece where no plain rule fits takes the narrowest worksheet
+// kind along the channels between its facing sides; the number placed.
+int narrowpiecerules(zdoc_tag* doc, zbritune* britune, bool crossrules, float h, int kindcount,
+                     const zrulekind* kinds, const zitem* piece) {
+  const zrulekind* kind = nullptr;
+  for (int i = 0; i < kindcount && kind == nullptr; ++i)
+    if (kinds[i].outline != nullptr && kinds[i].halfheight < h && kinds[i].halfheight > kTol) kind = &kinds[i];
+  if (kind == nullptr) return 0;
+  zitem* loop = icopyitemlist_impl(piece, nullptr);
+  if (calcchainarea(loop) < 0.0f) reverseitemlist(&loop);
+  zitem* room = inset(loop, kind->halfheight);
+  int made = 0;
+  if (room != nullptr) {
+    zcoord_tag starts[kMaxCandidates];
+    zcoord_tag dirs[kMaxCandidates];
+    float lengths[kMaxCandidates];
+    int count = 0;
+    zitem* outline = nullptr;
+    zitem* items = kindatlength(kind, kind->minlength, &outline);
+    idelitemlist_impl(&items);
+    channelcandidates(loop, room, outline, starts, dirs, lengths, &count);
+    idelitemlist_impl(&outline);
+    for (int c = 0; c < count && c < kMaxCandidates; ++c) {
+      const float length = rulelength(kind, lengths[c]);
+      ztransform_tag t{};
+      if (length <= kTol || !rulefitsat(loop, kind, starts[c], dirs[c], length, &t)) continue;
+      zitem* shape = nullptr;
+      zitem* rules = kindatlength(kind, length, &shape);
+      iappitemlist_impl(shape, &rules);
+      if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, nullptr, kind->worksheet, &t)) {
+        undorecordnode(doc, s);
+        ++made;
+      }
+    }
+    idelitemlist_impl(&room);
+  }
+  idelitemlist_impl(&loop);
+  clearmsg();
+  return made;
+}
+
+// At the positions where the plain rule fits between facing sides, the
+// worksheet kind scoring best is placed; the placed elements' outlines,
+// grown by the rule offset, are returned for the plain rules to avoid.
+zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
+                        const zrulekind* kinds, const zitem* piece, const zitem* path, int* placed) {
+  const float h = params->profile.halfheight;
+  zcoord_tag starts[kMaxCandidates];
+  zcoord_tag dirs[kMaxCandidates];
+  float lengths[kMaxCandidates];
+  int count = 0;
+  channelcandidates(piece, path, params->profile.outline, starts, dirs, lengths, &count);
+  zitem* taken = nullptr;
+  const float grow = std::max(getruleoffset(doc), 0.0f);
+  clearmsg();
+  for (int c = 0; c < count && c < kMaxCandidates; ++c) {
+    const zrulekind* best = nullptr;
+    float bestscore = -1e30f, bestlength = 0.0f;
+    ztransform_tag bestt{};
+    for (int k = 0; k < kindcount; ++k) {
+      const zrulekind& kind = kinds[k];
+      const float sh = kind.halfheight;
+      if (kind.outline == nullptr || sh <= kTol) continue;
+      const float score = sh > 2.0f * h ? 3.0f * sh - 1.5f * h : sh > 1.5f * h ? 4.0f * sh - 3.5f * h : 5.0f * sh - 5.0f * h;
+      const float length = rulelength(&kind, lengths[c]);
+      // Its axis must keep its length inside the piece inset by its half
+      // height.
+      zitem* room = inset(piece, sh);
+      if (room == nullptr) continue;
+      // The point moves along the direction to where that room begins.
+      const zcoord_tag from = starts[c];
+      const zcoord_tag to{from.x + dirs[c].x * lengths[c], from.y + dirs[c].y * lengths[c]};
+      zitem* reach = newlineitem(&from, &to);
+      clipitems(room, nullptr, true, false, 0, &reach);
+      clearmsg();
+      zcoord_tag a = from;
+      if (reach != nullptr) itemstartpt(reach, &a);
+      idelitemlist_impl(&reach);
+      const float moved = std::hypot(a.x - from.x, a.y - from.y);
+      const zcoord_tag b{a.x + dirs[c].x * length, a.y + dirs[c].y * length};
+      zitem* axis = newlineitem(&a, &b);
+      clipitems(room, nullptr, true, false, 0, &axis);
+      clearmsg();
+      const float kept = listlength(axis);
+      idelitemlist_impl(&axis);
+      idelitemlist_impl(&room);
+      if (std::fabs(kept - length) > 0.01f) continue;
+      ztransform_tag t{};
+      if (!rulefitsat(piece, &kind, a, dirs[c], length, &t)) continue;
+      const float total = score + moved - 0.001f * std::fabs(length - lengths[c]);
+      if (total > bestscore) {
+        bestscore = total;
+        best = &kind;
+        bestlength = length;
+        bestt = t;
+      }
+    }
+    if (best == nullptr) continue;
+    zitem* shape = nullptr;
+    zitem* rules = kindatlength(best, bestlength, &shape);
+    zitem* band = shape != nullptr ? icopyitemlist_impl(shape, nullptr) : nullptr;
+    iappitemlist_impl(shape, &rules);
+    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, rules, nullptr, best->worksheet, &bestt)) {
+      undorecordnode(doc, s);
+      ++*placed;
+      if (band != nullptr) {
+        if (calcchainarea(band) < 0.0f) reverseitemlist(&band);
+        zitem* grown = grow > kTol ? offsetchaincopy(grow + 0.5f * params->width, 0, 0, band) : nullptr;
+        clearmsg();
+        if (grown != nullptr) {
+          idelitemlist_impl(&band);
+          band = grown;
+        }
+        iappitemlist_impl(itransitemlist_impl(&bestt, band), &taken);
+        band = nullptr;
+      }
+    }
+    idelitemlist_impl(&band);
+  }
+  return taken;
+}
+
+}  // namespace
+
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed) {
-  (void)kindcount;
-  (void)kinds;
   *placed = 0;
-  if (piece == nullptr || params->defaultprofile == 0) return 0;
+  // A named profile, which cannot be rebuilt at each rule's length here,
+  // is laid as plain rules of its half height.
+  if (piece == nullptr) return 0;
   zitem* work = icopyitemlist_impl(piece, nullptr);
   for (zitem* it = work; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
@@ -331,6 +512,11 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     return 0;
   }
   zitem* path = inset(work, h);
+  if (path == nullptr) {
+    *placed = narrowpiecerules(doc, britune, crossrules, h, kindcount, kinds, work);
+    idelitemlist_impl(&work);
+    return *placed > 0 ? 1 : 0;
+  }
   // The rules are moved clear of the region edge by the rule offset in three
   // growing passes; a pass that leaves no room keeps the last that did.
   const float clearance = params->roff - h;
@@ -341,31 +527,24 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     idelitemlist_impl(&path);
     path = deeper;
   }
+  if (path == nullptr) {
+    idelitemlist_impl(&work);
+    return 0;
+  }
+  if (kindcount > 0 && !crossrules) {
+    // Worksheet kinds first where they fit; the plain rules keep off them.
+    int kindsplaced = 0;
+    zitem* taken = kindsatpositions(doc, britune, crossrules, params, kindcount, kinds, work, path, &kindsplaced);
+    if (taken != nullptr) {
+      clipitems(taken, nullptr, false, false, 0, &path);
+      clearmsg();
+      idelitemlist_impl(&taken);
+    }
+    *placed += kindsplaced;
+  }
+  if (path != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, path);
+  idelitemlist_impl(&path);
   idelitemlist_impl(&work);
-  if (path == nullptr) return 0;
-  const float m = params->minl > 0.0f ? params->minl : std::max(0.25f * params->min, h);
-  // Each straight run of the inset long enough for a rule becomes one.
-  std::vector<zitem*> chains;
-  for (zitem* it = path; it != nullptr;) {
-    zitem* next = it->next;
-    it->next = nullptr;
-    if (it->type == ITEM_LINE && asline(it)->geom.radius <= 0.0f && itemlength(it) >= m - kTol) {
-      asline(it)->typecode = kRuleMaleRule;
-      asline(it)->pointage = static_cast<int16_t>(params->pointage);
-      chains.push_back(it);
-    } else {
-      zitem* one = it;
-      idelitemlist_impl(&one);
-    }
-    it = next;
-  }
-  splitlongrules(params->min, params->max, &chains);
-  for (zitem* c : chains) {
-    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, c, nullptr, nullptr, nullptr)) {
-      undorecordnode(doc, s);
-      ++*placed;
-    }
-  }
   return *placed > 0 ? 1 : 0;
 }
 
@@ -430,16 +609,19 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     const int r = readruleparams(doc, togutter, true, nullptr, &rp);
     zitemtree* free = freeregionarea(doc, region, true, 0.0f);
     const float a = stripvars::length(doc, "MSTRP.AUTO.RULE.AOFF");
+    zrulekind* kinds = nullptr;
+    const int kindcount = r == 1 ? readrulekinds(doc, &kinds) : 0;
     if (r == 1)
       for (zitem* piece : piecesof(free)) {
         zitem* in = inset(piece, a);
         int placed = 0;
-        if (in != nullptr) autorulesinregion(doc, britune, togutter, &rp, 0, nullptr, in, &placed);
+        if (in != nullptr) autorulesinregion(doc, britune, togutter, &rp, kindcount, kinds, in, &placed);
         rules += placed;
         idelitemlist_impl(&in);
         idelitemlist_impl(&piece);
       }
     if (free != nullptr) ideletetree_impl(&free);
+    freerulekinds(kinds, kindcount);
     freeruleparams(&rp);
   }
   if (rules > 0 && !blockpath.empty()) {

@@ -351,7 +351,8 @@ class CIPushRule {
  private:
   // 1 placed, 3 does not fit; the placement of the rule's middle and axis
   // and its length.
-  int place(zcoord_tag point, float size, float step, ztransform_tag* transform, float* length, zitem** joining);
+  int place(zcoord_tag point, float size, float step, int type, ztransform_tag* transform, float* length,
+            zitem** extra);
   zdoc_tag* document;
   zruleparams* rule;
   int variable;

@@ -12,6 +12,7 @@
 #include "core/mfg/stripcomponents.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/upperboard.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
@@ -452,6 +453,14 @@ TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
       // 0.4 of the way: the rules' room is 60 - 2 * 16.5 across.
       EXPECT_EQ(r, 1);
       EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    } else if (c.roff == 29.5f) {
+      // The room is a slot 1 across: its two long sides, closer than the
+      // rule's width, become one rule along its middle.
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(placed, 1);
+      EXPECT_NEAR(e.xmin, c.expected, 0.05);
+      EXPECT_NEAR(e.ymin, 30, 0.05);
+      EXPECT_NEAR(e.ymax, 30, 0.05);
     } else {
       EXPECT_EQ(r, 1);
       EXPECT_GT(placed, 0);
@@ -579,5 +588,250 @@ TEST_F(MaleBoard, FemaleModifiersJoinTheRegionGrownByTheKindsOffset) {
   applyfemalemodifiers(&doc, 1, &far);
   EXPECT_NEAR(std::fabs(calcchainarea(far)), 10000, 1e-2);
   idelitemlist_impl(&far);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, WasteOutsideTheFemaleBoardGetsToolingOfItsOwn) {
+  // Two one-ups, 100 square with a 60 square window each; the female board
+  // covers the first.
+  zitemtree* l1 = make(":L1");
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(10 + 10 * k);
+    const ztransform_tag t{120.0f * k, 0, 1, 0, 0, 1};
+    makeincludeplacement(n, "WINDOW", &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      box(g, 0, 0, 100, 100);
+      box(g, 20, 20, 80, 80);
+    }
+    l1 = sec(":L1");
+    ijointree_impl(n, l1);
+  }
+  box(make(":SHEET"), -30, -30, 250, 130, 14);
+  zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_EQ(interiorwasteregions(&doc), nullptr);
+  box(fixed, -5, -5, 105, 105, 175);
+  zpathlist* loose = interiorwasteregions(&doc);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->next, nullptr);
+  EXPECT_NEAR(loose->extent.xmin, 140, 0.01);
+  EXPECT_NEAR(loose->extent.xmax, 200, 0.01);
+  freepathlist(&loose);
+  clearmsg();
+  // A female board over both one-ups, one of its sides along the die's
+  // edge, leaves no waste of its own.
+  zitemtree* wide = make(":FSTRIP:STRIPOUT:DIE:WIDE");
+  box(wide, 0, -5, 225, 105, 175);
+  EXPECT_TRUE(dieinsidefemale(&doc, wide));
+  EXPECT_FALSE(dieinsidefemale(&doc, fixed));
+
+  // The rebuild lays push rules in the second window only.
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  real("MSTRP.AUTO.USER", 1);
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  ASSERT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 0), 1);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  ASSERT_NE(made, nullptr);
+  zsize_tag e{};
+  itemlistextent(made, &e);
+  EXPECT_GT(e.xmin, 140);
+  EXPECT_LT(e.xmax, 200);
+  idelitemlist_impl(&made);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  real("MSTRP.AUTO.RULE.SPC", 3);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zitem* region = rect(-100, -100, 200, 200, 1);
+  auto run = [&](zitem* path) {
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    const int n = rulesalongpath(&doc, nullptr, false, &params, region, path);
+    idelitemlist_impl(&path);
+    return n;
+  };
+  auto polyline = [](std::initializer_list<zcoord_tag> pts) {
+    zitem* out = nullptr;
+    const zcoord_tag* prev = nullptr;
+    for (const zcoord_tag& p : pts) {
+      if (prev != nullptr) {
+        zlineitem* l = newlineitem(prev, &p);
+        l->typecode = 1;
+        appenditem(&out, l);
+      }
+      prev = &p;
+    }
+    return out;
+  };
+  // A path doubling back on itself is two rules, not one.
+  EXPECT_EQ(run(polyline({{0, 0}, {50, 0}, {0, 10}})), 2);
+  // A right-angled path stays one bent rule.
+  EXPECT_EQ(run(polyline({{0, 0}, {50, 0}, {50, 40}})), 1);
+  EXPECT_EQ(rulecount(sec(":MSTRIP:STRIPIN"), 186), 2);
+  // A short stretch running 1 beside a long one: the long one gives way
+  // sqrt(3^2 - 1^2) beyond it at both ends and is split in two.
+  zitem* side = polyline({{0, 0}, {60, 0}});
+  zitem* beside = newlinexy(20, 1, 30, 1);
+  asline(beside)->typecode = 1;
+  appenditem(&side, beside);
+  EXPECT_EQ(run(side), 3);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  float longest = 0;
+  for (const zitem* it = made; it != nullptr; it = it->next) longest = std::max(longest, itemlength(it));
+  EXPECT_NEAR(longest, 60 - 30 - std::sqrt(8.0f), 0.01);
+  idelitemlist_impl(&made);
+  // Items shorter than the least rule length make nothing.
+  EXPECT_EQ(run(polyline({{0, 0}, {4, 0}})), 0);
+  freeruleparams(&params);
+  // With a rule offset beyond the half width an arc of the path becomes
+  // straight chords, close to it and none shorter than the least rule
+  // length (which the regrouping would drop).
+  real("MSTRP.AUTO.RULE.ROFF", 2);
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zlineitem* arc = newlinexy(20, 0, 0, 20);
+  arc->typecode = 1;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.radius = 20;
+  arc->geom.sweep = 3.14159265f / 2;
+  calcgeomlength(&arc->geom);
+  EXPECT_EQ(run(arc), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  int pieces = 0;
+  for (const zitem* it = made; it != nullptr; it = it->next, ++pieces) {
+    EXPECT_FALSE(asline(const_cast<zitem*>(it))->geom.radius > 0);
+    EXPECT_GE(itemlength(it), 5.0f);
+    zcoord_tag a{};
+    itemstartpt(it, &a);
+    EXPECT_NEAR(std::hypot(a.x, a.y), 20, 0.01);
+  }
+  EXPECT_GE(pieces, 4);
+  idelitemlist_impl(&made);
+  freeruleparams(&params);
+  // A kink within the clearance is cut short: the items either side meet
+  // where their lines cross.
+  real("MSTRP.AUTO.RULE.ROFF", 0.5f * 2 * 0.3556f + 0.5f + 7.5f);
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  EXPECT_EQ(run(polyline({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -10}})), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  EXPECT_EQ(countlist(made), 2);
+  for (const zitem* it = made; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    EXPECT_LT(std::max(a.y, b.y), 0.01f);
+  }
+  idelitemlist_impl(&made);
+  freeruleparams(&params);
+  idelitemlist_impl(&region);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
+  box(make(":SHEET"), -30, -30, 160, 70, 14);
+  struct row {
+    int kind;
+    float right, top;
+  };
+  for (const row& r : {row{0, 160, 70}, row{2, 175, 85}, row{3, 168, 78}}) {
+    SCOPED_TRACE(r.kind);
+    // Waste right of the die: construction sides below, right and above,
+    // the die's rule on the left.
+    zitem* outline = nullptr;
+    const zcoord_tag pts[4] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+      l->typecode = k == 3 ? 1 : 14;
+      appenditem(&outline, l);
+    }
+    fitouterregion(&doc, r.kind, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, r.right, 1e-3);
+    EXPECT_NEAR(e.ymax, r.top, 1e-3);
+    EXPECT_NEAR(e.ymin, -10, 1e-3);  // the bottom stays
+    EXPECT_NEAR(e.xmin, 100, 1e-3);
+    // Still one closed loop round the same side, the die's rule untouched.
+    EXPECT_NEAR(calcchainarea(outline), (r.right - 100) * (r.top + 10), 0.05);
+    int dierules = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next) {
+      zcoord_tag end{}, next{};
+      itemendpt(it, &end);
+      itemstartpt(it->next != nullptr ? it->next : outline, &next);
+      EXPECT_LT(std::hypot(end.x - next.x, end.y - next.y), 0.01);
+      if (asline(it)->typecode == 1) {
+        ++dierules;
+        EXPECT_NEAR(itemlength(it), 70, 1e-3);
+      }
+    }
+    EXPECT_EQ(dierules, 1);
+    idelitemlist_impl(&outline);
+  }
+  // Strip items ending the die side, on no profile of the die, are set off
+  // sideways by the side offset and then count as cut rules.
+  real("MSTRP.BSOFF", 2);
+  zitem* outline = nullptr;
+  const zcoord_tag pts[6] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}, {100, 40}, {100, 0}};
+  const int16_t rules[6] = {14, 14, 14, 93, 1, 93};
+  for (int k = 0; k < 6; ++k) {
+    zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 6]);
+    l->typecode = rules[k];
+    appenditem(&outline, l);
+  }
+  fitouterregion(&doc, 4, &outline);
+  bool lower = false, upper = false;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    EXPECT_NE(asline(const_cast<zitem*>(it))->typecode, 93);
+    zcoord_tag a{}, b{}, next{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    itemstartpt(it->next != nullptr ? it->next : outline, &next);
+    EXPECT_LT(std::hypot(b.x - next.x, b.y - next.y), 0.01);
+    if (std::fabs(a.x - 98) < 1e-3f && std::fabs(b.x - 98) < 1e-3f && std::fabs(b.y + 10) < 1e-3f) lower = true;
+    if (std::fabs(a.x - 102) < 1e-3f && std::fabs(b.x - 102) < 1e-3f && std::fabs(a.y - 60) < 1e-3f) upper = true;
+  }
+  EXPECT_TRUE(lower);
+  EXPECT_TRUE(upper);
+  idelitemlist_impl(&outline);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, RegionsMeetingAtAStripItemMergeIntoOne) {
+  auto loop = [](std::initializer_list<zcoord_tag> pts, int strip) {
+    zpathlist* r = newpathnode();
+    const std::vector<zcoord_tag> p(pts);
+    for (size_t k = 0; k < p.size(); ++k) {
+      zlineitem* l = newlineitem(&p[k], &p[(k + 1) % p.size()]);
+      l->typecode = static_cast<int16_t>(static_cast<int>(k) == strip ? 93 : 1);
+      appenditem(&r->items, l);
+    }
+    itemlistextent(r->items, &r->extent);
+    return r;
+  };
+  zpathlist* a = loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  zpathlist* b = loop({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, 3);
+  zpathlist* c = loop({{50, 0}, {60, 0}, {60, 10}, {50, 10}}, 1);
+  // No strip item of c through the point: nothing changes.
+  EXPECT_FALSE(mergeloopsat({10, 10}, a, c));
+  EXPECT_EQ(countlist(a->items), 4);
+  ASSERT_TRUE(mergeloopsat({10, 10}, a, b));
+  EXPECT_EQ(countlist(a->items), 6);
+  EXPECT_NEAR(calcchainarea(a->items), 200, 1e-3);
+  EXPECT_NEAR(a->extent.xmax, 20, 1e-4);
+  for (const zitem* it = a->items; it != nullptr; it = it->next) EXPECT_NE(asline(const_cast<zitem*>(it))->typecode, 93);
+  for (zpathlist* r : {a, b, c}) freepathnode(&r);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }

@@ -106,6 +106,8 @@ TEST_F(MaleRandom, BoardsOnRandomLayouts) {
     real("MSTRP.AUTO.RULE.OFF", odd[pick(5)]);
     real("MSTRP.AUTO.RULE.MIN", uni(5, 30));
     real("MSTRP.AUTO.RULE.POI", 2);
+    real("MSTRP.AUTO.RULE.ROFF", odd[pick(5)]);
+    real("MSTRP.AUTO.RULE.SPC", odd[pick(5)]);
     real("MSTRP.AUTO.XRULE.MAX", odd[pick(5)]);
 
     const int built = MakeUpperBoard(&doc, &view, nullptr, 1, pick(2));

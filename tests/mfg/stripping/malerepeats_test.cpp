@@ -2,6 +2,7 @@
 // one-ups, and male element copies named after the highest number.
 #include <cmath>
 
+#include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/stripservices.h"
@@ -112,6 +113,43 @@ TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
   clearmsg();
 }
 
+TEST_F(MaleRepeats, ShapeKindTwoMakesTheFemaleHoleFirst) {
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.RULE."}) definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.USER", 1},       {"MSTRP.AUTO.RULE.OFF", 0.1f}, {"MSTRP.AUTO.RULE.MIN", 2},
+              {"MSTRP.AUTO.RULE.MINL", 1}, {"MSTRP.AUTO.RULE.POI", 2}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(findlowerholeat(&doc, p), nullptr);
+  ASSERT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 10, 2), 1);
+  // The female hole on both one-ups, push rules in both.
+  EXPECT_EQ(sections(holes), 2);
+  zitem* rules = nullptr;
+  foreachsectionentry(in, [&](zitemtree* e) {
+    if (e->header != nullptr) iappitemlist_impl(sectiontreelines(e), &rules);
+  });
+  clearmsg();
+  int left = 0, right = 0;
+  for (const zitem* it = rules; it != nullptr; it = it->next) {
+    zcoord_tag s{};
+    itemstartpt(it, &s);
+    (s.x < 30 ? left : right) += 1;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(left, right);
+  idelitemlist_impl(&rules);
+  // One step takes back holes and tooling alike.
+  undosteps(&doc, false);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 0);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   // Strip lines out to the sheet's right edge make a die-edge region there.
   strip(50, 22, 100, 22);
@@ -121,6 +159,16 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
     return sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")) +
            sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPOUT:GUL"));
   };
+  // The push-rule tool knows the place for the outer die edge.
+  {
+    CIPushRule tool;
+    tool.setRule(&doc, 1, 0, 0, nullptr);
+    zcoord_tag q = p;
+    EXPECT_EQ(tool.firstClick(&q, 1), 2);
+    zcoord_tag inside{15, 25};
+    EXPECT_EQ(tool.firstClick(&inside, 1), 1);
+    clearmsg();
+  }
   // No back or side waste on the female board: nothing to tool.
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -18);
   EXPECT_EQ(made(), 0);
@@ -174,6 +222,52 @@ TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
   selection = makeselitemrefrange(&env, 105, 105);
   EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
   EXPECT_EQ(selection->next, nullptr);
+  idelselitemlst_impl(&selection);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, StripRulesAndAirHolesRepeatOntoTheOneUps) {
+  // A strip rule across the first one-up.
+  zitemtree* strip = node(doc.rootsection, "STRIP", 300);
+  zitemtree* user = node(node(strip, "GEOM", 100), "U1", 15000);
+  zitem* rule = line(100, 12, 21, 18, 21, 96);
+  asline(rule)->pointage = 3;
+  additemnode(&doc, rule, user, nullptr);
+  zenviron env{};
+  initenviron(&doc, user, &env);
+  zselitemref* selection = makeselitemrefrange(&env, 100, 100);
+  ASSERT_EQ(RepeatElements(&doc, nullptr, selection, 10), 1);
+  // The copy on the second one-up: a strip rule of the same rule type and
+  // pointage, 30 to the right.
+  zitem* all = sectiontreelines(strip);
+  int copies = 0;
+  for (const zitem* it = all; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    if (std::fabs(a.x - 42) < 1e-3f && std::fabs(b.x - 48) < 1e-3f && std::fabs(a.y - 21) < 1e-3f) {
+      ++copies;
+      EXPECT_EQ(asline(it)->typecode, 96);
+      EXPECT_EQ(asline(it)->pointage, 3);
+    }
+  }
+  EXPECT_EQ(copies, 1);
+  idelitemlist_impl(&all);
+  undosteps(&doc, false);
+  all = sectiontreelines(strip);
+  EXPECT_EQ(countlist(all), 1);
+  idelitemlist_impl(&all);
+  idelselitemlst_impl(&selection);
+
+  // A copy standing in the same section is selected with the rule, once.
+  additemnode(&doc, line(200, 42, 21, 48, 21, 96), user, nullptr);
+  additemnode(&doc, line(300, 42.03f, 23, 48.03f, 23, 96), user, nullptr);
+  selection = makeselitemrefrange(&env, 100, 100);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 1);
+  ASSERT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->ranges->from, 200);
+  EXPECT_EQ(selection->next->next, nullptr);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
   idelselitemlst_impl(&selection);
   clearmsg();
 }

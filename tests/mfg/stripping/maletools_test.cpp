@@ -12,6 +12,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
@@ -90,11 +91,20 @@ TEST_F(MaleTools, PushRuleLengthLawAndPreviews) {
   EXPECT_EQ(tool.getDragLines(&p, 1, 0, 0, &length, &items), 1);
   EXPECT_FLOAT_EQ(length, 40);
   ASSERT_NE(items, nullptr);
+  // The preview: the rule, its start still at the first click, within its
+  // clearance outline reaching the half width beyond each end.
+  zitem* pushrule = extractitemsbyrule(186, &items);
+  ASSERT_NE(pushrule, nullptr);
   zsize_tag e{};
-  itemlistextent(items, &e);
+  itemlistextent(pushrule, &e);
   EXPECT_NEAR(e.xmax - e.xmin, 40, 1e-3);
-  // Its start stays at the first click.
   EXPECT_NEAR(e.xmin, 50, 1e-3);
+  idelitemlist_impl(&pushrule);
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmin, 50 - h, 1e-3);
+  EXPECT_NEAR(e.xmax, 90 + h, 1e-3);
+  EXPECT_NEAR(e.ymax - e.ymin, 2 * h, 1e-3);
   idelitemlist_impl(&items);
   // Clicks 3 apart are too short: shown at a quarter of the minimum.
   zcoord_tag near{53, 100};
@@ -330,8 +340,9 @@ TEST_F(MaleTools, RulePinBracketCrossesTheEdgeNearestTheClick) {
 TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   CIPushRule tool;
   ASSERT_EQ(tool.setRule(&doc, 1, 0, 0, nullptr), 1);
-  // The straight rule would leave the region at its far end; a slight turn
-  // about the middle of the clicks keeps it in.
+  // The second click lies beyond the edge and snaps back onto the band the
+  // rule's axis may use; the rule, that near the edge, is pushed against
+  // it and turned to run along it, its clearance just touching the edge.
   zcoord_tag a{30, 178}, b{170, 181};
   ASSERT_EQ(tool.firstClick(&a, 1), 1);
   zitem* items = nullptr;
@@ -342,8 +353,10 @@ TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   zcoord_tag s{}, e{};
   itemstartpt(rules, &s);
   itemendpt(rules, &e);
-  EXPECT_LT(std::max(s.y, e.y), 180);
-  EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), std::hypot(140, 3), 1e-2);
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  EXPECT_NEAR(s.y, 180 - h, 0.01);
+  EXPECT_NEAR(e.y, 180 - h, 0.01);
+  EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), std::hypot(140, 180 - h - 178), 0.05);
   idelitemlist_impl(&rules);
   idelitemlist_impl(&items);
   // Too far out for any turn of the sweep.
@@ -388,3 +401,180 @@ TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
   EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100", "RULE101"}));
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+namespace {
+
+TEST_F(MaleTools, NarrowPieceTakesTheNarrowestWorksheetRule) {
+  // A worksheet push rule 10 long within a clearance 1 high.
+  const std::string ws = worksheet({{{0, -0.5f, 10, -0.5f, 190}},
+                                    {{10, -0.5f, 10, 0.5f, 190}},
+                                    {{10, 0.5f, 0, 0.5f, 190}},
+                                    {{0, 0.5f, 0, -0.5f, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", ws);
+  real("MSTRP.AUTO.RULE.R1.MINL", 10);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  EXPECT_NEAR(kinds[0].halfheight, 0.5f, 1e-4);
+  // 1.2 across: too narrow for the plain rule of 2 points with 0.5 offset.
+  zitem* piece = makerectitems(0, 0, 100, 1.2f, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  EXPECT_GE(placed, 1);
+  zitem* made = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) iappitemlist_impl(lines(s), &made);
+  });
+  zitem* rules = extractitemsbyrule(186, &made);
+  ASSERT_NE(rules, nullptr);
+  zsize_tag e{};
+  itemlistextent(rules, &e);
+  EXPECT_GE(e.xmin, 0);
+  EXPECT_LE(e.xmax, 100);
+  EXPECT_NEAR(e.ymin, 0.6f, 1e-3);
+  EXPECT_NEAR(itemlength(rules), 10, 1e-3);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&made);
+  // Without a kind narrow enough nothing is placed.
+  freetreenode(sec(":MSTRIP:STRIPIN"));
+  zitem* slit = makerectitems(0, 0, 100, 0.9f, 1);
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, slit, &placed), 0);
+  EXPECT_EQ(placed, 0);
+  idelitemlist_impl(&slit);
+  idelitemlist_impl(&piece);
+  freerulekinds(kinds, count);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaleTools, WorksheetRuleTakesTheChannelAndPlainRulesKeepOff) {
+  // A worksheet rule 10 long within a clearance 1.8 high.
+  const std::string ws = worksheet({{{0, -0.9f, 10, -0.9f, 190}},
+                                    {{10, -0.9f, 10, 0.9f, 190}},
+                                    {{10, 0.9f, 0, 0.9f, 190}},
+                                    {{0, 0.9f, 0, -0.9f, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", ws);
+  real("MSTRP.AUTO.RULE.R1.MINL", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  // A channel 2 across, room for the plain rule too.
+  zitem* piece = makerectitems(0, 0, 100, 2, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  int named = 0;
+  zsize_tag element{1e11f, -1e11f, 1e11f, -1e11f};
+  zitem* plain = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header == nullptr) return;
+    zitem* items = lines(s);
+    zitem* outline = extractitemsbyrule(190, &items);
+    if (outline != nullptr) {
+      ++named;
+      itemlistextent(outline, &element);
+      idelitemlist_impl(&outline);
+      idelitemlist_impl(&items);
+    } else {
+      iappitemlist_impl(items, &plain);
+    }
+  });
+  EXPECT_EQ(named, 1);
+  EXPECT_NEAR(element.xmax - element.xmin, 10, 0.01);
+  // The rest of the channel has plain rules, none running into the
+  // element's place.
+  EXPECT_NE(plain, nullptr);
+  for (const zitem* it = plain; it != nullptr; it = it->next) {
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    zsize_tag e{};
+    itemlistextent(one, &e);
+    idelitemlist_impl(&one);
+    EXPECT_TRUE(e.xmax <= element.xmin + 1e-3f || e.xmin >= element.xmax - 1e-3f) << e.xmin << " " << e.xmax;
+  }
+  idelitemlist_impl(&plain);
+  idelitemlist_impl(&piece);
+  freerulekinds(kinds, count);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaleTools, NamedProfileRulesKeepItsHalfHeightFromTheEdge) {
+  const std::string ws = worksheet({{{0, -1, 10, -1, 190}},
+                                    {{10, -1, 10, 1, 190}},
+                                    {{10, 1, 0, 1, 190}},
+                                    {{0, 1, 0, -1, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  text("MSTRP.AUTO.RULE.DNAME$", ws);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  ASSERT_EQ(params.defaultprofile, 0);
+  EXPECT_NEAR(params.profile.halfheight, 1, 1e-4);
+  zitem* piece = makerectitems(0, 0, 100, 60, 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed), 1);
+  EXPECT_GT(placed, 0);
+  zitem* made = nullptr;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header != nullptr) iappitemlist_impl(lines(s), &made);
+  });
+  zsize_tag e{};
+  itemlistextent(made, &e);
+  EXPECT_NEAR(e.xmin, 1, 0.05);
+  EXPECT_NEAR(e.ymax, 59, 0.05);
+  idelitemlist_impl(&made);
+  idelitemlist_impl(&piece);
+  freeruleparams(&params);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaleTools, FixedLengthRuleIsPlacedLikeAStripElement) {
+  CIPushRule tool;
+  ASSERT_EQ(tool.setRule(&doc, 0, 0, 0, nullptr), 1);
+  zitem* items = nullptr;
+  float length = 0;
+  // Outside every female hole it follows the pointer but is not placed.
+  zcoord_tag p{100, 100};
+  EXPECT_EQ(tool.getDragLines(&p, 1, 0, 0, &length, &items), 5);
+  EXPECT_NEAR(length, 20, 1e-3);
+  idelitemlist_impl(&items);
+  EXPECT_EQ(tool.addRule(&view, nullptr, &p, 1, 0, 0, 0), 5);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  // In a female hole it goes in: the element's rule, 20 long.
+  zitemtree* hole = addsection(sec(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  box(hole, 60, 60, 140, 140);
+  const int r = tool.getDragLines(&p, 1, 0, 0, &length, &items);
+  // Placed freely in the hole, following the pointer.
+  EXPECT_EQ(r, 4);
+  zitem* rules = extractitemsbyrule(186, &items);
+  ASSERT_NE(rules, nullptr);
+  EXPECT_NEAR(itemlength(rules), 20, 1e-3);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&items);
+  EXPECT_EQ(tool.addRule(&view, nullptr, &p, 1, 0, 0, 0), 4);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100"}));
+  EXPECT_EQ(steps(), 1);
+  clearmsg();
+}
+
+}  // namespace
