@@ -153,7 +153,6 @@ void writetree(zvrmldesign& c, const std::vector<zvrmltreenode>& tree, size_t at
   }
 }
 
-
 void writedesign(zvrmlexport& x, zfolddesign* d, int number, const std::vector<zvrmltreenode>& tree) {
   int state = d->invisible != 0 ? 0 : 1;
   auto anim = x.designanim.find(d);
