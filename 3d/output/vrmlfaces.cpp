@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "3d/output/vrmlwriter.h"
+#include "3d/render/pipeline.h"
 #include "3d/scene/boardsettings.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluebody.h"
@@ -195,6 +196,7 @@ bool faceimage(zvrmldesign& c, zfoldface* face, const zvrmlfacegeom& g, int side
   Y = std::min(Y, 8192);
   if (h / Y > w / X && 2 * Y < X) ++Y;
   if (h / Y < w / X && 2 * X < Y) ++X;
+  limitimagepixels(gwork->imagepixellimit, &X, &Y);
   zflatraster r;
   r.w = X, r.h = Y, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
   r.clear();
@@ -432,6 +434,14 @@ void vrmldesignimagesize(int resolution, float width, float height, int* pw, int
   }
 }
 
+void vrmllimitdesignimage(int32_t limit, int* pw, int* ph) {
+  if (limit <= 0) return;
+  while (static_cast<int64_t>(*pw) * *ph > limit && (*pw > 1 || *ph > 1)) {
+    int& longer = *pw >= *ph ? *pw : *ph;
+    longer = std::max(1, longer / 2);
+  }
+}
+
 float vrmlbgimage(zvrmlexport& x, zimageitem* image, const std::string& name) {
   if (image == nullptr) return 0.0f;
   decodeimagedata(image);
@@ -499,6 +509,7 @@ void vrmldesignimages(zvrmldesign& c) {
     if (d->masterp != nullptr && d->masterp != d) continue;
     int pw, ph;
     vrmldesignimagesize(x.o.resolution, w, h, &pw, &ph);
+    vrmllimitdesignimage(gwork->imagepixellimit, &pw, &ph);
     zflatraster r;
     r.w = pw, r.h = ph, r.x0 = x0, r.y0 = y0, r.fw = w, r.fh = h, r.mirror = side == 0;
     r.clear();
@@ -776,4 +787,69 @@ void vrmlgluedbody(zvrmldesign& c, const zgluebody& body) {
   }
   if (!x.o.vrml1) t.line("]");
   t.line("}");
+}
+
+void vrmlextrasurface(zvrmldesign& c) {
+  const zfolddesign* d = c.design;
+  const zextramesh& mesh = d->extramesh;
+  if (d->extrasurface == 0 || !mesh.present()) return;
+  zvrmlexport& x = *c.x;
+  vrmltext& t = x.t;
+  const int npoints = static_cast<int>(mesh.points.size() / 3);
+  // Triangles naming a point the mesh lacks are left out, not written as a
+  // broken index.
+  std::vector<size_t> triangles;
+  for (size_t k = 0; k + 2 < mesh.triangles.size(); k += 3) {
+    bool ok = true;
+    for (size_t j = k; j < k + 3; ++j) ok = ok && mesh.triangles[j] >= 0 && mesh.triangles[j] < npoints;
+    if (ok) triangles.push_back(k);
+  }
+  if (triangles.empty()) return;
+  if (x.o.vrml1) {
+    t.line("    Separator {");
+    t.put("    Material { diffuseColor");
+    vrmlcolour(t, mesh.colour);
+    t.line(" }");
+    t.put("      Coordinate3 { point [");
+  } else {
+    zfoldmaterial m;
+    setmaterialfromcolour(&m, mesh.colour, 30.0f);
+    t.line("    Shape {");
+    t.line("      appearance Appearance {");
+    t.line("      material Material {");
+    vrmlmaterial(t, m, d->transparency);
+    t.line("      }");
+    t.line("      }");
+    t.line("      geometry IndexedFaceSet {");
+    t.put("      coord Coordinate { point [");
+  }
+  for (int i = 0; i < npoints; ++i) {
+    if (i > 0) t.put(",");
+    if ((i + 1) % 5 == 0) t.put("\n      ");
+    const float* q = &mesh.points[3 * static_cast<size_t>(i)];
+    const zpt3 p = xformpt3d({q[0], q[1], q[2]}, d->transform);
+    vrmlpoint(t, " ", p.x, p.y, p.z, x.scale);
+  }
+  t.line(" ] }");
+  t.put(x.o.vrml1 ? "    IndexedFaceSet { coordIndex [" : "      coordIndex [");
+  int count = 0;
+  for (size_t n = 0; n < triangles.size(); ++n) {
+    if (n > 0) t.put(",");
+    count += 4;
+    if (count > 20) {
+      t.put("\n     ");
+      count = 0;
+    }
+    const int32_t* v = &mesh.triangles[triangles[n]];
+    t.f(" %d, %d, %d, -1", v[0], v[1], v[2]);
+  }
+  t.line(" ]");
+  if (x.o.vrml1) {
+    t.line("    }");
+    t.line("    }");
+  } else {
+    t.line("      creaseAngle 0.1745");
+    t.line("      }");
+    t.line("    }");
+  }
 }

@@ -153,9 +153,6 @@ void writetree(zvrmldesign& c, const std::vector<zvrmltreenode>& tree, size_t at
   }
 }
 
-// The design's extra triangle mesh is not kept by the fold model; nothing
-// to write until it is.
-
 void writedesign(zvrmlexport& x, zfolddesign* d, int number, const std::vector<zvrmltreenode>& tree) {
   int state = d->invisible != 0 ? 0 : 1;
   auto anim = x.designanim.find(d);
@@ -186,8 +183,9 @@ void writedesign(zvrmlexport& x, zfolddesign* d, int number, const std::vector<z
   opendesigntransform(x, d, &levels);
   if (glue != nullptr) {
     vrmlgluedbody(c, *glue);
-  } else if (!tree.empty()) {
-    writetree(c, tree, 0, zpt3{0, 0, 0});
+  } else {
+    if (!tree.empty()) writetree(c, tree, 0, zpt3{0, 0, 0});
+    vrmlextrasurface(c);
   }
   closelevels(x, levels);
   if (!x.o.vrml1 && state == 2) {
@@ -411,6 +409,12 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
     o.nobackground = 1;
     o.modevalue = std::min(o.modevalue, 1);
   }
+  // The lowest resolution lifts the renderer's pixel limit for the export;
+  // however the export ends, the limit is back at its usual value.
+  struct pixellimitreset {
+    ~pixellimitreset() { gwork->imagepixellimit = kImagePixelLimit; }
+  } limitreset;
+  if (o.resolution == 1) gwork->imagepixellimit = 0;
   const std::string target = qb::tosyspath(qb::normalisepath(path));
   x.folder = folderof(target);
   if (!writable(x.folder)) return 0;

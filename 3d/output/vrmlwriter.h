@@ -132,6 +132,8 @@ int vrmltransparencyindex(const zvrmlexport& x, float value);
 // ---- vrmlfaces.cpp
 void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot);
 void vrmlgluedbody(zvrmldesign& c, const zgluebody& body);
+// The design's extra triangle mesh, when it has one and its switch is on.
+void vrmlextrasurface(zvrmldesign& c);
 void vrmldesignimages(zvrmldesign& c);
 void vrmledgeimage(zvrmldesign& c);
 // Writes encoded image bytes to a temporary name beside the world; the name
@@ -140,6 +142,9 @@ bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const std::vector<u
 bool vrmlkeepimage(zvrmlexport& x, const std::string& final, const zimageitem* image);
 // The whole-design image size of resolution code and flat extent.
 void vrmldesignimagesize(int resolution, float width, float height, int* pw, int* ph);
+// A whole-design image over the pixel limit (0 or less: none) keeps its
+// power-of-two sides: the longer side is halved until it fits.
+void vrmllimitdesignimage(int32_t limit, int* pw, int* ph);
 // Each byte of the RGB rows faded towards white: c s + (1 - s) 255, s the
 // show-through as a fraction.
 void vrmlfade(std::vector<uint8_t>* rgb, float showthrough);

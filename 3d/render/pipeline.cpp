@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -22,12 +23,18 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/plotcore.h"
 #include "korvid/screendraw.h"
 #include "platform/base/dc.h"
 
 namespace {
+
+bool imagesizeok(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         static_cast<int64_t>(width) * height * 3 <= kImageBytesMax;
+}
 
 bool hasdesigns(const zdoc_tag* doc) {
   return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->designlist != nullptr;
@@ -69,6 +76,22 @@ ztilegrid tilegrid(int width, int height, int tilewidth, int tileheight) {
   g.lastwidth = width - tilewidth * (g.columns - 1);
   g.lastheight = height - tileheight * (g.rows - 1);
   return g;
+}
+
+void limitimagepixels(int32_t limit, int* width, int* height) {
+  if (limit <= 0 || *width <= 0 || *height <= 0) return;
+  const int64_t pixels = static_cast<int64_t>(*width) * *height;
+  if (pixels <= limit) return;
+  const double k = std::sqrt(static_cast<double>(limit) / static_cast<double>(pixels));
+  int w = std::max(1, static_cast<int>(*width * k));
+  int h = std::max(1, static_cast<int>(*height * k));
+  // Rounding may leave a row or column too many.
+  while (static_cast<int64_t>(w) * h > limit && (w > 1 || h > 1)) {
+    if (w >= h && w > 1) --w;
+    else --h;
+  }
+  *width = w;
+  *height = h;
 }
 
 void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int height, int tilewidth, int tileheight,
@@ -144,6 +167,11 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     mode = kRenderImage;
     shadowkind = 2;
   }
+  // An image is made no larger than the pixel limit allows; a window's
+  // frame is the window's size whatever the limit, and a size no image can
+  // have is refused below as it stands.
+  if (mode == kRenderImage && gwork != nullptr && imagesizeok(width, height))
+    limitimagepixels(gwork->imagepixellimit, &width, &height);
   z3dcamera local{};
   z3dcamera* camera = nullptr;
   if (view != nullptr) {
@@ -237,8 +265,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
-  if (static_cast<int64_t>(width) * height * 3 > kImageBytesMax) return nullptr;
+  if (!imagesizeok(width, height)) return nullptr;
   z3dstate* st = doc->foldmodel;
   // Change detection: another document, another transparency, or a view
   // mode change to or from 3 starts the context afresh.

@@ -49,3 +49,7 @@ void release3dcontext();
 void close3dcontextfor(zdoc_tag* doc);
 // Images are limited in pixels per side.
 constexpr int kMaxImageSide = 32768;
+// The size of the image made for a request of width x height under a pixel
+// limit (0 or less: none): both sides shrink by one factor, each at least 1,
+// so that the picture keeps its shape.
+void limitimagepixels(int32_t limit, int* width, int* height);

@@ -110,6 +110,8 @@ void freefolddesign(zfolddesign* design) {
     l = next;
   }
   design->links = nullptr;
+  design->extramesh = zextramesh{};
+  design->extrasurface = 0;
   gdesigns.give(design);
 }
 

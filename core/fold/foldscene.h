@@ -295,6 +295,15 @@ struct zboardbuild {
   zboardflute flutes[4];
 };
 
+// A surface of triangles a design may carry besides its faces, in the
+// design's own frame (millimetres); shown only while its switch is on.
+struct zextramesh {
+  std::vector<float> points;        // x, y, z per point
+  std::vector<int32_t> triangles;   // three point indices per triangle
+  uint32_t colour = 0;              // 0x00BBGGRR
+  bool present() const { return points.size() >= 3 && triangles.size() >= 3; }
+};
+
 struct zfolddesign {
   float thickness = 0.0f;
   float thickness2 = 0.0f;
@@ -436,6 +445,8 @@ struct zfolddesign {
   struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
   zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
   int32_t profilematerial = 0;
+  zextramesh extramesh;                    // empty unless something builds one
+  int16_t extrasurface = 0;                // 1 shows the extra mesh
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };

@@ -45,6 +45,7 @@ void newworkrecord() {
   w->version = 184;  // the front end replaces it with the program's version
   w->tempoutputcounter = 15000000;
   w->outputlimit = 15000000;
+  w->imagepixellimit = kImagePixelLimit;
   w->reportwindowwords[1] = 1;
   w->expr.sheetscale[0] = w->expr.sheetscale[1] = 1.0f;
   w->dropoutparams[0] = 100.0f;

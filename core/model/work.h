@@ -91,6 +91,7 @@ constexpr int kCmdTextSize = 4098;     // command text buffer, positions 1..4098
 constexpr int kPendingTextSize = 4096;
 constexpr int kInputLineSize = 4095;
 constexpr int kRefreshLists = 4;       // pending refresh lists of the current view
+constexpr int32_t kImagePixelLimit = 15000000;  // the image pixel limit's usual value
 
 // Where dragged placements are picked up (PICKUP): the from-point and the
 // target (or the pivot and the move), a turn and a stretch.
@@ -339,6 +340,10 @@ struct zwork_tag {
   // first, for the workspace save; emptied by the workspace clear.
   int16_t changeddesigncount;
   zchangeddesignref changeddesigns[kChangedDesigns];
+  // The most pixels an image the bitmap renderer makes may have (0: no limit
+  // of its own). Raised or cleared around particular renderings, then set
+  // back to kImagePixelLimit.
+  int32_t imagepixellimit;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

@@ -131,6 +131,26 @@ TEST(VrmlFormat, WholeDesignImageSizes) {
   EXPECT_EQ(rgb, (std::vector<uint8_t>{128, 178, 255}));
 }
 
+TEST(VrmlFormat, WholeDesignImagesUnderThePixelLimitKeepPowerOfTwoSides) {
+  struct row {
+    int32_t limit;
+    int w, h, pw, ph;
+  } rows[] = {
+      {0, 8192, 8192, 8192, 8192},                  // no limit
+      {kImagePixelLimit, 8192, 1024, 8192, 1024},   // within it
+      {kImagePixelLimit, 8192, 8192, 2048, 4096},
+      {kImagePixelLimit, 1024, 8192, 1024, 8192},
+      {4096, 2048, 2048, 64, 64},
+      {1, 8, 8, 1, 1},
+  };
+  for (const row& r : rows) {
+    int pw = r.w, ph = r.h;
+    vrmllimitdesignimage(r.limit, &pw, &ph);
+    EXPECT_EQ(pw, r.pw) << r.limit << ": " << r.w << " x " << r.h;
+    EXPECT_EQ(ph, r.ph) << r.limit << ": " << r.w << " x " << r.h;
+  }
+}
+
 TEST(VrmlTokens, CatchesWhatAViewerRefuses) {
   EXPECT_TRUE(checkvrml("DEF A Group { children [ USE A ] }").ok);
   EXPECT_FALSE(checkvrml("Group { children [ }").ok);
@@ -587,6 +607,117 @@ TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
 }
 
 // A glued body built by hand: two face nodes, one printed.
+TEST_F(VrmlBox, TheLowestResolutionLiftsThePixelLimitAndEveryExportPutsItBack) {
+  box();
+  look();
+  auto export_ = [&](const fs::path& p, int resolution) {
+    setcurdoc(doc_);
+    setcurview(view_);
+    const int r = ioutputvrml_impl(p.string().c_str(), 0, 2, resolution, 1, 3, 0, 0, 0, 0, 0, 255, 255, 255, 0.0f);
+    setcurview(nullptr);
+    return r;
+  };
+  auto size = [&](const fs::path& p) {
+    int32_t w = 0, h = 0;
+    char code[7] = "      ";
+    EXPECT_EQ(getjpegsize(p.string().c_str(), &w, &h, code), 1) << p;
+    return std::pair{w, h};
+  };
+  struct row {
+    int resolution;
+    int w, h;  // of the whole-design image under a limit of 4096 pixels
+  } rows[] = {{1, 1024, 1024}, {2, 64, 64}, {4, 64, 64}};
+  for (const row& r : rows) {
+    const fs::path p = dir_ / ("lim" + std::to_string(r.resolution) + ".wrl");
+    gwork->imagepixellimit = 4096;
+    ASSERT_EQ(export_(p, r.resolution), 1);
+    EXPECT_EQ(gwork->imagepixellimit, kImagePixelLimit);
+    EXPECT_EQ(size(dir_ / ("lim" + std::to_string(r.resolution) + "vr1.jpg")), std::pair(r.w, r.h)) << r.resolution;
+    EXPECT_TRUE(checkvrml(slurp(p)).ok);
+  }
+  // A world that cannot be made puts the limit back as well.
+  gwork->imagepixellimit = 4096;
+  EXPECT_EQ(export_(dir_ / "missing" / "x.wrl", 1), 0);
+  EXPECT_EQ(gwork->imagepixellimit, kImagePixelLimit);
+  clearmsg();
+}
+
+// A fan of six triangles around a centre, one of them naming a point the
+// mesh lacks, made by hand: nothing in the program builds one yet.
+void extrafan(zfolddesign* d) {
+  d->extramesh.points = {0, 0, 50, 10, 0, 50, 10, 10, 50, 0, 10, 50, -10, 10, 50, -10, 0, 50, -10, -10, 50};
+  d->extramesh.triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 1, 99, 0, 4, 5, 0, 5, 6, 0, 6, 1};
+  d->extramesh.colour = 0x000080FFu;
+}
+
+TEST_F(VrmlBox, TheExtraSurfaceIsWrittenWhenTheDesignHasOneAndShowsIt) {
+  zfolddesign* d = box();
+  look();
+  d->transform.m[9] = 5.0f;  // moved 5 along x: the mesh moves with it
+  auto world = [&](const char* name, int vrml1) {
+    const fs::path p = dir_ / name;
+    EXPECT_EQ(out(p, vrml1, 1, 0, 3, 0), 1);
+    const std::string s = slurp(p);
+    EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+    return s;
+  };
+  // A new design has no mesh and its switch is off.
+  EXPECT_FALSE(d->extramesh.present());
+  EXPECT_EQ(d->extrasurface, 0);
+  const std::string plain = world("plain.wrl", 0);
+  // A mesh that is switched off, or switched on with no usable triangle,
+  // writes nothing.
+  extrafan(d);
+  EXPECT_EQ(world("off.wrl", 0), plain);
+  d->extrasurface = 1;
+  const std::vector<int32_t> fan = d->extramesh.triangles;
+  d->extramesh.triangles = {0, 1, 7, -1, 2, 3};
+  EXPECT_EQ(world("bad.wrl", 0), plain);
+  d->extramesh.triangles.clear();
+  EXPECT_EQ(world("none.wrl", 0), plain);
+  d->extramesh.triangles = fan;
+
+  const std::string s = world("extra.wrl", 0);
+  const std::string shape =
+      "    Shape {\n"
+      "      appearance Appearance {\n"
+      "      material Material {\n"
+      "      diffuseColor 1.000 0.502 0.000\n"
+      "      ambientIntensity 0.298\n"
+      "      specularColor 0.298 0.298 0.298\n"
+      "      shininess 0.300\n"
+      "      transparency 0.000\n"
+      "      }\n"
+      "      }\n"
+      "      geometry IndexedFaceSet {\n"
+      "      coord Coordinate { point [  -5.000 50.000 0.000,  -15.000 50.000 0.000,  -15.000 50.000 10.000,"
+      "  -5.000 50.000 10.000,\n"
+      "        5.000 50.000 10.000,  5.000 50.000 0.000,  5.000 50.000 -10.000 ] }\n"
+      "      coordIndex [ 0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 5, -1, 0, 5, 6, -1,\n"
+      "      0, 6, 1, -1 ]\n"
+      "      creaseAngle 0.1745\n"
+      "      }\n"
+      "    }\n";
+  EXPECT_EQ(count(s, shape), 1) << s;
+  // It follows the design's faces, inside the design's own transform.
+  EXPECT_GT(s.find(shape), s.rfind("material USE INMAT1"));
+  EXPECT_EQ(s.find(shape) + shape.size(), s.find("]\n}\n\n", s.find(shape)));
+
+  const std::string s1 = world("extra1.wrl", 1);
+  const std::string separator =
+      "    Separator {\n"
+      "    Material { diffuseColor 1.000 0.502 0.000 }\n"
+      "      Coordinate3 { point [  -0.00500 0.05000 0.00000,  -0.01500 0.05000 0.00000,"
+      "  -0.01500 0.05000 0.01000,  -0.00500 0.05000 0.01000,\n"
+      "        0.00500 0.05000 0.01000,  0.00500 0.05000 0.00000,  0.00500 0.05000 -0.01000 ] }\n"
+      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 5, -1, 0, 5, 6, -1,\n"
+      "      0, 6, 1, -1 ]\n"
+      "    }\n"
+      "    }\n";
+  EXPECT_EQ(count(s1, separator), 1) << s1;
+  clearmsg();
+}
+
 class VrmlGlue : public VrmlBox {};
 
 TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {

@@ -14,9 +14,11 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
+#include "3d/render/pipeline.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
 #include "core/graphics/imagefiles.h"
+#include "core/model/work.h"
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -363,6 +365,60 @@ TEST_F(RenderFrames, BadInputGivesNoImage) {
   float box[6];
   ASSERT_TRUE(sceneextent3d(doc_, box));
   for (float v : box) EXPECT_LT(std::fabs(v), 1e6f);
+}
+
+TEST(RenderLimit, ImagesShrinkInShapeUnderThePixelLimit) {
+  struct row {
+    int32_t limit;
+    int w, h;
+  } rows[] = {{0, 800, 600}, {-5, 800, 600}, {480000, 800, 600}, {10000, 800, 600}, {kImagePixelLimit, 8192, 8192},
+              {100, 1000, 1}, {1, 5, 3}, {7, 1, 3000}};
+  for (const row& r : rows) {
+    int w = r.w, h = r.h;
+    limitimagepixels(r.limit, &w, &h);
+    const int64_t asked = static_cast<int64_t>(r.w) * r.h;
+    if (r.limit <= 0 || asked <= r.limit) {
+      EXPECT_EQ(w, r.w) << r.limit;
+      EXPECT_EQ(h, r.h) << r.limit;
+      continue;
+    }
+    EXPECT_GE(w, 1);
+    EXPECT_GE(h, 1);
+    EXPECT_LE(static_cast<int64_t>(w) * h, r.limit) << r.limit << ": " << w << "x" << h;
+    // Nearly all the pixels allowed are used, and the shape is kept.
+    if (w > 10 && h > 10) {
+      EXPECT_GT(static_cast<int64_t>(w) * h, r.limit * 95 / 100);
+      EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(r.w) / r.h, 0.02);
+    }
+  }
+}
+
+TEST_F(RenderFrames, AnImageKeepsToThePixelLimitAndAWindowFrameDoesNot) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  ASSERT_EQ(gwork->imagepixellimit, kImagePixelLimit);
+  gwork->imagepixellimit = 12000;
+  zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  zimageitem* shadowed = offscreen3dimage(doc_, view_, 400, 400, nullptr, kRenderShadowed);
+  // A window is painted at its own size.
+  qb::RasterDC dc(320, 240, qb::rgbcolor(255, 255, 255));
+  zwnddata_tag wnd{};
+  wnd.dc = &dc;
+  wnd.width = 320;
+  wnd.height = 240;
+  draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, 320, 240, 1);
+  const ztilegrid windowtiles = renderstate().lasttiles;
+  gwork->imagepixellimit = kImagePixelLimit;
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->width, 126);
+  EXPECT_EQ(im->height, 94);
+  EXPECT_GT(inked(im), 0.05);  // the scene is fitted to the smaller picture
+  ASSERT_NE(shadowed, nullptr);
+  EXPECT_LE(shadowed->width * shadowed->height, 12000);
+  EXPECT_EQ(windowtiles.lastwidth, 320);
+  EXPECT_EQ(windowtiles.lastheight, 240);
+  destroyimageitem(&im);
+  destroyimageitem(&shadowed);
 }
 
 TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {

@@ -24,6 +24,7 @@ TEST(WorkRecord, StartValuesAfterStartUp) {
   EXPECT_EQ(gwork->filelevel, 0);
   EXPECT_EQ(gwork->version, 184);
   EXPECT_EQ(gwork->tempoutputcounter, 15000000);
+  EXPECT_EQ(gwork->imagepixellimit, 15000000);
   EXPECT_EQ(std::string(gwork->pendingcode, 6), "      ");
   EXPECT_EQ(gwork->icodeoffset, 52);
   EXPECT_EQ(gwork->icodeblocksize, 1024);
