@@ -517,6 +517,17 @@ TEST_F(Knives, ChangedDesignsAreSavedToTheirOwnFiles) {
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(changeddesigncount(), 1);
   *link = box;
+  // KNIfe lists the design; saving the layout saves it too.
+  clearchangeddesigns();
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  ASSERT_EQ(changeddesigncount(), 1);
+  EXPECT_EQ(std::string(changeddesignpath(0)), target);
+  const std::string layout = (dir / "LAYOUT.QRD").string();
+  EXPECT_EQ(exec("SAVE '" + layout + "'"), "      ");
+  EXPECT_TRUE(fs::exists(layout));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(changeddesigncount(), 0);
   clearchangeddesigns();
   isetguirunning_impl(gui);
   fs::remove_all(dir);
