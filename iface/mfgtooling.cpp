@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/resultitems.h"
@@ -32,7 +31,6 @@
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/laserreport.h"
-#include "core/mfg/blankingblocks.h"
 #include "core/mfg/oldruletypes.h"
 #include "core/mfg/doubleknives.h"
 #include "core/mfg/doublelines.h"
