@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/resultitems.h"
@@ -32,7 +31,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/laserreport.h"
-#include "core/mfg/blankingblocks.h"
+#include "core/mfg/oldruletypes.h"
 #include "core/mfg/doubleknives.h"
 #include "core/mfg/doublelines.h"
 #include "core/mfg/nickgroups.h"
@@ -345,70 +344,8 @@ zitem* idelconglist(zitem** list) {
   });
 }
 
-namespace {
-
-// Older versions had no rule types 187 and 185: their nearest, 92 and 95,
-// run 0.3556 further in on arcs and carry pointage 2. Other types would go
-// through the workspace writer's older-version table, which the core does
-// not hold: they stay as they are.
-bool convertoldrule(int version, zitem* item) {
-  zitemhdr* h = static_cast<zitemhdr*>(item);
-  if (version > 3 || (h->typecode != 187 && h->typecode != 185)) return false;
-  h->typecode = h->typecode == 187 ? 92 : 95;
-  if (item->type == ITEM_LINE) {
-    asline(item)->pointage = 2;
-    if (asline(item)->geom.radius > 0.0f) offsetarcradius(item, -0.3556f);
-  } else {
-    asbezier(item)->pointage = 2;
-  }
-  return true;
-}
-
-bool convertoldheader(int version, zsechead* h) {
-  int16_t code = h->classcode;
-  switch (code) {
-    case 16: code = 7; break;
-    case 17: code = 8; break;
-    case 18: code = 10; break;
-    case 14:
-    case 15:
-      if (version <= 4) code = 10;
-      break;
-    default: break;
-  }
-  if (code == h->classcode) return false;
-  h->classcode = code;
-  return true;
-}
-
-bool convertnode(int version, zitemtree* node) {
-  if (node == nullptr) return false;
-  if (node->kind == TREE_LEAF) {
-    zitem* i = node->item;
-    return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && convertoldrule(version, i);
-  }
-  bool changed = false;
-  if (node->header != nullptr) {
-    if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return false;  // another design
-    changed = convertoldheader(version, node->header);
-  }
-  // Both halves are converted whatever the first gave.
-  const bool left = convertnode(version, node->left);
-  const bool right = convertnode(version, node->right);
-  return changed || left || right;
-}
-
-}  // namespace
-
 int iConvertToOldTypes(int version, zdoc_tag* doc) {
-  return frforward([&] {
-    if (doc == nullptr || doc->rootsection == nullptr) return 0;
-    groupblankingblocks(doc);
-    // The root's own header is the design, not a section of it.
-    const bool left = convertnode(version, doc->rootsection->left);
-    const bool right = convertnode(version, doc->rootsection->right);
-    return left || right ? 1 : 0;
-  });
+  return frforward([&] { return iConvertToOldTypes_impl(version, doc); });
 }
 
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {

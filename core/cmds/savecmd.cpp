@@ -21,12 +21,14 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/includeddocs.h"
+#include "core/mfg/knifesections.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/changeddesignsave.h"
 #include "core/ws/oldwswrite.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wsaccess.h"
@@ -338,6 +340,8 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
                       levelflag);
       }
       if (!msgok() && record != nullptr) abandonembeddedsave(record.get());
+      // The designs its commands changed are saved with the layout.
+      if (msgok() && mode == kSaveCommand && changeddesigncount() > 0) savechangeddesigns();
     }
   }
   const bool ok = msgok();

@@ -137,6 +137,8 @@ void cmdoknife() {
   rec.keep = haskey(KEY_KEEP) ? 1 : 0;
   rec.crossings = 1;
   rec.extend = haskey(KEY_EXTEND) ? 1 : 0;
+  rec.overview = haskey(KEY_OVERVIEW) ? 1 : 0;
+  rec.oldstyle = haskey(KEY_OLD) ? 1 : 0;
   rec.segments = selection && shown ? 1 : 0;
   rec.highlight = style != nullptr ? 1 : 0;
   rec.style = style;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
@@ -26,6 +28,42 @@ ztransform_tag inverseof(const ztransform_tag& t) {
 
 bool isoneupnode(const zitemtree* n) {
   return n != nullptr && (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr));
+}
+
+bool hasfolder(const char* path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }
+
+const char* bareof(const char* path) {
+  const char* p = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '/' || *c == '\\' || *c == ':') p = c + 1;
+  return p;
+}
+
+// Where the design's file lies: its own name when that names a folder, else
+// the file record of the layout that included it (LAY.FIL<n>, whose ONAME$
+// keeps the file as it was included). Empty when neither knows.
+void designpath(const zdoc_tag* doc, char* out, size_t size) {
+  out[0] = '\0';
+  if (hasfolder(doc->docfilename)) {
+    std::snprintf(out, size, "%s", doc->docfilename);
+    return;
+  }
+  zdoc_tag* top = doc->docchaintop;
+  if (top == nullptr) return;
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  float n = 0.0f;
+  if (getrealvarbyname(top, "LAY.N1UPS", &n) == 0) n = 0.0f;
+  for (int i = 1; i <= static_cast<int>(n) && out[0] == '\0'; ++i) {
+    char var[64], name[264], full[264];
+    std::snprintf(var, sizeof var, "LAY.FIL%d.NAME$", i);
+    if (gettextvarbyname(top, var, name, sizeof name - 1) == 0) continue;
+    if (strcasecmp(bareof(name), bareof(doc->docfilename)) != 0) continue;
+    std::snprintf(var, sizeof var, "LAY.FIL%d.ONAME$", i);
+    if (gettextvarbyname(top, var, full, sizeof full - 1) != 0 && hasfolder(full))
+      std::snprintf(out, size, "%s", full);
+  }
+  std::memcpy(gwork->messagecode, code, 6);
 }
 
 }  // namespace
@@ -55,6 +93,7 @@ void notechangeddesign(const zenviron* design, int flag) {
   for (int k = 0; k < levels; ++k) ref.numbers[k] = numbers[levels - 1 - k];
   ref.hastransform = design->hastransform;
   ref.transform = design->transform;
+  designpath(design->document, ref.path, sizeof ref.path);
   std::memmove(&gwork->changeddesigns[1], &gwork->changeddesigns[0],
                sizeof(zchangeddesignref) * static_cast<size_t>(gwork->changeddesigncount));
   gwork->changeddesigns[0] = ref;
@@ -85,6 +124,17 @@ bool changeddesignat(int i, zenviron* env, int* flag) {
   if (ref.hastransform != 0) env->transform = ref.transform;
   if (flag != nullptr) *flag = ref.flag;
   return true;
+}
+
+const char* changeddesignpath(int i) {
+  return i >= 0 && i < gwork->changeddesigncount ? gwork->changeddesigns[i].path : nullptr;
+}
+
+void dropchangeddesign(int i) {
+  if (i < 0 || i >= gwork->changeddesigncount) return;
+  std::memmove(&gwork->changeddesigns[i], &gwork->changeddesigns[i + 1],
+               sizeof(zchangeddesignref) * static_cast<size_t>(gwork->changeddesigncount - i - 1));
+  --gwork->changeddesigncount;
 }
 
 void clearchangeddesigns() { gwork->changeddesigncount = 0; }

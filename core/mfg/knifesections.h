@@ -26,6 +26,11 @@ int changeddesigncount();
 // or its section is gone. The environment is the design's section with the
 // transform noted.
 bool changeddesignat(int i, zenviron* env, int* flag);
+// The file entry i is saved to (folder included; empty when unknown), or
+// none past the list.
+const char* changeddesignpath(int i);
+// Entry i taken out of the list; the later ones move up.
+void dropchangeddesign(int i);
 void clearchangeddesigns();
 
 // ---- sections by number

@@ -5,6 +5,7 @@
 #include "core/mfg/nickbridgecmds.h"
 #include "core/mfg/rubbercongruent.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/plothints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -703,6 +704,9 @@ void commonbody(int verb, bool splitform = false) {
       storeitem(&e, e.parts[0], *rec, c.nick, gaps, !e.localised);
     }
   }
+  // The selection drawn over a one-up shows its design's items: it is built
+  // again once one of them changed.
+  if (msgok() && inoneup && !e.localised) refreshviewitemrecord(&e.env);
   if (rubber && msgok()) {
     // The pieces are numbered by shape: a changed gap can change which
     // pieces count as one element.

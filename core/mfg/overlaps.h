@@ -41,6 +41,11 @@ struct zoverlaptest {
   uint8_t sameset;
   uint8_t firstyields;         // the first set's items are repaired
   uint8_t skipincludes;        // include codes 11, 99 and 991 are not entered
+  // Asked for by the knife overlap command (OKNIFE OVERview, OLD). The test
+  // has a single form: an overview run and an old-style run compare and
+  // report exactly as an ordinary one.
+  uint8_t overview;
+  uint8_t oldstyle;
   int16_t rangecount;          // item-number ranges of the second include level
   const int16_t* rangelow;
   const int16_t* rangehigh;

@@ -429,3 +429,10 @@ void ideletetempdims_impl(zdoc_tag* doc, zview_tag* /*view*/, zplothints* hints)
   unlinktreenode(node);
   ideletetree_impl(&node);
 }
+
+void refreshviewitemrecord(const zenviron* env) {
+  zplothints* hints = curviewhints();
+  if (hints == nullptr || env == nullptr || env->document == nullptr || env->document == getcurdoc()) return;
+  hints->selchanged = 1;
+  if (env->node != nullptr) hintextent(&env->node->extent, env);
+}

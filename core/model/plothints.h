@@ -60,6 +60,11 @@ void hintrange(zdoc_tag* doc, const zenviron* env, int first, int last, float ma
 void hintselected(const zenviron* env, int itemnum);
 // An extent in the section's coordinates.
 void hintextent(const zsize_tag* extent, const zenviron* env = nullptr);
+// An item of another document than the current one (a one-up's design,
+// reached through the layout) changed under the current view: the view's
+// selection is shown anew (selection-changed flag) over the section's extent.
+// Nothing without hints on the current view or for the current document.
+void refreshviewitemrecord(const zenviron* env);
 
 // ---- widened extents
 // A line or Bezier item widened for its special rule (true) or its bridges.

@@ -104,7 +104,8 @@ struct zpickup {
 
 // A design that a manufacturing command changed, held by the document's
 // serial and the item numbers of its section below the root, never by
-// pointer: the design may close while it is listed.
+// pointer: the design may close while it is listed. The path is where the
+// design is saved to: a one-up's document keeps only its bare file name.
 constexpr int kChangedDesigns = 128;
 constexpr int kChangedDesignLevels = 8;
 struct zchangeddesignref {
@@ -114,6 +115,7 @@ struct zchangeddesignref {
   int16_t numbers[kChangedDesignLevels];      // outermost first
   uint8_t hastransform;
   ztransform_tag transform;
+  char path[260];                             // the design's file, folder included; empty: unknown
 };
 
 struct zwork_tag {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -20,6 +23,8 @@
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/work.h"
+#include "core/ws/changeddesignsave.h"
+#include "core/lang/varstore.h"
 #include "core/style/plotstyles.h"
 #include "wastefixture.h"
 
@@ -237,6 +242,10 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_GT(var("V"), 0);
   EXPECT_NEAR(knifesettings().coincidence, 0.1, 1e-6);
   EXPECT_NEAR(knifesettings().nearby, 0.105, 1e-6);
+  // The overview and old-style runs are the same test.
+  const float plain = var("V");
+  EXPECT_EQ(exec("OKNIFE OVERview OLD VARiable V GAP 0.1"), "      ");
+  EXPECT_EQ(var("V"), plain);
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
 }
 
@@ -443,3 +452,85 @@ TEST_F(Knives, UndoGivesTheDesignsBackTheirRules) {
     EXPECT_EQ(numbers(geom(an)).size(), 8u) << cmd;
   }
 }
+
+namespace {
+
+TEST_F(Knives, ChangedDesignsAreSavedToTheirOwnFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qb_changed_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  clearchangeddesigns();
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
+  zenviron e{};
+  initenviron(box, box->rootsection, &e);
+  auto record = [&](const std::string& full) {
+    for (const char* f : {"LAY.", "LAY.N1UPS", "LAY.FIL1.", "LAY.FIL1.NAME$", "LAY.FIL1.ONAME$"})
+      definevarbyname(&doc, f);
+    setrealvarbyname(&doc, "LAY.N1UPS", 1);
+    settextvarbyname(&doc, "LAY.FIL1.NAME$", "box");  // the layout's record, any case
+    settextvarbyname(&doc, "LAY.FIL1.ONAME$", full.c_str());
+    clearmsg();
+    clearchangeddesigns();
+    notechangeddesign(&e, 0);
+  };
+  // Without a file record the design's bare name says nothing of its folder.
+  notechangeddesign(&e, 0);
+  ASSERT_EQ(changeddesigncount(), 1);
+  EXPECT_STREQ(changeddesignpath(0), "");
+  EXPECT_EQ(savechangeddesigns(), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UFANEX");
+  clearmsg();
+  // A folder that is not there: the code, no file, the entry kept.
+  const std::string missing = (dir / "gone" / "BOX.WSP").string();
+  record(missing);
+  EXPECT_EQ(std::string(changeddesignpath(0)), missing);
+  EXPECT_EQ(savechangeddesigns(), 0);
+  EXPECT_NE(gwork->messagecode[0], ' ');
+  clearmsg();
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  EXPECT_EQ(changeddesigncount(), 1);
+  // Saved to the full path; the design keeps its own name for the layout.
+  const std::string target = (dir / "BOX.WSP").string();
+  record(target);
+  EXPECT_EQ(savechangeddesigns(), 1);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+  EXPECT_STREQ(box->docfilename, "BOX");
+  EXPECT_EQ(getcurdoc(), &doc);
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_GT(fs::file_size(target), 0u);
+  EXPECT_EQ(changeddesigncount(), 0);
+  size_t files = 0;
+  for (const auto& f : fs::directory_iterator(dir)) files += f.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u) << "no temporary file stays behind";
+  // A design that closed meanwhile is passed over and stays listed.
+  fs::remove(target);
+  record(target);
+  zdoc_tag** link = &doc.docchainnext;
+  while (*link != nullptr && *link != box) link = &(*link)->docchainnext;
+  ASSERT_EQ(*link, box);
+  *link = box->docchainnext;
+  EXPECT_EQ(savechangeddesigns(), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(changeddesigncount(), 1);
+  *link = box;
+  // KNIfe lists the design; saving the layout saves it too.
+  clearchangeddesigns();
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  ASSERT_EQ(changeddesigncount(), 1);
+  EXPECT_EQ(std::string(changeddesignpath(0)), target);
+  const std::string layout = (dir / "LAYOUT.QRD").string();
+  EXPECT_EQ(exec("SAVE '" + layout + "'"), "      ");
+  EXPECT_TRUE(fs::exists(layout));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(changeddesigncount(), 0);
+  clearchangeddesigns();
+  isetguirunning_impl(gui);
+  fs::remove_all(dir);
+}
+
+}  // namespace

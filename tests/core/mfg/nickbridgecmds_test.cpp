@@ -14,6 +14,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/plothints.h"
 #include "wastefixture.h"
 
 namespace {
@@ -172,6 +173,23 @@ TEST_F(GapCmds, MirroredOneUpSwapsSidesOnItsOwnCopy) {
     ASSERT_NE(geom, nullptr);
     EXPECT_EQ(ashdr(at(geom, 100))->typecode, kSupersededRule);
   }
+}
+
+TEST_F(GapCmds, EditInsideAOneUpShowsTheSelectionAnew) {
+  zitemtree* m = oneup("BOX", 50, 0);
+  std::memcpy(m->header->name, "M         ", 10);
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  view.hintsref = &hints;
+  // Localised into the layout's knife section: the layout's own item.
+  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1"), "      ");
+  EXPECT_EQ(hints.selchanged, 0);
+  // The design's rule edited through the one-up.
+  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1.1) WIDth 1 ONEUP"), "      ");
+  EXPECT_EQ(hints.selchanged, 1);
+  EXPECT_NE(hints.extents, nullptr);
+  iclearplothints_impl(&hints);
+  view.hintsref = nullptr;
 }
 
 TEST_F(GapCmds, PathModeKeepsTheNicksOfThePath) {

@@ -200,4 +200,34 @@ TEST_F(ViewHintsTest, OneUpHintsMoveIntoTheLayout) {
   doc.docmode = 0;
 }
 
+TEST_F(ViewHintsTest, ItemsOfAnotherDocumentShowTheSelectionAnew) {
+  zdoc_tag* oneup = addembeddoc(&doc, "ONEUP.QRD");
+  zitem* root = newsectionitem();
+  oneup->rootsection = makeitemnode(oneup, &root);
+  additemnode(oneup, line(100, 0, 0, 10, 10), oneup->rootsection, nullptr);
+  // The current document's own sections need nothing.
+  const zenviron own = env("");
+  refreshviewitemrecord(&own);
+  EXPECT_EQ(hints.selchanged, 0);
+  EXPECT_EQ(hints.extents, nullptr);
+  // Through a one-up placed at (100, 0): the selection flag and the one-up's
+  // place in the layout.
+  zenviron e{};
+  initenviron(oneup, oneup->rootsection, &e);
+  e.depth = 1;
+  e.hastransform = 1;
+  e.transform = ztransform_tag{100, 0, 1, 0, 0, 1};
+  refreshviewitemrecord(&e);
+  EXPECT_EQ(hints.selchanged, 1);
+  ASSERT_EQ(boxes(hints).size(), 1u);
+  EXPECT_NEAR(boxes(hints)[0].xmin, 100, 0.1);
+  EXPECT_NEAR(boxes(hints)[0].xmax, 110, 0.1);
+  // No hints on the view: nothing to tell.
+  iclearplothints_impl(&hints);
+  view.hintsref = nullptr;
+  refreshviewitemrecord(&e);
+  view.hintsref = &hints;
+  EXPECT_EQ(hints.selchanged, 0);
+}
+
 }  // namespace
