@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/geomtools.h"
+#include "core/cmds/ruledesigns.h"
 #include "core/geom/itemends.h"
 #include "core/graphics/printitems.h"
 #include "core/geom/points.h"
@@ -37,6 +39,7 @@
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/style/rulekinds.h"
+#include "core/style/typetables.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 
@@ -250,6 +253,40 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
 }
 
 namespace {
+
+// The counter's name: its design read as a rule design, its values taken
+// from the document through a view of its own bound to the document, built
+// with no length and carrying the document's rule types; a design that
+// cannot be opened so is read as it stands. None (code clear) without one.
+zitem* loadnamedesign(zdoc_tag* doc, const char* file) {
+  zruledesign design;
+  if (openruledesign(file, &design) == 0) {
+    clearmsg();
+    zitem* plain = loadtempdesign(file, kTempAllItems);
+    clearmsg();
+    return plain;
+  }
+  zdoc_tag* keepdoc = getcurdoc();
+  zview_tag* keepview = getcurview();
+  zview_tag view{};
+  iinitview_impl(&view);
+  bindviewtodoc(doc, &view);
+  ztoolparams params;
+  evalruledesign(doc, &view, &design, &params);
+  zitem* name = buildruledesign(&design, 0);
+  // The name's items arrive from the design's own tables: they take the
+  // document's codes while the design is still open.
+  mergepastedtypes(ruledesigndoc(&design), doc, 0, &name);
+  clearmsg();
+  closeruledesign(&design);
+  setcurdoc(doc);
+  setcurview(&view);
+  freeview(&view);
+  setcurdoc(keepdoc);
+  setcurview(keepview);
+  clearmsg();
+  return name;
+}
 
 // Storage or name geometry placed in the frame and kept clear of the rules,
 // written into its section; false (the geometry freed) when no place was
@@ -703,8 +740,7 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
   }
   placepickupholes(doc, p, counter, frame, errors);
   if (p->fname != 0 && p->fnaws[0] != '\0') {
-    zitem* name = loadtempdesign(p->fnaws, kTempAllItems);
-    clearmsg();
+    zitem* name = loadnamedesign(doc, p->fnaws);
     if (name != nullptr) {
       if (p->fnrot % 4 != 0) rotatelistorigin(name, static_cast<float>(p->fnrot % 4) * 1.5707964f);
       zsize_tag e{};

@@ -23,6 +23,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/ws/wssave.h"
+#include "tests/core/cmds/ruledesignfile.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/model/undofixture.h"
 
@@ -330,6 +331,56 @@ TEST_F(CounterFrame, TheViewSelectionTakesInTheCounter) {
     EXPECT_EQ(findselblock(&view.viewfilter, SELK_ITEMS) != nullptr, limited) << "an open filter stays open";
   }
   idelseldata_impl(&view.viewfilter);
+}
+
+// The name is its rule design evaluated in the document (a prompted
+// formula reads the document's variable), built and centred in the frame.
+TEST_F(CounterFrame, TheNameIsARuleDesignOfTheDocument) {
+  const std::string dir = ::testing::TempDir() + "cntname_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/CNTNAME.QRD";
+  zruledesignvars vars;
+  vars.records = {"STDV.", "STDV.M1.", "STDV.M1.V1."};
+  vars.reals = {{"STDV.NMEN", 1}, {"STDV.M1.NVAR", 1}, {"STDV.M1.GTPRM", 1}, {"STDV.M1.V1.TYPE", 0}, {"W", 4}};
+  vars.texts = {{"STDV.M1.EXE$", "NAMEMENU"}, {"STDV.M1.V1.VAR$", "W"}, {"STDV.M1.V1.FORM$", "NW*2"}};
+  writeruledesign(file, {"FROM 0,0 TO W,0 TYPE 1", "FROM W,0 TO W,3 TYPE 1"}, vars);
+  definevarbyname(&doc, "NW");
+  setrealvarbyname(&doc, "NW", 6.0f);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  addsection(doc.rootsection, "L1", 300);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  p.fname = 1;
+  p.fnpos = 4;
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found);
+    std::snprintf(p.fnaws, sizeof p.fnaws, "%s", (dir + (found ? "/CNTNAME.QRD" : "/NONAME.QRD")).c_str());
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+    EXPECT_EQ(laserreportcount(&errors), 0);
+    freelaserprocesserrors(&errors);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(getcurdoc(), &doc);
+    EXPECT_EQ(getcurview(), &view);
+    zitemtree* name = sec(":COUNTER:NAME");
+    if (!found) {
+      EXPECT_EQ(name, nullptr) << "a name design that is not there is left out";
+      continue;
+    }
+    ASSERT_NE(name, nullptr);
+    const zsize_tag& e = name->extent;
+    EXPECT_NEAR(e.xmax - e.xmin, 12.0f, 1e-3f) << "the width the document's value gave";
+    EXPECT_NEAR(e.ymax - e.ymin, 3.0f, 1e-3f);
+    // Centred on the frame, the free-space search moving it by whole cells.
+    EXPECT_NEAR((e.xmin + e.xmax) / 2, 100.0f, 1.5f + 1e-3f);
+    EXPECT_NEAR((e.ymin + e.ymax) / 2, 20.0f, 1.5f + 1e-3f);
+    deleteitembynum(doc.rootsection, sec(":COUNTER")->firstnum);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class CounterFrameUndo : public UndoDesignTest {};

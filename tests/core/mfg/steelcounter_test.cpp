@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "core/geom/primitives.h"
@@ -17,6 +20,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/lang/message.h"
+#include "tests/core/cmds/ruledesignfile.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -267,6 +271,57 @@ TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
     }
     deleteitembynum(doc.rootsection, 30000);
   }
+}
+
+// In geometry mode a reverse crease's channel is its rule design built for
+// the crease less its two set-backs, turned along the crease and centred on
+// it; the design's lines of rule type 0 stay out.
+TEST_F(SteelCounter, ReverseChannelsFromTheirRuleDesign) {
+  const std::string dir = ::testing::TempDir() + "revprofile_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/REVPROF.QRD";
+  writeruledesign(file, {"FROM 0,-0.4 TO L,-0.4 TYPE 110", "FROM L,-0.4 TO L,0.4 TYPE 110",
+                         "FROM L,0.4 TO 0,0.4 TYPE 110", "FROM 0,0.4 TO 0,-0.4 TYPE 110",
+                         "FROM 0,0 TO L,0 TYPE 0"});
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 60, 0, 1);
+  rule(u, 200, 60, 0, 60, 40, 1);
+  rule(u, 300, 60, 40, 0, 40, 1);
+  rule(u, 400, 0, 40, 0, 0, 1);
+  rule(u, 500, 10, 10, 10, 30, 8);
+  rule(u, 600, 20, 20, 30, 20, 8);
+  zcounterparams p = params();
+  p.rsgeo = 1;
+  std::snprintf(p.rsgws, sizeof p.rsgws, "%s", file.c_str());
+  p.rssetb = 0.5f;
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 2);
+  EXPECT_TRUE(msgok());
+  struct {
+    const char* path;
+    float xmin, xmax, ymin, ymax;
+  } expect[] = {{":S:U:U1:CHANNELS:C1", 9.6f, 10.4f, 10.5f, 29.5f}, {":S:U:U1:CHANNELS:C2", 20.5f, 29.5f, 19.6f, 20.4f}};
+  for (const auto& c : expect) {
+    SCOPED_TRACE(c.path);
+    zitemtree* channel = sec(c.path);
+    ASSERT_NE(channel, nullptr);
+    const zsize_tag& e = channel->extent;
+    EXPECT_NEAR(e.xmin, c.xmin, 1e-3f);
+    EXPECT_NEAR(e.xmax, c.xmax, 1e-3f);
+    EXPECT_NEAR(e.ymin, c.ymin, 1e-3f);
+    EXPECT_NEAR(e.ymax, c.ymax, 1e-3f);
+    zitem* items = copysectionitems(channel);
+    int count = 0, untyped = 0;
+    for (zitem* i = items; i != nullptr; i = i->next) {
+      ++count;
+      untyped += asline(i)->typecode == 0 ? 1 : 0;
+    }
+    idelitemlist_impl(&items);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(untyped, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SteelCounter, CounterLayerMadeOnce) {
