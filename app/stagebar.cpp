@@ -616,6 +616,16 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
+  // The design keeps what the list offers: a new special rule never takes
+  // the code of a name listed here.
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc != nullptr && types_ != nullptr && types_->exists()) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < types_->getcount(); ++k) texts.push_back(qb::fromutf8(types_->getlbtext(k)));
+    const std::string list = RuleTypeListText(texts);
+    isetprotectedtypenames(doc, list.empty() ? nullptr : list.c_str());
+    clearmsg();
+  }
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();
