@@ -180,24 +180,29 @@ bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int typ
   if (frame != nullptr && FindSpecialRule(frame->GetSpecialRuleTable(), name, view_, &rule)) {
     clearmsg();
     int code = type;
+    std::string definition;
     if (lookupcode) {
       const std::string corename = qb::fromutf8(name);
       if (ifindtcode(doc, corename.c_str(), &code) == 0) {
-        // The core's command line splits a definition's quoted texts into
-        // words, so the rule is defined through the core's own call, which
-        // answers the code it got.
-        code = idefnewltype(doc, corename.c_str(), "", rule.kind, rule.first.c_str(), rule.second.c_str(),
-                            rule.manufacturing.c_str(), qb::fromutf8(rule.label).c_str(),
-                            qb::fromutf8(rule.wsname).c_str());
-        if (code <= 0) {
-          clearmsg();
-          return false;
-        }
+        // Not in the design yet: defined by the code it will get, in the
+        // same undo step as the change to it.
+        zruletexts def;
+        def.name = corename;
+        def.kind = rule.kind;
+        def.texta = rule.first;
+        def.textb = rule.second;
+        def.common = rule.manufacturing;
+        def.label = qb::fromutf8(rule.label);
+        def.wname = qb::fromutf8(rule.wsname);
+        CViewSelection* sel = view_->GetViewSelection();
+        code = igettcodetobe(doc, sel != nullptr ? sel->Record()->refs : nullptr, false, 0, def);
+        definition = BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
+                                             rule.manufacturing, rule.label, rule.wsname, code);
       }
       clearmsg();
     }
     const std::string pointage = PointageValueText(rule.pointage);
-    const bool applied = ApplyRuleType(code, NamedRuleSuffix(pointage, rule.subtype));
+    const bool applied = ApplyRuleType(code, NamedRuleSuffix(pointage, rule.subtype), definition);
     SetPointageComboValue(rule.pointage, pointages_.get());
     currentsubtype_ = rule.subtype;
     currentpointage_ = pointage;
@@ -611,6 +616,16 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
+  // The design keeps what the list offers: a new special rule never takes
+  // the code of a name listed here.
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc != nullptr && types_ != nullptr && types_->exists()) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < types_->getcount(); ++k) texts.push_back(qb::fromutf8(types_->getlbtext(k)));
+    const std::string list = RuleTypeListText(texts);
+    isetprotectedtypenames(doc, list.empty() ? nullptr : list.c_str());
+    clearmsg();
+  }
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();
@@ -687,7 +702,7 @@ void CStageBar::SyncWithView(CKMView* view) {
   if (it != remembered_.end() && it->second < types_->getcount()) types_->setcursel(it->second);
 }
 
-bool CStageBar::ApplyRuleType(int type, const std::string& suffix) {
+bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::string& ruletext) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
   const int previous = currenttype_;
   bool bridges = false;
@@ -698,7 +713,8 @@ bool CStageBar::ApplyRuleType(int type, const std::string& suffix) {
   }
   const std::string command = RuleTypeCommand(previous, type, suffix, defaultpointage(), iisrule(type), bridges);
   clearmsg();
-  if (RunOnSelection(view_, command, std::string(), true, true, true) != 1) return false;
+  // A rule defined for the change runs first, inside the change's undo step.
+  if (RunOnSelection(view_, command, ruletext, true, true, true) != 1) return false;
   currenttype_ = type;
   return true;
 }

@@ -118,7 +118,8 @@ class CStageBar : public CFlyOutToolBar {
   int CurrentType() const { return currenttype_; }
   const std::string& CurrentPointage() const { return currentpointage_; }
   // The rule type of the selected lines changed; false when nothing ran.
-  bool ApplyRuleType(int type, const std::string& suffix);
+  // ruletext: a rule definition run before the change, in its undo step.
+  bool ApplyRuleType(int type, const std::string& suffix, const std::string& ruletext = std::string());
   // A pointage typed or chosen: the default pointage without lines
   // selected, else the selected lines' pointage. False for a text that is
   // no pointage (refused with its message).

@@ -148,6 +148,13 @@ int idefnewltype(zdoc_tag* doc, const char* name, const char* help, int kind, co
   });
 }
 
+void isetprotectedtypenames(zdoc_tag* doc, const char* names) {
+  frbracket(doc, nullptr, [&] {
+    isetprotectedtypenames_impl(doc, names);
+    return 0;
+  });
+}
+
 int igettcodetobe(zdoc_tag* doc, const zselitemref* selection, bool fresh, int entry, const zruletexts& def) {
   return frbracket(doc, nullptr, [&] { return igettcodetobe_impl(doc, selection, fresh, entry, def); });
 }

@@ -52,6 +52,9 @@ int isamehatchpropdefaults(const zhatchprops* a, const zhatchprops* b, int optio
 // code (40 + entry), 0 when the table cannot be reached.
 int idefnewltype(zdoc_tag* doc, const char* name, const char* help, int kind, const char* texta, const char* textb,
                  const char* common, const char* label, const char* wname);
+// The rule-type list text the front end shows (names separated by two
+// backslashes; empty or null: none): the document's copy replaces the old.
+void isetprotectedtypenames(zdoc_tag* doc, const char* names);
 // The code a definition will get.
 int igettcodetobe(zdoc_tag* doc, const zselitemref* selection, bool fresh, int entry, const zruletexts& def);
 // The texts of a rule type entry (or of the one named in out->name); 1 when

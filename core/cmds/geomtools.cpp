@@ -742,24 +742,32 @@ void cmdgeomtool() {
     setcurview(view);
     if (!msgok()) return;
   }
+  // With ITEMREF a new "GT" section stands at that place, made unrecorded:
+  // the whole tool fills it and is recorded with it.
+  auto referencegroup = [&]() -> zitemtree* {
+    const uint8_t recording = doc->undo.recording;
+    doc->undo.recording = 0;
+    zitemtree* made = stripping ? newcomponentsection(doc, t) : newsubsection("GT");
+    doc->undo.recording = recording;
+    setcurdoc(doc);
+    setcurview(view);
+    if (made == nullptr && msgok()) setmsg("UILFUL");
+    return made;
+  };
   if (bylayer) {
-    for (zitemtree* layer : layers) {
-      zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);
-      if (g == nullptr) break;
-      placed.push_back(g);
+    // The layers go to sections of their own and leave the group at the
+    // reference empty; as nothing else records it, undo is told here.
+    if (haskey(KEY_ITEMREF) && !stripping)
+      if (zitemtree* group = referencegroup()) undorecordnode(doc, group);
+    if (msgok()) {
+      for (zitemtree* layer : layers) {
+        zitemtree* g = placetoollayer(doc, tool.doc, layer, &t);
+        if (g == nullptr) break;
+        placed.push_back(g);
+      }
     }
   } else {
-    // With ITEMREF the tool goes into a new "GT" section at that place.
-    zitemtree* into = nullptr;
-    if (haskey(KEY_ITEMREF)) {
-      const uint8_t recording = doc->undo.recording;
-      doc->undo.recording = 0;
-      into = stripping ? newcomponentsection(doc, t) : newsubsection("GT");
-      doc->undo.recording = recording;
-      setcurdoc(doc);
-      setcurview(view);
-      if (into == nullptr && msgok()) setmsg("UILFUL");
-    }
+    zitemtree* into = haskey(KEY_ITEMREF) ? referencegroup() : nullptr;
     if (msgok()) {
       if (zitemtree* g = placetoolwhole(doc, tool.doc, working, &t, into)) {
         placed.push_back(g);

@@ -101,16 +101,21 @@ void cmdnewltype() {
     unparsekeyword(KEY_TYPE, getdocunitscale());
     return;
   }
-  std::string text;
+  // Quoted texts arrive as fields of their own: name, help, catalogue name
+  // and the five definition texts, each whole however many words it holds.
+  // A single text is the short form, its words taken in that order.
+  std::vector<std::string> w;
+  const bool fields = free.textcount > 1;
   for (int s = free.firsttext; s < free.firsttext + free.textcount; ++s) {
     int length = 0;
     const char* t = cmdtextslot(s, &length);
-    if (t == nullptr) continue;
-    if (!text.empty()) text += ' ';
-    text.append(t, static_cast<size_t>(length));
+    w.emplace_back(t != nullptr ? std::string(t, static_cast<size_t>(length)) : std::string());
   }
-  if (text.size() > 4095 || text.find(' ') == std::string::npos) return;
-  const std::vector<std::string> w = words(text);
+  if (!fields) {
+    const std::string text = w.front();
+    if (text.size() > 4095 || text.find(' ') == std::string::npos) return;
+    w = words(text);
+  }
   if (w.size() < 3) return;
   auto word = [&w](size_t i) { return i < w.size() ? w[i] : std::string(); };
   std::string name = word(0);
@@ -129,16 +134,26 @@ void cmdnewltype() {
     if (!msgok()) return;
   }
   std::string p[5] = {word(3), word(4), word(5), word(6), word(7)};
-  if (strcasecmp(p[2].c_str(), "type") == 0) p[2] = p[3] = p[4] = "";
+  if (!fields && strcasecmp(p[2].c_str(), "type") == 0) p[2] = p[3] = p[4] = "";
   for (int i = 0; i < 3; ++i) evalwordsinplace(&p[i]);
   zruletexts def;
   def.name = name;
   def.help = word(1);
   def.kind = code;
-  for (const std::string& s : p) {
-    if (s.empty()) continue;
-    if (!def.texta.empty()) def.texta += ' ';
-    def.texta += s;
+  if (fields) {
+    def.texta = p[0];
+    def.textb = p[1];
+    def.common = p[2];
+    def.label = p[3];
+    def.wname = p[4];
+  } else {
+    // One word per parameter cannot fill several texts: the words are the
+    // parameter list of the first.
+    for (const std::string& s : p) {
+      if (s.empty()) continue;
+      if (!def.texta.empty()) def.texta += ' ';
+      def.texta += s;
+    }
   }
   idefnewltype_impl(doc, def, number);
 }

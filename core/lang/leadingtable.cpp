@@ -53,7 +53,7 @@ static const int16_t r044[] = {VERB_SIDE, -1};
 static const int16_t r045[] = {VERB_LAYOUT, VERB_MSTEP, VERB_RERUN, VERB_SCROLL, -1};
 static const int16_t r046[] = {VERB_GRAIN, -1};
 static const int16_t r047[] = {VERB_LOG, VERB_MDATA, VERB_MPRINT, VERB_MPROMPT, VERB_MPULLDOWN, VERB_MRADIO, VERB_MSTATUS, VERB_MTITLE, VERB_OUTCMDEXE, VERB_OUTCMDFIL, VERB_OUTCMDTXT, VERB_PRINT, VERB_PROMPT, VERB_PULLDOWN, VERB_PUT, VERB_SNAPPOINT, -1};
-static const int16_t r048[] = {VERB_CHANGETEXT, VERB_DEFAULT, VERB_FASTKEY, VERB_GOLAYER, VERB_LINCLUDE, VERB_LOGGEOM, VERB_LOGP, VERB_LOGPREF, VERB_LTLABEL, VERB_MBUTTON, VERB_MCHECKBOX, VERB_MEXIT, VERB_MSUBMENU, VERB_NAMEADD, VERB_NEWLTYPE, VERB_PDBUTTON, VERB_PDCASCADE, VERB_PDSUBMENU, VERB_PDUPDATE, VERB_TEXT, VERB_TRANSPT, VERB_WINTITLE, -1};
+static const int16_t r048[] = {VERB_CHANGETEXT, VERB_DEFAULT, VERB_FASTKEY, VERB_GOLAYER, VERB_LINCLUDE, VERB_LOGGEOM, VERB_LOGP, VERB_LOGPREF, VERB_LTLABEL, VERB_MBUTTON, VERB_MCHECKBOX, VERB_MEXIT, VERB_MSUBMENU, VERB_NAMEADD, VERB_PDBUTTON, VERB_PDCASCADE, VERB_PDSUBMENU, VERB_PDUPDATE, VERB_TEXT, VERB_TRANSPT, VERB_WINTITLE, -1};
 static const int16_t r049[] = {VERB_LV, -1};
 static const int16_t r050[] = {VERB_DV, -1};
 static const int16_t r051[] = {VERB_MACRO, -1};
@@ -81,6 +81,10 @@ static const int16_t r072[] = {VERB_TRACE, -1};
 static const int16_t r073[] = {VERB_TRANSFORM, -1};
 static const int16_t r074[] = {VERB_TUNE, -1};
 static const int16_t r075[] = {VERB_UNITS, -1};
+// Each quoted text of a rule type definition is a field of its own: joined
+// into one text, a blank description or a parameter text of several words
+// would shift every field after it.
+static const int16_t r077[] = {VERB_NEWLTYPE, -1};
 static const int16_t r076[] = {VERB_CHFILL, VERB_CHSTROKE, VERB_CLIPIMAGE, VERB_EXPANDSP, VERB_FITIMAGE, VERB_FOLLOWARC, VERB_GFILL, VERB_GSTROKE, VERB_LCOPY, VERB_LDELETE, VERB_LMOVE, VERB_LREPLACE, VERB_MERGEARC, VERB_MERGEBEZ, VERB_MERGELINE, VERB_MERGESECT, VERB_OFFLINES, VERB_REORDER, VERB_REVERSE, VERB_SEQUENCE, -1};
 }  // namespace
 
@@ -162,5 +166,6 @@ const zleadrow leadingrows[] = {
     {r074, {kLeadTune, 0, 0, 0, 0}},
     {r075, {kLeadUnits, 0, 0, 0, 0}},
     {r076, {kLeadRanges, 332, 0, 0, kLeadRequired}},
+    {r077, {kLeadList, 323, 0, 0, kLeadRequired}},
 };
 const int leadingrowcount = static_cast<int>(sizeof leadingrows / sizeof leadingrows[0]);

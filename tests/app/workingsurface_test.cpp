@@ -46,6 +46,7 @@
 #include "app/toolmemory.h"
 #include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include <cstring>
 #include "core/lang/message.h"
@@ -897,6 +898,15 @@ TEST_F(WorkingSurface, TheStageBarNamesThePrintItemAndChoosesRulesByName) {
   EXPECT_EQ(bar->PrintItemText(), "") << "no item carries the current id";
   bar->SetDrawingTipText("x");
   EXPECT_EQ(bar->DrawingTip(), "动态绘图 (x)");
+  {
+    // The design keeps the list's texts, in order, in its own code page.
+    CLineTypeComboBox* types = bar->GetTypeCombo();
+    ASSERT_GT(types->getcount(), 1);
+    ASSERT_NE(doc->protectedtypes, nullptr);
+    std::string joined;
+    for (int k = 0; k < types->getcount(); ++k) joined += (k > 0 ? "\\\\" : "") + qb::fromutf8(types->getlbtext(k));
+    EXPECT_EQ(std::string(doc->protectedtypes), joined);
+  }
   // A name no rule has: nothing runs.
   view_->OnSelectAll();
   ran_.clear();
@@ -992,6 +1002,30 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
   EXPECT_FALSE(defined.texta.empty());
   EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(code) + " pointage 3 subtype 2"))
       << (ran_.empty() ? "" : ran_.back());
+  {
+    // Defined by its command, first in the change's undo step: one undo
+    // takes the definition back with the change, redo both again.
+    auto where = [&](const std::string& part) {
+      const auto it = std::find_if(ran_.begin(), ran_.end(),
+                                   [&](const std::string& t) { return t.find(part) != std::string::npos; });
+      return it - ran_.begin();
+    };
+    const auto defined = where("newltype \"" + name + "\" \" \" \"RZIPPER\"");
+    ASSERT_LT(defined, static_cast<std::ptrdiff_t>(ran_.size()));
+    EXPECT_LT(where("beginundo"), defined);
+    EXPECT_LT(defined, where("lev 0 lines bezier"));
+    int failed = -1;
+    view_->RunCommand("undo", &failed);
+    ASSERT_EQ(failed, 0);
+    int none = 0;
+    EXPECT_EQ(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &none), 0) << "undone with the change";
+    view_->RunCommand("redo", &failed);
+    ASSERT_EQ(failed, 0);
+    int again = 0;
+    ASSERT_NE(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &again), 0);
+    EXPECT_EQ(again, code);
+    clearmsg();
+  }
   EXPECT_GE(types->findstringexact(-1, name), 0) << "the design's rule is listed";
   {
     // The drop-down draws a sample beside each name: the zipper's picture

@@ -5,6 +5,10 @@
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
+#include "core/style/ruledefs.h"
+#include "iface/plotstyles.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/scalemirror.h"
 
@@ -100,6 +104,31 @@ TEST_F(ScaleMirror, CtrlMirrorsCopies) {
   clickworld(200.0f, 300.0f, qb::kModControl);
   EXPECT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
   EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
+}
+
+// A special rule on only some of its lines: the mirrored rule is defined
+// by its command under a name of its own, every definition text in its
+// place, and the selected lines take it.
+TEST_F(ScaleMirror, MirroredSpecialRulesAreDefinedByTheirCommand) {
+  zdoc_tag* doc = view_->GetZDoc();
+  const int code = idefnewltype(doc, "Zip", "", -1, "0.5 1 -5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", "");
+  clearmsg();
+  ASSERT_EQ(code, 41);
+  draw("cha (:,1..3) lev 0 lines bezier to type 41");
+  ran_.clear();
+  MirrorSelectedLineTypes(view_);
+  const auto defined = runs("loggeom 'newltype \"Zip_mirror\" \" \" \"RZIPPER\"");
+  ASSERT_EQ(defined.size(), 1u) << all();
+  zruletexts mirrored;
+  mirrored.name = "Zip_mirror";
+  ASSERT_NE(igetruledata(doc, view_->GetZView(), 0, &mirrored), 0) << all();
+  clearmsg();
+  EXPECT_EQ(mirrored.kind, -1);
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(mirrored.texta, 3)), 5.0f) << mirrored.texta;
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(mirrored.textb, 5)), 5.0f) << mirrored.textb;
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(mirrored.common, 1)), 23.8f) << mirrored.common;
+  EXPECT_EQ(mirrored.label, "ZL");
+  EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42").size(), 1u) << all();
 }
 
 }  // namespace

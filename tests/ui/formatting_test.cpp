@@ -88,7 +88,7 @@ TEST(RuleTypes, NamesKeywordsAndTheDefiningCommand) {
   EXPECT_EQ(TranslateRuleTypeName("perf"), "perf");
   EXPECT_EQ(TranslateRuleTypeName("1/2\" zipper left"), "拉链线 1/2\" 左侧");
   EXPECT_EQ(BuildNewLineTypeCommand("Wave", "", "RWAVE", "", "a\"b", "", "", "", 45),
-            "newltype \"Wave\"  \"RWAVE\" \"\" \"a\"\"b\"  \"\" \"\"  type 45");
+            "newltype \"Wave\" \"\" \"RWAVE\" \"\" \"a\"\"b\" \"\" \"\" \"\"  type 45");
   const std::vector<int> tools = GetRuleTypeGroup(11);
   ASSERT_EQ(tools.size(), 31u);
   EXPECT_EQ(tools.front(), 140);

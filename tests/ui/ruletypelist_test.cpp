@@ -1,6 +1,9 @@
 // What rule-type lists and pointage fields show and accept.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/common/util/ruletypelist.h"
 
 namespace {
@@ -41,6 +44,17 @@ TEST(RuleTypeLists, ItemsTheirColumnsSamplesAndDropDowns) {
   EXPECT_EQ(TypeDropDownLines(40, 200, 16), 10);
   EXPECT_EQ(PointageDropDownLines(25), 22);
   EXPECT_EQ(PointageDropDownLines(11), 13);
+}
+
+TEST(RuleTypeLists, TheListTextTheCoreKeeps) {
+  EXPECT_EQ(RuleTypeListText({"Cut", "Crease", "其它..."}), "Cut\\\\Crease\\\\其它...");
+  EXPECT_EQ(RuleTypeListText({}), "");
+  // 4,095 characters at most: a name that would pass them is left out
+  // whole, a shorter one after it still fits.
+  const std::string long1(4000, 'a'), long2(100, 'b');
+  EXPECT_EQ(RuleTypeListText({long1, long2, "c"}), long1 + "\\\\c");
+  EXPECT_EQ(RuleTypeListText({std::string(4095, 'd')}).size(), 4095u);
+  EXPECT_EQ(RuleTypeListText({std::string(4096, 'd'), "e"}), "e");
 }
 
 }  // namespace

@@ -402,6 +402,28 @@ TEST_F(GeomTools, WhatDeleteRemovedComesBackWithUndo) {
   clearmsg();
 }
 
+TEST_F(GeomTools, LayersWithAReferenceLeaveAnEmptyGroupThereThatUndoTakesBack) {
+  savetool("LAYERED.QRD", {"OLD S", "FROM 0,0 TO 10,0"});
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  ASSERT_EQ(run("BEGINUNDO"), kOk);
+  ASSERT_EQ(run("GEOMTOOL 'LAYERED.QRD' LAYERS ITEMREF (5)"), kOk);
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  zitemtree* g = node(500);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 4), "GT5 ");
+  EXPECT_TRUE(linesbelow(g).empty()) << "the layers went to their own sections";
+  EXPECT_EQ(linesbelow(doc_.rootsection), (std::vector<std::pair<float, float>>{{0.0f, 10.0f}}));
+  ASSERT_EQ(run("UNDO"), kOk);
+  EXPECT_EQ(node(500), nullptr);
+  EXPECT_TRUE(linesbelow(doc_.rootsection).empty());
+  // A reference that names no place: nothing is placed.
+  EXPECT_NE(run("GEOMTOOL 'LAYERED.QRD' LAYERS ITEMREF (900)"), kOk);
+  EXPECT_TRUE(linesbelow(doc_.rootsection).empty());
+  clearundoredo(&doc_);
+  clearmsg();
+}
+
 TEST_F(GeomTools, FileTakesTheItemsOfTheTemporaryDesign) {
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
   char temp[260];

@@ -53,6 +53,33 @@ TEST_F(NewLtype, VariableParametersArePassedAsTheirValues) {
   EXPECT_FLOAT_EQ(cut, 0.25f);
 }
 
+// The line the desktop writes: every text quoted, a blank for the help
+// text, definition texts of several words, empty texts as "".
+TEST_F(NewLtype, QuotedTextsStayWholeFields) {
+  ASSERT_EQ(run("newltype \"Wave 2\" \" \" \"RWAVE\" \"0.25 1 0.5\" \"0.125 0\" \"23.8 0.05 0 0\" \"W\" \"\"  type 45"),
+            kOk);
+  zruletexts t;
+  ASSERT_TRUE(find("Wave 2", &t));
+  EXPECT_EQ(t.kind, -2);
+  EXPECT_EQ(t.help, " ");
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.texta, 1)), 0.25f);
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.texta, 3)), 0.5f);
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.textb, 1)), 0.125f);
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.common, 1)), 23.8f);
+  EXPECT_EQ(t.label, "W");
+  // Empty definition texts keep their places: the label stays the label.
+  ASSERT_EQ(run("newltype \"Cut 2\" \" \" \"RCUT\" \"\" \"\" \"\" \"L2\" \"\"  type 46"), kOk);
+  ASSERT_TRUE(find("Cut 2", &t));
+  EXPECT_EQ(t.kind, 1);
+  EXPECT_EQ(t.label, "L2");
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.common, 1)), 0.0f);
+  // Fewer than three fields, or an unknown catalogue name: nothing.
+  EXPECT_EQ(run("newltype \"Cut 3\" \" \"  type 47"), kOk);
+  EXPECT_EQ(run("newltype \"Cut 4\" \" \" \"RNONE\" \"1\"  type 47"), kOk);
+  EXPECT_FALSE(find("Cut 3", &t));
+  EXPECT_FALSE(find("Cut 4", &t));
+}
+
 TEST(LtypeCatalog, NamesAndWordEvaluation) {
   EXPECT_EQ(catalogcode("RSIDEBEVEL"), -8);
   EXPECT_EQ(catalogcode("RBALKNIFE"), 218);

@@ -67,3 +67,17 @@ int TypeDropDownLines(int count, int usableheight, int lineheight) {
 }
 
 int PointageDropDownLines(int count) { return count <= 20 ? count + 2 : 22; }
+
+std::string RuleTypeListText(const std::vector<std::string>& texts) {
+  constexpr size_t kLimit = 4095;
+  std::string out;
+  bool first = true;
+  for (const std::string& t : texts) {
+    const size_t more = (first ? 0 : 2) + t.size();
+    if (out.size() + more > kLimit) continue;
+    if (!first) out += "\\\\";
+    out += t;
+    first = false;
+  }
+  return out;
+}

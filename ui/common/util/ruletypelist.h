@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // 0 with the pointage ("1.5" is 255, else a whole number 0 to 250); the
 // string of the refusal otherwise (21961 no whole number, 21873 out of
@@ -30,3 +31,8 @@ uint32_t SamplePictureOf(const std::string& keyword, const std::string& name);
 int TypeDropDownLines(int count, int usableheight, int lineheight);
 // Lines of the pointage drop-down.
 int PointageDropDownLines(int count);
+// The texts of a list's items, in order, as the core document keeps them:
+// joined with two backslashes into one text of at most 4,096 bytes (its
+// terminator included). A text that would run past that is left out
+// whole, never cut to another name.
+std::string RuleTypeListText(const std::vector<std::string>& texts);

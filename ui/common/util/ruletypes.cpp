@@ -125,12 +125,11 @@ std::string TranslateRuleTypeName(const std::string& name) {
 std::string BuildNewLineTypeCommand(const std::string& name, const std::string& description, const std::string& keyword,
                                     const std::string& p1, const std::string& p2, const std::string& p3,
                                     const std::string& p4, const std::string& p5, int code) {
-  // Empty texts stay empty fields, except the definition texts the core
-  // needs present even when empty.
-  auto kept = [](const std::string& p) { return p.empty() ? std::string("\"\"") : QuoteText(p, '"'); };
-  return "newltype " + QuoteText(name, '"') + " " + QuoteText(description, '"') + " " + QuoteText(keyword, '"') + " " +
-         kept(p1) + " " + kept(p2) + " " + QuoteText(p3, '"') + " " + kept(p4) + " " + kept(p5) + "  type " +
-         std::to_string(code);
+  // Every text is a field of its own for the core, an empty one too: left
+  // out, the fields after it would take each other's places.
+  auto field = [](const std::string& p) { return p.empty() ? std::string("\"\"") : QuoteText(p, '"'); };
+  return "newltype " + field(name) + " " + field(description) + " " + field(keyword) + " " + field(p1) + " " +
+         field(p2) + " " + field(p3) + " " + field(p4) + " " + field(p5) + "  type " + std::to_string(code);
 }
 
 std::vector<int> GetRuleTypeGroup(int group) {
