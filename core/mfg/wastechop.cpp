@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -1199,6 +1201,80 @@ class ztwinindex {
 
 }  // namespace
 
+namespace {
+
+// The cuts by the cell of their start point, with their place in the list:
+// a merge looks for the first cut whose ends lie on the shared cut only
+// among those starting in its box. Cuts whose start is beyond the cells
+// are kept aside and always looked at.
+class zcutstarts {
+ public:
+  struct entry {
+    zitemgroup* group;
+    zcoord_tag start, end;
+    bool gone;
+  };
+  zcutstarts(zitemgroup* cuts, float cell) : cell_(cell) {
+    for (zitemgroup* g = cuts; g != nullptr; g = g->next) {
+      entry e{g, {}, {}, false};
+      chainends(g->items, &e.start, &e.end);
+      const uint32_t k = static_cast<uint32_t>(entries_.size());
+      entries_.push_back(e);
+      int64_t x, y;
+      if (cellof(e.start.x, &x) && cellof(e.start.y, &y)) cells_[pack(x, y)].push_back(k);
+      else aside_.push_back(k);
+    }
+  }
+  // The first cut in list order with both ends on(), or none; false when
+  // the box is too large or not finite for the cells (the caller walks the
+  // list). on() is false for a finite point outside the box.
+  template <typename On>
+  bool first(const zsize_tag& box, On on, zitemgroup** found) {
+    *found = nullptr;
+    int64_t x0, x1, y0, y1;
+    if (!cellof(box.xmin, &x0) || !cellof(box.xmax, &x1) || !cellof(box.ymin, &y0) || !cellof(box.ymax, &y1))
+      return false;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) return false;
+    uint32_t best = UINT32_MAX;
+    auto visit = [&](uint32_t k) {
+      entry& e = entries_[k];
+      if (k < best && !e.gone && on(e.start) && on(e.end)) best = k;
+    };
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        auto it = cells_.find(pack(x, y));
+        if (it != cells_.end())
+          for (uint32_t k : it->second) visit(k);
+      }
+    for (uint32_t k : aside_) visit(k);
+    if (best != UINT32_MAX) {
+      entries_[best].gone = true;
+      *found = entries_[best].group;
+    }
+    return true;
+  }
+  // A cut taken out by the list walk.
+  void remove(const zitemgroup* g) {
+    for (entry& e : entries_)
+      if (e.group == g) e.gone = true;
+  }
+
+ private:
+  bool cellof(float v, int64_t* c) const {
+    const float q = v / cell_;
+    if (!(std::fabs(q) < 1e9f)) return false;
+    *c = static_cast<int64_t>(std::floor(q));
+    return true;
+  }
+  static int64_t pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  float cell_;
+  std::vector<entry> entries_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> aside_;
+};
+
+}  // namespace
+
 void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cuts) {
   if (regions == nullptr) return;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = pieceinthinregion(p, r) ? 9 : 0;
@@ -1206,23 +1282,53 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
   // several the regions are taken in the order of the list.
   ztwinindex twins;
   std::unordered_map<const zpathlist*, size_t> place;
+  std::vector<zpathlist*> atplace;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) {
     place[r] = place.size();
+    atplace.push_back(r);
     twins.add(r);
   }
+  // The pieces still to try by their smaller side and their place: the
+  // list only loses regions, so the first of the smallest in the list is
+  // the set's first.
+  std::set<std::pair<float, size_t>> bysize;
+  std::vector<float> sizeat(atplace.size(), 0);
+  std::vector<bool> inset(atplace.size(), false);
+  auto refresh = [&](size_t k, bool stays) {
+    if (inset[k]) bysize.erase({sizeat[k], k});
+    inset[k] = false;
+    const zpathlist* r = atplace[k];
+    if (!stays || r->kind == 9) return;
+    const float w = width(r->extent), h = height(r->extent);
+    if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) return;
+    const float m = std::min(w, h);
+    if (!(m < 1e30f)) return;
+    sizeat[k] = m;
+    inset[k] = true;
+    bysize.insert({m, k});
+  };
+  if (gshortcuts)
+    for (size_t k = 0; k < atplace.size(); ++k) refresh(k, true);
+  const float cell = std::isfinite(p.stepx) && p.stepx > 0.01f ? p.stepx : 25.0f;
+  zcutstarts starts(gshortcuts && cuts != nullptr ? *cuts : nullptr, cell);
   for (int guard = 0; guard < 100000; ++guard) {
     zpathlist* cand = nullptr;
-    float smallest = 1e30f;
-    for (zpathlist* r = *regions; r != nullptr; r = r->next) {
-      if (r->kind == 9) continue;
-      const float w = width(r->extent), h = height(r->extent);
-      if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) continue;
-      if (std::min(w, h) < smallest) {
-        smallest = std::min(w, h);
-        cand = r;
+    if (gshortcuts) {
+      if (!bysize.empty()) cand = atplace[bysize.begin()->second];
+    } else {
+      float smallest = 1e30f;
+      for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+        if (r->kind == 9) continue;
+        const float w = width(r->extent), h = height(r->extent);
+        if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) continue;
+        if (std::min(w, h) < smallest) {
+          smallest = std::min(w, h);
+          cand = r;
+        }
       }
     }
     if (cand == nullptr) return;
+    const size_t candplace = place[cand];
     const float v = width(cand->extent) * height(cand->extent);
     bool forbidden = false;
     for (const zitem* i = cand->items; i != nullptr; i = i->next)
@@ -1252,6 +1358,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     }
     if (partner == nullptr) {
       cand->kind = 9;
+      if (gshortcuts) refresh(candplace, false);
       continue;
     }
     zcoord_tag ss, se;
@@ -1260,6 +1367,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     zitem* joinedchain = joinacross(cand->items, partner->items, ss, se);
     if (joinedchain == nullptr) {
       cand->kind = 9;
+      if (gshortcuts) refresh(candplace, false);
       continue;
     }
     // The cut between them leaves the cut list.
@@ -1279,23 +1387,31 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
         if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(m)) return false;
         return pointnearitem(q, &sharedline, 0.005f);
       };
-      for (zitemgroup* g = *cuts; g != nullptr; g = g->next) {
+      zitemgroup* hit = nullptr;
+      const bool indexed = gshortcuts && std::isfinite(m) && starts.first(near, on, &hit);
+      for (zitemgroup* g = indexed ? nullptr : *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
         chainends(g->items, &gs, &ge);
         if (on(gs) && on(ge)) {
-          idelitemlist_impl(&g->items);
-          unlinkitemgroup(g, cuts);
-          freeitemgroup(&g);
+          hit = g;
+          if (gshortcuts) starts.remove(g);
           break;
         }
+      }
+      if (hit != nullptr) {
+        idelitemlist_impl(&hit->items);
+        unlinkitemgroup(hit, cuts);
+        freeitemgroup(&hit);
       }
     }
     twins.remove(cand);
     twins.remove(partner);
+    if (gshortcuts) refresh(place[partner], false);
     place.erase(partner);
     setboundary(cand, joinedchain);
     unlinkfree(regions, partner);
     twins.add(cand);
+    if (gshortcuts) refresh(candplace, true);
   }
 }
 
@@ -1529,6 +1645,10 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     if (thin) continue;
     zitem* best = nullptr;
     float bestscore = -1e30f;
+    // The searches of every item's cut look the boundary up in a grid
+    // while it stands (a region left whole by the chopping can be long).
+    std::optional<zboundarygrid> grid;
+    if (gshortcuts) grid.emplace(r->items);
     for (const zitem* item = r->items; item != nullptr; item = item->next) {
       int t = 0;
       float other = 0;
@@ -1561,6 +1681,7 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
       idelitemlist_impl(&best);
       best = neckcut(doc, p, r);
     }
+    grid.reset();
     if (best == nullptr) continue;
     zitem* pa = nullptr;
     zitem* pb = nullptr;
