@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -875,6 +876,79 @@ void setchopshortcuts(bool on) { gshortcuts = on; }
 
 namespace {
 
+// The regions still to cut (kind 0) by their width plus height, widest
+// first, and among equals in the order of the list: the list is labelled
+// in order with room between the labels, a region split in two gets its
+// new neighbour's label between its own and the next one's, and the whole
+// list is labelled again when no room is left. A size that is not a
+// number has no place in the order: while one is there the caller walks
+// the list.
+class zregionorder {
+ public:
+  explicit zregionorder(zpathlist** regions) : regions_(regions) { rebuild(); }
+  void rebuild() {
+    set_.clear();
+    label_.clear();
+    key_.clear();
+    odd_ = 0;
+    uint64_t l = 0;
+    for (zpathlist* r = *regions_; r != nullptr; r = r->next) {
+      label_[r] = l += gap;
+      add(r);
+    }
+  }
+  // The widest region to cut, or none; false when the list must be walked.
+  bool pick(zpathlist** region) const {
+    if (odd_ != 0) return false;
+    *region = set_.empty() ? nullptr : std::get<2>(*set_.begin());
+    return true;
+  }
+  // The region's kind or extent changed.
+  void update(zpathlist* r) {
+    drop(r);
+    add(r);
+  }
+  // added was linked in after r.
+  void inserted(zpathlist* r, zpathlist* added) {
+    const uint64_t a = label_[r];
+    const uint64_t b = added->next != nullptr ? label_[added->next] : a + 2 * gap;
+    if (b - a < 2) {
+      rebuild();
+      return;
+    }
+    label_[added] = a + (b - a) / 2;
+    add(added);
+  }
+
+ private:
+  static constexpr uint64_t gap = uint64_t{1} << 40;
+  using entry = std::tuple<float, uint64_t, zpathlist*>;
+  void add(zpathlist* r) {
+    if (r->kind != 0) return;
+    const float w = width(r->extent) + height(r->extent);
+    if (std::isnan(w)) {
+      ++odd_;
+      key_[r] = {0, 0, nullptr};
+      return;
+    }
+    const entry e{-w, label_[r], r};
+    set_.insert(e);
+    key_[r] = e;
+  }
+  void drop(zpathlist* r) {
+    auto it = key_.find(r);
+    if (it == key_.end()) return;
+    if (std::get<2>(it->second) == nullptr) --odd_;
+    else set_.erase(it->second);
+    key_.erase(it);
+  }
+  zpathlist** regions_;
+  std::set<entry> set_;
+  std::unordered_map<const zpathlist*, uint64_t> label_;
+  std::unordered_map<const zpathlist*, entry> key_;
+  int odd_ = 0;
+};
+
 // A candidate of the turn: its cut (the cache's, or its own).
 struct zturncut {
   const zitem* cut;
@@ -905,13 +979,16 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
+  std::optional<zregionorder> order;
+  if (gshortcuts) order.emplace(regions);
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
-    for (zpathlist* r = *regions; r != nullptr; r = r->next)
-      if (r->kind == 0 && (region == nullptr || width(r->extent) + height(r->extent) >
-                                                    width(region->extent) + height(region->extent)))
-        region = r;
+    if (!order || !order->pick(&region))
+      for (zpathlist* r = *regions; r != nullptr; r = r->next)
+        if (r->kind == 0 && (region == nullptr || width(r->extent) + height(r->extent) >
+                                                      width(region->extent) + height(region->extent)))
+          region = r;
     if (region == nullptr) break;
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
@@ -1055,6 +1132,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     idelitemlist_impl(&fallback);
     if (best == nullptr) {
       region->kind = 1;
+      if (order) order->update(region);
       cache.erase(region);
       continue;
     }
@@ -1076,6 +1154,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       idelitemlist_impl(&pb);
       idelitemlist_impl(&best);
       region->kind = 1;
+      if (order) order->update(region);
       cache.erase(region);
       continue;
     }
@@ -1092,6 +1171,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     setboundary(added, pa);
     added->next = region->next;
     region->next = added;
+    if (order) {
+      order->update(region);
+      order->inserted(region, added);
+    }
     cache[region] = std::move(kept);
     cache[added] = std::move(other);
     zitemgroup* g = allocitemgroup();
@@ -1121,6 +1204,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      if (order) order->rebuild();
     }
   }
   return cuts;
