@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -11,6 +13,7 @@
 #include "core/mfg/wasteregions.h"
 #include "core/model/sectionpath.h"
 #include "core/model/doc.h"
+#include "core/lang/message.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -127,9 +130,16 @@ BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMilli
 // accepted cut left them unchanged and measures a candidate's pieces from
 // running sums, but it still walks the region's whole boundary (its grid,
 // its ring, a lookup and a sliver test per item), so the chopping's time
-// grows with the one-ups times a region's size. At 1,000 one-ups the rules
-// outnumber the sub-section numbers: CHOP answers "UILSPA" after doing all
-// the work and "paths" stays 0.
+// grows with the one-ups times a region's size.
+//
+// At 1,000 one-ups the rules outnumber the sub-section numbers (100, 110,
+// ... up to 30,000): CHOP does all the work, then answers "UILSPA" and
+// stores nothing, so that run leaves out the storing. 600 one-ups is the
+// largest layout whose rules are all stored, the run to compare with 100
+// for a CHOP that stores its paths. Every run reports "stored" (1 when the
+// rules went into the document, 0 on "UILSPA"), "paths" (the sub-sections
+// stored) and "bits", a hash of the stored rules' coordinates, to compare
+// the output of two builds bit for bit.
 void BM_Chop(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));
@@ -139,15 +149,33 @@ void BM_Chop(benchmark::State& state) {
   for (auto _ : state) {
     zchopparams params;
     initchopparams(25.4f, &params);
+    clearmsg();
     buildchoptools(&layout.doc, &params, box);
     freechopparams(&params);
   }
+  const bool full = msgis("UILSPA");
+  clearmsg();
   state.SetItemsProcessed(state.iterations() * n);
   int paths = 0;
+  uint32_t bits = 2166136261u;
   zitemtree* chop = findsection(&layout.doc, layout.doc.rootsection, "STRIP:CHOP");
-  if (chop != nullptr) foreachsectionentry(chop, [&](zitemtree*) { ++paths; });
+  if (chop != nullptr)
+    foreachsectionentry(chop, [&](zitemtree* e) {
+      ++paths;
+      foreachsectionentry(e, [&](zitemtree* leaf) {
+        if (leaf->item == nullptr || leaf->item->type != ITEM_LINE) return;
+        const zgeomline& g = asline(leaf->item)->geom;
+        for (float v : {g.startx, g.starty, g.endx, g.endy}) {
+          uint32_t b;
+          std::memcpy(&b, &v, sizeof b);
+          bits = (bits ^ b) * 16777619u;
+        }
+      });
+    });
   state.counters["paths"] = paths;
+  state.counters["stored"] = chop != nullptr && !full ? 1 : 0;
+  state.counters["bits"] = bits;
 }
-BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(600)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -873,6 +876,79 @@ void setchopshortcuts(bool on) { gshortcuts = on; }
 
 namespace {
 
+// The regions still to cut (kind 0) by their width plus height, widest
+// first, and among equals in the order of the list: the list is labelled
+// in order with room between the labels, a region split in two gets its
+// new neighbour's label between its own and the next one's, and the whole
+// list is labelled again when no room is left. A size that is not a
+// number has no place in the order: while one is there the caller walks
+// the list.
+class zregionorder {
+ public:
+  explicit zregionorder(zpathlist** regions) : regions_(regions) { rebuild(); }
+  void rebuild() {
+    set_.clear();
+    label_.clear();
+    key_.clear();
+    odd_ = 0;
+    uint64_t l = 0;
+    for (zpathlist* r = *regions_; r != nullptr; r = r->next) {
+      label_[r] = l += gap;
+      add(r);
+    }
+  }
+  // The widest region to cut, or none; false when the list must be walked.
+  bool pick(zpathlist** region) const {
+    if (odd_ != 0) return false;
+    *region = set_.empty() ? nullptr : std::get<2>(*set_.begin());
+    return true;
+  }
+  // The region's kind or extent changed.
+  void update(zpathlist* r) {
+    drop(r);
+    add(r);
+  }
+  // added was linked in after r.
+  void inserted(zpathlist* r, zpathlist* added) {
+    const uint64_t a = label_[r];
+    const uint64_t b = added->next != nullptr ? label_[added->next] : a + 2 * gap;
+    if (b - a < 2) {
+      rebuild();
+      return;
+    }
+    label_[added] = a + (b - a) / 2;
+    add(added);
+  }
+
+ private:
+  static constexpr uint64_t gap = uint64_t{1} << 40;
+  using entry = std::tuple<float, uint64_t, zpathlist*>;
+  void add(zpathlist* r) {
+    if (r->kind != 0) return;
+    const float w = width(r->extent) + height(r->extent);
+    if (std::isnan(w)) {
+      ++odd_;
+      key_[r] = {0, 0, nullptr};
+      return;
+    }
+    const entry e{-w, label_[r], r};
+    set_.insert(e);
+    key_[r] = e;
+  }
+  void drop(zpathlist* r) {
+    auto it = key_.find(r);
+    if (it == key_.end()) return;
+    if (std::get<2>(it->second) == nullptr) --odd_;
+    else set_.erase(it->second);
+    key_.erase(it);
+  }
+  zpathlist** regions_;
+  std::set<entry> set_;
+  std::unordered_map<const zpathlist*, uint64_t> label_;
+  std::unordered_map<const zpathlist*, entry> key_;
+  int odd_ = 0;
+};
+
 // A candidate of the turn: its cut (the cache's, or its own).
 struct zturncut {
   const zitem* cut;
@@ -903,13 +979,16 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
+  std::optional<zregionorder> order;
+  if (gshortcuts) order.emplace(regions);
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
-    for (zpathlist* r = *regions; r != nullptr; r = r->next)
-      if (r->kind == 0 && (region == nullptr || width(r->extent) + height(r->extent) >
-                                                    width(region->extent) + height(region->extent)))
-        region = r;
+    if (!order || !order->pick(&region))
+      for (zpathlist* r = *regions; r != nullptr; r = r->next)
+        if (r->kind == 0 && (region == nullptr || width(r->extent) + height(r->extent) >
+                                                      width(region->extent) + height(region->extent)))
+          region = r;
     if (region == nullptr) break;
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
@@ -1053,6 +1132,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     idelitemlist_impl(&fallback);
     if (best == nullptr) {
       region->kind = 1;
+      if (order) order->update(region);
       cache.erase(region);
       continue;
     }
@@ -1074,6 +1154,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       idelitemlist_impl(&pb);
       idelitemlist_impl(&best);
       region->kind = 1;
+      if (order) order->update(region);
       cache.erase(region);
       continue;
     }
@@ -1090,6 +1171,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     setboundary(added, pa);
     added->next = region->next;
     region->next = added;
+    if (order) {
+      order->update(region);
+      order->inserted(region, added);
+    }
     cache[region] = std::move(kept);
     cache[added] = std::move(other);
     zitemgroup* g = allocitemgroup();
@@ -1119,6 +1204,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      if (order) order->rebuild();
     }
   }
   return cuts;
@@ -1199,6 +1285,80 @@ class ztwinindex {
 
 }  // namespace
 
+namespace {
+
+// The cuts by the cell of their start point, with their place in the list:
+// a merge looks for the first cut whose ends lie on the shared cut only
+// among those starting in its box. Cuts whose start is beyond the cells
+// are kept aside and always looked at.
+class zcutstarts {
+ public:
+  struct entry {
+    zitemgroup* group;
+    zcoord_tag start, end;
+    bool gone;
+  };
+  zcutstarts(zitemgroup* cuts, float cell) : cell_(cell) {
+    for (zitemgroup* g = cuts; g != nullptr; g = g->next) {
+      entry e{g, {}, {}, false};
+      chainends(g->items, &e.start, &e.end);
+      const uint32_t k = static_cast<uint32_t>(entries_.size());
+      entries_.push_back(e);
+      int64_t x, y;
+      if (cellof(e.start.x, &x) && cellof(e.start.y, &y)) cells_[pack(x, y)].push_back(k);
+      else aside_.push_back(k);
+    }
+  }
+  // The first cut in list order with both ends on(), or none; false when
+  // the box is too large or not finite for the cells (the caller walks the
+  // list). on() is false for a finite point outside the box.
+  template <typename On>
+  bool first(const zsize_tag& box, On on, zitemgroup** found) {
+    *found = nullptr;
+    int64_t x0, x1, y0, y1;
+    if (!cellof(box.xmin, &x0) || !cellof(box.xmax, &x1) || !cellof(box.ymin, &y0) || !cellof(box.ymax, &y1))
+      return false;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) return false;
+    uint32_t best = UINT32_MAX;
+    auto visit = [&](uint32_t k) {
+      entry& e = entries_[k];
+      if (k < best && !e.gone && on(e.start) && on(e.end)) best = k;
+    };
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        auto it = cells_.find(pack(x, y));
+        if (it != cells_.end())
+          for (uint32_t k : it->second) visit(k);
+      }
+    for (uint32_t k : aside_) visit(k);
+    if (best != UINT32_MAX) {
+      entries_[best].gone = true;
+      *found = entries_[best].group;
+    }
+    return true;
+  }
+  // A cut taken out by the list walk.
+  void remove(const zitemgroup* g) {
+    for (entry& e : entries_)
+      if (e.group == g) e.gone = true;
+  }
+
+ private:
+  bool cellof(float v, int64_t* c) const {
+    const float q = v / cell_;
+    if (!(std::fabs(q) < 1e9f)) return false;
+    *c = static_cast<int64_t>(std::floor(q));
+    return true;
+  }
+  static int64_t pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  float cell_;
+  std::vector<entry> entries_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> aside_;
+};
+
+}  // namespace
+
 void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cuts) {
   if (regions == nullptr) return;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = pieceinthinregion(p, r) ? 9 : 0;
@@ -1206,23 +1366,53 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
   // several the regions are taken in the order of the list.
   ztwinindex twins;
   std::unordered_map<const zpathlist*, size_t> place;
+  std::vector<zpathlist*> atplace;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) {
     place[r] = place.size();
+    atplace.push_back(r);
     twins.add(r);
   }
+  // The pieces still to try by their smaller side and their place: the
+  // list only loses regions, so the first of the smallest in the list is
+  // the set's first.
+  std::set<std::pair<float, size_t>> bysize;
+  std::vector<float> sizeat(atplace.size(), 0);
+  std::vector<bool> inset(atplace.size(), false);
+  auto refresh = [&](size_t k, bool stays) {
+    if (inset[k]) bysize.erase({sizeat[k], k});
+    inset[k] = false;
+    const zpathlist* r = atplace[k];
+    if (!stays || r->kind == 9) return;
+    const float w = width(r->extent), h = height(r->extent);
+    if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) return;
+    const float m = std::min(w, h);
+    if (!(m < 1e30f)) return;
+    sizeat[k] = m;
+    inset[k] = true;
+    bysize.insert({m, k});
+  };
+  if (gshortcuts)
+    for (size_t k = 0; k < atplace.size(); ++k) refresh(k, true);
+  const float cell = std::isfinite(p.stepx) && p.stepx > 0.01f ? p.stepx : 25.0f;
+  zcutstarts starts(gshortcuts && cuts != nullptr ? *cuts : nullptr, cell);
   for (int guard = 0; guard < 100000; ++guard) {
     zpathlist* cand = nullptr;
-    float smallest = 1e30f;
-    for (zpathlist* r = *regions; r != nullptr; r = r->next) {
-      if (r->kind == 9) continue;
-      const float w = width(r->extent), h = height(r->extent);
-      if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) continue;
-      if (std::min(w, h) < smallest) {
-        smallest = std::min(w, h);
-        cand = r;
+    if (gshortcuts) {
+      if (!bysize.empty()) cand = atplace[bysize.begin()->second];
+    } else {
+      float smallest = 1e30f;
+      for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+        if (r->kind == 9) continue;
+        const float w = width(r->extent), h = height(r->extent);
+        if (!(w < 0.9f * p.stepx || h < 0.9f * p.stepy)) continue;
+        if (std::min(w, h) < smallest) {
+          smallest = std::min(w, h);
+          cand = r;
+        }
       }
     }
     if (cand == nullptr) return;
+    const size_t candplace = place[cand];
     const float v = width(cand->extent) * height(cand->extent);
     bool forbidden = false;
     for (const zitem* i = cand->items; i != nullptr; i = i->next)
@@ -1252,6 +1442,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     }
     if (partner == nullptr) {
       cand->kind = 9;
+      if (gshortcuts) refresh(candplace, false);
       continue;
     }
     zcoord_tag ss, se;
@@ -1260,6 +1451,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     zitem* joinedchain = joinacross(cand->items, partner->items, ss, se);
     if (joinedchain == nullptr) {
       cand->kind = 9;
+      if (gshortcuts) refresh(candplace, false);
       continue;
     }
     // The cut between them leaves the cut list.
@@ -1279,23 +1471,31 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
         if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(m)) return false;
         return pointnearitem(q, &sharedline, 0.005f);
       };
-      for (zitemgroup* g = *cuts; g != nullptr; g = g->next) {
+      zitemgroup* hit = nullptr;
+      const bool indexed = gshortcuts && std::isfinite(m) && starts.first(near, on, &hit);
+      for (zitemgroup* g = indexed ? nullptr : *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
         chainends(g->items, &gs, &ge);
         if (on(gs) && on(ge)) {
-          idelitemlist_impl(&g->items);
-          unlinkitemgroup(g, cuts);
-          freeitemgroup(&g);
+          hit = g;
+          if (gshortcuts) starts.remove(g);
           break;
         }
+      }
+      if (hit != nullptr) {
+        idelitemlist_impl(&hit->items);
+        unlinkitemgroup(hit, cuts);
+        freeitemgroup(&hit);
       }
     }
     twins.remove(cand);
     twins.remove(partner);
+    if (gshortcuts) refresh(place[partner], false);
     place.erase(partner);
     setboundary(cand, joinedchain);
     unlinkfree(regions, partner);
     twins.add(cand);
+    if (gshortcuts) refresh(candplace, true);
   }
 }
 
@@ -1529,6 +1729,10 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     if (thin) continue;
     zitem* best = nullptr;
     float bestscore = -1e30f;
+    // The searches of every item's cut look the boundary up in a grid
+    // while it stands (a region left whole by the chopping can be long).
+    std::optional<zboundarygrid> grid;
+    if (gshortcuts) grid.emplace(r->items);
     for (const zitem* item = r->items; item != nullptr; item = item->next) {
       int t = 0;
       float other = 0;
@@ -1561,6 +1765,7 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
       idelitemlist_impl(&best);
       best = neckcut(doc, p, r);
     }
+    grid.reset();
     if (best == nullptr) continue;
     zitem* pa = nullptr;
     zitem* pb = nullptr;
