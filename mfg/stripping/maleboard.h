@@ -205,6 +205,13 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
 // elements made.
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path);
+// Each chain (consumed) of plain rule items, collinear gaps bridged, made
+// one rule element; the number made.
+int rulesalongchains(zdoc_tag* doc, zbritune* britune, bool togutter, const zruleparams* params, const zitem* region,
+                     std::vector<zitem*>* chains);
+// Whether a lone rule from the point along the direction, of the length and
+// half width h, sits too tightly in the region to be worth placing.
+bool tightspot(const zitem* region, zcoord_tag point, zcoord_tag direction, float length, float h, float spacing);
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind);
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint);
 // The most waste points taken from one female hole.

@@ -484,6 +484,29 @@ bool cutloops(float c, zitem** chain) {
 
 }  // namespace
 
+int rulesalongchains(zdoc_tag* doc, zbritune* britune, bool togutter, const zruleparams* params, const zitem* region,
+                     std::vector<zitem*>* chains) {
+  int made = 0;
+  for (zitem*& c : *chains) {
+    if (c == nullptr) continue;
+    bridgegaps(doc, region, c);
+    for (zitem* it = c; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE) {
+        asline(it)->typecode = kRuleMaleRule;
+        asline(it)->pointage = static_cast<int16_t>(params->pointage);
+      }
+    zitem* items = c;
+    c = nullptr;
+    if (zitemtree* s = addmaleelement(doc, false, britune, togutter, items, nullptr, nullptr, nullptr)) {
+      undorecordnode(doc, s);
+      ++made;
+    }
+  }
+  chains->clear();
+  clearmsg();
+  return made;
+}
+
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path) {
   const float h = params->profile.halfheight;
