@@ -40,6 +40,7 @@
 #include "core/model/undorecords.h"
 #include "core/mfg/looptrees.h"
 #include "korvid/context.h"
+#include "core/mfg/stripoutline.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -563,6 +564,26 @@ void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
     }
   }
   fitdieedgeitems(doc, kind, outline);
+  retraceloop(outline);
+  if (kind == 1 && *outline != nullptr) {
+    // The board's corners between its construction sides, smaller by the
+    // mean of the edge offsets they were moved in by.
+    zupperboardparams board{};
+    getUpperBoardParams(doc, &board);
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    clearmsg();
+    const float size = board.cornersize - 0.5f * (ext.sideoffset + ext.backoffset);
+    for (zitem* it = *outline; it != nullptr && it->next != nullptr;) {
+      zitem* next = it->next;
+      if (isconstruction(it) && isconstruction(next)) makecorner(it, next, board.cornerkind, size);
+      it = next;
+    }
+    zitem* last = *outline;
+    while (last->next != nullptr) last = last->next;
+    if (last != *outline && isconstruction(last) && isconstruction(*outline))
+      makecorner(*outline, nullptr, board.cornerkind, size);
+  }
   applyfemalemodifiers(doc, kind, outline);
 }
 

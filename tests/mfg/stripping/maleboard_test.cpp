@@ -835,3 +835,64 @@ TEST_F(MaleBoard, RegionsMeetingAtAStripItemMergeIntoOne) {
   for (zpathlist* r : {a, b, c}) freepathnode(&r);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, BoardRegionCornersAreRoundedOrCutBetweenItsSides) {
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  real("MSTRP.SUGG", 2);
+  real("MSTRP.XD", 400);
+  real("MSTRP.YD", 200);
+  real("MSTRP.VCRAD", 6);
+  real("MSTRP.AUTO.EXT.SIDE", 2);
+  real("MSTRP.AUTO.EXT.BACK", 2);
+  real("MSTRP.AUTO.EXT.GTYP", 1);
+  for (const int kind : {0, 2, 3}) {
+    SCOPED_TRACE(kind);
+    real("MSTRP.CRAD", kind);
+    zupperboardparams board{};
+    ASSERT_EQ(getUpperBoardParams(&doc, &board), 1);
+    // Waste right of the die reaching beyond the board: construction sides
+    // below, right and above.
+    const float x0 = board.xmax - 60, y0 = board.ymin + 20;
+    zitem* outline = nullptr;
+    const zcoord_tag pts[4] = {{x0, y0}, {board.xmax + 10, y0}, {board.xmax + 10, board.ymax + 10}, {x0, board.ymax + 10}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+      l->typecode = k == 3 ? 1 : 14;
+      appenditem(&outline, l);
+    }
+    fitouterregion(&doc, 1, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, board.xmax - 2, 1e-3);
+    EXPECT_NEAR(e.ymax, board.ymax - 2, 1e-3);
+    // Corners of the size less the mean edge offset: two of them, one at
+    // each end of the moved side.
+    int arcs = 0, items = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next, ++items) {
+      const zgeomline& g = asline(const_cast<zitem*>(it))->geom;
+      if (g.radius > 0.0f) {
+        ++arcs;
+        EXPECT_NEAR(g.radius, 4, 1e-3);
+      }
+      zcoord_tag end{}, next{};
+      itemendpt(it, &end);
+      itemstartpt(it->next != nullptr ? it->next : outline, &next);
+      EXPECT_LT(std::hypot(end.x - next.x, end.y - next.y), 0.01);
+    }
+    const float w = board.xmax - 2 - x0, h = board.ymax - 2 - y0;
+    const float area = std::fabs(calcchainarea(outline));
+    if (kind == 0) {
+      EXPECT_EQ(items, 4);
+      EXPECT_NEAR(area, w * h, 0.1);
+    } else {
+      EXPECT_EQ(items, 6);
+      EXPECT_EQ(arcs, kind == 2 ? 2 : 0);
+      const float cut = kind == 2 ? 2 * (16 - 4 * static_cast<float>(M_PI)) : 2 * 8;
+      EXPECT_NEAR(area, w * h - cut, 0.1);
+    }
+    idelitemlist_impl(&outline);
+  }
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
