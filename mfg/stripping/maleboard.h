@@ -260,6 +260,12 @@ bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second);
 // die with more than one profile, the two regions meeting at its last
 // profile point merged. Whether either side had more than one.
 bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions);
+// An outer region's outline through the first point of the die's left side
+// profile (else of its right one): its run along the die, from that point
+// to where its construction sides begin, replaced by the die outline
+// followed between the same two points (upward from the left point,
+// rightward from the right one) when that is shorter. Whether it changed.
+bool extendalongdie(zdoc_tag* doc, zitem** outline);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.

@@ -896,3 +896,61 @@ TEST_F(MaleBoard, BoardRegionCornersAreRoundedOrCutBetweenItsSides) {
   }
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, OuterRegionFollowsTheDieFromItsFirstProfilePoint) {
+  // A die 250 by 50 with a strip item off each side.
+  zitemtree* l1 = make(":L1");
+  box(l1, 0, 0, 250, 50);
+  additemnode(&doc, line(lastitemnum(l1) + 1, -20, 20, 0, 20, 93), l1, nullptr);
+  additemnode(&doc, line(lastitemnum(l1) + 1, 250, 25, 290, 25, 93), l1, nullptr);
+  // The region above it: its run along the die from the left profile point
+  // makes a detour 10 high over the top; construction sides beyond.
+  auto region = [](bool detour) {
+    std::vector<std::pair<zcoord_tag, int>> pts = {{{0, 20}, 1}, {{0, 50}, 1}};
+    if (detour) {
+      for (const zcoord_tag p : {zcoord_tag{100, 50}, zcoord_tag{100, 60}, zcoord_tag{150, 60}, zcoord_tag{150, 50}})
+        pts.push_back({p, 1});
+    }
+    pts.push_back({{250, 50}, 1});
+    pts.push_back({{250, 25}, 14});
+    pts.push_back({{300, 25}, 14});
+    pts.push_back({{300, 100}, 14});
+    pts.push_back({{-50, 100}, 14});
+    pts.push_back({{-50, 20}, 14});
+    zitem* out = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      zlineitem* l = newlineitem(&pts[k].first, &pts[(k + 1) % pts.size()].first);
+      l->typecode = static_cast<int16_t>(pts[k].second);
+      appenditem(&out, l);
+    }
+    return out;
+  };
+  zitem* outline = region(true);
+  const float before = listlength(outline);
+  EXPECT_TRUE(extendalongdie(&doc, &outline));
+  EXPECT_NEAR(listlength(outline), before - 20, 0.01);
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  EXPECT_NEAR(e.ymax, 100, 1e-3);
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{}, next{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    EXPECT_FALSE(std::fabs(a.y - 60) < 1e-3f && std::fabs(b.y - 60) < 1e-3f) << "the detour is gone";
+    itemstartpt(it->next != nullptr ? it->next : outline, &next);
+    EXPECT_LT(std::hypot(b.x - next.x, b.y - next.y), 0.01);
+  }
+  EXPECT_NEAR(std::fabs(calcchainarea(outline)), 350 * 80 - 250 * 30 - 50 * 5, 0.5);
+  idelitemlist_impl(&outline);
+  // Already along the die, or not through a profile point: unchanged.
+  outline = region(false);
+  const float straight = listlength(outline);
+  EXPECT_FALSE(extendalongdie(&doc, &outline));
+  EXPECT_NEAR(listlength(outline), straight, 1e-3);
+  idelitemlist_impl(&outline);
+  zitem* away = makerectitems(400, 0, 500, 100, 1);
+  EXPECT_FALSE(extendalongdie(&doc, &away));
+  EXPECT_EQ(countlist(away), 4);
+  idelitemlist_impl(&away);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
