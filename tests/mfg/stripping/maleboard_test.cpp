@@ -722,10 +722,23 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   idelitemlist_impl(&made);
   freeruleparams(&params);
   // A kink within the clearance is cut short: the items either side meet
-  // where their lines cross.
+  // where their lines cross; the end left short of the clearance is then
+  // pulled in line with the rest.
   real("MSTRP.AUTO.RULE.ROFF", 0.5f * 2 * 0.3556f + 0.5f + 7.5f);
   ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
   EXPECT_EQ(run(polyline({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -10}})), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  ASSERT_EQ(countlist(made), 1);
+  {
+    zcoord_tag a{}, b{};
+    itemstartpt(made, &a);
+    itemendpt(made, &b);
+    EXPECT_LT(std::hypot(a.x, a.y), 0.01f);
+    EXPECT_LT(std::hypot(b.x - 5, b.y + 10), 0.01f);
+  }
+  idelitemlist_impl(&made);
+  // Longer ends stay items of their own, meeting at the crossing.
+  EXPECT_EQ(run(polyline({{-20, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -30}})), 1);
   made = lines(sec(":MSTRIP:STRIPIN"));
   EXPECT_EQ(countlist(made), 2);
   for (const zitem* it = made; it != nullptr; it = it->next) {
