@@ -112,6 +112,9 @@ float rulelength(const zrulekind* kind, float available);
 // Chains longer than max cut into nearly equal parts (each list consumed
 // and replaced).
 void splitlongrules(float min, float max, std::vector<zitem*>* chains);
+// As above; where the stretch about a cut repeats along the female die
+// outline, the cut's images on the chain are cuts too.
+void splitlongrules(zdoc_tag* doc, float min, float max, std::vector<zitem*>* chains);
 
 // The new rule (length and transform in and out) begun on an existing
 // straight rule starts where its axis crosses it (point); the joining line

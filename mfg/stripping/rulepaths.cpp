@@ -239,7 +239,7 @@ std::vector<zitem*> halveclosed(zitem* chain, float limit) {
 
 // The chains split again at turns; a single closed chain left is cut in
 // two; long chains split; items shorter than the shortest rule dropped.
-void regroup(std::vector<zitem*>* chains, float limit, const zruleparams* p, float h, float m) {
+void regroup(zdoc_tag* doc, std::vector<zitem*>* chains, float limit, const zruleparams* p, float h, float m) {
   if (limit > 0.0f)
     for (auto it = chains->begin(); it != chains->end();) {
       if (listlength(*it) < limit - kTol) {
@@ -251,7 +251,7 @@ void regroup(std::vector<zitem*>* chains, float limit, const zruleparams* p, flo
     }
   std::vector<zitem*> again = splitatturns(joinall(chains));
   if (again.size() == 1 && isclosedchain(again.front())) again = halveclosed(again.front(), 3.0f * h + p->spacing + limit);
-  splitlongrules(p->min, p->max, &again);
+  splitlongrules(doc, p->min, p->max, &again);
   for (zitem*& c : again) dropshort(&c, m - kTol);
   for (zitem* c : again)
     if (c != nullptr) chains->push_back(c);
@@ -749,7 +749,7 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     snaptosheet(doc, f, &chains);
   }
   // Long chains split.
-  splitlongrules(params->min, params->max, &chains);
+  splitlongrules(doc, params->min, params->max, &chains);
   // Kept clear of the region edge in growing steps: the inset the path
   // came from holds the clearance; the chains' arcs become straight pieces
   // within it.
@@ -759,9 +759,9 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     for (zitem*& c : chains) clearrulepath(doc, region, chains, d, m, f * room, &c);
   }
   // Regrouped, kept apart, regrouped once more.
-  regroup(&chains, 0.0f, params, h, m);
+  regroup(doc, &chains, 0.0f, params, h, m);
   keepapart(&chains, h, d, params->min);
-  regroup(&chains, m, params, h, m);
+  regroup(doc, &chains, m, params, h, m);
   // What is long enough becomes a rule.
   int made = 0;
   for (zitem*& c : chains) {

@@ -967,3 +967,27 @@ TEST_F(MaleBoard, OuterRegionFollowsTheDieFromItsFirstProfilePoint) {
   idelitemlist_impl(&away);
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, LongRulesAreAlsoCutWhereTheirStretchRepeatsAlongTheDie) {
+  // Three one-ups in a row along the female die outline.
+  zitemtree* die = make(":FSTRIP:STRIPOUT:DIE");
+  for (int k = 0; k < 3; ++k) box(die, 100.0f * k, 0, 100.0f * k + 100, 50, 175);
+  auto lengths = [](std::vector<zitem*>& chains) {
+    std::vector<float> out;
+    for (zitem*& c : chains) {
+      out.push_back(std::round(listlength(c) * 100) / 100);
+      idelitemlist_impl(&c);
+    }
+    return out;
+  };
+  // Cut once at the middle; the stretch about it repeats on the other two
+  // one-ups, whose images cut the rule too.
+  std::vector<zitem*> chains{newlinexy(10, -5, 290, -5)};
+  splitlongrules(&doc, 10, 150, &chains);
+  EXPECT_EQ(lengths(chains), (std::vector<float>{40, 100, 100, 40}));
+  // Without the document only the even cut.
+  chains = {newlinexy(10, -5, 290, -5)};
+  splitlongrules(10, 150, &chains);
+  EXPECT_EQ(lengths(chains), (std::vector<float>{140, 140}));
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
