@@ -737,6 +737,24 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
     EXPECT_LT(std::hypot(b.x - 5, b.y + 10), 0.01f);
   }
   idelitemlist_impl(&made);
+  // Another rule passing within the spacing of the crossing keeps the kink
+  // as it is.
+  {
+    zitem* kinked = polyline({{-20, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -30}});
+    zitem* other = polyline({{4, 2}, {-30, 60}});
+    iappitemlist_impl(other, &kinked);
+    run(kinked);
+    zitem* all = lines(sec(":MSTRIP:STRIPIN"));
+    bool kink = false;
+    for (const zitem* it = all; it != nullptr; it = it->next) {
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::fabs(a.y - 5) < 0.01f && std::fabs(b.y - 5) < 0.01f) kink = true;
+    }
+    EXPECT_TRUE(kink);
+    idelitemlist_impl(&all);
+  }
   // Longer ends stay items of their own, meeting at the crossing.
   EXPECT_EQ(run(polyline({{-20, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -30}})), 1);
   made = lines(sec(":MSTRIP:STRIPIN"));
