@@ -528,3 +528,95 @@ int trystripoutlinepath(zdoc_tag* doc, zcoord_tag point, float a, int k, float m
   }
   return die == 1 ? 2 : 1;
 }
+
+namespace {
+
+bool straightitem(const zitem* it) {
+  return it->type == ITEM_LINE && !(asline(const_cast<zitem*>(it))->geom.radius > 0.0f);
+}
+
+// b runs back along a's line from a's end: the stretch they share goes.
+// 0 nothing done, 1 a shortened and b to go, 2 b shortened and a to go,
+// 3 both to go.
+int cutretrace(zitem* a, zitem* b) {
+  if (!straightitem(a) || !straightitem(b)) return 0;
+  zgeomline& ga = asline(a)->geom;
+  zgeomline& gb = asline(b)->geom;
+  const float la = std::hypot(ga.endx - ga.startx, ga.endy - ga.starty);
+  const float lb = std::hypot(gb.endx - gb.startx, gb.endy - gb.starty);
+  if (la < 1e-6f || lb < 1e-6f) return 0;
+  if (std::hypot(gb.startx - ga.endx, gb.starty - ga.endy) > 0.005f) return 0;
+  const float ux = (ga.endx - ga.startx) / la, uy = (ga.endy - ga.starty) / la;
+  const float vx = (gb.endx - gb.startx) / lb, vy = (gb.endy - gb.starty) / lb;
+  if (ux * vx + uy * vy > -0.9999f) return 0;
+  if (std::fabs(lb - la) <= 0.005f) return 3;
+  if (lb < la) {
+    ga.endx = gb.endx;
+    ga.endy = gb.endy;
+    calcgeomlength(&ga);
+    return 1;
+  }
+  gb.startx = ga.startx;
+  gb.starty = ga.starty;
+  calcgeomlength(&gb);
+  return 2;
+}
+
+}  // namespace
+
+void retraceloop(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return;
+  zcoord_tag start{};
+  itemstartpt(*chain, &start);
+  std::vector<zitem*> items;
+  for (zitem* it = *chain; it != nullptr; it = it->next) items.push_back(it);
+  for (zitem* it : items) it->next = nullptr;
+  // Items of no length are only noise in a loop; out-and-back stretches,
+  // the end of one item retraced by the next (the last running on into the
+  // first), are taken out. Each cut removes an item, so the passes end.
+  for (size_t k = 0; k < items.size() && items.size() > 1;) {
+    if (itemlength(items[k]) <= 0.0005f) {
+      idelitemlist_impl(&items[k]);
+      items.erase(items.begin() + static_cast<long>(k));
+      if (k > 0) --k;
+      continue;
+    }
+    const size_t j = (k + 1) % items.size();
+    if (j == k) break;
+    const int cut = cutretrace(items[k], items[j]);
+    if (cut == 0) {
+      ++k;
+      continue;
+    }
+    // The later index first so that the earlier stays valid.
+    std::vector<size_t> gone;
+    if (cut == 1 || cut == 3) gone.push_back(j);
+    if (cut == 2 || cut == 3) gone.push_back(k);
+    std::sort(gone.rbegin(), gone.rend());
+    for (size_t g : gone) {
+      idelitemlist_impl(&items[g]);
+      items.erase(items.begin() + static_cast<long>(g));
+    }
+    // Going back one item finds a retrace the cut has opened up.
+    k = k > 0 ? std::min(k - 1, items.size()) : 0;
+    if (items.size() < 2) break;
+  }
+  // Back to the item that begins at the old start, when one does.
+  size_t first = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    zcoord_tag s{};
+    itemstartpt(items[k], &s);
+    if (std::hypot(s.x - start.x, s.y - start.y) <= 0.005f) {
+      first = k;
+      break;
+    }
+  }
+  *chain = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < items.size(); ++k) {
+    zitem* it = items[(first + k) % items.size()];
+    if (tail == nullptr) *chain = it;
+    else tail->next = it;
+    tail = it;
+  }
+}

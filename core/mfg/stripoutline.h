@@ -40,3 +40,7 @@ float getmodoffset(zdoc_tag* doc, int kind);
 // to a close second), the foot and its position along the chain.
 const zitem* nearestoutlineitem(const zitem* chain, zcoord_tag point, zcoord_tag* foot, float* position);
 void pointsalongchain(const zitem* chain, float s1, float s2, zcoord_tag* p1, zcoord_tag* p2);
+// A closed chain re-traced as one loop where it needs it: items of no
+// length and stretches that go back over themselves removed, the chain
+// still starting at its old start point when an item begins there.
+void retraceloop(zitem** chain);

@@ -16,6 +16,9 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/chainsplit.h"
+#include "core/mfg/componentrepeat.h"
+#include "core/mfg/congruentholes.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/stripboards.h"
@@ -806,8 +809,49 @@ float rulelength(const zrulekind* kind, float available) {
   return available;
 }
 
-void splitlongrules(float min, float max, std::vector<zitem*>* chains) {
+namespace {
+
+// Where the stretch of the chain 20 either side of the cut runs along the
+// female die outline and that stretch repeats on the outline, the images
+// of the cut point; appended to images.
+void repeatedcuts(zdoc_tag* doc, const zitem* female, const zitem* chain, float at, zcoord_tag cut,
+                  std::vector<zcoord_tag>* images) {
+  if (doc == nullptr || female == nullptr) return;
+  const float length = listlength(chain);
+  zcoord_tag a{}, b{};
+  pointalongchain(const_cast<zitem*>(chain), std::max(at - 20.0f, 0.0f), &a);
+  pointalongchain(const_cast<zitem*>(chain), std::min(at + 20.0f, length), &b);
+  clearmsg();
+  zcoord_tag fa{}, fb{}, foot{};
+  nearestoutlineitem(female, a, &fa, nullptr);
+  nearestoutlineitem(female, b, &fb, nullptr);
+  const zitem* reference = nearestoutlineitem(female, cut, &foot, nullptr);
+  if (reference == nullptr || std::hypot(fa.x - fb.x, fa.y - fb.y) <= kTol) return;
+  zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, false, nullptr, 1, false);
+  clearmsg();
+  for (const zplacementnode* n = places; n != nullptr; n = n->next) {
+    const ztransform_tag& t = n->transform;
+    const zcoord_tag p{t.m11 * cut.x + t.m12 * cut.y + t.tx, t.m21 * cut.x + t.m22 * cut.y + t.ty};
+    if (std::hypot(p.x - cut.x, p.y - cut.y) <= 1.0f) continue;
+    images->push_back(p);
+  }
+  freeplacementnodes(&places);
+}
+
+}  // namespace
+
+void splitlongrules(float min, float max, std::vector<zitem*>* chains) { splitlongrules(nullptr, min, max, chains); }
+
+void splitlongrules(zdoc_tag* doc, float min, float max, std::vector<zitem*>* chains) {
   if (max < 5.0f) return;
+  // The female die outline the repeats are sought along.
+  zitem* female = nullptr;
+  if (doc != nullptr) {
+    zitem* all = sectiontreelines(pathnode(doc, ":FSTRIP:STRIPOUT:DIE"));
+    female = extractitemsbyrule(175, &all);
+    idelitemlist_impl(&all);
+    clearmsg();
+  }
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<zitem*> out;
     for (zitem* chain : *chains) {
@@ -817,6 +861,8 @@ void splitlongrules(float min, float max, std::vector<zitem*>* chains) {
         continue;
       }
       int parts = static_cast<int>(std::floor((length + max - kTol) / max));
+      std::vector<zcoord_tag> images;
+      const size_t first = out.size();
       // Each cut takes one part off the front, aiming at an equal share of
       // what is left.
       while (parts > 1 && chain != nullptr) {
@@ -843,6 +889,7 @@ void splitlongrules(float min, float max, std::vector<zitem*>* chains) {
         if (bestat < 0.0f) break;
         zcoord_tag cut{};
         pointalongchain(chain, bestat, &cut);
+        if (pass == 0) repeatedcuts(doc, female, chain, bestat, cut, &images);
         zitem* rest = cutchainatpoint(cut, &chain);
         clearmsg();
         if (rest == nullptr) break;
@@ -852,7 +899,26 @@ void splitlongrules(float min, float max, std::vector<zitem*>* chains) {
         --parts;
       }
       if (chain != nullptr) out.push_back(chain);
+      // The images of the cuts on the pieces of this chain cut them too,
+      // each on the piece it falls on and clear of its ends.
+      for (const zcoord_tag& p : images) {
+        for (size_t k = first; k < out.size(); ++k) {
+          zitem*& piece = out[k];
+          if (piece == nullptr || idistfromlines_impl(p, piece) > 0.05f) continue;
+          zcoord_tag s{}, e{};
+          itemstartpt(piece, &s);
+          const zitem* last = piece;
+          while (last->next != nullptr) last = last->next;
+          itemendpt(last, &e);
+          if (std::hypot(p.x - s.x, p.y - s.y) < 1.0f || std::hypot(p.x - e.x, p.y - e.y) < 1.0f) break;
+          zitem* rest = cutchainatpoint(p, &piece);
+          clearmsg();
+          if (rest != nullptr) out.insert(out.begin() + static_cast<long>(k) + 1, rest);
+          break;
+        }
+      }
     }
     *chains = out;
   }
+  idelitemlist_impl(&female);
 }

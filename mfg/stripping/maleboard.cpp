@@ -40,6 +40,7 @@
 #include "core/model/undorecords.h"
 #include "core/mfg/looptrees.h"
 #include "korvid/context.h"
+#include "core/mfg/stripoutline.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -563,7 +564,122 @@ void fitouterregion(zdoc_tag* doc, int kind, zitem** outline) {
     }
   }
   fitdieedgeitems(doc, kind, outline);
+  retraceloop(outline);
+  if (kind == 1 && *outline != nullptr) {
+    // The board's corners between its construction sides, smaller by the
+    // mean of the edge offsets they were moved in by.
+    zupperboardparams board{};
+    getUpperBoardParams(doc, &board);
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    clearmsg();
+    const float size = board.cornersize - 0.5f * (ext.sideoffset + ext.backoffset);
+    for (zitem* it = *outline; it != nullptr && it->next != nullptr;) {
+      zitem* next = it->next;
+      if (isconstruction(it) && isconstruction(next)) makecorner(it, next, board.cornerkind, size);
+      it = next;
+    }
+    zitem* last = *outline;
+    while (last->next != nullptr) last = last->next;
+    if (last != *outline && isconstruction(last) && isconstruction(*outline))
+      makecorner(*outline, nullptr, board.cornerkind, size);
+  }
   applyfemalemodifiers(doc, kind, outline);
+}
+
+bool extendalongdie(zdoc_tag* doc, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return false;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  clearmsg();
+  zcoord_tag lf{1e30f, 1e30f}, ll{}, rf{1e30f, 1e30f}, rl{};
+  int nl = 0, nr = 0;
+  if (die != nullptr && strip != nullptr)
+    getdieedgeends(die, strip, nullptr, &nl, &lf, &ll, nullptr, &nr, &rf, &rl);
+  clearmsg();
+  idelitemlist_impl(&strip);
+  zcoord_tag from{};
+  float direction = 0.0f;
+  if (nl > 0 && idistfromlines_impl(lf, *outline) <= 0.01f) {
+    from = lf;
+    direction = static_cast<float>(M_PI) * 0.5f;
+  } else if (nr > 0 && idistfromlines_impl(rf, *outline) <= 0.01f) {
+    from = rf;
+  } else {
+    idelitemlist_impl(&die);
+    return false;
+  }
+  // The loop opened at the point, its run along the die first.
+  zitem* work = icopyitemlist_impl(*outline, nullptr);
+  zitem* after = cutchainatpoint(from, &work);
+  clearmsg();
+  iappitemlist_impl(work, &after);
+  work = after;
+  auto diealong = [](const zitem* it) {
+    return it->type == ITEM_LINE && asline(const_cast<zitem*>(it))->typecode != 14;
+  };
+  auto leaves = [&](const zitem* it) {
+    zcoord_tag a{}, t{};
+    itemstartpt(it, &a);
+    itangentvec_impl(&asline(const_cast<zitem*>(it))->geom, &a, &t);
+    return t.x * std::cos(direction) + t.y * std::sin(direction);
+  };
+  if (work == nullptr || !diealong(work) || leaves(work) < -0.1f) {
+    reverseitemlist(&work);
+    if (work == nullptr || !diealong(work) || leaves(work) < -0.1f) {
+      idelitemlist_impl(&work);
+      idelitemlist_impl(&die);
+      return false;
+    }
+  }
+  zitem* run = work;
+  zitem* last = work;
+  float runlength = itemlength(work);
+  while (last->next != nullptr && diealong(last->next)) {
+    last = last->next;
+    runlength += itemlength(last);
+  }
+  zitem* rest = last->next;
+  zcoord_tag to{};
+  itemendpt(last, &to);
+  bool changed = false;
+  if (rest != nullptr && std::hypot(to.x - from.x, to.y - from.y) > kTol) {
+    // The die's cut rules with its strip items read as cut.
+    zitem* all = die;
+    die = nullptr;
+    iappitemlist_impl(collectdieitems(doc, "93", nullptr), &all);
+    for (zitem* it = all; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE) asline(it)->typecode = 1;
+    zitemtree* tree = nullptr;
+    treefromchain(nullptr, all, &tree);
+    clearmsg();
+    zitem* path = tree != nullptr ? followdieoutline(tree, from, to, direction, -10.0f, 0.0f) : nullptr;
+    if (tree != nullptr) ideletetree_impl(&tree);
+    clearmsg();
+    if (path != nullptr) {
+      zcoord_tag ps{}, pe{};
+      itemstartpt(path, &ps);
+      zitem* pl = path;
+      while (pl->next != nullptr) pl = pl->next;
+      itemendpt(pl, &pe);
+      const bool joins = std::hypot(ps.x - from.x, ps.y - from.y) <= 0.01f && std::hypot(pe.x - to.x, pe.y - to.y) <= 0.01f;
+      if (joins && listlength(path) < runlength - kTol) {
+        last->next = nullptr;
+        idelitemlist_impl(&run);
+        iappitemlist_impl(rest, &path);
+        idelitemlist_impl(outline);
+        *outline = path;
+        path = nullptr;
+        work = nullptr;
+        changed = true;
+      }
+      idelitemlist_impl(&path);
+    }
+  }
+  idelitemlist_impl(&work);
+  idelitemlist_impl(&die);
+  clearmsg();
+  return changed;
 }
 
 bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second) {

@@ -112,6 +112,9 @@ float rulelength(const zrulekind* kind, float available);
 // Chains longer than max cut into nearly equal parts (each list consumed
 // and replaced).
 void splitlongrules(float min, float max, std::vector<zitem*>* chains);
+// As above; where the stretch about a cut repeats along the female die
+// outline, the cut's images on the chain are cuts too.
+void splitlongrules(zdoc_tag* doc, float min, float max, std::vector<zitem*>* chains);
 
 // The new rule (length and transform in and out) begun on an existing
 // straight rule starts where its axis crosses it (point); the joining line
@@ -205,6 +208,13 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
 // elements made.
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path);
+// Each chain (consumed) of plain rule items, collinear gaps bridged, made
+// one rule element; the number made.
+int rulesalongchains(zdoc_tag* doc, zbritune* britune, bool togutter, const zruleparams* params, const zitem* region,
+                     std::vector<zitem*>* chains);
+// Whether a lone rule from the point along the direction, of the length and
+// half width h, sits too tightly in the region to be worth placing.
+bool tightspot(const zitem* region, zcoord_tag point, zcoord_tag direction, float length, float h, float spacing);
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind);
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint);
 // The most waste points taken from one female hole.
@@ -253,6 +263,12 @@ bool mergeloopsat(zcoord_tag point, zpathlist* first, zpathlist* second);
 // die with more than one profile, the two regions meeting at its last
 // profile point merged. Whether either side had more than one.
 bool joinregionsatdie(zdoc_tag* doc, int kind, zpathlist** regions);
+// An outer region's outline through the first point of the die's left side
+// profile (else of its right one): its run along the die, from that point
+// to where its construction sides begin, replaced by the die outline
+// followed between the same two points (upward from the left point,
+// rightward from the right one) when that is shorter. Whether it changed.
+bool extendalongdie(zdoc_tag* doc, zitem** outline);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.

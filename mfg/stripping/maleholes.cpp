@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/mergechains.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -235,6 +236,11 @@ bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outli
     itemlistextent(die, &de);
     idelitemlist_impl(&die);
     *insideregion = !isextentempty(&de) && !reachespast(best->extent, de);
+    if (!*insideregion) {
+      extendalongdie(doc, outline);
+      mergeandclose(outline, 0.005f, 0);
+      clearmsg();
+    }
   }
   freepathlist(&regions);
   return *outline != nullptr;

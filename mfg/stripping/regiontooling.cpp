@@ -413,11 +413,36 @@ int narrowpiecerules(zdoc_tag* doc, zbritune* britune, bool crossrules, float h,
   return made;
 }
 
+// A closed rectangle about the axis from the point along the direction,
+// from `from` to `to` along it and `half` either side, turning left.
+zitem* bandalong(zcoord_tag p, zcoord_tag dir, float from, float to, float half) {
+  const zcoord_tag n{-dir.y, dir.x};
+  const zcoord_tag c[4] = {{p.x + dir.x * from - n.x * half, p.y + dir.y * from - n.y * half},
+                           {p.x + dir.x * to - n.x * half, p.y + dir.y * to - n.y * half},
+                           {p.x + dir.x * to + n.x * half, p.y + dir.y * to + n.y * half},
+                           {p.x + dir.x * from + n.x * half, p.y + dir.y * from + n.y * half}};
+  zitem* loop = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < 4; ++i) appenditemtail(newlineitem(&c[i], &c[(i + 1) % 4]), &loop, &tail);
+  return loop;
+}
+
+// The length of the region's outline lying inside the loop.
+float outlinewithin(const zitem* region, const zitem* loop) {
+  zitem* part = icopyitemlist_impl(region, nullptr);
+  clipitems(loop, nullptr, true, false, 0, &part);
+  clearmsg();
+  const float length = listlength(part);
+  idelitemlist_impl(&part);
+  return length;
+}
+
 // At the positions where the plain rule fits between facing sides, the
 // worksheet kind scoring best is placed; the placed elements' outlines,
 // grown by the rule offset, are returned for the plain rules to avoid.
 zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
-                        const zrulekind* kinds, const zitem* piece, const zitem* path, int* placed) {
+                        const zrulekind* kinds, const zitem* piece, const zitem* path, int* placed,
+                        std::vector<zitem*>* collected) {
   const float h = params->profile.halfheight;
   zcoord_tag starts[kMaxCandidates];
   zcoord_tag dirs[kMaxCandidates];
@@ -469,7 +494,32 @@ zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const
         bestt = t;
       }
     }
-    if (best == nullptr) continue;
+    if (best == nullptr) {
+      // A lone spot no kind fits is left when it is tight; with the plain
+      // profile a plain rule is laid there, made with the other plain
+      // pieces so that they merge into one rule each.
+      if (count == 1 && tightspot(piece, starts[c], dirs[c], lengths[c], h, params->spacing)) continue;
+      if (params->defaultprofile == 0 || collected == nullptr || !(lengths[c] > kTol)) continue;
+      const zcoord_tag a = starts[c];
+      const zcoord_tag b{a.x + dirs[c].x * lengths[c], a.y + dirs[c].y * lengths[c]};
+      zlineitem* line = newlineitem(&a, &b);
+      line->typecode = kRuleMaleRule;
+      line->pointage = static_cast<int16_t>(params->pointage);
+      collected->push_back(line);
+      // The plain rules along the path keep off it like off a kind.
+      zitem* band = nullptr;
+      zitem* outline = profilecircle(h, lengths[c], kRuleElementOutline);
+      if (outline != nullptr) {
+        const ztransform_tag turn{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), dirs[c].x, -dirs[c].y, dirs[c].y, dirs[c].x};
+        if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+        band = grow > kTol ? offsetchaincopy(grow + 0.5f * params->width, 0, 0, outline) : nullptr;
+        clearmsg();
+        if (band == nullptr) std::swap(band, outline);
+        idelitemlist_impl(&outline);
+        iappitemlist_impl(itransitemlist_impl(&turn, band), &taken);
+      }
+      continue;
+    }
     zitem* shape = nullptr;
     zitem* rules = kindatlength(best, bestlength, &shape);
     zitem* band = shape != nullptr ? icopyitemlist_impl(shape, nullptr) : nullptr;
@@ -495,6 +545,27 @@ zitem* kindsatpositions(zdoc_tag* doc, zbritune* britune, bool crossrules, const
 }
 
 }  // namespace
+
+// The spot is tight when the outline comes within half the spacing of the
+// rule's sides along its length and the whole region lies within a band
+// four half widths longer at each end and three half widths wider: a small
+// pocket hugging the rule, where a lone plain rule would only crowd the
+// edge.
+bool tightspot(const zitem* region, zcoord_tag point, zcoord_tag direction, float length, float h, float spacing) {
+  if (region == nullptr || !(length > kTol)) return true;
+  const float norm = std::hypot(direction.x, direction.y);
+  if (!(norm > 1e-6f)) return true;
+  const zcoord_tag dir{direction.x / norm, direction.y / norm};
+  const float sp = std::max(spacing, 0.0f);
+  zitem* close = bandalong(point, dir, 0.0f, length, 0.5f * sp + h);
+  const bool sides = outlinewithin(region, close) > kTol;
+  idelitemlist_impl(&close);
+  if (!sides) return false;
+  zitem* wide = bandalong(point, dir, -4.0f * h, length + 4.0f * h, 0.5f * sp + 2.5f * h);
+  const bool pocket = outlinewithin(region, wide) >= listlength(region) - kTol;
+  idelitemlist_impl(&wide);
+  return pocket;
+}
 
 int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
                       const zrulekind* kinds, const zitem* piece, int* placed) {
@@ -534,13 +605,16 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
   if (kindcount > 0 && !crossrules) {
     // Worksheet kinds first where they fit; the plain rules keep off them.
     int kindsplaced = 0;
-    zitem* taken = kindsatpositions(doc, britune, crossrules, params, kindcount, kinds, work, path, &kindsplaced);
+    std::vector<zitem*> plain;
+    zitem* taken =
+        kindsatpositions(doc, britune, crossrules, params, kindcount, kinds, work, path, &kindsplaced, &plain);
     if (taken != nullptr) {
       clipitems(taken, nullptr, false, false, 0, &path);
       clearmsg();
       idelitemlist_impl(&taken);
     }
     *placed += kindsplaced;
+    *placed += rulesalongchains(doc, britune, crossrules, params, work, &plain);
   }
   if (path != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, path);
   idelitemlist_impl(&path);

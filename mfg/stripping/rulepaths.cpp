@@ -239,7 +239,7 @@ std::vector<zitem*> halveclosed(zitem* chain, float limit) {
 
 // The chains split again at turns; a single closed chain left is cut in
 // two; long chains split; items shorter than the shortest rule dropped.
-void regroup(std::vector<zitem*>* chains, float limit, const zruleparams* p, float h, float m) {
+void regroup(zdoc_tag* doc, std::vector<zitem*>* chains, float limit, const zruleparams* p, float h, float m) {
   if (limit > 0.0f)
     for (auto it = chains->begin(); it != chains->end();) {
       if (listlength(*it) < limit - kTol) {
@@ -251,7 +251,7 @@ void regroup(std::vector<zitem*>* chains, float limit, const zruleparams* p, flo
     }
   std::vector<zitem*> again = splitatturns(joinall(chains));
   if (again.size() == 1 && isclosedchain(again.front())) again = halveclosed(again.front(), 3.0f * h + p->spacing + limit);
-  splitlongrules(p->min, p->max, &again);
+  splitlongrules(doc, p->min, p->max, &again);
   for (zitem*& c : again) dropshort(&c, m - kTol);
   for (zitem* c : again)
     if (c != nullptr) chains->push_back(c);
@@ -431,7 +431,50 @@ void arcstosegments(float c, float least, zitem** chain) {
 // times each item's length of extension, and the items between stay within
 // c of the crossing, those items go and the two meet there (the crossing
 // needing the least extension first). True when anything was cut.
-bool cutloops(float c, zitem** chain) {
+// Where the rules may go at clearance c: the region inset by c, its tree
+// for point tests, and the other chains a crossing keeps d from.
+struct clearroom {
+  zdoc_tag* doc = nullptr;
+  const zitem* region = nullptr;
+  zitem* inset = nullptr;
+  zitem* edges = nullptr;  // the region's sides less its construction ones
+  zitemtree* tree = nullptr;
+  zitemtree* regiontree = nullptr;
+  const std::vector<zitem*>* chains = nullptr;
+  const zitem* self = nullptr;
+  float d = 0.0f;
+};
+
+bool insideroom(const clearroom& r, zcoord_tag p) {
+  return r.tree != nullptr && pointinloop(&p, r.tree, kTol) < 2;
+}
+
+// A straight piece added to meet a crossing stays clear: both its ends at
+// least c from the region's edge and its length kept inside the inset.
+bool connectorfits(const clearroom& r, float c, zcoord_tag a, zcoord_tag b) {
+  if (r.inset == nullptr || r.region == nullptr) return true;
+  if (dist(a, b) <= kTol) return true;
+  if (r.edges != nullptr &&
+      (idistfromlines_impl(a, r.edges) < c - kTol || idistfromlines_impl(b, r.edges) < c - kTol))
+    return false;
+  zitem* piece = newlineitem(&a, &b);
+  const float length = dist(a, b);
+  clipitems(r.inset, nullptr, true, false, 0, &piece);
+  clearmsg();
+  const float kept = listlength(piece);
+  idelitemlist_impl(&piece);
+  return kept > length - 0.01f;
+}
+
+// The crossing keeps d from every other chain.
+bool clearofothers(const clearroom& r, zcoord_tag x) {
+  if (r.chains == nullptr || !(r.d > kTol)) return true;
+  for (const zitem* other : *r.chains)
+    if (other != nullptr && other != r.self && idistfromlines_impl(x, other) < r.d) return false;
+  return true;
+}
+
+bool cutloops(float c, const clearroom& room, zitem** chain) {
   std::vector<zitem*> items;
   for (zitem* it = *chain; it != nullptr; it = it->next) {
     if (!straight(it)) return false;
@@ -462,7 +505,10 @@ bool cutloops(float c, zitem** chain) {
       bool close = true;
       for (size_t k = i + 1; k < j && close; ++k) close = dist(startof(items[k]), x) <= c && dist(endof(items[k]), x) <= c;
       const float need = std::max(exta, 0.0f) + std::max(extb, 0.0f);
-      if (close && need < best) {
+      if (!close || !(need < best) || !clearofothers(room, x)) continue;
+      if (exta > 0.0f && !connectorfits(room, c, a1, x)) continue;
+      if (extb > 0.0f && !connectorfits(room, c, x, b0)) continue;
+      {
         best = need;
         bestj = j;
         at = x;
@@ -482,7 +528,143 @@ bool cutloops(float c, zitem** chain) {
   return false;
 }
 
+// Inner items shorter than u are taken out where the lines of the items
+// either side cross within 1.5 u of them at a point inside the room, the
+// two then meeting there. True when anything changed.
+bool mergeshortitems(const clearroom& room, float u, zitem** chain) {
+  for (zitem* a = *chain; a != nullptr && a->next != nullptr && a->next->next != nullptr; a = a->next) {
+    zitem* s = a->next;
+    zitem* b = s->next;
+    if (itemlength(s) >= u || !straight(a) || !straight(s) || !straight(b)) continue;
+    const zcoord_tag a0 = startof(a), a1 = endof(a), b0 = startof(b), b1 = endof(b);
+    const float rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
+    const float den = rx * sy - ry * sx;
+    const float la = dist(a0, a1), lb = dist(b0, b1);
+    if (la < kTol || lb < kTol || std::fabs(den) < 1e-6f * la * lb) continue;
+    const float t = ((b0.x - a0.x) * sy - (b0.y - a0.y) * sx) / den;
+    const float w = ((b0.x - a0.x) * ry - (b0.y - a0.y) * rx) / den;
+    // The joint must leave both neighbours running their own way.
+    if (t * la < kTol || w * lb > lb - kTol) continue;
+    const zcoord_tag x{a0.x + rx * t, a0.y + ry * t};
+    const zcoord_tag mid{(startof(s).x + endof(s).x) * 0.5f, (startof(s).y + endof(s).y) * 0.5f};
+    if (dist(x, mid) > 1.5f * u || !insideroom(room, x) || !clearofothers(room, x)) continue;
+    makegeomline(&a0, &x, &asline(a)->geom);
+    makegeomline(&x, &b1, &asline(b)->geom);
+    a->next = b;
+    s->next = nullptr;
+    idelitemlist_impl(&s);
+    return true;
+  }
+  return false;
+}
+
+// A short end item and its neighbour become one straight item from the
+// neighbour's far end when that line stays inside the region.
+void pullends(const clearroom& room, float u, zitem** chain) {
+  auto inregion = [&](zcoord_tag p, zcoord_tag q) {
+    if (room.regiontree == nullptr) return false;
+    zitem* piece = newlineitem(&p, &q);
+    const float length = dist(p, q);
+    zitem* loop = icopyitemlist_impl(room.region, nullptr);
+    if (calcchainarea(loop) < 0.0f) reverseitemlist(&loop);
+    clipitems(loop, nullptr, true, false, 0, &piece);
+    clearmsg();
+    idelitemlist_impl(&loop);
+    const float kept = listlength(piece);
+    idelitemlist_impl(&piece);
+    return kept > length - 0.01f;
+  };
+  // The first item.
+  if (*chain != nullptr && (*chain)->next != nullptr) {
+    zitem* e = *chain;
+    zitem* n = e->next;
+    if (itemlength(e) < u && straight(e) && straight(n) && inregion(startof(e), endof(n))) {
+      const zcoord_tag p = startof(e), q = endof(n);
+      makegeomline(&p, &q, &asline(n)->geom);
+      e->next = nullptr;
+      idelitemlist_impl(&e);
+      *chain = n;
+    }
+  }
+  // The last item.
+  if (*chain != nullptr && (*chain)->next != nullptr) {
+    zitem* n = *chain;
+    while (n->next->next != nullptr) n = n->next;
+    zitem* e = n->next;
+    if (itemlength(e) < u && straight(e) && straight(n) && inregion(startof(n), endof(e))) {
+      const zcoord_tag p = startof(n), q = endof(e);
+      makegeomline(&p, &q, &asline(n)->geom);
+      n->next = nullptr;
+      idelitemlist_impl(&e);
+    }
+  }
+}
+
+// The chain kept clear of the region's edge and of the other chains at
+// clearance c: arcs as straight pieces, small loops cut short, short items
+// merged into their neighbours and short ends pulled in line.
+void clearrulepath(zdoc_tag* doc, const zitem* region, const std::vector<zitem*>& chains, float d, float m, float c,
+                   zitem** chain) {
+  if (c < kTol || chain == nullptr || *chain == nullptr) return;
+  arcstosegments(c, m, chain);
+  clearroom room;
+  room.doc = doc;
+  room.region = region;
+  room.chains = &chains;
+  room.self = *chain;
+  room.d = d;
+  if (region != nullptr) {
+    zitem* loop = icopyitemlist_impl(region, nullptr);
+    zitem* tail = nullptr;
+    for (zitem* it = loop; it != nullptr; it = it->next)
+      if (!(it->type == ITEM_LINE && asline(it)->typecode == 14)) appenditemtail(icopyitem_impl(it), &room.edges, &tail);
+    if (calcchainarea(loop) < 0.0f) reverseitemlist(&loop);
+    room.inset = offsetchaincopy(-c, 0, 0, loop);
+    clearmsg();
+    if (room.inset != nullptr) treeadditems(doc, icopyitemlist_impl(room.inset, nullptr), 0, &room.tree);
+    treeadditems(doc, loop, 0, &room.regiontree);
+    clearmsg();
+  }
+  // Each cut takes an item away, so the cuts are bounded by the count.
+  for (int cuts = countlist(*chain); cuts > 0 && cutloops(c, room, chain); --cuts) room.self = *chain;
+  dropshort(chain, kTol);
+  const float insetlength = listlength(room.inset), regionlength = region != nullptr ? listlength(region) : 0.0f;
+  const float u = insetlength >= 0.5f * regionlength && regionlength > 0.0f ? 2.5f * c : c;
+  for (int merges = countlist(*chain); merges > 0 && mergeshortitems(room, u, chain); --merges) room.self = *chain;
+  pullends(room, u, chain);
+  mergeandclose(chain, 0.05f, 0);
+  clearmsg();
+  idelitemlist_impl(&room.inset);
+  idelitemlist_impl(&room.edges);
+  if (room.tree != nullptr) ideletetree_impl(&room.tree);
+  if (room.regiontree != nullptr) ideletetree_impl(&room.regiontree);
+  clearmsg();
+}
+
 }  // namespace
+
+int rulesalongchains(zdoc_tag* doc, zbritune* britune, bool togutter, const zruleparams* params, const zitem* region,
+                     std::vector<zitem*>* chains) {
+  int made = 0;
+  for (zitem*& c : *chains) {
+    if (c == nullptr) continue;
+    bridgegaps(doc, region, c);
+    for (zitem* it = c; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE) {
+        asline(it)->typecode = kRuleMaleRule;
+        asline(it)->pointage = static_cast<int16_t>(params->pointage);
+      }
+    zitem* items = c;
+    c = nullptr;
+    if (zitemtree* s = addmaleelement(doc, false, britune, togutter, items, nullptr, nullptr, nullptr)) {
+      undorecordnode(doc, s);
+      ++made;
+    }
+  }
+  chains->clear();
+  clearmsg();
+  return made;
+}
 
 int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, const zitem* region,
                    const zitem* path) {
@@ -567,27 +749,19 @@ int rulesalongpath(zdoc_tag* doc, zbritune* britune, bool crossrules, const zrul
     snaptosheet(doc, f, &chains);
   }
   // Long chains split.
-  splitlongrules(params->min, params->max, &chains);
+  splitlongrules(doc, params->min, params->max, &chains);
   // Kept clear of the region edge in growing steps: the inset the path
   // came from holds the clearance; the chains' arcs become straight pieces
   // within it.
   const float room = params->roff - h;
   for (const float f : {0.2f, 0.4f, 1.0f}) {
     if (f * room < kTol) break;
-    for (zitem*& c : chains) {
-      arcstosegments(f * room, m, &c);
-      // Each cut takes an item away, so the cuts are bounded by the count.
-      for (int cuts = countlist(c); cuts > 0 && cutloops(f * room, &c); --cuts) {
-      }
-      dropshort(&c, kTol);
-      mergeandclose(&c, 0.05f, 0);
-      clearmsg();
-    }
+    for (zitem*& c : chains) clearrulepath(doc, region, chains, d, m, f * room, &c);
   }
   // Regrouped, kept apart, regrouped once more.
-  regroup(&chains, 0.0f, params, h, m);
+  regroup(doc, &chains, 0.0f, params, h, m);
   keepapart(&chains, h, d, params->min);
-  regroup(&chains, m, params, h, m);
+  regroup(doc, &chains, m, params, h, m);
   // What is long enough becomes a rule.
   int made = 0;
   for (zitem*& c : chains) {

@@ -2,7 +2,13 @@
 // under the point, else the die outline, and the cut rules about it.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripoutline.h"
 #include "core/model/item.h"
@@ -79,6 +85,44 @@ TEST_F(StripOutline, CutRulesInsideTheHoleGiveThePath) {
   EXPECT_EQ(stripoutlinepath(&doc, 5, kPathPlain, 0, false, {20, 20}, &holder, &chain, &die), 1);
   idelitemlist_impl(&holder);
   idelitemlist_impl(&chain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RetraceLoop, OutAndBackStretchesGoAndTheStartStays) {
+  struct Case {
+    std::vector<std::array<float, 2>> pts;
+    int items;
+    float length;
+  };
+  const Case cases[] = {
+      // A plain square: nothing to do.
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 4, 40},
+      // The bottom overshoots and comes back 2: one item shorter.
+      {{{0, 0}, {12, 0}, {10, 0}, {10, 10}, {0, 10}}, 4, 40},
+      // A spike out and back at the top, and an item of no length.
+      {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 15}, {5, 10}, {5, 10}, {0, 10}}, 5, 40},
+  };
+  for (const Case& c : cases) {
+    zitem* chain = nullptr;
+    for (size_t k = 0; k < c.pts.size(); ++k) {
+      const auto& a = c.pts[k];
+      const auto& b = c.pts[(k + 1) % c.pts.size()];
+      appenditem(&chain, newlinexy(a[0], a[1], b[0], b[1]));
+    }
+    retraceloop(&chain);
+    EXPECT_EQ(countlist(chain), c.items);
+    EXPECT_NEAR(listlength(chain), c.length, 1e-3);
+    zcoord_tag s{};
+    itemstartpt(chain, &s);
+    EXPECT_NEAR(std::hypot(s.x, s.y), 0, 1e-4);
+    idelitemlist_impl(&chain);
+  }
+  zitem* none = nullptr;
+  retraceloop(&none);
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

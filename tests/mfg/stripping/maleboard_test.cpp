@@ -722,10 +722,41 @@ TEST_F(MaleBoard, RulesAlongAPathAreCutTrimmedAndKeptApart) {
   idelitemlist_impl(&made);
   freeruleparams(&params);
   // A kink within the clearance is cut short: the items either side meet
-  // where their lines cross.
+  // where their lines cross; the end left short of the clearance is then
+  // pulled in line with the rest.
   real("MSTRP.AUTO.RULE.ROFF", 0.5f * 2 * 0.3556f + 0.5f + 7.5f);
   ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
   EXPECT_EQ(run(polyline({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -10}})), 1);
+  made = lines(sec(":MSTRIP:STRIPIN"));
+  ASSERT_EQ(countlist(made), 1);
+  {
+    zcoord_tag a{}, b{};
+    itemstartpt(made, &a);
+    itemendpt(made, &b);
+    EXPECT_LT(std::hypot(a.x, a.y), 0.01f);
+    EXPECT_LT(std::hypot(b.x - 5, b.y + 10), 0.01f);
+  }
+  idelitemlist_impl(&made);
+  // Another rule passing within the spacing of the crossing keeps the kink
+  // as it is.
+  {
+    zitem* kinked = polyline({{-20, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -30}});
+    zitem* other = polyline({{4, 2}, {-30, 60}});
+    iappitemlist_impl(other, &kinked);
+    run(kinked);
+    zitem* all = lines(sec(":MSTRIP:STRIPIN"));
+    bool kink = false;
+    for (const zitem* it = all; it != nullptr; it = it->next) {
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      if (std::fabs(a.y - 5) < 0.01f && std::fabs(b.y - 5) < 0.01f) kink = true;
+    }
+    EXPECT_TRUE(kink);
+    idelitemlist_impl(&all);
+  }
+  // Longer ends stay items of their own, meeting at the crossing.
+  EXPECT_EQ(run(polyline({{-20, 0}, {10, 0}, {10, 5}, {5, 5}, {5, -30}})), 1);
   made = lines(sec(":MSTRIP:STRIPIN"));
   EXPECT_EQ(countlist(made), 2);
   for (const zitem* it = made; it != nullptr; it = it->next) {
@@ -833,5 +864,148 @@ TEST_F(MaleBoard, RegionsMeetingAtAStripItemMergeIntoOne) {
   EXPECT_NEAR(a->extent.xmax, 20, 1e-4);
   for (const zitem* it = a->items; it != nullptr; it = it->next) EXPECT_NE(asline(const_cast<zitem*>(it))->typecode, 93);
   for (zpathlist* r : {a, b, c}) freepathnode(&r);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, BoardRegionCornersAreRoundedOrCutBetweenItsSides) {
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  real("MSTRP.SUGG", 2);
+  real("MSTRP.XD", 400);
+  real("MSTRP.YD", 200);
+  real("MSTRP.VCRAD", 6);
+  real("MSTRP.AUTO.EXT.SIDE", 2);
+  real("MSTRP.AUTO.EXT.BACK", 2);
+  real("MSTRP.AUTO.EXT.GTYP", 1);
+  for (const int kind : {0, 2, 3}) {
+    SCOPED_TRACE(kind);
+    real("MSTRP.CRAD", kind);
+    zupperboardparams board{};
+    ASSERT_EQ(getUpperBoardParams(&doc, &board), 1);
+    // Waste right of the die reaching beyond the board: construction sides
+    // below, right and above.
+    const float x0 = board.xmax - 60, y0 = board.ymin + 20;
+    zitem* outline = nullptr;
+    const zcoord_tag pts[4] = {{x0, y0}, {board.xmax + 10, y0}, {board.xmax + 10, board.ymax + 10}, {x0, board.ymax + 10}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+      l->typecode = k == 3 ? 1 : 14;
+      appenditem(&outline, l);
+    }
+    fitouterregion(&doc, 1, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, board.xmax - 2, 1e-3);
+    EXPECT_NEAR(e.ymax, board.ymax - 2, 1e-3);
+    // Corners of the size less the mean edge offset: two of them, one at
+    // each end of the moved side.
+    int arcs = 0, items = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next, ++items) {
+      const zgeomline& g = asline(const_cast<zitem*>(it))->geom;
+      if (g.radius > 0.0f) {
+        ++arcs;
+        EXPECT_NEAR(g.radius, 4, 1e-3);
+      }
+      zcoord_tag end{}, next{};
+      itemendpt(it, &end);
+      itemstartpt(it->next != nullptr ? it->next : outline, &next);
+      EXPECT_LT(std::hypot(end.x - next.x, end.y - next.y), 0.01);
+    }
+    const float w = board.xmax - 2 - x0, h = board.ymax - 2 - y0;
+    const float area = std::fabs(calcchainarea(outline));
+    if (kind == 0) {
+      EXPECT_EQ(items, 4);
+      EXPECT_NEAR(area, w * h, 0.1);
+    } else {
+      EXPECT_EQ(items, 6);
+      EXPECT_EQ(arcs, kind == 2 ? 2 : 0);
+      const float cut = kind == 2 ? 2 * (16 - 4 * static_cast<float>(M_PI)) : 2 * 8;
+      EXPECT_NEAR(area, w * h - cut, 0.1);
+    }
+    idelitemlist_impl(&outline);
+  }
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, OuterRegionFollowsTheDieFromItsFirstProfilePoint) {
+  // A die 250 by 50 with a strip item off each side.
+  zitemtree* l1 = make(":L1");
+  box(l1, 0, 0, 250, 50);
+  additemnode(&doc, line(lastitemnum(l1) + 1, -20, 20, 0, 20, 93), l1, nullptr);
+  additemnode(&doc, line(lastitemnum(l1) + 1, 250, 25, 290, 25, 93), l1, nullptr);
+  // The region above it: its run along the die from the left profile point
+  // makes a detour 10 high over the top; construction sides beyond.
+  auto region = [](bool detour) {
+    std::vector<std::pair<zcoord_tag, int>> pts = {{{0, 20}, 1}, {{0, 50}, 1}};
+    if (detour) {
+      for (const zcoord_tag p : {zcoord_tag{100, 50}, zcoord_tag{100, 60}, zcoord_tag{150, 60}, zcoord_tag{150, 50}})
+        pts.push_back({p, 1});
+    }
+    pts.push_back({{250, 50}, 1});
+    pts.push_back({{250, 25}, 14});
+    pts.push_back({{300, 25}, 14});
+    pts.push_back({{300, 100}, 14});
+    pts.push_back({{-50, 100}, 14});
+    pts.push_back({{-50, 20}, 14});
+    zitem* out = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      zlineitem* l = newlineitem(&pts[k].first, &pts[(k + 1) % pts.size()].first);
+      l->typecode = static_cast<int16_t>(pts[k].second);
+      appenditem(&out, l);
+    }
+    return out;
+  };
+  zitem* outline = region(true);
+  const float before = listlength(outline);
+  EXPECT_TRUE(extendalongdie(&doc, &outline));
+  EXPECT_NEAR(listlength(outline), before - 20, 0.01);
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  EXPECT_NEAR(e.ymax, 100, 1e-3);
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{}, next{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    EXPECT_FALSE(std::fabs(a.y - 60) < 1e-3f && std::fabs(b.y - 60) < 1e-3f) << "the detour is gone";
+    itemstartpt(it->next != nullptr ? it->next : outline, &next);
+    EXPECT_LT(std::hypot(b.x - next.x, b.y - next.y), 0.01);
+  }
+  EXPECT_NEAR(std::fabs(calcchainarea(outline)), 350 * 80 - 250 * 30 - 50 * 5, 0.5);
+  idelitemlist_impl(&outline);
+  // Already along the die, or not through a profile point: unchanged.
+  outline = region(false);
+  const float straight = listlength(outline);
+  EXPECT_FALSE(extendalongdie(&doc, &outline));
+  EXPECT_NEAR(listlength(outline), straight, 1e-3);
+  idelitemlist_impl(&outline);
+  zitem* away = makerectitems(400, 0, 500, 100, 1);
+  EXPECT_FALSE(extendalongdie(&doc, &away));
+  EXPECT_EQ(countlist(away), 4);
+  idelitemlist_impl(&away);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, LongRulesAreAlsoCutWhereTheirStretchRepeatsAlongTheDie) {
+  // Three one-ups in a row along the female die outline.
+  zitemtree* die = make(":FSTRIP:STRIPOUT:DIE");
+  for (int k = 0; k < 3; ++k) box(die, 100.0f * k, 0, 100.0f * k + 100, 50, 175);
+  auto lengths = [](std::vector<zitem*>& chains) {
+    std::vector<float> out;
+    for (zitem*& c : chains) {
+      out.push_back(std::round(listlength(c) * 100) / 100);
+      idelitemlist_impl(&c);
+    }
+    return out;
+  };
+  // Cut once at the middle; the stretch about it repeats on the other two
+  // one-ups, whose images cut the rule too.
+  std::vector<zitem*> chains{newlinexy(10, -5, 290, -5)};
+  splitlongrules(&doc, 10, 150, &chains);
+  EXPECT_EQ(lengths(chains), (std::vector<float>{40, 100, 100, 40}));
+  // Without the document only the even cut.
+  chains = {newlinexy(10, -5, 290, -5)};
+  splitlongrules(10, 150, &chains);
+  EXPECT_EQ(lengths(chains), (std::vector<float>{140, 140}));
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }

@@ -16,6 +16,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/ws/wssave.h"
 #include "mfg/stripping/maleboard.h"
 #include "tests/mfg/stripping/stripfixture.h"
@@ -574,6 +575,90 @@ TEST_F(MaleTools, FixedLengthRuleIsPlacedLikeAStripElement) {
   EXPECT_EQ(tool.addRule(&view, nullptr, &p, 1, 0, 0, 0), 4);
   EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100"}));
   EXPECT_EQ(steps(), 1);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaleTools, TightSpotsArePocketsHuggingTheRule) {
+  struct Case {
+    float w, hgt, x0, y0, length;
+    bool tight;
+  };
+  // Half width 0.5, spacing 2: the sides need 1.5 of room, the ends a band
+  // 2 long either side.
+  const Case cases[] = {
+      {100, 10, 10, 5, 80, false},      // room everywhere
+      {100, 2.8f, 10, 1.4f, 80, false},  // sides close, but a long channel
+      {83, 2.8f, 1.5f, 1.4f, 80, true},  // a pocket hugging the rule
+      {83, 10, 1.5f, 5, 80, false},      // a pocket with room at the sides
+  };
+  for (const Case& c : cases) {
+    zitem* region = makerectitems(0, 0, c.w, c.hgt, 1);
+    EXPECT_EQ(tightspot(region, {c.x0, c.y0}, {1, 0}, c.length, 0.5f, 2), c.tight) << c.w << " " << c.hgt;
+    idelitemlist_impl(&region);
+  }
+  zitem* region = makerectitems(0, 0, 100, 10, 1);
+  EXPECT_TRUE(tightspot(region, {10, 5}, {0, 0}, 10, 0.5f, 2));  // no direction
+  idelitemlist_impl(&region);
+  clearmsg();
+}
+
+TEST_F(MaleTools, PlainRulesWhereNoWorksheetKindFitsBecomeOneRuleEach) {
+  // A worksheet rule 3 high: too high for the channel 2 across.
+  const std::string ws = worksheet({{{0, -1.5f, 10, -1.5f, 190}},
+                                    {{10, -1.5f, 10, 1.5f, 190}},
+                                    {{10, 1.5f, 0, 1.5f, 190}},
+                                    {{0, 1.5f, 0, -1.5f, 190}},
+                                    {{0, 0, 10, 0, 186}}});
+  real("MSTRP.AUTO.RULE.NUM", 1);
+  text("MSTRP.AUTO.RULE.R1.NAME$", ws);
+  real("MSTRP.AUTO.RULE.R1.MINL", 10);
+  real("MSTRP.AUTO.RULE.MINL", 5);
+  // With no spacing to keep the lone channel is no tight spot.
+  real("MSTRP.AUTO.RULE.SPC", 0);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  ASSERT_EQ(params.defaultprofile, 1);
+  zrulekind* kinds = nullptr;
+  const int count = readrulekinds(&doc, &kinds);
+  ASSERT_EQ(count, 1);
+  zitem* piece = makerectitems(0, 0, 100, 2, 1);
+  int placed = 0;
+  openundostep(&doc);
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, count, kinds, piece, &placed), 1);
+  endundostep(&doc);
+  EXPECT_EQ(placed, 1);
+  int sections = 0;
+  foreachsectionentry(sec(":MSTRIP:STRIPIN"), [&](zitemtree* s) {
+    if (s->header == nullptr) return;
+    ++sections;
+    zitem* items = lines(s);
+    zitem* rules = extractitemsbyrule(186, &items);
+    EXPECT_NE(rules, nullptr);
+    zsize_tag e{};
+    itemlistextent(rules, &e);
+    EXPECT_GE(e.xmin, -1e-3f);
+    EXPECT_LE(e.xmax, 100 + 1e-3f);
+    EXPECT_GE(e.ymin, -1e-3f);
+    EXPECT_LE(e.ymax, 2 + 1e-3f);
+    // The channel's centre line, one straight rule from end to end.
+    EXPECT_NEAR(e.ymin, 1, 1e-3);
+    EXPECT_NEAR(e.ymax, 1, 1e-3);
+    EXPECT_NEAR(listlength(rules), 100 - 2 * params.profile.halfheight, 0.05);
+    for (const zitem* it = rules; it != nullptr; it = it->next) EXPECT_EQ(asline(const_cast<zitem*>(it))->pointage, params.pointage);
+    idelitemlist_impl(&rules);
+    idelitemlist_impl(&items);
+  });
+  EXPECT_EQ(sections, placed);
+  // Undone, nothing is left.
+  undosteps(&doc, false);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  idelitemlist_impl(&piece);
+  freerulekinds(kinds, count);
+  freeruleparams(&params);
   clearmsg();
 }
 
