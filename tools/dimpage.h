@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/model/seldimprops.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 
@@ -39,7 +40,10 @@ class CGuiDimPage : public CGuiPropPage {
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }
 
-  void LoadProperties();
+  // Keeps the block of the selected dimensions when one is given and shows
+  // the kept one: a value they do not share is left empty.
+  void LoadProperties(const zseldimprops* block = nullptr);
+  const zseldimprops& Properties() const { return block_; }
   bool ApplyPendingEdits();
   // "cha " + the selected items of the kind + " lev 0 to " ("" without).
   std::string GetChangePrefix(int kind);
@@ -65,6 +69,8 @@ class CGuiDimPage : public CGuiPropPage {
   float InchLength();
   float UnitScale();
   void refuse(uint32_t id, const DimRefusal& refusal);
+  void showproperties();
+  zseldimprops block_{};
   bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
   bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
        textdirty_ = false;

@@ -1,5 +1,11 @@
 // The dimension page of the selection sheet: the parts its fields send and
 // the values they refuse, and the page changing selected dimensions.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
@@ -112,6 +118,59 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" headsize 3"), std::string::npos);
   sheet->CancelChanges();
+}
+
+TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) size 5.08 swidth 0.254 headtype 2 CP");
+  draw("FROM 0,40 TO 100,40");
+  draw("distance START(3) END(3) at 0 extend (50,60) size 2.54 swidth 0.254 headtype 2 CP");
+  CViewSelection* s = view_->GetViewSelection();
+  auto open = [&](const char* text) -> CGuiDimPage* {
+    s->Clear(false);
+    s->SetKind(1);
+    s->SelectByText(text, false);
+    if (s->IsEmpty() || !RunFrameCommand(26065)) return nullptr;
+    CGuiPropSheet* sheet = FindSelectionSheet();
+    if (sheet == nullptr) return nullptr;
+    auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+    if (page != nullptr) sheet->ActivatePage(page);
+    return page;
+  };
+  // One dimension: its size in the combo's hundredths of an inch, its
+  // stroke width in points, its head type, its extension line length.
+  CGuiDimPage* page = open("(:,2)");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Properties().halfMaxTextSize, 2.54f);
+  EXPECT_EQ(page->getdlgitemtext(1250), "20.00");
+  EXPECT_EQ(page->getdlgitemtext(2287), "0.72");
+  auto* heads = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(2286));
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(heads->getcursel(), 2);
+  EXPECT_EQ(page->Properties().extLengthState, 1) << "both feet at the same distance";
+  EXPECT_FALSE(page->getdlgitemtext(5564).empty());
+  EXPECT_TRUE(page->getdlgitem(5564)->isenabled());
+  auto* forms = page->getdlgitem(5562);
+  EXPECT_FALSE(forms->isenabled()) << "no radius dimension";
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage.png").string())));
+
+  // Two of different sizes: the size is left empty, what they share stays.
+  page = open("(:,2) (:,4)");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getdlgitemtext(1250), "");
+  EXPECT_EQ(page->getdlgitemtext(2287), "0.72");
+  EXPECT_EQ(page->Properties().halfMaxTextSize, 2.54f) << "half the larger size";
+  // Nothing was sent by showing them.
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  FindSelectionSheet()->CancelChanges();
 }
 
 }  // namespace
