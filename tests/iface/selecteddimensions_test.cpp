@@ -111,4 +111,30 @@ TEST_F(SelectedDimensions, NoneSelected) {
   EXPECT_EQ(d.halfMaxTextSize, 0.0f);
 }
 
+TEST_F(SelectedDimensions, AColourGroupGivesTheDimensionItsColour) {
+  ASSERT_EQ(run("DISTANCE (0,0) (30,0)"), kOk);  // 100
+  ASSERT_EQ(run("TEXT 'A' POSITION 1,2 CMYK 0,100,100,0"), kOk);  // 200
+  zitemtree* group = nullptr;
+  foreachsectionentry(doc_.rootsection, [&](zitemtree* at) {
+    if (at->header != nullptr && at->header->classcode > 1000) group = at;
+  });
+  ASSERT_NE(group, nullptr) << "the coloured text stands in a colour group";
+  // A copy of the dimension placed in that group.
+  zitem* copy = icopyitem_impl(item(100));
+  ashdr(copy)->itemnum = 500;
+  additemnode(&doc_, copy, group, nullptr);
+  zenviron env{};
+  initenviron(&doc_, group, &env);
+  select(500, &env);
+  zseldimprops d = read();
+  ASSERT_EQ(count_, 1);
+  EXPECT_EQ(d.noOwnColour, 0);
+  EXPECT_EQ(d.cmyk[1], 100);
+  EXPECT_EQ(d.cmyk[2], 100);
+  select(100);
+  d = read();
+  EXPECT_EQ(count_, 2);
+  EXPECT_FALSE(d.colourUniform) << "one coloured, one not";
+}
+
 }  // namespace
