@@ -19,6 +19,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/commondialogs.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -127,6 +128,10 @@ std::string DimExtensionPart(bool gap, float value, bool scaled, float factor) {
   const std::string verb = gap ? " extgap " : " extlen ";
   if (scaled && factor > 0.0f) return verb + fmt("%.5f", factor) + "*#MSIZE";
   return verb + fmt("%.5f", value);
+}
+
+bool DimExtensionFits(float value, float other, float half, float unit) {
+  return !(half > unit * value && unit * other > half + 0.005f);
 }
 
 bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal) {
@@ -426,7 +431,28 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
     refuse(gap ? 2436 : 5564, DimRefusal{21466, 21466});
     return false;
   }
-  const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), UnitScale() * v / 0.254f) : 0.0f;
+  // The other length is judged with it; left empty it does not count.
+  const std::string othertext = exists() ? getdlgitemtext(gap ? 5564 : 2436) : std::string();
+  float other = 0.0f;
+  if (!othertext.empty()) {
+    other = EvalRealExpr(OwnerView()->GetZDoc(), OwnerView()->GetZView(), othertext, &failed);
+    if (failed != 0) {
+      (gap ? gapdirty_ : lengthdirty_) = true;
+      refuse(gap ? 5564 : 2436, DimRefusal{21466, 21466});
+      return false;
+    }
+  }
+  const float unit = UnitScale();
+  if (!DimExtensionFits(v, other, block_.halfMaxTextSize, unit)) {
+    (gap ? gapdirty_ : lengthdirty_) = true;
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    const std::string message = res(18508) + " " + FormatLengthForUnits(block_.halfMaxTextSize / unit, -1) + " " +
+                                res(unit > 1.0f ? 23514 : 22143);
+    qb::desk::messagebox(this, message, std::string(), qb::kBoxOk | qb::kBoxIconWarning);
+    if (qb::desk::Window* w = getdlgitem(gap ? 2436 : 5564)) w->setfocus();
+    return false;
+  }
+  const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), unit * v / 0.254f) : 0.0f;
   clearmsg();
   RunPageCommand(prefix + DimExtensionPart(gap, v, scaled_, factor), false, false, false);
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;

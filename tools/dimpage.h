@@ -26,6 +26,11 @@ bool DimOrientPart(const std::string& text, float value, bool evaluated, std::st
 bool DimStrokeWidthPart(float value, bool evaluated, float inch, bool scaled, float factor, std::string* part,
                         DimRefusal* refusal);
 std::string DimExtensionPart(bool gap, float value, bool scaled, float factor);
+// Whether an extension length or gap (value, with the other one, both in
+// document units of scale unit) may stand beside texts whose largest half
+// size is half millimetres: a value short of it is refused while the other
+// reaches past it.
+bool DimExtensionFits(float value, float other, float half, float unit);
 // The text: empty sends an empty text only when the selection's texts
 // agreed; more than 131 characters are refused (22823).
 bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal);

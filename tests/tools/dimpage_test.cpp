@@ -61,6 +61,17 @@ TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
   EXPECT_EQ(refusal.caption, 22247u);
   EXPECT_EQ(DimExtensionPart(true, 1.5f, false, 0.0f), " extgap 1.50000");
   EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.25f), " extlen 0.25000*#MSIZE");
+  // Texts of 5 mm (half 2.5): a length short of it only counts while the
+  // other reaches past it.
+  struct fit {
+    float value, other, unit;
+    bool ok;
+  } fits[] = {{2.0f, 3.0f, 1.0f, false}, {2.0f, 2.5f, 1.0f, true}, {2.0f, 2.51f, 1.0f, false},
+              {3.0f, 3.0f, 1.0f, true},
+              // Inches: 1.27 mm beside 5.08 mm is short, 2.54 mm is not.
+              {0.05f, 0.2f, 25.4f, false}, {0.05f, 0.0f, 25.4f, true}, {0.1f, 0.2f, 25.4f, true}};
+  for (const fit& f : fits)
+    EXPECT_EQ(DimExtensionFits(f.value, f.other, 2.5f, f.unit), f.ok) << f.value << " " << f.other << " " << f.unit;
 
   // An emptied text sends an empty one only when the texts agreed.
   EXPECT_TRUE(DimTextPart("", true, &part, &refusal));
@@ -162,7 +173,20 @@ TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   std::filesystem::create_directories(out);
   EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage.png").string())));
 
+  // An extension length short of half the text is refused while the gap
+  // reaches past it.
+  ran_.clear();
+  page->SetFieldText(2436, "3");
+  EXPECT_FALSE(page->ApplyExtension(false, "1"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().rfind("值必须大于字节的一般 ", 0), 0u) << boxes_.back();
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  page->SetFieldText(2436, "");
+  EXPECT_TRUE(page->ApplyExtension(false, "1"));
+  EXPECT_EQ(runs("loggeom 'cha ").size(), 1u);
+
   // Two of different sizes: the size is left empty, what they share stays.
+  ran_.clear();
   page = open("(:,2) (:,4)");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->getdlgitemtext(1250), "");
