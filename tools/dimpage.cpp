@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -364,7 +365,14 @@ bool CGuiDimPage::ApplySize(const std::string& text) {
     return false;
   }
   const std::string prefix = GetChangePrefix(5);
-  if (!prefix.empty()) RunPageCommand(prefix + part, false, false, false);
+  if (!prefix.empty() && RunPageCommand(prefix + part, false, false, false)) {
+    // The extension lengths are judged against the new text size.
+    CViewSelection* selection = OwnerView()->GetViewSelection();
+    auto record = std::make_unique<zitemproperties>();
+    igetallproperties(OwnerView()->GetZDoc(), OwnerView()->GetZView(), selection->Record()->refs, record.get());
+    clearmsg();
+    block_.halfMaxTextSize = record->dimension.halfMaxTextSize;
+  }
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
   return true;
 }

@@ -194,6 +194,9 @@ TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   EXPECT_EQ(page->Properties().halfMaxTextSize, 2.54f) << "half the larger size";
   // Nothing was sent by showing them.
   EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  // A new size counts for the extension lines at once.
+  EXPECT_TRUE(page->ApplySize("10"));
+  EXPECT_NEAR(page->Properties().halfMaxTextSize, 1.27f, 1e-4);
   FindSelectionSheet()->CancelChanges();
 }
 
