@@ -27,6 +27,7 @@
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
 #include "core/model/seltext.h"
+#include "core/style/dimselprops.h"
 #include "core/style/hatchprops.h"
 #include "core/style/hatchsection.h"
 #include "iface/frame.h"
@@ -241,7 +242,7 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
   frbracket(doc, view, [&] {
     bool typeseen = false;
     bool poiseen = false;
-    foreachrefnode(entries, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+    foreachrefnode(entries, [&](const zselitemref&, zitemtree* section, int, zitemtree* node) {
       zselhatchprops one;
       if (readselhatch(doc, node, &one)) {
         mergehatchsel(&one, &out->hatch, out->hatchcount == 0);
@@ -258,6 +259,12 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       if (item->type == ITEM_LINE) {
         const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
         sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);
+      }
+      if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+        zseldimprops dim;
+        dimselvalues(doc, static_cast<const zdimitem*>(item), section, &dim);
+        mergedimsel(&dim, item->type, &out->dimension, out->dimcount == 0);
+        ++out->dimcount;
       }
     });
   });

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/seldimprops.h"
 #include "core/model/selhatchprops.h"
 #include "core/model/selfilter.h"
 #include "iface/filtertext.h"
@@ -54,6 +55,8 @@ struct zitemproperties {
                                  // differ, 0 when there is none
   int32_t hatchcount;            // hatches (sections of class 903) named
   zselhatchprops hatch;          // their values; flags where they agree
+  int32_t dimcount;              // dimensions (item types 5 to 8) named
+  zseldimprops dimension;        // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

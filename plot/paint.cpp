@@ -255,6 +255,18 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         grp.code = 991;
         grp.klass = 10;
         grp.level = level;
+      } else if (code >= 1000 && code <= 1999 && ch->type == kChannelScreen && !grp.open &&
+                 !gwork->highlightdrawing && assection(item)->include == 0 &&
+                 assection(item)->u.sub.strokecode >= 10) {
+        // A filled graphic section (a hatch's background among them): its
+        // outline is gathered and filled in its colour when the section
+        // ends; a stroked one is drawn as well.
+        grp = zgroup{};
+        grp.open = true;
+        grp.code = code;
+        grp.colour = code - 1000;
+        grp.level = level;
+        grp.width = assection(item)->u.sub.strokecode % 10 != 0 ? -1.0f : 0.0f;
       } else if (code >= 1000 && code <= 1999) {
         const int colour = advanced ? code - 1000 : 0;
         if (colour > 0 && !grp.open && !gwork->highlightdrawing &&
@@ -289,7 +301,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
           grp.open = false;
         } else {
           plotfilllist(doc, view, ch, grp.colour, style, &grp.fill);
-          plothatchlist(doc, view, ch, grp.colour, style, grp.klass, grp.width, &grp.hatch);
+          plothatchlist(doc, view, ch, grp.colour, style, grp.klass, std::fmax(grp.width, 0.0f), &grp.hatch);
           grp.open = false;
         }
       }
@@ -302,6 +314,13 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       --level;
       ideleteitem_impl(&item);
       continue;
+    }
+    if (grp.open && grp.code >= 1000 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      zitem* copy = grp.width < 0.0f ? icopyitem_impl(item) : nullptr;
+      item->next = nullptr;
+      appenditem(&grp.fill, item);
+      if (copy == nullptr) continue;
+      item = copy;
     }
     if (grp.open && grp.code == 991 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       if (ashdr(item)->typecode == 98) ideleteitem_impl(&item);

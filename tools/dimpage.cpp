@@ -1,7 +1,9 @@
 #include "tools/dimpage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -18,6 +20,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/commondialogs.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -43,6 +46,20 @@ size_t countchars(const std::string& text) {
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
+}
+
+// "{nl}" of a stored text as the edit's line breaks.
+std::string withlinebreaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 4, "{nl}") == 0) {
+      out += '\n';
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::string withnl(const std::string& text) {
@@ -114,6 +131,10 @@ std::string DimExtensionPart(bool gap, float value, bool scaled, float factor) {
   return verb + fmt("%.5f", value);
 }
 
+bool DimExtensionFits(float value, float other, float half, float unit) {
+  return !(half > unit * value && unit * other > half + 0.005f);
+}
+
 bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal) {
   part->clear();
   if (text.empty()) {
@@ -175,11 +196,89 @@ bool CGuiDimPage::oninitdialog() {
   return true;
 }
 
-void CGuiDimPage::LoadProperties() {
+void CGuiDimPage::LoadProperties(const zseldimprops* block) {
+  if (block != nullptr) block_ = *block;
   sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
+  textuniform_ = block_.textUniform != 0;
   bold_ = italic_ = false;
+  if (block_.styleUniform != 0) {
+    const std::string style = block_.fontStyle;
+    bold_ = style == "TTF B" || style == "TTF BI";
+    italic_ = style == "TTF I" || style == "TTF BI";
+  }
   if (!exists()) return;
-  for (uint32_t id : {1250u, 1254u, 2287u, 5564u, 2436u, 1251u}) setdlgitemtext(id, std::string());
+  showproperties();
+}
+
+void CGuiDimPage::showproperties() {
+  const zseldimprops& b = block_;
+  const float unit = UnitScale();
+  const float inch = InchLength();
+  auto combo = [this](uint32_t id) { return dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id)); };
+  auto choose = [&](uint32_t id, bool uniform, int item) {
+    qb::desk::ComboBox* c = combo(id);
+    if (c == nullptr) return;
+    c->setcursel(uniform && item >= 0 && item < c->getcount() ? item : -1);
+  };
+  auto enable = [this](uint32_t id, bool on) {
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(on);
+  };
+  // The size as the combo's entries count it; an entry that begins with it
+  // is chosen, otherwise the text stands in the edit field.
+  if (qb::desk::ComboBox* c = combo(1250)) {
+    c->setcursel(-1);
+    setdlgitemtext(1250, std::string());
+    if (b.sizeUniform != 0 && inch > 0.0f) {
+      const std::string text = fmt("%.2f", static_cast<double>(b.size) * 100.0 / inch);
+      int found = -1;
+      for (int i = 0; i < c->getcount() && found < 0; ++i)
+        if (c->getlbtext(i).rfind(text, 0) == 0) found = i;
+      if (found >= 0) c->setcursel(found);
+      else setdlgitemtext(1250, text);
+    }
+  }
+  // Orientation: level, upright and parallel are entries, others a number.
+  if (qb::desk::ComboBox* c = combo(1254)) {
+    c->setcursel(-1);
+    setdlgitemtext(1254, std::string());
+    if (b.orientUniform != 0) {
+      int item = -1;
+      if (std::fabs(b.orientation) < 0.005f) item = 0;
+      else if (std::fabs(b.orientation - 90.0f) < 0.005f) item = 1;
+      else if (std::fabs(b.orientation - 999.0f) < 0.005f) item = 2;
+      if (item >= 0) c->setcursel(item);
+      else setdlgitemtext(1254, fmt("%.2f", b.orientation));
+    }
+  }
+  // The stored text is the core's bytes.
+  const size_t length = static_cast<size_t>(std::clamp<int32_t>(b.textLength, 0, sizeof b.text - 1));
+  setdlgitemtext(1251, b.textUniform != 0 ? qb::toutf8(withlinebreaks(std::string(b.text, length))) : std::string());
+  setdlgitemtext(2287, b.widthUniform != 0 && inch > 0.0f
+                           ? fmt("%.2f", static_cast<double>(b.strokeWidth) * 72.0 / inch)
+                           : std::string());
+  choose(2286, b.headTypeUniform != 0, b.headType);
+  choose(2460, b.headSizeUniform != 0, b.headSize - 1);
+  choose(3413, b.posTypeUniform != 0, b.posType);
+  choose(5562, b.radiusModeState == 1, b.radiusMode);
+  enable(5562, b.radiusModeState != 0);
+  // Extension lines: none selected leaves the edits off, differing ones
+  // empty.
+  struct extension {
+    uint32_t id;
+    int32_t state;
+    float value;
+  };
+  for (const extension& e : {extension{5564, b.extLengthState, b.extLength}, extension{2436, b.extGapState, b.extGap}}) {
+    setdlgitemtext(e.id, e.state == 1 ? fmt("%.3f", static_cast<double>(e.value / unit)) : std::string());
+    enable(e.id, e.state != 0);
+  }
+  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
+  const std::string style = b.fontStyle;
+  const bool truetype =
+      b.styleUniform == 0 || style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
+  enable(7249, truetype);
+  enable(7250, truetype);
   checkdlgbutton(5561, scaled_ ? qb::kChecked : qb::kUnchecked);
 }
 
@@ -266,7 +365,14 @@ bool CGuiDimPage::ApplySize(const std::string& text) {
     return false;
   }
   const std::string prefix = GetChangePrefix(5);
-  if (!prefix.empty()) RunPageCommand(prefix + part, false, false, false);
+  if (!prefix.empty() && RunPageCommand(prefix + part, false, false, false)) {
+    // The extension lengths are judged against the new text size.
+    CViewSelection* selection = OwnerView()->GetViewSelection();
+    auto record = std::make_unique<zitemproperties>();
+    igetallproperties(OwnerView()->GetZDoc(), OwnerView()->GetZView(), selection->Record()->refs, record.get());
+    clearmsg();
+    block_.halfMaxTextSize = record->dimension.halfMaxTextSize;
+  }
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
   return true;
 }
@@ -333,7 +439,28 @@ bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
     refuse(gap ? 2436 : 5564, DimRefusal{21466, 21466});
     return false;
   }
-  const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), UnitScale() * v / 0.254f) : 0.0f;
+  // The other length is judged with it; left empty it does not count.
+  const std::string othertext = exists() ? getdlgitemtext(gap ? 5564 : 2436) : std::string();
+  float other = 0.0f;
+  if (!othertext.empty()) {
+    other = EvalRealExpr(OwnerView()->GetZDoc(), OwnerView()->GetZView(), othertext, &failed);
+    if (failed != 0) {
+      (gap ? gapdirty_ : lengthdirty_) = true;
+      refuse(gap ? 5564 : 2436, DimRefusal{21466, 21466});
+      return false;
+    }
+  }
+  const float unit = UnitScale();
+  if (!DimExtensionFits(v, other, block_.halfMaxTextSize, unit)) {
+    (gap ? gapdirty_ : lengthdirty_) = true;
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    const std::string message = res(18508) + " " + FormatLengthForUnits(block_.halfMaxTextSize / unit, -1) + " " +
+                                res(unit > 1.0f ? 23514 : 22143);
+    qb::desk::messagebox(this, message, std::string(), qb::kBoxOk | qb::kBoxIconWarning);
+    if (qb::desk::Window* w = getdlgitem(gap ? 2436 : 5564)) w->setfocus();
+    return false;
+  }
+  const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), unit * v / 0.254f) : 0.0f;
   clearmsg();
   RunPageCommand(prefix + DimExtensionPart(gap, v, scaled_, factor), false, false, false);
   if (sheet_ != nullptr) sheet_->valuesAccepted = 1;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/model/seldimprops.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 
@@ -25,6 +26,11 @@ bool DimOrientPart(const std::string& text, float value, bool evaluated, std::st
 bool DimStrokeWidthPart(float value, bool evaluated, float inch, bool scaled, float factor, std::string* part,
                         DimRefusal* refusal);
 std::string DimExtensionPart(bool gap, float value, bool scaled, float factor);
+// Whether an extension length or gap (value, with the other one, both in
+// document units of scale unit) may stand beside texts whose largest half
+// size is half millimetres: a value short of it is refused while the other
+// reaches past it.
+bool DimExtensionFits(float value, float other, float half, float unit);
 // The text: empty sends an empty text only when the selection's texts
 // agreed; more than 131 characters are refused (22823).
 bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal);
@@ -39,7 +45,10 @@ class CGuiDimPage : public CGuiPropPage {
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }
 
-  void LoadProperties();
+  // Keeps the block of the selected dimensions when one is given and shows
+  // the kept one: a value they do not share is left empty.
+  void LoadProperties(const zseldimprops* block = nullptr);
+  const zseldimprops& Properties() const { return block_; }
   bool ApplyPendingEdits();
   // "cha " + the selected items of the kind + " lev 0 to " ("" without).
   std::string GetChangePrefix(int kind);
@@ -65,6 +74,8 @@ class CGuiDimPage : public CGuiPropPage {
   float InchLength();
   float UnitScale();
   void refuse(uint32_t id, const DimRefusal& refusal);
+  void showproperties();
+  zseldimprops block_{};
   bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
   bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
        textdirty_ = false;

@@ -1,11 +1,14 @@
 #include "platform/qt/dialog.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
+#include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/internal.h"
@@ -113,8 +116,13 @@ bool Dialog::build(Window* parent) {
     QWidget* qw = makecontrol(c.classname, c.style, c.text, d);
     if (qw != nullptr) {
       std::unique_ptr<Window> win(makecontrolwindow(c.classname));
-      qw->setGeometry(r.left, r.top, r.width(), r.height());
       qw->setFont(qf);
+      // A drop-down combo's template height is that of its open list; the
+      // closed box is one line high.
+      int height = r.height();
+      if (qobject_cast<QComboBox*>(qw) != nullptr && (c.style & kComboKindMask) != kComboSimple)
+        height = std::min(height, qw->sizeHint().height());
+      qw->setGeometry(r.left, r.top, r.width(), height);
       if (!(c.style & kStyleVisible)) qw->hide();
       if (c.style & kStyleDisabled) qw->setEnabled(false);
       win->attach(qw, this, id);

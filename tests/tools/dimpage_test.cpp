@@ -1,5 +1,11 @@
 // The dimension page of the selection sheet: the parts its fields send and
 // the values they refuse, and the page changing selected dimensions.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/cadview.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
@@ -55,6 +61,17 @@ TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
   EXPECT_EQ(refusal.caption, 22247u);
   EXPECT_EQ(DimExtensionPart(true, 1.5f, false, 0.0f), " extgap 1.50000");
   EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.25f), " extlen 0.25000*#MSIZE");
+  // Texts of 5 mm (half 2.5): a length short of it only counts while the
+  // other reaches past it.
+  struct fit {
+    float value, other, unit;
+    bool ok;
+  } fits[] = {{2.0f, 3.0f, 1.0f, false}, {2.0f, 2.5f, 1.0f, true}, {2.0f, 2.51f, 1.0f, false},
+              {3.0f, 3.0f, 1.0f, true},
+              // Inches: 1.27 mm beside 5.08 mm is short, 2.54 mm is not.
+              {0.05f, 0.2f, 25.4f, false}, {0.05f, 0.0f, 25.4f, true}, {0.1f, 0.2f, 25.4f, true}};
+  for (const fit& f : fits)
+    EXPECT_EQ(DimExtensionFits(f.value, f.other, 2.5f, f.unit), f.ok) << f.value << " " << f.other << " " << f.unit;
 
   // An emptied text sends an empty one only when the texts agreed.
   EXPECT_TRUE(DimTextPart("", true, &part, &refusal));
@@ -112,6 +129,75 @@ TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" headsize 3"), std::string::npos);
   sheet->CancelChanges();
+}
+
+TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) size 5.08 swidth 0.254 headtype 2 CP");
+  draw("FROM 0,40 TO 100,40");
+  draw("distance START(3) END(3) at 0 extend (50,60) size 2.54 swidth 0.254 headtype 2 CP");
+  CViewSelection* s = view_->GetViewSelection();
+  auto open = [&](const char* text) -> CGuiDimPage* {
+    s->Clear(false);
+    s->SetKind(1);
+    s->SelectByText(text, false);
+    if (s->IsEmpty() || !RunFrameCommand(26065)) return nullptr;
+    CGuiPropSheet* sheet = FindSelectionSheet();
+    if (sheet == nullptr) return nullptr;
+    auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+    if (page != nullptr) sheet->ActivatePage(page);
+    return page;
+  };
+  // One dimension: its size in the combo's hundredths of an inch, its
+  // stroke width in points, its head type, its extension line length.
+  CGuiDimPage* page = open("(:,2)");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Properties().halfMaxTextSize, 2.54f);
+  EXPECT_EQ(page->getdlgitemtext(1250), "20.00");
+  EXPECT_EQ(page->getdlgitemtext(2287), "0.72");
+  auto* heads = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(2286));
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(heads->getcursel(), 2);
+  EXPECT_EQ(page->Properties().extLengthState, 1) << "both feet at the same distance";
+  EXPECT_FALSE(page->getdlgitemtext(5564).empty());
+  EXPECT_TRUE(page->getdlgitem(5564)->isenabled());
+  auto* forms = page->getdlgitem(5562);
+  EXPECT_FALSE(forms->isenabled()) << "no radius dimension";
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage.png").string())));
+
+  // An extension length short of half the text is refused while the gap
+  // reaches past it.
+  ran_.clear();
+  page->SetFieldText(2436, "3");
+  EXPECT_FALSE(page->ApplyExtension(false, "1"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().rfind("值必须大于字节的一般 ", 0), 0u) << boxes_.back();
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  page->SetFieldText(2436, "");
+  EXPECT_TRUE(page->ApplyExtension(false, "1"));
+  EXPECT_EQ(runs("loggeom 'cha ").size(), 1u);
+
+  // Two of different sizes: the size is left empty, what they share stays.
+  ran_.clear();
+  page = open("(:,2) (:,4)");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getdlgitemtext(1250), "");
+  EXPECT_EQ(page->getdlgitemtext(2287), "0.72");
+  EXPECT_EQ(page->Properties().halfMaxTextSize, 2.54f) << "half the larger size";
+  // Nothing was sent by showing them.
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  // A new size counts for the extension lines at once.
+  EXPECT_TRUE(page->ApplySize("10"));
+  EXPECT_NEAR(page->Properties().halfMaxTextSize, 1.27f, 1e-4);
+  FindSelectionSheet()->CancelChanges();
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ void CGuiPropSheet::Refill(CKMView* view) {
     if (record.kindcount[SELF_DIMENSION] > 0) {
       if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
       AddPage(dims_.get());
-      static_cast<CGuiDimPage*>(dims_.get())->LoadProperties();
+      static_cast<CGuiDimPage*>(dims_.get())->LoadProperties(&record.dimension);
     } else {
       RemovePage(dims_.get());
     }

@@ -145,6 +145,19 @@ TEST_F(Dialogs, EveryTemplateMakesAllItsControls) {
   EXPECT_EQ(missing.domodal(), -1);
 }
 
+TEST_F(Dialogs, DropDownCombosAreOneLineHighWhateverTheirListHeight) {
+  // The dimension page gives its size combo the height of its open list.
+  Dialog d(261);
+  ASSERT_TRUE(d.createmodeless());
+  QWidget* size = d.getdlgitem(1250)->widget();
+  QWidget* heads = d.getdlgitem(2286)->widget();
+  ASSERT_TRUE(size != nullptr && heads != nullptr);
+  EXPECT_EQ(size->height(), size->sizeHint().height());
+  EXPECT_LT(heads->height(), 40) << "a drop-down list too";
+  EXPECT_GT(d.getdlgitem(1251)->widget()->height(), 60) << "other controls keep their height";
+  d.destroywindow();
+}
+
 TEST_F(Dialogs, ControlsTellTheirParentAndKeysBecomeOkAndCancel) {
   CheckDialog d;
   ASSERT_TRUE(d.createmodeless());

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -307,6 +308,28 @@ TEST_F(HatchPropCtrlTest, APictureOfTheControlWithItsPreview) {
     for (int x = 0; x < drawn.width(); ++x) inked += drawn.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
   EXPECT_GT(inked, 200) << "the sample square is drawn";
   EXPECT_TRUE(shown(1005)) << "a filled background shows its colour";
+  // The background fill is painted in its colour (30 % magenta) inside the
+  // square, and not at all without it.
+  auto tinted = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.red() > 200 && c.blue() > 200 && c.green() < c.red() - 30 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_GT(tinted(drawn), 300 * 300 / 4) << ctrl.Preview().Command();
+  {
+    CHatchPreview plain;
+    plain.ShowPreview(true);
+    HatchProps unfilled = r;
+    unfilled.bkopt = 0;
+    plain.UpdatePreview(unfilled, 1.0f, 1);
+    QImage bare;
+    ASSERT_TRUE(plain.Paint(300, 300, &bare)) << plain.Command();
+    EXPECT_EQ(tinted(bare), 0);
+  }
   QImage pic(ctrl.widget()->size(), QImage::Format_ARGB32);
   pic.fill(Qt::white);
   {
