@@ -111,25 +111,30 @@ pt middleof(const zitem* chain) {
   return chain != nullptr ? startof(chain) : pt{0, 0};
 }
 
-// The parts of the segment inside the polygon.
-std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b) {
+// The parts of the segment inside the polygon: the segment is cut where it
+// crosses the edges that `eachedge` offers, and the pieces whose middles
+// `inside` accepts are kept, touching pieces joined.
+template <class EachEdge, class Inside>
+std::vector<std::pair<pt, pt>> clipsegment(const std::vector<pt>& poly, pt a, pt b, EachEdge&& eachedge,
+                                           Inside&& inside) {
   std::vector<float> ts{0, 1};
   const float rx = b.x - a.x, ry = b.y - a.y;
-  for (size_t k = 0; k < poly.size(); ++k) {
-    const pt p = poly[k], q = poly[(k + 1) % poly.size()];
+  const size_t n = poly.size();
+  eachedge([&](size_t k) {
+    const pt p = poly[k], q = poly[(k + 1) % n];
     const float sx = q.x - p.x, sy = q.y - p.y;
     const float den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12f) continue;
+    if (std::fabs(den) < 1e-12f) return;
     const float wx = p.x - a.x, wy = p.y - a.y;
     const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
     if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
-  }
+  });
   std::sort(ts.begin(), ts.end());
   std::vector<std::pair<pt, pt>> out;
   for (size_t k = 0; k + 1 < ts.size(); ++k) {
     if (ts[k + 1] - ts[k] < 1e-6f) continue;
     const float m = (ts[k] + ts[k + 1]) / 2;
-    if (!inpoly(poly, {a.x + m * rx, a.y + m * ry})) continue;
+    if (!inside(pt{a.x + m * rx, a.y + m * ry})) continue;
     const pt s{a.x + ts[k] * rx, a.y + ts[k] * ry}, e{a.x + ts[k + 1] * rx, a.y + ts[k + 1] * ry};
     if (!out.empty() && dist(out.back().second, s) < 1e-4f)
       out.back().second = e;
@@ -137,6 +142,15 @@ std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt 
       out.push_back({s, e});
   }
   return out;
+}
+
+std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b) {
+  return clipsegment(
+      poly, a, b,
+      [&](auto&& visit) {
+        for (size_t k = 0; k < poly.size(); ++k) visit(k);
+      },
+      [&](pt m) { return inpoly(poly, m); });
 }
 
 // The polygon's edges in horizontal slabs, each edge in every slab its
@@ -215,33 +229,14 @@ std::vector<std::pair<pt, pt>> clipinside(zpolyslabs& slabs, pt a, pt b) {
   const std::vector<pt>& poly = slabs.poly();
   if (!slabs.ok() || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
     return clipinside(poly, a, b);
-  std::vector<float> ts{0, 1};
-  const float rx = b.x - a.x, ry = b.y - a.y;
   // Nearly parallel edges a little off the segment can round into a crossing.
   const float margin = 0.05f + 1e-5f * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
-  const size_t n = poly.size();
-  slabs.edges(std::min(a.y, b.y) - margin, std::max(a.y, b.y) + margin, [&](uint32_t k) {
-    const pt p = poly[k], q = poly[(k + 1) % n];
-    const float sx = q.x - p.x, sy = q.y - p.y;
-    const float den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12f) return;
-    const float wx = p.x - a.x, wy = p.y - a.y;
-    const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
-    if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
-  });
-  std::sort(ts.begin(), ts.end());
-  std::vector<std::pair<pt, pt>> out;
-  for (size_t k = 0; k + 1 < ts.size(); ++k) {
-    if (ts[k + 1] - ts[k] < 1e-6f) continue;
-    const float m = (ts[k] + ts[k + 1]) / 2;
-    if (!slabs.inside({a.x + m * rx, a.y + m * ry})) continue;
-    const pt s{a.x + ts[k] * rx, a.y + ts[k] * ry}, e{a.x + ts[k + 1] * rx, a.y + ts[k + 1] * ry};
-    if (!out.empty() && dist(out.back().second, s) < 1e-4f)
-      out.back().second = e;
-    else
-      out.push_back({s, e});
-  }
-  return out;
+  return clipsegment(
+      poly, a, b,
+      [&](auto&& visit) {
+        slabs.edges(std::min(a.y, b.y) - margin, std::max(a.y, b.y) + margin, [&](uint32_t k) { visit(k); });
+      },
+      [&](pt m) { return slabs.inside(m); });
 }
 
 zitem* lineof(pt a, pt b, int16_t rule) {
