@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -402,6 +403,63 @@ zitem* pieceoutline(zitemtree* element) {
   return out;
 }
 
+namespace {
+
+float positionon(const zitem* it, zcoord_tag q) {
+  zcoord_tag f = q;
+  float pos = 0, dd = 0;
+  projpointitem(q, it, &f, &pos, &dd);
+  return pos;
+}
+
+// The loop opened at one of its items: the chain from the item's end (or
+// from the cut point q2 on it) round to its start (or to the cut point q1),
+// the part of the item between left out. The loop is consumed.
+zitem* openloopat(zitem* loop, const zitem* at, const zcoord_tag* q1, const zcoord_tag* q2) {
+  std::vector<zitem*> v = laserpath::itemsof(loop);
+  const size_t k = static_cast<size_t>(std::find(v.begin(), v.end(), at) - v.begin());
+  if (k >= v.size()) {
+    freechain(&loop);
+    return nullptr;
+  }
+  zitem* mid = icopyitem_impl(v[k]);
+  mid->next = nullptr;
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  zitem *head = nullptr, *tail = nullptr;
+  if (q1 != nullptr && laserpath::splititemat(mid, positionon(mid, *q1), &head, &tail)) {
+    before = head;
+    freechain(&mid);
+    mid = tail;
+  }
+  if (q2 != nullptr && laserpath::splititemat(mid, positionon(mid, *q2), &head, &tail)) {
+    after = tail;
+    freechain(&mid);
+    mid = head;
+  }
+  freechain(&mid);
+  v[k]->next = nullptr;
+  ideleteitem_impl(&v[k]);
+  std::vector<zitem*> out;
+  if (after != nullptr) out.push_back(after);
+  out.insert(out.end(), v.begin() + static_cast<long>(k) + 1, v.end());
+  out.insert(out.end(), v.begin(), v.begin() + static_cast<long>(k));
+  if (before != nullptr) out.push_back(before);
+  zitem* open = nullptr;
+  laserpath::relink(out, &open);
+  return open;
+}
+
+zitem* connector(zcoord_tag from, zcoord_tag to, int code) {
+  zitem* l = laserpath::straightcopy(nullptr, from, to);
+  static_cast<zitemhdr*>(l)->typecode = static_cast<int16_t>(code);
+  return l;
+}
+
+zcoord_tag midof(zcoord_tag a, zcoord_tag b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+}  // namespace
+
 zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float extragap, const zitem* a,
                           zitemtree* aelement, zitemtree* typeelement, const zitem* b, zitemtree* belement,
                           const zitem* region) {
@@ -427,10 +485,12 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   zcoord_tag pa{}, pb{};
   const zitem* ia = nearestrubberline(x, p, &pa);
   const zitem* ib = nearestrubberline(y, p, &pb);
-  zitem* result = nullptr;
+  zitem* w = nullptr;
+  zitem* strip = nullptr;
+  zitem* inner = nullptr;
+  zitem* cleared = nullptr;
   auto done = [&](zitem* r) {
-    freechain(&x);
-    freechain(&y);
+    for (zitem** l : {&x, &y, &w, &strip, &inner, &cleared}) freechain(l);
     deletelooplist(&holesa);
     deletelooplist(&holesb);
     return r;
@@ -440,90 +500,122 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   const zcoord_tag diff = minus(ta, tb);
   // Facing edges run opposite ways.
   if (std::hypot(diff.x, diff.y) <= 1.0f) return done(nullptr);
-  const zcoord_tag w = unitof(diff);
-  const zcoord_tag e{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
-  const float a1 = dot(minus(startof(ia), e), w), a2 = dot(minus(endof(ia), e), w);
-  const float b1 = dot(minus(startof(ib), e), w), b2 = dot(minus(endof(ib), e), w);
+  const zcoord_tag dir = unitof(diff);
+  const zcoord_tag e = midof(pa, pb);
+  const float a1 = dot(minus(startof(ia), e), dir), a2 = dot(minus(endof(ia), e), dir);
+  const float b1 = dot(minus(startof(ib), e), dir), b2 = dot(minus(endof(ib), e), dir);
   const float lo = std::max(a1, b2), hi = std::min(a2, b1);
   if (!(hi > lo + 0.5f)) return done(nullptr);
-  const zcoord_tag p1{e.x + lo * w.x, e.y + lo * w.y}, p2{e.x + hi * w.x, e.y + hi * w.y};
+  const zcoord_tag p1{e.x + lo * dir.x, e.y + lo * dir.y}, p2{e.x + hi * dir.x, e.y + hi * dir.y};
   // A facing edge that runs on far beyond the stretch is cut there; a
-  // shorter one is bridged whole, so slanted ends of pieces along a bent
-  // rule are met corner to corner.
+  // shorter one is bridged end to end, so slanted ends of pieces along a
+  // bent rule are met corner to corner.
   const float limit = std::max(d, kLeastReach);
-  zcoord_tag qa1 = a1 < lo - limit ? footon(ia, p1) : startof(ia);
-  zcoord_tag qa2 = a2 > hi + limit ? footon(ia, p2) : endof(ia);
-  zcoord_tag qb1 = b2 < lo - limit ? footon(ib, p1) : endof(ib);
-  zcoord_tag qb2 = b1 > hi + limit ? footon(ib, p2) : startof(ib);
-  // The bridge reaches a hair into both pieces, so the union closes.
-  const zcoord_tag v = unitof(minus(pb, pa));
-  const float grip = 0.02f;
-  for (zcoord_tag* q : {&qa1, &qa2}) *q = {q->x - grip * v.x, q->y - grip * v.y};
-  for (zcoord_tag* q : {&qb1, &qb2}) *q = {q->x + grip * v.x, q->y + grip * v.y};
-  const int connector = kind == 2 ? kSplit : (codeof(y) != 0 ? codeof(y) : kOutline);
-  zitem* bridge = loopof({qa1, qa2, qb2, qb1}, connector);
-  // The bridge itself, kept off both pieces, may cross no other piece.
-  if (dist(pa, pb) > 0.2f) {
-    const float off = 0.05f + grip;
-    const zcoord_tag in1{qa1.x + off * v.x, qa1.y + off * v.y}, in2{qa2.x + off * v.x, qa2.y + off * v.y};
-    const zcoord_tag in3{qb2.x - off * v.x, qb2.y - off * v.y}, in4{qb1.x - off * v.x, qb1.y - off * v.y};
-    zitem* gapquad = loopof({in1, in2, in3, in4}, connector);
-    zitemtree* tree = treeof(gapquad);
-    freechain(&gapquad);
-    const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
-    ideletetree_impl(&tree);
-    clearmsg();
-    if (other) {
-      freechain(&bridge);
-      return done(nullptr);
+  const zcoord_tag cuta1 = footon(ia, p1), cuta2 = footon(ia, p2);
+  const bool splita1 = a1 < lo - limit, splita2 = a2 > hi + limit;
+  const zcoord_tag pbend = b1 > hi + limit ? footon(ib, p2) : startof(ib);
+  const zcoord_tag qbend = b2 < lo - limit ? footon(ib, p1) : endof(ib);
+  const int connectcode = kind == 2 ? kSplit : (codeof(y) != 0 ? codeof(y) : kOutline);
+  // The gap between the facing edges, kept off both pieces, may cross no
+  // other piece.
+  {
+    const zcoord_tag r1 = splita1 ? cuta1 : startof(ia), r2 = splita2 ? cuta2 : endof(ia);
+    if (dist(pa, pb) > 0.2f) {
+      const zcoord_tag v = unitof(minus(pb, pa));
+      const float off = 0.05f;
+      zitem* gapquad = loopof({{r1.x + off * v.x, r1.y + off * v.y},
+                               {r2.x + off * v.x, r2.y + off * v.y},
+                               {pbend.x - off * v.x, pbend.y - off * v.y},
+                               {qbend.x - off * v.x, qbend.y - off * v.y}},
+                              connectcode);
+      zitemtree* tree = treeof(gapquad);
+      freechain(&gapquad);
+      const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
+      ideletetree_impl(&tree);
+      clearmsg();
+      if (other) return done(nullptr);
     }
   }
   float c = region != nullptr ? getrulethickness(doc, region) / 2 + offa : 0.0f;
+  clearmsg();
   // Beside a bent or round rule a straight patch leaves the rule's side
   // bare: a strip that follows the rule fills it.
-  zitem* strip = region != nullptr && !offsetsdiffer ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  strip = region != nullptr && !offsetsdiffer ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  if (region != nullptr) {
+    inner = copychain(region);
+    if (c > 0) growchain(-c, &inner);
+  }
+  // A opened at its facing edge; the open chain runs from the edge's end R2
+  // round to its start R1.
+  zitem* openx = openloopat(x, ia, splita1 ? &cuta1 : nullptr, splita2 ? &cuta2 : nullptr);
+  x = nullptr;
+  if (openx == nullptr) return done(nullptr);
+  const zcoord_tag r1 = laserpath::chainend(openx), r2 = startof(openx);
+  w = copychain(openx);
+  zitem* result = openx;
+  zcoord_tag m1 = midof(r1, qbend), m2 = midof(pbend, r2);
+  if (kind == 2) {
+    // Run on up to B's facing edge.
+    laserpath::append(&result, connector(r1, qbend, kSplit));
+    laserpath::append(&result, connector(qbend, pbend, kSplit));
+    laserpath::append(&result, connector(pbend, r2, kSplit));
+  } else {
+    const bool cutb1 = b1 > hi + limit, cutb2 = b2 < lo - limit;
+    zitem* openy = openloopat(y, ib, cutb1 ? &pbend : nullptr, cutb2 ? &qbend : nullptr);
+    y = nullptr;
+    if (openy == nullptr) {
+      freechain(&result);
+      return done(nullptr);
+    }
+    const zcoord_tag qb = startof(openy), pbk = laserpath::chainend(openy);
+    if (listlength(openy) > listlength(w)) {
+      freechain(&w);
+      w = copychain(openy);
+    }
+    const int xcode = codeof(result) != 0 ? codeof(result) : kOutline;
+    zitem* l1 = connector(r1, qb, codeof(openy) != 0 ? codeof(openy) : kOutline);
+    zitem* l2 = connector(pbk, r2, xcode);
+    m1 = midof(r1, qb);
+    m2 = midof(pbk, r2);
+    // Connections that both leave the die area join nothing.
+    const bool outside = inner != nullptr && connectorOutside(l1, inner, c) && connectorOutside(l2, inner, c);
+    laserpath::append(&result, l1);
+    laserpath::append(&result, openy);
+    laserpath::append(&result, l2);
+    if (outside) {
+      freechain(&result);
+      return done(nullptr);
+    }
+  }
+  mergeandclose(&result, 0.01f, 0);
+  const int detours = removeDetours(p, &result);
+  if (result == nullptr) return done(nullptr);
   if (strip != nullptr) {
     zitemtree* tree = treeof(strip);
     const bool other = tree != nullptr && crossesOtherElmt(doc, tree, aelement, belement);
     ideletetree_impl(&tree);
     clearmsg();
-    if (other) freechain(&strip);
+    // A strip that already holds both connections adds nothing to a join.
+    if (other || (kind == 1 && wherein(strip, m1) != 2 && wherein(strip, m2) != 2)) freechain(&strip);
   }
-  zitem* cleared = clearedregion(region, c);
-  if (kind == 1 && cleared != nullptr) {
-    zitem* l1 = laserpath::straightcopy(nullptr, qa1, qb1);
-    zitem* l2 = laserpath::straightcopy(nullptr, qa2, qb2);
-    const bool outside = connectorOutside(l1, cleared, c) && connectorOutside(l2, cleared, c);
-    freechain(&l1);
-    freechain(&l2);
-    if (outside) {
-      freechain(&bridge);
-      freechain(&cleared);
-      freechain(&strip);
-      return done(nullptr);
-    }
-  }
-  result = combinedloops(x, bridge, 3, true);
-  freechain(&bridge);
-  if (result != nullptr && kind == 1) {
-    zitem* both = combinedloops(result, y, 3, true);
-    freechain(&result);
-    result = both;
-  }
-  if (strip != nullptr && kind == 1) {
-    // A strip that already holds both connections adds nothing.
-    const zcoord_tag m1{(qa1.x + qb1.x) / 2, (qa1.y + qb1.y) / 2}, m2{(qa2.x + qb2.x) / 2, (qa2.y + qb2.y) / 2};
-    if (wherein(strip, m1) != 2 && wherein(strip, m2) != 2) freechain(&strip);
-  }
-  if (strip != nullptr && result != nullptr) {
+  if (strip != nullptr) {
     zitem* merged = combinedloops(result, strip, 3, true);
     if (merged != nullptr) {
       freechain(&result);
       result = merged;
     }
   }
-  freechain(&strip);
-  if (result != nullptr && cleared != nullptr) {
+  cleared = clearedregion(region, c);
+  if (cleared != nullptr) {
+    // The outline ran out and back on itself: the longer open piece is
+    // closed along the die instead.
+    if (detours > 0 && w != nullptr) {
+      zitem* rebuilt = closeAgainstLoop(p, cleared, w);
+      if (rebuilt != nullptr) {
+        freechain(&result);
+        result = rebuilt;
+      }
+    }
     zitem* inside = combinedloops(cleared, result, 0, true);
     if (inside != nullptr && areaof(inside) > areaof(result) / 2) {
       freechain(&result);
@@ -532,8 +624,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
       freechain(&inside);
     }
   }
-  freechain(&cleared);
-  if (result != nullptr && kind == 2) {
+  if (kind == 2) {
     zitem* grown = copychain(b);
     dropcode(&grown, 99);
     dropDoubleSplits(&grown);

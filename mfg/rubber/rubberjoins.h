@@ -25,8 +25,11 @@ zitem* findwasteregionof(const zrubbercontext* layout, const zitem* element);
 // The outline of piece A run on to piece B (kind 2, a trim: B kept clear by
 // the extra gap) or joined with it (kind 1) through the gap between their
 // facing edges nearest the point. A's type comes from its own section or
-// else from the type element; B may be loose items (belement none). None
-// when the edges do not face each other or the result leaves the region.
+// else from the type element; B may be loose items (belement none). The
+// pieces are opened at their facing edges and closed by connecting lines;
+// an outline that then runs out and back on itself is rebuilt from the
+// longer open piece closed along the region. None when the edges do not
+// face each other or the connections leave the region.
 zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float extragap, const zitem* a,
                           zitemtree* aelement, zitemtree* typeelement, const zitem* b, zitemtree* belement,
                           const zitem* region);

@@ -11,6 +11,8 @@
 #include "../../core/mfg/wastefixture.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/geom/transform.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/model/sectiontree.h"
 #include "core/model/itemtrees.h"
@@ -155,6 +157,53 @@ TEST_F(RubberAuto, WholeLayoutRubberedOnceInOneStep) {
   feedredocmd(&doc, &fed);
   clearmsg();
   EXPECT_EQ(state(), after);
+}
+
+TEST_F(RubberAuto, ABridgeTestedSelectionRubbersEachOneUpByItsOwnNicks) {
+  // Two congruent one-ups whose holes carry their nicks on different
+  // sides: the first at the bottom, the second at the top. Rubber goes
+  // only along nicked rules, so each hole keeps its own instead of the
+  // first one-up's moved across.
+  sheet(0, 0, 100, 80);
+  oneup("BOX", 10, 20);
+  oneup("BOX", 40, 20);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 200);
+  int num = 100;
+  for (float dx : {10.0f, 40.0f}) {
+    const float ring[2][4][2] = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}};
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 4; ++k) {
+        zitem* l = line(num += 10, ring[r][k][0] + dx, ring[r][k][1] + 20, ring[r][(k + 1) % 4][0] + dx,
+                        ring[r][(k + 1) % 4][1] + 20, 1);
+        asline(l)->pointage = 2;
+        // The hole's lower rule is its fourth, the upper its second.
+        if (r == 1 && ((dx < 20 && k == 3) || (dx > 20 && k == 1))) {
+          zbridgedata rec{};
+          rec.kind = 3;
+          rec.width = 0.5f;
+          rec.count = 1;
+          rec.centres[0] = 2;
+          rec.widths[0] = 0.5f;
+          setitembridges(&rec, l);
+        }
+        additemnode(&doc, l, die, nullptr);
+      }
+  }
+  sels[0].bridgeCheck = 1;
+  sels[0].bridgeMode = 2;
+  ASSERT_EQ(all(), 1);
+  int low = 0, high = 0;
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    const bool first = e->extent.xmax <= 25, second = e->extent.xmin >= 35;
+    const bool bottom = e->extent.ymax <= 25, top = e->extent.ymin >= 25;
+    EXPECT_TRUE((first && bottom) || (second && top))
+        << e->extent.xmin << " " << e->extent.xmax << " " << e->extent.ymin << " " << e->extent.ymax;
+    low += first && bottom;
+    high += second && top;
+  });
+  EXPECT_GE(low, 1);
+  EXPECT_GE(high, 1);
 }
 
 // A grid of congruent one-ups, large enough for the searches that file

@@ -588,3 +588,84 @@ TEST_F(RubberJoins, AJoinKeepsTheHolesOfBothPieces) {
   idelitemlist_impl(&a);
   idelitemlist_impl(&b);
 }
+
+namespace {
+
+zitem* polygon(std::initializer_list<zcoord_tag> pts, int16_t rule) {
+  std::vector<zcoord_tag> v(pts);
+  zitem* head = nullptr;
+  for (size_t k = 0; k < v.size(); ++k) {
+    const zcoord_tag q = v[(k + 1) % v.size()];
+    laserpath::append(&head, straight(v[k].x, v[k].y, q.x, q.y, rule));
+  }
+  return head;
+}
+
+}  // namespace
+
+TEST_F(RubberJoins, AJoinThatRunsOutAndBackOnItselfIsClosedAlongTheDie) {
+  // A block below a piece on the channel's upper rule; B's lug hangs down
+  // across the line from A's corner to B's facing edge, so the joined
+  // outline loops back on itself there.
+  zitem* a = polygon({{20, 10}, {60, 10}, {60, 14}, {20, 14}}, 220);
+  zitem* b = polygon({{30, 17}, {50, 17}, {50, 15}, {53, 15}, {53, 20}, {30, 20}}, 220);
+  zitem* channel = polygon({{0, 0}, {100, 0}, {100, 20}, {0, 20}}, 1);
+  const zcoord_tag p{40, 15.5f};
+  const zcoord_tag lug{51.5f, 16}, besideb{57, 17.5f}, besidea{21, 19};
+  // Without a die to follow the loop is cut out: the pieces and the gap
+  // between their facing edges, nothing beside them.
+  zitem* bridged = bridgeRubberPieces(&doc, 1, p, 12, 0, a, nullptr, nullptr, b, nullptr, nullptr);
+  ASSERT_NE(bridged, nullptr);
+  EXPECT_EQ(where(bridged, lug), 1);
+  EXPECT_EQ(where(bridged, {40, 15.5f}), 1);
+  EXPECT_EQ(where(bridged, besideb), 2);
+  EXPECT_EQ(where(bridged, besidea), 2);
+  // Inside the channel the longer open piece, A without its facing edge, is
+  // closed along the rule instead: A runs up to the rule over its whole
+  // length and swallows B.
+  zitem* rebuilt = bridgeRubberPieces(&doc, 1, p, 12, 0, a, nullptr, nullptr, b, nullptr, channel);
+  ASSERT_NE(rebuilt, nullptr);
+  zsize_tag e{};
+  itemlistextent(rebuilt, &e);
+  EXPECT_NEAR(e.xmin, 20, 0.02f);
+  EXPECT_NEAR(e.xmax, 60, 0.02f);
+  EXPECT_NEAR(e.ymin, 10, 0.02f);
+  EXPECT_NEAR(e.ymax, 20, 0.02f);
+  EXPECT_NEAR(std::fabs(calcchainarea(rebuilt)), 400, 0.1f);
+  for (const zcoord_tag q : {lug, besideb, besidea}) EXPECT_EQ(where(rebuilt, q), 1) << q.x << "," << q.y;
+  // Plain pieces along the same rule bridge as before: no loop, no rebuild.
+  zitem* plaina = polygon({{20, 10}, {60, 10}, {60, 14}, {20, 14}}, 220);
+  zitem* plainb = polygon({{30, 17}, {50, 17}, {50, 20}, {30, 20}}, 220);
+  zitem* plain = bridgeRubberPieces(&doc, 1, p, 12, 0, plaina, nullptr, nullptr, plainb, nullptr, channel);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(where(plain, besideb), 2);
+  EXPECT_EQ(where(plain, besidea), 2);
+  EXPECT_EQ(where(plain, {40, 15.5f}), 1);
+  for (zitem** l : {&a, &b, &channel, &bridged, &rebuilt, &plaina, &plainb, &plain}) idelitemlist_impl(l);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(RubberJoins, ALongFacingEdgeIsCutAtTheFacingStretch) {
+  struct Case {
+    const char* name;
+    int kind;
+    zsize_tag a, b;
+    float area;
+  };
+  // Pieces side by side across a gap of 3: the long edge is opened only
+  // where the other piece faces it.
+  for (const Case& k : {Case{"long A, join", 1, {0, 100, 0, 4}, {40, 60, 7, 10}, 400 + 60 + 60},
+                        Case{"long A, trim", 2, {0, 100, 0, 4}, {40, 60, 7, 10}, 400 + 40},
+                        Case{"long B, join", 1, {40, 60, 0, 4}, {0, 100, 7, 10}, 80 + 60 + 300},
+                        Case{"long B, trim", 2, {40, 60, 0, 4}, {0, 100, 7, 10}, 80 + 40}}) {
+    zitem* a = rect(k.a.xmin, k.a.xmax, k.a.ymin, k.a.ymax);
+    zitem* b = rect(k.b.xmin, k.b.xmax, k.b.ymin, k.b.ymax);
+    zitem* r = bridgeRubberPieces(&doc, k.kind, {50, 5.5f}, 12, 1, a, nullptr, nullptr, b, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << k.name;
+    EXPECT_NEAR(calcchainarea(r), k.area, 0.1f) << k.name;
+    EXPECT_EQ(where(r, {50, 5.5f}), 1) << k.name;
+    EXPECT_EQ(where(r, {30, 5.5f}), 2) << k.name;  // beside the facing stretch
+    for (zitem** l : {&a, &b, &r}) idelitemlist_impl(l);
+  }
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
