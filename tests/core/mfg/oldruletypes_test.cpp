@@ -2,9 +2,13 @@
 // older versions lack, and sections whose types convert by an offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/mfg/oldruletypes.h"
+#include "core/mfg/runconversion.h"
+#include "core/model/itemlist.h"
 #include "core/model/item.h"
 #include "../model/designfixture.h"
 
@@ -43,21 +47,147 @@ TEST_F(OldRuleTypes, TypesRenumberedByVersion) {
   }
 }
 
-TEST_F(OldRuleTypes, OffsetTypesWaitForTheRunConversion) {
-  // 216 runs 0.3556 off its line in version 3: without the run conversion
-  // the section is left whole and the code says why.
-  zitemtree* s = addsection(doc.rootsection, "DIE", 100);
-  additemnode(&doc, line(100, 0, 0, 10, 0, 216), s, nullptr);
-  additemnode(&doc, line(200, 10, 0, 10, 10, 216), s, nullptr);
-  additemnode(&doc, line(300, 0, 5, 10, 5, 190), s, nullptr);
-  iConvertToOldTypes_impl(3, &doc);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+// Every tooling type that older versions draw beside the cut: a closed
+// square of it comes back as the old type, grown or shrunk by the type's
+// value and numbered from 29900; a plain rule of the section follows it.
+TEST_F(OldRuleTypes, OffsetTypesRedrawnBesideTheirOutline) {
+  const struct {
+    int16_t from;
+    int16_t to;
+    float by;
+  } cases[] = {
+      {170, 12, 0.3556f},  {171, 12, -0.3556f}, {172, 12, -0.3556f}, {175, 95, 0.3556f},  {176, 95, -0.3556f},
+      {177, 95, -0.3556f}, {183, 92, 0.3556f},  {184, 92, 0.3556f},  {191, 92, -0.3556f}, {192, 92, -0.3556f},
+      {195, 95, 0.3556f},  {196, 95, -0.3556f}, {197, 18, 0.0f},     {198, 95, 0.3556f},  {199, 95, 0.3556f},
+      {200, 95, -0.3556f}, {216, 12, -0.3556f}, {217, 12, -0.3556f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.from);
+    zitemtree* s = addsection(doc.rootsection, "T", 100);
+    // Counter-clockwise for even types, clockwise for odd ones: the side
+    // does not depend on the way the square runs.
+    const float xs[] = {0, 10, 10, 0, 0};
+    const float ys[] = {0, 0, 10, 10, 0};
+    for (int k = 0; k < 4; ++k) {
+      const int a = c.from % 2 == 0 ? k : 4 - k;
+      const int b = c.from % 2 == 0 ? k + 1 : 3 - k;
+      additemnode(&doc, line(100 * (k + 1), xs[a], ys[a], xs[b], ys[b], c.from), s, nullptr);
+    }
+    additemnode(&doc, line(500, 20, 0, 30, 0, 1), s, nullptr);
+    EXPECT_EQ(iConvertToOldTypes_impl(3, &doc), 1);
+    EXPECT_TRUE(msgok()) << code();
+    clearmsg();
+    const std::vector<int> items = numbers(s);
+    if (c.by == 0.0f) {
+      EXPECT_EQ(items, (std::vector<int>{100, 200, 300, 400, 500}));
+    } else {
+      ASSERT_EQ(items.size(), 5u);
+      EXPECT_EQ(items.front(), 29900);
+    }
+    zsize_tag box{1e10f, -1e10f, 1e10f, -1e10f};
+    for (int n : items) {
+      zitem* i = at(s, n);
+      ASSERT_NE(i, nullptr);
+      if (asline(i)->geom.startx >= 19.0f) {
+        EXPECT_EQ(type(s, n), 1);
+        EXPECT_NEAR(asline(i)->geom.starty, 0.0f, 1e-5);
+        continue;
+      }
+      EXPECT_EQ(type(s, n), c.to);
+      for (float x : {asline(i)->geom.startx, asline(i)->geom.endx}) box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
+      for (float y : {asline(i)->geom.starty, asline(i)->geom.endy}) box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
+    }
+    EXPECT_NEAR(box.xmin, -c.by, 1e-3);
+    EXPECT_NEAR(box.xmax, 10 + c.by, 1e-3);
+    EXPECT_NEAR(box.ymin, -c.by, 1e-3);
+    EXPECT_NEAR(box.ymax, 10 + c.by, 1e-3);
+    ideletetree_impl(&doc.rootsection);
+    doc.rootsection = newnamedtreenode("");
+  }
+}
+
+// One side of a cut outline carries the tooling type: it moves away from
+// the outline's inside for a positive value and into it for a negative one,
+// whichever way the side and the outline run; off any outline an open run
+// is only retyped.
+TEST_F(OldRuleTypes, OpenRunTakesItsSideFromTheOutlineUnderIt) {
+  const struct {
+    int16_t type;
+    bool reversedside;
+    bool clockwise;
+    float wanty;
+  } cases[] = {
+      {170, false, false, -0.3556f}, {170, true, false, -0.3556f}, {170, false, true, -0.3556f},
+      {171, false, false, 0.3556f},  {171, true, true, 0.3556f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << (c.reversedside ? " reversed" : "")
+                                    << (c.clockwise ? " clockwise" : ""));
+    zitemtree* s = addsection(doc.rootsection, "CUT", 100);
+    zitemtree* t = addsection(doc.rootsection, "STRIP", 200);
+    // The outline's other sides, in a section of their own.
+    if (c.clockwise) {
+      additemnode(&doc, line(100, 10, 0, 10, 10), s, nullptr);
+      additemnode(&doc, line(200, 10, 10, 0, 10), s, nullptr);
+      additemnode(&doc, line(300, 0, 10, 0, 0), s, nullptr);
+    } else {
+      additemnode(&doc, line(100, 0, 0, 0, 10), s, nullptr);
+      additemnode(&doc, line(200, 0, 10, 10, 10), s, nullptr);
+      additemnode(&doc, line(300, 10, 10, 10, 0), s, nullptr);
+    }
+    if (c.reversedside) additemnode(&doc, line(100, 10, 0, 0, 0, c.type), t, nullptr);
+    else additemnode(&doc, line(100, 0, 0, 10, 0, c.type), t, nullptr);
+    // A lone rule of the type far off.
+    additemnode(&doc, line(200, 50, 50, 60, 50, c.type), t, nullptr);
+    EXPECT_EQ(iConvertToOldTypes_impl(3, &doc), 1);
+    EXPECT_TRUE(msgok()) << code();
+    clearmsg();
+    t = sec(":STRIP");
+    const std::vector<int> items = numbers(t);
+    ASSERT_EQ(items.size(), 2u);
+    for (int n : items) {
+      const zgeomline& g = asline(at(t, n))->geom;
+      EXPECT_EQ(type(t, n), 12);
+      if (g.startx < 20.0f) {
+        EXPECT_NEAR(g.starty, c.wanty, 1e-4);
+        EXPECT_NEAR(g.endy, c.wanty, 1e-4);
+        EXPECT_NEAR(std::fabs(g.endx - g.startx), 10.0f, 1e-3);
+      } else {
+        EXPECT_NEAR(g.starty, 50.0f, 1e-5);
+        EXPECT_NEAR(g.endy, 50.0f, 1e-5);
+      }
+    }
+    // The cut outline itself is not touched.
+    EXPECT_EQ(numbers(sec(":CUT")), (std::vector<int>{100, 200, 300}));
+    ideletetree_impl(&doc.rootsection);
+    doc.rootsection = newnamedtreenode("");
+  }
+}
+
+TEST_F(OldRuleTypes, BadRunsLeaveACodeAndNothingMade) {
+  EXPECT_EQ(getchaintable(nullptr), nullptr);
+  EXPECT_EQ(code(), "UIDMIS");
   clearmsg();
-  s = sec(":DIE");
-  EXPECT_EQ(numbers(s), (std::vector<int>{100, 200, 300}));
-  EXPECT_EQ(type(s, 100), 216);
-  EXPECT_EQ(type(s, 200), 216);
-  EXPECT_EQ(type(s, 300), 84);  // plain renumbering still happens
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zchaintable* table = getchaintable(&env);  // an empty document has none
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(msgok());
+  zitem* run = line(0, 0, 0, 10, 0, 170);
+  run->next = line(0, 10, 0, 20, 0, 1);  // another type inside the run
+  zitem* out = nullptr;
+  convertrunoldtype(run, 170, 12, 2, 0.3556f, table, &out);
+  EXPECT_EQ(code(), "UILDAT");
+  EXPECT_EQ(out, nullptr);
+  clearmsg();
+  convertrunoldtype(run, 170, 40000, 2, 0.3556f, table, &out);
+  EXPECT_EQ(out, nullptr);
+  clearmsg();
+  idelitemlist_impl(&run);
+  freechaintable(&table);
+  EXPECT_EQ(table, nullptr);
+  freechaintable(&table);
+  freechaintable(nullptr);
 }
 
 TEST_F(OldRuleTypes, SectionRenumberingCarriesTheOtherToolingTypes) {
