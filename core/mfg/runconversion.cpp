@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -98,6 +100,15 @@ bool runcloses(const zitem* run) {
   return std::fabs(s.x - e.x) <= kJoin && std::fabs(s.y - e.y) <= kJoin && listlength(run) > 2 * kJoin;
 }
 
+bool needsplitting(const zitem* run) {
+  for (const zitem* i = run; i != nullptr; i = i->next) {
+    if (i->type == ITEM_BEZIER) return true;
+    if (i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f && std::fabs(asline(i)->geom.sweep) > 3.1415927f)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 zchaintable* getchaintable(const zenviron* env) {
@@ -163,7 +174,22 @@ void convertrunoldtype(const zitem* run, int r, int o, int mode, float x, zchain
   if (side == 0 && runcloses(run)) side = calcchainarea(run) < 0.0f ? -1 : 1;
   zitem* made = nullptr;
   if (side != 0 && x != 0.0f) {
-    made = offsetchaincopy(static_cast<float>(side) * x, mode, 1, run);
+    // The chain offset takes lines and arcs only, and leaves nothing of an
+    // arc of a whole turn: Beziers are expanded and such arcs cut into
+    // pieces of at most half a turn first.
+    zitem* source = nullptr;
+    if (needsplitting(run)) {
+      source = icopyitemlist_impl(run, nullptr);
+      expandbeziers(nullptr, &source);
+      if (!msgok() || source == nullptr) {
+        idelitemlist_impl(&source);
+        setmsg("UILDAT");
+        return;
+      }
+      splitlargearcs(source);
+    }
+    made = offsetchaincopy(static_cast<float>(side) * x, mode, 1, source != nullptr ? source : run);
+    idelitemlist_impl(&source);
     if (made == nullptr) {
       setmsg("UILDAT");
       return;

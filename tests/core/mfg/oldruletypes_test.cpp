@@ -8,6 +8,7 @@
 
 #include "core/mfg/oldruletypes.h"
 #include "core/mfg/runconversion.h"
+#include "core/geom/projections.h"
 #include "core/model/itemlist.h"
 #include "core/model/item.h"
 #include "../model/designfixture.h"
@@ -16,6 +17,10 @@ namespace {
 
 class OldRuleTypes : public DesignTest {
  protected:
+  static zitem* nextless(zitem* i) {
+    i->next = nullptr;
+    return i;
+  }
   zitem* at(zitemtree* section, int number) {
     zitemtree* n = nullptr;
     finditembynum(section, number, &n);
@@ -162,6 +167,56 @@ TEST_F(OldRuleTypes, OpenRunTakesItsSideFromTheOutlineUnderIt) {
     ideletetree_impl(&doc.rootsection);
     doc.rootsection = newnamedtreenode("");
   }
+}
+
+// Curved runs: a circle of its own grows about its centre; a Bezier side of
+// an outline moves into it for a negative value.
+TEST_F(OldRuleTypes, ArcsAndBeziersKeepTheirSide) {
+  zitemtree* s = addsection(doc.rootsection, "C", 100);
+  zlineitem* circle = asline(line(100, 5, 0, 5, 0, 183));
+  circle->geom.radius = 5.0f;
+  circle->geom.centrex = 0.0f;
+  circle->geom.centrey = 0.0f;
+  circle->geom.sweep = 6.2831853f;
+  circle->geom.length = 31.415927f;
+  additemnode(&doc, circle, s, nullptr);
+  zitemtree* d = addsection(doc.rootsection, "D", 200);
+  additemnode(&doc, line(100, 20, 0, 30, 0), d, nullptr);
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {30, 0};
+  asbezier(bz)->p[1] = {30, 8};
+  asbezier(bz)->p[2] = {20, 8};
+  asbezier(bz)->p[3] = {20, 0};
+  asbezier(bz)->typecode = 216;
+  asbezier(bz)->itemnum = 200;
+  additemnode(&doc, bz, d, nullptr);
+  EXPECT_EQ(iConvertToOldTypes_impl(3, &doc), 1);
+  EXPECT_TRUE(msgok()) << code();
+  clearmsg();
+  s = sec(":C");
+  d = sec(":D");
+  zitem* made = nullptr;
+  for (int n : numbers(s)) {
+    EXPECT_EQ(type(s, n), 92);
+    appenditem(&made, nextless(icopyitem_impl(at(s, n))));
+  }
+  ASSERT_NE(made, nullptr);
+  for (float a : {0.0f, 1.0f, 2.5f, 4.0f}) {
+    const zcoord_tag p{5.3556f * std::cos(a), 5.3556f * std::sin(a)};
+    EXPECT_LT(idistfromlines_impl(p, made), 2e-3) << a;
+  }
+  idelitemlist_impl(&made);
+  for (int n : numbers(d)) {
+    if (type(d, n) == 1) continue;
+    EXPECT_EQ(type(d, n), 12);
+    appenditem(&made, nextless(icopyitem_impl(at(d, n))));
+  }
+  ASSERT_NE(made, nullptr);
+  // The curve's top is (25, 6): its old rule runs 0.3556 below it.
+  EXPECT_LT(idistfromlines_impl({25, 6 - 0.3556f}, made), 0.01);
+  EXPECT_NEAR(idistfromlines_impl({25, 6}, made), 0.3556, 0.01);
+  idelitemlist_impl(&made);
 }
 
 TEST_F(OldRuleTypes, BadRunsLeaveACodeAndNothingMade) {
