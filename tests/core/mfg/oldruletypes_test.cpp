@@ -219,6 +219,28 @@ TEST_F(OldRuleTypes, ArcsAndBeziersKeepTheirSide) {
   idelitemlist_impl(&made);
 }
 
+// Two sides of an outline carry the type, a plain side numbered between
+// them: they still make one run, so their old rules meet at the corner.
+TEST_F(OldRuleTypes, ARunIsNotEndedByItemsOfOtherTypes) {
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 170), s, nullptr);
+  additemnode(&doc, line(200, 10, 10, 0, 10, 1), s, nullptr);
+  additemnode(&doc, line(300, 10, 0, 10, 10, 170), s, nullptr);
+  additemnode(&doc, line(400, 0, 10, 0, 0, 1), s, nullptr);
+  EXPECT_EQ(iConvertToOldTypes_impl(3, &doc), 1);
+  EXPECT_TRUE(msgok()) << code();
+  s = sec(":S");
+  int ends = 0, starts = 0;
+  for (int n : numbers(s)) {
+    const zgeomline& g = asline(at(s, n))->geom;
+    if (type(s, n) != 12) continue;
+    if (std::fabs(g.endx - 10.3556f) < 1e-3 && std::fabs(g.endy + 0.3556f) < 1e-3) ++ends;
+    if (std::fabs(g.startx - 10.3556f) < 1e-3 && std::fabs(g.starty + 0.3556f) < 1e-3) ++starts;
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(starts, 1);
+}
+
 TEST_F(OldRuleTypes, BadRunsLeaveACodeAndNothingMade) {
   EXPECT_EQ(getchaintable(nullptr), nullptr);
   EXPECT_EQ(code(), "UIDMIS");
