@@ -15,6 +15,8 @@
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
+#include "core/mfg/knifesections.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
@@ -24,6 +26,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 
 struct zoutlinechain {
   zitem* items;  // owned copies, end to end
@@ -38,6 +41,7 @@ struct zchaintable {
 namespace {
 
 constexpr float kJoin = 0.005f;
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
 // How near a run's middle must lie to an outline item to run along it, and
 // how well their directions must agree (cos 60 degrees): a rule crossing an
 // outline is not on it.
@@ -46,21 +50,26 @@ constexpr float kAlong = 0.5f;
 
 bool isrule(const zitem* i) { return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER); }
 
-// Copies of the rules of the document's own sections: the designs it
-// includes lie in their own coordinates.
-void collectrules(const zitemtree* node, zitem** head, zitem** tail) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    if (isrule(node->item) && itemlength(node->item) > kJoin) {
-      zitem* c = icopyitem_impl(node->item);
-      c->next = nullptr;
-      appenditemtail(c, head, tail);
-    }
-    return;
+// Copies of the rules of the section and all it holds, the designs it
+// includes (a layout's one-ups) placed where they lie; a rule set aside for
+// a copy in a knife section cuts nothing.
+zitem* outlinerules(zdoc_tag* doc, zitemtree* node) {
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* found = filtereditems(doc, node, &all, &kIdentity);
+  idelseldata_impl(&all);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  while (found != nullptr) {
+    zitem* i = found;
+    found = found->next;
+    i->next = nullptr;
+    if (isrule(i) && static_cast<zitemhdr*>(i)->typecode != kSupersededRule && itemlength(i) > kJoin)
+      appenditemtail(i, &head, &tail);
+    else
+      ideleteitem_impl(&i);
   }
-  if (node->header != nullptr && (node->kind == TREE_INCLUDE || node->header->placement != nullptr)) return;
-  collectrules(node->left, head, tail);
-  collectrules(node->right, head, tail);
+  return head;
 }
 
 bool middleof(const zitem* item, zcoord_tag* point, zcoord_tag* tangent) {
@@ -117,9 +126,8 @@ zchaintable* getchaintable(const zenviron* env) {
     return nullptr;
   }
   auto* table = new zchaintable;
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  collectrules(env->node != nullptr ? env->node : env->document->rootsection, &head, &tail);
+  zitem* head = outlinerules(env->document, env->node != nullptr ? env->node : env->document->rootsection);
+  clearmsg();
   if (head == nullptr) return table;
   zitemtree* tree = nullptr;
   treeadditems(env->document, head, 0, &tree);

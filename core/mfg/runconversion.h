@@ -8,8 +8,10 @@ struct zitem;
 struct zchaintable;
 
 // The closed outlines (outer ones and holes) formed by the rules of the
-// environment's section and those below it, included designs left out;
-// none without an environment ("UIDMIS"). Freed with freechaintable.
+// environment's section and all it holds, the designs it includes (a
+// layout's one-ups) placed where they lie and rules set aside for a knife
+// section left out; none without an environment ("UIDMIS"). Freed with
+// freechaintable.
 zchaintable* getchaintable(const zenviron* env);
 void freechaintable(zchaintable** table);
 // The run (items end to end, one kind and rule type r; left with the

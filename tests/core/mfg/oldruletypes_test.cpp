@@ -12,6 +12,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/item.h"
 #include "../model/designfixture.h"
+#include "wastefixture.h"
 
 namespace {
 
@@ -239,6 +240,33 @@ TEST_F(OldRuleTypes, ARunIsNotEndedByItemsOfOtherTypes) {
   }
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(starts, 1);
+}
+
+class OldRuleTypesLayout : public WasteLayout {};
+
+// On a layout the outlines are the one-ups' where they lie: a stripping
+// rule of the layout along a one-up's bottom edge moves away from the
+// one-up, one along its hole's edge away from the hole, as a closed chain
+// of old tooling rules grows on reading whichever way it runs.
+TEST_F(OldRuleTypesLayout, RulesAlongOneUpsTakeTheirSideFromTheOneUp) {
+  oneup("BOX", 50, 0);
+  strip(50, 0, 60, 0, 170);
+  strip(53, 3, 57, 3, 170);
+  EXPECT_EQ(iConvertToOldTypes_impl(3, &doc), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  zitemtree* s = findsection(&doc, doc.rootsection, "STRIP");
+  ASSERT_NE(s, nullptr);
+  std::vector<float> ys;
+  foreachsectionentry(s, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF) return;
+    EXPECT_EQ(ashdr(n->item)->typecode, 12);
+    ys.push_back(asline(n->item)->geom.starty);
+    EXPECT_NEAR(asline(n->item)->geom.endy, ys.back(), 1e-4);
+  });
+  std::sort(ys.begin(), ys.end());
+  ASSERT_EQ(ys.size(), 2u);
+  EXPECT_NEAR(ys[0], -0.3556f, 1e-4);
+  EXPECT_NEAR(ys[1], 3 - 0.3556f, 1e-4);
 }
 
 TEST_F(OldRuleTypes, BadRunsLeaveACodeAndNothingMade) {
