@@ -526,6 +526,7 @@ void commonbody(int verb, bool splitform = false) {
   if (!msgok()) return;
   const bool inoneup = e.env.depth > 0;
   const bool mirrored = mirroredenv(&e.parts[0].env);
+  zenviron designenv = e.env;
   if (inoneup && !c.oneup) {
     if (e.pathmode) {
       setmsg("UILINC");
@@ -705,8 +706,9 @@ void commonbody(int verb, bool splitform = false) {
     }
   }
   // The selection drawn over a one-up shows its design's items: it is built
-  // again once one of them changed.
-  if (msgok() && inoneup && !e.localised) refreshviewitemrecord(&e.env);
+  // again once one of them changed, the rule set aside there for a copy in
+  // the layout's knife section too.
+  if (msgok() && inoneup) refreshviewitemrecord(&designenv);
   if (rubber && msgok()) {
     // The pieces are numbered by shape: a changed gap can change which
     // pieces count as one element.

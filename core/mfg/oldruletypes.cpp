@@ -181,11 +181,12 @@ bool convertsectiontypes(zdoc_tag* doc, zitemtree* section, int r, int o, float 
     numbers.push_back(n->firstnum);
     zitem* c = icopyitem_impl(n->item);
     c->next = nullptr;
+    // The items of the type are taken apart from the others first: an
+    // item of another type between two of them does not end their run.
     if (isruleitem(c) && ruleof(c) == r) {
       if (runtail != nullptr && !continues(runtail, c)) flush();
       appenditemtail(c, &run, &runtail);
     } else {
-      flush();
       appenditemtail(c, &others, &otherstail);
     }
   });

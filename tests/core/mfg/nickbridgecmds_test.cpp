@@ -181,9 +181,20 @@ TEST_F(GapCmds, EditInsideAOneUpShowsTheSelectionAnew) {
   zplothints hints{};
   iinitplothints_impl(&hints);
   view.hintsref = &hints;
-  // Localised into the layout's knife section: the layout's own item.
-  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1"), "      ");
+  // A rule of the layout itself: nothing of another document changed.
+  rule(9000, 0, -20, 100, -20);
+  EXPECT_EQ(exec("NICKADD 90 WIDth 1"), "      ");
   EXPECT_EQ(hints.selchanged, 0);
+  iclearplothints_impl(&hints);
+  iinitplothints_impl(&hints);
+  // Localised into the layout's knife section: the design's rule is set
+  // aside, so what the selection shows of the one-up changed as well.
+  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1"), "      ");
+  EXPECT_NE(sec(":L1:KNIFEM"), nullptr);
+  EXPECT_EQ(hints.selchanged, 1);
+  EXPECT_NE(hints.extents, nullptr);
+  iclearplothints_impl(&hints);
+  iinitplothints_impl(&hints);
   // The design's rule edited through the one-up.
   EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1.1) WIDth 1 ONEUP"), "      ");
   EXPECT_EQ(hints.selchanged, 1);
