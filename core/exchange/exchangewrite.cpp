@@ -3,6 +3,7 @@
 // (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
 // here, and the rules of DDES3, each with the one-ups of a layout as
 // sub-designs placed by the main design.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/style/labeltables.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
@@ -538,26 +540,56 @@ int secondarycode(int kind) {
   }
 }
 
-// Every item of the list put through the special rule expansion on its own.
-zitem* expandeach(zdoc_tag* doc, zitem* list, int mode) {
+// The items of a chain put through one expansion stream: a pattern runs on
+// from one item to the next instead of starting afresh on each.
+zitem* expandchain(zdoc_tag* doc, zitem* list, int mode) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
-  while (list != nullptr && msgok()) {
-    zitem* one = list;
-    list = list->next;
-    one->next = nullptr;
-    bool changed = false;
-    zitem* last = nullptr;
-    zitem* got = expandspecialrule(doc, nullptr, mode, false, &one, &changed, false, nullptr, &last);
+  zsearch stream{};
+  auto append = [&](zitem* got) {
     for (zitem* p = got; p != nullptr;) {
       zitem* next = p->next;
       p->next = nullptr;
       appenditemtail(p, &out, &tail);
       p = next;
     }
+  };
+  while (list != nullptr && msgok()) {
+    zitem* one = list;
+    list = list->next;
+    one->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &one, &changed, false, nullptr, &last));
   }
+  if (msgok()) {
+    zitem* flushed = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &flushed, &changed, false, nullptr, &last));
+  }
+  idelitemlist_impl(&stream.rulechain);
   idelitemlist_impl(&list);
+  if (!msgok()) idelitemlist_impl(&out);
   return out;
+}
+
+// The special rule record of a rule type code, or none.
+const zruletype* specialof(const zexportrun& run, int code) {
+  if (code < 41 || code > 79 || run.env == nullptr || run.env->document == nullptr) return nullptr;
+  return findruletype(run.env->document, code);
+}
+
+int itempointage(const zitem* item) {
+  if (item->type == ITEM_LINE) return asline(item)->pointage;
+  if (item->type == ITEM_BEZIER) return asbezier(item)->pointage;
+  return 0;
+}
+
+// The DDES3 line-style entry a rule is written under.
+const zlinestyleentry* styleentry(const zexportrun& run, int code, int pointage) {
+  const zruletype* special = specialof(run, code);
+  return findtableentry(&run.tuning, code, pointage, special != nullptr ? special->name : nullptr);
 }
 
 zcoord_tag runstart(const zitem* item) {
@@ -696,12 +728,28 @@ class zrulerun {
     flattenarcs(list);
     const int code = list != nullptr ? codeof(list) : 0;
     zruletype* rt = code >= 41 && code <= 79 && doc != nullptr ? findruletype(doc, code) : nullptr;
-    // DDES3 names its special rules in its style table and writes them as
-    // they stand.
-    if (rt == nullptr || rt->kind == RKIND_PLAIN || run_.kind == 7) {
+    // Perforation-like special rules go as they stand: their pattern is
+    // named by the tuning's code (and in DDES3 by the style table).
+    if (rt == nullptr || rt->kind == RKIND_PLAIN) {
       write(list, 0);
       idelitemlist_impl(&list);
       return;
+    }
+    // DDES3 writes a special rule only under its style table entry, whose
+    // code its path takes; notches are the reader's to draw.
+    int primary = 0;
+    if (run_.kind == 7) {
+      const zlinestyleentry* entry = findtableentry(&run_.tuning, code, pointageof(list), rt->name);
+      if (entry == nullptr) {
+        idelitemlist_impl(&list);
+        return;
+      }
+      primary = entry->exportcode;
+      if (rt->kind == RKIND_OTHER || rt->kind == RKIND_NOTCH) {
+        write(list, primary);
+        idelitemlist_impl(&list);
+        return;
+      }
     }
     const bool bevel = rt->kind == RKIND_SIDBEV;
     while (list != nullptr && msgok()) {
@@ -709,7 +757,7 @@ class zrulerun {
       while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
       zitem* rest = last->next;
       last->next = nullptr;
-      writespecial(doc, rt, list, write);
+      writespecial(doc, rt, list, write, primary);
       idelitemlist_impl(&list);
       list = rest;
     }
@@ -731,7 +779,7 @@ class zrulerun {
   // One continuing chain of a special rule: the rule's path, and for the
   // kinds that have one the full pattern under its own code.
   template <typename Write>
-  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write) {
+  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write, int primary) {
     const int code = codeof(chain);
     const int pointage = pointageof(chain);
     const int second = secondarycode(rt->kind);
@@ -740,8 +788,8 @@ class zrulerun {
     if (rt->kind == RKIND_SIDBEV) {
       offsetanychain(ruleoffset(rt), 0, &path);
     } else {
-      path = expandeach(doc, path, kExpandBevels);
-      copy = expandeach(doc, copy, kExpandFull);
+      path = expandchain(doc, path, kExpandBevels);
+      copy = expandchain(doc, copy, kExpandFull);
     }
     auto recode = [&](zitem* list) {
       for (zitem* p = list; p != nullptr; p = p->next) {
@@ -755,7 +803,7 @@ class zrulerun {
     recode(copy);
     expandbeziers(doc, &path);
     expandbeziers(doc, &copy);
-    if (msgok()) write(path, 0);
+    if (msgok()) write(path, primary);
     if (msgok() && copy != nullptr) write(copy, second);
     idelitemlist_impl(&path);
     idelitemlist_impl(&copy);
@@ -1172,8 +1220,8 @@ class zdietextwriter {
     }
     put(line);
   }
-  // DDES3 rule records of plain rules: they need no entry of the line style
-  // table, so their code text is "0".
+  // A DDES3 rule record: its style table entry gives the code text and,
+  // for a perforation-like special rule, the line of its cut layout.
   void rule7(const zlineitem* l) {
     if (l->typecode < 0) return;
     int code = 0;
@@ -1183,48 +1231,68 @@ class zdietextwriter {
     if (overridecode >= 1) code = overridecode;
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
+    const zlinestyleentry* entry = styleentry(run_, l->typecode, l->pointage);
+    if (entry == nullptr) return;
+    // A special rule's pattern is drawn at the rule's own pointage.
+    if (overridecode >= 1 && overridecode <= 99) w = l->pointage == 255 ? 0.5334 : l->pointage * 0.3556;
+    std::string codetext, bridgeline;
+    bridgetext(specialof(run_, l->typecode), entry, code, &codetext, &bridgeline,
+               std::isfinite(g.length) ? g.length : 0.0, run_.scale, run_.decimals);
+    // The reader takes the layout line only after a positive reference.
+    if (codetext.empty() || codetext[0] == '-' || codetext == "0") bridgeline.clear();
     const std::string layer = layername(l->typecode);
     const std::string wt = width(w);
     // Bridges: evenly spread ones as their count and width, bridges at
-    // insets or at their own places listed one by one after the record.
+    // insets, at their own places or of their own widths on one side
+    // listed one by one after the record.
     zbridgedata bd{};
-    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1;
-    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3);
+    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1 && bd.kind != 4;
+    bool ownwidths = false;
+    for (int i = 0; bd.varying != 0 && i < bd.count && i < kMaxBridges; ++i)
+      ownwidths = ownwidths || std::fabs(bd.widths[i] - bd.width) > 0.005f;
+    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3 || (bd.style != 0 && bd.count >= 2 && ownwidths));
     std::string counttext = "0";
     if (listed) counttext = "-" + std::to_string(bd.count);
     else if (bridged) counttext = std::to_string(bd.count) + " " + num(bd.width);
     char line[512];
     if (g.radius < 1e-6f) {
-      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
-                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
-                    counttext.c_str());
+      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d %s %s %s", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, codetext.c_str(),
+                    wt.c_str(), counttext.c_str());
     } else if (l->bridgekind == 4) {
       // The rounding arc of a corner: no bridges of its own.
-      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d 0 %s", layer.c_str(),
+      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d %s %s", layer.c_str(),
                     num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
-                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, wt.c_str());
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, codetext.c_str(),
+                    wt.c_str());
       put(line);
       return;
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
                                       static_cast<double>(g.startx) - g.centrex) * kDegrees;
-      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.centrex).c_str(),
+      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d %s %s %s", layer.c_str(), num(g.centrex).c_str(),
                     num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
-                    plain(start, 4).c_str(), code, wt.c_str(), counttext.c_str());
+                    plain(start, 4).c_str(), code, codetext.c_str(), wt.c_str(), counttext.c_str());
+      bridgeline.clear();
     } else {
-      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
-                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), num(g.centrex).c_str(),
-                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str(),
-                    counttext.c_str());
+      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d %s %s %s", layer.c_str(),
+                    num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code,
+                    codetext.c_str(), wt.c_str(), counttext.c_str());
     }
     put(line);
+    if (!bridgeline.empty()) put(bridgeline);
     if (!listed || !(g.length > 0)) return;
+    // The side a bridge's tack lies on, from the tens of its tack code.
+    char side = 'C';
+    const int tack = bd.style % 10, which = bd.style / 10;
+    if (tack >= 1 && tack <= 3 && which != 0) side = which == 1 ? 'L' : which == 2 ? 'R' : 'D';
     for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
       zcoord_tag a{}, b{};
       const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
       const float bw = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
       char r[120];
-      std::snprintf(r, sizeof r, "BRIDGE C %7.5f %s", at / g.length, num(bw).c_str());
+      std::snprintf(r, sizeof r, "BRIDGE %c %7.5f %s", side, at / g.length, num(bw).c_str());
       put(r);
     }
   }
@@ -1586,6 +1654,99 @@ std::string producedline() {
   return out;
 }
 
+// The DDES3 line-style table: every rule type, pointage and special rule
+// the file writes gets an entry (the records refer to it), and those the
+// reader cannot know from their code alone are defined in the header,
+// ordered by their code.
+void writerulestyletable(zexportrun& run, zdietextwriter& out) {
+  std::vector<zlinestyleentry>& table = run.tuning.styles;
+  table.clear();
+  walkitems(run, [&](zitem* item) {
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return;
+    const int typecode = static_cast<const zitemhdr*>(item)->typecode;
+    if (typecode < 0) return;
+    const int pointage = itempointage(item);
+    const zruletype* special = specialof(run, typecode);
+    int code = typecode;
+    double w = 0.0;
+    const zexporttunerecord* r = nullptr;
+    if (item->type == ITEM_LINE) {
+      r = findexportrecordline(&run.tuning, run.env->document, asline(item), &code, &w);
+    } else {
+      w = pointage == 255 ? 0.5334 : pointage * 0.3556;
+      if (special != nullptr && special->kind == RKIND_PLAIN && special->width >= 0.005f) w = special->width;
+      r = findexportrecord(&run.tuning, asbezier(item)->flag, special, &code, nullptr, &w, nullptr);
+    }
+    if (r == nullptr || code == -2) return;
+    if (findtableentry(&run.tuning, typecode, pointage, special != nullptr ? special->name : nullptr) != nullptr)
+      return;
+    zlinestyleentry e;
+    e.code = static_cast<int16_t>(typecode);
+    e.pointage = static_cast<int16_t>(pointage);
+    e.exportcode = static_cast<int16_t>(code);
+    e.record = r;
+    if (special != nullptr) {
+      e.special = true;
+      std::snprintf(e.name, sizeof e.name, "%.80s", special->name);
+    }
+    table.push_back(e);
+  }, false);
+  // Sorted by code, entries of one code keeping the order they were met.
+  std::stable_sort(table.begin(), table.end(),
+                   [](const zlinestyleentry& a, const zlinestyleentry& b) { return a.exportcode < b.exportcode; });
+  std::vector<std::string> lines;
+  int n = 0;
+  char t[200];
+  for (zlinestyleentry& e : table) {
+    const zruletype* special = e.special ? specialof(run, e.code) : nullptr;
+    e.number = 0;
+    if (!needstableentry(special, e)) continue;
+    e.number = static_cast<int16_t>(++n);
+    const char* plainname = e.code >= 0 && e.code <= 272 ? getlinetypename(e.code) : nullptr;
+    std::snprintf(t, sizeof t, "%3d 1 %3d %.80s", n, e.exportcode,
+                  special != nullptr ? special->name : plainname != nullptr ? plainname : "");
+    lines.emplace_back(t);
+    if (special != nullptr) {
+      if (special->rotary == 1) {
+        std::snprintf(t, sizeof t, "%3d 2 R", n);
+        lines.emplace_back(t);
+      }
+      if (special->ruleheight > 0.0f) {
+        std::snprintf(t, sizeof t, "%3d 3 %s Rule height", n, run.num(special->ruleheight).c_str());
+        lines.emplace_back(t);
+      }
+      if (special->kind == RKIND_PLAIN) {
+        std::snprintf(t, sizeof t, "%3d 5 %s", n, run.num(rulecut(special)).c_str());
+        lines.emplace_back(t);
+        std::snprintf(t, sizeof t, "%3d 6 %s", n, run.num(rulegap(special)).c_str());
+        lines.emplace_back(t);
+      }
+      if (special->kind == RKIND_SIDBEV) {
+        const float off = ruleoffset(special);
+        std::snprintf(t, sizeof t, "%3d 7 S %s %s", n, off > 0.0f ? "LEFT" : "RIGHT", run.num(std::fabs(off)).c_str());
+        lines.emplace_back(t);
+      }
+      const double pointwidth = e.pointage == 255 ? 0.5334 : e.pointage * 0.3556;
+      if (special->width > 0.0f && std::fabs(special->width - pointwidth) > 0.005) {
+        std::snprintf(t, sizeof t, "%3d 8 P%d", n, e.pointage);
+        lines.emplace_back(t);
+      }
+      if (special->gentype == 7) {
+        std::snprintf(t, sizeof t, "%3d 9 G", n);
+        lines.emplace_back(t);
+      }
+    }
+    if (e.code == 7) {
+      std::snprintf(t, sizeof t, "%3d 9 G", n);
+      lines.emplace_back(t);
+    }
+  }
+  if (n == 0) return;
+  out.put("TABLE");
+  for (const std::string& l : lines) out.put(l);
+  out.put("END");
+}
+
 // DDES3 (kind 7): the main design and then each one-up as a DESIGN of its
 // own, the main design calling them by number.
 int writeddes3(zexportrun& run, const char* path, bool inch) {
@@ -1601,6 +1762,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(inch ? "I" : "M");
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
+  writerulestyletable(run, out);
   zrulerun pending(run);
   // Inside a section whose name begins "PATH" a run of plain rules is a rule
   // path: its records are framed by how its two ends meet the other rules.
