@@ -1223,3 +1223,225 @@ TEST_F(ExchangeItems, Cff2WritesBridgedRulesAsThePiecesBetweenTheirBridges) {
 }
 
 }  // namespace
+
+namespace {
+
+class Ddes3StyleTable : public SpecialRuleRuns {
+ protected:
+  void name(int i, const char* text) {
+    char p[64];
+    std::snprintf(p, sizeof p, "TYPES.TP%d.NAME$", i);
+    settextvarbyname(&doc_, p, text);
+    clearmsg();
+  }
+  // The fields of a file's lines that begin with the word.
+  static std::vector<std::vector<std::string>> records(const std::vector<std::string>& ls, const std::string& word) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& l : ls) {
+      std::istringstream in(l);
+      std::vector<std::string> f;
+      std::string x;
+      while (in >> x) f.push_back(x);
+      if (!f.empty() && f[0] == word) out.push_back(f);
+    }
+    return out;
+  }
+  // The lines from "TABLE" to its "END".
+  static std::vector<std::string> table(const std::vector<std::string>& ls) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const auto& l : ls) {
+      if (l == "TABLE") in = true;
+      else if (in && l == "END") break;
+      else if (in) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+TEST_F(Ddes3StyleTable, PerforationsAreDefinedAndCarryTheirCutLayout) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0},
+               {"ROTARY", 1}, {"RULHT", 23.8f}});
+  name(1, "PERF A");
+  addline(work(), 0, 0, 20, 0, 41);
+  addline(work(), 0, 10, 20, 10, 7);
+  addline(work(), 0, 20, 20, 20, 1);
+  ASSERT_EQ(run("SAVE PF.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PF.DS3"));
+  const auto d = lines(text);
+  // The header: the perforation, then the plain rule type 7 (both code 103,
+  // in the order met); the plain cut needs no definition.
+  ASSERT_GE(d.size(), 5u);
+  EXPECT_EQ(d[4], "TABLE") << text;
+  const auto t = table(d);
+  ASSERT_EQ(t.size(), 7u) << text;
+  EXPECT_EQ(t[0], "  1 1 103 PERF A");
+  EXPECT_EQ(t[1], "  1 2 R");
+  EXPECT_EQ(t[2], "  1 3 23.8 Rule height");
+  EXPECT_EQ(t[3], "  1 5 2");
+  EXPECT_EQ(t[4], "  1 6 1");
+  EXPECT_EQ(t[5].rfind("  2 1 103", 0), 0u);
+  EXPECT_EQ(t[6], "  2 9 G");
+  // The records name their entry: the perforation by its number with the
+  // centred layout of its cuts on the next line (first cut at 1.5, six
+  // cuts), the plain type negated, the undefined cut 0.
+  const auto ls = records(d, "LINE");
+  ASSERT_EQ(ls.size(), 3u);
+  size_t perf = 0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("LINE ", 0) == 0 && d[i].find(" 0 0 20 0 ") != std::string::npos) perf = i;
+  }
+  ASSERT_GT(perf, 0u);
+  EXPECT_NE(d[perf].find(" 20 0 103 1 P2 0"), std::string::npos) << d[perf];
+  EXPECT_EQ(d[perf + 1], "1.5 6");
+  EXPECT_NE(text.find(" 0 10 20 10 103 -2 P2 0"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 0 20 20 20 101 0 P2 0"), std::string::npos);
+  // Our reader takes the table, the references and the layout line.
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("PF.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 3u);
+
+  // In inches the layout's numbers are scaled like the coordinates.
+  ASSERT_EQ(run("SAVE PFI.DS3 DDES3 INCH"), "      ");
+  const auto di = lines(readfile(path("PFI.DS3")));
+  EXPECT_TRUE(has(di, "0.05906 6")) << readfile(path("PFI.DS3"));
+  EXPECT_TRUE(has(di, "  1 5 0.07874"));
+}
+
+TEST_F(Ddes3StyleTable, LayoutByTheLandSetting) {
+  // Land at the start, land at both ends (none: a marker), centred with a
+  // negative land.
+  struct row {
+    float land;
+    int lanend;
+    const char* layout;
+  };
+  const row rows[] = {{0.5f, 1, "0.5 0"}, {0.5f, 2, "-0.5 0"}, {0.0f, 2, "-0.0001 0"}, {-0.5f, 0, "0 7"}};
+  int i = 0;
+  for (const row& r : rows) {
+    ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", r.land},
+                 {"LANEND", static_cast<float>(r.lanend)}});
+    name(1, "PERF");
+    freeruletypes(&doc_);
+    if (i == 0) addline(work(), 0, 0, 20, 0, 41);
+    const std::string file = "LAY" + std::to_string(i++) + ".DS3";
+    ASSERT_EQ(run("SAVE " + file + " DDES3"), "      ");
+    const auto d = lines(readfile(path(file)));
+    size_t at = 0;
+    for (size_t k = 0; k < d.size(); ++k)
+      if (d[k].rfind("LINE ", 0) == 0) at = k;
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at + 1, d.size());
+    EXPECT_EQ(d[at + 1], r.layout) << r.land << " " << r.lanend;
+  }
+}
+
+TEST_F(Ddes3StyleTable, WaveGoesOutUnderItsEntryWithItsPattern) {
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  name(1, "WAVY");
+  addline(work(), 0, 0, 10, 0, 42);
+  addline(work(), 10, 0, 20, 0, 42);
+  ASSERT_EQ(run("SAVE WV.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("WV.DS3"));
+  const auto d = lines(text);
+  const auto t = table(d);
+  ASSERT_EQ(t.size(), 3u) << text;
+  EXPECT_EQ(t[0], "  1 1 110 WAVY");
+  EXPECT_EQ(t[1], "  1 8 P2");
+  EXPECT_EQ(t[2], "  1 9 G");
+  // The path under the entry's code, referring to it; the pattern under the
+  // wave code at the rule's own pointage.
+  int path110 = 0, pattern = 0;
+  for (const auto& r : records(d, "LINE")) {
+    ASSERT_GE(r.size(), 10u);
+    if (r[6] == "110") {
+      ++path110;
+      EXPECT_EQ(r[7], "-1");
+    } else {
+      EXPECT_EQ(r[6], "17");
+      EXPECT_EQ(r[7], "0");
+      EXPECT_EQ(r[8], "P2");
+      ++pattern;
+    }
+  }
+  for (const auto& r : records(d, "ARC")) {
+    ASSERT_GE(r.size(), 11u);
+    EXPECT_EQ(r[9], "17");
+    ++pattern;
+  }
+  EXPECT_EQ(path110, 2);
+  EXPECT_GT(pattern, 4);
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("WV.DS3"), &seen), "      ");
+}
+
+TEST_F(SpecialRuleRuns, PatternRunsOnAlongTheItemsOfAChain) {
+  // A wave drawn as one line and as two lines continuing one another gives
+  // one pattern: it does not start afresh at the joint.
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  auto pattern = [&](const std::string& file) {
+    EXPECT_EQ(run("SAVE " + file + " CFF2"), "      ");
+    std::vector<std::string> ends;
+    for (const auto& r : bycode(lines(readfile(path(file))), "17")) {
+      // Each piece by its end point.
+      ends.push_back(r[6] + "," + r[7]);
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+  };
+  addline(work(), 0, 0, 23, 0, 42);
+  const auto whole = pattern("W1.CF2");
+  ASSERT_GT(whole.size(), 4u);
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  addline(work(), 0, 0, 11.5f, 0, 42);
+  addline(work(), 11.5f, 0, 23, 0, 42);
+  const auto parts = pattern("W2.CF2");
+  // The joint may cut one piece in two; every other piece is the same.
+  std::vector<std::string> missing;
+  std::set_difference(whole.begin(), whole.end(), parts.begin(), parts.end(), std::back_inserter(missing));
+  EXPECT_LE(missing.size(), 1u) << missing.size() << " of " << whole.size();
+  EXPECT_LE(parts.size(), whole.size() + 1);
+}
+
+TEST_F(DieFormats, Ddes3BridgeSideFromTheTackCode) {
+  // Tack codes: units the tack type, tens the side it lies on.
+  const std::pair<int, const char*> rows[] = {{0, "C"}, {13, "L"}, {21, "R"}, {32, "D"}, {40, "C"}, {10, "C"}};
+  int k = 0;
+  for (const auto& r : rows) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(200 + k);
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * ++k;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(2, 2, 0, 0);
+    rec->width = 0.5f;
+    rec->style = static_cast<int16_t>(r.first);
+    rec->centres[0] = 10.0f;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = 2;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE SIDE.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("SIDE.DS3")));
+  k = 0;
+  for (const auto& r : rows) {
+    const std::string y = std::to_string(10 * ++k);
+    const std::string start = " 0 " + y + " 100 " + y + " 101 ";
+    size_t at = d.size();
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i].find(start) != std::string::npos) at = i;
+    ASSERT_LT(at + 2, d.size()) << start;
+    EXPECT_EQ(d[at + 1].rfind(std::string("BRIDGE ") + r.second + " ", 0), 0u) << r.first << ": " << d[at + 1];
+    EXPECT_EQ(d[at + 2].rfind(std::string("BRIDGE ") + r.second + " ", 0), 0u);
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("SIDE.DS3"), &seen), "      ");
+}
+
+}  // namespace
