@@ -132,6 +132,11 @@ TEST_F(ExchangeWrite, RectangleAndCircleReadBack) {
   EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000000");
   EXPECT_EQ(after(g, "LINE", 8, 3), "0");
   EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
+  // Read back, the circle is the rectangle's hole.
+  float net = -1;
+  EXPECT_EQ(run("AREA FILL FILE T.DXF VARIABLE A,B"), "      ");
+  getrealvarbyname(&doc_, "B", &net);
+  EXPECT_NEAR(net, 4293.14f, 0.05f);
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE");
   }
