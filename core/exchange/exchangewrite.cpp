@@ -1348,23 +1348,46 @@ class zdietextwriter {
   // Linear dimensions as DIMH (horizontal, or measured across the text) or
   // DIMP (measured along the text), followed by the dimension's text.
   void dimension7(const zdimitem* d) {
-    if (d->type != ITEM_DIM1) return;
     const zdimpoints& p = d->pts;
     const ztextcell& c = d->cell;
-    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
+    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, p.g.x, p.g.y, p.h.x, p.h.y,
+                        c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
     for (double x : v) {
       if (!std::isfinite(x)) return;
     }
-    const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
-    const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
-    const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
     auto ext = [&](double e) {
       return std::fabs(e) < c.size / 2 + 0.005 ? std::string("0") : plain(std::fabs(e) * run_.scale, run_.decimals);
     };
     auto at = [&](double x) { return plain(x * run_.scale, run_.decimals); };
-    put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + at(p.a.x) + " " + at(p.a.y) + " " + at(p.b.x) +
-        " " + at(p.b.y) + " " + at(c.anchorx) + " " + at(c.anchory) + " " + plain(c.size / 0.254, 2) + " " +
-        ext(p.e1) + " " + ext(p.e2));
+    auto pt = [&](const zcoord_tag& q) { return at(q.x) + " " + at(q.y); };
+    const std::string textat = at(c.anchorx) + " " + at(c.anchory), height = plain(c.size / 0.254, 2);
+    if (d->type == ITEM_DIM1) {
+      const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
+      const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
+      const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
+      put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + pt(p.a) + " " + pt(p.b) + " " + textat + " " +
+          height + " " + ext(p.e1) + " " + ext(p.e2));
+    } else if (d->type == ITEM_DIM2) {
+      // The centre is where the measured lines (from the extension origins
+      // through the ends of the arc) meet; parallel lines measure nothing.
+      const double d1x = p.a.x - p.g.x, d1y = p.a.y - p.g.y, d2x = p.b.x - p.h.x, d2y = p.b.y - p.h.y;
+      const double den = d1x * d2y - d1y * d2x;
+      if (std::fabs(den) < 1e-9) return;
+      const double t = ((p.h.x - p.g.x) * d2y - (p.h.y - p.g.y) * d2x) / den;
+      const zcoord_tag centre{static_cast<float>(p.g.x + t * d1x), static_cast<float>(p.g.y + t * d1y)};
+      const double ax = p.a.x - centre.x, ay = p.a.y - centre.y, bx = p.b.x - centre.x, by = p.b.y - centre.y;
+      const double opened = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by)) * kDegrees;
+      if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
+      put("DIMA DIMENSIONS " + pt(p.a) + " " + pt(p.b) + " " + pt(centre) + " " + textat + " " + plain(opened, 2) +
+          " " + height + " " + ext(p.e1) + " " + ext(p.e2));
+    } else if (d->type == ITEM_DIM3 || d->type == ITEM_DIM4) {
+      // A radius drawn from its centre alone leaves room for its arrow.
+      const bool shortradius = d->type == ITEM_DIM3 && std::fabs(p.g.x - p.h.x) < 0.005f && std::fabs(p.g.y - p.h.y) < 0.005f;
+      put(std::string(d->type == ITEM_DIM3 ? "DIMR" : "DIMD") + " DIMENSIONS " + pt(p.b) + " " + pt(p.h) + " " +
+          textat + " " + height + " " + (shortradius ? plain(0.4 * c.size * run_.scale, run_.decimals) : "0"));
+    } else {
+      return;
+    }
     const int n = d->textlen > 0 && d->textlen < kDimTextSize ? d->textlen : 0;
     std::string body(d->text, static_cast<size_t>(n));
     body = body.c_str();
@@ -1801,7 +1824,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
       if (annotationonlayer()) out.text7(astext(item));
     } else if (item->type == ITEM_ARROW) {
       if (annotationonlayer()) out.arrow7(asarrow(item));
-    } else if (item->type == ITEM_DIM1) {
+    } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       if (annotationonlayer()) out.dimension7(static_cast<const zdimitem*>(item));
     }
   };

@@ -1450,3 +1450,52 @@ TEST_F(DieFormats, Ddes3BridgeSideFromTheTackCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3AngularRadiusAndDiameterDimensions) {
+  struct dim {
+    int type;
+    zcoord_tag a, b, g, h;
+    float e1, e2;
+  };
+  // An angle measured between lines from (2,0) and (0,3) meeting at the
+  // origin; a radius drawn from its centre alone; a diameter.
+  const dim dims[] = {{ITEM_DIM2, {10, 0}, {0, 10}, {2, 0}, {0, 3}, 8, 0.5f},
+                      {ITEM_DIM3, {0, 0}, {20, 0}, {30, 0}, {30, 0}, 0, 0},
+                      {ITEM_DIM4, {0, 0}, {40, 0}, {45, 0}, {50, 0}, 0, 0}};
+  for (const dim& m : dims) {
+    zitem* item = nullptr;
+    allocitem(&item, m.type);
+    zdimitem* d = static_cast<zdimitem*>(item);
+    d->typecode = 20;
+    d->pts.kind = static_cast<int16_t>(m.type);
+    d->pts.a = m.a;
+    d->pts.b = m.b;
+    d->pts.g = m.g;
+    d->pts.h = m.h;
+    d->pts.e1 = m.e1;
+    d->pts.e2 = m.e2;
+    d->cell.anchorx = d->cell.anchory = 5;
+    d->cell.size = 2.54f;
+    std::snprintf(d->text, sizeof d->text, "45");
+    d->textlen = 2;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE DA.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("DA.DS3"));
+  const auto d = lines(text);
+  for (const char* want : {"DIMA DIMENSIONS 10 0 0 10 0 0 5 5 90 10 8 0", "DIMR DIMENSIONS 20 0 30 0 5 5 10 1.016",
+                           "DIMD DIMENSIONS 40 0 50 0 5 5 10 0"}) {
+    size_t at = d.size();
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i] == want) at = i;
+    ASSERT_LT(at + 1, d.size()) << want << "\n" << text;
+    EXPECT_EQ(d[at + 1], "45");
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("DA.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
