@@ -29,6 +29,7 @@
 #include "core/geom/itempieces.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
@@ -1677,6 +1678,34 @@ std::string producedline() {
   return out;
 }
 
+// A design's side, print side and grain for its DDES3 header: the
+// document's SIDE, DSIDE and GRAIN under the placement (a mirror turns the
+// card over, a quarter turn crosses the grain); the print side only where
+// it is known.
+std::string sidegrain(const zexportrun& run, bool printside) {
+  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
+  auto value = [&](const char* name) {
+    float v = 0.0f;
+    if (doc == nullptr) return 0.0f;
+    if (getrealvarbyname(doc, name, &v) != 1 || !std::isfinite(v)) {
+      v = 0.0f;
+      clearmsg();
+    }
+    return v;
+  };
+  bool side = value("SIDE") < 0, designside = value("DSIDE") < 0, grain = value("GRAIN") > 1.5f;
+  const ztransform_tag& t = run.transform;
+  if (transmirrors(&t)) {
+    side = !side;
+    designside = !designside;
+  }
+  if (std::fabs(t.m21) > std::fabs(t.m11)) grain = !grain;
+  std::string out = side ? "O " : "I ";
+  out += printside ? (designside ? "D " : "U ") : "? ";
+  out += grain ? "X" : "Y";
+  return out;
+}
+
 // The DDES3 line-style table: every rule type, pointage and special rule
 // the file writes gets an entry (the records refer to it), and those the
 // reader cannot know from their code alone are defined in the header,
@@ -1838,10 +1867,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
                   c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
     out.put(line);
   };
-  // The inside of the card faces up unless the design says otherwise; the
-  // print side is known only for the main design of a layout.
-  out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
-          name);
+  // The print side is known only for the main design of a layout.
+  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") + sidegrain(run, layout) + " \\Plenor: " + name);
   walkitems(run, visit, true, call);
   pending.flush(records);
   out.put("END");
@@ -1850,7 +1877,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
     zenviron env;
     enteroneup(&run, run.oneups[k], &env);
-    out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
+    out.put("DESIGN DES" + std::to_string(k + 1) + " " + sidegrain(run, false) + " \\Plenor: " +
+            oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
     pending.flush(records);
     out.put("END");

@@ -1499,3 +1499,22 @@ TEST_F(DieFormats, Ddes3AngularRadiusAndDiameterDimensions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3DesignLineTellsSideAndGrain) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("SAVE SG0.DS3 DDES3"), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("SG0.DS3"))), "DESIGN DESIGN I ? Y \\Plenor: SG0.DS3"));
+  // The outside up and the grain across: "O" and "X".
+  setrealvarbyname(&doc_, "SIDE", -1.0f);
+  setrealvarbyname(&doc_, "GRAIN", 2.0f);
+  ASSERT_TRUE(msgok());
+  ASSERT_EQ(run("SAVE SG1.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("SG1.DS3")));
+  EXPECT_TRUE(has(d, "DESIGN DESIGN O ? X \\Plenor: SG1.DS3")) << readfile(path("SG1.DS3"));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("SG1.DS3"), &seen), "      ");
+}
+
+}  // namespace
