@@ -1239,7 +1239,9 @@ class zdietextwriter {
     std::string codetext, bridgeline;
     bridgetext(specialof(run_, l->typecode), entry, code, &codetext, &bridgeline,
                std::isfinite(g.length) ? g.length : 0.0, run_.scale, run_.decimals);
-    // The reader takes the layout line only after a positive reference.
+    // A reader takes the layout line after every record with a positive
+    // reference, circles and corners too: without it the record after
+    // them would be read as their layout.
     if (codetext.empty() || codetext[0] == '-' || codetext == "0") bridgeline.clear();
     const std::string layer = layername(l->typecode);
     const std::string wt = width(w);
@@ -1267,6 +1269,7 @@ class zdietextwriter {
                     num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, codetext.c_str(),
                     wt.c_str());
       put(line);
+      if (!bridgeline.empty()) put(bridgeline);
       return;
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
@@ -1274,7 +1277,6 @@ class zdietextwriter {
       std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d %s %s %s", layer.c_str(), num(g.centrex).c_str(),
                     num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
                     plain(start, 4).c_str(), code, codetext.c_str(), wt.c_str(), counttext.c_str());
-      bridgeline.clear();
     } else {
       std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d %s %s %s", layer.c_str(),
                     num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),

@@ -1518,3 +1518,26 @@ TEST_F(DieFormats, Ddes3DesignLineTellsSideAndGrain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, PerforatedCircleKeepsTheRecordAfterIt) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}});
+  name(1, "PERF");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15 TYPE 41"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 20,0"), "      ");
+  ASSERT_EQ(run("SAVE PC.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PC.DS3"));
+  // The circle's cut layout follows it as it follows a line.
+  const auto d = lines(text);
+  size_t at = 0;
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i].rfind("CIRCLE ", 0) == 0) at = i;
+  ASSERT_GT(at, 0u) << text;
+  EXPECT_EQ(d[at + 1], "1.124 31");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("PC.DS3"), &seen), "      ") << text;
+  EXPECT_EQ(seen.size(), 2u) << text;
+}
+
+}  // namespace
