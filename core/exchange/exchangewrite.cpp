@@ -1713,9 +1713,15 @@ std::string sidegrain(const zexportrun& run, bool printside) {
 // reader cannot know from their code alone are defined in the header,
 // ordered by their code.
 void writerulestyletable(zexportrun& run, zdietextwriter& out) {
-  std::vector<zlinestyleentry>& table = run.tuning.styles;
-  table.clear();
-  walkitems(run, [&](zitem* item) {
+  // Each entry with a copy of its special rule's record as its design
+  // defines it (one-ups have rule types of their own).
+  struct zmet {
+    zlinestyleentry entry;
+    zruletype rule;
+  };
+  std::vector<zmet> met;
+  run.tuning.styles.clear();
+  auto visit = [&](zitem* item) {
     if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return;
     const int typecode = static_cast<const zitemhdr*>(item)->typecode;
     if (typecode < 0) return;
@@ -1732,9 +1738,14 @@ void writerulestyletable(zexportrun& run, zdietextwriter& out) {
       r = findexportrecord(&run.tuning, asbezier(item)->flag, special, &code, nullptr, &w, nullptr);
     }
     if (r == nullptr || code == -2) return;
-    if (findtableentry(&run.tuning, typecode, pointage, special != nullptr ? special->name : nullptr) != nullptr)
-      return;
-    zlinestyleentry e;
+    for (const zmet& m : met) {
+      const zlinestyleentry& o = m.entry;
+      if (special != nullptr ? o.special && std::strcmp(o.name, special->name) == 0
+                             : !o.special && o.code == typecode && o.pointage == pointage)
+        return;
+    }
+    zmet m{};
+    zlinestyleentry& e = m.entry;
     e.code = static_cast<int16_t>(typecode);
     e.pointage = static_cast<int16_t>(pointage);
     e.exportcode = static_cast<int16_t>(code);
@@ -1742,17 +1753,33 @@ void writerulestyletable(zexportrun& run, zdietextwriter& out) {
     if (special != nullptr) {
       e.special = true;
       std::snprintf(e.name, sizeof e.name, "%.80s", special->name);
+      m.rule = *special;
+      m.rule.next = nullptr;
+      m.rule.pattern = nullptr;
     }
-    table.push_back(e);
-  }, false);
+    met.push_back(m);
+  };
+  // The designs as they are written: the main design, then each one-up
+  // with its own document's rule types.
+  walkitems(run, visit);
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& o : run.oneups) {
+    zenviron env;
+    enteroneup(&run, o, &env);
+    walkitems(run, visit);
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
   // Sorted by code, entries of one code keeping the order they were met.
-  std::stable_sort(table.begin(), table.end(),
-                   [](const zlinestyleentry& a, const zlinestyleentry& b) { return a.exportcode < b.exportcode; });
+  std::stable_sort(met.begin(), met.end(),
+                   [](const zmet& a, const zmet& b) { return a.entry.exportcode < b.entry.exportcode; });
   std::vector<std::string> lines;
   int n = 0;
   char t[200];
-  for (zlinestyleentry& e : table) {
-    const zruletype* special = e.special ? specialof(run, e.code) : nullptr;
+  for (zmet& m : met) {
+    zlinestyleentry& e = m.entry;
+    const zruletype* special = e.special ? &m.rule : nullptr;
     e.number = 0;
     if (!needstableentry(special, e)) continue;
     e.number = static_cast<int16_t>(++n);
@@ -1795,6 +1822,7 @@ void writerulestyletable(zexportrun& run, zdietextwriter& out) {
       lines.emplace_back(t);
     }
   }
+  for (const zmet& m : met) run.tuning.styles.push_back(m.entry);
   if (n == 0) return;
   out.put("TABLE");
   for (const std::string& l : lines) out.put(l);

@@ -1541,3 +1541,44 @@ TEST_F(Ddes3StyleTable, PerforatedCircleKeepsTheRecordAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExchangeOneUps, Ddes3OneUpsSpecialRulesComeFromTheirOwnDesign) {
+  // The one-up's design defines rule type 41 as a perforation; the main
+  // design has no rule types.
+  deftypesrecord(&oneup_);
+  definevarbyname(&oneup_, "TYPES.TP1.");
+  for (const auto& m : std::initializer_list<std::pair<const char*, float>>{
+           {"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 1}})
+    setrealvarbyname(&oneup_, (std::string("TYPES.TP1.") + m.first).c_str(), m.second);
+  settextvarbyname(&oneup_, "TYPES.TP1.NAME$", "ONEPERF");
+  setrealvarbyname(&oneup_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  l->itemnum = 2;
+  l->typecode = 41;
+  l->pointage = 2;
+  l->geom.radius = -1.0f;
+  l->geom.starty = l->geom.endy = 5.0f;
+  l->geom.endx = 10.0f;
+  l->geom.length = 10.0f;
+  zitemtree* n = nullptr;
+  additemnode(&oneup_, item, oneup_.rootsection, &n);
+  ASSERT_EQ(run("SAVE OS.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("OS.DS3"));
+  const auto d = lines(text);
+  EXPECT_TRUE(has(d, "  1 1 103 ONEPERF")) << text;
+  EXPECT_TRUE(has(d, "  1 5 2"));
+  size_t at = 0;
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i] == "LINE MAIN -5 2.5 5 2.5 103 1 P2 0") at = i;
+  ASSERT_GT(at, 0u) << text;
+  EXPECT_EQ(d[at + 1], "0.5 0");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("OS.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
