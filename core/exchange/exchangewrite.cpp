@@ -1325,8 +1325,10 @@ class zdietextwriter {
       case 8: just = 7; x -= dw; y += dh; break;
       default: x += dw; y -= dh; break;
     }
+    // Texts have no layer pass of their own in DDES3: they are annotation
+    // (their type code is their font, no rule type).
     char line[512];
-    std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", layername(t->typecode).c_str(),
+    std::snprintf(line, sizeof line, "TEXT ANNOTATION %s %s %s %s %d",
                   plain(x * run_.scale, run_.decimals).c_str(), plain(y * run_.scale, run_.decimals).c_str(),
                   plain(h / 0.254, 2).c_str(), plain(a * kDegrees, 2).c_str(), just);
     put(line);

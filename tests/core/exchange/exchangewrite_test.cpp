@@ -743,7 +743,7 @@ TEST_F(DieFormats, Ddes3TextsReadBack) {
   EXPECT_TRUE(has(d, "A\\")) << text;
   EXPECT_TRUE(has(d, "B \\{x} 50{O} 1\\\\2")) << text;
   EXPECT_TRUE(has(d, std::string(252, 'W') + "***")) << text;
-  EXPECT_TRUE(hasprefix(d, "TEXT ")) << text;
+  EXPECT_TRUE(hasprefix(d, "TEXT ANNOTATION ")) << text;
   std::vector<zddes3seen> seen;
   ddes3observer = [&](const zddes3seen& s) {
     if (s.kind == 2) seen.push_back(s);
