@@ -787,7 +787,9 @@ class zrulerun {
     zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
     zitem* path = icopyitemlist_impl(chain, nullptr);
     if (rt->kind == RKIND_SIDBEV) {
-      offsetanychain(ruleoffset(rt), 0, &path);
+      // A side bevel's signed width is the side and distance its cut lies
+      // at, as its pattern draws it.
+      offsetanychain(rt->width, 0, &path);
     } else {
       path = expandchain(doc, path, kExpandBevels);
       copy = expandchain(doc, copy, kExpandFull);
@@ -1805,7 +1807,7 @@ void writerulestyletable(zexportrun& run, zdietextwriter& out) {
         lines.emplace_back(t);
       }
       if (special->kind == RKIND_SIDBEV) {
-        const float off = ruleoffset(special);
+        const float off = special->width;
         std::snprintf(t, sizeof t, "%3d 7 S %s %s", n, off > 0.0f ? "LEFT" : "RIGHT", run.num(std::fabs(off)).c_str());
         lines.emplace_back(t);
       }

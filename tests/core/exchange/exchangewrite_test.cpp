@@ -1582,3 +1582,35 @@ TEST_F(ExchangeOneUps, Ddes3OneUpsSpecialRulesComeFromTheirOwnDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, SideBevelIsDefinedByItsSideAndWrittenOffset) {
+  ruletype(1, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
+  name(1, "BEV");
+  addline(work(), 0, 0, 20, 0, 43);
+  ASSERT_EQ(run("SAVE BV.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("BV.DS3"));
+  const auto d = lines(text);
+  const auto t = table(d);
+  ASSERT_GE(t.size(), 2u) << text;
+  EXPECT_EQ(t[0], "  1 1 101 BEV");
+  EXPECT_TRUE(has(t, "  1 7 S LEFT 0.5")) << text;
+  // The path under the entry's code, referring to it.
+  bool path101 = false;
+  for (const auto& r : records(d, "LINE")) {
+    ASSERT_GE(r.size(), 10u);
+    if (r[6] == "101") {
+      path101 = true;
+      EXPECT_EQ(r[7], "-1");
+      // Moved off the rule by its signed width.
+      EXPECT_EQ(std::fabs(std::stod(r[3])), 0.5) << text;
+      EXPECT_EQ(r[5], r[3]);
+    }
+  }
+  EXPECT_TRUE(path101) << text;
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("BV.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
