@@ -1195,11 +1195,29 @@ class zdietextwriter {
     if (!finiteline(g)) return;
     const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
     const std::string wt = width(w);
+    // VDS1 keeps a rule's bridges: their count and width in the record,
+    // and for bridges not spread evenly their places on a line before it.
+    int bridges = 0;
+    std::string bridgewidth = "0";
+    zbridgedata bd{};
+    if (run_.kind == 3 && igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1 && bd.kind != 4) {
+      bridges = bd.count;
+      bridgewidth = num(bd.width);
+      if (bd.kind >= 2 && g.length > 0) {
+        std::string places = "X,B";
+        for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+          zcoord_tag a{}, b{};
+          const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
+          places += "," + num(at) + "," + bridgewidth;
+        }
+        put(places);
+      }
+    }
     char line[512];
     if (g.radius < 1e-6f) {
       if (run_.kind == 3)
-        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
-                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str());
+        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,%d,%s", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), bridges, bridgewidth.c_str());
       else if (run_.kind == 1)
         std::snprintf(line, sizeof line, "L,%s,%d,%d,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(), y1.c_str(),
                       x2.c_str(), y2.c_str());
@@ -1209,9 +1227,9 @@ class zdietextwriter {
     } else {
       const std::string cx = num(g.centrex), cy = num(g.centrey);
       if (run_.kind == 3) {
-        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
-                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
-                      g.sweep >= 0 ? "1" : "-1");
+        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,%d,%s", ht.c_str(), wt.c_str(), code,
+                      aux, x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
+                      g.sweep >= 0 ? "1" : "-1", bridges, bridgewidth.c_str());
       } else if (run_.kind == 1) {
         std::snprintf(line, sizeof line, "A,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(),
                       y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(), g.sweep >= 0 ? "1" : "-1");

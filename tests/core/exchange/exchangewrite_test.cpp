@@ -1614,3 +1614,55 @@ TEST_F(Ddes3StyleTable, SideBevelIsDefinedByItsSideAndWrittenOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Vds1KeepsBridgesAndListsTheirPlaces) {
+  // An evenly bridged rule and one bridged from its ends.
+  for (int kind : {1, 2}) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(300 + kind);
+    l->typecode = 1;
+    l->pointage = 2;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * kind;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(kind, 2, 0, 0);
+    rec->width = 0.5f;
+    rec->centres[0] = 10.0f;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = static_cast<uint8_t>(kind);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE BR.VDS VDS1"), "      ");
+  const std::string text = readfile(path("BR.VDS"));
+  const auto v = lines(text);
+  size_t even = v.size(), apart = v.size();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].rfind("L,", 0) == 0 && v[i].find(",0,10,100,10,") != std::string::npos) even = i;
+    if (v[i].rfind("L,", 0) == 0 && v[i].find(",0,20,100,20,") != std::string::npos) apart = i;
+  }
+  ASSERT_LT(even, v.size()) << text;
+  ASSERT_LT(apart, v.size()) << text;
+  EXPECT_EQ(v[even].substr(v[even].size() - 6), ",2,0.5");
+  EXPECT_NE(v[even - 1].rfind("X,B", 0), 0u);
+  EXPECT_EQ(v[apart].substr(v[apart].size() - 6), ",2,0.5");
+  // The places of the bridges set in 10 from each end.
+  ASSERT_GT(apart, 0u);
+  EXPECT_EQ(v[apart - 1].rfind("X,B,", 0), 0u) << text;
+  std::vector<std::string> f;
+  std::stringstream in(v[apart - 1]);
+  for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[3], "0.5");
+  EXPECT_EQ(f[5], "0.5");
+  EXPECT_GT(std::stod(f[2]), 0.0);
+  EXPECT_LT(std::stod(f[4]), 100.0);
+}
+
+}  // namespace
