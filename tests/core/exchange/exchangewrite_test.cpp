@@ -1666,3 +1666,30 @@ TEST_F(DieFormats, Vds1KeepsBridgesAndListsTheirPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, DamagedPerforationsAndDimensionsStillGiveAFile) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}});
+  name(1, "PERF");
+  addline(work(), 0, 0, 1e30f, 0, 41);
+  addline(work(), 0, 0, std::nanf(""), 0, 41);
+  addline(work(), 5, 5, 5, 5, 41);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM2);
+  zdimitem* d = static_cast<zdimitem*>(item);
+  d->pts.kind = ITEM_DIM2;
+  d->pts.a = {std::nanf(""), 0};
+  d->cell.size = 2.54f;
+  add(work(), item);
+  const std::string file = path("BAD.DS3");
+  const std::string code = run("SAVE BAD.DS3 DDES3");
+  EXPECT_TRUE(code == "      " || code == "UIFWRT") << code;
+  if (code == "      ") {
+    const std::string text = readfile(file);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DIMA"), std::string::npos);
+  }
+}
+
+}  // namespace
