@@ -998,12 +998,16 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   const size_t cut = title.find_last_of("/\\:");
   if (cut != std::string::npos) title.erase(0, cut + 1);
   out.line("%%Title: (" + psbody(title) + ")");
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char date[64];
-  std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &local);
-  out.line(std::string("%%CreationDate: ") + date);
+  // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
+  // die formats' "Created by" line).
+  if (out.tuning.header[10] != 1) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[64];
+    std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &local);
+    out.line(std::string("%%CreationDate: ") + date);
+  }
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));
   out.line("%%DocumentProcessColors: Cyan Magenta Yellow Black");

@@ -3,6 +3,7 @@
 // (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
 // here, and the rules of DDES3, each with the one-ups of a layout as
 // sub-designs placed by the main design.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "core/geom/itempieces.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
@@ -44,6 +46,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/style/labeltables.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
@@ -538,26 +541,56 @@ int secondarycode(int kind) {
   }
 }
 
-// Every item of the list put through the special rule expansion on its own.
-zitem* expandeach(zdoc_tag* doc, zitem* list, int mode) {
+// The items of a chain put through one expansion stream: a pattern runs on
+// from one item to the next instead of starting afresh on each.
+zitem* expandchain(zdoc_tag* doc, zitem* list, int mode) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
-  while (list != nullptr && msgok()) {
-    zitem* one = list;
-    list = list->next;
-    one->next = nullptr;
-    bool changed = false;
-    zitem* last = nullptr;
-    zitem* got = expandspecialrule(doc, nullptr, mode, false, &one, &changed, false, nullptr, &last);
+  zsearch stream{};
+  auto append = [&](zitem* got) {
     for (zitem* p = got; p != nullptr;) {
       zitem* next = p->next;
       p->next = nullptr;
       appenditemtail(p, &out, &tail);
       p = next;
     }
+  };
+  while (list != nullptr && msgok()) {
+    zitem* one = list;
+    list = list->next;
+    one->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &one, &changed, false, nullptr, &last));
   }
+  if (msgok()) {
+    zitem* flushed = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &flushed, &changed, false, nullptr, &last));
+  }
+  idelitemlist_impl(&stream.rulechain);
   idelitemlist_impl(&list);
+  if (!msgok()) idelitemlist_impl(&out);
   return out;
+}
+
+// The special rule record of a rule type code, or none.
+const zruletype* specialof(const zexportrun& run, int code) {
+  if (code < 41 || code > 79 || run.env == nullptr || run.env->document == nullptr) return nullptr;
+  return findruletype(run.env->document, code);
+}
+
+int itempointage(const zitem* item) {
+  if (item->type == ITEM_LINE) return asline(item)->pointage;
+  if (item->type == ITEM_BEZIER) return asbezier(item)->pointage;
+  return 0;
+}
+
+// The DDES3 line-style entry a rule is written under.
+const zlinestyleentry* styleentry(const zexportrun& run, int code, int pointage) {
+  const zruletype* special = specialof(run, code);
+  return findtableentry(&run.tuning, code, pointage, special != nullptr ? special->name : nullptr);
 }
 
 zcoord_tag runstart(const zitem* item) {
@@ -696,12 +729,28 @@ class zrulerun {
     flattenarcs(list);
     const int code = list != nullptr ? codeof(list) : 0;
     zruletype* rt = code >= 41 && code <= 79 && doc != nullptr ? findruletype(doc, code) : nullptr;
-    // DDES3 names its special rules in its style table and writes them as
-    // they stand.
-    if (rt == nullptr || rt->kind == RKIND_PLAIN || run_.kind == 7) {
+    // Perforation-like special rules go as they stand: their pattern is
+    // named by the tuning's code (and in DDES3 by the style table).
+    if (rt == nullptr || rt->kind == RKIND_PLAIN) {
       write(list, 0);
       idelitemlist_impl(&list);
       return;
+    }
+    // DDES3 writes a special rule only under its style table entry, whose
+    // code its path takes; notches are the reader's to draw.
+    int primary = 0;
+    if (run_.kind == 7) {
+      const zlinestyleentry* entry = findtableentry(&run_.tuning, code, pointageof(list), rt->name);
+      if (entry == nullptr) {
+        idelitemlist_impl(&list);
+        return;
+      }
+      primary = entry->exportcode;
+      if (rt->kind == RKIND_OTHER || rt->kind == RKIND_NOTCH) {
+        write(list, primary);
+        idelitemlist_impl(&list);
+        return;
+      }
     }
     const bool bevel = rt->kind == RKIND_SIDBEV;
     while (list != nullptr && msgok()) {
@@ -709,7 +758,7 @@ class zrulerun {
       while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
       zitem* rest = last->next;
       last->next = nullptr;
-      writespecial(doc, rt, list, write);
+      writespecial(doc, rt, list, write, primary);
       idelitemlist_impl(&list);
       list = rest;
     }
@@ -731,17 +780,19 @@ class zrulerun {
   // One continuing chain of a special rule: the rule's path, and for the
   // kinds that have one the full pattern under its own code.
   template <typename Write>
-  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write) {
+  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write, int primary) {
     const int code = codeof(chain);
     const int pointage = pointageof(chain);
     const int second = secondarycode(rt->kind);
     zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
     zitem* path = icopyitemlist_impl(chain, nullptr);
     if (rt->kind == RKIND_SIDBEV) {
-      offsetanychain(ruleoffset(rt), 0, &path);
+      // A side bevel's signed width is the side and distance its cut lies
+      // at, as its pattern draws it.
+      offsetanychain(rt->width, 0, &path);
     } else {
-      path = expandeach(doc, path, kExpandBevels);
-      copy = expandeach(doc, copy, kExpandFull);
+      path = expandchain(doc, path, kExpandBevels);
+      copy = expandchain(doc, copy, kExpandFull);
     }
     auto recode = [&](zitem* list) {
       for (zitem* p = list; p != nullptr; p = p->next) {
@@ -755,7 +806,7 @@ class zrulerun {
     recode(copy);
     expandbeziers(doc, &path);
     expandbeziers(doc, &copy);
-    if (msgok()) write(path, 0);
+    if (msgok()) write(path, primary);
     if (msgok() && copy != nullptr) write(copy, second);
     idelitemlist_impl(&path);
     idelitemlist_impl(&copy);
@@ -1144,11 +1195,29 @@ class zdietextwriter {
     if (!finiteline(g)) return;
     const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
     const std::string wt = width(w);
+    // VDS1 keeps a rule's bridges: their count and width in the record,
+    // and for bridges not spread evenly their places on a line before it.
+    int bridges = 0;
+    std::string bridgewidth = "0";
+    zbridgedata bd{};
+    if (run_.kind == 3 && igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1 && bd.kind != 4) {
+      bridges = bd.count;
+      bridgewidth = num(bd.width);
+      if (bd.kind >= 2 && g.length > 0) {
+        std::string places = "X,B";
+        for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+          zcoord_tag a{}, b{};
+          const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
+          places += "," + num(at) + "," + bridgewidth;
+        }
+        put(places);
+      }
+    }
     char line[512];
     if (g.radius < 1e-6f) {
       if (run_.kind == 3)
-        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
-                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str());
+        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,%d,%s", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), bridges, bridgewidth.c_str());
       else if (run_.kind == 1)
         std::snprintf(line, sizeof line, "L,%s,%d,%d,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(), y1.c_str(),
                       x2.c_str(), y2.c_str());
@@ -1158,9 +1227,9 @@ class zdietextwriter {
     } else {
       const std::string cx = num(g.centrex), cy = num(g.centrey);
       if (run_.kind == 3) {
-        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
-                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
-                      g.sweep >= 0 ? "1" : "-1");
+        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,%d,%s", ht.c_str(), wt.c_str(), code,
+                      aux, x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
+                      g.sweep >= 0 ? "1" : "-1", bridges, bridgewidth.c_str());
       } else if (run_.kind == 1) {
         std::snprintf(line, sizeof line, "A,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(),
                       y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(), g.sweep >= 0 ? "1" : "-1");
@@ -1172,8 +1241,8 @@ class zdietextwriter {
     }
     put(line);
   }
-  // DDES3 rule records of plain rules: they need no entry of the line style
-  // table, so their code text is "0".
+  // A DDES3 rule record: its style table entry gives the code text and,
+  // for a perforation-like special rule, the line of its cut layout.
   void rule7(const zlineitem* l) {
     if (l->typecode < 0) return;
     int code = 0;
@@ -1183,48 +1252,70 @@ class zdietextwriter {
     if (overridecode >= 1) code = overridecode;
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
+    const zlinestyleentry* entry = styleentry(run_, l->typecode, l->pointage);
+    if (entry == nullptr) return;
+    // A special rule's pattern is drawn at the rule's own pointage.
+    if (overridecode >= 1 && overridecode <= 99) w = l->pointage == 255 ? 0.5334 : l->pointage * 0.3556;
+    std::string codetext, bridgeline;
+    bridgetext(specialof(run_, l->typecode), entry, code, &codetext, &bridgeline,
+               std::isfinite(g.length) ? g.length : 0.0, run_.scale, run_.decimals);
+    // A reader takes the layout line after every record with a positive
+    // reference, circles and corners too: without it the record after
+    // them would be read as their layout.
+    if (codetext.empty() || codetext[0] == '-' || codetext == "0") bridgeline.clear();
     const std::string layer = layername(l->typecode);
     const std::string wt = width(w);
     // Bridges: evenly spread ones as their count and width, bridges at
-    // insets or at their own places listed one by one after the record.
+    // insets, at their own places or of their own widths on one side
+    // listed one by one after the record.
     zbridgedata bd{};
-    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1;
-    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3);
+    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1 && bd.kind != 4;
+    bool ownwidths = false;
+    for (int i = 0; bd.varying != 0 && i < bd.count && i < kMaxBridges; ++i)
+      ownwidths = ownwidths || std::fabs(bd.widths[i] - bd.width) > 0.005f;
+    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3 || (bd.style != 0 && bd.count >= 2 && ownwidths));
     std::string counttext = "0";
     if (listed) counttext = "-" + std::to_string(bd.count);
     else if (bridged) counttext = std::to_string(bd.count) + " " + num(bd.width);
     char line[512];
     if (g.radius < 1e-6f) {
-      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
-                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
-                    counttext.c_str());
+      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d %s %s %s", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, codetext.c_str(),
+                    wt.c_str(), counttext.c_str());
     } else if (l->bridgekind == 4) {
       // The rounding arc of a corner: no bridges of its own.
-      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d 0 %s", layer.c_str(),
+      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d %s %s", layer.c_str(),
                     num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
-                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, wt.c_str());
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, codetext.c_str(),
+                    wt.c_str());
       put(line);
+      if (!bridgeline.empty()) put(bridgeline);
       return;
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
                                       static_cast<double>(g.startx) - g.centrex) * kDegrees;
-      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.centrex).c_str(),
+      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d %s %s %s", layer.c_str(), num(g.centrex).c_str(),
                     num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
-                    plain(start, 4).c_str(), code, wt.c_str(), counttext.c_str());
+                    plain(start, 4).c_str(), code, codetext.c_str(), wt.c_str(), counttext.c_str());
     } else {
-      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
-                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), num(g.centrex).c_str(),
-                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str(),
-                    counttext.c_str());
+      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d %s %s %s", layer.c_str(),
+                    num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code,
+                    codetext.c_str(), wt.c_str(), counttext.c_str());
     }
     put(line);
+    if (!bridgeline.empty()) put(bridgeline);
     if (!listed || !(g.length > 0)) return;
+    // The side a bridge's tack lies on, from the tens of its tack code.
+    char side = 'C';
+    const int tack = bd.style % 10, which = bd.style / 10;
+    if (tack >= 1 && tack <= 3 && which != 0) side = which == 1 ? 'L' : which == 2 ? 'R' : 'D';
     for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
       zcoord_tag a{}, b{};
       const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
       const float bw = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
       char r[120];
-      std::snprintf(r, sizeof r, "BRIDGE C %7.5f %s", at / g.length, num(bw).c_str());
+      std::snprintf(r, sizeof r, "BRIDGE %c %7.5f %s", side, at / g.length, num(bw).c_str());
       put(r);
     }
   }
@@ -1254,8 +1345,10 @@ class zdietextwriter {
       case 8: just = 7; x -= dw; y += dh; break;
       default: x += dw; y -= dh; break;
     }
+    // Texts have no layer pass of their own in DDES3: they are annotation
+    // (their type code is their font, no rule type).
     char line[512];
-    std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", layername(t->typecode).c_str(),
+    std::snprintf(line, sizeof line, "TEXT ANNOTATION %s %s %s %s %d",
                   plain(x * run_.scale, run_.decimals).c_str(), plain(y * run_.scale, run_.decimals).c_str(),
                   plain(h / 0.254, 2).c_str(), plain(a * kDegrees, 2).c_str(), just);
     put(line);
@@ -1280,23 +1373,46 @@ class zdietextwriter {
   // Linear dimensions as DIMH (horizontal, or measured across the text) or
   // DIMP (measured along the text), followed by the dimension's text.
   void dimension7(const zdimitem* d) {
-    if (d->type != ITEM_DIM1) return;
     const zdimpoints& p = d->pts;
     const ztextcell& c = d->cell;
-    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
+    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, p.g.x, p.g.y, p.h.x, p.h.y,
+                        c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
     for (double x : v) {
       if (!std::isfinite(x)) return;
     }
-    const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
-    const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
-    const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
     auto ext = [&](double e) {
       return std::fabs(e) < c.size / 2 + 0.005 ? std::string("0") : plain(std::fabs(e) * run_.scale, run_.decimals);
     };
     auto at = [&](double x) { return plain(x * run_.scale, run_.decimals); };
-    put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + at(p.a.x) + " " + at(p.a.y) + " " + at(p.b.x) +
-        " " + at(p.b.y) + " " + at(c.anchorx) + " " + at(c.anchory) + " " + plain(c.size / 0.254, 2) + " " +
-        ext(p.e1) + " " + ext(p.e2));
+    auto pt = [&](const zcoord_tag& q) { return at(q.x) + " " + at(q.y); };
+    const std::string textat = at(c.anchorx) + " " + at(c.anchory), height = plain(c.size / 0.254, 2);
+    if (d->type == ITEM_DIM1) {
+      const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
+      const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
+      const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
+      put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + pt(p.a) + " " + pt(p.b) + " " + textat + " " +
+          height + " " + ext(p.e1) + " " + ext(p.e2));
+    } else if (d->type == ITEM_DIM2) {
+      // The centre is where the measured lines (from the extension origins
+      // through the ends of the arc) meet; parallel lines measure nothing.
+      const double d1x = p.a.x - p.g.x, d1y = p.a.y - p.g.y, d2x = p.b.x - p.h.x, d2y = p.b.y - p.h.y;
+      const double den = d1x * d2y - d1y * d2x;
+      if (std::fabs(den) < 1e-9) return;
+      const double t = ((p.h.x - p.g.x) * d2y - (p.h.y - p.g.y) * d2x) / den;
+      const zcoord_tag centre{static_cast<float>(p.g.x + t * d1x), static_cast<float>(p.g.y + t * d1y)};
+      const double ax = p.a.x - centre.x, ay = p.a.y - centre.y, bx = p.b.x - centre.x, by = p.b.y - centre.y;
+      const double opened = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by)) * kDegrees;
+      if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
+      put("DIMA DIMENSIONS " + pt(p.a) + " " + pt(p.b) + " " + pt(centre) + " " + textat + " " + plain(opened, 2) +
+          " " + height + " " + ext(p.e1) + " " + ext(p.e2));
+    } else if (d->type == ITEM_DIM3 || d->type == ITEM_DIM4) {
+      // A radius drawn from its centre alone leaves room for its arrow.
+      const bool shortradius = d->type == ITEM_DIM3 && std::fabs(p.g.x - p.h.x) < 0.005f && std::fabs(p.g.y - p.h.y) < 0.005f;
+      put(std::string(d->type == ITEM_DIM3 ? "DIMR" : "DIMD") + " DIMENSIONS " + pt(p.b) + " " + pt(p.h) + " " +
+          textat + " " + height + " " + (shortradius ? plain(0.4 * c.size * run_.scale, run_.decimals) : "0"));
+    } else {
+      return;
+    }
     const int n = d->textlen > 0 && d->textlen < kDimTextSize ? d->textlen : 0;
     std::string body(d->text, static_cast<size_t>(n));
     body = body.c_str();
@@ -1586,6 +1702,155 @@ std::string producedline() {
   return out;
 }
 
+// A design's side, print side and grain for its DDES3 header: the
+// document's SIDE, DSIDE and GRAIN under the placement (a mirror turns the
+// card over, a quarter turn crosses the grain); the print side only where
+// it is known.
+std::string sidegrain(const zexportrun& run, bool printside) {
+  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
+  auto value = [&](const char* name) {
+    float v = 0.0f;
+    if (doc == nullptr) return 0.0f;
+    if (getrealvarbyname(doc, name, &v) != 1 || !std::isfinite(v)) {
+      v = 0.0f;
+      clearmsg();
+    }
+    return v;
+  };
+  bool side = value("SIDE") < 0, designside = value("DSIDE") < 0, grain = value("GRAIN") > 1.5f;
+  const ztransform_tag& t = run.transform;
+  if (transmirrors(&t)) {
+    side = !side;
+    designside = !designside;
+  }
+  if (std::fabs(t.m21) > std::fabs(t.m11)) grain = !grain;
+  std::string out = side ? "O " : "I ";
+  out += printside ? (designside ? "D " : "U ") : "? ";
+  out += grain ? "X" : "Y";
+  return out;
+}
+
+// The DDES3 line-style table: every rule type, pointage and special rule
+// the file writes gets an entry (the records refer to it), and those the
+// reader cannot know from their code alone are defined in the header,
+// ordered by their code.
+void writerulestyletable(zexportrun& run, zdietextwriter& out) {
+  // Each entry with a copy of its special rule's record as its design
+  // defines it (one-ups have rule types of their own).
+  struct zmet {
+    zlinestyleentry entry;
+    zruletype rule;
+  };
+  std::vector<zmet> met;
+  run.tuning.styles.clear();
+  auto visit = [&](zitem* item) {
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return;
+    const int typecode = static_cast<const zitemhdr*>(item)->typecode;
+    if (typecode < 0) return;
+    const int pointage = itempointage(item);
+    const zruletype* special = specialof(run, typecode);
+    int code = typecode;
+    double w = 0.0;
+    const zexporttunerecord* r = nullptr;
+    if (item->type == ITEM_LINE) {
+      r = findexportrecordline(&run.tuning, run.env->document, asline(item), &code, &w);
+    } else {
+      w = pointage == 255 ? 0.5334 : pointage * 0.3556;
+      if (special != nullptr && special->kind == RKIND_PLAIN && special->width >= 0.005f) w = special->width;
+      r = findexportrecord(&run.tuning, asbezier(item)->flag, special, &code, nullptr, &w, nullptr);
+    }
+    if (r == nullptr || code == -2) return;
+    for (const zmet& m : met) {
+      const zlinestyleentry& o = m.entry;
+      if (special != nullptr ? o.special && std::strcmp(o.name, special->name) == 0
+                             : !o.special && o.code == typecode && o.pointage == pointage)
+        return;
+    }
+    zmet m{};
+    zlinestyleentry& e = m.entry;
+    e.code = static_cast<int16_t>(typecode);
+    e.pointage = static_cast<int16_t>(pointage);
+    e.exportcode = static_cast<int16_t>(code);
+    e.record = r;
+    if (special != nullptr) {
+      e.special = true;
+      std::snprintf(e.name, sizeof e.name, "%.80s", special->name);
+      m.rule = *special;
+      m.rule.next = nullptr;
+      m.rule.pattern = nullptr;
+    }
+    met.push_back(m);
+  };
+  // The designs as they are written: the main design, then each one-up
+  // with its own document's rule types.
+  walkitems(run, visit);
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& o : run.oneups) {
+    zenviron env;
+    enteroneup(&run, o, &env);
+    walkitems(run, visit);
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  // Sorted by code, entries of one code keeping the order they were met.
+  std::stable_sort(met.begin(), met.end(),
+                   [](const zmet& a, const zmet& b) { return a.entry.exportcode < b.entry.exportcode; });
+  std::vector<std::string> lines;
+  int n = 0;
+  char t[200];
+  for (zmet& m : met) {
+    zlinestyleentry& e = m.entry;
+    const zruletype* special = e.special ? &m.rule : nullptr;
+    e.number = 0;
+    if (!needstableentry(special, e)) continue;
+    e.number = static_cast<int16_t>(++n);
+    const char* plainname = e.code >= 0 && e.code <= 272 ? getlinetypename(e.code) : nullptr;
+    std::snprintf(t, sizeof t, "%3d 1 %3d %.80s", n, e.exportcode,
+                  special != nullptr ? special->name : plainname != nullptr ? plainname : "");
+    lines.emplace_back(t);
+    if (special != nullptr) {
+      if (special->rotary == 1) {
+        std::snprintf(t, sizeof t, "%3d 2 R", n);
+        lines.emplace_back(t);
+      }
+      if (special->ruleheight > 0.0f) {
+        std::snprintf(t, sizeof t, "%3d 3 %s Rule height", n, run.num(special->ruleheight).c_str());
+        lines.emplace_back(t);
+      }
+      if (special->kind == RKIND_PLAIN) {
+        std::snprintf(t, sizeof t, "%3d 5 %s", n, run.num(rulecut(special)).c_str());
+        lines.emplace_back(t);
+        std::snprintf(t, sizeof t, "%3d 6 %s", n, run.num(rulegap(special)).c_str());
+        lines.emplace_back(t);
+      }
+      if (special->kind == RKIND_SIDBEV) {
+        const float off = special->width;
+        std::snprintf(t, sizeof t, "%3d 7 S %s %s", n, off > 0.0f ? "LEFT" : "RIGHT", run.num(std::fabs(off)).c_str());
+        lines.emplace_back(t);
+      }
+      const double pointwidth = e.pointage == 255 ? 0.5334 : e.pointage * 0.3556;
+      if (special->width > 0.0f && std::fabs(special->width - pointwidth) > 0.005) {
+        std::snprintf(t, sizeof t, "%3d 8 P%d", n, e.pointage);
+        lines.emplace_back(t);
+      }
+      if (special->gentype == 7) {
+        std::snprintf(t, sizeof t, "%3d 9 G", n);
+        lines.emplace_back(t);
+      }
+    }
+    if (e.code == 7) {
+      std::snprintf(t, sizeof t, "%3d 9 G", n);
+      lines.emplace_back(t);
+    }
+  }
+  for (const zmet& m : met) run.tuning.styles.push_back(m.entry);
+  if (n == 0) return;
+  out.put("TABLE");
+  for (const std::string& l : lines) out.put(l);
+  out.put("END");
+}
+
 // DDES3 (kind 7): the main design and then each one-up as a DESIGN of its
 // own, the main design calling them by number.
 int writeddes3(zexportrun& run, const char* path, bool inch) {
@@ -1601,6 +1866,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(inch ? "I" : "M");
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
+  writerulestyletable(run, out);
   zrulerun pending(run);
   // Inside a section whose name begins "PATH" a run of plain rules is a rule
   // path: its records are framed by how its two ends meet the other rules.
@@ -1639,7 +1905,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
       if (annotationonlayer()) out.text7(astext(item));
     } else if (item->type == ITEM_ARROW) {
       if (annotationonlayer()) out.arrow7(asarrow(item));
-    } else if (item->type == ITEM_DIM1) {
+    } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       if (annotationonlayer()) out.dimension7(static_cast<const zdimitem*>(item));
     }
   };
@@ -1653,10 +1919,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
                   c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
     out.put(line);
   };
-  // The inside of the card faces up unless the design says otherwise; the
-  // print side is known only for the main design of a layout.
-  out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
-          name);
+  // The print side is known only for the main design of a layout.
+  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") + sidegrain(run, layout) + " \\Plenor: " + name);
   walkitems(run, visit, true, call);
   pending.flush(records);
   out.put("END");
@@ -1665,7 +1929,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
     zenviron env;
     enteroneup(&run, run.oneups[k], &env);
-    out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
+    out.put("DESIGN DES" + std::to_string(k + 1) + " " + sidegrain(run, false) + " \\Plenor: " +
+            oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
     pending.flush(records);
     out.put("END");

@@ -332,6 +332,91 @@ int ddes3linecode(int code) {
   return 0;
 }
 
+int ddes3linecode(int code, const zruletype* special) {
+  if (special == nullptr) return ddes3linecode(code);
+  switch (special->kind) {
+    case RKIND_PLAIN: case RKIND_OTHER: case RKIND_NOTCH: return ddes3linecode(special->gentype);
+    case RKIND_WAVE: case RKIND_ZIGZAG: case RKIND_SCALOP: return 110;
+    case RKIND_SIDBEV: case RKIND_EDGEBD: return 101;
+    default: return 109;
+  }
+}
+
+const zlinestyleentry* findtableentry(const zexporttuning* tuning, int code, int pointage, const char* name) {
+  for (const zlinestyleentry& e : tuning->styles) {
+    if (name != nullptr ? e.special && std::strcmp(e.name, name) == 0
+                        : !e.special && e.code == code && e.pointage == pointage)
+      return &e;
+  }
+  return nullptr;
+}
+
+bool needstableentry(const zruletype* special, const zlinestyleentry& entry) {
+  // A plain rule of type 7 is always defined: the table marks it as such.
+  if (entry.code == 7) return true;
+  if (special == nullptr) return false;
+  const bool rotary = special->rotary == 1;
+  const bool height = special->ruleheight > 0.0f;
+  const double pointwidth = entry.pointage == 255 ? 0.5334 : entry.pointage * 0.3556;
+  const bool mismatch = special->width > 0.0f && std::fabs(special->width - pointwidth) > 0.005;
+  switch (entry.exportcode) {
+    case 101: case 104: return rotary || height || special->kind == RKIND_SIDBEV;
+    case 102: return rotary || height || mismatch;
+    case 103: return rotary || height || special->kind == RKIND_PLAIN;
+    case 105: case 106: return rotary || height || special->kind == RKIND_PLAIN || mismatch;
+    case 109: case 110: case 111: return true;
+    default: return false;
+  }
+}
+
+void bridgetext(const zruletype* special, const zlinestyleentry* entry, int code, std::string* codetext,
+                std::string* bridges, double length, double scale, int decimals) {
+  bridges->clear();
+  const int number = entry != nullptr ? entry->number : 0;
+  if (code >= 1 && code <= 99) {
+    *codetext = "0";
+    return;
+  }
+  if (special == nullptr || special->kind != RKIND_PLAIN) {
+    *codetext = std::to_string(-number);
+    return;
+  }
+  *codetext = std::to_string(number);
+  char num[40];
+  auto put = [&](double v, int count) {
+    formatexportnum(v * scale, decimals, false, num);
+    *bridges = std::string(num) + " " + std::to_string(count);
+  };
+  // The pattern's lands and cuts as the perforation lays them out: its
+  // land at the start, or at both ends, or centred on the rule.
+  double f = special->land;
+  const double s = special->repeatlen, g = rulecut(special), p = rulegap(special), m = g + p;
+  switch (rulelanend(special)) {
+    case 1:
+      put(f, 0);
+      return;
+    case 2:
+      if (f < 0.005) {
+        *bridges = "-0.0001 0";
+        return;
+      }
+      put(-f, 0);
+      return;
+    default: break;
+  }
+  if (!(m > 0.0) || !std::isfinite(length) || !std::isfinite(f) || !(s > 0.0)) {
+    put(0.0, 0);
+    return;
+  }
+  if (f < 0.0 && f < 0.005 - s) f += std::ceil((0.005 - s - f) / s) * s;
+  const double n = f >= 0.0 ? std::trunc((length - 2 * f - g + 0.005) / m) + 1
+                            : std::trunc((2 * f + length - g + 0.005) / m) + 2;
+  const int count = n > 0 && n < 1e6 ? static_cast<int>(n) : 0;
+  double e = (length - count * m + p) / 2;
+  if (f > 0.0 && e < f - 0.005) e += s / 2;
+  put(e, count);
+}
+
 const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagbyte, const zruletype* special,
                                           int* code, int* auxnumber, double* width, bool* exactmatch) {
   const zexporttunerecord* found = nullptr;
@@ -365,7 +450,7 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
   } else if (found->exportcode >= 0 || found->exportcode == -2) {
     *code = found->exportcode;
   } else if (tuning->kind == 7) {
-    *code = ddes3linecode(*code);
+    *code = ddes3linecode(*code, special);
   }
   if (auxnumber != nullptr) *auxnumber = found->auxnumber;
   if (found->outwidth >= 0.0) *width = found->outwidth;

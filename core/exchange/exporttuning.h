@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -34,10 +36,22 @@ struct zexporttunerecord {
   zexporttunerecord* next = nullptr;
 };
 
+// One rule of a DDES3 file's line-style table: a plain rule type and
+// pointage, or a special rule by its name.
+struct zlinestyleentry {
+  int16_t code = 0, pointage = 0, exportcode = 0;
+  int16_t number = 0;  // in the written table; 0 while not written
+  bool special = false;
+  char name[kExportTextSize] = {0};  // the special rule's
+  const zexporttunerecord* record = nullptr;
+};
+constexpr int kLineStyleEntries = 272;
+
 struct zexporttuning {
   int kind = 0;
   int header[kExportHeaderCount] = {5, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   zexporttunerecord* records = nullptr;
+  std::vector<zlinestyleentry> styles;  // DDES3, filled once per file
 };
 
 // A new default record of the output kind; the caller owns it.
@@ -68,6 +82,21 @@ const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_
 
 // The DDES3 line code of a plain rule type code; 0 for codes it has none.
 int ddes3linecode(int code);
+// The same for an item's code and its special rule (or null): the rule's
+// kind decides before its base code.
+int ddes3linecode(int code, const zruletype* special);
+
+// The line-style entry of a special rule by name (when name is not null),
+// else of a plain rule type and pointage; null when there is none.
+const zlinestyleentry* findtableentry(const zexporttuning* tuning, int code, int pointage, const char* name);
+// Does the entry need definition lines in the table (special is the
+// entry's rule type record, or null)?
+bool needstableentry(const zruletype* special, const zlinestyleentry& entry);
+// The DDES3 code text of a rule written under the export code, and the
+// bridge text line of a perforation-like special rule ("" when none).
+// length is the rule's length in millimetres.
+void bridgetext(const zruletype* special, const zlinestyleentry* entry, int code, std::string* codetext,
+                std::string* bridges, double length, double scale, int decimals);
 
 // A number as the exchange files write it: at most decimals places, no
 // trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes.

@@ -111,6 +111,16 @@ TEST_F(AiWrite, Illustrator3AndTheLayerlessChoice) {
   EXPECT_EQ(epsftuningmode(t8.c_str()), 1);
 }
 
+TEST_F(AiWrite, TuningElevenLeavesTheDateOutOnlyWhenOne) {
+  for (const auto& [value, dated] : {std::pair<int, bool>{0, true}, {1, false}, {2, true}}) {
+    const std::string t = tuning("D" + std::to_string(value) + ".TUN",
+                                 "3 3 0 0 0 1 0 0 0 0 " + std::to_string(value), "0 * Cuts * 0 0 0 100");
+    const std::string file = "d" + std::to_string(value) + ".ai";
+    ASSERT_EQ(run("SAVE '" + file + "' EPSF TUNE " + t), "      ");
+    EXPECT_EQ(has(readfile(dir_ / file), "%%CreationDate: "), dated) << value;
+  }
+}
+
 TEST_F(AiWrite, TextsBringTheirFontSetup) {
   ASSERT_EQ(run("TEXT 'Box (1)' POSITION 10,10 SIZE 5"), "      ");
   const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");

@@ -132,6 +132,11 @@ TEST_F(ExchangeWrite, RectangleAndCircleReadBack) {
   EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000000");
   EXPECT_EQ(after(g, "LINE", 8, 3), "0");
   EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
+  // Read back, the circle is the rectangle's hole.
+  float net = -1;
+  EXPECT_EQ(run("AREA FILL FILE T.DXF VARIABLE A,B"), "      ");
+  getrealvarbyname(&doc_, "B", &net);
+  EXPECT_NEAR(net, 4293.14f, 0.05f);
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE");
   }
@@ -738,7 +743,7 @@ TEST_F(DieFormats, Ddes3TextsReadBack) {
   EXPECT_TRUE(has(d, "A\\")) << text;
   EXPECT_TRUE(has(d, "B \\{x} 50{O} 1\\\\2")) << text;
   EXPECT_TRUE(has(d, std::string(252, 'W') + "***")) << text;
-  EXPECT_TRUE(hasprefix(d, "TEXT ")) << text;
+  EXPECT_TRUE(hasprefix(d, "TEXT ANNOTATION ")) << text;
   std::vector<zddes3seen> seen;
   ddes3observer = [&](const zddes3seen& s) {
     if (s.kind == 2) seen.push_back(s);
@@ -1220,6 +1225,471 @@ TEST_F(ExchangeItems, Cff2WritesBridgedRulesAsThePiecesBetweenTheirBridges) {
   EXPECT_TRUE(has(c, "L,2,1,-1,0,0,23,0,0,0"));
   EXPECT_TRUE(has(c, "L,2,1,-1,27,0,73,0,0,0"));
   EXPECT_TRUE(has(c, "L,2,1,-1,77,0,100,0,0,0"));
+}
+
+}  // namespace
+
+namespace {
+
+class Ddes3StyleTable : public SpecialRuleRuns {
+ protected:
+  void name(int i, const char* text) {
+    char p[64];
+    std::snprintf(p, sizeof p, "TYPES.TP%d.NAME$", i);
+    settextvarbyname(&doc_, p, text);
+    clearmsg();
+  }
+  // The fields of a file's lines that begin with the word.
+  static std::vector<std::vector<std::string>> records(const std::vector<std::string>& ls, const std::string& word) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& l : ls) {
+      std::istringstream in(l);
+      std::vector<std::string> f;
+      std::string x;
+      while (in >> x) f.push_back(x);
+      if (!f.empty() && f[0] == word) out.push_back(f);
+    }
+    return out;
+  }
+  // The lines from "TABLE" to its "END".
+  static std::vector<std::string> table(const std::vector<std::string>& ls) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const auto& l : ls) {
+      if (l == "TABLE") in = true;
+      else if (in && l == "END") break;
+      else if (in) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+TEST_F(Ddes3StyleTable, PerforationsAreDefinedAndCarryTheirCutLayout) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0},
+               {"ROTARY", 1}, {"RULHT", 23.8f}});
+  name(1, "PERF A");
+  addline(work(), 0, 0, 20, 0, 41);
+  addline(work(), 0, 10, 20, 10, 7);
+  addline(work(), 0, 20, 20, 20, 1);
+  ASSERT_EQ(run("SAVE PF.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PF.DS3"));
+  const auto d = lines(text);
+  // The header: the perforation, then the plain rule type 7 (both code 103,
+  // in the order met); the plain cut needs no definition.
+  ASSERT_GE(d.size(), 5u);
+  EXPECT_EQ(d[4], "TABLE") << text;
+  const auto t = table(d);
+  ASSERT_EQ(t.size(), 7u) << text;
+  EXPECT_EQ(t[0], "  1 1 103 PERF A");
+  EXPECT_EQ(t[1], "  1 2 R");
+  EXPECT_EQ(t[2], "  1 3 23.8 Rule height");
+  EXPECT_EQ(t[3], "  1 5 2");
+  EXPECT_EQ(t[4], "  1 6 1");
+  EXPECT_EQ(t[5].rfind("  2 1 103", 0), 0u);
+  EXPECT_EQ(t[6], "  2 9 G");
+  // The records name their entry: the perforation by its number with the
+  // centred layout of its cuts on the next line (first cut at 1.5, six
+  // cuts), the plain type negated, the undefined cut 0.
+  const auto ls = records(d, "LINE");
+  ASSERT_EQ(ls.size(), 3u);
+  size_t perf = 0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("LINE ", 0) == 0 && d[i].find(" 0 0 20 0 ") != std::string::npos) perf = i;
+  }
+  ASSERT_GT(perf, 0u);
+  EXPECT_NE(d[perf].find(" 20 0 103 1 P2 0"), std::string::npos) << d[perf];
+  EXPECT_EQ(d[perf + 1], "1.5 6");
+  EXPECT_NE(text.find(" 0 10 20 10 103 -2 P2 0"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 0 20 20 20 101 0 P2 0"), std::string::npos);
+  // Our reader takes the table, the references and the layout line.
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("PF.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 3u);
+
+  // In inches the layout's numbers are scaled like the coordinates.
+  ASSERT_EQ(run("SAVE PFI.DS3 DDES3 INCH"), "      ");
+  const auto di = lines(readfile(path("PFI.DS3")));
+  EXPECT_TRUE(has(di, "0.05906 6")) << readfile(path("PFI.DS3"));
+  EXPECT_TRUE(has(di, "  1 5 0.07874"));
+}
+
+TEST_F(Ddes3StyleTable, LayoutByTheLandSetting) {
+  // Land at the start, land at both ends (none: a marker), centred with a
+  // negative land.
+  struct row {
+    float land;
+    int lanend;
+    const char* layout;
+  };
+  const row rows[] = {{0.5f, 1, "0.5 0"}, {0.5f, 2, "-0.5 0"}, {0.0f, 2, "-0.0001 0"}, {-0.5f, 0, "0 7"}};
+  int i = 0;
+  for (const row& r : rows) {
+    ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", r.land},
+                 {"LANEND", static_cast<float>(r.lanend)}});
+    name(1, "PERF");
+    freeruletypes(&doc_);
+    if (i == 0) addline(work(), 0, 0, 20, 0, 41);
+    const std::string file = "LAY" + std::to_string(i++) + ".DS3";
+    ASSERT_EQ(run("SAVE " + file + " DDES3"), "      ");
+    const auto d = lines(readfile(path(file)));
+    size_t at = 0;
+    for (size_t k = 0; k < d.size(); ++k)
+      if (d[k].rfind("LINE ", 0) == 0) at = k;
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at + 1, d.size());
+    EXPECT_EQ(d[at + 1], r.layout) << r.land << " " << r.lanend;
+  }
+}
+
+TEST_F(Ddes3StyleTable, WaveGoesOutUnderItsEntryWithItsPattern) {
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  name(1, "WAVY");
+  addline(work(), 0, 0, 10, 0, 42);
+  addline(work(), 10, 0, 20, 0, 42);
+  ASSERT_EQ(run("SAVE WV.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("WV.DS3"));
+  const auto d = lines(text);
+  const auto t = table(d);
+  ASSERT_EQ(t.size(), 3u) << text;
+  EXPECT_EQ(t[0], "  1 1 110 WAVY");
+  EXPECT_EQ(t[1], "  1 8 P2");
+  EXPECT_EQ(t[2], "  1 9 G");
+  // The path under the entry's code, referring to it; the pattern under the
+  // wave code at the rule's own pointage.
+  int path110 = 0, pattern = 0;
+  for (const auto& r : records(d, "LINE")) {
+    ASSERT_GE(r.size(), 10u);
+    if (r[6] == "110") {
+      ++path110;
+      EXPECT_EQ(r[7], "-1");
+    } else {
+      EXPECT_EQ(r[6], "17");
+      EXPECT_EQ(r[7], "0");
+      EXPECT_EQ(r[8], "P2");
+      ++pattern;
+    }
+  }
+  for (const auto& r : records(d, "ARC")) {
+    ASSERT_GE(r.size(), 11u);
+    EXPECT_EQ(r[9], "17");
+    ++pattern;
+  }
+  EXPECT_EQ(path110, 2);
+  EXPECT_GT(pattern, 4);
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("WV.DS3"), &seen), "      ");
+}
+
+TEST_F(SpecialRuleRuns, PatternRunsOnAlongTheItemsOfAChain) {
+  // A wave drawn as one line and as two lines continuing one another gives
+  // one pattern: it does not start afresh at the joint.
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  auto pattern = [&](const std::string& file) {
+    EXPECT_EQ(run("SAVE " + file + " CFF2"), "      ");
+    std::vector<std::string> ends;
+    for (const auto& r : bycode(lines(readfile(path(file))), "17")) {
+      // Each piece by its end point.
+      ends.push_back(r[6] + "," + r[7]);
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+  };
+  addline(work(), 0, 0, 23, 0, 42);
+  const auto whole = pattern("W1.CF2");
+  ASSERT_GT(whole.size(), 4u);
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  addline(work(), 0, 0, 11.5f, 0, 42);
+  addline(work(), 11.5f, 0, 23, 0, 42);
+  const auto parts = pattern("W2.CF2");
+  // The joint may cut one piece in two; every other piece is the same.
+  std::vector<std::string> missing;
+  std::set_difference(whole.begin(), whole.end(), parts.begin(), parts.end(), std::back_inserter(missing));
+  EXPECT_LE(missing.size(), 1u) << missing.size() << " of " << whole.size();
+  EXPECT_LE(parts.size(), whole.size() + 1);
+}
+
+TEST_F(DieFormats, Ddes3BridgeSideFromTheTackCode) {
+  // Tack codes: units the tack type, tens the side it lies on.
+  const std::pair<int, const char*> rows[] = {{0, "C"}, {13, "L"}, {21, "R"}, {32, "D"}, {40, "C"}, {10, "C"}};
+  int k = 0;
+  for (const auto& r : rows) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(200 + k);
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * ++k;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(2, 2, 0, 0);
+    rec->width = 0.5f;
+    rec->style = static_cast<int16_t>(r.first);
+    rec->centres[0] = 10.0f;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = 2;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE SIDE.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("SIDE.DS3")));
+  k = 0;
+  for (const auto& r : rows) {
+    const std::string y = std::to_string(10 * ++k);
+    const std::string start = " 0 " + y + " 100 " + y + " 101 ";
+    size_t at = d.size();
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i].find(start) != std::string::npos) at = i;
+    ASSERT_LT(at + 2, d.size()) << start;
+    EXPECT_EQ(d[at + 1].rfind(std::string("BRIDGE ") + r.second + " ", 0), 0u) << r.first << ": " << d[at + 1];
+    EXPECT_EQ(d[at + 2].rfind(std::string("BRIDGE ") + r.second + " ", 0), 0u);
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("SIDE.DS3"), &seen), "      ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3AngularRadiusAndDiameterDimensions) {
+  struct dim {
+    int type;
+    zcoord_tag a, b, g, h;
+    float e1, e2;
+  };
+  // An angle measured between lines from (2,0) and (0,3) meeting at the
+  // origin; a radius drawn from its centre alone; a diameter.
+  const dim dims[] = {{ITEM_DIM2, {10, 0}, {0, 10}, {2, 0}, {0, 3}, 8, 0.5f},
+                      {ITEM_DIM3, {0, 0}, {20, 0}, {30, 0}, {30, 0}, 0, 0},
+                      {ITEM_DIM4, {0, 0}, {40, 0}, {45, 0}, {50, 0}, 0, 0}};
+  for (const dim& m : dims) {
+    zitem* item = nullptr;
+    allocitem(&item, m.type);
+    zdimitem* d = static_cast<zdimitem*>(item);
+    d->typecode = 20;
+    d->pts.kind = static_cast<int16_t>(m.type);
+    d->pts.a = m.a;
+    d->pts.b = m.b;
+    d->pts.g = m.g;
+    d->pts.h = m.h;
+    d->pts.e1 = m.e1;
+    d->pts.e2 = m.e2;
+    d->cell.anchorx = d->cell.anchory = 5;
+    d->cell.size = 2.54f;
+    std::snprintf(d->text, sizeof d->text, "45");
+    d->textlen = 2;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE DA.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("DA.DS3"));
+  const auto d = lines(text);
+  for (const char* want : {"DIMA DIMENSIONS 10 0 0 10 0 0 5 5 90 10 8 0", "DIMR DIMENSIONS 20 0 30 0 5 5 10 1.016",
+                           "DIMD DIMENSIONS 40 0 50 0 5 5 10 0"}) {
+    size_t at = d.size();
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i] == want) at = i;
+    ASSERT_LT(at + 1, d.size()) << want << "\n" << text;
+    EXPECT_EQ(d[at + 1], "45");
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("DA.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3DesignLineTellsSideAndGrain) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("SAVE SG0.DS3 DDES3"), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("SG0.DS3"))), "DESIGN DESIGN I ? Y \\Plenor: SG0.DS3"));
+  // The outside up and the grain across: "O" and "X".
+  setrealvarbyname(&doc_, "SIDE", -1.0f);
+  setrealvarbyname(&doc_, "GRAIN", 2.0f);
+  ASSERT_TRUE(msgok());
+  ASSERT_EQ(run("SAVE SG1.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("SG1.DS3")));
+  EXPECT_TRUE(has(d, "DESIGN DESIGN O ? X \\Plenor: SG1.DS3")) << readfile(path("SG1.DS3"));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("SG1.DS3"), &seen), "      ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, PerforatedCircleKeepsTheRecordAfterIt) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}});
+  name(1, "PERF");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15 TYPE 41"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 20,0"), "      ");
+  ASSERT_EQ(run("SAVE PC.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PC.DS3"));
+  // The circle's cut layout follows it as it follows a line.
+  const auto d = lines(text);
+  size_t at = 0;
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i].rfind("CIRCLE ", 0) == 0) at = i;
+  ASSERT_GT(at, 0u) << text;
+  EXPECT_EQ(d[at + 1], "1.124 31");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("PC.DS3"), &seen), "      ") << text;
+  EXPECT_EQ(seen.size(), 2u) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeOneUps, Ddes3OneUpsSpecialRulesComeFromTheirOwnDesign) {
+  // The one-up's design defines rule type 41 as a perforation; the main
+  // design has no rule types.
+  deftypesrecord(&oneup_);
+  definevarbyname(&oneup_, "TYPES.TP1.");
+  for (const auto& m : std::initializer_list<std::pair<const char*, float>>{
+           {"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 1}})
+    setrealvarbyname(&oneup_, (std::string("TYPES.TP1.") + m.first).c_str(), m.second);
+  settextvarbyname(&oneup_, "TYPES.TP1.NAME$", "ONEPERF");
+  setrealvarbyname(&oneup_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  l->itemnum = 2;
+  l->typecode = 41;
+  l->pointage = 2;
+  l->geom.radius = -1.0f;
+  l->geom.starty = l->geom.endy = 5.0f;
+  l->geom.endx = 10.0f;
+  l->geom.length = 10.0f;
+  zitemtree* n = nullptr;
+  additemnode(&oneup_, item, oneup_.rootsection, &n);
+  ASSERT_EQ(run("SAVE OS.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("OS.DS3"));
+  const auto d = lines(text);
+  EXPECT_TRUE(has(d, "  1 1 103 ONEPERF")) << text;
+  EXPECT_TRUE(has(d, "  1 5 2"));
+  size_t at = 0;
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i] == "LINE MAIN -5 2.5 5 2.5 103 1 P2 0") at = i;
+  ASSERT_GT(at, 0u) << text;
+  EXPECT_EQ(d[at + 1], "0.5 0");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("OS.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, SideBevelIsDefinedByItsSideAndWrittenOffset) {
+  ruletype(1, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
+  name(1, "BEV");
+  addline(work(), 0, 0, 20, 0, 43);
+  ASSERT_EQ(run("SAVE BV.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("BV.DS3"));
+  const auto d = lines(text);
+  const auto t = table(d);
+  ASSERT_GE(t.size(), 2u) << text;
+  EXPECT_EQ(t[0], "  1 1 101 BEV");
+  EXPECT_TRUE(has(t, "  1 7 S LEFT 0.5")) << text;
+  // The path under the entry's code, referring to it.
+  bool path101 = false;
+  for (const auto& r : records(d, "LINE")) {
+    ASSERT_GE(r.size(), 10u);
+    if (r[6] == "101") {
+      path101 = true;
+      EXPECT_EQ(r[7], "-1");
+      // Moved off the rule by its signed width.
+      EXPECT_EQ(std::fabs(std::stod(r[3])), 0.5) << text;
+      EXPECT_EQ(r[5], r[3]);
+    }
+  }
+  EXPECT_TRUE(path101) << text;
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("BV.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Vds1KeepsBridgesAndListsTheirPlaces) {
+  // An evenly bridged rule and one bridged from its ends.
+  for (int kind : {1, 2}) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(300 + kind);
+    l->typecode = 1;
+    l->pointage = 2;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * kind;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(kind, 2, 0, 0);
+    rec->width = 0.5f;
+    rec->centres[0] = 10.0f;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = static_cast<uint8_t>(kind);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE BR.VDS VDS1"), "      ");
+  const std::string text = readfile(path("BR.VDS"));
+  const auto v = lines(text);
+  size_t even = v.size(), apart = v.size();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].rfind("L,", 0) == 0 && v[i].find(",0,10,100,10,") != std::string::npos) even = i;
+    if (v[i].rfind("L,", 0) == 0 && v[i].find(",0,20,100,20,") != std::string::npos) apart = i;
+  }
+  ASSERT_LT(even, v.size()) << text;
+  ASSERT_LT(apart, v.size()) << text;
+  EXPECT_EQ(v[even].substr(v[even].size() - 6), ",2,0.5");
+  EXPECT_NE(v[even - 1].rfind("X,B", 0), 0u);
+  EXPECT_EQ(v[apart].substr(v[apart].size() - 6), ",2,0.5");
+  // The places of the bridges set in 10 from each end.
+  ASSERT_GT(apart, 0u);
+  EXPECT_EQ(v[apart - 1].rfind("X,B,", 0), 0u) << text;
+  std::vector<std::string> f;
+  std::stringstream in(v[apart - 1]);
+  for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[3], "0.5");
+  EXPECT_EQ(f[5], "0.5");
+  EXPECT_GT(std::stod(f[2]), 0.0);
+  EXPECT_LT(std::stod(f[4]), 100.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ddes3StyleTable, DamagedPerforationsAndDimensionsStillGiveAFile) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 2}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}});
+  name(1, "PERF");
+  addline(work(), 0, 0, 1e30f, 0, 41);
+  addline(work(), 0, 0, std::nanf(""), 0, 41);
+  addline(work(), 5, 5, 5, 5, 41);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM2);
+  zdimitem* d = static_cast<zdimitem*>(item);
+  d->pts.kind = ITEM_DIM2;
+  d->pts.a = {std::nanf(""), 0};
+  d->cell.size = 2.54f;
+  add(work(), item);
+  const std::string file = path("BAD.DS3");
+  const std::string code = run("SAVE BAD.DS3 DDES3");
+  EXPECT_TRUE(code == "      " || code == "UIFWRT") << code;
+  if (code == "      ") {
+    const std::string text = readfile(file);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DIMA"), std::string::npos);
+  }
 }
 
 }  // namespace
