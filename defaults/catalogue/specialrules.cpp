@@ -1,5 +1,7 @@
 #include "defaults/catalogue/specialrules.h"
 
+#include "platform/base/registry.h"
+
 using namespace qbdef;
 
 CSpecialRuleRotaryParameters::CSpecialRuleRotaryParameters(CDefaultContainer* parent, std::string keyname)
@@ -39,6 +41,24 @@ CSpecialRuleTableItem::CSpecialRuleTableItem(CTableDefaults* table, std::string 
   for (int k = 0; k < 9; ++k) addlength(this, ("Len" + std::to_string(k)).c_str(), lengths[k]);
   addtext(this, "WsName", "");
   At<CCADDefault>(2)->SetInt(type);
+}
+
+namespace {
+SpecialRuleSheetMaker gsheetmaker = nullptr;
+}  // namespace
+
+void SetSpecialRuleSheetMaker(SpecialRuleSheetMaker maker) { gsheetmaker = maker; }
+
+CSpecialRuleTableItem::~CSpecialRuleTableItem() { delete sheet_; }
+
+int CSpecialRuleTableItem::RunPropertySheet(void* parentwindow) {
+  // The sheet reads and writes the row's own key.
+  if (!qb::regCreateKey(qb::RegRoot::CurrentUser, RegistryKey())) return 2;
+  if (sheet_ == nullptr && gsheetmaker != nullptr) sheet_ = gsheetmaker(this);
+  if (sheet_ == nullptr) return 2;
+  if (sheet_->Run(parentwindow) != 1) return 2;
+  SetModified(true);
+  return 1;
 }
 
 CSpecialRuleTable::CSpecialRuleTable(CDefaultContainer* parent, std::string keyname)
