@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "defaults/catalogue/destinations.h"
@@ -53,6 +55,12 @@ T* findgroup(CDefaultContainer* group) {
   return nullptr;
 }
 
+void markall(CDefaultContainer* group) {
+  group->SetModified(true);
+  for (size_t k = 0; k < group->Count(); ++k)
+    if (auto* child = group->At<CDefaultContainer>(k)) markall(child);
+}
+
 // The user's settings file: every group of the catalogue with its values,
 // and rows rows in the two tables.
 int grows = -1;
@@ -72,10 +80,27 @@ void writesettings(int rows) {
     CTableData* row = (i % 2 == 0 ? static_cast<CTableDefaults*>(rules) : destinations)->AddRow(name);
     row->SetNumber(i % 2 == 0 ? "Len0" : "Bps", 1 + i % 97);
   }
-  if (user->Save(kDefaultsUser) != 0) {
+  // Every group written, in the layout of the settings store's own file.
+  markall(&tree);
+  const std::string exported = gfolder + "/export.reg";
+  if (tree.ExportRegFile(exported, kDefaultsUser) != 0) {
     std::fprintf(stderr, "%s\n", DefaultsErrorText().c_str());
     std::exit(1);
   }
+  std::ifstream in(exported, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string from = "[HKEY_PLENOR_CAD", to = "[HKEY_CURRENT_USER\\" + DefaultsStoreKey("");
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t at = 0;;) {
+    const size_t next = text.find(from, at);
+    out.append(text, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next == std::string::npos) break;
+    out += to;
+    at = next + from.size();
+  }
+  std::ofstream(qb::regFilePath(qb::RegRoot::CurrentUser), std::ios::binary | std::ios::trunc) << out;
+  std::filesystem::remove(exported, ec);
   grows = rows;
 }
 
