@@ -1,7 +1,5 @@
 #include "defaults/catalogue/specialrules.h"
 
-#include "platform/base/registry.h"
-
 using namespace qbdef;
 
 CSpecialRuleRotaryParameters::CSpecialRuleRotaryParameters(CDefaultContainer* parent, std::string keyname)
@@ -52,8 +50,9 @@ void SetSpecialRuleSheetMaker(SpecialRuleSheetMaker maker) { gsheetmaker = maker
 CSpecialRuleTableItem::~CSpecialRuleTableItem() { delete sheet_; }
 
 int CSpecialRuleTableItem::RunPropertySheet(void* parentwindow) {
-  // The sheet reads and writes the row's own key.
-  if (!qb::regCreateKey(qb::RegRoot::CurrentUser, RegistryKey())) return 2;
+  // The sheet edits the row's values; they reach the row's key when the
+  // tree is saved. Making the key here would leave a stored row behind for
+  // a new row that is never saved, and bring it back at the next start.
   if (sheet_ == nullptr && gsheetmaker != nullptr) sheet_ = gsheetmaker(this);
   if (sheet_ == nullptr) return 2;
   if (sheet_->Run(parentwindow) != 1) return 2;
