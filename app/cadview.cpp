@@ -55,50 +55,11 @@ CCadView::CCadView()
 CCadView::~CCadView() {
   // The store frees its lists.
   store_.reset();
-  while (pens_ != nullptr) {
-    CPenListNode* n = pens_;
-    pens_ = n->next;
-    zitem* items = const_cast<zitem*>(n->items);
-    idelitemlist(&items);
-    delete n;
-  }
-  while (circles_ != nullptr) {
-    CCircleListNode* n = circles_;
-    circles_ = n->next;
-    zitem* items = const_cast<zitem*>(n->items);
-    idelitemlist(&items);
-    delete n;
-  }
 }
 
 void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width) {
-  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) {
-    store_->SetOwner(this);
-    store_->SetList(kind, list, 0, 0);
-    return;
-  }
-  if (kind == 14) {
-    CPenListNode* n = pens_;
-    while (n != nullptr && !(n->color == color && n->width == width)) n = n->next;
-    if (n == nullptr) {
-      n = new CPenListNode;
-      n->color = color;
-      n->width = width;
-      n->next = pens_;
-      pens_ = n;
-    }
-    n->items = list;
-  } else if (kind == 15) {
-    CCircleListNode* n = circles_;
-    while (n != nullptr && n->color != color) n = n->next;
-    if (n == nullptr) {
-      n = new CCircleListNode;
-      n->color = color;
-      n->next = circles_;
-      circles_ = n;
-    }
-    n->items = list;
-  }
+  store_->SetOwner(this);
+  store_->SetList(kind, list, static_cast<int>(color), width);
 }
 
 void CCadView::FreeItemList(int kind) {
@@ -106,15 +67,13 @@ void CCadView::FreeItemList(int kind) {
 }
 
 zitem* CCadView::GetItemList(int kind, qb::colorref color) {
-  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return store_->GetList(kind, 0);
-  if (kind == 14)
-    for (CPenListNode* n = pens_; n != nullptr; n = n->next)
-      if (n->color == color) return const_cast<zitem*>(n->items);
-  if (kind == 15)
-    for (CCircleListNode* n = circles_; n != nullptr; n = n->next)
-      if (n->color == color) return const_cast<zitem*>(n->items);
-  return nullptr;
+  store_->SetOwner(this);
+  return store_->GetList(kind, static_cast<int>(color));
 }
+
+CCircleListNode* CCadView::GetCircleLists(int kind) { return store_->GetKeyed15(kind); }
+
+CPenListNode* CCadView::GetPenLists(int kind) { return store_->GetKeyed14(kind); }
 
 int CCadView::LogGeometry(const std::string& text, bool asundounit) {
   const std::string line = "loggeom '" + text + "'";

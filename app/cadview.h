@@ -158,8 +158,8 @@ class CCadView : public CGWnd,
   qb::colorref GetPreviewColour() const { return previewcolour_; }
   // Frees and empties a list of kinds 0 to 4 and 6 to 13.
   void FreeItemList(int kind);
-  CCircleListNode* GetCircleLists(int) override { return circles_; }
-  CPenListNode* GetPenLists(int) override { return pens_; }
+  CCircleListNode* GetCircleLists(int kind) override;
+  CPenListNode* GetPenLists(int kind) override;
   virtual bool IsInputBlocked() = 0;
   virtual bool IsSpecialView() { return false; }
 
@@ -207,8 +207,6 @@ class CCadView : public CGWnd,
   CViewSelection selection_;
   CCoord cursor_;
   std::unique_ptr<CViewItemStore> store_;
-  CPenListNode* pens_ = nullptr;
-  CCircleListNode* circles_ = nullptr;
   qb::colorref previewcolour_ = 0xFF0000;
 };
 

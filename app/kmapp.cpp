@@ -5,6 +5,7 @@
 #include "app/print/printdlg.h"
 #include "app/desview.h"
 #include "tools/rounddimdlg.h"
+#include "defaults/catalogue/specialrules.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/dialogs/registrysettings.h"
@@ -183,6 +184,7 @@ bool CKMApp::InitInstance() {
   parsecommandline(cmdline_);
   // Plain option groups are edited in their generic sheet.
   SetDefaultsSheetEditor(RunDefaultsSheet);
+  SetSpecialRuleSheetMaker(MakeSpecialRuleSheet);
   SetDefaultsNoticeSink([](const std::string& caption, const std::string& text) {
     CMfcMessageHandler fallback;
     CCadApp* app = GetCadApp();

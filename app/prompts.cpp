@@ -75,6 +75,8 @@ bool CPromptEdit::CreateStyled(uint32_t style, const qb::winrect& rect, qb::desk
   SetCadView(view_);
   const uint32_t id = prompt != nullptr ? static_cast<uint32_t>(prompt->GetLabelId()) : 0;
   if (!Create(style | qb::kStyleChild, rect, parent, id, option, 0, true)) return false;
+  // The keypad offers angles and the angle measures for an angle prompt.
+  if (prompt != nullptr && !prompt->IsNonAngular()) SetKeypadKind(1);
   return true;
 }
 
@@ -349,6 +351,17 @@ void CPrompt::SetState(int state) {
   ShowStatusPrompt();
   UpdateSnapMode();
   if (state == 0) tool_->RepeatMouseMove();
+}
+
+void CPrompt::SetMeasureMode(int mode) {
+  if (mode != 0) {
+    SetState(mode);
+    return;
+  }
+  if (state_ < 2) return;
+  // A source that picks items gives the tool its pick mode back.
+  if (tool_ != nullptr && state_ != 3 && state_ != 4) tool_->RestorePickMode();
+  SetState(0);
 }
 
 void CPrompt::ShowStatusPrompt() {
@@ -720,11 +733,18 @@ bool CPrompt::BuildReferenceAngleExpression(CCoord anchor, CCoord refpoint, CCoo
 void CPrompt::completegeometry(const std::string& text, const std::string& expression) {
   if (view_ != nullptr) view_->RefreshSnap();
   status(text, 1);
-  // As if typed: the edit holds the expression.
-  if (edit_.exists()) edit_.settext(expression);
+  // As if typed: the keypad bound to this prompt puts the expression in
+  // place of the text of both edits (and lets its measure button up).
+  MAppPads* pads = ExistingAppPads();
+  CKeypad* keypad = pads != nullptr ? pads->GetKeypad() : nullptr;
+  if (keypad != nullptr && keypad->GetPrompt() == this) {
+    keypad->InsertText(expression, true);
+  } else {
+    if (edit_.exists()) edit_.settext(expression);
+    if (pads != nullptr)
+      if (CGuiEditExp* e = pads->GetKeypadEdit()) e->settext(expression);
+  }
   display_ = expression;
-  if (MAppPads* pads = ExistingAppPads())
-    if (CGuiEditExp* e = pads->GetKeypadEdit()) e->settext(expression);
   if (tool_ != nullptr) {
     tool_->RestorePickMode();
     tool_->ClearPickRecord();

@@ -149,10 +149,11 @@ class CPrompt : public MPadPrompt {
 
   // ---- MPadPrompt
   CDispKeypadEdit* GetEdit() override { return edit_.exists() ? &edit_ : nullptr; }
-  int GetMeasureMode() override { return 0; }
-  void SetMeasureMode(int mode) override { (void)mode; }
-  void UpdateMeasureCursor() override {}
-  void SetAbsoluteMode() override {}
+  // The geometry states are the keypad's measure modes.
+  int GetMeasureMode() override { return state_ >= 2 ? state_ : 0; }
+  void SetMeasureMode(int mode) override;
+  void UpdateMeasureCursor() override { UpdateSnapMode(); }
+  void SetAbsoluteMode() override { ResetDirection(); }
   void SetFocusFromPad(bool on) override { edit_.SetNoFocusReaction(on); }
 
   CPromptEdit& Edit() { return edit_; }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <algorithm>
 
 #include "platform/base/resources.h"
 
@@ -387,6 +389,67 @@ CTableData* CTableDefaults::FindRow(const std::string& name) const {
     if (row != nullptr && sameword(row->GetKeyName(), name)) return row;
   }
   return nullptr;
+}
+
+namespace {
+
+// Values by position, between groups built alike.
+void copycurrent(const CDefaultContainer& from, CDefaultContainer& to) {
+  const size_t n = std::min(from.Count(), to.Count());
+  for (size_t k = 0; k < n; ++k) {
+    CDefault* a = from.Child(k);
+    CDefault* b = to.Child(k);
+    if (a->IsGroup() && b->IsGroup()) {
+      copycurrent(*static_cast<CDefaultContainer*>(a), *static_cast<CDefaultContainer*>(b));
+    } else if (!a->IsGroup() && !b->IsGroup()) {
+      const CCADDefault& va = *static_cast<CCADDefault*>(a);
+      CCADDefault& vb = *static_cast<CCADDefault*>(b);
+      if (va.Kind() != vb.Kind()) continue;
+      vb.SetCurrentWord(va.CurrentWord());
+      vb.SetText(va.GetText());
+      vb.SetList(va.List());
+    }
+  }
+}
+
+}  // namespace
+
+bool CTableDefaults::ReinsertRow(CTableData* row, size_t position) {
+  if (row == nullptr) return false;
+  // Only the table's own kind of row: a probe row tells the class.
+  std::unique_ptr<CTableData> probe(CreateRow(row->GetKeyName()));
+  if (probe == nullptr || std::string(probe->ClassName()) != row->ClassName()) return false;
+  if (CDefaultContainer* held = row->GetParent()) {
+    CDefaultList& siblings = held->Children();
+    for (size_t k = 0; k < siblings.size(); ++k)
+      if (siblings[k] == row) {
+        siblings.take(k);
+        // Dragged within the table: the place counts without the row.
+        if (held == this && k < position) --position;
+        break;
+      }
+  }
+  position = std::min(position, children_.size());
+  children_.insert(position, row);
+  row->SetParent(this);
+  row->OnReinsert();
+  SetModified(true);
+  return true;
+}
+
+CTableData* CTableDefaults::PasteRow(const CTableData& source, const std::string& name, size_t position) {
+  CTableData* row = CreateRow(name);
+  if (row == nullptr) return nullptr;
+  if (std::string(row->ClassName()) == source.ClassName()) copycurrent(source, *row);
+  row->SetParent(nullptr);
+  ReinsertRow(row, position);
+  return row;
+}
+
+void CTableDefaults::RestoreRowFactoryValues(CTableData* row) {
+  if (row == nullptr) return;
+  row->RestoreFactoryValues();
+  row->OnReinsert();
 }
 
 CTableData::CTableData(CDefaultContainer* table, std::string name, std::string corepath)

@@ -285,6 +285,12 @@ class CDefaultList {
     delete items_[k];
     items_.erase(items_.begin() + static_cast<long>(k));
   }
+  // Takes the item at k out of the list; the caller owns it then.
+  CDefault* take(size_t k) {
+    CDefault* item = items_[k];
+    items_.erase(items_.begin() + static_cast<long>(k));
+    return item;
+  }
   size_t size() const { return items_.size(); }
   CDefault* operator[](size_t k) const { return items_[k]; }
   auto begin() const { return items_.begin(); }
@@ -470,6 +476,16 @@ class CTableDefaults : public CDefaultContainer {
   virtual CTableData* AddRow(const std::string& name);
   // The row of that name (compared without regard to case), or null.
   CTableData* FindRow(const std::string& name) const;
+  // What the options tree does with rows; each puts the row back through
+  // its OnReinsert. A row dragged into the table at position (past the end:
+  // appended), taken first from the table that held it; false for no row or
+  // a row of another class than the table makes.
+  bool ReinsertRow(CTableData* row, size_t position);
+  // A new row of that name with the current values of source (a row of the
+  // same class), put in at position; null when the table makes no rows.
+  CTableData* PasteRow(const CTableData& source, const std::string& name, size_t position);
+  // A row of this table back to its factory values.
+  void RestoreRowFactoryValues(CTableData* row);
 
  protected:
   // Rows stored under the table's key that it does not hold yet are added.

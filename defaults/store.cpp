@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 
 #include "defaults/defaults.h"
 #include "platform/base/cnum.h"
@@ -168,9 +169,18 @@ bool CDefaultContainer::savevalues(bool system) {
 }
 
 bool CTableDefaults::loadvalues(bool system) {
+  // The names held, folded as FindRow compares them: a table of many rows
+  // is read in one pass, not a search per stored row.
+  auto folded = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::unordered_set<std::string> held;
+  for (CDefault* child : children_)
+    if (dynamic_cast<CTableData*>(child) != nullptr) held.insert(folded(child->GetKeyName()));
   for (const std::string& name : qb::regSubKeys(rootof(system), storekey())) {
     setflag_ = 1;
-    if (FindRow(name) == nullptr) AddRow(name);
+    if (held.insert(folded(name)).second) AddRow(name);
   }
   return CDefaultContainer::loadvalues(system);
 }

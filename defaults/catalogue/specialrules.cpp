@@ -41,5 +41,24 @@ CSpecialRuleTableItem::CSpecialRuleTableItem(CTableDefaults* table, std::string 
   At<CCADDefault>(2)->SetInt(type);
 }
 
+namespace {
+SpecialRuleSheetMaker gsheetmaker = nullptr;
+}  // namespace
+
+void SetSpecialRuleSheetMaker(SpecialRuleSheetMaker maker) { gsheetmaker = maker; }
+
+CSpecialRuleTableItem::~CSpecialRuleTableItem() { delete sheet_; }
+
+int CSpecialRuleTableItem::RunPropertySheet(void* parentwindow) {
+  // The sheet edits the row's values; they reach the row's key when the
+  // tree is saved. Making the key here would leave a stored row behind for
+  // a new row that is never saved, and bring it back at the next start.
+  if (sheet_ == nullptr && gsheetmaker != nullptr) sheet_ = gsheetmaker(this);
+  if (sheet_ == nullptr) return 2;
+  if (sheet_->Run(parentwindow) != 1) return 2;
+  SetModified(true);
+  return 1;
+}
+
 CSpecialRuleTable::CSpecialRuleTable(CDefaultContainer* parent, std::string keyname)
     : CTableDefaults(parent, std::move(keyname), "") {}

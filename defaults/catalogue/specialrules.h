@@ -9,10 +9,30 @@ QB_GROUP(CSpecialRuleBurnParameters, CDefaultData, "Burn", 24536)
 
 // The special-rule pages find the rotary and burn groups and the type by
 // position: first, second and third.
+// A special rule row's own property sheet: the desktop makes it on the
+// row's first edit; the row keeps it for later edits and deletes it.
+class MSpecialRuleSheet {
+ public:
+  virtual ~MSpecialRuleSheet() = default;
+  // Shown modally; 1 when the user confirmed, with the row's values
+  // updated from the sheet, else 2.
+  virtual int Run(void* parentwindow) = 0;
+};
+using SpecialRuleSheetMaker = MSpecialRuleSheet* (*)(CTableData* row);
+void SetSpecialRuleSheetMaker(SpecialRuleSheetMaker maker);
+
 class CSpecialRuleTableItem : public CTableData {
  public:
   CSpecialRuleTableItem(CTableDefaults* table, std::string name, int32_t type = 0);
+  ~CSpecialRuleTableItem() override;
   const char* ClassName() const override { return "CSpecialRuleTableItem"; }
+  // The row edited in its own sheet: 1 when confirmed (the row is then
+  // marked modified), 2 when cancelled or no sheet can be made.
+  int RunPropertySheet(void* parentwindow);
+  MSpecialRuleSheet* GetPropertySheet() const { return sheet_; }
+
+ private:
+  MSpecialRuleSheet* sheet_ = nullptr;
 };
 
 class CSpecialRuleTable : public CTableDefaults {

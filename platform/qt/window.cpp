@@ -530,6 +530,27 @@ bool Window::isvisible() const {
   return w != nullptr && w->isVisible();
 }
 
+bool Window::settopmost(bool topmost) {
+  QWidget* w = widget();
+  if (w == nullptr || !w->isVisible() || !w->isWindow()) return false;
+  if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return true;
+  // Changing a window flag hides the window; it comes back where it was
+  // without taking the activation.
+  const QPoint at = w->pos();
+  const bool noactivate = w->testAttribute(Qt::WA_ShowWithoutActivating);
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+  w->move(at);
+  w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  w->show();
+  w->setAttribute(Qt::WA_ShowWithoutActivating, noactivate);
+  return true;
+}
+
+bool Window::istopmost() const {
+  QWidget* w = widget();
+  return w != nullptr && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 bool Window::enablewindow(bool enable) {
   QWidget* w = widget();
   if (w == nullptr) return false;

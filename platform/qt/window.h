@@ -142,6 +142,11 @@ class Window : public CommandTarget {
   // A show command (kShowHide ...); answers whether it was visible before.
   bool showwindow(int command);
   bool isvisible() const;
+  // A shown top-level window put above (or taken out of) the band of
+  // windows that stay above the others; its place and size stay. False
+  // for a hidden window, which is left as it is.
+  bool settopmost(bool topmost);
+  bool istopmost() const;
   // Puts a shown top-level window's picture on the screen now, for code
   // that goes on without the message loop for a while: waits (at most
   // timeoutms) until the display shows the window, paints what waits and

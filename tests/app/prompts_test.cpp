@@ -19,6 +19,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "ui/param/keypad.h"
 
 namespace {
 
@@ -393,6 +394,62 @@ TEST_F(Prompts, GeometryPicksBuildTheirExpressions) {
   EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 0);
   EXPECT_EQ(tool.len.State(), 1);
   EXPECT_EQ(tool.len.Edit().text(), "distance(T1,T2)");
+  tool.Stop();
+}
+
+// The keypad's measure buttons put the bound prompt into a geometry
+// source; the last pick types the expression through the keypad into both
+// edits and lets the button up; Esc on the keypad ends the measuring.
+TEST_F(Prompts, TheKeypadsMeasureButtonsRunTheGeometrySources) {
+  prompttool tool;
+  start(tool);
+  MAppPads* pads = GetAppPads();
+  ASSERT_NE(pads, nullptr);
+  CKeypad* keypad = pads->GetKeypad();
+  tool.SetCurrentPrompt(&tool.ang);
+  keypad->SetTargets(view_, &tool.ang, nullptr, 1);
+  pads->ShowPadsAtCursor();
+  ASSERT_EQ(keypad->GetPrompt(), &tool.ang);
+  ASSERT_NE(pads->GetKeypadEdit(), nullptr);
+  EXPECT_EQ(keypad->GetValueKind(), 1) << "an angle prompt's edit is of the angle kind";
+  EXPECT_EQ(tool.ang.GetMeasureMode(), 0);
+
+  // A line's absolute direction: the prompt is made absolute first.
+  tool.ang.SetDirection(158);
+  keypad->PressKey(5775);
+  EXPECT_EQ(tool.ang.Direction(), 164);
+  EXPECT_EQ(tool.ang.GetMeasureMode(), 2);
+  EXPECT_EQ(tool.GetPickMode(), 1);
+  EXPECT_EQ(keypad->MeasureButton(2).getcheck(), qb::kChecked);
+  tool.pickedline(CCoord(0, 0), CCoord(10, 0), "L");
+  tool.at(CCoord(1, 0));
+  tool.ang.Edit().settext("30");
+  EXPECT_EQ(tool.ang.OnPick(view_, CCoord(1, 0)), 0);
+  EXPECT_EQ(tool.ang.State(), 1);
+  EXPECT_EQ(tool.ang.GetMeasureMode(), 0);
+  EXPECT_EQ(tool.ang.Edit().text(), "at(L)") << "in place of the typed text";
+  EXPECT_EQ(keypad->KeypadEdit().text(), "at(L)");
+  EXPECT_EQ(keypad->MeasureButton(2).getcheck(), qb::kUnchecked);
+  EXPECT_EQ(tool.GetPickMode(), 0);
+
+  // Two points' angle, given up on the keypad: the pick mode comes back.
+  keypad->PressKey(5774);
+  EXPECT_EQ(tool.ang.GetMeasureMode(), 10);
+  EXPECT_EQ(tool.GetPickMode(), 1);
+  keypad->oncancel();
+  EXPECT_EQ(tool.ang.State(), 0);
+  EXPECT_EQ(tool.GetPickMode(), 0);
+  EXPECT_EQ(keypad->MeasureButton(3).getcheck(), qb::kUnchecked);
+
+  // A length prompt's distance picks points, so the pick mode stays.
+  tool.SetCurrentPrompt(&tool.len);
+  keypad->SetTargets(view_, &tool.len, nullptr, 0);
+  keypad->PressKey(5776);
+  EXPECT_EQ(tool.len.GetMeasureMode(), 3);
+  EXPECT_EQ(tool.GetPickMode(), 0);
+  tool.len.SetMeasureMode(0);
+  EXPECT_EQ(tool.len.State(), 0);
+  pads->HidePads();
   tool.Stop();
 }
 

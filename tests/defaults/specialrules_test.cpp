@@ -63,4 +63,87 @@ TEST(OutputDestinations, ShortNamesAtTheRefresh) {
   EXPECT_EQ(stored->GetText("Shortname"), "");
 }
 
+// What the options tree does with rows: a pasted copy, a dragged row and a
+// row back at its factory values each name their short name again.
+TEST(OutputDestinations, RowsPutBackByTheTreeLoseTheirShortName) {
+  COutputDestinationTable table(nullptr, "");
+  CTableData* a = table.AddRow("A");
+  CTableData* b = table.AddRow("B");
+  a->SetText("Shortname", "XY");
+  a->SetNumber("Bps", 19200);
+  CTableData* copy = table.PasteRow(*a, "A copy", 1);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(table.Count(), 3u);
+  EXPECT_EQ(table.Child(1), copy);
+  EXPECT_EQ(copy->GetParent(), &table);
+  EXPECT_EQ(copy->GetText("Shortname"), "") << "the copy's own short name comes at the refresh";
+  EXPECT_EQ(copy->GetInt("Bps"), 19200) << "the other values are the source's";
+  EXPECT_EQ(a->GetText("Shortname"), "XY");
+
+  // Dragged to the end of its own table, then into another table.
+  b->SetText("Shortname", "BB");
+  ASSERT_TRUE(table.ReinsertRow(b, 99));
+  EXPECT_EQ(table.Count(), 3u);
+  EXPECT_EQ(table.Child(2), b);
+  EXPECT_EQ(b->GetText("Shortname"), "");
+  a->SetText("Shortname", "XY");
+  ASSERT_TRUE(table.ReinsertRow(a, 2));
+  EXPECT_EQ(table.Child(0), copy);
+  EXPECT_EQ(table.Child(1), a) << "the place counts without the dragged row";
+  COutputDestinationTable other(nullptr, "Other");
+  ASSERT_TRUE(other.ReinsertRow(b, 0));
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_EQ(other.Child(0), b);
+  EXPECT_EQ(b->GetParent(), &other);
+
+  // A row of another class is refused and stays where it was.
+  CSpecialRuleTable rules(nullptr, "");
+  CTableData* rule = rules.AddRow("Rule");
+  EXPECT_FALSE(table.ReinsertRow(rule, 0));
+  EXPECT_FALSE(table.ReinsertRow(nullptr, 0));
+  EXPECT_EQ(rules.Child(0), rule);
+
+  a->SetText("Shortname", "XY");
+  a->SetNumber("Bps", 300);
+  table.RestoreRowFactoryValues(a);
+  EXPECT_EQ(a->GetInt("Bps"), 9600);
+  EXPECT_EQ(a->GetText("Shortname"), "");
+}
+
+// The row's sheet is made once, kept and deleted with the row; only a
+// confirmed sheet marks the row.
+int gsheets = 0, gsheetsgone = 0, ganswer = 2;
+struct countingsheet : MSpecialRuleSheet {
+  explicit countingsheet(CTableData* row) : row(row) { ++gsheets; }
+  ~countingsheet() override { ++gsheetsgone; }
+  int Run(void*) override {
+    if (ganswer == 1) row->SetNumber("Len3", 1.5);
+    return ganswer;
+  }
+  CTableData* row;
+};
+
+TEST(SpecialRules, RowsKeepTheirOwnSheet) {
+  gsheets = gsheetsgone = 0;
+  CSpecialRuleTable table(nullptr, "");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Edited"));
+  SetSpecialRuleSheetMaker(nullptr);
+  EXPECT_EQ(row->RunPropertySheet(nullptr), 2) << "no sheet without the desktop";
+  SetSpecialRuleSheetMaker([](CTableData* r) -> MSpecialRuleSheet* { return new countingsheet(r); });
+  ganswer = 2;
+  EXPECT_EQ(row->RunPropertySheet(nullptr), 2);
+  EXPECT_FALSE(row->IsModified());
+  MSpecialRuleSheet* sheet = row->GetPropertySheet();
+  ASSERT_NE(sheet, nullptr);
+  ganswer = 1;
+  EXPECT_EQ(row->RunPropertySheet(nullptr), 1);
+  EXPECT_EQ(row->GetPropertySheet(), sheet);
+  EXPECT_EQ(gsheets, 1);
+  EXPECT_TRUE(row->IsModified());
+  EXPECT_FLOAT_EQ(row->GetFloat("Len3"), 1.5f);
+  SetSpecialRuleSheetMaker(nullptr);
+  table.Children().clear();
+  EXPECT_EQ(gsheetsgone, 1);
+}
+
 }  // namespace

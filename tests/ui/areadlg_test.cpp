@@ -10,6 +10,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
+#include "ui/common/util/viewitemstore.h"
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
 
@@ -25,13 +26,17 @@ TEST(AreaReport, TheBoxsAreasAndTheHighlightWhileItIsOpen) {
     if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
       ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
     }
+  // Marker groups go when the report opens; plain markers stay.
+  view.GetItemStore()->AddMarker(1, CCoord{1, 1}, 3);
+  view.GetItemStore()->AddMarker(0, CCoord{2, 2}, 0);
   std::vector<std::string> shown;
-  bool highlighted = false;
+  bool highlighted = false, groupsgone = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& a = static_cast<CAreaDlg&>(d);
     for (const auto& f : a.Fields()) shown.push_back(f->text());
     shown.push_back(a.UnitText());
     highlighted = view.GetItemList(2, 0) != nullptr;
+    groupsgone = view.GetItemStore()->GetMarkerGroups(1)->empty();
     a.oncancel();
     return qb::kAnswerCancel;
   });
@@ -46,6 +51,8 @@ TEST(AreaReport, TheBoxsAreasAndTheHighlightWhileItIsOpen) {
   EXPECT_EQ(shown[2], "0.000000");   // the holes
   EXPECT_EQ(shown[5], "平方厘米");
   EXPECT_TRUE(highlighted);
+  EXPECT_TRUE(groupsgone);
+  EXPECT_EQ(view.GetItemStore()->GetMarkers(0)->size(), 1u);
   EXPECT_EQ(view.GetItemList(2, 0), nullptr) << "closing removes the highlight";
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);

@@ -6,6 +6,7 @@
 
 #include "app/kmapp.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/specialrules.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -94,6 +95,44 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   // A group without values gets no sheet.
   CDefaultData empty(nullptr, "", "");
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
+}
+
+// A special rule row is edited on its own page, made once and kept: a
+// cancelled edit leaves the row, a confirmed one writes it back and marks it.
+TEST_F(DefaultsSheet, ASpecialRuleRowKeepsItsSheet) {
+  CKMApp app;
+  SetSpecialRuleSheetMaker(MakeSpecialRuleSheet);
+  CSpecialRuleTable table(nullptr, "");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Rule A"));
+  std::vector<qb::desk::Dialog*> shown;
+  std::vector<int> controls;
+  bool confirm = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    shown.push_back(&d);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    page.MarkPainted();
+    // The row's twelve values (its two parameter groups have no editor).
+    controls.push_back(page.ControlCount());
+    if (!confirm) {
+      page.oncancel();
+      return page.result();
+    }
+    qb::desk::Window* len = page.Editor(5);  // "Len3"
+    len->settext("2.5");
+    page.OnValueEdited(len->dlgctrlid());
+    page.onok();
+    return page.result();
+  });
+  EXPECT_EQ(row->RunPropertySheet(nullptr), 2);
+  EXPECT_FALSE(row->IsModified());
+  confirm = true;
+  EXPECT_EQ(row->RunPropertySheet(nullptr), 1);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], shown[1]) << "the row's one sheet";
+  EXPECT_EQ(controls, (std::vector<int>{12, 12})) << "built anew when shown again";
+  EXPECT_FLOAT_EQ(row->GetFloat("Len3"), 2.5f);
+  EXPECT_TRUE(row->IsModified());
+  SetSpecialRuleSheetMaker(nullptr);
 }
 
 }  // namespace

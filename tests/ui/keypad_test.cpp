@@ -277,9 +277,16 @@ TEST_F(Pads, ValueEditsBindTheKeypadEditAndComboBoxesBecomeTheTarget) {
   CValueComboBox combo;
   combo.Create(qb::kStyleChild | qb::kStyleVisible, {5, 5, 200, 25}, &owner, 101, 0, 1, false);
   combo.SetCadView(&view);
-  ASSERT_TRUE(ShowApplicationPads(&view, &combo, 0));
+  ASSERT_TRUE(ShowApplicationPads(&view, &combo, combo.GetPadMode()));
   EXPECT_EQ(keypad->GetTargetEdit(), &combo);
   EXPECT_EQ(keypad->GetValueKind(), 2);
+  // Above the dialog whose edit they type into, where they were put.
+  const qb::winrect placed = keypad->windowrect();
+  EXPECT_TRUE(keypad->istopmost());
+  EXPECT_TRUE(varpad->istopmost());
+  EXPECT_TRUE(keypad->isvisible());
+  EXPECT_EQ(keypad->windowrect().left, placed.left);
+  EXPECT_EQ(keypad->windowrect().top, placed.top);
   keypad->PressKey(26089);  // 9
   keypad->PressKey(26075);  // 0
   EXPECT_EQ(combo.text(), "90");
@@ -290,6 +297,28 @@ TEST_F(Pads, ValueEditsBindTheKeypadEditAndComboBoxesBecomeTheTarget) {
   EXPECT_EQ(keypad->KeypadEdit().GetMirror(), nullptr);
   pads->HidePads();
   EXPECT_EQ(keypad->GetTargetEdit(), nullptr);
+
+  // A tool bar's combo hands its tool to the keypad: the tool measures and
+  // takes the finished text, as no prompt is bound.
+  struct tool : MPadValueOwner {
+    void AcceptValueText(const std::string& text) override { accepted = text; }
+    void StartMeasuring(int mode) override { measuring = mode; }
+    std::string accepted;
+    int measuring = 0;
+  } bar;
+  combo.SetPadMode(&bar);
+  combo.settext("");
+  combo.ShowPads();
+  EXPECT_TRUE(keypad->isvisible());
+  EXPECT_EQ(GetKeypadPromptEdit()->text(), "") << "the keypad edit takes the combo's text";
+  keypad->PressKey(26069);  // 3
+  keypad->PressKey(5775);   // a line's absolute angle
+  EXPECT_EQ(bar.measuring, 2);
+  EXPECT_EQ(keypad->MeasureButton(2).getcheck(), qb::kChecked);
+  keypad->onok();
+  EXPECT_EQ(bar.accepted, "3");
+  EXPECT_FALSE(keypad->isvisible());
+  pads->HidePads();
   combo.destroywindow();
   owner.destroywindow();
 }

@@ -49,27 +49,59 @@ TEST_F(StoreOverABox, KindFiveClearsTheToolLists) {
   EXPECT_EQ(store.GetList(3, 0), nullptr);
 }
 
+template <typename Node>
+int nodes(const Node* chain) {
+  int n = 0;
+  for (; chain != nullptr; chain = chain->next) ++n;
+  return n;
+}
+
+int count(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
 TEST_F(StoreOverABox, KeyedListsGrowPerKey) {
   CViewItemStore store(&view);
-  auto count = [](const zitem* l) {
-    int n = 0;
-    for (; l != nullptr; l = l->next) ++n;
-    return n;
-  };
   const int one = count(outline);
   store.AddItems(14, outline, false, 7);
   store.AddItems(14, outline, false, 7);
-  ASSERT_EQ(store.GetKeyed14(14)->size(), 1u);
+  ASSERT_EQ(nodes(store.GetKeyed14(14)), 1);
   EXPECT_EQ(count(store.GetList(14, 7)), 2 * one);
   zitem* first = store.GetList(14, 7);
   store.SetList(14, copy(), 7, 2);
-  EXPECT_EQ(store.GetKeyed14(14)->size(), 2u);
+  EXPECT_EQ(nodes(store.GetKeyed14(14)), 2);
   EXPECT_NE(store.GetList(14, 7), first) << "the new node stands in front";
+  EXPECT_EQ(store.GetKeyed14(14)->width, 2);
   store.AddItems(12, outline, true, 0);
   EXPECT_EQ(count(store.GetList(12, 0)), 1);
   store.ClearKind(14);
-  EXPECT_EQ(store.GetKeyed14(14)->size(), 0u);
+  EXPECT_EQ(store.GetKeyed14(14), nullptr);
   EXPECT_EQ(store.GetKeyed14(15), nullptr);
+}
+
+TEST_F(StoreOverABox, CircleListsAreKeyedByColourAlone) {
+  CViewItemStore store(&view);
+  zitem* a = copy();
+  zitem* b = copy();
+  store.SetList(15, a, 0x00FF00, 1);
+  // Another width, the same colour: the list is replaced, not added.
+  store.SetList(15, b, 0x00FF00, 3);
+  idelitemlist(&a);  // a replaced list stays its giver's
+  ASSERT_EQ(nodes(store.GetKeyed15(15)), 1);
+  EXPECT_EQ(store.GetList(15, 0x00FF00), b);
+  store.AddItems(15, outline, false, 0x0000FF);
+  EXPECT_EQ(nodes(store.GetKeyed15(15)), 2);
+  EXPECT_EQ(store.GetKeyed15(15)->color, 0x0000FFu) << "a new key stands in front";
+  EXPECT_EQ(count(store.GetList(15, 0x0000FF)), count(outline));
+  EXPECT_EQ(store.GetList(15, 0x123456), nullptr);
+  EXPECT_EQ(store.GetKeyed15(14), nullptr);
+  // Other kinds take nothing; the store frees what is left.
+  zitem* c = copy();
+  EXPECT_EQ(store.SetList(16, c, 0, 0), c);
+  EXPECT_EQ(store.GetList(16, 0), nullptr);
+  idelitemlist(&c);
 }
 
 TEST_F(StoreOverABox, MarkersByKindAndGroup) {
@@ -101,6 +133,17 @@ TEST_F(StoreOverABox, TheViewsListsLiveInItsStore) {
   EXPECT_EQ(view.GetItemStore()->GetList(6, 0), list);
   view.GetItemStore()->ClearKind(5);
   EXPECT_EQ(view.GetItemList(6, 0), nullptr);
+  // The pen and circle lists the view's paint and tools walk are the store's.
+  zitem* pen = copy();
+  view.SetItemList(14, pen, 0x8000, 2);
+  view.SetItemList(15, copy(), 0x00FF00, 1);
+  EXPECT_EQ(view.GetPenLists(14), view.GetItemStore()->GetKeyed14(14));
+  EXPECT_EQ(view.GetItemList(14, 0x8000), pen);
+  EXPECT_EQ(view.GetCircleLists(15), view.GetItemStore()->GetKeyed15(15));
+  EXPECT_EQ(view.GetPenLists(15), nullptr);
+  view.GetItemStore()->ClearKind(15);
+  EXPECT_EQ(view.GetCircleLists(15), nullptr);
+  EXPECT_NE(view.GetPenLists(14), nullptr) << "the view frees it when it goes";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/cadview.h"
+#include "app/toolmgr.h"
 #include "iface/docvars.h"
 #include "iface/evaluation.h"
 #include "iface/items.h"
@@ -14,6 +15,7 @@
 #include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "ui/common/controls/simplelinedlg.h"
+#include "ui/common/util/viewitemstore.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -81,7 +83,19 @@ bool CAreaDlg::addfield(uint32_t label, const std::string& text, int width, int 
 
 bool CAreaDlg::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
-  if (view_ != nullptr) view_->Invalidate(true);
+  if (view_ != nullptr) {
+    // Nothing of the current tool or the selection stays over the outlines.
+    if (CKMView* kmview = view_->GetView()) {
+      if (CToolMgr* tools = kmview->GetToolMgr())
+        if (CTool* tool = tools->GetCurrentTool()) {
+          tool->EraseRubberBand();
+          tool->Restart();
+        }
+      kmview->ClearSelection(true);
+    }
+    view_->GetItemStore()->ClearMarkers(1, nullptr);
+    view_->Invalidate(true);
+  }
   const std::string total = FormatArea(total_), net = FormatArea(net_), holes = FormatArea(holes_);
   const QFontMetrics m(widget()->font());
   auto extent = [&](const std::string& s) { return m.horizontalAdvance(QString::fromStdString(s)); };

@@ -556,7 +556,10 @@ void CValueComboBox::ShowPads() {
   Window* prompt = GetKeypadPromptEdit();
   if (prompt != nullptr && prompt->exists()) {
     prompt->settext(text());
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(prompt)) e->setsel(0, -1);
     prompt->setfocus();
+  } else if (MAppPads* pads = ExistingAppPads()) {
+    if (CKeypad* keypad = pads->GetKeypad()) keypad->setfocus();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/controls/keypadedit.h"
+#include "ui/param/padtargets.h"
 
 // The keypad link: the application keypad's prompt edit follows the edit
 // that has the focus.
@@ -179,7 +180,10 @@ class CValueComboBox : public CAngleEdit {
   bool OnDropButton() override;
   bool Commit() override;
   virtual bool ValidateLastText();
-  virtual void SetPadMode(int mode) { padmode_ = mode; }
+  // What the keypad hands the finished value to and asks to measure when
+  // no prompt is bound (the tool of a control bar); none by default.
+  virtual void SetPadMode(MPadValueOwner* owner) { padmode_ = owner; }
+  MPadValueOwner* GetPadMode() const { return padmode_; }
   virtual void ResetList();
   virtual bool AddListString(const std::string& text);
   virtual bool GetListText(int index, std::string& text);
@@ -197,5 +201,5 @@ class CValueComboBox : public CAngleEdit {
 
  private:
   CTextDropDownListBox* list_ = nullptr;
-  int padmode_ = 0;
+  MPadValueOwner* padmode_ = nullptr;
 };

@@ -498,13 +498,15 @@ intptr_t CStepFunDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
 
 // ---------------------------------------------------------------- the value edits' way to the pads
 
-bool ShowApplicationPads(CCadView* view, CDispKeypadEdit* edit, int padmode) {
-  (void)padmode;
+bool ShowApplicationPads(CCadView* view, CDispKeypadEdit* edit, MPadValueOwner* owner) {
   MAppPads* pads = GetAppPads();
   if (pads == nullptr) return false;
-  pads->GetKeypad()->SetValueTarget(view, edit, nullptr);
+  pads->GetKeypad()->SetValueTarget(view, edit, owner);
   pads->GetVarpad()->SetEditTarget(view, edit);
   pads->ShowPadsAtCursor();
+  // The edit's dialog must not cover the pads that type into it.
+  pads->GetKeypad()->settopmost(true);
+  pads->GetVarpad()->settopmost(true);
   return true;
 }
 

@@ -96,10 +96,10 @@ class CStepFunDlg : public qb::desk::Dialog {
   std::vector<row> rows_;
 };
 
-// The application's pads bound to an edit (keypad with the pad mode,
-// variable pad), shown at the pointer; false when the application has no
-// pads.
-bool ShowApplicationPads(CCadView* view, CDispKeypadEdit* edit, int padmode);
+// The application's pads bound to an edit (the keypad also to the value
+// owner of the edit's pad mode, none by default), shown at the pointer and
+// kept above the other windows; false when the application has no pads.
+bool ShowApplicationPads(CCadView* view, CDispKeypadEdit* edit, MPadValueOwner* owner);
 // The keypad's edit while the keypad shows, else null; binding it to an
 // edit makes it mirror that edit's text.
 qb::desk::Window* GetKeypadPromptEdit();

@@ -5,6 +5,7 @@
 
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "defaults/catalogue/specialrules.h"
 #include "defaults/defaults.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -100,6 +101,9 @@ bool CGenericDefaultsPropertyPage::oninitdialog() {
 bool CGenericDefaultsPropertyPage::BuildControls() {
   controlcount_ = 0;
   entries_.clear();
+  // A page shown again (a row keeps its sheet) builds its controls anew.
+  labels_.clear();
+  editors_.clear();
   if (group == nullptr) return true;
   int y = 8;
   for (size_t k = 0; k < group->Count(); ++k) {
@@ -211,4 +215,24 @@ int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
 int RunDefaultsSheet(CDefaultContainer* group, void* parent) {
   (void)parent;
   return RunDefaultsSheetEditable(group, true);
+}
+
+namespace {
+
+class CSpecialRuleSheet : public MSpecialRuleSheet {
+ public:
+  explicit CSpecialRuleSheet(CTableData* row) : page_(row, true) { page_.SetUnitFactor(1.0f); }
+  int Run(void* parentwindow) override {
+    (void)parentwindow;
+    return page_.domodal() == qb::kAnswerOk ? 1 : 2;
+  }
+
+ private:
+  CGenericDefaultsPropertyPage page_;
+};
+
+}  // namespace
+
+MSpecialRuleSheet* MakeSpecialRuleSheet(CTableData* row) {
+  return row != nullptr ? new CSpecialRuleSheet(row) : nullptr;
 }

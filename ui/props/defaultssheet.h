@@ -68,3 +68,9 @@ class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage {
 // editor); 1 on OK, 2 on Cancel or for a group without values.
 int RunDefaultsSheet(CDefaultContainer* group, void* parent);
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable);
+
+class MSpecialRuleSheet;
+class CTableData;
+// A special rule row's own sheet (registered with the rule table's rows):
+// the row's values on the generic page, lengths in millimetres.
+MSpecialRuleSheet* MakeSpecialRuleSheet(CTableData* row);

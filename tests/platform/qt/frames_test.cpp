@@ -120,3 +120,33 @@ TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+using qbtest::DeskTest;
+
+// A shown top-level window goes into the band above the others and out of
+// it where it stands; a hidden one is left alone.
+TEST_F(DeskTest, ShownWindowsStayAboveTheOthersWhereTheyStand) {
+  qb::desk::Window w;
+  qb::desk::createparams p;
+  p.style = qb::kStyleOverlapped;
+  p.rect = {40, 30, 240, 130};
+  ASSERT_TRUE(w.create(p));
+  EXPECT_FALSE(w.settopmost(true)) << "hidden";
+  EXPECT_FALSE(w.istopmost());
+  w.showwindow(qb::kShowNormal);
+  const qb::winrect before = w.windowrect();
+  ASSERT_TRUE(w.settopmost(true));
+  EXPECT_TRUE(w.istopmost());
+  EXPECT_TRUE(w.isvisible());
+  EXPECT_EQ(w.windowrect().left, before.left);
+  EXPECT_EQ(w.windowrect().top, before.top);
+  EXPECT_EQ(w.windowrect().right - w.windowrect().left, before.right - before.left);
+  ASSERT_TRUE(w.settopmost(false));
+  EXPECT_FALSE(w.istopmost());
+  EXPECT_TRUE(w.isvisible());
+  w.destroywindow();
+}
+
+}  // namespace

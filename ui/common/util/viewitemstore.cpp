@@ -12,12 +12,49 @@
 
 namespace {
 bool plainkind(int kind) { return (kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13); }
+
+// The nodes hold their lists as the paint reads them; the store owns them.
+void freeitems(const zitem*& items) {
+  zitem* l = const_cast<zitem*>(items);
+  idelitemlist(&l);
+  items = nullptr;
+}
+
+template <typename Node>
+Node* findkey(Node* chain, int key) {
+  for (Node* n = chain; n != nullptr; n = n->next)
+    if (n->color == static_cast<qb::colorref>(key)) return n;
+  return nullptr;
+}
+
+template <typename Node>
+Node* pushfront(Node*& chain, int key) {
+  Node* n = new Node;
+  n->color = static_cast<qb::colorref>(key);
+  n->next = chain;
+  chain = n;
+  return n;
+}
+
+// Every node goes with its list; hints, when given, get what they covered.
+template <typename Node>
+void freechain(Node*& chain, CCadView* owner, CKMPlotHint* hint) {
+  while (chain != nullptr) {
+    Node* n = chain;
+    chain = n->next;
+    if (hint != nullptr && owner != nullptr && n->items != nullptr)
+      icalchints(owner->GetZDoc(), owner->GetZView(), hint->GetHintRecord(), n->items);
+    freeitems(n->items);
+    delete n;
+  }
+}
+
 }  // namespace
 
 CViewItemStore::~CViewItemStore() {
   for (zitem*& l : lists_) idelitemlist(&l);
-  for (keyedlist& k : keyed14_) idelitemlist(&k.items);
-  for (keyedlist& k : keyed15_) idelitemlist(&k.items);
+  freechain(keyed14_, nullptr, nullptr);
+  freechain(keyed15_, nullptr, nullptr);
 }
 
 void CViewItemStore::redraw(CKMPlotHint& hint) {
@@ -28,30 +65,30 @@ zitem* CViewItemStore::SetList(int kind, zitem* list, int key, int key2) {
   if (plainkind(kind)) {
     slot(kind) = list;
   } else if (kind == 14) {
-    for (keyedlist& k : keyed14_)
-      if (k.key == key && k.key2 == key2) {
-        k.items = list;
-        return list;
-      }
-    keyed14_.push_front({key, key2, list});
+    CPenListNode* n = keyed14_;
+    while (n != nullptr && !(n->color == static_cast<qb::colorref>(key) && n->width == key2)) n = n->next;
+    if (n == nullptr) {
+      n = pushfront(keyed14_, key);
+      n->width = key2;
+    }
+    n->items = list;
   } else if (kind == 15) {
-    for (keyedlist& k : keyed15_)
-      if (k.key == key) {
-        k.items = list;
-        return list;
-      }
-    keyed15_.push_front({key, 0, list});
+    CCircleListNode* n = findkey(keyed15_, key);
+    if (n == nullptr) n = pushfront(keyed15_, key);
+    n->items = list;
   }
   return list;
 }
 
 zitem* CViewItemStore::GetList(int kind, int key) {
   if (plainkind(kind)) return slot(kind);
-  std::list<keyedlist>* chain = kind == 14 ? &keyed14_ : kind == 15 ? &keyed15_ : nullptr;
-  if (chain != nullptr)
-    for (keyedlist& k : *chain)
-      if (k.key == key) return k.items;
-  return nullptr;
+  const zitem* items = nullptr;
+  if (kind == 14) {
+    if (CPenListNode* n = findkey(keyed14_, key)) items = n->items;
+  } else if (kind == 15) {
+    if (CCircleListNode* n = findkey(keyed15_, key)) items = n->items;
+  }
+  return const_cast<zitem*>(items);
 }
 
 void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int key) {
@@ -70,23 +107,31 @@ void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int 
     }
     return;
   }
-  if (kind != 14 && kind != 15) return;
-  std::list<keyedlist>& chain = kind == 14 ? keyed14_ : keyed15_;
-  keyedlist* node = nullptr;
-  for (keyedlist& k : chain)
-    if (k.key == key) {
-      node = &k;
-      break;
+  const zitem** target = nullptr;
+  if (kind == 14) {
+    CPenListNode* n = findkey(keyed14_, key);
+    if (n == nullptr) {
+      n = pushfront(keyed14_, key);
+      n->width = 0;
     }
-  if (node == nullptr) {
-    chain.push_front({key, 0, nullptr});
-    node = &chain.front();
+    target = &n->items;
+  } else if (kind == 15) {
+    CCircleListNode* n = findkey(keyed15_, key);
+    if (n == nullptr) n = pushfront(keyed15_, key);
+    target = &n->items;
+  } else {
+    return;
   }
   zitem* copy = nullptr;
   icopyitemlist(items, &copy);
   if (copy == nullptr) return;
-  if (node->items == nullptr) node->items = copy;
-  else iappitemlist(copy, &node->items);
+  if (*target == nullptr) {
+    *target = copy;
+  } else {
+    zitem* held = const_cast<zitem*>(*target);
+    iappitemlist(copy, &held);
+    *target = held;
+  }
 }
 
 void CViewItemStore::FreeList(int kind) {
@@ -104,14 +149,9 @@ void CViewItemStore::ClearKind(int kind) {
     return;
   }
   if (kind == 14 || kind == 15) {
-    std::list<keyedlist>& chain = kind == 14 ? keyed14_ : keyed15_;
     CKMPlotHint hint(owner_);
-    for (keyedlist& k : chain) {
-      if (owner_ != nullptr && k.items != nullptr)
-        icalchints(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), k.items);
-      idelitemlist(&k.items);
-    }
-    chain.clear();
+    if (kind == 14) freechain(keyed14_, owner_, &hint);
+    else freechain(keyed15_, owner_, &hint);
     redraw(hint);
     return;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gwnd.h"
 #include "app/worldtypes.h"
 
 class CCadView;
@@ -17,10 +18,6 @@ struct zitem;
 
 class CViewItemStore {
  public:
-  struct keyedlist {
-    int key = 0, key2 = 0;
-    zitem* items = nullptr;
-  };
   struct markergroup {
     int key = 0;
     std::vector<CCoord> points;
@@ -32,12 +29,13 @@ class CViewItemStore {
   CViewItemStore& operator=(const CViewItemStore&) = delete;
   void SetOwner(CCadView* owner) { owner_ = owner; }
 
-  // Takes the list over; kinds 14 and 15 are keyed (15 by its key alone).
+  // Takes the list over (a list it replaces is not freed); kind 14 is keyed
+  // by pen colour and width, kind 15 by colour alone.
   zitem* SetList(int kind, zitem* list, int key, int key2);
-  // Kinds 14 and 15: the first node with the key.
+  // Kinds 14 and 15: the first node with the key (the width not compared).
   zitem* GetList(int kind, int key);
-  std::list<keyedlist>* GetKeyed15(int kind) { return kind == 15 ? &keyed15_ : nullptr; }
-  std::list<keyedlist>* GetKeyed14(int kind) { return kind == 14 ? &keyed14_ : nullptr; }
+  CCircleListNode* GetKeyed15(int kind) { return kind == 15 ? keyed15_ : nullptr; }
+  CPenListNode* GetKeyed14(int kind) { return kind == 14 ? keyed14_ : nullptr; }
   // Kind 12 highlights the items (only the first with firstonly) and
   // redraws them; kinds 14 and 15 append copies to the key's list.
   void AddItems(int kind, const zitem* items, bool firstonly, int key);
@@ -63,8 +61,9 @@ class CViewItemStore {
   CCadView* owner_;
   zitem* lists_[14] = {};
   int flag_ = 0;
-  std::list<keyedlist> keyed14_;
-  std::list<keyedlist> keyed15_;
+  // The chains the view's paint walks as they stand.
+  CPenListNode* keyed14_ = nullptr;
+  CCircleListNode* keyed15_ = nullptr;
   std::vector<CCoord> markers_;
   std::vector<std::string> texts_;
   std::list<markergroup> groups_;
