@@ -57,6 +57,10 @@ struct zchopcorner {
   int cls;        // 1 sharp, 2 arc, 3 near the frame
   int direction;  // 0 right, 1 up, 2 left, 3 down
   float distance; // along the region from the previous candidate
+  float position = 0.0f;        // along the region from its start
+  const zitem* item = nullptr;  // the region's item that ends at it (an arc's: the arc)
+  zcoord_tag start{};           // where the knife starts once finished
+  zcoord_tag normal{};          // its side normal, the slant length long
 };
 // The share of a circle of radius 25.4 x f about the point inside the
 // closed region.
@@ -64,6 +68,40 @@ float wastefraction(const zitem* region, zcoord_tag point, float f);
 // The sharp-corner candidates of a closed region (hole: the waste is
 // outside it).
 std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const zsize_tag& frame);
+// A closed region of the rules, counter-clockwise; a hole holds its waste
+// inside, an outline outside.
+struct zchopregion {
+  zitem* items;
+  bool hole;
+};
+// The line's pieces in the waste of the region: inside a hole, outside
+// every outline (the line is consumed).
+zitem* chopclipped(zitem* line, const zchopregion& region, const std::vector<zchopregion>& all);
+// The points where the diagonals from an arc's centre meet it and a probe
+// of the slant length runs on into the waste (arcs whose radius x 1.1 is
+// under the small radius are passed over).
+std::vector<zchopcorner> arccorners(const zitem* region, bool hole, float smallradius, float slant);
+// The direction code of the knife from the corner to the frame through
+// waste; -1 when none leaves the corner.
+int cornerdirection(zcoord_tag corner, const zchopregion& region, const std::vector<zchopregion>& all,
+                    const zsize_tag& frame, const zchopsettings& s);
+// The knife's start off a corner it would run along a rule from, and its
+// side normal; the direction turns to the axis nearest the normal when the
+// two lie far apart.
+void finishcorner(zchopcorner* c, const zitem* region, bool hole, const zsize_tag& frame, const zchopsettings& s);
+// The candidates of the region with their directions, thinned and
+// finished.
+std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vector<zchopregion>& all,
+                                       const zsize_tag& frame, zcoord_tag centre, const zchopsettings& s);
+// A lead off the rule (rule type 99) and the knife from its end through the
+// waste for every corner; a corner whose knife does not leave the lead's
+// end, or runs up or down longer than 1.5 steps, gets none.
+zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
+                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
+                       const zchopsettings& s);
+// Knife ends on the frame: moved out by the expand value, hooked (hook
+// items of rule type 99 join the list) as the hook code asks.
+void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s);
 // Neighbouring candidates thinned by class and distance along the region
 // (a dropped one's distance goes to the one after it); of two of one class
 // the one nearer the centre goes.

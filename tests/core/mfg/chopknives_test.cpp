@@ -37,12 +37,15 @@ class ChopKnives : public WasteLayout {
   }
   // The rules to chop in a section "DIE" that the view works in.
   void square(float x0, float y0, float x1, float y1) {
-    zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+    zitemtree* die = findsection(&doc, doc.rootsection, "DIE");
+    clearmsg();
+    if (die == nullptr) die = addsection(doc.rootsection, "DIE", 900);
     const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (int k = 0; k < 4; ++k)
-      additemnode(&doc, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), die, nullptr);
+      additemnode(&doc, line(number += 10, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), die, nullptr);
     initenviron(&doc, findsection(&doc, doc.rootsection, "DIE"), &view.workenv);
   }
+  int number = 90;
   std::vector<zitem*> chopitems() {
     std::vector<zitem*> out;
     zitemtree* chop = findsection(&doc, view.workenv.node, "CHOP");
@@ -66,8 +69,12 @@ class ChopKnives : public WasteLayout {
 };
 
 TEST_F(ChopKnives, RegionsInTheWindowChoppedByTheGrid) {
+  // A product with a window cut out of it: the window's waste has no
+  // corner to break from and is chopped by the grid, the product's corners
+  // get knives outwards; no knife cuts the product.
   square(0, 0, 300, 200);
-  sheet(-10, -10, 100, 100);  // the region reaches outside the window
+  square(60, 50, 240, 150);
+  sheet(-10, -10, 100, 100);  // the regions reach outside the window
   const zchopsettings s = settings();
   EXPECT_FALSE(ichop_knives_impl(&doc, &view, &s));
   EXPECT_TRUE(msgok());
@@ -77,14 +84,99 @@ TEST_F(ChopKnives, RegionsInTheWindowChoppedByTheGrid) {
   ASSERT_TRUE(ichop_knives_impl(&doc, &view, &s));
   std::vector<zitem*> knives = chopitems();
   ASSERT_FALSE(knives.empty());
+  int inwindow = 0, outside = 0;
   for (zitem* k : knives) {
     EXPECT_EQ(asline(k)->typecode, 96);
     EXPECT_EQ(asline(k)->pointage, 2);
     const zgeomline& g = asline(k)->geom;
-    // Inside the region, clear of its sides by the slant length.
-    for (float x : {g.startx, g.endx}) EXPECT_TRUE(x > 6.3f && x < 293.7f) << x;
-    for (float y : {g.starty, g.endy}) EXPECT_TRUE(y > 6.3f && y < 193.7f) << y;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    const bool inproduct = mx > 0.01f && mx < 299.99f && my > 0.01f && my < 199.99f;
+    const bool inhole = mx > 59.99f && mx < 240.01f && my > 49.99f && my < 150.01f;
+    EXPECT_FALSE(inproduct && !inhole) << mx << " " << my;
+    if (inhole) {
+      ++inwindow;
+      // Clear of the window's sides by the slant length.
+      for (float x : {g.startx, g.endx}) EXPECT_TRUE(x > 66.3f && x < 233.7f) << x;
+      for (float y : {g.starty, g.endy}) EXPECT_TRUE(y > 56.3f && y < 143.7f) << y;
+    } else {
+      ++outside;
+    }
   }
+  EXPECT_GT(inwindow, 0);
+  EXPECT_GT(outside, 0);
+}
+
+TEST_F(ChopKnives, CornerKnivesRunToTheFrameAndAreHooked) {
+  zchopsettings s = settings();
+  const zsize_tag window{-100, 300, -100, 300};
+  zitem* region = makerectitems(0, 0, 200, 200, 1);
+  std::vector<zchopregion> all{{region, false}};
+  const std::vector<zchopcorner> corners = regioncorners(all[0], all, window, {100, 100}, s);
+  ASSERT_EQ(corners.size(), 4u);
+  for (const zchopcorner& c : corners) {
+    EXPECT_EQ(c.cls, 1);
+    // Off the corner, away from the side the knife would run along, and a
+    // side normal of the slant length into the waste.
+    EXPECT_NEAR(std::hypot(c.start.x - c.point.x, c.start.y - c.point.y), s.corneroffset, 0.01);
+    EXPECT_NEAR(std::hypot(c.normal.x, c.normal.y), s.slant, 0.01);
+    EXPECT_FALSE(c.start.x > 0 && c.start.x < 200 && c.start.y > 0 && c.start.y < 200);
+  }
+  idelitemlist_impl(&region);
+  const auto knivesof = [&](const zchopsettings& with) {
+    return chopknives(makerectitems(0, 0, 200, 200, 1), window, with);
+  };
+  zitem* plain = knivesof(s);
+  int leads = 0, knives = 0;
+  for (zitem* k = plain; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    if (asline(k)->typecode == 99) {
+      ++leads;
+      continue;
+    }
+    ++knives;
+    // From the lead's end out to the frame, never across the product.
+    const bool toframe = std::fabs(g.endx + 100) < 0.01f || std::fabs(g.endx - 300) < 0.01f ||
+                         std::fabs(g.endy + 100) < 0.01f || std::fabs(g.endy - 300) < 0.01f;
+    EXPECT_TRUE(toframe) << g.endx << " " << g.endy;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    EXPECT_FALSE(mx > 0 && mx < 200 && my > 0 && my < 200);
+  }
+  EXPECT_EQ(leads, 4);
+  EXPECT_EQ(knives, 4);
+  // Ends at the frame run out by the expand value; a hook code of 11 hooks
+  // every frame end with type 1.
+  s.expand = 5;
+  s.extendgiven = 1;
+  s.extendcount = 11;
+  s.extendlengths[0] = 10;
+  s.finishangle = 1.5707964f;
+  zitem* hooked = knivesof(s);
+  EXPECT_EQ(countlist(hooked), countlist(plain) + 4);
+  int beyond = 0;
+  for (zitem* k = hooked; k != nullptr; k = k->next) {
+    if (asline(k)->typecode == 99) continue;
+    const zgeomline& g = asline(k)->geom;
+    for (float v : {g.endx, g.endy})
+      if (std::fabs(v + 105) < 0.01f || std::fabs(v - 305) < 0.01f) ++beyond;
+  }
+  EXPECT_EQ(beyond, 4);
+  // Without the tens digit a frame end by the measured side (here the
+  // right one) is not hooked: two knives run out to the right.
+  s.extendcount = 101;
+  zitem* fewer = knivesof(s);
+  EXPECT_EQ(countlist(fewer), countlist(hooked) - 2);
+  idelitemlist_impl(&plain);
+  idelitemlist_impl(&hooked);
+  idelitemlist_impl(&fewer);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
+  const zcoord_tag c{100, 100};
+  zitem* circle = newcircle(&c, 100, 1);
+  EXPECT_EQ(arccorners(circle, false, 10, 6.35f).size(), 4u);
+  EXPECT_TRUE(arccorners(circle, false, 60, 6.35f).empty());  // 55 is under 60
+  idelitemlist_impl(&circle);
 }
 
 TEST_F(ChopKnives, JoinedBridgedAndStored) {
