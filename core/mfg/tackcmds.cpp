@@ -3,6 +3,7 @@
 // chains with the cutting rules inside it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -33,6 +34,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/model/worksubsections.h"
 #include "korvid/context.h"
 
 namespace {
@@ -86,12 +88,36 @@ bool readcode(int key, int16_t* out) {
   return msgok();
 }
 
-// A new rule where new items go (the view's working section, its next
-// number), recorded for undo.
+// A new rule where new items go, recorded for undo.
 void addnewrule(zdoc_tag* doc, zitem* item) {
   zview_tag* view = getcurview();
   if (view == nullptr) {
     ideleteitem_impl(&item);
+    return;
+  }
+  // New pieces go where the design's new items go: a block of the current
+  // overlay (":S:U" for the base design); a design without that layer
+  // keeps them in the working section.
+  char path[16];
+  if (doc != nullptr && doc->curoneup > 0) std::snprintf(path, sizeof path, ":O%d", doc->curoneup);
+  else std::snprintf(path, sizeof path, ":S:U");
+  const bool wasok = msgok();
+  zenviron layer{};
+  const bool found = doc != nullptr && igetsecenv_impl(doc, path, &layer) != 0 && layer.node != nullptr;
+  if (wasok) clearmsg();
+  if (found) {
+    int number = 100;
+    zitemtree* block = newitemblock(doc, layer.node, 0, &number);
+    if (block == nullptr || !msgok()) {
+      ideleteitem_impl(&item);
+      return;
+    }
+    ashdr(item)->itemnum = static_cast<uint16_t>(number);
+    item->next = nullptr;
+    additemnode(doc, item, block, nullptr);
+    zenviron env{};
+    initenviron(doc, block, &env);
+    undorecordenvitem(doc, &env, number);
     return;
   }
   const int number = view->curitem;

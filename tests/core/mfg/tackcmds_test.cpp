@@ -13,6 +13,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/model/worksubsections.h"
 
 namespace {
 
@@ -53,6 +54,30 @@ TEST_F(TackCmds, TackCutsTheRulesAroundThePoint) {
   EXPECT_EQ(rules(1).size(), 1u);  // another type: untouched
   EXPECT_EQ(exec("TACKADD 5 POSition 5 3 TYPe 104"), "      ");
   EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
+}
+
+TEST_F(TackCmds, NewPiecesGoIntoABlockOfTheBaseLayer) {
+  // With the base design's layer ":S:U" the pieces of a cut rule and a
+  // closing rule go into its block "U1" (item 15000), numbered 100, 200 ...
+  zitemtree* u = addsection(addsection(doc.rootsection, "S", 100), "U", 100);
+  initenviron(&doc, u, &view.workenv);
+  ASSERT_EQ(exec("FROM 0,0 TO 10,0 TYPE 103"), "      ");
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  zitemtree* block = findsection(&doc, doc.rootsection, "S:U:U1");
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->firstnum, 15000);
+  zitemtree* n = nullptr;
+  finditembynum(block, 100, &n);
+  EXPECT_NE(n, nullptr);
+  finditembynum(block, 200, &n);
+  EXPECT_NE(n, nullptr);
+  EXPECT_EQ(rules(103).size(), 2u);
+  EXPECT_EQ(exec("TACKDEL 5 0.2 GAP 1"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  finditembynum(block, 300, &n);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(asline(n->item)->typecode, 103);
 }
 
 TEST_F(TackCmds, TackGapClosedNearItsMiddle) {
@@ -100,6 +125,42 @@ TEST_F(TackCmds, StrapBetweenTwoChains) {
   // The far points given the other way round make the same strap.
   EXPECT_EQ(exec("STRAPADD 40 0 40 20 10 20 10 0"), "      ");
   EXPECT_EQ(exec("STRAPADD 40 50 40 70 10 50 10 70"), "UINPTH");
+}
+
+TEST_F(TackCmds, BlockOfTheNextNewItem) {
+  zitemtree* layer = addsection(doc.rootsection, "L", 100);
+  zenviron env{};
+  initenviron(&doc, layer, &env);
+  char letter = 0;
+  int number = 0, item = 0;
+  // No block yet: "U1" with item 100; "C1" for the other mode.
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(letter, 'U');
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(item, 100);
+  ASSERT_EQ(nextsubsectionref(&env, 1, &letter, &number, &item), 1);
+  EXPECT_EQ(letter, 'C');
+  EXPECT_EQ(number, 100);
+  // A block in use gives its next number; a full one the next block.
+  zitemtree* u1 = addsection(layer, "U1", 15000);
+  additemnode(&doc, line(700, 0, 0, 1, 0), u1, nullptr);
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(item, 800);
+  additemnode(&doc, line(29500, 0, 0, 1, 0), u1, nullptr);
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(number, 200);
+  EXPECT_EQ(item, 100);
+  int at = 0;
+  zitemtree* u2 = newitemblock(&doc, layer, 0, &at);
+  ASSERT_NE(u2, nullptr);
+  EXPECT_EQ(u2->firstnum, 15100);
+  EXPECT_EQ(at, 100);
+  // The last item there a plain rule: "UILSEC".
+  additemnode(&doc, line(20000, 0, 0, 1, 0), layer, nullptr);
+  EXPECT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 0);
+  EXPECT_TRUE(msgis("UILSEC"));
+  clearmsg();
 }
 
 }  // namespace
