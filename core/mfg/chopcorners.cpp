@@ -107,26 +107,71 @@ zitemtree* treeover(const zitem* loop) {
 }  // namespace
 
 zitem* chopclipped(zitem* line, const zchopregion& region, const std::vector<zchopregion>& all) {
+  if (line == nullptr) return nullptr;
+  const zgeomline g = geomof(line);
+  const zcoord_tag from{g.startx, g.starty};
+  // Of the pieces the one that leaves the start; the others go.
+  const auto first = [&](zitem* pieces) {
+    zitem* keep = nullptr;
+    while (pieces != nullptr) {
+      zitem* p = pieces;
+      pieces = p->next;
+      p->next = nullptr;
+      const zgeomline& q = geomof(p);
+      if (keep == nullptr && itemlength(p) > kTol && std::hypot(q.startx - from.x, q.starty - from.y) <= 1.0f) keep = p;
+      else ideleteitem_impl(&p);
+    }
+    return keep;
+  };
   if (region.hole) {
     clipitemsbyloops(region.items, 1, &line);
-  } else {
-    // Outside every product outline: the knife runs through waste only.
-    for (const zchopregion& o : all) {
-      if (o.hole || line == nullptr) continue;
-      clipitemsbyloops(o.items, 0, &line);
-    }
+    clearmsg();
+    return first(line);
   }
-  clearmsg();
-  for (zitem** l = &line; *l != nullptr;) {
-    if (itemlength(*l) <= kTol) {
-      zitem* gone = *l;
-      *l = gone->next;
-      ideleteitem_impl(&gone);
-    } else {
-      l = &(*l)->next;
-    }
+  // Outside every outline: the outlines are taken in the order the line
+  // enters their extents, and only until the piece ends before the next;
+  // a long line over a large sheet meets few of them.
+  const float len = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  if (len <= kTol) {
+    idelitemlist_impl(&line);
+    return nullptr;
   }
-  return line;
+  const zcoord_tag d{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+  std::vector<std::pair<float, const zchopregion*>> met;
+  for (const zchopregion& o : all) {
+    if (o.hole) continue;
+    const zsize_tag e = o.sized ? o.extent : [&] {
+      zsize_tag x{};
+      itemlistextent(o.items, &x);
+      return x;
+    }();
+    float t0 = 0.0f, t1 = len;
+    const float lo[2] = {e.xmin - kTol, e.ymin - kTol}, hi[2] = {e.xmax + kTol, e.ymax + kTol};
+    const float at[2] = {from.x, from.y}, dd[2] = {d.x, d.y};
+    bool hit = true;
+    for (int k = 0; k < 2 && hit; ++k) {
+      if (std::fabs(dd[k]) < 1e-7f) {
+        hit = at[k] >= lo[k] && at[k] <= hi[k];
+        continue;
+      }
+      float a = (lo[k] - at[k]) / dd[k], b = (hi[k] - at[k]) / dd[k];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      hit = t0 <= t1;
+    }
+    if (hit) met.push_back({t0, &o});
+  }
+  std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  zitem* piece = line;
+  for (const auto& m : met) {
+    if (piece == nullptr) break;
+    if (m.first > itemlength(piece) + kTol) break;
+    clipitemsbyloops(m.second->items, 0, &piece);
+    clearmsg();
+    piece = first(piece);
+  }
+  return piece;
 }
 
 std::vector<zchopcorner> arccorners(const zitem* region, bool hole, float smallradius, float slant) {

@@ -90,7 +90,10 @@ std::vector<zchopregion> wasteloops(zitem* rules) {
     zitem* copy = icopyitemlist_impl(items, nullptr);
     if (copy != nullptr && std::fabs(calcchainarea(copy)) > kTol) {
       if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
-      out.push_back({copy, r->cls == 2});
+      zchopregion region{copy, r->cls == 2};
+      itemlistextent(copy, &region.extent);
+      region.sized = true;
+      out.push_back(region);
     } else {
       idelitemlist_impl(&copy);
     }

@@ -73,9 +73,12 @@ std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const 
 struct zchopregion {
   zitem* items;
   bool hole;
+  bool sized = false;  // the extent is set
+  zsize_tag extent{};
 };
-// The line's pieces in the waste of the region: inside a hole, outside
-// every outline (the line is consumed).
+// The piece of the line from its start (within 1) through the waste of the
+// region: inside a hole, outside every outline; none when the start lies
+// in no waste (the line is consumed).
 zitem* chopclipped(zitem* line, const zchopregion& region, const std::vector<zchopregion>& all);
 // The points where the diagonals from an arc's centre meet it and a probe
 // of the slant length runs on into the waste (arcs whose radius x 1.1 is
