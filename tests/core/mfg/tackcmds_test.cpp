@@ -56,6 +56,52 @@ TEST_F(TackCmds, TackCutsTheRulesAroundThePoint) {
   EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
 }
 
+TEST_F(TackCmds, BezierKeepsItsCurveOutsideTheTack) {
+  // A Bezier along y = 0 from 0 to 10 crossing the tack at x = 5: two
+  // Beziers of its own curve, ending 0.396875 from the centre; one that
+  // only ends in the circle is shortened in place under its number.
+  const auto bezier = [&](int number, float x0, float x1) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    const float d = (x1 - x0) / 3;
+    asbezier(bz)->p[0] = {x0, 0};
+    asbezier(bz)->p[1] = {x0 + d, 0};
+    asbezier(bz)->p[2] = {x0 + 2 * d, 0};
+    asbezier(bz)->p[3] = {x1, 0};
+    asbezier(bz)->typecode = 103;
+    asbezier(bz)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, bz, view.workenv.node, nullptr);
+  };
+  bezier(100, 0, 10);
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  std::vector<std::pair<float, float>> ends;
+  for (zitem* it : items()) {
+    ASSERT_EQ(it->type, ITEM_BEZIER);
+    ends.push_back({asbezier(it)->p[0].x, asbezier(it)->p[3].x});
+    EXPECT_NEAR(asbezier(it)->p[1].y, 0, 1e-4);
+  }
+  std::sort(ends.begin(), ends.end());
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0].first, 0, 1e-4);
+  EXPECT_NEAR(ends[0].second, 5 - 0.396875, 1e-3);
+  EXPECT_NEAR(ends[1].first, 5 + 0.396875, 1e-3);
+  EXPECT_NEAR(ends[1].second, 10, 1e-4);
+  // The right piece ends inside a tack at 10: shortened, not split.
+  int right = 0;
+  for (zitem* it : items())
+    if (asbezier(it)->p[3].x > 9.99f) right = ashdr(it)->itemnum;
+  ASSERT_GT(right, 0);
+  const int before = static_cast<int>(items().size());
+  EXPECT_EQ(exec("TACKADD " + std::to_string(right / 100.0) + " POSition 10.2 1"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  EXPECT_EQ(static_cast<int>(items().size()), before);
+  zitemtree* n = nullptr;
+  finditembynum(view.workenv.node, right, &n);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(asbezier(n->item)->p[3].x, 10 - 0.396875, 1e-3);  // the point projects onto the end
+}
+
 TEST_F(TackCmds, NewPiecesGoIntoABlockOfTheBaseLayer) {
   // With the base design's layer ":S:U" the pieces of a cut rule and a
   // closing rule go into its block "U1" (item 15000), numbered 100, 200 ...
