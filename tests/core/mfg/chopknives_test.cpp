@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -223,6 +224,52 @@ TEST_F(ChopKnives, SquareCorners) {
   mergecorners(&mixed, {100, 100});
   ASSERT_EQ(mixed.size(), 1u);
   EXPECT_EQ(mixed[0].cls, 2);  // an arc corner keeps the sharp one after it away
+}
+
+TEST_F(ChopKnives, RandomLayoutsGiveFiniteKnives) {
+  // Overlapping, touching, tiny and round regions with random settings:
+  // whatever is made is finite and the code stays clear.
+  std::mt19937 rng(1077);
+  std::uniform_real_distribution<float> at(-50, 250), size(0.01f, 120), unit(0, 1);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    zitem* rules = nullptr;
+    const int count = 1 + static_cast<int>(unit(rng) * 6);
+    for (int k = 0; k < count; ++k) {
+      const float x = at(rng), y = at(rng), w = size(rng), h = size(rng);
+      if (unit(rng) < 0.3f) {
+        const zcoord_tag c{x, y};
+        iappitemlist_impl(newcircle(&c, w, 1), &rules);
+      } else {
+        iappitemlist_impl(makerectitems(x, y, x + w, y + h, 1), &rules);
+      }
+    }
+    zchopsettings s = settings();
+    s.stepx = 5 + unit(rng) * 100;
+    s.stepy = 5 + unit(rng) * 100;
+    s.atangle = (unit(rng) - 0.5f) * 0.6f;
+    s.atturn = (unit(rng) - 0.5f) * 0.6f;
+    s.atlength = unit(rng) * 20;
+    s.smallradius = unit(rng) * 30;
+    s.slant = unit(rng) * 10;
+    s.expand = unit(rng) < 0.5f ? unit(rng) * 10 : 0;
+    s.extendgiven = unit(rng) < 0.5f ? 1 : 0;
+    s.extendcount = static_cast<int16_t>(unit(rng) * 200);
+    s.extendlengths[0] = (unit(rng) - 0.5f) * 20;
+    s.extendlengths[1] = unit(rng) * 5;
+    s.finishangle = 0.6f + unit(rng) * 1.4f;
+    const zsize_tag window = unit(rng) < 0.5f ? zsize_tag{0, 0, 0, 0} : zsize_tag{-100, 400, -100, 400};
+    zitem* knives = chopknives(rules, window, s);
+    for (zitem* k = knives; k != nullptr; k = k->next) {
+      ASSERT_EQ(k->type, ITEM_LINE);
+      const zgeomline& g = asline(k)->geom;
+      for (float v : {g.startx, g.starty, g.endx, g.endy}) ASSERT_TRUE(std::isfinite(v));
+    }
+    storechopknives(&doc, &view, 5, 2, knives);
+    clearmsg();
+    deletedocsection(&doc, ":DIE:CHOP");
+    clearmsg();
+  }
 }
 
 }  // namespace
