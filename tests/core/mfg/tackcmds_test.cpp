@@ -12,6 +12,7 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/structuredump.h"
 #include "core/model/work.h"
 #include "core/model/worksubsections.h"
 
@@ -108,8 +109,18 @@ TEST_F(TackCmds, NewPiecesGoIntoABlockOfTheBaseLayer) {
   zitemtree* u = addsection(addsection(doc.rootsection, "S", 100), "U", 100);
   initenviron(&doc, u, &view.workenv);
   ASSERT_EQ(exec("FROM 0,0 TO 10,0 TYPE 103"), "      ");
+  const auto design = [&] {
+    const std::string d = structuredump(&doc);
+    return d.substr(d.find("Workspace:"), d.find("Variables:") - d.find("Workspace:"));
+  };
+  const std::string before = design();
   EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
   EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  EXPECT_NE(design(), before);
+  // The cut with the block it made is one step to undo.
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(design(), before);
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
   zitemtree* block = findsection(&doc, doc.rootsection, "S:U:U1");
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->firstnum, 15000);
