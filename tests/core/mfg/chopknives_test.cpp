@@ -172,6 +172,23 @@ TEST_F(ChopKnives, CornerKnivesRunToTheFrameAndAreHooked) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ChopKnives, KnifeTurnedToTheAxisOfItsNormal) {
+  // A knife asked to run up from the bottom right corner of a square would
+  // run along its right side: its start moves off that side, and as the
+  // normal of the bottom it leaves points down, so does the knife.
+  const zchopsettings s = settings();
+  zitem* region = makerectitems(0, 0, 200, 200, 1);
+  zchopcorner c{{200, 0}, 1, 1, 0};
+  c.item = region;  // the bottom side ends at the corner
+  finishcorner(&c, region, false, {-100, 300, -100, 300}, s);
+  EXPECT_NEAR(c.start.x, 206.35, 0.01);
+  EXPECT_NEAR(c.start.y, 0, 0.01);
+  EXPECT_EQ(c.direction, 3);
+  EXPECT_NEAR(c.normal.x, 0, 0.01);
+  EXPECT_NEAR(c.normal.y, -6.35, 0.01);
+  idelitemlist_impl(&region);
+}
+
 TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
   const zcoord_tag c{100, 100};
   zitem* circle = newcircle(&c, 100, 1);
