@@ -28,11 +28,15 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
+#include "core/style/rulequeries.h"
+#include "core/lang/cmdrefs.h"
 #include "korvid/context.h"
 
 namespace {
@@ -245,6 +249,21 @@ zitem* reseqbycomponent(float unit, zitem* list) {
     }
   }
   return out;
+}
+
+// A rule to chop: lines and Beziers, but not knives stored before; a
+// special rule counts as its base rule type (1 without one).
+bool keepchoprule(zdoc_tag* doc, zitem* item) {
+  if ((item->type != ITEM_LINE && item->type != ITEM_BEZIER) || ashdr(item)->typecode == kRuleKnife) return false;
+  const int16_t r = ashdr(item)->typecode;
+  if (r >= 41 && r <= 79) {
+    const bool wasok = msgok();
+    const int16_t base = doc != nullptr ? generictypeofcode(doc, r) : 0;
+    if (wasok) clearmsg();
+    ashdr(item)->typecode = base > 0 ? base : 1;
+  }
+  item->next = nullptr;
+  return true;
 }
 
 }  // namespace
@@ -505,35 +524,74 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
   undorecordnode(doc, t);
 }
 
+zitem* gatherchoprules(zdoc_tag* doc, const zenviron* env, const zseldata* filter) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  zseldata all;
+  iinitseldata_impl(&all);
+  isetallselect_impl(&all);
+  zsearch* state = nullptr;
+  startnearsearch(env, nullptr, kTol, filter != nullptr ? filter : &all, 0, &kIdentity, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (keepchoprule(doc, item)) {
+      appenditemtail(item, &rules, &rulestail);
+      item = nullptr;
+      continue;
+    }
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&all);
+  clearmsg();
+  expandbeziers(doc, &rules);
+  clearmsg();
+  return rules;
+}
+
+zitem* choprulesfromcommand() {
+  zdoc_tag* doc = getcurdoc();
+  zenviron env{};
+  getcmdsection(&env, 0);
+  if (!msgok() || env.node == nullptr) return nullptr;
+  zseldata all;
+  iinitseldata_impl(&all);
+  isetallselect_impl(&all);
+  zsearch* state = nullptr;
+  // The command's item references, when it gives any, limit the rules.
+  startcmdsearch(&env, &all, 0, &kIdentity, nullptr, 2, &state);
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    if (keepchoprule(doc, item)) {
+      appenditemtail(item, &rules, &rulestail);
+      item = nullptr;
+      continue;
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&all);
+  if (!msgok()) {
+    idelitemlist_impl(&rules);
+    return nullptr;
+  }
+  expandbeziers(doc, &rules);
+  clearmsg();
+  return rules;
+}
+
 bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
   if (doc == nullptr || view == nullptr || s == nullptr || view->workenv.node == nullptr) {
     clearmsg();
     return false;
   }
-  // The view's rules through its item filter.
-  zitem* rules = nullptr;
-  zitem* rulestail = nullptr;
-  {
-    zsearch* state = nullptr;
-    startnearsearch(&view->workenv, nullptr, kTol, &view->viewfilter, 0, &kIdentity, 1, &state);
-    zitem* item = nullptr;
-    while (state != nullptr) {
-      nextnearitem(&state, &item);
-      if (item == nullptr) break;
-      if ((item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode != kRuleKnife) {
-        const int16_t r = ashdr(item)->typecode;
-        if (r >= 41 && r <= 79) ashdr(item)->typecode = 1;
-        item->next = nullptr;
-        appenditemtail(item, &rules, &rulestail);
-        item = nullptr;
-        continue;
-      }
-      ideleteitem_impl(&item);
-    }
-    clearmsg();
-  }
-  expandbeziers(doc, &rules);
-  clearmsg();
+  zitem* rules = gatherchoprules(doc, &view->workenv, &view->viewfilter);
   zchopsettings settings = *s;
   zsize_tag window{};
   chopsheetwindow(doc, &window, &settings.expand);

@@ -9,6 +9,8 @@
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
+struct zenviron;
+struct zseldata;
 struct zitem;
 struct zitemtree;
 struct zview_tag;
@@ -42,6 +44,13 @@ struct zchopsettings {
 // The knives of the view's rules (through its item filter) stored; false,
 // with the message code cleared, when none was made.
 bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* settings);
+// Copies of the line and Bezier rules of the section through the filter
+// (none: all), knives stored before left out; a special rule counts as its
+// base rule type (1 without one) and Beziers as their lines and arcs.
+zitem* gatherchoprules(zdoc_tag* doc, const zenviron* env, const zseldata* filter);
+// The same for the section the current command works on, limited to its
+// item references when it gives any.
+zitem* choprulesfromcommand();
 // The extent of ":L1:TEMP:SHEET", else "SHEET"; all zero without either;
 // expand set to 0 when the first exists.
 void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand);

@@ -172,6 +172,39 @@ TEST_F(ChopKnives, CornerKnivesRunToTheFrameAndAreHooked) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ChopKnives, RulesGatheredForChopping) {
+  // A cut, a special rule without a record (read as a cut), a knife stored
+  // before (left out) and a Bezier (as its lines and arcs).
+  zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), die, nullptr);
+  additemnode(&doc, line(110, 0, 5, 10, 5, 45), die, nullptr);
+  additemnode(&doc, line(120, 0, 9, 10, 9, 96), die, nullptr);
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {0, 20};
+  asbezier(bz)->p[1] = {3, 25};
+  asbezier(bz)->p[2] = {7, 15};
+  asbezier(bz)->p[3] = {10, 20};
+  asbezier(bz)->typecode = 1;
+  asbezier(bz)->itemnum = 130;
+  additemnode(&doc, bz, die, nullptr);
+  zenviron env{};
+  initenviron(&doc, findsection(&doc, doc.rootsection, "DIE"), &env);
+  zitem* rules = gatherchoprules(&doc, &env, nullptr);
+  int lines = 0, knives = 0, beziers = 0;
+  for (zitem* it = rules; it != nullptr; it = it->next) {
+    if (it->type == ITEM_BEZIER) ++beziers;
+    else if (asline(it)->typecode == 96) ++knives;
+    else ++lines;
+    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->typecode, 1);
+  }
+  EXPECT_EQ(beziers, 0);
+  EXPECT_EQ(knives, 0);
+  EXPECT_GT(lines, 2);  // the two lines and the Bezier's pieces
+  idelitemlist_impl(&rules);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(ChopKnives, KnifeTurnedToTheAxisOfItsNormal) {
   // A knife asked to run up from the bottom right corner of a square would
   // run along its right side: its start moves off that side, and as the
