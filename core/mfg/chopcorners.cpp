@@ -7,7 +7,9 @@
 
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/chainutils.h"
 #include "core/lang/message.h"
 #include "core/mfg/chopknives.h"
 #include "core/mfg/loops.h"
@@ -357,6 +359,106 @@ zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>
       appenditem(&out, l);
     }
     appenditem(&out, keep);
+  }
+  return out;
+}
+
+namespace {
+
+// Where the point lies along the loop, when it lies on it.
+bool positiononloop(const zitem* loop, zcoord_tag p, float* at) {
+  float s = 0.0f;
+  for (const zitem* it = loop; it != nullptr; it = it->next) {
+    zcoord_tag foot{};
+    float pos = 0.0f, d = 0.0f;
+    if (it->type == ITEM_LINE && projectonitem(it, p, &pos, &d, &foot) && d <= 0.01f) {
+      *at = s + std::max(0.0f, std::min(pos, itemlength(it)));
+      return true;
+    }
+    s += itemlength(it);
+  }
+  return false;
+}
+
+bool atframe(zcoord_tag p, const zsize_tag& f) {
+  return std::fabs(p.x - f.xmin) < 1 || std::fabs(p.x - f.xmax) < 1 || std::fabs(p.y - f.ymin) < 1 ||
+         std::fabs(p.y - f.ymax) < 1;
+}
+
+}  // namespace
+
+zitem* cutstretches(const std::vector<zchopregion>& all, const zitem* knives, const zsize_tag& frame, float far,
+                    const zchopsettings& s) {
+  std::vector<const zitem*> laid;
+  for (const zitem* k = knives; k != nullptr; k = k->next)
+    if (k->type == ITEM_LINE && ashdr(const_cast<zitem*>(k))->typecode != 99 && itemlength(k) > kTol) laid.push_back(k);
+  const auto endof = [](const zitem* k) { return zcoord_tag{geomof(k).endx, geomof(k).endy}; };
+  zitem* out = nullptr;
+  for (const zitem* k : laid) {
+    const zcoord_tag e = endof(k);
+    if (atframe(e, frame)) continue;
+    // A knife whose end meets another's leaves no stretch to cut.
+    bool connected = false;
+    for (const zitem* o : laid)
+      if (o != k && std::hypot(endof(o).x - e.x, endof(o).y - e.y) < 12.7f) connected = true;
+    if (connected) continue;
+    const zgeomline& g = geomof(k);
+    const float len = itemlength(k);
+    const zcoord_tag u{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+    // The region whose rule the knife ends on.
+    const zchopregion* on = nullptr;
+    float at = 0.0f;
+    zsize_tag box{};
+    for (const zchopregion& r : all) {
+      if (r.sized) box = r.extent;
+      else itemlistextent(r.items, &box);
+      if (e.x < box.xmin - 0.01f || e.x > box.xmax + 0.01f || e.y < box.ymin - 0.01f || e.y > box.ymax + 0.01f) continue;
+      if (positiononloop(r.items, e, &at)) {
+        on = &r;
+        break;
+      }
+    }
+    if (on == nullptr) continue;
+    const float perimeter = listlength(on->items);
+    // Other knife ends on the same rule bound the stretch each way.
+    std::vector<float> others;
+    for (const zitem* o : laid) {
+      const zcoord_tag oe = endof(o);
+      if (o == k || oe.x < box.xmin - 0.01f || oe.x > box.xmax + 0.01f || oe.y < box.ymin - 0.01f ||
+          oe.y > box.ymax + 0.01f)
+        continue;
+      float p = 0.0f;
+      if (positiononloop(on->items, oe, &p)) others.push_back(p);
+    }
+    const float step = std::fabs(u.x) >= std::fabs(u.y) ? s.stepy : s.stepx;
+    if (step <= kTol) continue;
+    for (int sense : {1, -1}) {
+      float limit = perimeter / 2.0f;
+      for (float p : others) {
+        float d = sense > 0 ? p - at : at - p;
+        while (d < 0.0f) d += perimeter;
+        limit = std::min(limit, d);
+      }
+      for (int n = 1; n < 200 && static_cast<float>(n) * step <= limit - step / 4.0f; ++n) {
+        float pos = at + static_cast<float>(sense * n) * step;
+        while (pos < 0.0f) pos += perimeter;
+        while (pos >= perimeter) pos -= perimeter;
+        zcoord_tag p{};
+        pointalongchain(const_cast<zitem*>(on->items), pos, &p);
+        // Back across the waste the knife crossed, as long as the stretch
+        // keeps its width.
+        const float run = std::min(far, withinframe(p, {-u.x, -u.y}, far, frame));
+        if (run <= kTol) break;
+        zitem* cut = chopclipped(newlinexy(p.x, p.y, p.x - u.x * run, p.y - u.y * run), *on, all);
+        if (cut == nullptr || itemlength(cut) > 1.5f * len || atframe(endof(cut), frame)) {
+          idelitemlist_impl(&cut);
+          break;
+        }
+        ashdr(cut)->typecode = 96;
+        reverseitem(cut);
+        appenditem(&out, cut);
+      }
+    }
   }
   return out;
 }

@@ -402,6 +402,7 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
     cornered[k] = laid != nullptr;
     iappitemlist_impl(laid, &knives);
   }
+  iappitemlist_impl(cutstretches(kept, knives, frame, far, s), &knives);
   for (size_t k = 0; k < kept.size(); ++k)
     if (!cornered[k]) iappitemlist_impl(gridchop(kept[k].items, s, far), &knives);
   for (zchopregion& r : kept) idelitemlist_impl(&r.items);

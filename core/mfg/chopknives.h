@@ -111,6 +111,13 @@ std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vec
 zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
                        const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
                        const zchopsettings& s);
+// Cuts at the step along the rule that an open knife ends on (one whose
+// end meets neither the frame nor another knife), each way up to the next
+// knife's end less a quarter step, back across the waste the knife
+// crossed; a stretch ends where a cut would run more than 1.5 times the
+// knife's length or out to the frame.
+zitem* cutstretches(const std::vector<zchopregion>& all, const zitem* knives, const zsize_tag& frame, float far,
+                    const zchopsettings& s);
 // Knife ends on the frame: moved out by the expand value, hooked (hook
 // items of rule type 99 join the list) as the hook code asks.
 void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s);

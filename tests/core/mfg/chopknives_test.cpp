@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
@@ -220,6 +221,28 @@ TEST_F(ChopKnives, KnifeTurnedToTheAxisOfItsNormal) {
   EXPECT_NEAR(c.normal.x, 0, 0.01);
   EXPECT_NEAR(c.normal.y, -6.35, 0.01);
   idelitemlist_impl(&region);
+}
+
+TEST_F(ChopKnives, LongStretchBehindAKnifeCutAtTheStep) {
+  // A knife from the first square's corner crosses the 40 wide gap to the
+  // second, lower square and ends on its side: that side is cut back
+  // across the gap at the step, never into a square.
+  const zchopsettings s = settings();
+  zitem* rules = makerectitems(0, 0, 160, 160, 1);
+  iappitemlist_impl(makerectitems(200, -50, 360, 110, 1), &rules);
+  zitem* knives = chopknives(rules, {-200, 560, -250, 360}, s);
+  int across = 0;
+  for (zitem* k = knives; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    EXPECT_FALSE(mx > 0.01f && mx < 159.99f && my > 0.01f && my < 159.99f) << mx << " " << my;
+    EXPECT_FALSE(mx > 200.01f && mx < 359.99f && my > -49.99f && my < 109.99f) << mx << " " << my;
+    if (asline(k)->typecode == 96 && std::fabs(g.starty - g.endy) < 0.01f && std::fabs(itemlength(k) - 40) < 0.01f &&
+        std::fabs(std::min(g.startx, g.endx) - 160) < 0.01f)
+      ++across;
+  }
+  EXPECT_GE(across, 1);
+  idelitemlist_impl(&knives);
 }
 
 TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
