@@ -451,7 +451,7 @@ void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& 
   iappitemlist_impl(hooks, knives);
 }
 
-void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives) {
+void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives, bool named) {
   joinknives(&knives);
   zitem* main = nullptr;
   zitem* maintail = nullptr;
@@ -514,14 +514,17 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
   if (t == nullptr) return;
   int last = 0;
   curlastitemnum(&last);
-  const int number = std::max(lastitemnum(view->workenv.node), last) + 100;
-  if (number > 30000) {
+  // A named section takes the view's next item number like any new
+  // section; a sub-section goes past everything the section holds.
+  const int number = named ? view->curitem : std::max(lastitemnum(view->workenv.node), last) + 100;
+  if (number > 30000 || number < 1) {
     ideletetree_impl(&t);
     setmsg("UILSPA");
     return;
   }
   openundostep(doc);
   addsectionnode(t, "CHOP", number, view->workenv.node);
+  if (named) nextcuritemnum();
   undorecordnode(doc, t);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -16,6 +17,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/chopknives.h"
 #include "core/mfg/loops.h"
+#include "core/model/sectionpath.h"
 #include "wastefixture.h"
 
 namespace {
@@ -273,6 +275,16 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   storechopknives(&doc, &view, 5, 2, nullptr);
   EXPECT_TRUE(msgis("UILCON"));
   clearmsg();
+  // As a named section: at the view's next item number.
+  const int at = view.curitem;
+  storechopknives(&doc, &view, 5, 1, newlinexy(0, 40, 10, 40), true);
+  EXPECT_TRUE(msgok());
+  zitemtree* n = nullptr;
+  finditembynum(view.workenv.node, at, &n);
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n->header, nullptr);
+  EXPECT_EQ(std::string(n->header->name, 4), "CHOP");
+  EXPECT_NE(view.curitem, at);
 }
 
 TEST_F(ChopKnives, SquareCorners) {
