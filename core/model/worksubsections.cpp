@@ -69,7 +69,7 @@ zitemtree* newitemblock(zdoc_tag* doc, zitemtree* section, int mode, int* item) 
   int number = 0;
   if (nextsubsectionref(&env, mode, &letter, &number, item) == 0) return nullptr;
   const int at = mode == 0 ? number + kUBase : number;
-  const int k = mode == 0 ? number / 100 : number / 100;
+  const int k = number / 100;
   if (at > (mode == 0 ? kULast : kUBase - 1)) {
     setmsg("UILSPA");
     return nullptr;
