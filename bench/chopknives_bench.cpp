@@ -1,5 +1,5 @@
-// Chop knives over sheets of 10, 100 and 1,000 one-ups: every one-up's
-// outline a waste region chopped by the grid. The target is a time per
+// Chop knives over sheets of 10, 100 and 1,000 one-ups: knives laid from
+// every one-up's corners through the waste between them. The target is a time per
 // one-up at 1,000 within 2 times that at 100 (the ratio counter of
 // BM_ChopKnivesScaling).
 #include <benchmark/benchmark.h>

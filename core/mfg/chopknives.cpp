@@ -15,6 +15,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/chopbridges.h"
+#include "core/mfg/hookcmd.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -27,11 +28,15 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
+#include "core/style/rulequeries.h"
+#include "core/lang/cmdrefs.h"
 #include "korvid/context.h"
 
 namespace {
@@ -67,9 +72,10 @@ bool inside(const zsize_tag& e, const zsize_tag& w) {
   return e.xmin >= w.xmin - kTol && e.xmax <= w.xmax + kTol && e.ymin >= w.ymin - kTol && e.ymax <= w.ymax + kTol;
 }
 
-// The closed regions of the rules (loop forming with the gap tolerance).
-std::vector<zitem*> wasteloops(zitem* rules) {
-  std::vector<zitem*> out;
+// The closed regions of the rules (loop forming with the gap tolerance),
+// each turned counter-clockwise.
+std::vector<zchopregion> wasteloops(zitem* rules) {
+  std::vector<zchopregion> out;
   zitemtree* tree = nullptr;
   treeadditems(getcurdoc(), rules, 0, &tree);
   if (tree == nullptr) return out;
@@ -88,7 +94,10 @@ std::vector<zitem*> wasteloops(zitem* rules) {
     zitem* copy = icopyitemlist_impl(items, nullptr);
     if (copy != nullptr && std::fabs(calcchainarea(copy)) > kTol) {
       if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
-      out.push_back(copy);
+      zchopregion region{copy, r->cls == 2};
+      itemlistextent(copy, &region.extent);
+      region.sized = true;
+      out.push_back(region);
     } else {
       idelitemlist_impl(&copy);
     }
@@ -242,6 +251,21 @@ zitem* reseqbycomponent(float unit, zitem* list) {
   return out;
 }
 
+// A rule to chop: lines and Beziers, but not knives stored before; a
+// special rule counts as its base rule type (1 without one).
+bool keepchoprule(zdoc_tag* doc, zitem* item) {
+  if ((item->type != ITEM_LINE && item->type != ITEM_BEZIER) || ashdr(item)->typecode == kRuleKnife) return false;
+  const int16_t r = ashdr(item)->typecode;
+  if (r >= 41 && r <= 79) {
+    const bool wasok = msgok();
+    const int16_t base = doc != nullptr ? generictypeofcode(doc, r) : 0;
+    if (wasok) clearmsg();
+    ashdr(item)->typecode = base > 0 ? base : 1;
+  }
+  item->next = nullptr;
+  return true;
+}
+
 }  // namespace
 
 float wastefraction(const zitem* region, zcoord_tag p, float f) {
@@ -287,11 +311,14 @@ std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const 
     m = {2.0f * e.x - (a.x + b.x) / 2.0f - e.x, 2.0f * e.y - (a.y + b.y) / 2.0f - e.y};
     const float ang = std::atan2(m.y, m.x);
     const int dir = static_cast<int>(std::floor(ang / (kPi / 2.0f) + 4.5f)) % 4;
-    out.push_back({e, cls, dir, since});
+    zchopcorner c{e, cls, dir, since};
+    c.position = along;
+    c.item = it;
+    c.start = e;
+    out.push_back(c);
     since = 0.0f;
   }
   if (!out.empty()) out.front().distance += since;
-  (void)along;
   return out;
 }
 
@@ -338,15 +365,15 @@ void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand) {
 }
 
 zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s) {
-  std::vector<zitem*> regions = wasteloops(rules);
+  std::vector<zchopregion> regions = wasteloops(rules);
   const bool haswindow = (window.xmax - window.xmin) + (window.ymax - window.ymin) > kTol;
-  std::vector<zitem*> kept;
+  std::vector<zchopregion> kept;
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-  for (zitem*& r : regions) {
+  for (zchopregion& r : regions) {
     zsize_tag e{};
-    itemlistextent(r, &e);
+    itemlistextent(r.items, &e);
     if (haswindow && !inside(e, window)) {
-      idelitemlist_impl(&r);
+      idelitemlist_impl(&r.items);
       continue;
     }
     all.xmin = std::min(all.xmin, e.xmin), all.xmax = std::max(all.xmax, e.xmax);
@@ -364,37 +391,67 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
     if (window.ymax > all.ymax) frame.ymax = window.ymax;
   }
   const float far = (frame.xmax - frame.xmin) + (frame.ymax - frame.ymin);
+  const zcoord_tag centre{(all.xmin + all.xmax) / 2.0f, (all.ymin + all.ymax) / 2.0f};
   zitem* knives = nullptr;
-  for (zitem*& r : kept) {
-    iappitemlist_impl(gridchop(r, s, far), &knives);
-    idelitemlist_impl(&r);
+  // Corners first, every region; a region that breaks at none of its
+  // corners is chopped by the grid.
+  std::vector<bool> cornered(kept.size(), false);
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const std::vector<zchopcorner> corners = regioncorners(kept[k], kept, frame, centre, s);
+    zitem* laid = corners.empty() ? nullptr : laycornerknives(kept[k], kept, corners, frame, far, s);
+    cornered[k] = laid != nullptr;
+    iappitemlist_impl(laid, &knives);
   }
-  // Knife ends on the frame run out past it.
-  if (s.expand > 0.0f) {
-    const auto onframe = [&](zcoord_tag p) {
-      return std::fabs(p.x - frame.xmin) < 1 || std::fabs(p.x - frame.xmax) < 1 || std::fabs(p.y - frame.ymin) < 1 ||
-             std::fabs(p.y - frame.ymax) < 1;
-    };
-    for (zitem* k = knives; k != nullptr; k = k->next) {
-      if (!isstraight(k)) continue;
-      zgeomline& g = asline(k)->geom;
-      const float len = g.length > 0 ? g.length : itemlength(k);
-      if (len <= 0) continue;
-      const zcoord_tag d{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
-      if (onframe({g.endx, g.endy})) {
-        const zcoord_tag p{g.endx + d.x * s.expand, g.endy + d.y * s.expand};
-        setgeomlineend(1, &p, &g);
-      } else if (onframe({g.startx, g.starty})) {
-        const zcoord_tag p{g.startx - d.x * s.expand, g.starty - d.y * s.expand};
-        setgeomlineend(2, &p, &g);
-      }
-      calcitemlength(k);
-    }
-  }
+  iappitemlist_impl(cutstretches(kept, knives, frame, far, s), &knives);
+  for (size_t k = 0; k < kept.size(); ++k)
+    if (!cornered[k]) iappitemlist_impl(gridchop(kept[k].items, s, far), &knives);
+  for (zchopregion& r : kept) idelitemlist_impl(&r.items);
+  chopframeends(&knives, frame, s);
   return knives;
 }
 
-void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives) {
+void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s) {
+  if (!(s.expand > 0.0f) && s.extendgiven == 0) return;
+  const int code = std::abs(static_cast<int>(s.extendcount));
+  const int type = code % 10;
+  const bool everywhere = (code / 10) % 10 >= 1;
+  const bool rightside = (code / 100) % 10 >= 1;
+  const float hooklength = s.extendlengths[0];
+  const auto onframe = [&](zcoord_tag p) {
+    const bool iny = p.y >= frame.ymin - 1 && p.y <= frame.ymax + 1;
+    const bool inx = p.x >= frame.xmin - 1 && p.x <= frame.xmax + 1;
+    return (iny && (std::fabs(p.x - frame.xmin) < 1 || std::fabs(p.x - frame.xmax) < 1)) ||
+           (inx && (std::fabs(p.y - frame.ymin) < 1 || std::fabs(p.y - frame.ymax) < 1));
+  };
+  zitem* hooks = nullptr;
+  for (zitem* k = *knives; k != nullptr; k = k->next) {
+    if (!isstraight(k) || ashdr(k)->typecode == 99) continue;
+    zgeomline& g = asline(k)->geom;
+    const float len = itemlength(k);
+    if (len <= kTol) continue;
+    const bool atend = onframe({g.endx, g.endy});
+    if (!atend && !onframe({g.startx, g.starty})) continue;
+    // The treated point is made the knife's end: the hook is built there.
+    if (!atend) reverseitem(k);
+    const zcoord_tag d{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+    if (s.expand > 0.0f) {
+      const zcoord_tag p{g.endx + d.x * s.expand, g.endy + d.y * s.expand};
+      setgeomlineend(1, &p, &g);
+      calcitemlength(k);
+    }
+    if (s.extendgiven == 0 || hooklength == 0.0f) continue;
+    const float clearance = rightside ? std::fabs(frame.xmax - g.endx) : std::fabs(g.endy - frame.ymin);
+    if (!everywhere && clearance < s.expand + kTol) continue;
+    zitem* made = makehookitems(k, hooklength > 0.0f ? 1 : -1, s.extendlengths[1], type, std::fabs(hooklength),
+                                s.finishangle, rightside);
+    clearmsg();
+    for (zitem* h = made; h != nullptr; h = h->next) ashdr(h)->typecode = 99;
+    iappitemlist_impl(made, &hooks);
+  }
+  iappitemlist_impl(hooks, knives);
+}
+
+void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives, bool named) {
   joinknives(&knives);
   zitem* main = nullptr;
   zitem* maintail = nullptr;
@@ -457,15 +514,80 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
   if (t == nullptr) return;
   int last = 0;
   curlastitemnum(&last);
-  const int number = std::max(lastitemnum(view->workenv.node), last) + 100;
-  if (number > 30000) {
+  // A named section takes the view's next item number like any new
+  // section; a sub-section goes past everything the section holds.
+  const int number = named ? view->curitem : std::max(lastitemnum(view->workenv.node), last) + 100;
+  if (number > 30000 || number < 1) {
     ideletetree_impl(&t);
     setmsg("UILSPA");
     return;
   }
   openundostep(doc);
   addsectionnode(t, "CHOP", number, view->workenv.node);
+  if (named) nextcuritemnum();
   undorecordnode(doc, t);
+}
+
+zitem* gatherchoprules(zdoc_tag* doc, const zenviron* env, const zseldata* filter) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  zseldata all;
+  iinitseldata_impl(&all);
+  isetallselect_impl(&all);
+  zsearch* state = nullptr;
+  startnearsearch(env, nullptr, kTol, filter != nullptr ? filter : &all, 0, &kIdentity, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (keepchoprule(doc, item)) {
+      appenditemtail(item, &rules, &rulestail);
+      item = nullptr;
+      continue;
+    }
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&all);
+  clearmsg();
+  expandbeziers(doc, &rules);
+  clearmsg();
+  return rules;
+}
+
+zitem* choprulesfromcommand() {
+  zdoc_tag* doc = getcurdoc();
+  zenviron env{};
+  getcmdsection(&env, 0);
+  if (!msgok() || env.node == nullptr) return nullptr;
+  zseldata all;
+  iinitseldata_impl(&all);
+  isetallselect_impl(&all);
+  zsearch* state = nullptr;
+  // The command's item references, when it gives any, limit the rules.
+  startcmdsearch(&env, &all, 0, &kIdentity, nullptr, 2, &state);
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    if (keepchoprule(doc, item)) {
+      appenditemtail(item, &rules, &rulestail);
+      item = nullptr;
+      continue;
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&all);
+  if (!msgok()) {
+    idelitemlist_impl(&rules);
+    return nullptr;
+  }
+  expandbeziers(doc, &rules);
+  clearmsg();
+  return rules;
 }
 
 bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
@@ -473,30 +595,7 @@ bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
     clearmsg();
     return false;
   }
-  // The view's rules through its item filter.
-  zitem* rules = nullptr;
-  zitem* rulestail = nullptr;
-  {
-    zsearch* state = nullptr;
-    startnearsearch(&view->workenv, nullptr, kTol, &view->viewfilter, 0, &kIdentity, 1, &state);
-    zitem* item = nullptr;
-    while (state != nullptr) {
-      nextnearitem(&state, &item);
-      if (item == nullptr) break;
-      if ((item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode != kRuleKnife) {
-        const int16_t r = ashdr(item)->typecode;
-        if (r >= 41 && r <= 79) ashdr(item)->typecode = 1;
-        item->next = nullptr;
-        appenditemtail(item, &rules, &rulestail);
-        item = nullptr;
-        continue;
-      }
-      ideleteitem_impl(&item);
-    }
-    clearmsg();
-  }
-  expandbeziers(doc, &rules);
-  clearmsg();
+  zitem* rules = gatherchoprules(doc, &view->workenv, &view->viewfilter);
   zchopsettings settings = *s;
   zsize_tag window{};
   chopsheetwindow(doc, &window, &settings.expand);

@@ -9,6 +9,8 @@
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
+struct zenviron;
+struct zseldata;
 struct zitem;
 struct zitemtree;
 struct zview_tag;
@@ -42,14 +44,23 @@ struct zchopsettings {
 // The knives of the view's rules (through its item filter) stored; false,
 // with the message code cleared, when none was made.
 bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* settings);
+// Copies of the line and Bezier rules of the section through the filter
+// (none: all), knives stored before left out; a special rule counts as its
+// base rule type (1 without one) and Beziers as their lines and arcs.
+zitem* gatherchoprules(zdoc_tag* doc, const zenviron* env, const zseldata* filter);
+// The same for the section the current command works on, limited to its
+// item references when it gives any.
+zitem* choprulesfromcommand();
 // The extent of ":L1:TEMP:SHEET", else "SHEET"; all zero without either;
 // expand set to 0 when the first exists.
 void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand);
 // The knives of the rules (consumed) within the window; none for none.
 zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& settings);
-// Joined, bridged and resequenced into the view's section as "CHOP";
-// "UILCON" for an empty list (consumed).
-void storechopknives(zdoc_tag* doc, zview_tag* view, float bridgewidth, int bridgemode, zitem* knives);
+// Joined, bridged and resequenced into the view's section as "CHOP" (named:
+// a new section at the view's next item number, else a sub-section past
+// the section's last number); "UILCON" for an empty list (consumed).
+void storechopknives(zdoc_tag* doc, zview_tag* view, float bridgewidth, int bridgemode, zitem* knives,
+                     bool named = false);
 
 // One corner of a region that a knife may start from.
 struct zchopcorner {
@@ -57,6 +68,10 @@ struct zchopcorner {
   int cls;        // 1 sharp, 2 arc, 3 near the frame
   int direction;  // 0 right, 1 up, 2 left, 3 down
   float distance; // along the region from the previous candidate
+  float position = 0.0f;        // along the region from its start
+  const zitem* item = nullptr;  // the region's item that ends at it (an arc's: the arc)
+  zcoord_tag start{};           // where the knife starts once finished
+  zcoord_tag normal{};          // its side normal, the slant length long
 };
 // The share of a circle of radius 25.4 x f about the point inside the
 // closed region.
@@ -64,6 +79,50 @@ float wastefraction(const zitem* region, zcoord_tag point, float f);
 // The sharp-corner candidates of a closed region (hole: the waste is
 // outside it).
 std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const zsize_tag& frame);
+// A closed region of the rules, counter-clockwise; a hole holds its waste
+// inside, an outline outside.
+struct zchopregion {
+  zitem* items;
+  bool hole;
+  bool sized = false;  // the extent is set
+  zsize_tag extent{};
+};
+// The piece of the line from its start (within 1) through the waste of the
+// region: inside a hole, outside every outline; none when the start lies
+// in no waste (the line is consumed).
+zitem* chopclipped(zitem* line, const zchopregion& region, const std::vector<zchopregion>& all);
+// The points where the diagonals from an arc's centre meet it and a probe
+// of the slant length runs on into the waste (arcs whose radius x 1.1 is
+// under the small radius are passed over).
+std::vector<zchopcorner> arccorners(const zitem* region, bool hole, float smallradius, float slant);
+// The direction code of the knife from the corner to the frame through
+// waste; -1 when none leaves the corner.
+int cornerdirection(zcoord_tag corner, const zchopregion& region, const std::vector<zchopregion>& all,
+                    const zsize_tag& frame, const zchopsettings& s);
+// The knife's start off a corner it would run along a rule from, and its
+// side normal; the direction turns to the axis nearest the normal when the
+// two lie far apart.
+void finishcorner(zchopcorner* c, const zitem* region, bool hole, const zsize_tag& frame, const zchopsettings& s);
+// The candidates of the region with their directions, thinned and
+// finished.
+std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vector<zchopregion>& all,
+                                       const zsize_tag& frame, zcoord_tag centre, const zchopsettings& s);
+// A lead off the rule (rule type 99) and the knife from its end through the
+// waste for every corner; a corner whose knife does not leave the lead's
+// end, or runs up or down longer than 1.5 steps, gets none.
+zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
+                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
+                       const zchopsettings& s);
+// Cuts at the step along the rule that an open knife ends on (one whose
+// end meets neither the frame nor another knife), each way up to the next
+// knife's end less a quarter step, back across the waste the knife
+// crossed; a stretch ends where a cut would run more than 1.5 times the
+// knife's length or out to the frame.
+zitem* cutstretches(const std::vector<zchopregion>& all, const zitem* knives, const zsize_tag& frame, float far,
+                    const zchopsettings& s);
+// Knife ends on the frame: moved out by the expand value, hooked (hook
+// items of rule type 99 join the list) as the hook code asks.
+void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s);
 // Neighbouring candidates thinned by class and distance along the region
 // (a dropped one's distance goes to the one after it); of two of one class
 // the one nearer the centre goes.

@@ -16,6 +16,7 @@
 #include "core/mfg/malecells.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/stripboards.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/stripcomponents.h"
 #include "core/mfg/upperboard.h"
 #include "core/mfg/wasteregions.h"
@@ -180,7 +181,6 @@ zplacementnode* holeplacementnodes(zholeplacement* records) {
 
 zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier, const zsize_tag& box, int mode,
                                    const zcoord_tag* point) {
-  (void)carrier;
   const int variants = mirrorvariants(mode);
   if (doc == nullptr || hole == nullptr || variants == 0) return nullptr;
   const bool wasok = msgok();
@@ -192,6 +192,11 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
   if (point != nullptr) ref = *point;
   else if (!deepinsidepoint(hole, &ref)) return nullptr;
   zpathlist* regions = getwasteregions(doc, 2, 0.0f);
+  if (wasok) clearmsg();
+  // A carrier is filed by the path of cut rules round its place: the cuts
+  // are gathered once for the source and every candidate.
+  zitem* cuts = carrier ? getdieitemsinbox(doc, "1", nullptr) : nullptr;
+  zitem* carrierpath = cuts != nullptr ? closedcarrierpath(doc, cuts, ref) : nullptr;
   if (wasok) clearmsg();
   int count = 0;
   for (zpathlist* r = regions; r != nullptr; r = r->next) ++count;
@@ -277,7 +282,26 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
       zcoord_tag inside{};
       if (rec->hole != nullptr) findinsidepoint(rec->hole, &inside);
       clearmsg();
-      const bool underhole = rec->hole != nullptr && findstripinsection(doc, inside) == hole;
+      bool underhole = false;
+      if (rec->hole == nullptr) {
+        underhole = false;
+      } else if (carrier) {
+        zitem* there = carrierpath != nullptr ? closedcarrierpath(doc, cuts, inside) : nullptr;
+        bool exact = false;
+        underhole = there != nullptr && alike(there, carrierpath, &exact);
+        if (!underhole && there != nullptr) {
+          // Alike in shape at another place: compare them brought together.
+          const zsize_tag a = extentof(carrierpath), b = extentof(there);
+          const ztransform_tag move = placing(ztransform_tag{0, 0, 1, 0, 0, 1}, centre(b), centre(a));
+          zitem* moved = transformed(there, move);
+          underhole = alike(moved, carrierpath, &exact);
+          idelitemlist_impl(&moved);
+        }
+        idelitemlist_impl(&there);
+      } else {
+        underhole = findstripinsection(doc, inside) == hole;
+      }
+      clearmsg();
       rec->next = nullptr;
       if (underhole) {
         *fronttail = rec;
@@ -289,6 +313,8 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
     }
   }
   freepathlist(&regions);
+  idelitemlist_impl(&cuts);
+  idelitemlist_impl(&carrierpath);
   *fronttail = back;
   if (wasok) clearmsg();
   return front;

@@ -3,6 +3,7 @@
 // a rounded bend with a leg, a cross bar, or a cut-back with a bar.
 #include "core/mfg/hookcmd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -72,6 +73,15 @@ void endofitem(const zitem* it, zcoord_tag* e, float* t) {
   *t = ifinishang_impl(&g);
 }
 
+// A Bezier's end moved to the point with its last control point moved
+// alike: the curve still leaves along its old end tangent.
+void movebezierend(zitem* it, zcoord_tag p) {
+  zbezieritem* b = asbezier(it);
+  const float dx = p.x - b->p[3].x, dy = p.y - b->p[3].y;
+  b->p[2].x += dx, b->p[2].y += dy;
+  b->p[3] = p;
+}
+
 }  // namespace
 
 zlineitem* newstraightline(float x1, float y1, float x2, float y2) {
@@ -111,6 +121,30 @@ zitem* makehookitems(zitem* line, int side, float r, int type, float length, flo
   zitem* list = nullptr;
   if (type == 1 || type == 2) {
     zlineitem* leg = newstraightline(e.x, e.y, e.x + length * d.x, e.y + length * d.y);
+    if (line->type == ITEM_BEZIER && r > 0.0f) {
+      // The rounding is made on the curve's end tangent and the curve
+      // brought back to where the arc begins, so that it runs on into it.
+      const zbezieritem* b = asbezier(line);
+      const float reach = std::max(std::hypot(b->p[3].x - b->p[0].x, b->p[3].y - b->p[0].y), 0.1f);
+      zlineitem* tangent = newstraightline(e.x - reach * ct, e.y - reach * st, e.x, e.y);
+      zgeomline fillet{};
+      const bool wasok = msgok();
+      if (filletgeomlines(&tangent->geom, &leg->geom, r, &fillet) != 0 && msgok()) {
+        zlineitem* arc = newstraightline(0, 0, 0, 0);
+        arc->geom = fillet;
+        calcitemlength(arc);
+        calcitemlength(leg);
+        movebezierend(line, {tangent->geom.endx, tangent->geom.endy});
+        appenditem(&list, arc);
+      } else {
+        leg->geom.startx = e.x, leg->geom.starty = e.y;
+        leg->geom.endx = e.x + length * d.x, leg->geom.endy = e.y + length * d.y;
+        calcitemlength(leg);
+        if (wasok) clearmsg();
+      }
+      zitem* gone = tangent;
+      ideleteitem_impl(&gone);
+    }
     if (line->type == ITEM_LINE && r > 0.0f) {
       zgeomline& g = asline(line)->geom;
       const zgeomline keep = g;
@@ -139,6 +173,7 @@ zitem* makehookitems(zitem* line, int side, float r, int type, float length, flo
   if (type == 3) return newstraightline(e.x + length * d.x, e.y + length * d.y, e.x - length * d.x, e.y - length * d.y);
   // Type 4: the line cut back, two chamfer lines and the bar.
   const zcoord_tag p0{e.x - r * ct, e.y - r * st};
+  if (line->type == ITEM_BEZIER) movebezierend(line, p0);
   if (line->type == ITEM_LINE) {
     zgeomline& g = asline(line)->geom;
     g.endx = p0.x, g.endy = p0.y;

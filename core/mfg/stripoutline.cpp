@@ -14,12 +14,15 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/followpath.h"
+#include "core/mfg/insidepoints.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/malecells.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/oneupmerge.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripcomponents.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -619,4 +622,97 @@ void retraceloop(zitem** chain) {
     else tail->next = it;
     tail = it;
   }
+}
+
+namespace {
+
+// Where the items of the path lie against the outline: some inside and
+// some outside means the path runs across it. Items along the outline
+// itself decide nothing.
+bool pathcrosses(const zitem* path, zitemtree* outline) {
+  bool in = false, out = false;
+  for (const zitem* it = path; it != nullptr && !(in && out); it = it->next) {
+    if (!isrule(it)) continue;
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
+    const int16_t r = pointinloop(&m, outline, kTol);
+    if (r == 1) in = true;
+    else if (r == 2) out = true;
+  }
+  return in && out;
+}
+
+// The ends of each item made to meet the next item's start: the path's
+// small gaps closed where the walk bridged them.
+void finishchain(zitem* chain) {
+  zitem* first = chain;
+  for (zitem* it = chain; it != nullptr; it = it->next) {
+    zitem* n = it->next != nullptr ? it->next : first;
+    if (n == it || !isrule(it) || !isrule(n)) continue;
+    zcoord_tag e{}, s{};
+    itemendpt(it, &e);
+    itemstartpt(n, &s);
+    const float d = std::hypot(e.x - s.x, e.y - s.y);
+    if (d > 0.0f && d <= 0.1f) setitemend(4, &e, n);
+  }
+}
+
+}  // namespace
+
+zitemtree* findoneupcontaining(zdoc_tag* doc, zcoord_tag point) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  const bool wasok = msgok();
+  zitemtree* layer = findsection(doc, doc->rootsection, "L1");
+  if (wasok) clearmsg();
+  if (layer == nullptr) return nullptr;
+  zenviron env{};
+  initenviron(doc, layer, &env);
+  zpathlist* outlines = placedoneupoutlines(&env, nullptr, false);
+  if (wasok) clearmsg();
+  zitemtree* found = nullptr;
+  for (zpathlist* o = outlines; o != nullptr && found == nullptr; o = o->next) {
+    if (o->items == nullptr || !inbox(point, o->extent, kTol)) continue;
+    zitemtree* t = treeof(icopyitemlist_impl(o->items, nullptr));
+    if (t == nullptr) continue;
+    const int16_t r = pointinloop(&point, t, kTol);
+    if (r == 0 || r == 1) found = t;
+    else ideletetree_impl(&t);
+  }
+  freepathlist(&outlines);
+  if (wasok) clearmsg();
+  return found;
+}
+
+zitem* closedcarrierpath(zdoc_tag* doc, zitem* items, zcoord_tag point) {
+  const bool wasok = msgok();
+  zitem* list = icopyitemlist_impl(items, nullptr);
+  zitem* path = list != nullptr ? followclosedpath(&list, point) : nullptr;
+  idelitemlist_impl(&list);
+  if (wasok) clearmsg();
+  if (path == nullptr) return nullptr;
+  const float length = listlength(path);
+  if (std::fabs(calcchainarea(path)) <= 0.005f * length) {
+    idelitemlist_impl(&path);
+    return nullptr;
+  }
+  zitemtree* t = treeof(icopyitemlist_impl(path, nullptr));
+  zcoord_tag inside = point;
+  if (t != nullptr) {
+    findinsidepoint(t, &inside);
+    ideletetree_impl(&t);
+  }
+  if (wasok) clearmsg();
+  // A carrier runs round waste: a path through a one-up's own cuts would
+  // cut the product.
+  if (zitemtree* oneup = findoneupcontaining(doc, inside)) {
+    const bool across = pathcrosses(path, oneup);
+    ideletetree_impl(&oneup);
+    if (across) {
+      idelitemlist_impl(&path);
+      return nullptr;
+    }
+  }
+  finishchain(path);
+  if (wasok) clearmsg();
+  return path;
 }

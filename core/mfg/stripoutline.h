@@ -40,6 +40,12 @@ float getmodoffset(zdoc_tag* doc, int kind);
 // to a close second), the foot and its position along the chain.
 const zitem* nearestoutlineitem(const zitem* chain, zcoord_tag point, zcoord_tag* foot, float* position);
 void pointsalongchain(const zitem* chain, float s1, float s2, zcoord_tag* p1, zcoord_tag* p2);
+// The outline of the first one-up of "L1" that holds the point, placed,
+// as a tree the caller frees; none when no one-up holds it.
+zitemtree* findoneupcontaining(zdoc_tag* doc, zcoord_tag point);
+// The closed path about the point through copies of the items; none when
+// it encloses next to nothing or runs across the one-up that holds it.
+zitem* closedcarrierpath(zdoc_tag* doc, zitem* items, zcoord_tag point);
 // A closed chain re-traced as one loop where it needs it: items of no
 // length and stretches that go back over themselves removed, the chain
 // still starting at its old start point when an item begins there.

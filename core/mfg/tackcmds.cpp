@@ -3,9 +3,9 @@
 // chains with the cutting rules inside it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
-#include "core/geom/bezierexpand.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -33,6 +33,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/model/worksubsections.h"
 #include "korvid/context.h"
 
 namespace {
@@ -86,12 +87,36 @@ bool readcode(int key, int16_t* out) {
   return msgok();
 }
 
-// A new rule where new items go (the view's working section, its next
-// number), recorded for undo.
+// A new rule where new items go, recorded for undo.
 void addnewrule(zdoc_tag* doc, zitem* item) {
   zview_tag* view = getcurview();
   if (view == nullptr) {
     ideleteitem_impl(&item);
+    return;
+  }
+  // New pieces go where the design's new items go: a block of the current
+  // overlay (":S:U" for the base design); a design without that layer
+  // keeps them in the working section.
+  char path[16];
+  if (doc != nullptr && doc->curoneup > 0) std::snprintf(path, sizeof path, ":O%d", doc->curoneup);
+  else std::snprintf(path, sizeof path, ":S:U");
+  const bool wasok = msgok();
+  zenviron layer{};
+  const bool found = doc != nullptr && igetsecenv_impl(doc, path, &layer) != 0 && layer.node != nullptr;
+  if (wasok) clearmsg();
+  if (found) {
+    int number = 100;
+    zitemtree* block = newitemblock(doc, layer.node, 0, &number);
+    if (block == nullptr || !msgok()) {
+      ideleteitem_impl(&item);
+      return;
+    }
+    ashdr(item)->itemnum = static_cast<uint16_t>(number);
+    item->next = nullptr;
+    additemnode(doc, item, block, nullptr);
+    zenviron env{};
+    initenviron(doc, block, &env);
+    undorecordenvitem(doc, &env, number);
     return;
   }
   const int number = view->curitem;
@@ -132,6 +157,88 @@ std::vector<zcoord_tag> crossings(const zitem* rule, zcoord_tag q, float r) {
 }
 
 float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+zcoord_tag bezierat(const zcoord_tag p[4], float t) {
+  const float u = 1.0f - t;
+  const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x, a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
+}
+
+// The stretch of the curve between two parameters as a cubic of its own.
+void beziersub(const zcoord_tag p[4], float t0, float t1, zcoord_tag out[4]) {
+  const auto split = [](const zcoord_tag in[4], float t, zcoord_tag left[4], zcoord_tag right[4]) {
+    const auto mix = [t](zcoord_tag a, zcoord_tag b) { return zcoord_tag{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+    const zcoord_tag ab = mix(in[0], in[1]), bc = mix(in[1], in[2]), cd = mix(in[2], in[3]);
+    const zcoord_tag abc = mix(ab, bc), bcd = mix(bc, cd), m = mix(abc, bcd);
+    left[0] = in[0], left[1] = ab, left[2] = abc, left[3] = m;
+    right[0] = m, right[1] = bcd, right[2] = cd, right[3] = in[3];
+  };
+  zcoord_tag l[4], r[4];
+  split(p, t1, l, r);
+  if (t0 <= 0.0f || t1 <= 0.0f) {
+    for (int k = 0; k < 4; ++k) out[k] = l[k];
+    return;
+  }
+  zcoord_tag l2[4];
+  split(l, t0 / t1, l2, out);
+}
+
+// The parameters where the curve crosses the circle, in order along it:
+// sign changes of the distance less the radius over fine steps, refined by
+// halving.
+std::vector<float> beziercrossings(const zcoord_tag p[4], zcoord_tag q, float r) {
+  constexpr int kSteps = 128;
+  const auto f = [&](float t) { return dist(bezierat(p, t), q) - r; };
+  std::vector<float> out;
+  float t0 = 0.0f, f0 = f(0.0f);
+  for (int k = 1; k <= kSteps; ++k) {
+    const float t1 = static_cast<float>(k) / kSteps, f1 = f(t1);
+    if ((f0 < 0.0f) != (f1 < 0.0f)) {
+      float a = t0, b = t1, fa = f0;
+      for (int i = 0; i < 40; ++i) {
+        const float m = (a + b) / 2.0f, fm = f(m);
+        if ((fa < 0.0f) == (fm < 0.0f)) a = m, fa = fm;
+        else b = m;
+      }
+      out.push_back((a + b) / 2.0f);
+    }
+    t0 = t1, f0 = f1;
+  }
+  return out;
+}
+
+bool bezierinside(const zcoord_tag p[4], zcoord_tag q, float r) {
+  for (int k = 0; k <= 32; ++k)
+    if (dist(bezierat(p, static_cast<float>(k) / 32), q) > r + kTol) return false;
+  return true;
+}
+
+zitem* bezierpiece(const zitem* rule, float t0, float t1) {
+  zitem* c = icopyitem_impl(rule);
+  c->next = nullptr;
+  zcoord_tag out[4];
+  beziersub(asbezier(rule)->p, t0, t1, out);
+  for (int k = 0; k < 4; ++k) asbezier(c)->p[k] = out[k];
+  return c;
+}
+
+// The tack cut into a Bezier: the parts of its curve outside the circle,
+// each a Bezier of its own. False when the circle leaves it alone.
+bool cutbezier(const zitem* rule, zcoord_tag q, float r, zitem** kept) {
+  const zcoord_tag* p = asbezier(rule)->p;
+  const std::vector<float> c = beziercrossings(p, q, r);
+  if (c.empty()) return bezierinside(p, q, r);
+  const zcoord_tag s = p[0], e = p[3];
+  if (c.size() == 1) {
+    if (dist(e, q) < r) appenditem(kept, bezierpiece(rule, 0.0f, c[0]));
+    else appenditem(kept, bezierpiece(rule, c[0], 1.0f));
+    return true;
+  }
+  if (dist(s, bezierat(p, c.front())) > kTol) appenditem(kept, bezierpiece(rule, 0.0f, c.front()));
+  for (size_t k = 1; k + 1 < c.size(); ++k) appenditem(kept, bezierpiece(rule, c[k], c[k + 1]));
+  if (dist(e, bezierat(p, c.back())) > kTol) appenditem(kept, bezierpiece(rule, c.back(), 1.0f));
+  return true;
+}
 
 }  // namespace
 
@@ -174,15 +281,13 @@ void cmdtackadd() {
   gwork->cmdresult = 0.0f;
   openundostep(doc);
   for (const zfound& f : rules) {
-    // Beziers are cut as the lines and arcs they stand for.
-    zitem* parts = icopyitem_impl(f.item);
-    parts->next = nullptr;
-    if (parts->type == ITEM_BEZIER) {
-      expandbeziers(doc, &parts);
-      clearmsg();
-    }
+    zitem* parts = nullptr;
     zitem* kept = nullptr;
     bool changed = false;
+    // A Bezier keeps the parts of its own curve outside the circle.
+    if (f.item->type == ITEM_BEZIER) changed = cutbezier(f.item, q, r, &kept);
+    else parts = icopyitem_impl(f.item);
+    if (parts != nullptr) parts->next = nullptr;
     for (zitem* it = parts; it != nullptr; it = it->next) {
       if (it->type != ITEM_LINE) continue;
       const std::vector<zcoord_tag> c = crossings(it, q, r);
@@ -217,7 +322,7 @@ void cmdtackadd() {
     initenviron(doc, f.section, &fenv);
     undosaveitem(doc, &fenv, f.number);
     // A rule kept in one piece is changed in place, under its number.
-    if (kept != nullptr && kept->next == nullptr && f.item->type == ITEM_LINE) {
+    if (kept != nullptr && kept->next == nullptr) {
       ashdr(kept)->itemnum = static_cast<uint16_t>(f.number);
       deleteitembynum(f.section, f.number);
       additemnode(doc, kept, f.section, nullptr);

@@ -6,14 +6,18 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/chopknives.h"
 #include "core/mfg/loops.h"
+#include "core/model/sectionpath.h"
 #include "wastefixture.h"
 
 namespace {
@@ -37,12 +41,15 @@ class ChopKnives : public WasteLayout {
   }
   // The rules to chop in a section "DIE" that the view works in.
   void square(float x0, float y0, float x1, float y1) {
-    zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+    zitemtree* die = findsection(&doc, doc.rootsection, "DIE");
+    clearmsg();
+    if (die == nullptr) die = addsection(doc.rootsection, "DIE", 900);
     const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (int k = 0; k < 4; ++k)
-      additemnode(&doc, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), die, nullptr);
+      additemnode(&doc, line(number += 10, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), die, nullptr);
     initenviron(&doc, findsection(&doc, doc.rootsection, "DIE"), &view.workenv);
   }
+  int number = 90;
   std::vector<zitem*> chopitems() {
     std::vector<zitem*> out;
     zitemtree* chop = findsection(&doc, view.workenv.node, "CHOP");
@@ -66,8 +73,12 @@ class ChopKnives : public WasteLayout {
 };
 
 TEST_F(ChopKnives, RegionsInTheWindowChoppedByTheGrid) {
+  // A product with a window cut out of it: the window's waste has no
+  // corner to break from and is chopped by the grid, the product's corners
+  // get knives outwards; no knife cuts the product.
   square(0, 0, 300, 200);
-  sheet(-10, -10, 100, 100);  // the region reaches outside the window
+  square(60, 50, 240, 150);
+  sheet(-10, -10, 100, 100);  // the regions reach outside the window
   const zchopsettings s = settings();
   EXPECT_FALSE(ichop_knives_impl(&doc, &view, &s));
   EXPECT_TRUE(msgok());
@@ -77,14 +88,171 @@ TEST_F(ChopKnives, RegionsInTheWindowChoppedByTheGrid) {
   ASSERT_TRUE(ichop_knives_impl(&doc, &view, &s));
   std::vector<zitem*> knives = chopitems();
   ASSERT_FALSE(knives.empty());
+  int inwindow = 0, outside = 0;
   for (zitem* k : knives) {
     EXPECT_EQ(asline(k)->typecode, 96);
     EXPECT_EQ(asline(k)->pointage, 2);
     const zgeomline& g = asline(k)->geom;
-    // Inside the region, clear of its sides by the slant length.
-    for (float x : {g.startx, g.endx}) EXPECT_TRUE(x > 6.3f && x < 293.7f) << x;
-    for (float y : {g.starty, g.endy}) EXPECT_TRUE(y > 6.3f && y < 193.7f) << y;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    const bool inproduct = mx > 0.01f && mx < 299.99f && my > 0.01f && my < 199.99f;
+    const bool inhole = mx > 59.99f && mx < 240.01f && my > 49.99f && my < 150.01f;
+    EXPECT_FALSE(inproduct && !inhole) << mx << " " << my;
+    if (inhole) {
+      ++inwindow;
+      // Clear of the window's sides by the slant length.
+      for (float x : {g.startx, g.endx}) EXPECT_TRUE(x > 66.3f && x < 233.7f) << x;
+      for (float y : {g.starty, g.endy}) EXPECT_TRUE(y > 56.3f && y < 143.7f) << y;
+    } else {
+      ++outside;
+    }
   }
+  EXPECT_GT(inwindow, 0);
+  EXPECT_GT(outside, 0);
+}
+
+TEST_F(ChopKnives, CornerKnivesRunToTheFrameAndAreHooked) {
+  zchopsettings s = settings();
+  const zsize_tag window{-100, 300, -100, 300};
+  zitem* region = makerectitems(0, 0, 200, 200, 1);
+  std::vector<zchopregion> all{{region, false}};
+  const std::vector<zchopcorner> corners = regioncorners(all[0], all, window, {100, 100}, s);
+  ASSERT_EQ(corners.size(), 4u);
+  for (const zchopcorner& c : corners) {
+    EXPECT_EQ(c.cls, 1);
+    // Off the corner, away from the side the knife would run along, and a
+    // side normal of the slant length into the waste.
+    EXPECT_NEAR(std::hypot(c.start.x - c.point.x, c.start.y - c.point.y), s.corneroffset, 0.01);
+    EXPECT_NEAR(std::hypot(c.normal.x, c.normal.y), s.slant, 0.01);
+    EXPECT_FALSE(c.start.x > 0 && c.start.x < 200 && c.start.y > 0 && c.start.y < 200);
+  }
+  idelitemlist_impl(&region);
+  const auto knivesof = [&](const zchopsettings& with) {
+    return chopknives(makerectitems(0, 0, 200, 200, 1), window, with);
+  };
+  zitem* plain = knivesof(s);
+  int leads = 0, knives = 0;
+  for (zitem* k = plain; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    if (asline(k)->typecode == 99) {
+      ++leads;
+      continue;
+    }
+    ++knives;
+    // From the lead's end out to the frame, never across the product.
+    const bool toframe = std::fabs(g.endx + 100) < 0.01f || std::fabs(g.endx - 300) < 0.01f ||
+                         std::fabs(g.endy + 100) < 0.01f || std::fabs(g.endy - 300) < 0.01f;
+    EXPECT_TRUE(toframe) << g.endx << " " << g.endy;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    EXPECT_FALSE(mx > 0 && mx < 200 && my > 0 && my < 200);
+  }
+  EXPECT_EQ(leads, 4);
+  EXPECT_EQ(knives, 4);
+  // Ends at the frame run out by the expand value; a hook code of 11 hooks
+  // every frame end with type 1.
+  s.expand = 5;
+  s.extendgiven = 1;
+  s.extendcount = 11;
+  s.extendlengths[0] = 10;
+  s.finishangle = 1.5707964f;
+  zitem* hooked = knivesof(s);
+  EXPECT_EQ(countlist(hooked), countlist(plain) + 4);
+  int beyond = 0;
+  for (zitem* k = hooked; k != nullptr; k = k->next) {
+    if (asline(k)->typecode == 99) continue;
+    const zgeomline& g = asline(k)->geom;
+    for (float v : {g.endx, g.endy})
+      if (std::fabs(v + 105) < 0.01f || std::fabs(v - 305) < 0.01f) ++beyond;
+  }
+  EXPECT_EQ(beyond, 4);
+  // Without the tens digit a frame end by the measured side (here the
+  // right one) is not hooked: two knives run out to the right.
+  s.extendcount = 101;
+  zitem* fewer = knivesof(s);
+  EXPECT_EQ(countlist(fewer), countlist(hooked) - 2);
+  idelitemlist_impl(&plain);
+  idelitemlist_impl(&hooked);
+  idelitemlist_impl(&fewer);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ChopKnives, RulesGatheredForChopping) {
+  // A cut, a special rule without a record (read as a cut), a knife stored
+  // before (left out) and a Bezier (as its lines and arcs).
+  zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), die, nullptr);
+  additemnode(&doc, line(110, 0, 5, 10, 5, 45), die, nullptr);
+  additemnode(&doc, line(120, 0, 9, 10, 9, 96), die, nullptr);
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {0, 20};
+  asbezier(bz)->p[1] = {3, 25};
+  asbezier(bz)->p[2] = {7, 15};
+  asbezier(bz)->p[3] = {10, 20};
+  asbezier(bz)->typecode = 1;
+  asbezier(bz)->itemnum = 130;
+  additemnode(&doc, bz, die, nullptr);
+  zenviron env{};
+  initenviron(&doc, findsection(&doc, doc.rootsection, "DIE"), &env);
+  zitem* rules = gatherchoprules(&doc, &env, nullptr);
+  int lines = 0, knives = 0, beziers = 0;
+  for (zitem* it = rules; it != nullptr; it = it->next) {
+    if (it->type == ITEM_BEZIER) ++beziers;
+    else if (asline(it)->typecode == 96) ++knives;
+    else ++lines;
+    if (it->type == ITEM_LINE) EXPECT_EQ(asline(it)->typecode, 1);
+  }
+  EXPECT_EQ(beziers, 0);
+  EXPECT_EQ(knives, 0);
+  EXPECT_GT(lines, 2);  // the two lines and the Bezier's pieces
+  idelitemlist_impl(&rules);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ChopKnives, KnifeTurnedToTheAxisOfItsNormal) {
+  // A knife asked to run up from the bottom right corner of a square would
+  // run along its right side: its start moves off that side, and as the
+  // normal of the bottom it leaves points down, so does the knife.
+  const zchopsettings s = settings();
+  zitem* region = makerectitems(0, 0, 200, 200, 1);
+  zchopcorner c{{200, 0}, 1, 1, 0};
+  c.item = region;  // the bottom side ends at the corner
+  finishcorner(&c, region, false, {-100, 300, -100, 300}, s);
+  EXPECT_NEAR(c.start.x, 206.35, 0.01);
+  EXPECT_NEAR(c.start.y, 0, 0.01);
+  EXPECT_EQ(c.direction, 3);
+  EXPECT_NEAR(c.normal.x, 0, 0.01);
+  EXPECT_NEAR(c.normal.y, -6.35, 0.01);
+  idelitemlist_impl(&region);
+}
+
+TEST_F(ChopKnives, LongStretchBehindAKnifeCutAtTheStep) {
+  // A knife from the first square's corner crosses the 40 wide gap to the
+  // second, lower square and ends on its side: that side is cut back
+  // across the gap at the step, never into a square.
+  const zchopsettings s = settings();
+  zitem* rules = makerectitems(0, 0, 160, 160, 1);
+  iappitemlist_impl(makerectitems(200, -50, 360, 110, 1), &rules);
+  zitem* knives = chopknives(rules, {-200, 560, -250, 360}, s);
+  int across = 0;
+  for (zitem* k = knives; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    EXPECT_FALSE(mx > 0.01f && mx < 159.99f && my > 0.01f && my < 159.99f) << mx << " " << my;
+    EXPECT_FALSE(mx > 200.01f && mx < 359.99f && my > -49.99f && my < 109.99f) << mx << " " << my;
+    if (asline(k)->typecode == 96 && std::fabs(g.starty - g.endy) < 0.01f && std::fabs(itemlength(k) - 40) < 0.01f &&
+        std::fabs(std::min(g.startx, g.endx) - 160) < 0.01f)
+      ++across;
+  }
+  EXPECT_GE(across, 1);
+  idelitemlist_impl(&knives);
+}
+
+TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
+  const zcoord_tag c{100, 100};
+  zitem* circle = newcircle(&c, 100, 1);
+  EXPECT_EQ(arccorners(circle, false, 10, 6.35f).size(), 4u);
+  EXPECT_TRUE(arccorners(circle, false, 60, 6.35f).empty());  // 55 is under 60
+  idelitemlist_impl(&circle);
 }
 
 TEST_F(ChopKnives, JoinedBridgedAndStored) {
@@ -107,6 +275,16 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   storechopknives(&doc, &view, 5, 2, nullptr);
   EXPECT_TRUE(msgis("UILCON"));
   clearmsg();
+  // As a named section: at the view's next item number.
+  const int at = view.curitem;
+  storechopknives(&doc, &view, 5, 1, newlinexy(0, 40, 10, 40), true);
+  EXPECT_TRUE(msgok());
+  zitemtree* n = nullptr;
+  finditembynum(view.workenv.node, at, &n);
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n->header, nullptr);
+  EXPECT_EQ(std::string(n->header->name, 4), "CHOP");
+  EXPECT_NE(view.curitem, at);
 }
 
 TEST_F(ChopKnives, SquareCorners) {
@@ -131,6 +309,52 @@ TEST_F(ChopKnives, SquareCorners) {
   mergecorners(&mixed, {100, 100});
   ASSERT_EQ(mixed.size(), 1u);
   EXPECT_EQ(mixed[0].cls, 2);  // an arc corner keeps the sharp one after it away
+}
+
+TEST_F(ChopKnives, RandomLayoutsGiveFiniteKnives) {
+  // Overlapping, touching, tiny and round regions with random settings:
+  // whatever is made is finite and the code stays clear.
+  std::mt19937 rng(1077);
+  std::uniform_real_distribution<float> at(-50, 250), size(0.01f, 120), unit(0, 1);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    zitem* rules = nullptr;
+    const int count = 1 + static_cast<int>(unit(rng) * 6);
+    for (int k = 0; k < count; ++k) {
+      const float x = at(rng), y = at(rng), w = size(rng), h = size(rng);
+      if (unit(rng) < 0.3f) {
+        const zcoord_tag c{x, y};
+        iappitemlist_impl(newcircle(&c, w, 1), &rules);
+      } else {
+        iappitemlist_impl(makerectitems(x, y, x + w, y + h, 1), &rules);
+      }
+    }
+    zchopsettings s = settings();
+    s.stepx = 5 + unit(rng) * 100;
+    s.stepy = 5 + unit(rng) * 100;
+    s.atangle = (unit(rng) - 0.5f) * 0.6f;
+    s.atturn = (unit(rng) - 0.5f) * 0.6f;
+    s.atlength = unit(rng) * 20;
+    s.smallradius = unit(rng) * 30;
+    s.slant = unit(rng) * 10;
+    s.expand = unit(rng) < 0.5f ? unit(rng) * 10 : 0;
+    s.extendgiven = unit(rng) < 0.5f ? 1 : 0;
+    s.extendcount = static_cast<int16_t>(unit(rng) * 200);
+    s.extendlengths[0] = (unit(rng) - 0.5f) * 20;
+    s.extendlengths[1] = unit(rng) * 5;
+    s.finishangle = 0.6f + unit(rng) * 1.4f;
+    const zsize_tag window = unit(rng) < 0.5f ? zsize_tag{0, 0, 0, 0} : zsize_tag{-100, 400, -100, 400};
+    zitem* knives = chopknives(rules, window, s);
+    for (zitem* k = knives; k != nullptr; k = k->next) {
+      ASSERT_EQ(k->type, ITEM_LINE);
+      const zgeomline& g = asline(k)->geom;
+      for (float v : {g.startx, g.starty, g.endx, g.endy}) ASSERT_TRUE(std::isfinite(v));
+    }
+    storechopknives(&doc, &view, 5, 2, knives);
+    clearmsg();
+    deletedocsection(&doc, ":DIE:CHOP");
+    clearmsg();
+  }
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ TEST_F(CongruentHoles, EveryAreaOfTheSameShape) {
   ASSERT_NE(nodes->next, nullptr);
   EXPECT_NE(nodes->next->tree, nullptr);
   freeplacementnodes(&nodes);
+  // Filed by the carrier path round each place: the cut hole of each box
+  // is one, so both places stand.
+  list = makeholeplacements(&doc, h, true, box, 1, &p);
+  shifts.clear();
+  for (zholeplacement* r = list; r != nullptr; r = r->next) shifts.push_back(r->transform.tx);
+  ASSERT_EQ(shifts.size(), 2u);
+  EXPECT_NEAR(shifts[0], 0, 0.01);
+  EXPECT_NEAR(shifts[1], 30, 0.01);
+  freeholeplacements(&list);
   EXPECT_TRUE(msgok());
 }
 

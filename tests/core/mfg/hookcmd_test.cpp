@@ -52,6 +52,40 @@ TEST_F(Hook, RoundedLegTurnsClockwiseOnARightwardLine) {
   EXPECT_EQ(ashdr(at(220))->typecode, ashdr(at(100))->typecode);
 }
 
+TEST_F(Hook, BezierRunsOnIntoItsRounding) {
+  // A Bezier along y = 0 to (100, 0): rounded like a line, the curve
+  // brought back to where the arc begins along its end tangent; type 4
+  // cuts it back by the radius.
+  ASSERT_EQ(exec(record(1, 6.35f)), "      ");
+  const auto bezier = [&](int number, float y) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    asbezier(bz)->p[0] = {0, y};
+    asbezier(bz)->p[1] = {33, y};
+    asbezier(bz)->p[2] = {67, y};
+    asbezier(bz)->p[3] = {100, y};
+    asbezier(bz)->typecode = 1;
+    asbezier(bz)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, bz, doc.rootsection, nullptr);
+  };
+  bezier(100, 0);
+  bezier(200, 50);
+  EXPECT_EQ(exec("HOOK 1 VARiable HK."), "      ");
+  ASSERT_EQ(at(100)->type, ITEM_BEZIER);
+  EXPECT_NEAR(asbezier(at(100))->p[3].x, 97, 1e-3);
+  EXPECT_NEAR(asbezier(at(100))->p[2].x, 64, 1e-3);
+  ASSERT_NE(at(210), nullptr);
+  EXPECT_NEAR(g(at(210)).length, 4.712, 1e-3);
+  ASSERT_NE(at(220), nullptr);
+  EXPECT_NEAR(g(at(220)).startx, 100, 1e-3);
+  EXPECT_NEAR(g(at(220)).starty, -3, 1e-3);
+  EXPECT_NEAR(g(at(220)).endy, -6.35, 1e-3);
+  ASSERT_EQ(exec("SET HK.HKTYP = 4;SET HK.HKLEN = 10"), "      ");
+  EXPECT_EQ(exec("HOOK 2 VARiable HK."), "      ");
+  EXPECT_NEAR(asbezier(at(200))->p[3].x, 97, 1e-3);
+  EXPECT_NEAR(asbezier(at(200))->p[3].y, 50, 1e-3);
+}
+
 TEST_F(Hook, CrossBarsAndTheReversedLine) {
   ASSERT_EQ(exec("FROM 0,0 TO 100,0;FROM 100,20 TO 0,20;" + record(3, 10)), "      ");
   EXPECT_EQ(exec("HOOK 1 VARiable HK."), "      ");

@@ -12,7 +12,9 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/structuredump.h"
 #include "core/model/work.h"
+#include "core/model/worksubsections.h"
 
 namespace {
 
@@ -53,6 +55,86 @@ TEST_F(TackCmds, TackCutsTheRulesAroundThePoint) {
   EXPECT_EQ(rules(1).size(), 1u);  // another type: untouched
   EXPECT_EQ(exec("TACKADD 5 POSition 5 3 TYPe 104"), "      ");
   EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
+}
+
+TEST_F(TackCmds, BezierKeepsItsCurveOutsideTheTack) {
+  // A Bezier along y = 0 from 0 to 10 crossing the tack at x = 5: two
+  // Beziers of its own curve, ending 0.396875 from the centre; one that
+  // only ends in the circle is shortened in place under its number.
+  const auto bezier = [&](int number, float x0, float x1) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    const float d = (x1 - x0) / 3;
+    asbezier(bz)->p[0] = {x0, 0};
+    asbezier(bz)->p[1] = {x0 + d, 0};
+    asbezier(bz)->p[2] = {x0 + 2 * d, 0};
+    asbezier(bz)->p[3] = {x1, 0};
+    asbezier(bz)->typecode = 103;
+    asbezier(bz)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, bz, view.workenv.node, nullptr);
+  };
+  bezier(100, 0, 10);
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  std::vector<std::pair<float, float>> ends;
+  for (zitem* it : items()) {
+    ASSERT_EQ(it->type, ITEM_BEZIER);
+    ends.push_back({asbezier(it)->p[0].x, asbezier(it)->p[3].x});
+    EXPECT_NEAR(asbezier(it)->p[1].y, 0, 1e-4);
+  }
+  std::sort(ends.begin(), ends.end());
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0].first, 0, 1e-4);
+  EXPECT_NEAR(ends[0].second, 5 - 0.396875, 1e-3);
+  EXPECT_NEAR(ends[1].first, 5 + 0.396875, 1e-3);
+  EXPECT_NEAR(ends[1].second, 10, 1e-4);
+  // The right piece ends inside a tack at 10: shortened, not split.
+  int right = 0;
+  for (zitem* it : items())
+    if (asbezier(it)->p[3].x > 9.99f) right = ashdr(it)->itemnum;
+  ASSERT_GT(right, 0);
+  const int before = static_cast<int>(items().size());
+  EXPECT_EQ(exec("TACKADD " + std::to_string(right / 100.0) + " POSition 10.2 1"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  EXPECT_EQ(static_cast<int>(items().size()), before);
+  zitemtree* n = nullptr;
+  finditembynum(view.workenv.node, right, &n);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(asbezier(n->item)->p[3].x, 10 - 0.396875, 1e-3);  // the point projects onto the end
+}
+
+TEST_F(TackCmds, NewPiecesGoIntoABlockOfTheBaseLayer) {
+  // With the base design's layer ":S:U" the pieces of a cut rule and a
+  // closing rule go into its block "U1" (item 15000), numbered 100, 200 ...
+  zitemtree* u = addsection(addsection(doc.rootsection, "S", 100), "U", 100);
+  initenviron(&doc, u, &view.workenv);
+  ASSERT_EQ(exec("FROM 0,0 TO 10,0 TYPE 103"), "      ");
+  const auto design = [&] {
+    const std::string d = structuredump(&doc);
+    return d.substr(d.find("Workspace:"), d.find("Variables:") - d.find("Workspace:"));
+  };
+  const std::string before = design();
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  EXPECT_NE(design(), before);
+  // The cut with the block it made is one step to undo.
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(design(), before);
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  zitemtree* block = findsection(&doc, doc.rootsection, "S:U:U1");
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->firstnum, 15000);
+  zitemtree* n = nullptr;
+  finditembynum(block, 100, &n);
+  EXPECT_NE(n, nullptr);
+  finditembynum(block, 200, &n);
+  EXPECT_NE(n, nullptr);
+  EXPECT_EQ(rules(103).size(), 2u);
+  EXPECT_EQ(exec("TACKDEL 5 0.2 GAP 1"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  finditembynum(block, 300, &n);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(asline(n->item)->typecode, 103);
 }
 
 TEST_F(TackCmds, TackGapClosedNearItsMiddle) {
@@ -100,6 +182,42 @@ TEST_F(TackCmds, StrapBetweenTwoChains) {
   // The far points given the other way round make the same strap.
   EXPECT_EQ(exec("STRAPADD 40 0 40 20 10 20 10 0"), "      ");
   EXPECT_EQ(exec("STRAPADD 40 50 40 70 10 50 10 70"), "UINPTH");
+}
+
+TEST_F(TackCmds, BlockOfTheNextNewItem) {
+  zitemtree* layer = addsection(doc.rootsection, "L", 100);
+  zenviron env{};
+  initenviron(&doc, layer, &env);
+  char letter = 0;
+  int number = 0, item = 0;
+  // No block yet: "U1" with item 100; "C1" for the other mode.
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(letter, 'U');
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(item, 100);
+  ASSERT_EQ(nextsubsectionref(&env, 1, &letter, &number, &item), 1);
+  EXPECT_EQ(letter, 'C');
+  EXPECT_EQ(number, 100);
+  // A block in use gives its next number; a full one the next block.
+  zitemtree* u1 = addsection(layer, "U1", 15000);
+  additemnode(&doc, line(700, 0, 0, 1, 0), u1, nullptr);
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(item, 800);
+  additemnode(&doc, line(29500, 0, 0, 1, 0), u1, nullptr);
+  ASSERT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 1);
+  EXPECT_EQ(number, 200);
+  EXPECT_EQ(item, 100);
+  int at = 0;
+  zitemtree* u2 = newitemblock(&doc, layer, 0, &at);
+  ASSERT_NE(u2, nullptr);
+  EXPECT_EQ(u2->firstnum, 15100);
+  EXPECT_EQ(at, 100);
+  // The last item there a plain rule: "UILSEC".
+  additemnode(&doc, line(20000, 0, 0, 1, 0), layer, nullptr);
+  EXPECT_EQ(nextsubsectionref(&env, 0, &letter, &number, &item), 0);
+  EXPECT_TRUE(msgis("UILSEC"));
+  clearmsg();
 }
 
 }  // namespace
