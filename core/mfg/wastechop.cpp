@@ -1012,6 +1012,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       std::vector<zturncut> found;
       bool anythin = false;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
+        // Most corners turn the wrong way or are too short for a cut: they
+        // are passed over before their key is looked up.
+        if (gshortcuts && !cornermayofferacut(p, region->items, item, 1)) continue;
         int thin = 0;
         float other = 0;
         zcornerkey key;
