@@ -757,6 +757,46 @@ zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size
   return c;
 }
 
+// The keys of a boundary's items made as they are asked for: a turn asks
+// only for those of the corners that can offer a cut.
+class zlazykeys {
+ public:
+  // False when the boundary holds anything but straight items, or nothing.
+  bool start(const zitem* boundary) {
+    items_.clear();
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) return false;
+      items_.push_back(i);
+    }
+    keys_.resize(items_.size());
+    hashes_.resize(items_.size());
+    made_.assign(items_.size(), 0);
+    return !items_.empty();
+  }
+  // cornerkeyat over the keys chainkeys would give.
+  zcornerkey cornerat(size_t k) {
+    const size_t n = items_.size();
+    zcornerkey c;
+    for (size_t m = 0; m < 3; ++m) c.k[m] = key((k + m) % n);
+    c.hash = hashes_[k] * 31 + hashes_[(k + 1) % n] * 7 + hashes_[(k + 2) % n];
+    return c;
+  }
+
+ private:
+  const zitemkey& key(size_t k) {
+    if (!made_[k]) {
+      keys_[k] = keyof(items_[k]);
+      hashes_[k] = zitemkeyhash()(keys_[k]);
+      made_[k] = 1;
+    }
+    return keys_[k];
+  }
+  std::vector<const zitem*> items_;
+  std::vector<zitemkey> keys_;
+  std::vector<size_t> hashes_;
+  std::vector<char> made_;
+};
+
 bool hassheetedge(const zitem* boundary) {
   for (const zitem* i = boundary; i != nullptr; i = i->next)
     if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
@@ -1001,13 +1041,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     float fallbackscore = 1e10f;
     bool prevonsheet = false;
     // The grid lives only while the boundary stands: a freed chain's
-    // place may be taken by the next one.
+    // place may be taken by the next one. The ring stays for the split.
+    std::optional<zringscope> ring;
     {
       const zboundarygrid grid(region->items);
-      const zringscope ring(region->items);
-      std::vector<zitemkey> itemkeys;
-      std::vector<size_t> itemhashes;
-      const bool keyable = gshortcuts && grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
+      ring.emplace(region->items);
+      zlazykeys itemkeys;
+      const bool keyable = gshortcuts && grid.active() && itemkeys.start(region->items);
       size_t index = 0;
       std::vector<zturncut> found;
       bool anythin = false;
@@ -1019,7 +1059,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         float other = 0;
         zcornerkey key;
         const bool keyed = keyable;
-        if (keyed) key = cornerkeyat(itemkeys, itemhashes, index);
+        if (keyed) key = itemkeys.cornerat(index);
         zcandidate* known_c = nullptr;
         if (keyed) {
           auto it = known.find(key);
@@ -1143,6 +1183,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
     bool reject = !splitbycut(region->items, best, &pa, &pb);
+    ring.reset();
     if (!reject) {
       zsize_tag ea, eb;
       itemlistextent(pa, &ea);
