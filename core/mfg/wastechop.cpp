@@ -447,6 +447,28 @@ int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zrough
   return 1;
 }
 
+// The extents of the two pieces splitbycut would make, and whether it
+// would make them, without making them: from the running sums of the ring
+// being weighed where they settle it, else measured item by item.
+bool splitextents(const zitem* boundary, const zitem* cut, zsize_tag* ea, zsize_tag* eb) {
+  zringcache* c = gringcache;
+  if (c != nullptr && c->boundary == boundary && c->nx != 0 && !c->tree.empty()) {
+    zroughmeasure ra, rb;
+    const int got = roughmeasuresplit(c, cut, &ra, &rb);
+    if (got == 0) return false;
+    if (got == 1) {
+      *ea = ra.extent;
+      *eb = rb.extent;
+      return true;
+    }
+  }
+  zringmeasure ma, mb;
+  if (!measuresplit(boundary, cut, &ma, &mb)) return false;
+  *ea = ma.extent;
+  *eb = mb.extent;
+  return true;
+}
+
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
   if (!havesheet || cut == nullptr || cut->next != nullptr) return false;
   zcoord_tag s, e;
@@ -1776,7 +1798,11 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     // The searches of every item's cut look the boundary up in a grid
     // while it stands (a region left whole by the chopping can be long).
     std::optional<zboundarygrid> grid;
-    if (gshortcuts) grid.emplace(r->items);
+    std::optional<zringscope> ring;
+    if (gshortcuts) {
+      grid.emplace(r->items);
+      ring.emplace(r->items);
+    }
     for (const zitem* item = r->items; item != nullptr; item = item->next) {
       int t = 0;
       float other = 0;
@@ -1786,10 +1812,12 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
       zitem* pb = nullptr;
       bool counts = false;
       float score = 0;
-      if (splitbycut(r->items, cut, &pa, &pb)) {
-        zsize_tag ea, eb;
-        itemlistextent(pa, &ea);
-        itemlistextent(pb, &eb);
+      zsize_tag ea, eb;
+      if (gshortcuts ? splitextents(r->items, cut, &ea, &eb) : splitbycut(r->items, cut, &pa, &pb)) {
+        if (!gshortcuts) {
+          itemlistextent(pa, &ea);
+          itemlistextent(pb, &eb);
+        }
         const float v = std::min(width(ea), width(eb)), u = std::min(height(ea), height(eb));
         score = (h - u) * (w - v);
         const float len = listlength(cut);
@@ -1814,6 +1842,7 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     zitem* pa = nullptr;
     zitem* pb = nullptr;
     bool take = splitbycut(r->items, best, &pa, &pb);
+    ring.reset();
     if (take) {
       zsize_tag ea, eb;
       itemlistextent(pa, &ea);
