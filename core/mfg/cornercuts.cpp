@@ -307,10 +307,11 @@ bool edgeregion(const zitem* boundary) {
 
 }  // namespace
 
-zboundarygrid::zboundarygrid(const zitem* boundary) {
-  auto* g = new zgrid;
-  g->boundary = boundary;
-  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+namespace {
+
+// The straight items of the boundary with their boxes, the box of them
+// all and whether every box is finite.
+bool gridboxes(const zitem* boundary, zgrid* g, zsize_tag* all) {
   bool finite = true;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
     g->edge = g->edge || ruleof(i) == 14;
@@ -322,14 +323,39 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->items.push_back(i);
     g->boxes.push_back(b);
     if (ruleof(i) != 14) unionextent(&b, &g->inner);
-    all.xmin = std::min(all.xmin, b.xmin);
-    all.xmax = std::max(all.xmax, b.xmax);
-    all.ymin = std::min(all.ymin, b.ymin);
-    all.ymax = std::max(all.ymax, b.ymax);
+    all->xmin = std::min(all->xmin, b.xmin);
+    all->xmax = std::max(all->xmax, b.xmax);
+    all->ymin = std::min(all->ymin, b.ymin);
+    all->ymax = std::max(all->ymax, b.ymax);
   }
-  // Short boundaries, and damaged ones, are walked as they are.
+  return finite;
+}
+
+// Short boundaries, and damaged ones, are walked as they are.
+bool gridworthwhile(bool finite, size_t items) { return finite && items >= 64; }
+
+}  // namespace
+
+bool zboundarygrid::suits(const zitem* boundary) {
+  size_t n = 0;
+  bool finite = true;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zgeomline& l = asline(i)->geom;
+    finite = finite && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
+             std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
+    ++n;
+  }
+  return gridworthwhile(finite, n);
+}
+
+zboundarygrid::zboundarygrid(const zitem* boundary) {
+  auto* g = new zgrid;
+  g->boundary = boundary;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  const bool finite = gridboxes(boundary, g, &all);
   const size_t n = g->items.size();
-  if (finite && n >= 64) {
+  if (gridworthwhile(finite, n)) {
     const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);
     g->size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
     g->x0 = all.xmin;

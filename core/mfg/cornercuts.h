@@ -28,6 +28,8 @@ class zboundarygrid {
   ~zboundarygrid();
   // The boundary is long enough for the grid, and sound.
   bool active() const { return active_; }
+  // A grid made over the boundary would be active.
+  static bool suits(const zitem* boundary);
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
 

@@ -1066,10 +1066,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
     {
-      const zboundarygrid grid(region->items);
+      // Made before the first search: a turn whose candidates all come
+      // from the turn before makes none.
+      std::optional<zboundarygrid> grid;
       ring.emplace(region->items);
       zlazykeys itemkeys;
-      const bool keyable = gshortcuts && grid.active() && itemkeys.start(region->items);
+      const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
       size_t index = 0;
       std::vector<zturncut> found;
       bool anythin = false;
@@ -1097,6 +1099,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
           zcutfootprint fp;
           {
             const zfootprintscope scope(keyed ? &fp : nullptr);
+            if (!grid) grid.emplace(region->items);
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
