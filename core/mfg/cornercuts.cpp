@@ -684,9 +684,9 @@ zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpa
   const zitem* boundary = region->items;
   const float r = p.smallradius + 0.005f;
   const float g = std::min(p.stepx, p.stepy);
-  const bool edge = reach > 100 && edgeregion(boundary);
   zcornerchoice choice;
   if (!cornerallows(p, boundary, a, mode, &choice)) return nullptr;
+  const bool edge = reach > 100 && edgeregion(boundary);
   const bool canj = choice.canj, cane = choice.cane;
   const zitem* after = choice.after;
   auto smallarc = [&](const zitem* i) { return isarc(i) && asline(i)->geom.radius < r; };
