@@ -3,6 +3,8 @@
 // border): the time per one-up at 1,000 is to stay within twice that at 100.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,34 +127,44 @@ void BM_WasteRegions(benchmark::State& state) {
 BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // CHOP over the same layouts: the result of the run before is taken out
-// first, so every iteration does the whole work. A turn of the corner
-// cutting takes its region's candidates from the turn before where the
-// accepted cut left them unchanged and measures a candidate's pieces from
-// running sums, but it still walks the region's whole boundary (its grid,
-// its ring, a lookup and a sliver test per item), so the chopping's time
-// grows with the one-ups times a region's size.
+// first, so every iteration does the whole work.
 //
-// At 1,000 one-ups the rules outnumber the sub-section numbers (100, 110,
-// ... up to 30,000): CHOP does all the work, then answers "UILSPA" and
-// stores nothing, so that run leaves out the storing. 600 one-ups is the
-// largest layout whose rules are all stored, the run to compare with 100
-// for a CHOP that stores its paths. Every run reports "stored" (1 when the
-// rules went into the document, 0 on "UILSPA"), "paths" (the sub-sections
-// stored) and "bits", a hash of the stored rules' coordinates, to compare
-// the output of two builds bit for bit.
+// CHOP numbers its rule paths' sub-sections 100, 110, ... and item numbers
+// stop at 30,000, so one CHOP stores at most 2,991 paths; past that it
+// answers "UILSPA" and stores nothing. With the default step of 76.2 these
+// cartons give about five paths each, and the 1,000 one-up layout would
+// outgrow the numbering. The runs chop with a step of 101.6 both ways (as
+// "CHOP STEp 101.6"), which leaves about 2.2 paths a one-up: every size,
+// 1,000 one-ups too, stores its rules. Every run reports "stored" (1 when
+// the rules went into the document, 0 on "UILSPA"), "paths" (the
+// sub-sections stored) and "bits", a hash of the stored rules'
+// coordinates, to compare the output of two builds bit for bit.
+constexpr float kChopStep = 101.6f;
+
+void choponce(zlayoutdoc* layout, const float box[4]) {
+  zchopparams params;
+  initchopparams(25.4f, &params);
+  params.stepx = params.stepy = kChopStep;
+  clearmsg();
+  buildchoptools(&layout->doc, &params, box);
+  freechopparams(&params);
+}
+
+void sheetbox(zlayoutdoc* layout, float box[4]) {
+  zitemtree* sheet = findsection(&layout->doc, layout->doc.rootsection, "SHEET");
+  box[0] = sheet->extent.xmin;
+  box[1] = sheet->extent.xmax;
+  box[2] = sheet->extent.ymin;
+  box[3] = sheet->extent.ymax;
+}
+
 void BM_Chop(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));
   zlayoutdoc layout(n);
-  zitemtree* sheet = findsection(&layout.doc, layout.doc.rootsection, "SHEET");
-  const float box[4] = {sheet->extent.xmin, sheet->extent.xmax, sheet->extent.ymin, sheet->extent.ymax};
-  for (auto _ : state) {
-    zchopparams params;
-    initchopparams(25.4f, &params);
-    clearmsg();
-    buildchoptools(&layout.doc, &params, box);
-    freechopparams(&params);
-  }
+  float box[4];
+  sheetbox(&layout, box);
+  for (auto _ : state) choponce(&layout, box);
   const bool full = msgis("UILSPA");
   clearmsg();
   state.SetItemsProcessed(state.iterations() * n);
@@ -176,6 +188,34 @@ void BM_Chop(benchmark::State& state) {
   state.counters["stored"] = chop != nullptr && !full ? 1 : 0;
   state.counters["bits"] = bits;
 }
-BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(600)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The target in one run: time per one-up at 1,000 one-ups over that at 100
+// (the best of three runs at 100 against one at 1,000), to stay within 2.
+double chopsecondsfor(int oneups, int runs) {
+  zlayoutdoc layout(oneups);
+  float box[4];
+  sheetbox(&layout, box);
+  double best = 1e30;
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    choponce(&layout, box);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  clearmsg();
+  return best;
+}
+
+void BM_ChopScaling(benchmark::State& state) {
+  startcore();
+  double ratio = 0;
+  for (auto _ : state) {
+    const double a = chopsecondsfor(100, 3) / 100.0;
+    const double b = chopsecondsfor(1000, 1) / 1000.0;
+    ratio = b / a;
+  }
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_ChopScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

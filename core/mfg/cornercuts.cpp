@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -158,8 +159,10 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
   if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
   auto visit = [&](int x, int y) {
+    const zcelllists::range items = g->cells[static_cast<size_t>(y) * g->nx + x];
+    if (items.b == items.e) return;
     if (!cellok(g->x0 + x * g->size, g->x0 + (x + 1) * g->size, g->y0 + y * g->size, g->y0 + (y + 1) * g->size)) return;
-    for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
+    for (uint32_t k : items) {
       if (!g->first(k)) continue;
       const zitem* i = g->items[k];
       const zcoord_tag foot = footonline(i, p, nullptr);
@@ -192,15 +195,35 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
     if (cx - (ring - 1) <= 0 && cy - (ring - 1) <= 0 && cx + (ring - 1) >= g->nx - 1 && cy + (ring - 1) >= g->ny - 1)
       break;
     const int xlo = cx - ring, xhi = cx + ring, ylo = cy - ring, yhi = cy + ring;
+    if constexpr (!std::is_same_v<CellOk, zanycell>) {
+      // No cell from this ring outwards can hold a foot the filter passes:
+      // the cells left lie in four blocks, and a block the test passes
+      // over holds no cell it would take (the test is linear in the
+      // corners, and a block's nearest corner is one of its cells').
+      auto block = [&](int bx0, int bx1, int by0, int by1) {
+        bx0 = std::max(bx0, 0);
+        bx1 = std::min(bx1, g->nx - 1);
+        by0 = std::max(by0, 0);
+        by1 = std::min(by1, g->ny - 1);
+        return bx0 > bx1 || by0 > by1 ||
+               !cellok(g->x0 + bx0 * g->size, g->x0 + (bx1 + 1) * g->size, g->y0 + by0 * g->size,
+                       g->y0 + (by1 + 1) * g->size);
+      };
+      if (block(0, g->nx - 1, 0, ylo) && block(0, g->nx - 1, yhi, g->ny - 1) && block(0, xlo, ylo + 1, yhi - 1) &&
+          block(xhi, g->nx - 1, ylo + 1, yhi - 1))
+        break;
+    }
     const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
     if (ylo >= 0)
       for (int x = x0; x <= x1; ++x) visit(x, ylo);
     if (yhi < g->ny)
       for (int x = x0; x <= x1; ++x) visit(x, yhi);
-    for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
-      if (xlo >= 0) visit(xlo, y);
-      if (xhi < g->nx) visit(xhi, y);
-    }
+    // Once the ring is wider than the grid it has no sides left in it.
+    if (xlo >= 0 || xhi < g->nx)
+      for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+        if (xlo >= 0) visit(xlo, y);
+        if (xhi < g->nx) visit(xhi, y);
+      }
   }
   if (dist_out != nullptr) *dist_out = bd;
   return best;
@@ -284,10 +307,11 @@ bool edgeregion(const zitem* boundary) {
 
 }  // namespace
 
-zboundarygrid::zboundarygrid(const zitem* boundary) {
-  auto* g = new zgrid;
-  g->boundary = boundary;
-  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+namespace {
+
+// The straight items of the boundary with their boxes, the box of them
+// all and whether every box is finite.
+bool gridboxes(const zitem* boundary, zgrid* g, zsize_tag* all) {
   bool finite = true;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
     g->edge = g->edge || ruleof(i) == 14;
@@ -299,14 +323,39 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->items.push_back(i);
     g->boxes.push_back(b);
     if (ruleof(i) != 14) unionextent(&b, &g->inner);
-    all.xmin = std::min(all.xmin, b.xmin);
-    all.xmax = std::max(all.xmax, b.xmax);
-    all.ymin = std::min(all.ymin, b.ymin);
-    all.ymax = std::max(all.ymax, b.ymax);
+    all->xmin = std::min(all->xmin, b.xmin);
+    all->xmax = std::max(all->xmax, b.xmax);
+    all->ymin = std::min(all->ymin, b.ymin);
+    all->ymax = std::max(all->ymax, b.ymax);
   }
-  // Short boundaries, and damaged ones, are walked as they are.
+  return finite;
+}
+
+// Short boundaries, and damaged ones, are walked as they are.
+bool gridworthwhile(bool finite, size_t items) { return finite && items >= 64; }
+
+}  // namespace
+
+bool zboundarygrid::suits(const zitem* boundary) {
+  size_t n = 0;
+  bool finite = true;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zgeomline& l = asline(i)->geom;
+    finite = finite && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
+             std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
+    ++n;
+  }
+  return gridworthwhile(finite, n);
+}
+
+zboundarygrid::zboundarygrid(const zitem* boundary) {
+  auto* g = new zgrid;
+  g->boundary = boundary;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  const bool finite = gridboxes(boundary, g, &all);
   const size_t n = g->items.size();
-  if (finite && n >= 64) {
+  if (gridworthwhile(finite, n)) {
     const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);
     g->size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
     g->x0 = all.xmin;
@@ -570,21 +619,25 @@ bool cutendsoncut(const zitem* cut, const zitem* boundary) {
   return (a != nullptr && ruleof(a) == kCutRule) || (b != nullptr && ruleof(b) == kCutRule);
 }
 
-zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpathlist* region, const zitem* a,
-                     int mode, int* thin, float* other) {
-  if (thin != nullptr) *thin = 0;
-  if (other != nullptr) *other = 0;
-  if (region == nullptr || a == nullptr || a->type != ITEM_LINE) return nullptr;
-  const zitem* boundary = region->items;
+namespace {
+
+// Which of a corner's two cuts the corner's own three items allow: from
+// the first item (j), from the item after it (e), and the item the second
+// one starts on.
+struct zcornerchoice {
+  bool canj = false, cane = false;
+  const zitem* after = nullptr;
+};
+
+bool cornerallows(const zchopparams& p, const zitem* boundary, const zitem* a, int mode, zcornerchoice* c) {
+  if (boundary == nullptr || a == nullptr || a->type != ITEM_LINE) return false;
   const zitem* a1 = successor(boundary, a);
   const zitem* a2 = successor(boundary, a1);
-  if (a1->type != ITEM_LINE || a2->type != ITEM_LINE) return nullptr;
+  if (a1->type != ITEM_LINE || a2->type != ITEM_LINE) return false;
   const float t = mode == 1 ? -0.5f : 0.01f;
   const float k = std::max(2 * p.corneroffset - 0.005f, 5.0f);
   const float r = p.smallradius + 0.005f;
-  const float g = std::min(p.stepx, p.stepy);
-  const bool edge = reach > 100 && edgeregion(boundary);
-  if (ruleof(a) == 98 || ruleof(a) == 99 || ruleof(a1) == 98 || ruleof(a1) == 99) return nullptr;
+  if (ruleof(a) == 98 || ruleof(a) == 99 || ruleof(a1) == 98 || ruleof(a1) == 99) return false;
   auto smallarc = [&](const zitem* i) { return isarc(i) && asline(i)->geom.radius < r; };
   auto fit = [&](const zitem* i) { return isline(i) || (isarc(i) && asline(i)->geom.radius >= r); };
   auto len = [](const zitem* i) { return itemlength(i); };
@@ -604,12 +657,40 @@ zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpa
     }
   }
   if (!canj && !cane) {
-    if (smallarc(a) || !bypass || turn(a, a2) >= t) return nullptr;
+    if (smallarc(a) || !bypass || turn(a, a2) >= t) return false;
     after = a2;
     canj = fit(a) && len(a) > k && len(a2) > k;
     cane = fit(a2) && len(a) > k && len(a2) > k;
-    if (!canj && !cane) return nullptr;
+    if (!canj && !cane) return false;
   }
+  c->canj = canj;
+  c->cane = cane;
+  c->after = after;
+  return true;
+}
+
+}  // namespace
+
+bool cornermayofferacut(const zchopparams& params, const zitem* boundary, const zitem* item, int mode) {
+  zcornerchoice c;
+  return cornerallows(params, boundary, item, mode, &c);
+}
+
+zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpathlist* region, const zitem* a,
+                     int mode, int* thin, float* other) {
+  if (thin != nullptr) *thin = 0;
+  if (other != nullptr) *other = 0;
+  if (region == nullptr || a == nullptr || a->type != ITEM_LINE) return nullptr;
+  const zitem* boundary = region->items;
+  const float r = p.smallradius + 0.005f;
+  const float g = std::min(p.stepx, p.stepy);
+  zcornerchoice choice;
+  if (!cornerallows(p, boundary, a, mode, &choice)) return nullptr;
+  const bool edge = reach > 100 && edgeregion(boundary);
+  const bool canj = choice.canj, cane = choice.cane;
+  const zitem* after = choice.after;
+  auto smallarc = [&](const zitem* i) { return isarc(i) && asline(i)->geom.radius < r; };
+  auto len = [](const zitem* i) { return itemlength(i); };
   zitem* j = canj ? makecutfrompoint(p, region, reach, a, pointalong(a, len(a) - p.corneroffset)) : nullptr;
   zitem* e = cane ? makecutfrompoint(p, region, reach, after, pointalong(after, p.corneroffset)) : nullptr;
   if (reach >= 100) {

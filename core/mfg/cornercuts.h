@@ -28,6 +28,8 @@ class zboundarygrid {
   ~zboundarygrid();
   // The boundary is long enough for the grid, and sound.
   bool active() const { return active_; }
+  // A grid made over the boundary would be active.
+  static bool suits(const zitem* boundary);
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
 
@@ -97,6 +99,10 @@ int slantcutend(const zchopparams& params, const zitem* boundary, int end, zitem
 // A cut from the point on the boundary item, or none.
 zitem* makecutfrompoint(const zchopparams& params, const zpathlist* region, float reach, const zitem* item,
                         zcoord_tag point);
+// The corner after the item can offer a cut at all: its own three items
+// (the item and the two following it) allow one. When false, findcornercut
+// answers none without searching.
+bool cornermayofferacut(const zchopparams& params, const zitem* boundary, const zitem* item, int mode);
 // The cut a corner after the item offers (mode 1 main pass, 2 second and
 // rubber pass, 3 neck pass), or none; thin is set when the choice was made
 // by the thin regions, other to the length of the item the cut did not

@@ -447,6 +447,28 @@ int roughmeasuresplit(zringcache* c, const zitem* cut, zroughmeasure* ma, zrough
   return 1;
 }
 
+// The extents of the two pieces splitbycut would make, and whether it
+// would make them, without making them: from the running sums of the ring
+// being weighed where they settle it, else measured item by item.
+bool splitextents(const zitem* boundary, const zitem* cut, zsize_tag* ea, zsize_tag* eb) {
+  zringcache* c = gringcache;
+  if (c != nullptr && c->boundary == boundary && c->nx != 0 && !c->tree.empty()) {
+    zroughmeasure ra, rb;
+    const int got = roughmeasuresplit(c, cut, &ra, &rb);
+    if (got == 0) return false;
+    if (got == 1) {
+      *ea = ra.extent;
+      *eb = rb.extent;
+      return true;
+    }
+  }
+  zringmeasure ma, mb;
+  if (!measuresplit(boundary, cut, &ma, &mb)) return false;
+  *ea = ma.extent;
+  *eb = mb.extent;
+  return true;
+}
+
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
   if (!havesheet || cut == nullptr || cut->next != nullptr) return false;
   zcoord_tag s, e;
@@ -757,6 +779,46 @@ zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size
   return c;
 }
 
+// The keys of a boundary's items made as they are asked for: a turn asks
+// only for those of the corners that can offer a cut.
+class zlazykeys {
+ public:
+  // False when the boundary holds anything but straight items, or nothing.
+  bool start(const zitem* boundary) {
+    items_.clear();
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) return false;
+      items_.push_back(i);
+    }
+    keys_.resize(items_.size());
+    hashes_.resize(items_.size());
+    made_.assign(items_.size(), 0);
+    return !items_.empty();
+  }
+  // cornerkeyat over the keys chainkeys would give.
+  zcornerkey cornerat(size_t k) {
+    const size_t n = items_.size();
+    zcornerkey c;
+    for (size_t m = 0; m < 3; ++m) c.k[m] = key((k + m) % n);
+    c.hash = hashes_[k] * 31 + hashes_[(k + 1) % n] * 7 + hashes_[(k + 2) % n];
+    return c;
+  }
+
+ private:
+  const zitemkey& key(size_t k) {
+    if (!made_[k]) {
+      keys_[k] = keyof(items_[k]);
+      hashes_[k] = zitemkeyhash()(keys_[k]);
+      made_[k] = 1;
+    }
+    return keys_[k];
+  }
+  std::vector<const zitem*> items_;
+  std::vector<zitemkey> keys_;
+  std::vector<size_t> hashes_;
+  std::vector<char> made_;
+};
+
 bool hassheetedge(const zitem* boundary) {
   for (const zitem* i = boundary; i != nullptr; i = i->next)
     if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
@@ -1001,22 +1063,27 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     float fallbackscore = 1e10f;
     bool prevonsheet = false;
     // The grid lives only while the boundary stands: a freed chain's
-    // place may be taken by the next one.
+    // place may be taken by the next one. The ring stays for the split.
+    std::optional<zringscope> ring;
     {
-      const zboundarygrid grid(region->items);
-      const zringscope ring(region->items);
-      std::vector<zitemkey> itemkeys;
-      std::vector<size_t> itemhashes;
-      const bool keyable = gshortcuts && grid.active() && chainkeys(region->items, &itemkeys, &itemhashes);
+      // Made before the first search: a turn whose candidates all come
+      // from the turn before makes none.
+      std::optional<zboundarygrid> grid;
+      ring.emplace(region->items);
+      zlazykeys itemkeys;
+      const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
       size_t index = 0;
       std::vector<zturncut> found;
       bool anythin = false;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
+        // Most corners turn the wrong way or are too short for a cut: they
+        // are passed over before their key is looked up.
+        if (gshortcuts && !cornermayofferacut(p, region->items, item, 1)) continue;
         int thin = 0;
         float other = 0;
         zcornerkey key;
         const bool keyed = keyable;
-        if (keyed) key = cornerkeyat(itemkeys, itemhashes, index);
+        if (keyed) key = itemkeys.cornerat(index);
         zcandidate* known_c = nullptr;
         if (keyed) {
           auto it = known.find(key);
@@ -1032,6 +1099,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
           zcutfootprint fp;
           {
             const zfootprintscope scope(keyed ? &fp : nullptr);
+            if (!grid) grid.emplace(region->items);
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
@@ -1140,6 +1208,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
     bool reject = !splitbycut(region->items, best, &pa, &pb);
+    ring.reset();
     if (!reject) {
       zsize_tag ea, eb;
       itemlistextent(pa, &ea);
@@ -1732,7 +1801,11 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     // The searches of every item's cut look the boundary up in a grid
     // while it stands (a region left whole by the chopping can be long).
     std::optional<zboundarygrid> grid;
-    if (gshortcuts) grid.emplace(r->items);
+    std::optional<zringscope> ring;
+    if (gshortcuts) {
+      grid.emplace(r->items);
+      ring.emplace(r->items);
+    }
     for (const zitem* item = r->items; item != nullptr; item = item->next) {
       int t = 0;
       float other = 0;
@@ -1742,10 +1815,12 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
       zitem* pb = nullptr;
       bool counts = false;
       float score = 0;
-      if (splitbycut(r->items, cut, &pa, &pb)) {
-        zsize_tag ea, eb;
-        itemlistextent(pa, &ea);
-        itemlistextent(pb, &eb);
+      zsize_tag ea, eb;
+      if (gshortcuts ? splitextents(r->items, cut, &ea, &eb) : splitbycut(r->items, cut, &pa, &pb)) {
+        if (!gshortcuts) {
+          itemlistextent(pa, &ea);
+          itemlistextent(pb, &eb);
+        }
         const float v = std::min(width(ea), width(eb)), u = std::min(height(ea), height(eb));
         score = (h - u) * (w - v);
         const float len = listlength(cut);
@@ -1770,6 +1845,7 @@ void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist
     zitem* pa = nullptr;
     zitem* pb = nullptr;
     bool take = splitbycut(r->items, best, &pa, &pb);
+    ring.reset();
     if (take) {
       zsize_tag ea, eb;
       itemlistextent(pa, &ea);

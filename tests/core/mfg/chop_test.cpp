@@ -203,7 +203,11 @@ TEST_F(Chop, ShortcutsGiveTheRulesOfTheFullWeighing) {
   };
   std::mt19937 rng(126);
   std::uniform_real_distribution<float> jitter(-3, 3), pos(-20, 520);
-  for (int round = 0; round < 3; ++round) {
+  // Rounds 0 and 1 lay rows, 2 to 4 strew the one-ups and strip lines at
+  // random, more of them each round.
+  for (int round = 0; round < 5; ++round) {
+    const bool strewn = round >= 2;
+    const int count = strewn ? 12 + 4 * (round - 2) : 12;
     freedoc(&doc);
     initdoc(&doc);
     doc.loaded = 1;
@@ -214,21 +218,21 @@ TEST_F(Chop, ShortcutsGiveTheRulesOfTheFullWeighing) {
     // Cartons in rows of four, a strip line down from each to the row
     // below or the sheet's edge; the last layout strewn at random.
     sheet(0, 0, 528, 305);
-    for (int k = 0; k < 12; ++k) {
+    for (int k = 0; k < count; ++k) {
       const int c = k % 4, r = k / 4;
-      const float x = round == 2 ? pos(rng) : 20 + c * 127 + jitter(rng);
-      const float y = round == 2 ? pos(rng) * 0.55f : 20 + r * 95 + jitter(rng);
-      oneup(round == 2 && k % 3 == 0 ? "U" : "CARTON", x, y);
-      if (round == 2 || (round == 1 && k % 3 == 0)) continue;
+      const float x = strewn ? pos(rng) : 20 + c * 127 + jitter(rng);
+      const float y = strewn ? pos(rng) * 0.55f : 20 + r * 95 + jitter(rng);
+      oneup(strewn && k % 3 == 0 ? "U" : "CARTON", x, y);
+      if (strewn || (round == 1 && k % 3 == 0)) continue;
       strip(x + 50, y, x + 50, r == 0 ? 0 : y - 20);
       if (r == 2) strip(x + 50, y + 70, x + 50, 305);
     }
-    if (round == 2)
-      for (int k = 0; k < 5; ++k) strip(pos(rng), pos(rng) * 0.55f, pos(rng), pos(rng) * 0.55f);
+    if (strewn)
+      for (int k = 0; k < 5 + round; ++k) strip(pos(rng), pos(rng) * 0.55f, pos(rng), pos(rng) * 0.55f);
     const std::vector<uint32_t> quick = rules(true);
     const std::vector<uint32_t> full = rules(false);
     setchopshortcuts(true);
-    EXPECT_GT(quick.size(), 300u) << round;
+    EXPECT_GT(quick.size(), strewn ? 100u : 300u) << round;
     EXPECT_EQ(quick, full) << round;
   }
   clearmsg();
