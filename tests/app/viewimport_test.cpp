@@ -163,12 +163,19 @@ TEST_F(ViewImport, IllustratorPostScriptGoesThePostScriptWay) {
   const fs::path ai = work_ / "LOGO.AI";
   std::ofstream(ai) << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
   clearmsg();
-  // The PostScript options come before anything is read; until they can be
-  // asked, the import ends with the design unchanged.
+  // The PostScript options come before anything is read; cancelled, the
+  // file is pasted as a workspace, which this one is not.
+  std::vector<uint32_t> asked;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    asked.push_back(d.templateid());
+    return int(qb::kAnswerCancel);
+  });
   EXPECT_FALSE(view->ImportFileByType(ai.string(), false));
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, std::vector<uint32_t>{597});
   EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(boxes_.size(), 1u);
+  clearmsg();
 }
 
 TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {

@@ -258,7 +258,7 @@ bool CImportFileDlg::oninitdialog() {
   caption += str(23341) + " " + path_;
   settext(caption);
   setdlgitemtext(kFileName, std::filesystem::path(path_).filename().string());
-  preview_.subclassdlgitem(kPreview, this);
+  preview_.CreateOver(kPreview, this);
   tree_.subclassdlgitem(kTuningTree, this);
 
   auto hide = [this](uint32_t id) {

@@ -8,6 +8,7 @@
 #include "korvid/screendraw.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
 
 namespace {
 
@@ -19,9 +20,43 @@ qb::colorref background() {
 
 }  // namespace
 
-CDocPlotCtrl::CDocPlotCtrl() : record_(newdocplot()) {}
+constexpr const char* kControlClass = "QuorbyxDocPlotCtrl";
 
-CDocPlotCtrl::~CDocPlotCtrl() { ClosePlot(); }
+CDocPlotCtrl::CDocPlotCtrl() : record_(newdocplot()) {
+  if (qb::desk::findclass(kControlClass) == nullptr) {
+    qb::desk::windowclass c;
+    c.name = kControlClass;
+    c.style = qb::kClassHRedraw | qb::kClassVRedraw;
+    c.hasbackground = false;
+    qb::desk::registerclass(c);
+  }
+}
+
+CDocPlotCtrl::~CDocPlotCtrl() {
+  ClosePlot();
+  if (exists()) destroywindow();
+}
+
+bool CDocPlotCtrl::Create(const qb::winrect& rect, qb::desk::Window* parent, uint32_t id) {
+  qb::desk::createparams p;
+  p.classname = kControlClass;
+  p.style = 0x50800000u;  // a visible bordered child
+  p.rect = rect;
+  p.parent = parent;
+  p.id = id;
+  return create(p);
+}
+
+bool CDocPlotCtrl::CreateOver(uint32_t id, qb::desk::Window* parent) {
+  qb::desk::Window* old = parent != nullptr ? parent->getdlgitem(id) : nullptr;
+  if (old == nullptr) return false;
+  const qb::winrect screen = old->windowrect();
+  const qb::winpoint topleft = parent->screentoclient(qb::winpoint{screen.left, screen.top});
+  old->showwindow(qb::kShowHide);
+  return Create(qb::winrect{topleft.x, topleft.y, topleft.x + screen.right - screen.left,
+                            topleft.y + screen.bottom - screen.top},
+                parent, id + 10000);
+}
 
 bool CDocPlotCtrl::LoadFile(const std::string& path, const std::string& section, const std::string& tuning,
                             int page, bool graphics, char* code) {

@@ -17,6 +17,11 @@ class CDocPlotCtrl : public qb::desk::Window {
   CDocPlotCtrl();
   ~CDocPlotCtrl() override;
 
+  // A child window over the rectangle of parent's client area.
+  bool Create(const qb::winrect& rect, qb::desk::Window* parent, uint32_t id);
+  // The control takes the place of the parent's child id (hidden).
+  bool CreateOver(uint32_t id, qb::desk::Window* parent);
+
   // The plot kind the next load opens with.
   void SetPlotKind(int kind) { kind_ = kind; }
   // Opens the file (any plot before is closed). False with the core's
