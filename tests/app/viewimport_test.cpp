@@ -204,15 +204,23 @@ TEST_F(ViewImport, AnImportedDesignWithoutSideOrGrainIsAsked) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(iIsSideVarDef(view->GetZDoc()), 0);
   int asked = 0;
+  bool startsoutside = false, startsvertical = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     ++asked;
-    d.checkdlgbutton(2849, qb::kChecked);  // outside
+    EXPECT_EQ(d.templateid(), 473u);
+    startsoutside = d.isdlgbuttonchecked(2475) == qb::kChecked;
+    startsvertical = d.isdlgbuttonchecked(2476) == qb::kChecked;
+    d.checkdlgbutton(2476, qb::kUnchecked);
+    d.checkdlgbutton(2477, qb::kChecked);  // horizontal
     d.onok();
     return d.result();
   });
   EXPECT_TRUE(view->AskSideAndGrain());
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(startsoutside);
+  EXPECT_TRUE(startsvertical);
+  EXPECT_EQ(iGetDesGrain(view->GetZDoc()), 2);
   EXPECT_NE(iIsSideVarDef(view->GetZDoc()), 0);
   EXPECT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
   EXPECT_LT(iGetDesSide(view->GetZDoc()), 0);

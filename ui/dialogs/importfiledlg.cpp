@@ -205,7 +205,13 @@ CImportFileDlg::CImportFileDlg(int kind, std::string path, bool newdocumentonly,
 CImportFileDlg::~CImportFileDlg() {
   if (haveattrs_) iFreeImpAttrs(attrs_.get());
   preview_.ClosePlot();
-  if (table_->doc.rootsection != nullptr) idestroydoc(&table_->doc);
+  freetunedoc();
+}
+
+void CImportFileDlg::freetunedoc() {
+  if (!tunedoc_) return;
+  idestroydoc(&table_->doc);
+  tunedoc_ = false;
 }
 
 int CImportFileDlg::DoModal() { return domodal(parent_); }
@@ -363,7 +369,10 @@ void CImportFileDlg::OnTuningChanged() {
   clearmsg();
   char text[300] = {};
   const std::string format = formatname();
-  if (table_->doc.rootsection != nullptr) idestroydoc(&table_->doc);
+  freetunedoc();
+  // The reader starts a scratch document of the tuning's rule types (a
+  // DDES3 table keeps the one its file gave).
+  tunedoc_ = tunedoc_ || kind_ != 11;
   const int r = ireadimporttunefile(qb::fromutf8(file).c_str(), format.c_str(), attrcount(), table_.get(), text);
   clearmsg();
   if (r == 0) {
@@ -374,7 +383,7 @@ void CImportFileDlg::OnTuningChanged() {
       iapplyimporttune1(preview_.Document(), kind_, iGetImportRecVar(kind_), table_.get(), attrs_.get());
       haveattrs_ = true;
       clearmsg();
-      if (table_->doc.rootsection != nullptr) idestroydoc(&table_->doc);
+      freetunedoc();
       applytuningflags();
       if (kind_ == 11) {
         int layout = -1, side = -1, orient = -1, grain = -1;
@@ -388,7 +397,7 @@ void CImportFileDlg::OnTuningChanged() {
     }
     return;
   }
-  if (table_->doc.rootsection != nullptr) idestroydoc(&table_->doc);
+  freetunedoc();
   if (kind_ != 11) resettable();
   if (r == -2) {
     report(str(23431));

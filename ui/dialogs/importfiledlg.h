@@ -103,6 +103,7 @@ class CImportFileDlg : public qb::desk::Dialog {
 
  private:
   void resettable();
+  void freetunedoc();
   bool loadpreview(int page, bool graphics);
   void applytuningflags();
   void refreshscale(const float* given);
@@ -127,6 +128,7 @@ class CImportFileDlg : public qb::desk::Dialog {
   std::unique_ptr<zimporttune> table_;
   std::unique_ptr<zimpattrlist> attrs_;
   bool haveattrs_ = false;
+  bool tunedoc_ = false;
   zsize_tag extent_{0, 0, 0, 0};
   bool failed_ = false;
   double layoutscale_ = 1.0;
