@@ -24,7 +24,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
+#include "core/mfg/layoutmodel.h"
+#include "iface/documents.h"
 #include "iface/expressions.h"
+#include "iface/frame.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/dialog.h"
@@ -261,4 +264,44 @@ TEST_F(FileImport, BadLinesOfADdes3FileListTheFirstHundred) {
   });
   CImportBadLinesMsg ask;
   EXPECT_EQ(ask.domodal(), 3);
+}
+
+TEST_F(FileImport, TheSheetFitsAroundTheLayoutAndItsMargins) {
+  {
+    CKMDoc box;
+    box.settitle("Box");
+    ASSERT_TRUE(box.OnNewDocument());
+    int failed = 0;
+    for (const char* line : {"FROM 0,0 TO 500,0", "FROM 500,0 TO 500,300", "FROM 500,300 TO 0,300", "FROM 0,300 TO 0,0"}) {
+      box.RunDocCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    ASSERT_TRUE(box.OnSaveDocument((dir_ / "BOX.QRD").string()));
+  }
+  CKMDoc layout;
+  layout.settitle("Layout");
+  ASSERT_TRUE(layout.OnNewDocument());
+  zdoc_tag* core = layout.GetZDoc();
+  // An empty sheet layout, made as the core makes one for its own document.
+  frlocked([&] { frbracket(core, nullptr, [&] { newlayoutdoc(core); }); });
+  if (zview_tag* view = layout.GetCoreView()) iinitdocview(core, view);
+  int failed = 0;
+  for (const std::string line : {"LINCLUDE \"" + (dir_ / "BOX.QRD").string() + "\""}) {
+    RunCommandLine(core, layout.GetCoreView(), line, &failed);
+    ASSERT_EQ(failed, 0) << line << " " << std::string(gwork->messagecode, 6);
+  }
+  zsize_tag before{};
+  ASSERT_NE(igetl1size(core, &before), 0) << std::string(gwork->messagecode, 6);
+  EXPECT_NEAR(before.xmax - before.xmin, 500.0f, 0.01f);
+  FitSheetToLayout(core, &layout, 1, 1, 1, 1, nullptr);
+  float x = 0, y = 0;
+  ASSERT_NE(igetirealvar(core, "LAY.SHT1.SIZEX", &x), 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(igetirealvar(core, "LAY.SHT1.SIZEY", &y), 0);
+  EXPECT_NEAR(x, 502.0f, 0.01f);
+  EXPECT_NEAR(y, 302.0f, 0.01f);
+  zsize_tag box{};
+  ASSERT_NE(igetl1size(core, &box), 0);
+  clearmsg();
+  EXPECT_NEAR((box.xmin + box.xmax) / 2, 251.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, 1.0f, 0.01f);
 }
