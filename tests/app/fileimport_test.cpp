@@ -111,6 +111,18 @@ TEST_F(FileImport, ADrawingBecomesADesignAtTheScaleOfItsUnits) {
   const std::string name = corefilename(*doc);
   ASSERT_GE(name.size(), 8u);
   EXPECT_EQ(name.substr(name.size() - 8), "PLAN.QRD");
+  // Saving never writes the design over the drawing it came from: the
+  // name is asked for (and here refused).
+  const std::string drawing = doctest_helpers::readall(dir_ / "PLAN.DXF");
+  int asked = 0;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    ++asked;
+    return qb::desk::filedialogresult{};
+  });
+  EXPECT_FALSE(doc->FileSave());
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(doctest_helpers::readall(dir_ / "PLAN.DXF"), drawing);
   const zsize_tag box = doc->GetZDoc()->rootsection->extent;
   EXPECT_NEAR(box.xmax - box.xmin, 100.0f, 0.01f);
   EXPECT_NEAR(box.ymax - box.ymin, 50.0f, 0.01f);
