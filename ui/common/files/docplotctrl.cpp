@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/kmapp.h"
+#include "app/options.h"
+#include "defaults/catalogue/appgroups.h"
 #include "iface/docplots.h"
 #include "korvid/docplots.h"
 #include "korvid/screendraw.h"
@@ -67,7 +69,11 @@ bool CDocPlotCtrl::LoadFile(const std::string& path, const std::string& section,
   char own[7] = "      ";
   char* out = code != nullptr ? code : own;
   std::memcpy(out, "      ", 6);
-  const std::string core = qb::fromutf8(path);
+  // A name the shell handed over in double quotes is read without them.
+  std::string bare = path;
+  if (!bare.empty() && bare.front() == '"') bare.erase(0, 1);
+  if (!bare.empty() && bare.back() == '"') bare.pop_back();
+  const std::string core = qb::fromutf8(bare);
   const std::string sec = section == ":" ? std::string() : qb::fromutf8(section);
   open_ = iopendocplot(kind_, core.c_str(), 0, nullptr, sec.empty() ? nullptr : sec.c_str(), nullptr, nullptr,
                        record_.get(), out) == 1;
@@ -112,6 +118,11 @@ void CDocPlotCtrl::onpaint() {
     return;
   }
   qb::desk::QtDC picture(r.right, r.bottom, back);
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) == 0) {
+    const std::string name = style.GetText("Name");
+    if (!name.empty()) isetdocplotstyle(qb::fromutf8(name).c_str(), record_.get());
+  }
   isetdocplotcbackgroundcolor(back, record_.get());
   zwnddata_tag wnd{};
   wnd.width = r.right;

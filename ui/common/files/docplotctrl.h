@@ -51,5 +51,5 @@ class CDocPlotCtrl : public qb::desk::Window {
   void onpaint();
   std::unique_ptr<zdocplot> record_;
   bool open_ = false;
-  int kind_ = 0;
+  int kind_ = 1;
 };
