@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,7 +205,7 @@ CImportFileDlg::CImportFileDlg(int kind, std::string path, bool newdocumentonly,
 
 CImportFileDlg::~CImportFileDlg() {
   if (haveattrs_) iFreeImpAttrs(attrs_.get());
-  preview_.ClosePlot();
+  preview_.ClearPlot(true);
   freetunedoc();
 }
 
@@ -333,9 +334,8 @@ bool CImportFileDlg::oninitdialog() {
 
 bool CImportFileDlg::loadpreview(int page, bool graphics) {
   const bool tuned = isdxf(kind_) || kind_ == 8 || kind_ == 13;
-  char code[7] = "      ";
   clearmsg();
-  if (preview_.LoadFile(path_, ":", tuned ? tuningname_ : std::string(), page, graphics, code)) {
+  if (preview_.LoadFile(path_, ":", tuned ? tuningname_ : std::string(), page, graphics)) {
     layoutscale_ = 1.0;
     if (kind_ == 3) ipostimportepsf(preview_.Document(), epsfmode_);
     const zsize_tag e = preview_.Extent();
@@ -344,7 +344,8 @@ bool CImportFileDlg::loadpreview(int page, bool graphics) {
     return true;
   }
   failed_ = true;
-  code[6] = '\0';
+  char code[7] = "      ";
+  std::memcpy(code, preview_.LastCode().c_str(), std::min<size_t>(6, preview_.LastCode().size()));
   const char* last = igetlasterror();
   std::string text;
   if ((last != nullptr && std::strncmp(last, "ELMANY", 6) == 0) || std::strncmp(code, "ELMANY", 6) == 0)
@@ -376,7 +377,7 @@ void CImportFileDlg::OnTuningChanged() {
   const int r = ireadimporttunefile(qb::fromutf8(file).c_str(), format.c_str(), attrcount(), table_.get(), text);
   clearmsg();
   if (r == 0) {
-    preview_.ClosePlot();
+    preview_.ClearPlot(true);
     const bool graphics = kind_ == 13 && table_->optioncount > 4 && table_->optints[4] != 0;
     loadpreview(1, graphics);
     if (!failed_) {

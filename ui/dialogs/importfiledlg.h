@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
-#include "ui/common/files/docplotctrl.h"
+#include "ui/controls/docplotctrl.h"
 
 struct zdoc_tag;
 struct zimporttune;
