@@ -21,6 +21,8 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "app/docimport.h"
+#include "core/mfg/loops.h"
 #include "iface/overlays.h"
 #include "iface/plothelpers.h"
 #include "platform/base/resources.h"
@@ -227,6 +229,32 @@ TEST_F(ViewImport, AnImportedDesignWithoutSideOrGrainIsAsked) {
   // Now it says both: not asked again.
   EXPECT_FALSE(view->AskSideAndGrain());
   EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewImport, EmptyImportedLayersStayAsTheyWere) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  zdoc_tag* doc = view->GetZDoc();
+  zview_tag* zv = view->GetZView();
+  ASSERT_GE(icreateoverlay(doc, zv, "A", 1, 0), 1);
+  ASSERT_GE(icreateoverlay(doc, zv, "B", 1, 0), 2);
+  clearmsg();
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, zv, table.get());
+  clearmsg();
+  const uint8_t before[2] = {table->shown[1], table->shown[2]};
+  // No layer holds items: the view is told, and the layers stay as they
+  // were shown.
+  EXPECT_TRUE(CheckOneUpOverlays(view, false));
+  igetoverlaysused(doc, zv, table.get());
+  clearmsg();
+  EXPECT_EQ(table->shown[1], before[0]);
+  EXPECT_EQ(table->shown[2], before[1]);
+  EXPECT_FALSE(CheckOneUpOverlays(nullptr, false));
 }
 
 }  // namespace
