@@ -43,7 +43,8 @@ void FinishImportedView(CKMView* view, const ImportedFileSetup& setup);
 
 // The document of an exchange file through ImportFile. Null with result 0
 // when the file is not imported here (the caller opens it), null with a
-// nonzero result when the import was refused or cancelled.
+// nonzero result when the import was refused or cancelled. The import
+// dialog always says why it refused a file, whatever prompting asks.
 std::unique_ptr<CKMDoc> ImportExchangeFile(const std::string& path, int* type, int* result, bool prompting,
                                            ImportedFileSetup* setup = nullptr);
 

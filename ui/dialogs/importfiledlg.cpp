@@ -326,8 +326,11 @@ bool CImportFileDlg::oninitdialog() {
     // Without a tuning the file is shown as it reads.
     if (!loadpreview(1, false)) failed_ = true;
   }
-  if (kind_ == 11 && !haveattrs_ && !failed_ && preview_.Document() != nullptr)
+  if (kind_ == 11 && !haveattrs_ && !failed_ && preview_.Document() != nullptr) {
     iapplyimporttune1(preview_.Document(), 11, "DDES3.", table_.get(), attrs_.get());
+    haveattrs_ = true;
+    clearmsg();
+  }
   if (failed_) enddialog(qb::kAnswerCancel);
   return true;
 }
