@@ -1,6 +1,8 @@
 #include "ui/controls/docplotctrl.h"
 
+#include "app/options.h"
 #include "core/lang/message.h"
+#include "defaults/catalogue/appgroups.h"
 #include "iface/docplots.h"
 #include "korvid/docplots.h"
 #include "korvid/screendraw.h"
@@ -120,6 +122,13 @@ void CDocPlotCtrl::DrawPlot() {
   const qb::winrect r = clientrect();
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, 0xFFFFFFu);
   if (plot == nullptr || r.right <= 0 || r.bottom <= 0) return;
+  // The plot takes the start-up plotting style, as the previews do.
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) == 0) {
+    const std::string name = style.GetText("Name");
+    if (!name.empty()) isetdocplotstyle(qb::fromutf8(name).c_str(), plot);
+  }
+  isetdocplotcbackgroundcolor(0xFFFFFFu, plot);
   zwnddata_tag wnd{};
   wnd.width = r.right;
   wnd.height = r.bottom;
