@@ -882,10 +882,12 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     }
   // Foreign drawings come in through their importers as new designs.
   int importtype = 0, importresult = 0;
-  if (std::unique_ptr<CKMDoc> imported = ImportExchangeFile(full, &importtype, &importresult, true)) {
+  ImportedFileSetup setup;
+  if (std::unique_ptr<CKMDoc> imported = ImportExchangeFile(full, &importtype, &importresult, true, &setup)) {
     auto adopted = std::make_unique<CDesignWindow>();
     if (!adopted->Adopt(frame_.get(), std::move(imported))) return nullptr;
     windows_.push_back(std::move(adopted));
+    FinishImportedView(windows_.back()->View(), setup);
     return windows_.back()->Document();
   }
   if (importresult != 0) return nullptr;

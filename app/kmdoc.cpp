@@ -156,10 +156,15 @@ void CKMDoc::InitWorkingFolder() {
   if (!folder.empty() && std::filesystem::is_directory(folder, ec)) workingfolder_ = folder;
 }
 
-bool CKMDoc::SetFileTypeFromWorkspaceType(int type) {
+int CKMDoc::FileTypeOfWorkspaceType(int type) {
   static const int kFileTypes[] = {0, 10, 5, 7, 2, 3, 19, 14, 20, 27, 35, 54, 32, 61};
-  if (type < 1 || type > 14) return false;
-  filetype_ = kFileTypes[type - 1];
+  return type >= 1 && type <= 14 ? kFileTypes[type - 1] : -1;
+}
+
+bool CKMDoc::SetFileTypeFromWorkspaceType(int type) {
+  const int code = FileTypeOfWorkspaceType(type);
+  if (code < 0) return false;
+  filetype_ = code;
   return true;
 }
 

@@ -184,6 +184,8 @@ class CKMDoc : public qb::desk::Document {
   // The file type code of a workspace type of the file classifier; false
   // (type unchanged) for types this program does not know.
   bool SetFileTypeFromWorkspaceType(int type);
+  // That file type code; -1 for types this program does not know.
+  static int FileTypeOfWorkspaceType(int type);
   // Classifies the file's first bytes; the descriptor is back at its start.
   bool DetectFileType(int fd);
   void SetFileType(int type) { filetype_ = type; }

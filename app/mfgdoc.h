@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/desdoc.h"
+#include "ui/common/util/mfglayers.h"
 
-constexpr int kMfgFixedLayers = 23;
 constexpr int kMfgDieSaw = 1013;
 constexpr int kMfgUnknownElement = 1003;
 // Overlay names: at most this many bytes.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "ui/common/files/sidegraindlg.h"
 #include "ui/dialogs/smalldialogs.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -46,9 +47,8 @@ bool CKMView::AskSideAndGrain() {
   if (doc == nullptr) return false;
   if (iIsGrainVarDef(doc) != 0 && iIsSideVarDef(doc) != 0) return false;
   clearmsg();
-  // The board side and grain dialog asks; its OK gives the design both.
-  CStructOrientDlg dialog(this, this);
-  if (dialog.domodal(this) == qb::kAnswerOk)
+  // The import's side and grain dialog asks; its OK gives the design both.
+  if (AskImportSideGrain(this))
     if (CMainFrame* frame = GetMainFrame()) frame->UpdateSideGrainButtons();
   return true;
 }

@@ -182,10 +182,10 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
   const int wsptype = classify(path);
   switch (ImportRouteFor(path, wsptype)) {
     case ImportRoute::Pdf: {
-      int mode = 1;
+      int mode = 0;
       const int answer = pictureonly ? qb::kAnswerOk : AskPdfImportMode(this, path, &mode);
       if (answer < 0) return false;
-      if (answer == qb::kAnswerOk && mode == 1) {
+      if (answer == qb::kAnswerOk && mode == 0) {
         SetFrameText(str(18133), 0);
         waitcursor wait;
         return ImportPicture(path, DeviceToWorldLength(1.0));

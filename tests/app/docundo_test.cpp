@@ -351,7 +351,8 @@ TEST_F(DocUndo, ExchangeDrawingsComeThroughTheirImportersOrNotAtAll) {
   }
   int type = 0, result = 0;
   ImportExchangeFile((dir / "PART.PLT").string(), &type, &result, false);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
 
   // An older release's design format that is not written is refused
   // whole: the file stays as it was.

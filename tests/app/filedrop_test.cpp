@@ -28,6 +28,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/dialogs/importfiledlg.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,12 @@ class FileDrops : public ::testing::Test {
       boxes_.push_back(c.text);
       return qb::kAnswerOk;
     });
-    qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+    // The import dialog takes what it shows; every other dialog is cancelled.
+    qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+      if (d.templateid() != CImportFileDlg::kTemplate) return int(qb::kAnswerCancel);
+      d.onok();
+      return d.result();
+    });
     corestart().init = [](const char*) { return 1; };
     corestart().setversioninfo = [](const char*, const char*) {};
     app_ = std::make_unique<CKMApp>();

@@ -21,6 +21,8 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/designvars.h"
+#include "app/docimport.h"
+#include "core/mfg/loops.h"
 #include "iface/overlays.h"
 #include "iface/plothelpers.h"
 #include "platform/base/resources.h"
@@ -163,12 +165,19 @@ TEST_F(ViewImport, IllustratorPostScriptGoesThePostScriptWay) {
   const fs::path ai = work_ / "LOGO.AI";
   std::ofstream(ai) << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
   clearmsg();
-  // The PostScript options come before anything is read; until they can be
-  // asked, the import ends with the design unchanged.
+  // The PostScript options come before anything is read; cancelled, the
+  // file is pasted as a workspace, which this one is not.
+  std::vector<uint32_t> asked;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    asked.push_back(d.templateid());
+    return int(qb::kAnswerCancel);
+  });
   EXPECT_FALSE(view->ImportFileByType(ai.string(), false));
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, std::vector<uint32_t>{597});
   EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(boxes_.size(), 1u);
+  clearmsg();
 }
 
 TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {
@@ -197,21 +206,55 @@ TEST_F(ViewImport, AnImportedDesignWithoutSideOrGrainIsAsked) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(iIsSideVarDef(view->GetZDoc()), 0);
   int asked = 0;
+  bool startsoutside = false, startsvertical = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     ++asked;
-    d.checkdlgbutton(2849, qb::kChecked);  // outside
+    EXPECT_EQ(d.templateid(), 473u);
+    startsoutside = d.isdlgbuttonchecked(2475) == qb::kChecked;
+    startsvertical = d.isdlgbuttonchecked(2476) == qb::kChecked;
+    d.checkdlgbutton(2476, qb::kUnchecked);
+    d.checkdlgbutton(2477, qb::kChecked);  // horizontal
     d.onok();
     return d.result();
   });
   EXPECT_TRUE(view->AskSideAndGrain());
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(startsoutside);
+  EXPECT_TRUE(startsvertical);
+  EXPECT_EQ(iGetDesGrain(view->GetZDoc()), 2);
   EXPECT_NE(iIsSideVarDef(view->GetZDoc()), 0);
   EXPECT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
   EXPECT_LT(iGetDesSide(view->GetZDoc()), 0);
   // Now it says both: not asked again.
   EXPECT_FALSE(view->AskSideAndGrain());
   EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewImport, EmptyImportedLayersStayAsTheyWere) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  zdoc_tag* doc = view->GetZDoc();
+  zview_tag* zv = view->GetZView();
+  ASSERT_GE(icreateoverlay(doc, zv, "A", 1, 0), 1);
+  ASSERT_GE(icreateoverlay(doc, zv, "B", 1, 0), 2);
+  clearmsg();
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, zv, table.get());
+  clearmsg();
+  const uint8_t before[2] = {table->shown[1], table->shown[2]};
+  // No layer holds items: the view is told, and the layers stay as they
+  // were shown.
+  EXPECT_TRUE(CheckOneUpOverlays(view, false));
+  igetoverlaysused(doc, zv, table.get());
+  clearmsg();
+  EXPECT_EQ(table->shown[1], before[0]);
+  EXPECT_EQ(table->shown[2], before[1]);
+  EXPECT_FALSE(CheckOneUpOverlays(nullptr, false));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "ui/controls/docplotctrl.h"
 
+#include "app/options.h"
 #include "core/lang/message.h"
+#include "defaults/catalogue/appgroups.h"
 #include "iface/docplots.h"
 #include "korvid/docplots.h"
 #include "korvid/screendraw.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
 
 std::string UnquoteSectionText(const std::string& section) {
   std::string out = section;
@@ -63,11 +66,69 @@ bool CDocPlotCtrl::OpenDesignFile(const std::string& path, const std::string& se
   return true;
 }
 
+bool CDocPlotCtrl::LoadFile(const std::string& path, const std::string& section, const std::string& tuning, int page,
+                            bool graphics) {
+  std::string bare = path;
+  if (!bare.empty() && bare.front() == '"') bare.erase(0, 1);
+  if (!bare.empty() && bare.back() == '"') bare.pop_back();
+  return OpenDesignFile(bare, section == ":" ? std::string() : section, tuning, page, graphics ? 1 : 0);
+}
+
+namespace {
+constexpr const char* kControlClass = "QuorbyxDocPlotCtrl";
+}  // namespace
+
+bool CDocPlotCtrl::CreateOver(uint32_t id, qb::desk::Window* parent) {
+  qb::desk::Window* old = parent != nullptr ? parent->getdlgitem(id) : nullptr;
+  if (old == nullptr || exists()) return false;
+  if (qb::desk::findclass(kControlClass) == nullptr) {
+    qb::desk::windowclass c;
+    c.name = kControlClass;
+    c.style = qb::kClassHRedraw | qb::kClassVRedraw;
+    c.hasbackground = false;
+    qb::desk::registerclass(c);
+  }
+  const qb::winrect screen = old->windowrect();
+  const qb::winpoint at = parent->screentoclient(qb::winpoint{screen.left, screen.top});
+  old->showwindow(qb::kShowHide);
+  qb::desk::createparams p;
+  p.classname = kControlClass;
+  p.style = 0x50800000u;  // a visible bordered child
+  p.rect = qb::winrect{at.x, at.y, at.x + screen.right - screen.left, at.y + screen.bottom - screen.top};
+  p.parent = parent;
+  p.id = id + 10000;
+  return create(p);
+}
+
+zdoc_tag* CDocPlotCtrl::Document() const { return plot != nullptr ? plot->doc : nullptr; }
+
+void CDocPlotCtrl::SetOwnsDocument(bool owns) {
+  if (plot != nullptr && plot->doc == &plot->owndoc) plot->ownsdoc = owns ? 1 : 0;
+}
+
+zsize_tag CDocPlotCtrl::Extent() const { return plot != nullptr ? plot->extent : zsize_tag{0, 0, 0, 0}; }
+
+void CDocPlotCtrl::SetExtent(const zsize_tag& extent) {
+  if (plot != nullptr) plot->extent = extent;
+}
+
+void CDocPlotCtrl::Refit() {
+  if (plot != nullptr) isetscaletofit(plot);
+  if (exists()) invalidate(true);
+}
+
 void CDocPlotCtrl::DrawPlot() {
   qb::desk::PaintDC paint(*this);
   const qb::winrect r = clientrect();
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, 0xFFFFFFu);
   if (plot == nullptr || r.right <= 0 || r.bottom <= 0) return;
+  // The plot takes the start-up plotting style, as the previews do.
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) == 0) {
+    const std::string name = style.GetText("Name");
+    if (!name.empty()) isetdocplotstyle(qb::fromutf8(name).c_str(), plot);
+  }
+  isetdocplotcbackgroundcolor(0xFFFFFFu, plot);
   zwnddata_tag wnd{};
   wnd.width = r.right;
   wnd.height = r.bottom;

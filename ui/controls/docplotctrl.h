@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "core/geom/geomtypes.h"
 #include "platform/qt/window.h"
 
+struct zdoc_tag;
 struct zdocplot;
 
 // The section text as the open takes it: one enclosing double quote goes
@@ -27,7 +29,27 @@ class CDocPlotCtrl : public qb::desk::Window {
   // Clears, then opens the section of the file; true when a plot is open.
   bool OpenDesignFile(const std::string& path, const std::string& section, const std::string& tuning, int first,
                       int second);
+  // The file as the import dialog loads it: a path in double quotes is
+  // read without them, section ":" is the whole file; page and graphics
+  // choose what a PDF file gives.
+  bool LoadFile(const std::string& path, const std::string& section, const std::string& tuning, int page,
+                bool graphics);
   virtual void DrawPlot();
+
+  // A child window of its own over the place of the parent's child id
+  // (which is hidden), for dialogs whose template holds a frame there.
+  bool CreateOver(uint32_t id, qb::desk::Window* parent);
+  bool IsOpen() const { return plot != nullptr; }
+  // The document the plot shows (null when none is open).
+  zdoc_tag* Document() const;
+  // Whether closing the plot frees the document it opened: cleared once
+  // the document has been handed on.
+  void SetOwnsDocument(bool owns);
+  // The extent of what the plot shows, and a new one after a rescale.
+  zsize_tag Extent() const;
+  void SetExtent(const zsize_tag& extent);
+  // The plot fits the window again on the next paint.
+  void Refit();
   // The message code of the last failed open ("" after a success).
   const std::string& LastCode() const { return code_; }
   int Invalidations() const { return invalidations_; }

@@ -4,15 +4,17 @@
 // tuning into a document of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
+class CImportFileDlg;
 class CKMView;
 struct zdoc_tag;
 
 // Each answers -1 (with the message code set) when it could not be shown.
 
 // The PDF import mode: the dialog's answer (kAnswerOk, ...) and the chosen
-// mode (1 a picture).
+// mode (0 a picture, 1 through the tuning).
 int AskPdfImportMode(CKMView* view, const std::string& path, int* mode);
 // The PostScript import option: the answer and the option (1 through the
 // import dialog, 2 as a workspace).
@@ -20,12 +22,13 @@ int AskPostScriptImportOption(CKMView* view, const std::string& path, int* optio
 
 // What the import dialog gives back.
 struct ImportFileChoice {
-  zdoc_tag* document = nullptr;  // the file read, owned by the dialog
+  zdoc_tag* document = nullptr;  // the file read, freed with the choice
   std::string tuning;            // the import tuning chosen ("" none)
   float scale = 1.0f;
   float x = 0.0f, y = 0.0f;
   int options = 0;
   bool aborted = false;
+  std::shared_ptr<CImportFileDlg> owner;  // holds the document
 };
 // The answer (kAnswerOk, ...); on OK the choice holds the read document.
 int RunImportFileDialog(CKMView* view, int type, const std::string& path, int mode, ImportFileChoice* choice);

@@ -2,6 +2,7 @@
 // window, the description and size rows follow the design, files that
 // cannot be previewed say so, and a stop ends the job at once.
 #include "ui/common/files/docplotwnd.h"
+#include "ui/common/files/filedlg.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,28 @@ TEST(DocPlotPreview, AStopLeavesNothingForTheNextCommand) {
   icreatenewdes(&doc, &view);
   EXPECT_TRUE(RunCommandLine(&doc, &view, "SET L = 100"));
   idestroydoc(&doc);
+}
+
+TEST(DocPlotPreview, TheFrameBesideTheFileDialogShowsTheSizeRow) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-frame", "SET L = 100\nSET W = 50\nSET D = 30\n");
+  CDocplotWindow frame;
+  ASSERT_TRUE(frame.Create(qb::winrect{0, 0, 400, 300}, nullptr));
+  const CDocPlotWnd::Statics statics = frame.Statics();
+  for (qb::desk::Window* w : statics) ASSERT_NE(w, nullptr);
+  frame.Plot().SetFile(box.string(), statics, 0);
+  frame.Plot().invalidate(true);
+  frame.Plot().updatewindow();
+  ASSERT_TRUE(frame.Plot().WaitForJob(60000));
+  for (int i = 0; i < 200 && frame.Plot().Running(); ++i) qb::desk::pumpmessages();
+  qb::desk::pumpmessages();
+  EXPECT_EQ(statics[8]->text(), "L x W x D:");
+  EXPECT_EQ(statics[9]->text(), "100.00 x 50.00 x 30.00");
+  // The plot leaves room for the three rows below it.
+  EXPECT_LT(frame.Plot().clientrect().bottom, frame.clientrect().bottom - 40);
+  // Without the statics the plot takes the whole frame.
+  CDocplotWindow bare;
+  ASSERT_TRUE(bare.Create(qb::winrect{0, 0, 400, 300}, nullptr, false));
+  EXPECT_EQ(bare.Statics()[0], nullptr);
+  EXPECT_EQ(bare.Plot().clientrect().bottom, bare.clientrect().bottom);
 }

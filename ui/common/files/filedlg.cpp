@@ -1,5 +1,8 @@
 #include "ui/common/files/filedlg.h"
 
+#include <QLabel>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -63,18 +66,35 @@ CDocplotWindow::~CDocplotWindow() {
   if (exists()) destroywindow();
 }
 
-bool CDocplotWindow::Create(const qb::winrect& rect, qb::desk::Window* owner) {
+bool CDocplotWindow::Create(const qb::winrect& rect, qb::desk::Window* owner, bool showstatics) {
   qb::desk::createparams p;
   p.classname = kPreviewFrameClass;
   p.text = "图表";
   p.style = qb::kStyleOverlappedWindow;
   p.rect = rect;
   p.parent = owner;
+  showstatics_ = showstatics;
   if (!create(p)) return false;
+  if (showstatics_) {
+    static const char* const kTexts[10] = {"说明:", "", "简短说明 1:", "", "  2:", "", "  3:", "", "L x W x D:", ""};
+    for (size_t i = 0; i < statics_.size(); ++i) {
+      auto* label = new QLabel(QString::fromUtf8(kTexts[i]), widget());
+      label->hide();
+      statics_[i] = std::make_unique<qb::desk::Static>();
+      statics_[i]->attach(label, this, kStaticIds[i]);
+    }
+  }
   const qb::winrect c = clientrect();
   if (!plot_.Create(qb::winrect{0, 0, c.right, c.bottom}, this, 1)) return false;
+  layout();
   showwindow(qb::kShowNoActivate);
   return true;
+}
+
+CDocPlotWnd::Statics CDocplotWindow::Statics() const {
+  CDocPlotWnd::Statics out{};
+  for (size_t i = 0; i < statics_.size(); ++i) out[i] = statics_[i].get();
+  return out;
 }
 
 qb::winrect CDocplotWindow::StoredRect() const { return exists() ? screenclient() : stored_; }
@@ -90,7 +110,44 @@ qb::winrect CDocplotWindow::screenclient() const {
 void CDocplotWindow::layout() {
   if (!plot_.exists()) return;
   const qb::winrect c = clientrect();
-  plot_.movewindow(0, 0, c.right, c.bottom, true);
+  if (!showstatics_ || statics_[0] == nullptr) {
+    plot_.movewindow(0, 0, c.right, c.bottom, true);
+    return;
+  }
+  auto labelwidth = [&](size_t i) {
+    auto* l = qobject_cast<QLabel*>(statics_[i]->widget());
+    return l != nullptr ? l->sizeHint().width() : 60;
+  };
+  auto* first = qobject_cast<QLabel*>(statics_[0]->widget());
+  const int h = first != nullptr ? first->sizeHint().height() : 14;
+  // Rows from the bottom with 2-pixel gaps: L x W x D, the short
+  // descriptions, the description.
+  const int sizerow = c.bottom - 2 - h;
+  const int shortrow = sizerow - 2 - h;
+  const int descrow = shortrow - 2 - h;
+  auto place = [&](size_t i, int x, int y, int w) { statics_[i]->movewindow(x, y, std::max(0, w), h, true); };
+  int w0 = labelwidth(0);
+  place(0, 2, descrow, w0);
+  place(1, 2 + w0 + 2, descrow, c.right - (w0 + 6));
+  const int w2 = labelwidth(2), w4 = labelwidth(4), w6 = labelwidth(6);
+  const int share = std::max(0, (c.right - w2 - w4 - w6 - 10) / 3);
+  int x = 2;
+  place(2, x, shortrow, w2);
+  x += w2 + 2;
+  place(3, x, shortrow, share - 2);
+  x += share;
+  place(4, x, shortrow, w4);
+  x += w4 + 2;
+  place(5, x, shortrow, share - 2);
+  x += share;
+  place(6, x, shortrow, w6);
+  x += w6 + 2;
+  place(7, x, shortrow, c.right - x - 2);
+  const int w8 = labelwidth(8);
+  place(8, 2, sizerow, w8);
+  place(9, 2 + w8 + 2, sizerow, c.right - (w8 + 6));
+  for (const auto& st : statics_) st->invalidate(true);
+  plot_.movewindow(0, 0, c.right, std::max(1, descrow - 9), true);
 }
 
 intptr_t CDocplotWindow::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -177,7 +234,7 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
       }
     }
     preview_->settext(GetFileNamePart(path));
-    preview_->Plot().SetFile(path, CDocPlotWnd::Statics{}, openmode_);
+    preview_->Plot().SetFile(path, preview_->Statics(), openmode_);
     return;
   }
   if ((folder || file) && preview_ != nullptr) {

@@ -4,11 +4,13 @@
 // window of its own beside the dialog, which reopens where it was left.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qt/hooks.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/window.h"
 #include "ui/common/files/docplotwnd.h"
 
@@ -21,13 +23,21 @@ constexpr size_t kMaxDialogPath = 250;
 std::string NameForFileType(const std::string& name, const std::string& extension,
                             const std::vector<std::string>& listed);
 
-// The modeless frame beside the file dialog holding the preview.
+// The modeless frame beside the file dialog holding the preview and, with
+// the statics shown, the design's description, short descriptions and
+// L x W x D in three rows along its bottom.
 class CDocplotWindow : public qb::desk::Window {
  public:
+  // The statics' ids: description label and value, short description 1
+  // label and value, "  2:" and value, "  3:" and value, "L x W x D:" and
+  // value.
+  static constexpr uint32_t kStaticIds[10] = {6072, 5559, 6074, 6225, 6075, 6226, 6130, 6227, 6131, 6228};
   CDocplotWindow();
   ~CDocplotWindow() override;
-  bool Create(const qb::winrect& rect, qb::desk::Window* owner);
+  bool Create(const qb::winrect& rect, qb::desk::Window* owner, bool showstatics = true);
   CDocPlotWnd& Plot() { return plot_; }
+  // The statics the preview fills (null when they are not shown).
+  CDocPlotWnd::Statics Statics() const;
   // The rectangle the window was made at (its client area on the screen),
   // kept when it is destroyed.
   qb::winrect StoredRect() const;
@@ -37,6 +47,8 @@ class CDocplotWindow : public qb::desk::Window {
   void layout();
   qb::winrect screenclient() const;
   CDocPlotWnd plot_;
+  bool showstatics_ = false;
+  std::array<std::unique_ptr<qb::desk::Static>, 10> statics_;
   qb::winrect stored_{0, 0, 0, 0};
 };
 
