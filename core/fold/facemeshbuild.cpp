@@ -147,6 +147,30 @@ void joinholesbycutins(zitem** outline, const zholesec* holes) {
   }
 }
 
+// Removes every item whose start, middle or end point the index misses.
+void keepindexeditems(zitem** list, zpointtree* index) {
+  auto held = [&](zcoord_tag p) {
+    const float q[2] = {p.x, p.y};
+    return lookuppoint(index, q) >= 0;
+  };
+  for (zitem** at = list; *at != nullptr;) {
+    zitem* it = *at;
+    zcoord_tag m{0, 0};
+    if (itemrule(it) == 105) {
+      m = pointalongitem(it, 0.5f * itemlength(it));
+    } else {
+      igetmidpt_impl(it, &m);
+    }
+    if (held(itemstart(it)) && held(m) && held(itemend(it))) {
+      at = &it->next;
+      continue;
+    }
+    *at = it->next;
+    it->next = nullptr;
+    idelitemlist_impl(&it);
+  }
+}
+
 // Everything one mesh build holds, freed when a limit fault ends it early.
 struct zmeshguard {
   std::vector<zitem**> lists;
@@ -154,9 +178,11 @@ struct zmeshguard {
   std::vector<zholesec**> loops;
   std::vector<void**> blocks;       // std::malloc'ed
   std::vector<int32_t**> quads;     // new[]
-  zmeshgroup** groups = nullptr;    // new[]
+  std::vector<zmeshgroup**> meshgroups;  // new[]
   zpointtree* tree = nullptr;
   zedgesnapshot** snapshot = nullptr;
+  zfolddata** folddata = nullptr;
+  int32_t* nfolddata = nullptr;
   bool done = false;
   ~zmeshguard() {
     if (done) return;
@@ -171,12 +197,13 @@ struct zmeshguard {
       delete[] *q;
       *q = nullptr;
     }
-    if (groups != nullptr) {
-      delete[] *groups;
-      *groups = nullptr;
+    for (zmeshgroup** g : meshgroups) {
+      delete[] *g;
+      *g = nullptr;
     }
     if (tree != nullptr) freepointtree(tree);
     if (snapshot != nullptr) freeedgesnapshot(snapshot);
+    if (folddata != nullptr) freefolddata(folddata, *nfolddata);
   }
 };
 
@@ -460,6 +487,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       limitcheck(index.npoints < capacity, "maxpt");
       addcoord(&index, index.root, q);
     }
+  zfolddata* folddata = nullptr;
+  int32_t nfolddata = 0;
+  guard.folddata = &folddata;
+  guard.nfolddata = &nfolddata;
   if (holes != nullptr) {
     // The face takes the outline with its holes.
     zitem* stored = copyof(*outline);
@@ -481,10 +512,50 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       idelitemlist_impl(&stored);
     }
     shareoutlinewithcopies(doc, design, face);
+    folddata = getfolddata(design, face, *outline, reference, &nfolddata);
   }
   idelitemlist_impl(&reference);
-  getfacefolds(design, face, mesh);
-  // Slit groups: the inner chains whose slit points the index holds.
+  // Edge-fold groups: two per bent edge strip.
+  int groupcapacity = 20;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    if (g->value >= 2) groupcapacity += 2;
+  zmeshgroup* edgegroups = new zmeshgroup[static_cast<size_t>(groupcapacity)];
+  guard.meshgroups.push_back(&edgegroups);
+  int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(capacity) * sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
+  const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
+  limitcheck(nedge <= groupcapacity, "maxgptb");
+  freefolddata(&folddata, nfolddata);
+  const int npoints = index.npoints;
+  // From here on the mesh owns what it is given; a limit fault leaves it to
+  // be freed with the mesh.
+  freefacemesharrays(mesh);
+  mesh->edgegroups = edgegroups;
+  mesh->nedgegroups = nedge;
+  mesh->pointgroups = pointgroups;
+  mesh->points = points;
+  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
+  mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
+  edgegroups = nullptr;
+  pointgroups = nullptr;
+  points = nullptr;
+  getfold(doc, design, face, mesh, *outline);
+  // Section groups: single points inside the bend zone of a fold.
+  if (holes != nullptr) {
+    zmeshgroup* sections = new zmeshgroup[static_cast<size_t>(npoints)];
+    guard.meshgroups.push_back(&sections);
+    const int32_t ns = secgroups(design, mesh, chain, &index, npoints, h, *outline, sections);
+    limitcheck(ns <= npoints, "maxgpts2d");
+    if (ns > 0) {
+      mesh->sectiongroups = new zmeshgroup[static_cast<size_t>(ns)];
+      std::memcpy(mesh->sectiongroups, sections, sizeof(zmeshgroup) * static_cast<size_t>(ns));
+      mesh->nsectiongroups = ns;
+    }
+    delete[] sections;
+    sections = nullptr;
+  }
+  // Slit groups: the inner chains whose slit points the index holds, then
+  // the pending point items whose three points it holds.
   std::vector<zitemlistnode*> slits;
   for (zitemlistnode* g = chains; g != nullptr; g = g->next) {
     if (countitems(g->items) < 5) continue;
@@ -501,20 +572,19 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     }
     if (indexed) slits.push_back(g);
   }
-  const int npoints = index.npoints;
-  int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(npoints) * sizeof(int32_t)));
-  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
-  for (int i = 0; i < npoints; ++i) pointgroups[i] = -1;
+  keepindexeditems(&pending, &index);
   const int nslits = static_cast<int>(slits.size());
-  zmeshgroup* slitgroups = nullptr;
-  guard.groups = &slitgroups;
-  if (nslits > 0) {
-    slitgroups = new zmeshgroup[static_cast<size_t>(nslits)];
+  const int npending = countitems(pending);
+  const int32_t firstslit = mesh->nedgegroups + mesh->nsectiongroups;
+  if (nslits + npending > 0) {
+    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)];
+    mesh->nslitgroups = nslits + npending;
     for (int s = 0; s < nslits; ++s) {
       zitemlistnode one = *slits[static_cast<size_t>(s)];
       one.next = nullptr;
-      makeslitgroups(&one, &index, s, &slitgroups[s], pointgroups);
+      makeslitgroups(&one, &index, firstslit + s, &mesh->slitgroups[s], mesh->pointgroups);
     }
+    if (npending > 0) makepointgroups(pending, *outline, &index, firstslit, nslits, mesh->slitgroups, mesh->pointgroups);
   }
   freelistchain(&chains);
   idelitemlist_impl(&pending);
@@ -535,30 +605,24 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       face->outlinestate = 1;
     }
   }
-  int32_t nt = 0;
-  nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
+  int32_t ncreases = 0;
+  int32_t* creases = getcrindex(thick, chain, &index, &ncreases);
+  guard.blocks.push_back(reinterpret_cast<void**>(&creases));
+  const int32_t nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
   freelistchain(&chain);
   freepointtree(&index);
   freeloops(&holes);
   freeloops(&innerloops);
-  // Stored in the mesh: from here on the mesh owns the arrays.
   guard.done = true;
-  freefacemesharrays(mesh);
-  mesh->points = static_cast<float*>(std::realloc(points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
-  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
-  mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
+  mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->noutlinepoints = static_cast<uint16_t>(n);
   outlineruns(mesh, *outline);
-  mesh->pointgroups = pointgroups;
   mesh->triangles = triangles;
   mesh->ntriangles = static_cast<uint16_t>(nt);
   mesh->bendquads = bendquads;
   mesh->nbendquads = static_cast<uint16_t>(quads);
-  mesh->slitgroups = slitgroups;
-  mesh->nslitgroups = nslits;
-  mesh->nedgegroups = 0;
-  mesh->nsectiongroups = 0;
-  getfacefolds(design, face, mesh);
+  mesh->creases = creases;
+  mesh->ncreases = static_cast<uint16_t>(ncreases);
   for (zitem* l : {*outline, face->outlineitems})
     for (zitem* it = l; it != nullptr; it = it->next)
       if (it->type == ITEM_LINE) asline(it)->pointage = 0;
