@@ -701,3 +701,119 @@ TEST_F(BendLines, RespacedHalfwayBetweenShortEndLines) {
 }
 
 }  // namespace
+
+TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 2, 2, 2});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  meshtest::fold(d, f, nullptr, 20, 0, 20, 20);
+  meshtest::fold(d, f, nullptr, 20, 20, 0, 20);
+  meshtest::fold(d, f, nullptr, 0, 20, 0, 0);
+  auto b = meshtest::build(doc_, d, f);
+  const zfacemesh* m = b.mesh;
+  // Strips meeting at a corner share its diagonal: one group a corner, each
+  // between two folds equally near, so its direction is its own.
+  ASSERT_EQ(m->nedgegroups, 4);
+  EXPECT_EQ(m->nadjacent, 4);
+  for (int g = 0; g < m->nedgegroups; ++g) {
+    const zmeshgroup& G = m->edgegroups[g];
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_GE(G.points[k], 0);
+      ASSERT_LT(G.points[k], m->npoints);
+      EXPECT_EQ(m->pointgroups[G.points[k]], g);
+    }
+    EXPECT_LT(G.points[0], 4) << "the strip's first point is a corner of the outline";
+    EXPECT_GE(G.fold, 0);
+    EXPECT_GE(G.fold2, 0);
+    EXPECT_NE(G.fold, G.fold2);
+    EXPECT_NEAR(std::hypot(G.dir[0], G.dir[1]), 1.0, 1e-5);
+    EXPECT_EQ(G.rule, 2);
+    EXPECT_GT(G.measure, 0.0f);
+  }
+  // The creases of the strips, by point index.
+  ASSERT_EQ(m->ncreases, 4);
+  for (int c = 0; c < m->ncreases; ++c) {
+    EXPECT_LT(m->creases[3 * c], 4);
+    EXPECT_LT(m->creases[3 * c + 1], 4);
+    EXPECT_EQ(m->creases[3 * c + 2], 2);
+  }
+  EXPECT_NEAR(m->edgeprofile[5], 0.3f, 1e-6);  // 6 tenths of the 0.5 caliper
+  b.release();
+}
+
+TEST_F(MeshGroups, StripGroupsNeedOneFoldItemAndTenPieces) {
+  // A 12-item strip ring: the fold item, five resampled pieces, an inset and
+  // five more pieces; the rows are its two sides.
+  auto strip = [](int secondfold, int pieces) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) {
+      zitem* l = straightline(p, q, code);
+      asline(l)->pointage = static_cast<int16_t>(second);
+      appenditemtail(l, &head, &tail);
+    };
+    add({0, 0}, {10, 0}, 2, 0);
+    for (int k = 0; k < 5; ++k) add({10, 0.1f * k}, {10, 0.1f * (k + 1)}, 1, k < pieces ? 2 : 0);
+    add({10, 0.5f}, {0, 0.5f}, secondfold, 0);
+    for (int k = 0; k < 5; ++k) add({0, 0.5f - 0.1f * k}, {0, 0.4f - 0.1f * k}, 1, 2);
+    return head;
+  };
+  struct {
+    int secondfold, pieces, groups;
+  } cases[] = {{14, 5, 2}, {2, 5, 0}, {14, 4, 0}};
+  for (const auto& c : cases) {
+    zitemlistnode* g = alloclistnode();
+    g->items = strip(c.secondfold, c.pieces);
+    g->value = 3;
+    float pts[2 * 40];
+    zpointtree index;
+    int n = 0;
+    for (const zitem* it = g->items; it != nullptr; it = it->next, ++n) {
+      pts[2 * n] = itemstart(it).x;
+      pts[2 * n + 1] = itemstart(it).y;
+    }
+    initpointtree(pts, n, 40, &index);
+    zmeshgroup groups[4];
+    int32_t map[40];
+    EXPECT_EQ(getgroup(g, &index, nullptr, 0, 4, groups, map), c.groups) << c.secondfold << " " << c.pieces;
+    if (c.groups == 2) {
+      EXPECT_EQ(g->value, 2);
+      EXPECT_EQ(groups[0].points[0], 1);   // the fold item's end, then up the side
+      EXPECT_EQ(groups[0].points[5], 6);
+      EXPECT_EQ(groups[1].points[0], 0);   // its start, then back down the other side
+      EXPECT_EQ(groups[1].points[1], 11);
+      EXPECT_EQ(map[3], 0);
+      EXPECT_EQ(map[9], 1);
+      // A fold-data point exactly 0.5 from a group's first point marks nothing.
+      for (float d : {0.5f, 0.49f}) {
+        groups[0].foldmark = groups[1].foldmark = 0;
+        const float q[2] = {10.0f + d, 0.0f};
+        markgroupnear(2, groups, pts, q);
+        EXPECT_EQ(groups[0].foldmark, d < 0.5f ? 1 : 0) << d;
+      }
+    }
+    freepointtree(&index);
+    freelistchain(&g);
+  }
+}
+
+TEST_F(MeshGroups, FoldDataRunsAlongTheOutline) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 2, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  // Listed top first; the top one drawn against the outline's direction and
+  // off the reference outline by 0.02.
+  meshtest::fold(d, f, nullptr, 0, 20.02f, 20, 20.02f);
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  int32_t n = 0;
+  zfolddata* data = getfolddata(d, f, o, o, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_LT(data[0].position, data[1].position);
+  EXPECT_EQ(data[0].fold, d->foldlist->masterlink);
+  EXPECT_EQ(data[0].offoutline, 0);
+  EXPECT_EQ(data[1].offoutline, 1);
+  EXPECT_GT(itemstart(data[1].line).x, itemend(data[1].line).x);  // turned to run like the outline
+  freefolddata(&data, n);
+  EXPECT_EQ(data, nullptr);
+}
