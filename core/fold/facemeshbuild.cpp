@@ -24,10 +24,15 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/mfg/crossings.h"
+#include "core/mfg/holebridges.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -81,70 +86,86 @@ int countgroupitems(const zitemlistnode* chain, bool wallsonly = false) {
   return n;
 }
 
-// The holes of the face joined to the outline by doubled cut-ins (rule 99)
-// running right from each hole's rightmost point, as the triangulation
-// pairs them.
-void joinholesbycutins(zitem** outline, const zholesec* holes) {
-  std::vector<zitem*> loops;
+// The outline with the holes nested into it by the loop service: the
+// outline counter-clockwise, each hole clockwise and joined to the loop
+// around it by a doubled bridge line (rule 99), so that the items read as
+// one path. A hole that reaches the outline is taken out of its region
+// instead, kept only when the area falls by about the hole's; the outline
+// is kept when nothing usable comes back.
+void cutholesintooutline(zitem** outline, const zholesec* holes) {
+  if (*outline == nullptr || holes == nullptr) return;
+  zitemtree* outer = nullptr;
+  treeadditemscur(copyof(*outline), 0, &outer);
+  if (outer == nullptr) return;
+  std::vector<const zholesec*> inside, across;
   for (const zholesec* h = holes; h != nullptr; h = h->next) {
-    zitem* c = copyof(h->items);
-    if (c == nullptr) continue;
-    if (calcchainarea(c) > 0.0f) reverseitemlist(&c);
-    loops.push_back(c);
+    if (h->items == nullptr) continue;
+    int in = 0, out = 0;
+    for (const zitem* it = h->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      const int16_t k = pointinloop(&p, outer, 0.005f);
+      if (k == 1) ++in;
+      else ++out;
+    }
+    bool crosses = out > 0 && in > 0;
+    for (const zitem* it = h->items; it != nullptr && !crosses && in > 0; it = it->next)
+      crosses = idistfromlines_impl(itemstart(it), *outline) < 0.005f;
+    if (crosses) across.push_back(h);
+    else if (in > 0) inside.push_back(h);
   }
-  auto rightmost = [](zitem* l) {
-    zitem* best = l;
-    for (zitem* it = l; it != nullptr; it = it->next)
-      if (itemstart(it).x > itemstart(best).x) best = it;
-    return best;
+  ideletetree_impl(&outer);
+  zitem* base = copyof(*outline);
+  for (const zholesec* h : across) {
+    const float area = std::fabs(calcchainarea(base)), hole = std::fabs(calcchainarea(h->items));
+    zitemtree* from = nullptr;
+    zitemtree* cut = nullptr;
+    treeadditemscur(copyof(base), 0, &from);
+    treeadditemscur(copyof(h->items), 0, &cut);
+    if (from == nullptr || cut == nullptr) {
+      if (from != nullptr) ideletetree_impl(&from);
+      if (cut != nullptr) ideletetree_impl(&cut);
+      continue;
+    }
+    const bool quiet = msgok();
+    subtractitemtree(0.005f, cut, from);
+    // An empty subtraction is no fault of the mesh: the hole is left out.
+    if (quiet) clearmsg();
+    zitem* items = nullptr;
+    gettreeitems(from, &items);
+    zitem* left = items != nullptr ? copyof(items) : nullptr;
+    ideletetree_impl(&from);
+    if (left != nullptr && std::fabs(calcchainarea(left)) >= 0.99f * (area - hole)) {
+      idelitemlist_impl(&base);
+      base = left;
+    } else {
+      idelitemlist_impl(&left);
+    }
+  }
+  // The outline loop first, then the holes it holds, each turned.
+  zholesec* loops = nullptr;
+  zholesec** slot = &loops;
+  auto add = [&](zitem* items, bool clockwise) {
+    if (items == nullptr) return;
+    const float a = calcchainarea(items);
+    if ((clockwise && a > 0.0f) || (!clockwise && a < 0.0f)) reverseitemlist(&items);
+    zholesec* r = allocholesec();
+    r->items = items;
+    *slot = r;
+    slot = &r->next;
   };
-  for (size_t i = 0; i < loops.size(); ++i)
-    for (size_t j = i + 1; j < loops.size(); ++j)
-      if (itemstart(rightmost(loops[j])).x > itemstart(rightmost(loops[i])).x) std::swap(loops[i], loops[j]);
-  for (zitem* loop : loops) {
-    zitem* at = rightmost(loop);
-    makefirstitem(at, &loop);
-    const zcoord_tag p = itemstart(loop);
-    // The nearest crossing of the ray to the right with the outline.
-    zitem* hit = nullptr;
-    zcoord_tag x{0, 0};
-    float bestx = 1e30f;
-    for (zitem* it = *outline; it != nullptr; it = it->next) {
-      if (it->type != ITEM_LINE) continue;
-      const zcoord_tag a = itemstart(it), b = itemend(it);
-      if ((a.y > p.y) == (b.y > p.y) && a.y != p.y && b.y != p.y) continue;
-      if (std::fabs(b.y - a.y) < 1e-9f) continue;
-      const float t = (p.y - a.y) / (b.y - a.y);
-      const float cx = a.x + t * (b.x - a.x);
-      if (cx > p.x + 0.005f && cx < bestx && t >= 0.0f && t <= 1.0f) bestx = cx, hit = it, x = {cx, p.y};
-    }
-    if (hit == nullptr || !std::isfinite(x.x)) {
-      idelitemlist_impl(&loop);
-      continue;
-    }
-    splitlistatpoint(x, hit);
-    zitem* before = hit;
-    if (!samepoint(itemend(hit), x)) {
-      if (samepoint(itemstart(hit), x)) {
-        before = nullptr;
-        for (zitem* it = *outline; it != nullptr; it = it->next)
-          if (it->next == hit) before = it;
-        if (before == nullptr) before = lastitem(*outline, &before);
-      }
-    }
-    if (before == nullptr) {
-      idelitemlist_impl(&loop);
-      continue;
-    }
-    zitem* in = straightline(x, p, 99);
-    zitem* out = straightline(p, x, 99);
-    zitem* loopend = loop;
-    while (loopend->next != nullptr) loopend = loopend->next;
-    in->next = loop;
-    loopend->next = out;
-    out->next = before->next;
-    before->next = in;
+  add(base, false);
+  for (const zholesec* h : inside) add(copyof(h->items), true);
+  int16_t counter = 0;
+  nestloops(1, &loops, &counter);
+  mergeloopgroups(loops);
+  zitem* result = loops != nullptr ? copyof(loops->items) : nullptr;
+  CleanUpHoleSecStruct_impl(&loops);
+  if (result == nullptr || !(listlength(result) > 0.0f)) {
+    idelitemlist_impl(&result);
+    return;
   }
+  idelitemlist_impl(outline);
+  *outline = result;
 }
 
 // Removes every item whose start, middle or end point the index misses.
@@ -425,7 +446,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (holes != nullptr) {
     // Hole walls first: the regions keep clear of them.
     zitemlistnode* walls = makeholewalls(design, holes, &wallloops, &pending);
-    joinholesbycutins(outline, holes);
+    cutholesintooutline(outline, holes);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
         zholesec* inside = nullptr;
@@ -451,7 +472,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
             slot = &c->next;
           }
         }
-        if (inside != nullptr) joinholesbycutins(&g->items, inside);
+        if (inside != nullptr) cutholesintooutline(&g->items, inside);
         freeloops(&inside);
       }
     zitemlistnode** tail = &chain;
