@@ -475,9 +475,52 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
   return 0;
 }
 
+namespace {
+// Each group's items copied into a loop of its own.
+zholesec* loopsofgroups(const zitemlistnode* chain) {
+  zholesec* head = nullptr;
+  zholesec** slot = &head;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    zholesec* l = allocholesec();
+    l->items = copyof(g->items);
+    *slot = l;
+    slot = &l->next;
+  }
+  return head;
+}
+}  // namespace
+
+bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count,
+                  zitemlistnode* rule107) {
+  for (const zitem* it = face->outlineitems; it != nullptr; it = it->next)
+    if (itemrule(it) == 108 || itemrule(it) == 109) return false;
+  const float least = 1.7f * design->caliper() + 1.0f;
+  bool made = false;
+  for (int k = 0; k < *count && *count < kMaxEdgeFolds; ++k) {
+    zitem* gap = table[k].gap;
+    if (gap == nullptr) continue;
+    zitemlistnode* chain = nullptr;
+    for (zitemlistnode* c = rule107; c != nullptr && chain == nullptr; c = c->next)
+      if (c->items != nullptr && chaincovered(gap, c->items)) chain = c;
+    const bool edge =
+        itemrule(gap) == 105 || chain != nullptr || (design->edgecrush > 0 && listlength(gap) >= least);
+    if (!edge) continue;
+    // The gap becomes the run of an edge fold of its own, after this one.
+    std::memmove(&table[k + 2], &table[k + 1], sizeof(zedgefold) * static_cast<size_t>(*count - k - 1));
+    std::memset(&table[k + 1], 0, sizeof(zedgefold));
+    table[k + 1].run = gap;
+    table[k + 1].linked = chain;
+    table[k].gap = nullptr;
+    ++*count;
+    ++k;
+    made = true;
+  }
+  return made;
+}
+
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
-                             zholesec*, zholesec**, zitemlistnode** rule107, float shortest, bool manycuts, zitem**,
-                             zedgesnapshot*) {
+                             zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
+                             bool manycuts, zitem**, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
   if (copy == nullptr) return nullptr;
   startatlongest(&copy);
@@ -490,9 +533,9 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   bool whole = false;
   int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
   if (n == 0) return singlegroup(manycuts, copyof(*outline));
-  (void)narrow;
   try {
     if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    if (!whole && !narrow && n > 0) cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
     if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
     bool removed = false;
@@ -563,6 +606,19 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);
+    // The outline gets a vertex under every strip and rule-107 point on it.
+    splitoutlineatgroupvertices(strips, *outline);
+    splitoutlineatgroupvertices(regions, *outline);
+    // Loops are meshed to the face's bend spacing.
+    if (face->facebend != nullptr) {
+      const float step = bendlinestep(face);
+      subdivideloopitems(holes, step);
+      if (innerloops != nullptr) subdivideloopitems(*innerloops, step);
+    }
+    if (snapshot != nullptr) {
+      snapshot->strips = loopsofgroups(strips);
+      snapshot->regions = loopsofgroups(regions);
+    }
     appendgroup(&strips, regions);
     return strips;
   } catch (...) {

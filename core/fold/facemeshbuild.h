@@ -53,6 +53,11 @@ struct zedgefold;
 // a whole.
 int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* outline, bool with107, zedgefold* table,
                      bool* whole);
+// Gaps that carry a board edge (a rule-105 start, a rule-107 chain along
+// them, or long enough with edge crush) become edge folds of their own
+// after their entry; true when any was made. None on faces with rule-108 or
+// rule-109 items.
+bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count, zitemlistnode* rule107);
 // One region group of kind 0 holding the list.
 zitemlistnode* singlegroup(bool notches, zitem* list);
 // Items of the outline are cut-coded for the edge folds of the face.
