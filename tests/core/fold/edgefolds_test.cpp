@@ -817,3 +817,52 @@ TEST_F(MeshGroups, FoldDataRunsAlongTheOutline) {
   freefolddata(&data, n);
   EXPECT_EQ(data, nullptr);
 }
+
+TEST_F(EdgeFoldPass, GapsCarryingABoardEdgeBecomeEdgeFolds) {
+  // A crease and three cut sides: the gap is one entry's until its first
+  // item or the edge-crush length makes it an edge fold of its own.
+  struct {
+    int gapcode;
+    int16_t crush;
+    int outlinecode;  // of an extra item of the face outline
+    int entries;
+  } cases[] = {{105, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 2}, {105, 0, 108, 1}};
+  for (const auto& c : cases) {
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, c.gapcode, c.gapcode, c.gapcode});
+    zfolddesign* d = meshtest::design(state(), {o});
+    d->edgecrush = c.crush;
+    if (c.outlinecode != 1) static_cast<zitemhdr*>(o->next->next)->typecode = static_cast<int16_t>(c.outlinecode);
+    std::unique_ptr<zedgefold[]> t(new zedgefold[kMaxEdgeFolds]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+    bool whole = false;
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    if (c.outlinecode != 1) static_cast<zitemhdr*>(copy->next->next)->typecode = static_cast<int16_t>(c.gapcode);
+    int n = cutintoedgefolds(d, d->facelist, copy, false, t.get(), &whole);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(cutedgefolds(d, d->facelist, t.get(), &n, nullptr), c.entries == 2) << c.gapcode << c.crush;
+    ASSERT_EQ(n, c.entries);
+    if (n == 2) {
+      EXPECT_EQ(t[0].gap, nullptr);
+      EXPECT_EQ(countlist(t[1].run), 3);
+      EXPECT_EQ(t[1].gap, nullptr);
+    }
+    freeedgefolds(t.get(), n);
+  }
+  // A narrow face keeps its rule-105 gap: one strip, where the wide face has
+  // plain strips (kind 5) along its cut sides too.
+  auto strips = [&](float h) {
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, h}, {0, h}}, {2, 105, 105, 105});
+    zfolddesign* d = meshtest::design(state(), {o});
+    meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0);
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+    int n = 0;
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next) n += g->value != 0 ? 1 : 0;
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    return n;
+  };
+  EXPECT_EQ(strips(20), 4);
+  EXPECT_EQ(strips(1.2f), 1);
+}
