@@ -14,6 +14,8 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/innerloops.h"
+#include "core/fold/outlinehelpers.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/meshoutline.h"
 #include "core/fold/meshtriangles.h"
@@ -419,8 +421,14 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.chains.push_back(&chains);
   guard.chains.push_back(&chains107);
   face->has107 = chains107 != nullptr ? 1 : 0;
+  zholesec* innerloops = nullptr;
+  zitemlistnode* loopgroups = nullptr;
+  guard.loops.push_back(&innerloops);
+  guard.chains.push_back(&loopgroups);
   if (*outline != nullptr) {
+    mergefoldbreaks(design, face, *outline);
     splitholerays(holes, *outline);
+    innerloops = makeinnerloops(design, face, *outline, &loopgroups);
     trimfoldcorners(outline);
   }
   const int32_t benditems = countbenditems(design, *outline);
@@ -428,48 +436,69 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zedgesnapshot* snapshot = nullptr;
   if (state != nullptr && state->edgesnapshots != 0) snapshot = new zedgesnapshot{};
   zitem* pending = nullptr;
-  zholesec* innerloops = nullptr;
   guard.lists.push_back(&reference);
   guard.lists.push_back(&pending);
-  guard.loops.push_back(&innerloops);
+  if (*outline != nullptr) markloopcuts(innerloops, *outline);
   guard.snapshot = &snapshot;
-  zitemlistnode* chain = makeedgefolds(design, doc, face, outline, nullptr, holes, &innerloops, &chains107, shortest,
+  zitemlistnode* chain = makeedgefolds(design, doc, face, outline, loopgroups, holes, &innerloops, &chains107, shortest,
                                        manycuts, &pending, snapshot);
   guard.chains.push_back(&chain);
   freelistchain(&chains107);
   joinedgefolds(outline, chain);
-  // The holes go into the outline and into the region around them.
+  // The holes and inner loops go into the outline and into the regions
+  // around them.
   int h = 0, hitems = 0;
-  for (const zholesec* l = holes; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
+  zholesec* cutloops = copyholes(holes);
+  {
+    zholesec** slot = &cutloops;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(innerloops);
+  }
+  guard.loops.push_back(&cutloops);
+  for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
   zholesec* wallloops = nullptr;
   guard.loops.push_back(&wallloops);
+  zitemlistnode* walls = nullptr;
+  guard.chains.push_back(&walls);
   if (holes != nullptr) {
     // Hole walls first: the regions keep clear of them.
-    zitemlistnode* walls = makeholewalls(design, holes, &wallloops, &pending);
-    cutholesintooutline(outline, holes);
+    walls = makeholewalls(design, holes, &wallloops, &pending);
+    matchholevertices(design, face, holes);
+  }
+  if (cutloops != nullptr) {
+    // Inner loops keep the regions clear of their own ring.
+    {
+      zholesec** slot = &wallloops;
+      while (*slot != nullptr) slot = &(*slot)->next;
+      *slot = copyholes(innerloops);
+    }
+    freeloops(&cutloops);
+    cutloops = copyholes(holes);
+    zholesec** slot = &cutloops;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(innerloops);
+    cutholesintooutline(outline, cutloops);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
         zholesec* inside = nullptr;
-        zholesec** slot = &inside;
+        zholesec** at = &inside;
         for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
           if (l->items == nullptr) continue;
           const zcoord_tag p = itemstart(l->items);
-          zitem* copy = copyof(g->items);
-          // A hole belongs to the region when its start lies inside it.
-          float a = 0.0f;
-          for (zitem* it = copy; it != nullptr; it = it->next) {
-            const zcoord_tag s = itemstart(it), e = itemend(it);
-            if ((s.y > p.y) != (e.y > p.y)) {
-              const float x = s.x + (p.y - s.y) / (e.y - s.y) * (e.x - s.x);
-              if (x < p.x) a += 1.0f;
+          // A loop belongs to the region when its start lies inside it.
+          int crossings = 0;
+          for (const zitem* it = g->items; it != nullptr; it = it->next) {
+            const zcoord_tag a = itemstart(it), e = itemend(it);
+            if ((a.y > p.y) != (e.y > p.y)) {
+              const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
+              if (x < p.x) ++crossings;
             }
           }
-          idelitemlist_impl(&copy);
-          if (static_cast<int>(a) % 2 == 1) {
+          if (crossings % 2 == 1) {
             zholesec* c = allocholesec();
             c->items = copyof(l->items);
-            *slot = c;
-            slot = &c->next;
+            *at = c;
+            at = &c->next;
           }
         }
         if (inside != nullptr) cutholesintooutline(&g->items, inside);
@@ -478,9 +507,26 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
+    walls = nullptr;
     freeloops(&wallloops);
   }
-  if (holes != nullptr) splitoutlineatgroupvertices(chain, *outline);
+  freelistchain(&walls);
+  if (cutloops != nullptr) {
+    // The outline takes a vertex under every group vertex on it; when any
+    // was made, it starts at its longest item and straight joints where no
+    // group ends are joined again.
+    if (splitoutlineatgroupvertices(chain, *outline) > 0) {
+      startatlongest(outline);
+      mergeoutlinejoints(chain, *outline);
+    }
+  }
+  // The regions of the inner loops follow the edge-fold groups.
+  {
+    zitemlistnode** tail = &chain;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = loopgroups;
+    loopgroups = nullptr;
+  }
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
   int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});
@@ -512,7 +558,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   int32_t nfolddata = 0;
   guard.folddata = &folddata;
   guard.nfolddata = &nfolddata;
-  if (holes != nullptr) {
+  if (cutloops != nullptr) {
     // The face takes the outline with its holes.
     zitem* stored = copyof(*outline);
     for (zitem* it = stored; it != nullptr; it = it->next)
@@ -562,7 +608,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   points = nullptr;
   getfold(doc, design, face, mesh, *outline);
   // Section groups: single points inside the bend zone of a fold.
-  if (holes != nullptr) {
+  if (cutloops != nullptr) {
     zmeshgroup* sections = new zmeshgroup[static_cast<size_t>(npoints)];
     guard.meshgroups.push_back(&sections);
     const int32_t ns = secgroups(design, mesh, chain, &index, npoints, h, *outline, sections);
@@ -634,6 +680,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   freepointtree(&index);
   freeloops(&holes);
   freeloops(&innerloops);
+  freeloops(&cutloops);
   guard.done = true;
   mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->noutlinepoints = static_cast<uint16_t>(n);
