@@ -484,17 +484,22 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
         zholesec** at = &inside;
         for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
           if (l->items == nullptr) continue;
-          const zcoord_tag p = itemstart(l->items);
-          // A loop belongs to the region when its start lies inside it.
-          int crossings = 0;
-          for (const zitem* it = g->items; it != nullptr; it = it->next) {
-            const zcoord_tag a = itemstart(it), e = itemend(it);
-            if ((a.y > p.y) != (e.y > p.y)) {
-              const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
-              if (x < p.x) ++crossings;
+          // A loop belongs to the region when one of its vertices lies
+          // inside it.
+          bool in = false;
+          for (const zitem* v = l->items; v != nullptr && !in; v = v->next) {
+            const zcoord_tag p = itemstart(v);
+            int crossings = 0;
+            for (const zitem* it = g->items; it != nullptr; it = it->next) {
+              const zcoord_tag a = itemstart(it), e = itemend(it);
+              if ((a.y > p.y) != (e.y > p.y)) {
+                const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
+                if (x < p.x) ++crossings;
+              }
             }
+            in = crossings % 2 == 1;
           }
-          if (crossings % 2 == 1) {
+          if (in) {
             zholesec* c = allocholesec();
             c->items = copyof(l->items);
             *at = c;

@@ -191,10 +191,11 @@ void straightento(zitem* item, zcoord_tag end) {
   if (item->type != ITEM_LINE) return;
   const zcoord_tag s = startof(item);
   zgeomline& g = asline(item)->geom;
-  g.radius = 0.0f;
   g.startx = s.x, g.starty = s.y;
   g.endx = end.x, g.endy = end.y;
-  calcitemlength(item);
+  g.radius = -1.0f;
+  g.sweep = 0.0f;
+  g.length = std::hypot(end.x - s.x, end.y - s.y);
 }
 void deletenext(zitem* item) {
   zitem* gone = item->next;
@@ -336,8 +337,8 @@ void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline) {
       setitemend(1, &e, back);
       s = u;
     }
-    if (q->type == ITEM_LINE && s->type == ITEM_LINE && asline(q)->geom.radius == 0.0f &&
-        asline(s)->geom.radius == 0.0f && linedistance(endof(q), startof(q), endof(s)) < 0.005f) {
+    if (q->type == ITEM_LINE && s->type == ITEM_LINE && !(asline(q)->geom.radius > 0.0f) &&
+        !(asline(s)->geom.radius > 0.0f) && linedistance(endof(q), startof(q), endof(s)) < 0.005f) {
       straightento(q, endof(s));
       deletenext(q);
       continue;

@@ -9,6 +9,7 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/meshgroups.h"
+#include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
@@ -252,3 +253,100 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
 
 }  // namespace
 
+
+namespace {
+
+class MeshOutline : public FoldDocTest {};
+
+std::vector<zcoord_tag> startsof(const zitem* l) {
+  std::vector<zcoord_tag> v;
+  for (; l != nullptr; l = l->next) v.push_back(itemstart(l));
+  return v;
+}
+
+TEST_F(MeshOutline, CollinearFoldItemsJoinUnlessAFoldEndsBetween) {
+  for (bool foldends : {false, true}) {
+    zitem* o = meshtest::coded({{0, 0}, {10, 0}, {20, 0.005f}, {20, 10}, {0, 10}}, {2, 2, 1, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o});
+    if (foldends) {
+      meshtest::fold(d, d->facelist, nullptr, 0, 0, 10, 0);
+    } else {
+      meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0.005f);
+    }
+    mergefoldbreaks(d, d->facelist, d->facelist->outlineitems);
+    EXPECT_EQ(countlist(d->facelist->outlineitems), foldends ? 5 : 4) << foldends;
+    if (!foldends) {
+      EXPECT_NEAR(itemend(d->facelist->outlineitems).x, 20, 1e-5);
+    }
+  }
+}
+
+TEST_F(MeshOutline, LoopCutsHoleVerticesAndOutlineJoints) {
+  // An outline crease along an inner loop's cut, not much longer: a cut.
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 2, 1, 1});
+  zholesec loop{};
+  loop.items = meshtest::coded({{2, 0}, {2, -3}, {6, -3}, {6, 0}}, {1, 1, 1, 1});
+  reverseitemlist(&loop.items);
+  markloopcuts(&loop, o);
+  EXPECT_EQ(itemrule(o), 1);
+  EXPECT_EQ(itemrule(o->next), 2);
+  idelitemlist_impl(&loop.items);
+  idelitemlist_impl(&o);
+
+  // Hole edges shared with an earlier face take its mesh points, but not
+  // one at their exact end.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfacemesh* earlier = newfacemesh();
+  const float pts[] = {5, 5, 5, 7.5f, 5, 10};
+  earlier->points = static_cast<float*>(std::malloc(sizeof pts));
+  std::memcpy(earlier->points, pts, sizeof pts);
+  earlier->npoints = 3;
+  d->facelist->mesh = earlier;
+  zholesec* h = allocholesec();
+  h->items = meshtest::coded({{5, 5}, {8, 5}, {8, 10}, {5, 10}}, {1, 1, 1, 102});
+  matchholevertices(d, d->facelist->next, h);
+  const std::vector<zcoord_tag> s = startsof(h->items);
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_NEAR(s[4].y, 7.5f, 1e-5);
+  releaseholesec(h);
+  d->facelist->mesh = nullptr;
+  freefacemesh(earlier);
+
+  // Straight joints with no group end at them join again; one under a
+  // group end stays.
+  for (bool groupend : {false, true}) {
+    zitem* line = meshtest::coded({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 1, 1, 1, 1});
+    zitemlistnode* g = alloclistnode();
+    g->items = groupend ? straightline({5, 5}, {5, 0}, 14) : straightline({5, 5}, {6, 5}, 14);
+    mergeoutlinejoints(g, line);
+    EXPECT_EQ(countlist(line), groupend ? 5 : 4) << groupend;
+    freelistchain(&g);
+    idelitemlist_impl(&line);
+  }
+}
+
+TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(20, 0, 20)});
+  zfoldface* a = d->facelist;
+  zfold* f = meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+  zholesec* ring = allocholesec();
+  ring->items = meshtest::coded({{5, 5}, {8, 5}, {8, 8}, {5, 8}}, {1, 1, 1, 1});
+  f->sideloops[0] = ring;
+  auto b = build(doc_, d, a);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_NEAR(trianglearea(b.mesh), 400 - 9, 0.5);
+  b.release();
+}
+
+TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {
+  zfolddesign* d = plain(100, 60);
+  zholesec* h = allocholesec();
+  h->items = foldtest::outline({{40, -10}, {60, -10}, {60, 20}, {40, 20}});
+  d->facelist->loops = h;
+  auto b = build(doc_, d, d->facelist);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5);
+  b.release();
+}
+
+}  // namespace
