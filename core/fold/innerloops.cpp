@@ -185,7 +185,7 @@ void splitoutlineatloops(const zholesec* holes, zitem* outline) {
 zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem*, zitemlistnode**) {
   zholesec* result = nullptr;
   zholesec** slot = &result;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+  for (zfold* f : facefoldsof(design, face))
     for (int side = 0; side < 2; ++side) {
       if ((side == 0 ? f->firstface : f->secondface) != face) continue;
       for (const zholesec* node = f->sideloops[side]; node != nullptr; node = node->next) {

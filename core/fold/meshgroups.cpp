@@ -186,8 +186,6 @@ void reverseifagainst(zitem** line, const zitem* outline, zcoord_tag at) {
 
 const zitem* foldline(const zfold* f) { return f->items2 != nullptr ? f->items2 : f->items; }
 
-bool adjacentto(const zfold* f, const zfoldface* face) { return f->firstface == face || f->secondface == face; }
-
 int countof(const zitem* l) {
   int n = 0;
   for (; l != nullptr; l = l->next) ++n;
@@ -205,14 +203,15 @@ int32_t findin(zpointtree* index, zcoord_tag p) {
 
 zfolddata* getfolddata(zfolddesign* design, zfoldface* face, zitem* outline, zitem* reference, int32_t* count) {
   *count = 0;
+  const std::vector<zfold*> folds = facefoldsof(design, face);
   int n = 0;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-    if (adjacentto(f, face) && foldline(f) != nullptr) ++n;
+  for (zfold* f : folds)
+    if (foldline(f) != nullptr) ++n;
   if (n == 0 || outline == nullptr) return nullptr;
   zfolddata* data = new zfolddata[static_cast<size_t>(n)];
   int k = 0;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (!adjacentto(f, face) || foldline(f) == nullptr) continue;
+  for (zfold* f : folds) {
+    if (foldline(f) == nullptr) continue;
     indexcheck(k, n, "nfolddata");
     zfolddata& r = data[k++];
     r.fold = f;

@@ -7,7 +7,9 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/listhelpers.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 
@@ -18,6 +20,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -204,8 +207,7 @@ void deletenext(zitem* item) {
   ideleteitem_impl(&gone);
 }
 bool foldvertexat(const zfolddesign* design, const zfoldface* face, zcoord_tag j) {
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->firstface != face && f->secondface != face) continue;
+  for (const zfold* f : facefoldsof(design, face)) {
     for (const zitem* it = f->items2 != nullptr ? f->items2 : f->items; it != nullptr; it = it->next)
       if (near5(endof(it), j)) return true;
     for (const zholesec* s = f->sideloops[0]; s != nullptr; s = s->next) {
@@ -345,4 +347,171 @@ void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline) {
     }
     q = s;
   }
+}
+
+namespace {
+
+void allcuts(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = 1;
+}
+
+zsize_tag extentof2(const zitem* l) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* it = l; it != nullptr; it = it->next)
+    for (const zcoord_tag p : {startof(it), endof(it)}) {
+      e.xmin = std::fmin(e.xmin, p.x), e.xmax = std::fmax(e.xmax, p.x);
+      e.ymin = std::fmin(e.ymin, p.y), e.ymax = std::fmax(e.ymax, p.y);
+    }
+  return e;
+}
+
+// The item of the list starting at the point, the nearest item split there
+// first when the point lies inside it.
+zitem* startingat(zitem* list, zcoord_tag p) {
+  splitlistatpoint(p, list);
+  zitem* best = nullptr;
+  float bd = 1e30f;
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    const zcoord_tag s = startof(it);
+    const float d = std::hypot(s.x - p.x, s.y - p.y);
+    if (d < bd) bd = d, best = it;
+  }
+  return best;
+}
+
+// The point at the distance along the closed chain from the point on it,
+// forwards or backwards, wrapping.
+zcoord_tag alongring(zitem* ring, zcoord_tag from, float by) {
+  const float total = listlength(ring);
+  if (!(total > 0.0f)) return from;
+  zcoord_tag q{0, 0};
+  float pos = 0.0f;
+  nearestitem(ring, from, &q, &pos);
+  float at = std::fmod(pos + by, total);
+  if (at < 0.0f) at += total;
+  zcoord_tag out = from;
+  pointalongchain(ring, at, &out);
+  return out;
+}
+
+}  // namespace
+
+void splicehole(zitem* slot, zholesec* hole) {
+  if (slot == nullptr || hole == nullptr || hole->items == nullptr) return;
+  // The slot item whose middle lies nearest the hole leaves the chain, which
+  // then runs on from its end round to its start.
+  zitem* pick = nullptr;
+  float best = 1e30f;
+  for (zitem* it = slot; it != nullptr; it = it->next) {
+    zcoord_tag m{0, 0};
+    igetmidpt_impl(it, &m);
+    const float d = idistfromlines_impl(m, hole->items);
+    if (d < best) best = d, pick = it;
+  }
+  zitem* chain = pick->next;
+  zitem* tail = chain;
+  if (tail != nullptr) {
+    while (tail->next != nullptr) tail = tail->next;
+  }
+  if (pick != slot) {
+    zitem* before = slot;
+    while (before->next != pick) before = before->next;
+    before->next = nullptr;
+    if (tail != nullptr) tail->next = slot;
+    else chain = slot;
+  }
+  pick->next = nullptr;
+  const zcoord_tag s = endof(pick), p = startof(pick);
+  ideleteitem_impl(&pick);
+  allcuts(chain);
+  if (hole->tree != nullptr) {
+    zitem* items = nullptr;
+    gettreeitems(hole->tree, &items);
+    hole->items = icopyitemlist_impl(items, nullptr);
+    ideletetree_impl(&hole->tree);
+  }
+  zcoord_tag Ps{0, 0}, Pp{0, 0};
+  nearestitem(hole->items, s, &Ps, nullptr);
+  nearestitem(hole->items, p, &Pp, nullptr);
+  if (std::hypot(Ps.x - Pp.x, Ps.y - Pp.y) < 0.1f) {
+    Ps = alongring(hole->items, Ps, -0.2f);
+    Pp = alongring(hole->items, Pp, 0.2f);
+  }
+  // The hole from Pp round to Ps; the stretch from Ps back to Pp goes.
+  zitem* first = startingat(hole->items, Pp);
+  if (first != nullptr) makefirstitem(first, &hole->items);
+  startingat(hole->items, Ps);
+  zitem* last = hole->items;
+  while (last->next != nullptr && !near5(endof(last), Ps)) last = last->next;
+  zitem* dropped = last->next;
+  last->next = nullptr;
+  idelitemlist_impl(&dropped);
+  last->next = straightline(Ps, s, 1);
+  last = last->next;
+  last->next = chain;
+  while (last->next != nullptr) last = last->next;
+  last->next = straightline(p, Pp, 1);
+  for (zitem* it = hole->items; it != nullptr; it = it->next) {
+    static_cast<zitemhdr*>(it)->typecode = 1;
+    if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+  }
+  mergechain(hole->items, 0, 0.01f);
+}
+
+zholesec** joinnearholes(const zfolddesign* design, zholesec** holes) {
+  const float b = std::fmin(std::fmax(0.03f * design->caliper(), 0.08f), 0.36f);
+  const float join = 2.0f * b + 0.02f;
+  zholesec* slots = nullptr;
+  zholesec** slottail = &slots;
+  for (zholesec** at = holes; *at != nullptr;) {
+    zholesec* h = *at;
+    if (h->items == nullptr || rule(h->items) != 80) {
+      at = &h->next;
+      continue;
+    }
+    *at = h->next;
+    h->next = nullptr;
+    mergeandclose(&h->items, 0.005f, 0);
+    *slottail = h;
+    slottail = &h->next;
+  }
+  zholesec* kept = nullptr;
+  zholesec** keptslot = &kept;
+  while (slots != nullptr) {
+    zholesec* slot = slots;
+    slots = slot->next;
+    slot->next = nullptr;
+    if (slot->items == nullptr) {
+      releaseholesec(slot);
+      continue;
+    }
+    const zcoord_tag a = startof(slot->items);
+    const zcoord_tag c = slot->items->next != nullptr ? endof(slot->items->next) : endof(slot->items);
+    const zsize_tag se = extentof2(slot->items);
+    zholesec* target = nullptr;
+    float bd = 1e30f;
+    for (zholesec* h = *holes; h != nullptr; h = h->next) {
+      if (h->items == nullptr) continue;
+      const zsize_tag he = extentof2(h->items);
+      if (he.xmin > se.xmax + join || he.xmax < se.xmin - join || he.ymin > se.ymax + join || he.ymax < se.ymin - join)
+        continue;
+      const float d = std::fmin(idistfromlines_impl(a, h->items), idistfromlines_impl(c, h->items));
+      if (d < bd) bd = d, target = h;
+    }
+    if (target != nullptr && bd <= join) {
+      zitem* items = slot->items;
+      slot->items = nullptr;
+      splicehole(items, target);
+      if (target->tree != nullptr) rebuildholesectree(target);
+      releaseholesec(slot);
+      continue;
+    }
+    allcuts(slot->items);
+    *keptslot = slot;
+    keptslot = &slot->next;
+  }
+  zholesec** end = holes;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = kept;
+  return end;
 }

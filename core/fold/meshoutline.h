@@ -30,3 +30,9 @@ void matchholevertices(const zfolddesign* design, const zfoldface* face, zholese
 // Joins outline items that run on in a straight line where no group item
 // ends, bringing an item of the same rule from behind a rule-99 excursion.
 void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline);
+// Slot holes (first item rule 80) within 2b + 0.02 of a hole (b = 0.03 x
+// caliper kept within 0.08 and 0.36) are spliced into it; the others become
+// cut holes at the end of the list. Returns the link where they went.
+zholesec** joinnearholes(const zfolddesign* design, zholesec** holes);
+// The slot chain joined into the hole through its item nearest the hole.
+void splicehole(zitem* slot, zholesec* hole);
