@@ -428,6 +428,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (*outline != nullptr) {
     mergefoldbreaks(design, face, *outline);
     splitholerays(holes, *outline);
+    joinnearholes(design, &holes);
     innerloops = makeinnerloops(design, face, *outline, &loopgroups);
     trimfoldcorners(outline);
   }

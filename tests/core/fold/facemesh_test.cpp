@@ -350,3 +350,43 @@ TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshOutline, SlotsJoinTheHoleBesideThemOrStayAsCuts) {
+  // Caliper 1.5: b = 0.045 kept at 0.08, so slots within 0.18 join.
+  struct {
+    float gap;
+    bool joined;
+  } cases[] = {{0.1f, true}, {0.5f, false}};
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 100)}, 1.5f);
+    zholesec* hole = allocholesec();
+    hole->items = foldtest::outline({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+    zholesec* slot = allocholesec();
+    const float x = 60 + c.gap;
+    slot->items = meshtest::coded({{x, 48}, {x + 10, 48}, {x + 10, 52}, {x, 52}}, {80, 80, 80, 80});
+    hole->next = slot;
+    zholesec* list = hole;
+    joinnearholes(d, &list);
+    if (c.joined) {
+      ASSERT_EQ(list, hole);
+      EXPECT_EQ(list->next, nullptr);
+      // The hole runs out into the slot and back: one ring holding both.
+      EXPECT_NEAR(std::fabs(calcchainarea(list->items)), 400 + 40 + 4 * c.gap, 0.5f) << c.gap;
+      zcoord_tag e{0, 0};
+      for (const zitem* it = list->items; it != nullptr; it = it->next) {
+        EXPECT_EQ(itemrule(it), 1);
+        e = itemend(it);
+      }
+      EXPECT_NEAR(e.x, itemstart(list->items).x, 0.005f);
+      EXPECT_NEAR(e.y, itemstart(list->items).y, 0.005f);
+    } else {
+      ASSERT_NE(list->next, nullptr);
+      EXPECT_EQ(itemrule(list->next->items), 1);
+    }
+    releaseholeseclist(&list);
+  }
+}
+
+}  // namespace
