@@ -384,7 +384,12 @@ int32_t getfold(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacemesh* mesh
       }
     }
   }
-  if (na == 0) mesh->nedgegroups = 0;
+  if (na == 0) {
+    // Groups with no fold to follow are no groups: the map forgets them too.
+    for (int i = 0; i < mesh->npoints && mesh->pointgroups != nullptr; ++i)
+      if (mesh->pointgroups[i] >= 0 && mesh->pointgroups[i] < mesh->nedgegroups) mesh->pointgroups[i] = -1;
+    mesh->nedgegroups = 0;
+  }
   for (int32_t g = 0; g < mesh->nedgegroups; ++g) {
     zmeshgroup& G = mesh->edgegroups[g];
     const zcoord_tag P0 = pointat(mesh->points, G.points[0]), P1 = pointat(mesh->points, G.points[1]);

@@ -189,6 +189,14 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, unit(rng) < 0.5f ? 1 : 2);
       f->loops = h;
       if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
+      if (unit(rng) < 0.3f) {
+        // A slot beside it, or across the outline.
+        zholesec* slot = allocholesec();
+        const float x = s + 0.1f + (unit(rng) < 0.3f ? r : 0.0f);
+        slot->items = meshtest::coded({{x, -1}, {x + 4, -1}, {x + 4, 1}, {x, 1}}, {80, 80, 80, 80});
+        if (round % 41 == 7) asline(slot->items->next)->geom.endx = std::nanf("");
+        h->next = slot;
+      }
     }
     if (unit(rng) < 0.4f) {
       zitem* slit = nullptr;
@@ -209,10 +217,22 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       EXPECT_LE(b.mesh->noutlinepoints, b.mesh->npoints) << round;
       for (int k = 0; k < b.mesh->nslitgroups; ++k)
         for (int p = 0; p < 6; ++p) EXPECT_LT(b.mesh->slitgroups[k].points[p], b.mesh->npoints);
+      for (int k = 0; k < b.mesh->nedgegroups; ++k)
+        for (int p = 0; p < 6; ++p) {
+          EXPECT_GE(b.mesh->edgegroups[k].points[p], 0) << round;
+          EXPECT_LT(b.mesh->edgegroups[k].points[p], b.mesh->npoints) << round;
+        }
+      const int groups = b.mesh->nedgegroups + b.mesh->nsectiongroups + b.mesh->nslitgroups;
+      for (int k = 0; k < b.mesh->npoints; ++k) EXPECT_LT(b.mesh->pointgroups[k], groups) << round;
+      for (int k = 0; k < 2 * b.mesh->ncreases; ++k)
+        EXPECT_LT(b.mesh->creases[3 * (k / 2) + k % 2], b.mesh->npoints) << round;
     } catch (const zrangefault&) {
       ++faulted;
     }
     b.release();
+    // Only the crease profiles of the pending surfaces service may answer.
+    EXPECT_TRUE(msgok() || std::strncmp(gwork->messagecode, "NOTIMP", 6) == 0) << round;
+    clearmsg();
     EXPECT_EQ(listnodesinuse(), nodes) << round;
   }
   EXPECT_GT(meshed, 200);
