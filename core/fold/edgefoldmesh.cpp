@@ -9,6 +9,7 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/fitfold.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
@@ -619,6 +620,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       snapshot->strips = loopsofgroups(strips);
       snapshot->regions = loopsofgroups(regions);
     }
+    for (zitemlistnode* g = strips; g != nullptr; g = g->next) closeloopgapsbyrule(g->items);
     appendgroup(&strips, regions);
     return strips;
   } catch (...) {
