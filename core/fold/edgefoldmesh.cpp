@@ -491,6 +491,22 @@ zholesec* loopsofgroups(const zitemlistnode* chain) {
 }
 }  // namespace
 
+void splitcutedgeruns(zedgefold* table, int count) {
+  for (int k = 0; k < count; ++k) {
+    zedgefold& e = table[k];
+    if (e.run == nullptr || e.endside == nullptr || (itemrule(e.run) != 1 && itemrule(e.run) != 105)) continue;
+    zitem* last = e.run;
+    while (last->next != nullptr) last = last->next;
+    const zitem* side = e.endside;
+    while (side->next != nullptr) side = side->next;
+    const zcoord_tag at = itemend(side);
+    zcoord_tag q{0, 0};
+    float pos = 0.0f, d = 0.0f;
+    if (!projpointitem(at, last, &q, &pos, &d) || !(std::fabs(d) < 0.005f)) continue;
+    splitlistatpoint(at, last);
+  }
+}
+
 bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count,
                   zitemlistnode* rule107) {
   for (const zitem* it = face->outlineitems; it != nullptr; it = it->next)
@@ -536,7 +552,8 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   if (n == 0) return singlegroup(manycuts, copyof(*outline));
   try {
     if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
-    if (!whole && !narrow && n > 0) cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
+    const bool cutedge =
+        !whole && !narrow && n > 0 && cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
     if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
     bool removed = false;
@@ -570,6 +587,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     }
     for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
     if (design->bentmode == 1) mirrorsides(table.get(), n);
+    if (cutedge && !whole) splitcutedgeruns(table.get(), n);
     const float meshsize = 0.22f * largest + 0.01f;
     zitemlistnode* strips = nullptr;
     zitemlistnode* slits = nullptr;

@@ -58,6 +58,9 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* outline, bool 
 // after their entry; true when any was made. None on faces with rule-108 or
 // rule-109 items.
 bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count, zitemlistnode* rule107);
+// The last run item of every cut-edge entry (run of rule 1 or 105) split
+// where its end side ends on it.
+void splitcutedgeruns(zedgefold* table, int count);
 // One region group of kind 0 holding the list.
 zitemlistnode* singlegroup(bool notches, zitem* list);
 // Items of the outline are cut-coded for the edge folds of the face.
