@@ -526,7 +526,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       mergeoutlinejoints(chain, *outline);
     }
   }
-  // The regions of the inner loops follow the edge-fold groups.
+  // The regions of the inner loops, trimmed against the groups they
+  // overlap, follow the edge-fold groups.
+  if (cutloops != nullptr) trimloopgroups(&loopgroups, design, chain);
   {
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
@@ -598,6 +600,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
   limitcheck(nedge <= groupcapacity, "maxgptb");
+  if (cutloops != nullptr) joinfoldpieces(folddata, nfolddata, &chain);
   freefolddata(&folddata, nfolddata);
   const int npoints = index.npoints;
   // From here on the mesh owns what it is given; a limit fault leaves it to

@@ -105,3 +105,15 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.
 zitem* holecornerline(zcoord_tag p, zcoord_tag q);
+
+// Inner-loop regions against the groups they overlap: a small triangle
+// (area below the edge width squared) is cut out of the group when that
+// takes more than 1 % of it; a larger region whose outline crosses the
+// group loses what the group covers (going altogether when less than 0.001
+// is left). trimloopgroup answers false when it removed the region.
+void trimloopgroups(zitemlistnode** loopgroups, const zfolddesign* design, zitemlistnode* chain);
+bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size);
+struct zfolddata;
+// Four-item strip pieces (kinds 3 and 4, one fold item) lying in a row along
+// a fold line are joined into one; every piece goes to the chain's end.
+void joinfoldpieces(const zfolddata* folddata, int32_t nfolddata, zitemlistnode** chain);
