@@ -367,24 +367,121 @@ void dropbackwarditems(zitem** list) {
   }
 }
 
-zitem* buildinneroutline(zedgefold* table, int n, zitem**) {
+void routesidealongoutline(const zitem* side, zitem** outline) {
+  if (side == nullptr || *outline == nullptr) return;
+  const zitem* last = side;
+  while (last->next != nullptr) last = last->next;
+  const zcoord_tag S = itemstart(side), E = itemend(last);
+  zitem* before = copyof(*outline);
+  zitem* after = cutchainatpoint(S, &before);
+  zitem* rest = after != nullptr ? cutchainatpoint(E, &after) : nullptr;
+  if (before != nullptr && after != nullptr && rest != nullptr &&
+      std::fabs(listlength(after) - listlength(side)) <= 0.3f) {
+    // The ring keeps its start: the part before S, the side, the rest.
+    idelitemlist_impl(outline);
+    append(&before, copyof(side));
+    append(&before, rest);
+    *outline = before;
+    idelitemlist_impl(&after);
+    return;
+  }
+  idelitemlist_impl(&before);
+  idelitemlist_impl(&after);
+  idelitemlist_impl(&rest);
+}
+
+void mergeplainruns(zitem** list) {
+  for (zitem** at = list; *at != nullptr; at = &(*at)->next) {
+    zitem* first = *at;
+    if (itemrule(first) != 14) continue;
+    // A run of one to five plain items, then a cut with a successor.
+    zitem* lastrun = first;
+    int n = 1;
+    while (n < 5 && lastrun->next != nullptr && itemrule(lastrun->next) == 14) lastrun = lastrun->next, ++n;
+    for (; n >= 1; --n) {
+      zitem* end = first;
+      for (int k = 1; k < n; ++k) end = end->next;
+      zitem* q = end->next;
+      if (q == nullptr || itemrule(q) != 1 || q->next == nullptr) continue;
+      zitem* r = q->next;
+      // The run must be one straight line on which r's start lies.
+      const zcoord_tag a = itemstart(first), b = itemend(end);
+      const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+      if (!(l > 0.0f)) continue;
+      auto off = [&](zcoord_tag p) { return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / l; };
+      bool straight = true;
+      for (const zitem* it = first; it != q && straight; it = it->next)
+        straight = it->type == ITEM_LINE && !(asline(it)->geom.radius > 0.0f) && off(itemend(it)) < 0.005f;
+      if (!straight || !(off(itemstart(r)) < 0.005f)) continue;
+      // One item from the run's start to r's start.
+      zitem* gone = first->next;
+      end->next = nullptr;
+      first->next = nullptr;
+      idelitemlist_impl(&gone);
+      q->next = nullptr;
+      idelitemlist_impl(&q);
+      const zcoord_tag to = itemstart(r);
+      setitemend(1, &to, first);
+      first->next = r;
+      return;
+    }
+  }
+}
+
+void splitslitsatgroups(const zitemlistnode* groups, zitem* outline) {
+  for (const zitemlistnode* g = groups; g != nullptr; g = g->next)
+    for (const zitem* a = g->items; a != nullptr && a->next != nullptr; a = a->next) {
+      const zitem* b = a->next;
+      if (itemrule(a) != 14 || itemrule(b) != 14) continue;
+      const zcoord_tag t = endtangent(a), u = starttangent(b);
+      if (!(t.x * u.x + t.y * u.y > 0.999f)) continue;
+      const zcoord_tag v = itemend(a);
+      zcoord_tag x{0, 0};
+      float pos = 0.0f;
+      zitem* o = nearestitem(outline, v, &x, &pos);
+      if (o == nullptr || itemrule(o) != 102 || !(std::fabs(x.x - v.x) < 0.005f && std::fabs(x.y - v.y) < 0.005f)) continue;
+      zcoord_tag q{0, 0};
+      float at = 0.0f, d = 0.0f;
+      if (!projpointitem(v, o, &q, &at, &d) || !(at > 0.01f && at < itemlength(o) - 0.01f)) continue;
+      zitem* copy = icopyitem_impl(o);
+      copy->next = o->next;
+      o->next = copy;
+      setitemend(1, &v, o);
+      setitemend(2, &v, copy);
+    }
+  for (zitem* it = outline; it != nullptr; it = it->next)
+    if (itemrule(it) == 102) setitemrule(it, 1);
+}
+
+zitem* buildinneroutline(zedgefold* table, int n, zitem** outline) {
   zitem* inner = nullptr;
+  // A side that is no plain line of its own runs along the outline.
+  auto side = [&](const zitem* s) {
+    if (s == nullptr) return;
+    if (itemrule(s) == 14 || outline == nullptr) {
+      zitem* c = copyof(s);
+      reverseitemlist(&c);
+      append(&inner, c);
+    } else {
+      routesidealongoutline(s, outline);
+      zitem* c = copyof(s);
+      reverseitemlist(&c);
+      append(&inner, c);
+    }
+  };
   for (int k = 0; k < n; ++k) {
     zedgefold* e = &table[k];
     append(&inner, copyof(e->extinset));
     if (e->cornerkind == 0 || e->cornerkind == 3) {
-      zitem* s = copyof(e->endside);
-      reverseitemlist(&s);
-      append(&inner, s);
+      side(e->endside);
       append(&inner, copyof(e->gap));
-      zitem* t = copyof(e->nextstartside);
-      reverseitemlist(&t);
-      append(&inner, t);
+      side(e->nextstartside);
     }
   }
   for (zitem* it = inner; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;
   dropbackwarditems(&inner);
+  mergeplainruns(&inner);
   return inner;
 }
 
@@ -596,6 +693,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
     idelitemlist_impl(&sides);
     freelistchain(&slits);
+    splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;

@@ -73,6 +73,16 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 // The flat inner outline of the face from the insets and open corners.
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
 void dropbackwarditems(zitem** list);
+// The side put into the outline in place of the outline's stretch between
+// its ends, when that stretch is about as long (within 0.3).
+void routesidealongoutline(const zitem* side, zitem** outline);
+// The first run of one to five plain items (rule 14) followed by a cut with
+// a successor, lying on one line with the successor's start, becomes one
+// item running to that start; the cut goes.
+void mergeplainruns(zitem** list);
+// Slit items (rule 102) of the outline split under straight joints of the
+// strips' plain items, then made cuts.
+void splitslitsatgroups(const zitemlistnode* groups, zitem* outline);
 // Moves the point to the item's nearer end when that lies within the
 // tolerance (the end on a tie).
 void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);
