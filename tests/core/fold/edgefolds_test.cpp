@@ -866,3 +866,48 @@ TEST_F(EdgeFoldPass, GapsCarryingABoardEdgeBecomeEdgeFolds) {
   EXPECT_EQ(strips(20), 4);
   EXPECT_EQ(strips(1.2f), 1);
 }
+
+TEST_F(EdgeFolds, InnerOutlineHelpers) {
+  // A side along the outline's bottom replaces the stretch it covers; the
+  // outline keeps its start. One that leaves the outline, 0.8 longer than
+  // the stretch, changes nothing.
+  for (float extra : {0.0f, 1.5f}) {
+    zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    zitem* side = straightline({2, 0}, {3, 0}, 14);
+    side->next = straightline({3, 0}, {4, extra}, 14);
+    routesidealongoutline(side, &o);
+    EXPECT_EQ(countlist(o), extra > 0 ? 4 : 7) << extra;
+    EXPECT_NEAR(itemstart(o).x, 0, 1e-5);
+    if (extra == 0) {
+      EXPECT_NEAR(listlength(o), 40, 1e-3);
+    }
+    idelitemlist_impl(&side);
+    idelitemlist_impl(&o);
+  }
+  // Two plain items in line, a cut, then its successor on the same line:
+  // one item to the successor's start.
+  zitem* l = nullptr;
+  zitem* t = nullptr;
+  appenditemtail(straightline({0, 0}, {1, 0}, 14), &l, &t);
+  appenditemtail(straightline({1, 0}, {2, 0}, 14), &l, &t);
+  appenditemtail(straightline({2, 0}, {2.5f, 0.1f}, 1), &l, &t);
+  appenditemtail(straightline({3, 0}, {4, 0}, 2), &l, &t);
+  mergeplainruns(&l);
+  ASSERT_EQ(countlist(l), 2);
+  EXPECT_NEAR(itemend(l).x, 3, 1e-5);
+  EXPECT_EQ(itemrule(l->next), 2);
+  idelitemlist_impl(&l);
+  // A slit item under a straight joint of plain strip items is split there;
+  // every slit item then becomes a cut.
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {102, 1, 1, 1});
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({2, 0}, {5, 0}, 14);
+  g->items->next = straightline({5, 0}, {8, 0}, 14);
+  splitslitsatgroups(g, o);
+  ASSERT_EQ(countlist(o), 5);
+  EXPECT_NEAR(itemend(o).x, 5, 1e-5);
+  EXPECT_EQ(itemrule(o), 1);
+  EXPECT_EQ(itemrule(o->next), 1);
+  freelistchain(&g);
+  idelitemlist_impl(&o);
+}
