@@ -428,6 +428,38 @@ void mergeplainruns(zitem** list) {
   }
 }
 
+zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner) {
+  for (const zitemlistnode* g = slits; g != nullptr && *inner != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const zcoord_tag A = itemstart(g->items), B = itemend(lastof(g->items));
+    zcoord_tag A1{0, 0}, B1{0, 0};
+    if (nearestitem(*inner, A, &A1, nullptr) == nullptr || nearestitem(*inner, B, &B1, nullptr) == nullptr) continue;
+    auto on = [](zcoord_tag p, zcoord_tag q) { return std::fabs(p.x - q.x) < 0.005f && std::fabs(p.y - q.y) < 0.005f; };
+    const bool onA = on(A, A1), onB = on(B, B1);
+    if ((!onA || !onB) && !(std::fabs(std::hypot(A1.x - B1.x, A1.y - B1.y) - 0.02f) < 0.005f)) continue;
+    zitem* slit = copyof(g->items);
+    if (!onA) {
+      zitem* in = straightline(A1, A, 102);
+      in->next = slit;
+      slit = in;
+    }
+    if (!onB) append(&slit, straightline(B, B1, 102));
+    for (zitem* it = slit; it != nullptr; it = it->next) setitemrule(it, 102);
+    // The inner outline from B' round to A', the slit closing it again.
+    splitchainatpoint(B1, inner);
+    zitem* between = cutchainatpoint(A1, inner);
+    if (listlength(between) > 2.0f * listlength(*inner)) {
+      // The slit would keep the small side: it is left out.
+      append(inner, between);
+      idelitemlist_impl(&slit);
+      continue;
+    }
+    idelitemlist_impl(&between);
+    append(inner, slit);
+  }
+  return nullptr;
+}
+
 void splitslitsatgroups(const zitemlistnode* groups, zitem* outline) {
   for (const zitemlistnode* g = groups; g != nullptr; g = g->next)
     for (const zitem* a = g->items; a != nullptr && a->next != nullptr; a = a->next) {
@@ -692,9 +724,10 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     for (int k = 0; k < n; ++k)
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
     idelitemlist_impl(&sides);
-    freelistchain(&slits);
     splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline);
+    if (inner != nullptr) cutslitsintooutline(slits, &inner);
+    freelistchain(&slits);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;
     if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);

@@ -83,6 +83,12 @@ void mergeplainruns(zitem** list);
 // Slit items (rule 102) of the outline split under straight joints of the
 // strips' plain items, then made cuts.
 void splitslitsatgroups(const zitemlistnode* groups, zitem* outline);
+// Every slit cut into the inner outline: the stretch between its ends goes
+// and the slit (rule 102) closes the outline again. A slit with an end off
+// the outline is cut in only when its ends project 0.02 apart (within
+// 0.005); one that would keep the smaller side of the outline is left out.
+// Returns the loop split off (none).
+zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner);
 // Moves the point to the item's nearer end when that lies within the
 // tolerance (the end on a tie).
 void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);

@@ -13,6 +13,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "meshfixture.h"
 
 namespace {
@@ -910,4 +911,29 @@ TEST_F(EdgeFolds, InnerOutlineHelpers) {
   EXPECT_EQ(itemrule(o->next), 1);
   freelistchain(&g);
   idelitemlist_impl(&o);
+}
+
+TEST_F(EdgeFolds, SlitsCutIntoTheInnerOutline) {
+  struct {
+    float bx, by;  // the slit's far end
+    float area;
+  } cases[] = {
+      {5.02f, 0.0f, 100 - 0.04f},   // both ends on the outline
+      {5.02f, 0.03f, 100 - 0.04f},  // one end off, the ends 0.02 apart along it
+      {5.03f, 0.03f, 100.0f},       // one end off, 0.03 apart: skipped
+  };
+  for (const auto& c : cases) {
+    zitem* inner = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    zitemlistnode* g = alloclistnode();
+    g->items = straightline({5, 0}, {5, 2}, 14);
+    g->items->next = straightline({5, 2}, {c.bx, 2}, 14);
+    g->items->next->next = straightline({c.bx, 2}, {c.bx, c.by}, 14);
+    EXPECT_EQ(cutslitsintooutline(g, &inner), nullptr);
+    EXPECT_NEAR(calcchainarea(inner), c.area, 2e-3f) << c.bx << " " << c.by;
+    int slit = 0;
+    for (const zitem* it = inner; it != nullptr; it = it->next) slit += itemrule(it) == 102 ? 1 : 0;
+    EXPECT_EQ(slit > 0, c.area < 100) << c.bx;
+    freelistchain(&g);
+    idelitemlist_impl(&inner);
+  }
 }
