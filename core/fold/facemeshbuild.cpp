@@ -605,7 +605,13 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   const int npoints = index.npoints;
   // From here on the mesh owns what it is given; a limit fault leaves it to
   // be freed with the mesh.
+  // The adjacent folds that makeref took for the face stay with it.
+  zfold** adjacent = mesh->adjacent;
+  const uint16_t nadjacent = mesh->nadjacent;
+  mesh->adjacent = nullptr;
   freefacemesharrays(mesh);
+  mesh->adjacent = adjacent;
+  mesh->nadjacent = adjacent != nullptr ? nadjacent : 0;
   mesh->edgegroups = edgegroups;
   mesh->nedgegroups = nedge;
   mesh->pointgroups = pointgroups;
