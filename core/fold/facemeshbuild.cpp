@@ -623,9 +623,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   points = nullptr;
   getfold(doc, design, face, mesh, *outline);
   // Section groups: single points inside the bend zone of a fold.
+  zmeshgroup* sections = nullptr;
+  guard.meshgroups.push_back(&sections);
   if (cutloops != nullptr) {
-    zmeshgroup* sections = new zmeshgroup[static_cast<size_t>(npoints)];
-    guard.meshgroups.push_back(&sections);
+    sections = new zmeshgroup[static_cast<size_t>(npoints)];
     const int32_t ns = secgroups(design, mesh, chain, &index, npoints, h, *outline, sections);
     limitcheck(ns <= npoints, "maxgpts2d");
     if (ns > 0) {
