@@ -937,3 +937,52 @@ TEST_F(EdgeFolds, SlitsCutIntoTheInnerOutline) {
     idelitemlist_impl(&inner);
   }
 }
+
+TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  zfold* fold = meshtest::fold(d, f, nullptr, 0, 0, 10, 0);
+  zfacemesh* m = newfacemesh();
+  // Point 0 belongs to an edge-fold group on the fold; the others are free.
+  const float pts[] = {0, 0, 5, 0, 5, 0.15f, 0, 1, 1, 0, 2, 0, 3, 0, 4, 0};
+  const int np = 8;
+  m->points = static_cast<float*>(std::malloc(sizeof pts));
+  std::memcpy(m->points, pts, sizeof pts);
+  m->npoints = np;
+  m->pointgroups = static_cast<int32_t*>(std::malloc(np * sizeof(int32_t)));
+  for (int i = 0; i < np; ++i) m->pointgroups[i] = i == 0 || i >= 4 ? 0 : -1;
+  m->edgegroups = new zmeshgroup[1];
+  std::memset(m->edgegroups, 0, sizeof(zmeshgroup));
+  const int32_t gp[6] = {0, 4, 5, 6, 7, 0};
+  std::memcpy(m->edgegroups[0].points, gp, sizeof gp);
+  m->edgegroups[0].fold = 0;
+  m->edgegroups[0].fold2 = -1;
+  m->nedgegroups = 1;
+  m->adjacent = static_cast<zfold**>(std::calloc(2, sizeof(zfold*)));
+  m->adjacent[0] = fold;
+  m->nadjacent = 1;
+  for (int k = 0; k < 6; ++k) m->edgeprofile[k] = 0.06f * k;
+  zpointtree index;
+  initpointtree(m->points, np, np, &index);
+  zitemlistnode* chain = alloclistnode();
+  chain->value = 3;
+  chain->items = meshtest::coded({{0, 0}, {5, 0}, {5, 0.15f}, {0, 1}}, {1, 1, 1, 1});
+  zmeshgroup groups[8];
+  ASSERT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 2);
+  EXPECT_EQ(groups[0].points[0], 1);
+  EXPECT_FLOAT_EQ(groups[0].measure, 4.0f);  // on the fold line itself
+  EXPECT_EQ(groups[1].points[0], 2);
+  EXPECT_NEAR(groups[1].measure, 2.5f, 1e-4f);  // halfway between 0.12 and 0.18
+  EXPECT_EQ(groups[1].fold, 0);
+  EXPECT_NEAR(groups[1].ref[1], 0.0f, 1e-6f);
+  EXPECT_EQ(m->pointgroups[1], 1);
+  EXPECT_EQ(m->pointgroups[2], 2);
+  EXPECT_EQ(m->pointgroups[3], -1);  // beyond the profile
+  // Without a kind-3 region there are none.
+  chain->value = 0;
+  EXPECT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 0);
+  freepointtree(&index);
+  freelistchain(&chain);
+  freefacemesh(m);
+}
