@@ -339,7 +339,9 @@ void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline) {
       setitemend(1, &e, back);
       s = u;
     }
-    if (q->type == ITEM_LINE && s->type == ITEM_LINE && !(asline(q)->geom.radius > 0.0f) &&
+    // Only pieces of one rule join: a crease running on into a cut keeps
+    // its cut.
+    if (rule(q) == rule(s) && q->type == ITEM_LINE && s->type == ITEM_LINE && !(asline(q)->geom.radius > 0.0f) &&
         !(asline(s)->geom.radius > 0.0f) && linedistance(endof(q), startof(q), endof(s)) < 0.005f) {
       straightento(q, endof(s));
       deletenext(q);

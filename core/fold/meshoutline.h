@@ -27,8 +27,9 @@ void markloopcuts(const zholesec* innerloops, zitem* outline);
 // Rule-102 hole edges get a vertex wherever a mesh point of an earlier face
 // of the design lies on them (at most 20 an edge).
 void matchholevertices(const zfolddesign* design, const zfoldface* face, zholesec* holes);
-// Joins outline items that run on in a straight line where no group item
-// ends, bringing an item of the same rule from behind a rule-99 excursion.
+// Joins outline items of one rule that run on in a straight line where no
+// group item ends, bringing an item of the same rule from behind a rule-99
+// excursion.
 void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline);
 // Slot holes (first item rule 80) within 2b + 0.02 of a hole (b = 0.03 x
 // caliper kept within 0.08 and 0.36) are spliced into it; the others become

@@ -333,13 +333,18 @@ TEST_F(MeshOutline, LoopCutsHoleVerticesAndOutlineJoints) {
   freefacemesh(earlier);
 
   // Straight joints with no group end at them join again; one under a
-  // group end stays.
-  for (bool groupend : {false, true}) {
-    zitem* line = meshtest::coded({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 1, 1, 1, 1});
+  // group end stays, and so does one between a crease and a cut.
+  struct {
+    bool groupend;
+    int second;
+    int items;
+  } joints[] = {{false, 1, 4}, {true, 1, 5}, {false, 2, 5}};
+  for (const auto& j : joints) {
+    zitem* line = meshtest::coded({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, j.second, 1, 1, 1});
     zitemlistnode* g = alloclistnode();
-    g->items = groupend ? straightline({5, 5}, {5, 0}, 14) : straightline({5, 5}, {6, 5}, 14);
+    g->items = j.groupend ? straightline({5, 5}, {5, 0}, 14) : straightline({5, 5}, {6, 5}, 14);
     mergeoutlinejoints(g, line);
-    EXPECT_EQ(countlist(line), groupend ? 5 : 4) << groupend;
+    EXPECT_EQ(countlist(line), j.items) << j.groupend << " " << j.second;
     freelistchain(&g);
     idelitemlist_impl(&line);
   }
