@@ -10,6 +10,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/fitfold.h"
+#include "core/fold/innerloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
@@ -753,6 +754,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       }
       placebendlines(design, lines, spacing, kept, regions);
       idelitemlist_impl(&kept);
+      splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);
