@@ -11,6 +11,7 @@
 #include "core/fold/outlinehelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
@@ -365,4 +366,42 @@ zitem* finditemendnear(zitem* list, zcoord_tag p) {
   for (zitem* it = list; it != nullptr; it = it->next)
     if (dist(itemstart(it), p) < 0.03f || dist(itemend(it), p) < 0.03f) return it;
   return nullptr;
+}
+
+void splitlargestrips(zfolddesign* design, zitemlistnode* groups, float tolerance) {
+  for (zitemlistnode* g = groups; g != nullptr;) {
+    zitemlistnode* next = g->next;
+    int n = 0;
+    bool plain = true;
+    for (const zitem* it = g->items; it != nullptr; it = it->next, ++n) plain = plain && itemrule(it) == 14;
+    if (!plain || n <= 4) {
+      g = next;
+      continue;
+    }
+    zitem* merged = icopyitemlist_impl(g->items, nullptr);
+    mergechain(merged, 0, 0.005f);
+    int m = 0;
+    for (const zitem* it = merged; it != nullptr; it = it->next) ++m;
+    if (m == 3 || m == 4) {
+      // The ladders between the first and the third side cut this group
+      // alone; the pieces follow it.
+      zitem* first = merged;
+      zitem* third = merged->next->next;
+      zitem* after1 = first->next;
+      zitem* after3 = third->next;
+      first->next = nullptr;
+      third->next = nullptr;
+      zitem* ladders = laddersbetweensides(first, third, g->items);
+      first->next = after1;
+      third->next = after3;
+      g->next = nullptr;
+      if (ladders != nullptr) placebendlines(design, ladders, tolerance, nullptr, g);
+      zitemlistnode* tail = g;
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = next;
+      idelitemlist_impl(&ladders);
+    }
+    idelitemlist_impl(&merged);
+    g = next;
+  }
 }

@@ -37,6 +37,9 @@ void trimbendlines(zitem* loop, zitem** lines, float tolerance);
 struct zitemlistnode;
 // Each bend line cuts the region group that holds its middle well inside.
 void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zitem* cutters, zitemlistnode* groups);
+// Groups of more than four plain items that merge into a triangle or a
+// quadrilateral are cut by the ladders between their first and third sides.
+void splitlargestrips(zfolddesign* design, zitemlistnode* groups, float tolerance);
 // Lines joining the item ends that lie on side a to those on side b.
 zitem* laddersbetweensides(const zitem* a, const zitem* b, const zitem* items);
 void extenditems(zitem* list, float distance);

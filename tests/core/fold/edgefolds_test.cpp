@@ -986,3 +986,22 @@ TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
   freelistchain(&chain);
   freefacemesh(m);
 }
+
+TEST_F(BendLines, LargePlainStripsSplitByTheirLadders) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  auto rect = [](int code) {
+    return meshtest::coded({{0, 0}, {3, 0}, {7, 0}, {10, 0}, {10, 2}, {7, 2}, {3, 2}, {0, 2}},
+                           {code, code, code, code, code, code, code, code});
+  };
+  for (int code : {14, 1}) {
+    zitemlistnode* g = alloclistnode();
+    g->items = rect(code);
+    splitlargestrips(d, g, 1.0f);
+    int n = 0;
+    float area = 0;
+    for (const zitemlistnode* k = g; k != nullptr; k = k->next, ++n) area += std::fabs(calcchainarea(k->items));
+    EXPECT_EQ(n, code == 14 ? 3 : 1) << code;
+    EXPECT_NEAR(area, 20, 1e-3) << code;
+    freelistchain(&g);
+  }
+}
