@@ -754,7 +754,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       }
       placebendlines(design, lines, spacing, kept, regions);
       idelitemlist_impl(&kept);
-      splitlargestrips(design, strips, spacing);
+      splitlargestrips(design, regions, spacing);
       splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);
