@@ -754,6 +754,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       }
       placebendlines(design, lines, spacing, kept, regions);
       idelitemlist_impl(&kept);
+      splitstripsbyrays(*outline, regions, spacing);
       splitlargestrips(design, regions, spacing);
       splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }

@@ -1005,3 +1005,25 @@ TEST_F(BendLines, LargePlainStripsSplitByTheirLadders) {
     freelistchain(&g);
   }
 }
+
+TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
+  zitemlistnode* g = alloclistnode();
+  g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {5, 4}, {0, 4}}, {1, 14, 14, 14, 14});
+  zitem* outline = foldtest::outline({{0, -1}, {10, -1}, {10, 5}, {0, 5}});
+  splitstripsbyrays(outline, g, 1.0f);
+  ASSERT_EQ(countlist(g->items), 6);
+  EXPECT_NEAR(itemend(g->items).x, 5, 1e-4);
+  ASSERT_EQ(countlist(outline), 5);
+  EXPECT_NEAR(itemend(outline).x, 5, 1e-4);
+  // Within half the spacing of an end nothing splits.
+  freelistchain(&g);
+  idelitemlist_impl(&outline);
+  g = alloclistnode();
+  g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {0.3f, 4}, {0, 4}}, {1, 14, 14, 14, 14});
+  outline = foldtest::outline({{0, -1}, {10, -1}, {10, 5}, {0, 5}});
+  splitstripsbyrays(outline, g, 1.0f);
+  EXPECT_EQ(countlist(g->items), 5);
+  EXPECT_EQ(countlist(outline), 4);
+  freelistchain(&g);
+  idelitemlist_impl(&outline);
+}
