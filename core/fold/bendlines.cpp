@@ -11,6 +11,7 @@
 #include "core/fold/outlinehelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
@@ -365,4 +366,112 @@ zitem* finditemendnear(zitem* list, zcoord_tag p) {
   for (zitem* it = list; it != nullptr; it = it->next)
     if (dist(itemstart(it), p) < 0.03f || dist(itemend(it), p) < 0.03f) return it;
   return nullptr;
+}
+
+void splitlargestrips(zfolddesign* design, zitemlistnode* groups, float tolerance) {
+  for (zitemlistnode* g = groups; g != nullptr;) {
+    zitemlistnode* next = g->next;
+    int n = 0;
+    bool plain = true;
+    for (const zitem* it = g->items; it != nullptr; it = it->next, ++n) plain = plain && itemrule(it) == 14;
+    if (!plain || n <= 4) {
+      g = next;
+      continue;
+    }
+    zitem* merged = icopyitemlist_impl(g->items, nullptr);
+    mergechain(merged, 0, 0.005f);
+    int m = 0;
+    for (const zitem* it = merged; it != nullptr; it = it->next) ++m;
+    if (m == 3 || m == 4) {
+      // The ladders between the first and the third side cut this group
+      // alone; the pieces follow it.
+      zitem* first = merged;
+      zitem* third = merged->next->next;
+      zitem* after1 = first->next;
+      zitem* after3 = third->next;
+      first->next = nullptr;
+      third->next = nullptr;
+      zitem* ladders = laddersbetweensides(first, third, g->items);
+      first->next = after1;
+      third->next = after3;
+      g->next = nullptr;
+      if (ladders != nullptr) placebendlines(design, ladders, tolerance, nullptr, g);
+      zitemlistnode* tail = g;
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = next;
+      idelitemlist_impl(&ladders);
+    }
+    idelitemlist_impl(&merged);
+    g = next;
+  }
+}
+
+namespace {
+// The crossings of the ray p-q with the item, nearest first.
+std::vector<zcoord_tag> raycrossings(const zgeomline& ray, const zitem* item) {
+  std::vector<zcoord_tag> out;
+  if (item->type != ITEM_LINE) return out;
+  int16_t count = 0;
+  zcoord_tag a{0, 0}, b{0, 0};
+  iintersect_impl(&ray, &asline(item)->geom, &count, &a, &b);
+  for (int k = 0; k < count && k < 2; ++k) out.push_back(k == 0 ? a : b);
+  return out;
+}
+// Splits the item at the point when the point lies more than the margin
+// from both of its ends along it.
+bool splitinside(zitem* item, zcoord_tag p, float margin) {
+  zcoord_tag q{0, 0};
+  float pos = 0.0f, d = 0.0f;
+  if (!projpointitem(p, item, &q, &pos, &d) || !(std::fabs(d) < 0.005f)) return false;
+  if (!(pos > margin && pos < itemlength(item) - margin)) return false;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = item->next;
+  item->next = copy;
+  setitemend(1, &p, item);
+  setitemend(2, &p, copy);
+  return true;
+}
+}  // namespace
+
+void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing) {
+  const float margin = 0.5f * spacing;
+  for (zitemlistnode* g = groups; g != nullptr; g = g->next) {
+    std::vector<std::pair<zcoord_tag, zcoord_tag>> rays;
+    for (const zitem* a = g->items; a != nullptr && a->next != nullptr; a = a->next) {
+      const zitem* b = a->next;
+      auto second = [](const zitem* i) { return i->type == ITEM_LINE ? asline(i)->pointage : 0; };
+      if (itemrule(a) != 14 || itemrule(b) != 14 || second(a) == 2 || second(b) == 2) continue;
+      const zcoord_tag v = itemend(a), t = endtangent(a);
+      // Against the right-hand normal (dy, -dx).
+      rays.push_back({v, {v.x - 100.0f * t.y, v.y + 100.0f * t.x}});
+    }
+    for (const auto& r : rays) {
+      zlineitem* ray = newlinexy(r.first.x, r.first.y, r.second.x, r.second.y);
+      bool crossed = false;
+      for (zitem* it = g->items; it != nullptr; it = it->next) {
+        const int code = itemrule(it);
+        if (code == 14 || code == 206 || (it->type == ITEM_LINE && asline(it)->pointage == 2)) continue;
+        for (const zcoord_tag& x : raycrossings(ray->geom, it)) {
+          if (splitinside(it, x, margin)) {
+            crossed = true;
+            break;
+          }
+        }
+      }
+      if (crossed && outline != nullptr) {
+        // The last outline item the ray crosses, farthest along it.
+        zitem* last = nullptr;
+        zcoord_tag at{0, 0};
+        float far = -1.0f;
+        for (zitem* o = outline; o != nullptr; o = o->next)
+          for (const zcoord_tag& x : raycrossings(ray->geom, o)) {
+            const float d = std::hypot(x.x - r.first.x, x.y - r.first.y);
+            if (d > far) far = d, last = o, at = x;
+          }
+        if (last != nullptr) splitinside(last, at, margin);
+      }
+      zitem* gone = ray;
+      ideleteitem_impl(&gone);
+    }
+  }
 }

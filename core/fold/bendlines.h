@@ -37,6 +37,14 @@ void trimbendlines(zitem* loop, zitem** lines, float tolerance);
 struct zitemlistnode;
 // Each bend line cuts the region group that holds its middle well inside.
 void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zitem* cutters, zitemlistnode* groups);
+// From every joint of two plain items of a group a ray runs to the
+// item's left; the group items it crosses (cuts and folds, not resampled
+// pieces) split there more than half the spacing from their ends, and so
+// does the last outline item it crosses.
+void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing);
+// Groups of more than four plain items that merge into a triangle or a
+// quadrilateral are cut by the ladders between their first and third sides.
+void splitlargestrips(zfolddesign* design, zitemlistnode* groups, float tolerance);
 // Lines joining the item ends that lie on side a to those on side b.
 zitem* laddersbetweensides(const zitem* a, const zitem* b, const zitem* items);
 void extenditems(zitem* list, float distance);

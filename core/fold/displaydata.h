@@ -59,6 +59,7 @@ struct zfacemesh {
   zfacemesh* next = nullptr;
   // ---- vertex placement and fold seams
   float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
+  float bendprofile[6] = {0, 0, 0, 0, 0, 0};  // of the first adjacent fold of rule 4 or 9
   struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
   zitem* simplified = nullptr;                // the outline the extent reads of large meshes
   // ---- board edge: runs of the outline (first entry in the outline index

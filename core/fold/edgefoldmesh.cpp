@@ -9,6 +9,8 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/fitfold.h"
+#include "core/fold/innerloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
@@ -366,24 +368,153 @@ void dropbackwarditems(zitem** list) {
   }
 }
 
-zitem* buildinneroutline(zedgefold* table, int n, zitem**) {
+void routesidealongoutline(const zitem* side, zitem** outline) {
+  if (side == nullptr || *outline == nullptr) return;
+  const zitem* last = side;
+  while (last->next != nullptr) last = last->next;
+  const zcoord_tag S = itemstart(side), E = itemend(last);
+  zitem* before = copyof(*outline);
+  zitem* after = cutchainatpoint(S, &before);
+  zitem* rest = after != nullptr ? cutchainatpoint(E, &after) : nullptr;
+  if (before != nullptr && after != nullptr && rest != nullptr &&
+      std::fabs(listlength(after) - listlength(side)) <= 0.3f) {
+    // The ring keeps its start: the part before S, the side, the rest.
+    idelitemlist_impl(outline);
+    append(&before, copyof(side));
+    append(&before, rest);
+    *outline = before;
+    idelitemlist_impl(&after);
+    return;
+  }
+  idelitemlist_impl(&before);
+  idelitemlist_impl(&after);
+  idelitemlist_impl(&rest);
+}
+
+void mergeplainruns(zitem** list) {
+  for (zitem** at = list; *at != nullptr; at = &(*at)->next) {
+    zitem* first = *at;
+    if (itemrule(first) != 14) continue;
+    // A run of one to five plain items, then a cut with a successor.
+    zitem* lastrun = first;
+    int n = 1;
+    while (n < 5 && lastrun->next != nullptr && itemrule(lastrun->next) == 14) lastrun = lastrun->next, ++n;
+    for (; n >= 1; --n) {
+      zitem* end = first;
+      for (int k = 1; k < n; ++k) end = end->next;
+      zitem* q = end->next;
+      if (q == nullptr || itemrule(q) != 1 || q->next == nullptr) continue;
+      zitem* r = q->next;
+      // The run must be one straight line on which r's start lies.
+      const zcoord_tag a = itemstart(first), b = itemend(end);
+      const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+      if (!(l > 0.0f)) continue;
+      auto off = [&](zcoord_tag p) { return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / l; };
+      bool straight = true;
+      for (const zitem* it = first; it != q && straight; it = it->next)
+        straight = it->type == ITEM_LINE && !(asline(it)->geom.radius > 0.0f) && off(itemend(it)) < 0.005f;
+      if (!straight || !(off(itemstart(r)) < 0.005f)) continue;
+      // One item from the run's start to r's start.
+      zitem* gone = first->next;
+      end->next = nullptr;
+      first->next = nullptr;
+      idelitemlist_impl(&gone);
+      q->next = nullptr;
+      idelitemlist_impl(&q);
+      const zcoord_tag to = itemstart(r);
+      setitemend(1, &to, first);
+      first->next = r;
+      return;
+    }
+  }
+}
+
+zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner) {
+  for (const zitemlistnode* g = slits; g != nullptr && *inner != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const zcoord_tag A = itemstart(g->items), B = itemend(lastof(g->items));
+    zcoord_tag A1{0, 0}, B1{0, 0};
+    if (nearestitem(*inner, A, &A1, nullptr) == nullptr || nearestitem(*inner, B, &B1, nullptr) == nullptr) continue;
+    auto on = [](zcoord_tag p, zcoord_tag q) { return std::fabs(p.x - q.x) < 0.005f && std::fabs(p.y - q.y) < 0.005f; };
+    const bool onA = on(A, A1), onB = on(B, B1);
+    if ((!onA || !onB) && !(std::fabs(std::hypot(A1.x - B1.x, A1.y - B1.y) - 0.02f) < 0.005f)) continue;
+    zitem* slit = copyof(g->items);
+    if (!onA) {
+      zitem* in = straightline(A1, A, 102);
+      in->next = slit;
+      slit = in;
+    }
+    if (!onB) append(&slit, straightline(B, B1, 102));
+    for (zitem* it = slit; it != nullptr; it = it->next) setitemrule(it, 102);
+    // The inner outline from B' round to A', the slit closing it again.
+    splitchainatpoint(B1, inner);
+    zitem* between = cutchainatpoint(A1, inner);
+    if (listlength(between) > 2.0f * listlength(*inner)) {
+      // The slit would keep the small side: it is left out.
+      append(inner, between);
+      idelitemlist_impl(&slit);
+      continue;
+    }
+    idelitemlist_impl(&between);
+    append(inner, slit);
+  }
+  return nullptr;
+}
+
+void splitslitsatgroups(const zitemlistnode* groups, zitem* outline) {
+  for (const zitemlistnode* g = groups; g != nullptr; g = g->next)
+    for (const zitem* a = g->items; a != nullptr && a->next != nullptr; a = a->next) {
+      const zitem* b = a->next;
+      if (itemrule(a) != 14 || itemrule(b) != 14) continue;
+      const zcoord_tag t = endtangent(a), u = starttangent(b);
+      if (!(t.x * u.x + t.y * u.y > 0.999f)) continue;
+      const zcoord_tag v = itemend(a);
+      zcoord_tag x{0, 0};
+      float pos = 0.0f;
+      zitem* o = nearestitem(outline, v, &x, &pos);
+      if (o == nullptr || itemrule(o) != 102 || !(std::fabs(x.x - v.x) < 0.005f && std::fabs(x.y - v.y) < 0.005f)) continue;
+      zcoord_tag q{0, 0};
+      float at = 0.0f, d = 0.0f;
+      if (!projpointitem(v, o, &q, &at, &d) || !(at > 0.01f && at < itemlength(o) - 0.01f)) continue;
+      zitem* copy = icopyitem_impl(o);
+      copy->next = o->next;
+      o->next = copy;
+      setitemend(1, &v, o);
+      setitemend(2, &v, copy);
+    }
+  for (zitem* it = outline; it != nullptr; it = it->next)
+    if (itemrule(it) == 102) setitemrule(it, 1);
+}
+
+zitem* buildinneroutline(zedgefold* table, int n, zitem** outline) {
   zitem* inner = nullptr;
+  // A side that is no plain line of its own runs along the outline.
+  auto side = [&](const zitem* s) {
+    if (s == nullptr) return;
+    if (itemrule(s) == 14 || outline == nullptr) {
+      zitem* c = copyof(s);
+      reverseitemlist(&c);
+      append(&inner, c);
+    } else {
+      routesidealongoutline(s, outline);
+      zitem* c = copyof(s);
+      reverseitemlist(&c);
+      append(&inner, c);
+    }
+  };
   for (int k = 0; k < n; ++k) {
     zedgefold* e = &table[k];
     append(&inner, copyof(e->extinset));
     if (e->cornerkind == 0 || e->cornerkind == 3) {
-      zitem* s = copyof(e->endside);
-      reverseitemlist(&s);
-      append(&inner, s);
+      side(e->endside);
       append(&inner, copyof(e->gap));
-      zitem* t = copyof(e->nextstartside);
-      reverseitemlist(&t);
-      append(&inner, t);
+      side(e->nextstartside);
     }
   }
   for (zitem* it = inner; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;
   dropbackwarditems(&inner);
+  mergeplainruns(&inner);
   return inner;
 }
 
@@ -475,9 +606,68 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
   return 0;
 }
 
+namespace {
+// Each group's items copied into a loop of its own.
+zholesec* loopsofgroups(const zitemlistnode* chain) {
+  zholesec* head = nullptr;
+  zholesec** slot = &head;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    zholesec* l = allocholesec();
+    l->items = copyof(g->items);
+    *slot = l;
+    slot = &l->next;
+  }
+  return head;
+}
+}  // namespace
+
+void splitcutedgeruns(zedgefold* table, int count) {
+  for (int k = 0; k < count; ++k) {
+    zedgefold& e = table[k];
+    if (e.run == nullptr || e.endside == nullptr || (itemrule(e.run) != 1 && itemrule(e.run) != 105)) continue;
+    zitem* last = e.run;
+    while (last->next != nullptr) last = last->next;
+    const zitem* side = e.endside;
+    while (side->next != nullptr) side = side->next;
+    const zcoord_tag at = itemend(side);
+    zcoord_tag q{0, 0};
+    float pos = 0.0f, d = 0.0f;
+    if (!projpointitem(at, last, &q, &pos, &d) || !(std::fabs(d) < 0.005f)) continue;
+    splitlistatpoint(at, last);
+  }
+}
+
+bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count,
+                  zitemlistnode* rule107) {
+  for (const zitem* it = face->outlineitems; it != nullptr; it = it->next)
+    if (itemrule(it) == 108 || itemrule(it) == 109) return false;
+  const float least = 1.7f * design->caliper() + 1.0f;
+  bool made = false;
+  for (int k = 0; k < *count && *count < kMaxEdgeFolds; ++k) {
+    zitem* gap = table[k].gap;
+    if (gap == nullptr) continue;
+    zitemlistnode* chain = nullptr;
+    for (zitemlistnode* c = rule107; c != nullptr && chain == nullptr; c = c->next)
+      if (c->items != nullptr && chaincovered(gap, c->items)) chain = c;
+    const bool edge =
+        itemrule(gap) == 105 || chain != nullptr || (design->edgecrush > 0 && listlength(gap) >= least);
+    if (!edge) continue;
+    // The gap becomes the run of an edge fold of its own, after this one.
+    std::memmove(&table[k + 2], &table[k + 1], sizeof(zedgefold) * static_cast<size_t>(*count - k - 1));
+    std::memset(&table[k + 1], 0, sizeof(zedgefold));
+    table[k + 1].run = gap;
+    table[k + 1].linked = chain;
+    table[k].gap = nullptr;
+    ++*count;
+    ++k;
+    made = true;
+  }
+  return made;
+}
+
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
-                             zholesec*, zholesec**, zitemlistnode** rule107, float shortest, bool manycuts, zitem**,
-                             zedgesnapshot*) {
+                             zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
+                             bool manycuts, zitem**, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
   if (copy == nullptr) return nullptr;
   startatlongest(&copy);
@@ -490,9 +680,10 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   bool whole = false;
   int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
   if (n == 0) return singlegroup(manycuts, copyof(*outline));
-  (void)narrow;
   try {
     if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    const bool cutedge =
+        !whole && !narrow && n > 0 && cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
     if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
     bool removed = false;
@@ -526,6 +717,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     }
     for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
     if (design->bentmode == 1) mirrorsides(table.get(), n);
+    if (cutedge && !whole) splitcutedgeruns(table.get(), n);
     const float meshsize = 0.22f * largest + 0.01f;
     zitemlistnode* strips = nullptr;
     zitemlistnode* slits = nullptr;
@@ -533,8 +725,10 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     for (int k = 0; k < n; ++k)
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
     idelitemlist_impl(&sides);
-    freelistchain(&slits);
+    splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline);
+    if (inner != nullptr) cutslitsintooutline(slits, &inner);
+    freelistchain(&slits);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;
     if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);
@@ -560,9 +754,26 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       }
       placebendlines(design, lines, spacing, kept, regions);
       idelitemlist_impl(&kept);
+      splitstripsbyrays(*outline, regions, spacing);
+      splitlargestrips(design, regions, spacing);
+      splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);
+    // The outline gets a vertex under every strip and rule-107 point on it.
+    splitoutlineatgroupvertices(strips, *outline);
+    splitoutlineatgroupvertices(regions, *outline);
+    // Loops are meshed to the face's bend spacing.
+    if (face->facebend != nullptr) {
+      const float step = bendlinestep(face);
+      subdivideloopitems(holes, step);
+      if (innerloops != nullptr) subdivideloopitems(*innerloops, step);
+    }
+    if (snapshot != nullptr) {
+      snapshot->strips = loopsofgroups(strips);
+      snapshot->regions = loopsofgroups(regions);
+    }
+    for (zitemlistnode* g = strips; g != nullptr; g = g->next) closeloopgapsbyrule(g->items);
     appendgroup(&strips, regions);
     return strips;
   } catch (...) {

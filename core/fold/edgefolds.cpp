@@ -518,6 +518,14 @@ const std::vector<zfold*>* scopedfacefolds(const zfolddesign* design, const zfol
   return nullptr;
 }
 
+std::vector<zfold*> facefoldsof(const zfolddesign* design, const zfoldface* face) {
+  if (const std::vector<zfold*>* scoped = scopedfacefolds(design, face)) return *scoped;
+  std::vector<zfold*> v;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == face || f->secondface == face) v.push_back(f);
+  return v;
+}
+
 bool nearfoldend(const zfolddesign* design, const zfoldface* face, float d, zcoord_tag p) {
   float least = 1e10f;
   auto take = [&](const zfold* f) {

@@ -84,6 +84,9 @@ class zfacefoldscope {
 };
 // The face's folds when a scope for the design and face is open, else none.
 const std::vector<zfold*>* scopedfacefolds(const zfolddesign* design, const zfoldface* face);
+// The folds on either side of the face in fold-list order, from the open
+// scope when there is one.
+std::vector<zfold*> facefoldsof(const zfolddesign* design, const zfoldface* face);
 
 // The index of the first point within 0.005 on both axes, else -1.
 int32_t findpointindex(zcoord_tag point, const float* points, int32_t count);

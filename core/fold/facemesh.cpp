@@ -375,6 +375,8 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
   zitem* outline = nullptr;
   if (newmesh) {
     freefacemesharrays(mesh);
+    // The face's folds first: the mesh build ties its groups to them.
+    getfacefolds(masterdesign, master, mesh);
     zitem* tailitem = nullptr;
     outline = icopyitemlist_impl(master->outlineitems, &tailitem);
     // A limit fault anywhere before the mesh owns the outline frees the copy.

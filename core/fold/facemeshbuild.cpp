@@ -14,6 +14,8 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/innerloops.h"
+#include "core/fold/outlinehelpers.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/meshoutline.h"
 #include "core/fold/meshtriangles.h"
@@ -24,10 +26,15 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/mfg/crossings.h"
+#include "core/mfg/holebridges.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -81,69 +88,109 @@ int countgroupitems(const zitemlistnode* chain, bool wallsonly = false) {
   return n;
 }
 
-// The holes of the face joined to the outline by doubled cut-ins (rule 99)
-// running right from each hole's rightmost point, as the triangulation
-// pairs them.
-void joinholesbycutins(zitem** outline, const zholesec* holes) {
-  std::vector<zitem*> loops;
+// The outline with the holes nested into it by the loop service: the
+// outline counter-clockwise, each hole clockwise and joined to the loop
+// around it by a doubled bridge line (rule 99), so that the items read as
+// one path. A hole that reaches the outline is taken out of its region
+// instead, kept only when the area falls by about the hole's; the outline
+// is kept when nothing usable comes back.
+void cutholesintooutline(zitem** outline, const zholesec* holes) {
+  if (*outline == nullptr || holes == nullptr) return;
+  zitemtree* outer = nullptr;
+  treeadditemscur(copyof(*outline), 0, &outer);
+  if (outer == nullptr) return;
+  std::vector<const zholesec*> inside, across;
   for (const zholesec* h = holes; h != nullptr; h = h->next) {
-    zitem* c = copyof(h->items);
-    if (c == nullptr) continue;
-    if (calcchainarea(c) > 0.0f) reverseitemlist(&c);
-    loops.push_back(c);
+    if (h->items == nullptr) continue;
+    int in = 0, out = 0;
+    for (const zitem* it = h->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      const int16_t k = pointinloop(&p, outer, 0.005f);
+      if (k == 1) ++in;
+      else ++out;
+    }
+    bool crosses = out > 0 && in > 0;
+    for (const zitem* it = h->items; it != nullptr && !crosses && in > 0; it = it->next)
+      crosses = idistfromlines_impl(itemstart(it), *outline) < 0.005f;
+    if (crosses) across.push_back(h);
+    else if (in > 0) inside.push_back(h);
   }
-  auto rightmost = [](zitem* l) {
-    zitem* best = l;
-    for (zitem* it = l; it != nullptr; it = it->next)
-      if (itemstart(it).x > itemstart(best).x) best = it;
-    return best;
+  ideletetree_impl(&outer);
+  zitem* base = copyof(*outline);
+  for (const zholesec* h : across) {
+    const float area = std::fabs(calcchainarea(base)), hole = std::fabs(calcchainarea(h->items));
+    zitemtree* from = nullptr;
+    zitemtree* cut = nullptr;
+    treeadditemscur(copyof(base), 0, &from);
+    treeadditemscur(copyof(h->items), 0, &cut);
+    if (from == nullptr || cut == nullptr) {
+      if (from != nullptr) ideletetree_impl(&from);
+      if (cut != nullptr) ideletetree_impl(&cut);
+      continue;
+    }
+    const bool quiet = msgok();
+    subtractitemtree(0.005f, cut, from);
+    // An empty subtraction is no fault of the mesh: the hole is left out.
+    if (quiet) clearmsg();
+    zitem* items = nullptr;
+    gettreeitems(from, &items);
+    zitem* left = items != nullptr ? copyof(items) : nullptr;
+    ideletetree_impl(&from);
+    if (left != nullptr && std::fabs(calcchainarea(left)) >= 0.99f * (area - hole)) {
+      idelitemlist_impl(&base);
+      base = left;
+    } else {
+      idelitemlist_impl(&left);
+    }
+  }
+  // The outline loop first, then the holes it holds, each turned.
+  zholesec* loops = nullptr;
+  zholesec** slot = &loops;
+  auto add = [&](zitem* items, bool clockwise) {
+    if (items == nullptr) return;
+    const float a = calcchainarea(items);
+    if ((clockwise && a > 0.0f) || (!clockwise && a < 0.0f)) reverseitemlist(&items);
+    zholesec* r = allocholesec();
+    r->items = items;
+    *slot = r;
+    slot = &r->next;
   };
-  for (size_t i = 0; i < loops.size(); ++i)
-    for (size_t j = i + 1; j < loops.size(); ++j)
-      if (itemstart(rightmost(loops[j])).x > itemstart(rightmost(loops[i])).x) std::swap(loops[i], loops[j]);
-  for (zitem* loop : loops) {
-    zitem* at = rightmost(loop);
-    makefirstitem(at, &loop);
-    const zcoord_tag p = itemstart(loop);
-    // The nearest crossing of the ray to the right with the outline.
-    zitem* hit = nullptr;
-    zcoord_tag x{0, 0};
-    float bestx = 1e30f;
-    for (zitem* it = *outline; it != nullptr; it = it->next) {
-      if (it->type != ITEM_LINE) continue;
-      const zcoord_tag a = itemstart(it), b = itemend(it);
-      if ((a.y > p.y) == (b.y > p.y) && a.y != p.y && b.y != p.y) continue;
-      if (std::fabs(b.y - a.y) < 1e-9f) continue;
-      const float t = (p.y - a.y) / (b.y - a.y);
-      const float cx = a.x + t * (b.x - a.x);
-      if (cx > p.x + 0.005f && cx < bestx && t >= 0.0f && t <= 1.0f) bestx = cx, hit = it, x = {cx, p.y};
+  add(base, false);
+  for (const zholesec* h : inside) add(copyof(h->items), true);
+  int16_t counter = 0;
+  nestloops(1, &loops, &counter);
+  mergeloopgroups(loops);
+  zitem* result = loops != nullptr ? copyof(loops->items) : nullptr;
+  CleanUpHoleSecStruct_impl(&loops);
+  if (result == nullptr || !(listlength(result) > 0.0f)) {
+    idelitemlist_impl(&result);
+    return;
+  }
+  idelitemlist_impl(outline);
+  *outline = result;
+}
+
+// Removes every item whose start, middle or end point the index misses.
+void keepindexeditems(zitem** list, zpointtree* index) {
+  auto held = [&](zcoord_tag p) {
+    const float q[2] = {p.x, p.y};
+    return lookuppoint(index, q) >= 0;
+  };
+  for (zitem** at = list; *at != nullptr;) {
+    zitem* it = *at;
+    zcoord_tag m{0, 0};
+    if (itemrule(it) == 105) {
+      m = pointalongitem(it, 0.5f * itemlength(it));
+    } else {
+      igetmidpt_impl(it, &m);
     }
-    if (hit == nullptr || !std::isfinite(x.x)) {
-      idelitemlist_impl(&loop);
+    if (held(itemstart(it)) && held(m) && held(itemend(it))) {
+      at = &it->next;
       continue;
     }
-    splitlistatpoint(x, hit);
-    zitem* before = hit;
-    if (!samepoint(itemend(hit), x)) {
-      if (samepoint(itemstart(hit), x)) {
-        before = nullptr;
-        for (zitem* it = *outline; it != nullptr; it = it->next)
-          if (it->next == hit) before = it;
-        if (before == nullptr) before = lastitem(*outline, &before);
-      }
-    }
-    if (before == nullptr) {
-      idelitemlist_impl(&loop);
-      continue;
-    }
-    zitem* in = straightline(x, p, 99);
-    zitem* out = straightline(p, x, 99);
-    zitem* loopend = loop;
-    while (loopend->next != nullptr) loopend = loopend->next;
-    in->next = loop;
-    loopend->next = out;
-    out->next = before->next;
-    before->next = in;
+    *at = it->next;
+    it->next = nullptr;
+    idelitemlist_impl(&it);
   }
 }
 
@@ -154,9 +201,11 @@ struct zmeshguard {
   std::vector<zholesec**> loops;
   std::vector<void**> blocks;       // std::malloc'ed
   std::vector<int32_t**> quads;     // new[]
-  zmeshgroup** groups = nullptr;    // new[]
+  std::vector<zmeshgroup**> meshgroups;  // new[]
   zpointtree* tree = nullptr;
   zedgesnapshot** snapshot = nullptr;
+  zfolddata** folddata = nullptr;
+  int32_t* nfolddata = nullptr;
   bool done = false;
   ~zmeshguard() {
     if (done) return;
@@ -171,12 +220,13 @@ struct zmeshguard {
       delete[] *q;
       *q = nullptr;
     }
-    if (groups != nullptr) {
-      delete[] *groups;
-      *groups = nullptr;
+    for (zmeshgroup** g : meshgroups) {
+      delete[] *g;
+      *g = nullptr;
     }
     if (tree != nullptr) freepointtree(tree);
     if (snapshot != nullptr) freeedgesnapshot(snapshot);
+    if (folddata != nullptr) freefolddata(folddata, *nfolddata);
   }
 };
 
@@ -371,8 +421,15 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.chains.push_back(&chains);
   guard.chains.push_back(&chains107);
   face->has107 = chains107 != nullptr ? 1 : 0;
+  zholesec* innerloops = nullptr;
+  zitemlistnode* loopgroups = nullptr;
+  guard.loops.push_back(&innerloops);
+  guard.chains.push_back(&loopgroups);
   if (*outline != nullptr) {
+    mergefoldbreaks(design, face, *outline);
     splitholerays(holes, *outline);
+    joinnearholes(design, &holes);
+    innerloops = makeinnerloops(design, face, *outline, &loopgroups);
     trimfoldcorners(outline);
   }
   const int32_t benditems = countbenditems(design, *outline);
@@ -380,59 +437,104 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zedgesnapshot* snapshot = nullptr;
   if (state != nullptr && state->edgesnapshots != 0) snapshot = new zedgesnapshot{};
   zitem* pending = nullptr;
-  zholesec* innerloops = nullptr;
   guard.lists.push_back(&reference);
   guard.lists.push_back(&pending);
-  guard.loops.push_back(&innerloops);
+  if (*outline != nullptr) markloopcuts(innerloops, *outline);
   guard.snapshot = &snapshot;
-  zitemlistnode* chain = makeedgefolds(design, doc, face, outline, nullptr, holes, &innerloops, &chains107, shortest,
+  zitemlistnode* chain = makeedgefolds(design, doc, face, outline, loopgroups, holes, &innerloops, &chains107, shortest,
                                        manycuts, &pending, snapshot);
   guard.chains.push_back(&chain);
   freelistchain(&chains107);
   joinedgefolds(outline, chain);
-  // The holes go into the outline and into the region around them.
+  // The holes and inner loops go into the outline and into the regions
+  // around them.
   int h = 0, hitems = 0;
-  for (const zholesec* l = holes; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
+  zholesec* cutloops = copyholes(holes);
+  {
+    zholesec** slot = &cutloops;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(innerloops);
+  }
+  guard.loops.push_back(&cutloops);
+  for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
   zholesec* wallloops = nullptr;
   guard.loops.push_back(&wallloops);
+  zitemlistnode* walls = nullptr;
+  guard.chains.push_back(&walls);
   if (holes != nullptr) {
     // Hole walls first: the regions keep clear of them.
-    zitemlistnode* walls = makeholewalls(design, holes, &wallloops, &pending);
-    joinholesbycutins(outline, holes);
+    walls = makeholewalls(design, holes, &wallloops, &pending);
+    matchholevertices(design, face, holes);
+  }
+  if (cutloops != nullptr) {
+    // Inner loops keep the regions clear of their own ring.
+    {
+      zholesec** slot = &wallloops;
+      while (*slot != nullptr) slot = &(*slot)->next;
+      *slot = copyholes(innerloops);
+    }
+    freeloops(&cutloops);
+    cutloops = copyholes(holes);
+    zholesec** slot = &cutloops;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(innerloops);
+    cutholesintooutline(outline, cutloops);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
         zholesec* inside = nullptr;
-        zholesec** slot = &inside;
+        zholesec** at = &inside;
         for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
           if (l->items == nullptr) continue;
-          const zcoord_tag p = itemstart(l->items);
-          zitem* copy = copyof(g->items);
-          // A hole belongs to the region when its start lies inside it.
-          float a = 0.0f;
-          for (zitem* it = copy; it != nullptr; it = it->next) {
-            const zcoord_tag s = itemstart(it), e = itemend(it);
-            if ((s.y > p.y) != (e.y > p.y)) {
-              const float x = s.x + (p.y - s.y) / (e.y - s.y) * (e.x - s.x);
-              if (x < p.x) a += 1.0f;
+          // A loop belongs to the region when one of its vertices lies
+          // inside it.
+          bool in = false;
+          for (const zitem* v = l->items; v != nullptr && !in; v = v->next) {
+            const zcoord_tag p = itemstart(v);
+            int crossings = 0;
+            for (const zitem* it = g->items; it != nullptr; it = it->next) {
+              const zcoord_tag a = itemstart(it), e = itemend(it);
+              if ((a.y > p.y) != (e.y > p.y)) {
+                const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
+                if (x < p.x) ++crossings;
+              }
             }
+            in = crossings % 2 == 1;
           }
-          idelitemlist_impl(&copy);
-          if (static_cast<int>(a) % 2 == 1) {
+          if (in) {
             zholesec* c = allocholesec();
             c->items = copyof(l->items);
-            *slot = c;
-            slot = &c->next;
+            *at = c;
+            at = &c->next;
           }
         }
-        if (inside != nullptr) joinholesbycutins(&g->items, inside);
+        if (inside != nullptr) cutholesintooutline(&g->items, inside);
         freeloops(&inside);
       }
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
+    walls = nullptr;
     freeloops(&wallloops);
   }
-  if (holes != nullptr) splitoutlineatgroupvertices(chain, *outline);
+  freelistchain(&walls);
+  if (cutloops != nullptr) {
+    // The outline takes a vertex under every group vertex on it; when any
+    // was made, it starts at its longest item and straight joints where no
+    // group ends are joined again.
+    if (splitoutlineatgroupvertices(chain, *outline) > 0) {
+      startatlongest(outline);
+      mergeoutlinejoints(chain, *outline);
+    }
+  }
+  // The regions of the inner loops, trimmed against the groups they
+  // overlap, follow the edge-fold groups.
+  if (cutloops != nullptr) trimloopgroups(&loopgroups, design, chain);
+  {
+    zitemlistnode** tail = &chain;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = loopgroups;
+    loopgroups = nullptr;
+  }
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
   int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});
@@ -460,7 +562,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       limitcheck(index.npoints < capacity, "maxpt");
       addcoord(&index, index.root, q);
     }
-  if (holes != nullptr) {
+  zfolddata* folddata = nullptr;
+  int32_t nfolddata = 0;
+  guard.folddata = &folddata;
+  guard.nfolddata = &nfolddata;
+  if (cutloops != nullptr) {
     // The face takes the outline with its holes.
     zitem* stored = copyof(*outline);
     for (zitem* it = stored; it != nullptr; it = it->next)
@@ -481,10 +587,58 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       idelitemlist_impl(&stored);
     }
     shareoutlinewithcopies(doc, design, face);
+    folddata = getfolddata(design, face, *outline, reference, &nfolddata);
   }
   idelitemlist_impl(&reference);
-  getfacefolds(design, face, mesh);
-  // Slit groups: the inner chains whose slit points the index holds.
+  // Edge-fold groups: two per bent edge strip.
+  int groupcapacity = 20;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    if (g->value >= 2) groupcapacity += 2;
+  zmeshgroup* edgegroups = new zmeshgroup[static_cast<size_t>(groupcapacity)];
+  guard.meshgroups.push_back(&edgegroups);
+  int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(capacity) * sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
+  const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
+  limitcheck(nedge <= groupcapacity, "maxgptb");
+  if (cutloops != nullptr) joinfoldpieces(folddata, nfolddata, &chain);
+  freefolddata(&folddata, nfolddata);
+  const int npoints = index.npoints;
+  // From here on the mesh owns what it is given; a limit fault leaves it to
+  // be freed with the mesh.
+  // The adjacent folds that makeref took for the face stay with it.
+  zfold** adjacent = mesh->adjacent;
+  const uint16_t nadjacent = mesh->nadjacent;
+  mesh->adjacent = nullptr;
+  freefacemesharrays(mesh);
+  mesh->adjacent = adjacent;
+  mesh->nadjacent = adjacent != nullptr ? nadjacent : 0;
+  mesh->edgegroups = edgegroups;
+  mesh->nedgegroups = nedge;
+  mesh->pointgroups = pointgroups;
+  mesh->points = points;
+  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
+  mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
+  edgegroups = nullptr;
+  pointgroups = nullptr;
+  points = nullptr;
+  getfold(doc, design, face, mesh, *outline);
+  // Section groups: single points inside the bend zone of a fold.
+  zmeshgroup* sections = nullptr;
+  guard.meshgroups.push_back(&sections);
+  if (cutloops != nullptr) {
+    sections = new zmeshgroup[static_cast<size_t>(npoints)];
+    const int32_t ns = secgroups(design, mesh, chain, &index, npoints, h, *outline, sections);
+    limitcheck(ns <= npoints, "maxgpts2d");
+    if (ns > 0) {
+      mesh->sectiongroups = new zmeshgroup[static_cast<size_t>(ns)];
+      std::memcpy(mesh->sectiongroups, sections, sizeof(zmeshgroup) * static_cast<size_t>(ns));
+      mesh->nsectiongroups = ns;
+    }
+    delete[] sections;
+    sections = nullptr;
+  }
+  // Slit groups: the inner chains whose slit points the index holds, then
+  // the pending point items whose three points it holds.
   std::vector<zitemlistnode*> slits;
   for (zitemlistnode* g = chains; g != nullptr; g = g->next) {
     if (countitems(g->items) < 5) continue;
@@ -501,20 +655,19 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     }
     if (indexed) slits.push_back(g);
   }
-  const int npoints = index.npoints;
-  int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(npoints) * sizeof(int32_t)));
-  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
-  for (int i = 0; i < npoints; ++i) pointgroups[i] = -1;
+  keepindexeditems(&pending, &index);
   const int nslits = static_cast<int>(slits.size());
-  zmeshgroup* slitgroups = nullptr;
-  guard.groups = &slitgroups;
-  if (nslits > 0) {
-    slitgroups = new zmeshgroup[static_cast<size_t>(nslits)];
+  const int npending = countitems(pending);
+  const int32_t firstslit = mesh->nedgegroups + mesh->nsectiongroups;
+  if (nslits + npending > 0) {
+    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)];
+    mesh->nslitgroups = nslits + npending;
     for (int s = 0; s < nslits; ++s) {
       zitemlistnode one = *slits[static_cast<size_t>(s)];
       one.next = nullptr;
-      makeslitgroups(&one, &index, s, &slitgroups[s], pointgroups);
+      makeslitgroups(&one, &index, firstslit + s, &mesh->slitgroups[s], mesh->pointgroups);
     }
+    if (npending > 0) makepointgroups(pending, *outline, &index, firstslit, nslits, mesh->slitgroups, mesh->pointgroups);
   }
   freelistchain(&chains);
   idelitemlist_impl(&pending);
@@ -535,30 +688,25 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       face->outlinestate = 1;
     }
   }
-  int32_t nt = 0;
-  nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
+  int32_t ncreases = 0;
+  int32_t* creases = getcrindex(thick, chain, &index, &ncreases);
+  guard.blocks.push_back(reinterpret_cast<void**>(&creases));
+  const int32_t nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
   freelistchain(&chain);
   freepointtree(&index);
   freeloops(&holes);
   freeloops(&innerloops);
-  // Stored in the mesh: from here on the mesh owns the arrays.
+  freeloops(&cutloops);
   guard.done = true;
-  freefacemesharrays(mesh);
-  mesh->points = static_cast<float*>(std::realloc(points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
-  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
-  mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
+  mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->noutlinepoints = static_cast<uint16_t>(n);
   outlineruns(mesh, *outline);
-  mesh->pointgroups = pointgroups;
   mesh->triangles = triangles;
   mesh->ntriangles = static_cast<uint16_t>(nt);
   mesh->bendquads = bendquads;
   mesh->nbendquads = static_cast<uint16_t>(quads);
-  mesh->slitgroups = slitgroups;
-  mesh->nslitgroups = nslits;
-  mesh->nedgegroups = 0;
-  mesh->nsectiongroups = 0;
-  getfacefolds(design, face, mesh);
+  mesh->creases = creases;
+  mesh->ncreases = static_cast<uint16_t>(ncreases);
   for (zitem* l : {*outline, face->outlineitems})
     for (zitem* it = l; it != nullptr; it = it->next)
       if (it->type == ITEM_LINE) asline(it)->pointage = 0;

@@ -53,6 +53,14 @@ struct zedgefold;
 // a whole.
 int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* outline, bool with107, zedgefold* table,
                      bool* whole);
+// Gaps that carry a board edge (a rule-105 start, a rule-107 chain along
+// them, or long enough with edge crush) become edge folds of their own
+// after their entry; true when any was made. None on faces with rule-108 or
+// rule-109 items.
+bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count, zitemlistnode* rule107);
+// The last run item of every cut-edge entry (run of rule 1 or 105) split
+// where its end side ends on it.
+void splitcutedgeruns(zedgefold* table, int count);
 // One region group of kind 0 holding the list.
 zitemlistnode* singlegroup(bool notches, zitem* list);
 // Items of the outline are cut-coded for the edge folds of the face.
@@ -65,6 +73,22 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 // The flat inner outline of the face from the insets and open corners.
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
 void dropbackwarditems(zitem** list);
+// The side put into the outline in place of the outline's stretch between
+// its ends, when that stretch is about as long (within 0.3).
+void routesidealongoutline(const zitem* side, zitem** outline);
+// The first run of one to five plain items (rule 14) followed by a cut with
+// a successor, lying on one line with the successor's start, becomes one
+// item running to that start; the cut goes.
+void mergeplainruns(zitem** list);
+// Slit items (rule 102) of the outline split under straight joints of the
+// strips' plain items, then made cuts.
+void splitslitsatgroups(const zitemlistnode* groups, zitem* outline);
+// Every slit cut into the inner outline: the stretch between its ends goes
+// and the slit (rule 102) closes the outline again. A slit with an end off
+// the outline is cut in only when its ends project 0.02 apart (within
+// 0.005); one that would keep the smaller side of the outline is left out.
+// Returns the loop split off (none).
+zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner);
 // Moves the point to the item's nearer end when that lies within the
 // tolerance (the end on a tie).
 void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);
@@ -97,3 +121,15 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.
 zitem* holecornerline(zcoord_tag p, zcoord_tag q);
+
+// Inner-loop regions against the groups they overlap: a small triangle
+// (area below the edge width squared) is cut out of the group when that
+// takes more than 1 % of it; a larger region whose outline crosses the
+// group loses what the group covers (going altogether when less than 0.001
+// is left). trimloopgroup answers false when it removed the region.
+void trimloopgroups(zitemlistnode** loopgroups, const zfolddesign* design, zitemlistnode* chain);
+bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size);
+struct zfolddata;
+// Four-item strip pieces (kinds 3 and 4, one fold item) lying in a row along
+// a fold line are joined into one; every piece goes to the chain's end.
+void joinfoldpieces(const zfolddata* folddata, int32_t nfolddata, zitemlistnode** chain);

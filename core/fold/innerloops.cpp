@@ -8,6 +8,7 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/fitfold.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -185,7 +186,7 @@ void splitoutlineatloops(const zholesec* holes, zitem* outline) {
 zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem*, zitemlistnode**) {
   zholesec* result = nullptr;
   zholesec** slot = &result;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+  for (zfold* f : facefoldsof(design, face))
     for (int side = 0; side < 2; ++side) {
       if ((side == 0 ? f->firstface : f->secondface) != face) continue;
       for (const zholesec* node = f->sideloops[side]; node != nullptr; node = node->next) {
@@ -210,4 +211,23 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem*, zitemlist
       }
     }
   return result;
+}
+
+void splitloopsatbendlines(const zitem* lines, zholesec* holes, zholesec* tabloops) {
+  if (lines == nullptr) return;
+  for (zholesec* list : {holes, tabloops})
+    for (zholesec* h = list; h != nullptr; h = h->next) {
+      std::vector<zcoord_tag> at;
+      for (const zitem* b = lines; b != nullptr; b = b->next)
+        for (const zitem* it = h->items; it != nullptr; it = it->next) {
+          if (b->type != ITEM_LINE || it->type != ITEM_LINE) continue;
+          int16_t count = 0;
+          zcoord_tag p1{0, 0}, p2{0, 0};
+          intwithin(&asline(b)->geom, &asline(it)->geom, 0.02f, &count, &p1, &p2);
+          for (int k = 0; k < count && k < 2; ++k) at.push_back(k == 0 ? p1 : p2);
+        }
+      if (at.empty()) continue;
+      for (const zcoord_tag& p : at) splitlistatpoint(p, h->items);
+      if (h->tree != nullptr) rebuildholesectree(h);
+    }
 }

@@ -23,3 +23,6 @@ void splitoutlineatloops(const zholesec* holes, zitem* outline);
 // The fold side lists of the face as inner loops: closed rings as they are
 // (gaps closed up to 3); open chains are left to the cap builder.
 zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, zitemlistnode** groups);
+// Hole and tab-loop items split where the bend lines cross them (within
+// 0.02).
+void splitloopsatbendlines(const zitem* lines, zholesec* holes, zholesec* tabloops);

@@ -1,7 +1,17 @@
 #include "core/fold/meshoutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/listhelpers.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
 
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -10,6 +20,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -158,4 +169,351 @@ void splitholerays(const zholesec* holes, zitem* outline) {
     setitemend(1, &hit, best);
     setitemend(2, &hit, copy);
   }
+}
+
+namespace {
+
+bool near5(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p{0, 0};
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p{0, 0};
+  itemendpt(i, &p);
+  return p;
+}
+float linedistance(zcoord_tag p, zcoord_tag a, zcoord_tag b) {
+  const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+  if (!(l > 0.0f)) return std::hypot(p.x - a.x, p.y - a.y);
+  return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / l;
+}
+// The item becomes one straight line from its start to the point.
+void straightento(zitem* item, zcoord_tag end) {
+  if (item->type != ITEM_LINE) return;
+  const zcoord_tag s = startof(item);
+  zgeomline& g = asline(item)->geom;
+  g.startx = s.x, g.starty = s.y;
+  g.endx = end.x, g.endy = end.y;
+  g.radius = -1.0f;
+  g.sweep = 0.0f;
+  g.length = std::hypot(end.x - s.x, end.y - s.y);
+}
+void deletenext(zitem* item) {
+  zitem* gone = item->next;
+  item->next = gone->next;
+  gone->next = nullptr;
+  ideleteitem_impl(&gone);
+}
+bool foldvertexat(const zfolddesign* design, const zfoldface* face, zcoord_tag j) {
+  for (const zfold* f : facefoldsof(design, face)) {
+    for (const zitem* it = f->items2 != nullptr ? f->items2 : f->items; it != nullptr; it = it->next)
+      if (near5(endof(it), j)) return true;
+    for (const zholesec* s = f->sideloops[0]; s != nullptr; s = s->next) {
+      if (s->items == nullptr) continue;
+      const zitem* last = s->items;
+      while (last->next != nullptr) last = last->next;
+      if (near5(startof(s->items), j) || near5(endof(last), j)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void mergefoldbreaks(const zfolddesign* design, const zfoldface* face, zitem* outline) {
+  for (zitem* a = outline; a != nullptr && a->next != nullptr;) {
+    zitem* b = a->next;
+    const int r = rule(a);
+    if (r != rule(b) || isfoldtype(r) == 0 || a->type != ITEM_LINE || b->type != ITEM_LINE) {
+      a = b;
+      continue;
+    }
+    const zcoord_tag j = endof(a), e = endof(b);
+    if (!(linedistance(j, startof(a), e) < 0.01f) || foldvertexat(design, face, j)) {
+      a = b;
+      continue;
+    }
+    straightento(a, e);
+    deletenext(a);
+  }
+}
+
+void markloopcuts(const zholesec* innerloops, zitem* outline) {
+  for (const zholesec* l = innerloops; l != nullptr; l = l->next)
+    for (const zitem* it = l->items; it != nullptr; it = it->next) {
+      if (rule(it) != 1) continue;
+      zcoord_tag m{0, 0};
+      igetmidpt_impl(it, &m);
+      zcoord_tag q{0, 0};
+      zitem* o = nearestitem(outline, m, &q, nullptr);
+      if (o == nullptr || !near5(q, m) || rule(o) == 1 || !(itemlength(o) < 3.0f * itemlength(it))) continue;
+      static_cast<zitemhdr*>(o)->typecode = 1;
+    }
+}
+
+void matchholevertices(const zfolddesign* design, const zfoldface* face, zholesec* holes) {
+  for (zholesec* h = holes; h != nullptr; h = h->next) {
+    bool changed = false;
+    for (zitem* q = h->items; q != nullptr; q = q->next) {
+      if (rule(q) != 102 || q->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(q)->geom;
+      const float x0 = std::fmin(g.startx, g.endx) - 0.005f, x1 = std::fmax(g.startx, g.endx) + 0.005f;
+      const float y0 = std::fmin(g.starty, g.endy) - 0.005f, y1 = std::fmax(g.starty, g.endy) + 0.005f;
+      const float len = itemlength(q);
+      std::vector<float> at;
+      for (const zfoldface* f = design->facelist; f != nullptr && f != face; f = f->next) {
+        const zfacemesh* m = f->mesh;
+        if (m == nullptr || m->points == nullptr) continue;
+        for (int i = 0; i < m->npoints && at.size() < 20; ++i) {
+          const zcoord_tag p{m->points[2 * i], m->points[2 * i + 1]};
+          if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
+          zcoord_tag n{0, 0};
+          float pos = 0.0f, d = 0.0f;
+          if (!projpointitem(p, q, &n, &pos, &d) || !(std::fabs(d) < 0.005f)) continue;
+          if (pos > 0.005f && pos < len - 0.005f) at.insert(std::upper_bound(at.begin(), at.end(), pos), pos);
+        }
+      }
+      if (at.empty()) continue;
+      // Split at each position in turn, the copy following the item.
+      std::vector<zcoord_tag> pts;
+      for (float pos : at) pts.push_back(pointalongitem(q, pos));
+      zitem* piece = q;
+      for (const zcoord_tag& p : pts) {
+        if (near5(p, startof(piece)) || near5(p, endof(piece))) continue;
+        zitem* after = piece->next;
+        piece->next = nullptr;
+        zitem* copy = icopyitemlist_impl(piece, nullptr);
+        piece->next = copy;
+        copy->next = after;
+        setitemend(1, &p, piece);
+        setitemend(2, &p, copy);
+        piece = copy;
+      }
+      q = piece;
+      changed = true;
+    }
+    if (changed && h->tree != nullptr) rebuildholesectree(h);
+  }
+}
+
+void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline) {
+  auto groupendat = [&](zcoord_tag j) {
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+      for (const zitem* it = g->items; it != nullptr; it = it->next)
+        if (near5(endof(it), j)) return true;
+    return false;
+  };
+  for (zitem* q = outline; q != nullptr && q->next != nullptr;) {
+    zitem* s = q->next;
+    if (rule(q) == 99 || !near5(startof(s), endof(q)) || groupendat(endof(q))) {
+      q = s;
+      continue;
+    }
+    if (rule(s) == 99) {
+      const int r = rule(q);
+      if (!(isfoldtype(r) != 0 || r == 101 || r == 103 || r == 108 || r == 109)) {
+        q = s;
+        continue;
+      }
+      // The excursion from s back to q's end, and the item after it.
+      zitem* back = s;
+      while (back != nullptr && !(rule(back) == 99 && near5(endof(back), endof(q)))) back = back->next;
+      if (back == nullptr) {
+        q = s;
+        continue;
+      }
+      zitem* u = back->next;
+      if (u == nullptr) break;
+      if (rule(u) != r) {
+        q = u;
+        continue;
+      }
+      // u moves up to follow q, the excursion after it, now hung at u's end.
+      back->next = u->next;
+      q->next = u;
+      u->next = s;
+      const zcoord_tag e = endof(u);
+      setitemend(2, &e, s);
+      setitemend(1, &e, back);
+      s = u;
+    }
+    // Only pieces of one rule join: a crease running on into a cut keeps
+    // its cut.
+    if (rule(q) == rule(s) && q->type == ITEM_LINE && s->type == ITEM_LINE && !(asline(q)->geom.radius > 0.0f) &&
+        !(asline(s)->geom.radius > 0.0f) && linedistance(endof(q), startof(q), endof(s)) < 0.005f) {
+      straightento(q, endof(s));
+      deletenext(q);
+      continue;
+    }
+    q = s;
+  }
+}
+
+namespace {
+
+void allcuts(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = 1;
+}
+
+zsize_tag extentof2(const zitem* l) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* it = l; it != nullptr; it = it->next)
+    for (const zcoord_tag p : {startof(it), endof(it)}) {
+      e.xmin = std::fmin(e.xmin, p.x), e.xmax = std::fmax(e.xmax, p.x);
+      e.ymin = std::fmin(e.ymin, p.y), e.ymax = std::fmax(e.ymax, p.y);
+    }
+  return e;
+}
+
+// The item of the list starting at the point, the nearest item split there
+// first when the point lies inside it.
+zitem* startingat(zitem* list, zcoord_tag p) {
+  splitlistatpoint(p, list);
+  zitem* best = nullptr;
+  float bd = 1e30f;
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    const zcoord_tag s = startof(it);
+    const float d = std::hypot(s.x - p.x, s.y - p.y);
+    if (d < bd) bd = d, best = it;
+  }
+  return best;
+}
+
+// The point at the distance along the closed chain from the point on it,
+// forwards or backwards, wrapping.
+zcoord_tag alongring(zitem* ring, zcoord_tag from, float by) {
+  const float total = listlength(ring);
+  if (!(total > 0.0f)) return from;
+  zcoord_tag q{0, 0};
+  float pos = 0.0f;
+  nearestitem(ring, from, &q, &pos);
+  float at = std::fmod(pos + by, total);
+  if (at < 0.0f) at += total;
+  zcoord_tag out = from;
+  pointalongchain(ring, at, &out);
+  return out;
+}
+
+}  // namespace
+
+void splicehole(zitem* slot, zholesec* hole) {
+  if (slot == nullptr || hole == nullptr || hole->items == nullptr) return;
+  // The slot item whose middle lies nearest the hole leaves the chain, which
+  // then runs on from its end round to its start.
+  zitem* pick = nullptr;
+  float best = 1e30f;
+  for (zitem* it = slot; it != nullptr; it = it->next) {
+    zcoord_tag m{0, 0};
+    igetmidpt_impl(it, &m);
+    const float d = idistfromlines_impl(m, hole->items);
+    if (d < best) best = d, pick = it;
+  }
+  zitem* chain = pick->next;
+  zitem* tail = chain;
+  if (tail != nullptr) {
+    while (tail->next != nullptr) tail = tail->next;
+  }
+  if (pick != slot) {
+    zitem* before = slot;
+    while (before->next != pick) before = before->next;
+    before->next = nullptr;
+    if (tail != nullptr) tail->next = slot;
+    else chain = slot;
+  }
+  pick->next = nullptr;
+  const zcoord_tag s = endof(pick), p = startof(pick);
+  ideleteitem_impl(&pick);
+  allcuts(chain);
+  if (hole->tree != nullptr) {
+    zitem* items = nullptr;
+    gettreeitems(hole->tree, &items);
+    hole->items = icopyitemlist_impl(items, nullptr);
+    ideletetree_impl(&hole->tree);
+  }
+  zcoord_tag Ps{0, 0}, Pp{0, 0};
+  nearestitem(hole->items, s, &Ps, nullptr);
+  nearestitem(hole->items, p, &Pp, nullptr);
+  if (std::hypot(Ps.x - Pp.x, Ps.y - Pp.y) < 0.1f) {
+    Ps = alongring(hole->items, Ps, -0.2f);
+    Pp = alongring(hole->items, Pp, 0.2f);
+  }
+  // The hole from Pp round to Ps; the stretch from Ps back to Pp goes.
+  zitem* first = startingat(hole->items, Pp);
+  if (first != nullptr) makefirstitem(first, &hole->items);
+  startingat(hole->items, Ps);
+  zitem* last = hole->items;
+  while (last->next != nullptr && !near5(endof(last), Ps)) last = last->next;
+  zitem* dropped = last->next;
+  last->next = nullptr;
+  idelitemlist_impl(&dropped);
+  last->next = straightline(Ps, s, 1);
+  last = last->next;
+  last->next = chain;
+  while (last->next != nullptr) last = last->next;
+  last->next = straightline(p, Pp, 1);
+  for (zitem* it = hole->items; it != nullptr; it = it->next) {
+    static_cast<zitemhdr*>(it)->typecode = 1;
+    if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+  }
+  mergechain(hole->items, 0, 0.01f);
+}
+
+zholesec** joinnearholes(const zfolddesign* design, zholesec** holes) {
+  const float b = std::fmin(std::fmax(0.03f * design->caliper(), 0.08f), 0.36f);
+  const float join = 2.0f * b + 0.02f;
+  zholesec* slots = nullptr;
+  zholesec** slottail = &slots;
+  for (zholesec** at = holes; *at != nullptr;) {
+    zholesec* h = *at;
+    if (h->items == nullptr || rule(h->items) != 80) {
+      at = &h->next;
+      continue;
+    }
+    *at = h->next;
+    h->next = nullptr;
+    mergeandclose(&h->items, 0.005f, 0);
+    *slottail = h;
+    slottail = &h->next;
+  }
+  zholesec* kept = nullptr;
+  zholesec** keptslot = &kept;
+  while (slots != nullptr) {
+    zholesec* slot = slots;
+    slots = slot->next;
+    slot->next = nullptr;
+    if (slot->items == nullptr) {
+      releaseholesec(slot);
+      continue;
+    }
+    const zcoord_tag a = startof(slot->items);
+    const zcoord_tag c = slot->items->next != nullptr ? endof(slot->items->next) : endof(slot->items);
+    const zsize_tag se = extentof2(slot->items);
+    zholesec* target = nullptr;
+    float bd = 1e30f;
+    for (zholesec* h = *holes; h != nullptr; h = h->next) {
+      if (h->items == nullptr) continue;
+      const zsize_tag he = extentof2(h->items);
+      if (he.xmin > se.xmax + join || he.xmax < se.xmin - join || he.ymin > se.ymax + join || he.ymax < se.ymin - join)
+        continue;
+      const float d = std::fmin(idistfromlines_impl(a, h->items), idistfromlines_impl(c, h->items));
+      if (d < bd) bd = d, target = h;
+    }
+    if (target != nullptr && bd <= join) {
+      zitem* items = slot->items;
+      slot->items = nullptr;
+      splicehole(items, target);
+      if (target->tree != nullptr) rebuildholesectree(target);
+      releaseholesec(slot);
+      continue;
+    }
+    allcuts(slot->items);
+    *keptslot = slot;
+    keptslot = &slot->next;
+  }
+  zholesec** end = holes;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = kept;
+  return end;
 }

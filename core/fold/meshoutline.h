@@ -14,3 +14,26 @@ struct zholesec;
 // point meets it first; of holes side by side only the leftmost one gets a
 // split point.
 void splitholerays(const zholesec* holes, zitem* outline);
+
+struct zfolddesign;
+struct zfoldface;
+struct zitemlistnode;
+// Joins consecutive fold items of one rule type that run on in a straight
+// line (within 0.01), unless a fold of the face has a vertex at the joint.
+void mergefoldbreaks(const zfolddesign* design, const zfoldface* face, zitem* outline);
+// Outline items that run along a rule-1 cut of an inner loop (through its
+// middle, shorter than three times it) become cuts.
+void markloopcuts(const zholesec* innerloops, zitem* outline);
+// Rule-102 hole edges get a vertex wherever a mesh point of an earlier face
+// of the design lies on them (at most 20 an edge).
+void matchholevertices(const zfolddesign* design, const zfoldface* face, zholesec* holes);
+// Joins outline items of one rule that run on in a straight line where no
+// group item ends, bringing an item of the same rule from behind a rule-99
+// excursion.
+void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline);
+// Slot holes (first item rule 80) within 2b + 0.02 of a hole (b = 0.03 x
+// caliper kept within 0.08 and 0.36) are spliced into it; the others become
+// cut holes at the end of the list. Returns the link where they went.
+zholesec** joinnearholes(const zfolddesign* design, zholesec** holes);
+// The slot chain joined into the hole through its item nearest the hole.
+void splicehole(zitem* slot, zholesec* hole);

@@ -13,6 +13,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "meshfixture.h"
 
 namespace {
@@ -701,3 +702,328 @@ TEST_F(BendLines, RespacedHalfwayBetweenShortEndLines) {
 }
 
 }  // namespace
+
+TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 2, 2, 2});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  meshtest::fold(d, f, nullptr, 20, 0, 20, 20);
+  meshtest::fold(d, f, nullptr, 20, 20, 0, 20);
+  meshtest::fold(d, f, nullptr, 0, 20, 0, 0);
+  auto b = meshtest::build(doc_, d, f);
+  const zfacemesh* m = b.mesh;
+  // Strips meeting at a corner share its diagonal: one group a corner, each
+  // between two folds equally near, so its direction is its own.
+  ASSERT_EQ(m->nedgegroups, 4);
+  EXPECT_EQ(m->nadjacent, 4);
+  for (int g = 0; g < m->nedgegroups; ++g) {
+    const zmeshgroup& G = m->edgegroups[g];
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_GE(G.points[k], 0);
+      ASSERT_LT(G.points[k], m->npoints);
+      EXPECT_EQ(m->pointgroups[G.points[k]], g);
+    }
+    EXPECT_LT(G.points[0], 4) << "the strip's first point is a corner of the outline";
+    EXPECT_GE(G.fold, 0);
+    EXPECT_GE(G.fold2, 0);
+    EXPECT_NE(G.fold, G.fold2);
+    EXPECT_NEAR(std::hypot(G.dir[0], G.dir[1]), 1.0, 1e-5);
+    EXPECT_EQ(G.rule, 2);
+    EXPECT_GT(G.measure, 0.0f);
+  }
+  // The creases of the strips, by point index.
+  ASSERT_EQ(m->ncreases, 4);
+  for (int c = 0; c < m->ncreases; ++c) {
+    EXPECT_LT(m->creases[3 * c], 4);
+    EXPECT_LT(m->creases[3 * c + 1], 4);
+    EXPECT_EQ(m->creases[3 * c + 2], 2);
+  }
+  EXPECT_NEAR(m->edgeprofile[5], 0.3f, 1e-6);  // 6 tenths of the 0.5 caliper
+  b.release();
+}
+
+TEST_F(MeshGroups, StripGroupsNeedOneFoldItemAndTenPieces) {
+  // A 12-item strip ring: the fold item, five resampled pieces, an inset and
+  // five more pieces; the rows are its two sides.
+  auto strip = [](int secondfold, int pieces) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) {
+      zitem* l = straightline(p, q, code);
+      asline(l)->pointage = static_cast<int16_t>(second);
+      appenditemtail(l, &head, &tail);
+    };
+    add({0, 0}, {10, 0}, 2, 0);
+    for (int k = 0; k < 5; ++k) add({10, 0.1f * k}, {10, 0.1f * (k + 1)}, 1, k < pieces ? 2 : 0);
+    add({10, 0.5f}, {0, 0.5f}, secondfold, 0);
+    for (int k = 0; k < 5; ++k) add({0, 0.5f - 0.1f * k}, {0, 0.4f - 0.1f * k}, 1, 2);
+    return head;
+  };
+  struct {
+    int secondfold, pieces, groups;
+  } cases[] = {{14, 5, 2}, {2, 5, 0}, {14, 4, 0}};
+  for (const auto& c : cases) {
+    zitemlistnode* g = alloclistnode();
+    g->items = strip(c.secondfold, c.pieces);
+    g->value = 3;
+    float pts[2 * 40];
+    zpointtree index;
+    int n = 0;
+    for (const zitem* it = g->items; it != nullptr; it = it->next, ++n) {
+      pts[2 * n] = itemstart(it).x;
+      pts[2 * n + 1] = itemstart(it).y;
+    }
+    initpointtree(pts, n, 40, &index);
+    zmeshgroup groups[4];
+    int32_t map[40];
+    EXPECT_EQ(getgroup(g, &index, nullptr, 0, 4, groups, map), c.groups) << c.secondfold << " " << c.pieces;
+    if (c.groups == 2) {
+      EXPECT_EQ(g->value, 2);
+      EXPECT_EQ(groups[0].points[0], 1);   // the fold item's end, then up the side
+      EXPECT_EQ(groups[0].points[5], 6);
+      EXPECT_EQ(groups[1].points[0], 0);   // its start, then back down the other side
+      EXPECT_EQ(groups[1].points[1], 11);
+      EXPECT_EQ(map[3], 0);
+      EXPECT_EQ(map[9], 1);
+      // A fold-data point exactly 0.5 from a group's first point marks nothing.
+      for (float d : {0.5f, 0.49f}) {
+        groups[0].foldmark = groups[1].foldmark = 0;
+        const float q[2] = {10.0f + d, 0.0f};
+        markgroupnear(2, groups, pts, q);
+        EXPECT_EQ(groups[0].foldmark, d < 0.5f ? 1 : 0) << d;
+      }
+    }
+    freepointtree(&index);
+    freelistchain(&g);
+  }
+}
+
+TEST_F(MeshGroups, FoldDataRunsAlongTheOutline) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 2, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  // Listed top first; the top one drawn against the outline's direction and
+  // off the reference outline by 0.02.
+  meshtest::fold(d, f, nullptr, 0, 20.02f, 20, 20.02f);
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  int32_t n = 0;
+  zfolddata* data = getfolddata(d, f, o, o, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_LT(data[0].position, data[1].position);
+  EXPECT_EQ(data[0].fold, d->foldlist->masterlink);
+  EXPECT_EQ(data[0].offoutline, 0);
+  EXPECT_EQ(data[1].offoutline, 1);
+  EXPECT_GT(itemstart(data[1].line).x, itemend(data[1].line).x);  // turned to run like the outline
+  freefolddata(&data, n);
+  EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(EdgeFoldPass, GapsCarryingABoardEdgeBecomeEdgeFolds) {
+  // A crease and three cut sides: the gap is one entry's until its first
+  // item or the edge-crush length makes it an edge fold of its own.
+  struct {
+    int gapcode;
+    int16_t crush;
+    int outlinecode;  // of an extra item of the face outline
+    int entries;
+  } cases[] = {{105, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 2}, {105, 0, 108, 1}};
+  for (const auto& c : cases) {
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, c.gapcode, c.gapcode, c.gapcode});
+    zfolddesign* d = meshtest::design(state(), {o});
+    d->edgecrush = c.crush;
+    if (c.outlinecode != 1) static_cast<zitemhdr*>(o->next->next)->typecode = static_cast<int16_t>(c.outlinecode);
+    std::unique_ptr<zedgefold[]> t(new zedgefold[kMaxEdgeFolds]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+    bool whole = false;
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    if (c.outlinecode != 1) static_cast<zitemhdr*>(copy->next->next)->typecode = static_cast<int16_t>(c.gapcode);
+    int n = cutintoedgefolds(d, d->facelist, copy, false, t.get(), &whole);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(cutedgefolds(d, d->facelist, t.get(), &n, nullptr), c.entries == 2) << c.gapcode << c.crush;
+    ASSERT_EQ(n, c.entries);
+    if (n == 2) {
+      EXPECT_EQ(t[0].gap, nullptr);
+      EXPECT_EQ(countlist(t[1].run), 3);
+      EXPECT_EQ(t[1].gap, nullptr);
+    }
+    freeedgefolds(t.get(), n);
+  }
+  // A narrow face keeps its rule-105 gap: one strip, where the wide face has
+  // plain strips (kind 5) along its cut sides too.
+  auto strips = [&](float h) {
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, h}, {0, h}}, {2, 105, 105, 105});
+    zfolddesign* d = meshtest::design(state(), {o});
+    meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0);
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+    int n = 0;
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next) n += g->value != 0 ? 1 : 0;
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    return n;
+  };
+  EXPECT_EQ(strips(20), 4);
+  EXPECT_EQ(strips(1.2f), 1);
+}
+
+TEST_F(EdgeFolds, InnerOutlineHelpers) {
+  // A side along the outline's bottom replaces the stretch it covers; the
+  // outline keeps its start. One that leaves the outline, 0.8 longer than
+  // the stretch, changes nothing.
+  for (float extra : {0.0f, 1.5f}) {
+    zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    zitem* side = straightline({2, 0}, {3, 0}, 14);
+    side->next = straightline({3, 0}, {4, extra}, 14);
+    routesidealongoutline(side, &o);
+    EXPECT_EQ(countlist(o), extra > 0 ? 4 : 7) << extra;
+    EXPECT_NEAR(itemstart(o).x, 0, 1e-5);
+    if (extra == 0) {
+      EXPECT_NEAR(listlength(o), 40, 1e-3);
+    }
+    idelitemlist_impl(&side);
+    idelitemlist_impl(&o);
+  }
+  // Two plain items in line, a cut, then its successor on the same line:
+  // one item to the successor's start.
+  zitem* l = nullptr;
+  zitem* t = nullptr;
+  appenditemtail(straightline({0, 0}, {1, 0}, 14), &l, &t);
+  appenditemtail(straightline({1, 0}, {2, 0}, 14), &l, &t);
+  appenditemtail(straightline({2, 0}, {2.5f, 0.1f}, 1), &l, &t);
+  appenditemtail(straightline({3, 0}, {4, 0}, 2), &l, &t);
+  mergeplainruns(&l);
+  ASSERT_EQ(countlist(l), 2);
+  EXPECT_NEAR(itemend(l).x, 3, 1e-5);
+  EXPECT_EQ(itemrule(l->next), 2);
+  idelitemlist_impl(&l);
+  // A slit item under a straight joint of plain strip items is split there;
+  // every slit item then becomes a cut.
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {102, 1, 1, 1});
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({2, 0}, {5, 0}, 14);
+  g->items->next = straightline({5, 0}, {8, 0}, 14);
+  splitslitsatgroups(g, o);
+  ASSERT_EQ(countlist(o), 5);
+  EXPECT_NEAR(itemend(o).x, 5, 1e-5);
+  EXPECT_EQ(itemrule(o), 1);
+  EXPECT_EQ(itemrule(o->next), 1);
+  freelistchain(&g);
+  idelitemlist_impl(&o);
+}
+
+TEST_F(EdgeFolds, SlitsCutIntoTheInnerOutline) {
+  struct {
+    float bx, by;  // the slit's far end
+    float area;
+  } cases[] = {
+      {5.02f, 0.0f, 100 - 0.04f},   // both ends on the outline
+      {5.02f, 0.03f, 100 - 0.04f},  // one end off, the ends 0.02 apart along it
+      {5.03f, 0.03f, 100.0f},       // one end off, 0.03 apart: skipped
+  };
+  for (const auto& c : cases) {
+    zitem* inner = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    zitemlistnode* g = alloclistnode();
+    g->items = straightline({5, 0}, {5, 2}, 14);
+    g->items->next = straightline({5, 2}, {c.bx, 2}, 14);
+    g->items->next->next = straightline({c.bx, 2}, {c.bx, c.by}, 14);
+    EXPECT_EQ(cutslitsintooutline(g, &inner), nullptr);
+    EXPECT_NEAR(calcchainarea(inner), c.area, 2e-3f) << c.bx << " " << c.by;
+    int slit = 0;
+    for (const zitem* it = inner; it != nullptr; it = it->next) slit += itemrule(it) == 102 ? 1 : 0;
+    EXPECT_EQ(slit > 0, c.area < 100) << c.bx;
+    freelistchain(&g);
+    idelitemlist_impl(&inner);
+  }
+}
+
+TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  zfold* fold = meshtest::fold(d, f, nullptr, 0, 0, 10, 0);
+  zfacemesh* m = newfacemesh();
+  // Point 0 belongs to an edge-fold group on the fold; the others are free.
+  const float pts[] = {0, 0, 5, 0, 5, 0.15f, 0, 1, 1, 0, 2, 0, 3, 0, 4, 0};
+  const int np = 8;
+  m->points = static_cast<float*>(std::malloc(sizeof pts));
+  std::memcpy(m->points, pts, sizeof pts);
+  m->npoints = np;
+  m->pointgroups = static_cast<int32_t*>(std::malloc(np * sizeof(int32_t)));
+  for (int i = 0; i < np; ++i) m->pointgroups[i] = i == 0 || i >= 4 ? 0 : -1;
+  m->edgegroups = new zmeshgroup[1];
+  std::memset(m->edgegroups, 0, sizeof(zmeshgroup));
+  const int32_t gp[6] = {0, 4, 5, 6, 7, 0};
+  std::memcpy(m->edgegroups[0].points, gp, sizeof gp);
+  m->edgegroups[0].fold = 0;
+  m->edgegroups[0].fold2 = -1;
+  m->nedgegroups = 1;
+  m->adjacent = static_cast<zfold**>(std::calloc(2, sizeof(zfold*)));
+  m->adjacent[0] = fold;
+  m->nadjacent = 1;
+  for (int k = 0; k < 6; ++k) m->edgeprofile[k] = 0.06f * k;
+  zpointtree index;
+  initpointtree(m->points, np, np, &index);
+  zitemlistnode* chain = alloclistnode();
+  chain->value = 3;
+  chain->items = meshtest::coded({{0, 0}, {5, 0}, {5, 0.15f}, {0, 1}}, {1, 1, 1, 1});
+  zmeshgroup groups[8];
+  ASSERT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 2);
+  EXPECT_EQ(groups[0].points[0], 1);
+  EXPECT_FLOAT_EQ(groups[0].measure, 4.0f);  // on the fold line itself
+  EXPECT_EQ(groups[1].points[0], 2);
+  EXPECT_NEAR(groups[1].measure, 2.5f, 1e-4f);  // halfway between 0.12 and 0.18
+  EXPECT_EQ(groups[1].fold, 0);
+  EXPECT_NEAR(groups[1].ref[1], 0.0f, 1e-6f);
+  EXPECT_EQ(m->pointgroups[1], 1);
+  EXPECT_EQ(m->pointgroups[2], 2);
+  EXPECT_EQ(m->pointgroups[3], -1);  // beyond the profile
+  // Without a kind-3 region there are none.
+  chain->value = 0;
+  EXPECT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 0);
+  freepointtree(&index);
+  freelistchain(&chain);
+  freefacemesh(m);
+}
+
+TEST_F(BendLines, LargePlainStripsSplitByTheirLadders) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  auto rect = [](int code) {
+    return meshtest::coded({{0, 0}, {3, 0}, {7, 0}, {10, 0}, {10, 2}, {7, 2}, {3, 2}, {0, 2}},
+                           {code, code, code, code, code, code, code, code});
+  };
+  for (int code : {14, 1}) {
+    zitemlistnode* g = alloclistnode();
+    g->items = rect(code);
+    splitlargestrips(d, g, 1.0f);
+    int n = 0;
+    float area = 0;
+    for (const zitemlistnode* k = g; k != nullptr; k = k->next, ++n) area += std::fabs(calcchainarea(k->items));
+    EXPECT_EQ(n, code == 14 ? 3 : 1) << code;
+    EXPECT_NEAR(area, 20, 1e-3) << code;
+    freelistchain(&g);
+  }
+}
+
+TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
+  zitemlistnode* g = alloclistnode();
+  g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {5, 4}, {0, 4}}, {1, 14, 14, 14, 14});
+  zitem* outline = foldtest::outline({{0, -1}, {10, -1}, {10, 5}, {0, 5}});
+  splitstripsbyrays(outline, g, 1.0f);
+  ASSERT_EQ(countlist(g->items), 6);
+  EXPECT_NEAR(itemend(g->items).x, 5, 1e-4);
+  ASSERT_EQ(countlist(outline), 5);
+  EXPECT_NEAR(itemend(outline).x, 5, 1e-4);
+  // Within half the spacing of an end nothing splits.
+  freelistchain(&g);
+  idelitemlist_impl(&outline);
+  g = alloclistnode();
+  g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {0.3f, 4}, {0, 4}}, {1, 14, 14, 14, 14});
+  outline = foldtest::outline({{0, -1}, {10, -1}, {10, 5}, {0, 5}});
+  splitstripsbyrays(outline, g, 1.0f);
+  EXPECT_EQ(countlist(g->items), 5);
+  EXPECT_EQ(countlist(outline), 4);
+  freelistchain(&g);
+  idelitemlist_impl(&outline);
+}

@@ -9,6 +9,7 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/meshgroups.h"
+#include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
@@ -188,6 +189,14 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, unit(rng) < 0.5f ? 1 : 2);
       f->loops = h;
       if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
+      if (unit(rng) < 0.3f) {
+        // A slot beside it, or across the outline.
+        zholesec* slot = allocholesec();
+        const float x = s + 0.1f + (unit(rng) < 0.3f ? r : 0.0f);
+        slot->items = meshtest::coded({{x, -1}, {x + 4, -1}, {x + 4, 1}, {x, 1}}, {80, 80, 80, 80});
+        if (round % 41 == 7) asline(slot->items->next)->geom.endx = std::nanf("");
+        h->next = slot;
+      }
     }
     if (unit(rng) < 0.4f) {
       zitem* slit = nullptr;
@@ -208,10 +217,22 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       EXPECT_LE(b.mesh->noutlinepoints, b.mesh->npoints) << round;
       for (int k = 0; k < b.mesh->nslitgroups; ++k)
         for (int p = 0; p < 6; ++p) EXPECT_LT(b.mesh->slitgroups[k].points[p], b.mesh->npoints);
+      for (int k = 0; k < b.mesh->nedgegroups; ++k)
+        for (int p = 0; p < 6; ++p) {
+          EXPECT_GE(b.mesh->edgegroups[k].points[p], 0) << round;
+          EXPECT_LT(b.mesh->edgegroups[k].points[p], b.mesh->npoints) << round;
+        }
+      const int groups = b.mesh->nedgegroups + b.mesh->nsectiongroups + b.mesh->nslitgroups;
+      for (int k = 0; k < b.mesh->npoints; ++k) EXPECT_LT(b.mesh->pointgroups[k], groups) << round;
+      for (int k = 0; k < 2 * b.mesh->ncreases; ++k)
+        EXPECT_LT(b.mesh->creases[3 * (k / 2) + k % 2], b.mesh->npoints) << round;
     } catch (const zrangefault&) {
       ++faulted;
     }
     b.release();
+    // Only the crease profiles of the pending surfaces service may answer.
+    EXPECT_TRUE(msgok() || std::strncmp(gwork->messagecode, "NOTIMP", 6) == 0) << round;
+    clearmsg();
     EXPECT_EQ(listnodesinuse(), nodes) << round;
   }
   EXPECT_GT(meshed, 200);
@@ -252,3 +273,145 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
 
 }  // namespace
 
+
+namespace {
+
+class MeshOutline : public FoldDocTest {};
+
+std::vector<zcoord_tag> startsof(const zitem* l) {
+  std::vector<zcoord_tag> v;
+  for (; l != nullptr; l = l->next) v.push_back(itemstart(l));
+  return v;
+}
+
+TEST_F(MeshOutline, CollinearFoldItemsJoinUnlessAFoldEndsBetween) {
+  for (bool foldends : {false, true}) {
+    zitem* o = meshtest::coded({{0, 0}, {10, 0}, {20, 0.005f}, {20, 10}, {0, 10}}, {2, 2, 1, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o});
+    if (foldends) {
+      meshtest::fold(d, d->facelist, nullptr, 0, 0, 10, 0);
+    } else {
+      meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0.005f);
+    }
+    mergefoldbreaks(d, d->facelist, d->facelist->outlineitems);
+    EXPECT_EQ(countlist(d->facelist->outlineitems), foldends ? 5 : 4) << foldends;
+    if (!foldends) {
+      EXPECT_NEAR(itemend(d->facelist->outlineitems).x, 20, 1e-5);
+    }
+  }
+}
+
+TEST_F(MeshOutline, LoopCutsHoleVerticesAndOutlineJoints) {
+  // An outline crease along an inner loop's cut, not much longer: a cut.
+  zitem* o = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 2, 1, 1});
+  zholesec loop{};
+  loop.items = meshtest::coded({{2, 0}, {2, -3}, {6, -3}, {6, 0}}, {1, 1, 1, 1});
+  reverseitemlist(&loop.items);
+  markloopcuts(&loop, o);
+  EXPECT_EQ(itemrule(o), 1);
+  EXPECT_EQ(itemrule(o->next), 2);
+  idelitemlist_impl(&loop.items);
+  idelitemlist_impl(&o);
+
+  // Hole edges shared with an earlier face take its mesh points, but not
+  // one at their exact end.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfacemesh* earlier = newfacemesh();
+  const float pts[] = {5, 5, 5, 7.5f, 5, 10};
+  earlier->points = static_cast<float*>(std::malloc(sizeof pts));
+  std::memcpy(earlier->points, pts, sizeof pts);
+  earlier->npoints = 3;
+  d->facelist->mesh = earlier;
+  zholesec* h = allocholesec();
+  h->items = meshtest::coded({{5, 5}, {8, 5}, {8, 10}, {5, 10}}, {1, 1, 1, 102});
+  matchholevertices(d, d->facelist->next, h);
+  const std::vector<zcoord_tag> s = startsof(h->items);
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_NEAR(s[4].y, 7.5f, 1e-5);
+  releaseholesec(h);
+  d->facelist->mesh = nullptr;
+  freefacemesh(earlier);
+
+  // Straight joints with no group end at them join again; one under a
+  // group end stays, and so does one between a crease and a cut.
+  struct {
+    bool groupend;
+    int second;
+    int items;
+  } joints[] = {{false, 1, 4}, {true, 1, 5}, {false, 2, 5}};
+  for (const auto& j : joints) {
+    zitem* line = meshtest::coded({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, j.second, 1, 1, 1});
+    zitemlistnode* g = alloclistnode();
+    g->items = j.groupend ? straightline({5, 5}, {5, 0}, 14) : straightline({5, 5}, {6, 5}, 14);
+    mergeoutlinejoints(g, line);
+    EXPECT_EQ(countlist(line), j.items) << j.groupend << " " << j.second;
+    freelistchain(&g);
+    idelitemlist_impl(&line);
+  }
+}
+
+TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(20, 0, 20)});
+  zfoldface* a = d->facelist;
+  zfold* f = meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+  zholesec* ring = allocholesec();
+  ring->items = meshtest::coded({{5, 5}, {8, 5}, {8, 8}, {5, 8}}, {1, 1, 1, 1});
+  f->sideloops[0] = ring;
+  auto b = build(doc_, d, a);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_NEAR(trianglearea(b.mesh), 400 - 9, 0.5);
+  b.release();
+}
+
+TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {
+  zfolddesign* d = plain(100, 60);
+  zholesec* h = allocholesec();
+  h->items = foldtest::outline({{40, -10}, {60, -10}, {60, 20}, {40, 20}});
+  d->facelist->loops = h;
+  auto b = build(doc_, d, d->facelist);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5);
+  b.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshOutline, SlotsJoinTheHoleBesideThemOrStayAsCuts) {
+  // Caliper 1.5: b = 0.045 kept at 0.08, so slots within 0.18 join.
+  struct {
+    float gap;
+    bool joined;
+  } cases[] = {{0.1f, true}, {0.5f, false}};
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 100)}, 1.5f);
+    zholesec* hole = allocholesec();
+    hole->items = foldtest::outline({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+    zholesec* slot = allocholesec();
+    const float x = 60 + c.gap;
+    slot->items = meshtest::coded({{x, 48}, {x + 10, 48}, {x + 10, 52}, {x, 52}}, {80, 80, 80, 80});
+    hole->next = slot;
+    zholesec* list = hole;
+    joinnearholes(d, &list);
+    if (c.joined) {
+      ASSERT_EQ(list, hole);
+      EXPECT_EQ(list->next, nullptr);
+      // The hole runs out into the slot and back: one ring holding both.
+      EXPECT_NEAR(std::fabs(calcchainarea(list->items)), 400 + 40 + 4 * c.gap, 0.5f) << c.gap;
+      zcoord_tag e{0, 0};
+      for (const zitem* it = list->items; it != nullptr; it = it->next) {
+        EXPECT_EQ(itemrule(it), 1);
+        e = itemend(it);
+      }
+      EXPECT_NEAR(e.x, itemstart(list->items).x, 0.005f);
+      EXPECT_NEAR(e.y, itemstart(list->items).y, 0.005f);
+    } else {
+      ASSERT_NE(list->next, nullptr);
+      EXPECT_EQ(itemrule(list->next->items), 1);
+    }
+    releaseholeseclist(&list);
+  }
+}
+
+}  // namespace

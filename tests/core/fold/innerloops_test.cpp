@@ -86,3 +86,25 @@ TEST_F(InnerLoops, ClosedFoldSideRingIsAnInnerLoopWithoutCap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InnerLoops, BendLinesSplitHolesAndTabLoops) {
+  zholesec* hole = allocholesec();
+  hole->items = foldtest::outline({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+  zholesec* tab = allocholesec();
+  tab->items = foldtest::outline({{45, 0}, {55, 0}, {55, 10}, {45, 10}});
+  zitem* lines = straightline({50, -5}, {50, 100}, 14);
+  lines->next = straightline({0, 80}, {100, 80}, 14);  // crosses neither
+  splitloopsatbendlines(lines, hole, tab);
+  EXPECT_EQ(countlist(hole->items), 6);
+  EXPECT_EQ(countlist(tab->items), 6);
+  EXPECT_NEAR(listlength(hole->items), 80, 1e-3);
+  splitloopsatbendlines(nullptr, hole, tab);
+  EXPECT_EQ(countlist(hole->items), 6);
+  idelitemlist_impl(&lines);
+  releaseholesec(hole);
+  releaseholesec(tab);
+}
+
+}  // namespace

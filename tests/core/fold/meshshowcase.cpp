@@ -391,6 +391,40 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     }
     add(line("holewalls", v), "holewalls 0 4");
   }
+  {
+    // A square creased all round: one edge-fold group a corner, each tied
+    // to its folds, and a crease a side.
+    zitem* o = coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 2, 2, 2});
+    zfolddesign* d = design(state, {o});
+    zfoldface* f = d->facelist;
+    fold(d, f, nullptr, 0, 0, 20, 0);
+    fold(d, f, nullptr, 20, 0, 20, 20);
+    fold(d, f, nullptr, 20, 20, 0, 20);
+    fold(d, f, nullptr, 0, 20, 0, 0);
+    zbuilt b = build(doc, d, f);
+    add(line("edgegroups", {double(b.mesh->nedgegroups), double(b.mesh->nadjacent), double(b.mesh->ncreases)}),
+        "edgegroups 4 4 4");
+    b.release();
+  }
+  {
+    // Rule-105 cut sides get strips of their own on a wide face, none on a
+    // narrow one.
+    std::vector<double> v;
+    for (float h : {20.0f, 1.2f}) {
+      zitem* o = coded({{0, 0}, {20, 0}, {20, h}, {0, h}}, {2, 105, 105, 105});
+      zfolddesign* d = design(state, {o});
+      fold(d, d->facelist, nullptr, 0, 0, 20, 0);
+      zitem* copy = icopyitemlist_impl(o, nullptr);
+      zitemlistnode* chain =
+          makeedgefolds(d, doc, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+      int n = 0;
+      for (const zitemlistnode* g = chain; g != nullptr; g = g->next) n += g->value != 0 ? 1 : 0;
+      v.push_back(n);
+      freelistchain(&chain);
+      idelitemlist_impl(&copy);
+    }
+    add(line("cutedges", v), "cutedges 4 1");
+  }
   return out;
 }
 

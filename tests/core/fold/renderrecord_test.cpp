@@ -285,15 +285,39 @@ TEST_F(MeshRuns, ThickMeshesGetARunForEveryCutEdge) {
   const zfacemesh* m = f->mesh;
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->nvertices, 2 * m->npoints);
-  ASSERT_EQ(m->nruns, 3);
+  // One run per cut item of the outline; the cut sides carry the vertices
+  // of the edge strips beside the crease, so they come in pieces.
+  int cuts = 0;
+  int k = 0;
+  for (const zitem* it = m->outline; it != nullptr && k < m->noutlinepoints; it = it->next, ++k)
+    if (asline(it)->typecode != 2) ++cuts;
+  ASSERT_GT(cuts, 3);
+  ASSERT_EQ(m->nruns, cuts);
   const int np = m->npoints;
   EXPECT_EQ((std::vector<int32_t>{m->outlineindex[0], m->outlineindex[1], m->outlineindex[2], m->outlineindex[3]}),
             (std::vector<int32_t>{0, 1, np + 1, np}));
-  // The edge points follow: the open end before the crease, sharp corners
-  // elsewhere.
-  EXPECT_EQ(edgept(doc_, d), 3);
-  EXPECT_EQ(m->cornerkinds[0], kCornerOpen);
-  EXPECT_EQ(m->cornerkinds[1], kCornerSharp);
+  // The edge points follow: the open end before the crease, smooth joints
+  // between pieces of one side, sharp corners elsewhere.
+  EXPECT_EQ(edgept(doc_, d), cuts);
+  int open = 0, sharp = 0;
+  for (int r = 0; r < m->nedgepoints; ++r) {
+    const int e = m->runs[2 * r];
+    const float* q = &m->points[2 * m->outlineindex[e + 1]];
+    const bool atcrease = std::fabs(q[0] - 10) < 1e-4f && std::fabs(q[1]) < 1e-4f;
+    const bool atcorner = (std::fabs(q[0]) < 1e-4f || std::fabs(q[0] - 10) < 1e-4f) &&
+                          (std::fabs(q[1]) < 1e-4f || std::fabs(q[1] - 10) < 1e-4f);
+    if (atcrease) {
+      EXPECT_EQ(m->cornerkinds[r], kCornerOpen) << r;
+      ++open;
+    } else if (atcorner) {
+      EXPECT_EQ(m->cornerkinds[r], kCornerSharp) << r;
+      ++sharp;
+    } else {
+      EXPECT_EQ(m->cornerkinds[r], kCornerSmooth) << r;
+    }
+  }
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(sharp, 2);
   buildrenderrecord(doc_, d);
   ASSERT_NE(d->renderrecord, nullptr);
   EXPECT_GT(d->renderrecord->nedge, 0);
