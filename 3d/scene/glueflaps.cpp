@@ -125,24 +125,41 @@ std::vector<zfolddesign*> turnable(zfolddesign* a, zfolddesign* b) {
 
 }  // namespace
 
+namespace {
+
+// A flat point of the flap's face in the scene, lifted by half the caliper
+// to the flap's side.
+zpt3 liftedpoint(const zfoldmate* flap, float x, float y) {
+  const float lift = flap->design->caliper() * 0.5f * (flap->side == 1 ? 1.0f : -1.0f);
+  const zmatrix3d& t = flap->design->transform;
+  zpt3 p{0, 0, 0}, normal{0, 0, 0};
+  const float q[2] = {x, y};
+  getfacepoint3d(flap->design, flap->face, q, &p, &normal);
+  normal = vec3::rotateonly(vec3::unit(normal, 1e-7f), t);
+  return vec3::add(xformpt3d(p, t), vec3::mul(normal, lift));
+}
+
+}  // namespace
+
 int glueflappoints(const zfoldmate* flap, float* out, int capacity) {
   if (flap == nullptr || flap->design == nullptr || flap->face == nullptr || out == nullptr) return 0;
   std::vector<zcoord_tag> flat;
   outlinepoints(flapoutline(flap), &flat);
-  const float lift = flap->design->caliper() * 0.5f * (flap->side == 1 ? 1.0f : -1.0f);
-  const zmatrix3d& t = flap->design->transform;
   int n = 0;
   for (const zcoord_tag& c : flat) {
     if (n >= capacity) break;
-    zpt3 p{0, 0, 0}, normal{0, 0, 0};
-    const float q[2] = {c.x, c.y};
-    getfacepoint3d(flap->design, flap->face, q, &p, &normal);
-    normal = vec3::rotateonly(vec3::unit(normal, 1e-7f), t);
-    p = vec3::add(xformpt3d(p, t), vec3::mul(normal, lift));
+    const zpt3 p = liftedpoint(flap, c.x, c.y);
     out[3 * n] = p.x, out[3 * n + 1] = p.y, out[3 * n + 2] = p.z;
     ++n;
   }
   return n;
+}
+
+bool glueflapsnappoint(const zfoldmate* flap, float out[3]) {
+  if (flap == nullptr || flap->design == nullptr || flap->face == nullptr || out == nullptr) return false;
+  const zpt3 p = liftedpoint(flap, flap->point[0], flap->point[1]);
+  out[0] = p.x, out[1] = p.y, out[2] = p.z;
+  return usable(p.x) && usable(p.y) && usable(p.z);
 }
 
 zfoldmate* pickglueflap(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance, float* distance) {

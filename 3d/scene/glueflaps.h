@@ -11,6 +11,8 @@ struct z3dcamera;
 // each lifted off its face by half the caliper, to the outside for a flap
 // of side 1 and to the inside otherwise; x, y, z per point.
 int glueflappoints(const zfoldmate* flap, float* out, int capacity);
+// The flap's own point in the scene, lifted off its face as its outline.
+bool glueflapsnappoint(const zfoldmate* flap, float out[3]);
 // The flap nearest the eye among those of shown designs whose outline lies
 // under the pixel (inside, or within the tolerance of its edge; seen from
 // either side). distance receives the winner's window distance (1e10 when

@@ -10,6 +10,7 @@
 #include "3d/render/camera.h"
 #include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -171,6 +172,30 @@ TEST_F(GlueFlaps, TheFlapNearestTheEyeWinsSeenFromEitherSide) {
   ASSERT_NE(back, nullptr);
   EXPECT_NE(back, front);
   EXPECT_TRUE((front == out && back == in) || (front == in && back == out));
+}
+
+TEST_F(GlueFlaps, AShownFlapSnapsAtItsPointEvenWithDesignSnappingOff) {
+  zfolddesign* d = tube({100, 100}, 60, kPi);
+  zfoldmate* m = flap(d, d->facelist, "glue", 0, 20, 15);
+  look();
+  float w[3];
+  ASSERT_TRUE(glueflapsnappoint(m, w));
+  z3dcamera cam = view_->camera;
+  float fx = 0, fy = 0;
+  project3dpoint(&cam, cam.view, w, &fx, &fy);
+  const z3dsnapoptions kept = snapoptions3d();
+  snapoptions3d().designs = 0;
+  // Flaps not shown: nothing snaps.
+  EXPECT_FALSE(snap3d(doc_, view_, fx + 2, fy, 6, kSnapEdgePoint, nullptr));
+  state()->showmates = 1;
+  z3dsnap c;
+  ASSERT_TRUE(snap3d(doc_, view_, fx + 2, fy, 6, kSnapEdgePoint, &c));
+  EXPECT_EQ(c.design, d);
+  EXPECT_EQ(c.face, d->facelist);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.point[k], w[k], 1e-4f);
+  // Inside the flap the pick distance is 0: it wins over the point's own.
+  EXPECT_EQ(c.dist, 0.0f);
+  snapoptions3d() = kept;
 }
 
 TEST(GlueFlapPoints, ArcsAreCutIntoPiecesOfTenUnitsAtMost) {
