@@ -400,11 +400,10 @@ void relinkmate(zdoc_tag* doc, zfoldmate* m, zfoldmate* p, const float t[6]) {
 
 bool matelisted(zdoc_tag* doc, const zfoldmate* mate) {
   if (doc == nullptr || doc->foldmodel == nullptr || mate == nullptr) return false;
-  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    if (d != mate->design) continue;
+  // The mate may be gone with its design: it is looked for, not read.
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
       if (m == mate) return true;
-  }
   return false;
 }
 

@@ -24,8 +24,8 @@ void rematchmates(zdoc_tag* doc);
 // mate onto the partner) and its mate fold made, without folding: the
 // undo of a release gives the angles back itself.
 void relinkmate(zdoc_tag* doc, zfoldmate* mate, zfoldmate* partner, const float t[6]);
-// Whether the mate is still one of its design's, the design one of the
-// document's.
+// Whether the mate is still one of a design of the document (the pointer
+// is compared only: it may be stale).
 bool matelisted(zdoc_tag* doc, const zfoldmate* mate);
 
 struct zfolddesign;

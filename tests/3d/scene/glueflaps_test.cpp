@@ -116,6 +116,25 @@ TEST_F(GlueFlaps, APickedFlapGluesAsOneStepThatUndoesAndRedoes) {
   clearmsg();
 }
 
+TEST_F(GlueFlaps, UndoSkipsFlapsThatAreGone) {
+  zfolddesign* d = tube({100, 100}, 60, kPi);
+  zfoldmate* m = flap(d, d->facelist, "glue", 0, 20, 15);
+  m->fold = d->foldlist;
+  flap(d, d->facelist->next, "glue", 3, 130, 15);
+  look();
+  int x = 0, y = 0;
+  pixel(m, &x, &y);
+  ASSERT_EQ(iGlueFaces_impl(nullptr, x, y, 3.0f), 1);
+  // The design's flaps are made again (as a rebuild of its faces would):
+  // the step's flaps are stale and are passed over; the angle comes back.
+  freematelist(&d->mates);
+  flap(d, d->facelist, "glue", 0, 20, 15);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_FLOAT_EQ(d->foldlist->angle, kPi);
+  EXPECT_EQ(d->mates->engaged, 0);
+  clearmsg();
+}
+
 TEST_F(GlueFlaps, MissesBadInputAndLonelyFlapsGlueNothing) {
   zfolddesign* d = tube({100, 100}, 60, kPi);
   zfoldmate* lonely = flap(d, d->facelist, "alone", 0, 20, 15);
