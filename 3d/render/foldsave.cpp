@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
+#include "3d/render/renderstate.h"
+#include "core/graphics/images.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/render3d.h"
@@ -26,7 +29,9 @@
 namespace {
 
 constexpr int kMaxWidenedDesigns = 2990;
-constexpr int kPreviewSide = 400;
+constexpr double kPictureMax = 800.0;
+constexpr int kFoldedNumber = 200;
+constexpr uint16_t kPictureNumber = 100;
 
 std::string sectionname(const zitemtree* n) {
   std::string s(n->header->name, sizeof n->header->name);
@@ -70,7 +75,7 @@ void writedimstyle(zdoc_tag* doc, const z3dstate* s) {
 // The preview steps may fault inside the renderer: the fault is logged and
 // the save goes on without the picture.
 void guardedpreview(zdoc_tag* doc, zview_tag* view, uint32_t line) {
-  guardcorevoid("savefoldvars", line, [&] { makefoldedpreview(doc, view); });
+  guardcorevoid("savefoldvars", line, [&] { makefoldedpicture(doc, view); });
   clearmsg();
 }
 
@@ -114,30 +119,109 @@ void widenunfoldednumbers(zdoc_tag* doc) {
   }
 }
 
-bool makefoldedpreview(zdoc_tag* doc, zview_tag* view) {
-  if (doc == nullptr || view == nullptr || doc->rootsection == nullptr) return false;
-  int w = view->winwidth > 0 ? view->winwidth : kPreviewSide;
-  int h = view->winheight > 0 ? view->winheight : kPreviewSide;
-  const double k = static_cast<double>(kPreviewSide) / std::max(w, h);
-  w = std::max(1, static_cast<int>(w * k));
-  h = std::max(1, static_cast<int>(h * k));
-  const z3dcamera kept = view->camera;
-  const int16_t keptfit = view->fitstate;
-  zimageitem* picture = offscreen3dimage(doc, view, w, h, nullptr, 2);
-  view->camera = kept;
-  view->fitstate = keptfit;
+void foldedpicturesize(float width, float height, int* w, int* h) {
+  if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height) ||
+      !std::isfinite(width + height))
+    width = height = 1.0f;
+  // The two sides share 1000 pixels, the longer kept within 800.
+  double a = 1000.0 * width / (static_cast<double>(width) + height);
+  double b = 1000.0 - a;
+  const double longer = std::max(a, b);
+  if (longer > kPictureMax) {
+    a *= kPictureMax / longer;
+    b *= kPictureMax / longer;
+  }
+  *w = std::max(1, static_cast<int>(a));
+  *h = std::max(1, static_cast<int>(b));
+}
+
+namespace {
+
+// The picture's proportion: the background image when one is shown, else
+// the scene as the view sees it.
+void pictureproportion(zdoc_tag* doc, zview_tag* view, float* width, float* height) {
+  *width = *height = 0.0f;
+  if (doc->foldmodel != nullptr && doc->foldmodel->backgroundmode != 0) {
+    zitemtree* sec = findsubsection(doc->rootsection, "BACKGRD");
+    clearmsg();
+    zimageitem* picture = nullptr;
+    if (sec != nullptr)
+      foreachsectionentry(sec, [&](zitemtree* n) {
+        if (picture == nullptr && n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_IMAGE)
+          picture = static_cast<zimageitem*>(n->item);
+      });
+    if (picture != nullptr && picture->width > 0 && picture->height > 0) {
+      *width = static_cast<float>(picture->width);
+      *height = static_cast<float>(picture->height);
+      return;
+    }
+  }
+  iget3dviewaspect_impl(doc, view, width, height);
+}
+
+// "FOLDED" emptied, or made with the number 200; it comes before
+// "UNFOLDED" in number.
+zitemtree* emptyfoldedsection(zdoc_tag* doc) {
+  zitemtree* root = doc->rootsection;
+  zitemtree* old = findsubsection(root, "FOLDED");
   clearmsg();
-  if (picture == nullptr) return false;
-  zitemtree* old = findsubsection(doc->rootsection, "FOLDED");
-  clearmsg();
+  int number = kFoldedNumber;
   if (old != nullptr) {
-    // The old preview picture is the section's alone: it goes with it.
+    // The old picture is the section's alone: it goes with it.
+    number = old->firstnum;
     unlinktreenode(old);
     ideletetree_impl(&old);
   }
+  zitemtree* unfolded = findsubsection(root, "UNFOLDED");
+  clearmsg();
+  if (unfolded != nullptr && unfolded->firstnum < number) {
+    const int lower = unfolded->firstnum;
+    unlinktreenode(unfolded);
+    addsectionnode(unfolded, "UNFOLDED", number, root);
+    unfolded->header->parentnode = root;
+    number = lower;
+  }
   zitemtree* folded = newnamedtreenode("FOLDED");
-  addsectionnode(folded, "FOLDED", 200, doc->rootsection);
-  folded->header->parentnode = doc->rootsection;
+  addsectionnode(folded, "FOLDED", number, root);
+  folded->header->parentnode = root;
+  return folded;
+}
+
+}  // namespace
+
+bool makefoldedpicture(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr || view == nullptr || doc->rootsection == nullptr || doc->foldmodel == nullptr) return false;
+  z3dstate* s = doc->foldmodel;
+  zitemtree* folded = emptyfoldedsection(doc);
+  float pw = 0, ph = 0;
+  pictureproportion(doc, view, &pw, &ph);
+  int w = 0, h = 0;
+  foldedpicturesize(pw, ph, &w, &h);
+  const int16_t level = s->texturelevel;
+  if (level > 1) s->texturelevel = 1;
+  // The view is lent to the picture: its camera sized and fitted to the
+  // picture, then given back as it was.
+  const z3dcamera kept = view->camera;
+  const int16_t keptfit = view->fitstate;
+  if (view->winwidth > 0 && view->winheight > 0) {
+    view->camera.words[0] = view->winwidth;
+    view->camera.words[1] = view->winheight;
+  }
+  narrowfovtoaspect(&view->camera, w, h);
+  fitcamera3d(doc, &view->camera, w, h, 0, 0.3f);
+  zimageitem* picture = offscreen3dimage(doc, view, w, h, nullptr, 2);
+  view->camera = kept;
+  view->fitstate = keptfit;
+  if (level > 1) {
+    if (getuseopengl() != 0) renderstate().pendinglevel = level;
+    else s->texturelevel = level;
+  }
+  clearmsg();
+  if (picture == nullptr) return false;
+  picture->itemnum = kPictureNumber;
+  // The file keeps the picture encoded, not as raw pixels.
+  if (picture->pixels != nullptr && compressimagedefault(picture)) dropimagepixels(picture);
+  clearmsg();
   additemnode(doc, static_cast<zitem*>(picture), folded, nullptr);
   clearmsg();
   return true;

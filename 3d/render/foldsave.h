@@ -14,5 +14,10 @@ void renumberdesignfolds(zfolddesign* design);
 // are numbered 1, 2, 3 ... and there are at most 2,990 designs.
 void widenunfoldednumbers(zdoc_tag* doc);
 // The folded picture of the document from the view replaces what the
-// section "FOLDED" held; false when no picture could be made.
-bool makefoldedpreview(zdoc_tag* doc, zview_tag* view);
+// section "FOLDED" held (that section numbered before "UNFOLDED"); false
+// when no picture could be made.
+bool makefoldedpicture(zdoc_tag* doc, zview_tag* view);
+// The picture's pixel size for a scene of the proportion width : height:
+// the sides add up to 1000, the longer at most 800 (a bad proportion is
+// taken as square).
+void foldedpicturesize(float width, float height, int* w, int* h);

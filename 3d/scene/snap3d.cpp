@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3d/scene/glueflaps.h"
 #include "3d/scene/projection.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
@@ -106,6 +108,38 @@ void addcandidate(std::vector<z3dsnap>* list, const z3dsnap& c) {
 
 z3dsnapline gline;
 
+// The glue flap under the cursor, while flaps are shown, snaps at its own
+// point when that is nearer than the best candidate so far; it lies on the
+// board, so nothing hides it.
+void snapglueflap(zdoc_tag* doc, z3dcamera* cam, float x, float y, float tol, std::vector<z3dsnap>* list) {
+  const z3dstate* s = doc->foldmodel;
+  if (s->showmate == 0 && s->showmates == 0) return;
+  float best = tol;
+  for (const z3dsnap& c : *list)
+    if (c.kind != 0) {
+      best = c.dist;
+      break;
+    }
+  float picked = 1e10f;
+  zfoldmate* flap = pickglueflap(doc, cam, x, y, best, &picked);
+  float w[3];
+  if (flap == nullptr || !glueflapsnappoint(flap, w)) return;
+  z3dsnap c;
+  project3dpoint(cam, cam->view, w, &c.px, &c.py);
+  c.dist = std::min(std::hypot(x - c.px, y - c.py), picked);
+  if (!(c.dist < best)) return;
+  for (int k = 0; k < 3; ++k) c.point[k] = c.ends[0][k] = c.ends[1][k] = w[k];
+  c.endpx[0][0] = c.endpx[1][0] = c.px;
+  c.endpx[0][1] = c.endpx[1][1] = c.py;
+  c.depth = 0.0f;
+  c.design = flap->design;
+  c.face = flap->face;
+  c.kind = 1;
+  auto at = std::find_if(list->begin(), list->end(), [&](const z3dsnap& k) { return k.kind != 0; });
+  list->insert(at, c);
+  if (list->size() > kMaxCandidates) list->pop_back();
+}
+
 }  // namespace
 
 z3dsnapoptions& snapoptions3d() {
@@ -119,12 +153,12 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
   std::vector<z3dsnap> list;
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return list;
   if (!std::isfinite(tol) || !(tol > 0)) return list;
-  if (!snapoptions3d().designs) return list;
   z3dcamera cam;
   if (!viewcamera(view, &cam)) return list;
   z3dstate* s = doc->foldmodel;
   float mindepth = 1e30f;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+  const bool designs = snapoptions3d().designs != 0;
+  for (zfolddesign* d = designs ? s->designlist : nullptr; d != nullptr; d = d->next) {
     if (!shown(s, d)) continue;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       const std::vector<projected> p = facepolygon(&cam, f);
@@ -175,7 +209,10 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
       }
     }
   }
-  if (list.empty()) return list;
+  if (list.empty()) {
+    snapglueflap(doc, &cam, x, y, tol, &list);
+    return list;
+  }
   // Candidates behind a nearer face are hidden: by more than half the
   // caliper and 0.05 (at most 1), so that the board's own faces do not
   // hide their edges.
@@ -190,6 +227,7 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
         if (depthat(p, c.px, c.py, &z) && z < c.depth - allowed) c.kind = 0;
       }
     }
+  snapglueflap(doc, &cam, x, y, tol, &list);
   return list;
 }
 

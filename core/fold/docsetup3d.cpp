@@ -6,8 +6,10 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/unfolded.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
@@ -103,4 +105,20 @@ void discardnewdesigns(zdoc_tag* doc) {
   *slot = nullptr;
   freenewdesigns(doc);
   s->newdesigns = nullptr;
+}
+
+zitem* iGetCurveFoldErrorLines_impl(zdoc_tag* doc, zdoc_tag* design) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->failitems == nullptr) return nullptr;
+  // The outline was folded on the side the design is seen from: it goes
+  // back to the flat design's own side for the caller to show.
+  zitem* lines = s->failitems;
+  s->failitems = nullptr;
+  ztransform_tag side;
+  if (getdesignside(design, &side)) itransitemlist_impl(&side, lines);
+  // Handed over, the failure is forgotten: the next one is recorded again.
+  s->failcode = 0;
+  s->failface = nullptr;
+  s->faildesign = nullptr;
+  return lines;
 }

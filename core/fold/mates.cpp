@@ -392,6 +392,21 @@ void rematchmates(zdoc_tag* doc) {
     }
 }
 
+void relinkmate(zdoc_tag* doc, zfoldmate* m, zfoldmate* p, const float t[6]) {
+  if (m == nullptr || p == nullptr || m == p) return;
+  link(m, p, t);
+  makematefolds(doc, m, 2);
+}
+
+bool matelisted(zdoc_tag* doc, const zfoldmate* mate) {
+  if (doc == nullptr || doc->foldmodel == nullptr || mate == nullptr) return false;
+  // The mate may be gone with its design: it is looked for, not read.
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
+      if (m == mate) return true;
+  return false;
+}
+
 int imateall_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 1;
   z3dstate* s = doc->foldmodel;

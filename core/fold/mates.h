@@ -20,6 +20,13 @@ int closemate(zdoc_tag* doc, zfoldmate* mate, int select, int anglemode);
 bool unmatemate(zdoc_tag* doc, zfoldmate* mate, z3dchange* record);
 // Joins the pending mates of the new designs.
 void rematchmates(zdoc_tag* doc);
+// The pair joined again as it was once found (t the plane map from the
+// mate onto the partner) and its mate fold made, without folding: the
+// undo of a release gives the angles back itself.
+void relinkmate(zdoc_tag* doc, zfoldmate* mate, zfoldmate* partner, const float t[6]);
+// Whether the mate is still one of a design of the document (the pointer
+// is compared only: it may be stale).
+bool matelisted(zdoc_tag* doc, const zfoldmate* mate);
 
 struct zfolddesign;
 struct zfoldjoint;

@@ -59,10 +59,6 @@ int igetEmbedBoard_impl(int, int*, char*, char*) {
 }
 
 
-int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

@@ -15,6 +15,7 @@ struct zdesignrange;
 struct zlinkentry;
 struct z3dstate;
 struct zfoldface;
+struct zfoldmate;
 
 // One fold's angle before a change.
 struct zundoangle {
@@ -53,6 +54,14 @@ struct zundobend {
   zfoldface* face;
   float record[5];
 };
+// A glue flap the step glued, with the partner and the plane map it was
+// glued with (not owned): applying the step parts the pair, or joins it
+// again.
+struct zundomate {
+  zfoldmate* mate;
+  zfoldmate* partner;
+  float transform[6];
+};
 struct z3dundostep {
   int16_t state = 0;
   std::vector<zundopose> poses;
@@ -74,6 +83,7 @@ struct z3dundostep {
   // the step turns them back.
   std::vector<zlinkentry*> gluelinks;
   std::vector<zundobend> bends;         // bend records before a bend change
+  std::vector<zundomate> mates;         // flaps glued by the step
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/mates.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
@@ -286,6 +287,15 @@ int apply3dundo(int mode) {
     if (l == nullptr) continue;
     l->active = static_cast<uint8_t>(l->active != 0 ? 0 : 1);
     if (l->design != nullptr && designexists(doc, l->design)) addchanged(&changed, l->design);
+  }
+  // Flaps glued by the step come apart on the way back and join again on
+  // the way forward; the angles were given back above.
+  for (zundomate& e : step->mates) {
+    if (!matelisted(doc, e.mate) || !matelisted(doc, e.partner)) continue;
+    if (e.mate->engaged != 0) unmatemate(doc, e.mate, nullptr);
+    else if (e.partner->engaged == 0) relinkmate(doc, e.mate, e.partner, e.transform);
+    addchanged(&changed, e.mate->design);
+    addchanged(&changed, e.partner->design);
   }
 
   *from = step->next;

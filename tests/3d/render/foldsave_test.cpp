@@ -2,12 +2,15 @@
 // section numbers, the "FOLD." family and the folded preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "../renderfixture.h"
 #include "3d/render/foldsave.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -122,6 +125,58 @@ TEST_F(FoldSave, TheEdgePassIsClearedAndOnePreviewIsKept) {
   EXPECT_EQ(state()->viewmode, 0);
   EXPECT_EQ(foldedentries(), 1);
   EXPECT_EQ(view_->camera.distance, 500.0f);  // the preview leaves the view alone
+  close3dcontextfor(doc_);
+}
+
+TEST(FoldedPicture, SidesShareAThousandPixelsTheLongerAtMostEightHundred) {
+  struct {
+    float w, h;
+    int pw, ph;
+  } cases[] = {{2, 1, 666, 333}, {1, 1, 500, 500}, {1, 10, 80, 800}, {0, 5, 500, 500},
+               {std::nanf(""), 1, 500, 500}, {-3, 1, 500, 500}, {1e30f, 1e30f, 500, 500}};
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    foldedpicturesize(c.w, c.h, &w, &h);
+    EXPECT_EQ(w, c.pw) << c.w << " x " << c.h;
+    EXPECT_EQ(h, c.ph) << c.w << " x " << c.h;
+  }
+}
+
+TEST_F(FoldSave, TheFoldedPictureIsItemHundredInASectionBeforeTheDesigns) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->texturelevel = 3;
+  const float distance = view_->camera.distance;
+  ASSERT_NE(unfolded(), nullptr);
+  const int designs = unfolded()->firstnum;
+  float aw = 0, ah = 0;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &aw, &ah), 1);
+  ASSERT_TRUE(makefoldedpicture(doc_, view_));
+  zitemtree* f = findsubsection(doc_->rootsection, "FOLDED");
+  ASSERT_NE(f, nullptr);
+  EXPECT_LT(f->firstnum, unfolded()->firstnum);
+  EXPECT_EQ(std::min<int>(f->firstnum, unfolded()->firstnum), std::min(designs, 200));
+  const zimageitem* picture = nullptr;
+  foreachsectionentry(f, [&](zitemtree* n) {
+    if (n->item != nullptr && n->item->type == ITEM_IMAGE) picture = static_cast<const zimageitem*>(n->item);
+  });
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->itemnum, 100);
+  EXPECT_NE(picture->source, nullptr);
+  // In the proportion the view sees the carton in; the sides add up.
+  EXPECT_NEAR(static_cast<float>(picture->width) / picture->height, aw / ah, 0.02f);
+  EXPECT_LE(picture->width + picture->height, 1000);
+  EXPECT_GE(picture->width + picture->height, 998);
+  EXPECT_EQ(view_->camera.distance, distance);
+  // A second picture replaces the first; the texture level comes back.
+  ASSERT_TRUE(makefoldedpicture(doc_, view_));
+  EXPECT_EQ(foldedentries(), 1);
+  EXPECT_TRUE(state()->texturelevel == 3 || renderstate().pendinglevel == 3);
+  renderstate().pendinglevel = 0;
+  clearmsg();
   close3dcontextfor(doc_);
 }
 

@@ -1,8 +1,13 @@
 // Change records and the frames of animations built from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
+#include "core/func/docvars.h"
+#include "core/lang/varstore.h"
 #include "foldfixture.h"
 
 namespace {
@@ -227,6 +232,43 @@ TEST_F(FoldChanges, TheFirstFoldingFailureStays) {
   clearfoldfailure(state());
   recordfoldfailure(doc_, d_, second, 11);
   EXPECT_EQ(state()->failface, second);
+}
+
+TEST_F(FoldChanges, FoldErrorLinesAreHandedOverOnceOnTheDesignsSide) {
+  EXPECT_EQ(iGetCurveFoldErrorLines_impl(doc_, nullptr), nullptr);
+  EXPECT_EQ(iGetCurveFoldErrorLines_impl(nullptr, nullptr), nullptr);
+  // A flat design seen from its inside: the lines come back mirrored.
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  newfolddocument(flat, false);
+  isetirealvar_impl(flat, "SIDE", -1.0f);
+  recordfoldfailure(doc_, d_, d_->facelist->next, 6);
+  zitem* lines = iGetCurveFoldErrorLines_impl(doc_, flat);
+  ASSERT_NE(lines, nullptr);
+  float xmin = 1e9f, xmax = -1e9f;
+  for (zitem* i = lines; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    xmin = std::fmin(xmin, std::fmin(g.startx, g.endx));
+    xmax = std::fmax(xmax, std::fmax(g.startx, g.endx));
+  }
+  EXPECT_FLOAT_EQ(xmin, -20.0f);
+  EXPECT_FLOAT_EQ(xmax, -10.0f);
+  idelitemlist_impl(&lines);
+  // Forgotten once handed over: nothing the second time, and the next
+  // failure is recorded again.
+  EXPECT_EQ(iGetCurveFoldErrorLines_impl(doc_, flat), nullptr);
+  EXPECT_EQ(state()->failcode, 0);
+  EXPECT_EQ(state()->failface, nullptr);
+  recordfoldfailure(doc_, d_, d_->facelist, 11);
+  EXPECT_EQ(state()->failcode, 11);
+  // A design seen from its outside keeps the lines as they are.
+  lines = iGetCurveFoldErrorLines_impl(doc_, nullptr);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_FLOAT_EQ(asline(lines)->geom.startx, 0.0f);
+  idelitemlist_impl(&lines);
+  freedoc(flat);
+  std::free(flat);
+  setcurdoc(doc_);
 }
 
 TEST_F(FoldChanges, LiveStatesAreCounted) {
