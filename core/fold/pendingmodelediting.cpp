@@ -49,11 +49,6 @@ void iSetPanelAngle_impl(zdoc_tag*, int, float) {
   setmsg("NOTIMP");
 }
 
-int iSelectPanelLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 float iDragPanelLength_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, zpaneltoolstate, int, int, float, float) {
   setmsg("NOTIMP");
   return 0.0f;
