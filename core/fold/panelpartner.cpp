@@ -116,13 +116,9 @@ namespace {
 // outline.
 bool onflatface(zfoldface* f, const float q[3], float tolerance) {
   if (f->outlineitems == nullptr) return false;
-  const float* m = f->facetransform.m;
-  const float rel[3] = {q[0] - m[9], q[1] - m[10], q[2] - m[11]};
-  const float xx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-  const float yy = m[3] * m[3] + m[4] * m[4] + m[5] * m[5];
-  if (xx <= 0.0f || yy <= 0.0f) return false;
-  const zcoord_tag p{(rel[0] * m[0] + rel[1] * m[1] + rel[2] * m[2]) / xx,
-                     (rel[0] * m[3] + rel[1] * m[4] + rel[2] * m[5]) / yy};
+  float flat[2];
+  if (!flatfacepoint(f, q, flat)) return false;
+  const zcoord_tag p{flat[0], flat[1]};
   zitem* tail = nullptr;
   zitemtree* tree = nullptr;
   treeadditems(nullptr, icopyitemlist_impl(f->outlineitems, &tail), 1, &tree);
