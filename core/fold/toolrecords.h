@@ -10,6 +10,7 @@
 #include "core/fold/panelgeometry.h"
 
 struct zdoc_tag;
+struct zfold;
 struct zfolddesign;
 struct zholesec;
 struct zitem;
@@ -203,6 +204,17 @@ struct zcopypanel {
   int32_t* indices;       // malloc'd
   void* entries;          // malloc'd
   int32_t count;
+  // ---- what is copied where: the faces and the folds joining them, from
+  // the source's placement point and turn onto the target face's edge
+  zfolddesign* design = nullptr;
+  zfoldface* target = nullptr;
+  std::vector<zfoldface*> faces{};
+  std::vector<zfold*> folds{};
+  float edge[2][2] = {};  // the target edge on the target face
+  float place[2] = {};    // the source's point that lands on the edge
+  float cosine = 1.0f, sine = 0.0f;
+  int16_t mirror = 0;
+  float position[2] = {}; // where on the target face the point lands
 };
 
 struct zstretchentry {
