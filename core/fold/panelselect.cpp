@@ -124,6 +124,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->length = 0.0f;
   t->pairing = 0;
   t->secondstate = 0;
+  t->joinangle = 0.0;
+  t->foldangle = 0.0;
   selectpanelpartner(doc);
   return result;
 }
