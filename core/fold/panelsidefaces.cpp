@@ -6,7 +6,9 @@
 #include "core/fold/foldscene.h"
 #include "core/geom/congruence.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
@@ -94,4 +96,23 @@ void freepanelsides(zpanelsides* sides) {
   for (zfoldface* f : sides->negative) freefoldface(f);
   sides->faces.clear();
   sides->negative.clear();
+}
+
+bool allonfaceoutline(const zitem* items, zitemtree* facetree) {
+  if (items == nullptr || facetree == nullptr) return false;
+  zitem* outline = gettreeitems(facetree, nullptr);
+  if (outline == nullptr) return false;
+  int all = 0, on = 0, marked = 0, other = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    ++all;
+    zcoord_tag m{}, near{};
+    igetmidpt_impl(i, &m);
+    const zitem* hit = nearestitem(outline, m, &near, nullptr);
+    if (hit == nullptr || !(std::hypot(near.x - m.x, near.y - m.y) < kClose)) continue;
+    ++on;
+    if (hit->type == ITEM_LINE && static_cast<const zlineitem*>(hit)->pointage == 9) ++marked;
+    else ++other;
+  }
+  if (on == all) return true;
+  return marked >= 2 && other == 0;
 }

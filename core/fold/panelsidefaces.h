@@ -26,5 +26,9 @@ struct zpanelsides {
 // its first face for side 0, its second for side 1. A loop of negative area
 // is never a face: it joins the negative loops.
 void panelsidefaces(const zitem* outline, const std::vector<zfold*>& folds, zpanelsides* out);
+// Whether the items merely lie on the face's outline (the tree of its
+// items): every item's middle within 0.005 of it, or at least two middles
+// on its lines of second rule code 9 and none on its other lines.
+bool allonfaceoutline(const zitem* items, zitemtree* facetree);
 // Frees the faces and loops the record still owns.
 void freepanelsides(zpanelsides* sides);

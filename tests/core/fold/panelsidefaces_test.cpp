@@ -44,6 +44,15 @@ zitem* twopanels(float gap = 0.0f) {
   return r;
 }
 
+// Lines through the points, not closed.
+zitem* polyline(std::initializer_list<zcoord_tag> pts) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) appenditemtail(newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y), &head, &tail);
+  return head;
+}
+
 }  // namespace
 
 class PanelSideFacesTest : public FoldDocTest {
@@ -127,5 +136,37 @@ TEST_F(PanelSideFacesTest, SideAcrossAGapAndFoldsThatFollowNothing) {
   EXPECT_EQ(followfoldside(nullptr, f, 0), nullptr);
   ideletetree_impl(&tree);
   idelitemlist_impl(&items);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PanelSideFacesTest, ItemsLyingOnlyOnTheOutline) {
+  zitemtree* tree = nullptr;
+  zitem* face = outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  treeadditems(nullptr, face, 1, &tree);
+  struct Case {
+    const char* what;
+    zitem* items;
+    bool marked;  // the face's bottom and right lines carry the mark 9
+    bool result;
+  };
+  const Case cases[] = {
+      {"on the outline", polyline({{0, 0}, {10, 0}, {10, 10}}), false, true},
+      {"one across the face", polyline({{0, 0}, {10, 0}, {0, 10}}), false, false},
+      {"two on marked lines, one off", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}), true, true},
+      {"one on a marked line only", polyline({{0, 0}, {10, 0}, {0, 10}}), true, false},
+      {"two on marked lines, one on another, one off", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}}), true,
+       false},
+  };
+  for (const Case& k : cases) {
+    zitem* lines = gettreeitems(tree, nullptr);
+    int n = 0;
+    for (zitem* i = lines; i != nullptr; i = i->next, ++n)
+      static_cast<zlineitem*>(i)->pointage = k.marked && n < 2 ? 9 : 0;
+    EXPECT_EQ(allonfaceoutline(k.items, tree), k.result) << k.what;
+    zitem* items = k.items;
+    idelitemlist_impl(&items);
+  }
+  EXPECT_FALSE(allonfaceoutline(nullptr, tree));
+  ideletetree_impl(&tree);
   EXPECT_TRUE(msgok());
 }
