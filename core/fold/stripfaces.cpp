@@ -128,10 +128,6 @@ bool splitbentface(zdoc_tag* doc, zstriprecord* r) {
   // The outline's orientation decides which crossing the kept (lower) part
   // starts at.
   const bool ccw = calcchainarea(list) > 0.0f;
-  // The face gives up its holes and its bend surface.
-  CleanUpHoleSecStruct_impl(&face->loops);
-  r->setaside = bend;
-  face->facebend = nullptr;
   r->strips.assign(1, face);
   r->folds.assign(1, nullptr);
   zfoldface* rest = face;
@@ -159,6 +155,15 @@ bool splitbentface(zdoc_tag* doc, zstriprecord* r) {
     list = mappedcopy(t, rest->outlineitems);
   }
   idelitemlist_impl(&list);
+  if (r->strips.size() < 2) {
+    r->strips.clear();
+    r->folds.clear();
+    return false;
+  }
+  // The face gives up its holes and its bend surface.
+  CleanUpHoleSecStruct_impl(&face->loops);
+  r->setaside = bend;
+  face->facebend = nullptr;
   linkfolds(d);
   countfoldsfaces(d);
   r->count = static_cast<int>(r->strips.size());
@@ -180,7 +185,7 @@ bool splitbentface(zdoc_tag* doc, zstriprecord* r) {
     if (f->firstface == face) f->firstface = best;
     else if (f->secondface == face) f->secondface = best;
   }
-  return r->count > 1;
+  return true;
 }
 
 void freestriprecord(zstriprecord* r) {

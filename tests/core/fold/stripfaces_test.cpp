@@ -82,9 +82,14 @@ TEST_F(StripFacesTest, StripsCoverTheBendInOrder) {
     for (int i = 0; i < n; ++i) {
       float lo, hi;
       extentof(record_.strips[i], &lo, &hi);
-      if (i == 0) EXPECT_NEAR(lo, 0.0f, 1e-4f);
-      else EXPECT_NEAR(lo, lasthi, 1e-4f);
-      if (i == 1 || i == n - 1) EXPECT_NEAR(i == 1 ? lasthi - lastlo : hi - lo, record_.margin, 1e-3f);
+      EXPECT_NEAR(lo, i == 0 ? 0.0f : lasthi, 1e-4f) << i;
+      // The first and last strips are the margin wide.
+      if (i == 1) {
+        EXPECT_NEAR(lasthi - lastlo, record_.margin, 1e-3f);
+      }
+      if (i == n - 1) {
+        EXPECT_NEAR(hi - lo, record_.margin, 1e-3f);
+      }
       lastlo = lo;
       lasthi = hi;
     }
@@ -157,5 +162,16 @@ TEST_F(StripFacesTest, FacesThatCannotBeCut) {
   b_->refpoint[1] = 0.0f;
   EXPECT_FALSE(splitbentface(doc_, &record_));
   EXPECT_EQ(face_->facebend, keep);
+  // A face 1 deep whose second fold lies 10 off: no cut crosses it, and
+  // it keeps its bend surface.
+  freestriprecord(&record_);
+  zfolddesign* d = bent(1.0f);
+  b_->refpoint[1] = 10.0f;
+  EXPECT_FALSE(splitbentface(doc_, &record_));
+  EXPECT_NE(face_->facebend, nullptr);
+  EXPECT_EQ(record_.setaside, nullptr);
+  EXPECT_TRUE(record_.strips.empty());
+  countfoldsfaces(d);
+  EXPECT_EQ(d->nfaces, 3);
   EXPECT_TRUE(msgok());
 }
