@@ -50,8 +50,11 @@ TEST_F(UnsharedCreasesTest, CreaseOnNoOtherOutlineCutsItsFoldInTwo) {
   EXPECT_EQ(splitfoldsatcuts(d, {right_}), 1);
   // The stretch facing the step is a cut now; the others stay creases.
   int k = 0;
-  for (zitem* i = right_->outlineitems; i != nullptr; i = i->next, ++k)
-    if (k >= 3) EXPECT_EQ(static_cast<zlineitem*>(i)->typecode, k == 4 ? 1 : 2) << k;
+  for (zitem* i = right_->outlineitems; i != nullptr; i = i->next, ++k) {
+    if (k >= 3) {
+      EXPECT_EQ(static_cast<zlineitem*>(i)->typecode, k == 4 ? 1 : 2) << k;
+    }
+  }
   zfold* far = fold_->masterlink;
   ASSERT_NE(far, nullptr);
   EXPECT_EQ(far->masterlink, nullptr);
