@@ -6,11 +6,16 @@
 #include "core/fold/matrix3d.h"
 
 struct zdoc_tag;
+struct zfolddesign;
 
 // The selected designs were copied after the first oldcount designs, in
 // list order: every design group covering selected designs gets a twin
 // over the numbers their copies received.
 void copygroupsforcopies(zdoc_tag* doc, int oldcount);
+// Copies every selected design to the end of the design list, moved by the
+// offset or, when given, placed by the transform; with keepgroup the copies
+// keep their tear-away marks. The first copy, or none.
+zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3d* transform, bool keepgroup);
 // Columns the three axes, translation minus the rotated origin.
 zmatrix3d frametransform(zpt3 origin, zpt3 x, zpt3 y, zpt3 z);
 zpt3 pointplus3(zpt3 p, zpt3 u, zpt3 v, zpt3 w, float a, float b, float c);

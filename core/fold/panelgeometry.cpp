@@ -1,8 +1,10 @@
 #include "core/fold/panelgeometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -325,4 +327,72 @@ void panelrotatepoint(float x, float y, const float d[2], float angle, bool swap
   out[0] = y * d[1] * s + x * d[0] * c;
   out[1] = y * d[0] * c - x * d[1] * s;
   out[2] = 0.0f;
+}
+
+namespace {
+
+void unit3(float v[3]) {
+  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (l > 0.0f)
+    for (int i = 0; i < 3; ++i) v[i] /= l;
+}
+
+}  // namespace
+
+void refreshpaneledge(zpaneledge* e) {
+  if (e == nullptr || e->design == nullptr || e->face == nullptr) return;
+  zpt3 a{}, b{}, n{}, nb{};
+  getfacepoint3d(e->design, e->face, e->start, &a, &n);
+  getfacepoint3d(e->design, e->face, e->end, &b, &nb);
+  e->start3d[0] = a.x;
+  e->start3d[1] = a.y;
+  e->start3d[2] = a.z;
+  e->end3d[0] = b.x;
+  e->end3d[1] = b.y;
+  e->end3d[2] = b.z;
+  e->normal[0] = n.x;
+  e->normal[1] = n.y;
+  e->normal[2] = n.z;
+  unit3(e->normal);
+  for (int i = 0; i < 3; ++i) e->dir3d[i] = e->end3d[i] - e->start3d[i];
+  unit3(e->dir3d);
+  const float* u = e->dir3d;
+  const float* w = e->normal;
+  e->perp[0] = w[1] * u[2] - w[2] * u[1];
+  e->perp[1] = w[2] * u[0] - w[0] * u[2];
+  e->perp[2] = w[0] * u[1] - w[1] * u[0];
+  unit3(e->perp);
+  const float dx = e->end[0] - e->start[0], dy = e->end[1] - e->start[1];
+  const float l = std::hypot(dx, dy);
+  e->dir2d[0] = l > 0.0f ? dx / l : 0.0f;
+  e->dir2d[1] = l > 0.0f ? dy / l : 0.0f;
+  if (e->middlegiven == 0) {
+    e->middle[0] = (e->start[0] + e->end[0]) * 0.5f;
+    e->middle[1] = (e->start[1] + e->end[1]) * 0.5f;
+  }
+}
+
+void reversepaneledge(zpaneledge* e) {
+  if (e == nullptr) return;
+  std::swap(e->start[0], e->end[0]);
+  std::swap(e->start[1], e->end[1]);
+  if (e->side == 1 || e->side == 2) e->side = static_cast<int16_t>(3 - e->side);
+  refreshpaneledge(e);
+}
+
+void shiftpaneledge(zpaneledge* e, float amount) {
+  if (e == nullptr || e->face == nullptr || !std::isfinite(amount)) return;
+  const float* m = e->face->facetransform.m;
+  const float xx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+  const float yy = m[3] * m[3] + m[4] * m[4] + m[5] * m[5];
+  if (!(xx > 0.0f) || !(yy > 0.0f)) return;
+  // The across direction carried into the face's own coordinates.
+  const float* p = e->perp;
+  const float sx = amount * (p[0] * m[0] + p[1] * m[1] + p[2] * m[2]) / xx;
+  const float sy = amount * (p[0] * m[3] + p[1] * m[4] + p[2] * m[5]) / yy;
+  for (float* v : {e->start, e->end, e->middle}) {
+    v[0] += sx;
+    v[1] += sy;
+  }
+  refreshpaneledge(e);
 }

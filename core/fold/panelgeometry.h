@@ -60,7 +60,25 @@ struct zpaneledge {
   float start[2], end[2];
   int16_t side;           // 0 not set, 1 material on the first side, 2 the second
   int16_t extent;         // 1 the face lies on one side of the edge, 2 both
+  // ---- the edge in the scene, kept by refreshpaneledge
+  float middle[2];        // on the face: the picked point or the ends' middle
+  int16_t middlegiven;    // middle is the picked point, not the ends' middle
+  float dir2d[2];         // unit, start to end on the face
+  float start3d[3], end3d[3];
+  float normal[3];        // of the face at the edge
+  float perp[3];          // in the face's plane: normal x direction
+  float dir3d[3];         // unit, start to end
+  // ---- for the edge of a face meeting a picked one
+  float offset;           // how far it lies from the picked edge
+  float point[3];         // where the picked edge lands on its face
 };
+// The edge's 3D ends from its ends on the face, with its directions, normal
+// and across direction.
+void refreshpaneledge(zpaneledge* edge);
+// Runs the edge the other way; its material changes sides.
+void reversepaneledge(zpaneledge* edge);
+// Moves the edge across itself (along its across direction) in the face.
+void shiftpaneledge(zpaneledge* edge, float amount);
 // The side of the edge the face's material lies on: from the outline when
 // the edge lies on it, else from the folds of the face, else from where the
 // outline reaches; 0 undecided. Sets the extent code. The first side is to

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fold/faceedgealong.h"
 #include "core/fold/facebends.h"
+#include "core/fold/panelgeometry.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
@@ -113,13 +116,9 @@ namespace {
 // outline.
 bool onflatface(zfoldface* f, const float q[3], float tolerance) {
   if (f->outlineitems == nullptr) return false;
-  const float* m = f->facetransform.m;
-  const float rel[3] = {q[0] - m[9], q[1] - m[10], q[2] - m[11]};
-  const float xx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-  const float yy = m[3] * m[3] + m[4] * m[4] + m[5] * m[5];
-  if (xx <= 0.0f || yy <= 0.0f) return false;
-  const zcoord_tag p{(rel[0] * m[0] + rel[1] * m[1] + rel[2] * m[2]) / xx,
-                     (rel[0] * m[3] + rel[1] * m[4] + rel[2] * m[5]) / yy};
+  float flat[2];
+  if (!flatfacepoint(f, q, flat)) return false;
+  const zcoord_tag p{flat[0], flat[1]};
   zitem* tail = nullptr;
   zitemtree* tree = nullptr;
   treeadditems(nullptr, icopyitemlist_impl(f->outlineitems, &tail), 1, &tree);
@@ -200,4 +199,158 @@ bool planesmeet(const float p1[3], const float n1[3], const float p2[3], const f
     direction[i] = d[i] / len;
   }
   return true;
+}
+
+namespace {
+
+bool usable(const float v[3]) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// The across direction of the edge after its direction changed.
+void reperp(zpaneledge* e) {
+  cross(e->normal, e->dir3d, e->perp);
+  const float l = std::sqrt(dot(e->perp, e->perp));
+  if (l > 0.0f)
+    for (float& v : e->perp) v /= l;
+}
+
+void redirect(zpaneledge* e) {
+  for (int i = 0; i < 3; ++i) e->dir3d[i] = e->end3d[i] - e->start3d[i];
+  const float l = std::sqrt(dot(e->dir3d, e->dir3d));
+  if (l > 0.0f)
+    for (float& v : e->dir3d) v /= l;
+  reperp(e);
+}
+
+// The second edge on the partner face: the first edge's points carried
+// onto it (projected for a face in the same plane, else moved across).
+bool placesecond(zpaneledge* a, zpaneledge* b, const zpanelpartner& c, zfolddesign* g, zfoldface* h) {
+  const auto carry = [&](const float q[3], float out3[3]) {
+    if (c.kind == 1) {
+      zpt3 hp{}, hn{};
+      const float o[2] = {0, 0};
+      getfacepoint3d(g, h, o, &hp, &hn);
+      float m[3] = {hn.x, hn.y, hn.z};
+      const float ml = std::sqrt(dot(m, m));
+      if (!(ml > 0.0f)) return false;
+      for (float& v : m) v /= ml;
+      const float rel[3] = {q[0] - hp.x, q[1] - hp.y, q[2] - hp.z};
+      const float d = dot(rel, m);
+      for (int i = 0; i < 3; ++i) out3[i] = q[i] - d * m[i];
+    } else {
+      for (int i = 0; i < 3; ++i) out3[i] = q[i] + c.d * c.direction[i];
+    }
+    return true;
+  };
+  float s3[3], e3[3], m3[3];
+  if (a->middlegiven == 0) {
+    a->middle[0] = (a->start[0] + a->end[0]) * 0.5f;
+    a->middle[1] = (a->start[1] + a->end[1]) * 0.5f;
+  }
+  zpt3 am{}, an{};
+  getfacepoint3d(a->design, a->face, a->middle, &am, &an);
+  const float amid[3] = {am.x, am.y, am.z};
+  if (!carry(a->start3d, s3) || !carry(a->end3d, e3) || !carry(amid, m3)) return false;
+  zpaneledge e{};
+  e.design = g;
+  e.face = h;
+  if (!flatfacepoint(h, s3, e.start) || !flatfacepoint(h, e3, e.end) || !flatfacepoint(h, m3, e.middle))
+    return false;
+  e.middlegiven = a->middlegiven;
+  e.side = a->side;
+  e.offset = std::fabs(c.d);
+  for (int i = 0; i < 3; ++i) e.point[i] = c.point[i];
+  refreshpaneledge(&e);
+  *b = e;
+  return true;
+}
+
+}  // namespace
+
+void selectpanelpartner(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  zpaneltool* t = s != nullptr ? s->paneldata : nullptr;
+  if (t == nullptr || t->edges[0].face == nullptr || t->edges[0].design == nullptr) return;
+  zpaneledge& a = t->edges[0];
+  zpaneledge& b = t->edges[1];
+  const int before = a.side;
+  refreshpaneledge(&a);
+  if (!usable(a.start3d) || !usable(a.end3d)) return;
+  zpanelpartner c{};
+  zfolddesign* g = nullptr;
+  zfoldface* h = nullptr;
+  bool candidate = false;
+  if (t->panelmode != 0) {
+    const float ends[2][3] = {{a.start3d[0], a.start3d[1], a.start3d[2]}, {a.end3d[0], a.end3d[1], a.end3d[2]}};
+    const float mid[2] = {a.middlegiven != 0 ? a.middle[0] : (a.start[0] + a.end[0]) * 0.5f,
+                          a.middlegiven != 0 ? a.middle[1] : (a.start[1] + a.end[1]) * 0.5f};
+    candidate = findpanelpartner(doc, a.design, a.face, mid, ends, &c, &g, &h);
+  }
+  zfaceedge ea{}, eh{};
+  int ra = 0, rh = 0;
+  if (candidate) {
+    const float reach = 0.5f * (a.design->caliper() + g->caliper()) + 1.5f;
+    // Both faces need an edge along the line the edge lands on.
+    ra = faceedgealong(a.face, reach, c.point, a.dir3d, &ea);
+    rh = faceedgealong(h, reach, c.point, a.dir3d, &eh);
+    candidate = ra != 0 && rh != 0 && placesecond(&a, &b, c, g, h);
+  }
+  if (candidate) {
+    if (t->noprefit == 0) {
+      if (ra == 2) fitpaneledge(&a, ea, false);
+      if (rh == 2) fitpaneledge(&b, eh, false);
+    }
+    fitpaneledge(&a, ea, true);
+    fitpaneledge(&b, eh, true);
+    panellineside(&a);
+    panellineside(&b);
+    if (a.side == 2 && b.side == 1) std::swap(a, b);
+    const bool coplanar = c.kind == 1;
+    const zpanelpairing pr = panelpairing(before, a.side, b.side, t->bothsides != 0, t->noprefit != 0, coplanar);
+    a.side = static_cast<int16_t>(pr.side1);
+    b.side = static_cast<int16_t>(pr.side2);
+    t->pairing = static_cast<int16_t>(pr.kind);
+    if (pr.secondset) {
+      t->secondstate = 2;
+    } else {
+      if (pr.both || pr.onesided) {
+        if (a.side == 2) reversepaneledge(&a);
+        if (pr.both && b.side == 1) reversepaneledge(&b);
+      }
+      if (pr.both || pr.onesided || coplanar) {
+        redirect(&a);
+        if (pr.both) {
+          cross(a.dir3d, b.normal, b.perp);
+          const float l = std::sqrt(dot(b.perp, b.perp));
+          if (l > 0.0f)
+            for (float& v : b.perp) v /= l;
+        } else {
+          for (int i = 0; i < 3; ++i) b.dir3d[i] = a.dir3d[i];
+          reperp(&b);
+        }
+      }
+      if (pr.both) {
+        if (t->noprefit != 0 && t->joinchain != nullptr && chainhitsmidx(t->joinchain)) {
+          const zpaneljoin j = paneljoin(a.perp, b.perp, a.design->caliper(), b.design->caliper());
+          shiftpaneledge(&a, j.shift1);
+          shiftpaneledge(&b, j.shift2);
+          t->joinangle = j.angle;
+          t->pairing = 4;
+        }
+        t->secondstate = 2;
+      } else {
+        if (pr.onesided && t->foldangle == 0.0) t->foldangle = panelnormalsangle(a.normal, b.normal);
+        t->secondstate = 2;
+      }
+    }
+  }
+  // Unless the pairing settled the sides, the material goes on the first side.
+  if ((t->pairing > 1 && t->pairing != 3) || t->lock != 0) return;
+  if (a.side == 0) panellineside(&a);
+  if (a.side == 2) reversepaneledge(&a);
+  if (t->secondstate == 2 && b.face != nullptr) {
+    if (b.side == 2) reversepaneledge(&b);
+    refreshpaneledge(&b);
+  }
 }

@@ -67,3 +67,10 @@ bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const
 // (the length of n1 x n2 at most 0.05).
 bool planesmeet(const float p1[3], const float n1[3], const float p2[3], const float n2[3], float point[3],
                 float direction[3]);
+
+// Completes the panel tool's record after its first edge was picked: with
+// the panel mode on, the face of any design meeting the edge gives the
+// second edge (both fitted to the faces' edges along the line), the sides
+// the material lies on, the pairing kind and the join or fold angle.
+// Without a partner only the first edge's side is settled.
+void selectpanelpartner(zdoc_tag* doc);

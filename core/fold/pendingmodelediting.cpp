@@ -1,4 +1,5 @@
 // The 3D model editing is not built yet: its services answer "NOTIMP".
+#include "core/fold/editservices.h"
 #include "core/fold/modelediting.h"
 
 #include "core/lang/message.h"
@@ -47,11 +48,6 @@ void iSetPanelWidthVars_impl(zdoc_tag*, const char*, const char*) {
 
 void iSetPanelAngle_impl(zdoc_tag*, int, float) {
   setmsg("NOTIMP");
-}
-
-int iSelectPanelLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 float iDragPanelLength_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, zpaneltoolstate, int, int, float, float) {
@@ -206,4 +202,9 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 
 void iDelOverlapPanels_impl(zoverlappanels*) {
   setmsg("NOTIMP");
+}
+
+zfolddesign* copyseldesigns(zdoc_tag*, const float*, const zmatrix3d*, bool) {
+  setmsg("NOTIMP");
+  return nullptr;
 }

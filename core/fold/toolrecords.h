@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/fold/matrix3d.h"
+#include "core/fold/panelgeometry.h"
 
 struct zdoc_tag;
+struct zfold;
 struct zfolddesign;
 struct zholesec;
 struct zitem;
@@ -178,12 +180,41 @@ struct zpaneltool {
   // point pick is on.
   int16_t pointpick;
   float picked[2][3];
+  // ---- the picked edge, the edge of a face meeting it, and how they pair
+  zpaneledge edges[2];
+  int16_t pairing;        // 0 none, 1 one-sided, 2 the partner edge works, 3 both sides, 4 joined at an angle, 5 same plane
+  int16_t secondstate;    // 2 when the second edge is set
+  double joinangle;
+  double foldangle;
+  int16_t noprefit;
+  int16_t bothsides;
+  float offset;
+  zitem* joinchain;       // borrowed: the chain the join is tested against
+  // ---- the selection of the panel line
+  int16_t toolmode;
+  int16_t pickkind;
+  int16_t selected;
+  int16_t secondpick;     // the next pick gives the line's second point
+  float width;            // the picked line's length
+  float length;
+  float angle, startangle, pendingangle;
 };
 
 struct zcopypanel {
   int32_t* indices;       // malloc'd
   void* entries;          // malloc'd
   int32_t count;
+  // ---- what is copied where: the faces and the folds joining them, from
+  // the source's placement point and turn onto the target face's edge
+  zfolddesign* design = nullptr;
+  zfoldface* target = nullptr;
+  std::vector<zfoldface*> faces{};
+  std::vector<zfold*> folds{};
+  float edge[2][2] = {};  // the target edge on the target face
+  float place[2] = {};    // the source's point that lands on the edge
+  float cosine = 1.0f, sine = 0.0f;
+  int16_t mirror = 0;
+  float position[2] = {}; // where on the target face the point lands
 };
 
 struct zstretchentry {

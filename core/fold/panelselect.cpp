@@ -1,0 +1,131 @@
+// Selecting the line of a face that the panel tool grows a panel from: the
+// outline line under the cursor (or a line between two picked points), then
+// the face meeting it along that line.
+#include <cmath>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/panelgeometry.h"
+#include "core/fold/panelpartner.h"
+#include "core/fold/picklines.h"
+#include "core/fold/toolrecords.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// A second point this close to the first gives no line.
+constexpr float kSamePoint = 0.5f;
+
+// Whether a fold of the face runs along the picked line.
+bool onfold(const zpickline& r) {
+  if (r.design == nullptr) return false;
+  const float dx = r.end[0] - r.start[0], dy = r.end[1] - r.start[1];
+  const float l = std::hypot(dx, dy);
+  if (!(l > 0.005f)) return false;
+  const auto off = [&](const float p[2]) { return std::fabs((p[0] - r.start[0]) * dy - (p[1] - r.start[1]) * dx) / l; };
+  for (const zfold* f = r.design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != r.face && f->secondface != r.face) continue;
+    if (off(f->start) < 0.005f && off(f->end) < 0.005f) return true;
+  }
+  return false;
+}
+
+int pick(zdoc_tag* doc, z3dcamera* camera, float tol, float x, float y, zpickline records[6]) {
+  int n = picklines(doc, camera, tol, 0.0f, x, y, false, records);
+  // A line just missed is taken with a looser tolerance.
+  if (n == 0) n = picklines(doc, camera, 1.5f * tol, 0.0f, x, y, false, records);
+  if (n > 0) completepicklines(camera, records, n);
+  return n;
+}
+
+}  // namespace
+
+int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol, int toolmode,
+                          int kind) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
+  // The geometry tool's document is not kept by this record: a tool-mode
+  // pick has no tool to shape the panel with.
+  if (toolmode != 0) return 0;
+  kind = 7;
+  z3dcamera* camera = &view->camera;
+  zpickline records[6];
+  const int n = pick(doc, camera, tol, static_cast<float>(x), static_cast<float>(y), records);
+  clear3dselection(doc, &s->designselection);
+  if (n == 0) return 0;
+  const zpickline& r = records[0];
+  if (r.face == nullptr || onfold(r)) return 0;
+  // A pick near an end or the middle of the line is a point snap; elsewhere
+  // on the line the line's middle is taken.
+  const bool pointsnap = r.near != 0;
+  const int result = pointsnap && kind != 1 ? 2 : 1;
+  zpaneltool* t = s->paneldata;
+  const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;
+  zpaneledge e{};
+  e.design = r.design;
+  e.face = r.face;
+  e.start[0] = r.start[0];
+  e.start[1] = r.start[1];
+  e.end[0] = r.end[0];
+  e.end[1] = r.end[1];
+  e.middle[0] = pointsnap ? r.snap[0] : (r.start[0] + r.end[0]) * 0.5f;
+  e.middle[1] = pointsnap ? r.snap[1] : (r.start[1] + r.end[1]) * 0.5f;
+  e.middlegiven = pointsnap ? 1 : 0;
+  if (second) {
+    // The line runs from the first pick to this one, on the same face.
+    const zpaneledge& first = t->edges[0];
+    if (first.face != r.face) return 0;
+    const float gap = std::hypot(e.middle[0] - first.middle[0], e.middle[1] - first.middle[1]);
+    if (gap < kSamePoint) return 0;
+    e.start[0] = first.middle[0];
+    e.start[1] = first.middle[1];
+    e.end[0] = e.middle[0];
+    e.end[1] = e.middle[1];
+    e.middlegiven = 0;
+  }
+  iInitPanelData_impl(doc, s->panelmode);
+  t = s->paneldata;
+  if (t == nullptr) return 0;
+  const float lastpoint[2] = {e.middle[0], e.middle[1]};
+  t->edges[0] = e;
+  t->edges[1] = zpaneledge{};
+  refreshpaneledge(&t->edges[0]);
+  // Towards the eye.
+  const float* w = t->edges[0].normal;
+  const float towards[3] = {camera->eye[0] - t->edges[0].start3d[0], camera->eye[1] - t->edges[0].start3d[1],
+                            camera->eye[2] - t->edges[0].start3d[2]};
+  if (w[0] * towards[0] + w[1] * towards[1] + w[2] * towards[2] < 0.0f) {
+    zpaneledge& f = t->edges[0];
+    for (float& v : f.normal) v = -v;
+    f.perp[0] = f.normal[1] * f.dir3d[2] - f.normal[2] * f.dir3d[1];
+    f.perp[1] = f.normal[2] * f.dir3d[0] - f.normal[0] * f.dir3d[2];
+    f.perp[2] = f.normal[0] * f.dir3d[1] - f.normal[1] * f.dir3d[0];
+  }
+  t->face = e.face;
+  t->design = e.design;
+  t->refpt[0] = t->edges[0].middle[0];
+  t->refpt[1] = t->edges[0].middle[1];
+  t->width = std::hypot(e.end[0] - e.start[0], e.end[1] - e.start[1]);
+  t->toolmode = static_cast<int16_t>(toolmode);
+  t->pickkind = static_cast<int16_t>(kind);
+  t->selected = 1;
+  // A point snap starts a line the next pick ends; the pick that ends it
+  // starts none.
+  t->secondpick = pointsnap && !second ? 1 : 0;
+  if (second) {
+    t->refpt[0] = lastpoint[0];
+    t->refpt[1] = lastpoint[1];
+  }
+  t->angle = t->startangle = kPi;
+  t->pendingangle = -2.0f * kPi;
+  t->length = 0.0f;
+  t->pairing = 0;
+  t->secondstate = 0;
+  t->joinangle = 0.0;
+  t->foldangle = 0.0;
+  selectpanelpartner(doc);
+  return result;
+}

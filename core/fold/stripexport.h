@@ -1,0 +1,39 @@
+// Before an animation is written with flat faces only, every design whose
+// bent faces animate is stood in for by a copy whose bent faces are cut
+// into strips (stripfaces.h); afterwards the copies go again.
+#pragma once
+
+#include <vector>
+
+#include "core/fold/stripfaces.h"
+
+struct z3danimation;
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+
+// Set while copies stand in for the animated designs.
+extern bool gstripexport;
+
+struct zstripexport {
+  z3danimation* previous = nullptr;   // the animation that was current
+  z3danimation* converted = nullptr;  // the one driving the strip folds
+  zfolddesign* firstcopy = nullptr;   // the copies follow it in the design list
+  std::vector<zfolddesign*> listed;   // animated designs taken off stage
+  int ncopied = 0;                    // master designs copied
+  // What the animation bends, however much of it there is: one strip
+  // record per bent face of a master, the distinct faces the frames'
+  // bend entries name, and the designs they belong to.
+  std::vector<zstriprecord> strips;
+  std::vector<zfoldface*> bendentries;
+  std::vector<zfolddesign*> animated;
+};
+
+// Gathers the bend entries of every frame of the current animation into
+// the record (the masters' faces they stand for, the designs animated),
+// then has the masters copied and their faces cut. The number of master
+// designs copied; 0 without an animation, frames or bend entries.
+int preparestripexport(zdoc_tag* doc, zstripexport* record);
+// Takes the copies away again, puts the designs back on stage, frees the
+// record's strips and clears the flag.
+void restorestripexport(zdoc_tag* doc, zstripexport* record);

@@ -1,0 +1,70 @@
+#include "core/fold/stripexport.h"
+
+#include "core/fold/foldchanges.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+using foldtest::square;
+
+class StripExportTest : public FoldDocTest {
+ protected:
+  // The current animation with one frame bending the given faces.
+  z3dchange* frame() {
+    z3danimation* a = newanimation(doc_, 0);
+    a->framecount = 1;
+    a->ahead = newchange();
+    state()->curanim = a;
+    return a->ahead;
+  }
+  zstripexport record_;
+};
+
+TEST_F(StripExportTest, NothingBentLeavesEverythingAsItWas) {
+  // No animation, then one without bend entries.
+  EXPECT_EQ(preparestripexport(doc_, &record_), 0);
+  EXPECT_TRUE(gstripexport);
+  restorestripexport(doc_, &record_);
+  EXPECT_FALSE(gstripexport);
+  zfolddesign* d = design({square(0, 0, 10)});
+  z3dchange* f = frame();
+  addfoldchange(f, d, nullptr, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(preparestripexport(doc_, &record_), 0);
+  EXPECT_TRUE(record_.strips.empty());
+  EXPECT_EQ(record_.firstcopy, nullptr);
+  restorestripexport(doc_, &record_);
+  EXPECT_FALSE(gstripexport);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripExportTest, EveryAnimatedDesignIsGathered) {
+  // Seventy copies of one master bend the same face: one strip record,
+  // seventy animated designs, however many.
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
+  zfoldface* bent = m->facelist->next;
+  bent->facesection = newnamedtreenode("FACE2");
+  z3dchange* f = frame();
+  const float shape[5] = {0, 0, 2, 2, 2};
+  std::vector<zfolddesign*> copies;
+  for (int k = 0; k < 70; ++k) {
+    zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10)});
+    c->masterp = m;
+    c->facelist->next->facesection = bent->facesection;
+    addcurvechange(f, c, c->facelist->next, shape);
+    copies.push_back(c);
+  }
+  // The copies are not made yet: nothing is copied and the record tells
+  // what would be.
+  EXPECT_EQ(preparestripexport(doc_, &record_), 0);
+  EXPECT_TRUE(msgis("NOTIMP"));
+  clearmsg();
+  ASSERT_EQ(record_.strips.size(), 1u);
+  EXPECT_EQ(record_.strips[0].masterface, bent);
+  EXPECT_EQ(record_.strips[0].master, m);
+  EXPECT_EQ(record_.animated.size(), 70u);
+  EXPECT_EQ(record_.bendentries.size(), 70u);
+  EXPECT_EQ(state()->designselection, nullptr);
+  restorestripexport(doc_, &record_);
+  for (zfolddesign* c : copies) c->facelist->next->facesection = nullptr;
+  ideletetree_impl(&bent->facesection);
+  EXPECT_TRUE(msgok());
+}
