@@ -23,6 +23,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
+#include "korvid/settings.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -1132,6 +1133,52 @@ TEST_F(SpecialRuleRuns, WaveGoesOutAsItsPathAndItsPattern) {
   }
   EXPECT_EQ(bycode(c, "7").size(), 0u);
   EXPECT_EQ(bycode(c, "1").size(), 1u);
+}
+
+TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
+  for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  addline(work(), 0, 0, 20, 0, 42);
+  addline(work(), 0, 30, 20, 30, 1);
+  const std::string t = tuning("AI.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 100 0 0 1\n");
+  for (const std::string kind : {"3", "8"}) {
+    const std::string file = "SR" + kind + ".EPS";
+    ASSERT_EQ(run("SAVE " + file + " EPSF " + kind + " TUNE " + t), "      ");
+    const std::string ai = readfile(path(file));
+    EXPECT_NE(ai.find("%%Creator: Adobe Illustrator " + kind + ".0"), std::string::npos) << ai;
+    const auto l = lines(ai);
+    // The paths of the wave's colour: its own line, then its pattern, a
+    // string of curves about the line from one end to the other.
+    std::vector<std::vector<std::string>> paths;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i].find("(Plenor_type_42) 0 X") == std::string::npos) continue;
+      std::vector<std::string> p;
+      for (size_t k = i + 1; k < l.size() && l[k] != "S"; ++k) p.push_back(l[k]);
+      paths.push_back(p);
+    }
+    ASSERT_EQ(paths.size(), 2u) << ai;
+    EXPECT_EQ(paths[0], (std::vector<std::string>{"0 0 m", "56.693 0 L"})) << ai;
+    const auto& wave = paths[1];
+    ASSERT_GT(wave.size(), 8u) << ai;
+    EXPECT_EQ(wave.front(), "0 0 m");
+    EXPECT_EQ(wave.back().substr(wave.back().size() - 10), "56.693 0 c");
+    double away = 0;
+    for (size_t k = 1; k < wave.size(); ++k) {
+      std::istringstream f(wave[k]);
+      double v[6] = {};
+      for (double& x : v) f >> x;
+      for (int j = 0; j < 6; j += 2) {
+        EXPECT_GE(v[j], -0.01) << wave[k];
+        EXPECT_LE(v[j], 56.7) << wave[k];
+        away = std::max(away, std::fabs(v[j + 1]));
+      }
+    }
+    EXPECT_GT(away, 1.0) << ai;
+    EXPECT_LT(away, 3.0) << ai;
+    // The plain cut stays one path of its own.
+    EXPECT_NE(ai.find("0 85.039 m\n56.693 85.039 L\nS\n"), std::string::npos) << ai;
+  }
 }
 
 TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
