@@ -22,6 +22,8 @@
 #include "core/geom/cornerexpand.h"
 #include "core/geom/curves.h"
 #include "core/geom/transform.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutqueries.h"
 #include "core/mfg/offsets.h"
 #include "core/ws/stdcmdtext.h"
 #include "core/lang/longstr.h"
@@ -1587,12 +1589,15 @@ std::string producedline() {
   return out;
 }
 
-// A design's side, print side and grain for its DDES3 header: the
-// document's SIDE, DSIDE and GRAIN under the placement (a mirror turns the
-// card over, a quarter turn crosses the grain); the print side only where
-// it is known.
-std::string sidegrain(const zexportrun& run, bool printside) {
-  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
+// The side the card is seen from, the side its print is on and the grain
+// of a design placed by the transform, from the SIDE, DSIDE and GRAIN of
+// the environment's document: a mirror turns the card over, a quarter turn
+// crosses the grain. A design of another document (a one-up, written in
+// its own coordinates) lies as the layout places it: its first one-up in
+// the layout's one-up layer gives the turn and mirror.
+void sidegrainflags(zdoc_tag* placed, const zenviron* env, const ztransform_tag& t, bool* side, bool* designside,
+                    bool* grain) {
+  zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   auto value = [&](const char* name) {
     float v = 0.0f;
     if (doc == nullptr) return 0.0f;
@@ -1602,13 +1607,33 @@ std::string sidegrain(const zexportrun& run, bool printside) {
     }
     return v;
   };
-  bool side = value("SIDE") < 0, designside = value("DSIDE") < 0, grain = value("GRAIN") > 1.5f;
-  const ztransform_tag& t = run.transform;
-  if (transmirrors(&t)) {
-    side = !side;
-    designside = !designside;
+  *side = value("SIDE") < 0;
+  *designside = value("DSIDE") < 0;
+  *grain = value("GRAIN") > 1.5f;
+  bool mirrored = transmirrors(&t);
+  bool turned = std::fabs(t.m21) > std::fabs(t.m11);
+  if (placed != nullptr && doc != nullptr && placed != doc) {
+    zitemtree* l1 = layoutlayer(doc, ":L1");
+    clearmsg();
+    zoneupstats stats;
+    if (l1 != nullptr) oneupstats(l1, placed->docfilename, &stats);
+    if (stats.count > 0) {
+      if (stats.mirrored) mirrored = !mirrored;
+      if (std::fabs(stats.angle * kDegrees - 90.0) < 45.0) turned = !turned;
+    }
   }
-  if (std::fabs(t.m21) > std::fabs(t.m11)) grain = !grain;
+  if (mirrored) {
+    *side = !*side;
+    *designside = !*designside;
+  }
+  if (turned) *grain = !*grain;
+}
+
+// A design's side, print side and grain for its DDES3 header; the print
+// side only where it is known.
+std::string sidegrain(zdoc_tag* placed, const zenviron* env, const ztransform_tag& t, bool printside) {
+  bool side = false, designside = false, grain = false;
+  sidegrainflags(placed, env, t, &side, &designside, &grain);
   std::string out = side ? "O " : "I ";
   out += printside ? (designside ? "D " : "U ") : "? ";
   out += grain ? "X" : "Y";
@@ -1805,7 +1830,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     out.put(line);
   };
   // The print side is known only for the main design of a layout.
-  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") + sidegrain(run, layout) + " \\Plenor: " + name);
+  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") +
+          sidegrain(run.env->document, run.env, run.transform, layout) + " \\Plenor: " + name);
   walkitems(run, visit, true, call);
   pending.flush(records);
   out.put("END");
@@ -1814,7 +1840,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
     zenviron env;
     enteroneup(&run, run.oneups[k], &env);
-    out.put("DESIGN DES" + std::to_string(k + 1) + " " + sidegrain(run, false) + " \\Plenor: " +
+    out.put("DESIGN DES" + std::to_string(k + 1) + " " +
+            sidegrain(run.oneups[k].doc, mainenv, run.transform, false) + " \\Plenor: " +
             oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
     pending.flush(records);

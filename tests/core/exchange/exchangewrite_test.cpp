@@ -1740,3 +1740,97 @@ TEST_F(Ddes3StyleTable, DamagedPerforationsAndDimensionsStillGiveAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout whose one-up layer places three designs: one turned a quarter,
+// one mirrored, one turned half round.
+class LayoutSideGrain : public ExchangeWrite {
+ protected:
+  void SetUp() override {
+    ExchangeWrite::SetUp();
+    doc_.docmode = 3;
+    zitem* layer = newsectionitem();
+    std::memcpy(assection(layer)->name, "L1        ", 10);
+    assection(layer)->itemnum = 5;
+    zitemtree* l1 = nullptr;
+    additemnode(&doc_, layer, doc_.rootsection, &l1);
+    ASSERT_NE(l1, nullptr);
+    const char* names[] = {"ONE.QRD", "TWO.QRD", "THREE.QRD"};
+    const ztransform_tag places[] = {{50, 0, 0, -1, 1, 0}, {100, 0, -1, 0, 0, 1}, {150, 0, -1, 0, 0, -1}};
+    for (int i = 0; i < 3; ++i) {
+      zdoc_tag& d = designs_[i];
+      initdoc(&d);
+      std::strcpy(d.docfilename, names[i]);
+      d.rootsection = newnamedtreenode("");
+      zlineitem* l = newlinexy(0, 0, 10, static_cast<float>(i));
+      l->itemnum = 1;
+      l->typecode = 1;
+      zitemtree* n = nullptr;
+      additemnode(&d, l, d.rootsection, &n);
+      // The design's own side is the layout's turned over where it lies
+      // mirrored; the header takes the layout's and the placement.
+      setrealvarbyname(&d, "SIDE", i == 1 ? -1.0f : 1.0f);
+      clearmsg();
+      zitem* si = newsectionitem();
+      zsectionitem* s = assection(si);
+      s->itemnum = static_cast<uint16_t>(100 * (i + 1));
+      std::memset(s->name, ' ', 10);
+      std::memcpy(s->name, names[i], std::strchr(names[i], '.') - names[i]);
+      s->include = 1;
+      std::strcpy(s->u.filename, names[i]);
+      s->placement = places[i];
+      addincludenode(si, &d, l1);
+      ideleteitem_impl(&si);
+    }
+  }
+  void TearDown() override {
+    ExchangeWrite::TearDown();
+    for (zdoc_tag& d : designs_) freedoc(&d);
+  }
+  // The header line of each design, by its name.
+  static std::string header(const std::vector<std::string>& ls, const std::string& name) {
+    for (const auto& l : ls)
+      if (l.rfind("DESIGN ", 0) == 0 || l.rfind("LAYOUT ", 0) == 0) {
+        const size_t at = l.find(" \\Plenor: ");
+        if (at != std::string::npos && l.substr(at + 10) == name) return l.substr(0, at);
+      }
+    return "";
+  }
+  zdoc_tag designs_[3]{};
+};
+
+TEST_F(LayoutSideGrain, Ddes3OneUpsLieAsTheLayoutPlacesThem) {
+  const struct {
+    float side, grain;
+    const char* layout;
+    const char* one;    // turned a quarter: the grain crosses
+    const char* two;    // mirrored: seen from the other side
+    const char* three;  // turned half round: as the layout
+  } rows[] = {
+      {1, 0, "I U Y", "I ? X", "O ? Y", "I ? Y"},
+      {-1, 2, "O U X", "O ? Y", "I ? X", "O ? X"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    setrealvarbyname(&doc_, "SIDE", r.side);
+    setrealvarbyname(&doc_, "GRAIN", r.grain);
+    clearmsg();
+    const std::string file = "LAY" + std::to_string(n++) + ".DS3";
+    ASSERT_EQ(run("SAVE " + file + " DDES3"), "      ");
+    const std::string text = readfile(path(file));
+    const auto d = lines(text);
+    EXPECT_EQ(header(d, file), std::string("LAYOUT LAYOUT ") + r.layout) << text;
+    std::vector<std::string> des;
+    for (const char* name : {"ONE", "TWO", "THREE"}) {
+      const std::string h = header(d, name);
+      ASSERT_EQ(h.rfind("DESIGN DES", 0), 0u) << name << "\n" << text;
+      des.push_back(h.substr(h.find(' ', 7) + 1));
+    }
+    EXPECT_EQ(des, (std::vector<std::string>{r.one, r.two, r.three})) << text;
+    std::vector<zddes3seen> seen;
+    EXPECT_EQ(ddes3readback(path(file), &seen), "      ") << text;
+  }
+}
+
+}  // namespace
