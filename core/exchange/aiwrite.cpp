@@ -893,6 +893,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     bool grouped = false;
     zgroupstate group;  // of a rule path in a painted group
     std::string font;   // of a text
+    bool runstart = false;  // begins a path: the first rule of a run written on its own
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -1017,7 +1018,17 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     }
     writespecialrun(doc, rt, list, 0, [&](const zitem* pieces, int) {
       zitem* own = icopyitemlist_impl(pieces, nullptr);
-      for (zitem* p = own; p != nullptr && msgok(); p = p->next) add(p, false, speciallayer, none);
+      // Each run is a path of its own, even where the pattern starts at
+      // the end of the rule's path.
+      bool first = true;
+      for (zitem* p = own; p != nullptr && msgok(); p = p->next) {
+        const size_t before = entries.size();
+        add(p, false, speciallayer, none);
+        if (first && entries.size() > before) {
+          entries.back().runstart = true;
+          first = false;
+        }
+      }
       idelitemlist_impl(&own);
     });
   };
@@ -1114,8 +1125,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         if (path) {
           if (!finitepath(x.item)) continue;
           const zcoord_tag s = pathstart(x.item);
-          bool follows = open != nullptr && open->grouped == x.grouped && std::fabs(s.x - end.x) < 0.005 &&
-                         std::fabs(s.y - end.y) < 0.005;
+          bool follows = open != nullptr && !x.runstart && open->grouped == x.grouped &&
+                         std::fabs(s.x - end.x) < 0.005 && std::fabs(s.y - end.y) < 0.005;
           if (follows && !x.grouped) {
             int c1, p1, c2, p2;
             ruleof(open->item, &c1, &p1);

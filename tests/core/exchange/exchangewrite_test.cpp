@@ -1135,6 +1135,20 @@ TEST_F(SpecialRuleRuns, WaveGoesOutAsItsPathAndItsPattern) {
   EXPECT_EQ(bycode(c, "1").size(), 1u);
 }
 
+// The paths of an Illustrator file drawn in the colour of rule 42, each as
+// its segment lines.
+std::vector<std::vector<std::string>> wavepaths(const std::string& ai) {
+  const auto l = lines(ai);
+  std::vector<std::vector<std::string>> paths;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i].find("(Plenor_type_42) 0 X") == std::string::npos) continue;
+    std::vector<std::string> p;
+    for (size_t k = i + 1; k < l.size() && l[k] != "S"; ++k) p.push_back(l[k]);
+    paths.push_back(p);
+  }
+  return paths;
+}
+
 TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP"})
     setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
@@ -1147,16 +1161,9 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
     ASSERT_EQ(run("SAVE " + file + " EPSF " + kind + " TUNE " + t), "      ");
     const std::string ai = readfile(path(file));
     EXPECT_NE(ai.find("%%Creator: Adobe Illustrator " + kind + ".0"), std::string::npos) << ai;
-    const auto l = lines(ai);
     // The paths of the wave's colour: its own line, then its pattern, a
     // string of curves about the line from one end to the other.
-    std::vector<std::vector<std::string>> paths;
-    for (size_t i = 0; i < l.size(); ++i) {
-      if (l[i].find("(Plenor_type_42) 0 X") == std::string::npos) continue;
-      std::vector<std::string> p;
-      for (size_t k = i + 1; k < l.size() && l[k] != "S"; ++k) p.push_back(l[k]);
-      paths.push_back(p);
-    }
+    const auto paths = wavepaths(ai);
     ASSERT_EQ(paths.size(), 2u) << ai;
     EXPECT_EQ(paths[0], (std::vector<std::string>{"0 0 m", "56.693 0 L"})) << ai;
     const auto& wave = paths[1];
@@ -1179,6 +1186,16 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
     // The plain cut stays one path of its own.
     EXPECT_NE(ai.find("0 85.039 m\n56.693 85.039 L\nS\n"), std::string::npos) << ai;
   }
+  // A closed wave: its pattern starts where its path ends, and is still a
+  // path of its own.
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  ASSERT_EQ(run("ARC CENTER 10,10 RADIUS 10 TYPE 42"), "      ");
+  ASSERT_EQ(run("SAVE RING.EPS EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(path("RING.EPS"));
+  const auto paths = wavepaths(ai);
+  ASSERT_EQ(paths.size(), 2u) << ai;
+  EXPECT_LE(paths[0].size(), 9u) << ai;
+  EXPECT_GT(paths[1].size(), 12u) << ai;
 }
 
 TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
