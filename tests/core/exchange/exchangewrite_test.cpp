@@ -1196,6 +1196,19 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   ASSERT_EQ(paths.size(), 2u) << ai;
   EXPECT_LE(paths[0].size(), 9u) << ai;
   EXPECT_GT(paths[1].size(), 12u) << ai;
+  // A side bevel: its chain moved off the line by its signed width, then
+  // the line itself as its second record.
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  ruletype(2, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
+  addline(work(), 0, 0, 20, 0, 43);
+  ASSERT_EQ(run("SAVE BEV.EPS EPSF 8 TUNE " + t), "      ");
+  const std::string bev = readfile(path("BEV.EPS"));
+  EXPECT_TRUE(bev.find("0 1.417 m\n56.693 1.417 L\nS\n") != std::string::npos ||
+              bev.find("0 -1.417 m\n56.693 -1.417 L\nS\n") != std::string::npos)
+      << bev;
+  const size_t line = bev.find("0 0 m\n56.693 0 L\nS\n");
+  ASSERT_NE(line, std::string::npos) << bev;
+  EXPECT_GT(line, bev.find("1.417 L\nS\n")) << bev;
 }
 
 TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
