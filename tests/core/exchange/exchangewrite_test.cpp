@@ -1864,3 +1864,30 @@ TEST_F(LayoutSideGrain, Ddes3OneUpsLieAsTheLayoutPlacesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A special rule far out or of damaged geometry: every writer gives a file
+// (the rule as it stands) or "UIFWRT", and comes to an end.
+TEST_F(SpecialRuleRuns, FarOutAndDamagedSpecialRulesEndWell) {
+  for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP", "AI3TRAILER"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  addline(work(), 0, 0, 1e30f, 0, 42);
+  addline(work(), 0, 10, NAN, 10, 42);
+  addline(work(), -3e7f, 20, 3e7f, 20, 42);
+  addline(work(), 0, 30, 20, 30, 42);
+  const std::string t = tuning("AI.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 100 0 0 1\n");
+  std::ofstream(path("MAP")) << "* *\n";
+  const std::vector<std::string> saves = {"FAR.CF2 CFF2", "FAR.DS3 DDES3", "FAR.DXF DXF", "FAR.EPS EPSF 8 TUNE " + t,
+                                         "FARM.DXF DXF TUNE MAP", "FARM.EPS EPSF"};
+  for (const std::string& save : saves) {
+    const std::string code = run("SAVE " + save);
+    EXPECT_TRUE(code == "      " || code == "UIFWRT") << save << ": " << code;
+    clearmsg();
+  }
+  // The near wave still gets its pattern.
+  EXPECT_GT(bycode(lines(readfile(path("FAR.CF2"))), "17").size(), 4u);
+}
+
+}  // namespace
