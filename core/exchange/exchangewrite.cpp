@@ -1613,8 +1613,9 @@ void sidegrainflags(zdoc_tag* placed, const zenviron* env, const ztransform_tag&
   bool mirrored = transmirrors(&t);
   bool turned = std::fabs(t.m21) > std::fabs(t.m11);
   if (placed != nullptr && doc != nullptr && placed != doc) {
+    const bool wasok = msgok();
     zitemtree* l1 = layoutlayer(doc, ":L1");
-    clearmsg();
+    if (wasok) clearmsg();
     zoneupstats stats;
     if (l1 != nullptr) oneupstats(l1, placed->docfilename, &stats);
     if (stats.count > 0) {
