@@ -19,6 +19,7 @@
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
@@ -892,6 +893,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     bool grouped = false;
     zgroupstate group;  // of a rule path in a painted group
     std::string font;   // of a text
+    bool runstart = false;  // begins a path: the first rule of a run written on its own
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -905,7 +907,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     e.ymin = std::fmin(e.ymin, y);
     e.ymax = std::fmax(e.ymax, y);
   };
-  walkitems(out, [&](zitem* item, bool ingroup, int layerclass, const zgroupstate& group) {
+  auto add = [&](zitem* item, bool ingroup, int layerclass, const zgroupstate& group) {
     // Images go into Illustrator 8 files only, on the layer their texts
     // would take.
     const bool image = item->type == ITEM_IMAGE && kind == 6;
@@ -979,7 +981,78 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, 0, false, {}, {}}); });
+  };
+  // Consecutive rules of one special rule (outside painted groups, where
+  // every rule is the group's plain rule) wait as a run and are written as
+  // the plain rules that draw them: their path, and their pattern, whose
+  // code does not change how a path is painted.
+  zdoc_tag* const doc = out.env != nullptr ? out.env->document : nullptr;
+  zitem* special = nullptr;
+  zitem* specialtail = nullptr;
+  int speciallayer = 0;
+  auto ruleof = [](const zitem* item, int* code, int* pointage) {
+    *code = static_cast<const zitemhdr*>(item)->typecode;
+    *pointage = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->pointage
+                                        : static_cast<const zbezieritem*>(item)->pointage;
+  };
+  auto specialof = [&](const zitem* item) -> const zruletype* {
+    if (doc == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return nullptr;
+    const int code = static_cast<const zitemhdr*>(item)->typecode;
+    if (code < 41 || code > 79) return nullptr;
+    const zruletype* rt = findruletype(doc, code);
+    // Perforation-like special rules are named by their code as they stand.
+    return rt != nullptr && rt->kind != RKIND_PLAIN ? rt : nullptr;
+  };
+  auto flushspecial = [&] {
+    zitem* list = special;
+    special = specialtail = nullptr;
+    if (list == nullptr) return;
+    expandbeziers(doc, &list);
+    const zruletype* rt = list != nullptr ? specialof(list) : nullptr;
+    zgroupstate none;
+    initstyle(&none);
+    if (rt == nullptr) {
+      for (zitem* p = list; p != nullptr && msgok(); p = p->next) add(p, false, speciallayer, none);
+      idelitemlist_impl(&list);
+      return;
+    }
+    writespecialrun(doc, rt, list, 0, [&](const zitem* pieces, int) {
+      zitem* own = icopyitemlist_impl(pieces, nullptr);
+      // Each run is a path of its own, even where the pattern starts at
+      // the end of the rule's path.
+      bool first = true;
+      for (zitem* p = own; p != nullptr && msgok(); p = p->next) {
+        const size_t before = entries.size();
+        add(p, false, speciallayer, none);
+        if (first && entries.size() > before) {
+          entries.back().runstart = true;
+          first = false;
+        }
+      }
+      idelitemlist_impl(&own);
+    });
+  };
+  walkitems(out, [&](zitem* item, bool ingroup, int layerclass, const zgroupstate& group) {
+    if (!ingroup && specialof(item) != nullptr) {
+      if (special != nullptr) {
+        int c1, p1, c2, p2;
+        ruleof(special, &c1, &p1);
+        ruleof(item, &c2, &p2);
+        if (c1 != c2 || p1 != p2) flushspecial();
+      }
+      zitem* copy = icopyitem_impl(item);
+      if (copy != nullptr) appenditemtail(copy, &special, &specialtail);
+      speciallayer = layerclass;
+      return;
+    }
+    flushspecial();
+    add(item, ingroup, layerclass, group);
+  }, [&](int m) {
+    flushspecial();
+    entries.push_back({nullptr, -1, m, 20, 0, 0, false, {}, {}});
+  });
+  flushspecial();
+  idelitemlist_impl(&special);
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -1043,11 +1116,6 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       if (open != nullptr && paint[0] != '\0') out.line(paint);
       open = nullptr;
     };
-    auto ruleof = [](const zitem* item, int* code, int* pointage) {
-      *code = static_cast<const zitemhdr*>(item)->typecode;
-      *pointage = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->pointage
-                                          : static_cast<const zbezieritem*>(item)->pointage;
-    };
     for (const zentry& x : entries) {
       if (x.mark != 0) {
         close();
@@ -1057,8 +1125,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         if (path) {
           if (!finitepath(x.item)) continue;
           const zcoord_tag s = pathstart(x.item);
-          bool follows = open != nullptr && open->grouped == x.grouped && std::fabs(s.x - end.x) < 0.005 &&
-                         std::fabs(s.y - end.y) < 0.005;
+          bool follows = open != nullptr && !x.runstart && open->grouped == x.grouped &&
+                         std::fabs(s.x - end.x) < 0.005 && std::fabs(s.y - end.y) < 0.005;
           if (follows && !x.grouped) {
             int c1, p1, c2, p2;
             ruleof(open->item, &c1, &p1);

@@ -22,6 +22,8 @@
 #include "core/geom/cornerexpand.h"
 #include "core/geom/curves.h"
 #include "core/geom/transform.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutqueries.h"
 #include "core/mfg/offsets.h"
 #include "core/ws/stdcmdtext.h"
 #include "core/lang/longstr.h"
@@ -530,51 +532,6 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
   }
 }
 
-// The rule kind's second set of records of a special rule: the code its
-// full pattern is written with, or 0 when the rule has none.
-int secondarycode(int kind) {
-  switch (kind) {
-    case RKIND_ZIPPER: case RKIND_SRULE: case RKIND_SPERF: case RKIND_EPERF: return 16;
-    case RKIND_WAVE: case RKIND_ZIGZAG: case RKIND_SCALOP: return 17;
-    case RKIND_SIDBEV: return 18;
-    default: return 0;
-  }
-}
-
-// The items of a chain put through one expansion stream: a pattern runs on
-// from one item to the next instead of starting afresh on each.
-zitem* expandchain(zdoc_tag* doc, zitem* list, int mode) {
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  zsearch stream{};
-  auto append = [&](zitem* got) {
-    for (zitem* p = got; p != nullptr;) {
-      zitem* next = p->next;
-      p->next = nullptr;
-      appenditemtail(p, &out, &tail);
-      p = next;
-    }
-  };
-  while (list != nullptr && msgok()) {
-    zitem* one = list;
-    list = list->next;
-    one->next = nullptr;
-    bool changed = false;
-    zitem* last = nullptr;
-    append(expandspecialrule(doc, &stream, mode, false, &one, &changed, false, nullptr, &last));
-  }
-  if (msgok()) {
-    zitem* flushed = nullptr;
-    bool changed = false;
-    zitem* last = nullptr;
-    append(expandspecialrule(doc, &stream, mode, false, &flushed, &changed, false, nullptr, &last));
-  }
-  idelitemlist_impl(&stream.rulechain);
-  idelitemlist_impl(&list);
-  if (!msgok()) idelitemlist_impl(&out);
-  return out;
-}
-
 // The special rule record of a rule type code, or none.
 const zruletype* specialof(const zexportrun& run, int code) {
   if (code < 41 || code > 79 || run.env == nullptr || run.env->document == nullptr) return nullptr;
@@ -591,31 +548,6 @@ int itempointage(const zitem* item) {
 const zlinestyleentry* styleentry(const zexportrun& run, int code, int pointage) {
   const zruletype* special = specialof(run, code);
   return findtableentry(&run.tuning, code, pointage, special != nullptr ? special->name : nullptr);
-}
-
-zcoord_tag runstart(const zitem* item) {
-  zcoord_tag p{};
-  itemstartpt(item, &p);
-  return p;
-}
-
-zcoord_tag runend(const zitem* item) {
-  zcoord_tag p{};
-  itemendpt(item, &p);
-  return p;
-}
-
-// Does the item carry on the pattern of the one before it: it starts where
-// that one ends, heading the same way (a side bevel may also turn back)?
-bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
-  if (prev->type != ITEM_LINE || item->type != ITEM_LINE) return false;
-  const zcoord_tag e = runend(prev), st = runstart(item);
-  if (std::fabs(e.x - st.x) >= 0.005f || std::fabs(e.y - st.y) >= 0.005f) return false;
-  zcoord_tag a{}, b{};
-  itangentvec_impl(&asline(prev)->geom, &e, &a);
-  itangentvec_impl(&asline(item)->geom, &st, &b);
-  const float d = a.x * b.x + a.y * b.y;
-  return sidebevel ? d >= -0.95f : d >= 0.95f;
 }
 
 // Is the rule one of the plain rules whose ends a DDES3 rule path reports?
@@ -752,17 +684,7 @@ class zrulerun {
         return;
       }
     }
-    const bool bevel = rt->kind == RKIND_SIDBEV;
-    while (list != nullptr && msgok()) {
-      zitem* last = list;
-      while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
-      zitem* rest = last->next;
-      last->next = nullptr;
-      writespecial(doc, rt, list, write, primary);
-      idelitemlist_impl(&list);
-      list = rest;
-    }
-    idelitemlist_impl(&list);
+    writespecialrun(doc, rt, list, primary, write);
   }
 
  private:
@@ -777,41 +699,6 @@ class zrulerun {
   bool sameruleas(const zitem* item) const {
     return codeof(item) == codeof(head_) && pointageof(item) == pointageof(head_);
   }
-  // One continuing chain of a special rule: the rule's path, and for the
-  // kinds that have one the full pattern under its own code.
-  template <typename Write>
-  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write, int primary) {
-    const int code = codeof(chain);
-    const int pointage = pointageof(chain);
-    const int second = secondarycode(rt->kind);
-    zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
-    zitem* path = icopyitemlist_impl(chain, nullptr);
-    if (rt->kind == RKIND_SIDBEV) {
-      // A side bevel's signed width is the side and distance its cut lies
-      // at, as its pattern draws it.
-      offsetanychain(rt->width, 0, &path);
-    } else {
-      path = expandchain(doc, path, kExpandBevels);
-      copy = expandchain(doc, copy, kExpandFull);
-    }
-    auto recode = [&](zitem* list) {
-      for (zitem* p = list; p != nullptr; p = p->next) {
-        if (p->type == ITEM_LINE) {
-          asline(p)->typecode = static_cast<int16_t>(code);
-          asline(p)->pointage = static_cast<int16_t>(pointage);
-        }
-      }
-    };
-    recode(path);
-    recode(copy);
-    expandbeziers(doc, &path);
-    expandbeziers(doc, &copy);
-    if (msgok()) write(path, primary);
-    if (msgok() && copy != nullptr) write(copy, second);
-    idelitemlist_impl(&path);
-    idelitemlist_impl(&copy);
-  }
-
   zexportrun& run_;
   zitem* head_ = nullptr;
   zitem* tail_ = nullptr;
@@ -1702,12 +1589,15 @@ std::string producedline() {
   return out;
 }
 
-// A design's side, print side and grain for its DDES3 header: the
-// document's SIDE, DSIDE and GRAIN under the placement (a mirror turns the
-// card over, a quarter turn crosses the grain); the print side only where
-// it is known.
-std::string sidegrain(const zexportrun& run, bool printside) {
-  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
+// The side the card is seen from, the side its print is on and the grain
+// of a design placed by the transform, from the SIDE, DSIDE and GRAIN of
+// the environment's document: a mirror turns the card over, a quarter turn
+// crosses the grain. A design of another document (a one-up, written in
+// its own coordinates) lies as the layout places it: its first one-up in
+// the layout's one-up layer gives the turn and mirror.
+void sidegrainflags(zdoc_tag* placed, const zenviron* env, const ztransform_tag& t, bool* side, bool* designside,
+                    bool* grain) {
+  zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   auto value = [&](const char* name) {
     float v = 0.0f;
     if (doc == nullptr) return 0.0f;
@@ -1717,13 +1607,34 @@ std::string sidegrain(const zexportrun& run, bool printside) {
     }
     return v;
   };
-  bool side = value("SIDE") < 0, designside = value("DSIDE") < 0, grain = value("GRAIN") > 1.5f;
-  const ztransform_tag& t = run.transform;
-  if (transmirrors(&t)) {
-    side = !side;
-    designside = !designside;
+  *side = value("SIDE") < 0;
+  *designside = value("DSIDE") < 0;
+  *grain = value("GRAIN") > 1.5f;
+  bool mirrored = transmirrors(&t);
+  bool turned = std::fabs(t.m21) > std::fabs(t.m11);
+  if (placed != nullptr && doc != nullptr && placed != doc) {
+    const bool wasok = msgok();
+    zitemtree* l1 = layoutlayer(doc, ":L1");
+    if (wasok) clearmsg();
+    zoneupstats stats;
+    if (l1 != nullptr) oneupstats(l1, placed->docfilename, &stats);
+    if (stats.count > 0) {
+      if (stats.mirrored) mirrored = !mirrored;
+      if (std::fabs(stats.angle * kDegrees - 90.0) < 45.0) turned = !turned;
+    }
   }
-  if (std::fabs(t.m21) > std::fabs(t.m11)) grain = !grain;
+  if (mirrored) {
+    *side = !*side;
+    *designside = !*designside;
+  }
+  if (turned) *grain = !*grain;
+}
+
+// A design's side, print side and grain for its DDES3 header; the print
+// side only where it is known.
+std::string sidegrain(zdoc_tag* placed, const zenviron* env, const ztransform_tag& t, bool printside) {
+  bool side = false, designside = false, grain = false;
+  sidegrainflags(placed, env, t, &side, &designside, &grain);
   std::string out = side ? "O " : "I ";
   out += printside ? (designside ? "D " : "U ") : "? ";
   out += grain ? "X" : "Y";
@@ -1920,7 +1831,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     out.put(line);
   };
   // The print side is known only for the main design of a layout.
-  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") + sidegrain(run, layout) + " \\Plenor: " + name);
+  out.put(std::string(layout ? "LAYOUT LAYOUT " : "DESIGN DESIGN ") +
+          sidegrain(run.env->document, run.env, run.transform, layout) + " \\Plenor: " + name);
   walkitems(run, visit, true, call);
   pending.flush(records);
   out.put("END");
@@ -1929,7 +1841,8 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
     zenviron env;
     enteroneup(&run, run.oneups[k], &env);
-    out.put("DESIGN DES" + std::to_string(k + 1) + " " + sidegrain(run, false) + " \\Plenor: " +
+    out.put("DESIGN DES" + std::to_string(k + 1) + " " +
+            sidegrain(run.oneups[k].doc, mainenv, run.transform, false) + " \\Plenor: " +
             oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
     pending.flush(records);

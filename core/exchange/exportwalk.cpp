@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/geom/arcpieces.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/curves.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
@@ -14,6 +16,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
 #include "core/ws/stdcmdtext.h"
 
 bool isgroupnode(const zitem* item) {
@@ -193,3 +197,152 @@ zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
   return copy;
 }
 
+
+int secondarycode(int kind) {
+  switch (kind) {
+    case RKIND_ZIPPER: case RKIND_SRULE: case RKIND_SPERF: case RKIND_EPERF: return 16;
+    case RKIND_WAVE: case RKIND_ZIGZAG: case RKIND_SCALOP: return 17;
+    case RKIND_SIDBEV: return 18;
+    default: return 0;
+  }
+}
+
+namespace {
+
+// The items of a chain put through one expansion stream: a pattern runs on
+// from one item to the next instead of starting afresh on each.
+zitem* expandchain(zdoc_tag* doc, zitem* list, int mode) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  zsearch stream{};
+  auto append = [&](zitem* got) {
+    for (zitem* p = got; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &out, &tail);
+      p = next;
+    }
+  };
+  while (list != nullptr && msgok()) {
+    zitem* one = list;
+    list = list->next;
+    one->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &one, &changed, false, nullptr, &last));
+  }
+  if (msgok()) {
+    zitem* flushed = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    append(expandspecialrule(doc, &stream, mode, false, &flushed, &changed, false, nullptr, &last));
+  }
+  idelitemlist_impl(&stream.rulechain);
+  idelitemlist_impl(&list);
+  if (!msgok()) idelitemlist_impl(&out);
+  return out;
+}
+
+zcoord_tag runstart(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+
+zcoord_tag runend(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+int codeof(const zitem* item) {
+  return item->type == ITEM_LINE || item->type == ITEM_BEZIER ? static_cast<const zitemhdr*>(item)->typecode : 0;
+}
+
+int pointageof(const zitem* item) {
+  if (item->type == ITEM_LINE) return static_cast<const zlineitem*>(item)->pointage;
+  if (item->type == ITEM_BEZIER) return static_cast<const zbezieritem*>(item)->pointage;
+  return 0;
+}
+
+// One continuing chain of a special rule: the rule's path, and for the
+// kinds that have one the full pattern under its own code.
+void writespecialchain(zdoc_tag* doc, const zruletype* rt, const zitem* chain, int primary,
+                       const std::function<void(const zitem*, int)>& write) {
+  const int code = codeof(chain);
+  const int pointage = pointageof(chain);
+  const int second = secondarycode(rt->kind);
+  zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
+  zitem* path = icopyitemlist_impl(chain, nullptr);
+  if (rt->kind == RKIND_SIDBEV) {
+    // A side bevel's signed width is the side and distance its cut lies
+    // at, as its pattern draws it.
+    offsetanychain(rt->width, 0, &path);
+  } else {
+    path = expandchain(doc, path, kExpandBevels);
+    copy = expandchain(doc, copy, kExpandFull);
+  }
+  auto recode = [&](zitem* list) {
+    for (zitem* p = list; p != nullptr; p = p->next) {
+      if (p->type == ITEM_LINE) {
+        static_cast<zlineitem*>(p)->typecode = static_cast<int16_t>(code);
+        static_cast<zlineitem*>(p)->pointage = static_cast<int16_t>(pointage);
+      }
+    }
+  };
+  recode(path);
+  recode(copy);
+  expandbeziers(doc, &path);
+  expandbeziers(doc, &copy);
+  if (msgok()) write(path, primary);
+  if (msgok() && copy != nullptr) write(copy, second);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&copy);
+}
+
+}  // namespace
+
+bool withinpatternreach(const zitem* item) {
+  constexpr float kReach = 1e6f;
+  auto near = [](float v) { return std::isfinite(v) && std::fabs(v) <= kReach; };
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    if (!near(g.startx) || !near(g.starty) || !near(g.endx) || !near(g.endy) || !near(g.length)) return false;
+    return g.radius < 0 || (near(g.radius) && near(g.centrex) && near(g.centrey) && std::isfinite(g.sweep));
+  }
+  if (item->type == ITEM_BEZIER) {
+    for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p)
+      if (!near(q.x) || !near(q.y)) return false;
+    return true;
+  }
+  return true;
+}
+
+bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
+  if (prev->type != ITEM_LINE || item->type != ITEM_LINE) return false;
+  const zcoord_tag e = runend(prev), st = runstart(item);
+  if (std::fabs(e.x - st.x) >= 0.005f || std::fabs(e.y - st.y) >= 0.005f) return false;
+  zcoord_tag a{}, b{};
+  itangentvec_impl(&static_cast<const zlineitem*>(prev)->geom, &e, &a);
+  itangentvec_impl(&static_cast<const zlineitem*>(item)->geom, &st, &b);
+  const float d = a.x * b.x + a.y * b.y;
+  return sidebevel ? d >= -0.95f : d >= 0.95f;
+}
+
+void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primary,
+                     const std::function<void(const zitem*, int)>& write) {
+  const bool bevel = rt->kind == RKIND_SIDBEV;
+  while (list != nullptr && msgok()) {
+    zitem* last = list;
+    while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
+    zitem* rest = last->next;
+    last->next = nullptr;
+    bool reach = true;
+    for (const zitem* p = list; p != nullptr && reach; p = p->next) reach = withinpatternreach(p);
+    if (reach) writespecialchain(doc, rt, list, primary, write);
+    else write(list, primary);
+    idelitemlist_impl(&list);
+    list = rest;
+  }
+  idelitemlist_impl(&list);
+}

@@ -4,6 +4,8 @@
 // axes differently.
 #pragma once
 
+#include <functional>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -12,6 +14,7 @@ struct zlineitem;
 struct zsearch;
 struct zsectionitem;
 struct zitemtree;
+struct zruletype;
 
 // The paint of the group section being walked, and the DXF section numbers
 // of the section that asks for its rules as one curve.
@@ -65,3 +68,25 @@ bool scalesdiffer(const ztransform_tag& t);
 // close to it within 0.05; even bridges are spread over the pieces. A new
 // list; none for an arc whose image vanishes.
 zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t);
+
+// The code a special rule's full pattern is written with (16, 17 or 18 by
+// its rule kind), or 0 for a rule kind that has no pattern of its own.
+int secondarycode(int kind);
+// Does the item carry on the pattern of the one before it: it starts where
+// that one ends, heading the same way (a side bevel may also turn back)?
+bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel);
+// Can a special rule's pattern be drawn along the item: its geometry is
+// finite and within a kilometre of the origin. Farther out the steps of a
+// pattern are lost in the coordinates' precision and its expansion would
+// not come to an end; such a rule is written as it stands.
+bool withinpatternreach(const zitem* item);
+// A run of one special rule (lines and arcs in output coordinates, one rule
+// type and pointage) as the plain rules that draw it. The run is cut where
+// an item does not carry on the one before; each piece goes to write as its
+// path (a side bevel's chain moved by its signed width) under the code
+// primary (0: the rule's own), then, for the rule kinds that have one, as
+// its full pattern under that pattern's code. The expanded items keep the
+// run's rule type code and pointage; a piece with an item beyond the
+// pattern's reach goes to write unexpanded. The list is consumed.
+void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primary,
+                     const std::function<void(const zitem*, int)>& write);

@@ -23,6 +23,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
+#include "korvid/settings.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -1134,6 +1135,82 @@ TEST_F(SpecialRuleRuns, WaveGoesOutAsItsPathAndItsPattern) {
   EXPECT_EQ(bycode(c, "1").size(), 1u);
 }
 
+// The paths of an Illustrator file drawn in the colour of rule 42, each as
+// its segment lines.
+std::vector<std::vector<std::string>> wavepaths(const std::string& ai) {
+  const auto l = lines(ai);
+  std::vector<std::vector<std::string>> paths;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i].find("(Plenor_type_42) 0 X") == std::string::npos) continue;
+    std::vector<std::string> p;
+    for (size_t k = i + 1; k < l.size() && l[k] != "S"; ++k) p.push_back(l[k]);
+    paths.push_back(p);
+  }
+  return paths;
+}
+
+TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
+  for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  addline(work(), 0, 0, 20, 0, 42);
+  addline(work(), 0, 30, 20, 30, 1);
+  const std::string t = tuning("AI.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 100 0 0 1\n");
+  for (const std::string kind : {"3", "8"}) {
+    const std::string file = "SR" + kind + ".EPS";
+    ASSERT_EQ(run("SAVE " + file + " EPSF " + kind + " TUNE " + t), "      ");
+    const std::string ai = readfile(path(file));
+    EXPECT_NE(ai.find("%%Creator: Adobe Illustrator " + kind + ".0"), std::string::npos) << ai;
+    // The paths of the wave's colour: its own line, then its pattern, a
+    // string of curves about the line from one end to the other.
+    const auto paths = wavepaths(ai);
+    ASSERT_EQ(paths.size(), 2u) << ai;
+    EXPECT_EQ(paths[0], (std::vector<std::string>{"0 0 m", "56.693 0 L"})) << ai;
+    const auto& wave = paths[1];
+    ASSERT_GT(wave.size(), 8u) << ai;
+    EXPECT_EQ(wave.front(), "0 0 m");
+    EXPECT_EQ(wave.back().substr(wave.back().size() - 10), "56.693 0 c");
+    double away = 0;
+    for (size_t k = 1; k < wave.size(); ++k) {
+      std::istringstream f(wave[k]);
+      double v[6] = {};
+      for (double& x : v) f >> x;
+      for (int j = 0; j < 6; j += 2) {
+        EXPECT_GE(v[j], -0.01) << wave[k];
+        EXPECT_LE(v[j], 56.7) << wave[k];
+        away = std::max(away, std::fabs(v[j + 1]));
+      }
+    }
+    EXPECT_GT(away, 1.0) << ai;
+    EXPECT_LT(away, 3.0) << ai;
+    // The plain cut stays one path of its own.
+    EXPECT_NE(ai.find("0 85.039 m\n56.693 85.039 L\nS\n"), std::string::npos) << ai;
+  }
+  // A closed wave: its pattern starts where its path ends, and is still a
+  // path of its own.
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  ASSERT_EQ(run("ARC CENTER 10,10 RADIUS 10 TYPE 42"), "      ");
+  ASSERT_EQ(run("SAVE RING.EPS EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(path("RING.EPS"));
+  const auto paths = wavepaths(ai);
+  ASSERT_EQ(paths.size(), 2u) << ai;
+  EXPECT_LE(paths[0].size(), 9u) << ai;
+  EXPECT_GT(paths[1].size(), 12u) << ai;
+  // A side bevel: its chain moved off the line by its signed width, then
+  // the line itself as its second record.
+  ASSERT_EQ(run("DELETE ALL"), "      ");
+  ruletype(2, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
+  addline(work(), 0, 0, 20, 0, 43);
+  ASSERT_EQ(run("SAVE BEV.EPS EPSF 8 TUNE " + t), "      ");
+  const std::string bev = readfile(path("BEV.EPS"));
+  EXPECT_TRUE(bev.find("0 1.417 m\n56.693 1.417 L\nS\n") != std::string::npos ||
+              bev.find("0 -1.417 m\n56.693 -1.417 L\nS\n") != std::string::npos)
+      << bev;
+  const size_t line = bev.find("0 0 m\n56.693 0 L\nS\n");
+  ASSERT_NE(line, std::string::npos) << bev;
+  EXPECT_GT(line, bev.find("1.417 L\nS\n")) << bev;
+}
+
 TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
   ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}});
   addline(work(), 0, 0, 10, 0, 41);
@@ -1690,6 +1767,127 @@ TEST_F(Ddes3StyleTable, DamagedPerforationsAndDimensionsStillGiveAFile) {
     EXPECT_EQ(text.find("nan"), std::string::npos) << text;
     EXPECT_EQ(text.find("DIMA"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A layout whose one-up layer places three designs: one turned a quarter,
+// one mirrored, one turned half round.
+class LayoutSideGrain : public ExchangeWrite {
+ protected:
+  void SetUp() override {
+    ExchangeWrite::SetUp();
+    doc_.docmode = 3;
+    zitem* layer = newsectionitem();
+    std::memcpy(assection(layer)->name, "L1        ", 10);
+    assection(layer)->itemnum = 5;
+    zitemtree* l1 = nullptr;
+    additemnode(&doc_, layer, doc_.rootsection, &l1);
+    ASSERT_NE(l1, nullptr);
+    const char* names[] = {"ONE.QRD", "TWO.QRD", "THREE.QRD"};
+    const ztransform_tag places[] = {{50, 0, 0, -1, 1, 0}, {100, 0, -1, 0, 0, 1}, {150, 0, -1, 0, 0, -1}};
+    for (int i = 0; i < 3; ++i) {
+      zdoc_tag& d = designs_[i];
+      initdoc(&d);
+      std::strcpy(d.docfilename, names[i]);
+      d.rootsection = newnamedtreenode("");
+      zlineitem* l = newlinexy(0, 0, 10, static_cast<float>(i));
+      l->itemnum = 1;
+      l->typecode = 1;
+      zitemtree* n = nullptr;
+      additemnode(&d, l, d.rootsection, &n);
+      // The design's own side is the layout's turned over where it lies
+      // mirrored; the header takes the layout's and the placement.
+      setrealvarbyname(&d, "SIDE", i == 1 ? -1.0f : 1.0f);
+      clearmsg();
+      zitem* si = newsectionitem();
+      zsectionitem* s = assection(si);
+      s->itemnum = static_cast<uint16_t>(100 * (i + 1));
+      std::memset(s->name, ' ', 10);
+      std::memcpy(s->name, names[i], std::strchr(names[i], '.') - names[i]);
+      s->include = 1;
+      std::strcpy(s->u.filename, names[i]);
+      s->placement = places[i];
+      addincludenode(si, &d, l1);
+      ideleteitem_impl(&si);
+    }
+  }
+  void TearDown() override {
+    ExchangeWrite::TearDown();
+    for (zdoc_tag& d : designs_) freedoc(&d);
+  }
+  // The header line of each design, by its name.
+  static std::string header(const std::vector<std::string>& ls, const std::string& name) {
+    for (const auto& l : ls)
+      if (l.rfind("DESIGN ", 0) == 0 || l.rfind("LAYOUT ", 0) == 0) {
+        const size_t at = l.find(" \\Plenor: ");
+        if (at != std::string::npos && l.substr(at + 10) == name) return l.substr(0, at);
+      }
+    return "";
+  }
+  zdoc_tag designs_[3]{};
+};
+
+TEST_F(LayoutSideGrain, Ddes3OneUpsLieAsTheLayoutPlacesThem) {
+  const struct {
+    float side, grain;
+    const char* layout;
+    const char* one;    // turned a quarter: the grain crosses
+    const char* two;    // mirrored: seen from the other side
+    const char* three;  // turned half round: as the layout
+  } rows[] = {
+      {1, 0, "I U Y", "I ? X", "O ? Y", "I ? Y"},
+      {-1, 2, "O U X", "O ? Y", "I ? X", "O ? X"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    setrealvarbyname(&doc_, "SIDE", r.side);
+    setrealvarbyname(&doc_, "GRAIN", r.grain);
+    clearmsg();
+    const std::string file = "LAY" + std::to_string(n++) + ".DS3";
+    ASSERT_EQ(run("SAVE " + file + " DDES3"), "      ");
+    const std::string text = readfile(path(file));
+    const auto d = lines(text);
+    EXPECT_EQ(header(d, file), std::string("LAYOUT LAYOUT ") + r.layout) << text;
+    std::vector<std::string> des;
+    for (const char* name : {"ONE", "TWO", "THREE"}) {
+      const std::string h = header(d, name);
+      ASSERT_EQ(h.rfind("DESIGN DES", 0), 0u) << name << "\n" << text;
+      des.push_back(h.substr(h.find(' ', 7) + 1));
+    }
+    EXPECT_EQ(des, (std::vector<std::string>{r.one, r.two, r.three})) << text;
+    std::vector<zddes3seen> seen;
+    EXPECT_EQ(ddes3readback(path(file), &seen), "      ") << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A special rule far out or of damaged geometry: every writer gives a file
+// (the rule as it stands) or "UIFWRT", and comes to an end.
+TEST_F(SpecialRuleRuns, FarOutAndDamagedSpecialRulesEndWell) {
+  for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP", "AI3TRAILER"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  addline(work(), 0, 0, 1e30f, 0, 42);
+  addline(work(), 0, 10, NAN, 10, 42);
+  addline(work(), -3e7f, 20, 3e7f, 20, 42);
+  addline(work(), 0, 30, 20, 30, 42);
+  const std::string t = tuning("AI.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 100 0 0 1\n");
+  std::ofstream(path("MAP")) << "* *\n";
+  const std::vector<std::string> saves = {"FAR.CF2 CFF2", "FAR.DS3 DDES3", "FAR.DXF DXF", "FAR.EPS EPSF 8 TUNE " + t,
+                                         "FARM.DXF DXF TUNE MAP", "FARM.EPS EPSF"};
+  for (const std::string& save : saves) {
+    const std::string code = run("SAVE " + save);
+    EXPECT_TRUE(code == "      " || code == "UIFWRT") << save << ": " << code;
+    clearmsg();
+  }
+  // The near wave still gets its pattern.
+  EXPECT_GT(bycode(lines(readfile(path("FAR.CF2"))), "17").size(), 4u);
 }
 
 }  // namespace

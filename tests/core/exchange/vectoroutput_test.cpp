@@ -288,7 +288,7 @@ TEST(OutputDefaults, FilesOfBothKinds) {
   freeepscolours(&colours);
   const std::string toolong = "a\nb\n 1 " + std::string(20, 'N') + "\n 2 Next\n";
   parsetablestyles(toolong.data(), toolong.size(), &colours, &n);
-  EXPECT_FALSE(msgok());
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIVLNG");
   EXPECT_EQ(colours, nullptr);
   clearmsg();
 }
@@ -322,13 +322,16 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
   ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
   ASSERT_EQ(run("FROM 0,60 TO 30,60 TYPE 99"), "      ");
+  ASSERT_EQ(run("FROM 0,70 TO 0.003,70"), "      ");
   ASSERT_EQ(run("TEXT 'A {o}' POSITION 5,5 SIZE 3"), "      ");
   const std::string file = path("T.DXF");
   ASSERT_EQ(run("SAVE '" + file + "' DXF TUNE MAP"), "      ");
   const auto g = groups(readfile(file));
   EXPECT_EQ(count(g, 0, "LAYER"), 1);
   EXPECT_EQ(after(g, "LAYER", 2), "0");
-  EXPECT_EQ(count(g, 0, "LINE"), 4);  // rule 99 never written
+  // Rule 99 and rules shorter than 0.005 are never written.
+  EXPECT_EQ(count(g, 0, "LINE"), 4);
+  EXPECT_EQ(count(g, 0, "POINT"), 0);
   EXPECT_EQ(count(g, 0, "CIRCLE"), 1);
   EXPECT_EQ(count(g, 0, "TEXT"), 1);
   EXPECT_EQ(after(g, "TEXT", 1), "A %%d");
