@@ -401,7 +401,12 @@ struct metpath {
   zcoord_tag start, end;
   float length;
   const zitem* items;
+  zsize_tag extent;
 };
+
+bool within(const zsize_tag& e, zcoord_tag p, float tol) {
+  return p.x >= e.xmin - tol && p.x <= e.xmax + tol && p.y >= e.ymin - tol && p.y <= e.ymax + tol;
+}
 
 }  // namespace
 
@@ -474,12 +479,14 @@ class pathchopper {
     const zcoord_tag a = firstpoint(path), b = lastpoint(path);
     const float len = listlength(path);
     const bool closed = closedpath(path);
+    zsize_tag e{};
+    itemlistextent(path, &e);
     for (const metpath& m : met_) {
-      if (std::fabs(m.length - len) > 0.01f) continue;
+      if (std::fabs(m.length - len) > 0.01f || !within(m.extent, a, 1.0f)) continue;
       const bool ends = std::hypot(m.start.x - a.x, m.start.y - a.y) <= 1.0f && std::hypot(m.end.x - b.x, m.end.y - b.y) <= 1.0f;
       if (ends || (closed && closedpath(m.items) && onpath(m.items, a, 0.01f))) return false;
     }
-    met_.push_back({a, b, len, path});
+    met_.push_back({a, b, len, path, e});
     return true;
   }
 
@@ -630,8 +637,11 @@ void pathchopper::chop(zitem* path, const zchopregion& region) {
     if (countof(p) < 2 || ++rounds > 400) continue;
     cornerknife* best = nullptr;
     zitem* bestline = nullptr;
+    zsize_tag pe{};
+    itemlistextent(p, &pe);
     for (cornerknife& k : knives_) {
-      if (k.state != 0 || (!onpath(p, k.corner.start, kTol) && !onpath(p, k.corner.point, kTol))) continue;
+      if (k.state != 0 || (!within(pe, k.corner.start, 0.01f) && !within(pe, k.corner.point, 0.01f))) continue;
+      if ((!onpath(p, k.corner.start, kTol) && !onpath(p, k.corner.point, kTol))) continue;
       zitem* t = trimmed(k, p, region);
       if (t == nullptr) {
         // It leaves the corner through no waste: of no use on any path.
@@ -659,10 +669,6 @@ void pathchopper::chop(zitem* path, const zchopregion& region) {
     if (itemlength(bestline) <= 1.5f * knifestep(best->corner.direction, s_)) {
       best->state = 1;
       zitem* across = nullptr;
-      if (best->lead != nullptr) {
-        // The lead laid before belongs to a knife that did not survive.
-        idelitemlist_impl(&best->lead);
-      }
       if (std::hypot(best->corner.normal.x, best->corner.normal.y) > kTol) {
         const zcoord_tag f{best->corner.start.x + best->corner.normal.x, best->corner.start.y + best->corner.normal.y};
         zlineitem* lead = newlinexy(best->corner.start.x, best->corner.start.y, f.x, f.y);

@@ -27,6 +27,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/namedsection.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
@@ -510,14 +511,17 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     setmsg("UILCON");
     return;
   }
+  if (named) {
+    addnamedsection("CHOP", main);
+    return;
+  }
   zitemtree* t = nullptr;
   treeadditems(doc, main, 0, &t);
   if (t == nullptr) return;
   int last = 0;
   curlastitemnum(&last);
-  // A named section takes the view's next item number like any new
-  // section; a sub-section goes past everything the section holds.
-  const int number = named ? view->curitem : std::max(lastitemnum(view->workenv.node), last) + 100;
+  // A sub-section goes past everything the section holds.
+  const int number = std::max(lastitemnum(view->workenv.node), last) + 100;
   if (number > 30000 || number < 1) {
     ideletetree_impl(&t);
     setmsg("UILSPA");
@@ -525,7 +529,6 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
   }
   openundostep(doc);
   addsectionnode(t, "CHOP", number, view->workenv.node);
-  if (named) nextcuritemnum();
   undorecordnode(doc, t);
 }
 

@@ -57,8 +57,9 @@ void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand);
 // The knives of the rules (consumed) within the window; none for none.
 zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& settings);
 // Joined, bridged and resequenced into the view's section as "CHOP" (named:
-// a new section at the view's next item number, else a sub-section past
-// the section's last number); "UILCON" for an empty list (consumed).
+// a new named section of the current view, addnamedsection; else a
+// sub-section past the section's last number); "UILCON" for an empty list
+// (consumed).
 void storechopknives(zdoc_tag* doc, zview_tag* view, float bridgewidth, int bridgemode, zitem* knives,
                      bool named = false);
 

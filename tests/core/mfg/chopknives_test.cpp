@@ -302,6 +302,17 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   ASSERT_NE(n->header, nullptr);
   EXPECT_EQ(std::string(n->header->name, 4), "CHOP");
   EXPECT_NE(view.curitem, at);
+  // A current item number past the last one a section may take: nothing
+  // is added and the number stays.
+  view.curitem = 30001;
+  storechopknives(&doc, &view, 5, 1, newlinexy(0, 50, 10, 50), true);
+  EXPECT_TRUE(msgis("UILEXT"));
+  clearmsg();
+  EXPECT_EQ(view.curitem, 30001);
+  n = nullptr;
+  finditembynum(view.workenv.node, 30001, &n);
+  clearmsg();
+  EXPECT_EQ(n, nullptr);
 }
 
 TEST_F(ChopKnives, SquareCorners) {
