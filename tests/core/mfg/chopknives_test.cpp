@@ -264,6 +264,33 @@ TEST_F(ChopKnives, PathBehindAKnifeCutAtTheStepUpToARefusedCorner) {
   idelitemlist_impl(&knives);
 }
 
+TEST_F(ChopKnives, NarrowWindowChoppedAcrossAtTheFixedStep) {
+  // A window lower than the strip width: its pieces across are sized by
+  // the fixed step (three of 129.1 over the 387.3 inside the slant), not
+  // by the step (five), and the cross knives are not staggered.
+  zchopsettings s = settings();
+  s.stripwidth = 40;
+  s.atlength = 20;
+  zitem* rules = makerectitems(-50, -50, 450, 80, 1);
+  const float w[][2] = {{0, 0}, {400, 0}, {400, 30}, {0, 30}};
+  for (int k = 0; k < 4; ++k) appenditem(&rules, newlinexy(w[k][0], w[k][1], w[(k + 1) % 4][0], w[(k + 1) % 4][1]));
+  zitem* knives = chopknives(rules, {-200, 700, -200, 300}, s);
+  std::vector<float> across;
+  for (zitem* k = knives; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    if (mx > 0 && mx < 400 && my > 0 && my < 30) {
+      EXPECT_NEAR(g.startx, g.endx, 0.01f);
+      across.push_back(g.startx);
+    }
+  }
+  std::sort(across.begin(), across.end());
+  ASSERT_EQ(across.size(), 2u);
+  EXPECT_NEAR(across[0], 6.35f + 129.1f, 0.05f);
+  EXPECT_NEAR(across[1], 6.35f + 2 * 129.1f, 0.05f);
+  idelitemlist_impl(&knives);
+}
+
 TEST_F(ChopKnives, ArcProbesByTheSmallRadius) {
   const zcoord_tag c{100, 100};
   zitem* circle = newcircle(&c, 100, 1);
@@ -356,6 +383,15 @@ TEST_F(ChopKnives, RandomLayoutsGiveFiniteKnives) {
       } else {
         iappitemlist_impl(makerectitems(x, y, x + w, y + h, 1), &rules);
       }
+    }
+    if (unit(rng) < 0.5f) {
+      // A product with a U-shaped window: knives from its inside corners
+      // follow the window and break it from corners they refuse.
+      const float x = at(rng), y = at(rng), w = 60 + unit(rng) * 300, h = 60 + unit(rng) * 300;
+      const float a = w * (0.1f + unit(rng) * 0.35f), b = w * (0.55f + unit(rng) * 0.35f), d = h * (0.2f + unit(rng) * 0.6f);
+      iappitemlist_impl(makerectitems(x - 30, y - 30, x + w + 30, y + h + 30, 1), &rules);
+      const float u[][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x + b, y + h}, {x + b, y + d}, {x + a, y + d}, {x + a, y + h}, {x, y + h}};
+      for (int k = 0; k < 8; ++k) appenditem(&rules, newlinexy(u[k][0], u[k][1], u[(k + 1) % 8][0], u[(k + 1) % 8][1]));
     }
     zchopsettings s = settings();
     s.stepx = 5 + unit(rng) * 100;
