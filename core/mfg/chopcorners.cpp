@@ -327,13 +327,16 @@ namespace {
 
 // The direction a corner's knife runs in: its axis, tilted by the grid's
 // angle of that axis unless the corner lies close to the frame.
+zcoord_tag tiltedaxis(int direction, bool tilted, const zchopsettings& s) {
+  float a = std::atan2(axis(direction).y, axis(direction).x);
+  if (tilted) a += direction % 2 == 0 ? s.atangle : s.atturn;
+  return {std::cos(a), std::sin(a)};
+}
+
 zcoord_tag knifeaxis(const zchopcorner& c, const zsize_tag& frame, const zchopsettings& s) {
-  const bool across = c.direction % 2 == 0;
   const float nearframe = std::min({c.point.x - frame.xmin, frame.xmax - c.point.x, c.point.y - frame.ymin,
                                     frame.ymax - c.point.y});
-  float a = std::atan2(axis(c.direction).y, axis(c.direction).x);
-  if (nearframe >= s.stripwidth) a += across ? s.atangle : s.atturn;
-  return {std::cos(a), std::sin(a)};
+  return tiltedaxis(c.direction, nearframe >= s.stripwidth, s);
 }
 
 float knifestep(int direction, const zchopsettings& s) { return direction % 2 == 0 ? s.stepx : s.stepy; }
@@ -552,7 +555,7 @@ std::vector<zitem*> pathchopper::split(const zitem* path, const zitem* across) c
 
 void pathchopper::cuts(const cornerknife& k, const zitem* path, const zchopregion& region, bool first, zitem** made,
                        zitem** splitters) const {
-  const zcoord_tag u = knifeaxis(k.corner, frame_, s_);
+  const zcoord_tag u = tiltedaxis(k.corner.direction, true, s_);
   const zcoord_tag v{-u.y, u.x};
   const float st = knifestep(k.corner.direction, s_);
   if (st <= kTol) return;
@@ -680,7 +683,8 @@ void pathchopper::chop(zitem* path, const zchopregion& region) {
       emit(bestline);
       std::vector<zitem*> parts = closed ? split(p, across) : std::vector<zitem*>{};
       idelitemlist_impl(&across);
-      if (!closed) todo.push_back(icopyitemlist_impl(p, nullptr));
+      // A path the knife does not split goes on as it is.
+      if (parts.empty()) todo.push_back(icopyitemlist_impl(p, nullptr));
       for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(*it);
       continue;
     }
