@@ -437,20 +437,6 @@ bool laycornerknife(const zchopcorner& c, const zchopregion& region, const std::
   return true;
 }
 
-zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
-                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
-                       const zchopsettings& s) {
-  zitem* out = nullptr;
-  for (const zchopcorner& c : corners) {
-    zitem* lead = nullptr;
-    zitem* knife = nullptr;
-    if (!laycornerknife(c, region, all, frame, far, s, &lead, &knife)) continue;
-    if (lead != nullptr) appenditem(&out, lead);
-    appenditem(&out, knife);
-  }
-  return out;
-}
-
 namespace {
 
 class pathchopper {

@@ -108,12 +108,6 @@ void finishcorner(zchopcorner* c, const zitem* region, bool hole, const zsize_ta
 // finished.
 std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vector<zchopregion>& all,
                                        const zsize_tag& frame, zcoord_tag centre, const zchopsettings& s);
-// A lead off the rule (rule type 99) and the knife from its end through the
-// waste for every corner; a corner whose knife does not leave the lead's
-// end, or runs up or down longer than 1.5 steps, gets none.
-zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
-                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
-                       const zchopsettings& s);
 // The lead and knife of one corner (the lead none without a side normal);
 // false when the knife does not leave the lead's end or runs up or down
 // longer than 1.5 steps.
