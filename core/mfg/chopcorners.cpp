@@ -443,7 +443,14 @@ class pathchopper {
  public:
   pathchopper(const std::vector<zchopregion>& all, std::vector<cornerknife>& knives, const zsize_tag& frame,
               float far, const zchopsettings& s)
-      : all_(all), knives_(knives), frame_(frame), far_(far), s_(s) {}
+      : all_(all), knives_(knives), frame_(frame), far_(far), s_(s) {
+    for (size_t i = 0; i < knives_.size(); ++i) {
+      if (knives_[i].state != 0) continue;
+      byx_.push_back(i);
+      span_ = std::max(span_, std::fabs(knives_[i].corner.start.x - knives_[i].corner.point.x));
+    }
+    std::sort(byx_.begin(), byx_.end(), [&](size_t a, size_t b) { return leftof(knives_[a]) < leftof(knives_[b]); });
+  }
   ~pathchopper() {
     for (metpath& m : met_) {
       zitem* l = const_cast<zitem*>(m.items);
@@ -515,8 +522,12 @@ class pathchopper {
   zsize_tag frame_;
   float far_;
   const zchopsettings& s_;
+  static float leftof(const cornerknife& k) { return std::min(k.corner.start.x, k.corner.point.x); }
+
   std::vector<metpath> met_;
   zitem* out_ = nullptr;
+  std::vector<size_t> byx_;  // the free knives by the left of their corner
+  float span_ = 0.0f;        // the widest a corner's start lies off it across
 };
 
 std::vector<zitem*> pathchopper::split(const zitem* path, const zitem* across) const {
@@ -628,7 +639,11 @@ void pathchopper::chop(zitem* path, const zchopregion& region) {
     zitem* bestline = nullptr;
     zsize_tag pe{};
     itemlistextent(p, &pe);
-    for (cornerknife& k : knives_) {
+    // Only the free knives whose corner falls across the path's extent.
+    const auto first = std::lower_bound(byx_.begin(), byx_.end(), pe.xmin - 0.01f - span_,
+                                        [&](size_t i, float x) { return leftof(knives_[i]) < x; });
+    for (auto at = first; at != byx_.end() && leftof(knives_[*at]) <= pe.xmax + 0.01f; ++at) {
+      cornerknife& k = knives_[*at];
       if (k.state != 0 || (!within(pe, k.corner.start, 0.01f) && !within(pe, k.corner.point, 0.01f))) continue;
       if ((!onpath(p, k.corner.start, kTol) && !onpath(p, k.corner.point, kTol))) continue;
       zitem* t = trimmed(k, p, region);
