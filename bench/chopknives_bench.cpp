@@ -25,7 +25,9 @@ struct zdie {
   zview_tag view{};
   zdoc_tag* saved = nullptr;
   zview_tag* savedview = nullptr;
-  explicit zdie(int count) {
+  // With windows each one-up has a U-shaped window cut out of it, whose
+  // inside corners send knives along the window's rules.
+  explicit zdie(int count, bool windows = false) {
     if (!gwork) initcore();
     initdoc(&doc);
     doc.loaded = 1;
@@ -46,6 +48,15 @@ struct zdie {
       const float c[5][2] = {{ox, oy}, {ox + 160, oy}, {ox + 160, oy + 160}, {ox, oy + 160}, {ox, oy}};
       for (int i = 0; i < 4; ++i) {
         zlineitem* l = newlinexy(c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]);
+        l->itemnum = static_cast<uint16_t>(number++);
+        l->typecode = 1;
+        additemnode(&doc, l, doc.rootsection, nullptr);
+      }
+      if (!windows) continue;
+      const float u[8][2] = {{ox + 15, oy + 15}, {ox + 130, oy + 15}, {ox + 130, oy + 145}, {ox + 100, oy + 145},
+                             {ox + 100, oy + 65}, {ox + 75, oy + 65},  {ox + 75, oy + 145},  {ox + 15, oy + 145}};
+      for (int i = 0; i < 8; ++i) {
+        zlineitem* l = newlinexy(u[i][0], u[i][1], u[(i + 1) % 8][0], u[(i + 1) % 8][1]);
         l->itemnum = static_cast<uint16_t>(number++);
         l->typecode = 1;
         additemnode(&doc, l, doc.rootsection, nullptr);
@@ -72,11 +83,12 @@ zchopsettings settings() {
   return s;
 }
 
-double secondsfor(int count, int rounds) {
+double secondsfor(int count, int rounds, bool windows = false) {
   double total = 0;
-  const zchopsettings s = settings();
+  zchopsettings s = settings();
+  if (windows) s.stepy = 25;  // the windows' knives down are refused and break the window from its far side
   for (int r = 0; r < rounds; ++r) {
-    zdie die(count);
+    zdie die(count, windows);
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ichop_knives_impl(&die.doc, &die.view, &s));
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -112,5 +124,17 @@ void BM_ChopKnivesScaling(benchmark::State& state) {
   state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_ChopKnivesScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with a window in every one-up.
+void BM_ChopKnivesWindowsScaling(benchmark::State& state) {
+  double ratio = 0;
+  for (auto _ : state) {
+    const double a = secondsfor(100, 2, true) / 100.0;
+    const double b = secondsfor(1000, 1, true) / 1000.0;
+    ratio = b / a;
+  }
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_ChopKnivesWindowsScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

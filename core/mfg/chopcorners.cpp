@@ -10,6 +10,8 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
+#include "core/mfg/followpath.h"
+#include "core/mfg/offsets.h"
 #include "core/lang/message.h"
 #include "core/mfg/chopknives.h"
 #include "core/mfg/loops.h"
@@ -321,63 +323,37 @@ std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vec
   return ring;
 }
 
-zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
-                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
-                       const zchopsettings& s) {
-  zitem* out = nullptr;
-  for (const zchopcorner& c : corners) {
-    const zcoord_tag lead{c.start.x + c.normal.x, c.start.y + c.normal.y};
-    const bool across = c.direction % 2 == 0;
-    const float nearframe = std::min({c.point.x - frame.xmin, frame.xmax - c.point.x, c.point.y - frame.ymin,
-                                      frame.ymax - c.point.y});
-    float a = std::atan2(axis(c.direction).y, axis(c.direction).x);
-    if (nearframe >= s.stripwidth) a += across ? s.atangle : s.atturn;
-    const zcoord_tag u{std::cos(a), std::sin(a)};
-    // Round an outline the waste reaches the frame: the knife stops there.
-    const float run = withinframe(lead, u, far, frame);
-    if (run <= kTol) continue;
-    zitem* pieces = chopclipped(newlinexy(lead.x, lead.y, lead.x + u.x * run, lead.y + u.y * run), region, all);
-    zitem* keep = nullptr;
-    for (zitem** p = &pieces; *p != nullptr; p = &(*p)->next) {
-      const zgeomline& g = geomof(*p);
-      if (std::hypot(g.startx - lead.x, g.starty - lead.y) <= 0.01f) {
-        keep = *p;
-        *p = keep->next;
-        keep->next = nullptr;
-        break;
-      }
-    }
-    idelitemlist_impl(&pieces);
-    if (keep == nullptr || (!across && itemlength(keep) > 1.5f * s.stepy)) {
-      idelitemlist_impl(&keep);
-      continue;
-    }
-    ashdr(keep)->typecode = 96;
-    if (std::hypot(c.normal.x, c.normal.y) > kTol) {
-      zlineitem* l = newlinexy(c.start.x, c.start.y, lead.x, lead.y);
-      l->typecode = 99;
-      appenditem(&out, l);
-    }
-    appenditem(&out, keep);
-  }
-  return out;
-}
-
 namespace {
 
-// Where the point lies along the loop, when it lies on it.
-bool positiononloop(const zitem* loop, zcoord_tag p, float* at) {
-  float s = 0.0f;
-  for (const zitem* it = loop; it != nullptr; it = it->next) {
-    zcoord_tag foot{};
-    float pos = 0.0f, d = 0.0f;
-    if (it->type == ITEM_LINE && projectonitem(it, p, &pos, &d, &foot) && d <= 0.01f) {
-      *at = s + std::max(0.0f, std::min(pos, itemlength(it)));
-      return true;
-    }
-    s += itemlength(it);
+// The direction a corner's knife runs in: its axis, tilted by the grid's
+// angle of that axis unless the corner lies close to the frame.
+zcoord_tag tiltedaxis(int direction, bool tilted, const zchopsettings& s) {
+  float a = std::atan2(axis(direction).y, axis(direction).x);
+  if (tilted) a += direction % 2 == 0 ? s.atangle : s.atturn;
+  return {std::cos(a), std::sin(a)};
+}
+
+zcoord_tag knifeaxis(const zchopcorner& c, const zsize_tag& frame, const zchopsettings& s) {
+  const float nearframe = std::min({c.point.x - frame.xmin, frame.xmax - c.point.x, c.point.y - frame.ymin,
+                                    frame.ymax - c.point.y});
+  return tiltedaxis(c.direction, nearframe >= s.stripwidth, s);
+}
+
+float knifestep(int direction, const zchopsettings& s) { return direction % 2 == 0 ? s.stepx : s.stepy; }
+
+// Of the pieces the one that starts at the point (within 0.01); the others
+// are deleted.
+zitem* piecefrom(zitem* pieces, zcoord_tag from) {
+  zitem* keep = nullptr;
+  while (pieces != nullptr) {
+    zitem* p = pieces;
+    pieces = p->next;
+    p->next = nullptr;
+    const zgeomline& g = geomof(p);
+    if (keep == nullptr && itemlength(p) > kTol && std::hypot(g.startx - from.x, g.starty - from.y) <= 0.01f) keep = p;
+    else ideleteitem_impl(&p);
   }
-  return false;
+  return keep;
 }
 
 bool atframe(zcoord_tag p, const zsize_tag& f) {
@@ -385,80 +361,431 @@ bool atframe(zcoord_tag p, const zsize_tag& f) {
          std::fabs(p.y - f.ymax) < 1;
 }
 
+bool onpath(const zitem* path, zcoord_tag p, float tol) {
+  for (const zitem* it = path; it != nullptr; it = it->next) {
+    zcoord_tag foot{};
+    float pos = 0.0f, d = 0.0f;
+    if (it->type == ITEM_LINE && projectonitem(it, p, &pos, &d, &foot) && d <= tol && pos >= -tol &&
+        pos <= itemlength(it) + tol)
+      return true;
+  }
+  return false;
+}
+
+int countof(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+zcoord_tag firstpoint(const zitem* l) { return {geomof(l).startx, geomof(l).starty}; }
+zcoord_tag lastpoint(const zitem* l) {
+  while (l->next != nullptr) l = l->next;
+  return {geomof(l).endx, geomof(l).endy};
+}
+
+bool closedpath(const zitem* path) {
+  const zcoord_tag a = firstpoint(path), b = lastpoint(path);
+  return std::hypot(a.x - b.x, a.y - b.y) <= 0.01f;
+}
+
+// A corner knife while paths are chopped.
+struct cornerknife {
+  zchopcorner corner;
+  size_t region = 0;
+  zitem* lead = nullptr;   // rule type 99; none without a side normal
+  zitem* line = nullptr;   // the knife; none while it is free
+  int state = 0;           // 0 free, 1 connected, 2 open
+};
+
+// A path met before: the same ends (within 1) and length; a closed one is
+// the same loop when it is as long and starts on the other.
+struct metpath {
+  zcoord_tag start, end;
+  float length;
+  const zitem* items;
+  zsize_tag extent;
+};
+
+bool within(const zsize_tag& e, zcoord_tag p, float tol) {
+  return p.x >= e.xmin - tol && p.x <= e.xmax + tol && p.y >= e.ymin - tol && p.y <= e.ymax + tol;
+}
+
 }  // namespace
 
-zitem* cutstretches(const std::vector<zchopregion>& all, const zitem* knives, const zsize_tag& frame, float far,
-                    const zchopsettings& s) {
-  std::vector<const zitem*> laid;
-  for (const zitem* k = knives; k != nullptr; k = k->next)
-    if (k->type == ITEM_LINE && ashdr(const_cast<zitem*>(k))->typecode != 99 && itemlength(k) > kTol) laid.push_back(k);
-  const auto endof = [](const zitem* k) { return zcoord_tag{geomof(k).endx, geomof(k).endy}; };
-  zitem* out = nullptr;
-  for (const zitem* k : laid) {
-    const zcoord_tag e = endof(k);
-    if (atframe(e, frame)) continue;
-    // A knife whose end meets another's leaves no stretch to cut.
-    bool connected = false;
-    for (const zitem* o : laid)
-      if (o != k && std::hypot(endof(o).x - e.x, endof(o).y - e.y) < 12.7f) connected = true;
-    if (connected) continue;
-    const zgeomline& g = geomof(k);
-    const float len = itemlength(k);
-    const zcoord_tag u{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
-    // The region whose rule the knife ends on.
-    const zchopregion* on = nullptr;
-    float at = 0.0f;
-    zsize_tag box{};
-    for (const zchopregion& r : all) {
-      if (r.sized) box = r.extent;
-      else itemlistextent(r.items, &box);
-      if (e.x < box.xmin - 0.01f || e.x > box.xmax + 0.01f || e.y < box.ymin - 0.01f || e.y > box.ymax + 0.01f) continue;
-      if (positiononloop(r.items, e, &at)) {
-        on = &r;
-        break;
-      }
+bool laycornerknife(const zchopcorner& c, const zchopregion& region, const std::vector<zchopregion>& all,
+                    const zsize_tag& frame, float far, const zchopsettings& s, zitem** lead, zitem** knife) {
+  *lead = *knife = nullptr;
+  const zcoord_tag from{c.start.x + c.normal.x, c.start.y + c.normal.y};
+  const zcoord_tag u = knifeaxis(c, frame, s);
+  // Round an outline the waste reaches the frame: the knife stops there.
+  const float run = withinframe(from, u, far, frame);
+  if (run <= kTol) return false;
+  zitem* keep = chopclipped(newlinexy(from.x, from.y, from.x + u.x * run, from.y + u.y * run), region, all);
+  keep = piecefrom(keep, from);
+  if (keep == nullptr || (c.direction % 2 != 0 && itemlength(keep) > 1.5f * s.stepy)) {
+    idelitemlist_impl(&keep);
+    return false;
+  }
+  ashdr(keep)->typecode = 96;
+  if (std::hypot(c.normal.x, c.normal.y) > kTol) {
+    zlineitem* l = newlinexy(c.start.x, c.start.y, from.x, from.y);
+    l->typecode = 99;
+    *lead = l;
+  }
+  *knife = keep;
+  return true;
+}
+
+namespace {
+
+class pathchopper {
+ public:
+  pathchopper(const std::vector<zchopregion>& all, std::vector<cornerknife>& knives, const zsize_tag& frame,
+              float far, const zchopsettings& s)
+      : all_(all), knives_(knives), frame_(frame), far_(far), s_(s) {
+    for (size_t i = 0; i < knives_.size(); ++i) {
+      if (knives_[i].state != 0) continue;
+      byx_.push_back(i);
+      span_ = std::max(span_, std::fabs(knives_[i].corner.start.x - knives_[i].corner.point.x));
     }
-    if (on == nullptr) continue;
-    const float perimeter = listlength(on->items);
-    // Other knife ends on the same rule bound the stretch each way.
-    std::vector<float> others;
-    for (const zitem* o : laid) {
-      const zcoord_tag oe = endof(o);
-      if (o == k || oe.x < box.xmin - 0.01f || oe.x > box.xmax + 0.01f || oe.y < box.ymin - 0.01f ||
-          oe.y > box.ymax + 0.01f)
+    std::sort(byx_.begin(), byx_.end(), [&](size_t a, size_t b) { return leftof(knives_[a]) < leftof(knives_[b]); });
+  }
+  ~pathchopper() {
+    for (metpath& m : met_) {
+      zitem* l = const_cast<zitem*>(m.items);
+      idelitemlist_impl(&l);
+    }
+    idelitemlist_impl(&out_);
+  }
+
+  // The region whose rule the point lies on.
+  const zchopregion* regionat(zcoord_tag p) const {
+    for (const zchopregion& r : all_) {
+      const zsize_tag& b = r.extent;
+      if (r.sized && (p.x < b.xmin - 0.01f || p.x > b.xmax + 0.01f || p.y < b.ymin - 0.01f || p.y > b.ymax + 0.01f))
         continue;
-      float p = 0.0f;
-      if (positiononloop(on->items, oe, &p)) others.push_back(p);
+      if (onpath(r.items, p, 0.01f)) return &r;
     }
-    const float step = std::fabs(u.x) >= std::fabs(u.y) ? s.stepy : s.stepx;
-    if (step <= kTol) continue;
-    for (int sense : {1, -1}) {
-      float limit = perimeter / 2.0f;
-      for (float p : others) {
-        float d = sense > 0 ? p - at : at - p;
-        while (d < 0.0f) d += perimeter;
-        limit = std::min(limit, d);
+    return nullptr;
+  }
+
+  // The path is kept when it was not met before (it is then owned here).
+  bool firstmeeting(zitem* path) {
+    const zcoord_tag a = firstpoint(path), b = lastpoint(path);
+    const float len = listlength(path);
+    const bool closed = closedpath(path);
+    zsize_tag e{};
+    itemlistextent(path, &e);
+    for (const metpath& m : met_) {
+      if (std::fabs(m.length - len) > 0.01f || !within(m.extent, a, 1.0f)) continue;
+      const bool ends = std::hypot(m.start.x - a.x, m.start.y - a.y) <= 1.0f && std::hypot(m.end.x - b.x, m.end.y - b.y) <= 1.0f;
+      if (ends || (closed && closedpath(m.items) && onpath(m.items, a, 0.01f))) return false;
+    }
+    met_.push_back({a, b, len, path, e});
+    return true;
+  }
+
+  void chop(zitem* path, const zchopregion& region);
+
+  zitem* takeknives() {
+    zitem* o = out_;
+    out_ = nullptr;
+    return o;
+  }
+  std::vector<zitem*> gridpaths;
+
+ private:
+  // The free knife trimmed against the path: inside a hole's path, else
+  // through the waste round the outlines.
+  zitem* trimmed(const cornerknife& k, const zitem* path, const zchopregion& region) const {
+    const zcoord_tag from{k.corner.start.x + k.corner.normal.x, k.corner.start.y + k.corner.normal.y};
+    const zcoord_tag u = knifeaxis(k.corner, frame_, s_);
+    zitem* line = newlinexy(from.x, from.y, from.x + u.x * far_, from.y + u.y * far_);
+    if (!region.hole) return piecefrom(chopclipped(line, region, all_), from);
+    clipitemsbyloops(path, 1, &line);
+    clearmsg();
+    return piecefrom(line, from);
+  }
+  void emit(zitem* item) { appenditem(&out_, item); }
+  // The closed path split by the chain that runs across it from a point on
+  // it: the two paths either side (none when the walk fails).
+  std::vector<zitem*> split(const zitem* path, const zitem* across) const;
+  // The cuts across the path in the knife's direction at whole steps from
+  // the far side of its extent (only the first for a hole's path); each cut
+  // comes with the line across the path it splits the path by.
+  void cuts(const cornerknife& k, const zitem* path, const zchopregion& region, bool first, zitem** made,
+            zitem** splitters) const;
+
+  const std::vector<zchopregion>& all_;
+  std::vector<cornerknife>& knives_;
+  zsize_tag frame_;
+  float far_;
+  const zchopsettings& s_;
+  static float leftof(const cornerknife& k) { return std::min(k.corner.start.x, k.corner.point.x); }
+
+  std::vector<metpath> met_;
+  zitem* out_ = nullptr;
+  std::vector<size_t> byx_;  // the free knives by the left of their corner
+  float span_ = 0.0f;        // the widest a corner's start lies off it across
+};
+
+std::vector<zitem*> pathchopper::split(const zitem* path, const zitem* across) const {
+  std::vector<zitem*> parts;
+  zitemtree* t = nullptr;
+  zitem* items = icopyitemlist_impl(path, nullptr);
+  iappitemlist_impl(icopyitemlist_impl(across, nullptr), &items);
+  treeadditems(nullptr, items, 0, &t);
+  if (t == nullptr) return parts;
+  const zgeomline& g = geomof(across);
+  const zcoord_tag a{g.startx, g.starty};
+  const float angle = std::atan2(g.endy - g.starty, g.endx - g.startx);
+  for (int side : {0, 1}) {
+    zitem* part = followpathdefault(t, a, angle, a, side, kTol);
+    clearmsg();
+    if (part != nullptr && closedpath(part) && countof(part) >= 2) parts.push_back(part);
+    else idelitemlist_impl(&part);
+  }
+  ideletetree_impl(&t);
+  return parts;
+}
+
+void pathchopper::cuts(const cornerknife& k, const zitem* path, const zchopregion& region, bool first, zitem** made,
+                       zitem** splitters) const {
+  const zcoord_tag u = tiltedaxis(k.corner.direction, true, s_);
+  const zcoord_tag v{-u.y, u.x};
+  const float st = knifestep(k.corner.direction, s_);
+  if (st <= kTol) return;
+  zsize_tag e{};
+  itemlistextent(path, &e);
+  float lo = 1e30f, hi = -1e30f;
+  for (zcoord_tag p : {zcoord_tag{e.xmin, e.ymin}, zcoord_tag{e.xmax, e.ymin}, zcoord_tag{e.xmin, e.ymax},
+                       zcoord_tag{e.xmax, e.ymax}}) {
+    lo = std::min(lo, p.x * v.x + p.y * v.y);
+    hi = std::max(hi, p.x * v.x + p.y * v.y);
+  }
+  const zcoord_tag from{k.corner.start.x + k.corner.normal.x, k.corner.start.y + k.corner.normal.y};
+  const float at = from.x * v.x + from.y * v.y;
+  // From the side farther from the knife towards it, a quarter step short.
+  const float farside = hi - at > at - lo ? hi : lo;
+  const float sense = farside == hi ? -1.0f : 1.0f;
+  zitem* inner = nullptr;
+  if (region.hole) {
+    zitem* ccw = icopyitemlist_impl(path, nullptr);
+    if (calcchainarea(ccw) < 0.0f) reverseitemlist(&ccw);
+    inner = s_.slant > kTol ? offsetchaincopy(-s_.slant, 0, 1, ccw) : nullptr;
+    clearmsg();
+    if (inner == nullptr) inner = ccw;
+    else idelitemlist_impl(&ccw);
+  } else if (s_.slant > kTol) {
+    inner = offsetchaincopy(s_.slant, 0, 1, region.items);
+    clearmsg();
+  }
+  for (int n = 1; n < 200; ++n) {
+    const float pos = farside + sense * static_cast<float>(n) * st;
+    if ((at - pos) * sense < st / 4.0f) break;
+    const zcoord_tag q{from.x + (pos - at) * v.x, from.y + (pos - at) * v.y};
+    if (region.hole) {
+      zitem* cut = newlinexy(q.x - u.x * far_, q.y - u.y * far_, q.x + u.x * far_, q.y + u.y * far_);
+      zitem* whole = newlinexy(q.x - u.x * far_, q.y - u.y * far_, q.x + u.x * far_, q.y + u.y * far_);
+      clipitemsbyloops(inner, 1, &cut);
+      clipitemsbyloops(path, 1, &whole);
+      clearmsg();
+      for (zitem* c = cut; c != nullptr; c = c->next) ashdr(c)->typecode = 96;
+      iappitemlist_impl(cut, made);
+      iappitemlist_impl(whole, splitters);
+    } else {
+      // Round an outline: from where the line leaves the grown outline on
+      // the knife's side, through the waste.
+      zitem* line = newlinexy(q.x - u.x * far_, q.y - u.y * far_, q.x + u.x * far_, q.y + u.y * far_);
+      clipitemsbyloops(inner != nullptr ? inner : region.items, 0, &line);
+      clearmsg();
+      zitem* start = nullptr;
+      float best = 1e30f;
+      for (zitem* c = line; c != nullptr; c = c->next) {
+        const zgeomline& g = geomof(c);
+        const float t = (g.startx - q.x) * u.x + (g.starty - q.y) * u.y;
+        if (t > -far_ + 0.01f && std::fabs(t) < best) best = std::fabs(t), start = c;
       }
-      for (int n = 1; n < 200 && static_cast<float>(n) * step <= limit - step / 4.0f; ++n) {
-        float pos = at + static_cast<float>(sense * n) * step;
-        while (pos < 0.0f) pos += perimeter;
-        while (pos >= perimeter) pos -= perimeter;
-        zcoord_tag p{};
-        pointalongchain(const_cast<zitem*>(on->items), pos, &p);
-        // Back across the waste the knife crossed, as long as the stretch
-        // keeps its width.
-        const float run = std::min(far, withinframe(p, {-u.x, -u.y}, far, frame));
-        if (run <= kTol) break;
-        zitem* cut = chopclipped(newlinexy(p.x, p.y, p.x - u.x * run, p.y - u.y * run), *on, all);
-        if (cut == nullptr || itemlength(cut) > 1.5f * len || atframe(endof(cut), frame)) {
-          idelitemlist_impl(&cut);
-          break;
-        }
+      zitem* cut = nullptr;
+      if (start != nullptr) {
+        const zgeomline& g = geomof(start);
+        const zcoord_tag a{g.startx, g.starty};
+        const float run = withinframe(a, u, far_, frame_);
+        if (run > kTol) cut = chopclipped(newlinexy(a.x, a.y, a.x + u.x * run, a.y + u.y * run), region, all_);
+      }
+      idelitemlist_impl(&line);
+      if (cut != nullptr) {
         ashdr(cut)->typecode = 96;
-        reverseitem(cut);
-        appenditem(&out, cut);
+        appenditem(made, cut);
       }
     }
+    if (first) break;
+  }
+  idelitemlist_impl(&inner);
+}
+
+void pathchopper::chop(zitem* path, const zchopregion& region) {
+  // Parts of the path still to chop; the first part of a split goes first.
+  std::vector<zitem*> todo{path};
+  std::vector<zitem*> owned;
+  int rounds = 0;
+  while (!todo.empty()) {
+    zitem* p = todo.back();
+    todo.pop_back();
+    owned.push_back(p);
+    if (countof(p) < 2 || ++rounds > 400) continue;
+    cornerknife* best = nullptr;
+    zitem* bestline = nullptr;
+    zsize_tag pe{};
+    itemlistextent(p, &pe);
+    // Only the free knives whose corner falls across the path's extent.
+    const auto first = std::lower_bound(byx_.begin(), byx_.end(), pe.xmin - 0.01f - span_,
+                                        [&](size_t i, float x) { return leftof(knives_[i]) < x; });
+    for (auto at = first; at != byx_.end() && leftof(knives_[*at]) <= pe.xmax + 0.01f; ++at) {
+      cornerknife& k = knives_[*at];
+      if (k.state != 0 || (!within(pe, k.corner.start, 0.01f) && !within(pe, k.corner.point, 0.01f))) continue;
+      if ((!onpath(p, k.corner.start, kTol) && !onpath(p, k.corner.point, kTol))) continue;
+      zitem* t = trimmed(k, p, region);
+      if (t == nullptr) {
+        // It leaves the corner through no waste: of no use on any path.
+        k.state = 1;
+        continue;
+      }
+      if (bestline == nullptr || itemlength(t) < itemlength(bestline)) {
+        idelitemlist_impl(&bestline);
+        bestline = t, best = &k;
+      } else {
+        idelitemlist_impl(&t);
+      }
+    }
+    if (best == nullptr) {
+      // Nothing to break it from: a hole's piece goes to the grid; round an
+      // outline the inside of the path is the product.
+      if (region.hole && closedpath(p)) {
+        zitem* piece = icopyitemlist_impl(p, nullptr);
+        if (calcchainarea(piece) < 0.0f) reverseitemlist(&piece);
+        gridpaths.push_back(piece);
+      }
+      continue;
+    }
+    const bool closed = region.hole && closedpath(p);
+    if (itemlength(bestline) <= 1.5f * knifestep(best->corner.direction, s_)) {
+      best->state = 1;
+      zitem* across = nullptr;
+      if (std::hypot(best->corner.normal.x, best->corner.normal.y) > kTol) {
+        const zcoord_tag f{best->corner.start.x + best->corner.normal.x, best->corner.start.y + best->corner.normal.y};
+        zlineitem* lead = newlinexy(best->corner.start.x, best->corner.start.y, f.x, f.y);
+        lead->typecode = 99;
+        appenditem(&across, icopyitemlist_impl(lead, nullptr));
+        emit(lead);
+      }
+      appenditem(&across, icopyitemlist_impl(bestline, nullptr));
+      emit(bestline);
+      std::vector<zitem*> parts = closed ? split(p, across) : std::vector<zitem*>{};
+      idelitemlist_impl(&across);
+      // A path the knife does not split goes on as it is.
+      if (parts.empty()) todo.push_back(icopyitemlist_impl(p, nullptr));
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(*it);
+      continue;
+    }
+    idelitemlist_impl(&bestline);
+    zitem* made = nullptr;
+    zitem* splitters = nullptr;
+    cuts(*best, p, region, closed, &made, &splitters);
+    if (made == nullptr || !closed) {
+      // Round an outline every cut is made at once; a hole's path that
+      // takes no more cut leaves the knife to the grid.
+      best->state = 1;
+      iappitemlist_impl(made, &out_);
+      idelitemlist_impl(&splitters);
+      todo.push_back(icopyitemlist_impl(p, nullptr));
+      continue;
+    }
+    iappitemlist_impl(made, &out_);
+    // The part beyond the cut, away from the knife, first; the part that
+    // holds the knife goes on.
+    std::vector<zitem*> parts = splitters != nullptr ? split(p, splitters) : std::vector<zitem*>{};
+    idelitemlist_impl(&splitters);
+    if (parts.empty()) {
+      best->state = 1;
+      todo.push_back(icopyitemlist_impl(p, nullptr));
+      continue;
+    }
+    std::stable_sort(parts.begin(), parts.end(), [&](zitem* a, zitem* b) {
+      return onpath(a, best->corner.start, kTol) && !onpath(b, best->corner.start, kTol);
+    });
+    for (zitem* q : parts) todo.push_back(q);
+  }
+  for (zitem* o : owned)
+    if (o != path) idelitemlist_impl(&o);
+}
+
+}  // namespace
+
+zitem* followcornerknives(const std::vector<zchopregion>& all, const std::vector<std::vector<zchopcorner>>& corners,
+                          const zsize_tag& frame, float far, const zchopsettings& s, std::vector<bool>* cornered,
+                          std::vector<zitem*>* gridpaths) {
+  std::vector<cornerknife> knives;
+  cornered->assign(all.size(), false);
+  for (size_t r = 0; r < all.size() && r < corners.size(); ++r)
+    for (const zchopcorner& c : corners[r]) {
+      cornerknife k;
+      k.corner = c;
+      k.region = r;
+      if (laycornerknife(c, all[r], all, frame, far, s, &k.lead, &k.line)) {
+        k.state = itemlength(k.line) > kTol ? 2 : 1;
+        (*cornered)[r] = true;
+      }
+      knives.push_back(k);
+    }
+  // Knives that meet end to end break the waste between them already.
+  for (const cornerknife& k : knives) {
+    if (k.line == nullptr) continue;
+    const zcoord_tag e{geomof(k.line).endx, geomof(k.line).endy};
+    for (cornerknife& o : knives) {
+      if (&o == &k || o.line == nullptr) continue;
+      const zcoord_tag oe{geomof(o.line).endx, geomof(o.line).endy};
+      if (std::hypot(oe.x - e.x, oe.y - e.y) < 12.7f) o.state = 1;
+    }
+  }
+  zitem* out = nullptr;
+  {
+    pathchopper chopper(all, knives, frame, far, s);
+    zitemtree* rules = nullptr;
+    zitem* copies = nullptr;
+    for (const zchopregion& r : all) iappitemlist_impl(icopyitemlist_impl(r.items, nullptr), &copies);
+    treeadditems(nullptr, copies, 0, &rules);
+    for (size_t i = 0; i < knives.size() && rules != nullptr; ++i) {
+      if (knives[i].state != 2) continue;
+      const zgeomline& g = geomof(knives[i].line);
+      const zcoord_tag e{g.endx, g.endy};
+      if (atframe(e, frame)) continue;
+      const zchopregion* region = chopper.regionat(e);
+      if (region == nullptr) continue;
+      const float angle = std::atan2(g.endy - g.starty, g.endx - g.startx);
+      // Along the rule the knife ends on, both ways: turning left from the
+      // knife keeps to the left at every junction, turning right to the
+      // right.
+      for (int side : {0, 1}) {
+        zitem* path = followpathdefault(rules, e, angle + (side == 0 ? 1.0f : -1.0f) * kPi / 2.0f, e, side, kTol);
+        clearmsg();
+        if (path == nullptr) continue;
+        if (!chopper.firstmeeting(path)) {
+          idelitemlist_impl(&path);
+          continue;
+        }
+        chopper.chop(path, *region);
+      }
+    }
+    if (rules != nullptr) ideletetree_impl(&rules);
+    for (cornerknife& k : knives) {
+      if (k.line == nullptr) continue;
+      if (k.lead != nullptr) appenditem(&out, k.lead);
+      appenditem(&out, k.line);
+    }
+    iappitemlist_impl(chopper.takeknives(), &out);
+    for (zitem* p : chopper.gridpaths) gridpaths->push_back(p);
   }
   return out;
 }

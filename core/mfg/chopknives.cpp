@@ -27,6 +27,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/namedsection.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
@@ -392,19 +393,20 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
   }
   const float far = (frame.xmax - frame.xmin) + (frame.ymax - frame.ymin);
   const zcoord_tag centre{(all.xmin + all.xmax) / 2.0f, (all.ymin + all.ymax) / 2.0f};
-  zitem* knives = nullptr;
-  // Corners first, every region; a region that breaks at none of its
-  // corners is chopped by the grid.
-  std::vector<bool> cornered(kept.size(), false);
-  for (size_t k = 0; k < kept.size(); ++k) {
-    const std::vector<zchopcorner> corners = regioncorners(kept[k], kept, frame, centre, s);
-    zitem* laid = corners.empty() ? nullptr : laycornerknives(kept[k], kept, corners, frame, far, s);
-    cornered[k] = laid != nullptr;
-    iappitemlist_impl(laid, &knives);
-  }
-  iappitemlist_impl(cutstretches(kept, knives, frame, far, s), &knives);
+  // Corners first, every region, then the rules behind the knives; a
+  // region that breaks at none of its corners, and a hole's piece that no
+  // corner breaks, is chopped by the grid.
+  std::vector<std::vector<zchopcorner>> corners(kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) corners[k] = regioncorners(kept[k], kept, frame, centre, s);
+  std::vector<bool> cornered;
+  std::vector<zitem*> pieces;
+  zitem* knives = followcornerknives(kept, corners, frame, far, s, &cornered, &pieces);
   for (size_t k = 0; k < kept.size(); ++k)
     if (!cornered[k]) iappitemlist_impl(gridchop(kept[k].items, s, far), &knives);
+  for (zitem*& p : pieces) {
+    iappitemlist_impl(gridchop(p, s, far), &knives);
+    idelitemlist_impl(&p);
+  }
   for (zchopregion& r : kept) idelitemlist_impl(&r.items);
   chopframeends(&knives, frame, s);
   return knives;
@@ -509,14 +511,17 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     setmsg("UILCON");
     return;
   }
+  if (named) {
+    addnamedsection("CHOP", main);
+    return;
+  }
   zitemtree* t = nullptr;
   treeadditems(doc, main, 0, &t);
   if (t == nullptr) return;
   int last = 0;
   curlastitemnum(&last);
-  // A named section takes the view's next item number like any new
-  // section; a sub-section goes past everything the section holds.
-  const int number = named ? view->curitem : std::max(lastitemnum(view->workenv.node), last) + 100;
+  // A sub-section goes past everything the section holds.
+  const int number = std::max(lastitemnum(view->workenv.node), last) + 100;
   if (number > 30000 || number < 1) {
     ideletetree_impl(&t);
     setmsg("UILSPA");
@@ -524,7 +529,6 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
   }
   openundostep(doc);
   addsectionnode(t, "CHOP", number, view->workenv.node);
-  if (named) nextcuritemnum();
   undorecordnode(doc, t);
 }
 

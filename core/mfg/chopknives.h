@@ -57,8 +57,9 @@ void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand);
 // The knives of the rules (consumed) within the window; none for none.
 zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& settings);
 // Joined, bridged and resequenced into the view's section as "CHOP" (named:
-// a new section at the view's next item number, else a sub-section past
-// the section's last number); "UILCON" for an empty list (consumed).
+// a new named section of the current view, addnamedsection; else a
+// sub-section past the section's last number); "UILCON" for an empty list
+// (consumed).
 void storechopknives(zdoc_tag* doc, zview_tag* view, float bridgewidth, int bridgemode, zitem* knives,
                      bool named = false);
 
@@ -107,19 +108,20 @@ void finishcorner(zchopcorner* c, const zitem* region, bool hole, const zsize_ta
 // finished.
 std::vector<zchopcorner> regioncorners(const zchopregion& region, const std::vector<zchopregion>& all,
                                        const zsize_tag& frame, zcoord_tag centre, const zchopsettings& s);
-// A lead off the rule (rule type 99) and the knife from its end through the
-// waste for every corner; a corner whose knife does not leave the lead's
-// end, or runs up or down longer than 1.5 steps, gets none.
-zitem* laycornerknives(const zchopregion& region, const std::vector<zchopregion>& all,
-                       const std::vector<zchopcorner>& corners, const zsize_tag& frame, float far,
-                       const zchopsettings& s);
-// Cuts at the step along the rule that an open knife ends on (one whose
-// end meets neither the frame nor another knife), each way up to the next
-// knife's end less a quarter step, back across the waste the knife
-// crossed; a stretch ends where a cut would run more than 1.5 times the
-// knife's length or out to the frame.
-zitem* cutstretches(const std::vector<zchopregion>& all, const zitem* knives, const zsize_tag& frame, float far,
-                    const zchopsettings& s);
+// The lead and knife of one corner (the lead none without a side normal);
+// false when the knife does not leave the lead's end or runs up or down
+// longer than 1.5 steps.
+bool laycornerknife(const zchopcorner& c, const zchopregion& region, const std::vector<zchopregion>& all,
+                    const zsize_tag& frame, float far, const zchopsettings& s, zitem** lead, zitem** knife);
+// The corner knives of every region laid, and the rules behind each knife
+// that ends on neither the frame nor another knife followed both ways and
+// chopped: a corner whose own knife was refused breaks the path where it
+// is short enough, else cuts are laid at the step up to it. Regions with a
+// knife are marked; the closed paths of holes that no corner breaks are
+// handed back for the grid.
+zitem* followcornerknives(const std::vector<zchopregion>& all, const std::vector<std::vector<zchopcorner>>& corners,
+                          const zsize_tag& frame, float far, const zchopsettings& s, std::vector<bool>* cornered,
+                          std::vector<zitem*>* gridpaths);
 // Knife ends on the frame: moved out by the expand value, hooked (hook
 // items of rule type 99 join the list) as the hook code asks.
 void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& s);

@@ -11,6 +11,7 @@
 #include "core/mfg/handlers.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/namedsection.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -99,17 +100,5 @@ void cmdnameadd() {
     appenditem(&rules, it);
   }
   if (rules == nullptr) return;
-  zitemtree* tree = nullptr;
-  treeadditems(doc, rules, 0, &tree);
-  if (tree == nullptr) return;
-  const int number = view->curitem;
-  if (number < 1 || number > 30000) {
-    ideletetree_impl(&tree);
-    setmsg("UILSPA");
-    return;
-  }
-  openundostep(doc);
-  addsectionnode(tree, "NAME", number, view->workenv.node);
-  nextcuritemnum();
-  undorecordnode(doc, tree);
+  addnamedsection("NAME", rules);
 }

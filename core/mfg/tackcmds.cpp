@@ -23,6 +23,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/namedsection.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -416,14 +417,7 @@ void cmdstrapadd() {
   if (!msgok()) return;
   zitem* straps = strapoutline(doc, view->workenv.node, pt[0], pt[1], pt[2], pt[3]);
   if (straps == nullptr) return;
-  zitemtree* t = nullptr;
-  treeadditems(doc, straps, 0, &t);
-  if (t == nullptr) return;
-  const int number = view->curitem;
-  openundostep(doc);
-  addsectionnode(t, "STRAP", number, view->workenv.node);
-  nextcuritemnum();
-  undorecordnode(doc, t);
+  addnamedsection("STRAP", straps);
 }
 
 zitem* strapoutline(zdoc_tag* doc, zitemtree* section, zcoord_tag p1, zcoord_tag p2, zcoord_tag p3, zcoord_tag p4) {

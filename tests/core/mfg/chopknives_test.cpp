@@ -3,6 +3,7 @@
 // corner candidates of a region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -225,25 +226,68 @@ TEST_F(ChopKnives, KnifeTurnedToTheAxisOfItsNormal) {
   idelitemlist_impl(&region);
 }
 
-TEST_F(ChopKnives, LongStretchBehindAKnifeCutAtTheStep) {
-  // A knife from the first square's corner crosses the 40 wide gap to the
-  // second, lower square and ends on its side: that side is cut back
-  // across the gap at the step, never into a square.
-  const zchopsettings s = settings();
-  zitem* rules = makerectitems(0, 0, 160, 160, 1);
-  iappitemlist_impl(makerectitems(200, -50, 360, 110, 1), &rules);
-  zitem* knives = chopknives(rules, {-200, 560, -250, 360}, s);
-  int across = 0;
+TEST_F(ChopKnives, PathBehindAKnifeCutAtTheStepUpToARefusedCorner) {
+  // A U-shaped window in a product: the knife from the left inside corner
+  // crosses the narrow arm and ends on the window's rule. Following that
+  // rule meets the right inside corner, whose knife down is refused as too
+  // long for the step: the window is cut across at whole steps from its
+  // far side up to a quarter step short of that corner, and only the
+  // pieces between the cuts are left to the grid.
+  zchopsettings s = settings();
+  s.stepy = 50;
+  const float hole[][2] = {{40, 0}, {320, 0}, {320, 200}, {200, 200}, {200, 100}, {100, 100}, {100, 200}, {40, 200}};
+  zitem* rules = makerectitems(-50, -50, 400, 300, 1);
+  for (int k = 0; k < 8; ++k)
+    appenditem(&rules, newlinexy(hole[k][0], hole[k][1], hole[(k + 1) % 8][0], hole[(k + 1) % 8][1]));
+  zitem* knives = chopknives(rules, {-200, 600, -200, 500}, s);
+  std::vector<float> cuts;
   for (zitem* k = knives; k != nullptr; k = k->next) {
     const zgeomline& g = asline(k)->geom;
     const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
-    EXPECT_FALSE(mx > 0.01f && mx < 159.99f && my > 0.01f && my < 159.99f) << mx << " " << my;
-    EXPECT_FALSE(mx > 200.01f && mx < 359.99f && my > -49.99f && my < 109.99f) << mx << " " << my;
-    if (asline(k)->typecode == 96 && std::fabs(g.starty - g.endy) < 0.01f && std::fabs(itemlength(k) - 40) < 0.01f &&
-        std::fabs(std::min(g.startx, g.endx) - 160) < 0.01f)
-      ++across;
+    const bool inwindow = mx > 40 && mx < 320 && my > 0 && my < 200 && !(mx > 100 && mx < 200 && my > 100);
+    const bool outside = mx < -50 || mx > 400 || my < -50 || my > 300;
+    EXPECT_TRUE(inwindow || outside) << mx << " " << my;
+    if (inwindow && std::fabs(g.startx - g.endx) < 0.01f && itemlength(k) > 50) {
+      cuts.push_back(g.startx);
+      // Inside the window by the slant length.
+      EXPECT_NEAR(std::min(g.starty, g.endy), 6.35f, 0.01f);
+    }
   }
-  EXPECT_GE(across, 1);
+  // Each piece is cut from the side of it farther from the refused corner
+  // (206.35 across), at whole steps: from the left 90, 140 and 190; of the
+  // piece from 140 on, from the right 270 and 220; of the piece from 190
+  // to 220 none fits a quarter step short of the corner.
+  std::sort(cuts.begin(), cuts.end());
+  const std::vector<float> want{90, 140, 190, 220, 270};
+  ASSERT_EQ(cuts.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(cuts[k], want[k], 0.01f);
+  idelitemlist_impl(&knives);
+}
+
+TEST_F(ChopKnives, NarrowWindowChoppedAcrossAtTheFixedStep) {
+  // A window lower than the strip width: its pieces across are sized by
+  // the fixed step (three of 129.1 over the 387.3 inside the slant), not
+  // by the step (five), and the cross knives are not staggered.
+  zchopsettings s = settings();
+  s.stripwidth = 40;
+  s.atlength = 20;
+  zitem* rules = makerectitems(-50, -50, 450, 80, 1);
+  const float w[][2] = {{0, 0}, {400, 0}, {400, 30}, {0, 30}};
+  for (int k = 0; k < 4; ++k) appenditem(&rules, newlinexy(w[k][0], w[k][1], w[(k + 1) % 4][0], w[(k + 1) % 4][1]));
+  zitem* knives = chopknives(rules, {-200, 700, -200, 300}, s);
+  std::vector<float> across;
+  for (zitem* k = knives; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    if (mx > 0 && mx < 400 && my > 0 && my < 30) {
+      EXPECT_NEAR(g.startx, g.endx, 0.01f);
+      across.push_back(g.startx);
+    }
+  }
+  std::sort(across.begin(), across.end());
+  ASSERT_EQ(across.size(), 2u);
+  EXPECT_NEAR(across[0], 6.35f + 129.1f, 0.05f);
+  EXPECT_NEAR(across[1], 6.35f + 2 * 129.1f, 0.05f);
   idelitemlist_impl(&knives);
 }
 
@@ -285,6 +329,17 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   ASSERT_NE(n->header, nullptr);
   EXPECT_EQ(std::string(n->header->name, 4), "CHOP");
   EXPECT_NE(view.curitem, at);
+  // A current item number past the last one a section may take: nothing
+  // is added and the number stays.
+  view.curitem = 30001;
+  storechopknives(&doc, &view, 5, 1, newlinexy(0, 50, 10, 50), true);
+  EXPECT_TRUE(msgis("UILEXT"));
+  clearmsg();
+  EXPECT_EQ(view.curitem, 30001);
+  n = nullptr;
+  finditembynum(view.workenv.node, 30001, &n);
+  clearmsg();
+  EXPECT_EQ(n, nullptr);
 }
 
 TEST_F(ChopKnives, SquareCorners) {
@@ -328,6 +383,15 @@ TEST_F(ChopKnives, RandomLayoutsGiveFiniteKnives) {
       } else {
         iappitemlist_impl(makerectitems(x, y, x + w, y + h, 1), &rules);
       }
+    }
+    if (unit(rng) < 0.5f) {
+      // A product with a U-shaped window: knives from its inside corners
+      // follow the window and break it from corners they refuse.
+      const float x = at(rng), y = at(rng), w = 60 + unit(rng) * 300, h = 60 + unit(rng) * 300;
+      const float a = w * (0.1f + unit(rng) * 0.35f), b = w * (0.55f + unit(rng) * 0.35f), d = h * (0.2f + unit(rng) * 0.6f);
+      iappitemlist_impl(makerectitems(x - 30, y - 30, x + w + 30, y + h + 30, 1), &rules);
+      const float u[][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x + b, y + h}, {x + b, y + d}, {x + a, y + d}, {x + a, y + h}, {x, y + h}};
+      for (int k = 0; k < 8; ++k) appenditem(&rules, newlinexy(u[k][0], u[k][1], u[(k + 1) % 8][0], u[(k + 1) % 8][1]));
     }
     zchopsettings s = settings();
     s.stepx = 5 + unit(rng) * 100;
