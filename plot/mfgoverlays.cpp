@@ -19,6 +19,7 @@
 #include "core/mfg/dieareas.h"
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/tempoutput.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -412,6 +413,38 @@ void drawdieholes(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransfo
     idelitemlist_impl(&circle);
   }
   CleanUpHoleSecStruct_impl(&areas);
+}
+
+// ---- stripping regions
+
+qb::colorref strippingcolour(int kind) {
+  switch (kind) {
+    case 2:
+    case 8: return qb::rgbcolor(191, 255, 255);
+    case 3: return qb::rgbcolor(127, 191, 223);
+    case 4: return qb::rgbcolor(127, 255, 127);
+    case 5: return qb::rgbcolor(255, 255, 191);
+    case 6: return qb::rgbcolor(255, 127, 127);
+    default: return qb::rgbcolor(255, 159, 159);
+  }
+}
+
+int drawstrippingregions(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform,
+                         const zsize_tag* extent) {
+  if (view == nullptr || ch == nullptr || transform == nullptr) return 0;
+  const zsize_tag& window = extent != nullptr ? *extent : ch->extent2;
+  zfiller filler{view, ch};
+  int n = 0;
+  for (const zpathlist* r = view->wasteregions; r != nullptr && msgok(); r = r->next) {
+    if (r->items == nullptr || !meets(mapped(transform, r->extent), window)) continue;
+    zitem* pieces = clipintopieces(doc, transform, &window, r->items);
+    bool any = false;
+    for (const zitem* p = pieces; p != nullptr && !any; p = p->next) any = p->type == ITEM_LINE;
+    if (any) ++n;
+    filler.fill(strippingcolour(r->kind), pieces);
+    idelitemlist_impl(&pieces);
+  }
+  return n;
 }
 
 // ---- rule paths

@@ -160,7 +160,10 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       drawdieholes(doc, view, ch, transform, &e);
       items = nullptr;
     }
-    if (msgok() && options->stripoverlay && !skiplayers && buildstripregions(doc, view)) items = nullptr;
+    if (msgok() && options->stripoverlay && !skiplayers && buildstripregions(doc, view)) {
+      drawstrippingregions(doc, view, ch, transform, &ch->extent2);
+      items = nullptr;
+    }
     if (msgok() && options->rulepathends && !skiplayers && hassection(doc, "RULEPATH"))
       drawrulepathends(doc, view, ch, transform, &ch->extent);
   }

@@ -27,6 +27,7 @@ struct zplotoptions {
   uint8_t rubber1, rubber2;
   float rubbertextsize;
   uint8_t rubberfont;
+  uint8_t rubberpalette;   // rubber pieces in the palette colour of their element
   uint8_t blankinggrid;
   // One-up labels: 0 none, 1 file names, 2 print-item names.
   int16_t labelmode;
