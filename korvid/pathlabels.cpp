@@ -1,5 +1,6 @@
 #include "korvid/pathlabels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geom/points.h"
@@ -52,7 +53,10 @@ void drawpathlabel(zoutdevice* ch, const zitem* item, const char* text, int leng
   const float d = std::hypot(dir.x, dir.y);
   if (!(d > 1e-6f) || !std::isfinite(at.x) || !std::isfinite(at.y)) return;
   zview_tag* view = getcurview();
-  const float h = 0.6f * channelmarkersize(view, ch);
+  // As high as the markers, and on the screen never below the height that
+  // the one-up labels keep readable.
+  float h = channelmarkersize(view, ch);
+  if (ch->type == 0) h = std::max(h, 3.19f);
   const float width = length * kLetterWidth * h;
   if (!(h > 0) || width > span) return;
   float angle = std::atan2(dir.y, dir.x);

@@ -225,7 +225,14 @@ zitemtree* layersection(zdoc_tag* doc, int kind, bool labels) {
 
 }  // namespace
 
-bool buildstripregions(zdoc_tag* doc, zview_tag* view) { return refreshviewwaste(doc, view) != 0; }
+bool buildstripregions(zdoc_tag* doc, zview_tag* view) {
+  // The regions are a picture over the layout: a stripping variable the
+  // layout lacks (the building reads several) shows what could be built and
+  // does not end the paint.
+  const bool layout = refreshviewwaste(doc, view) != 0;
+  clearmsg();
+  return layout;
+}
 
 void drawrubberlayer(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform,
                      const zplotoptions* options, int kind) {
