@@ -242,3 +242,34 @@ TEST_F(MfgLayerTest, SectionPathsRunAlongItemsLongEnoughToCarryThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, DieHolesOfASplitDieStayInsideTheirPiece) {
+  doc.docmode = 3;
+  setvar("DPRS.WASEFR", 10.0f);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 10);
+  const float edge[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(&doc, line(i + 1, edge[i][0], edge[i][1], edge[i + 1][0], edge[i + 1][1], 170), die, nullptr);
+  additemnode(&doc, line(5, 50, 0, 50, 60, 174), die, nullptr);
+  additemnode(&doc, line(1, 0, 0, 100, 60, 1), addsection(die, "FIXED", 20), nullptr);
+  // A hole group whose centre (46, 30) lies in the left piece, 4 from the
+  // split: its circle is cut at the split.
+  square(addsection(die, "RHOLE", 30), 44, 48);
+  view.plot.options.dieoverlay = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  int left = 0, right = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) {
+      const qb::colorref c = dc->getpixel(x, y);
+      if (c == qb::rgbcolor(255, 255, 255) || qb::blueof(c) > 230) continue;
+      (x < 50 ? left : right) += 1;
+    }
+  EXPECT_GT(left, 150);
+  EXPECT_LE(right, 4) << "the circle reaches 6 beyond the split but stays in its piece";
+}
+
+}  // namespace
