@@ -67,6 +67,10 @@ void drawpathlabel(zoutdevice* ch, const zitem* item, const char* text, int leng
     along = {-along.x, -along.y};
   }
   if (angle > kPi) angle -= 2 * kPi;
+  // A label whose middle is not on the channel is not seen (and far
+  // coordinates are no business of the device).
+  const zsize_tag& e = ch->extent2;
+  if (at.x < e.xmin - width || at.x > e.xmax + width || at.y < e.ymin - width || at.y > e.ymax + width) return;
   const zcoord_tag normal{-along.y, along.x};
   const zcoord_tag start{at.x - along.x * width / 2 + normal.x * 0.3f * h,
                          at.y - along.y * width / 2 + normal.y * 0.3f * h};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
@@ -53,7 +54,9 @@ void drawblankinggrid(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztra
   zoutputsettings settings{};
   settings.baridentification = 1;
   settings.baridsize = view != nullptr && view->plot.blkgridsize > 0 ? view->plot.blkgridsize : options->rubbertextsize;
-  if (!(settings.baridsize > 0) || !std::isfinite(settings.baridsize)) return;
+  // Texts are at most 1,000,000 high.
+  const float h = iscalefact_impl(transform) * settings.baridsize * 0.254f;
+  if (!(h > 0.005f) || h > 1e6f) return;
   // Drawn on the view the numbers stay texts: the path modes only concern
   // output geometry.
   zitem* texts = gridnumbertexts(doc, transform, &settings, 0, 0);

@@ -36,6 +36,8 @@ namespace {
 constexpr float kTol = 0.005f;
 constexpr int kMaxNumber = 30000;
 constexpr int kRuleOpenOut = 221;
+// Texts are at most this high (the limit of a text item's size).
+constexpr float kMaxTextHeight = 1e6f;
 
 void nameof(const zitemtree* n, char out[11]) {
   std::memset(out, 0, 11);
@@ -294,7 +296,7 @@ void drawrubberlayer2(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztra
   ensurerubbernumbers(doc);
   clearmsg();
   const float h = iscalefact_impl(transform) * options->rubbertextsize * 0.254f;
-  if (!(h > kTol) || !std::isfinite(h)) return;
+  if (!(h > kTol) || h > kMaxTextHeight) return;
   std::vector<zitemtree*> types;
   if (kind == 3) {
     types.push_back(layer);

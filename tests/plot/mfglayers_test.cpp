@@ -273,3 +273,32 @@ TEST_F(MfgLayerTest, DieHolesOfASplitDieStayInsideTheirPiece) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, DamagedLayersDrawNothingWrong) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  zitemtree* type = addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11);
+  zitemtree* piece = addsection(type, "R1N1", 12);
+  additemnode(&doc, line(1, 20, 20, nan, 80), piece, nullptr);
+  additemnode(&doc, line(2, 1e30f, 20, 80, -1e30f), piece, nullptr);
+  square(addsection(addsection(addsection(doc.rootsection, "BLKFRAME", 20), "GRID", 21), "N1", 22), 10, 90);
+  view.plot.options.rubber1 = view.plot.options.rubber2 = view.plot.options.blankinggrid = 1;
+  for (const float size : {1e30f, -5.0f, nan}) {
+    view.plot.options.rubbertextsize = size;
+    view.plot.blkgridsize = size;
+    raster(100, 100);
+    paintoverlays();
+    EXPECT_TRUE(msgok()) << size << " " << code();
+  }
+  zplotoptions options{};
+  options.pathlabels = 1;
+  for (const float x : {1e30f, -1e30f}) {
+    zitem* it = line(1, 0, 50, x, 50);
+    drawdecorations(&view, viewchannel(&view), &options, it, "A:B", 3, 1);
+    ideleteitem_impl(&it);
+  }
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
