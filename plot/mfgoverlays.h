@@ -72,6 +72,12 @@ void drawdieholes(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransfo
 // The centres of the closed chains of hole lines (design units).
 int dieholecentres(const zitem* lines, zcoord_tag* centres, int capacity);
 
+// ---- blanking overlay
+
+// The view's blanking overlay on the screen: crossings of the bars, the
+// hole groups and, with the details, centre lines and group items.
+void drawblankingoverlay(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform);
+
 // ---- stripping regions
 
 // The fill colour of a stripping region of that waste kind.

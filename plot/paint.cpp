@@ -177,6 +177,8 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   }
   if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
     drawlasererrorfills(doc, view, ch, transform);
+  if (overlays && view != nullptr && ch->type == 0 && view->plot.blanking != nullptr && msgok())
+    drawblankingoverlay(doc, view, ch, transform);
   if (!msgok()) {
     ch->extent = savedextent;
     return 0;

@@ -270,6 +270,21 @@ TEST_F(MfgLayerTest, DieHolesOfASplitDieStayInsideTheirPiece) {
     }
   EXPECT_GT(left, 150);
   EXPECT_LE(right, 4) << "the circle reaches 6 beyond the split but stays in its piece";
+
+  // The hole groups of code 85 of the view's blanking overlay are holes too.
+  auto* o = new zblankoverlay{};
+  o->ngroups = 1;
+  o->groups = new zblankgroup[1]{};
+  o->groups[0] = {85, 0, {73, 77, 28, 32}, nullptr};
+  view.plot.blanking = o;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  right = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 55; x < 100; ++x) right += dark(x, y);
+  EXPECT_GT(right, 150);
+  freeblankoverlay(&view.plot.blanking);
 }
 
 }  // namespace
@@ -298,6 +313,83 @@ TEST_F(MfgLayerTest, DamagedLayersDrawNothingWrong) {
     drawdecorations(&view, viewchannel(&view), &options, it, "A:B", 3, 1);
     ideleteitem_impl(&it);
   }
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+class BlankingOverlayTest : public MfgLayerTest {
+ protected:
+  void TearDown() override {
+    freeblankoverlay(&view.plot.blanking);
+    MfgLayerTest::TearDown();
+  }
+  // Bars at x = 20, 50, 80 and y = 20, 50, 80 (code 0), the middle ones of
+  // the codes given.
+  zblankoverlay* overlay(int16_t hmiddle, int16_t vmiddle) {
+    auto* o = new zblankoverlay{};
+    o->nhbars = o->nvbars = 3;
+    o->hbars = new zblankbar[3];
+    o->vbars = new zblankbar[3];
+    for (int i = 0; i < 3; ++i) {
+      const float c = 20.0f + 30.0f * i;
+      o->hbars[i] = {static_cast<int16_t>(i == 1 ? hmiddle : 0), 10, 90, c - 1, c + 1};
+      o->vbars[i] = {static_cast<int16_t>(i == 1 ? vmiddle : 0), c - 1, c + 1, 10, 90};
+    }
+    view.plot.blanking = o;
+    return o;
+  }
+};
+
+TEST_F(BlankingOverlayTest, CrossingsAtTheOuterBarsOrAtAll) {
+  zblankoverlay* o = overlay(0, 0);
+  o->outercrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(20, 20));
+  EXPECT_TRUE(dark(50, 20)) << "an outer horizontal bar crosses every vertical one";
+  EXPECT_FALSE(dark(50, 50)) << "two inner bars";
+  EXPECT_TRUE(dark(35, 20)) << "halfway along an outer bar";
+
+  o->allcrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_TRUE(dark(50, 50));
+
+  // Bars of code 1 have no crossings.
+  freeblankoverlay(&view.plot.blanking);
+  o = overlay(1, 1);
+  o->allcrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_FALSE(dark(50, 50));
+  EXPECT_FALSE(dark(50, 20));
+  EXPECT_TRUE(dark(80, 80));
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(BlankingOverlayTest, DetailsShowCentreLinesAndHoleGroups) {
+  zblankoverlay* o = overlay(85, 0);
+  o->ngroups = 2;
+  o->groups = new zblankgroup[2]{};
+  o->groups[0] = {2, 0, {60, 70, 60, 70}, makerectitems(60, 60, 70, 70, 1)};
+  o->groups[1] = {85, 0, {30, 34, 30, 34}, nullptr};
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_EQ(darkpixels(), 0) << "no crossings and no details asked";
+  o->details = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(30, 50)) << "the centre line of a bar of code 85";
+  EXPECT_TRUE(dark(65, 60) || dark(65, 40)) << "a hole group of code 2";
+  o->skip24 = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_FALSE(dark(65, 60) || dark(65, 40));
   EXPECT_TRUE(msgok()) << code();
 }
 
