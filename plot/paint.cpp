@@ -170,10 +170,21 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   // Rubber layers drawn before the walk, on the screen.
   const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
   const bool rlayout = rubberstage && hassection(doc, "RLAYOUT");
+  // Which layers were drawn before the walk: RUBBER 1, RLAYOUT 2, RCOVER 4.
+  int predrawn = 0;
   if (rubberstage && options->rubber1 && msgok()) {
-    if (hassection(doc, "RCOVER")) drawrubberlayer(doc, view, ch, transform, options, 3);
-    if (msgok() && hassection(doc, "RUBBER")) drawrubberlayer(doc, view, ch, transform, options, 1);
-    if (msgok() && rlayout) drawrubberlayer(doc, view, ch, transform, options, 2);
+    if (hassection(doc, "RCOVER")) {
+      drawrubberlayer(doc, view, ch, transform, options, 3);
+      predrawn |= 4;
+    }
+    if (msgok() && hassection(doc, "RUBBER")) {
+      drawrubberlayer(doc, view, ch, transform, options, 1);
+      predrawn |= 1;
+    }
+    if (msgok() && rlayout) {
+      drawrubberlayer(doc, view, ch, transform, options, 2);
+      predrawn |= 2;
+    }
   }
   if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
     drawlasererrorfills(doc, view, ch, transform);
@@ -235,6 +246,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   zgroup grp;
   int level = 0;
   int colourlevel = -1;
+  int rubberin = 0;
   bool haveend = false;
   zcoord_tag endpoint{};
   float endangle = 0;
@@ -254,6 +266,22 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     if (item->type == ITEM_SECTION) {
       const int code = ashdr(item)->typecode;
       ++level;
+      // The walk hands out its start section first: the layers lie one
+      // level below it.
+      const int depth = level - 1;
+      if (predrawn != 0 && (depth == 1 || depth == 2)) {
+        // The pieces of the rubber layers drawn before the walk are not
+        // drawn again.
+        const char* name = assection(item)->name;
+        auto named = [name](const char* word, bool whole) {
+          const size_t n = std::strlen(word);
+          return std::strncmp(name, word, n) == 0 && (!whole || n >= 10 || name[n] == ' ' || name[n] == '\0');
+        };
+        if (depth == 1)
+          rubberin = named("RUBBER", true) ? 1 : named("RLAYOUT", true) ? 2 : named("RCOVER", true) ? 4 : 0;
+        else if ((rubberin & predrawn & 1 && named("RT", false)) || (rubberin & predrawn & 4 && named("COVER", false)))
+          skipsearchnode(s);
+      }
       if (code == 991 && !grp.open) {
         grp = zgroup{};
         grp.open = true;

@@ -37,7 +37,8 @@ class MfgLayerTest : public PlotTest {
   }
   void square(zitemtree* s, float a, float b, int16_t rule = 1, int first = 1) {
     const float p[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
-    for (int i = 0; i < 4; ++i) additemnode(&doc, line(first + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], rule), s, nullptr);
+    for (int i = 0; i < 4; ++i)
+      additemnode(&doc, line(first + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], rule), s, nullptr);
   }
   // The overlays alone: the painted section is an empty one.
   void paintoverlays() {
@@ -391,6 +392,32 @@ TEST_F(BlankingOverlayTest, DetailsShowCentreLinesAndHoleGroups) {
   paintoverlays();
   EXPECT_FALSE(dark(65, 60) || dark(65, 40));
   EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, TheWalkLeavesOutTheRubberPiecesDrawnBeforeIt) {
+  zitemtree* type = addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11);
+  square(addsection(type, "R1N1", 12), 20, 80);
+  setvar("RUBT.R1.COLOR", 255.0f);
+  auto black = [](qb::colorref c) { return qb::redof(c) < 60 && qb::greenof(c) < 60 && qb::blueof(c) < 60; };
+  for (const bool before : {false, true}) {
+    view.plot.options.rubber1 = before ? 1 : 0;
+    raster(100, 100);
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    int n = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 100; ++x) n += black(dc->getpixel(x, y));
+    EXPECT_EQ(n > 0, !before) << before;
+    EXPECT_EQ(pixelsof(reddish) > 0, before) << before;
+  }
 }
 
 }  // namespace
