@@ -19,6 +19,7 @@
 #include "core/mfg/dieareas.h"
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/tempoutput.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -30,6 +31,7 @@
 #include "core/model/textitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/rulegeom.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
@@ -380,6 +382,12 @@ void drawdieholes(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransfo
     centres.resize(static_cast<size_t>(dieholecentres(lines, centres.data(), static_cast<int>(centres.size()))));
     idelitemlist_impl(&lines);
   }
+  if (view != nullptr && view->plot.blanking != nullptr)
+    for (int32_t g = 0; g < view->plot.blanking->ngroups; ++g) {
+      const zblankgroup& b = view->plot.blanking->groups[g];
+      if (b.code == 85 && b.extent.xmin <= b.extent.xmax)
+        centres.push_back({(b.extent.xmin + b.extent.xmax) / 2, (b.extent.ymin + b.extent.ymax) / 2});
+    }
   const float radius = dieholeradius(doc);
   zfiller filler{view, ch};
   for (const zcoord_tag& c : centres) {
@@ -412,6 +420,120 @@ void drawdieholes(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransfo
     idelitemlist_impl(&circle);
   }
   CleanUpHoleSecStruct_impl(&areas);
+}
+
+// ---- blanking overlay
+
+void drawblankingoverlay(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform) {
+  if (view == nullptr || ch == nullptr || transform == nullptr || view->plot.blanking == nullptr) return;
+  const zblankoverlay& o = *view->plot.blanking;
+  const zblankbar* h = o.nhbars > 0 ? o.hbars : nullptr;
+  const zblankbar* v = o.nvbars > 0 ? o.vbars : nullptr;
+  const int32_t nh = h != nullptr ? o.nhbars : 0, nv = v != nullptr ? o.nvbars : 0;
+  // The outer bars: the first and the last of each list whose code is not 1.
+  auto outer = [](const zblankbar* bars, int32_t n, int32_t i) {
+    int32_t first = -1, last = -1;
+    for (int32_t k = 0; k < n; ++k)
+      if (bars[k].code != 1) {
+        if (first < 0) first = k;
+        last = k;
+      }
+    return i == first || i == last;
+  };
+  auto midx = [](const zblankbar& b) { return (b.xmin + b.xmax) / 2; };
+  auto midy = [](const zblankbar& b) { return (b.ymin + b.ymax) / 2; };
+  if (o.outercrossings || o.allcrossings) {
+    for (int32_t i = 0; i < nh && msgok(); ++i) {
+      if (h[i].code == 1) continue;
+      const bool houter = outer(h, nh, i);
+      for (int32_t j = 0; j < nv && msgok(); ++j) {
+        if (v[j].code == 1) continue;
+        const bool vouter = outer(v, nv, j);
+        if (!(o.allcrossings || houter || vouter)) continue;
+        const zcoord_tag at{midx(v[j]), midy(h[i])};
+        drawcross(view, ch, 5, transform, at, 8);
+        if (j + 1 < nv && v[j + 1].code != 1 && (o.allcrossings || houter))
+          drawcross(view, ch, 5, transform, {(at.x + midx(v[j + 1])) / 2, at.y}, 5);
+        if (i + 1 < nh && h[i + 1].code != 1 && (o.allcrossings || vouter))
+          drawcross(view, ch, 5, transform, {at.x, (at.y + midy(h[i + 1])) / 2}, 5);
+      }
+    }
+  }
+  auto plotmapped = [&](const zitem* list, int pen, bool bytype) {
+    for (const zitem* p = list; p != nullptr && msgok(); p = p->next) {
+      if (p->type == ITEM_SECEND || p->type == ITEM_SECTION) continue;
+      zitem* c = icopyitem_impl(p);
+      c->next = nullptr;
+      itranspitem_impl(transform, c);
+      const int rule = rulecode(c);
+      plotitembytype(doc, view, ch, nullptr, true, c, bytype && (rule == 0 || rule == 18) ? 24 : pen, nullptr);
+    }
+  };
+  if (o.allcrossings) {
+    for (int32_t g = 0; g < o.ngroups && msgok(); ++g) {
+      const zblankgroup& b = o.groups[g];
+      if (b.index == 3 && b.code != 1)
+        drawcross(view, ch, 5, transform, {(b.extent.xmin + b.extent.xmax) / 2, (b.extent.ymin + b.extent.ymax) / 2},
+                  8);
+    }
+    plotmapped(o.extra, 24, false);
+  }
+  if (!o.details) return;
+  for (int32_t i = 0; i < nh && msgok(); ++i)
+    if (h[i].code == 85) {
+      zcoord_tag a{}, b{};
+      transpoint(h[i].xmin, midy(h[i]), transform, &a);
+      transpoint(h[i].xmax, midy(h[i]), transform, &b);
+      const zgeomline g = straightline(a, b);
+      plotgeomline(view, ch, &g, 7);
+    }
+  for (int32_t j = 0; j < nv && msgok(); ++j)
+    if (v[j].code == 85) {
+      zcoord_tag a{}, b{};
+      transpoint(midx(v[j]), v[j].ymin, transform, &a);
+      transpoint(midx(v[j]), v[j].ymax, transform, &b);
+      const zgeomline g = straightline(a, b);
+      plotgeomline(view, ch, &g, 7);
+    }
+  for (int32_t g = 0; g < o.ngroups && msgok(); ++g) {
+    const zblankgroup& b = o.groups[g];
+    if (b.code < 2 || (o.skip24 && (b.code == 2 || b.code == 4))) continue;
+    if (b.code == 2 || b.code == 4) plotmapped(b.items, 2, false);
+    else if (b.code == 85) plotmapped(b.items, o.allcrossings ? 25 : 7, false);
+    else plotmapped(b.items, 25, true);
+  }
+}
+
+// ---- stripping regions
+
+qb::colorref strippingcolour(int kind) {
+  switch (kind) {
+    case 2:
+    case 8: return qb::rgbcolor(191, 255, 255);
+    case 3: return qb::rgbcolor(127, 191, 223);
+    case 4: return qb::rgbcolor(127, 255, 127);
+    case 5: return qb::rgbcolor(255, 255, 191);
+    case 6: return qb::rgbcolor(255, 127, 127);
+    default: return qb::rgbcolor(255, 159, 159);
+  }
+}
+
+int drawstrippingregions(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform,
+                         const zsize_tag* extent) {
+  if (view == nullptr || ch == nullptr || transform == nullptr) return 0;
+  const zsize_tag& window = extent != nullptr ? *extent : ch->extent2;
+  zfiller filler{view, ch};
+  int n = 0;
+  for (const zpathlist* r = view->wasteregions; r != nullptr && msgok(); r = r->next) {
+    if (r->items == nullptr || !meets(mapped(transform, r->extent), window)) continue;
+    zitem* pieces = clipintopieces(doc, transform, &window, r->items);
+    bool any = false;
+    for (const zitem* p = pieces; p != nullptr && !any; p = p->next) any = p->type == ITEM_LINE;
+    if (any) ++n;
+    filler.fill(strippingcolour(r->kind), pieces);
+    idelitemlist_impl(&pieces);
+  }
+  return n;
 }
 
 // ---- rule paths

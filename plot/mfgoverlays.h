@@ -72,6 +72,21 @@ void drawdieholes(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransfo
 // The centres of the closed chains of hole lines (design units).
 int dieholecentres(const zitem* lines, zcoord_tag* centres, int capacity);
 
+// ---- blanking overlay
+
+// The view's blanking overlay on the screen: crossings of the bars, the
+// hole groups and, with the details, centre lines and group items.
+void drawblankingoverlay(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform);
+
+// ---- stripping regions
+
+// The fill colour of a stripping region of that waste kind.
+qb::colorref strippingcolour(int kind);
+// Each region of the view's region list whose mapped extent meets the clip
+// extent, clipped and filled in its kind's colour; the number filled.
+int drawstrippingregions(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform,
+                         const zsize_tag* extent);
+
 // ---- rule paths
 
 // A glyph's four points (screen pixels) turned by the direction, scaled to

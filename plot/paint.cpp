@@ -160,20 +160,36 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       drawdieholes(doc, view, ch, transform, &e);
       items = nullptr;
     }
-    if (msgok() && options->stripoverlay && !skiplayers && buildstripregions(doc, view)) items = nullptr;
+    if (msgok() && options->stripoverlay && !skiplayers && buildstripregions(doc, view)) {
+      drawstrippingregions(doc, view, ch, transform, &ch->extent2);
+      items = nullptr;
+    }
     if (msgok() && options->rulepathends && !skiplayers && hassection(doc, "RULEPATH"))
       drawrulepathends(doc, view, ch, transform, &ch->extent);
   }
   // Rubber layers drawn before the walk, on the screen.
   const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
   const bool rlayout = rubberstage && hassection(doc, "RLAYOUT");
+  // Which layers were drawn before the walk: RUBBER 1, RLAYOUT 2, RCOVER 4.
+  int predrawn = 0;
   if (rubberstage && options->rubber1 && msgok()) {
-    if (hassection(doc, "RCOVER")) drawrubberlayer(doc, view, ch, transform, options, 3);
-    if (msgok() && hassection(doc, "RUBBER")) drawrubberlayer(doc, view, ch, transform, options, 1);
-    if (msgok() && rlayout) drawrubberlayer(doc, view, ch, transform, options, 2);
+    if (hassection(doc, "RCOVER")) {
+      drawrubberlayer(doc, view, ch, transform, options, 3);
+      predrawn |= 4;
+    }
+    if (msgok() && hassection(doc, "RUBBER")) {
+      drawrubberlayer(doc, view, ch, transform, options, 1);
+      predrawn |= 1;
+    }
+    if (msgok() && rlayout) {
+      drawrubberlayer(doc, view, ch, transform, options, 2);
+      predrawn |= 2;
+    }
   }
   if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
     drawlasererrorfills(doc, view, ch, transform);
+  if (overlays && view != nullptr && ch->type == 0 && view->plot.blanking != nullptr && msgok())
+    drawblankingoverlay(doc, view, ch, transform);
   if (!msgok()) {
     ch->extent = savedextent;
     return 0;
@@ -230,6 +246,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   zgroup grp;
   int level = 0;
   int colourlevel = -1;
+  int rubberin = 0;
   bool haveend = false;
   zcoord_tag endpoint{};
   float endangle = 0;
@@ -249,6 +266,22 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     if (item->type == ITEM_SECTION) {
       const int code = ashdr(item)->typecode;
       ++level;
+      // The walk hands out its start section first: the layers lie one
+      // level below it.
+      const int depth = level - 1;
+      if (predrawn != 0 && (depth == 1 || depth == 2)) {
+        // The pieces of the rubber layers drawn before the walk are not
+        // drawn again.
+        const char* name = assection(item)->name;
+        auto named = [name](const char* word, bool whole) {
+          const size_t n = std::strlen(word);
+          return std::strncmp(name, word, n) == 0 && (!whole || n >= 10 || name[n] == ' ' || name[n] == '\0');
+        };
+        if (depth == 1)
+          rubberin = named("RUBBER", true) ? 1 : named("RLAYOUT", true) ? 2 : named("RCOVER", true) ? 4 : 0;
+        else if ((rubberin & predrawn & 1 && named("RT", false)) || (rubberin & predrawn & 4 && named("COVER", false)))
+          skipsearchnode(s);
+      }
       if (code == 991 && !grp.open) {
         grp = zgroup{};
         grp.open = true;

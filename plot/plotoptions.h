@@ -27,6 +27,7 @@ struct zplotoptions {
   uint8_t rubber1, rubber2;
   float rubbertextsize;
   uint8_t rubberfont;
+  uint8_t rubberpalette;   // rubber pieces in the palette colour of their element
   uint8_t blankinggrid;
   // One-up labels: 0 none, 1 file names, 2 print-item names.
   int16_t labelmode;
@@ -44,6 +45,33 @@ struct zplotoptions {
   zcoord_tag cursor;       // where the cursor marker was drawn last
   float cursorangle;
 };
+
+// The blanking overlay a view may hold: the bars of the blanking frame
+// (horizontal and vertical, each with its code and spans), hole groups
+// (item lists with their code, index and extent), extra items, and how much
+// of it to show. Design units; the view owns it (releaseviewplot).
+struct zblankbar {
+  int16_t code;
+  float xmin, xmax, ymin, ymax;
+};
+struct zblankgroup {
+  int16_t code, index;
+  zsize_tag extent;
+  zitem* items;          // owned
+};
+struct zblankoverlay {
+  zblankbar* hbars;      // owned arrays
+  int32_t nhbars;
+  zblankbar* vbars;
+  int32_t nvbars;
+  zblankgroup* groups;
+  int32_t ngroups;
+  zitem* extra;          // owned
+  uint8_t skip24;        // hole groups of codes 2 and 4 are not shown
+  uint8_t details;
+  uint8_t outercrossings, allcrossings;
+};
+void freeblankoverlay(zblankoverlay** overlay);
 
 // A node of the view's point list.
 struct zplotpoint {
@@ -66,6 +94,7 @@ struct zviewplot {
   uint8_t selstyleactive;  // items are drawn in pen 8 while set
   zplotpoint* points;      // owned
   zitem* symbol;           // owned: items in pixel units
+  zblankoverlay* blanking; // owned: the blanking overlay shown, or none
   float symbolx, symboly;  // their pixel sizes
   // Options the front end's plot and manufacturing pages move in and out;
   // their meaning belongs to the pages.

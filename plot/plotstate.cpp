@@ -43,6 +43,19 @@ void releaseviewplot(zview_tag* view) {
     delete p;
   }
   idelitemlist_impl(&view->plot.symbol);
+  freeblankoverlay(&view->plot.blanking);
+}
+
+void freeblankoverlay(zblankoverlay** overlay) {
+  if (overlay == nullptr || *overlay == nullptr) return;
+  zblankoverlay* o = *overlay;
+  *overlay = nullptr;
+  for (int32_t i = 0; i < o->ngroups; ++i) idelitemlist_impl(&o->groups[i].items);
+  delete[] o->groups;
+  delete[] o->hbars;
+  delete[] o->vbars;
+  idelitemlist_impl(&o->extra);
+  delete o;
 }
 
 void saveplotmessage() {

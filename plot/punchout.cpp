@@ -188,7 +188,13 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
         }
       }
       sendpieces(device, item, pen, tool.low, tool.high);
-    } else if (item->type == ITEM_TEXT && texts) {
+    } else if (item->type == ITEM_TEXT) {
+      if (texts) {
+        const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
+        send(device, item, pen, true, false);
+      }
+    } else if (item->type != ITEM_SECTION) {
+      // Items that are neither lines nor texts go out with the low tool only.
       const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
       send(device, item, pen, true, false);
     }

@@ -7,6 +7,8 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/textitems.h"
 #include "plotfixture.h"
 
 namespace {
@@ -65,6 +67,32 @@ TEST_F(PunchOutTest, TheDeviceGetsEveryLineButRuleType215) {
   EXPECT_TRUE(sent[0].low && !sent[0].high);
   EXPECT_EQ(sent[1].type, 1);
   EXPECT_TRUE(sent[1].low && !sent[1].high);
+}
+
+TEST_F(PunchOutTest, ItemsThatAreNoLinesGoOutWithTheLowToolTextsOnlyWhenPunched) {
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  ashdr(arrow)->typecode = 10007;
+  ashdr(arrow)->itemnum = 100;
+  additemnode(&doc, arrow, doc.rootsection, nullptr);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {0, 0}, ztextsas{5, 0, 0}, 20, &text);
+  ashdr(text)->itemnum = 101;
+  ashdr(text)->typecode = 3;
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  for (const bool punchestexts : {false, true}) {
+    std::vector<zsent> sent;
+    zpunchops ops;
+    ops.context = &sent;
+    ops.send = record;
+    ops.punchestexts = punchestexts;
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    ASSERT_TRUE(msgok()) << code();
+    ASSERT_EQ(sent.size(), punchestexts ? 2u : 1u);
+    EXPECT_EQ(sent[0].pen, 7);
+    EXPECT_TRUE(sent[0].low && !sent[0].high);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,423 @@
+// Pictures of a layout's manufacturing layers on its view: the rubber
+// pieces in their type colours and their element numbers, the stripping
+// regions, the pieces of a split die, the blanking grid's bar numbers and
+// the section paths along items.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "core/lang/varstore.h"
+#include "core/mfg/dieareas.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "korvid/pathlabels.h"
+#include "plot/itemdraw.h"
+#include "plot/mfgoverlays.h"
+#include "plot/paint.h"
+#include "plot/plotoptions.h"
+#include "plotfixture.h"
+
+namespace {
+
+const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+
+class MfgLayerTest : public PlotTest {
+ protected:
+  void setvar(const std::string& name, float v) {
+    for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
+      definevarbyname(&doc, name.substr(0, dot + 1).c_str());
+    definevarbyname(&doc, name.c_str());
+    setrealvarbyname(&doc, name.c_str(), v);
+    clearmsg();
+  }
+  void square(zitemtree* s, float a, float b, int16_t rule = 1, int first = 1) {
+    const float p[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
+    for (int i = 0; i < 4; ++i)
+      additemnode(&doc, line(first + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], rule), s, nullptr);
+  }
+  // The overlays alone: the painted section is an empty one.
+  void paintoverlays() {
+    zitemtree* empty = findsection(&doc, doc.rootsection, "OTHER");
+    clearmsg();
+    if (empty == nullptr) empty = addsection(doc.rootsection, "OTHER", 29000);
+    zenviron env;
+    initenviron(&doc, empty, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+  }
+  int pixelsof(bool (*test)(qb::colorref)) const {
+    int n = 0;
+    for (int32_t y = 0; y < dc->height(); ++y)
+      for (int32_t x = 0; x < dc->width(); ++x) n += test(dc->getpixel(x, y));
+    return n;
+  }
+  int darkinside(int32_t a, int32_t b) const {
+    int n = 0;
+    for (int32_t y = a; y < b; ++y)
+      for (int32_t x = a; x < b; ++x) n += dark(x, y);
+    return n;
+  }
+};
+
+bool reddish(qb::colorref c) { return qb::redof(c) > 200 && qb::greenof(c) < 80 && qb::blueof(c) < 80; }
+bool magenta(qb::colorref c) { return qb::redof(c) > 200 && qb::greenof(c) < 80 && qb::blueof(c) > 200; }
+
+TEST_F(MfgLayerTest, RubberPiecesTakeTheirTypeColourAndTheHighlightedElementMagenta) {
+  zitemtree* rubber = addsection(doc.rootsection, "RUBBER", 10);
+  zitemtree* type = addsection(rubber, "RT1", 11);
+  square(addsection(type, "R1N1", 12), 20, 80);
+  // A piece outside the window and a child naming no type draw nothing.
+  square(addsection(type, "R2N2", 13), 300, 360);
+  square(addsection(addsection(rubber, "XX", 14), "R1N3", 15), 30, 40);
+  setvar("RUBT.R1.COLOR", 255.0f);
+  view.plot.options.rubber1 = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_GT(pixelsof(reddish), 200);
+  EXPECT_EQ(darkinside(25, 75), 0) << "only the outline is drawn";
+
+  doc.rubberhltelmt = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(pixelsof(reddish), 0);
+  EXPECT_GT(pixelsof(magenta), 200);
+
+  // Without the option the layer is not drawn before the walk.
+  view.plot.options.rubber1 = 0;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_EQ(darkpixels(), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(MfgLayerTest, RubberElementNumbersAreWrittenInsideTheirPieces) {
+  zitemtree* layout = addsection(doc.rootsection, "RLAYOUT", 10);
+  zitemtree* sheet = addsection(layout, "S1RT1", 11);
+  square(addsection(sheet, "R1N4", 12), 20, 80);
+  square(addsection(sheet, "R1N0", 13), 85, 95);  // no element number: no label
+  view.plot.options.rubber2 = 1;
+  for (const auto& [size, drawn] : {std::pair{40.0f, true}, std::pair{0.0f, false},
+                                     std::pair{std::numeric_limits<float>::quiet_NaN(), false}}) {
+    view.plot.options.rubbertextsize = size;
+    raster(100, 100);
+    paintoverlays();
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(darkinside(25, 75) > 0, drawn) << size;
+    EXPECT_EQ(darkinside(86, 94), 0) << size;
+  }
+}
+
+TEST_F(MfgLayerTest, StrippingRegionsFillInTheColourOfTheirKind) {
+  EXPECT_EQ(strippingcolour(2), qb::rgbcolor(191, 255, 255));
+  EXPECT_EQ(strippingcolour(8), qb::rgbcolor(191, 255, 255));
+  EXPECT_EQ(strippingcolour(4), qb::rgbcolor(127, 255, 127));
+  EXPECT_EQ(strippingcolour(0), qb::rgbcolor(255, 159, 159));
+  raster(100, 100);
+  const float in[4] = {20, 80, 20, 80}, out[4] = {200, 260, 20, 80};
+  for (const float* e : {in, out}) {
+    zpathlist* r = newpathnode();
+    r->kind = 4;
+    r->items = makerectitems(e[0], e[2], e[1], e[3], 1);
+    r->extent = {e[0], e[1], e[2], e[3]};
+    appendpathlist(&view.wasteregions, r);
+  }
+  zoutdevice* ch = viewchannel(&view);
+  EXPECT_EQ(drawstrippingregions(&doc, &view, ch, &identity, &ch->extent2), 1);
+  flushpolyline();
+  int g = 0;
+  for (int32_t y = 40; y < 44; ++y)
+    for (int32_t x = 40; x < 44; ++x) g += qb::greenof(dc->getpixel(x, y)) - qb::redof(dc->getpixel(x, y));
+  EXPECT_GT(g / 16, 80) << "the green of a male stripping region";
+  EXPECT_FALSE(dark(5, 5));
+  freepathlist(&view.wasteregions);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(MfgLayerTest, APaintBuildsTheRegionsOfALayoutOnly) {
+  view.plot.options.stripoverlay = 1;
+  zpathlist* stale = newpathnode();
+  stale->items = makerectitems(20, 20, 80, 80, 1);
+  stale->extent = {20, 80, 20, 80};
+  view.wasteregions = stale;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(view.wasteregions, nullptr) << "a design has no stripping regions";
+  EXPECT_EQ(darkpixels(), 0);
+
+  // A layout's sheet without one-ups is all waste.
+  doc.docmode = 3;
+  addsection(doc.rootsection, "L1", 20);
+  square(addsection(doc.rootsection, "SHEET", 30), 10, 90, 14);
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_NE(view.wasteregions, nullptr);
+  EXPECT_GT(darkinside(20, 80), 3000);
+  freepathlist(&view.wasteregions);
+}
+
+TEST_F(MfgLayerTest, ASplitDieGivesItsPiecesAsAreas) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 10);
+  const float edge[5][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(&doc, line(i + 1, edge[i][0], edge[i][1], edge[i + 1][0], edge[i + 1][1], 170), die, nullptr);
+  zholesec* areas = reinterpret_cast<zholesec*>(1);
+  EXPECT_EQ(diesareas(&doc, &areas), 0) << "an unsplit board";
+  EXPECT_EQ(areas, nullptr);
+  additemnode(&doc, line(5, 50, 0, 50, 50, 174), die, nullptr);
+  ASSERT_EQ(diesareas(&doc, &areas), 2);
+  ASSERT_EQ(countloops(areas), 2);
+  for (const zholesec* a = areas; a != nullptr; a = a->next) {
+    zsize_tag e{};
+    itemlistextent(a->items, &e);
+    EXPECT_NEAR(e.xmax - e.xmin, 50, 1e-3);
+    EXPECT_NEAR(e.ymax - e.ymin, 50, 1e-3);
+  }
+  CleanUpHoleSecStruct_impl(&areas);
+  EXPECT_EQ(diesareas(nullptr, nullptr), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(MfgLayerTest, BlankingGridPiecesShowTheirNumbers) {
+  zitemtree* grid = addsection(addsection(doc.rootsection, "BLKFRAME", 10), "GRID", 11);
+  zitemtree* piece = addsection(grid, "N7", 12);
+  square(piece, 10, 90);
+  view.plot.blkgridsize = 40;
+  for (const auto& [on, name, drawn] : {std::tuple{1, "N7", true}, std::tuple{0, "N7", false},
+                                        std::tuple{1, "NX", false}}) {
+    std::memset(piece->header->name, ' ', 10);
+    std::memcpy(piece->header->name, name, 2);
+    view.plot.options.blankinggrid = static_cast<uint8_t>(on);
+    raster(100, 100);
+    paintoverlays();
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(darkinside(12, 88) > 0, drawn) << on << name;
+  }
+}
+
+TEST_F(MfgLayerTest, SectionPathsRunAlongItemsLongEnoughToCarryThem) {
+  zcoord_tag p{}, t{};
+  const zcoord_tag b[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  bezierpointat(0.5f, b, &p, &t);
+  EXPECT_NEAR(p.x, 5, 1e-5);
+  EXPECT_NEAR(p.y, 7.5f, 1e-5);
+  EXPECT_NEAR(t.y, 0, 1e-5);
+  EXPECT_GT(t.x, 0);
+  bezierpointat(0.0f, b, &p, &t);
+  EXPECT_EQ(p.x, 0.0f);
+  EXPECT_NEAR(t.y, 30, 1e-4);
+
+  zplotoptions options{};
+  options.pathlabels = 1;
+  // A long line leftwards (the label turned upright), a short one.
+  for (const auto& [x0, drawn] : {std::pair{90.0f, true}, std::pair{51.0f, false}}) {
+    raster(100, 100);
+    zitem* it = line(1, x0, 50, 50, 50);
+    drawdecorations(&view, viewchannel(&view), &options, it, "BOX:LID", 7, 1);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    int off = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      if (y < 49 || y > 51)
+        for (int32_t x = 0; x < 100; ++x) off += dark(x, y);
+    EXPECT_EQ(off > 0, drawn) << x0;
+    ideleteitem_impl(&it);
+  }
+  // Damaged geometry draws nothing.
+  raster(100, 100);
+  zitem* bad = line(1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0);
+  drawpathlabel(viewchannel(&view), bad, "A", 1);
+  flushpolyline();
+  EXPECT_EQ(darkpixels(), 0);
+  ideleteitem_impl(&bad);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, DieHolesOfASplitDieStayInsideTheirPiece) {
+  doc.docmode = 3;
+  setvar("DPRS.WASEFR", 10.0f);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 10);
+  const float edge[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(&doc, line(i + 1, edge[i][0], edge[i][1], edge[i + 1][0], edge[i + 1][1], 170), die, nullptr);
+  additemnode(&doc, line(5, 50, 0, 50, 60, 174), die, nullptr);
+  additemnode(&doc, line(1, 0, 0, 100, 60, 1), addsection(die, "FIXED", 20), nullptr);
+  // A hole group whose centre (46, 30) lies in the left piece, 4 from the
+  // split: its circle is cut at the split.
+  square(addsection(die, "RHOLE", 30), 44, 48);
+  view.plot.options.dieoverlay = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  int left = 0, right = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) {
+      const qb::colorref c = dc->getpixel(x, y);
+      if (c == qb::rgbcolor(255, 255, 255) || qb::blueof(c) > 230) continue;
+      (x < 50 ? left : right) += 1;
+    }
+  EXPECT_GT(left, 150);
+  EXPECT_LE(right, 4) << "the circle reaches 6 beyond the split but stays in its piece";
+
+  // The hole groups of code 85 of the view's blanking overlay are holes too.
+  auto* o = new zblankoverlay{};
+  o->ngroups = 1;
+  o->groups = new zblankgroup[1]{};
+  o->groups[0] = {85, 0, {73, 77, 28, 32}, nullptr};
+  view.plot.blanking = o;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  right = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 55; x < 100; ++x) right += dark(x, y);
+  EXPECT_GT(right, 150);
+  freeblankoverlay(&view.plot.blanking);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, DamagedLayersDrawNothingWrong) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  zitemtree* type = addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11);
+  zitemtree* piece = addsection(type, "R1N1", 12);
+  additemnode(&doc, line(1, 20, 20, nan, 80), piece, nullptr);
+  additemnode(&doc, line(2, 1e30f, 20, 80, -1e30f), piece, nullptr);
+  square(addsection(addsection(addsection(doc.rootsection, "BLKFRAME", 20), "GRID", 21), "N1", 22), 10, 90);
+  view.plot.options.rubber1 = view.plot.options.rubber2 = view.plot.options.blankinggrid = 1;
+  for (const float size : {1e30f, -5.0f, nan}) {
+    view.plot.options.rubbertextsize = size;
+    view.plot.blkgridsize = size;
+    raster(100, 100);
+    paintoverlays();
+    EXPECT_TRUE(msgok()) << size << " " << code();
+  }
+  zplotoptions options{};
+  options.pathlabels = 1;
+  for (const float x : {1e30f, -1e30f}) {
+    zitem* it = line(1, 0, 50, x, 50);
+    drawdecorations(&view, viewchannel(&view), &options, it, "A:B", 3, 1);
+    ideleteitem_impl(&it);
+  }
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+class BlankingOverlayTest : public MfgLayerTest {
+ protected:
+  void TearDown() override {
+    freeblankoverlay(&view.plot.blanking);
+    MfgLayerTest::TearDown();
+  }
+  // Bars at x = 20, 50, 80 and y = 20, 50, 80 (code 0), the middle ones of
+  // the codes given.
+  zblankoverlay* overlay(int16_t hmiddle, int16_t vmiddle) {
+    auto* o = new zblankoverlay{};
+    o->nhbars = o->nvbars = 3;
+    o->hbars = new zblankbar[3];
+    o->vbars = new zblankbar[3];
+    for (int i = 0; i < 3; ++i) {
+      const float c = 20.0f + 30.0f * i;
+      o->hbars[i] = {static_cast<int16_t>(i == 1 ? hmiddle : 0), 10, 90, c - 1, c + 1};
+      o->vbars[i] = {static_cast<int16_t>(i == 1 ? vmiddle : 0), c - 1, c + 1, 10, 90};
+    }
+    view.plot.blanking = o;
+    return o;
+  }
+};
+
+TEST_F(BlankingOverlayTest, CrossingsAtTheOuterBarsOrAtAll) {
+  zblankoverlay* o = overlay(0, 0);
+  o->outercrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(20, 20));
+  EXPECT_TRUE(dark(50, 20)) << "an outer horizontal bar crosses every vertical one";
+  EXPECT_FALSE(dark(50, 50)) << "two inner bars";
+  EXPECT_TRUE(dark(35, 20)) << "halfway along an outer bar";
+
+  o->allcrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_TRUE(dark(50, 50));
+
+  // Bars of code 1 have no crossings.
+  freeblankoverlay(&view.plot.blanking);
+  o = overlay(1, 1);
+  o->allcrossings = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_FALSE(dark(50, 50));
+  EXPECT_FALSE(dark(50, 20));
+  EXPECT_TRUE(dark(80, 80));
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(BlankingOverlayTest, DetailsShowCentreLinesAndHoleGroups) {
+  zblankoverlay* o = overlay(85, 0);
+  o->ngroups = 2;
+  o->groups = new zblankgroup[2]{};
+  o->groups[0] = {2, 0, {60, 70, 60, 70}, makerectitems(60, 60, 70, 70, 1)};
+  o->groups[1] = {85, 0, {30, 34, 30, 34}, nullptr};
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_EQ(darkpixels(), 0) << "no crossings and no details asked";
+  o->details = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(30, 50)) << "the centre line of a bar of code 85";
+  EXPECT_TRUE(dark(65, 60) || dark(65, 40)) << "a hole group of code 2";
+  o->skip24 = 1;
+  raster(100, 100);
+  paintoverlays();
+  EXPECT_FALSE(dark(65, 60) || dark(65, 40));
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgLayerTest, TheWalkLeavesOutTheRubberPiecesDrawnBeforeIt) {
+  zitemtree* type = addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11);
+  square(addsection(type, "R1N1", 12), 20, 80);
+  setvar("RUBT.R1.COLOR", 255.0f);
+  auto black = [](qb::colorref c) { return qb::redof(c) < 60 && qb::greenof(c) < 60 && qb::blueof(c) < 60; };
+  for (const bool before : {false, true}) {
+    view.plot.options.rubber1 = before ? 1 : 0;
+    raster(100, 100);
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    int n = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 100; ++x) n += black(dc->getpixel(x, y));
+    EXPECT_EQ(n > 0, !before) << before;
+    EXPECT_EQ(pixelsof(reddish) > 0, before) << before;
+  }
+}
+
+}  // namespace
