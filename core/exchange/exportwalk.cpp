@@ -302,22 +302,6 @@ void writespecialchain(zdoc_tag* doc, const zruletype* rt, const zitem* chain, i
 
 }  // namespace
 
-bool withinpatternreach(const zitem* item) {
-  constexpr float kReach = 1e6f;
-  auto near = [](float v) { return std::isfinite(v) && std::fabs(v) <= kReach; };
-  if (item->type == ITEM_LINE) {
-    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
-    if (!near(g.startx) || !near(g.starty) || !near(g.endx) || !near(g.endy) || !near(g.length)) return false;
-    return g.radius < 0 || (near(g.radius) && near(g.centrex) && near(g.centrey) && std::isfinite(g.sweep));
-  }
-  if (item->type == ITEM_BEZIER) {
-    for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p)
-      if (!near(q.x) || !near(q.y)) return false;
-    return true;
-  }
-  return true;
-}
-
 bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
   if (prev->type != ITEM_LINE || item->type != ITEM_LINE) return false;
   const zcoord_tag e = runend(prev), st = runstart(item);
@@ -337,10 +321,7 @@ void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primar
     while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
     zitem* rest = last->next;
     last->next = nullptr;
-    bool reach = true;
-    for (const zitem* p = list; p != nullptr && reach; p = p->next) reach = withinpatternreach(p);
-    if (reach) writespecialchain(doc, rt, list, primary, write);
-    else write(list, primary);
+    writespecialchain(doc, rt, list, primary, write);
     idelitemlist_impl(&list);
     list = rest;
   }

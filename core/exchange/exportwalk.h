@@ -75,18 +75,14 @@ int secondarycode(int kind);
 // Does the item carry on the pattern of the one before it: it starts where
 // that one ends, heading the same way (a side bevel may also turn back)?
 bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel);
-// Can a special rule's pattern be drawn along the item: its geometry is
-// finite and within a kilometre of the origin. Farther out the steps of a
-// pattern are lost in the coordinates' precision and its expansion would
-// not come to an end; such a rule is written as it stands.
-bool withinpatternreach(const zitem* item);
 // A run of one special rule (lines and arcs in output coordinates, one rule
 // type and pointage) as the plain rules that draw it. The run is cut where
 // an item does not carry on the one before; each piece goes to write as its
 // path (a side bevel's chain moved by its signed width) under the code
 // primary (0: the rule's own), then, for the rule kinds that have one, as
 // its full pattern under that pattern's code. The expanded items keep the
-// run's rule type code and pointage; a piece with an item beyond the
-// pattern's reach goes to write unexpanded. The list is consumed.
+// run's rule type code and pointage; an item the expansion leaves as it
+// stands (damaged, or beyond its pattern) goes to write so. The list is
+// consumed.
 void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primary,
                      const std::function<void(const zitem*, int)>& write);

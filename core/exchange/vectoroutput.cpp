@@ -1,5 +1,4 @@
 #include "core/exchange/vectoroutput.h"
-#include "core/exchange/exportwalk.h"
 
 #include <cmath>
 #include <cstdio>
@@ -321,13 +320,6 @@ void writeline(zvecrun* run, zitem* item) {
 
 void offerline(zvecrun* run, zitem* item) {
   const int code = ashdr(item)->typecode;
-  if (run->search != nullptr && code >= 41 && code <= 79 && !withinpatternreach(item)) {
-    // Too far out for its pattern: the rule as it stands, after what the
-    // expansion still holds.
-    flushexpansion(run);
-    writeline(run, item);
-    return;
-  }
   if (run->search != nullptr && code >= 41 && code <= 79) {
     zitem* list = item;
     bool changed = false;

@@ -123,6 +123,54 @@ bool clippiece(const zgeomline& g, float lo, float hi, zgeomline* out) {
   return true;
 }
 
+// More pieces than this for one chain is far beyond any real die: such a
+// pattern (a pitch lost against the rule's length, where the float steps
+// along it stop moving) is left undrawn and the rule kept as it stands.
+constexpr double kMaxPatternPieces = 1e6;
+
+bool finite(const zgeomline& g) {
+  const bool ends = std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) &&
+                    std::isfinite(g.endy) && std::isfinite(g.length);
+  if (!ends || g.radius < 0.0f) return ends;
+  return std::isfinite(g.radius) && std::isfinite(g.centrex) && std::isfinite(g.centrey) && std::isfinite(g.sweep);
+}
+
+bool finiteitem(const zitem* i) {
+  if (i->type == ITEM_LINE) return finite(asline(i)->geom);
+  if (i->type == ITEM_BEZIER) {
+    for (const zcoord_tag& q : static_cast<const zbezieritem*>(i)->p)
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+  }
+  return true;
+}
+
+// Can the rule's pattern be laid along a chain of the length at the scale
+// in a sane number of pieces? The lengths the phase and land steps walk
+// count with the chain's own.
+bool patternfits(const zruletype* r, float s, double length) {
+  const int kind = r->kind;
+  const bool stepped = kind == RKIND_PLAIN || kind == RKIND_MPERF || kind == RKIND_ZIPPER ||
+                       (kind >= RKIND_WAVE && kind <= RKIND_SCALOP);
+  if (!stepped) return true;
+  double walked = std::fabs(static_cast<double>(r->patternlen)) + std::fabs(static_cast<double>(r->land));
+  if (kind == RKIND_PLAIN)
+    walked += std::fabs(static_cast<double>(rulecut(r))) + std::fabs(static_cast<double>(rulegap(r))) +
+              std::fabs(static_cast<double>(ruleland2(r)));
+  if (kind == RKIND_MPERF) walked += std::fabs(static_cast<double>(rulelandl(r)));
+  if (kind == RKIND_ZIPPER) walked += std::fabs(static_cast<double>(zipperrun(r)));
+  double pieces = 4.0;
+  for (const zitem* p = r->pattern; p != nullptr; p = p->next) {
+    if (!finiteitem(p)) return false;
+    pieces += 1.0;
+  }
+  const float P = r->repeatlen * s;
+  const double reach = length + walked * std::fabs(static_cast<double>(s));
+  if (!std::isfinite(P) || !std::isfinite(reach)) return false;
+  // Without a pitch the pattern is laid once.
+  if (P <= 0.0f) return true;
+  return (reach / P + 2.0) * pieces <= kMaxPatternPieces;
+}
+
 struct zstream;
 
 // What a chain expansion needs of the chain and its rule type.
@@ -416,11 +464,21 @@ zitem* offsetcopy(const zitem* chain, float distance, int code) {
 
 // Expands the search's pending chain.
 zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges, bool rulelabels,
-                       zitem** labels) {
+                       zitem** labels, bool* expanded) {
   zitem* chain = search->rulechain;
   search->rulechain = nullptr;
   search->rulechaintail = nullptr;
+  *expanded = false;
   if (chain == nullptr) return nullptr;
+  {
+    // Items that fit one by one may still add up to a chain beyond its
+    // pattern: the chain stays as it stands.
+    const zruletype* r = findruletype(doc, codeof(chain));
+    double length = 0.0;
+    for (const zitem* i = chain; i != nullptr; i = i->next) length += itemlength(i);
+    if (r != nullptr && !patternfits(r, frameof(search).s, length)) return chain;
+  }
+  *expanded = true;
   bool beziers = false;
   for (const zitem* i = chain; i != nullptr; i = i->next)
     if (i->type == ITEM_BEZIER) beziers = true;
@@ -600,8 +658,9 @@ zitem* feed(zdoc_tag* doc, zsearch* search, int mode, bool tackonly, zitem* item
   zitem* out = nullptr;
   auto flush = [&]() {
     if (search->rulechain == nullptr) return;
-    zitem* expanded = expandrulechain(doc, search, mode, nobridges, rulelabels, labels);
-    *changed = true;
+    bool done = false;
+    zitem* expanded = expandrulechain(doc, search, mode, nobridges, rulelabels, labels, &done);
+    if (done) *changed = true;
     iappitemlist_impl(expanded, &out);
   };
   if (item == nullptr) {
@@ -626,6 +685,10 @@ zitem* feed(zdoc_tag* doc, zsearch* search, int mode, bool tackonly, zitem* item
       }
     }
   }
+  // A rule of damaged geometry, or one its pattern cannot cover, is kept
+  // out of the chain and passes as it stands.
+  if (goeson && (!finiteitem(item) || (rule != nullptr && !patternfits(rule, frameof(search).s, itemlength(item)))))
+    goeson = false;
   if (!goeson) {
     search->lastrulecode = static_cast<int16_t>(isrule(item) ? codeof(item) : 0);
     flush();

@@ -26,7 +26,9 @@ constexpr int kExpandSample = 104;    // full, then coded for the sample-table t
 // taken into the chain. The new first item is returned and the last one
 // given in *last. *changed is set when anything was expanded or re-coded.
 // With rulelabels set the pending chain ends before the item and rule labels
-// are added to *labels. A null search expands each item on its own.
+// are added to *labels. A null search expands each item on its own. A rule
+// of damaged (not finite) geometry, or one whose pattern would take more
+// pieces than any die holds, passes as it stands and counts as no change.
 zitem* expandspecialrule(zdoc_tag* doc, zsearch* search, int mode, bool tackonly, zitem** list,
                          bool* changed, bool rulelabels, zitem** labels, zitem** last);
 // The items of a list expanded (mode 101) through a search on the

@@ -273,3 +273,89 @@ TEST(TextItemPreview, DrawnIntoTheGivenContextAndPutBack) {
 }
 
 }  // namespace
+
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
+
+namespace {
+
+// Special rules beyond their pattern on the screen: the plot comes to an
+// end and draws them as their plain rule, while a sound one keeps its
+// pattern.
+class FarSpecialRuleTest : public ItemDrawTest {
+ protected:
+  void SetUp() override {
+    ItemDrawTest::SetUp();
+    const struct {
+      int code;
+      const char* kind;
+      float pitch;
+    } types[] = {{41, "CUT", 2}, {42, "WAVE", 4}};
+    int i = 0;
+    deftypesrecord(&doc);
+    for (const auto& t : types) {
+      char path[64];
+      std::snprintf(path, sizeof path, "TYPES.TP%d.", ++i);
+      definevarbyname(&doc, path);
+      auto set = [&](const char* member, float v) {
+        std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, member);
+        setrealvarbyname(&doc, path, v);
+      };
+      set("TCODE", static_cast<float>(t.code));
+      set(t.kind, t.pitch);
+      set("WIDTH", 1);
+      if (t.code == 41) {
+        set("GENTP", 3);
+        set("GAP", 2);
+        set("LAND", 0);
+        set("LANEND", 1);
+        std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
+        settextvarbyname(&doc, path, "Perf");
+      } else {
+        set("GENTP", 7);
+      }
+    }
+    setrealvarbyname(&doc, "TYPES.NTYPE", static_cast<float>(i));
+    clearmsg();
+  }
+  // Ink of one line painted across a 60 x 20 raster.
+  int ink(float x0, float y0, float x1, float y1, int16_t rule) {
+    raster(60, 20);
+    zitemtree* s = addsection(doc.rootsection, "F", 200 + ++sections_);
+    additemnode(&doc, line(1, x0, y0, x1, y1, rule), s, nullptr);
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    zenviron env;
+    initenviron(&doc, s, &env);
+    paintsection(&env, &filter, &identity);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    clearmsg();
+    return darkpixels();
+  }
+  int sections_ = 0;
+};
+
+TEST_F(FarSpecialRuleTest, TheScreenPlotEndsAndDrawsThemPlain) {
+  const int solid = ink(5, 10, 55, 10, 1);
+  const int perforated = ink(5, 10, 55, 10, 41);
+  ASSERT_GT(solid, 40);
+  EXPECT_GT(perforated, 10);
+  EXPECT_LT(perforated, solid * 3 / 4) << "the perforation is drawn as its cuts";
+  const float nan = std::nanf("");
+  const struct {
+    float x0, y0, x1, y1;
+    int16_t rule;
+    bool plain;   // drawn solid across the raster
+  } cases[] = {
+      {5, 10, 1e30f, 10, 41, true}, {5, 10, 1e9f, 10, 41, true}, {5, 10, 1e9f, 10, 42, true},
+      {-1e30f, 10, 1e30f, 10, 42, true}, {5, 10, nan, 10, 41, false}, {nan, nan, 55, 10, 42, false},
+  };
+  for (const auto& c : cases) {
+    const int got = ink(c.x0, c.y0, c.x1, c.y1, c.rule);
+    if (c.plain) {
+      EXPECT_GE(got, solid) << c.rule << " to x " << c.x1;
+    }
+  }
+}
+
+}  // namespace

@@ -1873,10 +1873,14 @@ TEST_F(SpecialRuleRuns, FarOutAndDamagedSpecialRulesEndWell) {
   for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP", "AI3TRAILER"})
     setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
   ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  ruletype(2, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
   addline(work(), 0, 0, 1e30f, 0, 42);
   addline(work(), 0, 10, NAN, 10, 42);
   addline(work(), -3e7f, 20, 3e7f, 20, 42);
   addline(work(), 0, 30, 20, 30, 42);
+  addline(work(), 0, 40, 1e30f, 40, 43);
+  addline(work(), 0, 50, NAN, 50, 43);
+  addline(work(), 0, 60, 1e9f, 60, 43);
   const std::string t = tuning("AI.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 100 0 0 1\n");
   std::ofstream(path("MAP")) << "* *\n";
   const std::vector<std::string> saves = {"FAR.CF2 CFF2", "FAR.DS3 DDES3", "FAR.DXF DXF", "FAR.EPS EPSF 8 TUNE " + t,

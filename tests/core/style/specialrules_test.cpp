@@ -308,3 +308,73 @@ TEST_F(Expansion, PlotConversionOfOneSpecialRule) {
   idelitemlist_impl(&cut);
   idelitemlist_impl(&perf);
 }
+
+namespace {
+
+// Rules whose pattern cannot be laid in a sane number of pieces (far ends,
+// damaged geometry, a vanishing pitch, a great length) are left as their
+// plain rule, and the expansion comes to an end.
+TEST_F(Expansion, RulesBeyondTheirPatternAreLeftAsTheyStand) {
+  entry(2, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Fine");
+  entry(3, {{"TCODE", 43}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "None");
+  entry(4, {{"TCODE", 44}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  entry(5, {{"TCODE", 45}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 0}, {"WIDTH", 2}, {"BURNTP", 0}});
+  // Perforations whose pitch vanishes (a table damaged past its checks).
+  zruletype* fine = findruletype(&doc, 42);
+  zruletype* none = findruletype(&doc, 43);
+  ASSERT_TRUE(fine != nullptr && none != nullptr && fine->kind == RKIND_PLAIN && none->kind == RKIND_PLAIN);
+  fine->repeatlen = fine->param1 = 1e-30f;
+  fine->param2.real = 0;
+  none->repeatlen = 0;
+  const float nan = std::nanf("");
+  const struct {
+    float x0, y0, x1, y1;
+    int code;
+    bool left;   // must stay unexpanded; otherwise only come to an end
+  } cases[] = {
+      {0, 0, 1e30f, 0, 41, true},   {-1e30f, 5, 1e30f, 5, 44, true}, {0, 0, 1e30f, 0, 45, true},
+      {0, 0, nan, 0, 41, true},     {nan, nan, 10, 0, 44, true},     {0, 0, 10, nan, 45, true},
+      {0, 0, 10, 0, 42, true},      {0, 0, 10, 0, 43, false},        {0, 0, 1e9f, 0, 41, true},
+      {0, 0, 0, 1e9f, 44, true},    {0, 0, 1e9f, 0, 45, true},       {1e30f, 0, 1e30f, 10, 41, false},
+  };
+  zsearch* s = newdocsearchstate(&doc, nullptr);
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.code) + " (" + std::to_string(c.x0) + "," + std::to_string(c.y0) +
+                              ")-(" + std::to_string(c.x1) + "," + std::to_string(c.y1) + ")";
+    for (zsearch* search : {static_cast<zsearch*>(nullptr), s}) {
+      zitem* list = rule(c.x0, c.y0, c.x1, c.y1, c.code);
+      const zgeomline before = asline(list)->geom;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(&doc, search, kExpandFull, false, &list, &changed, false, nullptr, &last);
+      zitem* rest = nullptr;
+      bool more = false;
+      expandspecialrule(&doc, search, kExpandFull, false, &rest, &more, false, nullptr, &last);
+      iappitemlist_impl(rest, &list);
+      EXPECT_TRUE(msgok()) << label << ": " << code();
+      if (c.left) {
+        EXPECT_FALSE(changed || more) << label;
+        ASSERT_EQ(countlist(list), 1) << label;
+        EXPECT_EQ(ashdr(list)->typecode, c.code) << label;
+        EXPECT_EQ(std::memcmp(&asline(list)->geom, &before, sizeof before), 0) << label;
+      }
+      idelitemlist_impl(&list);
+      clearmsg();
+    }
+  }
+  // A bad rule between two good ones of its type leaves them their pattern.
+  zitem* list = rule(0, 0, 10, 0, 41);
+  list->next = rule(10, 0, 1e30f, 0, 41);
+  list->next->next = rule(0, 5, 10, 5, 41);
+  list = expandrulelist(&doc, false, list);
+  EXPECT_EQ(starts(list, false), (std::vector<float>{0, 2, 4, 6, 8, 10, 0, 2, 4, 6, 8}));
+  idelitemlist_impl(&list);
+  // The plot conversion draws such a rule as itself.
+  zitem* far = rule(0, 0, 1e30f, 0, 41);
+  EXPECT_EQ(expandspecialruleforplot(&doc, &doc, 0.0f, far), nullptr);
+  idelitemlist_impl(&far);
+  endsearch(&s);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
