@@ -86,6 +86,26 @@ struct zgrid {
   int nx = 0, ny = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // For a searched cell row (column) the next cell from a given one on
+  // that holds an item, or nx (ny): a search far out steps over the empty
+  // cells at once. Made with the first search that reaches so far.
+  std::vector<int> rownext, colnext;
+  bool empty(int x, int y) const {
+    const zcelllists::range r = cells[static_cast<size_t>(y) * nx + x];
+    return r.b == r.e;
+  }
+  void makenext() {
+    if (!rownext.empty()) return;
+    rownext.assign(static_cast<size_t>(ny) * (nx + 1), nx);
+    colnext.assign(static_cast<size_t>(nx) * (ny + 1), ny);
+    for (int y = 0; y < ny; ++y)
+      for (int x = nx; x-- > 0;) rownext[static_cast<size_t>(y) * (nx + 1) + x] = empty(x, y) ? rownext[static_cast<size_t>(y) * (nx + 1) + x + 1] : x;
+    for (int x = 0; x < nx; ++x)
+      for (int y = ny; y-- > 0;) colnext[static_cast<size_t>(x) * (ny + 1) + y] = empty(x, y) ? colnext[static_cast<size_t>(x) * (ny + 1) + y + 1] : y;
+  }
+  // The first cell of the row (column) from x (y) on holding an item.
+  int nextinrow(int y, int x) const { return rownext[static_cast<size_t>(y) * (nx + 1) + x]; }
+  int nextincol(int x, int y) const { return colnext[static_cast<size_t>(x) * (ny + 1) + y]; }
   // A new query: every item counted once.
   void next() {
     if (++stamp == 0) {
@@ -214,16 +234,39 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
         break;
     }
     const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
+    // Empty cells hold nothing to visit: far rings step over them (in
+    // the same order for the cells that hold items).
+    if (ring < 3) {
+      if (ylo >= 0)
+        for (int x = x0; x <= x1; ++x) visit(x, ylo);
+      if (yhi < g->ny)
+        for (int x = x0; x <= x1; ++x) visit(x, yhi);
+      // Once the ring is wider than the grid it has no sides left in it.
+      if (xlo >= 0 || xhi < g->nx)
+        for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+          if (xlo >= 0) visit(xlo, y);
+          if (xhi < g->nx) visit(xhi, y);
+        }
+      continue;
+    }
+    g->makenext();
     if (ylo >= 0)
-      for (int x = x0; x <= x1; ++x) visit(x, ylo);
+      for (int x = g->nextinrow(ylo, x0); x <= x1; x = g->nextinrow(ylo, x + 1)) visit(x, ylo);
     if (yhi < g->ny)
-      for (int x = x0; x <= x1; ++x) visit(x, yhi);
-    // Once the ring is wider than the grid it has no sides left in it.
-    if (xlo >= 0 || xhi < g->nx)
-      for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+      for (int x = g->nextinrow(yhi, x0); x <= x1; x = g->nextinrow(yhi, x + 1)) visit(x, yhi);
+    if (xlo >= 0 || xhi < g->nx) {
+      const int y0 = std::max(ylo + 1, 0), y1 = std::min(yhi - 1, g->ny - 1);
+      auto nextat = [&](int y) {
+        int n = g->ny;
+        if (xlo >= 0) n = std::min(n, g->nextincol(xlo, y));
+        if (xhi < g->nx) n = std::min(n, g->nextincol(xhi, y));
+        return n;
+      };
+      for (int y = y0 <= y1 ? nextat(y0) : y1 + 1; y <= y1; y = nextat(y + 1)) {
         if (xlo >= 0) visit(xlo, y);
         if (xhi < g->nx) visit(xhi, y);
       }
+    }
   }
   if (dist_out != nullptr) *dist_out = bd;
   return best;
