@@ -1,6 +1,7 @@
 #include "core/mfg/cornercuts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -178,6 +179,7 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
   float bd = 1e30f;
   if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
+  std::vector<std::pair<int, int>> sa, sb, todo;
   auto visit = [&](int x, int y) {
     const zcelllists::range items = g->cells[static_cast<size_t>(y) * g->nx + x];
     if (items.b == items.e) return;
@@ -250,21 +252,63 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
       continue;
     }
     g->makenext();
-    if (ylo >= 0)
-      for (int x = g->nextinrow(ylo, x0); x <= x1; x = g->nextinrow(ylo, x + 1)) visit(x, ylo);
-    if (yhi < g->ny)
-      for (int x = g->nextinrow(yhi, x0); x <= x1; x = g->nextinrow(yhi, x + 1)) visit(x, yhi);
+    // A stretch of a side that the cell test passes over as a whole holds
+    // no cell it would take (as for the blocks): sides are halved down to
+    // short stretches or ones passed over, kept in order along the side.
+    auto stretches = [&](bool row, int at, int a, int b, std::vector<std::pair<int, int>>* out) {
+      out->clear();
+      if (a > b) return;
+      if constexpr (std::is_same_v<CellOk, zanycell>) {
+        out->push_back({a, b});
+      } else {
+        todo.assign(1, {a, b});
+        while (!todo.empty()) {
+          const auto [lo, hi] = todo.back();
+          todo.pop_back();
+          const bool ok = row ? cellok(g->x0 + lo * g->size, g->x0 + (hi + 1) * g->size, g->y0 + at * g->size,
+                                       g->y0 + (at + 1) * g->size)
+                              : cellok(g->x0 + at * g->size, g->x0 + (at + 1) * g->size, g->y0 + lo * g->size,
+                                       g->y0 + (hi + 1) * g->size);
+          if (!ok) continue;
+          if (hi - lo < 8) {
+            out->push_back({lo, hi});
+            continue;
+          }
+          const int mid = lo + (hi - lo) / 2;
+          todo.push_back({mid + 1, hi});
+          todo.push_back({lo, mid});
+        }
+      }
+    };
+    for (int y : {ylo, yhi}) {
+      if (y < 0 || y >= g->ny) continue;
+      stretches(true, y, x0, x1, &sa);
+      for (const auto& [a, b] : sa)
+        for (int x = g->nextinrow(y, a); x <= b; x = g->nextinrow(y, x + 1)) visit(x, y);
+    }
     if (xlo >= 0 || xhi < g->nx) {
       const int y0 = std::max(ylo + 1, 0), y1 = std::min(yhi - 1, g->ny - 1);
-      auto nextat = [&](int y) {
-        int n = g->ny;
-        if (xlo >= 0) n = std::min(n, g->nextincol(xlo, y));
-        if (xhi < g->nx) n = std::min(n, g->nextincol(xhi, y));
-        return n;
+      sa.clear();
+      sb.clear();
+      if (xlo >= 0) stretches(false, xlo, y0, y1, &sa);
+      if (xhi < g->nx) stretches(false, xhi, y0, y1, &sb);
+      // The cell holding an item from y on within the stretches, or none.
+      auto nextfrom = [&](const std::vector<std::pair<int, int>>& st, size_t* i, int x, int y) {
+        for (; *i < st.size(); ++*i) {
+          if (st[*i].second < y) continue;
+          const int n = g->nextincol(x, std::max(y, st[*i].first));
+          if (n <= st[*i].second) return n;
+        }
+        return INT_MAX;
       };
-      for (int y = y0 <= y1 ? nextat(y0) : y1 + 1; y <= y1; y = nextat(y + 1)) {
-        if (xlo >= 0) visit(xlo, y);
-        if (xhi < g->nx) visit(xhi, y);
+      size_t ia = 0, ib = 0;
+      for (int y = y0;;) {
+        const int ya = nextfrom(sa, &ia, xlo, y), yb = nextfrom(sb, &ib, xhi, y);
+        const int at = std::min(ya, yb);
+        if (at > y1) break;
+        if (ya == at) visit(xlo, at);
+        if (yb == at) visit(xhi, at);
+        y = at + 1;
       }
     }
   }
