@@ -122,6 +122,9 @@ struct zgrid {
 };
 
 zgrid* gactivegrid = nullptr;
+// Far rings of a search step over empty cells and passed-over stretches
+// (off: every cell visited, as a check).
+bool gfarskips = true;
 zcutfootprint* gfootprint = nullptr;
 
 void noteused(const zitem* i) {
@@ -238,7 +241,7 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
     const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
     // Empty cells hold nothing to visit: far rings step over them (in
     // the same order for the cells that hold items).
-    if (ring < 3) {
+    if (ring < 3 || !gfarskips) {
       if (ylo >= 0)
         for (int x = x0; x <= x1; ++x) visit(x, ylo);
       if (yhi < g->ny)
@@ -462,6 +465,8 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
 }
 
 zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
+
+void setgridfarskips(bool on) { gfarskips = on; }
 zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 
 zboundarygrid::~zboundarygrid() {

@@ -934,7 +934,10 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
 
 }  // namespace
 
-void setchopshortcuts(bool on) { gshortcuts = on; }
+void setchopshortcuts(bool on) {
+  gshortcuts = on;
+  setgridfarskips(on);
+}
 
 namespace {
 
