@@ -99,10 +99,14 @@ struct zgrid {
     if (!rownext.empty()) return;
     rownext.assign(static_cast<size_t>(ny) * (nx + 1), nx);
     colnext.assign(static_cast<size_t>(nx) * (ny + 1), ny);
-    for (int y = 0; y < ny; ++y)
-      for (int x = nx; x-- > 0;) rownext[static_cast<size_t>(y) * (nx + 1) + x] = empty(x, y) ? rownext[static_cast<size_t>(y) * (nx + 1) + x + 1] : x;
-    for (int x = 0; x < nx; ++x)
-      for (int y = ny; y-- > 0;) colnext[static_cast<size_t>(x) * (ny + 1) + y] = empty(x, y) ? colnext[static_cast<size_t>(x) * (ny + 1) + y + 1] : y;
+    for (int y = 0; y < ny; ++y) {
+      int* row = &rownext[static_cast<size_t>(y) * (nx + 1)];
+      for (int x = nx; x-- > 0;) row[x] = empty(x, y) ? row[x + 1] : x;
+    }
+    for (int x = 0; x < nx; ++x) {
+      int* col = &colnext[static_cast<size_t>(x) * (ny + 1)];
+      for (int y = ny; y-- > 0;) col[y] = empty(x, y) ? col[y + 1] : y;
+    }
   }
   // The first cell of the row (column) from x (y) on holding an item.
   int nextinrow(int y, int x) const { return rownext[static_cast<size_t>(y) * (nx + 1) + x]; }
@@ -465,9 +469,9 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
 }
 
 zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
+zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 
 void setgridfarskips(bool on) { gfarskips = on; }
-zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 
 zboundarygrid::~zboundarygrid() {
   delete gactivegrid;
