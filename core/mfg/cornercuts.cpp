@@ -1,6 +1,7 @@
 #include "core/mfg/cornercuts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -86,6 +87,30 @@ struct zgrid {
   int nx = 0, ny = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // For a searched cell row (column) the next cell from a given one on
+  // that holds an item, or nx (ny): a search far out steps over the empty
+  // cells at once. Made with the first search that reaches so far.
+  std::vector<int> rownext, colnext;
+  bool empty(int x, int y) const {
+    const zcelllists::range r = cells[static_cast<size_t>(y) * nx + x];
+    return r.b == r.e;
+  }
+  void makenext() {
+    if (!rownext.empty()) return;
+    rownext.assign(static_cast<size_t>(ny) * (nx + 1), nx);
+    colnext.assign(static_cast<size_t>(nx) * (ny + 1), ny);
+    for (int y = 0; y < ny; ++y) {
+      int* row = &rownext[static_cast<size_t>(y) * (nx + 1)];
+      for (int x = nx; x-- > 0;) row[x] = empty(x, y) ? row[x + 1] : x;
+    }
+    for (int x = 0; x < nx; ++x) {
+      int* col = &colnext[static_cast<size_t>(x) * (ny + 1)];
+      for (int y = ny; y-- > 0;) col[y] = empty(x, y) ? col[y + 1] : y;
+    }
+  }
+  // The first cell of the row (column) from x (y) on holding an item.
+  int nextinrow(int y, int x) const { return rownext[static_cast<size_t>(y) * (nx + 1) + x]; }
+  int nextincol(int x, int y) const { return colnext[static_cast<size_t>(x) * (ny + 1) + y]; }
   // A new query: every item counted once.
   void next() {
     if (++stamp == 0) {
@@ -101,6 +126,9 @@ struct zgrid {
 };
 
 zgrid* gactivegrid = nullptr;
+// Far rings of a search step over empty cells and passed-over stretches
+// (off: every cell visited, as a check).
+bool gfarskips = true;
 zcutfootprint* gfootprint = nullptr;
 
 void noteused(const zitem* i) {
@@ -158,6 +186,7 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
   float bd = 1e30f;
   if (ties != nullptr) ties->clear();
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
+  std::vector<std::pair<int, int>> sa, sb, todo;
   auto visit = [&](int x, int y) {
     const zcelllists::range items = g->cells[static_cast<size_t>(y) * g->nx + x];
     if (items.b == items.e) return;
@@ -214,16 +243,81 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
         break;
     }
     const int x0 = std::max(xlo, 0), x1 = std::min(xhi, g->nx - 1);
-    if (ylo >= 0)
-      for (int x = x0; x <= x1; ++x) visit(x, ylo);
-    if (yhi < g->ny)
-      for (int x = x0; x <= x1; ++x) visit(x, yhi);
-    // Once the ring is wider than the grid it has no sides left in it.
-    if (xlo >= 0 || xhi < g->nx)
-      for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
-        if (xlo >= 0) visit(xlo, y);
-        if (xhi < g->nx) visit(xhi, y);
+    // Empty cells hold nothing to visit: far rings step over them (in
+    // the same order for the cells that hold items).
+    if (ring < 3 || !gfarskips) {
+      if (ylo >= 0)
+        for (int x = x0; x <= x1; ++x) visit(x, ylo);
+      if (yhi < g->ny)
+        for (int x = x0; x <= x1; ++x) visit(x, yhi);
+      // Once the ring is wider than the grid it has no sides left in it.
+      if (xlo >= 0 || xhi < g->nx)
+        for (int y = std::max(ylo + 1, 0); y <= std::min(yhi - 1, g->ny - 1); ++y) {
+          if (xlo >= 0) visit(xlo, y);
+          if (xhi < g->nx) visit(xhi, y);
+        }
+      continue;
+    }
+    g->makenext();
+    // A stretch of a side that the cell test passes over as a whole holds
+    // no cell it would take (as for the blocks): sides are halved down to
+    // short stretches or ones passed over, kept in order along the side.
+    auto stretches = [&](bool row, int at, int a, int b, std::vector<std::pair<int, int>>* out) {
+      out->clear();
+      if (a > b) return;
+      if constexpr (std::is_same_v<CellOk, zanycell>) {
+        out->push_back({a, b});
+      } else {
+        todo.assign(1, {a, b});
+        while (!todo.empty()) {
+          const auto [lo, hi] = todo.back();
+          todo.pop_back();
+          const bool ok = row ? cellok(g->x0 + lo * g->size, g->x0 + (hi + 1) * g->size, g->y0 + at * g->size,
+                                       g->y0 + (at + 1) * g->size)
+                              : cellok(g->x0 + at * g->size, g->x0 + (at + 1) * g->size, g->y0 + lo * g->size,
+                                       g->y0 + (hi + 1) * g->size);
+          if (!ok) continue;
+          if (hi - lo < 8) {
+            out->push_back({lo, hi});
+            continue;
+          }
+          const int mid = lo + (hi - lo) / 2;
+          todo.push_back({mid + 1, hi});
+          todo.push_back({lo, mid});
+        }
       }
+    };
+    for (int y : {ylo, yhi}) {
+      if (y < 0 || y >= g->ny) continue;
+      stretches(true, y, x0, x1, &sa);
+      for (const auto& [a, b] : sa)
+        for (int x = g->nextinrow(y, a); x <= b; x = g->nextinrow(y, x + 1)) visit(x, y);
+    }
+    if (xlo >= 0 || xhi < g->nx) {
+      const int y0 = std::max(ylo + 1, 0), y1 = std::min(yhi - 1, g->ny - 1);
+      sa.clear();
+      sb.clear();
+      if (xlo >= 0) stretches(false, xlo, y0, y1, &sa);
+      if (xhi < g->nx) stretches(false, xhi, y0, y1, &sb);
+      // The cell holding an item from y on within the stretches, or none.
+      auto nextfrom = [&](const std::vector<std::pair<int, int>>& st, size_t* i, int x, int y) {
+        for (; *i < st.size(); ++*i) {
+          if (st[*i].second < y) continue;
+          const int n = g->nextincol(x, std::max(y, st[*i].first));
+          if (n <= st[*i].second) return n;
+        }
+        return INT_MAX;
+      };
+      size_t ia = 0, ib = 0;
+      for (int y = y0;;) {
+        const int ya = nextfrom(sa, &ia, xlo, y), yb = nextfrom(sb, &ib, xhi, y);
+        const int at = std::min(ya, yb);
+        if (at > y1) break;
+        if (ya == at) visit(xlo, at);
+        if (yb == at) visit(xhi, at);
+        y = at + 1;
+      }
+    }
   }
   if (dist_out != nullptr) *dist_out = bd;
   return best;
@@ -376,6 +470,8 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
 
 zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
 zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
+
+void setgridfarskips(bool on) { gfarskips = on; }
 
 zboundarygrid::~zboundarygrid() {
   delete gactivegrid;

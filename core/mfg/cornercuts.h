@@ -37,6 +37,11 @@ class zboundarygrid {
   bool active_ = false;
 };
 
+// Off, the searches of a grid far from their point visit every cell
+// instead of stepping over empty ones and stretches that cannot hold an
+// answer: the same answers, for checking.
+void setgridfarskips(bool on);
+
 // What the corner cut searches over a boundary looked at while a
 // zfootprintscope lives: the boundary items their answers came from, boxes
 // in which a new item could have changed an answer, and whether an answer

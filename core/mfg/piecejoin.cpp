@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -231,12 +232,103 @@ zpiecerun* copyrun(zitem* a, zitem* b) {
   return r;
 }
 
+// Whether the pairs of boundary runs are found through boxes (off: every
+// pair walked, as a check of the boxes).
+bool gpairboxes = true;
+
+// A box holding every point of the run that distalong can measure from,
+// grown by more than the join tolerance and the rounding of the
+// measures: straight items by their ends, arcs by their whole circle.
+// False when the run's nearest points cannot be bounded that way
+// (Beziers, numbers out of range, a stored length that disagrees with
+// the ends).
+bool runreach(const zpiecerun* r, zsize_tag* box) {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  auto take = [&](float xa, float xb, float ya, float yb) {
+    x0 = std::fmin(x0, xa);
+    x1 = std::fmax(x1, xb);
+    y0 = std::fmin(y0, ya);
+    y1 = std::fmax(y1, yb);
+  };
+  for (const zitem* i = r->items; i != nullptr; i = i->next) {
+    if (i->type == ITEM_BEZIER) return false;
+    if (i->type != ITEM_LINE || static_cast<const zitemhdr*>(i)->typecode == 0) continue;
+    const zgeomline& g = asline(i)->geom;
+    for (float v : {g.startx, g.starty, g.endx, g.endy, g.length, g.radius})
+      if (!(std::fabs(v) < 1e8f)) return false;
+    take(std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+         std::fmax(g.starty, g.endy));
+    if (g.radius < 0.0f) {
+      const double chord = std::hypot(static_cast<double>(g.endx) - g.startx, static_cast<double>(g.endy) - g.starty);
+      if (g.length >= GEOMTOL && !(std::fabs(chord - g.length) <= 1e-4 * g.length)) return false;
+    } else {
+      if (!(std::fabs(g.centrex) < 1e8f && std::fabs(g.centrey) < 1e8f)) return false;
+      take(g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius);
+    }
+  }
+  const float m = 4.0f * kTol + 1e-5f * std::fmax(std::fmax(std::fabs(x0), std::fabs(x1)),
+                                                   std::fmax(std::fabs(y0), std::fabs(y1)));
+  *box = {x0 - m, x1 + m, y0 - m, y1 + m};
+  return true;
+}
+
+// Each boundary run from the start of the list that touches a later one
+// with an end (the first such, in list order) gets a joined copy at the
+// end of the list. Only runs whose reach boxes hold the other's ends can
+// touch, so the pairs are looked up by box; runs without a sound box are
+// tried against all.
 void cutoverlappingruns(zpiecerun** boundary) {
   std::vector<zpiecerun*> original;
   for (zpiecerun* r = *boundary; r != nullptr; r = r->next) original.push_back(r);
-  for (size_t i = 0; i < original.size(); ++i) {
+  zpiecerun** t = boundary;
+  while (*t != nullptr) t = &(*t)->next;
+  const size_t count = original.size();
+  const bool boxed = gpairboxes && count > 16;
+  std::vector<zsize_tag> boxes(count);
+  std::vector<uint8_t> sound(count, 0);
+  std::vector<int> wild;
+  zboxcells reaches(1.0f), ends(1.0f);
+  if (boxed) {
+    std::vector<zsize_tag> sized;
+    for (size_t k = 0; k < count; ++k) {
+      sound[k] = runreach(original[k], &boxes[k]) ? 1 : 0;
+      if (sound[k]) sized.push_back(boxes[k]);
+    }
+    reaches = zboxcells(zboxcells::widthfor(sized));
+    ends = zboxcells(zboxcells::widthfor(sized));
+    for (size_t k = 0; k < count; ++k) {
+      const int id = static_cast<int>(k);
+      if (!sound[k]) {
+        wild.push_back(id);
+        continue;
+      }
+      reaches.insert(id, boxes[k]);
+      const zcoord_tag s = original[k]->start, e = original[k]->end;
+      ends.insert(2 * id, {s.x, s.x, s.y, s.y});
+      ends.insert(2 * id + 1, {e.x, e.x, e.y, e.y});
+    }
+  }
+  std::vector<int> found;
+  std::vector<size_t> later;
+  for (size_t i = 0; i < count; ++i) {
     zpiecerun* n = original[i];
-    for (size_t j = i + 1; j < original.size(); ++j) {
+    later.clear();
+    if (!boxed || !sound[i]) {
+      for (size_t j = i + 1; j < count; ++j) later.push_back(j);
+    } else {
+      found.clear();
+      for (const zcoord_tag& q : {n->start, n->end}) reaches.meeting({q.x, q.x, q.y, q.y}, 0.0f, &found);
+      const size_t own = found.size();
+      // (A run with nothing to measure from has an empty box.)
+      if (boxes[i].xmin <= boxes[i].xmax) ends.meeting(boxes[i], 0.0f, &found);
+      for (size_t f = own; f < found.size(); ++f) found[f] /= 2;
+      found.insert(found.end(), wild.begin(), wild.end());
+      for (int j : found)
+        if (static_cast<size_t>(j) > i) later.push_back(static_cast<size_t>(j));
+      std::sort(later.begin(), later.end());
+      later.erase(std::unique(later.begin(), later.end()), later.end());
+    }
+    for (size_t j : later) {
       zpiecerun* c = original[j];
       zitem* before = nullptr;
       zitem* after = nullptr;
@@ -261,9 +353,8 @@ void cutoverlappingruns(zpiecerun** boundary) {
       } else {
         continue;
       }
-      zpiecerun** t = boundary;
-      while (*t != nullptr) t = &(*t)->next;
       *t = made;
+      while (*t != nullptr) t = &(*t)->next;
       break;
     }
   }
@@ -532,6 +623,8 @@ void closesmallgaps(zitem* list) {
 }
 
 void closeloopgaps(zitem* list) { closesmallgaps(list); }
+
+void setpiecepairboxes(bool on) { gpairboxes = on; }
 
 void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, zholesec** out) {
   *out = nullptr;

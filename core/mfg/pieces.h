@@ -45,6 +45,9 @@ void combinelooplists(zitem* a, zitem* b, zitemtree* btree, int mode, zholesec**
 // The runs joined into closed loops (records named "H", nesting code 1000,
 // each with a tree); both run lists are consumed.
 void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, zholesec** out);
+// Off, the joining walks every pair of boundary runs instead of looking
+// the pairs up by box (the same loops; for checking the lookup).
+void setpiecepairboxes(bool on);
 // The last item and the first cancel across the closing point: both go.
 // True when the loop changed (or is a doubled circle).
 bool dropclosingretrace(zitem** loop);

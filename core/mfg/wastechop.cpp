@@ -840,10 +840,14 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
                      const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb) {
   zcoord_tag s, e;
   chainends(cut, &s, &e);
-  auto near = [](const zitem* i, zcoord_tag p) {
+  // Either end of the cut near the item's box (the box made once).
+  auto near = [&](const zitem* i) {
     zsize_tag b;
     iitemextent_impl(i, &b);
-    return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
+    auto in = [&](zcoord_tag p) {
+      return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
+    };
+    return in(s) || in(e);
   };
   std::vector<zitemkey> keys;
   std::vector<size_t> hashes;
@@ -852,7 +856,7 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
   for (const zitem* i = cut; i != nullptr; i = i->next) added.push_back(i);
   const size_t n = old.size();
   for (size_t k = 0; k < n; ++k) {
-    if (!near(old[k], s) && !near(old[k], e)) continue;
+    if (!near(old[k])) continue;
     added.push_back(old[k]);
     changed.insert(keyof(old[k]));
     // The corners that hold the item are gone.
@@ -934,7 +938,10 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
 
 }  // namespace
 
-void setchopshortcuts(bool on) { gshortcuts = on; }
+void setchopshortcuts(bool on) {
+  gshortcuts = on;
+  setgridfarskips(on);
+}
 
 namespace {
 

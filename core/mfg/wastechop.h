@@ -13,7 +13,8 @@ struct zchopparams;
 // where the accepted cut left them unchanged, and a candidate's pieces
 // measured from running sums over the boundary. They give the cuts of
 // weighing everything afresh, which they can be turned off to compare
-// with. On unless turned off.
+// with. On unless turned off. (The corner cut grid's far-ring skips go
+// with them.)
 void setchopshortcuts(bool on);
 // The accepted cuts, one item group each (rule type 96); the regions are
 // split in place (their kind is used as the processing mark).

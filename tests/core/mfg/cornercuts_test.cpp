@@ -42,6 +42,32 @@ class CornerCuts : public DesignTest {
     while (n-- > 0) i = i->next;
     return i;
   }
+  // The cuts of every corner of the region (modes 1 and 2) and segments from
+  // random points trimmed where they first meet its boundary, as numbers.
+  std::vector<float> allcuts(float w, float h) {
+    std::vector<float> out;
+    for (const zitem* i = region->items; i != nullptr; i = i->next)
+      for (int mode : {1, 2}) {
+        int thin = 0;
+        float other = 0;
+        zitem* cut = findcornercut(nullptr, params, 1000, region, i, mode, &thin, &other);
+        out.push_back(cut != nullptr ? 1.0f : 0.0f);
+        for (const zitem* c = cut; c != nullptr; c = c->next) {
+          const zgeomline& g = asline(c)->geom;
+          out.insert(out.end(), {g.startx, g.starty, g.endx, g.endy, other});
+        }
+        idelitemlist_impl(&cut);
+      }
+    uint32_t seed = 12345;
+    auto next = [&]() { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0f; };
+    for (int k = 0; k < 300; ++k) {
+      zitem* seg = line(0, w * next(), h * next(), w * next() - 50, 2 * h * next() - 50);
+      out.push_back(trimcutatboundary(region->items, seg) ? 1.0f : 0.0f);
+      out.insert(out.end(), {asline(seg)->geom.endx, asline(seg)->geom.endy});
+      ideleteitem_impl(&seg);
+    }
+    return out;
+  }
   zchopparams params;
   zpathlist* region = nullptr;
 };
@@ -124,57 +150,55 @@ TEST_F(CornerCuts, SlantedEndsOnlyWithASlantAndRoomForIt) {
 }
 
 TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
-  // A comb of 40 teeth, long enough for the grid, slanted teeth so that
-  // lead-ins and slanted ends come into play; the answers with the grid
-  // are those of the walk along the chain, bit for bit.
-  freepathlist(&region);
-  region = newpathnode();
-  std::vector<std::pair<float, float>> v{{0, 0}, {400, 0}, {400, 100}};
-  for (int t = 39; t >= 0; --t) {
-    const float x = 10.0f * t;
-    v.insert(v.end(), {{x + 8, 100}, {x + 6 + 0.1f * (t % 7), 70 - (t % 5)}, {x + 3, 70}, {x + 2, 100}});
-  }
-  v.push_back({0, 100});
-  for (size_t k = 0; k < v.size(); ++k) {
-    const auto a = v[k], b = v[(k + 1) % v.size()];
-    // Some earlier cuts among the items: a cut ending on one is dropped.
-    appenditem(&region->items, line(0, a.first, a.second, b.first, b.second, k % 3 == 1 ? 96 : 1));
-  }
-  itemlistextent(region->items, &region->extent);
-  auto allcuts = [&]() {
-    std::vector<float> out;
-    for (const zitem* i = region->items; i != nullptr; i = i->next)
-      for (int mode : {1, 2}) {
-        int thin = 0;
-        float other = 0;
-        zitem* cut = findcornercut(nullptr, params, 1000, region, i, mode, &thin, &other);
-        out.push_back(cut != nullptr ? 1.0f : 0.0f);
-        for (const zitem* c = cut; c != nullptr; c = c->next) {
-          const zgeomline& g = asline(c)->geom;
-          out.insert(out.end(), {g.startx, g.starty, g.endx, g.endy, other});
-        }
-        idelitemlist_impl(&cut);
+  // Combs long enough for the grid, slanted teeth so that lead-ins and
+  // slanted ends come into play: one of 40 teeth, and a long strip with
+  // teeth from both sides, where searches run far across the grid. The
+  // answers with the grid are those of the walk along the chain, bit for
+  // bit.
+  struct Case {
+    int teeth;
+    bool twosided;
+    float pitch, depth, height;
+  } cases[] = {{40, false, 10, 30, 100}, {150, true, 10, 30, 100}, {50, true, 40, 250, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.teeth);
+    freepathlist(&region);
+    region = newpathnode();
+    const float w = c.pitch * static_cast<float>(c.teeth), h = c.height, d = c.depth;
+    const float sc = c.pitch / 10;
+    std::vector<std::pair<float, float>> v{{0, 0}};
+    if (c.twosided)
+      for (int t = 0; t < c.teeth; ++t) {
+        const float x = c.pitch * t;
+        v.insert(v.end(),
+                 {{x + 2 * sc, 0}, {x + 3 * sc, d + (t % 4)}, {x + (6 + 0.1f * (t % 7)) * sc, d}, {x + 8 * sc, 0}});
       }
-    // Segments from points across the comb, trimmed where they first meet it.
-    uint32_t seed = 12345;
-    auto next = [&]() { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0f; };
-    for (int k = 0; k < 300; ++k) {
-      zitem* seg = line(0, 400 * next(), 100 * next(), 400 * next() - 50, 200 * next() - 50);
-      out.push_back(trimcutatboundary(region->items, seg) ? 1.0f : 0.0f);
-      out.insert(out.end(), {asline(seg)->geom.endx, asline(seg)->geom.endy});
-      ideleteitem_impl(&seg);
+    v.insert(v.end(), {{w, 0}, {w, h}});
+    for (int t = c.teeth - 1; t >= 0; --t) {
+      const float x = c.pitch * t;
+      v.insert(v.end(), {{x + 8 * sc, h},
+                         {x + (6 + 0.1f * (t % 7)) * sc, h - d - (t % 5)},
+                         {x + 3 * sc, h - d},
+                         {x + 2 * sc, h}});
     }
-    return out;
-  };
-  const std::vector<float> walked = allcuts();
-  std::vector<float> gridded;
-  {
-    const zboundarygrid grid(region->items);
-    gridded = allcuts();
+    v.push_back({0, h});
+    for (size_t k = 0; k < v.size(); ++k) {
+      const auto a = v[k], b = v[(k + 1) % v.size()];
+      // Some earlier cuts among the items: a cut ending on one is dropped.
+      appenditem(&region->items, line(0, a.first, a.second, b.first, b.second, k % 3 == 1 ? 96 : 1));
+    }
+    itemlistextent(region->items, &region->extent);
+    const std::vector<float> walked = allcuts(w, h);
+    std::vector<float> gridded;
+    {
+      const zboundarygrid grid(region->items);
+      EXPECT_TRUE(grid.active());
+      gridded = allcuts(w, h);
+    }
+    EXPECT_GT(std::count(walked.begin(), walked.end(), 1.0f), 40);
+    ASSERT_EQ(walked.size(), gridded.size());
+    for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(walked[k], gridded[k]) << k;
   }
-  EXPECT_GT(std::count(walked.begin(), walked.end(), 1.0f), 40);
-  ASSERT_EQ(walked.size(), gridded.size());
-  for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(walked[k], gridded[k]) << k;
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/pieces.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "tests/core/mfg/loopfixtures.h"
 
 using namespace loopfix;
@@ -150,6 +155,146 @@ TEST(JoinPieces, SliversBelowTheirShareOfTheLengthAreDropped) {
     EXPECT_EQ(countloops(out), c.loops);
     CleanUpHoleSecStruct_impl(&out);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every number of the items, in order, to compare two results bit for bit.
+void itembits(const zitem* list, std::vector<uint32_t>* bits) {
+  bits->push_back(0xFFFFFFFFu);
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const zlineitem* l = asline(it);
+    bits->push_back(static_cast<uint32_t>(l->typecode));
+    const float* g = &l->geom.length;
+    for (size_t k = 0; k < sizeof(zgeomline) / sizeof(float); ++k) {
+      uint32_t b;
+      std::memcpy(&b, &g[k], sizeof b);
+      bits->push_back(b);
+    }
+  }
+}
+
+// Rectangles on a coarse grid, each side a run of its own: two sides kept,
+// the others boundary runs (some cut in two), with straight pieces and
+// arcs strewn on the same grid, so that many ends lie on other runs; with
+// wild set some strewn pieces have numbers no box holds.
+zholesec* joinrandomruns(uint32_t seed, int rects, bool wild) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> cell(0, 12), len(1, 3), kind(0, 9);
+  auto grid = [&] { return 5.0f * static_cast<float>(cell(rng)); };
+  zpiecerun* kept = nullptr;
+  zpiecerun* boundary = nullptr;
+  zpiecerun** kt = &kept;
+  zpiecerun** bt = &boundary;
+  auto add = [&](zitem* items, bool keep) {
+    zpiecerun* run = runof(items);
+    zpiecerun*** tail = keep ? &kt : &bt;
+    **tail = run;
+    *tail = &run->next;
+  };
+  for (int k = 0; k < rects; ++k) {
+    const float x0 = grid(), y0 = grid();
+    const float x1 = x0 + 5.0f * static_cast<float>(len(rng)), y1 = y0 + 5.0f * static_cast<float>(len(rng));
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    const int first = kind(rng) % 4;
+    for (int side = 0; side < 4; ++side) {
+      const float* p = c[side];
+      const float* q = c[side + 1];
+      const bool keep = (side - first + 4) % 4 < 2;
+      if (!keep && kind(rng) < 4) {
+        const float mx = (p[0] + q[0]) / 2, my = (p[1] + q[1]) / 2;
+        add(loopfix::line(p[0], p[1], mx, my), false);
+        add(loopfix::line(mx, my, q[0], q[1]), false);
+      } else {
+        add(loopfix::line(p[0], p[1], q[0], q[1]), keep);
+      }
+    }
+    // A strewn run.
+    zitem* items = nullptr;
+    float x = grid(), y = grid();
+    const int n = len(rng);
+    for (int m = 0; m < n; ++m) {
+      const int what = kind(rng);
+      zitem* it;
+      if (what == 0) {
+        // A quarter arc turning right, up and across.
+        it = loopfix::arc(x + 5, y, 5, 3.14159265f, -1.5707963f);
+        asline(it)->geom.startx = x;
+        asline(it)->geom.starty = y;
+        x += 5;
+        y += 5;
+        asline(it)->geom.endx = x;
+        asline(it)->geom.endy = y;
+      } else if (what == 1 && wild) {
+        it = loopfix::line(x, y, NAN, y);
+      } else if (what == 3 && wild) {
+        it = loopfix::line(x, y, 3e30f, y);
+      } else {
+        const float step = 5.0f * static_cast<float>(len(rng));
+        const float nx = what % 2 == 0 ? x + step : x;
+        const float ny = what % 2 == 0 ? y : y + (what % 3 == 0 ? -step : step);
+        it = loopfix::line(x, y, nx, ny);
+        x = nx;
+        y = ny;
+      }
+      items = loopfix::join(items, it);
+    }
+    add(items, false);
+  }
+  zholesec* out = nullptr;
+  chainpieces(kept, boundary, true, false, &out);
+  return out;
+}
+
+// The boundary runs of a join are paired through boxes of their reach;
+// walking every pair gives the same loops: for random runs, and for the
+// union of offsets of squares sharing sides, where the engine makes such
+// runs itself.
+TEST(JoinPieces, BoxedPairsGiveTheLoopsOfEveryPair) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    auto joined = [&](bool boxed) {
+      setpiecepairboxes(boxed);
+      zholesec* out = joinrandomruns(1000u + static_cast<uint32_t>(round), 5 + 8 * round, round >= 4);
+      setpiecepairboxes(true);
+      std::vector<uint32_t> bits;
+      for (const zholesec* r = out; r != nullptr; r = r->next) itembits(r->items, &bits);
+      CleanUpHoleSecStruct_impl(&out);
+      return bits;
+    };
+    const std::vector<uint32_t> boxed = joined(true);
+    EXPECT_EQ(boxed, joined(false));
+    EXPECT_FALSE(boxed.empty());
+  }
+  std::mt19937 rng(101);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::uniform_int_distribution<int> at(0, 8 + 4 * round);
+    zitem* squares = nullptr;
+    for (int k = 0; k < 12 + 10 * round; ++k) {
+      const float x = 10.0f * static_cast<float>(at(rng)), y = 10.0f * static_cast<float>(at(rng));
+      squares = loopfix::join(squares, loopfix::square(x, y, 10.0f * static_cast<float>(1 + at(rng) % 3)));
+    }
+    auto offset = [&](bool boxed, float d) {
+      setpiecepairboxes(boxed);
+      zitem* out = nullptr;
+      offsetloops(0, 1, d, squares, &out);
+      setpiecepairboxes(true);
+      std::vector<uint32_t> bits;
+      itembits(out, &bits);
+      idelitemlist_impl(&out);
+      return bits;
+    };
+    for (float d : {-2.0f, 0.5f, 3.0f}) {
+      const std::vector<uint32_t> boxed = offset(true, d);
+      EXPECT_GT(boxed.size(), 1u) << d;
+      EXPECT_EQ(boxed, offset(false, d)) << d;
+    }
+    idelitemlist_impl(&squares);
+  }
+  clearmsg();
 }
 
 }  // namespace
