@@ -1,7 +1,7 @@
 #include "plot/epswriter.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -402,10 +402,16 @@ void epsoutheader(const zepsfont* fonts, const zepscolour* colours, const char* 
     line("%%%%Title: (%s)", t);
     writecreationdate();
     const zsize_tag e = extent != nullptr ? *extent : zsize_tag{0, 0, 0, 0};
-    const int llx = static_cast<int>(e.xmin * kPt) - 1, lly = static_cast<int>(e.ymin * kPt) - 1;
-    const int urx = static_cast<int>(e.xmax * kPt + 0.5) + 1, ury = static_cast<int>(e.ymax * kPt + 0.5) + 1;
-    line("%s %d %d %d %d", "%%BoundingBox:", llx, lly, urx, ury);
-    const int cx = (urx + llx) / 2, cy = (ury + lly) / 2;
+    // A design with items far out (or not finite) must still give a box the
+    // integer fields can hold rather than an undefined conversion.
+    auto points = [](double v) -> long long {
+      if (!(v == v)) return 0;
+      return static_cast<long long>(std::clamp(v, -1e9, 1e9));
+    };
+    const long long llx = points(e.xmin * kPt) - 1, lly = points(e.ymin * kPt) - 1;
+    const long long urx = points(e.xmax * kPt + 0.5) + 1, ury = points(e.ymax * kPt + 0.5) + 1;
+    line("%s %lld %lld %lld %lld", "%%BoundingBox:", llx, lly, urx, ury);
+    const int cx = static_cast<int>((urx + llx) / 2), cy = static_cast<int>((ury + lly) / 2);
     std::string p = "%%DocumentProcessColors: ";
     if (c) p += "Cyan ";
     if (m) p += "Magenta ";
