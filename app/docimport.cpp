@@ -288,13 +288,15 @@ bool CheckOneUpOverlays(CKMView* view, bool mfg) {
       }
     }
     int32_t reported[25] = {};
-    icheckoneupoverlays(core, cv, nullptr, reported, 25);
+    // The classes the layout view draws now: without its selection every
+    // class would count as drawn and nothing would ever be added.
+    icheckoneupoverlays(core, cv, &cv->viewfilter, reported, 25);
     clearmsg();
     for (int i = 0; i < 25; ++i)
       if (marks[i] != 0 && reported[i] != 0) return false;
     if (result) {
       for (int i = 0; i < 25; ++i) marks[i] = marks[i] != 0 || reported[i] != 0 ? 1 : 0;
-      isetoneupoverlays(core, cv, nullptr, marks, 25);
+      isetoneupoverlays(core, cv, &cv->viewfilter, marks, 25);
       clearmsg();
     }
     return result;

@@ -33,6 +33,7 @@
 #include "platform/qt/messages.h"
 #include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
+#include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
@@ -273,9 +274,8 @@ bool CStretchByLassoTool::SelectInLasso() {
   clearmsg();
   idelitemlist(&lasso);
   for (int k = 0; k < 3; ++k)
-    if (ihasinconeupitems(sels_[k]->refs)) {
+    if (RefuseEditInsideOneUp(sels_[k]->refs)) {
       clearmsg();
-      ShowAppMessageBoxById(23043, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
       return false;
     }
   ilassoitems(doc, zv, sels_[0], sels_[1], sels_[2], &items_[0], &items_[1], &items_[2]);

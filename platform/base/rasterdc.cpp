@@ -561,9 +561,28 @@ void RasterDC::rectangle(int32_t left, int32_t top, int32_t right, int32_t botto
 }
 
 void RasterDC::fillrect(const dcrect& rect, colorref color) {
-  for (int32_t y = std::max(rect.top, clip_.top); y < std::min(rect.bottom, clip_.bottom); ++y)
-    for (int32_t x = std::max(rect.left, clip_.left); x < std::min(rect.right, clip_.right); ++x) mark(x, y);
-  applymarks(color);
+  const int32_t x0 = std::max(rect.left, clip_.left), x1 = std::min(rect.right, clip_.right);
+  const int32_t y0 = std::max(rect.top, clip_.top), y1 = std::min(rect.bottom, clip_.bottom);
+  if (!marked_.empty()) {
+    // Marks of a figure still open: this fill joins them as before.
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) mark(x, y);
+    applymarks(color);
+    return;
+  }
+  // A rectangle holds each pixel once: no marks needed to draw it once.
+  if (x0 >= x1 || y0 >= y1) return;
+  color = resolve(color);
+  touch(x0, y0);
+  touch(x1 - 1, y1 - 1);
+  rastersurface& s = surf();
+  if (rop_ == dcrop::copy) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) s.put(x, y, color);
+    return;
+  }
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) s.put(x, y, combine(rop_, s.get(x, y), color));
 }
 
 void RasterDC::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -753,9 +772,34 @@ bool RasterDC::bitblt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceCo
   if (x0 >= x1 || y0 >= y1) return true;
   if ((rop == kBlitPatCopy || rop == kBlitPatInvert) && brush_.kind == dcbrushkind::hollow) return true;
 
+  const int32_t bw = x1 - x0, bh = y1 - y0;
+  // A plain copy from another surface of the same layout goes row by row.
+  if (rop == kBlitSrcCopy) {
+    const RasterDC* raster = dynamic_cast<const RasterDC*>(src);
+    if (raster != nullptr && &raster->surf() != &surf() && raster->surf().format() == surf().format()) {
+      const rastersurface& from = raster->surf();
+      rastersurface& to = surf();
+      // The part of the rectangle that lies inside the source.
+      const int32_t i0 = std::max(0, -(sx + (x0 - x))), i1 = std::min(bw, from.width() - (sx + (x0 - x)));
+      const bool wide = to.format() == pixelformat::xrgb32;
+      const int32_t bpp = wide ? 4 : 3;
+      for (int32_t j = 0; j < bh && i0 < i1; ++j) {
+        const int32_t py = sy + (y0 - y) + j;
+        if (py < 0 || py >= from.height()) continue;
+        const uint8_t* a = from.bits() + (size_t)py * from.stride() + (size_t)(sx + (x0 - x) + i0) * bpp;
+        uint8_t* b = to.bits() + (size_t)(y0 + j) * to.stride() + (size_t)(x0 + i0) * bpp;
+        std::memcpy(b, a, (size_t)(i1 - i0) * bpp);
+        // Every written pixel of a 32-bit surface is opaque.
+        if (wide)
+          for (int32_t i = 0; i < i1 - i0; ++i) b[i * 4 + 3] = 0xFF;
+      }
+      touch(x0, y0);
+      touch(x1 - 1, y1 - 1);
+      return true;
+    }
+  }
   // Source pixels are read before any is written, so that a blit within one
   // surface behaves as if through a scratch copy.
-  const int32_t bw = x1 - x0, bh = y1 - y0;
   std::vector<colorref> from;
   if (source) {
     from.assign((size_t)bw * bh, 0xFFFFFFFFu);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,23 @@
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
 #include "app/stage.h"
+#include "app/docimport.h"
 #include "core/lang/message.h"
+#include "app/kmdoc.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/view.h"
+#include "iface/frame.h"
+#include "tests/app/doctesthelpers.h"
 #include "iface/docvars.h"
+#include "iface/documents.h"
+#include "iface/mfglayers.h"
+#include "iface/overlays.h"
+#include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -291,6 +305,74 @@ TEST(OneUps, ChannelWidthsAndBoardCodes) {
   EXPECT_EQ(ChannelWidthWarning(layout, both, 0.005f, false).find("槽深度"), std::string::npos);
   EXPECT_EQ(BoardCodeWarning("K200", "K200"), "");
   EXPECT_EQ(BoardCodeWarning("", "K200"), "添加的单模有不同的纸板代码.\n拼版纸板: \n单模纸板: K200");
+}
+
+}  // namespace
+
+namespace {
+
+// A design saved with lines on a layer of class 1.
+std::string savedoneup(const fs::path& dir, const std::string& name) {
+  CKMDoc d;
+  d.settitle(name);
+  EXPECT_TRUE(d.OnNewDocument());
+  int failed = 0;
+  // A layer of class 1, then taken as the drawing layer by its name.
+  EXPECT_GE(icreateoverlay(d.GetZDoc(), d.GetCoreView(), "NOTES", 1, 0), 1);
+  clearmsg();
+  d.RunDocCommand("GOLAYER 'NOTES'", &failed);
+  EXPECT_EQ(failed, 0);
+  d.RunDocCommand("FROM 0,0 TO 100,0", &failed);
+  EXPECT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  d.RunDocCommand("FROM 100,0 TO 100,50", &failed);
+  const std::string path = (dir / (name + ".QRD")).string();
+  EXPECT_TRUE(d.OnSaveDocument(path));
+  return path;
+}
+
+// The layout view is told to draw the class of a one-up's filled layer only
+// when it does not draw it yet.
+TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("oneupclasses");
+  const std::string layered = savedoneup(dir, "LAYERED");
+  zdoc_tag* doc = doc_.GetZDoc();
+  zview_tag* zv = view_.GetZView();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(zv, nullptr);
+  // An empty sheet layout, made as the core makes one for its own document.
+  frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  iinitdocview(doc, zv);
+  int failed = 0;
+  RunCommandLine(doc, zv, "LINCLUDE \"" + layered + "\"", &failed);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  // The layout's one-up records, as a layout keeps them.
+  frlocked([&] { frbracket(doc, zv, [&] { ifixlayrecord(doc); }); });
+  float n = 0;
+  ASSERT_NE(igetirealvar(doc, "LAY.N1UPS", &n), 0);
+  ASSERT_EQ(n, 1.0f);
+  clearmsg();
+  auto drawn = [&](int cls) {
+    int32_t r[25] = {};
+    icheckoneupoverlays(doc, zv, &zv->viewfilter, r, 25);
+    clearmsg();
+    return r[cls - 1] != 0;
+  };
+
+  // The view draws every class: nothing to do.
+  EXPECT_FALSE(CheckOneUpOverlays(&view_, true));
+  // Drawing class 3 only, the one-up's class 1 is added to it.
+  int32_t only3[25] = {};
+  only3[2] = 1;
+  isetoneupoverlays(doc, zv, &zv->viewfilter, only3, 25);
+  clearmsg();
+  ASSERT_FALSE(drawn(1));
+  EXPECT_TRUE(CheckOneUpOverlays(&view_, true));
+  EXPECT_TRUE(drawn(1));
+  EXPECT_TRUE(drawn(3));
+  EXPECT_FALSE(drawn(4));
+  EXPECT_FALSE(CheckOneUpOverlays(&view_, true)) << "shown now: no second redraw";
+
+  EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
 }  // namespace

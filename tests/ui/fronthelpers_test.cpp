@@ -105,3 +105,31 @@ TEST(FrontHelpers, PicturesLoadedIntoABox) {
   TrueTypeStyleFlags(false, true, flags);
   EXPECT_EQ(flags[0] * 100 + flags[1] * 10 + flags[2], 1);
 }
+
+TEST(FrontHelpers, RectanglesKeptInsideTheWorkArea) {
+  const qb::winrect area{0, 0, 800, 600};
+  struct Case {
+    qb::winrect in, out;
+    bool inside;
+  } cases[] = {
+      {{10, 10, 110, 60}, {10, 10, 110, 60}, true},
+      {{-30, 20, 70, 70}, {0, 20, 100, 70}, false},         // left edge brought in
+      {{750, 20, 850, 70}, {700, 20, 800, 70}, false},      // right edge brought in
+      {{-30, 580, 70, 630}, {0, 550, 100, 600}, false},     // both directions, each on its own
+      {{-10, -10, 900, 100}, {-110, 0, 800, 110}, false},   // wider than the area: the right edge meets
+  };
+  for (const Case& c : cases) {
+    qb::winrect r = c.in;
+    EXPECT_EQ(FitRectIntoArea(area, &r), c.inside) << c.in.left << "," << c.in.top;
+    EXPECT_EQ(r.left, c.out.left);
+    EXPECT_EQ(r.top, c.out.top);
+    EXPECT_EQ(r.right, c.out.right);
+    EXPECT_EQ(r.bottom, c.out.bottom);
+  }
+  int platform = 0, major = -1, minor = -1;
+  GetOsVersion(&platform, &major, &minor);
+  EXPECT_EQ(platform, 2);
+  EXPECT_GT(major, 0);
+  EXPECT_FALSE(HasParametricPrompts(nullptr));
+  EXPECT_FALSE(GetCoreSelectState(nullptr));
+}

@@ -209,6 +209,36 @@ TEST(RasterDC, BlitsCombineSourceDestinationAndBrush) {
   for (int x = 1; x < 5; ++x) EXPECT_EQ(row.getpixel(x, 0), (colorref)(x - 1));
 }
 
+// Copies between surfaces go by rows: only the part that lies inside both
+// the source and the clip changes, in either pixel layout.
+TEST(RasterDC, CopiesFromAnotherSurfaceKeepToTheSourceAndTheClip) {
+  for (pixelformat f : {pixelformat::rgb24, pixelformat::xrgb32}) {
+    RasterDC src(4, 3, 0, f);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) src.setpixel(x, y, rgbcolor(10 * x, 20 * y, 7));
+    RasterDC dst(8, 8, 0x00FF0F, f);
+    const dcrect clip{0, 0, 7, 8};
+    dst.setcliprect(&clip);
+    // Source columns from -1 to 5 and rows from 1 to 4: only 0..3 and 1..2 exist.
+    ASSERT_TRUE(dst.bitblt(2, 2, 7, 4, &src, -1, 1, kBlitSrcCopy));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int sx = x - 2 - 1, sy = y - 2 + 1;
+        const bool copied = x >= 2 && x < 7 && y >= 2 && y < 6 && sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+        EXPECT_EQ(dst.getpixel(x, y), copied ? rgbcolor(10 * sx, 20 * sy, 7) : 0x00FF0Fu) << x << "," << y;
+      }
+    if (f == pixelformat::xrgb32) EXPECT_EQ(dst.surface()->bits()[(3 * 8 + 3) * 4 + 3], 0xFF) << "opaque";
+  }
+  // A solid fill under a drawing mode combines with every pixel once.
+  RasterDC dc(6, 6, 0x00F0F0);
+  dc.setrop(dcrop::exclusiveor);
+  dc.fillrect({1, 1, 5, 5}, 0x00FFFF);
+  EXPECT_EQ(dc.getpixel(2, 2), 0x000F0Fu);
+  EXPECT_EQ(dc.getpixel(0, 0), 0x00F0F0u);
+  dc.fillrect({1, 1, 5, 5}, 0x00FFFF);
+  EXPECT_EQ(dc.getpixel(2, 2), 0x00F0F0u);
+}
+
 TEST(RasterDC, PathsFillByTheirFillMode) {
   dcbrush b;
   b.color = 0;

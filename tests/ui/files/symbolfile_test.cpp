@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTreeWidget>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +20,10 @@
 #include "iface/documents.h"
 #include "iface/items.h"
 #include "platform/base/codepage.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "ui/common/files/filewinsymboldlg.h"
 #include "ui/common/files/folderhelpers.h"
 #include "ui/common/util/evaluation.h"
 
@@ -209,4 +217,124 @@ TEST(FolderHelpers, SearchListNamesAndWorkingFolders) {
   DeleteFolderWithFiles(folder + "//");
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_TRUE(FolderHasNoFiles(dir.string()));
+}
+
+namespace {
+
+std::string itemtext(qb::desk::Dialog& d, uint32_t id) { return d.getdlgitemtext(id); }
+bool enabled(qb::desk::Dialog& d, uint32_t id) {
+  qb::desk::Window* w = d.getdlgitem(id);
+  return w != nullptr && w->isenabled();
+}
+void killfocus(CFileWinSymbolDlg& g, uint32_t id, const std::string& text) {
+  g.setdlgitemtext(id, text);
+  g.windowproc(qb::kMsgCommand, id | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+}
+void click(CFileWinSymbolDlg& g, uint32_t id) {
+  g.windowproc(qb::kMsgCommand, id | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+}
+
+}  // namespace
+
+TEST(SymbolFile, TheGroupWindowShowsTheFormAndSendsWhatIsTyped) {
+  CKMApp app;
+  Design d;
+  qb::desk::Dialog page(473);
+  ASSERT_TRUE(page.createmodeless(nullptr));
+  std::vector<std::string> sent;
+  std::vector<bool> forced;
+  CFileWinSymbolDlg group(&page, [&](const std::string& k) { sent.push_back(k); },
+                          [&](bool one) { forced.push_back(one); });
+  // Given before the window exists: read when it is made.
+  group.SetText(&d.doc, kTcase);
+  ASSERT_TRUE(group.CreateGroup());
+  EXPECT_EQ(group.isdlgbuttonchecked(CFileWinSymbolDlg::kConditionalMode), qb::kChecked);
+  QTreeWidget* list = qobject_cast<QTreeWidget*>(group.getdlgitem(CFileWinSymbolDlg::kList)->widget());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->headerItem()->text(0).toStdString(), "条件表达式");
+  EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "(W < 5)");
+  EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "否则");
+  EXPECT_EQ(list->topLevelItem(2)->text(1).toStdString(), "ccc.QRD");
+  EXPECT_EQ(itemtext(group, CFileWinSymbolDlg::kRowFile), "a.QRD");
+  EXPECT_TRUE(enabled(group, CFileWinSymbolDlg::kCondition));
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kSingleFile));
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kLibrary));
+  EXPECT_TRUE(sent.empty()) << "showing the text sends nothing";
+
+  // The default row: its file can change, its condition cannot, nor can
+  // the row go.
+  list->setCurrentItem(list->topLevelItem(2));
+  EXPECT_EQ(group.Editor().Selected(), 2);
+  EXPECT_EQ(itemtext(group, CFileWinSymbolDlg::kCondition), "否则");
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kCondition));
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kDeleteCondition));
+  killfocus(group, CFileWinSymbolDlg::kRowFile, "dd.QRD");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back(), " CALCEXP `TCASE(\"a.QRD\",L>100,\"bb.QRD\",(W < 5),\"dd.QRD\")`");
+  EXPECT_EQ(list->topLevelItem(2)->text(1).toStdString(), "dd.QRD");
+  click(group, CFileWinSymbolDlg::kDeleteCondition);
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+
+  // A row's condition typed and left; then an added row goes before it.
+  list->setCurrentItem(list->topLevelItem(1));
+  killfocus(group, CFileWinSymbolDlg::kCondition, "");
+  EXPECT_EQ(sent.back(), " CALCEXP `TCASE(\"a.QRD\",L>100,\"bb.QRD\",0,\"dd.QRD\")`");
+  const size_t n = sent.size();
+  killfocus(group, CFileWinSymbolDlg::kCondition, "");
+  EXPECT_EQ(sent.size(), n) << "left unchanged: nothing sent";
+  click(group, CFileWinSymbolDlg::kAddCondition);
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "1");
+  EXPECT_EQ(group.Editor().Selected(), 1);
+
+  // The single file through the chooser: a file on the search list goes
+  // by its bare name.
+  qb::desk::filedialogcall asked;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    asked = c;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"/nowhere/else/pic.PNG"};
+    return r;
+  });
+  click(group, CFileWinSymbolDlg::kSingleMode);
+  EXPECT_EQ(forced.back(), true);
+  EXPECT_TRUE(enabled(group, CFileWinSymbolDlg::kSingleFile));
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kList));
+  killfocus(group, CFileWinSymbolDlg::kSingleFile, "box.QRD");
+  EXPECT_EQ(sent.back(), " CALCEXP `\"box.QRD\"`");
+  click(group, CFileWinSymbolDlg::kSingleBrowse);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(asked.filterindex, 1) << "the current file's type is preselected";
+  EXPECT_EQ(asked.filename, "box.QRD");
+  EXPECT_NE(asked.filter.find("*.PDF;*.AI"), std::string::npos);
+  EXPECT_EQ(sent.back(), " CALCEXP `\"/nowhere/else/pic.PNG\"`");
+
+  // The library form, then a text the page gives anew.
+  click(group, CFileWinSymbolDlg::kLibraryMode);
+  killfocus(group, CFileWinSymbolDlg::kLibrary, "SYMS");
+  EXPECT_EQ(sent.back(), " CALCEXP `TLIBRARY(SYMS)`");
+  EXPECT_FALSE(enabled(group, CFileWinSymbolDlg::kSingleFile));
+  group.SetText(&d.doc, "");
+  for (uint32_t id : {CFileWinSymbolDlg::kSingleFile, CFileWinSymbolDlg::kLibrary, CFileWinSymbolDlg::kList})
+    EXPECT_FALSE(enabled(group, id)) << id;
+
+  group.SetText(&d.doc, kTcase);
+  const QImage shot = group.widget()->grab().toImage();
+  const fs::path out = QB_TEST_OUTPUT_DIR;
+  fs::create_directories(out);
+  EXPECT_TRUE(shot.save(QString::fromStdString((out / "symbolgroup.png").string())));
+  EXPECT_GT(shot.width(), 300);
+  group.destroywindow();
+  page.destroywindow();
+}
+
+TEST(SymbolFile, ChooserFilterFollowsTheFileType) {
+  const struct {
+    const char* file;
+    int index;
+  } cases[] = {{"a.qrd", 1}, {"\"b.QRD\"", 1}, {"c.jpg", 2}, {"d.DIB", 2}, {"e.ai", 3}, {"f.PDF", 3}, {"g.txt", 0}, {"", 0},
+               {"dir.x/name", 0}};
+  for (const auto& c : cases) EXPECT_EQ(SymbolFileFilterIndex(c.file), c.index) << c.file;
 }

@@ -202,7 +202,9 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   bool ended = job->done.wait(0);
   while (!ended) {
     istopdocplot(job->record.get());
-    ended = job->done.wait(timeoutms < 20 ? timeoutms : 20);
+    // Raised again every millisecond, a stop asked just before the plot
+    // began (which cleared it) still ends that plot early.
+    ended = job->done.wait(timeoutms < 1 ? timeoutms : 1);
     if (std::chrono::steady_clock::now() >= until) break;
   }
   if (ended || job->done.wait(0)) {

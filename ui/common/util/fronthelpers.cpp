@@ -1,14 +1,30 @@
 #include "ui/common/util/fronthelpers.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <sys/utsname.h>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "app/closeups.h"
+#include "app/designwindow.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
 #include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
+#include "iface/annotations.h"
+#include "iface/docvars.h"
+#include "iface/pointdrags.h"
+#include "iface/viewsettings.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/window.h"
 #include "iface/expressions.h"
 #include "iface/measuring.h"
 #include "iface/stdmenus.h"
@@ -29,6 +45,68 @@ uint16_t to555(qb::colorref c) {
 }
 
 }  // namespace
+
+void InvalidateAllViews() {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  for (const auto& window : app->OpenWindows()) {
+    CKMView* view = window != nullptr ? window->View() : nullptr;
+    if (view == nullptr) continue;
+    view->Invalidate(true);
+    for (CZoomWnd* closeup : view->GetCloseUps())
+      if (closeup != nullptr && closeup->exists()) closeup->invalidate(true);
+  }
+}
+
+bool RefuseEditInsideOneUp(const zselitemref* items) {
+  if (!ihasinconeupitems(items)) return false;
+  ShowAppMessageBoxById(23043, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  return true;
+}
+
+bool GetCoreSelectState(const zdoc_tag* doc) { return doc != nullptr && doc->selectionflag > 0; }
+
+bool StorePrintItems(zdoc_tag* doc, const zprintitem* items, int currentid) {
+  isetprintitems(doc, items);
+  if (currentid >= 0) isetcurrentprintitemid(doc, currentid);
+  return false;
+}
+
+bool UpdateDimValue(zdoc_tag* doc, zview_tag* view, zboxnode** hints) { return iupddimvalue(doc, view, nullptr, hints); }
+
+bool FitRectIntoArea(const qb::winrect& area, qb::winrect* rect) {
+  const qb::winrect was = *rect;
+  const int w = rect->width(), h = rect->height();
+  if (rect->left < area.left) rect->left = area.left;
+  if (rect->left + w > area.right) rect->left = area.right - w;
+  if (rect->top < area.top) rect->top = area.top;
+  if (rect->top + h > area.bottom) rect->top = area.bottom - h;
+  rect->right = rect->left + w;
+  rect->bottom = rect->top + h;
+  return rect->left == was.left && rect->top == was.top;
+}
+
+bool FitRectIntoWorkArea(qb::desk::Window* window, qb::winrect* rect) {
+  QScreen* screen = nullptr;
+  if (window != nullptr && window->widget() != nullptr) screen = window->widget()->screen();
+  if (screen == nullptr) screen = QGuiApplication::screenAt(QPoint((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return true;
+  const QRect a = screen->availableGeometry();
+  return FitRectIntoArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, rect);
+}
+
+bool HasParametricPrompts(zdoc_tag* doc) {
+  (void)doc;
+  return false;
+}
+
+void GetOsVersion(int* platform, int* major, int* minor) {
+  *platform = 2;
+  *major = *minor = 0;
+  utsname u{};
+  if (uname(&u) == 0) std::sscanf(u.release, "%d.%d", major, minor);
+}
 
 bool HasNoDrawnItems(zdoc_tag* doc, zview_tag* view) {
   zsize_tag e{};

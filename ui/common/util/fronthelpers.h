@@ -12,8 +12,42 @@
 #include "platform/base/winmsg.h"
 
 class QImage;
+struct zboxnode;
 struct zdoc_tag;
+struct zprintitem;
+struct zselitemref;
 struct zview_tag;
+namespace qb::desk {
+class Window;
+}
+
+// Every design view of the open windows, and each of its close-ups,
+// repainted with erasing.
+void InvalidateAllViews();
+// True, after the warning that lines inside a one-up cannot change, when
+// the items lie inside a one-up; the caller then stops.
+bool RefuseEditInsideOneUp(const zselitemref* items);
+// Whether the core's selection or paste commands left items selected in
+// the document.
+bool GetCoreSelectState(const zdoc_tag* doc);
+// Writes the print items; an id of 0 or more becomes the current one.
+// Always false.
+bool StorePrintItems(zdoc_tag* doc, const zprintitem* items, int currentid);
+// The dimensions' values brought up to date; true when any changed (the
+// hints then hold what to redraw).
+bool UpdateDimValue(zdoc_tag* doc, zview_tag* view, zboxnode** hints);
+// Moves the rectangle (screen pixels), keeping its size, into the work area
+// of the screen nearest the window: left and top edges first, then right
+// and bottom, each direction on its own. True when it was inside already
+// (or there is no screen to fit it to), false when it moved.
+bool FitRectIntoWorkArea(qb::desk::Window* window, qb::winrect* rect);
+// The same against a given work area.
+bool FitRectIntoArea(const qb::winrect& area, qb::winrect* rect);
+// This program's designs ask no parametric prompts.
+bool HasParametricPrompts(zdoc_tag* doc);
+// The system's platform id (2, the NT family, on every system this runs
+// on) and the kernel's major and minor version.
+void GetOsVersion(int* platform, int* major, int* minor);
 
 // True when the drawing-type lines of the design span less than 0.005 in
 // both directions.
