@@ -1,5 +1,7 @@
 #include "core/fold/stripexport.h"
 
+#include <set>
+
 #include "core/fold/foldchanges.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
@@ -52,18 +54,35 @@ TEST_F(StripExportTest, EveryAnimatedDesignIsGathered) {
     addcurvechange(f, c, c->facelist->next, shape);
     copies.push_back(c);
   }
-  // The copies are not made yet: nothing is copied and the record tells
-  // what would be.
-  EXPECT_EQ(preparestripexport(doc_, &record_), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  const int32_t live = livefolddesigns();
+  // One copy of the master stands in for the first animated design, a
+  // copy of that copy for each further one.
+  ASSERT_EQ(preparestripexport(doc_, &record_), 1);
   ASSERT_EQ(record_.strips.size(), 1u);
   EXPECT_EQ(record_.strips[0].masterface, bent);
   EXPECT_EQ(record_.strips[0].master, m);
+  EXPECT_EQ(record_.strips[0].copy, record_.firstcopy);
   EXPECT_EQ(record_.animated.size(), 70u);
   EXPECT_EQ(record_.bendentries.size(), 70u);
+  ASSERT_EQ(record_.substitutes.size(), 70u);
+  std::set<zfolddesign*> subs;
+  for (const auto& [g, sub] : record_.substitutes) {
+    subs.insert(sub);
+    EXPECT_EQ(g->invisible, 1);
+    EXPECT_EQ(sub->invisible, 0);
+  }
+  EXPECT_EQ(subs.size(), 70u);
+  EXPECT_EQ(record_.listed.size(), 70u);
+  EXPECT_EQ(record_.firstcopy->masterp, record_.firstcopy);
   EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_TRUE(msgok());
   restorestripexport(doc_, &record_);
+  // The copies went; the animated designs are back on stage.
+  int n = 0;
+  for (const zfolddesign* d = state()->designlist; d != nullptr; d = d->next) ++n;
+  EXPECT_EQ(n, 71);
+  EXPECT_EQ(livefolddesigns(), live);
+  for (const zfolddesign* c : copies) EXPECT_EQ(c->invisible, 0);
   for (zfolddesign* c : copies) c->facelist->next->facesection = nullptr;
   ideletetree_impl(&bent->facesection);
   EXPECT_TRUE(msgok());
