@@ -97,7 +97,9 @@ void copysettings(const zfolddesign* d, zfolddesign* c, bool keepgroup) {
   c->profilematerial = d->profilematerial;
 }
 
-zfolddesign* copyone(zdoc_tag* doc, zfolddesign* d, bool keepgroup) {
+}  // namespace
+
+zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* d, bool keepgroup) {
   zfolddesign* c = newfolddesign();
   copysettings(d, c, keepgroup);
   copydesignfaces(d, c);
@@ -110,8 +112,6 @@ zfolddesign* copyone(zdoc_tag* doc, zfolddesign* d, bool keepgroup) {
   countfoldsfaces(c);
   return c;
 }
-
-}  // namespace
 
 zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3d* transform, bool keepgroup) {
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
@@ -127,7 +127,7 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
   if (originals.empty()) return nullptr;
   zfolddesign* first = nullptr;
   for (zfolddesign* d : originals) {
-    zfolddesign* c = copyone(doc, d, keepgroup);
+    zfolddesign* c = copydesignrecord(doc, d, keepgroup);
     if (transform != nullptr) {
       transformdesign(*transform, c);
     } else if (offset != nullptr) {
