@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/designmoves.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -136,6 +137,8 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
     appenddesign(s, c);
     if (first == nullptr) first = c;
   }
+  // Every design owns a "D%d" section in list order; a copy's is empty.
+  ensuredesignsecs(doc, oldcount, oldcount + static_cast<int>(originals.size()));
   findunfoldedsecs(doc);
   copygroupsforcopies(doc, oldcount);
   s->redraw = 1;

@@ -5,6 +5,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/unfolded.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -122,6 +123,7 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   ASSERT_NE(c->facelist->facesection, nullptr);
   EXPECT_NE(c->facelist->facesection, m->facelist->facesection);
   EXPECT_NE(c->facesection, m->facesection);
+  EXPECT_EQ(c->facesection, findsubsection(findunfoldedsec(doc_), "D2"));
   EXPECT_EQ(c->masterp, c);
   EXPECT_EQ(c->designnumber, 2);
   ASSERT_EQ(record_.substitutes.size(), 1u);
