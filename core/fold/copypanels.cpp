@@ -112,6 +112,11 @@ int copypanels(zdoc_tag* doc) {
     n->value3 = f->value3;
     n->kind = f->kind;
     updatefoldgeometry(n);
+    // The reference point may stand anywhere along the fold: it is carried
+    // over, not put back to the middle.
+    const zcoord_tag ref = apply(place, {f->refpoint[0], f->refpoint[1]});
+    n->refpoint[0] = ref.x;
+    n->refpoint[1] = ref.y;
     zfold** slot = &d->foldlist;
     while (*slot != nullptr) slot = &(*slot)->masterlink;
     *slot = n;
