@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/refold.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
@@ -150,5 +152,8 @@ int copypanels(zdoc_tag* doc) {
   linkfolds(d);
   countfoldsfaces(d);
   freecopypaneldata(s);
+  // The design and its copies stand in their new shape.
+  releasedesignfaces(doc, d);
+  refolddesign(doc, d, false);
   return static_cast<int>(copies.size());
 }
