@@ -147,3 +147,19 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
   s->shadowgrid = nullptr;
   return first;
 }
+
+void copyfoldangles(zfolddesign* from, zfolddesign* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  for (zfold* g = to->foldlist; g != nullptr; g = g->masterlink) {
+    const zfold* s = nearestfoldto(from, g);
+    if (s == nullptr) continue;
+    g->angle = s->angle;
+    g->angle2 = s->angle2;
+    g->value3 = s->value3;
+  }
+  for (zfoldface* f = to->facelist; f != nullptr; f = f->next) {
+    if (f->bendrecord == nullptr) continue;
+    const zfoldface* s = matchitembyplace(f, from->facelist);
+    if (s != nullptr && s->bendrecord != nullptr) std::memcpy(f->bendrecord, s->bendrecord, 5 * sizeof(float));
+  }
+}

@@ -19,6 +19,10 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
 // A copy of the design, not yet in any list: one more copy of its master,
 // with faces, folds, mates and bends of its own.
 zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* design, bool keepgroup);
+// Every fold of the target takes the angles of the source's fold nearest
+// it, every bent face of the target the bend of the source's face at its
+// place.
+void copyfoldangles(zfolddesign* from, zfolddesign* to);
 // The designs of the source (its selected ones, or all) placed into the
 // target as they stand, each group of copies of one master with a master
 // of its own whose section is a copy of the source master's, numbered on

@@ -1,5 +1,9 @@
 #include "core/fold/editservices.h"
 
+#include <cstring>
+
+#include "core/fold/unfolded.h"
+
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -107,5 +111,38 @@ TEST_F(CopyDesignsTest, NothingSelectedCopiesNothing) {
   EXPECT_EQ(copyseldesigns(doc_, nullptr, nullptr, false), nullptr);
   EXPECT_EQ(designcount(state()), 1);
   EXPECT_EQ(copyseldesigns(nullptr, nullptr, nullptr, false), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(CopyDesignsTest, FoldAnglesAndBendsGoByPlace) {
+  zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfolddesign* b = design({square(20, 0, 10), square(10, 0, 10), square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  ASSERT_TRUE(adddessec(doc_, b));
+  zfoldface* af[3] = {a->facelist, a->facelist->next, a->facelist->next->next};
+  zfoldface* bf[3] = {b->facelist, b->facelist->next, b->facelist->next->next};
+  zfold* a1 = fold(a, af[0], af[1], 10, 0, 10, 10, 1.0f);
+  zfold* a2 = fold(a, af[1], af[2], 20, 0, 20, 10, 2.0f);
+  a1->angle2 = 0.25f;
+  // The target lists its folds the other way round.
+  zfold* b2 = fold(b, bf[0], bf[1], 20, 0, 20, 10, 3.0f);
+  zfold* b1 = fold(b, bf[1], bf[2], 10, 0, 10, 10, 3.0f);
+  for (zfold* f : {a1, a2, b1, b2}) {
+    f->refpoint[0] = f->start[0];
+    f->refpoint[1] = 5;
+  }
+  const float bend[5] = {1, 2, 2.5f, 2.6f, 2.7f};
+  af[0]->bendrecord = static_cast<float*>(std::malloc(sizeof bend));
+  std::memcpy(af[0]->bendrecord, bend, sizeof bend);
+  bf[2]->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));  // at af[0]'s place
+  bf[0]->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));  // its place has none
+  copyfoldangles(a, b);
+  EXPECT_FLOAT_EQ(b1->angle, 1.0f);
+  EXPECT_FLOAT_EQ(b1->angle2, 0.25f);
+  EXPECT_FLOAT_EQ(b2->angle, 2.0f);
+  EXPECT_FLOAT_EQ(bf[2]->bendrecord[4], 2.7f);
+  EXPECT_FLOAT_EQ(bf[0]->bendrecord[4], 0.0f);
+  copyfoldangles(nullptr, b);
+  copyfoldangles(a, a);
   EXPECT_TRUE(msgok());
 }
