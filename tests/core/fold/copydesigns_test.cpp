@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/fold/unfolded.h"
-
 #include "foldfixture.h"
 
 using foldtest::square;
