@@ -1,6 +1,7 @@
 // Copies of the selected 3D designs: each copy stands beside its original
 // as another copy of the same master, sharing the master's face sections
 // and owning its faces, folds, mates and bends.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "core/fold/measure3d.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
+#include "core/lang/message.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 
 namespace {
 
@@ -161,5 +164,37 @@ void copyfoldangles(zfolddesign* from, zfolddesign* to) {
     if (f->bendrecord == nullptr) continue;
     const zfoldface* s = matchitembyplace(f, from->facelist);
     if (s != nullptr && s->bendrecord != nullptr) std::memcpy(f->bendrecord, s->bendrecord, 5 * sizeof(float));
+  }
+}
+
+void refindfacesecs(zfolddesign* d) {
+  if (d == nullptr) return;
+  auto below = [](zitemtree* parent, const char* name) -> zitemtree* {
+    if (parent == nullptr) return nullptr;
+    zitemtree* n = findsubsection(parent, name);
+    clearmsg();
+    return n;
+  };
+  int k = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FACE%d", ++k);
+    f->facesection = below(d->facesection, name);
+    f->outlinesection = below(f->facesection, "OUTSIDE");
+    f->printitems = below(f->facesection, "PRINT");
+    f->backprintitems = below(f->facesection, "BACKPRINT");
+  }
+}
+
+void sharemasterfacesecs(zfolddesign* copy) {
+  const zfolddesign* master = copy != nullptr ? copy->masterp : nullptr;
+  if (master == nullptr || master == copy) return;
+  const zfoldface* g = master->facelist;
+  for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) {
+    f->facesection = g != nullptr ? g->facesection : nullptr;
+    f->outlinesection = g != nullptr ? g->outlinesection : nullptr;
+    f->printitems = g != nullptr ? g->printitems : nullptr;
+    f->backprintitems = g != nullptr ? g->backprintitems : nullptr;
+    if (g != nullptr) g = g->next;
   }
 }

@@ -19,6 +19,12 @@ zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3
 // A copy of the design, not yet in any list: one more copy of its master,
 // with faces, folds, mates and bends of its own.
 zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* design, bool keepgroup);
+// The design's faces find FACE1, FACE2 ... of its section and their
+// OUTSIDE, PRINT and BACKPRINT again (none where missing): joining
+// sections rebuilds the nodes above them.
+void refindfacesecs(zfolddesign* design);
+// A copy's faces read its master's face sections, face by face.
+void sharemasterfacesecs(zfolddesign* copy);
 // Every fold of the target takes the angles of the source's fold nearest
 // it, every bent face of the target the bend of the source's face at its
 // place.

@@ -42,30 +42,6 @@ zitemtree* ensureunfolded(zdoc_tag* doc) {
   return u;
 }
 
-// The faces read the sections FACE1, FACE2 ... of the design's section.
-void pointfacesecs(zfolddesign* d) {
-  int k = 0;
-  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-    char name[16];
-    std::snprintf(name, sizeof name, "FACE%d", ++k);
-    f->facesection = subsection(d->facesection, name);
-    f->outlinesection = subsection(f->facesection, "OUTSIDE");
-    f->printitems = subsection(f->facesection, "PRINT");
-    f->backprintitems = subsection(f->facesection, "BACKPRINT");
-  }
-}
-
-// A copy shares its master's face sections, face by face.
-void sharefacesecs(const zfolddesign* master, zfolddesign* copy) {
-  for (zfoldface *f = copy->facelist, *g = master->facelist; f != nullptr; f = f->next) {
-    f->facesection = g != nullptr ? g->facesection : nullptr;
-    f->outlinesection = g != nullptr ? g->outlinesection : nullptr;
-    f->printitems = g != nullptr ? g->printitems : nullptr;
-    f->backprintitems = g != nullptr ? g->backprintitems : nullptr;
-    if (g != nullptr) g = g->next;
-  }
-}
-
 int countdesigns(const z3dstate* s) {
   int n = 0;
   for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++n;
@@ -147,12 +123,12 @@ zfolddesign* mergedocdesigns(zdoc_tag* target, zdoc_tag* source, int base, bool 
     char name[16];
     std::snprintf(name, sizeof name, "D%d", base + c->designnumber - oldcount);
     c->facesection = subsection(tu, name);
-    pointfacesecs(c);
+    refindfacesecs(c);
   }
   for (zfolddesign* c : placed)
     if (c->masterp != c) {
       c->facesection = c->masterp->facesection;
-      sharefacesecs(c->masterp, c);
+      sharemasterfacesecs(c);
     }
   // Design groups over the placed designs, numbered in the target.
   std::vector<zdesignrange*> groups;

@@ -1,6 +1,7 @@
 #include "core/fold/stripexport.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
@@ -99,8 +100,10 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
     if (k.face != nullptr) splitbentface(doc, &k);
   }
   findunfoldedsecs(doc);
-  for (const auto& [m, c] : copyof)
+  for (const auto& [m, c] : copyof) {
+    refindfacesecs(c);
     if (c->basefacep != nullptr) refolddesignfaces(doc, c);
+  }
   // Every animated design gets a substitute of its own: the copy of its
   // master for the first, a copy of that copy for each further one.
   std::vector<zfolddesign*> used;
@@ -129,6 +132,9 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
     r->substitutes.emplace_back(g, sub);
   }
   findunfoldedsecs(doc);
+  for (zfolddesign* d = first; d != nullptr; d = d->next) refindfacesecs(d->masterp != nullptr ? d->masterp : d);
+  for (zfolddesign* d = first; d != nullptr; d = d->next)
+    if (d->masterp != nullptr && d->masterp != d) sharemasterfacesecs(d);
   return r->ncopied;
 }
 
@@ -143,17 +149,15 @@ void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy) {
   copy->masterp = copy;
   copy->designnumber = pos;
   if (dsec == nullptr) return;
-  for (zfoldface *f = copy->facelist, *g = master->facelist; f != nullptr && g != nullptr; f = f->next, g = g->next) {
+  // The master's own sections are found by name: the nodes it held may
+  // have been rebuilt when sections joined beside them.
+  refindfacesecs(master);
+  for (zfoldface* g = master->facelist; g != nullptr; g = g->next) {
     if (g->facesection == nullptr) continue;
     zitemtree* dup = duplicatetree(g->facesection, nullptr);
-    if (dup == nullptr) continue;
-    ijointree_impl(dup, dsec);
-    f->facesection = dup;
-    f->outlinesection = findsubsection(dup, "OUTSIDE");
-    f->printitems = findsubsection(dup, "PRINT");
-    f->backprintitems = findsubsection(dup, "BACKPRINT");
-    clearmsg();
+    if (dup != nullptr) ijointree_impl(dup, dsec);
   }
+  refindfacesecs(copy);
 }
 
 void restorestripexport(zdoc_tag* doc, zstripexport* r) {

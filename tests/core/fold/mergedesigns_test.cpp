@@ -91,7 +91,11 @@ TEST_F(MergeDesignsTest, EveryDesignIsPlacedWithSectionsOfTheTarget) {
   ASSERT_NE(m->facesection, nullptr);
   EXPECT_NE(m->facesection, master_->facesection);
   EXPECT_EQ(m->facesection, findsubsection(findunfoldedsec(doc_), "D2"));
-  ASSERT_NE(m->facelist->outlinesection, nullptr);
+  for (const zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+    ASSERT_NE(f->facesection, nullptr);
+    EXPECT_NE(f->facesection->header, nullptr);
+    ASSERT_NE(f->outlinesection, nullptr);
+  }
   EXPECT_NE(m->facelist->outlinesection, master_->facelist->outlinesection);
   EXPECT_EQ(c->masterp, m);
   EXPECT_EQ(c->designnumber, 2);

@@ -122,6 +122,15 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   // The copy's faces read sections of their own.
   ASSERT_NE(c->facelist->facesection, nullptr);
   EXPECT_NE(c->facelist->facesection, m->facelist->facesection);
+  // Sections joining beside them rebuild the nodes above: every face,
+  // the master's too, reads a section node again.
+  for (const zfolddesign* d : {c, m})
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ASSERT_NE(f->facesection, nullptr);
+      EXPECT_NE(f->facesection->header, nullptr);
+      EXPECT_NE(f->outlinesection, nullptr);
+    }
+  EXPECT_NE(c->facelist->next->next->outlinesection, nullptr);
   EXPECT_NE(c->facesection, m->facesection);
   EXPECT_EQ(c->facesection, findsubsection(findunfoldedsec(doc_), "D2"));
   EXPECT_EQ(c->masterp, c);
