@@ -99,7 +99,12 @@ zfolddesign* mergedocdesigns(zdoc_tag* target, zdoc_tag* source, int base, bool 
     c->facesection = nullptr;
     // The master's section is copied into a spare place of the source and
     // moved over from there, so that the target learns its rule types.
-    zitemtree* from = m->facesection;
+    // Found by name: the pointer the master holds may be to a node rebuilt
+    // since.
+    char own[16];
+    std::snprintf(own, sizeof own, "D%d", getdesignnumber(source, m));
+    zitemtree* from = subsection(su, own);
+    if (from == nullptr) from = m->facesection;
     if (from == nullptr || su == nullptr || tu == nullptr) {
       // A solid, or a design never laid out: nothing of the source's to read.
       for (zfoldface* f = c->facelist; f != nullptr; f = f->next)
