@@ -105,14 +105,14 @@ zfolddesign* mergedocdesigns(zdoc_tag* target, zdoc_tag* source, int base, bool 
     std::snprintf(own, sizeof own, "D%d", getdesignnumber(source, m));
     zitemtree* from = subsection(su, own);
     if (from == nullptr) from = m->facesection;
-    if (from == nullptr || su == nullptr || tu == nullptr) {
-      // A solid, or a design never laid out: nothing of the source's to read.
+    zitemtree* dup = from != nullptr && su != nullptr && tu != nullptr ? duplicatetree(from, nullptr) : nullptr;
+    if (dup == nullptr) {
+      // A solid, or a design never laid out: nothing of the source's to
+      // read, and no face may point into the source's tree.
       for (zfoldface* f = c->facelist; f != nullptr; f = f->next)
         f->facesection = f->outlinesection = f->printitems = f->backprintitems = nullptr;
       continue;
     }
-    zitemtree* dup = duplicatetree(from, nullptr);
-    if (dup == nullptr) continue;
     char name[16];
     std::snprintf(name, sizeof name, "D%d", ++spare);
     addsectionnode(dup, name, spare * unfoldednumstep(source), su);

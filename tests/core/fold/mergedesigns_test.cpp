@@ -138,3 +138,17 @@ TEST_F(MergeDesignsTest, NothingToMerge) {
   EXPECT_EQ(designcount(state()), 1);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(MergeDesignsTest, DesignsNeverLaidOutPointIntoNeitherTree) {
+  zfolddesign* a = sourcedesign({square(0, 0, 10)});
+  zitemtree* loose = newnamedtreenode("FACE1");  // in no tree: not carried over
+  a->facelist->facesection = loose;
+  zfolddesign* c = mergedocdesigns(doc_, source_, 1, false);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(c->facelist->facesection, nullptr);
+  EXPECT_EQ(c->facelist->outlinesection, nullptr);
+  a->facelist->facesection = nullptr;
+  ideletetree_impl(&loose);
+  EXPECT_TRUE(msgok());
+}
