@@ -34,8 +34,11 @@ struct zstripexport {
 
 // Gathers the bend entries of every frame of the current animation into
 // the record (the masters' faces they stand for, the designs animated),
-// then has the masters copied and their faces cut. The number of master
-// designs copied; 0 without an animation, frames or bend entries.
+// then has the masters copied and their faces cut, and stands a copy of
+// its own in for every animated design, which goes off stage. The
+// animation that turns the strip folds is not converted yet: `converted`
+// stays empty. The number of master designs copied; 0 without an
+// animation, frames or bend entries.
 int preparestripexport(zdoc_tag* doc, zstripexport* record);
 // The copy's faces get duplicates of the master's face sections under a
 // design section of the copy's own place; the copy becomes its own master.
