@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/refold.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
@@ -112,6 +114,11 @@ int copypanels(zdoc_tag* doc) {
     n->value3 = f->value3;
     n->kind = f->kind;
     updatefoldgeometry(n);
+    // The reference point may stand anywhere along the fold: it is carried
+    // over, not put back to the middle.
+    const zcoord_tag ref = apply(place, {f->refpoint[0], f->refpoint[1]});
+    n->refpoint[0] = ref.x;
+    n->refpoint[1] = ref.y;
     zfold** slot = &d->foldlist;
     while (*slot != nullptr) slot = &(*slot)->masterlink;
     *slot = n;
@@ -145,5 +152,8 @@ int copypanels(zdoc_tag* doc) {
   linkfolds(d);
   countfoldsfaces(d);
   freecopypaneldata(s);
+  // The design and its copies stand in their new shape.
+  releasedesignfaces(doc, d);
+  refolddesign(doc, d, false);
   return static_cast<int>(copies.size());
 }

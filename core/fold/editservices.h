@@ -16,6 +16,24 @@ void copygroupsforcopies(zdoc_tag* doc, int oldcount);
 // offset or, when given, placed by the transform; with keepgroup the copies
 // keep their tear-away marks. The first copy, or none.
 zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3d* transform, bool keepgroup);
+// A copy of the design, not yet in any list: one more copy of its master,
+// with faces, folds, mates and bends of its own.
+zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* design, bool keepgroup);
+// The design's faces find FACE1, FACE2 ... of its section and their
+// OUTSIDE, PRINT and BACKPRINT again (none where missing): joining
+// sections rebuilds the nodes above them.
+void refindfacesecs(zfolddesign* design);
+// A copy's faces read its master's face sections, face by face.
+void sharemasterfacesecs(zfolddesign* copy);
+// Every fold of the target takes the angles of the source's fold nearest
+// it, every bent face of the target the bend of the source's face at its
+// place.
+void copyfoldangles(zfolddesign* from, zfolddesign* to);
+// The designs of the source (its selected ones, or all) placed into the
+// target as they stand, each group of copies of one master with a master
+// of its own whose section is a copy of the source master's, numbered on
+// from base. The first design placed; none when nothing was merged.
+zfolddesign* mergedocdesigns(zdoc_tag* target, zdoc_tag* source, int base, bool selectedonly);
 // Columns the three axes, translation minus the rotated origin.
 zmatrix3d frametransform(zpt3 origin, zpt3 x, zpt3 y, zpt3 z);
 zpt3 pointplus3(zpt3 p, zpt3 u, zpt3 v, zpt3 w, float a, float b, float c);

@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "core/fold/facebends.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/mfg/chainutils.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -395,4 +397,47 @@ void shiftpaneledge(zpaneledge* e, float amount) {
     v[1] += sy;
   }
   refreshpaneledge(e);
+}
+
+void placepaneloutline(zitem* outline, const float base[2], const float dir[2], const float normal[2], float offset) {
+  if (outline == nullptr) return;
+  const float l = std::hypot(dir[0], dir[1]);
+  if (!(l > 1e-6f) || !std::isfinite(l)) return;
+  const float ux = dir[0] / l, uy = dir[1] / l;
+  const ztransform_tag t{base[0] + normal[0] * offset, base[1] + normal[1] * offset, ux, -uy, uy, ux};
+  itransitemlist_impl(&t, outline);
+}
+
+std::vector<zfold*> panelfoldsof(zdoc_tag* doc, const zitem* outline, const std::vector<zfold*>& old) {
+  std::vector<zfold*> out;
+  const zitem* i = outline;
+  while (i != nullptr) {
+    if (!isfolditem(doc, i)) {
+      i = i->next;
+      continue;
+    }
+    // A run of joined items of one rule makes one fold.
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const zitem* first = i;
+    zcoord_tag end{};
+    itemendpt(i, &end);
+    appenditemtail(icopyitem_impl(i), &head, &tail);
+    for (i = i->next; i != nullptr; i = i->next) {
+      zcoord_tag s{};
+      itemstartpt(i, &s);
+      if (i->type != ITEM_LINE || first->type != ITEM_LINE || asline(i)->typecode != asline(first)->typecode ||
+          std::fabs(s.x - end.x) > 0.005f || std::fabs(s.y - end.y) > 0.005f)
+        break;
+      itemendpt(i, &end);
+      appenditemtail(icopyitem_impl(i), &head, &tail);
+    }
+    zfold* f = newfold();
+    f->items = head;
+    f->angle = kPi;
+    updatefoldgeometry(f);
+    inheritfoldangle(old, f);
+    out.push_back(f);
+  }
+  return out;
 }

@@ -42,6 +42,13 @@ float copiedpanelfit(float source, float target, float caliper);
 // The design's copies an edge is repeated into are at most this many.
 constexpr int kMaxEdgeCopies = 50;
 
+// The panel outline turned onto the edge direction and moved to the base
+// point plus the edge normal times the offset.
+void placepaneloutline(zitem* outline, const float base[2], const float dir[2], const float normal[2], float offset);
+// The new folds of a placed panel outline: each run of joined items of one
+// fold rule becomes a fold holding copies of them, flat unless an old fold
+// starting within 0.1 of it gives its angle. The folds are the caller's.
+std::vector<zfold*> panelfoldsof(zdoc_tag* doc, const zitem* outline, const std::vector<zfold*>& old);
 // Ends, direction and middle of the fold from its crease items.
 void updatefoldgeometry(zfold* fold);
 // The angle of the old fold starting nearest the new fold's items, when

@@ -203,8 +203,3 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 void iDelOverlapPanels_impl(zoverlappanels*) {
   setmsg("NOTIMP");
 }
-
-zfolddesign* copyseldesigns(zdoc_tag*, const float*, const zmatrix3d*, bool) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

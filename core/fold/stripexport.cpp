@@ -1,13 +1,24 @@
 #include "core/fold/stripexport.h"
 
 #include <algorithm>
+#include <string>
 
+#include "core/fold/deletedesigns.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/editservices.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/tearbase.h"
+#include "core/fold/unfolded.h"
 #include "core/model/doc.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/lang/message.h"
 
 bool gstripexport = false;
 
@@ -66,14 +77,104 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   zfolddesign* first = copyseldesigns(doc, none, nullptr, false);
   clear3dselection(doc, &s->designselection);
   if (first == nullptr) return 0;
+  findunfoldedsecs(doc);
   r->firstcopy = first;
   r->ncopied = static_cast<int>(masters.size());
+  // Each copy owns its face sections, so that cutting its faces leaves the
+  // master's alone.
+  std::vector<std::pair<zfolddesign*, zfolddesign*>> copyof;
+  for (zfolddesign* c = first; c != nullptr; c = c->next) {
+    zfolddesign* m = c->masterp;
+    copyfacesecs(doc, m, c);
+    c->tearparts = m->tearparts;
+    copyof.emplace_back(m, c);
+  }
+  auto copyformaster = [&](const zfolddesign* m) -> zfolddesign* {
+    for (const auto& [a, c] : copyof)
+      if (a == m) return c;
+    return nullptr;
+  };
+  for (zstriprecord& k : r->strips) {
+    k.copy = copyformaster(k.master);
+    k.face = k.copy != nullptr ? parallelface(k.master, k.copy, k.masterface) : nullptr;
+    if (k.face != nullptr) splitbentface(doc, &k);
+  }
+  findunfoldedsecs(doc);
+  for (const auto& [m, c] : copyof) {
+    refindfacesecs(c);
+    if (c->basefacep != nullptr) refolddesignfaces(doc, c);
+  }
+  // Every animated design gets a substitute of its own: the copy of its
+  // master for the first, a copy of that copy for each further one.
+  std::vector<zfolddesign*> used;
+  for (zfolddesign* g : r->animated) {
+    zfolddesign* m = g->masterp != nullptr ? g->masterp : g;
+    zfolddesign* sub = copyformaster(m);
+    if (sub == nullptr) continue;
+    if (std::find(used.begin(), used.end(), sub) != used.end()) {
+      selectdesign(sub, &s->designselection, nullptr);
+      sub = copyseldesigns(doc, none, nullptr, false);
+      clear3dselection(doc, &s->designselection);
+      if (sub == nullptr) continue;
+    } else {
+      used.push_back(sub);
+    }
+    zfoldface* base = sub->basefacep;
+    if (base != nullptr && g->basefacep != nullptr) {
+      base->facetransform = g->basefacep->facetransform;
+      refolddesignfaces(doc, sub);
+    }
+    sub->invisible = g->invisible;
+    if (g->invisible == 0) {
+      g->invisible = 1;
+      r->listed.push_back(g);
+    }
+    r->substitutes.emplace_back(g, sub);
+  }
+  findunfoldedsecs(doc);
+  for (zfolddesign* d = first; d != nullptr; d = d->next) refindfacesecs(d->masterp != nullptr ? d->masterp : d);
+  for (zfolddesign* d = first; d != nullptr; d = d->next)
+    if (d->masterp != nullptr && d->masterp != d) sharemasterfacesecs(d);
   return r->ncopied;
 }
 
-void restorestripexport(zdoc_tag*, zstripexport* r) {
+void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy) {
+  if (doc == nullptr || doc->foldmodel == nullptr || master == nullptr || copy == nullptr) return;
+  const int pos = getdesignnumber(doc, copy);
+  if (pos > 0) {
+    ensuredesignsecs(doc, pos - 1, pos);
+    findunfoldedsecs(doc);
+  }
+  zitemtree* dsec = copy->facesection;
+  copy->masterp = copy;
+  copy->designnumber = pos;
+  if (dsec == nullptr) return;
+  // The master's own sections are found by name: the nodes it held may
+  // have been rebuilt when sections joined beside them.
+  refindfacesecs(master);
+  for (zfoldface* g = master->facelist; g != nullptr; g = g->next) {
+    if (g->facesection == nullptr) continue;
+    zitemtree* dup = duplicatetree(g->facesection, nullptr);
+    if (dup != nullptr) ijointree_impl(dup, dsec);
+  }
+  refindfacesecs(copy);
+}
+
+void restorestripexport(zdoc_tag* doc, zstripexport* r) {
   gstripexport = false;
   if (r == nullptr) return;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s != nullptr && r->firstcopy != nullptr) {
+    // The copies are the tail of the list from the first one on.
+    bool listed = false;
+    for (const zfolddesign* d = s->designlist; d != nullptr && !listed; d = d->next) listed = d == r->firstcopy;
+    if (listed) {
+      clear3dselection(doc, &s->designselection);
+      for (zfolddesign* d = r->firstcopy; d != nullptr; d = d->next) selectdesign(d, &s->designselection, nullptr);
+      deletedesigns(doc, nullptr);
+      clear3dselection(doc, &s->designselection);
+    }
+  }
   for (zfolddesign* d : r->listed) d->invisible = 0;
   for (zstriprecord& k : r->strips) freestriprecord(&k);
   *r = zstripexport{};

@@ -3,6 +3,7 @@
 // into strips (stripfaces.h); afterwards the copies go again.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "core/fold/stripfaces.h"
@@ -27,13 +28,21 @@ struct zstripexport {
   std::vector<zstriprecord> strips;
   std::vector<zfoldface*> bendentries;
   std::vector<zfolddesign*> animated;
+  // Each animated design and the copy standing in for it.
+  std::vector<std::pair<zfolddesign*, zfolddesign*>> substitutes;
 };
 
 // Gathers the bend entries of every frame of the current animation into
 // the record (the masters' faces they stand for, the designs animated),
-// then has the masters copied and their faces cut. The number of master
-// designs copied; 0 without an animation, frames or bend entries.
+// then has the masters copied and their faces cut, and stands a copy of
+// its own in for every animated design, which goes off stage. The
+// animation that turns the strip folds is not converted yet: `converted`
+// stays empty. The number of master designs copied; 0 without an
+// animation, frames or bend entries.
 int preparestripexport(zdoc_tag* doc, zstripexport* record);
+// The copy's faces get duplicates of the master's face sections under a
+// design section of the copy's own place; the copy becomes its own master.
+void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy);
 // Takes the copies away again, puts the designs back on stage, frees the
 // record's strips and clears the flag.
 void restorestripexport(zdoc_tag* doc, zstripexport* record);

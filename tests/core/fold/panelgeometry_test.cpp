@@ -228,3 +228,50 @@ TEST(PanelGeometry, ChainMiddleAndTurnedPoint) {
   EXPECT_FLOAT_EQ(p[0], 0.0f);
   EXPECT_FLOAT_EQ(p[1], 0.0f);
 }
+
+TEST_F(PanelFoldTest, PlacedPanelGivesItsFolds) {
+  // A 40 x 20 panel onto an edge running up from (100, 30), two off it.
+  zitem* r = panelrectangle(40.0f, 20.0f, 0, 0.5f);
+  const float base[2] = {100, 50}, dir[2] = {0, 3}, normal[2] = {-1, 0};
+  placepaneloutline(r, base, dir, normal, 2.0f);
+  zfold* old = newfold();
+  old->start[0] = 98.05f;
+  old->start[1] = 30.0f;
+  old->angle = 1.2f;
+  std::vector<zfold*> folds = panelfoldsof(doc_, r, {old});
+  ASSERT_EQ(folds.size(), 1u);
+  zfold* f = folds[0];
+  EXPECT_NEAR(f->start[0], 98.0f, 1e-4f);
+  EXPECT_NEAR(f->start[1], 30.0f, 1e-4f);
+  EXPECT_NEAR(f->end[1], 70.0f, 1e-4f);
+  EXPECT_NEAR(f->direction[1], 1.0f, 1e-5f);
+  EXPECT_NEAR(f->refpoint[1], 50.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(f->angle, 1.2f);
+  EXPECT_NE(f->items, r);  // its own copies
+  // Far from every old fold it stays flat.
+  old->start[1] = 10.0f;
+  std::vector<zfold*> again = panelfoldsof(doc_, r, {old});
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_FLOAT_EQ(again[0]->angle, kPi);
+  for (zfold* g : {f, again[0], old}) freefold(g);
+  idelitemlist_impl(&r);
+  // A panel shorter than the caliper has no fold; joined creases make one,
+  // creases apart make two.
+  zitem* s = panelrectangle(40.0f, 0.4f, 0, 0.5f);
+  EXPECT_TRUE(panelfoldsof(doc_, s, {}).empty());
+  idelitemlist_impl(&s);
+  zitem* two = foldtest::outline({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}});
+  static_cast<zlineitem*>(two)->typecode = 2;
+  static_cast<zlineitem*>(two->next)->typecode = 2;
+  std::vector<zfold*> one = panelfoldsof(doc_, two, {});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_NEAR(one[0]->end[0], 20.0f, 1e-4f);
+  freefold(one[0]);
+  static_cast<zlineitem*>(two->next)->typecode = 1;
+  static_cast<zlineitem*>(two->next->next->next)->typecode = 2;
+  std::vector<zfold*> apart = panelfoldsof(doc_, two, {});
+  EXPECT_EQ(apart.size(), 2u);
+  for (zfold* g : apart) freefold(g);
+  idelitemlist_impl(&two);
+  EXPECT_TRUE(msgok());
+}

@@ -1,6 +1,11 @@
 #include "core/fold/stripexport.h"
 
+#include <set>
+
+#include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/unfolded.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -52,19 +57,89 @@ TEST_F(StripExportTest, EveryAnimatedDesignIsGathered) {
     addcurvechange(f, c, c->facelist->next, shape);
     copies.push_back(c);
   }
-  // The copies are not made yet: nothing is copied and the record tells
-  // what would be.
-  EXPECT_EQ(preparestripexport(doc_, &record_), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  const int32_t live = livefolddesigns();
+  // One copy of the master stands in for the first animated design, a
+  // copy of that copy for each further one.
+  ASSERT_EQ(preparestripexport(doc_, &record_), 1);
   ASSERT_EQ(record_.strips.size(), 1u);
   EXPECT_EQ(record_.strips[0].masterface, bent);
   EXPECT_EQ(record_.strips[0].master, m);
+  EXPECT_EQ(record_.strips[0].copy, record_.firstcopy);
   EXPECT_EQ(record_.animated.size(), 70u);
   EXPECT_EQ(record_.bendentries.size(), 70u);
+  ASSERT_EQ(record_.substitutes.size(), 70u);
+  std::set<zfolddesign*> subs;
+  for (const auto& [g, sub] : record_.substitutes) {
+    subs.insert(sub);
+    EXPECT_EQ(g->invisible, 1);
+    EXPECT_EQ(sub->invisible, 0);
+  }
+  EXPECT_EQ(subs.size(), 70u);
+  EXPECT_EQ(record_.listed.size(), 70u);
+  EXPECT_EQ(record_.firstcopy->masterp, record_.firstcopy);
   EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_TRUE(msgok());
   restorestripexport(doc_, &record_);
+  // The copies went; the animated designs are back on stage.
+  int n = 0;
+  for (const zfolddesign* d = state()->designlist; d != nullptr; d = d->next) ++n;
+  EXPECT_EQ(n, 71);
+  EXPECT_EQ(livefolddesigns(), live);
+  for (const zfolddesign* c : copies) EXPECT_EQ(c->invisible, 0);
   for (zfolddesign* c : copies) c->facelist->next->facesection = nullptr;
   ideletetree_impl(&bent->facesection);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
+  // A face bent between two folds 10 apart, with a flat face either side;
+  // the master is laid out in sections as a converted design is.
+  zfolddesign* m = design({square(0, -10, 10), square(0, 0, 10), square(0, 10, 10)});
+  m->reals3[1] = 1.0f;
+  zfoldface* mid = m->facelist->next;
+  zfold* a = fold(m, m->facelist, mid, 0, 0, 10, 0, 3.14159265f);
+  zfold* b = fold(m, mid, mid->next, 0, 10, 10, 10, 3.14159265f);
+  for (zfold* f : {a, b}) {
+    f->refpoint[0] = (f->start[0] + f->end[0]) * 0.5f;
+    f->refpoint[1] = (f->start[1] + f->end[1]) * 0.5f;
+  }
+  mid->facebend = newfacebend();
+  mid->facebend->bendfold = a;
+  mid->facebend->secondfold = b;
+  m->basefacep = m->facelist;
+  ASSERT_TRUE(adddessec(doc_, m));
+  const float shape[5] = {0, 0, 2, 2, 2};
+  addcurvechange(frame(), m, mid, shape);
+  ASSERT_EQ(preparestripexport(doc_, &record_), 1);
+  const zstriprecord& k = record_.strips.at(0);
+  zfolddesign* c = record_.firstcopy;
+  ASSERT_EQ(k.copy, c);
+  ASSERT_GE(k.count, 3);
+  EXPECT_EQ(k.face, c->facelist->next);
+  EXPECT_EQ(c->nfaces, 3 + k.count - 1);
+  EXPECT_EQ(m->nfaces, 3);
+  EXPECT_NE(mid->facebend, nullptr);
+  // The copy's faces read sections of their own.
+  ASSERT_NE(c->facelist->facesection, nullptr);
+  EXPECT_NE(c->facelist->facesection, m->facelist->facesection);
+  // Sections joining beside them rebuild the nodes above: every face,
+  // the master's too, reads a section node again.
+  for (const zfolddesign* d : {c, m})
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ASSERT_NE(f->facesection, nullptr);
+      EXPECT_NE(f->facesection->header, nullptr);
+      EXPECT_NE(f->outlinesection, nullptr);
+    }
+  EXPECT_NE(c->facelist->next->next->outlinesection, nullptr);
+  EXPECT_NE(c->facesection, m->facesection);
+  EXPECT_EQ(c->facesection, findsubsection(findunfoldedsec(doc_), "D2"));
+  EXPECT_EQ(c->masterp, c);
+  EXPECT_EQ(c->designnumber, 2);
+  ASSERT_EQ(record_.substitutes.size(), 1u);
+  EXPECT_EQ(record_.substitutes[0].second, c);
+  EXPECT_EQ(m->invisible, 1);
+  restorestripexport(doc_, &record_);
+  EXPECT_EQ(state()->designlist->next, nullptr);
+  EXPECT_EQ(m->invisible, 0);
   EXPECT_TRUE(msgok());
 }

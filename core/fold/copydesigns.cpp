@@ -1,0 +1,200 @@
+// Copies of the selected 3D designs: each copy stands beside its original
+// as another copy of the same master, sharing the master's face sections
+// and owning its faces, folds, mates and bends.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/designmoves.h"
+#include "core/fold/designsecs.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
+#include "core/fold/unfolded.h"
+#include "core/model/doc.h"
+#include "core/lang/message.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+
+namespace {
+
+bool isselected(const z3dstate* s, const zfolddesign* d) {
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design == d) return true;
+  return false;
+}
+
+// What a copy takes over of its original's settings; every owned record is
+// copied, never shared, so that either design can go alone.
+void copysettings(const zfolddesign* d, zfolddesign* c, bool keepgroup) {
+  c->thickness = d->thickness;
+  c->thickness2 = d->thickness2;
+  c->byte1 = d->byte1;
+  c->byte2 = d->byte2;
+  c->byte3 = d->byte3;
+  c->value = d->value;
+  c->baseface = d->baseface;
+  c->model = d->model;
+  c->master = d->master;
+  c->transform = d->transform;
+  c->colour1 = d->colour1;
+  c->colour2 = d->colour2;
+  c->specular1 = d->specular1;
+  c->specular2 = d->specular2;
+  c->text1 = d->text1;
+  c->text2 = d->text2;
+  c->text3 = d->text3;
+  c->filenumber = d->filenumber;
+  c->facesection = d->facesection;
+  c->outside = d->outside;
+  c->inside = d->inside;
+  c->transparency = d->transparency;
+  c->flagword = d->flagword;
+  c->printcount = d->printcount;
+  c->printreals[0] = d->printreals[0];
+  c->printreals[1] = d->printreals[1];
+  c->flutepitch = d->flutepitch;
+  c->lastpitch = d->lastpitch;
+  c->firstpitch = d->firstpitch;
+  c->layerpitches = d->layerpitches;
+  c->itemlist = icopyitemlist_impl(d->itemlist, nullptr);
+  c->keepfolds = d->keepfolds;
+  c->bentmode = d->bentmode;
+  c->invisible = d->invisible;
+  c->edgedrawing = d->edgedrawing;
+  c->value2 = d->value2;
+  c->fluteflag = d->fluteflag;
+  if (keepgroup) {
+    c->tearparts = d->tearparts;
+    c->tearpart = d->tearpart;
+    c->teargroup = d->teargroup;
+  }
+  c->tearpointsize = d->tearpointsize;
+  c->edgecrush = d->edgecrush;
+  c->edgeband = d->edgeband;
+  c->fullwall = d->fullwall;
+  c->flutedrawing = d->flutedrawing;
+  std::memcpy(c->reals3, d->reals3, sizeof c->reals3);
+  c->creation = d->creation;
+  std::memcpy(c->flutecode, d->flutecode, sizeof c->flutecode);
+  std::memcpy(c->boarddesc, d->boarddesc, sizeof c->boarddesc);
+  std::memcpy(c->designname, d->designname, sizeof c->designname);
+  c->sourcedoc = d->sourcedoc;
+  c->extentflag = d->extentflag;
+  c->designnumber = d->designnumber;
+  // A copy of a copy is one more copy of the same master.
+  c->masterp = d->masterp != nullptr ? d->masterp : const_cast<zfolddesign*>(d);
+  c->vertexdata = d->vertexdata;
+  c->flatorigin[0] = d->flatorigin[0];
+  c->flatorigin[1] = d->flatorigin[1];
+  c->reducedrulings = d->reducedrulings;
+  c->reboardenabled = d->reboardenabled;
+  c->texflags = d->texflags;
+  c->nofolds = d->nofolds;
+  c->grain = d->grain;
+  c->partnum = d->partnum;
+  c->partnumraw = d->partnumraw;
+  c->board = d->board;
+  c->dimple = d->dimple;
+  c->edgeprofile = d->edgeprofile;
+  c->profilematerial = d->profilematerial;
+}
+
+}  // namespace
+
+zfolddesign* copydesignrecord(zdoc_tag* doc, zfolddesign* d, bool keepgroup) {
+  zfolddesign* c = newfolddesign();
+  copysettings(d, c, keepgroup);
+  copydesignfaces(d, c);
+  copydesignfolds(doc, d, c, true, true, nullptr, nullptr);
+  copymatefolds(d, c);
+  copybenddata(d, c);
+  copydesignmates(d, c);
+  // The copy's faces stand in the original's order.
+  c->basefacep = parallelface(d, c, d->basefacep);
+  countfoldsfaces(c);
+  return c;
+}
+
+zfolddesign* copyseldesigns(zdoc_tag* doc, const float offset[3], const zmatrix3d* transform, bool keepgroup) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  // The originals are taken before any copy joins the list, in list order,
+  // so that copies number as the design groups expect.
+  std::vector<zfolddesign*> originals;
+  int oldcount = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++oldcount;
+    if (isselected(s, d)) originals.push_back(d);
+  }
+  if (originals.empty()) return nullptr;
+  zfolddesign* first = nullptr;
+  for (zfolddesign* d : originals) {
+    zfolddesign* c = copydesignrecord(doc, d, keepgroup);
+    if (transform != nullptr) {
+      transformdesign(*transform, c);
+    } else if (offset != nullptr) {
+      shiftdesign(doc, c, offset[0], offset[1], offset[2]);
+    }
+    appenddesign(s, c);
+    if (first == nullptr) first = c;
+  }
+  // Every design owns a "D%d" section in list order; a copy's is empty.
+  ensuredesignsecs(doc, oldcount, oldcount + static_cast<int>(originals.size()));
+  findunfoldedsecs(doc);
+  copygroupsforcopies(doc, oldcount);
+  s->redraw = 1;
+  // The floor shadow was cast without the copies.
+  delete s->shadowgrid;
+  s->shadowgrid = nullptr;
+  return first;
+}
+
+void copyfoldangles(zfolddesign* from, zfolddesign* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  for (zfold* g = to->foldlist; g != nullptr; g = g->masterlink) {
+    const zfold* s = nearestfoldto(from, g);
+    if (s == nullptr) continue;
+    g->angle = s->angle;
+    g->angle2 = s->angle2;
+    g->value3 = s->value3;
+  }
+  for (zfoldface* f = to->facelist; f != nullptr; f = f->next) {
+    if (f->bendrecord == nullptr) continue;
+    const zfoldface* s = matchitembyplace(f, from->facelist);
+    if (s != nullptr && s->bendrecord != nullptr) std::memcpy(f->bendrecord, s->bendrecord, 5 * sizeof(float));
+  }
+}
+
+void refindfacesecs(zfolddesign* d) {
+  if (d == nullptr) return;
+  auto below = [](zitemtree* parent, const char* name) -> zitemtree* {
+    if (parent == nullptr) return nullptr;
+    zitemtree* n = findsubsection(parent, name);
+    clearmsg();
+    return n;
+  };
+  int k = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FACE%d", ++k);
+    f->facesection = below(d->facesection, name);
+    f->outlinesection = below(f->facesection, "OUTSIDE");
+    f->printitems = below(f->facesection, "PRINT");
+    f->backprintitems = below(f->facesection, "BACKPRINT");
+  }
+}
+
+void sharemasterfacesecs(zfolddesign* copy) {
+  const zfolddesign* master = copy != nullptr ? copy->masterp : nullptr;
+  if (master == nullptr || master == copy) return;
+  const zfoldface* g = master->facelist;
+  for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) {
+    f->facesection = g != nullptr ? g->facesection : nullptr;
+    f->outlinesection = g != nullptr ? g->outlinesection : nullptr;
+    f->printitems = g != nullptr ? g->printitems : nullptr;
+    f->backprintitems = g != nullptr ? g->backprintitems : nullptr;
+    if (g != nullptr) g = g->next;
+  }
+}
