@@ -127,6 +127,9 @@ zitem* holecornerline(zcoord_tag p, zcoord_tag q);
 // takes more than 1 % of it; a larger region whose outline crosses the
 // group loses what the group covers (going altogether when less than 0.001
 // is left). trimloopgroup answers false when it removed the region.
+// The loops of a less those of b, as one item list; none when nothing is
+// left. A failing subtraction leaves no message behind.
+zitem* subtractloops(const zitem* a, const zitem* b);
 void trimloopgroups(zitemlistnode** loopgroups, const zfolddesign* design, zitemlistnode* chain);
 bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size);
 struct zfolddata;

@@ -52,28 +52,6 @@ bool outlinescross(const zitem* a, const zitem* b) {
   return false;
 }
 
-// The loops of a less those of b, as one item list; none when nothing is
-// left. A failing subtraction leaves no message behind.
-zitem* subtracted(const zitem* a, const zitem* b) {
-  zitemtree* from = nullptr;
-  zitemtree* cut = nullptr;
-  treeadditemscur(icopyitemlist_impl(a, nullptr), 0, &from);
-  treeadditemscur(icopyitemlist_impl(b, nullptr), 0, &cut);
-  if (from == nullptr || cut == nullptr) {
-    if (from != nullptr) ideletetree_impl(&from);
-    if (cut != nullptr) ideletetree_impl(&cut);
-    return nullptr;
-  }
-  const bool quiet = msgok();
-  subtractitemtree(0.005f, cut, from);
-  if (quiet) clearmsg();
-  zitem* items = nullptr;
-  gettreeitems(from, &items);
-  zitem* left = items != nullptr ? icopyitemlist_impl(items, nullptr) : nullptr;
-  ideletetree_impl(&from);
-  return left;
-}
-
 float areaof(const zitem* l) { return l != nullptr ? std::fabs(calcchainarea(l)) : 0.0f; }
 
 // The list cut into runs joined end to start within 0.005; the run with the
@@ -107,11 +85,33 @@ int countof(const zitem* l) {
 
 }  // namespace
 
+// The loops of a less those of b, as one item list; none when nothing is
+// left. A failing subtraction leaves no message behind.
+zitem* subtractloops(const zitem* a, const zitem* b) {
+  zitemtree* from = nullptr;
+  zitemtree* cut = nullptr;
+  treeadditemscur(icopyitemlist_impl(a, nullptr), 0, &from);
+  treeadditemscur(icopyitemlist_impl(b, nullptr), 0, &cut);
+  if (from == nullptr || cut == nullptr) {
+    if (from != nullptr) ideletetree_impl(&from);
+    if (cut != nullptr) ideletetree_impl(&cut);
+    return nullptr;
+  }
+  const bool quiet = msgok();
+  subtractitemtree(0.005f, cut, from);
+  if (quiet) clearmsg();
+  zitem* items = nullptr;
+  gettreeitems(from, &items);
+  zitem* left = items != nullptr ? icopyitemlist_impl(items, nullptr) : nullptr;
+  ideletetree_impl(&from);
+  return left;
+}
+
 bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size) {
   const bool small = countof(loop->items) == 3 && size * size > calcchainarea(loop->items);
   if (small) {
     const float before = areaof(group->items);
-    zitem* left = subtracted(group->items, loop->items);
+    zitem* left = subtractloops(group->items, loop->items);
     if (left != nullptr && areaof(left) < 0.99f * before) {
       idelitemlist_impl(&group->items);
       group->items = left;
@@ -122,7 +122,7 @@ bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** lo
   }
   if (!outlinescross(loop->items, group->items)) return true;
   const float before = areaof(loop->items);
-  zitem* left = subtracted(loop->items, group->items);
+  zitem* left = subtractloops(loop->items, group->items);
   if (!(areaof(left) < 0.99f * before)) {
     idelitemlist_impl(&left);
     return true;
