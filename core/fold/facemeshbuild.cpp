@@ -1,6 +1,7 @@
 #include "core/fold/facemeshbuild.h"
 
 #include "core/fold/boardedges.h"
+#include "core/fold/bendlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -600,7 +601,25 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
   limitcheck(nedge <= groupcapacity, "maxgptb");
-  if (cutloops != nullptr) joinfoldpieces(folddata, nfolddata, &chain);
+  // The bend quads come from the strips as they stand before the loops cut
+  // them.
+  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
+  guard.chains.push_back(&bendcopy);
+  if (cutloops != nullptr) {
+    const int before = index.npoints;
+    cutbendregions(design, cutloops, bendregionmeshsize(face), &chain);
+    // Where a loop cut a strip, its new vertices join the index.
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+      for (const zitem* it = g->items; it != nullptr; it = it->next) {
+        const zcoord_tag p = itemstart(it);
+        const float q[2] = {p.x, p.y};
+        if (lookuppoint(&index, q) >= 0) continue;
+        limitcheck(index.npoints < capacity, "maxpt");
+        addcoord(&index, index.root, q);
+      }
+    for (int i = before; i < index.npoints; ++i) pointgroups[i] = -1;
+    joinfoldpieces(folddata, nfolddata, &chain);
+  }
   freefolddata(&folddata, nfolddata);
   const int npoints = index.npoints;
   // From here on the mesh owns what it is given; a limit fault leaves it to
@@ -677,7 +696,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   int32_t* triangles = static_cast<int32_t*>(std::calloc(static_cast<size_t>(tricapacity) * 3, sizeof(int32_t)));
   guard.blocks.push_back(reinterpret_cast<void**>(&triangles));
   int32_t quads = 0;
-  int32_t* bendquads = benditems > 0 ? getbendquads(design, chain, &index, &quads) : nullptr;
+  int32_t* bendquads = bendcopy != nullptr ? getbendquads(design, bendcopy, &index, &quads) : nullptr;
+  freelistchain(&bendcopy);
   guard.quads.push_back(&bendquads);
   if (face->outlinestate == 0 && face->savedoutline != nullptr) {
     if (countitems(face->savedoutline) == countitems(face->outlineitems) &&

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/curvefolds.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/meshgroups.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -18,6 +20,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruleitems.h"
 
 namespace {
 
@@ -238,5 +241,129 @@ void joinfoldpieces(const zfolddata* folddata, int32_t nfolddata, zitemlistnode*
     if (k.joined) continue;
     *tail = k.group;
     tail = &k.group->next;
+  }
+}
+
+namespace {
+
+bool bendkeyrule(int t) {
+  return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 ||
+         (t >= 251 && t <= 256) || t == 101 || t == 103 || t == 108 || t == 109;
+}
+
+zitem* quadof(zitem* first, zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d) {
+  zitem* head = first;
+  zitem* tail = first;
+  tail->next = nullptr;
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}}) {
+    zitem* l = straightline(p, q, 14);
+    tail->next = l;
+    tail = l;
+  }
+  int count = 0;
+  deleteshortitems(&head, &count, 0.005f);
+  return head;
+}
+
+void emptyinto(zitemlistnode* g, zitem* items) {
+  idelitemlist_impl(&g->items);
+  g->items = items;
+}
+
+}  // namespace
+
+void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain) {
+  for (zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    if (g->value != 2 || g->items == nullptr) continue;
+    std::vector<zitem*> v;
+    for (zitem* it = g->items; it != nullptr; it = it->next) v.push_back(it);
+    const int n = static_cast<int>(v.size());
+    int p = -1;
+    for (int k = 0; k < n; ++k)
+      if (bendkeyrule(itemrule(v[static_cast<size_t>(k)]))) p = k;
+    if (p < 0)
+      for (int k = 0; k < n; ++k)
+        if (itemrule(v[static_cast<size_t>(k)]) == 1) p = k;
+    if (p < 0) continue;
+    zitem* key = v[static_cast<size_t>(p)];
+    const int code = itemrule(key);
+    const bool narrow = code == 4 || code == 9 ||
+                        (design->bentmode == 1 && std::fabs(foldradiusatitem(design, key)) > 1e-5f);
+    auto at = [&](int k) { return v[static_cast<size_t>(((p + k) % n + n) % n)]; };
+    zcoord_tag A[6], B[6];
+    A[0] = itemend(key);
+    B[0] = itemstart(key);
+    for (int k = 1; k <= 5; ++k) A[k] = itemend(at(k)), B[k] = itemstart(at(-k));
+    zitem* first = icopyitem_impl(key);
+    first->next = nullptr;
+    zitemlistnode* after = g->next;
+    zitemlistnode* tail = g;
+    zitem* firstquad = quadof(first, A[0], A[1], B[1], B[0]);
+    for (int i = 1; i < 5; ++i) {
+      if (narrow && i == 1) continue;
+      zitem* side = straightline(B[i], A[i], 14);
+      zitemlistnode* q = alloclistnode();
+      q->items = quadof(side, A[i], A[i + 1], B[i + 1], B[i]);
+      q->value = 3;
+      tail->next = q;
+      tail = q;
+    }
+    tail->next = after;
+    emptyinto(g, firstquad);
+    g->value = 4;
+    g = tail;
+  }
+}
+
+void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain) {
+  splitbendstripregions(design, *chain);
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    if (l->cls == 3 || l->items == nullptr) continue;
+    const zbox lb = boxof(l->items);
+    for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+      if (g->value < 2 || g->value > 4 || g->items == nullptr || !overlap(boxof(g->items), lb)) continue;
+      zitem* left = subtractloops(g->items, l->items);
+      // The loops of what is left: the first stays in the region, the
+      // others follow it; all of them are quads no more.
+      zitemlistnode* tail = g;
+      zitemlistnode* after = g->next;
+      bool firstloop = true;
+      while (left != nullptr) {
+        zitem* head = left;
+        zitem* end = left;
+        while (end->next != nullptr && near5(itemend(end), itemstart(end->next))) end = end->next;
+        left = end->next;
+        end->next = nullptr;
+        if (firstloop) {
+          emptyinto(g, head);
+          g->value = 3;
+          firstloop = false;
+          continue;
+        }
+        zitemlistnode* q = alloclistnode();
+        q->items = head;
+        q->value = 3;
+        tail->next = q;
+        tail = q;
+      }
+      tail->next = after;
+      if (firstloop) emptyinto(g, nullptr);
+      g = tail;
+    }
+  }
+  for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+    if (g->value == 1 || g->items == nullptr) continue;
+    if (std::fabs(calcchainarea(g->items)) > 0.015f * listlength(g->items))
+      mergeshortitems(&g->items, 0.5f * meshsize, 0.025f);
+  }
+  for (zitemlistnode** at = chain; *at != nullptr;) {
+    zitemlistnode* g = *at;
+    if (g->items != nullptr) {
+      at = &g->next;
+      continue;
+    }
+    *at = g->next;
+    g->next = nullptr;
+    freelistchain(&g);
   }
 }
