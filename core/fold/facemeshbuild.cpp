@@ -1,6 +1,8 @@
 #include "core/fold/facemeshbuild.h"
 
 #include "core/fold/boardedges.h"
+#include "core/fold/conversion3d.h"
+#include "core/fold/surfaces3d.h"
 #include "core/fold/bendlines.h"
 
 #include <algorithm>
@@ -446,15 +448,34 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
                                        manycuts, &pending, snapshot);
   guard.chains.push_back(&chain);
   freelistchain(&chains107);
+  // The inner chains as slits: the groups split where they touch them, the
+  // slit loops, a second chain of groups and the points where the slits
+  // meet the holes. Their owner may answer nothing yet; the chains then
+  // stay as they are.
+  zholesec* slitloops = nullptr;
+  zitemlistnode* second = nullptr;
+  zitem* slitpoints = nullptr;
+  guard.loops.push_back(&slitloops);
+  guard.chains.push_back(&second);
+  guard.lists.push_back(&slitpoints);
+  if (chains != nullptr) {
+    const bool quiet = msgok();
+    splitgroupsatchains(design, chain, holes, &chains);
+    slitloops = makeslitchains(design, &chains, &second);
+    slitpoints = slitholepoints(slitloops, holes);
+    if (quiet && msgis("NOTIMP")) clearmsg();
+  }
   joinedgefolds(outline, chain);
-  // The holes and inner loops go into the outline and into the regions
-  // around them.
+  // The holes, inner loops and slit loops go into the outline and into the
+  // regions around them.
   int h = 0, hitems = 0;
   zholesec* cutloops = copyholes(holes);
   {
     zholesec** slot = &cutloops;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = copyholes(innerloops);
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(slitloops);
   }
   guard.loops.push_back(&cutloops);
   for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
@@ -479,6 +500,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     zholesec** slot = &cutloops;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = copyholes(innerloops);
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(slitloops);
     cutholesintooutline(outline, cutloops);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
@@ -535,6 +558,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = loopgroups;
     loopgroups = nullptr;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = second;
+    second = nullptr;
   }
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
@@ -618,6 +644,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
         addcoord(&index, index.root, q);
       }
     for (int i = before; i < index.npoints; ++i) pointgroups[i] = -1;
+    if (slitpoints != nullptr) {
+      const bool quiet = msgok();
+      splitgroupsatpoints(slitpoints, chain);
+      if (quiet && msgis("NOTIMP")) clearmsg();
+    }
     joinfoldpieces(folddata, nfolddata, &chain);
   }
   freefolddata(&folddata, nfolddata);
@@ -717,6 +748,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   freeloops(&holes);
   freeloops(&innerloops);
   freeloops(&cutloops);
+  freeloops(&slitloops);
+  idelitemlist_impl(&slitpoints);
   guard.done = true;
   mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->noutlinepoints = static_cast<uint16_t>(n);
