@@ -363,6 +363,31 @@ TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
   b.release();
 }
 
+TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
+  // A side chain of the fold along the lower edge, closed by its cap off the
+  // face: what it encloses is left out of the mesh, also where it cuts the
+  // strips along the crease of a thick board.
+  for (const int thick : {0, 1}) {
+    state()->thickflag = static_cast<int16_t>(thick);
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o, foldtest::square(0, -20, 20)}, 0.5f);
+    zfoldface* a = d->facelist;
+    zfold* f = meshtest::fold(d, a, a->next, 0, 0, 20, 0);
+    zholesec* side = allocholesec();
+    side->items = straightline({5, 0}, {5, 5}, 1);
+    side->items->next = straightline({5, 5}, {10, 5}, 1);
+    side->items->next->next = straightline({10, 5}, {10, 0}, 1);
+    f->sideloops[0] = side;
+    const int32_t nodes = listnodesinuse();
+    auto b = build(doc_, d, a);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 400 - 25, 0.5) << thick;
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes);
+  }
+  state()->thickflag = 0;
+}
+
 TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {
   zfolddesign* d = plain(100, 60);
   zholesec* h = allocholesec();
