@@ -265,6 +265,29 @@ zitem* quadof(zitem* first, zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag
   return head;
 }
 
+// The point lies inside the ring, more than 0.005 from its outline.
+bool wellinside(const zitem* ring, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = ring; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y) && p.x > a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) in = !in;
+  }
+  return in && idistfromlines_impl(p, ring) > 0.005f;
+}
+
+// The two rings share some area: a vertex or item middle of one lies well
+// inside the other, or their outlines cross. Rings that only touch share
+// none.
+bool shareanarea(const zitem* a, const zitem* b) {
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}})
+    for (const zitem* it = p; it != nullptr; it = it->next) {
+      zcoord_tag m{0, 0};
+      igetmidpt_impl(it, &m);
+      if (wellinside(q, itemstart(it)) || wellinside(q, m)) return true;
+    }
+  return outlinescross(a, b) || outlinescross(b, a);
+}
+
 void emptyinto(zitemlistnode* g, zitem* items) {
   idelitemlist_impl(&g->items);
   g->items = items;
@@ -317,39 +340,57 @@ void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain) {
 
 void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain) {
   splitbendstripregions(design, *chain);
-  for (const zholesec* l = loops; l != nullptr; l = l->next) {
-    if (l->cls == 3 || l->items == nullptr) continue;
-    const zbox lb = boxof(l->items);
-    for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
-      if (g->value < 2 || g->value > 4 || g->items == nullptr || !overlap(boxof(g->items), lb)) continue;
-      zitem* left = subtractloops(g->items, l->items);
-      // The loops of what is left: the first stays in the region, the
-      // others follow it; all of them are quads no more.
-      zitemlistnode* tail = g;
-      zitemlistnode* after = g->next;
-      bool firstloop = true;
-      while (left != nullptr) {
-        zitem* head = left;
-        zitem* end = left;
-        while (end->next != nullptr && near5(itemend(end), itemstart(end->next))) end = end->next;
-        left = end->next;
-        end->next = nullptr;
-        if (firstloop) {
-          emptyinto(g, head);
-          g->value = 3;
-          firstloop = false;
+  std::vector<std::pair<const zholesec*, zbox>> cutters;
+  for (const zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->cls != 3 && l->items != nullptr) cutters.push_back({l, boxof(l->items)});
+  if (cutters.empty()) return;
+  // Region by region, each loop in turn cuts every piece the region has
+  // become so far; the pieces follow the region in the chain.
+  for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+    if (g->value < 2 || g->value > 4 || g->items == nullptr) continue;
+    std::vector<zitemlistnode*> pieces{g};
+    std::vector<zbox> boxes{boxof(g->items)};
+    zitemlistnode* after = g->next;
+    for (const auto& [l, lb] : cutters) {
+      const size_t n = pieces.size();
+      for (size_t k = 0; k < n; ++k) {
+        zitemlistnode* r = pieces[k];
+        if (r->items == nullptr || !overlap(boxes[k], lb)) continue;
+        // A loop that only touches the region leaves it as it is.
+        if (!shareanarea(r->items, l->items)) {
+          r->value = 3;
           continue;
         }
-        zitemlistnode* q = alloclistnode();
-        q->items = head;
-        q->value = 3;
-        tail->next = q;
-        tail = q;
+        zitem* left = subtractloops(r->items, l->items);
+        emptyinto(r, nullptr);
+        bool firstloop = true;
+        while (left != nullptr) {
+          zitem* head = left;
+          zitem* end = left;
+          while (end->next != nullptr && near5(itemend(end), itemstart(end->next))) end = end->next;
+          left = end->next;
+          end->next = nullptr;
+          zitemlistnode* q = r;
+          if (!firstloop) {
+            q = alloclistnode();
+            pieces.push_back(q);
+            boxes.push_back({});
+          }
+          q->items = head;
+          q->value = 3;
+          if (firstloop) boxes[k] = boxof(head);
+          else boxes.back() = boxof(head);
+          firstloop = false;
+        }
       }
-      tail->next = after;
-      if (firstloop) emptyinto(g, nullptr);
-      g = tail;
     }
+    zitemlistnode* tail = g;
+    for (size_t k = 1; k < pieces.size(); ++k) {
+      tail->next = pieces[k];
+      tail = pieces[k];
+    }
+    tail->next = after;
+    g = tail;
   }
   for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
     if (g->value == 1 || g->items == nullptr) continue;
