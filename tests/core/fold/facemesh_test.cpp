@@ -12,6 +12,7 @@
 #include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
@@ -386,6 +387,24 @@ TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
     EXPECT_EQ(listnodesinuse(), nodes);
   }
   state()->thickflag = 0;
+}
+
+TEST_F(FaceMesh, ThickBoardKeepsTheFluteTableProfileUntilItsOwnIsKnown) {
+  // A board over 6.5 thick without a drawn flute asks for its own edge
+  // profile; no answer leaves the table's values and no message.
+  float want[6] = {};
+  for (const float caliper : {6.0f, 7.0f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)}, caliper);
+    int draw = 0;
+    EXPECT_EQ(showflute(d, &draw), caliper > 6.5f);
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(msgok()) << caliper;
+    for (int k = 0; k < 6; ++k) {
+      if (caliper < 6.5f) want[k] = b.mesh->edgeprofile[k] * 7.0f / 6.0f;
+      else EXPECT_NEAR(b.mesh->edgeprofile[k], want[k], 1e-4) << k;
+    }
+    b.release();
+  }
 }
 
 TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {
