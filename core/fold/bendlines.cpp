@@ -264,6 +264,7 @@ bool insidering(const zitem* ring, zcoord_tag p) {
 }
 
 bool specialfold(int r) { return foldcodedrule(r) || r == 101 || r == 103 || r == 108 || r == 109; }
+void cutlistgroup(zitemlistnode* chosen, const zitem* line, const zitem* cutters, float tol);
 
 }  // namespace
 
@@ -298,31 +299,7 @@ void placebendlines(zfolddesign* design, zitem* lines, float tol, const zitem* c
       if (take) chosen = g;
     }
     if (chosen == nullptr) continue;
-    // The cut works on a pooled item group; its pieces come back as list nodes.
-    zitemgroup* ig = allocitemgroup();
-    ig->items = chosen->items;
-    chosen->items = nullptr;
-    cutgroupoutline(l, cutters, tol, ig);
-    chosen->items = ig->items;
-    ig->items = nullptr;
-    zitemgroup* rest = ig->next;
-    ig->next = nullptr;
-    freeitemgroup(&ig);
-    zitemlistnode* after = chosen->next;
-    zitemlistnode* tail = chosen;
-    while (rest != nullptr) {
-      zitemlistnode* n = alloclistnode();
-      n->items = rest->items;
-      n->value = chosen->value;
-      rest->items = nullptr;
-      zitemgroup* next = rest->next;
-      rest->next = nullptr;
-      freeitemgroup(&rest);
-      rest = next;
-      tail->next = n;
-      tail = n;
-    }
-    tail->next = after;
+    cutlistgroup(chosen, l, cutters, tol);
   }
 }
 
@@ -474,4 +451,169 @@ void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing) {
       ideleteitem_impl(&gone);
     }
   }
+}
+
+namespace {
+
+struct zbox {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  void add(zcoord_tag p) {
+    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x);
+    y0 = std::fmin(y0, p.y), y1 = std::fmax(y1, p.y);
+  }
+  bool holds(zcoord_tag p, float g) const { return p.x >= x0 - g && p.x <= x1 + g && p.y >= y0 - g && p.y <= y1 + g; }
+  bool meets(const zbox& o, float g) const {
+    return x0 - g <= o.x1 && o.x0 <= x1 + g && y0 - g <= o.y1 && o.y0 <= y1 + g;
+  }
+};
+zbox boxof(const zitem* list) {
+  zbox b;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    b.add(itemstart(it));
+    b.add(itemend(it));
+    if (it->type == ITEM_LINE && asline(it)->geom.radius > 0.0f) {
+      const zgeomline& g = asline(it)->geom;
+      b.add({g.centrex - g.radius, g.centrey - g.radius});
+      b.add({g.centrex + g.radius, g.centrey + g.radius});
+    }
+  }
+  return b;
+}
+zbox boxofitem(const zitem* it) {
+  zbox b;
+  b.add(itemstart(it));
+  b.add(itemend(it));
+  return b;
+}
+
+// Cuts the group's outline along the line (the cut works on a pooled item
+// group); the pieces follow it in the chain with its kind.
+void cutlistgroup(zitemlistnode* chosen, const zitem* line, const zitem* cutters, float tol) {
+  zitemgroup* ig = allocitemgroup();
+  ig->items = chosen->items;
+  chosen->items = nullptr;
+  cutgroupoutline(line, cutters, tol, ig);
+  chosen->items = ig->items;
+  ig->items = nullptr;
+  zitemgroup* rest = ig->next;
+  ig->next = nullptr;
+  freeitemgroup(&ig);
+  zitemlistnode* after = chosen->next;
+  zitemlistnode* tail = chosen;
+  while (rest != nullptr) {
+    zitemlistnode* n = alloclistnode();
+    n->items = rest->items;
+    n->value = chosen->value;
+    rest->items = nullptr;
+    zitemgroup* next = rest->next;
+    rest->next = nullptr;
+    freeitemgroup(&rest);
+    rest = next;
+    tail->next = n;
+    tail = n;
+  }
+  tail->next = after;
+}
+
+// One end of the bend line snapped onto a vertex of the strip group it lies
+// on, then past the farthest strip item it crosses in its first half.
+void snaplineend(zlineitem* l, bool atstart, zitemlistnode* groups) {
+  zgeomline& g = l->geom;
+  zcoord_tag v = atstart ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+  const zcoord_tag other = atstart ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  const zitemlistnode* home = nullptr;
+  for (const zitemlistnode* gr = groups; gr != nullptr && home == nullptr; gr = gr->next)
+    if (gr->items != nullptr && itemrule(gr->items) != 1 && boxof(gr->items).holds(v, 0.005f)) home = gr;
+  if (home == nullptr) return;
+  zcoord_tag on{0, 0};
+  const zitem* m = nearestitem(home->items, v, &on, nullptr);
+  if (m == nullptr || !samepoint(on, v)) return;
+  const zcoord_tag ms = itemstart(m), me = itemend(m);
+  if (samepoint(v, ms) || samepoint(v, me)) return;
+  v = dist(v, ms) <= dist(v, me) ? ms : me;
+  zgeomline read{};
+  makegeomline(&v, &other, &read);
+  const float half = 0.5f * dist(v, other);
+  zbox linebox;
+  linebox.add(v);
+  linebox.add(other);
+  float far = 0.01f;
+  zcoord_tag to = v;
+  for (const zitemlistnode* gr = groups; gr != nullptr; gr = gr->next) {
+    if (gr == home || gr->items == nullptr || !boxof(gr->items).meets(linebox, 0.0f)) continue;
+    for (const zitem* it = gr->items; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      int16_t count = 0;
+      zcoord_tag a{0, 0}, b{0, 0};
+      iintersect_impl(&read, &asline(it)->geom, &count, &a, &b);
+      for (int k = 0; k < count && k < 2; ++k) {
+        const zcoord_tag x = k == 0 ? a : b;
+        const float d = dist(x, v);
+        if (d > far && d <= half) {
+          far = d;
+          const zcoord_tag is = itemstart(it), ie = itemend(it);
+          to = dist(x, is) <= dist(x, ie) ? is : ie;
+        }
+      }
+    }
+  }
+  v = to;
+  setgeomlineend(atstart ? 2 : 1, &v, &g);
+  calcgeomlength(&g);
+}
+
+}  // namespace
+
+void snapbendlineends(zitem* lines, zitemlistnode* groups) {
+  if (lines == nullptr || groups == nullptr) return;
+  zitem* before = icopyitemlist_impl(lines, nullptr);
+  int count = 0;
+  for (zitem* l = lines; l != nullptr; l = l->next, ++count) {
+    if (l->type != ITEM_LINE || asline(l)->geom.radius > 0.0f) continue;
+    snaplineend(asline(l), true, groups);
+    snaplineend(asline(l), false, groups);
+  }
+  int shared = 0;
+  for (const zitem* l = lines; l != nullptr && l->next != nullptr; l = l->next)
+    if (samepoint(itemstart(l), itemstart(l->next)) || samepoint(itemend(l), itemend(l->next))) ++shared;
+  if (shared <= count / 3) {
+    idelitemlist_impl(&before);
+    return;
+  }
+  // Too many lines ran together: the lines go back as they were, and each
+  // cuts the groups it crosses from side to side instead.
+  zitem* restored = before;
+  for (zitem *l = lines, *r = restored; l != nullptr && r != nullptr; l = l->next, r = r->next) {
+    if (l->type != ITEM_LINE || r->type != ITEM_LINE) continue;
+    const zcoord_tag s = itemstart(r), e = itemend(r);
+    makegeomline(&s, &e, &asline(l)->geom);
+    calcgeomlength(&asline(l)->geom);
+  }
+  for (zitem* r = restored; r != nullptr; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    const zcoord_tag s = itemstart(r), e = itemend(r);
+    const float len = dist(s, e);
+    if (!(len > 0.0f)) continue;
+    const zcoord_tag u{(e.x - s.x) / len, (e.y - s.y) / len};
+    const zcoord_tag a{s.x - 10 * u.x, s.y - 10 * u.y}, b{e.x + 10 * u.x, e.y + 10 * u.y};
+    makegeomline(&a, &b, &asline(r)->geom);
+    calcgeomlength(&asline(r)->geom);
+  }
+  for (zitem* r = restored; r != nullptr; r = r->next) {
+    const zbox rb = boxofitem(r);
+    for (zitemlistnode* gr = groups; gr != nullptr; gr = gr->next) {
+      if (gr->items == nullptr || !boxof(gr->items).meets(rb, 0.005f)) continue;
+      zitem* piece = icopyitem_impl(r);
+      piece->next = nullptr;
+      clipitemsbyloops(gr->items, 1, &piece);
+      if (piece != nullptr && piece->next == nullptr) {
+        zitemlistnode* after = gr->next;
+        cutlistgroup(gr, piece, restored, 10.0f);
+        // The pieces cut off are not cut again by this line.
+        while (gr->next != after) gr = gr->next;
+      }
+      idelitemlist_impl(&piece);
+    }
+  }
+  idelitemlist_impl(&restored);
 }

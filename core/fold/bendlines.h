@@ -35,6 +35,11 @@ bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* sp
 // once ended on the loop go; the rest run from loop to loop.
 void trimbendlines(zitem* loop, zitem** lines, float tolerance);
 struct zitemlistnode;
+// A bend line ending inside an item of a strip group moves to that item's
+// nearer end and on past the farthest strip item it crosses in its first
+// half. When over a third of the lines then run together with the next,
+// they go back as they were and each cuts the groups it crosses instead.
+void snapbendlineends(zitem* lines, zitemlistnode* groups);
 // Each bend line cuts the region group that holds its middle well inside.
 void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zitem* cutters, zitemlistnode* groups);
 // From every joint of two plain items of a group a ray runs to the

@@ -37,3 +37,11 @@ void printoverlayfilter(zdoc_tag* design, int printitem, zseldata* filter);
 // Completes the add-unfolded filter with the overlay filter (the context's
 // when given) and the selection's own blocks.
 void selectoutlineitems(zdoc_tag* design, zseldata* context, int mode, zseldata* filter);
+
+struct zitemlistnode;
+struct zholesec;
+// The groups of the edge-fold chain split where the inner chains touch them.
+void splitgroupsatchains(zfolddesign* design, zitemlistnode* chain, zholesec* holes, zitemlistnode** innerchains);
+// The inner chains turned into slit chains: the slit loops come back, the
+// second chain of groups through the last argument.
+zholesec* makeslitchains(zfolddesign* design, zitemlistnode** innerchains, zitemlistnode** second);

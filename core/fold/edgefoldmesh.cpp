@@ -752,6 +752,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       } else {
         trimbendlines(inner, &lines, meshsize);
       }
+      snapbendlineends(lines, strips);
       placebendlines(design, lines, spacing, kept, regions);
       idelitemlist_impl(&kept);
       splitstripsbyrays(*outline, regions, spacing);

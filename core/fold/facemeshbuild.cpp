@@ -1,6 +1,9 @@
 #include "core/fold/facemeshbuild.h"
 
 #include "core/fold/boardedges.h"
+#include "core/fold/conversion3d.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/bendlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,15 +448,34 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
                                        manycuts, &pending, snapshot);
   guard.chains.push_back(&chain);
   freelistchain(&chains107);
+  // The inner chains as slits: the groups split where they touch them, the
+  // slit loops, a second chain of groups and the points where the slits
+  // meet the holes. Their owner may answer nothing yet; the chains then
+  // stay as they are.
+  zholesec* slitloops = nullptr;
+  zitemlistnode* second = nullptr;
+  zitem* slitpoints = nullptr;
+  guard.loops.push_back(&slitloops);
+  guard.chains.push_back(&second);
+  guard.lists.push_back(&slitpoints);
+  if (chains != nullptr) {
+    const bool quiet = msgok();
+    splitgroupsatchains(design, chain, holes, &chains);
+    slitloops = makeslitchains(design, &chains, &second);
+    slitpoints = slitholepoints(slitloops, holes);
+    if (quiet && msgis("NOTIMP")) clearmsg();
+  }
   joinedgefolds(outline, chain);
-  // The holes and inner loops go into the outline and into the regions
-  // around them.
+  // The holes, inner loops and slit loops go into the outline and into the
+  // regions around them.
   int h = 0, hitems = 0;
   zholesec* cutloops = copyholes(holes);
   {
     zholesec** slot = &cutloops;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = copyholes(innerloops);
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(slitloops);
   }
   guard.loops.push_back(&cutloops);
   for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
@@ -478,6 +500,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     zholesec** slot = &cutloops;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = copyholes(innerloops);
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = copyholes(slitloops);
     cutholesintooutline(outline, cutloops);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
@@ -534,6 +558,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = loopgroups;
     loopgroups = nullptr;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = second;
+    second = nullptr;
   }
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
@@ -600,7 +627,30 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
   limitcheck(nedge <= groupcapacity, "maxgptb");
-  if (cutloops != nullptr) joinfoldpieces(folddata, nfolddata, &chain);
+  // The bend quads come from the strips as they stand before the loops cut
+  // them.
+  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
+  guard.chains.push_back(&bendcopy);
+  if (cutloops != nullptr) {
+    const int before = index.npoints;
+    cutbendregions(design, cutloops, bendregionmeshsize(face), &chain);
+    // Where a loop cut a strip, its new vertices join the index.
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+      for (const zitem* it = g->items; it != nullptr; it = it->next) {
+        const zcoord_tag p = itemstart(it);
+        const float q[2] = {p.x, p.y};
+        if (lookuppoint(&index, q) >= 0) continue;
+        limitcheck(index.npoints < capacity, "maxpt");
+        addcoord(&index, index.root, q);
+      }
+    for (int i = before; i < index.npoints; ++i) pointgroups[i] = -1;
+    if (slitpoints != nullptr) {
+      const bool quiet = msgok();
+      splitgroupsatpoints(slitpoints, chain);
+      if (quiet && msgis("NOTIMP")) clearmsg();
+    }
+    joinfoldpieces(folddata, nfolddata, &chain);
+  }
   freefolddata(&folddata, nfolddata);
   const int npoints = index.npoints;
   // From here on the mesh owns what it is given; a limit fault leaves it to
@@ -677,7 +727,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   int32_t* triangles = static_cast<int32_t*>(std::calloc(static_cast<size_t>(tricapacity) * 3, sizeof(int32_t)));
   guard.blocks.push_back(reinterpret_cast<void**>(&triangles));
   int32_t quads = 0;
-  int32_t* bendquads = benditems > 0 ? getbendquads(design, chain, &index, &quads) : nullptr;
+  int32_t* bendquads = bendcopy != nullptr ? getbendquads(design, bendcopy, &index, &quads) : nullptr;
+  freelistchain(&bendcopy);
   guard.quads.push_back(&bendquads);
   if (face->outlinestate == 0 && face->savedoutline != nullptr) {
     if (countitems(face->savedoutline) == countitems(face->outlineitems) &&
@@ -697,6 +748,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   freeloops(&holes);
   freeloops(&innerloops);
   freeloops(&cutloops);
+  freeloops(&slitloops);
+  idelitemlist_impl(&slitpoints);
   guard.done = true;
   mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->noutlinepoints = static_cast<uint16_t>(n);

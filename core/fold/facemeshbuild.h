@@ -127,8 +127,20 @@ zitem* holecornerline(zcoord_tag p, zcoord_tag q);
 // takes more than 1 % of it; a larger region whose outline crosses the
 // group loses what the group covers (going altogether when less than 0.001
 // is left). trimloopgroup answers false when it removed the region.
+// The loops of a less those of b, as one item list; none when nothing is
+// left. A failing subtraction leaves no message behind.
+zitem* subtractloops(const zitem* a, const zitem* b);
 void trimloopgroups(zitemlistnode** loopgroups, const zfolddesign* design, zitemlistnode* chain);
 bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size);
+// Every bend strip (kind 2) split across into its quads: the first, on the
+// fold item, kind 4, the rest kind 3; a narrow bend (rule 4 or 9, or a bend
+// radius) leaves out the second.
+void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain);
+// The strips split into quads, then the loops taken out of the strip
+// regions (kinds 2 to 4; what is left is kind 3, a region gone empty is
+// dropped), and the short items of every region but kind 1 merged to half
+// the mesh size.
+void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain);
 struct zfolddata;
 // Four-item strip pieces (kinds 3 and 4, one fold item) lying in a row along
 // a fold line are joined into one; every piece goes to the chain's end.

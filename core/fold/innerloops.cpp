@@ -5,7 +5,10 @@
 
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/curvefolds.h"
 #include "core/fold/edgefolds.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/facevertices.h"
 #include "core/fold/fitfold.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/intersect.h"
@@ -13,6 +16,11 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/offsets.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -183,9 +191,219 @@ void splitoutlineatloops(const zholesec* holes, zitem* outline) {
     }
 }
 
-zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem*, zitemlistnode**) {
+void bevelcutjoints(zitem** list, const zitem*) {
+  for (const float offset : {0.02f, -0.02f}) {
+    reverseitemlist(list);
+    zitem* first = *list;
+    for (zitem* s = first; s != nullptr; s = s->next) {
+      zitem* q = s->next != nullptr ? s->next : first;
+      if (q == s || itemrule(s) != 14 || itemrule(q) != 1 || s->type != ITEM_LINE || q->type != ITEM_LINE) continue;
+      if (!(itemlength(q) > 0.06f)) continue;
+      const zcoord_tag e = itemend(s), t = endtangent(s);
+      const zcoord_tag a{e.x + offset * t.y, e.y - offset * t.x};
+      const zcoord_tag b = pointalongitem(q, 0.06f);
+      zitem* bevel = straightline(a, b, 1);
+      setitemend(1, &a, s);
+      setitemend(2, &b, q);
+      setitemrule(s, 102);
+      if (q == first) {
+        // The last item's successor is the first: the bevel closes the ring.
+        bevel->next = nullptr;
+        s->next = bevel;
+        s = bevel;
+      } else {
+        bevel->next = q;
+        s->next = bevel;
+        s = bevel;
+      }
+    }
+  }
+}
+
+void dropshortendpieces(zitem** list) {
+  auto count = [](const zitem* l) {
+    int n = 0;
+    for (; l != nullptr; l = l->next) ++n;
+    return n;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (count(*list) > 1) {
+      zitem** last = list;
+      while ((*last)->next != nullptr) last = &(*last)->next;
+      if (itemlength(*last) < 0.02f) ideleteitem_impl(last);
+    }
+    if (count(*list) > 1 && itemlength(*list) < 0.02f) {
+      zitem* gone = *list;
+      *list = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+    }
+  }
+}
+
+namespace {
+
+// The ring turned to start with the item that starts at p, the item under p
+// split first; false when p is not on the ring.
+bool startringat(zitem** ring, zcoord_tag p) {
+  zcoord_tag x{0, 0};
+  if (nearestitem(*ring, p, &x, nullptr) == nullptr || !samepoint(x, p)) return false;
+  splitlistatpoint(p, *ring);
+  zitem* prev = nullptr;
+  for (zitem* it = *ring; it != nullptr; prev = it, it = it->next) {
+    if (!samepoint(itemstart(it), p)) continue;
+    if (prev != nullptr) {
+      zitem* tail = it;
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = *ring;
+      prev->next = nullptr;
+      *ring = it;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The far side of an open side chain from e back to s, cut where the cap
+// drawn on its right leaves the face outline; none when no cap is left.
+zitem* capofchain(const zitem* chain, zcoord_tag s, zcoord_tag e, const zitem* outline) {
+  const float chord = dist(s, e);
+  zcoord_tag u{0, 0};
+  if (chord >= 0.005f) u = {(e.x - s.x) / chord, (e.y - s.y) / chord};
+  const zcoord_tag n{u.y, -u.x};
+  const ztransform_tag frame{-(s.x * u.x + s.y * u.y), -(s.x * n.x + s.y * n.y), u.x, u.y, n.x, n.y};
+  zsize_tag ext{0, 0, 0, 0};
+  transformedlistextent(chain, &frame, &ext);
+  const float depth = std::fmax(std::fmin(chord, 20.0f), 2.0f - ext.ymin);
+  const zcoord_tag p1{e.x + 0.7f * depth * u.x + 0.3f * depth * n.x, e.y + 0.7f * depth * u.y + 0.3f * depth * n.y};
+  const zcoord_tag p2{p1.x + 0.7f * depth * n.x, p1.y + 0.7f * depth * n.y};
+  const zcoord_tag p4{s.x - 0.7f * depth * u.x + 0.3f * depth * n.x, s.y - 0.7f * depth * u.y + 0.3f * depth * n.y};
+  const zcoord_tag p3{p4.x + 0.7f * depth * n.x, p4.y + 0.7f * depth * n.y};
+  zitem* cap = straightline(e, p1, 1);
+  append(&cap, straightline(p1, p2, 1));
+  append(&cap, straightline(p2, p3, 10));
+  append(&cap, straightline(p3, p4, 1));
+  append(&cap, straightline(p4, s, 1));
+  append(&cap, straightline(s, e, 14));
+  zitem* left = outline != nullptr ? subtractloops(cap, outline) : nullptr;
+  idelitemlist_impl(&cap);
+  if (left == nullptr) return nullptr;
+  if (calcchainarea(left) > 0.0f) reverseitemlist(&left);
+  if (!startringat(&left, s)) {
+    idelitemlist_impl(&left);
+    return nullptr;
+  }
+  zcoord_tag x{0, 0};
+  if (nearestitem(left, e, &x, nullptr) == nullptr || !samepoint(x, e)) {
+    idelitemlist_impl(&left);
+    return nullptr;
+  }
+  splitlistatpoint(e, left);
+  // From s to e goes; e round to s is the cap part.
+  zitem** at = &left;
+  while (*at != nullptr && !samepoint(itemstart(*at), e)) at = &(*at)->next;
+  zitem* part = *at;
+  *at = nullptr;
+  idelitemlist_impl(&left);
+  return part;
+}
+
+// The ring's self-crossings split, the temporary marks removed and the
+// retraced pairs dropped.
+void tidyring(zitem** ring) {
+  zitemtree* tree = nullptr;
+  treeadditemscur(*ring, 0, &tree);
+  *ring = nullptr;
+  if (tree == nullptr) return;
+  intersecttrees(tree, tree, 0.005f);
+  zitem* all = nullptr;
+  gettreeitems(tree, &all);
+  zitem* copy = all != nullptr ? icopyitemlist_impl(all, nullptr) : nullptr;
+  ideletetree_impl(&tree);
+  unmarkitemtypes(copy);
+  removeretraces(&copy);
+  *ring = copy;
+}
+
+// The zone along the fold line where it leaves the ring: its own inner
+// loop, and the regions between it and the cap appended to the groups.
+zholesec* foldzone(zfolddesign* design, zfold* fold, int side, const zitem* ring, const zitem* cappart, zcoord_tag s,
+                   zcoord_tag e, const zitem* outline, zitemlistnode** groups, bool* keep) {
+  *keep = true;
+  if (fold->items == nullptr) return nullptr;
+  zitem* line = icopyitemlist_impl(fold->items, nullptr);
+  if (side == 1) reverseitemlist(&line);
+  const float a[2] = {s.x, s.y}, b[2] = {e.x, e.y};
+  zitem* u = trimchainbetween(line, a, b);
+  idelitemlist_impl(&line);
+  if (u == nullptr) {
+    *keep = false;
+    return nullptr;
+  }
+  float profile[6] = {0, 0, 0, 0, 0, 0};
+  const bool quiet = msgok();
+  const bool known = bendprofile(design, itemrule(fold->items), fold, profile);
+  if (quiet && !known) clearmsg();
+  zitem* clipped = icopyitemlist_impl(u, nullptr);
+  clipitemsbyloops(ring, 1, &clipped);
+  const bool leaves = listlength(clipped) < listlength(u) - 0.005f;
+  idelitemlist_impl(&clipped);
+  zholesec* zone = nullptr;
+  zitem* off = leaves && known && profile[5] > 0.0f ? icopyitemlist_impl(u, nullptr) : nullptr;
+  if (off != nullptr) {
+    dropshortendpieces(&off);
+    if (offsetchain(-profile[5], 1, 0, &off) != 0) idelitemlist_impl(&off);
+  }
+  if (off != nullptr) {
+    zcoord_tag w{0, 0}, x{0, 0};
+    chainends(off, &w, &x);
+    zitem* back = icopyitemlist_impl(off, nullptr);
+    reverseitemlist(&back);
+    zitem* ringitems = icopyitemlist_impl(u, nullptr);
+    append(&ringitems, straightline(e, x, 14));
+    append(&ringitems, icopyitemlist_impl(back, nullptr));
+    append(&ringitems, straightline(w, s, 14));
+    zone = allocholesec();
+    zone->items = ringitems;
+    zitem* region = back;
+    append(&region, straightline(w, s, 14));
+    zitem* capback = icopyitemlist_impl(cappart, nullptr);
+    reverseitemlist(&capback);
+    for (zitem* it = capback; it != nullptr; it = it->next) setitemrule(it, 14);
+    append(&region, capback);
+    append(&region, straightline(e, x, 14));
+    zitem* left = subtractloops(region, ring);
+    idelitemlist_impl(&region);
+    // The loops of what is left, each a region group of its own.
+    while (left != nullptr) {
+      zitem* first = left;
+      zitem* tail = left;
+      while (tail->next != nullptr && samepoint(itemend(tail), itemstart(tail->next))) tail = tail->next;
+      left = tail->next;
+      tail->next = nullptr;
+      if (!samepoint(itemstart(first), itemend(tail))) {
+        idelitemlist_impl(&first);
+        continue;
+      }
+      bevelcutjoints(&first, outline);
+      appendgroup(groups, group(first, 0));
+    }
+  }
+  idelitemlist_impl(&off);
+  idelitemlist_impl(&u);
+  return zone;
+}
+
+}  // namespace
+
+zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, zitemlistnode** groups) {
   zholesec* result = nullptr;
   zholesec** slot = &result;
+  auto add = [&](zholesec* loop) {
+    if (loop == nullptr) return;
+    *slot = loop;
+    slot = &loop->next;
+  };
   for (zfold* f : facefoldsof(design, face))
     for (int side = 0; side < 2; ++side) {
       if ((side == 0 ? f->firstface : f->secondface) != face) continue;
@@ -199,15 +417,33 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem*, zitemlist
         zcoord_tag s, e;
         chainends(ring, &s, &e);
         if (!samepoint(s, e)) {
-          // An open side chain needs its cap cut against the outline.
-          idelitemlist_impl(&ring);
-          continue;
+          // An open side chain is closed by the part of a cap drawn on its
+          // right that lies off the face.
+          if (side == 1) {
+            reverseitemlist(&ring);
+            std::swap(s, e);
+          }
+          zitem* cap = capofchain(ring, s, e, outline);
+          if (cap == nullptr) {
+            idelitemlist_impl(&ring);
+            continue;
+          }
+          append(&ring, icopyitemlist_impl(cap, nullptr));
+          tidyring(&ring);
+          bool keep = true;
+          zholesec* zone =
+              ring != nullptr ? foldzone(design, f, side, ring, cap, s, e, outline, groups, &keep) : nullptr;
+          idelitemlist_impl(&cap);
+          add(zone);
+          if (!keep || ring == nullptr) {
+            idelitemlist_impl(&ring);
+            continue;
+          }
         }
         closeoutlinegaps(ring, 3.0f);
         zholesec* loop = allocholesec();
         loop->items = ring;
-        *slot = loop;
-        slot = &loop->next;
+        add(loop);
       }
     }
   return result;

@@ -20,9 +20,20 @@ void snaploopstogroups(const zitemlistnode* groups, zitemlistnode* tabloops);
 void dropduplicateloops(zitemlistnode** tabloops);
 // Outline items split opposite hole item starts within 0.25 of them.
 void splitoutlineatloops(const zholesec* holes, zitem* outline);
-// The fold side lists of the face as inner loops: closed rings as they are
-// (gaps closed up to 3); open chains are left to the cap builder.
+// The fold side lists of the face as inner loops: closed rings as they are,
+// open chains closed by the part off the face of a cap drawn on their right
+// (gaps closed up to 3). Where the fold line leaves such a ring, a zone as
+// wide as the fold's bend profile becomes an inner loop too and the regions
+// between it and the cap go to the groups (kind 0).
 zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, zitemlistnode** groups);
+// Every plain joint into a cut (rule 14 followed by rule 1) is bevelled: the
+// cut starts 0.06 on, a cut piece runs there from a point 0.02 beside the
+// joint, and the plain item becomes a slit (rule 102); once on each side.
+// The outline is only named, never changed.
+void bevelcutjoints(zitem** list, const zitem* outline);
+// The last item, then the first, goes when shorter than 0.02 and not alone;
+// twice.
+void dropshortendpieces(zitem** list);
 // Hole and tab-loop items split where the bend lines cross them (within
 // 0.02).
 void splitloopsatbendlines(const zitem* lines, zholesec* holes, zholesec* tabloops);

@@ -17,9 +17,11 @@
 #include "core/geom/chainpos.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/surfaces3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -346,9 +348,18 @@ const float* fluteprofiletable(bool drawnflute) {
 int32_t getfold(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacemesh* mesh, zitem* outline) {
   const float c = std::fmax(design->caliper(), 0.2f);
   int drawflute = 0;
-  showflute(design, &drawflute);
+  const bool thickedge = showflute(design, &drawflute);
   const float* table = fluteprofiletable(drawflute != 0);
   for (int k = 0; k < 6; ++k) mesh->edgeprofile[k] = table[k] * -0.1f * c;
+  if (thickedge) {
+    // A thick board without a drawn flute takes its own edge profile; until
+    // its owner answers, the flute table's values stand.
+    float profile[48] = {};
+    const bool quiet = msgok();
+    if (thickedgeprofile(design, 0, profile))
+      for (int k = 0; k < 6; ++k) mesh->edgeprofile[k] = -profile[2 * k];
+    if (quiet && msgis("NOTIMP")) clearmsg();
+  }
   std::memset(mesh->bendprofile, 0, sizeof mesh->bendprofile);
   getfacefolds(design, face, mesh);
   const int na = mesh->nadjacent;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/curvefolds.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/meshgroups.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -18,6 +20,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruleitems.h"
 
 namespace {
 
@@ -50,28 +53,6 @@ bool outlinescross(const zitem* a, const zitem* b) {
       }
     }
   return false;
-}
-
-// The loops of a less those of b, as one item list; none when nothing is
-// left. A failing subtraction leaves no message behind.
-zitem* subtracted(const zitem* a, const zitem* b) {
-  zitemtree* from = nullptr;
-  zitemtree* cut = nullptr;
-  treeadditemscur(icopyitemlist_impl(a, nullptr), 0, &from);
-  treeadditemscur(icopyitemlist_impl(b, nullptr), 0, &cut);
-  if (from == nullptr || cut == nullptr) {
-    if (from != nullptr) ideletetree_impl(&from);
-    if (cut != nullptr) ideletetree_impl(&cut);
-    return nullptr;
-  }
-  const bool quiet = msgok();
-  subtractitemtree(0.005f, cut, from);
-  if (quiet) clearmsg();
-  zitem* items = nullptr;
-  gettreeitems(from, &items);
-  zitem* left = items != nullptr ? icopyitemlist_impl(items, nullptr) : nullptr;
-  ideletetree_impl(&from);
-  return left;
 }
 
 float areaof(const zitem* l) { return l != nullptr ? std::fabs(calcchainarea(l)) : 0.0f; }
@@ -107,11 +88,33 @@ int countof(const zitem* l) {
 
 }  // namespace
 
+// The loops of a less those of b, as one item list; none when nothing is
+// left. A failing subtraction leaves no message behind.
+zitem* subtractloops(const zitem* a, const zitem* b) {
+  zitemtree* from = nullptr;
+  zitemtree* cut = nullptr;
+  treeadditemscur(icopyitemlist_impl(a, nullptr), 0, &from);
+  treeadditemscur(icopyitemlist_impl(b, nullptr), 0, &cut);
+  if (from == nullptr || cut == nullptr) {
+    if (from != nullptr) ideletetree_impl(&from);
+    if (cut != nullptr) ideletetree_impl(&cut);
+    return nullptr;
+  }
+  const bool quiet = msgok();
+  subtractitemtree(0.005f, cut, from);
+  if (quiet) clearmsg();
+  zitem* items = nullptr;
+  gettreeitems(from, &items);
+  zitem* left = items != nullptr ? icopyitemlist_impl(items, nullptr) : nullptr;
+  ideletetree_impl(&from);
+  return left;
+}
+
 bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** loopgroups, float size) {
   const bool small = countof(loop->items) == 3 && size * size > calcchainarea(loop->items);
   if (small) {
     const float before = areaof(group->items);
-    zitem* left = subtracted(group->items, loop->items);
+    zitem* left = subtractloops(group->items, loop->items);
     if (left != nullptr && areaof(left) < 0.99f * before) {
       idelitemlist_impl(&group->items);
       group->items = left;
@@ -122,7 +125,7 @@ bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** lo
   }
   if (!outlinescross(loop->items, group->items)) return true;
   const float before = areaof(loop->items);
-  zitem* left = subtracted(loop->items, group->items);
+  zitem* left = subtractloops(loop->items, group->items);
   if (!(areaof(left) < 0.99f * before)) {
     idelitemlist_impl(&left);
     return true;
@@ -238,5 +241,170 @@ void joinfoldpieces(const zfolddata* folddata, int32_t nfolddata, zitemlistnode*
     if (k.joined) continue;
     *tail = k.group;
     tail = &k.group->next;
+  }
+}
+
+namespace {
+
+bool bendkeyrule(int t) {
+  return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 ||
+         (t >= 251 && t <= 256) || t == 101 || t == 103 || t == 108 || t == 109;
+}
+
+zitem* quadof(zitem* first, zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d) {
+  zitem* head = first;
+  zitem* tail = first;
+  tail->next = nullptr;
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}}) {
+    zitem* l = straightline(p, q, 14);
+    tail->next = l;
+    tail = l;
+  }
+  int count = 0;
+  deleteshortitems(&head, &count, 0.005f);
+  return head;
+}
+
+// The point lies inside the ring, more than 0.005 from its outline.
+bool wellinside(const zitem* ring, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = ring; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y) && p.x > a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) in = !in;
+  }
+  return in && idistfromlines_impl(p, ring) > 0.005f;
+}
+
+// The two rings share some area: a vertex or item middle of one lies well
+// inside the other, or their outlines cross. Rings that only touch share
+// none.
+bool shareanarea(const zitem* a, const zitem* b) {
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}})
+    for (const zitem* it = p; it != nullptr; it = it->next) {
+      zcoord_tag m{0, 0};
+      igetmidpt_impl(it, &m);
+      if (wellinside(q, itemstart(it)) || wellinside(q, m)) return true;
+    }
+  return outlinescross(a, b) || outlinescross(b, a);
+}
+
+void emptyinto(zitemlistnode* g, zitem* items) {
+  idelitemlist_impl(&g->items);
+  g->items = items;
+}
+
+}  // namespace
+
+void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain) {
+  for (zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    if (g->value != 2 || g->items == nullptr) continue;
+    std::vector<zitem*> v;
+    for (zitem* it = g->items; it != nullptr; it = it->next) v.push_back(it);
+    const int n = static_cast<int>(v.size());
+    int p = -1;
+    for (int k = 0; k < n; ++k)
+      if (bendkeyrule(itemrule(v[static_cast<size_t>(k)]))) p = k;
+    if (p < 0)
+      for (int k = 0; k < n; ++k)
+        if (itemrule(v[static_cast<size_t>(k)]) == 1) p = k;
+    if (p < 0) continue;
+    zitem* key = v[static_cast<size_t>(p)];
+    const int code = itemrule(key);
+    const bool narrow = code == 4 || code == 9 ||
+                        (design->bentmode == 1 && std::fabs(foldradiusatitem(design, key)) > 1e-5f);
+    auto at = [&](int k) { return v[static_cast<size_t>(((p + k) % n + n) % n)]; };
+    zcoord_tag A[6], B[6];
+    A[0] = itemend(key);
+    B[0] = itemstart(key);
+    for (int k = 1; k <= 5; ++k) A[k] = itemend(at(k)), B[k] = itemstart(at(-k));
+    zitem* first = icopyitem_impl(key);
+    first->next = nullptr;
+    zitemlistnode* after = g->next;
+    zitemlistnode* tail = g;
+    zitem* firstquad = quadof(first, A[0], A[1], B[1], B[0]);
+    for (int i = 1; i < 5; ++i) {
+      if (narrow && i == 1) continue;
+      zitem* side = straightline(B[i], A[i], 14);
+      zitemlistnode* q = alloclistnode();
+      q->items = quadof(side, A[i], A[i + 1], B[i + 1], B[i]);
+      q->value = 3;
+      tail->next = q;
+      tail = q;
+    }
+    tail->next = after;
+    emptyinto(g, firstquad);
+    g->value = 4;
+    g = tail;
+  }
+}
+
+void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain) {
+  splitbendstripregions(design, *chain);
+  std::vector<std::pair<const zholesec*, zbox>> cutters;
+  for (const zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->cls != 3 && l->items != nullptr) cutters.push_back({l, boxof(l->items)});
+  if (cutters.empty()) return;
+  // Region by region, each loop in turn cuts every piece the region has
+  // become so far; the pieces follow the region in the chain.
+  for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+    if (g->value < 2 || g->value > 4 || g->items == nullptr) continue;
+    std::vector<zitemlistnode*> pieces{g};
+    std::vector<zbox> boxes{boxof(g->items)};
+    zitemlistnode* after = g->next;
+    for (const auto& [l, lb] : cutters) {
+      const size_t n = pieces.size();
+      for (size_t k = 0; k < n; ++k) {
+        zitemlistnode* r = pieces[k];
+        if (r->items == nullptr || !overlap(boxes[k], lb)) continue;
+        // A loop that only touches the region leaves it as it is.
+        if (!shareanarea(r->items, l->items)) {
+          r->value = 3;
+          continue;
+        }
+        zitem* left = subtractloops(r->items, l->items);
+        emptyinto(r, nullptr);
+        bool firstloop = true;
+        while (left != nullptr) {
+          zitem* head = left;
+          zitem* end = left;
+          while (end->next != nullptr && near5(itemend(end), itemstart(end->next))) end = end->next;
+          left = end->next;
+          end->next = nullptr;
+          zitemlistnode* q = r;
+          if (!firstloop) {
+            q = alloclistnode();
+            pieces.push_back(q);
+            boxes.push_back({});
+          }
+          q->items = head;
+          q->value = 3;
+          if (firstloop) boxes[k] = boxof(head);
+          else boxes.back() = boxof(head);
+          firstloop = false;
+        }
+      }
+    }
+    zitemlistnode* tail = g;
+    for (size_t k = 1; k < pieces.size(); ++k) {
+      tail->next = pieces[k];
+      tail = pieces[k];
+    }
+    tail->next = after;
+    g = tail;
+  }
+  for (zitemlistnode* g = *chain; g != nullptr; g = g->next) {
+    if (g->value == 1 || g->items == nullptr) continue;
+    if (std::fabs(calcchainarea(g->items)) > 0.015f * listlength(g->items))
+      mergeshortitems(&g->items, 0.5f * meshsize, 0.025f);
+  }
+  for (zitemlistnode** at = chain; *at != nullptr;) {
+    zitemlistnode* g = *at;
+    if (g->items != nullptr) {
+      at = &g->next;
+      continue;
+    }
+    *at = g->next;
+    g->next = nullptr;
+    freelistchain(&g);
   }
 }

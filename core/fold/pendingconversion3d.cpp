@@ -19,3 +19,11 @@ bool paircurvedpanelfolds(zfolddesign*) {
   setmsg("NOTIMP");
   return false;
 }
+
+void splitgroupsatchains(zfolddesign*, zitemlistnode*, zholesec*, zitemlistnode**) { setmsg("NOTIMP"); }
+
+zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) {
+  if (second != nullptr) *second = nullptr;
+  setmsg("NOTIMP");
+  return nullptr;
+}

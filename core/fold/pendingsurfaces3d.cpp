@@ -32,3 +32,15 @@ int selecteddesign(zdoc_tag*, zfolddesign** design, zselnode3d** entry) {
   setmsg("NOTIMP");
   return 0;
 }
+
+bool thickedgeprofile(const zfolddesign*, int, float*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+zitem* slitholepoints(const zholesec*, const zholesec*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void splitgroupsatpoints(const zitem*, zitemlistnode*) { setmsg("NOTIMP"); }

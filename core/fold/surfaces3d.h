@@ -28,3 +28,14 @@ struct zselnode3d;
 // The design of the 3D selection: 0 none, 1 one design (or copies of one
 // master; the master unless given as vertex data), 2 different designs.
 int selecteddesign(zdoc_tag* doc, zfolddesign** design, zselnode3d** entry);
+
+struct zitem;
+struct zholesec;
+// The edge profile of a thick board from its caliper: twelve (x, y) profile
+// points, then twelve direction vectors (48 floats); false when it has none.
+bool thickedgeprofile(const zfolddesign* design, int mode, float* out);
+// The points where the slit loops meet the holes, as zero-length items.
+zitem* slitholepoints(const zholesec* slits, const zholesec* holes);
+struct zitemlistnode;
+// The items of the chain's groups split where the points lie on them.
+void splitgroupsatpoints(const zitem* points, zitemlistnode* chain);

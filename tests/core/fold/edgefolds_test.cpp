@@ -1027,3 +1027,63 @@ TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
   freelistchain(&g);
   idelitemlist_impl(&outline);
 }
+
+namespace {
+
+int countgroups(const zitemlistnode* g) {
+  int n = 0;
+  for (; g != nullptr; g = g->next) ++n;
+  return n;
+}
+
+TEST_F(BendLines, EndsSnapOntoStripVertices) {
+  // A strip along a crease; its inset has a vertex at x = 4.1.
+  zitemlistnode* strip = alloclistnode();
+  strip->items = meshtest::coded({{0, 0}, {10, 0}, {10, 1}, {4.1f, 1}, {0, 1}}, {2, 14, 14, 14, 14});
+  strip->value = 2;
+  zitemlistnode* cut = alloclistnode();  // a group starting with a cut is never snapped to
+  cut->items = meshtest::coded({{20, 0}, {30, 0}, {30, 1}, {20, 1}}, {1, 14, 14, 14});
+  strip->next = cut;
+  zitem* lines = straightline({4, 1}, {4, 10}, 14);
+  lines->next = straightline({8, 1}, {8, 10}, 14);
+  lines->next->next = straightline({25, 1}, {25, 10}, 14);
+  lines->next->next->next = straightline({1, 20}, {1, 30}, 14);  // in no group
+  snapbendlineends(lines, strip);
+  const zitem* l = lines;
+  EXPECT_NEAR(itemstart(l).x, 4.1f, 1e-5);  // to the nearer end of the inset piece
+  EXPECT_NEAR(itemend(l).x, 4, 1e-5);
+  l = l->next;
+  EXPECT_NEAR(itemstart(l).x, 10, 1e-5);
+  l = l->next;
+  EXPECT_NEAR(itemstart(l).x, 25, 1e-5);
+  l = l->next;
+  EXPECT_NEAR(itemstart(l).y, 20, 1e-5);
+  EXPECT_EQ(countgroups(strip), 2);
+  idelitemlist_impl(&lines);
+  freelistchain(&strip);
+}
+
+TEST_F(BendLines, EndsRunningTogetherGoBackAndCutTheGroup) {
+  // All three lines would snap onto the same corners: they stay where they
+  // were and cut the square into four.
+  zitemlistnode* g = alloclistnode();
+  g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 14, 14, 14});
+  zitem* lines = straightline({1, 0}, {1, 10}, 14);
+  lines->next = straightline({2, 0}, {2, 10}, 14);
+  lines->next->next = straightline({3, 0}, {3, 10}, 14);
+  snapbendlineends(lines, g);
+  float x = 1;
+  for (const zitem* l = lines; l != nullptr; l = l->next, x += 1) {
+    EXPECT_NEAR(itemstart(l).x, x, 1e-5);
+    EXPECT_NEAR(itemstart(l).y, 0, 1e-5);
+    EXPECT_NEAR(itemend(l).y, 10, 1e-5);
+  }
+  EXPECT_EQ(countgroups(g), 4);
+  double area = 0;
+  for (const zitemlistnode* p = g; p != nullptr; p = p->next) area += std::fabs(calcchainarea(p->items));
+  EXPECT_NEAR(area, 100, 1e-3);
+  idelitemlist_impl(&lines);
+  freelistchain(&g);
+}
+
+}  // namespace

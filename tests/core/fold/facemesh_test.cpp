@@ -12,6 +12,7 @@
 #include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
@@ -361,6 +362,49 @@ TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
   EXPECT_TRUE(indicesinside(b.mesh));
   EXPECT_NEAR(trianglearea(b.mesh), 400 - 9, 0.5);
   b.release();
+}
+
+TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
+  // A side chain of the fold along the lower edge, closed by its cap off the
+  // face: what it encloses is left out of the mesh, also where it cuts the
+  // strips along the crease of a thick board.
+  for (const int thick : {0, 1}) {
+    state()->thickflag = static_cast<int16_t>(thick);
+    zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o, foldtest::square(0, -20, 20)}, 0.5f);
+    zfoldface* a = d->facelist;
+    zfold* f = meshtest::fold(d, a, a->next, 0, 0, 20, 0);
+    zholesec* side = allocholesec();
+    side->items = straightline({5, 0}, {5, 5}, 1);
+    side->items->next = straightline({5, 5}, {10, 5}, 1);
+    side->items->next->next = straightline({10, 5}, {10, 0}, 1);
+    f->sideloops[0] = side;
+    const int32_t nodes = listnodesinuse();
+    auto b = build(doc_, d, a);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 400 - 25, 0.5) << thick;
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes);
+  }
+  state()->thickflag = 0;
+}
+
+TEST_F(FaceMesh, ThickBoardKeepsTheFluteTableProfileUntilItsOwnIsKnown) {
+  // A board over 6.5 thick without a drawn flute asks for its own edge
+  // profile; no answer leaves the table's values and no message.
+  float want[6] = {};
+  for (const float caliper : {6.0f, 7.0f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)}, caliper);
+    int draw = 0;
+    EXPECT_EQ(showflute(d, &draw), caliper > 6.5f);
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(msgok()) << caliper;
+    for (int k = 0; k < 6; ++k) {
+      if (caliper < 6.5f) want[k] = b.mesh->edgeprofile[k] * 7.0f / 6.0f;
+      else EXPECT_NEAR(b.mesh->edgeprofile[k], want[k], 1e-4) << k;
+    }
+    b.release();
+  }
 }
 
 TEST_F(FaceMesh, HoleReachingTheOutlineNotchesIt) {

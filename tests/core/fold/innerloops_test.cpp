@@ -5,6 +5,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "meshfixture.h"
 
 namespace {
@@ -105,6 +106,102 @@ TEST_F(InnerLoops, BendLinesSplitHolesAndTabLoops) {
   idelitemlist_impl(&lines);
   releaseholesec(hole);
   releaseholesec(tab);
+}
+
+}  // namespace
+
+namespace {
+
+zitem* openchain(std::initializer_list<zcoord_tag> pts) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const zcoord_tag* p = pts.begin();
+  for (size_t i = 0; i + 1 < pts.size(); ++i) appenditemtail(straightline(p[i], p[i + 1], 1), &head, &tail);
+  return head;
+}
+
+bool holdspoint(const zitem* ring, zcoord_tag p) {
+  for (const zitem* it = ring; it != nullptr; it = it->next)
+    if (std::fabs(itemstart(it).x - p.x) < 0.005f && std::fabs(itemstart(it).y - p.y) < 0.005f) return true;
+  return false;
+}
+bool closedring(const zitem* ring) {
+  for (const zitem* it = ring; it != nullptr; it = it->next) {
+    const zitem* n = it->next != nullptr ? it->next : ring;
+    if (std::fabs(itemend(it).x - itemstart(n).x) > 0.005f || std::fabs(itemend(it).y - itemstart(n).y) > 0.005f)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(InnerLoops, OpenSideChainClosedByItsCapAndZoned) {
+  // A notch cut into the face from its lower edge, where the fold runs; in
+  // the second case the fold line rises past the notch between its ends.
+  for (const bool rises : {false, true}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(0, -20, 20)}, 0.5f);
+    zfoldface* a = d->facelist;
+    zfold* f = meshtest::fold(d, a, a->next, 0, 0, 20, 0);
+    if (rises) {
+      idelitemlist_impl(&f->items);
+      f->items = openchain({{0, 0}, {5, 0}, {7.5f, 8}, {10, 0}, {20, 0}});
+      for (zitem* it = f->items; it != nullptr; it = it->next) setitemrule(it, 2);
+    }
+    const float y = rises ? 8.0f : 0.0f;
+    zholesec* side = allocholesec();
+    side->items = openchain({{5, 0}, {5, 5}, {10, 5}, {10, 0}});
+    // An open chain that never reaches the outline has no cap left.
+    zholesec* inside = allocholesec();
+    inside->items = openchain({{12, 10}, {14, 10}, {14, 12}});
+    side->next = inside;
+    f->sideloops[0] = side;
+    zitemlistnode* groups = nullptr;
+    zholesec* loops = makeinnerloops(d, a, a->outlineitems, &groups);
+    ASSERT_NE(loops, nullptr) << rises;
+    const zholesec* ring = loops;
+    if (rises) {
+      // The fold leaves the ring: a zone as wide as its bend profile first,
+      // and the regions beside it.
+      ASSERT_NE(loops->next, nullptr);
+      EXPECT_TRUE(closedring(loops->items));
+      EXPECT_TRUE(holdspoint(loops->items, {7.5f, y}));
+      ASSERT_NE(groups, nullptr);
+      for (const zitemlistnode* g = groups; g != nullptr; g = g->next) {
+        EXPECT_EQ(g->value, 0);
+        EXPECT_TRUE(closedring(g->items));
+      }
+      ring = loops->next;
+    } else {
+      EXPECT_EQ(groups, nullptr);
+    }
+    EXPECT_EQ(ring->next, nullptr) << rises;
+    EXPECT_TRUE(closedring(ring->items)) << rises;
+    EXPECT_TRUE(holdspoint(ring->items, {5, 5}));
+    EXPECT_TRUE(holdspoint(ring->items, {10, 0}));
+    int far = 0;
+    for (const zitem* it = ring->items; it != nullptr; it = it->next) far += itemrule(it) == 10;
+    EXPECT_EQ(far, 1) << rises;
+    // The cap lies off the face, on the chain's right.
+    for (const zitem* it = ring->items; it != nullptr; it = it->next) EXPECT_LE(itemstart(it).y, 5.001f);
+    releaseholeseclist(&loops);
+    freelistchain(&groups);
+  }
+}
+
+TEST_F(InnerLoops, PlainJointsIntoCutsAreBevelled) {
+  zitem* l = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {14, 1, 1, 1});
+  bevelcutjoints(&l, nullptr);
+  // The plain item's joint with the cut before it is bevelled on the
+  // first pass, which makes it a slit; the second pass passes it over.
+  std::vector<int> rules;
+  for (const zitem* it = l; it != nullptr; it = it->next) rules.push_back(itemrule(it));
+  EXPECT_EQ(rules, (std::vector<int>{1, 102, 1, 1, 1}));
+  EXPECT_NEAR(itemstart(l).y, 0.06f, 1e-5);
+  EXPECT_NEAR(itemstart(l->next).y, 0.02f, 1e-5);
+  idelitemlist_impl(&l);
+  zitem* e = openchain({{0, 0}, {0.01f, 0}, {5, 0}, {5.015f, 0}});
+  dropshortendpieces(&e);
+  EXPECT_EQ(countlist(e), 1);
+  idelitemlist_impl(&e);
 }
 
 }  // namespace

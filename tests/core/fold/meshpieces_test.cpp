@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/fold/edgefolds.h"
+#include "core/fold/facemeshbuild.h"
 #include "core/fold/meshgroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
@@ -90,6 +91,62 @@ TEST_F(MeshPieces, PiecesInARowAlongAFoldJoin) {
     }
   EXPECT_EQ(folds, 1);
   idelitemlist_impl(&data.line);
+  freelistchain(&chain);
+}
+
+}  // namespace
+
+namespace {
+
+// A strip along a fold item from (0, 0) to (10, 0): the run, five end-side
+// pieces, the inset, five start-side pieces.
+zitem* strip(int code) {
+  return meshtest::coded({{0, 0}, {10, 0}, {10, 0.2f}, {10, 0.4f}, {10, 0.6f}, {10, 0.8f}, {10, 1}, {0, 1},
+                          {0, 0.8f}, {0, 0.6f}, {0, 0.4f}, {0, 0.2f}},
+                         {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
+}
+
+TEST_F(MeshPieces, BendStripsSplitIntoQuads) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  for (const int code : {2, 4}) {
+    zitemlistnode* chain = group(strip(code), 2);
+    chain->next = group(foldtest::square(0, 1, 10), 0);
+    splitbendstripregions(d, chain);
+    std::vector<int> kinds;
+    float total = 0;
+    const zitemlistnode* g = chain;
+    for (; g != nullptr && g->value != 0; g = g->next) {
+      kinds.push_back(g->value * 10 + countlist(g->items));
+      total += area(g);
+    }
+    // A narrow bend leaves the second gap open.
+    EXPECT_EQ(kinds, code == 2 ? (std::vector<int>{44, 34, 34, 34, 34}) : (std::vector<int>{44, 34, 34, 34}));
+    EXPECT_NEAR(total, code == 2 ? 10 : 8, 1e-4) << code;
+    EXPECT_EQ(itemrule(chain->items), code);
+    ASSERT_NE(g, nullptr);  // the plain region stays last
+    freelistchain(&chain);
+  }
+}
+
+TEST_F(MeshPieces, LoopsCutTheQuadsOfBendStrips) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  zitemlistnode* chain = group(strip(2), 2);
+  // One hole bites into the strip's middle, one covers a far corner.
+  zholesec* bite = allocholesec();
+  bite->items = foldtest::outline({{4, -1}, {4, 0.5f}, {6, 0.5f}, {6, -1}});
+  zholesec* cover = allocholesec();
+  cover->items = foldtest::outline({{-1, 0.75f}, {-1, 2}, {11, 2}, {11, 0.75f}});
+  bite->next = cover;
+  cutbendregions(d, bite, 1.0f, &chain);
+  int n = 0;
+  float total = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next, ++n) total += area(g);
+  // The bite cuts the first two quads in two and notches the third; the
+  // fourth keeps its part below the cover and the last goes.
+  EXPECT_EQ(n, 6);
+  EXPECT_NEAR(total, 1.6f + 1.6f + 1.8f + 1.5f, 1e-3);
+  EXPECT_EQ(chain->value, 3);  // the first quad lost its middle
+  releaseholeseclist(&bite);
   freelistchain(&chain);
 }
 

@@ -7,6 +7,8 @@
 #include "core/fold/bendlines.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/innerloops.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/pointtree.h"
 #include "core/geom/chainpos.h"
@@ -424,6 +426,59 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
       idelitemlist_impl(&copy);
     }
     add(line("cutedges", v), "cutedges 4 1");
+  }
+  {
+    // A bend strip splits into five quads, a narrow one (rule 4) into four.
+    std::vector<double> v;
+    zfolddesign* d = design(state, {foldtest::square(0, 0, 10)});
+    for (int code : {2, 4}) {
+      zitemlistnode* g = alloclistnode();
+      g->items = coded({{0, 0}, {10, 0}, {10, 0.2f}, {10, 0.4f}, {10, 0.6f}, {10, 0.8f}, {10, 1}, {0, 1}, {0, 0.8f},
+                        {0, 0.6f}, {0, 0.4f}, {0, 0.2f}},
+                       {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
+      g->value = 2;
+      splitbendstripregions(d, g);
+      int n = 0;
+      for (const zitemlistnode* q = g; q != nullptr; q = q->next) ++n;
+      v.push_back(n);
+      freelistchain(&g);
+    }
+    add(line("bendquads", v), "bendquads 5 4");
+  }
+  {
+    // An open fold side chain is closed by its cap; a fold line that rises
+    // past it between the chain's ends adds a zone.
+    std::vector<double> v;
+    for (const bool rises : {false, true}) {
+      zfolddesign* d = design(state, {foldtest::square(0, 0, 20), foldtest::square(0, -20, 20)}, 0.5f);
+      zfoldface* a = d->facelist;
+      zfold* f = fold(d, a, a->next, 0, 0, 20, 0);
+      if (rises) {
+        idelitemlist_impl(&f->items);
+        f->items = polyline({{0, 0}, {5, 0}, {7.5f, 8}, {10, 0}, {20, 0}}, 2);
+      }
+      zholesec* side = allocholesec();
+      side->items = polyline({{5, 0}, {5, 5}, {10, 5}, {10, 0}});
+      f->sideloops[0] = side;
+      zitemlistnode* groups = nullptr;
+      zholesec* loops = makeinnerloops(d, a, a->outlineitems, &groups);
+      int n = 0;
+      for (const zholesec* l = loops; l != nullptr; l = l->next) ++n;
+      v.push_back(n);
+      releaseholeseclist(&loops);
+      freelistchain(&groups);
+    }
+    add(line("sidecaps", v), "sidecaps 1 2");
+  }
+  {
+    // A bend line ending inside a strip's inset moves to the nearer vertex.
+    zitemlistnode* g = alloclistnode();
+    g->items = coded({{0, 0}, {10, 0}, {10, 1}, {4.1f, 1}, {0, 1}}, {2, 14, 14, 14, 14});
+    zitem* l = straightline({4, 1}, {4, 10}, 14);
+    snapbendlineends(l, g);
+    add(line("snapends", {itemstart(l).x, itemend(l).x}), "snapends 4.1 4");
+    idelitemlist_impl(&l);
+    freelistchain(&g);
   }
   return out;
 }
