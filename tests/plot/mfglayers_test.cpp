@@ -501,4 +501,39 @@ TEST_F(MfgLayerTest, CounterPlateChannelsAreShadedByTheirDepth) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(MfgLayerTest, EachOneUpOfALayoutIsShadedInItsPlace) {
+  zdoc_tag* design = addembeddoc(&doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  zitemtree* plate = addsection(design->rootsection, "CP1", 101, 9);
+  const float p[5][2] = {{0, 40}, {20, 40}, {20, 60}, {0, 60}, {0, 40}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(design, line(1 + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], 100), plate, nullptr);
+  definevarbyname(design, "CNTP.");
+  definevarbyname(design, "CNTP.TYPE");
+  setrealvarbyname(design, "CNTP.TYPE", 1.0f);
+  clearmsg();
+  doc.docmode = 3;
+  EXPECT_EQ(hascounterlayers(&doc, &view, 9), 0) << "no one-up layer yet";
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  for (const float x : {10.0f, 60.0f}) {
+    const ztransform_tag shift{x, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    zitemtree* oneup = newtreenode();
+    oneup->kind = TREE_INCLUDE;
+    makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
+    oneup->firstnum = oneup->lastnum = static_cast<int16_t>(x < 30 ? 500 : 510);
+    ijointree_impl(oneup, l1);
+  }
+  clearmsg();
+  EXPECT_EQ(hascounterlayers(&doc, &view, 9), 1);
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(20, 50));
+  EXPECT_TRUE(dark(70, 50));
+  EXPECT_FALSE(dark(45, 50));
+  EXPECT_FALSE(dark(5, 50));
+}
+
 }  // namespace
