@@ -1,6 +1,7 @@
 #include "plot/punchout.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/geom/bezierexpand.h"
 #include "core/lang/keygetters.h"
@@ -107,7 +108,7 @@ zgeomline punchcircle(const ztransform_tag& tr, float r) {
 }
 
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
-                  const zenviron* env) {
+                  const zenviron* env, int nesting) {
   if (env == nullptr || selection == nullptr) return;
   zplotstyle* style = punchstyle();
   if (!msgok()) return;
@@ -145,10 +146,26 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   zdoc_tag* doc = env->document;
   const bool texts = device != nullptr && device->punchestexts;
   if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, 1);
+  // One entry per open section: whether it is a print item (a placed
+  // design) that opened a level of the device. With WINdow the walk stays in
+  // the section's own level.
+  const int limit = haskey(KEY_WINDOW) ? 0 : nesting;
+  std::vector<bool> opened;
+  int level = 1;
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
+    if (item->type == ITEM_SECTION) {
+      const bool placed = assection(item)->include != 0;
+      if (placed && level >= limit) skipsearchnode(s);
+      const bool open = placed && level < limit;
+      if (open) {
+        ++level;
+        if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, level);
+      }
+      opened.push_back(open);
+    }
     if (item->type == ITEM_SECEND) {
       // The special rules pending at a section's end go out with both tools.
       if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
@@ -158,6 +175,13 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
         expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
         zitem* rest = sendexpansion(device, doc, style, list, true, true);
         if (rest != nullptr) ideleteitem_impl(&rest);
+      }
+      if (!opened.empty()) {
+        if (opened.back()) {
+          if (msgok() && device != nullptr && device->endlevel != nullptr) device->endlevel(device->context, level);
+          --level;
+        }
+        opened.pop_back();
       }
     } else if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);

@@ -45,7 +45,10 @@ zgeomline punchcircle(const ztransform_tag& transform, float r);
 // Sends the section's items (the command's selection, the window with
 // WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
 // type 215 never goes out. With a pen map an item of pen 0 stays back and
-// special rules go out as their pieces. A device's message code ends the
-// walk.
+// special rules go out as their pieces. Placed designs (print items) are
+// walked under their placement, each in a level of its own, up to the
+// nesting limit of levels (none with WINdow). A device's message code ends
+// the walk.
+constexpr int kPunchNesting = 50;
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
-                  const zenviron* env);
+                  const zenviron* env, int nesting = kPunchNesting);
