@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -20,6 +22,9 @@
 #include "plot/extents.h"
 
 namespace {
+
+// Room for a print item name of up to 260 characters.
+constexpr int kPrintItemName = 261;
 
 constexpr float kTurn = 6.2831855f;
 
@@ -163,6 +168,20 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
       if (open) {
         ++level;
         if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, level);
+        if (msgok() && device != nullptr && device->settext != nullptr) {
+          const zsectionitem* ref = assection(item);
+          zdoc_tag* placed = doc != nullptr ? igetdocdata1_impl(doc, ref->u.filename) : nullptr;
+          char name[kPrintItemName] = {};
+          if (placed != nullptr) {
+            const int index = findprintitemid(placed, ref->typecode);
+            int flag = 0, length = static_cast<int>(sizeof name) - 1;
+            if (index > 0) getprintitemname(placed, index, &flag, name, &length);
+            clearmsg();
+            if (flag == 0 || length < 0) name[0] = '\0';
+          }
+          device->settext(device->context, 1511, name);
+          if (msgok()) device->settext(device->context, 1512, ref->u.filename);
+        }
       }
       opened.push_back(open);
     }

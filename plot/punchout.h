@@ -23,6 +23,9 @@ struct zpunchops {
   void (*endlevel)(void* context, int level) = nullptr;
   void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
+  // A print item's level begins with its name (1511) and the placed
+  // design's file name (1512).
+  void (*settext)(void* context, int id, const char* text) = nullptr;
 };
 
 // The tool of a rule code: codes 140 to 145 (taken modulo 10000) choose

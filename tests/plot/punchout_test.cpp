@@ -145,6 +145,7 @@ TEST_F(PunchOutTest, AnUnknownPlotStyleSendsNothing) {
 }  // namespace
 
 #include "core/lang/runsets.h"
+#include "core/lang/varstore.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 
@@ -159,6 +160,9 @@ void logitem(void* c, const zitem* item, int, bool, bool) {
 }
 void logbegin(void* c, int level) { static_cast<zlevellog*>(c)->events.push_back("begin " + std::to_string(level)); }
 void logend(void* c, int level) { static_cast<zlevellog*>(c)->events.push_back("end " + std::to_string(level)); }
+void logtext(void* c, int id, const char* text) {
+  static_cast<zlevellog*>(c)->events.push_back(std::to_string(id) + " " + text);
+}
 
 TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
   zdoc_tag* design = addembeddoc(&doc, "BOX.QRD");
@@ -166,12 +170,16 @@ TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
   design->rootsection = newnamedtreenode("");
   initenviron(design, design->rootsection, &design->workenv);
   additemnode(design, line(100, 0, 0, 10, 0, 7), design->rootsection, nullptr);
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I1.ID", "TYPES.I1.NAME$"}) definevarbyname(design, v);
+  setrealvarbyname(design, "TYPES.I1.ID", 5.0f);
+  settextvarbyname(design, "TYPES.I1.NAME$", "LID");
   additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
   const ztransform_tag shift{50, 0, 1, 0, 0, 1};
   zitemtree* oneup = newtreenode();
   oneup->kind = TREE_INCLUDE;
   makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
   oneup->firstnum = oneup->lastnum = 200;
+  oneup->header->classcode = 5;
   ijointree_impl(oneup, doc.rootsection);
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
@@ -180,7 +188,7 @@ TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
     int nesting;
     std::vector<std::string> events;
   } cases[] = {
-      {false, kPunchNesting, {"begin 1", "item 1", "begin 2", "item 7", "end 2", "end 1"}},
+      {false, kPunchNesting, {"begin 1", "item 1", "begin 2", "1511 LID", "1512 BOX.QRD", "item 7", "end 2", "end 1"}},
       {true, kPunchNesting, {"begin 1", "item 1", "end 1"}},
       {false, 1, {"begin 1", "item 1", "end 1"}},
   };
@@ -191,6 +199,7 @@ TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
     ops.send = logitem;
     ops.beginlevel = logbegin;
     ops.endlevel = logend;
+    ops.settext = logtext;
     if (c.window) addtoset(gwork->parsedcmd.keyset, KEY_WINDOW);
     punchsection(&ops, &identity, &filter, &doc.workenv, c.nesting);
     removefromset(gwork->parsedcmd.keyset, KEY_WINDOW);
