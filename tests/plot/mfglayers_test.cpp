@@ -537,3 +537,43 @@ TEST_F(MfgLayerTest, EachOneUpOfALayoutIsShadedInItsPlace) {
 }
 
 }  // namespace
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+
+namespace {
+
+TEST_F(MfgLayerTest, BridgesOfARubberPieceShowAsGapsWithoutMarks) {
+  zitemtree* piece = addsection(addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11), "R1N1", 12);
+  // The left side runs down from (20, 80): a bridge of width 6 at its middle.
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 3;
+  rec.style = 1;
+  rec.count = 1;
+  rec.width = 6;
+  rec.centres[0] = 30;
+  const float p[5][2] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}};
+  for (int i = 0; i < 4; ++i) {
+    zitem* l = line(1 + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]);
+    if (i == 3) setitembridges(&rec, l);
+    additemnode(&doc, l, piece, nullptr);
+  }
+  setvar("RUBT.R1.COLOR", 255.0f);
+  view.plot.options.rubber1 = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  auto redrow = [&](int32_t y, int32_t x0, int32_t x1) {
+    int n = 0;
+    for (int32_t x = x0; x <= x1; ++x) n += reddish(dc->getpixel(x, y));
+    return n;
+  };
+  EXPECT_GT(redrow(35, 18, 22), 0);
+  EXPECT_EQ(redrow(50, 18, 22), 0) << "the gap";
+  int across = 0;
+  for (int32_t y = 40; y <= 60; ++y) across += redrow(y, 10, 16) + redrow(y, 24, 30);
+  EXPECT_EQ(across, 0) << "no bridge mark across the side";
+}
+
+}  // namespace
