@@ -445,6 +445,7 @@ TEST(CounterShadeTest, ShadesDepthFactorsAndLookups) {
       {{0, 2}, 3, {0.125f, 0.875f}},     // the range spreads them
       {{0, 8}, 3, {-0.5f, 1.5f}},        // h is the most spread
       {{1, 1}, 0, {0.5f, 0.5f}},         // no range, no height: 0.005
+      {{0, std::numeric_limits<float>::quiet_NaN()}, 10, {0.5f, 0.5f}},  // a damaged depth
   };
   for (const auto& c : cases) {
     std::vector<float> f(c.depths.size());
