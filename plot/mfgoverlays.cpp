@@ -14,6 +14,8 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bandoutlines.h"
+#include "core/mfg/counterchannels.h"
+#include "core/mfg/counterholes.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/dieareas.h"
@@ -26,11 +28,13 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "core/style/rulegeom.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
@@ -807,4 +811,124 @@ void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, zsearch* search, const zploto
     if (t != nullptr) plotitembytype(doc, nullptr, ch, nullptr, false, t, code, nullptr);
     y -= 1.3f * u;
   }
+}
+
+// ---- counter-plate depth shading
+
+qb::colorref shadecolour(qb::colorref colour, bool invert, float factor) {
+  const float x = std::isfinite(factor) ? 0.6f * factor : 0.0f;
+  auto channel = [&](int c) {
+    const float v = invert ? 255.0f - (255.0f - static_cast<float>(c)) * x : static_cast<float>(c) * x;
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+  };
+  return qb::rgbcolor(channel(qb::redof(colour)), channel(qb::greenof(colour)), channel(qb::blueof(colour)));
+}
+
+float depthlookup(const int* keys, const float* values, int count, int key) {
+  if (count <= 0) return 0.0f;
+  float found = values[0];
+  for (int i = 0; i < count; ++i)
+    if (keys[i] == key) found = values[i];
+  return found;
+}
+
+void depthfactors(const float* depths, int count, float h, float* factors) {
+  if (count <= 0) return;
+  float lo = depths[0], hi = depths[0];
+  for (int i = 1; i < count; ++i) {
+    lo = std::min(lo, depths[i]);
+    hi = std::max(hi, depths[i]);
+  }
+  const float range = hi - lo;
+  float e = 0.4f * h > range ? 0.4f * h : std::min(h, range);
+  if (!(e >= kTol)) e = kTol;
+  const float mid = (lo + hi) / 2;
+  for (int i = 0; i < count; ++i) {
+    const float f = (depths[i] - mid) * 0.75f / e + 0.5f;
+    factors[i] = std::isfinite(f) ? f : 0.5f;
+  }
+}
+
+namespace {
+
+bool extentsmeet(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+void shadedesign(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform, int printitem,
+                 zfiller* filler) {
+  float type = 0;
+  if (!docvar(doc, "CNTP.TYPE", &type) || !(type > 0) || doc->rootsection == nullptr) return;
+  std::vector<uint16_t> listed;
+  if (printitem >= 1) {
+    int n = 0;
+    getprintitemoverlay(doc, printitem, &listed, &n);
+    clearmsg();
+    listed.resize(static_cast<size_t>(std::clamp<int>(n, 0, static_cast<int>(listed.size()))));
+  }
+  std::vector<zitemtree*> sections;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE || n->header == nullptr) return;
+    if (n->firstnum < 101 || n->firstnum > 10100 || n->header->classcode != 9) return;
+    if (printitem >= 0) {
+      if (printitem >= 1 && std::find(listed.begin(), listed.end(), static_cast<uint16_t>(n->firstnum)) == listed.end())
+        return;
+      if (!extentsmeet(mapped(transform, n->extent), ch->extent)) return;
+    }
+    sections.push_back(n);
+  });
+  if (sections.empty()) return;
+  const qb::colorref c100 = static_cast<qb::colorref>(igetplotstylecolor_impl(view, 100, true));
+  const qb::colorref c110 = static_cast<qb::colorref>(igetplotstylecolor_impl(view, 110, true));
+  const bool invert = igetplotstylecolor_impl(view, 1, true) == 0;
+  std::vector<int> keys;
+  std::vector<float> depths;
+  useddepths(doc, &keys, &depths);
+  clearmsg();
+  float chgt = 0;
+  docvar(doc, "CHGT", &chgt);
+  std::vector<float> factors(depths.size());
+  depthfactors(depths.data(), static_cast<int>(depths.size()), docscale(doc) * chgt, factors.data());
+  zseldata f;
+  parsetypeset(&f, "0,9,1000..", "99,100..101,110");
+  for (zitemtree* section : sections) {
+    if (!msgok()) break;
+    zholesec* loops = holeloops(doc, section, &f);
+    clearmsg();
+    for (zholesec* l = loops; l != nullptr && msgok(); l = l->next) {
+      if (l->items == nullptr) continue;
+      const qb::colorref base = rulecode(l->items) == 110 ? c110 : c100;
+      const int depthnumber = l->items->type == ITEM_LINE ? asline(l->items)->bridgeset : 0;
+      const float factor =
+          depthlookup(keys.data(), factors.data(), static_cast<int>(factors.size()), depthnumber);
+      zitem* pieces = clipintopieces(doc, transform, &ch->extent2, l->items);
+      filler->fill(shadecolour(base, invert, factor), pieces);
+      idelitemlist_impl(&pieces);
+    }
+    deletelooplist(&loops);
+  }
+  idelseldata_impl(&f);
+}
+
+}  // namespace
+
+void drawcounterdepths(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform, int printitem,
+                       const zplotoptions* /*options*/) {
+  if (doc == nullptr || ch == nullptr || transform == nullptr || doc->rootsection == nullptr) return;
+  zfiller filler{view, ch};
+  if (doc->docmode != 3 && doc->docmode != 6) {
+    shadedesign(doc, view, ch, transform, printitem, &filler);
+    return;
+  }
+  zitemtree* l1 = findsection(doc, doc->rootsection, "L1");
+  clearmsg();
+  if (l1 == nullptr) return;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (!msgok() || n->kind != TREE_INCLUDE || n->header == nullptr || n->firstnum > 30000) return;
+    const zplacement* p = n->header->placement;
+    if (p == nullptr || p->document == nullptr || p->document == doc) return;
+    const ztransform_tag t = composedtrans(p->transform, *transform);
+    const int code = n->header->classcode;
+    shadedesign(p->document, view, ch, &t, code >= 1 && code <= 799 ? code : 0, &filler);
+  });
 }

@@ -20,6 +20,24 @@ struct zseldata;
 struct zitem;
 struct zitemtree;
 
+// ---- counter-plate depth shading
+
+// x = 0.6 factor; each channel c becomes c x, or 255 - (255 - c) x inverted.
+qb::colorref shadecolour(qb::colorref colour, bool invert, float factor);
+// The value of the last key equal to the key, else the first value (0 when
+// there is none).
+float depthlookup(const int* keys, const float* values, int count, int key);
+// The shade factors of the depths: spread over a quarter each side of 0.5,
+// the spread 0.4 of the channel height h while that exceeds the depths'
+// range, else the smaller of h and the range, never below 0.005.
+void depthfactors(const float* depths, int count, float h, float* factors);
+// The counter-plate channels of a design shaded by their depth (the one-ups
+// of a layout's "L1" each in their place). printitem: the sections that
+// print item's overlay lists (0 all, -1 those the view shows), both narrowed
+// to the channel's extent.
+void drawcounterdepths(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform, int printitem,
+                       const zplotoptions* options);
+
 // ---- counter channels as outlines
 
 // One walk's pending channel chain and the half widths of rule types 100

@@ -10,6 +10,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/counterholes.h"
 #include "core/mfg/dieareas.h"
 #include "core/mfg/striplayers.h"
 #include "core/model/doc.h"
@@ -186,6 +187,8 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       predrawn |= 2;
     }
   }
+  if (rubberstage && items == nullptr && msgok() && hascounterlayers(doc, view, 9) > 0)
+    drawcounterdepths(doc, view, ch, transform, -1, options);
   if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
     drawlasererrorfills(doc, view, ch, transform);
   if (overlays && view != nullptr && ch->type == 0 && view->plot.blanking != nullptr && msgok())

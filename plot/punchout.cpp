@@ -1,12 +1,15 @@
 #include "plot/punchout.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/geom/bezierexpand.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -19,6 +22,9 @@
 #include "plot/extents.h"
 
 namespace {
+
+// Room for a print item name of up to 260 characters.
+constexpr int kPrintItemName = 261;
 
 constexpr float kTurn = 6.2831855f;
 
@@ -107,7 +113,7 @@ zgeomline punchcircle(const ztransform_tag& tr, float r) {
 }
 
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
-                  const zenviron* env) {
+                  const zenviron* env, int nesting) {
   if (env == nullptr || selection == nullptr) return;
   zplotstyle* style = punchstyle();
   if (!msgok()) return;
@@ -145,10 +151,40 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   zdoc_tag* doc = env->document;
   const bool texts = device != nullptr && device->punchestexts;
   if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, 1);
+  // One entry per open section: whether it is a print item (a placed
+  // design) that opened a level of the device. With WINdow the walk stays in
+  // the section's own level.
+  const int limit = haskey(KEY_WINDOW) ? 0 : nesting;
+  std::vector<bool> opened;
+  int level = 1;
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
+    if (item->type == ITEM_SECTION) {
+      const bool placed = assection(item)->include != 0;
+      if (placed && level >= limit) skipsearchnode(s);
+      const bool open = placed && level < limit;
+      if (open) {
+        ++level;
+        if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, level);
+        if (msgok() && device != nullptr && device->settext != nullptr) {
+          const zsectionitem* ref = assection(item);
+          zdoc_tag* placed = doc != nullptr ? igetdocdata1_impl(doc, ref->u.filename) : nullptr;
+          char name[kPrintItemName] = {};
+          if (placed != nullptr) {
+            const int index = findprintitemid(placed, ref->typecode);
+            int flag = 0, length = static_cast<int>(sizeof name) - 1;
+            if (index > 0) getprintitemname(placed, index, &flag, name, &length);
+            clearmsg();
+            if (flag == 0 || length < 0) name[0] = '\0';
+          }
+          device->settext(device->context, 1511, name);
+          if (msgok()) device->settext(device->context, 1512, ref->u.filename);
+        }
+      }
+      opened.push_back(open);
+    }
     if (item->type == ITEM_SECEND) {
       // The special rules pending at a section's end go out with both tools.
       if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
@@ -158,6 +194,13 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
         expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
         zitem* rest = sendexpansion(device, doc, style, list, true, true);
         if (rest != nullptr) ideleteitem_impl(&rest);
+      }
+      if (!opened.empty()) {
+        if (opened.back()) {
+          if (msgok() && device != nullptr && device->endlevel != nullptr) device->endlevel(device->context, level);
+          --level;
+        }
+        opened.pop_back();
       }
     } else if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);

@@ -23,6 +23,9 @@ struct zpunchops {
   void (*endlevel)(void* context, int level) = nullptr;
   void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
+  // A print item's level begins with its name (1511) and the placed
+  // design's file name (1512).
+  void (*settext)(void* context, int id, const char* text) = nullptr;
 };
 
 // The tool of a rule code: codes 140 to 145 (taken modulo 10000) choose
@@ -45,7 +48,10 @@ zgeomline punchcircle(const ztransform_tag& transform, float r);
 // Sends the section's items (the command's selection, the window with
 // WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
 // type 215 never goes out. With a pen map an item of pen 0 stays back and
-// special rules go out as their pieces. A device's message code ends the
-// walk.
+// special rules go out as their pieces. Placed designs (print items) are
+// walked under their placement, each in a level of its own, up to the
+// nesting limit of levels (none with WINdow). A device's message code ends
+// the walk.
+constexpr int kPunchNesting = 50;
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
-                  const zenviron* env);
+                  const zenviron* env, int nesting = kPunchNesting);

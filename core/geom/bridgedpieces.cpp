@@ -178,7 +178,7 @@ void bridgedlines(const zitem* item, int mode, float extrawidth, zitem** out) {
   itembridges(item, &rec);
   if (rec.kind == 4 && item->type == ITEM_LINE) {
     *out = arcpolygon(asline(item), mode);
-    if (mode == 0) setlinelistcodes(*out, 0, 0);
+    if (mode == 0 || mode == kBridgeGapsOnly) setlinelistcodes(*out, 0, 0);
     return;
   }
   if (rec.count <= 0 || item->type != ITEM_LINE) {
@@ -198,6 +198,7 @@ void bridgedlines(const zitem* item, int mode, float extrawidth, zitem** out) {
   const int side = rec.style < 30 ? rec.style / 10 : 0;
   const int shape = rec.style < 30 ? rec.style % 10 : rec.style;
   const bool marked = shape >= 1 && width > kSame;
+  const bool drawmarks = mode != kBridgeGapsOnly;
   const bool deep = shape >= 30 && width > kSame;
   const bool keepgaps = shape == 0 && mode == -2 && width > kSame;
   const bool punch = punching();
@@ -294,7 +295,7 @@ void bridgedlines(const zitem* item, int mode, float extrawidth, zitem** out) {
       }
     }
 
-    if (marked && i < count) {
+    if (marked && drawmarks && i < count) {
       zcoord_tag m[4];
       for (int k = 0; k < 4; ++k) m[k] = markpoint(&geom, s, along[k], across[k]);
       auto line2 = [&](zcoord_tag a, zcoord_tag b) {
@@ -397,7 +398,11 @@ zitem* iGetBridgedLines_impl(int flag, const zitem* list) {
   return out.head;
 }
 
-bool bridgeitemlist(float extrawidth, zitem** list) {
+namespace {
+
+// Every line of the list that carries bridges replaced by its bridged lines
+// in the mode; a closed outline turned to start after its last break.
+bool replacebridgedlines(int mode, float extrawidth, zitem** list) {
   static zbridgedata rec;
   zitem* rest = *list;
   *list = nullptr;
@@ -410,7 +415,7 @@ bool bridgeitemlist(float extrawidth, zitem** list) {
     itembridges(item, &rec);
     if (item->type == ITEM_LINE && rec.count > 0) {
       zitem* pieces = nullptr;
-      bridgedlines(item, 0, extrawidth, &pieces);
+      bridgedlines(item, mode, extrawidth, &pieces);
       ideleteitem_impl(&item);
       while (pieces != nullptr) {
         zitem* next = pieces->next;
@@ -425,6 +430,14 @@ bool bridgeitemlist(float extrawidth, zitem** list) {
   *list = out.head;
   rotateatbreak(list);
   return replaced;
+}
+
+}  // namespace
+
+bool bridgeitemlist(float extrawidth, zitem** list) { return replacebridgedlines(0, extrawidth, list); }
+
+bool applybridgegaps(float toolwidth, zitem** list) {
+  return replacebridgedlines(kBridgeGapsOnly, toolwidth, list);
 }
 
 void rotateatbreak(zitem** list) {

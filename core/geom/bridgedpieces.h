@@ -5,7 +5,8 @@
 //
 // Modes: 0 the marks and polygons lose their rule codes; -1 (and any other
 // value) they keep the item's; -2 as -1, and for a bridge style without a
-// mark each gap is also given as an item. During the punch command the
+// mark each gap is also given as an item; -3 (kBridgeGapsOnly) the pieces
+// alone, the gaps left open and no marks, polygons losing their codes. During the punch command the
 // pieces of an arc polygon and the kept gaps of mode -2 are marked by adding
 // 10000 and 20000 to their rule type codes.
 #pragma once
@@ -30,6 +31,13 @@ zitem* iGetBridgedLines_impl(int flag, const zitem* list);
 // 0), then turns a closed outline to start after its last break. True when
 // a line was replaced.
 bool bridgeitemlist(float extrawidth, zitem** list);
+constexpr int kBridgeGapsOnly = -3;
+// Replaces every line of the list that carries bridges by its rule pieces
+// between the bridge gaps (they keep the item's rule codes; an arc drawn as
+// its tangent polygon loses them), the gaps measured with the tool width and
+// left open; a closed result turned to start after a gap. True when a line
+// carried bridges.
+bool applybridgegaps(float toolwidth, zitem** list);
 // The bridges of the source (its record in explicit form) that fall on the
 // target, placed along the target and given their clipped widths.
 void projectbridges(const zitem* source, const zbridgedata* sourcerec, zitem* target);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -190,6 +191,12 @@ void drawpiece(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_
   if (items == nullptr) return;
   const bool closed = closedchain(items);
   zitem* openouts = takeopenouts(&items);
+  // The rubber is cut where its outline carries bridges: they show as gaps.
+  applybridgegaps(0.0f, &items);
+  if (items == nullptr) {
+    idelitemlist_impl(&openouts);
+    return;
+  }
   // An open piece is drawn as the loops it forms; on the view those are its
   // items without the auxiliary cuts.
   if (!closed)

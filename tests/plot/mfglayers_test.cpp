@@ -7,8 +7,10 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/lang/varstore.h"
+#include "core/mfg/counterholes.h"
 #include "core/mfg/dieareas.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/wasteregions.h"
@@ -418,6 +420,161 @@ TEST_F(MfgLayerTest, TheWalkLeavesOutTheRubberPiecesDrawnBeforeIt) {
     EXPECT_EQ(n > 0, !before) << before;
     EXPECT_EQ(pixelsof(reddish) > 0, before) << before;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CounterShadeTest, ShadesDepthFactorsAndLookups) {
+  EXPECT_EQ(shadecolour(qb::rgbcolor(200, 100, 0), false, 0.5f), qb::rgbcolor(60, 30, 0));
+  EXPECT_EQ(shadecolour(qb::rgbcolor(0, 0, 0), true, 0.5f), qb::rgbcolor(179, 179, 179));
+  EXPECT_EQ(shadecolour(qb::rgbcolor(0, 0, 0), true, std::numeric_limits<float>::quiet_NaN()),
+            qb::rgbcolor(255, 255, 255));
+  const int keys[3] = {0, 4, 4};
+  const float values[3] = {1, 2, 3};
+  EXPECT_EQ(depthlookup(keys, values, 3, 4), 3.0f) << "the last equal key";
+  EXPECT_EQ(depthlookup(keys, values, 3, 7), 1.0f) << "else the first value";
+  EXPECT_EQ(depthlookup(keys, values, 0, 0), 0.0f);
+  struct {
+    std::vector<float> depths;
+    float h;
+    std::vector<float> factors;
+  } cases[] = {
+      {{0, 2}, 10, {0.3125f, 0.6875f}},  // 0.4 h spreads them
+      {{0, 2}, 3, {0.125f, 0.875f}},     // the range spreads them
+      {{0, 8}, 3, {-0.5f, 1.5f}},        // h is the most spread
+      {{1, 1}, 0, {0.5f, 0.5f}},         // no range, no height: 0.005
+      {{0, std::numeric_limits<float>::quiet_NaN()}, 10, {0.5f, 0.5f}},  // a damaged depth
+  };
+  for (const auto& c : cases) {
+    std::vector<float> f(c.depths.size());
+    depthfactors(c.depths.data(), static_cast<int>(c.depths.size()), c.h, f.data());
+    for (size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], c.factors[i], 1e-5f) << c.h << " " << i;
+  }
+}
+
+TEST_F(MfgLayerTest, CounterPlateChannelsAreShadedByTheirDepth) {
+  auto channel = [&](zitemtree* s, float x0, float x1, int16_t subtype, int first) {
+    const float p[5][2] = {{x0, 30}, {x1, 30}, {x1, 70}, {x0, 70}, {x0, 30}};
+    for (int i = 0; i < 4; ++i) {
+      zitem* l = line(first + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], 100);
+      asline(l)->bridgeset = subtype;
+      additemnode(&doc, l, s, nullptr);
+    }
+  };
+  zitemtree* plate = addsection(doc.rootsection, "CP1", 101, 9);
+  channel(plate, 10, 40, 0, 1);
+  channel(plate, 60, 90, 1, 5);
+  // Not a counter-plate section: class 0.
+  channel(addsection(doc.rootsection, "CP2", 102, 0), 45, 55, 0, 1);
+  setvar("CHGT", 10.0f);
+  setvar("CNTP.CHWST1", 1.0f);
+  setvar("CNTP.CDEP1", 2.0f);
+  EXPECT_EQ(hascounterlayers(&doc, &view, 9), 1);
+  const auto grey = [&](int32_t x) { return qb::redof(dc->getpixel(x, 50)); };
+  // Without a counter-plate type nothing is shaded.
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(darkpixels(), 0);
+
+  setvar("CNTP.TYPE", 1.0f);
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  // Depths 0 and 2 over a 10 high channel: factors 0.3125 and 0.6875 of
+  // the (black, so inverted) style colour; the screen's palette rounds them.
+  EXPECT_LT(grey(25), 255);
+  EXPECT_LT(grey(75), grey(25)) << "the deeper channel is darker";
+  EXPECT_GT(grey(75), 0);
+  EXPECT_EQ(grey(50), 255) << "the section of class 0";
+  EXPECT_EQ(grey(5), 255);
+
+  // A section of the print item's overlay only when listed, and only where
+  // it meets the channel's extent.
+  raster(100, 100);
+  zoutdevice* ch = viewchannel(&view);
+  const ztransform_tag away{1000, 0, 1, 0, 0, 1};
+  drawcounterdepths(&doc, &view, ch, &away, 0, &view.plot.options);
+  flushpolyline();
+  EXPECT_EQ(darkpixels(), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(MfgLayerTest, EachOneUpOfALayoutIsShadedInItsPlace) {
+  zdoc_tag* design = addembeddoc(&doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  zitemtree* plate = addsection(design->rootsection, "CP1", 101, 9);
+  const float p[5][2] = {{0, 40}, {20, 40}, {20, 60}, {0, 60}, {0, 40}};
+  for (int i = 0; i < 4; ++i)
+    additemnode(design, line(1 + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], 100), plate, nullptr);
+  definevarbyname(design, "CNTP.");
+  definevarbyname(design, "CNTP.TYPE");
+  setrealvarbyname(design, "CNTP.TYPE", 1.0f);
+  clearmsg();
+  doc.docmode = 3;
+  EXPECT_EQ(hascounterlayers(&doc, &view, 9), 0) << "no one-up layer yet";
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  for (const float x : {10.0f, 60.0f}) {
+    const ztransform_tag shift{x, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    zitemtree* oneup = newtreenode();
+    oneup->kind = TREE_INCLUDE;
+    makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
+    oneup->firstnum = oneup->lastnum = static_cast<int16_t>(x < 30 ? 500 : 510);
+    ijointree_impl(oneup, l1);
+  }
+  clearmsg();
+  EXPECT_EQ(hascounterlayers(&doc, &view, 9), 1);
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(20, 50));
+  EXPECT_TRUE(dark(70, 50));
+  EXPECT_FALSE(dark(45, 50));
+  EXPECT_FALSE(dark(5, 50));
+}
+
+}  // namespace
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+
+namespace {
+
+TEST_F(MfgLayerTest, BridgesOfARubberPieceShowAsGapsWithoutMarks) {
+  zitemtree* piece = addsection(addsection(addsection(doc.rootsection, "RUBBER", 10), "RT1", 11), "R1N1", 12);
+  // The left side runs down from (20, 80): a bridge of width 6 at its middle.
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 3;
+  rec.style = 1;
+  rec.count = 1;
+  rec.width = 6;
+  rec.centres[0] = 30;
+  const float p[5][2] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}};
+  for (int i = 0; i < 4; ++i) {
+    zitem* l = line(1 + i, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]);
+    if (i == 3) setitembridges(&rec, l);
+    additemnode(&doc, l, piece, nullptr);
+  }
+  setvar("RUBT.R1.COLOR", 255.0f);
+  view.plot.options.rubber1 = 1;
+  raster(100, 100);
+  paintoverlays();
+  ASSERT_TRUE(msgok()) << code();
+  auto redrow = [&](int32_t y, int32_t x0, int32_t x1) {
+    int n = 0;
+    for (int32_t x = x0; x <= x1; ++x) n += reddish(dc->getpixel(x, y));
+    return n;
+  };
+  EXPECT_GT(redrow(35, 18, 22), 0);
+  EXPECT_EQ(redrow(50, 18, 22), 0) << "the gap";
+  int across = 0;
+  for (int32_t y = 40; y <= 60; ++y) across += redrow(y, 10, 16) + redrow(y, 24, 30);
+  EXPECT_EQ(across, 0) << "no bridge mark across the side";
 }
 
 }  // namespace

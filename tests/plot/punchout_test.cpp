@@ -2,6 +2,7 @@
 // items a device receives.
 #include "plot/punchout.h"
 
+#include <string>
 #include <vector>
 
 #include "core/lang/parsedcmd.h"
@@ -139,6 +140,72 @@ TEST_F(PunchOutTest, AnUnknownPlotStyleSendsNothing) {
   EXPECT_TRUE(sent.empty());
   clearmsg();
   clearcmdstate();
+}
+
+}  // namespace
+
+#include "core/lang/runsets.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+
+namespace {
+
+// A device that notes the levels it is told of among the items it gets.
+struct zlevellog {
+  std::vector<std::string> events;
+};
+void logitem(void* c, const zitem* item, int, bool, bool) {
+  static_cast<zlevellog*>(c)->events.push_back("item " + std::to_string(static_cast<const zitemhdr*>(item)->typecode));
+}
+void logbegin(void* c, int level) { static_cast<zlevellog*>(c)->events.push_back("begin " + std::to_string(level)); }
+void logend(void* c, int level) { static_cast<zlevellog*>(c)->events.push_back("end " + std::to_string(level)); }
+void logtext(void* c, int id, const char* text) {
+  static_cast<zlevellog*>(c)->events.push_back(std::to_string(id) + " " + text);
+}
+
+TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
+  zdoc_tag* design = addembeddoc(&doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  additemnode(design, line(100, 0, 0, 10, 0, 7), design->rootsection, nullptr);
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I1.ID", "TYPES.I1.NAME$"}) definevarbyname(design, v);
+  setrealvarbyname(design, "TYPES.I1.ID", 5.0f);
+  settextvarbyname(design, "TYPES.I1.NAME$", "LID");
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
+  const ztransform_tag shift{50, 0, 1, 0, 0, 1};
+  zitemtree* oneup = newtreenode();
+  oneup->kind = TREE_INCLUDE;
+  makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
+  oneup->firstnum = oneup->lastnum = 200;
+  oneup->header->classcode = 5;
+  ijointree_impl(oneup, doc.rootsection);
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  struct {
+    bool window;
+    int nesting;
+    std::vector<std::string> events;
+  } cases[] = {
+      {false, kPunchNesting, {"begin 1", "item 1", "begin 2", "1511 LID", "1512 BOX.QRD", "item 7", "end 2", "end 1"}},
+      {true, kPunchNesting, {"begin 1", "item 1", "end 1"}},
+      {false, 1, {"begin 1", "item 1", "end 1"}},
+  };
+  for (const auto& c : cases) {
+    zlevellog log;
+    zpunchops ops;
+    ops.context = &log;
+    ops.send = logitem;
+    ops.beginlevel = logbegin;
+    ops.endlevel = logend;
+    ops.settext = logtext;
+    if (c.window) addtoset(gwork->parsedcmd.keyset, KEY_WINDOW);
+    punchsection(&ops, &identity, &filter, &doc.workenv, c.nesting);
+    removefromset(gwork->parsedcmd.keyset, KEY_WINDOW);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(log.events, c.events) << c.window << " " << c.nesting;
+  }
 }
 
 }  // namespace

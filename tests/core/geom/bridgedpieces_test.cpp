@@ -227,3 +227,28 @@ TEST(BridgePoints, GapEndsAndExplicitForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BridgedPieces, GapsAloneLeaveTheMarksOut) {
+  for (const int style : {0, 1, 4, 11}) {
+    zitem* rule = bridgedrule({25, 75}, 2, style);
+    zitem* marked = nullptr;
+    bridgedlines(rule, -1, 0.5f, &marked);
+    std::vector<zspan> along;
+    for (const zitem* it = marked; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      if (std::fabs(g.starty) < 1e-5f && std::fabs(g.endy) < 1e-5f && g.radius <= 0)
+        along.push_back({g.startx, g.endx, 5, 7});
+    }
+    idelitemlist_impl(&marked);
+    zitem* list = rule;
+    EXPECT_TRUE(applybridgegaps(0.5f, &list)) << style;
+    expectspans(list, along);
+    EXPECT_EQ(countlist(list), 3) << style;
+    EXPECT_FALSE(applybridgegaps(0.5f, &list)) << "no bridges are left";
+    idelitemlist_impl(&list);
+  }
+}
+
+}  // namespace
