@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "3d/render/animtimeline.h"
+#include "3d/render/backgroundimage.h"
 #include "3d/render/camera.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
+#include "3d/render/scenegeometry.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -154,6 +156,11 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // A window editing the background picture shows it flat, and only it.
+  if (mode == kRenderWindow && doc->foldmodel->backgroundmode == 2) {
+    paintbackgroundonly(doc, view, wnd);
+    return nullptr;
+  }
   // A scene without designs is only its background: nothing to draw, and
   // no reason to start the graphics system.
   if (!hasdesigns(doc)) return nullptr;
@@ -321,6 +328,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // The far plane must hold the scene behind the target too.
   float farthest = farplane;
   for (const zdrawentry& e : entries) farthest = std::fmax(farthest, e.depth * 1.01f);
+  checkMaxVdist(camera, entries, st->dims3d, &nearplane, &farthest);
   if (!(nearplane > 0.0f) || !std::isfinite(farthest)) return nullptr;
 
   int tw = 0, th = 0;
