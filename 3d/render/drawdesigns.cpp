@@ -12,6 +12,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/wireframe.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -610,11 +611,18 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
   return drawncolour(side == 1 ? d->inside.diffuse : d->outside.diffuse);
 }
 
-void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind) {
+void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
+                   zview_tag* view) {
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
-    if (e.face == nullptr) {
+    if (kind == 1 && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
+      // A face with an outline shows it and its folds; others (models
+      // without one) their mesh edges.
+      const zfacenode* node = facenode(doc, e.design, e.face);
+      const bool highlight = e.design->selected != 0 || (node != nullptr && node->highlight != 0);
+      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
+    } else if (e.face == nullptr) {
       drawcarton(doc, camera, e.design, e.alpha, hiddenshown);
     } else {
       drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1);

@@ -364,7 +364,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
         break;
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
-      draw3ddesigns(doc, camera, entries, kind);
+      draw3ddesigns(doc, camera, entries, kind, view);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
                    false, false, false);
       glFinish();

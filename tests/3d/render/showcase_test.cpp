@@ -144,6 +144,24 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   EXPECT_TRUE(same(im, d3d));
   EXPECT_TRUE(same(d3d, again));
   EXPECT_TRUE(same(big, bigd3d));
+  // The wire frame: the outline in black and the creases, no board fill.
+  doc_->foldmodel->viewmode = 1;
+  zimageitem* wire = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  doc_->foldmodel->viewmode = 0;
+  ASSERT_NE(wire, nullptr);
+  savepng(wire, out / "carton-wire.png");
+  int black = 0, board = 0;
+  for (int r = 0; r < wire->height; ++r)
+    for (int c = 0; c < wire->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(wire, r, c, p);
+      black += p[0] < 40 && p[1] < 40 && p[2] < 40 ? 1 : 0;
+      board += p[0] > 0x10 && p[0] < 0x30 && p[1] > 0x40 && p[1] < 0x60 && p[2] > 0x90 && p[2] < 0xB0 ? 1 : 0;
+    }
+  EXPECT_GT(black, 800);
+  EXPECT_LT(board, 50);
+  EXPECT_LT(inked(wire), ink / 2);
+  destroyimageitem(&wire);
   destroyimageitem(&d3d);
   destroyimageitem(&again);
   destroyimageitem(&bigd3d);
