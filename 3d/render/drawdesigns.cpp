@@ -628,11 +628,12 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
 
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
                    zview_tag* view) {
-  if (kind == 4) edgepassbegintile();
+  const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
+  if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
-    if (kind == 4 && e.face != nullptr) {
+    if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
     } else if (kind == 1 && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
