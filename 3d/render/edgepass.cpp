@@ -194,7 +194,8 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
     std::vector<zedgepieces> pieces;
     if (oldmode != 1) {
       std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-      for (int r = 0; r < h; ++r) readimagerow(image, r, rgb.data() + static_cast<size_t>(r) * w * 3);
+      // The stored rows as they are: the picture was made from RGB rows.
+      for (int r = 0; r < h; ++r) getimagerowpixels(image, r, rgb.data() + static_cast<size_t>(r) * w * 3);
       const zedgepicture picture{w, h, rgb.data()};
       pieces = analyseedgeimage(picture, groups, static_cast<int32_t>(groups.size()));
     } else {
