@@ -162,6 +162,17 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   EXPECT_LT(board, 50);
   EXPECT_LT(inked(wire), ink / 2);
   destroyimageitem(&wire);
+  // Hidden, with the shadow setting leaving visibility to the hidden flag:
+  // the picture is all background.
+  d->invisible = 1;
+  doc_->foldmodel->shadowmode = -1;
+  zimageitem* hidden = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  d->invisible = 0;
+  doc_->foldmodel->shadowmode = 0;
+  ASSERT_NE(hidden, nullptr);
+  savepng(hidden, out / "hidden.png");
+  EXPECT_EQ(inked(hidden), 0.0);
+  destroyimageitem(&hidden);
   destroyimageitem(&d3d);
   destroyimageitem(&again);
   destroyimageitem(&bigd3d);
