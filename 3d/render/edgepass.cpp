@@ -19,12 +19,14 @@
 #include "core/fold/render3d.h"
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
+#include "core/mfg/overlaps.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -153,6 +155,19 @@ zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces) {
   return root;
 }
 
+void swaplinerule(zitemtree* tree, int from, int to) {
+  if (tree == nullptr) return;
+  if (tree->kind == TREE_LEAF) {
+    if (tree->item != nullptr && tree->item->type == ITEM_LINE) {
+      auto* l = static_cast<zlineitem*>(tree->item);
+      if (l->typecode == from) l->typecode = static_cast<int16_t>(to);
+    }
+    return;
+  }
+  swaplinerule(tree->left, from, to);
+  swaplinerule(tree->right, from, to);
+}
+
 zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height) {
   if (width != nullptr) *width = 0;
   if (height != nullptr) *height = 0;
@@ -202,6 +217,17 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
       for (const zedgegroup& g : groups) pieces.push_back({g.number, {g.lines}});
     }
     tree = edgetree(doc, pieces);
+    // Faces that meet at a fold both drew it: one copy is kept. The marker
+    // type keeps the comparison to the edge lines themselves.
+    if (tree != nullptr && oldmode != 1) {
+      swaplinerule(tree, 1, 255);
+      zdoc_tag* saved = getcurdoc();
+      setcurdoc(doc);
+      checkoverlapdefault(tree, tree, 0.1f);
+      setcurdoc(saved);
+      clearmsg();
+      swaplinerule(tree, 255, 1);
+    }
   }
   const bool drawn = image != nullptr;
   destroyimageitem(&image);

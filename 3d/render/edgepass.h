@@ -24,6 +24,8 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* desig
 // The edge tree of the analysed pieces: layers "L1" ... of subsections
 // "D1" ... holding the line items, in the image's pixel coordinates.
 zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces);
+// Every line of the rule type from gets the rule type to.
+void swaplinerule(zitemtree* tree, int from, int to);
 // The edge tree of the view's scene and the size of its image (0 x 0 when
 // none could be drawn); none without visible edges. The display settings
 // and selections are given back as they were.

@@ -2,7 +2,9 @@
 // in group colours, read back and analysed into visible line pieces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "../renderfixture.h"
@@ -20,13 +22,17 @@ using RenderEdgePass = RenderDocTest;
 
 struct treecount {
   int layers = 0, subsections = 0, lines = 0;
+  std::vector<zgeomline> geoms;
   std::string firstlayer, firstsub;
 };
 
 void walk(zitemtree* n, int depth, treecount* c) {
   foreachsectionentry(n, [&](zitemtree* e) {
     if (e->kind == TREE_LEAF) {
-      if (e->item != nullptr && e->item->type == ITEM_LINE) ++c->lines;
+      if (e->item != nullptr && e->item->type == ITEM_LINE) {
+        ++c->lines;
+        c->geoms.push_back(static_cast<const zlineitem*>(e->item)->geom);
+      }
       return;
     }
     if (e->header == nullptr) return;
@@ -76,6 +82,19 @@ TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
     // fewer than all of them whole.
     EXPECT_GE(c.subsections, 2);
     EXPECT_GT(c.lines, 4);
+    // In the picture, and a fold both its faces drew kept once; rule 1.
+    for (size_t i = 0; i < c.geoms.size(); ++i) {
+      const zgeomline& a = c.geoms[i];
+      EXPECT_TRUE(a.startx >= -4 && a.startx <= w + 4 && a.starty >= -4 && a.starty <= h + 4);
+      for (size_t j = i + 1; j < c.geoms.size(); ++j) {
+        const zgeomline& b = c.geoms[j];
+        const bool same = std::hypot(a.startx - b.startx, a.starty - b.starty) < 0.1f &&
+                          std::hypot(a.endx - b.endx, a.endy - b.endy) < 0.1f;
+        const bool reversed = std::hypot(a.startx - b.endx, a.starty - b.endy) < 0.1f &&
+                              std::hypot(a.endx - b.startx, a.endy - b.starty) < 0.1f;
+        EXPECT_FALSE(same || reversed) << i << " " << j;
+      }
+    }
     ideletetree_impl(&tree);
   }
   // The settings and the camera are as they were.
