@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "3d/render/axes3d.h"
 #include "3d/render/boundingbox.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
@@ -96,6 +97,7 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   // operation come with their tools.
   if (mode == 1 && renderstate().dragtimer == 3) renderstate().dragtimer = 0;
   drawthicklinequeue(doc, camera);
+  if (mode == 1 && st->axesflag != 0) draworientationaxes(camera);
   resetlights(doc, camera);
   if (mode == 1) st->extrasdrawn = 1;
 }
