@@ -6,6 +6,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/overlays.h"
 #include "core/fold/camera3d.h"
 
 namespace {
@@ -151,4 +152,18 @@ zrulerlayout rulerlayout(bool inch) {
     r.ticks.push_back({r.minor * i, major ? 7.0f : 4.5f, major ? 0.6f : 0.4f});
   }
   return r;
+}
+
+zdimlayout dimensionlayout(float length, float fraction, float textwidth, float unit, float value, int style) {
+  zdimlayout d;
+  d.arrowlength = dimsizefactor(style) * unit;
+  d.textat = fraction * length;
+  d.part1 = d.textat - textwidth / 2;
+  d.part2 = length - d.textat - textwidth / 2;
+  if (d.part1 < 1.25f * unit || d.part2 < 1.25f * unit) {
+    d.outside = true;
+    d.part1 = d.part2 = 2.0f * unit / 1.1f;
+    if (textwidth > length - 0.4f * value) d.textat = length + d.part2 + textwidth / 2;
+  }
+  return d;
 }

@@ -31,3 +31,16 @@ struct zrulerlayout {
 };
 // The move ruler of a metric or an inch document.
 zrulerlayout rulerlayout(bool inch);
+
+// The lines of a 3D dimension along its length L (the distance between its
+// line points): the text at fraction of L, the two parts stopping half the
+// text width before it; a part under 1.25 arrow units puts both arrows
+// outside on parts of 2 / 1.1 units, and a text wider than L - 0.4 value
+// moves past the far end.
+struct zdimlayout {
+  float part1 = 0, part2 = 0;   // from the start and from the end toward the text
+  bool outside = false;
+  float textat = 0;             // along the line from its start
+  float arrowlength = 0;
+};
+zdimlayout dimensionlayout(float length, float fraction, float textwidth, float unit, float value, int style);

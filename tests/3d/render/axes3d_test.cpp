@@ -91,4 +91,23 @@ TEST(RenderAxes, RulerTicks) {
   EXPECT_FLOAT_EQ(in.ticks[8].width, 0.4f);
 }
 
+TEST(RenderAxes, DimensionArrowsInsideOrOut) {
+  // Room enough: the parts run to the text, arrows inside.
+  zdimlayout d = dimensionlayout(100, 0.5f, 20, 3, 100, 1);
+  EXPECT_FALSE(d.outside);
+  EXPECT_FLOAT_EQ(d.part1, 40.0f);
+  EXPECT_FLOAT_EQ(d.part2, 40.0f);
+  EXPECT_FLOAT_EQ(d.arrowlength, 0.1405f * 3);
+  // Too short for its text: arrows outside, the text past the far end.
+  d = dimensionlayout(10, 0.5f, 8, 3, 10, 9);
+  EXPECT_TRUE(d.outside);
+  EXPECT_FLOAT_EQ(d.part1, 6.0f / 1.1f);
+  EXPECT_GT(d.textat, 10.0f);
+  EXPECT_FLOAT_EQ(d.arrowlength, 0.2867f * 3);
+  // Short parts but a narrow text: arrows outside, the text stays.
+  d = dimensionlayout(10, 0.5f, 2, 4, 10, 2);
+  EXPECT_TRUE(d.outside);
+  EXPECT_FLOAT_EQ(d.textat, 5.0f);
+}
+
 }  // namespace
