@@ -159,6 +159,8 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // What the six-axis device moved since the last frame.
+  if (mode == kRenderWindow) apply3dmousemotion(doc, view);
   // A window editing the background picture shows it flat, and only it.
   if (mode == kRenderWindow && doc->foldmodel->backgroundmode == 2) {
     paintbackgroundonly(doc, view, wnd);

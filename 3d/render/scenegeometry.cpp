@@ -8,12 +8,15 @@
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/thicklines.h"
+#include "3d/render/viewturn.h"
+#include "3d/scene/viewangles.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/matrix3d.h"
 #include "core/fold/measure3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -336,4 +339,29 @@ void checkMaxVdist(const z3dcamera* camera, const std::vector<zdrawentry>& entri
   } else if (*farplane < *nearplane) {
     *nearplane = 0.25f * *farplane;
   }
+}
+
+bool apply3dmousemotion(zdoc_tag* doc, zview_tag* view) {
+  zmotion3d& m = motion3d();
+  if (m.pending == 0 || doc == nullptr || view == nullptr) return false;
+  const int w = view->winwidth > 0 ? view->winwidth : view->camera.words[0];
+  const int h = view->winheight > 0 ? view->winheight : view->camera.words[1];
+  if (m.fitrequested != 0) {
+    fitcamera3d(doc, &view->camera, w, h, 0, 0.3f);
+    m.fitrequested = 0;
+  } else if (w > 0 && h > 0) {
+    const float pan1 = m.values[0], pan2 = m.values[1], zoom = m.values[2];
+    const float turn1 = m.values[3], turn2 = m.values[4], scale = m.values[6];
+    auto px = [](double v) { return static_cast<int>(std::lround(std::fmax(-1e6, std::fmin(1e6, v)))); };
+    const int cx = w / 2, cy = h / 2;
+    startviewdrag3d(doc, view, cx, cy);
+    panview3d(doc, view, h, px(-1800.0 * pan1), px(-1800.0 * pan2));
+    startviewdrag3d(doc, view, cx, cy);
+    zoomdrag3d(doc, view, false, h, cy + px(0.15 * zoom));
+    startviewdrag3d(doc, view, cx, cy);
+    // The turn's second value is up the screen: a pointer above the start.
+    rotateview3d(doc, view, w, h, 0, 0, cx + px(0.7 * scale * turn2 * h), cy - px(-0.7 * scale * turn1 * h));
+  }
+  m.pending = 0;
+  return true;
 }

@@ -80,3 +80,11 @@ float trianglearea2d(const float p[2], const float q[2], const float r[2]);
 // near plane a sensible part of it.
 void checkMaxVdist(const z3dcamera* camera, const std::vector<zdrawentry>& entries,
                    const std::vector<z3ddim*>& dims, float* nearplane, float* farplane);
+
+struct zdoc_tag;
+struct zview_tag;
+// Applies the six-axis device's pending motion to the view's camera: a fit
+// when one was asked for, else a pan, a zoom and a turn, each from a fresh
+// start at the window centre; the motion is then done. False when none was
+// pending.
+bool apply3dmousemotion(zdoc_tag* doc, zview_tag* view);

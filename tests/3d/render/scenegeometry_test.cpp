@@ -6,10 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "../renderfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/viewangles.h"
+#include "core/fold/render3d.h"
+#include "core/model/view.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
@@ -237,6 +241,37 @@ TEST(SceneGeometry, DepthRange) {
   float n = 5, f = 100;
   checkMaxVdist(&c, {}, {&d}, &n, &f);
   EXPECT_NEAR(f, 1.3f * 1500.0f, 1.0f);
+}
+
+using SceneMotion = RenderDocTest;
+
+TEST_F(SceneMotion, PendingDeviceMotionMovesTheCameraOnce) {
+  carton();
+  window800();
+  fitcamera3d(doc_, &view_->camera, 800, 600, 0, 0.3f);
+  const z3dcamera before = view_->camera;
+  EXPECT_FALSE(apply3dmousemotion(doc_, view_));
+  // A pan to the side: the target moves, the distance stays.
+  iset3dconnexiondata_impl(0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(apply3dmousemotion(doc_, view_));
+  EXPECT_FALSE(apply3dmousemotion(doc_, view_));
+  float moved = 0;
+  for (int i = 0; i < 3; ++i) moved += std::fabs(view_->camera.target[i] - before.target[i]);
+  EXPECT_GT(moved, 1.0f);
+  EXPECT_NEAR(view_->camera.distance, before.distance, 1e-3f);
+  // A turn changes the angles.
+  iset3dconnexiondata_impl(0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 0.0f, 1.0f);
+  const float azimuth = view_->camera.azimuth;
+  EXPECT_TRUE(apply3dmousemotion(doc_, view_));
+  EXPECT_NE(view_->camera.azimuth, azimuth);
+  // A fit brings the scene back into the window, and is done once.
+  view_->camera.distance *= 10.0f;
+  placeeye(&view_->camera);
+  iset3dconnexionfit_impl();
+  EXPECT_TRUE(apply3dmousemotion(doc_, view_));
+  EXPECT_EQ(motion3d().fitrequested, 0);
+  EXPECT_LT(view_->camera.distance, 5.0f * before.distance);
+  clearmsg();
 }
 
 }  // namespace
