@@ -4,6 +4,7 @@
 #include <new>
 
 #include "3d/render/camera.h"
+#include "3d/render/overlays.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
@@ -75,12 +76,10 @@ bool grabdragbitmap(zdoc_tag* doc, zwnddata_tag* wnd) {
 }
 
 void blitdragbitmap(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int width, int height) {
-  (void)doc;
-  (void)view;
   qb::RasterDC* picture = heldpicture();
   if (picture == nullptr || wnd == nullptr || wnd->dc == nullptr) return;
   wnd->dc->bitblt(0, 0, width, height, picture, 0, 0, qb::kBlitSrcCopy);
-  wnd->dc->flush();
+  drawdragoverlays(wnd->dc, doc, view, wnd);
 }
 
 void dragbitmapsize(int* width, int* height) {

@@ -10,8 +10,10 @@
 #include <map>
 
 #include "3d/render/camera.h"
+#include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/wireframe.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -307,7 +309,7 @@ GLuint facelists(const zfolddesign* design, zfacenode* node) {
 }
 
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
-              bool lines) {
+              bool lines, bool white = false) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
   const zmatrix3d place = faceplacement(d, f);
@@ -329,6 +331,20 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   }
   const GLuint base = facelists(d, node);
+  if (white) {
+    // The edge pass: faces only hide what lies behind them, in the
+    // background's white, a little behind their own edge lines.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(255, 255, 255);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    sidefacing(2);
+    for (int g = 0; g < 3 && base != 0; ++g) glCallList(base + g);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_LIGHTING);
+    return;
+  }
   for (int g = 0; g < 3 && base != 0; ++g) {
     if (highlight && !lines) {
       zfoldmaterial mg{};
@@ -610,11 +626,23 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
   return drawncolour(side == 1 ? d->inside.diffuse : d->outside.diffuse);
 }
 
-void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind) {
+void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
+                   zview_tag* view) {
+  const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
+  if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
-    if (e.face == nullptr) {
+    if (edgepass && e.face != nullptr) {
+      drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
+      drawedgepassface(doc, camera, e.design, e.face);
+    } else if (kind == 1 && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
+      // A face with an outline shows it and its folds; others (models
+      // without one) their mesh edges.
+      const zfacenode* node = facenode(doc, e.design, e.face);
+      const bool highlight = e.design->selected != 0 || (node != nullptr && node->highlight != 0);
+      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
+    } else if (e.face == nullptr) {
       drawcarton(doc, camera, e.design, e.alpha, hiddenshown);
     } else {
       drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1);

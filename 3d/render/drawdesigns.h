@@ -8,6 +8,7 @@
 #include <vector>
 
 struct zdoc_tag;
+struct zview_tag;
 struct zfolddesign;
 struct zfoldface;
 struct z3dcamera;
@@ -78,7 +79,10 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
 // part (fractions left, right, bottom, top of the whole) and the lights.
 void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, int fullheight, int tilewidth,
                        int tileheight, const float fractions[4], float nearplane, float farplane);
-void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind);
+// View mode 1 with a view draws faces with outlines as their outline and
+// fold lines.
+void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
+                   zview_tag* view = nullptr);
 // Material from a colour record with alpha.
 void setColor(const zfoldmaterial& colour, float alpha);
 void resetlights(zdoc_tag* doc, const z3dcamera* camera);

@@ -2,16 +2,22 @@
 
 #include <cmath>
 
+#include "3d/render/axes3d.h"
 #include "3d/render/boundingbox.h"
+#include "3d/render/overlays.h"
+#include "3d/render/scenegeometry.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/geom/primitives.h"
 #include "core/style/plotstyles.h"
 
 namespace {
@@ -51,6 +57,30 @@ void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colou
   queuethickline(camera, a, b, 2.0f, colour, 3);
 }
 
+constexpr uint32_t kFeedbackColour = 0x6400u;
+
+// The window-selection rectangle (window pixels) and the snap line, queued
+// over the scene in the feedback green.
+void queuedragfeedback(const z3dstate* st, const z3dcamera* camera) {
+  if (st->rectdrag != 0) {
+    const float* r = st->dragrect;
+    zitem* lines = nullptr;
+    zitem* tail = nullptr;
+    const float corners[5][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}, {r[0], r[1]}};
+    for (int i = 0; i < 4; ++i)
+      appendtolisttail(newlinexy(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]), &lines, &tail);
+    windowlinestothick(camera, lines, 0.5f, 0.45f * camera->distance, kFeedbackColour);
+    idelitemlist_impl(&lines);
+  }
+  if (st->snaplineon == 1) {
+    const z3dsnapline& l = snapline3d();
+    const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
+                          (l.ends[0][2] + l.ends[1][2]) / 2};
+    for (const float* p : {l.ends[0], l.ends[1], mid}) queuemarker(camera, p, kMarkerSize, kFeedbackColour, 2);
+    queuepixelline(camera, l.ends[0], l.ends[1], 1.5f, kFeedbackColour, 2);
+  }
+}
+
 }  // namespace
 
 void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
@@ -75,7 +105,6 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
   (void)kind;
   (void)extrasarg;
   (void)dropped;
-  (void)zoomed;
   (void)playing;
   if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
   z3dstate* st = doc->foldmodel;
@@ -92,10 +121,16 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
     }
   }
   drawselectionboxes(doc, camera, mode);
-  // A timer that ran out ends here; the window's overlays of a running
-  // operation come with their tools.
-  if (mode == 1 && renderstate().dragtimer == 3) renderstate().dragtimer = 0;
+  // A timer that ran out ends here; while a redraw is asked for the drag
+  // feedback waits for the next frame.
+  const int timer = renderstate().dragtimer;
+  if (mode == 1 && timer == 3) {
+    renderstate().dragtimer = 0;
+  } else if (mode == 1 && timer != 2) {
+    queuedragfeedback(st, camera);
+  }
   drawthicklinequeue(doc, camera);
+  if (mode == 1 && st->axesflag != 0 && !zoomed) draworientationaxes(camera);
   resetlights(doc, camera);
   if (mode == 1) st->extrasdrawn = 1;
 }

@@ -20,6 +20,8 @@ bool gfailegl = false;
 int guseopengl = 1;
 int guseopenglbitmaps = 1;
 
+bool glbackend() { return guseopengl != 0 || renderstate().d3d.device != 0; }
+
 zglrenderstate& renderstate() {
   static zglrenderstate s;
   return s;
@@ -209,7 +211,7 @@ void ensurecapabilities() {
 
 unsigned checkglerror(const char* trace) {
   (void)trace;
-  if (!guseopengl || renderstate().context == nullptr) return 0;
+  if (!glbackend() || renderstate().context == nullptr) return 0;
   const GLenum e = glGetError();
   if (e == GL_OUT_OF_MEMORY) {
     if (z3dstate* st = renderdocstate(renderstate().lastdoc)) st->outofmemory = 1;
@@ -241,4 +243,10 @@ void releaseglcontext(zdoc_tag* doc) {
     eglDestroyContext(d, static_cast<EGLContext>(s.context));
     s.context = nullptr;
   }
+  // The Direct3D layer's device lived in the context.
+  if (s.d3d.device != 0) s.d3d.lastdevicewnd = s.d3d.devicewnd;
+  s.d3d.device = 0;
+  s.d3d.devicewnd = nullptr;
+  s.d3d.devwidth = 0;
+  s.d3d.direct3d = 0;
 }

@@ -43,7 +43,7 @@ void DeleteGLFramebuffer() {
 
 bool CreateGLFramebuffer(int width, int height, int samples) {
   zglrenderstate& s = renderstate();
-  if (width <= 0 || height <= 0 || !guseopengl || s.context == nullptr) return false;
+  if (width <= 0 || height <= 0 || !glbackend() || s.context == nullptr) return false;
   DeleteGLFramebuffer();
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -171,7 +171,7 @@ void RenderTestQuad(int width, int height, int red, int green, int blue) {
 
 bool TestBitmapRender() {
   zglrenderstate& s = renderstate();
-  if (!guseopengl || s.framebuffer == nullptr) return false;
+  if (!glbackend() || s.framebuffer == nullptr) return false;
   const int w = s.framebuffer->width, h = s.framebuffer->height;
   if (!BindGLFramebuffer(w, h)) return false;
   auto probe = [&](uint8_t r, uint8_t g, uint8_t b) {

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "3d/render/animtimeline.h"
+#include "3d/render/backgroundimage.h"
 #include "3d/render/camera.h"
+#include "3d/render/d3dpath.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
+#include "3d/render/scenegeometry.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -95,7 +98,7 @@ void limitimagepixels(int32_t limit, int* width, int* height) {
 }
 
 void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int height, int tilewidth, int tileheight,
-                     int thiswidth, int thisheight, int column, int row) {
+                     int thiswidth, int thisheight, int column, int row, bool lastrowfirst) {
   if (*buffer == nullptr) return;
   if (tile == nullptr) {
     delete[] *buffer;
@@ -108,7 +111,9 @@ void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int heigh
     const int x = tilewidth * column;
     const int n = std::min(thiswidth, width - x);
     if (n <= 0) continue;
-    std::memcpy(*buffer + (static_cast<size_t>(dest) * width + x) * 3, tile + static_cast<size_t>(r) * thiswidth * 3,
+    // OpenGL's rows come bottom first, Direct3D's top first.
+    const int from = lastrowfirst ? thisheight - 1 - r : r;
+    std::memcpy(*buffer + (static_cast<size_t>(dest) * width + x) * 3, tile + static_cast<size_t>(from) * thiswidth * 3,
                 static_cast<size_t>(n) * 3);
   }
 }
@@ -154,6 +159,13 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // What the six-axis device moved since the last frame.
+  if (mode == kRenderWindow) apply3dmousemotion(doc, view);
+  // A window editing the background picture shows it flat, and only it.
+  if (mode == kRenderWindow && doc->foldmodel->backgroundmode == 2) {
+    paintbackgroundonly(doc, view, wnd);
+    return nullptr;
+  }
   // A scene without designs is only its background: nothing to draw, and
   // no reason to start the graphics system.
   if (!hasdesigns(doc)) return nullptr;
@@ -293,10 +305,13 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   s.lastgraphics = graphics;
   s.lastwire = wire;
   s.lastsmoothedges = st->smoothedges;
-  if (!guseopengl) {
-    // The other back-end has not come yet.
-    setmsg("NOTIMP");
-    return nullptr;
+  // With OpenGL off the Direct3D layer prepares its device for the window
+  // (images: the invisible one) and draws through the same context.
+  const bool d3d = !guseopengl;
+  if (d3d) {
+    void* target = wnd != nullptr ? static_cast<void*>(wnd) : static_cast<void*>(&s.d3d);
+    if (!prepared3ddevice(st, target, false, mode, width, height)) return nullptr;
+    d3dbeginframe();
   }
   if (!createglcontext()) return nullptr;
   if (!s.caps.glprobed && !InitialiseOpenGL()) return nullptr;
@@ -321,6 +336,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // The far plane must hold the scene behind the target too.
   float farthest = farplane;
   for (const zdrawentry& e : entries) farthest = std::fmax(farthest, e.depth * 1.01f);
+  checkMaxVdist(camera, entries, st->dims3d, &nearplane, &farthest);
   if (!(nearplane > 0.0f) || !std::isfinite(farthest)) return nullptr;
 
   int tw = 0, th = 0;
@@ -350,13 +366,13 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
         break;
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
-      draw3ddesigns(doc, camera, entries, kind);
+      draw3ddesigns(doc, camera, entries, kind, view);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
                    false, false, false);
       glFinish();
       DetatchGLFrameBuffer();
-      uint8_t* tile = GetBackBufferBits(thisw, thish);
-      FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row);
+      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish);
+      FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
       delete[] tile;
       if (buffer == nullptr) break;
     }

@@ -24,10 +24,11 @@ constexpr int kRenderShadowed = 6;  // mode 2 asking for the second shadow kind
 ztilegrid tilegrid(int width, int height, int tilewidth, int tileheight);
 // Bytes of an image row: rows are padded to 4 bytes.
 inline int64_t renderbitmapstride(int width) { return ((static_cast<int64_t>(width) * 24 + 31) / 32) * 4; }
-// Copies a tile read back bottom row first into the top-down image buffer;
+// Copies a tile read back (bottom row first, or top first with lastrowfirst
+// as Direct3D reads) into the top-down image buffer;
 // a lost read-back frees the buffer (null).
 void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int height, int tilewidth, int tileheight,
-                     int thiswidth, int thisheight, int column, int row);
+                     int thiswidth, int thisheight, int column, int row, bool lastrowfirst = false);
 // The image of a top-down RGB buffer of width x height (no padding); null
 // when it cannot be made.
 zimageitem* makerenderbitmap(const uint8_t* buffer, int width, int height);

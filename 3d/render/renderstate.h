@@ -53,6 +53,25 @@ struct ztilegrid {
   int lastwidth = 0, lastheight = 0;
 };
 
+// The Direct3D layer's objects. It carries its calls out through the same
+// OpenGL context and framebuffer objects, so what it holds is bookkeeping:
+// the window and size the device was made for, its formats and samples,
+// and the shared line buffer's size.
+struct zd3dstate {
+  int direct3d = 0;               // the Direct3D object was made
+  int device = 0;                 // a device exists
+  void* devicewnd = nullptr;      // the window it was made for
+  void* lastdevicewnd = nullptr;
+  int devwidth = 0, devheight = 0;
+  int backformat = 0, depthformat = 0;
+  int samples = 0;                // the multisample type the device has
+  int devicesmade = 0;            // creations since the start
+  int linebuffer = 0;
+  int linebuffercount = 0;
+  int64_t linecount = 0;          // line vertices of the frame
+  int lastlinecount = 0;
+};
+
 struct zglrenderstate {
   zdoc_tag* lastdoc = nullptr;
   int pendinglevel = 0;
@@ -85,6 +104,7 @@ struct zglrenderstate {
   // asked for while a frame was being drawn, done as the frame ends.
   int animationcontext = 0;
   int contextreleasepending = 0;
+  zd3dstate d3d;
 };
 
 zglrenderstate& renderstate();
@@ -92,6 +112,9 @@ zglrenderstate& renderstate();
 // Settings that choose the back-end; both 1 at start.
 extern int guseopengl;
 extern int guseopenglbitmaps;
+// Whether the OpenGL machinery may be used: OpenGL is on, or the Direct3D
+// layer has a device (it draws through the same context).
+bool glbackend();
 
 // The 3D state of a document, or none when it has no fold model: the
 // renderer's per-document flags (shortage of graphics memory, texture

@@ -34,20 +34,6 @@ void toframe(const float p[3], float* out) {
   out[2] = -p[1];
 }
 
-bool push(const zthickline& line) {
-  zthickqueue& q = thicklinequeue();
-  if (q.count >= q.capacity) {
-    auto* grown = new (std::nothrow) zthickline[static_cast<size_t>(q.capacity) + 60];
-    if (grown == nullptr) return false;
-    if (q.count > 0) std::memcpy(grown, q.lines, sizeof(zthickline) * static_cast<size_t>(q.count));
-    delete[] q.lines;
-    q.lines = grown;
-    q.capacity += 60;
-  }
-  q.lines[q.count++] = line;
-  return true;
-}
-
 void drawplainlines(const std::vector<const zthickline*>& lines, uint32_t colour) {
   ++gplainbatches;
   std::vector<float> v;
@@ -154,6 +140,21 @@ zthickqueue& thicklinequeue() {
 
 void clearthicklines() { thicklinequeue().count = 0; }
 
+bool pushthickline(const zthickline& line) {
+  zthickqueue& q = thicklinequeue();
+  if (q.count >= q.capacity) {
+    auto* grown = new (std::nothrow) zthickline[static_cast<size_t>(q.capacity) + 60];
+    if (grown == nullptr) return false;
+    if (q.count > 0) std::memcpy(grown, q.lines, sizeof(zthickline) * static_cast<size_t>(q.count));
+    delete[] q.lines;
+    q.lines = grown;
+    q.capacity += 60;
+  }
+  q.lines[q.count++] = line;
+  return true;
+}
+
+
 float pixelsize3d(const z3dcamera* c, const float* at) {
   const int h = c->words[1] > 0 ? c->words[1] : 100;
   float d = c->distance;
@@ -184,7 +185,7 @@ void queuethickline(const z3dcamera* camera, const float a[3], const float b[3],
   l.width0 = l.width1 = factor * pixelsize3d(camera, nullptr);
   l.colour = colour;
   l.kind = kind;
-  push(l);
+  pushthickline(l);
 }
 
 void queuemarker(const z3dcamera* camera, const float p[3], float factor, uint32_t colour, int kind) {
@@ -196,7 +197,7 @@ void queuemarker(const z3dcamera* camera, const float p[3], float factor, uint32
   l.width0 = l.width1 = factor * pixelsize3d(camera, p);
   l.colour = colour;
   l.kind = kind;
-  push(l);
+  pushthickline(l);
 }
 
 void drawthicklinequeue(zdoc_tag* doc, const z3dcamera* camera) {

@@ -31,6 +31,9 @@ constexpr int kPlainLinesPerCall = 4096;
 constexpr float kMarkerSize = 4.2f;
 
 zthickqueue& thicklinequeue();
+// Appends a record; the array grows by 60 when full. False when out of
+// memory (the record is lost).
+bool pushthickline(const zthickline& line);
 // Empties the queue; the array is kept for the next pass.
 void clearthicklines();
 // The world size of one pixel at a point (at the target when none) seen

@@ -27,7 +27,7 @@ void put(std::vector<uint8_t>* out, size_t* at, const float* f, int n) {
   *at += sizeof(float) * n;
 }
 
-bool glready() { return guseopengl != 0 && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+bool glready() { return glbackend() && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
 // The runs of consecutive line items of a list, copied.
 std::vector<zitem*> lineruns(const zitem* outline) {

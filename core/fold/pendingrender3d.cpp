@@ -8,10 +8,6 @@
 
 
 
-zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 
 

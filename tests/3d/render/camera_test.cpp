@@ -183,13 +183,15 @@ TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
   EXPECT_EQ(state()->graphflag, 1);
   EXPECT_EQ(state()->thickflag, 1);
   EXPECT_EQ(view_->highgraphics, 1);
-  // Without OpenGL there is no back-end yet: images answer "NOTIMP".
+  // Without OpenGL the Direct3D path draws the image.
   carton();
   EXPECT_EQ(setuseopengl(0), 0);
   EXPECT_EQ(getuseopengl(), 0);
   clearmsg();
-  EXPECT_EQ(offscreen3dimage(doc_, view_, 100, 100, nullptr, kRenderImage), nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  zimageitem* d3d = offscreen3dimage(doc_, view_, 100, 100, nullptr, kRenderImage);
+  EXPECT_NE(d3d, nullptr);
+  EXPECT_TRUE(msgok());
+  destroyimageitem(&d3d);
   clearmsg();
   EXPECT_EQ(setuseopengl(1), 1);
   EXPECT_EQ(iSetUseOpenGLbitmaps_impl(0), 0);

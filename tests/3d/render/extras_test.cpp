@@ -160,4 +160,34 @@ TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
   state()->foldselection = nullptr;
 }
 
+TEST_F(RenderExtras, DragFeedbackInWindowsUnlessARedrawIsAsked) {
+  if (!(ensurecapabilities(), renderstate().caps.glprobed)) GTEST_SKIP() << "no EGL";
+  auto feedback = [&] {
+    draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
+    int n = 0;
+    const zthickqueue& q = thicklinequeue();
+    for (int i = 0; i < q.count; ++i) n += q.lines[i].colour == 0x6400u ? 1 : 0;
+    return n;
+  };
+  // The first frame fits the camera, which asks for a redraw.
+  feedback();
+  renderstate().dragtimer = 0;
+  state()->rectdrag = 1;
+  const float r[4] = {50, 40, 200, 120};
+  for (int i = 0; i < 4; ++i) state()->dragrect[i] = r[i];
+  EXPECT_EQ(feedback(), 4);
+  // Pictures never show it, nor a frame while a redraw is asked for.
+  zimageitem* im = offscreen3dimage(doc_, view_, 400, 300, nullptr, kRenderImage);
+  destroyimageitem(&im);
+  int n = 0;
+  for (int i = 0; i < thicklinequeue().count; ++i) n += thicklinequeue().lines[i].colour == 0x6400u ? 1 : 0;
+  EXPECT_EQ(n, 0);
+  renderstate().dragtimer = 2;
+  EXPECT_EQ(feedback(), 0);
+  renderstate().dragtimer = 0;
+  state()->rectdrag = 0;
+  EXPECT_EQ(feedback(), 0);
+  clearthicklines();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../renderfixture.h"
+#include "core/fold/displaydata.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/textures.h"
@@ -23,8 +24,10 @@ TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
     ASSERT_NE(im, nullptr);
     destroyimageitem(&im);
   };
-  // Wire frames draw face by face from lists.
-  state()->viewmode = 1;
+  // A design with a highlighted face is drawn face by face from lists.
+  draw();
+  ASSERT_NE(d->facelist->curnode, nullptr);
+  d->facelist->curnode->highlight = 1;
   draw();
   const int64_t lists = facelistsbuilt(), textures = texturesmade();
   draw();
@@ -36,7 +39,7 @@ TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
   EXPECT_EQ(texturesmade(), textures);
   // The solid view's buffers go with the design's graphics, and only
   // that design's.
-  state()->viewmode = 0;
+  d->facelist->curnode->highlight = 0;
   draw();
   const int64_t buffers = cartonbuffersbuilt();
   draw();

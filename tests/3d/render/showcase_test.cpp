@@ -11,6 +11,8 @@
 
 #include "../renderfixture.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/pipeline.h"
+#include "3d/render/renderstate.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/graphics/imagefiles.h"
@@ -111,6 +113,69 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   std::ofstream(out / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
   EXPECT_EQ(slurp(out / "tiles.txt"), "4 3 128 352\n");
   EXPECT_NEAR(inked(big), ink, 0.01);
+
+  // With OpenGL off the Direct3D path draws the same pictures, whole and
+  // in tiles, and keeps its device while window and size stay.
+  setuseopengl(0);
+  zimageitem* d3d = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+  savepng(d3d, out / "carton-d3d.png");
+  EXPECT_EQ(renderstate().caps.d3dprobed, 1);
+  EXPECT_EQ(renderstate().caps.d3dformat, 22);
+  const int made = renderstate().d3d.devicesmade;
+  zimageitem* again = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  EXPECT_EQ(renderstate().d3d.devicesmade, made);
+  doc_->foldmodel->outofmemory = 1;
+  zimageitem* bigd3d = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
+  doc_->foldmodel->outofmemory = 0;
+  setuseopengl(1);
+  auto same = [](const zimageitem* a, const zimageitem* b) {
+    if (a == nullptr || b == nullptr || a->width != b->width || a->height != b->height) return false;
+    for (int r = 0; r < a->height; ++r)
+      for (int c = 0; c < a->width; ++c) {
+        uint8_t p[3], q[3];
+        getimagepixel(a, r, c, p);
+        getimagepixel(b, r, c, q);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(same(im, d3d));
+  EXPECT_TRUE(same(d3d, again));
+  EXPECT_TRUE(same(big, bigd3d));
+  // The wire frame: the outline in black and the creases, no board fill.
+  doc_->foldmodel->viewmode = 1;
+  zimageitem* wire = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  doc_->foldmodel->viewmode = 0;
+  ASSERT_NE(wire, nullptr);
+  savepng(wire, out / "carton-wire.png");
+  int black = 0, board = 0;
+  for (int r = 0; r < wire->height; ++r)
+    for (int c = 0; c < wire->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(wire, r, c, p);
+      black += p[0] < 40 && p[1] < 40 && p[2] < 40 ? 1 : 0;
+      board += p[0] > 0x10 && p[0] < 0x30 && p[1] > 0x40 && p[1] < 0x60 && p[2] > 0x90 && p[2] < 0xB0 ? 1 : 0;
+    }
+  EXPECT_GT(black, 800);
+  EXPECT_LT(board, 50);
+  EXPECT_LT(inked(wire), ink / 2);
+  destroyimageitem(&wire);
+  // Hidden, with the shadow setting leaving visibility to the hidden flag:
+  // the picture is all background.
+  d->invisible = 1;
+  doc_->foldmodel->shadowmode = -1;
+  zimageitem* hidden = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  d->invisible = 0;
+  doc_->foldmodel->shadowmode = 0;
+  ASSERT_NE(hidden, nullptr);
+  savepng(hidden, out / "hidden.png");
+  EXPECT_EQ(inked(hidden), 0.0);
+  destroyimageitem(&hidden);
+  destroyimageitem(&d3d);
+  destroyimageitem(&again);
+  destroyimageitem(&bigd3d);
   destroyimageitem(&im);
   destroyimageitem(&big);
   idelitemlist_impl(&errors);

@@ -1,0 +1,260 @@
+#include "3d/render/overlays.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "3d/render/camera.h"
+#include "3d/render/scenegeometry.h"
+#include "3d/render/thicklines.h"
+#include "3d/render/vertexbuffers.h"
+#include "3d/scene/snap3d.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "korvid/screendraw.h"
+#include "platform/base/dc.h"
+
+namespace {
+
+qb::colorref overlaycolour() { return qb::rgbcolor(kOverlayColour & 0xFF, (kOverlayColour >> 8) & 0xFF, 0); }
+
+bool topixel(const z3dcamera* camera, const float p[3], float* x, float* y) {
+  float v[3];
+  worldtoview3d(camera, p, v);
+  z3dcamera c = *camera;
+  viewtopixel3d(&c, v, x, y);
+  return std::isfinite(*x) && std::isfinite(*y) && (!camera->perspective || v[1] > 0.0f);
+}
+
+int32_t rounded(float v) {
+  const float c = std::fmax(-1e8f, std::fmin(1e8f, v));
+  return static_cast<int32_t>(std::lround(c));
+}
+
+void polyline(qb::DeviceContext* dc, const qb::dcpoint* pts, int n, int width) {
+  if (dc == nullptr) return;
+  const qb::dcpen old = dc->pen();
+  qb::dcpen pen;
+  pen.style = qb::kPenGeometric | qb::kPenSolid;
+  pen.width = width;
+  pen.color = overlaycolour();
+  dc->selectpen(pen);
+  dc->polyline(pts, n);
+  dc->selectpen(old);
+}
+
+void place(const zmatrix3d* t, const float p[3], float out[3]) {
+  if (t == nullptr) {
+    std::memcpy(out, p, 3 * sizeof(float));
+    return;
+  }
+  const float* m = t->m;
+  for (int i = 0; i < 3; ++i) out[i] = m[i] * p[0] + m[3 + i] * p[1] + m[6 + i] * p[2] + m[9 + i];
+}
+
+}  // namespace
+
+void overlayline(qb::DeviceContext* dc, float x0, float y0, float x1, float y1, int width) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  const qb::dcpoint pts[2] = {{rounded(x0), rounded(y0)}, {rounded(x1), rounded(y1)}};
+  polyline(dc, pts, 2, width);
+}
+
+void overlayline3d(qb::DeviceContext* dc, const z3dcamera* camera, const float from[3], const float to[3],
+                   int width) {
+  float x0, y0, x1, y1;
+  if (camera == nullptr || !topixel(camera, from, &x0, &y0) || !topixel(camera, to, &x1, &y1)) return;
+  overlayline(dc, x0, y0, x1, y1, width);
+}
+
+void overlayrect(qb::DeviceContext* dc, const float r[4], int width) {
+  const qb::dcpoint pts[5] = {{rounded(r[0]), rounded(r[1])},
+                              {rounded(r[2]), rounded(r[1])},
+                              {rounded(r[2]), rounded(r[3])},
+                              {rounded(r[0]), rounded(r[3])},
+                              {rounded(r[0]), rounded(r[1])}};
+  polyline(dc, pts, 5, width);
+}
+
+void overlaymarker(qb::DeviceContext* dc, const z3dcamera* camera, const float point[3]) {
+  float x, y;
+  if (camera == nullptr || !topixel(camera, point, &x, &y)) return;
+  const int32_t cx = rounded(x), cy = rounded(y);
+  const qb::dcpoint pts[5] = {{cx - 3, cy - 3}, {cx + 3, cy - 3}, {cx + 3, cy + 3}, {cx - 3, cy + 3}, {cx - 3, cy - 3}};
+  polyline(dc, pts, 5, 2);
+}
+
+bool overlaytext(qb::DeviceContext* dc, const z3dcamera* camera, const float point[3], const char* text) {
+  if (dc == nullptr || camera == nullptr || text == nullptr || text[0] == '\0') return false;
+  float x, y;
+  if (!topixel(camera, point, &x, &y)) return false;
+  const qb::dcfont oldfont = dc->font();
+  const qb::colorref oldcolour = dc->textcolor();
+  const qb::dcalign oldalign = dc->textalign();
+  const qb::dcbkmode oldmode = dc->bkmode();
+  qb::dcfont f;
+  f.width = 8;
+  f.height = 16;
+  f.weight = 600;
+  dc->selectfont(f);
+  dc->settextcolor(overlaycolour());
+  dc->setbkmode(qb::dcbkmode::transparent);
+  // Standing on the point: the top is one text height above it.
+  dc->settextalign(qb::dcalign::top);
+  const int n = static_cast<int>(std::strlen(text));
+  dc->textout(rounded(x) + 4, rounded(y) - 16, text, n);
+  dc->selectfont(oldfont);
+  dc->settextcolor(oldcolour);
+  dc->settextalign(oldalign);
+  dc->setbkmode(oldmode);
+  return true;
+}
+
+void drawdragoverlays(qb::DeviceContext* dc, zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
+  if (dc == nullptr || doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return;
+  const z3dstate* s = doc->foldmodel;
+  const z3dcamera* camera = &view->camera;
+  if (s->rectdrag != 0) overlayrect(dc, s->dragrect, 1);
+  if (s->snaplineon == 1 && (wnd == nullptr || wnd->zoom <= 0)) {
+    const z3dsnapline& l = snapline3d();
+    const float mid[3] = {(l.ends[0][0] + l.ends[1][0]) / 2, (l.ends[0][1] + l.ends[1][1]) / 2,
+                          (l.ends[0][2] + l.ends[1][2]) / 2};
+    overlaymarker(dc, camera, l.ends[0]);
+    overlaymarker(dc, camera, l.ends[1]);
+    overlaymarker(dc, camera, mid);
+    overlayline3d(dc, camera, l.ends[0], l.ends[1], 2);
+  }
+  dc->flush();
+}
+
+void windowpointtoworld(const z3dcamera* c, const ztransform_tag* t, const float point[2], float out[3]) {
+  float x = point[0], y = point[1];
+  if (t != nullptr) {
+    x = t->tx + t->m11 * point[0] + t->m12 * point[1];
+    y = t->ty + t->m21 * point[0] + t->m22 * point[1];
+  }
+  const float w = static_cast<float>(c->words[0]), h = static_cast<float>(c->words[1]);
+  const float angle = c->viewangleinuse > 0.0f ? c->viewangleinuse : c->viewangle;
+  const float g = h / 2.0f / (std::tan(angle / 2.0f) * c->distance);
+  const float v[3] = {(x - w / 2) / g, c->distance, (y + h / 2) / g};
+  viewtoworld3d(c, v, out);
+}
+
+void foldlinepull(const z3dcamera* c, float fraction, const zfolddesign* d, float p[3]) {
+  float dir[3];
+  for (int i = 0; i < 3; ++i) dir[i] = c->perspective ? c->eye[i] - p[i] : c->eye[i] - c->target[i];
+  const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+  if (!(len > 0.0f)) return;
+  const float dist = c->perspective ? len : c->distance;
+  const float by = 1.2f * (d != nullptr ? d->caliper() : 0.0f) + fraction * dist;
+  for (int i = 0; i < 3; ++i) p[i] += dir[i] / len * by;
+}
+
+bool foldselected(const zdoc_tag* doc, const zfolddesign* design, const zfold* fold) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  for (const zselnode3d* n = doc->foldmodel->foldselection; n != nullptr; n = n->next)
+    if (n->design == design && n->fold == fold) return true;
+  return false;
+}
+
+float dimsizefactor(int style) {
+  switch (style) {
+    case 1:
+      return 0.1405f;
+    case 2:
+      return 0.1763f;
+    case 3:
+      return 0.2126f;
+    case 4:
+      return 0.2493f;
+    default:
+      return 0.2867f;
+  }
+}
+
+void crossmarker(const float p[3], const float d1[3], const float d2[3], const zmatrix3d* m, float half,
+                 uint32_t colour) {
+  for (const float* d : {d1, d2}) {
+    float a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+      a[i] = p[i] - d[i] * half;
+      b[i] = p[i] + d[i] * half;
+    }
+    queueplainline(a, b, m, colour);
+  }
+}
+
+void boxoutline(const z3dcamera* camera, const float box[6], const zmatrix3d* m, bool facecross, uint32_t colour) {
+  // Corner k takes the maximum of axis i when bit i of k is set.
+  auto corner = [&](int k, float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = box[(k >> i & 1) != 0 ? 3 + i : i];
+  };
+  for (int k = 0; k < 8; ++k) {
+    for (int i = 0; i < 3; ++i) {
+      if ((k >> i & 1) != 0) continue;
+      float a[3], b[3];
+      corner(k, a);
+      corner(k | 1 << i, b);
+      queueplainline(a, b, m, colour);
+      const float mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+      float q[3];
+      place(m, mid, q);
+      queuemarker(camera, q, kMarkerSize, colour, 2);
+    }
+  }
+  if (!facecross) return;
+  const float centre[3] = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+  float at[3];
+  place(m, centre, at);
+  const float half = 12.0f * pixelsize3d(camera, camera->perspective ? at : nullptr);
+  for (int axis = 0; axis < 3; ++axis) {
+    float d1[3] = {0, 0, 0}, d2[3] = {0, 0, 0};
+    d1[(axis + 1) % 3] = 1.0f;
+    d2[(axis + 2) % 3] = 1.0f;
+    for (int side = 0; side < 2; ++side) {
+      float p[3] = {centre[0], centre[1], centre[2]};
+      p[axis] = box[side != 0 ? 3 + axis : axis];
+      crossmarker(p, d1, d2, m, half, colour);
+    }
+  }
+}
+
+int windowlinestothick(const z3dcamera* camera, const zitem* lines, float pixels, float depth, uint32_t colour) {
+  if (camera == nullptr) return 0;
+  const float w = static_cast<float>(camera->words[0] > 0 ? camera->words[0] : 100);
+  const float h = static_cast<float>(camera->words[1] > 0 ? camera->words[1] : 100);
+  const float angle = camera->viewangleinuse > 0.0f ? camera->viewangleinuse : camera->viewangle;
+  const float e = camera->perspective ? depth : camera->distance;
+  const float f = (h / 2.0f) / (std::tan(angle / 2.0f) * e);
+  auto world = [&](float px, float py, float out[3]) {
+    const float v[3] = {(px - w / 2) / f, depth, (h / 2 - py) / f};
+    viewtoworld3d(camera, v, out);
+  };
+  int n = 0;
+  for (const zitem* i = lines; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    float a[3], b[3];
+    world(g.startx, g.starty, a);
+    world(g.endx, g.endy, b);
+    n += queuepixelline(camera, a, b, pixels, colour, 2);
+  }
+  return n;
+}
+
+void backsidemesh(const zvertex* v, int nv, const uint32_t* t, int nt, zvertex* ov, uint32_t* ot) {
+  for (int i = 0; i < nv; ++i) {
+    ov[i] = v[i];
+    ov[i].nx = -v[i].nx;
+    ov[i].ny = -v[i].ny;
+    ov[i].nz = -v[i].nz;
+  }
+  for (int k = 0; k < nt; ++k) {
+    ot[3 * k] = t[3 * k];
+    ot[3 * k + 1] = t[3 * k + 2];
+    ot[3 * k + 2] = t[3 * k + 1];
+  }
+}

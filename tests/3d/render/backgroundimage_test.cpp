@@ -1,0 +1,116 @@
+// The background picture of a 3D document: found by its section, lent to a
+// temporary section, and painted alone by a view that edits it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../renderfixture.h"
+#include "../scene/tinypng.h"
+#include "3d/render/backgroundimage.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/pipeline.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+class RenderBackgroundImage : public RenderDocTest {
+ protected:
+  zwnddata_tag window(qb::RasterDC* dc) {
+    zwnddata_tag w{};
+    w.dc = dc;
+    w.width = dc->width();
+    w.height = dc->height();
+    w.transform = {0, 0, 1, 0, 0, 1};
+    return w;
+  }
+  int count(const qb::RasterDC& dc, qb::colorref c) {
+    int n = 0;
+    for (int y = 0; y < dc.height(); ++y)
+      for (int x = 0; x < dc.width(); ++x) n += dc.getpixel(x, y) == c ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(RenderBackgroundImage, NoPictureDrawsNothing) {
+  carton();
+  window800();
+  EXPECT_EQ(peekbackgroundimage(doc_), nullptr);
+  EXPECT_EQ(getbackgroundimage(doc_), nullptr);
+  EXPECT_EQ(makebackgroundsection(doc_), nullptr);
+  EXPECT_EQ(peekbackgroundimage(nullptr), nullptr);
+  qb::RasterDC dc(64, 48, qb::rgbcolor(1, 2, 3));
+  zwnddata_tag w = window(&dc);
+  state()->backgroundmode = 2;
+  view_->camera.background = 0x00FFFFFFu;
+  EXPECT_FALSE(paintbackgroundonly(doc_, view_, &w));
+  // The window's frame in that mode draws nothing either, not the scene.
+  EXPECT_EQ(draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 64, 48, 1), nullptr);
+  EXPECT_EQ(count(dc, qb::rgbcolor(1, 2, 3)), 64 * 48);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(RenderBackgroundImage, PictureFoundLentAndPainted) {
+  carton();
+  window800();
+  setcurdoc(doc_);
+  setcurview(view_);
+  const std::string path = writetinypng("bgimage");
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  std::remove(path.c_str());
+  zimageitem* im = peekbackgroundimage(doc_);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->type, ITEM_IMAGE);
+  EXPECT_EQ(getbackgroundimage(doc_), im);
+
+  zitemtree* sec = makebackgroundsection(doc_);
+  ASSERT_NE(sec, nullptr);
+  ASSERT_NE(sec->header, nullptr);
+  EXPECT_EQ(std::string(sec->header->name, 7), "BACKGRD");
+  int leaves = 0;
+  foreachsectionentry(sec, [&](zitemtree* n) { leaves += n->kind == TREE_LEAF && n->item == im ? 1 : 0; });
+  EXPECT_EQ(leaves, 1);
+  zitemtree* own = findsubsection(doc_->rootsection, "BACKGRD");
+  ASSERT_NE(own, nullptr);
+  EXPECT_FLOAT_EQ(sec->extent.xmin, own->extent.xmin);
+  EXPECT_FLOAT_EQ(sec->extent.ymax, own->extent.ymax);
+  freebackgroundsection(&sec);
+  EXPECT_EQ(sec, nullptr);
+  // The document keeps its picture.
+  EXPECT_EQ(peekbackgroundimage(doc_), im);
+
+  // Painted flat over the camera's background colour.
+  qb::RasterDC dc(64, 48, qb::rgbcolor(1, 2, 3));
+  zwnddata_tag w = window(&dc);
+  const zsize_tag& x = own->extent;
+  const float k = 0.29f * 40.0f / (x.xmax - x.xmin);
+  w.transform = {-x.xmin * k, -x.ymin * k, k, 0, 0, k};
+  view_->camera.background = 0x0000FF00u;
+  state()->backgroundmode = 2;
+  // The window's screen state gives the flat painter its pixel columns.
+  zscreenstate* screen = viewscreenstate(view_);
+  ASSERT_NE(screen, nullptr);
+  screen->wnd = w;
+  EXPECT_EQ(draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 64, 48, 1), nullptr);
+  const int green = count(dc, qb::rgbcolor(0, 255, 0)), red = count(dc, qb::rgbcolor(255, 0, 0));
+  // The picture fills 40 x 20 pixels at the window's lower left.
+  EXPECT_NEAR(red, 800, 60);
+  EXPECT_EQ(green + red, 64 * 48);
+  EXPECT_EQ(dc.getpixel(20, 40), qb::rgbcolor(255, 0, 0));
+  EXPECT_EQ(dc.getpixel(50, 10), qb::rgbcolor(0, 255, 0));
+  EXPECT_EQ(count(dc, qb::rgbcolor(1, 2, 3)), 0);
+  releasescreenstate(view_);
+  clearmsg();
+}
+
+}  // namespace

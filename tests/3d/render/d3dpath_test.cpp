@@ -1,0 +1,107 @@
+// The Direct3D path over the OpenGL context: its device per window and
+// size, formats and samples, and the primitives of its draw calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/d3dpath.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "3d/render/scenegeometry.h"
+#include "core/fold/foldscene.h"
+
+namespace {
+
+class RenderD3D : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    ensurecapabilities();
+    if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
+    savedmax_ = renderstate().caps.maxsamples;
+    // Hardware with 8 samples at most, and not 6.
+    d3dsupport().samples = [](int, int n) { return n == 8 || n == 4 || n == 2; };
+  }
+  void TearDown() override {
+    releasedirect3d();
+    resetd3dsupport();
+    renderstate().caps.maxsamples = savedmax_;
+    RenderDocTest::TearDown();
+  }
+  int savedmax_ = 0;
+  int w1_ = 0, w2_ = 0;  // two windows, by address
+};
+
+TEST_F(RenderD3D, DevicePerWindowAndSize) {
+  zd3dstate& d = renderstate().d3d;
+  EXPECT_FALSE(prepared3ddevice(state(), nullptr, false, 1, 100, 100));
+  state()->smoothedges = 4;
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 320, 200));
+  const int made = d.devicesmade;
+  EXPECT_EQ(renderstate().caps.maxsamples, 8);
+  EXPECT_EQ(d.samples, 4);
+  EXPECT_EQ(d.backformat, kD3DFmtX8R8G8B8);
+  EXPECT_EQ(d.depthformat, kD3DFmtD24X8);
+  EXPECT_EQ(renderstate().caps.hwtnl, 1);
+  EXPECT_EQ(renderstate().caps.texalpha, 1);
+  // The same window and size: the device stays.
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 320, 200));
+  EXPECT_EQ(d.devicesmade, made);
+  // Another height, another window or a forced one: made again.
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 320, 201));
+  EXPECT_EQ(d.devicesmade, made + 1);
+  ASSERT_TRUE(prepared3ddevice(state(), &w2_, false, 1, 320, 201));
+  EXPECT_EQ(d.devicesmade, made + 2);
+  EXPECT_EQ(d.lastdevicewnd, &w1_);
+  ASSERT_TRUE(prepared3ddevice(state(), &w2_, true, 1, 320, 201));
+  EXPECT_EQ(d.devicesmade, made + 3);
+  // Smoother edges than the hardware has take what it has; images none.
+  state()->smoothedges = 16;
+  ASSERT_TRUE(prepared3ddevice(state(), &w2_, true, 1, 320, 201));
+  EXPECT_EQ(d.samples, 8);
+  ASSERT_TRUE(prepared3ddevice(state(), &w2_, true, 2, 320, 201));
+  EXPECT_EQ(d.samples, 0);
+}
+
+TEST_F(RenderD3D, FormatsTriedInOrder) {
+  zd3dstate& d = renderstate().d3d;
+  d3dsupport().backbuffer = [](int f) { return f == kD3DFmtR8G8B8; };
+  d3dsupport().depth = [](int, int f) { return f == kD3DFmtD16; };
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 64, 64));
+  EXPECT_EQ(d.backformat, kD3DFmtR8G8B8);
+  EXPECT_EQ(d.depthformat, kD3DFmtD16);
+  d3dsupport().depth = [](int, int) { return false; };
+  EXPECT_FALSE(prepared3ddevice(state(), &w1_, true, 1, 64, 64));
+  EXPECT_EQ(d.device, 0);
+  d3dsupport().backbuffer = [](int) { return false; };
+  EXPECT_FALSE(prepared3ddevice(state(), &w1_, true, 1, 64, 64));
+  d3dsupport().samples = [](int, int) { return false; };
+  EXPECT_EQ(bestmultisample(kD3DFmtX8R8G8B8), 0);
+  d3dsupport().samples = [](int, int n) { return n <= 12; };
+  EXPECT_EQ(bestmultisample(kD3DFmtX8R8G8B8), 12);
+}
+
+TEST_F(RenderD3D, PrimitiveCounts) {
+  const struct {
+    int type, count, primitives;
+  } cases[] = {{kD3DTriangleFan, 6, 4}, {kD3DTriangleList, 6, 2}, {kD3DLineList, 7, 3},
+               {kD3DTriangleFan, 2, 0}, {kD3DTriangleList, 0, 0}, {kD3DLineList, 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(d3dprimitivecount(c.type, c.count), c.primitives) << c.type << " " << c.count;
+  ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 2, 64, 64));
+  std::vector<float> tri(6 * 6, 0.0f);
+  EXPECT_EQ(d3ddrawprimitive(tri.data(), 6, kD3DTriangleFan), 4);
+  EXPECT_EQ(d3ddrawprimitive(tri.data(), 6, kD3DTriangleList), 2);
+  std::vector<zcolouredvertex> lines(7);
+  d3dbeginframe();
+  EXPECT_EQ(d3ddrawlines(lines.data(), 7), 3);
+  EXPECT_EQ(renderstate().d3d.linebuffercount, 7);
+  EXPECT_EQ(d3ddrawlinesonce(lines.data(), 7), 3);
+  // A frame stops drawing lines once it has drawn 900,000 vertices.
+  renderstate().d3d.linecount = 900000;
+  EXPECT_EQ(d3ddrawlines(lines.data(), 7), 0);
+  d3dbeginframe();
+  EXPECT_EQ(d3ddrawlines(lines.data(), 7), 3);
+}
+
+}  // namespace

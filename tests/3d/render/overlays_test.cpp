@@ -1,0 +1,185 @@
+// The overlays drawn over a held window picture and the small geometric
+// helpers of the scene extras.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../renderfixture.h"
+#include "3d/render/camera.h"
+#include "3d/render/dragbitmap.h"
+#include "3d/render/overlays.h"
+#include "3d/render/thicklines.h"
+#include "3d/render/vertexbuffers.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+const qb::colorref kGreen = qb::rgbcolor(0, 0x7F, 0);
+
+z3dcamera testcamera(bool perspective) {
+  z3dcamera c;
+  resetcamera3d(&c);
+  c.words[0] = 200;
+  c.words[1] = 100;
+  c.distance = 500.0f;
+  c.perspective = perspective ? 1 : 0;
+  placeeye(&c);
+  setviewmatrix(&c);
+  return c;
+}
+
+void project(const z3dcamera& c, const float p[3], float* x, float* y) {
+  float v[3];
+  worldtoview3d(&c, p, v);
+  z3dcamera k = c;
+  viewtopixel3d(&k, v, x, y);
+}
+
+using RenderOverlays = RenderDocTest;
+
+TEST_F(RenderOverlays, HeldPictureShowsTheRectangleDrag) {
+  qb::RasterDC dc(120, 80, qb::rgbcolor(255, 255, 255));
+  zwnddata_tag w{};
+  w.dc = &dc;
+  w.width = 120;
+  w.height = 80;
+  window800();
+  state()->dragoverlay = 1;
+  ASSERT_TRUE(grabdragbitmap(doc_, &w));
+  state()->rectdrag = 1;
+  const float r[4] = {10, 10, 60, 40};
+  for (int i = 0; i < 4; ++i) state()->dragrect[i] = r[i];
+  const qb::dcpen before = dc.pen();
+  blitdragbitmap(doc_, view_, &w, 120, 80);
+  EXPECT_EQ(dc.getpixel(30, 10), kGreen);
+  EXPECT_EQ(dc.getpixel(60, 25), kGreen);
+  EXPECT_EQ(dc.getpixel(30, 25), qb::rgbcolor(255, 255, 255));
+  EXPECT_EQ(dc.getpixel(90, 60), qb::rgbcolor(255, 255, 255));
+  EXPECT_EQ(dc.pen().color, before.color);
+  EXPECT_EQ(dc.pen().width, before.width);
+  // Without the drag only the picture comes back.
+  state()->rectdrag = 0;
+  dc.fillrect(qb::dcrect{0, 0, 120, 80}, qb::rgbcolor(1, 1, 1));
+  blitdragbitmap(doc_, view_, &w, 120, 80);
+  EXPECT_EQ(dc.getpixel(30, 10), qb::rgbcolor(255, 255, 255));
+  freedragbitmap3d(doc_);
+}
+
+TEST(RenderOverlayMarks, MarkersAndText) {
+  const z3dcamera c = testcamera(true);
+  qb::RasterDC dc(200, 100, qb::rgbcolor(255, 255, 255));
+  overlaymarker(&dc, &c, c.target);
+  // A square 3 pixels each side of the window's centre, the centre clear.
+  EXPECT_EQ(dc.getpixel(103, 50), kGreen);
+  EXPECT_EQ(dc.getpixel(97, 48), kGreen);
+  EXPECT_EQ(dc.getpixel(100, 50), qb::rgbcolor(255, 255, 255));
+  EXPECT_FALSE(overlaytext(&dc, &c, c.target, ""));
+  EXPECT_FALSE(overlaytext(&dc, &c, c.target, nullptr));
+  EXPECT_TRUE(overlaytext(&dc, &c, c.target, "12.5"));
+  // Behind the eye nothing is drawn.
+  qb::RasterDC clean(200, 100, qb::rgbcolor(255, 255, 255));
+  float behind[3];
+  for (int i = 0; i < 3; ++i) behind[i] = c.eye[i] + (c.eye[i] - c.target[i]);
+  overlaymarker(&clean, &c, behind);
+  for (int x = 0; x < 200; x += 3)
+    for (int y = 0; y < 100; y += 3) ASSERT_EQ(clean.getpixel(x, y), qb::rgbcolor(255, 255, 255));
+}
+
+TEST(RenderOverlayGeometry, WindowPointsAndPulls) {
+  for (bool perspective : {false, true}) {
+    const z3dcamera c = testcamera(perspective);
+    // Window pixels with y down into the frame's y up.
+    const ztransform_tag flip{0, 0, 1, 0, 0, -1};
+    const float centre[2] = {100, 50}, top[2] = {150, 0};
+    float p[3], x, y;
+    windowpointtoworld(&c, &flip, centre, p);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.target[i], 1e-2f) << perspective;
+    windowpointtoworld(&c, &flip, top, p);
+    project(c, p, &x, &y);
+    EXPECT_NEAR(x, 150.0f, 1e-2f);
+    EXPECT_NEAR(y, 0.0f, 1e-2f);
+
+    // A fold end pulled toward the eye by 1.2 calipers and the fraction.
+    zfolddesign d;
+    d.reals3[1] = 0.5f;
+    float q[3] = {c.target[0], c.target[1], c.target[2]};
+    foldlinepull(&c, 0.01f, &d, q);
+    float moved = 0;
+    for (int i = 0; i < 3; ++i) moved += (q[i] - c.target[i]) * (q[i] - c.target[i]);
+    EXPECT_NEAR(std::sqrt(moved), 0.6f + 5.0f, 1e-3f);
+    float toeye = 0, before = 0;
+    for (int i = 0; i < 3; ++i) {
+      toeye += (q[i] - c.eye[i]) * (q[i] - c.eye[i]);
+      before += (c.target[i] - c.eye[i]) * (c.target[i] - c.eye[i]);
+    }
+    EXPECT_LT(toeye, before);
+  }
+  const struct {
+    int style;
+    float factor;
+  } factors[] = {{1, 0.1405f}, {2, 0.1763f}, {3, 0.2126f}, {4, 0.2493f}, {0, 0.2867f}, {9, 0.2867f}};
+  for (const auto& f : factors) EXPECT_FLOAT_EQ(dimsizefactor(f.style), f.factor) << f.style;
+}
+
+TEST(RenderOverlayGeometry, BoxOutlineAndWindowLines) {
+  const z3dcamera c = testcamera(false);
+  clearthicklines();
+  zthickqueue& q = thicklinequeue();
+  const float box[6] = {0, 0, 0, 10, 20, 30};
+  boxoutline(&c, box, nullptr, false, 0xFFu);
+  int plain = 0, markers = 0;
+  for (int i = 0; i < q.count; ++i) (q.lines[i].kind == 1 ? plain : markers) += 1;
+  EXPECT_EQ(plain, 12);
+  EXPECT_EQ(markers, 12);
+  // Each edge is one box side long.
+  float total = 0;
+  for (int i = 0; i < q.count; ++i)
+    if (q.lines[i].kind == 1) total += std::hypot(q.lines[i].to[0] - q.lines[i].from[0],
+                                                  q.lines[i].to[1] - q.lines[i].from[1],
+                                                  q.lines[i].to[2] - q.lines[i].from[2]);
+  EXPECT_NEAR(total, 4 * (10 + 20 + 30), 1e-3f);
+  clearthicklines();
+  zmatrix3d t = kIdentity3d;
+  t.m[9] = 100;
+  boxoutline(&c, box, &t, true, 0xFFu);
+  EXPECT_EQ(q.count, 12 + 12 + 6 * 2);
+  for (int i = 0; i < q.count; ++i) EXPECT_GE(q.lines[i].from[0], 100.0f - 13.0f * pixelsize3d(&c, nullptr));
+  clearthicklines();
+
+  // Window lines become thick lines at a depth whose ends project back.
+  zitem* lines = newlinexy(20, 30, 150, 70);
+  EXPECT_EQ(windowlinestothick(&c, lines, 2.0f, 300.0f, 0xFFu), 1);
+  ASSERT_EQ(q.count, 1);
+  float x, y;
+  project(c, q.lines[0].from, &x, &y);
+  EXPECT_NEAR(x, 20.0f, 1e-2f);
+  EXPECT_NEAR(y, 30.0f, 1e-2f);
+  project(c, q.lines[0].to, &x, &y);
+  EXPECT_NEAR(x, 150.0f, 1e-2f);
+  EXPECT_EQ(q.lines[0].kind, 2);
+  idelitemlist_impl(&lines);
+  clearthicklines();
+}
+
+TEST(RenderOverlayGeometry, BackSideMesh) {
+  const zvertex v[3] = {{0, 0, 0, 0, 0, 1, 0.1f, 0.2f}, {1, 0, 0, 0, 1, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0}};
+  const uint32_t t[3] = {0, 1, 2};
+  zvertex ov[3];
+  uint32_t ot[3];
+  backsidemesh(v, 3, t, 1, ov, ot);
+  EXPECT_FLOAT_EQ(ov[0].nz, -1.0f);
+  EXPECT_FLOAT_EQ(ov[1].ny, -1.0f);
+  EXPECT_FLOAT_EQ(ov[0].u, 0.1f);
+  EXPECT_FLOAT_EQ(ov[2].x, 0.0f);
+  EXPECT_EQ(ot[0], 0u);
+  EXPECT_EQ(ot[1], 2u);
+  EXPECT_EQ(ot[2], 1u);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Faces as lines: which outline items are drawn, where fold lines go, the
+// pieces of curves, and the colour of a line against the background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/wireframe.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/listhelpers.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "core/style/plotstyles.h"
+
+namespace {
+
+zitem* line(float x0, float y0, float x1, float y1, int code, zitem* next = nullptr) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = static_cast<int16_t>(code);
+  l->next = next;
+  return l;
+}
+
+std::vector<int> codes(const zitem* list) {
+  std::vector<int> out;
+  for (const zitem* i = list; i != nullptr; i = i->next) out.push_back(static_cast<const zitemhdr*>(i)->typecode);
+  return out;
+}
+
+TEST(RenderWireFrame, OutlineAndFoldLists) {
+  int fold = 0;
+  for (int c = 2; c < 300 && fold == 0; ++c)
+    if (isfoldtype(c) != 0) fold = c;
+  ASSERT_NE(fold, 0);
+  zfoldface face;
+  // Only rule types that are not drawn: nothing.
+  face.outlineitems = line(0, 0, 1, 0, 99, line(1, 0, 1, 1, 101, line(1, 1, 0, 0, 102)));
+  zitem* outline = nullptr;
+  zitem* creases = nullptr;
+  wireframelists(&face, true, &outline, &creases);
+  EXPECT_EQ(outline, nullptr);
+  EXPECT_EQ(creases, nullptr);
+  idelitemlist_impl(&face.outlineitems);
+
+  face.outlineitems = line(0, 0, 10, 0, 1, line(10, 0, 10, 5, fold, line(10, 5, 0, 0, 99)));
+  wireframelists(&face, true, &outline, &creases);
+  EXPECT_EQ(codes(outline), std::vector<int>({1}));
+  EXPECT_EQ(codes(creases), std::vector<int>({fold}));
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&creases);
+  // Fold lines not shown: they stay with the outline.
+  wireframelists(&face, false, &outline, &creases);
+  EXPECT_EQ(codes(outline), std::vector<int>({1, fold}));
+  EXPECT_EQ(creases, nullptr);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&face.outlineitems);
+
+  // A half circle of radius 10 (length 31.4) in pieces of at most 4.
+  zlineitem* arc = newlinexy(10, 0, -10, 0);
+  arc->geom.radius = 10;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.sweep = 3.14159265f;
+  arc->typecode = 1;
+  face.outlineitems = arc;
+  wireframelists(&face, false, &outline, &creases);
+  int n = 0;
+  float lastx = 10, lasty = 0;
+  for (const zitem* i = outline; i != nullptr; i = i->next, ++n) {
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    EXPECT_LE(std::hypot(g.endx - g.startx, g.endy - g.starty), 4.0f + 1e-4f);
+    EXPECT_NEAR(g.startx, lastx, 1e-4f);
+    EXPECT_NEAR(g.starty, lasty, 1e-4f);
+    EXPECT_NEAR(std::hypot(g.endx, g.endy), 10.0f, 1e-3f);
+    lastx = g.endx, lasty = g.endy;
+  }
+  EXPECT_EQ(n, 8);
+  EXPECT_FLOAT_EQ(lastx, -10.0f);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&face.outlineitems);
+}
+
+using RenderWireColour = RenderDocTest;
+
+TEST_F(RenderWireColour, ALineInTheBackgroundColourStaysVisible) {
+  zitem* l = line(0, 0, 1, 0, 2);
+  const uint32_t plot = static_cast<uint32_t>(igetplotstylecolor_impl(view_, 2)) & 0xFFFFFFu;
+  view_->camera.background = plot ^ 0x101010u;
+  EXPECT_EQ(wirelinecolour(view_, l), plot);
+  view_->camera.background = plot;
+  EXPECT_EQ(wirelinecolour(view_, l), plot == 0xFFFFFFu ? 0u : 0xFFFFFFu);
+  EXPECT_EQ(wirelinecolour(nullptr, l), 0u);
+  idelitemlist_impl(&l);
+}
+
+}  // namespace
