@@ -27,6 +27,8 @@
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
 #include "core/model/seltext.h"
+#include "core/graphics/panelselprops.h"
+#include "core/graphics/panelupdate.h"
 #include "core/style/dimselprops.h"
 #include "core/style/hatchprops.h"
 #include "core/style/hatchsection.h"
@@ -233,6 +235,27 @@ bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
   return true;
 }
 
+constexpr int kPanelSectionClass = 908;
+constexpr int kDynArtSectionClass = 909;
+
+// A print area panel merged into the record: false for anything else.
+bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kPanelSectionClass)
+    return false;
+  zenviron env;
+  initenviron(doc, node, &env);
+  zpanelattrs attrs;
+  const bool ok = getpanelattrs(&env, &attrs);
+  clearmsg();
+  if (!ok) return false;
+  zselprintareaprops one;
+  panelselvalues(&attrs, &one);
+  mergepanelsel(&one, &out->printarea, out->printareacount == 0);
+  ++out->printareacount;
+  return true;
+}
+
 }  // namespace
 
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
@@ -247,6 +270,12 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       if (readselhatch(doc, node, &one)) {
         mergehatchsel(&one, &out->hatch, out->hatchcount == 0);
         ++out->hatchcount;
+        return;
+      }
+      if (readselpanel(doc, node, out)) return;
+      if (node != nullptr && node->kind != TREE_LEAF && node->header != nullptr &&
+          node->header->classcode == kDynArtSectionClass) {
+        ++out->dynartcount;
         return;
       }
       if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;

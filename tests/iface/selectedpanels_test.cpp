@@ -1,0 +1,94 @@
+// Print area panels of a selection for the selection sheet: what the
+// selected panels share, a flag each, and what a panel does not carry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/func/docvars.h"
+#include "core/lang/varstore.h"
+#include "core/model/environ.h"
+#include "core/model/selitems.h"
+#include "core/model/view.h"
+#include "iface/selectionrecords.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class SelectedPanels : public CmdTest {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&refs_);
+    CmdTest::TearDown();
+  }
+  void settext(const char* name, const char* v) {
+    for (const char* part : {"PDEF.", "PDEF.PAREA."}) {
+      definevarbyname(&doc_, part);
+      clearmsg();
+    }
+    definevarbyname(&doc_, name);
+    clearmsg();
+    settextvarbyname(&doc_, name, v);
+    clearmsg();
+  }
+  // Two square panels made by PANEL over a selection; their set at 900.
+  void twopanels() {
+    for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0",
+                          "FROM 20,0 TO 30,0", "FROM 30,0 TO 30,10", "FROM 30,10 TO 20,10", "FROM 20,10 TO 20,0"})
+      ASSERT_EQ(run(l), kOk) << l;
+    settext("PDEF.PAREA.OTH$", "OTHER");
+    ASSERT_EQ(run("PANEL SELECTION 1 2 3 4 5 6 7 8"), kOk);
+    ASSERT_NE(node(900), nullptr);
+  }
+  zitemproperties read(std::initializer_list<int> panels) {
+    idelselitemlst_impl(&refs_);
+    zenviron set;
+    initenviron(&doc_, node(900), &set);
+    for (int n : panels) appendselitemref(makeselitemref(&set, n), &refs_);
+    zitemproperties props{};
+    igetallproperties(&doc_, &view_, refs_, &props);
+    return props;
+  }
+  zselitemref* refs_ = nullptr;
+};
+
+TEST_F(SelectedPanels, SharedValuesAndDifferences) {
+  twopanels();
+  zitemproperties p = read({100, 200});
+  EXPECT_EQ(p.printareacount, 2);
+  EXPECT_EQ(p.count, 0) << "panels are no items of their own";
+  const zselprintareaprops& a = p.printarea;
+  for (int f : {0, 2, 4, 6, 7, 8, 11, 19}) EXPECT_EQ(a.same[f], 1) << f;
+  EXPECT_STREQ(a.text1, "OTHER");
+  EXPECT_EQ(a.side, 6);
+  EXPECT_EQ(a.line2, 0);
+  // Not kept in a panel: never claimed as shared.
+  for (int f : {9, 16, 17, 18}) EXPECT_EQ(a.same[f], 0) << f;
+
+  ASSERT_EQ(run("PANELUPD (:PA9,1) TEXT 'HELLO' WSIDE 7"), kOk);
+  p = read({100, 200});
+  EXPECT_EQ(p.printarea.same[7], 0) << "texts differ";
+  EXPECT_EQ(p.printarea.same[19], 0) << "sides differ";
+  EXPECT_EQ(p.printarea.same[0], 1);
+  EXPECT_EQ(p.printarea.same[4], 1);
+  // One panel alone: all its values shared.
+  p = read({100});
+  EXPECT_EQ(p.printareacount, 1);
+  EXPECT_STREQ(p.printarea.text1, "HELLO");
+  EXPECT_EQ(p.printarea.side, 7);
+  EXPECT_EQ(p.printarea.same[7], 1);
+}
+
+TEST_F(SelectedPanels, OtherSelectionsHaveNoPanelBlock) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  appendselitemref(makeselitemref(&view_.workenv, 100), &refs_);
+  zitemproperties p{};
+  igetallproperties(&doc_, &view_, refs_, &p);
+  EXPECT_EQ(p.count, 1);
+  EXPECT_EQ(p.printareacount, 0);
+  EXPECT_EQ(p.dynartcount, 0);
+  for (uint8_t f : p.printarea.same) EXPECT_EQ(f, 0);
+}
+
+}  // namespace
