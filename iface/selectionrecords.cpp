@@ -30,6 +30,7 @@
 #include "core/graphics/panelselprops.h"
 #include "core/graphics/panelupdate.h"
 #include "core/style/dimselprops.h"
+#include "core/style/dynartselprops.h"
 #include "core/style/hatchprops.h"
 #include "core/style/hatchsection.h"
 #include "iface/frame.h"
@@ -236,7 +237,6 @@ bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
 }
 
 constexpr int kPanelSectionClass = 908;
-constexpr int kDynArtSectionClass = 909;
 
 // A print area panel merged into the record: false for anything else.
 bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
@@ -273,8 +273,9 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         return;
       }
       if (readselpanel(doc, node, out)) return;
-      if (node != nullptr && node->kind != TREE_LEAF && node->header != nullptr &&
-          node->header->classcode == kDynArtSectionClass) {
+      if (zseldynartprops art; dynartselvalues(doc, node, &art)) {
+        clearmsg();
+        mergedynartsel(&art, &out->dynart, out->dynartcount == 0);
         ++out->dynartcount;
         return;
       }

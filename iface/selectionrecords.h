@@ -61,7 +61,7 @@ struct zitemproperties {
   int32_t printareacount;        // print area panels (sections of class 908)
   zselprintareaprops printarea;  // their values; flags where they agree
   int32_t dynartcount;           // dynamic art (sections of class 909)
-  zseldynartprops dynart;        // flags clear: its values are not read back
+  zseldynartprops dynart;        // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

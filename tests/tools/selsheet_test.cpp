@@ -11,6 +11,10 @@
 #include "ui/props/geompage.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
+#include "core/style/placeholders.h"
+#include "core/ws/loglayers.h"
+#include "core/mfg/loops.h"
+#include "ui/props/printgraphicspages.h"
 
 namespace {
 
@@ -100,6 +104,50 @@ TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
   select("(:,1)");
   sheet->Refill(view_);
   EXPECT_FALSE(sheet->HasPage(sheet->ImagePage()));
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(SelectionSheet, PanelsAndDynamicArtShowTheirPages) {
+  for (const char* l : {"FROM 200,0 TO 210,0", "FROM 210,0 TO 210,10", "FROM 210,10 TO 200,10",
+                        "FROM 200,10 TO 200,0", "PANEL SELECTION 3 4 5 6"}) {
+    int failed = -1;
+    view_->Execute(l, false, false, &failed, true);
+    ASSERT_EQ(failed, 0) << l;
+  }
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* art = addlayersection(doc->workenv.node, "P", 3000, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.content = "Hello";
+  def.contentflag = true;
+  def.size1 = 2.0f;
+  def.size2 = 3.0f;
+  def.outlinenum = 4;
+  makeplaceholder(doc, art, makerectitems(0, 100, 40, 120, 1), def);
+
+  select("(:PA7,1)");
+  ASSERT_EQ(selected(), "(:PA7,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->PrintAreaPage(), nullptr);
+  EXPECT_TRUE(sheet->HasPage(sheet->PrintAreaPage()));
+  EXPECT_FALSE(sheet->HasPage(sheet->GeometryPage()));
+  EXPECT_EQ(sheet->ActivePage(), sheet->PrintAreaPage());
+  auto* panel = static_cast<CPrintAreaPropPage*>(sheet->PrintAreaPage());
+  EXPECT_EQ(panel->Cache().same[7], 1);
+  EXPECT_EQ(panel->getdlgitemtext(2436), panel->Cache().text1);
+  EXPECT_EQ(panel->getdlgitemtext(1621), "0.000") << "the panel's rotation";
+
+  select("(:,30)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(sheet->PrintAreaPage()));
+  ASSERT_NE(sheet->DynamicArtPage(), nullptr);
+  EXPECT_EQ(sheet->ActivePage(), sheet->DynamicArtPage());
+  auto* page = static_cast<CDynamicArtPropPage*>(sheet->DynamicArtPage());
+  EXPECT_EQ(page->getdlgitemtext(2436), "Front");
+  EXPECT_EQ(page->getdlgitemtext(2437), "Hello");
+  EXPECT_EQ(page->getdlgitemtext(2438), "4");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -25,12 +25,16 @@ class CDynamicArtPropPage : public CGuiPropPage {
   bool ApplyInstances(const std::string& text);
   bool ApplyOrientation(int orient);
   bool ApplyImageFile(const std::string& path);
+  // The open-file dialog for the image; its path then runs.
+  bool ChooseImageFile();
+  const std::string& ImagePath() const { return imagepath_; }
   bool ApplyColourRow(bool label, int row);
   const zseldynartprops& Cache() const { return cache_; }
 
  private:
   std::string style(bool label) const;
   zseldynartprops cache_{};
+  std::string imagepath_;
 };
 
 class CPrintAreaPropPage : public CGuiPropPage {

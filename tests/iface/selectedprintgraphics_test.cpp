@@ -1,5 +1,5 @@
-// Print area panels of a selection for the selection sheet: what the
-// selected panels share, a flag each, and what a panel does not carry.
+// Print area panels and dynamic art of a selection for the selection sheet:
+// what the selected sections share, a flag each, and what they do not carry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,10 @@
 #include "core/model/environ.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
+#include "core/style/placeholders.h"
+#include "core/ws/loglayers.h"
 #include "iface/selectionrecords.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -89,6 +93,63 @@ TEST_F(SelectedPanels, OtherSelectionsHaveNoPanelBlock) {
   EXPECT_EQ(p.printareacount, 0);
   EXPECT_EQ(p.dynartcount, 0);
   for (uint8_t f : p.printarea.same) EXPECT_EQ(f, 0);
+}
+
+class SelectedDynamicArt : public CmdTest {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&refs_);
+    CmdTest::TearDown();
+  }
+  void make(int number, float x, const char* desc, int outline) {
+    zitemtree* node = addlayersection(doc_.workenv.node, "P", number, 0);
+    zplacedef def;
+    def.desc = desc;
+    def.content = "Hello";
+    def.contentflag = true;
+    def.size1 = 2.0f;
+    def.size2 = 3.0f;
+    def.outlinenum = outline;
+    def.contentnum = 5;
+    def.exprnum = 6;
+    makeplaceholder(&doc_, node, makerectitems(x, 0, x + 40, 20, 1), def);
+  }
+  zitemproperties read(std::initializer_list<int> numbers) {
+    idelselitemlst_impl(&refs_);
+    for (int n : numbers) appendselitemref(makeselitemref(&view_.workenv, n), &refs_);
+    zitemproperties props{};
+    igetallproperties(&doc_, &view_, refs_, &props);
+    return props;
+  }
+  zselitemref* refs_ = nullptr;
+};
+
+TEST_F(SelectedDynamicArt, SharedValuesAndDifferences) {
+  make(100, 0, "Front", 4);
+  make(200, 100, "Back", 4);
+  zitemproperties p = read({100});
+  ASSERT_EQ(p.dynartcount, 1);
+  const zseldynartprops& a = p.dynart;
+  EXPECT_STREQ(a.labeltext, "Front");
+  EXPECT_STREQ(a.text, "Hello");
+  EXPECT_NEAR(a.labelsize * doc_.unitscale, 2.0f, 1e-3f);
+  EXPECT_NEAR(a.textsize * doc_.unitscale, 3.0f, 1e-3f);
+  EXPECT_EQ(a.instances, 4);
+  EXPECT_EQ(a.orient, 0);
+  for (int f : {0, 4, 5, 7, 8, 9, 14}) EXPECT_EQ(a.same[f], 1) << f;
+  // Colours are classes, not percentages: never claimed as shared.
+  EXPECT_EQ(a.same[10], 0);
+  EXPECT_EQ(a.same[11], 0);
+
+  ASSERT_EQ(run("PLACEUPD 1 ORIENT 1"), kOk);
+  p = read({100, 200});
+  EXPECT_EQ(p.dynartcount, 2);
+  EXPECT_EQ(p.printareacount, 0);
+  EXPECT_EQ(p.dynart.same[8], 0) << "labels differ";
+  EXPECT_EQ(p.dynart.same[7], 0) << "one turned";
+  EXPECT_EQ(p.dynart.same[9], 1);
+  EXPECT_EQ(p.dynart.same[14], 1);
+  EXPECT_EQ(read({100}).dynart.orient, 1);
 }
 
 }  // namespace
