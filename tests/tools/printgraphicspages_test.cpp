@@ -92,7 +92,8 @@ TEST_F(PrintPages, TheImageFileDialogSendsTheChosenPathQuoted) {
   EXPECT_EQ(page->ImagePath(), "/tmp/o'k.png");
   const std::vector<std::string> sent = runs("loggeom 'PLACEUPD");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_NE(sent[0].find(" PNG '/tmp/o''k.png'"), std::string::npos) << sent[0];
+  // The command's PNG '/tmp/o''k.png', its quotes doubled once more by the log.
+  EXPECT_NE(sent[0].find(" PNG ''/tmp/o''''k.png'''"), std::string::npos) << sent[0];
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
