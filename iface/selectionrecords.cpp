@@ -11,6 +11,7 @@
 #include "core/lang/filtertext.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/mfg/counterchannels.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -256,6 +257,26 @@ bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
   return true;
 }
 
+constexpr int kChannelSectionClass = 1000;
+
+// A channel counted into the record, the first giving the values: false
+// for anything else, a graphic section of the class included.
+bool readselchannel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kChannelSectionClass)
+    return false;
+  float width = 0, second = 0, depth = 0;
+  const bool ok = channelproperties(doc, node, &width, &second, &depth);
+  clearmsg();
+  if (!ok) return false;
+  if (out->channelcount == 0) {
+    out->channel.width = width;
+    out->channel.depth = depth;
+  }
+  ++out->channelcount;
+  return true;
+}
+
 }  // namespace
 
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
@@ -273,6 +294,7 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         return;
       }
       if (readselpanel(doc, node, out)) return;
+      if (readselchannel(doc, node, out)) return;
       if (zseldynartprops art; dynartselvalues(doc, node, &art)) {
         clearmsg();
         mergedynartsel(&art, &out->dynart, out->dynartcount == 0);

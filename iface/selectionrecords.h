@@ -62,6 +62,9 @@ struct zitemproperties {
   zselprintareaprops printarea;  // their values; flags where they agree
   int32_t dynartcount;           // dynamic art (sections of class 909)
   zseldynartprops dynart;        // their values; flags where they agree
+  int32_t channelcount;          // channels (sections of class 1000 whose
+                                 // outline measures as a channel)
+  zselchannelprops channel;      // the first one's width and depth
 };
 
 // One selected hatch: its values (every flag set) and the reference text

@@ -36,8 +36,8 @@ struct zseldynartprops {
   int32_t instances = 0;
 };
 
-// The channel part of the selection's properties: width and depth in
-// millimetres.
+// The channel part of the selection's properties: width and depth in core
+// units (the page shows neither flag nor mixture).
 struct zselchannelprops {
   int32_t unused = 0;
   float width = 0.0f, depth = 0.0f;

@@ -1,4 +1,4 @@
-// Print area panels and dynamic art of a selection for the selection sheet:
+// Print area panels, dynamic art and channels of a selection for the selection sheet:
 // what the selected sections share, a flag each, and what they do not carry.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "core/func/docvars.h"
 #include "core/lang/varstore.h"
 #include "core/model/environ.h"
+#include "core/model/item.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/mfg/loops.h"
@@ -150,6 +151,41 @@ TEST_F(SelectedDynamicArt, SharedValuesAndDifferences) {
   EXPECT_EQ(p.dynart.same[9], 1);
   EXPECT_EQ(p.dynart.same[14], 1);
   EXPECT_EQ(read({100}).dynart.orient, 1);
+}
+
+class SelectedChannels : public SelectedDynamicArt {
+ protected:
+  // A closed outline of channel rule in a section of the channel class.
+  void channel(int number, float y, float width, int classcode = 1000) {
+    zitemtree* section = addlayersection(doc_.workenv.node, "C", number, classcode);
+    zitem* outline = makerectitems(0, y, 50, y + width, 100);
+    fill(section, outline);
+  }
+  // The items of the list into the section, numbered 100, 200, ...
+  void fill(zitemtree* section, zitem* list) {
+    for (int n = 100; list != nullptr; n += 100) {
+      zitem* i = list;
+      list = i->next;
+      i->next = nullptr;
+      static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(n);
+      additemnode(&doc_, i, section, nullptr);
+    }
+  }
+};
+
+TEST_F(SelectedChannels, WidthOfTheFirstAndOnlyMeasuringSections) {
+  channel(100, 0, 2.54f);
+  channel(200, 10, 3.0f);
+  channel(300, 20, 2.0f, 1001);  // a colour group, no channel
+  zitemproperties p = read({100, 200});
+  EXPECT_EQ(p.channelcount, 2);
+  EXPECT_NEAR(p.channel.width, 2.54f, 1e-3f);
+  p = read({300});
+  EXPECT_EQ(p.channelcount, 0);
+  // A graphic section of the class whose outline is no channel.
+  zitemtree* g = addlayersection(doc_.workenv.node, "G", 400, 1000);
+  fill(g, makerectitems(0, 40, 5, 45, 1));
+  EXPECT_EQ(read({400}).channelcount, 0);
 }
 
 }  // namespace

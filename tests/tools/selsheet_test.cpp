@@ -107,7 +107,7 @@ TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
-TEST_F(SelectionSheet, PanelsAndDynamicArtShowTheirPages) {
+TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   for (const char* l : {"FROM 200,0 TO 210,0", "FROM 210,0 TO 210,10", "FROM 210,10 TO 200,10",
                         "FROM 200,10 TO 200,0", "PANEL SELECTION 3 4 5 6"}) {
     int failed = -1;
@@ -148,6 +148,24 @@ TEST_F(SelectionSheet, PanelsAndDynamicArtShowTheirPages) {
   EXPECT_EQ(page->getdlgitemtext(2436), "Front");
   EXPECT_EQ(page->getdlgitemtext(2437), "Hello");
   EXPECT_EQ(page->getdlgitemtext(2438), "4");
+
+  // A channel: its own page, the others gone.
+  zitemtree* channel = addlayersection(doc->workenv.node, "C", 4000, 1000);
+  zitem* outline = makerectitems(0, 200, 50, 202.54f, 100);
+  for (int n = 100; outline != nullptr; n += 100) {
+    zitem* i = outline;
+    outline = i->next;
+    i->next = nullptr;
+    static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(n);
+    additemnode(doc, i, channel, nullptr);
+  }
+  select("(:,40)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(sheet->DynamicArtPage()));
+  ASSERT_NE(sheet->ChannelPage(), nullptr);
+  EXPECT_EQ(sheet->ActivePage(), sheet->ChannelPage());
+  EXPECT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->activePageKind, 21);
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

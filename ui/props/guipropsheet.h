@@ -84,6 +84,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* ConlinePage() const { return conlines_.get(); }
   CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
   CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
+  CGuiPropPage* ChannelPage() const { return channel_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -121,6 +122,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> image_;
   std::unique_ptr<CGuiPropPage> printarea_;
   std::unique_ptr<CGuiPropPage> dynart_;
+  std::unique_ptr<CGuiPropPage> channel_;
   qb::desk::Button ok_, cancel_;
 };
 
