@@ -1,6 +1,12 @@
 // The selection sheet and its geometry page over a design view: the pages
 // of a selection, the rule-type and pointage commands, Cancel taking back
 // the counted changes.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/cadview.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
@@ -107,6 +113,19 @@ TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
+// A picture of the page for looking at it, under the test output folder.
+void savepage(CGuiPropPage* page, const char* name) {
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / name).string())));
+}
+
 TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   for (const char* l : {"FROM 200,0 TO 210,0", "FROM 210,0 TO 210,10", "FROM 210,10 TO 200,10",
                         "FROM 200,10 TO 200,0", "PANEL SELECTION 3 4 5 6"}) {
@@ -138,6 +157,7 @@ TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   EXPECT_EQ(panel->Cache().same[7], 1);
   EXPECT_EQ(panel->getdlgitemtext(2436), panel->Cache().text1);
   EXPECT_EQ(panel->getdlgitemtext(1621), "0.000") << "the panel's rotation";
+  savepage(panel, "printareapage.png");
 
   select("(:,30)");
   sheet->Refill(view_);
@@ -148,6 +168,7 @@ TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   EXPECT_EQ(page->getdlgitemtext(2436), "Front");
   EXPECT_EQ(page->getdlgitemtext(2437), "Hello");
   EXPECT_EQ(page->getdlgitemtext(2438), "4");
+  savepage(page, "dynamicartpage.png");
 
   // A channel: its own page, the others gone.
   zitemtree* channel = addlayersection(doc->workenv.node, "C", 4000, 1000);
@@ -166,6 +187,7 @@ TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   EXPECT_EQ(sheet->ActivePage(), sheet->ChannelPage());
   EXPECT_EQ(sheet->Pages().size(), 1u);
   EXPECT_EQ(sheet->activePageKind, 21);
+  savepage(sheet->ChannelPage(), "channelpage.png");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
