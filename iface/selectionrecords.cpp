@@ -11,6 +11,7 @@
 #include "core/lang/filtertext.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/mfg/counterchannels.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -27,7 +28,10 @@
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
 #include "core/model/seltext.h"
+#include "core/graphics/panelselprops.h"
+#include "core/graphics/panelupdate.h"
 #include "core/style/dimselprops.h"
+#include "core/style/dynartselprops.h"
 #include "core/style/hatchprops.h"
 #include "core/style/hatchsection.h"
 #include "iface/frame.h"
@@ -233,6 +237,46 @@ bool readselhatch(zdoc_tag* doc, zitemtree* node, zselhatchprops* out) {
   return true;
 }
 
+constexpr int kPanelSectionClass = 908;
+
+// A print area panel merged into the record: false for anything else.
+bool readselpanel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kPanelSectionClass)
+    return false;
+  zenviron env;
+  initenviron(doc, node, &env);
+  zpanelattrs attrs;
+  const bool ok = getpanelattrs(&env, &attrs);
+  clearmsg();
+  if (!ok) return false;
+  zselprintareaprops one;
+  panelselvalues(&attrs, &one);
+  mergepanelsel(&one, &out->printarea, out->printareacount == 0);
+  ++out->printareacount;
+  return true;
+}
+
+constexpr int kChannelSectionClass = 1000;
+
+// A channel counted into the record, the first giving the values: false
+// for anything else, a graphic section of the class included.
+bool readselchannel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kChannelSectionClass)
+    return false;
+  float width = 0, second = 0, depth = 0;
+  const bool ok = channelproperties(doc, node, &width, &second, &depth);
+  clearmsg();
+  if (!ok) return false;
+  if (out->channelcount == 0) {
+    out->channel.width = width;
+    out->channel.depth = depth;
+  }
+  ++out->channelcount;
+  return true;
+}
+
 }  // namespace
 
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
@@ -247,6 +291,14 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       if (readselhatch(doc, node, &one)) {
         mergehatchsel(&one, &out->hatch, out->hatchcount == 0);
         ++out->hatchcount;
+        return;
+      }
+      if (readselpanel(doc, node, out)) return;
+      if (readselchannel(doc, node, out)) return;
+      if (zseldynartprops art; dynartselvalues(doc, node, &art)) {
+        clearmsg();
+        mergedynartsel(&art, &out->dynart, out->dynartcount == 0);
+        ++out->dynartcount;
         return;
       }
       if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;

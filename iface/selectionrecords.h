@@ -9,6 +9,7 @@
 
 #include "core/geom/geomtypes.h"
 #include "core/model/seldimprops.h"
+#include "core/model/selprintprops.h"
 #include "core/model/selhatchprops.h"
 #include "core/model/selfilter.h"
 #include "iface/filtertext.h"
@@ -57,6 +58,13 @@ struct zitemproperties {
   zselhatchprops hatch;          // their values; flags where they agree
   int32_t dimcount;              // dimensions (item types 5 to 8) named
   zseldimprops dimension;        // their values; flags where they agree
+  int32_t printareacount;        // print area panels (sections of class 908)
+  zselprintareaprops printarea;  // their values; flags where they agree
+  int32_t dynartcount;           // dynamic art (sections of class 909)
+  zseldynartprops dynart;        // their values; flags where they agree
+  int32_t channelcount;          // channels (sections of class 1000 whose
+                                 // outline measures as a channel)
+  zselchannelprops channel;      // the first one's width and depth
 };
 
 // One selected hatch: its values (every flag set) and the reference text

@@ -29,6 +29,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/doccolours.h"
+#include "core/style/dynartselprops.h"
 #include "core/style/fonts.h"
 #include "core/style/handlers.h"
 #include "core/style/placeholderparts.h"
@@ -385,4 +386,31 @@ void cmdplaceupd(zdoc_tag* doc, zview_tag* view) {
     updateone(doc, node, keys);
     if (!msgok()) return;
   }
+}
+
+bool dynartselvalues(zdoc_tag* doc, zitemtree* node, zseldynartprops* out) {
+  *out = zseldynartprops{};
+  if (doc == nullptr || node == nullptr || node->kind == TREE_LEAF || node->header == nullptr ||
+      node->header->classcode != kPlaceholderClass)
+    return false;
+  zplacesettings s;
+  readplaceholder(doc, node, &s);
+  const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  const auto put = [](char* to, size_t room, const std::string& text) {
+    const size_t n = std::min(text.size(), room - 1);
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+  };
+  put(out->labelfont, sizeof out->labelfont, s.face1);
+  put(out->labelstyle, sizeof out->labelstyle, s.style1);
+  put(out->textfont, sizeof out->textfont, s.face2);
+  put(out->textstyle, sizeof out->textstyle, s.style2);
+  out->labelsize = s.size1 / unit;
+  out->textsize = s.size2 / unit;
+  out->orient = s.quarters % 4;
+  put(out->labeltext, sizeof out->labeltext, s.desc);
+  put(out->text, sizeof out->text, s.content);
+  out->instances = s.outlinenum;
+  for (int f : {0, 1, 2, 3, 4, 5, 7, 8, 9, 14}) out->same[f] = 1;
+  return true;
 }

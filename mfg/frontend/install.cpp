@@ -13,6 +13,8 @@
 #include "mfg/frontend/mfgviewmode.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
+#include "platform/base/resources.h"
+#include "ui/props/specialrulepages.h"
 
 void InstallMfgDialogs() {
   // Rubber edits in the desktop program re-place separators and rename sheets.
@@ -45,6 +47,12 @@ void InstallMfgDialogs() {
     if (parts == nullptr) return;
     if (EditItemLabels(view, &parts->labelslant, &parts->labelsize, &parts->labelmode)) view->Invalidate(true);
   });
+  SetBridgeFormulaChooser([](qb::desk::Window* parent, bool teeth, std::string* formula) {
+    CBridgingDlg dialog(nullptr, teeth ? 1 : 0, std::string(qb::res::string(24074)), "", parent);
+    if (dialog.DoModal() != qb::kAnswerOk || dialog.chosenname.empty()) return false;
+    *formula = dialog.chosenname;
+    return true;
+  });
 }
 
 void RemoveMfgDialogs() {
@@ -56,4 +64,5 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
+  SetBridgeFormulaChooser(nullptr);
 }

@@ -4,6 +4,11 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/formatting.h"
 #include "ui/props/printgraphicspages.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/style/placeholders.h"
+#include "core/ws/loglayers.h"
+#include "platform/qt/hooks.h"
 
 namespace {
 
@@ -44,6 +49,52 @@ TEST_F(PrintPages, DynamicArtWithoutItsSectionsSendsNothing) {
   EXPECT_EQ(page.getdlgitemtext(2438), "4");
   EXPECT_FALSE(page.ApplyInstances("4")) << "unchanged";
   page.destroywindow();
+}
+
+TEST_F(PrintPages, TheImageFileDialogSendsTheChosenPathQuoted) {
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* art = addlayersection(doc->workenv.node, "P", 100, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.outlinenum = 1;
+  makeplaceholder(doc, art, makerectitems(0, 0, 40, 20, 1), def);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = static_cast<CDynamicArtPropPage*>(sheet->DynamicArtPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(PlaceHead(view_).rfind("PLACEUPD ", 0), 0u);
+
+  qb::desk::filedialogcall seen;
+  bool ok = false;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    seen = c;
+    qb::desk::filedialogresult r;
+    r.ok = ok;
+    r.paths = {"/tmp/o'k.png"};
+    return r;
+  });
+  // Cancelled: nothing sent.
+  ran_.clear();
+  page->sendmessage(qb::kMsgCommand, 1192, 0);
+  EXPECT_TRUE(seen.open);
+  EXPECT_EQ(seen.title, "文件名");
+  EXPECT_FALSE(seen.filter.empty());
+  EXPECT_NE(seen.flags & qb::kFileMustExist, 0u);
+  EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
+  ok = true;
+  page->sendmessage(qb::kMsgCommand, 1192, 0);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(page->ImagePath(), "/tmp/o'k.png");
+  const std::vector<std::string> sent = runs("loggeom 'PLACEUPD");
+  ASSERT_EQ(sent.size(), 1u);
+  // The command's PNG '/tmp/o''k.png', its quotes doubled once more by the log.
+  EXPECT_NE(sent[0].find(" PNG ''/tmp/o''''k.png'''"), std::string::npos) << sent[0];
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 TEST_F(PrintPages, PanelChangesAreOneCommandEach) {

@@ -1,6 +1,12 @@
 // The selection sheet and its geometry page over a design view: the pages
 // of a selection, the rule-type and pointage commands, Cancel taking back
 // the counted changes.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/cadview.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
@@ -11,6 +17,10 @@
 #include "ui/props/geompage.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
+#include "core/style/placeholders.h"
+#include "core/ws/loglayers.h"
+#include "core/mfg/loops.h"
+#include "ui/props/printgraphicspages.h"
 
 namespace {
 
@@ -100,6 +110,84 @@ TEST_F(SelectionSheet, APlacedPictureShowsThePicturePage) {
   select("(:,1)");
   sheet->Refill(view_);
   EXPECT_FALSE(sheet->HasPage(sheet->ImagePage()));
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// A picture of the page for looking at it, under the test output folder.
+void savepage(CGuiPropPage* page, const char* name) {
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / name).string())));
+}
+
+TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
+  for (const char* l : {"FROM 200,0 TO 210,0", "FROM 210,0 TO 210,10", "FROM 210,10 TO 200,10",
+                        "FROM 200,10 TO 200,0", "PANEL SELECTION 3 4 5 6"}) {
+    int failed = -1;
+    view_->Execute(l, false, false, &failed, true);
+    ASSERT_EQ(failed, 0) << l;
+  }
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* art = addlayersection(doc->workenv.node, "P", 3000, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.content = "Hello";
+  def.contentflag = true;
+  def.size1 = 2.0f;
+  def.size2 = 3.0f;
+  def.outlinenum = 4;
+  makeplaceholder(doc, art, makerectitems(0, 100, 40, 120, 1), def);
+
+  select("(:PA7,1)");
+  ASSERT_EQ(selected(), "(:PA7,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->PrintAreaPage(), nullptr);
+  EXPECT_TRUE(sheet->HasPage(sheet->PrintAreaPage()));
+  EXPECT_FALSE(sheet->HasPage(sheet->GeometryPage()));
+  EXPECT_EQ(sheet->ActivePage(), sheet->PrintAreaPage());
+  auto* panel = static_cast<CPrintAreaPropPage*>(sheet->PrintAreaPage());
+  EXPECT_EQ(panel->Cache().same[7], 1);
+  EXPECT_EQ(panel->getdlgitemtext(2436), panel->Cache().text1);
+  EXPECT_EQ(panel->getdlgitemtext(1621), "0.000") << "the panel's rotation";
+  savepage(panel, "printareapage.png");
+
+  select("(:,30)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(sheet->PrintAreaPage()));
+  ASSERT_NE(sheet->DynamicArtPage(), nullptr);
+  EXPECT_EQ(sheet->ActivePage(), sheet->DynamicArtPage());
+  auto* page = static_cast<CDynamicArtPropPage*>(sheet->DynamicArtPage());
+  EXPECT_EQ(page->getdlgitemtext(2436), "Front");
+  EXPECT_EQ(page->getdlgitemtext(2437), "Hello");
+  EXPECT_EQ(page->getdlgitemtext(2438), "4");
+  savepage(page, "dynamicartpage.png");
+
+  // A channel: its own page, the others gone.
+  zitemtree* channel = addlayersection(doc->workenv.node, "C", 4000, 1000);
+  zitem* outline = makerectitems(0, 200, 50, 202.54f, 100);
+  for (int n = 100; outline != nullptr; n += 100) {
+    zitem* i = outline;
+    outline = i->next;
+    i->next = nullptr;
+    static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(n);
+    additemnode(doc, i, channel, nullptr);
+  }
+  select("(:,40)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(sheet->DynamicArtPage()));
+  ASSERT_NE(sheet->ChannelPage(), nullptr);
+  EXPECT_EQ(sheet->ActivePage(), sheet->ChannelPage());
+  EXPECT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(sheet->activePageKind, 21);
+  savepage(sheet->ChannelPage(), "channelpage.png");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -83,6 +83,39 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   page.destroywindow();
 }
 
+TEST_F(SpecialRuleMfg, TheBridgeFormulaButtonTakesTheChosenFormula) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 1));
+  CSpecialRuleManufacturingPage page(item.get(), true);
+  ASSERT_TRUE(page.createmodeless(nullptr));
+  const uintptr_t click = 1006 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16);
+  // Without a chooser the button does nothing.
+  SetBridgeFormulaChooser(nullptr);
+  page.setdlgitemtext(5063, "OLD");
+  page.oncommand(click, 0);
+  EXPECT_EQ(page.getdlgitemtext(5063), "OLD");
+
+  std::vector<bool> asked;
+  std::string answer;
+  SetBridgeFormulaChooser([&](qb::desk::Window*, bool teeth, std::string* formula) {
+    asked.push_back(teeth);
+    *formula = answer;
+    return true;
+  });
+  // An empty choice keeps the formula; the teeth box as it stands is passed.
+  page.checkdlgbutton(5046, qb::kChecked);
+  page.oncommand(click, 0);
+  EXPECT_EQ(page.getdlgitemtext(5063), "OLD");
+  answer = "B2X";
+  page.checkdlgbutton(5046, qb::kUnchecked);
+  page.oncommand(click, 0);
+  EXPECT_EQ(page.getdlgitemtext(5063), "B2X");
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(page.StoreToItem());
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("BridgeFormula"), "B2X");
+  SetBridgeFormulaChooser(nullptr);
+  page.destroywindow();
+}
+
 TEST_F(SpecialRuleMfg, TheRotaryRuleDialogOffersOnlyRotaryRules) {
   CRotaryRuleDlg dlg(1, "C");
   dlg.loadtable = false;

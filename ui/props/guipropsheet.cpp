@@ -25,6 +25,7 @@
 #include "ui/props/geompage.h"
 #include "ui/props/hatchpage.h"
 #include "ui/props/imagepage.h"
+#include "ui/props/printgraphicspages.h"
 #include "tools/dimpage.h"
 #include "ui/props/arrowpages.h"
 #include "tools/ltlabelpages.h"
@@ -160,6 +161,9 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(conlines_.get());
   RemovePage(hatch_.get());
   RemovePage(image_.get());
+  RemovePage(printarea_.get());
+  RemovePage(dynart_.get());
+  RemovePage(channel_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -274,6 +278,27 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(labels_.get());
     }
+    if (record.printareacount > 0) {
+      if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
+      AddPage(printarea_.get());
+      static_cast<CPrintAreaPropPage*>(printarea_.get())->SetProperties(&record.printarea);
+    } else {
+      RemovePage(printarea_.get());
+    }
+    if (record.dynartcount > 0) {
+      if (dynart_ == nullptr) dynart_ = std::make_unique<CDynamicArtPropPage>(this);
+      AddPage(dynart_.get());
+      static_cast<CDynamicArtPropPage*>(dynart_.get())->SetProperties(&record.dynart);
+    } else {
+      RemovePage(dynart_.get());
+    }
+    if (record.channelcount > 0) {
+      if (channel_ == nullptr) channel_ = std::make_unique<CChannelPropPage>(this);
+      AddPage(channel_.get());
+      static_cast<CChannelPropPage*>(channel_.get())->SetProperties(&record.channel);
+    } else {
+      RemovePage(channel_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -294,14 +319,17 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
   if (activePageKind == 3 && HasPage(hatch_.get())) return ActivatePage(hatch_.get());
   if (activePageKind == 6 && HasPage(image_.get())) return ActivatePage(image_.get());
+  if (activePageKind == 19 && HasPage(printarea_.get())) return ActivatePage(printarea_.get());
+  if (activePageKind == 20 && HasPage(dynart_.get())) return ActivatePage(dynart_.get());
+  if (activePageKind == 21 && HasPage(channel_.get())) return ActivatePage(channel_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
       activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
-      activePageKind != 6)
+      activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
        {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
-        labels_.get(), conlines_.get(), image_.get()})
+        labels_.get(), conlines_.get(), image_.get(), printarea_.get(), dynart_.get(), channel_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

@@ -82,6 +82,9 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* ArrowPage() const { return arrows_.get(); }
   CGuiPropPage* LabelPage() const { return labels_.get(); }
   CGuiPropPage* ConlinePage() const { return conlines_.get(); }
+  CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
+  CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
+  CGuiPropPage* ChannelPage() const { return channel_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -117,6 +120,9 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> conlines_;
   std::unique_ptr<CGuiPropPage> hatch_;
   std::unique_ptr<CGuiPropPage> image_;
+  std::unique_ptr<CGuiPropPage> printarea_;
+  std::unique_ptr<CGuiPropPage> dynart_;
+  std::unique_ptr<CGuiPropPage> channel_;
   qb::desk::Button ok_, cancel_;
 };
 

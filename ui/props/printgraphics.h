@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/model/selprintprops.h"
 #include "ui/props/guipropsheet.h"
 
 class CKMView;
@@ -35,13 +36,6 @@ std::string ColourText(int kind, int c, int m, int y, int k);
 // the messages only when asked.
 bool CheckPageValue(CKMView* view, const std::string& text, float min, float max, const std::string& error,
                     const std::string& caption, bool show, float* value);
-
-// The channel part of the selection's properties: width and depth in
-// millimetres.
-struct zselchannelprops {
-  int32_t unused = 0;
-  float width = 0.0f, depth = 0.0f;
-};
 
 class CChannelPropPage : public CGuiPropPage {
  public:

@@ -8,12 +8,15 @@
 #include <cstring>
 
 #include "app/cadview.h"
+#include "app/filerules.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
+#include "platform/qt/commondialogs.h"
 #include "tools/dfpagebits.h"
 #include "tools/textcommands.h"
 #include "ui/common/util/formatting.h"
@@ -240,7 +243,28 @@ bool CDynamicArtPropPage::ApplyOrientation(int orient) {
 bool CDynamicArtPropPage::ApplyImageFile(const std::string& path) {
   const std::string head = PlaceHead(OwnerView());
   if (head.empty() || path.empty()) return false;
-  return RunPageCommand(this, head + " PNG '" + path + "'", false, false);
+  // A quote in the path is doubled, so the name cannot end the text early
+  // and add words of its own to the command.
+  return RunPageCommand(this, head + " PNG " + QuoteText(path, '\''), false, false);
+}
+
+bool CDynamicArtPropPage::ChooseImageFile() {
+  FileFilter filter;
+  AddFileTypeFilter(filter, 18);
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.owner = handle();
+  call.title = res(24283);
+  call.filter = filter.text;
+  call.flags = qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly | qb::kFileOverwritePrompt |
+               qb::kFileExplorer;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty()) return false;
+  qb::desk::Application* app = qb::desk::currentapp();
+  if (app != nullptr) app->beginwaitcursor();
+  imagepath_ = r.paths.front();
+  if (app != nullptr) app->endwaitcursor();
+  return ApplyImageFile(imagepath_);
 }
 
 bool CDynamicArtPropPage::ApplyColourRow(bool label, int row) {
@@ -291,6 +315,9 @@ bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case 2438:
       if (code == qb::kNotifyEditKillFocus) return ApplyInstances(getdlgitemtext(id)), true;
+      break;
+    case 1192:
+      if (code == qb::kNotifyButtonClicked) return ChooseImageFile(), true;
       break;
     case 508:
     case 512:

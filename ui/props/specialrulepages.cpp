@@ -211,6 +211,26 @@ bool CSpecialRuleManufacturingPage::StoreToItem() {
   return true;
 }
 
+namespace {
+BridgeFormulaChooser& bridgechooser() {
+  static BridgeFormulaChooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void SetBridgeFormulaChooser(BridgeFormulaChooser chooser) { bridgechooser() = std::move(chooser); }
+
+bool CSpecialRuleManufacturingPage::ChooseBridgeFormula() {
+  if (!bridgechooser()) return false;
+  // The teeth choice as it stands on the page, not as last stored.
+  const bool teeth = isdlgbuttonchecked(5046) == qb::kChecked;
+  std::string formula;
+  if (!bridgechooser()(this, teeth, &formula) || formula.empty()) return false;
+  setdlgitemtext(5063, formula);
+  SetModified(true);
+  return true;
+}
+
 void CSpecialRuleManufacturingPage::onok() {
   StoreToItem();
   qb::desk::Dialog::onok();
@@ -235,6 +255,7 @@ bool CSpecialRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam)
     SetModified(true);
     return true;
   }
+  if (id == 1006 && code == qb::kNotifyButtonClicked) return ChooseBridgeFormula(), true;
   if (id == 1198 && code == qb::kNotifyButtonClicked) {
     CRotaryRuleDlg dlg(1, getdlgitemtext(5062));
     if (dlg.domodal(this) == qb::kAnswerOk && !dlg.name.empty()) {

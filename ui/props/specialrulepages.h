@@ -32,6 +32,13 @@ void ShowRepresentationWidth(int index, qb::desk::Window* edit, CSpecialRuleTabl
 // divided or multiplied by the unit factor; any other text unchanged.
 std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool load);
 
+// The bridging-formula chooser of the button beside the bridge formula:
+// bridges on teeth or not; true with the chosen formula's name. The
+// manufacturing dialogs put theirs in at start; without one the button
+// does nothing.
+using BridgeFormulaChooser = std::function<bool(qb::desk::Window* parent, bool teeth, std::string* formula)>;
+void SetBridgeFormulaChooser(BridgeFormulaChooser chooser);
+
 class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
  public:
   CSpecialRuleManufacturingPage(CSpecialRuleTableItem* item, bool editable);
@@ -43,6 +50,8 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
   bool StoreToItem();
   void EnableTeethControls(bool on);
   void EnableRotaryControls(bool flat);
+  // The bridging-formula dialog; its choice into the formula edit.
+  bool ChooseBridgeFormula();
   int Representation() const { return representation_; }
   // Told of a new base kind (already in the item), so that the host puts
   // the parameter page of the kind in place.
