@@ -597,6 +597,20 @@ bool valueblank(int code) {
   }
 }
 
+int dragoctant(float degrees, int mode) {
+  // Sectors of the direction turned clockwise on the screen: octants in
+  // mode 2, else quadrants.
+  const float screen = angleinturn(-degrees * kDegree) / kDegree;
+  int sector = static_cast<int>(screen / 45.0f);
+  if (sector > 7) sector = 7;
+  if (sector < 0) sector = 0;
+  if (mode != 2) {
+    static const int kQuadrant[8] = {0, 0, 3, 3, 4, 4, 7, 7};
+    sector = kQuadrant[sector];
+  }
+  return 7 + sector;
+}
+
 int draglabelcode(float value, int quantity) {
   switch (quantity) {
     case kDragLength:
@@ -608,19 +622,8 @@ int draglabelcode(float value, int quantity) {
     case kDragCentreRun:
       return value >= 0.0f ? 5 : 6;
     case kDragStartAngle:
-    case kDragEndAngle: {
-      // Sectors of the direction turned clockwise on the screen: octants
-      // with the axis setting 2, else quadrants.
-      const float screen = angleinturn(-value * kDegree) / kDegree;
-      int sector = static_cast<int>(screen / 45.0f);
-      if (sector > 7) sector = 7;
-      if (sector < 0) sector = 0;
-      if (d().axis != 2) {
-        static const int kQuadrant[8] = {0, 0, 3, 3, 4, 4, 7, 7};
-        sector = kQuadrant[sector];
-      }
-      return 7 + sector;
-    }
+    case kDragEndAngle:
+      return dragoctant(value, d().axis);
     case 1:
     case 9:
     case 10:

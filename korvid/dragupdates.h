@@ -48,6 +48,10 @@ bool valueblank(int code);
 // 3/4 a rise's, 5/6 a run's, 15 points, 7 to 14 the compass sector of an
 // angle.
 int draglabelcode(float value, int quantity);
+// The direction code 7 to 14 of an angle in degrees, by its sector turned
+// clockwise on the screen: octants in mode 2, else quadrants (7, 10, 11,
+// 14).
+int dragoctant(float degrees, int mode);
 // The echo text of a quantity in a field of the width (blank while the
 // value shows none), its length and its direction code.
 void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code);

@@ -242,3 +242,16 @@ TEST_F(DragUpdatesTest, AnEraseRemembersWhereTheLabelStood) {
 }
 
 }  // namespace
+
+TEST(DragOctantTest, SectorsRunClockwiseOnTheScreenInOctantsOrQuadrants) {
+  struct Case {
+    float degrees;
+    int octant, quadrant;
+  } cases[] = {
+      {0, 7, 7}, {10, 14, 14}, {50, 13, 14}, {100, 12, 11}, {200, 10, 10}, {300, 8, 7}, {-100, 9, 10}, {730, 14, 14},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dragoctant(c.degrees, 2), c.octant) << c.degrees;
+    EXPECT_EQ(dragoctant(c.degrees, 0), c.quadrant) << c.degrees;
+  }
+}
