@@ -154,7 +154,7 @@ void feedbackmove(int32_t x, int32_t y, int window) {
 
 void takefeedbackaway() {
   const bool clean = msgok();
-  erasedragfeedback();
+  dragerase();
   if (clean && msgis("NOTIMP")) clearmsg();
 }
 

@@ -786,7 +786,7 @@ int getdragvalue(int code, char* text, int* length, int* status) {
   }
   if (code == kDragStartAngle || code == kDragEndAngle) places = 2;
   int direction = 0;
-  formatdragvalue(code, width, places, letter, text, length, &direction);
+  dragformatlabel(code, width, places, letter, text, length, &direction);
   if (code == kDragStartAngle || code == kDragEndAngle)
     *status = direction - 6;
   else if (code == kDragRise || code == kDragCentreRise)

@@ -101,7 +101,7 @@ void dragline(zcoord_tag a, zcoord_tag b, int dash) {
   end();
 }
 
-void dragbox(zcoord_tag a, zcoord_tag b, int dash) {
+void dragrect(zcoord_tag a, zcoord_tag b, int dash) {
   if (!finitepoint(a) || !finitepoint(b)) return;
   begin(dash);
   segment(a, {b.x, a.y});
@@ -111,27 +111,38 @@ void dragbox(zcoord_tag a, zcoord_tag b, int dash) {
   end();
 }
 
+double dragsweep(zcoord_tag centre, zcoord_tag start, zcoord_tag endpoint, float radius) {
+  // The sweep from the start direction to the end direction, in [0, 2 pi),
+  // a turn less for a positive radius; none when the ends are one.
+  if (start.x == endpoint.x && start.y == endpoint.y) return 0;
+  const double sx = start.x - centre.x, sy = start.y - centre.y;
+  const double ex = endpoint.x - centre.x, ey = endpoint.y - centre.y;
+  double sweep = std::atan2(sx * ey - sy * ex, sx * ex + sy * ey);
+  if (sweep < 0) sweep += kTurn;
+  if (radius > 0) sweep -= kTurn;
+  return sweep;
+}
+
+void dragarcorline(zcoord_tag start, zcoord_tag endpoint, zcoord_tag centre, float radius, double sweep) {
+  if (!finitepoint(centre) || !finitepoint(start) || !finitepoint(endpoint) || !std::isfinite(radius) ||
+      !std::isfinite(sweep))
+    return;
+  const float r = std::fabs(radius);
+  begin(0);
+  if (r > kLargestArc) {
+    segment(start, endpoint);
+  } else if (std::fabs(sweep) > 1e-5) {
+    const double sx = start.x - centre.x, sy = start.y - centre.y;
+    stroke(centre, r, std::atan2(sy, sx), sweep);
+  }
+  end();
+}
+
 void dragarc(zcoord_tag centre, zcoord_tag start, zcoord_tag endpoint, float radius) {
   if (!finitepoint(centre) || !finitepoint(start) || !finitepoint(endpoint) || !std::isfinite(radius)) return;
   const float r = std::fabs(radius);
   if (r < gcmddrag.tolerance) return;
-  begin(0);
-  if (r > kLargestArc) {
-    segment(start, endpoint);
-  } else {
-    // The sweep from the start direction to the end direction, in [0, 2 pi),
-    // a turn less for a positive radius; none when the ends are one.
-    const double sx = start.x - centre.x, sy = start.y - centre.y;
-    const double ex = endpoint.x - centre.x, ey = endpoint.y - centre.y;
-    double sweep = 0;
-    if (start.x != endpoint.x || start.y != endpoint.y) {
-      sweep = std::atan2(sx * ey - sy * ex, sx * ex + sy * ey);
-      if (sweep < 0) sweep += kTurn;
-      if (radius > 0) sweep -= kTurn;
-    }
-    if (std::fabs(sweep) > 1e-5) stroke(centre, r, std::atan2(sy, sx), sweep);
-  }
-  end();
+  dragarcorline(start, endpoint, centre, r, r > kLargestArc ? 0.0 : dragsweep(centre, start, endpoint, radius));
 }
 
 void dragcircle(zcoord_tag centre, float radius, int dash) {
@@ -164,7 +175,7 @@ zcoord_tag glastlabel{kNoDragReference, kNoDragReference};
 
 zcoord_tag lastdraglabel() { return glastlabel; }
 
-void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
+void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped) {
   const zcmddrag& g = gcmddrag;
   const int q = g.quantity;
   if (q == kDragNone || q == 1 || (q >= kDragCentreX && q <= kDragThroughX)) return;
@@ -189,7 +200,7 @@ void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
   if (angle) places = 2;
   char text[72];
   int length = 0, code = 0;
-  formatdragvalue(q, width, places, letter, text, &length, &code);
+  dragformatlabel(q, width, places, letter, text, &length, &code);
   if (length <= 0) return;
   const int32_t base = std::max<int32_t>(1, dc->textmetrics().avecharwidth);
   const int32_t cw = static_cast<int32_t>(1.5 * base), ch = 2 * cw;
@@ -292,7 +303,7 @@ void paintcurve(zcoord_tag p) {
   dragline(g.start, g.free, 0);
   dragline(g.third, g.end, 0);
   const zcoord_tag m = grubber.kind == 4 ? g.third : g.free;
-  dragbox({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
+  dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
 // An arc from the start through the pointer to the held end.
@@ -310,7 +321,7 @@ void paintarcthrough(zcoord_tag p) {
   g.cenrise = c.y - g.start.y;
   dragarc(g.free, g.start, g.end, g.radius);
   overrunmarks(g.end, g.start);
-  dragecho(g.start, g.end, 0);
+  draglabel(g.start, g.end, 0);
 }
 
 void paintline(zcoord_tag p, int held) {
@@ -363,7 +374,7 @@ void dragpaint(int32_t x, int32_t y) {
 
 // ---------------------------------------------------------------- glyphs
 
-void directionglyph(int code, int column, int row) {
+void dragmarker(int code, int column, int row) {
   qb::DeviceContext* dc = textwindowdc();
   if (dc == nullptr || code < 1 || code > 15) return;
   int32_t x = 0, y = 0;

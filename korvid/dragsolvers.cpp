@@ -136,7 +136,7 @@ void constradius(zcoord_tag s, zcoord_tag e, zcoord_tag p, float theta, bool ori
 // ends at e; p chooses the side.
 bool constendangle(zcoord_tag s, zcoord_tag e, zcoord_tag p, float theta, float r, float* angle,
                    zcoord_tag* centre, zcoord_tag* junction, uint8_t* failure, float* sign, bool swapsign) {
-  const int side = sidecode(s, e, p);
+  const int side = dragside(s, e, p);
   if (side == 0) {
     gcmddrag.failure = 1;
     *failure = 1;
@@ -211,7 +211,7 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
     *foot = snappedpoint(e, *foot);
     *radius = snaplength(dragdist(e, *foot));
     const zcoord_tag probe{e.x + *radius * fcos(d), e.y + *radius * fsin(d)};
-    const int side = sidecode(e, s, probe);
+    const int side = dragside(e, s, probe);
     if (side == 0) {
       gcmddrag.failure = 1;
     } else {
@@ -240,7 +240,7 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
 
 int handside(float theta, zcoord_tag f, zcoord_tag x) { return idethand_impl(fcos(theta), fsin(theta), x, f); }
 
-int sidecode(zcoord_tag p, zcoord_tag q, zcoord_tag x) {
+int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x) {
   float l = 0.0f;
   const zcoord_tag u = unit(p, q, &l);
   const float d = cross(u, sub(x, p));

@@ -18,7 +18,7 @@
 // +1 or -1: the side of x as the line through f with direction theta sees it.
 int handside(float theta, zcoord_tag f, zcoord_tag x);
 // -1, 0 or +1: the signed distance of x from the line p-q against +-1.
-int sidecode(zcoord_tag p, zcoord_tag q, zcoord_tag x);
+int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x);
 // theta, or theta + pi when it points away from q as seen from p.
 float orientangle(zcoord_tag p, zcoord_tag q, float theta);
 // The tangent direction at x of the arc about o with signed radius r.

@@ -170,7 +170,7 @@ void startcurve(int kind, zcoord_tag p0, zcoord_tag p1, zcoord_tag p2, zcoord_ta
   // the main window.
   const int window = gcmddrag.window != 0 && getoutputdc() != nullptr ? gcmddrag.window : 1;
   gcmddrag.defwindow = static_cast<int16_t>(window);
-  startdrag(window);
+  dragsetwindow(window);
   const zcoord_tag a = kind == 4 ? gcmddrag.free : gcmddrag.third;
   grubber.anchorx = static_cast<int32_t>(std::lround(a.x));
   grubber.anchory = static_cast<int32_t>(std::lround(a.y));
@@ -211,7 +211,7 @@ void derivedvalues(zcoord_tag s, zcoord_tag q, int quantity, float* rise, float*
 
 bool withintolerance(zcoord_tag p, zcoord_tag q) { return pointdistance(p, q) < gcmddrag.tolerance; }
 
-float pickincrement(int index, const float table[8], float scale, int32_t windowwidth) {
+float dragsnapstep(int index, const float table[8], float scale, int32_t windowwidth) {
   if (index < 0) index = 0;
   if (index > 7) index = 7;
   const float limit = 4.0f * static_cast<float>(windowwidth);
@@ -221,7 +221,7 @@ float pickincrement(int index, const float table[8], float scale, int32_t window
   return table[index] * scale;
 }
 
-void startdrag(int window) {
+void dragsetwindow(int window) {
   zcmddrag& d = gcmddrag;
   d.window = static_cast<int16_t>(window);
   d.kindcopy = grubber.kind;
@@ -238,11 +238,11 @@ void startdrag(int window) {
 
   const int index = d.lengthindex[window == 2 ? 1 : 0];
   if (d.unitscale == 1.0f)
-    d.lengthincrement = pickincrement(index - 1, kMetric, d.scale, d.width);
+    d.lengthincrement = dragsnapstep(index - 1, kMetric, d.scale, d.width);
   else if (index < 1)
-    d.lengthincrement = pickincrement(1 - index, kDecimals, d.scale * d.unitscale, d.width);
+    d.lengthincrement = dragsnapstep(1 - index, kDecimals, d.scale * d.unitscale, d.width);
   else
-    d.lengthincrement = pickincrement(index - 1, kHalves, d.scale * d.unitscale, d.width);
+    d.lengthincrement = dragsnapstep(index - 1, kHalves, d.scale * d.unitscale, d.width);
 
   d.start = d.defstart;
   d.end = d.defend;

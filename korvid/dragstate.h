@@ -154,10 +154,10 @@ bool withintolerance(zcoord_tag p, zcoord_tag q);
 
 // Turns the definition into drag units for the window and sets the scale,
 // tolerance, overrun mark length, window size and length increment.
-void startdrag(int window);
+void dragsetwindow(int window);
 // The length increment in pixels for an index into a table of eight step
 // values (the last 0) at a scale of pixels per unit.
-float pickincrement(int index, const float table[8], float scale, int32_t windowwidth);
+float dragsnapstep(int index, const float table[8], float scale, int32_t windowwidth);
 
 // Angles into [0, 2 pi) and (-pi, pi] by whole turns of the single-precision
 // 2 pi; 2 pi - a for a in (0, 2 pi), 0 kept.

@@ -99,7 +99,7 @@ void drawdragfeedback(int32_t x, int32_t y) {
   }
 }
 
-void erasedragfeedback() {
+void dragerase() {
   if (d().lastx == kNoDragPosition && d().lasty == kNoDragPosition) return;
   drawdragfeedback(d().lastx, d().lasty);
   d().savedreference = lastdraglabel();
@@ -109,15 +109,15 @@ void erasedragfeedback() {
 
 void dragmove(int32_t x, int32_t y, int window) {
   if (window == 0) return;
-  erasedragfeedback();
+  dragerase();
   d().reference = d().savedreference;
   const int kind = grubber.kind;
   if (grubber.constraint != 0 && kind == 0 && window != 1) return;
   if (kind == 3) {
     if (window != d().defwindow && d().defwindow != 0) return;
-    if (d().window != window) startdrag(window);
+    if (d().window != window) dragsetwindow(window);
   } else if (window != d().window) {
-    startdrag(window);
+    dragsetwindow(window);
   }
   drawdragfeedback(x, y);
   d().lastx = x;
@@ -176,7 +176,7 @@ void followfree(zcoord_tag p) {
   else
     dragelement(0);
   overrunmarks(atend ? d().end : d().free, d().start);
-  dragecho(d().start, moved, snapped);
+  draglabel(d().start, moved, snapped);
 }
 
 // The end of a drag that holds the rise or the run: the derived values, then
@@ -189,7 +189,7 @@ static void finishheldleg(zcoord_tag s, float angle, uint8_t snapped) {
   else
     legs();
   overrunmarks(d().end, s);
-  dragecho(d().end, s, snapped);
+  draglabel(d().end, s, snapped);
 }
 
 void followend(zcoord_tag p) {
@@ -220,7 +220,7 @@ void followend(zcoord_tag p) {
   else
     dragelement(d().move != 0 ? 3 : 0);
   overrunmarks(d().end, d().start);
-  dragecho(d().start, d().end, snapped);
+  draglabel(d().start, d().end, snapped);
 }
 
 void followendrise(zcoord_tag p) {
@@ -287,7 +287,7 @@ void arcthroughend(zcoord_tag p) {
   d().cenrise = d().free.y - d().start.y;
   elementarc();
   overrunmarks(d().end, d().start);
-  dragecho(d().start, d().end, 0);
+  draglabel(d().start, d().end, 0);
 }
 
 void arcfixedradius(zcoord_tag p) {
@@ -302,7 +302,7 @@ void arcfixedradius(zcoord_tag p) {
   if (d().quantity != kDragEndAngle) d().endangle = endtangentangle(d().end, d().free, d().radius);
   elementarc();
   overrunmarks(d().end, d().start);
-  dragecho(d().free, d().end, 0);
+  draglabel(d().free, d().end, 0);
 }
 
 void arcstartangle(zcoord_tag p) {
@@ -317,7 +317,7 @@ void arcstartangle(zcoord_tag p) {
   d().cenrise = f.y - d().start.y;
   elementarc();
   overrunmarks(d().end, d().start);
-  dragecho(f, d().end, 0);
+  draglabel(f, d().end, 0);
 }
 
 void arcradiuscentre(zcoord_tag p) {
@@ -327,7 +327,7 @@ void arcradiuscentre(zcoord_tag p) {
   d().cenrise = d().free.y - d().start.y;
   elementarc();
   overrunmarks(d().end, d().start);
-  dragecho(d().start, d().end, 0);
+  draglabel(d().start, d().end, 0);
 }
 
 void boxfollow(zcoord_tag p) {
@@ -345,7 +345,7 @@ void boxfollow(zcoord_tag p) {
     d().run = p.x - s.x;
     d().rise = p.y - s.y;
   }
-  dragbox(s, d().end, 3);
+  dragrect(s, d().end, 3);
   overrunmarks(d().end, s);
 }
 
@@ -360,7 +360,7 @@ void boxrunfixed(zcoord_tag p) {
   else
     d().rise = p.y - s.y;
   d().end = {s.x + d().run, s.y + d().rise};
-  dragbox(s, d().end, 0);
+  dragrect(s, d().end, 0);
   overrunmarks(d().end, s);
 }
 
@@ -375,7 +375,7 @@ void boxrisefixed(zcoord_tag p) {
   else
     d().run = p.x - s.x;
   d().end = {s.x + d().run, s.y + d().rise};
-  dragbox(s, d().end, 0);
+  dragrect(s, d().end, 0);
   overrunmarks(d().end, s);
 }
 
@@ -392,7 +392,7 @@ void compoundangle(zcoord_tag p) {
   }
   d().radius = dragdist(d().end, q);
   dragline(d().end, q, 0);
-  dragecho(d().end, q, snapped);
+  draglabel(d().end, q, snapped);
 }
 
 void compoundradius(zcoord_tag p) {
@@ -419,7 +419,7 @@ void compoundradius(zcoord_tag p) {
   if (d().failure != 0) return;
   dragcircle(d().free, radius, 4);
   overrunmarks(d().free, e);
-  dragecho(e, q, 0);
+  draglabel(e, q, 0);
 }
 
 void compoundstart(zcoord_tag p) {
@@ -430,7 +430,7 @@ void compoundstart(zcoord_tag p) {
   d().endangle = angleinturn(d().startangle + PI_F);
   d().radius = dragdist(d().start, q);
   dragline(d().start, q, 4);
-  dragecho(d().start, q, snapped);
+  draglabel(d().start, q, snapped);
 }
 
 // ---------------------------------------------------------------- marks
@@ -597,7 +597,21 @@ bool valueblank(int code) {
   }
 }
 
-int directioncode(float value, int quantity) {
+int dragoctant(float degrees, int mode) {
+  // Sectors of the direction turned clockwise on the screen: octants in
+  // mode 2, else quadrants.
+  const float screen = angleinturn(-degrees * kDegree) / kDegree;
+  int sector = static_cast<int>(screen / 45.0f);
+  if (sector > 7) sector = 7;
+  if (sector < 0) sector = 0;
+  if (mode != 2) {
+    static const int kQuadrant[8] = {0, 0, 3, 3, 4, 4, 7, 7};
+    sector = kQuadrant[sector];
+  }
+  return 7 + sector;
+}
+
+int draglabelcode(float value, int quantity) {
   switch (quantity) {
     case kDragLength:
       return value >= 0.0f ? 1 : 2;
@@ -608,19 +622,8 @@ int directioncode(float value, int quantity) {
     case kDragCentreRun:
       return value >= 0.0f ? 5 : 6;
     case kDragStartAngle:
-    case kDragEndAngle: {
-      // Sectors of the direction turned clockwise on the screen: octants
-      // with the axis setting 2, else quadrants.
-      const float screen = angleinturn(-value * kDegree) / kDegree;
-      int sector = static_cast<int>(screen / 45.0f);
-      if (sector > 7) sector = 7;
-      if (sector < 0) sector = 0;
-      if (d().axis != 2) {
-        static const int kQuadrant[8] = {0, 0, 3, 3, 4, 4, 7, 7};
-        sector = kQuadrant[sector];
-      }
-      return 7 + sector;
-    }
+    case kDragEndAngle:
+      return dragoctant(value, d().axis);
     case 1:
     case 9:
     case 10:
@@ -635,12 +638,12 @@ int directioncode(float value, int quantity) {
   }
 }
 
-void formatdragvalue(int quantity, int width, int places, char letter, char* text, int* length, int* code) {
+void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code) {
   if (width < 1) width = 1;
   if (width > 64) width = 64;
   float v1 = 0.0f, v2 = 0.0f;
   dragvalue(quantity, &v1, &v2);
-  *code = directioncode(v1, quantity);
+  *code = draglabelcode(v1, quantity);
   std::memset(text, ' ', static_cast<size_t>(width));
   text[width] = '\0';
   *length = width;
@@ -679,13 +682,13 @@ void echoprompts() {
     const int width = item.width > 0 && item.width <= 64 ? item.width : 15;
     char text[72];
     int length = 0, code = 0;
-    formatdragvalue(item.code, width, places, letter, text, &length, &code);
+    dragformatlabel(item.code, width, places, letter, text, &length, &code);
     const int column = static_cast<int>(item.column), row = static_cast<int>(item.row);
     writeat(column, row, text, width, true);
     if (item.code == kDragLong)
       writeat(column + width + 2, row, text, 2, false);
     else
-      directionglyph(code, column + width + 2, row);
+      dragmarker(code, column + width + 2, row);
   }
 }
 
@@ -699,9 +702,9 @@ void echoglyphs() {
     const int width = item.width > 0 && item.width <= 64 ? item.width : 15;
     char text[72];
     int length = 0, code = 0;
-    formatdragvalue(item.code, width, item.places, item.format == 'Q' ? g.format : item.format, text, &length,
+    dragformatlabel(item.code, width, item.places, item.format == 'Q' ? g.format : item.format, text, &length,
                     &code);
-    directionglyph(code, static_cast<int>(item.column) + width + 2, static_cast<int>(item.row));
+    dragmarker(code, static_cast<int>(item.column) + width + 2, static_cast<int>(item.row));
   }
 }
 

@@ -16,7 +16,7 @@ void dragmove(int32_t x, int32_t y, int window);
 // Draws the feedback of the rubber band or drag element at the pointer;
 // takes it away again at its last position and forgets that position.
 void drawdragfeedback(int32_t x, int32_t y);
-void erasedragfeedback();
+void dragerase();
 
 // ---- update routines
 void followfree(zcoord_tag p);
@@ -47,10 +47,14 @@ bool valueblank(int code);
 // The 1-based direction code of a value of a quantity: 1/2 a length's sign,
 // 3/4 a rise's, 5/6 a run's, 15 points, 7 to 14 the compass sector of an
 // angle.
-int directioncode(float value, int quantity);
+int draglabelcode(float value, int quantity);
+// The direction code 7 to 14 of an angle in degrees, by its sector turned
+// clockwise on the screen: octants in mode 2, else quadrants (7, 10, 11,
+// 14).
+int dragoctant(float degrees, int mode);
 // The echo text of a quantity in a field of the width (blank while the
 // value shows none), its length and its direction code.
-void formatdragvalue(int quantity, int width, int places, char letter, char* text, int* length, int* code);
+void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code);
 
 // Label positions around an anchor for a label of size s.
 zcoord_tag labelbeside(zcoord_tag a, zcoord_tag b, float s);

@@ -160,7 +160,7 @@ TEST_F(DragCmdsTest, PromptValuesNeedARunningDrag) {
   EXPECT_EQ(run("GETPROMPT VARIABLE T$ R"), "UIDMIS");
   // A drag under way in a window.
   ASSERT_EQ(run("DRAG COORD 0,0 DN DLENGTH"), "      ");
-  startdrag(1);
+  dragsetwindow(1);
   gcmddrag.radius = 12.5f * gcmddrag.scale;
   EXPECT_EQ(run("GETPROMPT DLENGTH VARIABLE T$ R"), "      ");
   char text[64] = {};

@@ -53,7 +53,7 @@ TEST_F(DragDrawTest, EveryFigureDrawnTwiceLeavesTheWindow) {
   const std::function<void()> figures[] = {
       [] { dragline({5, 5}, {70, 40}, 0); },
       [] { dragline({5, 5}, {70, 40}, 3); },
-      [] { dragbox({10, 10}, {60, 45}, 0); },
+      [] { dragrect({10, 10}, {60, 45}, 0); },
       [] { dragarc({40, 30}, {60, 30}, {40, 10}, 20); },
       [] { dragarc({40, 30}, {60, 30}, {40, 10}, -20); },
       [] { dragcircle({40, 30}, 15, 0); },
@@ -87,6 +87,35 @@ TEST_F(DragDrawTest, ArcsTakeTheirSenseFromTheRadiusAndHugeOnesTheirChord) {
   dragline({10, 20}, {70, 20}, 0);
   EXPECT_EQ(changedpixels(arc, *dc_), 0) << "the same pixels as the chord";
   dragline({10, 20}, {70, 20}, 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+TEST_F(DragDrawTest, SweepRunsFromStartToEndDirectionATurnLessForAPositiveRadius) {
+  constexpr double kPi = 3.141592653589793;
+  struct Case {
+    zcoord_tag start, end;
+    float radius;
+    double sweep;
+  } cases[] = {
+      {{60, 30}, {40, 10}, 20, -kPi / 2},
+      {{60, 30}, {40, 10}, -20, 3 * kPi / 2},
+      {{60, 30}, {20, 30}, -20, kPi},
+      {{60, 30}, {60, 30}, 20, 0},   // one point: no sweep either way
+      {{60, 30}, {60, 30}, -20, 0},
+      {{60, 30}, {50, 30}, 20, -2 * kPi},  // the same direction, not the same point
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(dragsweep({40, 30}, c.start, c.end, c.radius), c.sweep, 1e-9) << c.start.x << " " << c.end.x;
+  // The arc is the arc-or-line figure of its sweep: drawing both takes it
+  // away again, for a huge radius (its chord) too.
+  const qb::RasterDC before = *dc_;
+  dragarc({40, 30}, {60, 30}, {40, 10}, -20);
+  dragarcorline({60, 30}, {40, 10}, {40, 30}, 20, dragsweep({40, 30}, {60, 30}, {40, 10}, -20));
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+  dragarc({40, -200000}, {10, 20}, {70, 20}, 200000);
+  dragarcorline({10, 20}, {70, 20}, {40, -200000}, 200000, 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+  dragarcorline({60, 30}, {40, 10}, {40, 30}, 20, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(changedpixels(before, *dc_), 0);
 }
 
@@ -141,7 +170,7 @@ class DragLabelTest : public ::testing::Test {
   // The texts the label put on the window (the raster draws no glyphs).
   int echoed(zcoord_tag anchor) {
     const int before = dc_->textoutcount();
-    dragecho(anchor, {anchor.x - 30, anchor.y}, 0);
+    draglabel(anchor, {anchor.x - 30, anchor.y}, 0);
     return dc_->textoutcount() - before;
   }
   std::unique_ptr<qb::RasterDC> dc_;
@@ -191,7 +220,7 @@ std::vector<qb::colorref> glyphcell(int code) {
   int32_t x = 0, y = 0;
   celltopixel(false, 3, 20, &x, &y);
   if (dc != nullptr) dc->fillrect(qb::dcrect{x - 4, y - 4, x + 40, y + 40}, qb::rgbcolor(0, 0, 0));
-  directionglyph(code, 20, 3);
+  dragmarker(code, 20, 3);
   std::vector<qb::colorref> cell;
   if (dc == nullptr) return cell;
   for (int32_t j = y; j < y + 16; ++j)

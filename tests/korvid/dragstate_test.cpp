@@ -92,7 +92,7 @@ TEST_F(DragStateTest, StartingADragTurnsTheDefinitionIntoPixels) {
   setfixedvalue(4.0f, 4);
   setfixedvalue(3.0f, 5);
   startelement({1, 2}, kFormValue, kDragLength, kHoldRadius, kHoldNone, false);
-  startdrag(1);
+  dragsetwindow(1);
   EXPECT_FLOAT_EQ(gcmddrag.scale, 10.0f);
   EXPECT_FLOAT_EQ(gcmddrag.tolerance, 0.05f);
   EXPECT_FLOAT_EQ(gcmddrag.overrunmark, 3.0f) << "1 pixel of overrun becomes 3";
@@ -104,11 +104,11 @@ TEST_F(DragStateTest, StartingADragTurnsTheDefinitionIntoPixels) {
   // Metric documents start from the third of 100, 20, 10, ...: 10 units.
   EXPECT_FLOAT_EQ(gcmddrag.lengthincrement, 100.0f);
   setoverrun(-0.1f, 1);
-  startdrag(1);
+  dragsetwindow(1);
   EXPECT_FLOAT_EQ(gcmddrag.overrunmark, -3.0f);
   // A step more than four window widths long moves to a finer one.
   screen_->wnd.width = 20;
-  startdrag(1);
+  dragsetwindow(1);
   EXPECT_FLOAT_EQ(gcmddrag.lengthincrement, 50.0f);
 }
 

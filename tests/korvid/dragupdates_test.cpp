@@ -62,10 +62,10 @@ TEST_F(DragUpdatesTest, FeedbackFollowsThePointerAndGoesAwayAgain) {
   dragmove(45, 30, 1);
   EXPECT_GT(changedpixels(blank, *dc_), 20);
   EXPECT_GT(changedpixels(first, *dc_), 20) << "moved with the pointer";
-  erasedragfeedback();
+  dragerase();
   EXPECT_EQ(changedpixels(blank, *dc_), 0);
   EXPECT_EQ(gcmddrag.lastx, kNoDragPosition);
-  erasedragfeedback();  // nothing shown: nothing drawn
+  dragerase();  // nothing shown: nothing drawn
   EXPECT_EQ(changedpixels(blank, *dc_), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DragUpdatesTest, FixedRadiusShorterThanHalfTheChordBlanksTheRadius) {
   EXPECT_TRUE(valueblank(kDragToX)) << "the dragged quantity";
   char text[72];
   int length = -1, code = 0;
-  formatdragvalue(kDragLength, 8, 2, 'D', text, &length, &code);
+  dragformatlabel(kDragLength, 8, 2, 'D', text, &length, &code);
   EXPECT_EQ(std::string(text), "        ");
   // Long enough: the arc's centre and its tangents.
   gcmddrag.fallback = 0;
@@ -128,13 +128,13 @@ TEST_F(DragUpdatesTest, EchoValuesInDocumentUnits) {
   gcmddrag.run = -20.0f;
   char text[72];
   int length = 0, code = 0;
-  formatdragvalue(kDragLength, 8, 2, 'D', text, &length, &code);
+  dragformatlabel(kDragLength, 8, 2, 'D', text, &length, &code);
   EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "12.50");
   EXPECT_EQ(code, 1);
-  formatdragvalue(kDragRise, 8, 2, 'D', text, &length, &code);
+  dragformatlabel(kDragRise, 8, 2, 'D', text, &length, &code);
   EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "3.00");
   EXPECT_EQ(code, 3) << "a rise up";
-  formatdragvalue(kDragRun, 8, 2, 'D', text, &length, &code);
+  dragformatlabel(kDragRun, 8, 2, 'D', text, &length, &code);
   EXPECT_EQ(code, 6) << "a run to the left";
   // Angles in degrees, back in the ordinary sense.
   gcmddrag.startangle = mirrorangle(0.5235988f);
@@ -143,7 +143,7 @@ TEST_F(DragUpdatesTest, EchoValuesInDocumentUnits) {
   EXPECT_NEAR(v1, 30.0f, 1e-3);
   // A value too large for the echo shows blank.
   gcmddrag.radius = 2e7f;
-  formatdragvalue(kDragLength, 6, 2, 'D', text, &length, &code);
+  dragformatlabel(kDragLength, 6, 2, 'D', text, &length, &code);
   EXPECT_EQ(std::string(text), "      ");
 }
 
@@ -233,7 +233,7 @@ TEST_F(DragUpdatesTest, AnEraseRemembersWhereTheLabelStood) {
   ASSERT_NE(shown.x, kNoDragReference);
   gcmddrag.lastx = 50;
   gcmddrag.lasty = 42;
-  erasedragfeedback();
+  dragerase();
   EXPECT_EQ(lastdraglabel().x, shown.x);
   EXPECT_EQ(lastdraglabel().y, shown.y);
   EXPECT_EQ(gcmddrag.savedreference.x, shown.x);
@@ -242,3 +242,16 @@ TEST_F(DragUpdatesTest, AnEraseRemembersWhereTheLabelStood) {
 }
 
 }  // namespace
+
+TEST(DragOctantTest, SectorsRunClockwiseOnTheScreenInOctantsOrQuadrants) {
+  struct Case {
+    float degrees;
+    int octant, quadrant;
+  } cases[] = {
+      {0, 7, 7}, {10, 14, 14}, {50, 13, 14}, {100, 12, 11}, {200, 10, 10}, {300, 8, 7}, {-100, 9, 10}, {730, 14, 14},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dragoctant(c.degrees, 2), c.octant) << c.degrees;
+    EXPECT_EQ(dragoctant(c.degrees, 0), c.quadrant) << c.degrees;
+  }
+}
