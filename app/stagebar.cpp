@@ -678,7 +678,7 @@ void CStageBar::SyncWithView(CKMView* view) {
   // read, however many items it holds.
   if (sel != nullptr && sel->HoldsOneItem()) {
     zitemproperties p;
-    std::memset(&p, 0, sizeof p);
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
     igetallproperties(doc, view_->GetZView(), sel->Record()->refs, &p);
     clearmsg();
     // One item: the bar shows its rule type and pointage.

@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
 #include "core/model/work.h"
 #include "korvid/plotqueue.h"
 #include "plot/channels.h"
@@ -31,6 +33,20 @@ void plotitem(zview_tag* view, zoutdevice* ch, const zgeomline* line, int code) 
   const zplotqueuenode* due = takeplotelement(false);
   if (due != nullptr) drawqueued(view, ch, due);
   queueplotgeometry(line, code);
+}
+
+void plotbezierchords(zview_tag* view, zoutdevice* ch, const zcoord_tag* q, int pieces, int code) {
+  zcoord_tag last = q[0];
+  for (int i = 1; i <= pieces; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(pieces), u = 1 - t;
+    const zcoord_tag b{u * u * u * q[0].x + 3 * u * u * t * q[1].x + 3 * u * t * t * q[2].x + t * t * t * q[3].x,
+                       u * u * u * q[0].y + 3 * u * u * t * q[1].y + 3 * u * t * t * q[2].y + t * t * t * q[3].y};
+    zlineitem* seg = newlinexy(last.x, last.y, b.x, b.y);
+    plotitem(view, ch, &seg->geom, code);
+    zitem* s = seg;
+    ideleteitem_impl(&s);
+    last = b;
+  }
 }
 
 void plottext(zview_tag* view, zoutdevice* ch, const char* text, int length, zcoord_tag position,

@@ -45,6 +45,8 @@ void newscreendevicefor(zview_tag* view);
 void clearplotscreen();
 
 void plotitem(zview_tag* view, zoutdevice* ch, const zgeomline* line, int code);
+// A Bezier curve as that many straight chords, each plotted as an item.
+void plotbezierchords(zview_tag* view, zoutdevice* ch, const zcoord_tag* q, int pieces, int code);
 void plottext(zview_tag* view, zoutdevice* ch, const char* text, int length, zcoord_tag position,
               const ztextplace* place, int code);
 void plottextdirect(zview_tag* view, zoutdevice* ch, const char* text, int length, zcoord_tag position,

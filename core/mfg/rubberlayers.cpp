@@ -163,18 +163,7 @@ void drawincolour(zview_tag* view, zoutdevice* ch, uint32_t colour, const zitem*
     if (p->type == ITEM_LINE) {
       plotitem(view, ch, &asline(p)->geom, 1);
     } else if (p->type == ITEM_BEZIER) {
-      const zcoord_tag* q = asbezier(p)->p;
-      zcoord_tag last = q[0];
-      for (int i = 1; i <= 16; ++i) {
-        const float t = static_cast<float>(i) / 16, u = 1 - t;
-        const zcoord_tag b{u * u * u * q[0].x + 3 * u * u * t * q[1].x + 3 * u * t * t * q[2].x + t * t * t * q[3].x,
-                           u * u * u * q[0].y + 3 * u * u * t * q[1].y + 3 * u * t * t * q[2].y + t * t * t * q[3].y};
-        zlineitem* seg = newlinexy(last.x, last.y, b.x, b.y);
-        plotitem(view, ch, &seg->geom, 1);
-        zitem* s = seg;
-        ideleteitem_impl(&s);
-        last = b;
-      }
+      plotbezierchords(view, ch, asbezier(p)->p, 16, 1);
     }
   }
   gwork->penchangesheld = held;

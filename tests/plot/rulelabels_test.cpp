@@ -187,8 +187,11 @@ TEST_F(RuleLabelDrawTest, LabelsArePlacedAlongThePathAndTheLineIsCutUnderThem) {
   ASSERT_NE(labels, nullptr) << code();
   EXPECT_FALSE(boxes.empty());
   // Every stroke of the text lies within the label boxes' band.
-  for (const zitem* i = labels; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) EXPECT_LE(std::fabs(asline(i)->geom.starty), 10.0f);
+  for (const zitem* i = labels; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      EXPECT_LE(std::fabs(asline(i)->geom.starty), 10.0f);
+    }
+  }
   cutunderlabels(boxes, &path);
   float kept = 0;
   for (const zitem* i = path; i != nullptr; i = i->next) kept += asline(i)->geom.length;

@@ -66,9 +66,11 @@ TEST_F(BlkRandom, RandomLayoutsStayWhole) {
     undosteps(&doc, false);
     // Sections made on the way stay (they are made before anything is
     // recorded); their content goes.
-    for (const char* p : {":BLKFRAME:FRAME", ":BLKLTOOL:FRAME"})
-      if (zitemtree* s = sec(p); s != nullptr && before.find("Section FRAME") == std::string::npos)
+    for (const char* p : {":BLKFRAME:FRAME", ":BLKLTOOL:FRAME"}) {
+      if (zitemtree* s = sec(p); s != nullptr && before.find("Section FRAME") == std::string::npos) {
         EXPECT_EQ(entries(s), 0) << round << p;
+      }
+    }
   }
 }
 
