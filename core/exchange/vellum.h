@@ -122,8 +122,12 @@ void vtlDebug(const char* format, ...);
 // Alerts raised since the last clear, one a line without severity letters
 // of information; "F" alerts count as errors.
 const std::string& vtlAlertLog();
+// Also restarts the budget of object-read warnings (ten, see the reader).
 void vtlClearAlerts();
 int vtlErrorAlerts();        // alerts of an error severity since the clear
+// The reader warns of the first ten failed object bodies only; this starts
+// the count again.
+void vtlRestartReadFailures();
 // Where alerts are shown (the text without its severity letter); none:
 // they are only logged.
 using vtlAlertSink = void (*)(char severity, const char* text);

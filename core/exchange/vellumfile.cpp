@@ -238,6 +238,7 @@ const std::string& vtlAlertLog() { return gAlertLog; }
 void vtlClearAlerts() {
   gAlertLog.clear();
   gErrorAlerts = 0;
+  vtlRestartReadFailures();
 }
 int vtlErrorAlerts() { return gErrorAlerts; }
 vtlAlertSink vtlSetAlertSink(vtlAlertSink sink) {

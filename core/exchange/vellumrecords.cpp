@@ -770,6 +770,8 @@ const vtlTypeInfo kTypes[45] = {
 
 }  // namespace
 
+void vtlRestartReadFailures() { gReadFailures = 0; }
+
 const vtlTypeInfo* vtlTypeInfoOf(int type) {
   if (type < 1 || type > 44) return nullptr;
   return &kTypes[type];

@@ -1046,7 +1046,11 @@ TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
   char dir[] = "/tmp/designeditXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string file = std::string(dir) + "/PIC.QRD";
-  adjustimageuse(0);
+  // The copy drops every store entry no item holds; entries earlier tests
+  // left unheld are dropped the same way first, so the count compares like
+  // with like.
+  adjustimageuse(1);
+  adjustimageuse(-1);
   const int before = imagestorecount();
   {
     zdoc_tag pic{};

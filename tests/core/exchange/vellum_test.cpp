@@ -334,6 +334,35 @@ TEST(VellumRecords, LineAndArcForms) {
   EXPECT_NE(vtlAlertLog().find("Error reading object of type arc"), std::string::npos);
 }
 
+// Only the first ten failed bodies warn; clearing the alerts starts the
+// count again, so a later read in the same process still warns.
+TEST(VellumRecords, FailedBodiesWarnAgainAfterAClear) {
+  auto failedread = [] {
+    vellumdrawing d;
+    vtlArc* bad = d.arc(nullptr, 0, 0, 2, 0, 90);
+    roundtrip z({bad}, {{VT_ARC, 3}}, 7, [](std::vector<uint8_t>& f) {
+      for (size_t i = 64; i + 4 < f.size(); ++i)
+        if (f[i] == 3 && std::memcmp(&f[i + 1], "arc", 3) == 0 && f[i + 4] == 3) f[i + 4] = 0;
+    });
+    EXPECT_EQ(z.back[0], nullptr);
+  };
+  auto warnings = [] {
+    size_t n = 0;
+    const std::string& log = vtlAlertLog();
+    for (size_t at = log.find("Error reading object"); at != std::string::npos;
+         at = log.find("Error reading object", at + 1))
+      ++n;
+    return n;
+  };
+  vtlClearAlerts();
+  for (int k = 0; k < 12; ++k) failedread();
+  EXPECT_EQ(warnings(), 10u);
+  vtlClearAlerts();
+  failedread();
+  EXPECT_EQ(warnings(), 1u);
+  vtlClearAlerts();
+}
+
 TEST(VellumRecords, GroupsSplinesAndProperties) {
   vellumdrawing d;
   auto* clump = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/lang/dispatch.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/runsets.h"
 #include "core/lang/vocab.h"
@@ -19,6 +20,8 @@ class DispatchTest : public ::testing::Test {
     clearmsg();
   }
   void TearDown() override {
+    // Bare TRACe, dispatched with every other verb, turns all tracing on.
+    tracereset();
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     clearmsg();

@@ -40,6 +40,10 @@ class IcodeTest : public ::testing::Test {
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     resetstore();
+    // Cases fill the memory code pages up to the last one; later compiles
+    // in this process must start from the first page again.
+    startmemorycode();
+    setmsg("      ");
     std::filesystem::remove_all(dir_);
   }
   void emit(const bytes& code) { emiticode(code.data(), static_cast<int>(code.size())); }

@@ -119,7 +119,9 @@ namespace {
 // creases: a crease whose end nicks are too short for the cuts beside them
 // gets a mark at each end.
 TEST_F(OutputExtras, TheCounterAnnotationMarksTheCreaseEnds) {
-  clearmsg();
+  // clearmsg blanks only the first byte; an earlier test's code would still
+  // show in the rest, so the whole code starts blank for the check below.
+  setmsg("      ");
   auto rule = [](float x1, float y1, float x2, float y2, int16_t type) {
     zlineitem* l = newlinexy(x1, y1, x2, y2);
     l->typecode = type;

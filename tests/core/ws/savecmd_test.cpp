@@ -35,10 +35,17 @@ std::string readfile(const std::string& p) {
 
 class SaveCmd : public CmdDocTest {
  protected:
+  // Settings named by earlier tests (prologue files, record definitions)
+  // would let writers find files these cases expect to be missing.
   void SetUp() override {
+    clearsettingoverrides();
     CmdDocTest::SetUp();
     ASSERT_EQ(run("NEW A"), "      ");
     setrealvarbyname(&doc_, "ZW", 7.0f);
+  }
+  void TearDown() override {
+    CmdDocTest::TearDown();
+    clearsettingoverrides();
   }
   // Files of the test folder other than the named ones (temporaries).
   int strayfiles(std::initializer_list<std::string> known) {
