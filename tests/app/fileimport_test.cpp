@@ -217,7 +217,9 @@ TEST_F(FileImport, PostScriptOptionsChooseBetweenGraphicsAndLines) {
     int mode = 5;
     EXPECT_EQ(AskEpsfImportOptions(&mode), c.convert) << c.clicks.size();
     EXPECT_EQ(mode, c.mode) << c.clicks.size();
-    if (c.clicks.size() == 1 && c.clicks[0] == 3016) EXPECT_FALSE(graphicsafter);
+    if (c.clicks.size() == 1 && c.clicks[0] == 3016) {
+      EXPECT_FALSE(graphicsafter);
+    }
   }
   // A PostScript file kept as graphics is not imported here.
   std::ofstream(dir_ / "LOGO.EPS") << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
@@ -298,7 +300,7 @@ TEST_F(FileImport, TheSheetFitsAroundTheLayoutAndItsMargins) {
   frlocked([&] { frbracket(core, nullptr, [&] { newlayoutdoc(core); }); });
   if (zview_tag* view = layout.GetCoreView()) iinitdocview(core, view);
   int failed = 0;
-  for (const std::string line : {"LINCLUDE \"" + (dir_ / "BOX.QRD").string() + "\""}) {
+  for (const std::string& line : {"LINCLUDE \"" + (dir_ / "BOX.QRD").string() + "\""}) {
     RunCommandLine(core, layout.GetCoreView(), line, &failed);
     ASSERT_EQ(failed, 0) << line << " " << std::string(gwork->messagecode, 6);
   }

@@ -44,11 +44,15 @@ class WriteBack : public CmdTest {
   void draw(bool insection = true) {
     ASSERT_EQ(run("SET UNI$ = 'MM'"), "      ");
     ASSERT_EQ(run("SET CAL = 0.4"), "      ");
-    if (insection) ASSERT_EQ(run("SECTION S"), "      ");
+    if (insection) {
+      ASSERT_EQ(run("SECTION S"), "      ");
+    }
     for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
                           "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 TYPE 2"})
       ASSERT_EQ(run(l), "      ") << l;
-    if (insection) ASSERT_EQ(run("OLD ^"), "      ");
+    if (insection) {
+      ASSERT_EQ(run("OLD ^"), "      ");
+    }
   }
   zdoc_tag* convert() {
     iinitview_impl(&tview_);

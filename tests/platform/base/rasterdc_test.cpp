@@ -227,7 +227,9 @@ TEST(RasterDC, CopiesFromAnotherSurfaceKeepToTheSourceAndTheClip) {
         const bool copied = x >= 2 && x < 7 && y >= 2 && y < 6 && sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
         EXPECT_EQ(dst.getpixel(x, y), copied ? rgbcolor(10 * sx, 20 * sy, 7) : 0x00FF0Fu) << x << "," << y;
       }
-    if (f == pixelformat::xrgb32) EXPECT_EQ(dst.surface()->bits()[(3 * 8 + 3) * 4 + 3], 0xFF) << "opaque";
+    if (f == pixelformat::xrgb32) {
+      EXPECT_EQ(dst.surface()->bits()[(3 * 8 + 3) * 4 + 3], 0xFF) << "opaque";
+    }
   }
   // A solid fill under a drawing mode combines with every pixel once.
   RasterDC dc(6, 6, 0x00F0F0);
