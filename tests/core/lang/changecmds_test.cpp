@@ -325,6 +325,7 @@ TEST_F(ChangeCommands, ColourModeGivesTextsAndDimensionsTheirOwnColour) {
   dim->pts.g = {0, 0};
   dim->pts.h = {20, 0};
   dim->value = 20.0f;
+  dim->cell.size = 2.5f;
   additemnode(&doc_, d, doc_.rootsection, nullptr);
   const std::string code = exec("CHAnge CMYK 10,20,30,40");
   if (code == "NOTIMP") GTEST_SKIP() << "the section search is not there yet";
@@ -359,6 +360,44 @@ TEST_F(ChangeCommands, ColourModeGivesTextsAndDimensionsTheirOwnColour) {
       EXPECT_EQ(props.cmyk[2], 30);
       EXPECT_EQ(props.cmyk[3], 40);
     }
+  }
+}
+
+TEST_F(ChangeCommands, AnItemAloneInItsSectionMakesThatSectionTheGroup) {
+  struct Case {
+    const char* name;
+    bool sectionisgroup;
+  } cases[] = {{"P1", true}, {"U1", false}};
+  int number = 400;
+  for (const Case& c : cases) {
+    zitemtree* section = newtreenode();
+    addsectionnode(section, c.name, number, doc_.rootsection);
+    section->header->parentnode = doc_.rootsection;
+    updateancestors(section);
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    ashdr(t)->itemnum = 200;
+    astext(t)->cell.size = 2.5f;
+    additemnode(&doc_, t, section, nullptr);
+    zenviron env{};
+    initenviron(&doc_, section, &env);
+    movetocolourgroup(&doc_, &env, 200, 1005);
+    zitemtree* node = nullptr;
+    finditembynum(section, 200, &node);
+    ASSERT_NE(node, nullptr) << c.name;
+    if (c.sectionisgroup) {
+      EXPECT_EQ(section->header->classcode, 1005) << c.name;
+      EXPECT_EQ(node->kind, TREE_LEAF) << c.name;
+    } else {
+      EXPECT_NE(section->header->classcode, 1005) << c.name;
+      ASSERT_NE(node->header, nullptr) << c.name;
+      EXPECT_EQ(node->header->classcode, 1005) << c.name;
+      zitemtree* inner = nullptr;
+      finditembynum(node, 100, &inner);
+      ASSERT_NE(inner, nullptr) << c.name;
+      EXPECT_EQ(inner->item, t) << c.name;
+    }
+    number += 100;
   }
 }
 
