@@ -248,6 +248,13 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   ASSERT_NE(page, nullptr);
   ASSERT_GE(page->Fonts().getcursel(), 0);
   EXPECT_EQ(page->Fonts().getlbtext(page->Fonts().getcursel()), chosen);
+  // The colour as the selection's block carries it (a colour group of the
+  // dimensions): shown on the button and chosen in the list.
+  zseldimprops coloured = page->Properties();
+  coloured.colourUniform = 1;
+  coloured.noOwnColour = 0;
+  coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
+  page->LoadProperties(&coloured);
   EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 5);
   QImage pic(page->widget()->size(), QImage::Format_ARGB32);
@@ -259,11 +266,16 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);
   EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage-font-colour.png").string())));
-  // Both: they differ in font and colour, so neither is shown.
+  // Both: they differ in font, and a colour they do not share shows none.
   page = open("(:,2) (:,4)");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Properties().fontUniform, 0);
   EXPECT_EQ(page->Fonts().getcursel(), -1);
+  coloured = page->Properties();
+  coloured.colourUniform = 0;
+  coloured.noOwnColour = 0;
+  coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
+  page->LoadProperties(&coloured);
   EXPECT_EQ(page->ColourButton().IndicatorColour(), qb::rgbcolor(192, 192, 192));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), -1);
   FindSelectionSheet()->CancelChanges();
