@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/menutable.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -19,6 +21,8 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/commondialogs.h"
+#include "tools/dimdefaults.h"
+#include "tools/textcommands.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -73,6 +77,9 @@ std::string withnl(const std::string& text) {
 }
 
 }  // namespace
+
+CGuiDimPage::CGuiDimPage(CGuiPropSheet* sheet) : CGuiPropPage(261, sheet) {}
+CGuiDimPage::~CGuiDimPage() = default;
 
 // ---------------------------------------------------------------- parts
 
@@ -192,6 +199,12 @@ bool CGuiDimPage::oninitdialog() {
     p.combo->resetcontent();
     for (int i = 0; i < p.count; ++i) p.combo->AddItem(i);
   }
+  if (fonts_.exists() || fonts_.subclassdlgitem(1245, this)) InitFontCombo(this, &fonts_, true, true);
+  if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
+    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
+    colour_.CreateDropDownDlg();
+  }
+  if (colour_.GetDropDownList() == nullptr) return false;
   LoadProperties();
   return true;
 }
@@ -271,6 +284,21 @@ void CGuiDimPage::showproperties() {
   for (const extension& e : {extension{5564, b.extLengthState, b.extLength}, extension{2436, b.extGapState, b.extGap}}) {
     setdlgitemtext(e.id, e.state == 1 ? fmt("%.3f", static_cast<double>(e.value / unit)) : std::string());
     enable(e.id, e.state != 0);
+  }
+  // Font and colour: what the dimensions share, nothing when they differ.
+  if (fonts_.exists()) {
+    const std::string name(b.fontName, strnlen(b.fontName, sizeof b.fontName));
+    if (b.fontUniform == 0 || !SelectFontByName(&fonts_, qb::toutf8(name))) fonts_.setcursel(-1);
+  }
+  if (colour_.exists()) {
+    const bool shared = b.colourUniform != 0 && b.noOwnColour == 0 && b.cmyk[0] >= 0;
+    colour_.SetIndicatorColour(shared ? CMYKToRGB(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
+                                      : qb::rgbcolor(192, 192, 192));
+    if (CDropDownListBox* list = colour_.GetDropDownList()) {
+      list->SetCurSel(shared ? list->FindColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]) : -1);
+      if (shared) list->SetCurrentColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]);
+    }
+    colour_.Redraw();
   }
   checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
@@ -519,6 +547,41 @@ bool CGuiDimPage::ToggleItalic() {
   return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
 }
 
+bool CGuiDimPage::ApplyFontItem(int item) {
+  if (!fonts_.exists() || item < 0 || item >= fonts_.getcount()) return false;
+  const std::string name = fonts_.getlbtext(item);
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) return false;
+  if (fonts_.getitemdata(item) == CFontCombo::kTableFont) {
+    bold_ = italic_ = false;
+    showproperties();
+    return RunPageCommand(prefix + TableFontPart(name, LookupFontWorkspace(name, nullptr)), false, false, false);
+  }
+  // A face with only a bold or only an italic form forces that style.
+  if (const ztruetype_tag* face = fonts_.FontAt(item)) {
+    if (face->anystyle == 0 && face->boldface != 0) bold_ = true;
+    if (face->anystyle == 0 && face->italicface != 0) italic_ = true;
+  }
+  checkdlgbutton(7249, bold_ ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(7250, italic_ ? qb::kChecked : qb::kUnchecked);
+  return RunPageCommand(prefix + TrueTypeFontPart(name, bold_, italic_), false, true, false);
+}
+
+bool CGuiDimPage::ApplyColourRow(int row) {
+  CDropDownListBox* list = colour_.GetDropDownList();
+  if (list == nullptr || row < 0 || !ChooseDropDownColour(list, row, this)) return false;
+  int c, m, y, k;
+  if (row < CDropDownListBox::kTableSize) {
+    const auto& t = list->Table()[static_cast<size_t>(row)];
+    c = t.c, m = t.m, y = t.y, k = t.k;
+  } else {
+    list->GetCurrentColor(&c, &m, &y, &k);
+  }
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) return false;
+  return RunPageCommand(prefix + ColourPart(c < 0, c, m, y, k), true, false, true);
+}
+
 bool CGuiDimPage::ApplyPendingEdits() {
   if (!exists() && OwnerView() != nullptr) return true;
   if (sizedirty_ && !ApplySize(getdlgitemtext(1250))) return false;
@@ -536,6 +599,7 @@ bool CGuiDimPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
   if (combo != nullptr && code == qb::kNotifyComboSelChange) {
     if (id == 1250) return ApplySize(combo->getlbtext(combo->getcursel())), true;
+    if (id == 1245) return ApplyFontItem(combo->getcursel()), true;
     return ApplyComboItem(id, combo->getcursel()), true;
   }
   if (code == 0 && id == 7249) return ToggleBold(), true;
@@ -549,4 +613,12 @@ bool CGuiDimPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     return true;
   }
   return CGuiPropPage::oncommand(wparam, lparam);
+}
+
+intptr_t CGuiDimPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 7251) {
+    ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
 }

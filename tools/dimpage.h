@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/model/seldimprops.h"
+#include "ui/common/controls/dropdowns.h"
+#include "ui/controls/fontcombo.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/props/guipropsheet.h"
 
@@ -39,11 +41,13 @@ std::string DimStyleText(bool bold, bool italic);
 
 class CGuiDimPage : public CGuiPropPage {
  public:
-  explicit CGuiDimPage(CGuiPropSheet* sheet) : CGuiPropPage(261, sheet) {}
+  explicit CGuiDimPage(CGuiPropSheet* sheet);
+  ~CGuiDimPage() override;
   int Kind() const override { return 2; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   // Keeps the block of the selected dimensions when one is given and shows
   // the kept one: a value they do not share is left empty.
@@ -62,6 +66,13 @@ class CGuiDimPage : public CGuiPropPage {
   bool ApplyComboItem(uint32_t id, int item);
   bool ToggleBold();
   bool ToggleItalic();
+  // The chosen font: a stroke font by its workspace, a TrueType face with
+  // the style its buttons then show.
+  bool ApplyFontItem(int item);
+  // A row of the colour list: a palette colour or the custom one.
+  bool ApplyColourRow(int row);
+  CFontCombo& Fonts() { return fonts_; }
+  CDropDownButton& ColourButton() { return colour_; }
   // The field's text as typed, marking it pending.
   void SetFieldText(uint32_t id, const std::string& text);
   bool ScaleWithDesign() const { return scaled_; }
@@ -83,4 +94,6 @@ class CGuiDimPage : public CGuiPropPage {
   CArrowComboBox heads_;
   CDimTextPosComboBox positions_;
   CRadStyleComboBox radiusforms_;
+  CFontCombo fonts_;
+  CDropDownButton colour_;
 };

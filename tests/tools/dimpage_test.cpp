@@ -200,4 +200,85 @@ TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   FindSelectionSheet()->CancelChanges();
 }
 
+TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("FROM 0,40 TO 100,40");
+  draw("distance START(3) END(3) at 0 extend (50,60) CP");
+  CViewSelection* s = view_->GetViewSelection();
+  auto open = [&](const char* text) -> CGuiDimPage* {
+    s->Clear(false);
+    s->SetKind(1);
+    s->SelectByText(text, false);
+    if (s->IsEmpty() || !RunFrameCommand(26065)) return nullptr;
+    CGuiPropSheet* sheet = FindSelectionSheet();
+    if (sheet == nullptr) return nullptr;
+    auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+    if (page != nullptr) sheet->ActivatePage(page);
+    return page;
+  };
+  CGuiDimPage* page = open("(:,2)");
+  ASSERT_NE(page, nullptr);
+  CFontCombo& fonts = page->Fonts();
+  ASSERT_GT(fonts.getcount(), 1) << "the font list is filled";
+  ASSERT_NE(page->ColourButton().GetDropDownList(), nullptr);
+  const std::string font = page->Properties().fontName;
+  if (page->Properties().fontUniform != 0 && !font.empty() && fonts.FindFont(font)) {
+    ASSERT_GE(fonts.getcursel(), 0);
+    EXPECT_EQ(fonts.getlbtext(fonts.getcursel()).rfind(font, 0), 0u) << font;
+  }
+  // Another font and a palette colour for the first dimension only.
+  int other = fonts.getcursel() == 0 ? 1 : 0;
+  while (other < fonts.getcount() && fonts.getitemdata(other) == CFontCombo::kTableFont) ++other;
+  ASSERT_LT(other, fonts.getcount());
+  const std::string chosen = fonts.getlbtext(other);
+  ran_.clear();
+  EXPECT_TRUE(page->ApplyFontItem(other));
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" font `TTF"), std::string::npos) << runs("loggeom 'cha ")[0];
+  ran_.clear();
+  EXPECT_TRUE(page->ApplyColourRow(5));
+  const auto& t = page->ColourButton().GetDropDownList()->Table()[5];
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  const std::string cmyk = " cmyk " + std::to_string(t.c) + " " + std::to_string(t.m) + " " + std::to_string(t.y) +
+                           " " + std::to_string(t.k);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(cmyk), std::string::npos) << runs("loggeom 'cha ")[0];
+  // Shown again: the dimension's own font and colour.
+  page = open("(:,2)");
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->Fonts().getcursel(), 0);
+  EXPECT_EQ(page->Fonts().getlbtext(page->Fonts().getcursel()), chosen);
+  // The colour as the selection's block carries it (a colour group of the
+  // dimensions): shown on the button and chosen in the list.
+  zseldimprops coloured = page->Properties();
+  coloured.colourUniform = 1;
+  coloured.noOwnColour = 0;
+  coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
+  page->LoadProperties(&coloured);
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k));
+  EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 5);
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / "dimpage-font-colour.png").string())));
+  // Both: they differ in font, and a colour they do not share shows none.
+  page = open("(:,2) (:,4)");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Properties().fontUniform, 0);
+  EXPECT_EQ(page->Fonts().getcursel(), -1);
+  coloured = page->Properties();
+  coloured.colourUniform = 0;
+  coloured.noOwnColour = 0;
+  coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
+  page->LoadProperties(&coloured);
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), qb::rgbcolor(192, 192, 192));
+  EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), -1);
+  FindSelectionSheet()->CancelChanges();
+}
+
 }  // namespace
