@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/cmds/changekinds.h"
 #include "core/cmds/includecmd.h"
@@ -461,25 +460,10 @@ void outint(int value) {
   outtext(text);
 }
 
-// Texts and dimensions changed in colour mode, moved into their colour group
-// once the search is over: a group made while it walks would be walked too.
-struct zcolourmove {
-  zenviron env;
-  int number;
-};
-bool collectcolour = false;
-std::vector<zcolourmove> colourmoves;
-
-bool colourable(int type) { return type == ITEM_TEXT || (type >= ITEM_DIM1 && type <= ITEM_DIM4); }
-
 // Writes a changed copy back where it came from and draws it.
 void writeitemback(zitem* item, const zenviron* env) {
-  const int type = item->type;
-  const int number = getitemnumber(item);
   replaceitem(item, env);
-  if (!msgok()) return;
-  echoitem(item);
-  if (collectcolour && colourable(type)) colourmoves.push_back(zcolourmove{*env, number});
+  if (msgok()) echoitem(item);
 }
 
 bool writeprotected(const zenviron* env) { return env->depth > 0; }
@@ -491,8 +475,6 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
     if (!msgok()) return;
     r->colourgroup = 1000 + colour;
   }
-  colourmoves.clear();
-  collectcolour = r->colourmode;
   zsearch* search = nullptr;
   startcmdsearch(env, &commandfilter, 0, nullptr, nullptr, 2, &search);
   zwriteback pending(writeitemback);
@@ -562,13 +544,7 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
   clearmsg();
   pending.flushall();
   if (keep[0] != ' ') std::memcpy(gwork->messagecode, keep, 6);
-  collectcolour = false;
   if (search != nullptr) endsearch(&search);
-  if (msgok()) {
-    for (const zcolourmove& m : colourmoves) movetocolourgroup(doc, &m.env, m.number, r->colourgroup);
-  }
-  colourmoves.clear();
-  colourmoves.shrink_to_fit();
   if (msgok() && r->protectedcount > 0) setmsg("UISWRT");
 }
 
@@ -707,35 +683,6 @@ bool changeoneitem(zchangerequest* r, zdoc_tag* doc, const zenviron* env, zitem*
       break;
   }
   return changed;
-}
-
-void movetocolourgroup(zdoc_tag* doc, const zenviron* env, int itemnumber, int groupcode) {
-  zitemtree* section = env != nullptr ? env->node : nullptr;
-  if (section == nullptr || section->header == nullptr) return;
-  int entries = 0;
-  foreachsectionentry(section, [&](zitemtree*) { ++entries; });
-  if (entries == 1 && section->header->name[0] != 'U') {
-    // A section of its own already: it becomes the group.
-    openundostep(doc);
-    undosavesection(doc, section);
-    section->header->classcode = static_cast<int16_t>(groupcode);
-    return;
-  }
-  zitemtree* leaf = nullptr;
-  finditembynum(section, itemnumber, &leaf);
-  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr) return;
-  // The leaf turns into the group in the item's place, holding the item as
-  // its first.
-  addsectionnode(leaf, "COLOR", itemnumber, nullptr);
-  zitemtree* inner = leaf->left;
-  if (leaf->header == nullptr || inner == nullptr) return;
-  leaf->header->classcode = static_cast<int16_t>(groupcode);
-  leaf->header->parentnode = section;
-  ashdr(inner->item)->itemnum = 100;
-  inner->firstnum = inner->lastnum = 100;
-  updateancestors(inner);
-  openundostep(doc);
-  undorecordnode(doc, leaf);
 }
 
 void warnnotchanged(int itemnumber, const zenviron* env) {

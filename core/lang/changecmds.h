@@ -77,11 +77,6 @@ void readchangekeys(zchangerequest* req);
 // Changes one item (a copy the caller owns) in place; true when it changed.
 // A failure is left in the message code.
 bool changeoneitem(zchangerequest* req, zdoc_tag* doc, const zenviron* env, zitem* item);
-// Puts a text or dimension of env's section into a colour group of the code
-// (1000 plus the colour's number): the section itself when the item is all
-// it holds and its name does not begin with "U", otherwise a new "COLOR"
-// section in the item's place holding it as item 100.
-void movetocolourgroup(zdoc_tag* doc, const zenviron* env, int itemnumber, int groupcode);
 // The warning of an item that could not be changed (top level only).
 void warnnotchanged(int itemnumber, const zenviron* env);
 

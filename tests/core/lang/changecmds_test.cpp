@@ -21,8 +21,6 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
-#include "core/style/dimselprops.h"
-#include "core/style/doccolours.h"
 
 namespace {
 
@@ -310,95 +308,6 @@ TEST_F(ChangeCommands, BridgeDefaultsOfTheCommandBridgeEveryLine) {
   // The document's own settings are left as they were.
   EXPECT_EQ(doc_.bridging.method, 1);
   EXPECT_FLOAT_EQ(doc_.bridging.spacing[0], 0.0f);
-}
-
-TEST_F(ChangeCommands, ColourModeGivesTextsAndDimensionsTheirOwnColour) {
-  addline(100, 1);
-  addtext(200, "A");
-  zitem* d = nullptr;
-  allocitem(&d, ITEM_DIM1);
-  zdimitem* dim = asdim(d);
-  dim->itemnum = 300;
-  dim->pts.kind = ITEM_DIM1;
-  dim->pts.a = {0, -5};
-  dim->pts.b = {20, -5};
-  dim->pts.g = {0, 0};
-  dim->pts.h = {20, 0};
-  dim->value = 20.0f;
-  dim->cell.size = 2.5f;
-  additemnode(&doc_, d, doc_.rootsection, nullptr);
-  const std::string code = exec("CHAnge CMYK 10,20,30,40");
-  if (code == "NOTIMP") GTEST_SKIP() << "the section search is not there yet";
-  ASSERT_EQ(code, "      ");
-  // A line takes no colour of its own: it stays where it was.
-  ASSERT_NE(itemof(100), nullptr);
-  for (int n : {200, 300}) {
-    zitemtree* group = nullptr;
-    finditembynum(doc_.rootsection, n, &group);
-    ASSERT_NE(group, nullptr) << n;
-    ASSERT_NE(group->header, nullptr) << n;
-    EXPECT_EQ(std::string(group->header->name, 10), "COLOR     ") << n;
-    const int colour = group->header->classcode - 1000;
-    ASSERT_GE(colour, 1) << n;
-    ASSERT_LE(colour, 999) << n;
-    float c = 0, m = 0, y = 0, k = 0;
-    ASSERT_TRUE(readcolourentry(&doc_, false, colour, &c, &m, &y, &k, nullptr)) << n;
-    EXPECT_FLOAT_EQ(c, 10.0f);
-    EXPECT_FLOAT_EQ(k, 40.0f);
-    zitemtree* inner = nullptr;
-    finditembynum(group, 100, &inner);
-    ASSERT_NE(inner, nullptr) << n;
-    ASSERT_EQ(inner->kind, TREE_LEAF) << n;
-    EXPECT_EQ(getitemnumber(inner->item), 100) << n;
-    if (inner->item->type == ITEM_DIM1) {
-      // The dimension's colour as the selection sheet and the plot read it.
-      zseldimprops props{};
-      dimselvalues(&doc_, asdim(inner->item), group, &props);
-      EXPECT_EQ(props.noOwnColour, 0);
-      EXPECT_EQ(props.cmyk[0], 10);
-      EXPECT_EQ(props.cmyk[1], 20);
-      EXPECT_EQ(props.cmyk[2], 30);
-      EXPECT_EQ(props.cmyk[3], 40);
-    }
-  }
-}
-
-TEST_F(ChangeCommands, AnItemAloneInItsSectionMakesThatSectionTheGroup) {
-  struct Case {
-    const char* name;
-    bool sectionisgroup;
-  } cases[] = {{"P1", true}, {"U1", false}};
-  int number = 400;
-  for (const Case& c : cases) {
-    zitemtree* section = newtreenode();
-    addsectionnode(section, c.name, number, doc_.rootsection);
-    section->header->parentnode = doc_.rootsection;
-    updateancestors(section);
-    zitem* t = nullptr;
-    allocitem(&t, ITEM_TEXT);
-    ashdr(t)->itemnum = 200;
-    astext(t)->cell.size = 2.5f;
-    additemnode(&doc_, t, section, nullptr);
-    zenviron env{};
-    initenviron(&doc_, section, &env);
-    movetocolourgroup(&doc_, &env, 200, 1005);
-    zitemtree* node = nullptr;
-    finditembynum(section, 200, &node);
-    ASSERT_NE(node, nullptr) << c.name;
-    if (c.sectionisgroup) {
-      EXPECT_EQ(section->header->classcode, 1005) << c.name;
-      EXPECT_EQ(node->kind, TREE_LEAF) << c.name;
-    } else {
-      EXPECT_NE(section->header->classcode, 1005) << c.name;
-      ASSERT_NE(node->header, nullptr) << c.name;
-      EXPECT_EQ(node->header->classcode, 1005) << c.name;
-      zitemtree* inner = nullptr;
-      finditembynum(node, 100, &inner);
-      ASSERT_NE(inner, nullptr) << c.name;
-      EXPECT_EQ(inner->item, t) << c.name;
-    }
-    number += 100;
-  }
 }
 
 }  // namespace
