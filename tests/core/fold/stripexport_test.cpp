@@ -46,7 +46,10 @@ TEST_F(StripExportTest, EveryAnimatedDesignIsGathered) {
   // seventy animated designs, however many.
   zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
   zfoldface* bent = m->facelist->next;
-  bent->facesection = newnamedtreenode("FACE2");
+  // A lone section the test owns: the export finds the master's face
+  // sections again by name in the design's tree, where this one is not.
+  zitemtree* lone = newnamedtreenode("FACE2");
+  bent->facesection = lone;
   z3dchange* f = frame();
   const float shape[5] = {0, 0, 2, 2, 2};
   std::vector<zfolddesign*> copies;
@@ -87,7 +90,8 @@ TEST_F(StripExportTest, EveryAnimatedDesignIsGathered) {
   EXPECT_EQ(livefolddesigns(), live);
   for (const zfolddesign* c : copies) EXPECT_EQ(c->invisible, 0);
   for (zfolddesign* c : copies) c->facelist->next->facesection = nullptr;
-  ideletetree_impl(&bent->facesection);
+  if (bent->facesection == lone) bent->facesection = nullptr;
+  ideletetree_impl(&lone);
   EXPECT_TRUE(msgok());
 }
 
