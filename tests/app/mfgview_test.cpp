@@ -22,6 +22,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
+#include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
@@ -341,6 +342,10 @@ TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
   ASSERT_NE(zv, nullptr);
   // An empty sheet layout, made as the core makes one for its own document.
   frlocked([&] { frbracket(doc, nullptr, [&] { newlayoutdoc(doc); }); });
+  // Setting the view up again starts it from nothing: the filter blocks it
+  // holds go back first.
+  idelseldata(&zv->viewfilter);
+  clearmsg();
   iinitdocview(doc, zv);
   int failed = 0;
   RunCommandLine(doc, zv, "LINCLUDE \"" + layered + "\"", &failed);
