@@ -108,11 +108,16 @@ void tracepop() {
   gtrace.switched = 0;
 }
 
+// Tracing must leave the message code as it found it: a failure being
+// reported is traced before its report, and an output channel that cannot
+// take the line must not make the command fail.
 void traceline(const std::string& text) {
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
   tracepush();
   outline(text.c_str());
   tracepop();
-  if (msgis("NOTIMP")) clearmsg();
+  std::memcpy(gwork->messagecode, keep, 6);
 }
 
 std::string unpackedname(int32_t key) {

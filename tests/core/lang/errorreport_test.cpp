@@ -135,6 +135,24 @@ TEST_F(ErrorReportTest, TracebackNamesEveryLevelInnermostFirst) {
   gwork->execlevels[2] = saved2;
 }
 
+// A traced failure is still a failure, whatever its code.
+TEST_F(ErrorReportTest, TracedFailuresAreStillReported) {
+  ztracestate saved = gtrace;
+  gtrace.errors = 1;
+  for (const char* code : {"NOTIMP", "UIDVAL"}) {
+    setcmdtext("GEOMTOOL");
+    setmsg(code);
+    char result[6];
+    std::memset(result, ' ', 6);
+    int32_t before = greportedfailures;
+    reportcmderror(1, result, 0);
+    EXPECT_EQ(std::string(result, 6), code);
+    EXPECT_EQ(greportedfailures, before + 1) << code;
+  }
+  gtrace = saved;
+  clearmsg();
+}
+
 TEST_F(ErrorReportTest, VariablesAreTracedByPattern) {
   ztracestate saved = gtrace;
   zvarpath path{};
