@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
 #include "core/geom/itemends.h"
@@ -12,8 +15,11 @@
 
 namespace {
 
+// A pooled group comes back with the flags its last user left, and the
+// face split reads the skip flag: the fixture starts every group clear.
 zitemgroup* group(zitem* items) {
   zitemgroup* g = allocitemgroup();
+  std::fill(std::begin(g->uservals), std::end(g->uservals), int16_t{0});
   g->items = items;
   refreshgroup(g);
   return g;

@@ -142,6 +142,7 @@ TEST(TearPoints, NotchLoopsAreCutWhereTheChainEndsOnTheirSecondItem) {
   }
   // A loop of another kind is left alone.
   loops->next = allocitemgroup();
+  loops->next->uservals[0] = 0;  // a pooled group keeps its last user's kind
   loops->next->items = icopyitemlist_impl(loops->items, nullptr);
   zitem* further = line(20, 2, 0, 0);
   notchloops(chain, loops, further);
