@@ -247,11 +247,12 @@ class PunchInstanceTest : public PunchOutTest {
     additemnode(d, line(101, x, y, x, y + 4, 7), d->rootsection, nullptr);
     return d;
   }
-  void place(zdoc_tag* holder, const char* name, const ztransform_tag& t, int number) {
+  void place(zdoc_tag* holder, const char* name, const ztransform_tag& t, int number, int16_t printitem = 0) {
     zitemtree* node = newtreenode();
     node->kind = TREE_INCLUDE;
     makeincludeplacement(node, name, &t, &doc);
     node->firstnum = node->lastnum = static_cast<uint16_t>(number);
+    node->header->classcode = printitem;
     ijointree_impl(node, holder->rootsection);
     clearmsg();
   }
@@ -308,6 +309,29 @@ TEST_F(PunchInstanceTest, ADesignPlacedInEachOfTwoHoldersIsOneInstanceLandingInE
   };
   EXPECT_EQ(punch(), want);
   EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(PunchInstanceTest, APrintItemPunchesTheLayersItPrintsCentredOnThem) {
+  zdoc_tag* d = addembeddoc(&doc, "INKS.QRD");
+  d->loaded = 1;
+  d->rootsection = newnamedtreenode("");
+  initenviron(d, d->rootsection, &d->workenv);
+  additemnode(d, line(100, 0, 0, 10, 0, 7), addsection(d->rootsection, "L1", 100), nullptr);
+  additemnode(d, line(100, 20, 20, 30, 20, 7), addsection(d->rootsection, "L2", 200), nullptr);
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I1.ID", "TYPES.I1.OV$"}) definevarbyname(d, v);
+  setrealvarbyname(d, "TYPES.I1.ID", 5.0f);
+  settextvarbyname(d, "TYPES.I1.OV$", "2");
+  // The same placement with and without the print item: two instances.
+  place(&doc, "INKS.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 200, 5);
+  place(&doc, "INKS.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 201);
+  const std::vector<std::string> events = punch();
+  EXPECT_TRUE(msgok()) << code();
+  const std::vector<std::string> printed = {"begin 2", "1513 1", "1514 25", "1515 20", "line 20,20"};
+  const std::vector<std::string> all = {"begin 2", "1513 2", "1514 15", "1515 10", "line 0,0", "line 20,20"};
+  std::vector<std::string> want = {"begin 1"};
+  want.insert(want.end(), printed.begin(), printed.end());
+  want.insert(want.end(), all.begin(), all.end());
+  EXPECT_EQ(events, want);
 }
 
 TEST_F(PunchInstanceTest, ADesignThatPlacesItselfStopsWithACode) {
