@@ -184,6 +184,10 @@ zpunchinstance* findinstance(zinstancelist* list, zsearch* search, const zitem* 
   const ztransform_tag local = pl != nullptr ? pl->transform : composedtrans(ref->placement, invertedtrans(frame));
   skipsearchnode(search);
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  // A damaged placement places nothing.
+  const ztransform_tag full = composedtrans(local, frame);
+  for (float v : {full.tx, full.ty, full.m11, full.m12, full.m21, full.m22})
+    if (!std::isfinite(v)) return nullptr;
   std::vector<uint16_t> overlay;
   int count = 0;
   getprintitemoverlay(doc, ref->typecode, &overlay, &count);
@@ -210,9 +214,9 @@ zpunchinstance* findinstance(zinstancelist* list, zsearch* search, const zitem* 
     list->tail = r;
   }
   list->last = r;
-  const ztransform_tag full = composedtrans(local, frame);
   zcoord_tag at{};
   transpoint(r->reference.x, r->reference.y, &frame, &at);
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) at = zcoord_tag{full.tx, full.ty};
   *placed = full;
   placed->tx = at.x;
   placed->ty = at.y;

@@ -79,7 +79,8 @@ void freeinstances(zinstancelist* list);
 // becomes the design's full placement with its translation moved to the
 // instance's reference point (in output coordinates), and offset what was
 // added to the translation: placed less offset is where the design's items
-// land. None for a design that is missing or has no items tree.
+// land. None for a design that is missing or has no items tree, or a
+// placement that is not finite.
 zpunchinstance* findinstance(zinstancelist* list, zsearch* search, const zitem* reference,
                              const ztransform_tag& frame, int level, ztransform_tag* placed, zcoord_tag* offset);
 // The extent of the instance's items in its own coordinates: its design's

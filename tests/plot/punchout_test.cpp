@@ -2,6 +2,8 @@
 // items a device receives.
 #include "plot/punchout.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,20 @@ TEST_F(PunchInstanceTest, APrintItemPunchesTheLayersItPrintsCentredOnThem) {
   want.insert(want.end(), printed.begin(), printed.end());
   want.insert(want.end(), all.begin(), all.end());
   EXPECT_EQ(events, want);
+}
+
+TEST_F(PunchInstanceTest, ADamagedPlacementPlacesNothing) {
+  design("BOX.QRD", 0, 0);
+  place(&doc, "BOX.QRD", ztransform_tag{NAN, 0, 1, 0, 0, 1}, 200);
+  place(&doc, "BOX.QRD", ztransform_tag{0, 0, 1e30f, 0, 0, 1e30f}, 201);
+  place(&doc, "BOX.QRD", ztransform_tag{0, 0, 1e30f, 0, 0, 1e30f}, 202);
+  // Far off yet finite: one instance for the two, its items sent twice.
+  const std::vector<std::string> far = {"begin 2", "1513 1", "1514 5e+30", "1515 2e+30", "line 0,0", "line 0,0"};
+  std::vector<std::string> want = {"begin 1"};
+  want.insert(want.end(), far.begin(), far.end());
+  want.insert(want.end(), far.begin(), far.end());
+  EXPECT_EQ(punch(), want);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(PunchInstanceTest, ADesignThatPlacesItselfStopsWithACode) {
