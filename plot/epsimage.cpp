@@ -11,6 +11,7 @@
 #include "core/model/itemlist.h"
 #include "plot/epsfplot.h"
 #include "plot/itemdraw.h"
+#include "plot/polyclip.h"
 #include "plot/vecout.h"
 
 namespace {
@@ -19,9 +20,7 @@ constexpr double kPoints = 2.8346457;  // points a millimetre
 constexpr int32_t kMostSamples = 500;
 constexpr size_t kHexLine = 76;
 
-struct zpt {
-  double x, y;
-};
+using zpt = zclippoint;
 
 // x' = tx + a x + b y, y' = ty + c x + d y
 struct zaffine {
@@ -40,16 +39,6 @@ struct zaffine {
   }
 };
 
-double area(const std::vector<zpt>& p) {
-  double s = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const zpt& a = p[i];
-    const zpt& b = p[(i + 1) % p.size()];
-    s += a.x * b.y - b.x * a.y;
-  }
-  return s / 2;
-}
-
 double sizesum(const std::vector<zpt>& p) {
   if (p.empty()) return 0;
   double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
@@ -60,29 +49,6 @@ double sizesum(const std::vector<zpt>& p) {
     y1 = std::max(y1, q.y);
   }
   return (x1 - x0) + (y1 - y0);
-}
-
-// The subject polygon clipped to a convex clipper (counter-clockwise).
-std::vector<zpt> clippolygon(std::vector<zpt> subject, const std::vector<zpt>& clipper) {
-  for (size_t i = 0; i < clipper.size() && !subject.empty(); ++i) {
-    const zpt a = clipper[i], b = clipper[(i + 1) % clipper.size()];
-    auto inside = [&](zpt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0; };
-    std::vector<zpt> out;
-    for (size_t k = 0; k < subject.size(); ++k) {
-      const zpt p = subject[k], q = subject[(k + 1) % subject.size()];
-      const bool pin = inside(p), qin = inside(q);
-      if (pin) out.push_back(p);
-      if (pin != qin) {
-        const double den = (b.x - a.x) * (q.y - p.y) - (b.y - a.y) * (q.x - p.x);
-        if (den != 0) {
-          const double t = ((b.x - a.x) * (a.y - p.y) - (b.y - a.y) * (a.x - p.x)) / den;
-          out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-        }
-      }
-    }
-    subject.swap(out);
-  }
-  return subject;
 }
 
 // The clip outline as a polygon: line ends, arcs and Beziers sampled.
@@ -114,9 +80,6 @@ bool outlinepolygon(const zitem* path, std::vector<zpt>* out) {
   return out->size() >= 3;
 }
 
-void ccw(std::vector<zpt>* p) {
-  if (area(*p) < 0) std::reverse(p->begin(), p->end());
-}
 
 void line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void line(const char* fmt, ...) {
@@ -135,7 +98,7 @@ int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* c
   if (clip != nullptr && clip->active && clip->path == nullptr) return 0;
   const double w = (*c1 - *c0) * 25.4 / im->xres, h = (*r1 - *r0) * 25.4 / im->yres;
   std::vector<zpt> quad{t->map({0, -h}), t->map({w, -h}), t->map({w, 0}), t->map({0, 0})};
-  ccw(&quad);
+  counterclockwise(&quad);
   std::vector<zpt> loop;
   if (clip != nullptr && clip->active) {
     std::vector<zpt> outline;
@@ -149,7 +112,8 @@ int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* c
   if (loop.size() < 3) return 0;
   const double lsum = sizesum(loop), qsum = sizesum(quad);
   if (lsum < 0.005) return 0;
-  const bool cut = std::fabs(lsum - qsum) > 0.005 || std::fabs(std::fabs(area(loop)) - std::fabs(area(quad))) > 0.005 * lsum;
+  const bool cut = std::fabs(lsum - qsum) > 0.005 ||
+                   std::fabs(std::fabs(polygonarea(loop)) - std::fabs(polygonarea(quad))) > 0.005 * lsum;
   if (!cut) return 2;
   line("gsave");
   line("%7.3f %7.3f moveto", loop[0].x * kPoints, loop[0].y * kPoints);
@@ -258,7 +222,7 @@ bool imagesampling(const zimageitem* im, bool clipped, zimagesampling* out) {
   // The outline Q1, Q2, Q4, Q3.
   std::vector<zpt> outline{{map.p[0].x, map.p[0].y}, {map.p[1].x, map.p[1].y}, {map.p[3].x, map.p[3].y},
                            {map.p[2].x, map.p[2].y}};
-  out->dots = std::max(1.0, std::fabs(area(outline)) / (d * d));
+  out->dots = std::max(1.0, std::fabs(polygonarea(outline)) / (d * d));
   const double e = std::sqrt(static_cast<double>(im->width) * im->height / out->dots);
   out->step = im->height > e ? std::max<int32_t>(1, static_cast<int32_t>(std::floor(e))) : im->height;
   int32_t nc = 1, nr = 1;

@@ -112,80 +112,94 @@ zgeomline punchcircle(const ztransform_tag& tr, float r) {
   return g;
 }
 
-void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
-                  const zenviron* env, int nesting) {
-  if (env == nullptr || selection == nullptr) return;
-  zplotstyle* style = punchstyle();
-  if (!msgok()) return;
-  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  const ztransform_tag& t = transform != nullptr ? *transform : identity;
-  if (device != nullptr && device->wantsextent && msgok()) {
-    zsize_tag near, e;
-    nearextent(env, selection, &near);
-    if (isextentempty(&near)) e = zsize_tag{0, 0, 0, 0};
-    else itransextent_impl(&t, &near, &e);
-    if (device->setreal != nullptr) {
-      device->setreal(device->context, 1501, e.xmin);
-      device->setreal(device->context, 1502, e.ymin);
-      device->setreal(device->context, 1503, e.xmax);
-      device->setreal(device->context, 1504, e.ymax);
-    }
-  }
-  if (haskey(KEY_ORIGIN)) {
-    for (float r : {2.34f, 1.43f}) {
-      if (!msgok()) break;
-      zitem* circle = nullptr;
-      allocitem(&circle, ITEM_LINE);
-      if (circle == nullptr) break;
-      asline(circle)->geom = punchcircle(t, r);
-      send(device, circle, 2, true, true);
-      ideleteitem_impl(&circle);
-    }
-  }
-  if (!msgok()) return;
-  zsearch* s = nullptr;
-  // The free words of PUNch name its device, not items: the selection and
-  // the window limit the walk.
-  startsearch(env, selection, nullptr, 0, &t, nullptr, 2, &s);
-  if (s == nullptr) return;
-  zdoc_tag* doc = env->document;
-  const bool texts = device != nullptr && device->punchestexts;
-  if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, 1);
-  // One entry per open section: whether it is a print item (a placed
-  // design) that opened a level of the device. With WINdow the walk stays in
-  // the section's own level.
-  const int limit = haskey(KEY_WINDOW) ? 0 : nesting;
-  std::vector<bool> opened;
+namespace {
+
+// One level of the device: the section itself, or a placed design walked
+// in its own design under its placement. The transform's translation is the
+// instance's reference point; less the offset it is where the items land.
+struct zpunchframe {
+  zdoc_tag* document = nullptr;
   int level = 1;
+  ztransform_tag transform{0, 0, 1, 0, 0, 1};
+  zcoord_tag offset{};
+  const zpunchinstance* instance = nullptr;
+  // The designs this one lies in: meeting one of them again is a design
+  // that places itself.
+  std::vector<const zdoc_tag*> holders;
+
+  ztransform_tag placement() const {
+    ztransform_tag t = transform;
+    t.tx -= offset.x;
+    t.ty -= offset.y;
+    return t;
+  }
+};
+
+struct zpunchstate {
+  const zpunchops* device = nullptr;
+  zplotstyle* style = nullptr;
+  bool texts = false;
+  int limit = 0;
+  zinstancelist instances;
+};
+
+void beginlevel(const zpunchops* d, int level) {
+  if (d != nullptr && d->beginlevel != nullptr) d->beginlevel(d->context, level);
+}
+
+void endlevel(const zpunchops* d, int level) {
+  if (msgok() && d != nullptr && d->endlevel != nullptr) d->endlevel(d->context, level);
+}
+
+// A placed design's level opens with its print item's name (empty when it
+// has none), its file name, its instance and where the instance sits.
+void announceinstance(const zpunchops* d, const zpunchframe& f) {
+  if (d == nullptr || f.instance == nullptr) return;
+  if (msgok() && d->settext != nullptr) {
+    char name[kPrintItemName] = {};
+    const int index = findprintitemid(f.document, f.instance->printitem);
+    int flag = 0, length = static_cast<int>(sizeof name) - 1;
+    if (index > 0) getprintitemname(f.document, index, &flag, name, &length);
+    clearmsg();
+    if (flag == 0 || length < 0) name[0] = '\0';
+    d->settext(d->context, 1511, name);
+    if (msgok()) d->settext(d->context, 1512, f.instance->filename);
+  }
+  if (d->setreal != nullptr) {
+    if (msgok()) d->setreal(d->context, 1513, static_cast<float>(f.instance->identifier));
+    if (msgok()) d->setreal(d->context, 1514, f.transform.tx);
+    if (msgok()) d->setreal(d->context, 1515, f.transform.ty);
+  }
+}
+
+// Sends the items of one level; the placed designs met are not entered but
+// noted in found, in the order they come.
+void walklevel(zpunchstate* st, zsearch* s, const zpunchframe& frame, std::vector<zpunchframe>* found) {
+  const zpunchops* device = st->device;
+  zplotstyle* style = st->style;
+  zdoc_tag* doc = frame.document;
+  const ztransform_tag placed = frame.placement();
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
-    if (item->type == ITEM_SECTION) {
-      const bool placed = assection(item)->include != 0;
-      if (placed && level >= limit) skipsearchnode(s);
-      const bool open = placed && level < limit;
-      if (open) {
-        ++level;
-        if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, level);
-        if (msgok() && device != nullptr && device->settext != nullptr) {
-          const zsectionitem* ref = assection(item);
-          zdoc_tag* placed = doc != nullptr ? igetdocdata1_impl(doc, ref->u.filename) : nullptr;
-          char name[kPrintItemName] = {};
-          if (placed != nullptr) {
-            const int index = findprintitemid(placed, ref->typecode);
-            int flag = 0, length = static_cast<int>(sizeof name) - 1;
-            if (index > 0) getprintitemname(placed, index, &flag, name, &length);
-            clearmsg();
-            if (flag == 0 || length < 0) name[0] = '\0';
-          }
-          device->settext(device->context, 1511, name);
-          if (msgok()) device->settext(device->context, 1512, ref->u.filename);
+    if (item->type == ITEM_SECTION && assection(item)->include != 0) {
+      if (frame.level < st->limit) {
+        zpunchframe next;
+        next.level = frame.level + 1;
+        next.instance = findinstance(&st->instances, s, item, placed, next.level, &next.transform, &next.offset);
+        if (next.instance != nullptr && msgok()) {
+          next.document = next.instance->document;
+          next.holders = frame.holders;
+          next.holders.push_back(doc);
+          for (const zdoc_tag* h : next.holders)
+            if (h == next.document) setmsg("RECINC");
+          if (msgok()) found->push_back(std::move(next));
         }
+      } else {
+        skipsearchnode(s);
       }
-      opened.push_back(open);
-    }
-    if (item->type == ITEM_SECEND) {
+    } else if (item->type == ITEM_SECEND) {
       // The special rules pending at a section's end go out with both tools.
       if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
         zitem* list = nullptr;
@@ -194,13 +208,6 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
         expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
         zitem* rest = sendexpansion(device, doc, style, list, true, true);
         if (rest != nullptr) ideleteitem_impl(&rest);
-      }
-      if (!opened.empty()) {
-        if (opened.back()) {
-          if (msgok() && device != nullptr && device->endlevel != nullptr) device->endlevel(device->context, level);
-          --level;
-        }
-        opened.pop_back();
       }
     } else if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);
@@ -232,7 +239,7 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
       }
       sendpieces(device, item, pen, tool.low, tool.high);
     } else if (item->type == ITEM_TEXT) {
-      if (texts) {
+      if (st->texts) {
         const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
         send(device, item, pen, true, false);
       }
@@ -244,5 +251,95 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
     ideleteitem_impl(&item);
   }
   if (s != nullptr) endsearch(&s);
-  if (msgok() && device != nullptr && device->endlevel != nullptr) device->endlevel(device->context, 1);
+}
+
+// The designs found in a level are walked next, first found first, each
+// followed by the designs found in it.
+void pushfound(std::vector<zpunchframe>* stack, std::vector<zpunchframe>* found) {
+  for (auto it = found->rbegin(); it != found->rend(); ++it) stack->push_back(std::move(*it));
+  found->clear();
+}
+
+}  // namespace
+
+void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
+                  const zenviron* env, int nesting) {
+  if (env == nullptr || selection == nullptr) return;
+  zplotstyle* style = punchstyle();
+  if (!msgok()) return;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  const ztransform_tag& t = transform != nullptr ? *transform : identity;
+  if (device != nullptr && device->wantsextent && msgok()) {
+    zsize_tag near, e;
+    nearextent(env, selection, &near);
+    if (isextentempty(&near)) e = zsize_tag{0, 0, 0, 0};
+    else itransextent_impl(&t, &near, &e);
+    if (device->setreal != nullptr) {
+      device->setreal(device->context, 1501, e.xmin);
+      device->setreal(device->context, 1502, e.ymin);
+      device->setreal(device->context, 1503, e.xmax);
+      device->setreal(device->context, 1504, e.ymax);
+    }
+  }
+  if (haskey(KEY_ORIGIN)) {
+    for (float r : {2.34f, 1.43f}) {
+      if (!msgok()) break;
+      zitem* circle = nullptr;
+      allocitem(&circle, ITEM_LINE);
+      if (circle == nullptr) break;
+      asline(circle)->geom = punchcircle(t, r);
+      send(device, circle, 2, true, true);
+      ideleteitem_impl(&circle);
+    }
+  }
+  if (!msgok()) return;
+  zpunchstate st;
+  st.device = device;
+  st.style = style;
+  st.texts = device != nullptr && device->punchestexts;
+  // With WINdow the walk stays in the section's own level.
+  st.limit = haskey(KEY_WINDOW) ? 0 : nesting;
+  zsearch* s = nullptr;
+  // The free words of PUNch name its device, not items: the selection and
+  // the window limit the walk.
+  startsearch(env, selection, nullptr, 0, &t, nullptr, 2, &s);
+  if (s == nullptr) return;
+  zpunchframe first;
+  first.document = env->document;
+  first.transform = t;
+  std::vector<zpunchframe> stack, found;
+  beginlevel(device, 1);
+  walklevel(&st, s, first, &found);
+  endlevel(device, 1);
+  pushfound(&stack, &found);
+  // A placed design is walked in its own design: the command's window and
+  // item numbers belong to the section, not to it.
+  zseldata inner{};
+  if (!stack.empty()) {
+    iinitseldata_impl(&inner);
+    icopyseldata_impl(selection, &inner);
+    removeselblock(&inner, SELK_ITEMS);
+    iremselblks_impl(&inner.windows);
+  }
+  while (!stack.empty() && msgok()) {
+    zpunchframe frame = std::move(stack.back());
+    stack.pop_back();
+    beginlevel(device, frame.level);
+    announceinstance(device, frame);
+    if (!msgok()) break;
+    zenviron placed{};
+    initenviron(frame.document, frame.document->rootsection, &placed);
+    const ztransform_tag at = frame.placement();
+    s = nullptr;
+    startsearch(&placed, &inner, nullptr, 0, &at, nullptr, 2, &s);
+    if (s != nullptr) {
+      s->overlay = frame.instance->overlay;
+      s->overlayactive = frame.instance->overlay.empty() ? 0 : 1;
+    }
+    walklevel(&st, s, frame, &found);
+    endlevel(device, frame.level);
+    pushfound(&stack, &found);
+  }
+  idelseldata_impl(&inner);
+  freeinstances(&st.instances);
 }

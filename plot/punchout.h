@@ -23,8 +23,11 @@ struct zpunchops {
   void (*endlevel)(void* context, int level) = nullptr;
   void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
-  // A print item's level begins with its name (1511) and the placed
-  // design's file name (1512).
+  // A placed design's level begins with its print item's name (1511), its
+  // file name (1512), then as reals its instance (1513: placements of the
+  // same design, overlay and placement in their holder share one) and the
+  // instance's reference point, the centre of its items (1514, 1515), so
+  // that a device can describe each instance once about that point.
   void (*settext)(void* context, int id, const char* text) = nullptr;
 };
 
@@ -49,9 +52,11 @@ zgeomline punchcircle(const ztransform_tag& transform, float r);
 // WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
 // type 215 never goes out. With a pen map an item of pen 0 stays back and
 // special rules go out as their pieces. Placed designs (print items) are
-// walked under their placement, each in a level of its own, up to the
-// nesting limit of levels (none with WINdow). A device's message code ends
-// the walk.
+// not entered: after a level has ended each design it places is walked in
+// a level of its own, in its own design under its placement (its overlay,
+// no window, no item numbers), then the designs placed in it; up to the
+// nesting limit of levels (none with WINdow). A design that places itself
+// gives "RECINC". A device's message code ends the walk.
 constexpr int kPunchNesting = 50;
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
                   const zenviron* env, int nesting = kPunchNesting);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/model/extent.h"
@@ -23,6 +25,7 @@
 #include "plot/channels.h"
 #include "plot/markers.h"
 #include "plot/paint.h"
+#include "plot/polyclip.h"
 #include "plot/windowplot.h"
 
 namespace {
@@ -189,11 +192,34 @@ zsize_tag lineextent(const zitem* list) {
 }
 
 zsize_tag quadcontentextent(const zitem* image, const zsize_tag& extent) {
-  if (image == nullptr) return emptyextent();
-  zsize_tag e;
-  iitemextent_impl(image, &e);
-  if (!finiteextent(e)) return emptyextent();
-  return intersection(e, extent);
+  if (image == nullptr || image->type != ITEM_IMAGE || isextentempty(&extent) || !finiteextent(extent))
+    return emptyextent();
+  // The image's outline as the extent measures it: its corner points, or
+  // its pixel rectangle placed by its transform.
+  const zimageitem* im = static_cast<const zimageitem*>(image);
+  std::vector<zclippoint> quad;
+  if (im->fourcorner != 0 || im->xres <= 0 || im->yres <= 0) {
+    for (const zcoord_tag& c : im->corners) quad.push_back({c.x, c.y});
+  } else {
+    const float unit = im->unitflag != 0 ? 10.0f : 25.4f;
+    const float w = im->width * unit / im->xres, h = -im->height * unit / im->yres;
+    for (const zcoord_tag& c : {zcoord_tag{0, 0}, zcoord_tag{w, 0}, zcoord_tag{w, h}, zcoord_tag{0, h}}) {
+      zcoord_tag p;
+      transpoint(c.x, c.y, &im->trans, &p);
+      quad.push_back({p.x, p.y});
+    }
+  }
+  for (const zclippoint& p : quad)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return emptyextent();
+  const std::vector<zclippoint> box{
+      {extent.xmin, extent.ymin}, {extent.xmax, extent.ymin}, {extent.xmax, extent.ymax}, {extent.xmin, extent.ymax}};
+  zsize_tag e = emptyextent();
+  for (const zclippoint& p : clippolygon(quad, box)) {
+    const zcoord_tag c{static_cast<float>(p.x), static_cast<float>(p.y)};
+    if (isextentempty(&e)) extentofpoints(c, c, &e);
+    else addpointtoextent(c, &e);
+  }
+  return e;
 }
 
 void tilecounter(int n, int count) {

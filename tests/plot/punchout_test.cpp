@@ -2,6 +2,8 @@
 // items a device receives.
 #include "plot/punchout.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -188,7 +190,7 @@ TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
     int nesting;
     std::vector<std::string> events;
   } cases[] = {
-      {false, kPunchNesting, {"begin 1", "item 1", "begin 2", "1511 LID", "1512 BOX.QRD", "item 7", "end 2", "end 1"}},
+      {false, kPunchNesting, {"begin 1", "item 1", "end 1", "begin 2", "1511 LID", "1512 BOX.QRD", "item 7", "end 2"}},
       {true, kPunchNesting, {"begin 1", "item 1", "end 1"}},
       {false, 1, {"begin 1", "item 1", "end 1"}},
   };
@@ -206,6 +208,155 @@ TEST_F(PunchOutTest, PlacedDesignsGoOutInALevelOfTheirOwnButNotThroughAWindow) {
     EXPECT_TRUE(msgok()) << code();
     EXPECT_EQ(log.events, c.events) << c.window << " " << c.nesting;
   }
+}
+
+}  // namespace
+
+#include "core/model/doc.h"
+
+namespace {
+
+// Where each item lands and which instance each placed design's level
+// belongs to.
+struct zinstancelog {
+  std::vector<std::string> events;
+};
+void landitem(void* c, const zitem* item, int, bool, bool) {
+  const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+  char text[64];
+  std::snprintf(text, sizeof text, "line %g,%g", g.startx, g.starty);
+  static_cast<zinstancelog*>(c)->events.push_back(text);
+}
+void landbegin(void* c, int level) {
+  static_cast<zinstancelog*>(c)->events.push_back("begin " + std::to_string(level));
+}
+void landreal(void* c, int id, float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %g", id, value);
+  static_cast<zinstancelog*>(c)->events.push_back(text);
+}
+
+class PunchInstanceTest : public PunchOutTest {
+ protected:
+  // A design of that name with one line from (x, y), 10 long and 4 high
+  // with a second line: its items' centre lies at (x + 5, y + 2).
+  zdoc_tag* design(const char* name, float x, float y) {
+    zdoc_tag* d = addembeddoc(&doc, name);
+    d->loaded = 1;
+    d->rootsection = newnamedtreenode("");
+    initenviron(d, d->rootsection, &d->workenv);
+    additemnode(d, line(100, x, y, x + 10, y, 7), d->rootsection, nullptr);
+    additemnode(d, line(101, x, y, x, y + 4, 7), d->rootsection, nullptr);
+    return d;
+  }
+  void place(zdoc_tag* holder, const char* name, const ztransform_tag& t, int number, int16_t printitem = 0) {
+    zitemtree* node = newtreenode();
+    node->kind = TREE_INCLUDE;
+    makeincludeplacement(node, name, &t, &doc);
+    node->firstnum = node->lastnum = static_cast<uint16_t>(number);
+    node->header->classcode = printitem;
+    ijointree_impl(node, holder->rootsection);
+    clearmsg();
+  }
+  std::vector<std::string> punch() {
+    zinstancelog log;
+    zpunchops ops;
+    ops.context = &log;
+    ops.send = landitem;
+    ops.beginlevel = landbegin;
+    ops.setreal = landreal;
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    return log.events;
+  }
+};
+
+TEST_F(PunchInstanceTest, CongruentPlacementsShareAnInstanceCentredOnItsItems) {
+  design("BOX.QRD", 0, 0);
+  place(&doc, "BOX.QRD", ztransform_tag{50, 0, 1, 0, 0, 1}, 200);
+  place(&doc, "BOX.QRD", ztransform_tag{50, 0, 1.000001f, 0, 0, 1}, 201);
+  place(&doc, "BOX.QRD", ztransform_tag{50.01f, 0, 1, 0, 0, 1}, 202);
+  const std::vector<std::string> box = {"line 50,0", "line 50,0"};
+  const std::vector<std::string> moved = {"line 50.01,0", "line 50.01,0"};
+  std::vector<std::string> want = {"begin 1", "begin 2", "1513 1", "1514 55", "1515 2"};
+  want.insert(want.end(), box.begin(), box.end());
+  for (const char* e : {"begin 2", "1513 1", "1514 55", "1515 2"}) want.push_back(e);
+  want.insert(want.end(), box.begin(), box.end());
+  for (const char* e : {"begin 2", "1513 2", "1514 55.01", "1515 2"}) want.push_back(e);
+  want.insert(want.end(), moved.begin(), moved.end());
+  EXPECT_EQ(punch(), want);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(PunchInstanceTest, ADesignPlacedInEachOfTwoHoldersIsOneInstanceLandingInEach) {
+  // The items of the design lie away from its origin: the reference point
+  // is their centre, yet they land where the placement puts them.
+  design("BOX.QRD", 1, 1);
+  zdoc_tag* holder = addembeddoc(&doc, "SHEET.QRD");
+  holder->loaded = 1;
+  holder->rootsection = newnamedtreenode("");
+  initenviron(holder, holder->rootsection, &holder->workenv);
+  place(holder, "BOX.QRD", ztransform_tag{10, 0, 0, 1, -1, 0}, 200);
+  place(&doc, "SHEET.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 300);
+  place(&doc, "SHEET.QRD", ztransform_tag{100, 0, 1, 0, 0, 1}, 301);
+  // A quarter turn, then 10 along x: (1, 1) lands on (11, -1) and the
+  // centre (6, 3) on (13, -6); a holder's items are those of the design it
+  // places. Both holders are met before either is walked.
+  const std::vector<std::string> want = {
+      "begin 1",
+      "begin 2", "1513 1", "1514 13", "1515 -6",
+      "begin 3", "1513 3", "1514 13", "1515 -6", "line 11,-1", "line 11,-1",
+      "begin 2", "1513 2", "1514 113", "1515 -6",
+      "begin 3", "1513 3", "1514 113", "1515 -6", "line 111,-1", "line 111,-1",
+  };
+  EXPECT_EQ(punch(), want);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(PunchInstanceTest, APrintItemPunchesTheLayersItPrintsCentredOnThem) {
+  zdoc_tag* d = addembeddoc(&doc, "INKS.QRD");
+  d->loaded = 1;
+  d->rootsection = newnamedtreenode("");
+  initenviron(d, d->rootsection, &d->workenv);
+  additemnode(d, line(100, 0, 0, 10, 0, 7), addsection(d->rootsection, "L1", 100), nullptr);
+  additemnode(d, line(100, 20, 20, 30, 20, 7), addsection(d->rootsection, "L2", 200), nullptr);
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.I1.ID", "TYPES.I1.OV$"}) definevarbyname(d, v);
+  setrealvarbyname(d, "TYPES.I1.ID", 5.0f);
+  settextvarbyname(d, "TYPES.I1.OV$", "2");
+  // The same placement with and without the print item: two instances.
+  place(&doc, "INKS.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 200, 5);
+  place(&doc, "INKS.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 201);
+  const std::vector<std::string> events = punch();
+  EXPECT_TRUE(msgok()) << code();
+  const std::vector<std::string> printed = {"begin 2", "1513 1", "1514 25", "1515 20", "line 20,20"};
+  const std::vector<std::string> all = {"begin 2", "1513 2", "1514 15", "1515 10", "line 0,0", "line 20,20"};
+  std::vector<std::string> want = {"begin 1"};
+  want.insert(want.end(), printed.begin(), printed.end());
+  want.insert(want.end(), all.begin(), all.end());
+  EXPECT_EQ(events, want);
+}
+
+TEST_F(PunchInstanceTest, ADamagedPlacementPlacesNothing) {
+  design("BOX.QRD", 0, 0);
+  place(&doc, "BOX.QRD", ztransform_tag{NAN, 0, 1, 0, 0, 1}, 200);
+  place(&doc, "BOX.QRD", ztransform_tag{0, 0, 1e30f, 0, 0, 1e30f}, 201);
+  place(&doc, "BOX.QRD", ztransform_tag{0, 0, 1e30f, 0, 0, 1e30f}, 202);
+  // Far off yet finite: one instance for the two, its items sent twice.
+  const std::vector<std::string> far = {"begin 2", "1513 1", "1514 5e+30", "1515 2e+30", "line 0,0", "line 0,0"};
+  std::vector<std::string> want = {"begin 1"};
+  want.insert(want.end(), far.begin(), far.end());
+  want.insert(want.end(), far.begin(), far.end());
+  EXPECT_EQ(punch(), want);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(PunchInstanceTest, ADesignThatPlacesItselfStopsWithACode) {
+  zdoc_tag* self = design("SELF.QRD", 0, 0);
+  place(self, "SELF.QRD", ztransform_tag{20, 0, 1, 0, 0, 1}, 200);
+  place(&doc, "SELF.QRD", ztransform_tag{0, 0, 1, 0, 0, 1}, 200);
+  punch();
+  EXPECT_EQ(code(), "RECINC");
+  clearmsg();
 }
 
 }  // namespace

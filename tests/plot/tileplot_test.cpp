@@ -169,3 +169,58 @@ TEST_F(TilePlotTest, WildDesignsAndTileSizesGiveTilesOrWilnonNeverAHang) {
 }
 
 }  // namespace
+
+#include "core/graphics/images.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+// An image's content in a tile is what its outline covers of the tile, not
+// its box: a turned image leaves the corners of its box empty.
+TEST(TileContent, AnImageCoversThePartOfTheTileItsOutlineMeets) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_IMAGE);
+  ASSERT_NE(item, nullptr);
+  zimageitem* im = static_cast<zimageitem*>(item);
+  im->fourcorner = 1;
+  struct row {
+    zcoord_tag corners[4];
+    zsize_tag tile, want;  // an empty want: no content
+  } cases[] = {
+      // A diamond over (0, 0) to (10, 10).
+      {{{0, 5}, {5, 0}, {10, 5}, {5, 10}}, {0, 2, 0, 2}, {1, 0, 1, 0}},
+      {{{0, 5}, {5, 0}, {10, 5}, {5, 10}}, {0, 4, 0, 4}, {1, 4, 1, 4}},
+      {{{0, 5}, {5, 0}, {10, 5}, {5, 10}}, {-5, 20, -5, 20}, {0, 10, 0, 10}},
+      // Clockwise corners and a corner not finite.
+      {{{5, 10}, {10, 5}, {5, 0}, {0, 5}}, {6, 20, 6, 20}, {6, 9, 6, 9}},
+      {{{0, 0}, {NAN, 0}, {10, 10}, {0, 10}}, {0, 20, 0, 20}, {1, 0, 1, 0}},
+  };
+  for (const row& c : cases) {
+    for (int i = 0; i < 4; ++i) im->corners[i] = c.corners[i];
+    const zsize_tag e = quadcontentextent(item, c.tile);
+    if (c.want.xmin > c.want.xmax) {
+      EXPECT_TRUE(isextentempty(&e)) << c.tile.xmax << " " << e.xmin << " " << e.xmax;
+      continue;
+    }
+    EXPECT_NEAR(e.xmin, c.want.xmin, 1e-4) << c.tile.xmax;
+    EXPECT_NEAR(e.xmax, c.want.xmax, 1e-4) << c.tile.xmax;
+    EXPECT_NEAR(e.ymin, c.want.ymin, 1e-4) << c.tile.xmax;
+    EXPECT_NEAR(e.ymax, c.want.ymax, 1e-4) << c.tile.xmax;
+  }
+  // Without corners the pixel rectangle placed by the transform: 100 by 50
+  // pixels at 254 dots an inch are 10 by 5 below the origin.
+  im->fourcorner = 0;
+  im->width = 100;
+  im->height = 50;
+  im->xres = im->yres = 254;
+  im->unitflag = 0;
+  im->trans = ztransform_tag{0, 0, 1, 0, 0, 1};
+  const zsize_tag e = quadcontentextent(item, zsize_tag{5, 20, -10, 10});
+  EXPECT_NEAR(e.xmin, 5, 1e-4);
+  EXPECT_NEAR(e.xmax, 10, 1e-4);
+  EXPECT_NEAR(e.ymin, -5, 1e-4);
+  EXPECT_NEAR(e.ymax, 0, 1e-4);
+  ideleteitem_impl(&item);
+}
+
+}  // namespace

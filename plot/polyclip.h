@@ -1,0 +1,16 @@
+// Polygons cut to a convex outline, for the parts of image outlines that a
+// clip outline or a plot extent leaves.
+#pragma once
+
+#include <vector>
+
+struct zclippoint {
+  double x, y;
+};
+
+// Positive for a counter-clockwise polygon.
+double polygonarea(const std::vector<zclippoint>& polygon);
+void counterclockwise(std::vector<zclippoint>* polygon);
+// The subject polygon (any simple polygon) cut to a convex clipper given
+// counter-clockwise; empty when nothing is left.
+std::vector<zclippoint> clippolygon(std::vector<zclippoint> subject, const std::vector<zclippoint>& clipper);
