@@ -19,6 +19,7 @@ class CommandTest : public LoadedDocTest {
   void SetUp() override {
     LoadedDocTest::SetUp();
     tracereset();  // a trace left by another test would add its own lines
+    flushconsole();  // and so would a line another test left unfinished
     captured().clear();
     savedsink_ = setconsolesink(capture);
   }

@@ -121,6 +121,8 @@ TEST_F(ExecLoopTest, FailureDropsTheRestOfTheText) {
 
 TEST_F(ExecLoopTest, BreakRequestStopsBeforeTheDispatcher) {
   setpending("MATrix");
+  const int16_t menulevel = gwork->menulevel;
+  gwork->menulevel = 0;  // the stop resets the menu level's input
   gwork->stopflag = 1;
   gwork->execlevels[0].inputdevice = 5;
   char result[6];
@@ -131,6 +133,7 @@ TEST_F(ExecLoopTest, BreakRequestStopsBeforeTheDispatcher) {
   EXPECT_EQ(gwork->execlevels[0].inputdevice, 0);
   EXPECT_EQ(gwork->execlevels[0].defaultinputdevice, 1);
   EXPECT_TRUE(msgok());
+  gwork->menulevel = menulevel;
 }
 
 TEST_F(ExecLoopTest, EmptyPendingTextEndsWithNoCommand) {
