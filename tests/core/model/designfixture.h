@@ -26,7 +26,8 @@ class DesignTest : public ::testing::Test {
   void SetUp() override {
     saveddoc_ = getcurdoc();
     savedview_ = getcurview();
-    clearmsg();
+    // clearmsg blanks only the first byte, and tests compare all six.
+    std::memset(gwork->messagecode, ' ', sizeof gwork->messagecode);
     clearcmdstate();
     initdoc(&doc);
     doc.loaded = 1;
