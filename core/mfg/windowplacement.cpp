@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "core/func/docvars.h"
+#include "core/geom/transform.h"
+#include "core/graphics/imagefiles.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/longstr.h"
@@ -24,6 +26,7 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -435,6 +438,20 @@ zitemtree* filenametext(const zfilewinitem* w, const std::string& name) {
   return node;
 }
 
+// The scale and offset that fit the extent into the window with its margin,
+// centred; false when the extent is empty or nothing would show.
+bool centredfit(const zfilewinitem* w, const zsize_tag& e, ztransform_tag* t) {
+  if (emptyextent(e)) return false;
+  const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
+  const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
+  const float s = std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
+  if (!(s > 1e-10f)) return false;
+  *t = ztransform_tag{0, 0, s, 0, 0, s};
+  t->tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
+  t->ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
+  return true;
+}
+
 // The restored file fitted and centred in the window; none when it does
 // not restore or holds nothing.
 zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
@@ -457,17 +474,8 @@ zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
     initenviron(doc, topnode(doc), &env);
     zsize_tag e{};
     filteredextent(nullptr, &env, &e);
-    if (!emptyextent(e)) {
-      const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
-      const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
-      const float s = std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
-      if (s > 1e-10f) {
-        ztransform_tag t{0, 0, s, 0, 0, s};
-        t.tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
-        t.ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
-        node = duplicatetree(topnode(doc), &t);
-      }
-    }
+    ztransform_tag t{};
+    if (centredfit(w, e, &t)) node = duplicatetree(topnode(doc), &t);
     if (node != nullptr && saveddoc != nullptr) {
       zenviron dest{};
       initenviron(saveddoc, topnode(saveddoc), &dest);
@@ -481,6 +489,47 @@ zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
   destroydoc(doc);
   std::free(doc);
   std::free(view);
+  return node;
+}
+
+// A picture file read by the image readers, fitted and centred in the
+// window as an image group "IMAGE"; none when it does not read.
+zitemtree* picturecontent(const zfilewinitem* w, const std::string& name) {
+  zimageitem* image = readimagefile(name.c_str());
+  clearmsg();
+  if (image == nullptr) return nullptr;
+  zitem* item = image;
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  iitemextent_impl(item, &e);
+  ztransform_tag t{};
+  if (!centredfit(w, e, &t)) {
+    ideleteitem_impl(&item);
+    return nullptr;
+  }
+  itranspitem_impl(&t, item);
+  image->itemnum = 100;
+  zitemtree* node = newtreenode();
+  // A fresh node is an empty leaf; items go below an inner node.
+  node->kind = TREE_INNER;
+  node->left = nullptr;
+  node->right = nullptr;
+  zitemtree* group = newnamedtreenode("IMAGE");
+  group->left = group->right = nullptr;
+  addsectionnode(group, "IMAGE", 100, nullptr);
+  group->header->classcode = kSectionClassImages;
+  zitemtree* leaf = nullptr;
+  additemnode(getcurdoc(), item, group, &leaf);
+  if (leaf != nullptr) {
+    // The leaf is measured as placed, the image's pixel box included.
+    zsize_tag placed{1e11f, -1e11f, 1e11f, -1e11f};
+    iitemextent_impl(item, &placed);
+    leaf->extent = placed;
+    updateancestors(leaf);
+  }
+  // Joined once filled, so that the holder takes the image's extent.
+  ijointree_impl(group, node);
+  group->header->parentnode = node;
+  clearmsg();
   return node;
 }
 
@@ -526,9 +575,9 @@ zitemtree* makefilenamewindow(zdoc_tag* source, const zfilewinitem* w, zview_tag
   setcurview(savedview);
   clearmsg();
   if (ok == 0 || value.empty()) return nullptr;
-  // Pictures and drawings of other formats have no reader here: they show
-  // their name like any file that does not read.
-  zitemtree* node = nativeextension(value) ? restoredcontent(w, value) : nullptr;
+  // Other files are pictures for the image readers; any file that does not
+  // read shows its name.
+  zitemtree* node = nativeextension(value) ? restoredcontent(w, value) : picturecontent(w, value);
   if (node == nullptr) node = filenametext(w, value);
   setcurdoc(saveddoc);
   setcurview(savedview);

@@ -3,12 +3,17 @@
 // output of the current document.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/graphics/imagefiles.h"
 #include "core/lang/longstr.h"
+#include "core/mfg/outputrecords.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/blanking.h"
 #include "core/mfg/calctexts.h"
@@ -422,6 +427,104 @@ TEST_F(ReportRun, ARunFillsTheTemplatesWindowsFromItsSources) {
   EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);  // fitted at 0.5
   EXPECT_EQ(windows(rep.doc.rootsection), 1);  // the template keeps its window
   ideletetree_impl(&page);
+}
+
+TEST_F(ReportRun, APictureFileIsFittedAndCentredAsAnImageGroup) {
+  char dir[] = "/tmp/reportpicture_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/P.PNG";
+  std::vector<uint8_t> pixels(4 * 20 * 10, 0x80);
+  ASSERT_EQ(writepngrgba(20, 10, -1, pixels.data(), path.c_str(), ""), 1);
+  zfilewinitem* w = window(100, 5, 1, 0, {0, 0}, {100, 100});
+  const std::string expr = "'" + path + "'";
+  setlongstr(&w->filename, expr.c_str(), static_cast<int>(expr.size()));
+  zitemtree* content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  zitemtree* group = child(content, "IMAGE");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->header->classcode, kSectionClassImages);
+  zitemtree* leaf = firstleaf(group);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->item->type, ITEM_IMAGE);
+  // Twice as wide as high: the full width, centred in height.
+  EXPECT_NEAR(content->extent.xmin, 0, 1e-2);
+  EXPECT_NEAR(content->extent.xmax, 100, 1e-2);
+  EXPECT_NEAR(content->extent.ymin, 25, 1e-2);
+  EXPECT_NEAR(content->extent.ymax, 75, 1e-2);
+  ideletetree_impl(&content);
+  // Damaged bytes under a picture name show the name instead.
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("\x89PNG not really", f);
+  std::fclose(f);
+  content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  leaf = firstleaf(content);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->item->type, ITEM_TEXT);
+  ideletetree_impl(&content);
+  std::remove(path.c_str());
+  rmdir(dir);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
+  zsidedoc src;
+  src.doc.dockind = 1;
+  zitemtree* base = addsection(src.doc.rootsection, "S", 100);
+  src.addline(base, 100, 0, 0, 40, 20);
+  for (const char* v : {"TYPES.", "TYPES.I1."}) definevarbyname(&src.doc, v);
+  setrealvarbyname(&src.doc, "TYPES.NITEMS", 1);
+  setrealvarbyname(&src.doc, "TYPES.I1.ID", 7);
+  zwindowrun run;
+  zwindowresult r;
+  for (int file : {7, 2}) {
+    zfilewinitem* w = window(100, 2, file, 1, {0, 0}, {100, 100});
+    w->filetype = 1;
+    zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, file, &r, "");
+    EXPECT_EQ(content != nullptr, file == 7) << file;
+    if (content != nullptr) ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  // Without print items every file number shows the design.
+  setrealvarbyname(&src.doc, "TYPES.NITEMS", 0);
+  zfilewinitem* w = window(100, 1, 2, 1, {0, 0}, {100, 100});
+  zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, 2, &r, "");
+  EXPECT_NE(content, nullptr);
+  if (content != nullptr) ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  zitemtree* rubber = addsection(lay.doc.rootsection, "RUBBER", 200);
+  lay.addline(die, 100, 0, 0, 10, 10);
+  lay.addline(rubber, 100, 50, 50, 90, 60);
+  zoutputsettings settings{};
+  for (int fill : {0, 1}) {
+    settings.rubberfill = static_cast<uint8_t>(fill);
+    settings.rubberoutline = 1;
+    zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {100, 100});
+    // Die and rubber, classes chosen: the filter no longer takes every kind.
+    w->ivals[0] = 0x80000 | 0x1000 | 0x200;
+    zwindowrun run;
+    run.settings = &settings;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NEAR(content->extent.xmax - content->extent.xmin, fill != 0 ? 10 : 90, 1e-3) << fill;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
