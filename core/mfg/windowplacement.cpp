@@ -281,6 +281,15 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     filter.kindflags[SELF_GRAPHICS] = 0;
     filter.graphicsmode = 2;
   }
+  // The settings' bar identification is what asks for the blanking frame:
+  // the window then shows no arrows or graphics and is fitted to the
+  // frame's inside.
+  const bool blanking = settings != nullptr && settings->baridentification != 0;
+  if (blanking) {
+    filter.kindflags[SELF_ARROW] = 0;
+    filter.kindflags[SELF_GRAPHICS] = 0;
+    filter.graphicsmode = 2;
+  }
   // Rubber fills stand in for the rubber layer of a layout's window.
   const bool rubberwanted = settings != nullptr && shown->dockind == 3 &&
                             (settings->rubberfill != 0 || settings->rubberoutline != 0);
@@ -314,6 +323,15 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   } else {
     copied = searchcopy(&env, &filter, identity, printitem, treemode);
     extent = copied != nullptr ? copied->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (blanking && copied != nullptr) {
+      zitemtree* inner = findsection(shown, shown->rootsection, ":BLKFRAME:FRAME:INNER");
+      clearmsg();
+      zitemtree* whole = topnode(shown);
+      if (inner != nullptr && !emptyextent(inner->extent))
+        extent = inner->extent;
+      else if (whole != nullptr && !emptyextent(whole->extent))
+        extent = whole->extent;
+    }
   }
   zitemtree* content = nullptr;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
@@ -378,6 +396,23 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       }
     }
     addplacedsections(&scratch, t, content);
+  }
+  // The one-ups of a layout shown whole go out through their designs'
+  // filtered copies, labelled as the settings ask. The content is placed
+  // already, so the labels need no further transform.
+  const bool wholelayout = shown == source && layout &&
+                           (fromtemp ? treemode == 10 && (kind == 2 || kind == 4)
+                                     : kind == 4 || (kind == 2 && printitem <= 0));
+  if (content != nullptr && wholelayout) {
+    zdoc_tag* host = getcurdoc();
+    zview_tag* hostview = getcurview();
+    setcurdoc(shown);
+    const ztransform_tag placed{0, 0, 1, 0, 0, 1};
+    filterincludes(&filter, 0, content, const_cast<void*>(run.specialrules), settings != nullptr ? settings->labelmode : 0,
+                   settings != nullptr ? settings->labelsize : 0.0f, &placed);
+    setcurdoc(host);
+    setcurview(hostview);
+    clearmsg();
   }
   if (content != nullptr) {
     if (shown->dockind == 3 && result != nullptr && rubberlabels != 0) keeprubberlabelsize(content, result->scale);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -525,6 +526,78 @@ TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
     ideleteitem_impl(&item);
   }
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  lay.addline(die, 100, 0, 0, 100, 50);
+  zitemtree* frame = addsection(addsection(lay.doc.rootsection, "BLKFRAME", 200), "FRAME", 100);
+  zitemtree* inner = addsection(frame, "INNER", 100);
+  lay.addline(inner, 100, 20, 10, 40, 30);
+  zoutputsettings settings{};
+  for (int bars : {0, 1}) {
+    settings.baridentification = static_cast<uint8_t>(bars);
+    zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {200, 200});
+    w->anchor = 0;  // top left
+    zwindowrun run;
+    run.settings = &settings;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NEAR(content->extent.xmin, bars != 0 ? -20 : 0, 1e-3) << bars;
+    EXPECT_NEAR(content->extent.ymax, bars != 0 ? 220 : 200, 1e-3) << bars;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
+  zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  zlineitem* l = newlinexy(0, 0, 10, 5);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(design, l, design->rootsection, nullptr);
+  zitemtree* l1 = addsection(lay.doc.rootsection, "L1", 100);
+  zitem* inc = newsectionitem();
+  zsectionitem* si = assection(inc);
+  std::memcpy(si->name, "O1        ", 10);
+  si->itemnum = 100;
+  si->include = 1;
+  si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+  addincludenode(inc, design, l1);
+  ideleteitem_impl(&inc);
+  zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {100, 100});
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  std::vector<zitemtree*> includes;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_LEAF) return;
+    if (n->kind == TREE_INCLUDE) return includes.push_back(n);
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(content);
+  ASSERT_EQ(includes.size(), 1u);
+  const zdoc_tag* shown = includes[0]->header->placement->document;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown, design);
+  EXPECT_EQ(shown->dockind, 5);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  clearmsg();
 }
 
 }  // namespace
