@@ -105,10 +105,11 @@ int windowrubbersheet(zitemtree* node) {
   int found = 0;
   int sheet = -1;
   auto look = [&](ztextitem* t) {
-    char expr[256];
+    // At most 255 characters of the expression are read, always ended.
+    char expr[256] = {};
     const int n = copylongtext(t->calctext, expr, sizeof expr);
     if (n <= 13) return;
-    expr[sizeof expr - 1] = '\0';
+    expr[std::min(n, static_cast<int>(sizeof expr) - 1)] = '\0';
     const char* at = std::strstr(expr, kPrefix);
     if (at == nullptr) return;
     int number = 0;
