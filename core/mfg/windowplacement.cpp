@@ -27,6 +27,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -391,7 +392,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       if (marks != nullptr) {
         if (scratch == nullptr) scratch = scratchsection();
         zitemtree* cc = newnamedtreenode("CCANN");
-        addsectionnode(cc, "CCANN", std::min(content->lastnum + 1, 29990), scratch);
+        addsectionnode(cc, "CCANN", std::min(lastitemnum(content) + 1, 29990), scratch);
         addnumbereditems(shown, cc, marks);
       }
     }

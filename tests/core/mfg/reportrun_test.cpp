@@ -17,6 +17,7 @@
 #include "core/mfg/outputrecords.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/blanking.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/calctexts.h"
 #include "core/model/work.h"
 #include "core/func/exprstate.h"
@@ -598,6 +599,56 @@ TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
   zitem* item = w;
   ideleteitem_impl(&item);
   clearmsg();
+}
+
+TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  auto rule = [&](int number, float x1, float y1, float x2, float y2, int16_t type) {
+    zlineitem* l = newlinexy(x1, y1, x2, y2);
+    l->itemnum = static_cast<uint16_t>(number);
+    l->typecode = type;
+    l->pointage = 2;
+    return l;
+  };
+  additemnode(&lay.doc, rule(100, 2, -10, 2, 10, 1), die, nullptr);
+  additemnode(&lay.doc, rule(200, 28, -10, 28, 10, 1), die, nullptr);
+  zlineitem* crease = rule(300, 0, 0, 30, 0, 2);
+  zgaplists ends;
+  ends.nicks = {{0.5f, 1.0f}, {29.5f, 1.0f}};
+  storegaplists(crease, ends);
+  additemnode(&lay.doc, crease, die, nullptr);
+  zoutputsettings settings{};
+  settings.optionword = 0x800;
+  zfilewinitem* w = window(100, 4, 1, 2, {0, 0}, {100, 100});
+  zwindowrun run;
+  run.settings = &settings;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  zitemtree* marks = child(content, "CCANN");
+  ASSERT_NE(marks, nullptr);
+  EXPECT_GT(marks->firstnum, 100);
+  int texts = 0;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      texts += n->item != nullptr && n->item->type == ITEM_TEXT;
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(marks);
+  EXPECT_EQ(texts, 2);
+  // Scaled by 2 and centred like the rules: inside the window.
+  EXPECT_GE(marks->extent.xmin, 0);
+  EXPECT_LE(marks->extent.xmax, 100);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
