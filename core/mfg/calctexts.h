@@ -13,6 +13,7 @@ struct zitemtree;
 struct zitem;
 struct ztextitem;
 struct zoutputsettings;
+struct zhatchprops;
 
 // One source document of a report run; entry n of the list belongs to file
 // number n.
@@ -67,15 +68,13 @@ zitem* linetypesample(zdoc_tag* doc, int expand, float xscale, const char* reque
 int hatchsample(const char* request, float xscale, ztextitem** text, zitemtree** out);
 // The outline of the text's box along its direction, hatched with the
 // settings into a new "HAT" section; the text item is freed.
-struct zhatchprops;
 zitemtree* hatchbox(const zhatchprops* hatch, float xscale, ztextitem** text);
-// The rectangle of the text's box in rule type 14 as a tree, with the
-// colour code (1000 plus the document's colour index) of the rubber type's
-// colour (192 when undefined).
 // The profile of the grid bar of a "#GRDLINE" request drawn into the
 // text's box (the text item is freed); none for an entry outside the
 // current document's grid bars.
 zitem* gridbarsample(const char* request, ztextitem** text);
-// The same rectangle as an item chain.
+// The rectangle of the text's box in rule type 14 as an item chain, and as
+// a tree, with the colour code (1000 plus the document's colour index) of
+// the rubber type's colour (192 when undefined).
 zitem* rubbercolouritems(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);
 zitemtree* rubbercolourpatch(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);
