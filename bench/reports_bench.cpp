@@ -1,8 +1,9 @@
 // Report output: a bill of material of 10^2, 10^3 and 10^4 rows counted
 // into pages, laid out and made the temporary output (the time per row at
 // 10^4 is to stay within 1.5 times that at 10^3); and 100 calc texts over
-// 50 windows against a plain evaluation of the same expressions (at most 2
-// times as long per text). Each ratio is measured in one run.
+// 50 one-up windows of a layout against a plain evaluation of the same
+// expressions (at most 2 times as long per text). Each ratio is measured in
+// one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/doc.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -161,23 +164,36 @@ const char* expressionof(int k) {
   return kExpr[k % 4];
 }
 
-// Seconds for evaluating the page's texts once, and for the same
-// expressions evaluated plainly in their documents.
+// Seconds for evaluating the page's texts once, each in the one-up design
+// its window number names (101 to 150 on a layout placing 50 designs), and
+// for the same expressions evaluated plainly in those designs.
 void calcrun(double* texts, double* plain) {
   zdoc_tag* host = newdoc();
-  std::vector<zdoc_tag*> docs;
-  std::vector<zreportsource> sources(kWindows);
-  std::vector<zreportsource*> list;
+  host->docmode = 3;
+  host->dockind = 3;
+  std::vector<zdoc_tag*> designs;
+  zitemtree* l1 = addsection(host->rootsection, "L1", 100);
   for (int w = 0; w < kWindows; ++w) {
-    docs.push_back(newdoc());
     char name[32];
-    std::snprintf(name, sizeof name, "DESIGN%d", w);
-    settextvarbyname(docs.back(), "NAME$", name);
-    sources[static_cast<size_t>(w)].doc = docs.back();
-    list.push_back(&sources[static_cast<size_t>(w)]);
+    std::snprintf(name, sizeof name, "DESIGN%d.QRD", w);
+    zdoc_tag* d = addembeddoc(host, name);
+    d->loaded = 1;
+    d->unitscale = 1.0f;
+    d->rootsection = newnamedtreenode("");
+    initenviron(d, d->rootsection, &d->workenv);
+    settextvarbyname(d, "NAME$", name);
+    designs.push_back(d);
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    std::memcpy(si->name, "O1        ", 10);
+    si->itemnum = static_cast<uint16_t>(100 + 10 * w);
+    si->include = 1;
+    si->placement = ztransform_tag{20.0f * static_cast<float>(w), 0, 1, 0, 0, 1};
+    addincludenode(inc, d, l1);
+    ideleteitem_impl(&inc);
   }
   clearmsg();
-  zitemtree* page = addsection(host->rootsection, "PAGE", 100);
+  zitemtree* page = addsection(host->rootsection, "PAGE", 200);
   for (int k = 0; k < kTexts; ++k) {
     zitem* t = nullptr;
     allocitem(&t, ITEM_TEXT);
@@ -185,26 +201,32 @@ void calcrun(double* texts, double* plain) {
     x->itemnum = static_cast<uint16_t>(100 + k);
     const char* e = expressionof(k);
     setlongstr(&x->calctext, e, static_cast<int>(std::strlen(e)));
-    x->filenum = static_cast<int16_t>(1 + k % kWindows);
+    x->filenum = static_cast<int16_t>(101 + k % kWindows);
     x->cell.size = 2;
     x->widthscale = 1;
     additemnode(host, t, page, nullptr);
   }
   setcurdoc(host);
   auto start = std::chrono::steady_clock::now();
-  evalcalctexts(page, &list, zcalcarrays{}, 0, nullptr, nullptr);
+  evalcalctexts(page, nullptr, zcalcarrays{}, 0, nullptr, nullptr);
   *texts = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A text that found no one-up would be emptied: that run measures nothing.
+  zitemtree* leaf = nullptr;
+  finditembynum(page, 100, &leaf);
+  char first[64] = {};
+  if (leaf != nullptr && leaf->item != nullptr && leaf->item->type == ITEM_TEXT)
+    copylongtext(astext(leaf->item)->text, first, sizeof first);
+  if (std::strcmp(first, "DESIGN0.QRD") != 0) *texts = -1;
   auto result = std::make_unique<char[]>(kEvalTextSize);
   auto msg = std::make_unique<char[]>(kEvalMsgSize);
   start = std::chrono::steady_clock::now();
   for (int k = 0; k < kTexts; ++k) {
-    setcurdoc(docs[static_cast<size_t>(k % kWindows)]);
+    setcurdoc(designs[static_cast<size_t>(k % kWindows)]);
     evaltexttext(expressionof(k), result.get(), msg.get());
     benchmark::DoNotOptimize(result[0]);
   }
   *plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   setcurdoc(nullptr);
-  for (zdoc_tag* d : docs) dropdoc(d);
   dropdoc(host);
   clearmsg();
 }
@@ -217,6 +239,10 @@ void BM_CalcTextsAgainstPlainEvaluation(benchmark::State& state) {
     for (int k = 0; k < 5; ++k) {
       double t = 0, p = 0;
       calcrun(&t, &p);
+      if (t < 0) {
+        state.SkipWithError("the texts were not evaluated in their one-ups");
+        return;
+      }
       best_texts = std::min(best_texts, t);
       best_plain = std::min(best_plain, p);
     }

@@ -25,6 +25,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/model/propdefaults.h"
 #include "core/style/hatchsection.h"
 #include "korvid/context.h"
 
@@ -34,6 +35,7 @@ struct zhatchlist {
   zdoc_tag* doc;
   int count;
   zhatchrec hatches[kMaxListEntries];
+  zhatchprops props[kMaxListEntries];  // what each entry's section carries, for the report samples
 };
 
 struct zstripcomplist {
@@ -107,6 +109,17 @@ bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display) {
 }
 
 zdoc_tag* hatchlistdoc(const zhatchlist* list) { return list->doc; }
+
+int loadedhatchcount() {
+  const zhatchlist* list = gwork != nullptr ? gwork->expr.hatches : nullptr;
+  return list != nullptr ? list->count : 0;
+}
+
+const zhatchprops* loadedhatchprops(int n) {
+  const zhatchlist* list = gwork != nullptr ? gwork->expr.hatches : nullptr;
+  if (list == nullptr || n < 1 || n > list->count) return nullptr;
+  return &list->props[n - 1];
+}
 zdoc_tag* stripcomplistdoc(const zstripcomplist* list) { return list->doc; }
 
 void drophatchlist() {
@@ -149,7 +162,7 @@ zhatchlist* hatchlist() {
         skipsearchnode(s);
       } else if (sec->typecode == kHatchSectionClass && node != nullptr && list->count < kMaxListEntries) {
         zhatchrec* slot = &list->hatches[list->count];
-        if (readhatchsection(doc, node, slot) != 0) {
+        if (readhatchsection(doc, node, slot, &list->props[list->count]) != 0) {
           bool known = false;
           for (int k = 0; k < list->count && !known; ++k) known = hatchequal(&list->hatches[k], slot, false);
           if (!known) ++list->count;

@@ -6,6 +6,7 @@
 struct zdoc_tag;
 struct zhatchrec;
 struct zhatchlist;
+struct zhatchprops;
 struct zstripcomplist;
 
 // The hatch patterns of the current document (built on first use).
@@ -14,6 +15,11 @@ zhatchlist* hatchlist();
 // none for a layout without ":MSTRIP".
 zstripcomplist* stripcomplist();
 void drophatchlist();
+// The hatch patterns as the listing functions last loaded them (the list
+// is not built here): their count, 0 when none is loaded, and entry n
+// (from 1) as the hatch settings its section carries, none outside.
+int loadedhatchcount();
+const zhatchprops* loadedhatchprops(int n);
 // The document a kept list was built for.
 zdoc_tag* hatchlistdoc(const zhatchlist* list);
 zdoc_tag* stripcomplistdoc(const zstripcomplist* list);

@@ -1,8 +1,6 @@
 // Calc texts of report pages evaluated in the context of their windows.
 #include "core/mfg/calctexts.h"
 
-#include "core/style/specialrules.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,20 +18,25 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutqueries.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/outputrecords.h"
 #include "core/mfg/textfit.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/doccolours.h"
 #include "core/style/fonts.h"
 #include "core/style/pencolours.h"
+#include "core/style/plotconvert.h"
 #include "core/style/rulequeries.h"
+#include "core/style/specialrules.h"
 #include "korvid/context.h"
 
 namespace {
@@ -167,7 +170,9 @@ void clearoneupcontext() {
 }
 
 // The text's leaf as a section of the sample's items under the name.
-void replacebysection(zitemtree* section, int number, zitem* items, const char* name, int klass) {
+}  // namespace
+
+zitemtree* replacebysection(zitemtree* section, int number, zitem* items, const char* name, int klass) {
   deleteitembynum(section, number);
   zitemtree* node = newnamedtreenode(name);
   addsectionnode(node, name, number, section);
@@ -182,7 +187,10 @@ void replacebysection(zitemtree* section, int number, zitem* items, const char* 
     additemnode(doc, i, node, nullptr);
     i = next;
   }
+  return node;
 }
+
+namespace {
 
 void replaceleafitem(zitemtree* section, int number, zitem* item) {
   zitemtree* leaf = nullptr;
@@ -254,7 +262,8 @@ zitem* textboxline(ztextitem** text, int code, int second) {
   return line;
 }
 
-zitem* linetypesample(zdoc_tag* doc, const char* request, ztextitem** text) {
+zitem* linetypesample(zdoc_tag* doc, int expand, float xscale, const char* request, const zoutputsettings* settings,
+                      ztextitem** text) {
   int kind = 0, entry = 0, code = 0, second = 0;
   const char* fields = request + 8;
   if (std::sscanf(fields, "%d %d %d", &kind, &entry, &code) < 3) return nullptr;
@@ -263,14 +272,37 @@ zitem* linetypesample(zdoc_tag* doc, const char* request, ztextitem** text) {
   if (kind == 3) std::sscanf(fields, "%d %d %d %260[^\t\n]", &kind, &entry, &code, file);
   zitem* line = textboxline(text, code, kind == 3 ? 0 : second);
   if (kind != 3 || line == nullptr || doc == nullptr || file[0] == '\0') return line;
-  // The pattern is the design of the named file among the document and its
-  // embedded designs; one that is not loaded leaves the plain line.
+  // The special rule belongs to the design of the named file among the
+  // document and its embedded designs; one that is not loaded leaves the
+  // plain line.
   zdoc_tag* pattern = igetdocdata1_impl(doc, file);
   clearmsg();
   if (pattern == nullptr) return line;
-  zitem* laid = expandrulelist(pattern, false, line);
+  // The plotted form of the rule goes after the sample when asked for. The
+  // plot settings hold no wish for special rules as base types, so only the
+  // output mode decides that.
+  zitem* plotted = expand != 0 ? expandspecialruleforplot(doc, pattern, 0.0f, line) : nullptr;
   clearmsg();
-  return laid;
+  const int mode = settings != nullptr ? settings->pathmode : 1;
+  if (mode != 1) {
+    setspecialrulebasetype(pattern, line);
+    clearmsg();
+    iappitemlist_impl(plotted, &line);
+    return line;
+  }
+  zsearch* search = nullptr;
+  startnearsearch(&pattern->workenv, nullptr, 0.005f, nullptr, 0, nullptr, 0, &search);
+  if (search != nullptr) {
+    if (search->filterlevel != nullptr && xscale > 1e-6f) {
+      search->filterlevel->transform.m11 = xscale;
+      search->filterlevel->transform.m22 = xscale;
+    }
+    expandrulelistin(pattern, search, &line);
+    endsearch(&search);
+  }
+  clearmsg();
+  iappitemlist_impl(plotted, &line);
+  return line;
 }
 
 zitem* rubbercolouritems(zdoc_tag* doc, const char* request, ztextitem** text, int* colour) {
@@ -303,7 +335,7 @@ zitemtree* rubbercolourpatch(zdoc_tag* doc, const char* request, ztextitem** tex
 }
 
 void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* sources, const zcalcarrays& arrays,
-                   int /*expand*/, const zoutputsettings* /*settings*/, int* usesscale) {
+                   int expand, const zoutputsettings* settings, int* usesscale) {
   if (usesscale != nullptr) *usesscale = 0;
   dropexprlists();
   clearoneupcontext();
@@ -423,6 +455,7 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
         clearmsg();
       }
     }
+    const float xscale = gwork->expr.sheetscale[0];
     restorevalues(doc, restore);
     clearmsg();
     setcurdoc(host);
@@ -438,22 +471,28 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
     const char* gb = std::strstr(res.c_str(), "#GRDLINE");
     const char* rt = std::strstr(res.c_str(), "#RTLINE ");
     if (lt != nullptr || ht != nullptr || gb != nullptr) {
-      // Hatch and grid-bar samples need the tables the calc functions keep;
-      // without a drawing the request shows nothing.
+      zitem* c = icopyitem_impl(text);
+      ztextitem* copy = c != nullptr ? astext(c) : nullptr;
       zitem* drawing = nullptr;
-      if (lt != nullptr) {
-        zitem* c = icopyitem_impl(text);
-        ztextitem* copy = c != nullptr ? astext(c) : nullptr;
-        drawing = linetypesample(host, lt, &copy);
-        if (copy != nullptr) {
-          zitem* left = copy;
-          ideleteitem_impl(&left);
-        }
-      }
-      else if (gb != nullptr && ht == nullptr) {
-        zitem* c = icopyitem_impl(text);
-        ztextitem* copy = c != nullptr ? astext(c) : nullptr;
+      zitemtree* hatch = nullptr;
+      if (lt != nullptr)
+        drawing = linetypesample(host, expand, xscale, lt, settings, &copy);
+      else if (ht != nullptr)
+        hatchsample(ht, xscale, &copy, &hatch);
+      else
         drawing = gridbarsample(gb, &copy);
+      if (copy != nullptr) {
+        zitem* left = copy;
+        ideleteitem_impl(&left);
+      }
+      if (hatch != nullptr) {
+        char name[16];
+        std::snprintf(name, sizeof name, "HTL%d", place.number);
+        zitemtree* node = replacebysection(place.section, place.number, nullptr, name, 0);
+        addsectionnode(hatch, "HAT", 100, node);
+        hatch->header->parentnode = node;
+        updateancestors(hatch);
+        continue;
       }
       if (drawing != nullptr && drawing->next == nullptr) {
         replaceleafitem(place.section, place.number, drawing);
@@ -465,6 +504,7 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
         replacebysection(place.section, place.number, drawing, name, 0);
         continue;
       }
+      // No drawing (an entry outside its table): the text shows nothing.
       setlongstr(&text->text, "", 0);
     } else if (rt != nullptr) {
       zitem* c = icopyitem_impl(text);

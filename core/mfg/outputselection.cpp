@@ -190,16 +190,10 @@ void setupoutputselection(const zoutputrequestlayers& req, zenviron* env, zselda
     }
   }
   if (rubber != nullptr) {
-    const bool rub = passes(doc, filter, "RUBBER");
-    const bool rlayout = passes(doc, filter, "RLAYOUT");
-    const bool die = passes(doc, filter, "DIE");
-    if (rub) {
-      if (req.rubberfill && !seldataallkinds(filter)) excludelayer(doc, filter, "RUBBER");
-      rubber->bits |= 1;
-    }
-    if (rlayout) rubber->bits |= 2;
-    rubber->outline = req.rubberoutline && (rub || die);
-    rubber->layoutoutline = req.rubberoutline && rlayout;
+    int outline = 0, layoutoutline = 0;
+    rubber->bits = rubberfillchoice(doc, req.rubberfill, req.rubberoutline, filter, &outline, &layoutoutline);
+    rubber->outline = outline != 0;
+    rubber->layoutoutline = layoutoutline != 0;
   }
   if (req.errors != nullptr && namedlayerpresent(req.count, req.names, ":L1") &&
       namedlayerpresent(req.count, req.names, ":RULEPATH"))
@@ -229,4 +223,23 @@ void setupoutputselection(const zoutputrequestlayers& req, zenviron* env, zselda
     }
   }
   clearmsg();
+}
+
+int rubberfillchoice(zdoc_tag* doc, bool fill, bool labels, zseldata* filter, int* labelchoice, int* layoutflag) {
+  if (labelchoice != nullptr) *labelchoice = 0;
+  if (layoutflag != nullptr) *layoutflag = 0;
+  if (doc == nullptr || filter == nullptr) return 0;
+  const bool rub = passes(doc, filter, "RUBBER");
+  const bool rlayout = passes(doc, filter, "RLAYOUT");
+  const bool die = passes(doc, filter, "DIE");
+  int bits = 0;
+  if (rub) {
+    // The fills stand for the rubber layer itself.
+    if (fill && !seldataallkinds(filter)) excludelayer(doc, filter, "RUBBER");
+    bits |= 1;
+  }
+  if (rlayout) bits |= 2;
+  if (labelchoice != nullptr) *labelchoice = labels && (rub || die) ? 1 : 0;
+  if (layoutflag != nullptr) *layoutflag = labels && rlayout ? 1 : 0;
+  return bits;
 }

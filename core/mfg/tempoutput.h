@@ -69,6 +69,11 @@ struct zrubberchoice {
 // environment of the request.
 void setupoutputselection(const zoutputrequestlayers& request, zenviron* env, zseldata* filter,
                           zrubberchoice* rubber);
+// Which rubber layers the filter shows: 1 for ":RUBBER" (taken out of a
+// filter that is not open when fills are asked for, the fills standing in
+// for it), plus 2 for ":RLAYOUT". With labels asked for, the label choice
+// is 1 when ":RUBBER" or ":DIE" is shown, the layout flag when ":RLAYOUT" is.
+int rubberfillchoice(zdoc_tag* doc, bool fill, bool labels, zseldata* filter, int* labelchoice, int* layoutflag);
 // The list holds the name and that layer has content.
 bool namedlayerpresent(int count, char** names, const char* name);
 bool selectionhassection(zdoc_tag* doc, const zseldata* filter, const char* name);

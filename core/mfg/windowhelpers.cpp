@@ -9,12 +9,17 @@
 
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/mfg/calctexts.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
+#include "core/style/plotconvert.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -100,10 +105,11 @@ int windowrubbersheet(zitemtree* node) {
   int found = 0;
   int sheet = -1;
   auto look = [&](ztextitem* t) {
-    char expr[256];
+    // At most 255 characters of the expression are read, always ended.
+    char expr[256] = {};
     const int n = copylongtext(t->calctext, expr, sizeof expr);
     if (n <= 13) return;
-    expr[sizeof expr - 1] = '\0';
+    expr[std::min(n, static_cast<int>(sizeof expr) - 1)] = '\0';
     const char* at = std::strstr(expr, kPrefix);
     if (at == nullptr) return;
     int number = 0;
@@ -287,4 +293,63 @@ int addviewsectionclasses(zdoc_tag* doc, const zseldata* viewfilter, zseldata* f
   }
   clearmsg();
   return static_cast<int>(seen.size());
+}
+
+namespace {
+
+struct zspecialleaf {
+  zitemtree* section;   // nearest enclosing section
+  int number;
+};
+
+// Includes are not entered: the designs they place are shared with their
+// sources, whose own rules must not change.
+void collectspecialrules(zitemtree* node, zitemtree* section, std::vector<zspecialleaf>* out) {
+  if (node == nullptr || node->kind == TREE_INCLUDE) return;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    if (i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      const int code = static_cast<const zitemhdr*>(i)->typecode;
+      if (code >= 41 && code <= 79) out->push_back({section, node->firstnum});
+    }
+    return;
+  }
+  if (node->header != nullptr) {
+    if (node->header->placement != nullptr) return;
+    section = node;
+  }
+  collectspecialrules(node->left, section, out);
+  collectspecialrules(node->right, section, out);
+}
+
+}  // namespace
+
+int expandwindowspecialrules(zitemtree* content) {
+  zdoc_tag* cur = getcurdoc();
+  if (content == nullptr || cur == nullptr) return 0;
+  std::vector<zspecialleaf> leaves;
+  collectspecialrules(content, content, &leaves);
+  int expanded = 0;
+  for (const zspecialleaf& l : leaves) {
+    zitemtree* leaf = nullptr;
+    finditembynum(l.section, l.number, &leaf);
+    if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr) continue;
+    // The plot settings keep no special-rule length of their own: the rule
+    // type table's lengths hold.
+    zitem* drawn = expandspecialruleforplot(cur, cur, 0.0f, leaf->item);
+    clearmsg();
+    if (drawn == nullptr) continue;
+    zitem* copy = icopyitem_impl(leaf->item);
+    if (copy == nullptr) {
+      idelitemlist_impl(&drawn);
+      continue;
+    }
+    copy->next = drawn;
+    char name[16];
+    std::snprintf(name, sizeof name, "LTL%d", l.number);
+    replacebysection(l.section, l.number, copy, name, 0);
+    ++expanded;
+  }
+  clearmsg();
+  return expanded;
 }

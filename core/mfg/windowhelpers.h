@@ -39,6 +39,11 @@ int oneupofdesign(zdoc_tag* design);
 // groups (class 992) count by their stored extent.
 void filteredextent(const zseldata* filter, const zenviron* env, zsize_tag* out);
 
+// Each special rule of the content (not of the designs it includes, which
+// their sources share) that the plot draws out becomes a section "LTL<n>"
+// holding the rule followed by its plotted pieces; the number expanded.
+int expandwindowspecialrules(zitemtree* content);
+
 // Rubber label texts of the content scaled about their centres by the
 // inverse of the window scale: they keep their size on the page.
 void keeprubberlabelsize(zitemtree* content, float scale);

@@ -7,8 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/func/docvars.h"
+#include "core/geom/transform.h"
+#include "core/graphics/imagefiles.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -21,10 +26,13 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
@@ -112,14 +120,62 @@ void addclassbits(const zfilewinitem* w, zseldata* filter) {
   appendselrange(filter, SELK_CLASSES, 100, 32767);
 }
 
-// A copy of what the filter finds below the environment under the transform.
-zitemtree* searchcopy(const zenviron* env, const zseldata* filter, const ztransform_tag& t) {
+// A copy of what the filter finds below the environment under the
+// transform, limited to the print item's layers when one is given.
+zitemtree* searchcopy(const zenviron* env, const zseldata* filter, const ztransform_tag& t, int printitem,
+                      int treemode) {
   zsearch* state = nullptr;
   startsearch(env, filter, nullptr, 1, &t, nullptr, 0, &state);
+  if (state != nullptr && printitem > 0 && env->document != nullptr) {
+    int count = 0;
+    getprintitemoverlay(env->document, printitem, &state->overlay, &count);
+    state->overlay.resize(static_cast<size_t>(count > 0 ? count : 0));
+    state->overlayactive = count > 0 ? 1 : 0;
+    clearmsg();
+  }
   zitemtree* tree = nullptr;
-  if (state != nullptr) treefromsearch(&state, 10, &tree, nullptr);
+  if (state != nullptr) treefromsearch(&state, treemode, &tree, nullptr);
   clearmsg();
   return tree;
+}
+
+// The tree mode of the copy for the output mode (the settings' path mode):
+// special rules keep their patterns only for mode 1.
+int contenttreemode(const zoutputsettings* settings) {
+  const int mode = settings != nullptr ? settings->pathmode : 0;
+  if (mode == 0) return 10;
+  return mode == 2 || mode == 3 ? 11 : 9;
+}
+
+// The sections of the scratch node copied under the transform into the
+// content; the scratch node is freed.
+void addplacedsections(zitemtree** scratch, const ztransform_tag& t, zitemtree* content) {
+  if (*scratch == nullptr) return;
+  std::vector<zitemtree*> entries;
+  foreachsectionentry(*scratch, [&](zitemtree* n) {
+    if (n->header != nullptr) entries.push_back(n);
+  });
+  for (zitemtree* n : entries) {
+    zitemtree* copy = duplicatetree(n, &t);
+    if (copy == nullptr) continue;
+    ijointree_impl(copy, content);
+    copy->header->parentnode = content;
+    updateancestors(copy);
+  }
+  ideletetree_impl(scratch);
+}
+
+// An empty section node that is in no tree.
+zitemtree* scratchsection() {
+  zitemtree* n = newnamedtreenode("SCRATCH");
+  n->kind = TREE_SECTION;
+  n->left = n->right = nullptr;
+  return n;
+}
+
+bool belongstolayout(const zdoc_tag* doc) {
+  const zdoc_tag* top = doc != nullptr ? doc->docchaintop : nullptr;
+  return top != nullptr && top != doc && top->dockind == 3;
 }
 
 }  // namespace
@@ -131,6 +187,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   // A 3D design shows a rendered picture; without a renderer the window
   // stays empty.
   if (source->dockind == 2) return nullptr;
+  const zoutputsettings* settings = run.settings;
   const bool flags = hasflags(w);
   zseldata filter{};
   iinitseldata_impl(&filter);
@@ -139,21 +196,33 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   zview_tag* v = view != nullptr ? view : (source == getcurdoc() ? getcurview() : nullptr);
   bool rubbersheet = false;
   int sheet = -1;
+  int printitem = 0;
   const int kind = w->filetype;
   const bool layout = source->dockind == 3;
-  if (!flags && source == getcurdoc() && run.tempoutput != nullptr && (kind == 2 || (kind == 4 && layout))) {
-    node = run.tempoutput;
+  // A design placed in a layout counts as one of the layout's designs.
+  int dockind = source->dockind;
+  if ((dockind == 0 || dockind == 1) && belongstolayout(source)) dockind = 4;
+  const bool design = dockind == 1 || dockind == 4;
+  bool fromtemp = false;
+  if (!flags && source == getcurdoc() &&
+      (kind == 2 || (kind == 4 && (layout || source->dockind == 1))) &&
+      (run.tempoutput != nullptr || (kind == 4 && dockind != 4))) {
+    if (run.tempoutput != nullptr) {
+      node = run.tempoutput;
+      fromtemp = true;
+    }
   } else if (layout) {
     if (kind == 1) {
-      zdoc_tag* design = nullptr;
+      zdoc_tag* one = nullptr;
       int id = 0;
-      if (nthlayoutdesign(source, 1, filenum < 1 ? 1 : filenum, 0, &design, &id) == 0 || design == nullptr) {
+      if (nthlayoutdesign(source, 1, filenum < 1 ? 1 : filenum, 0, &one, &id) == 0 || one == nullptr) {
         idelseldata_impl(&filter);
         clearmsg();
         return nullptr;
       }
-      shown = design;
-      node = topnode(design);
+      shown = one;
+      node = topnode(one);
+      printitem = id;
       if (flags) appendselrange(&filter, SELK_ITEMS, 100, 10000);
     } else if (flags) {
       if (layerwindowfilter(source, w->ivals[0], w->ivals[1], &filter) == 0 && v != nullptr)
@@ -169,17 +238,66 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     } else if (v != nullptr) {
       copysectionfilter(&v->viewfilter, &filter);
     }
-  } else if ((source->dockind == 1 || source->dockind == 4) && flags) {
-    appendselrange(&filter, SELK_ITEMS, 100, 10000);
-  } else if ((source->dockind == 1 || source->dockind == 4) && v != nullptr &&
-             (kind == 1 || (kind == 2 && source->dockind == 4))) {
-    // Without flag words the window shows the classes of the sections the
-    // view shows.
-    appendselrange(&filter, SELK_CLASSES, 0, 0);
-    addviewsectionclasses(source, &v->viewfilter, &filter);
-    appendselrange(&filter, SELK_CLASSES, 100, 32767);
+  } else if (design) {
+    int16_t items = 0;
+    getprintitemcount(source, &items);
+    clearmsg();
+    if (kind == 1) printitem = filenum < 1 ? 1 : filenum;
+    if (flags) {
+      appendselrange(&filter, SELK_ITEMS, 100, 10000);
+      if (kind == 2 && items > 0) {
+        const int ofdesign = belongstolayout(source) ? oneupofdesign(source) : 0;
+        printitem = ofdesign != 0 ? ofdesign : (oneup >= 1 ? oneup : source->curprintitem);
+      }
+    } else if (v != nullptr) {
+      if (kind == 1 || (kind == 2 && dockind == 4)) {
+        // The classes of the sections the view shows; a placed design is
+        // shown from its top.
+        if (kind == 2) node = source->rootsection != nullptr ? source->rootsection : node;
+        appendselrange(&filter, SELK_CLASSES, 0, 0);
+        addviewsectionclasses(source, &v->viewfilter, &filter);
+        appendselrange(&filter, SELK_CLASSES, 100, 32767);
+      } else if (kind == 2 && oneup < 1) {
+        copysectionfilter(&v->viewfilter, &filter);
+      } else if (kind == 2) {
+        printitem = oneup;
+      }
+    }
+    // Print items only narrow a design that has them.
+    if (items <= 0) printitem = 0;
+    if (printitem > 0 && findprintitemid(source, printitem) == 0) {
+      clearmsg();
+      idelseldata_impl(&filter);
+      return nullptr;
+    }
   }
   if (flags) addclassbits(w, &filter);
+  const unsigned first = static_cast<unsigned>(w->ivals[0]), second = static_cast<unsigned>(w->ivals[1]);
+  const bool classbits = flags && ((first & 0x3FF) != 0 || (second & 0xFFF) != 0);
+  if (classbits && (first & 0x4) == 0 && !design && !(layout && (kind == 1 || kind == 2))) {
+    // Classes alone choose rules and texts: no graphics, images or masks.
+    filter.kindflags[SELF_STROKE] = 0;
+    filter.kindflags[SELF_IMAGE] = 0;
+    filter.kindflags[SELF_MASK] = 0;
+    filter.kindflags[SELF_GRAPHICS] = 0;
+    filter.graphicsmode = 2;
+  }
+  // The settings' bar identification is what asks for the blanking frame:
+  // the window then shows no arrows or graphics and is fitted to the
+  // frame's inside.
+  const bool blanking = settings != nullptr && settings->baridentification != 0;
+  if (blanking) {
+    filter.kindflags[SELF_ARROW] = 0;
+    filter.kindflags[SELF_GRAPHICS] = 0;
+    filter.graphicsmode = 2;
+  }
+  // Rubber fills stand in for the rubber layer of a layout's window.
+  const bool rubberwanted = settings != nullptr && shown->dockind == 3 &&
+                            (settings->rubberfill != 0 || settings->rubberoutline != 0);
+  int rubberbits = 0, rubberlabels = 0, rubberlayoutlabels = 0;
+  if (rubberwanted)
+    rubberbits = rubberfillchoice(shown, settings->rubberfill != 0, settings->rubberoutline != 0, &filter,
+                                  &rubberlabels, &rubberlayoutlabels);
   bool defined = false;
   const float grainvalue = readvar(shown, "GRAIN", &defined);
   const bool graindefined = defined;
@@ -199,16 +317,28 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   // what is measured is exactly what is shown; it is then moved into the
   // window.
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  const int treemode = contenttreemode(settings);
   zitemtree* copied = nullptr;
   if (sheetnode != nullptr) {
     extent = sheetnode->extent;
   } else {
-    copied = searchcopy(&env, &filter, identity);
+    copied = searchcopy(&env, &filter, identity, printitem, treemode);
     extent = copied != nullptr ? copied->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (blanking && copied != nullptr) {
+      zitemtree* inner = findsection(shown, shown->rootsection, ":BLKFRAME:FRAME:INNER");
+      clearmsg();
+      zitemtree* whole = topnode(shown);
+      if (inner != nullptr && !emptyextent(inner->extent))
+        extent = inner->extent;
+      else if (whole != nullptr && !emptyextent(whole->extent))
+        extent = whole->extent;
+    }
   }
   zitemtree* content = nullptr;
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  int mirrored = 0;
   if (!emptyextent(extent)) {
-    const int mirrored = windowmirrors(shown, w);
+    mirrored = windowmirrors(shown, w);
     float angle = 0;
     const float scale = windowfitscale(w, shown, &extent, run.scales, run.nscales, &angle);
     if (result != nullptr) {
@@ -222,7 +352,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     }
     if (scale >= 1e-10f) {
       const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
-      ztransform_tag t{0, 0, c, -s, s, c};
+      t = ztransform_tag{0, 0, c, -s, s, c};
       if (mirrored) {
         t.m11 = -t.m11;
         t.m12 = -t.m12;
@@ -239,8 +369,54 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     }
   }
   if (copied != nullptr) ideletetree_impl(&copied);
+  if (content != nullptr && !fromtemp) {
+    // Rubber fills and the crease-end annotation of the source, made in the
+    // source's coordinates and placed like the content.
+    zitemtree* scratch = nullptr;
+    zdoc_tag* host = getcurdoc();
+    zview_tag* hostview = getcurview();
+    if (rubberwanted && (rubberbits != 0 || rubberlabels != 0 || rubberlayoutlabels != 0)) {
+      scratch = scratchsection();
+      setcurdoc(shown);
+      outputrubberfills(nullptr, &t, mirrored != 0, rubberbits, rubberlabels != 0, rubberlayoutlabels != 0, true,
+                        scratch, settings);
+      setcurdoc(host);
+      setcurview(hostview);
+      clearmsg();
+    }
+    if (settings != nullptr && (settings->optionword & 0x800) != 0 && (shown->dockind == 3 || dockind == 4)) {
+      zenviron marksenv{};
+      initenviron(shown, node, &marksenv);
+      zitem* marks = outputcounterannotation(&marksenv, settings, nullptr, shown, &filter);
+      clearmsg();
+      if (marks != nullptr) {
+        if (scratch == nullptr) scratch = scratchsection();
+        zitemtree* cc = newnamedtreenode("CCANN");
+        addsectionnode(cc, "CCANN", std::min(lastitemnum(content) + 1, 29990), scratch);
+        addnumbereditems(shown, cc, marks);
+      }
+    }
+    addplacedsections(&scratch, t, content);
+  }
+  // The one-ups of a layout shown whole go out through their designs'
+  // filtered copies, labelled as the settings ask. The content is placed
+  // already, so the labels need no further transform.
+  const bool wholelayout = shown == source && layout &&
+                           (fromtemp ? treemode == 10 && (kind == 2 || kind == 4)
+                                     : kind == 4 || (kind == 2 && printitem <= 0));
+  if (content != nullptr && wholelayout) {
+    zdoc_tag* host = getcurdoc();
+    zview_tag* hostview = getcurview();
+    setcurdoc(shown);
+    const ztransform_tag placed{0, 0, 1, 0, 0, 1};
+    filterincludes(&filter, 0, content, const_cast<void*>(run.specialrules), settings != nullptr ? settings->labelmode : 0,
+                   settings != nullptr ? settings->labelsize : 0.0f, &placed);
+    setcurdoc(host);
+    setcurview(hostview);
+    clearmsg();
+  }
   if (content != nullptr) {
-    if (shown->dockind == 3 && result != nullptr) keeprubberlabelsize(content, result->scale);
+    if (shown->dockind == 3 && result != nullptr && rubberlabels != 0) keeprubberlabelsize(content, result->scale);
     if (rubbersheet) {
       const zsize_tag window{w->corner1.x, w->corner2.x, w->corner1.y, w->corner2.y};
       croprubberlabels(window, content);
@@ -250,11 +426,13 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       initenviron(getcurdoc(), topnode(getcurdoc()), &dest);
       mergeruletypes(shown, 0, &dest);
     }
+    // Under a plot style the special rules are drawn out as the plot draws
+    // them, as in the output itself.
+    if (settings != nullptr && settings->plotstyle != nullptr) expandwindowspecialrules(content);
     stripcalctexts(content);
   }
   idelseldata_impl(&filter);
   clearmsg();
-  (void)oneup;
   return content;
 }
 
@@ -296,6 +474,20 @@ zitemtree* filenametext(const zfilewinitem* w, const std::string& name) {
   return node;
 }
 
+// The scale and offset that fit the extent into the window with its margin,
+// centred; false when the extent is empty or nothing would show.
+bool centredfit(const zfilewinitem* w, const zsize_tag& e, ztransform_tag* t) {
+  if (emptyextent(e)) return false;
+  const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
+  const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
+  const float s = std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
+  if (!(s > 1e-10f)) return false;
+  *t = ztransform_tag{0, 0, s, 0, 0, s};
+  t->tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
+  t->ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
+  return true;
+}
+
 // The restored file fitted and centred in the window; none when it does
 // not restore or holds nothing.
 zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
@@ -318,17 +510,8 @@ zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
     initenviron(doc, topnode(doc), &env);
     zsize_tag e{};
     filteredextent(nullptr, &env, &e);
-    if (!emptyextent(e)) {
-      const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
-      const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
-      const float s = std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
-      if (s > 1e-10f) {
-        ztransform_tag t{0, 0, s, 0, 0, s};
-        t.tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
-        t.ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
-        node = duplicatetree(topnode(doc), &t);
-      }
-    }
+    ztransform_tag t{};
+    if (centredfit(w, e, &t)) node = duplicatetree(topnode(doc), &t);
     if (node != nullptr && saveddoc != nullptr) {
       zenviron dest{};
       initenviron(saveddoc, topnode(saveddoc), &dest);
@@ -342,6 +525,47 @@ zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
   destroydoc(doc);
   std::free(doc);
   std::free(view);
+  return node;
+}
+
+// A picture file read by the image readers, fitted and centred in the
+// window as an image group "IMAGE"; none when it does not read.
+zitemtree* picturecontent(const zfilewinitem* w, const std::string& name) {
+  zimageitem* image = readimagefile(name.c_str());
+  clearmsg();
+  if (image == nullptr) return nullptr;
+  zitem* item = image;
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  iitemextent_impl(item, &e);
+  ztransform_tag t{};
+  if (!centredfit(w, e, &t)) {
+    ideleteitem_impl(&item);
+    return nullptr;
+  }
+  itranspitem_impl(&t, item);
+  image->itemnum = 100;
+  zitemtree* node = newtreenode();
+  // A fresh node is an empty leaf; items go below an inner node.
+  node->kind = TREE_INNER;
+  node->left = nullptr;
+  node->right = nullptr;
+  zitemtree* group = newnamedtreenode("IMAGE");
+  group->left = group->right = nullptr;
+  addsectionnode(group, "IMAGE", 100, nullptr);
+  group->header->classcode = kSectionClassImages;
+  zitemtree* leaf = nullptr;
+  additemnode(getcurdoc(), item, group, &leaf);
+  if (leaf != nullptr) {
+    // The leaf is measured as placed, the image's pixel box included.
+    zsize_tag placed{1e11f, -1e11f, 1e11f, -1e11f};
+    iitemextent_impl(item, &placed);
+    leaf->extent = placed;
+    updateancestors(leaf);
+  }
+  // Joined once filled, so that the holder takes the image's extent.
+  ijointree_impl(group, node);
+  group->header->parentnode = node;
+  clearmsg();
   return node;
 }
 
@@ -387,9 +611,9 @@ zitemtree* makefilenamewindow(zdoc_tag* source, const zfilewinitem* w, zview_tag
   setcurview(savedview);
   clearmsg();
   if (ok == 0 || value.empty()) return nullptr;
-  // Pictures and drawings of other formats have no reader here: they show
-  // their name like any file that does not read.
-  zitemtree* node = nativeextension(value) ? restoredcontent(w, value) : nullptr;
+  // Other files are pictures for the image readers; any file that does not
+  // read shows its name.
+  zitemtree* node = nativeextension(value) ? restoredcontent(w, value) : picturecontent(w, value);
   if (node == nullptr) node = filenametext(w, value);
   setcurdoc(saveddoc);
   setcurview(savedview);

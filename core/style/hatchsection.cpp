@@ -23,7 +23,7 @@ void copytext(char* dest, size_t size, const char* text) {
 
 }  // namespace
 
-int readhatchsection(zdoc_tag* doc, zitemtree* section, zhatchrec* hatch) {
+int readhatchsection(zdoc_tag* doc, zitemtree* section, zhatchrec* hatch, zhatchprops* out) {
   *hatch = zhatchrec{};
   if (doc == nullptr || section == nullptr || section->header == nullptr ||
       section->header->classcode != kHatchSectionClass)
@@ -36,6 +36,7 @@ int readhatchsection(zdoc_tag* doc, zitemtree* section, zhatchrec* hatch) {
     clearmsg();
     return 0;
   }
+  if (out != nullptr) *out = props;
   copytext(hatch->pattern, sizeof hatch->pattern, props.name);
   hatch->zerospacing = props.nohat;
   hatch->mode = static_cast<int16_t>(props.popt == 1 ? 1 : 0);

@@ -7,6 +7,7 @@
 
 struct zdoc_tag;
 struct zitemtree;
+struct zhatchprops;
 
 constexpr int16_t kHatchSectionClass = 903;
 
@@ -37,4 +38,5 @@ struct zhatchrec {
 };
 
 // Fills the record from a hatch section; 0 when the section is no hatch.
-int readhatchsection(zdoc_tag* doc, zitemtree* section, zhatchrec* hatch);
+// props, when given, receives the full settings the record was read from.
+int readhatchsection(zdoc_tag* doc, zitemtree* section, zhatchrec* hatch, zhatchprops* props = nullptr);

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/func/listings.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/calctexts.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/propdefaults.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/style/hatchprops.h"
 #include "core/model/work.h"
 #include "iface/viewsettings.h"
 #include "tests/core/model/designfixture.h"
@@ -144,6 +151,51 @@ TEST_F(CalcTexts, ALineTypeRequestBecomesOneLineUnderTheTextsNumber) {
   ASSERT_EQ(leaf->item->type, ITEM_LINE);
   EXPECT_EQ(asline(leaf->item)->typecode, 3);
   EXPECT_EQ(asline(leaf->item)->pointage, 4);
+}
+
+TEST_F(CalcTexts, AHatchRequestBecomesASectionOfTheSourcesHatchInTheTextsBox) {
+  // The source holds one hatch of a square.
+  zdoc_tag* source = design();
+  zhatchprops props;
+  iinithatchpropdefaults_impl(&props);
+  props.outl = 1;
+  std::strcpy(props.ltype, "5");
+  zitemtree* hat = newnamedtreenode("HAT");
+  addsectionnode(hat, "HAT", 1200, source->rootsection);
+  hat->header->classcode = 903;
+  hat->header->parentnode = source->rootsection;
+  zitem* boundary = nullptr;
+  const float sq[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+  for (const auto& e : sq) appenditem(&boundary, newlinexy(e[0], e[1], e[2], e[3]));
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(source);
+  ASSERT_EQ(makehatchfromprops(&props, boundary, 1.0f, 0.254f, hat, nullptr, 1.0f), 1);
+  setcurdoc(saved);
+  idelitemlist_impl(&boundary);
+  updateancestors(hat);
+  clearmsg();
+  zitemtree* page = addsection(doc.rootsection, "PAGE", 100);
+  text(page, 700, "old", "HTLINE(1)", 2);
+  text(page, 800, "old", "HTLINE(5)", 2);
+  zreportsource one, two;
+  one.doc = &doc;
+  two.doc = source;
+  std::vector<zreportsource*> sources{&one, &two};
+  eval(page, &sources);
+  zitemtree* sample = sec(":PAGE:HTL700");
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->firstnum, 700);
+  zitemtree* drawn = findsubsection(sample, "HAT");
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->header->classcode, 903);
+  // Drawn in the text's box, 10 by 2 at the origin.
+  EXPECT_NEAR(sample->extent.xmax - sample->extent.xmin, 10, 0.05);
+  EXPECT_NEAR(sample->extent.ymax - sample->extent.ymin, 2, 0.05);
+  // An entry beyond the list draws nothing: the text is emptied.
+  EXPECT_EQ(sec(":PAGE:HTL800"), nullptr);
+  EXPECT_EQ(shown(page, 800), "");
+  EXPECT_EQ(loadedhatchcount(), 0);  // the list is released after the run
+  EXPECT_EQ(code()[0], ' ');
 }
 
 TEST_F(CalcTexts, APatternRuleWhoseDesignIsNotLoadedIsThePlainLine) {

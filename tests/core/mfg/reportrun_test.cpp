@@ -3,14 +3,21 @@
 // output of the current document.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/graphics/imagefiles.h"
 #include "core/lang/longstr.h"
+#include "core/mfg/outputrecords.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/blanking.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/calctexts.h"
 #include "core/model/work.h"
 #include "core/func/exprstate.h"
@@ -422,6 +429,226 @@ TEST_F(ReportRun, ARunFillsTheTemplatesWindowsFromItsSources) {
   EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);  // fitted at 0.5
   EXPECT_EQ(windows(rep.doc.rootsection), 1);  // the template keeps its window
   ideletetree_impl(&page);
+}
+
+TEST_F(ReportRun, APictureFileIsFittedAndCentredAsAnImageGroup) {
+  char dir[] = "/tmp/reportpicture_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/P.PNG";
+  std::vector<uint8_t> pixels(4 * 20 * 10, 0x80);
+  ASSERT_EQ(writepngrgba(20, 10, -1, pixels.data(), path.c_str(), ""), 1);
+  zfilewinitem* w = window(100, 5, 1, 0, {0, 0}, {100, 100});
+  const std::string expr = "'" + path + "'";
+  setlongstr(&w->filename, expr.c_str(), static_cast<int>(expr.size()));
+  zitemtree* content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  zitemtree* group = child(content, "IMAGE");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->header->classcode, kSectionClassImages);
+  zitemtree* leaf = firstleaf(group);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->item->type, ITEM_IMAGE);
+  // Twice as wide as high: the full width, centred in height.
+  EXPECT_NEAR(content->extent.xmin, 0, 1e-2);
+  EXPECT_NEAR(content->extent.xmax, 100, 1e-2);
+  EXPECT_NEAR(content->extent.ymin, 25, 1e-2);
+  EXPECT_NEAR(content->extent.ymax, 75, 1e-2);
+  ideletetree_impl(&content);
+  // Damaged bytes under a picture name show the name instead.
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("\x89PNG not really", f);
+  std::fclose(f);
+  content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  leaf = firstleaf(content);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->item->type, ITEM_TEXT);
+  ideletetree_impl(&content);
+  std::remove(path.c_str());
+  rmdir(dir);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
+  zsidedoc src;
+  src.doc.dockind = 1;
+  zitemtree* base = addsection(src.doc.rootsection, "S", 100);
+  src.addline(base, 100, 0, 0, 40, 20);
+  for (const char* v : {"TYPES.", "TYPES.I1."}) definevarbyname(&src.doc, v);
+  setrealvarbyname(&src.doc, "TYPES.NITEMS", 1);
+  setrealvarbyname(&src.doc, "TYPES.I1.ID", 7);
+  zwindowrun run;
+  zwindowresult r;
+  for (int file : {7, 2}) {
+    zfilewinitem* w = window(100, 2, file, 1, {0, 0}, {100, 100});
+    w->filetype = 1;
+    zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, file, &r, "");
+    EXPECT_EQ(content != nullptr, file == 7) << file;
+    if (content != nullptr) ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  // Without print items every file number shows the design.
+  setrealvarbyname(&src.doc, "TYPES.NITEMS", 0);
+  zfilewinitem* w = window(100, 1, 2, 1, {0, 0}, {100, 100});
+  zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, 2, &r, "");
+  EXPECT_NE(content, nullptr);
+  if (content != nullptr) ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  zitemtree* rubber = addsection(lay.doc.rootsection, "RUBBER", 200);
+  lay.addline(die, 100, 0, 0, 10, 10);
+  lay.addline(rubber, 100, 50, 50, 90, 60);
+  zoutputsettings settings{};
+  for (int fill : {0, 1}) {
+    settings.rubberfill = static_cast<uint8_t>(fill);
+    settings.rubberoutline = 1;
+    zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {100, 100});
+    // Die and rubber, classes chosen: the filter no longer takes every kind.
+    w->ivals[0] = 0x80000 | 0x1000 | 0x200;
+    zwindowrun run;
+    run.settings = &settings;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NEAR(content->extent.xmax - content->extent.xmin, fill != 0 ? 10 : 90, 1e-3) << fill;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  lay.addline(die, 100, 0, 0, 100, 50);
+  zitemtree* frame = addsection(addsection(lay.doc.rootsection, "BLKFRAME", 200), "FRAME", 100);
+  zitemtree* inner = addsection(frame, "INNER", 100);
+  lay.addline(inner, 100, 20, 10, 40, 30);
+  zoutputsettings settings{};
+  for (int bars : {0, 1}) {
+    settings.baridentification = static_cast<uint8_t>(bars);
+    zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {200, 200});
+    w->anchor = 0;  // top left
+    zwindowrun run;
+    run.settings = &settings;
+    zwindowresult r;
+    zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NEAR(content->extent.xmin, bars != 0 ? -20 : 0, 1e-3) << bars;
+    EXPECT_NEAR(content->extent.ymax, bars != 0 ? 220 : 200, 1e-3) << bars;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
+  zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
+  design->loaded = 1;
+  design->rootsection = newnamedtreenode("");
+  initenviron(design, design->rootsection, &design->workenv);
+  zlineitem* l = newlinexy(0, 0, 10, 5);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(design, l, design->rootsection, nullptr);
+  zitemtree* l1 = addsection(lay.doc.rootsection, "L1", 100);
+  zitem* inc = newsectionitem();
+  zsectionitem* si = assection(inc);
+  std::memcpy(si->name, "O1        ", 10);
+  si->itemnum = 100;
+  si->include = 1;
+  si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+  addincludenode(inc, design, l1);
+  ideleteitem_impl(&inc);
+  zfilewinitem* w = window(100, 4, 1, 1, {0, 0}, {100, 100});
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  std::vector<zitemtree*> includes;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_LEAF) return;
+    if (n->kind == TREE_INCLUDE) return includes.push_back(n);
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(content);
+  ASSERT_EQ(includes.size(), 1u);
+  const zdoc_tag* shown = includes[0]->header->placement->document;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown, design);
+  EXPECT_EQ(shown->dockind, 5);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  clearmsg();
+}
+
+TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  auto rule = [&](int number, float x1, float y1, float x2, float y2, int16_t type) {
+    zlineitem* l = newlinexy(x1, y1, x2, y2);
+    l->itemnum = static_cast<uint16_t>(number);
+    l->typecode = type;
+    l->pointage = 2;
+    return l;
+  };
+  additemnode(&lay.doc, rule(100, 2, -10, 2, 10, 1), die, nullptr);
+  additemnode(&lay.doc, rule(200, 28, -10, 28, 10, 1), die, nullptr);
+  zlineitem* crease = rule(300, 0, 0, 30, 0, 2);
+  zgaplists ends;
+  ends.nicks = {{0.5f, 1.0f}, {29.5f, 1.0f}};
+  storegaplists(crease, ends);
+  additemnode(&lay.doc, crease, die, nullptr);
+  zoutputsettings settings{};
+  settings.optionword = 0x800;
+  zfilewinitem* w = window(100, 4, 1, 2, {0, 0}, {100, 100});
+  zwindowrun run;
+  run.settings = &settings;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  zitemtree* marks = child(content, "CCANN");
+  ASSERT_NE(marks, nullptr);
+  EXPECT_GT(marks->firstnum, 100);
+  int texts = 0;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      texts += n->item != nullptr && n->item->type == ITEM_TEXT;
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(marks);
+  EXPECT_EQ(texts, 2);
+  // Scaled by 2 and centred like the rules: inside the window.
+  EXPECT_GE(marks->extent.xmin, 0);
+  EXPECT_LE(marks->extent.xmax, 100);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
