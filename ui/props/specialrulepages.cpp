@@ -336,22 +336,32 @@ void CSpecialRulePage::onok() {
   CCADDefaultsPropertyPage::onok();
 }
 
-CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), manufacturing_(item, true) {
-  manufacturing_.onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
+CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(DefaultsSheetCaption(item)) {
+  auto page = std::make_unique<CSpecialRuleManufacturingPage>(item, true);
+  manufacturing_ = page.get();
+  manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
+  sheet_.AddPage(std::move(page));
   if (item != nullptr && HasAttributeParameters(item->GetInt("Type")))
-    parameters_ = std::make_unique<CSpecialRulePage>(item, true);
+    sheet_.AddPage(std::make_unique<CSpecialRulePage>(item, true));
 }
 
-CSpecialRulePages::~CSpecialRulePages() {
-  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
+CSpecialRulePages::~CSpecialRulePages() = default;
+
+CSpecialRulePage* CSpecialRulePages::Parameters() const {
+  return sheet_.PageCount() > 1 ? dynamic_cast<CSpecialRulePage*>(sheet_.Page(1)) : nullptr;
 }
 
 void CSpecialRulePages::ChangeBaseKind(int kind) {
-  // The page of the old kind goes; the new kind's is built when shown.
-  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
-  parameters_.reset();
+  // The page of the old kind goes; the new kind's editor is built when
+  // its page gets its window.
+  if (sheet_.PageCount() > 1) sheet_.RemovePage(sheet_.Page(1));
   if (item_ != nullptr) item_->SetNumber("Type", kind);
-  if (HasAttributeParameters(kind)) parameters_ = std::make_unique<CSpecialRulePage>(item_, true);
+  if (HasAttributeParameters(kind) && item_ != nullptr) sheet_.AddPage(std::make_unique<CSpecialRulePage>(item_, true));
+}
+
+int CSpecialRulePages::Run(void* parentwindow) {
+  (void)parentwindow;
+  return sheet_.domodal() == qb::kAnswerOk ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- rotary rules

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/controls.h"
+#include "defaults/catalogue/specialrules.h"
 #include "ui/props/defaultssheet.h"
 
 class CSpecialRuleTableItem;
@@ -85,21 +86,24 @@ class CSpecialRulePage : public CCADDefaultsPropertyPage {
   std::unique_ptr<CSpecialRuleCtrlDlg> panel_;
 };
 
-// The pages a special rule is edited on: its manufacturing page and, for
-// a base kind with parameters, the page of them, replaced as the kind
-// changes.
-class CSpecialRulePages {
+// A special rule row's own sheet, made once and kept by the row: its
+// manufacturing page and, for a base kind with parameters, the page of
+// them, replaced in the sheet (running or not) as the kind changes.
+class CSpecialRulePages : public MSpecialRuleSheet {
  public:
   explicit CSpecialRulePages(CSpecialRuleTableItem* item);
-  ~CSpecialRulePages();
-  CSpecialRuleManufacturingPage& Manufacturing() { return manufacturing_; }
-  CSpecialRulePage* Parameters() const { return parameters_.get(); }
+  ~CSpecialRulePages() override;
+  // 1 on OK, 2 otherwise.
+  int Run(void* parentwindow) override;
+  CCADDefaultsPropSheet& Sheet() { return sheet_; }
+  CSpecialRuleManufacturingPage& Manufacturing() { return *manufacturing_; }
+  CSpecialRulePage* Parameters() const;
   void ChangeBaseKind(int kind);
 
  private:
   CSpecialRuleTableItem* item_;
-  CSpecialRuleManufacturingPage manufacturing_;
-  std::unique_ptr<CSpecialRulePage> parameters_;
+  CCADDefaultsPropSheet sheet_;
+  CSpecialRuleManufacturingPage* manufacturing_ = nullptr;
 };
 
 // The special rules whose "Rotary" value is the filter's, from the
