@@ -295,25 +295,35 @@ void CSpecialRulePage::SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item
   view_ = view;
 }
 
-void CSpecialRulePage::ReleaseEditor() {
-  if (panel_ != nullptr && panel_->exists()) panel_->destroywindow();
-  panel_.reset();
-  editor_.reset();
+void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel) {
+  if (*panel != nullptr && (*panel)->exists()) (*panel)->destroywindow();
+  panel->reset();
+  editor->reset();
 }
+
+void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleTableItem* item,
+                            std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel,
+                            std::function<bool(int)> owner, std::function<void()> modified) {
+  ReleaseSpecialRuleEditor(editor, panel);
+  *editor = CreateSpecialRule(view, item);
+  if (*editor == nullptr) return;
+  (*editor)->LoadFromRow(item, 0);
+  *panel = std::make_unique<CSpecialRuleCtrlDlg>(editor->get(), std::move(owner), std::move(modified));
+  if ((*panel)->Create(page)) {
+    // Below the rename button at the page's top left.
+    const qb::winrect r = (*panel)->windowrect();
+    (*panel)->movewindow(5, 5 + 20, r.right - r.left, r.bottom - r.top);
+    (*panel)->PushToControls();
+  }
+}
+
+void CSpecialRulePage::ReleaseEditor() { ReleaseSpecialRuleEditor(&editor_, &panel_); }
 
 void CSpecialRulePage::RebuildEditor() {
   if (!exists() || item_ == nullptr) return;
-  ReleaseEditor();
-  editor_ = CreateSpecialRule(view_, item_);
-  if (editor_ == nullptr) return;
-  editor_->LoadFromRow(item_, 0);
-  panel_ = std::make_unique<CSpecialRuleCtrlDlg>(
-      editor_.get(), [this](int flag) { return ApplyChange(flag != 0); }, [this] { SetModified(true); });
-  if (panel_->Create(this)) {
-    panel_->movewindow(5, 5 + 20, panel_->windowrect().right - panel_->windowrect().left,
-                       panel_->windowrect().bottom - panel_->windowrect().top);
-    panel_->PushToControls();
-  }
+  BuildSpecialRuleEditor(
+      this, view_, item_, &editor_, &panel_, [this](int flag) { return ApplyChange(flag != 0); },
+      [this] { SetModified(true); });
   PlaceRenameButton();
 }
 

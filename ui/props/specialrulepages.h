@@ -40,6 +40,14 @@ std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool 
 using BridgeFormulaChooser = std::function<bool(qb::desk::Window* parent, bool teeth, std::string* formula)>;
 void SetBridgeFormulaChooser(BridgeFormulaChooser chooser);
 
+// The editor of the item's base kind and its panel, made on the page below
+// its rename button and filled from the item; owner hears each committed
+// change, modified each edit. Released: the panel's window goes first.
+void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleTableItem* item,
+                            std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel,
+                            std::function<bool(int)> owner, std::function<void()> modified);
+void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel);
+
 class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
  public:
   CSpecialRuleManufacturingPage(CSpecialRuleTableItem* item, bool editable);
