@@ -408,8 +408,11 @@ class CWaveRule : public CSpecialRule {
   void BuildTextsFromRow(int i, std::string* first, std::string* second, CSpecialRuleTableItem* row) override {
     CSpecialRule::BuildTextsFromRow(i, first, second, row);
     CSpecialRuleTableItem* r = row != nullptr ? row : row_;
+    // From the row alone: the stored notch carries its sign and the
+    // partial cut is stored too, whatever the panel shows.
     const float n = r != nullptr ? sane(r->GetFloat("Len2")) : 0.0f;
-    *second = text(F(n));
+    const bool partial = r != nullptr && sane(r->GetFloat("Len7")) > 0;
+    *second = F(n) + (partial ? " 1" : " 0");
   }
   void BuildTextsFromPanel(std::string* first, std::string* second) override {
     CSpecialRule::BuildTextsFromPanel(first, second);
@@ -454,7 +457,8 @@ class CZigzagRule : public CSpecialRule {
     CSpecialRule::BuildTextsFromRow(i, first, second, row);
     CSpecialRuleTableItem* r = row != nullptr ? row : row_;
     auto l = [&](const char* k) { return r != nullptr ? sane(r->GetFloat(k)) : 0.0f; };
-    *second = F(l("Len2")) + (panel_.Checked(kRuleTopNotch) ? " -" : " ") + F(std::fabs(l("Len3")));
+    // The stored notch carries its sign.
+    *second = F(l("Len2")) + " " + F(l("Len3"));
   }
   void BuildTextsFromPanel(std::string* first, std::string* second) override {
     CSpecialRule::BuildTextsFromPanel(first, second);
