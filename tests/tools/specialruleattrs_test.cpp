@@ -229,6 +229,7 @@ TEST_F(SpecialRuleSheet, TheRulesParametersShowInTheirPage) {
   EXPECT_FLOAT_EQ(page->Item()->GetFloat("Len0"), 10.0f);
   EXPECT_FLOAT_EQ(page->Item()->GetFloat("Len2"), 1.5f);
   EXPECT_EQ(page->Panel()->getdlgitemtext(kRulePitch), "10.000");
+  EXPECT_FALSE(page->Panel()->widget()->isWindow()) << "the panel sits inside the page";
   EXPECT_EQ(sheet_->RuleManufacturingPage()->getdlgitemtext(4973), "") << "no window of its own";
   // The rename button 10 pixels inside the geometry page's corner.
   const qb::winrect area = sheet_->GeometryPage()->clientrect();

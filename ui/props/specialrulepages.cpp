@@ -1,6 +1,7 @@
 #include "ui/props/specialrulepages.h"
 
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -310,9 +311,12 @@ void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleT
   (*editor)->LoadFromRow(item, 0);
   *panel = std::make_unique<CSpecialRuleCtrlDlg>(editor->get(), std::move(owner), std::move(modified));
   if ((*panel)->Create(page)) {
-    // Below the rename button at the page's top left.
-    const qb::winrect r = (*panel)->windowrect();
+    // Inside the page, not a window of its own, below the rename button
+    // at the page's top left.
+    if (QWidget* w = (*panel)->widget()) w->setWindowFlags(Qt::Widget);
+    const qb::winrect r = (*panel)->clientrect();
     (*panel)->movewindow(5, 5 + 20, r.right - r.left, r.bottom - r.top);
+    (*panel)->showwindow(qb::kShowNormal);
     (*panel)->PushToControls();
   }
 }
