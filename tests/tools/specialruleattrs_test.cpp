@@ -325,4 +325,35 @@ TEST_F(SpecialRuleSheet, RenamingAlwaysAsksTheName) {
   EXPECT_EQ(runs("loggeom 'newltype \"Wave D\"").size(), 1u);
 }
 
+// A rule of the special-rule table that the design lacks is defined first,
+// under the code the core gives it; a rule the design has is applied by its
+// code alone; an unknown name with an ordinary type applies nothing.
+TEST_F(SpecialRuleSheet, RulesByNameFromTheTableOrTheDesign) {
+  CGeomPage* geometry = sheet_->GeometryPage();
+  ASSERT_NE(geometry, nullptr);
+  auto* row = static_cast<CSpecialRuleTableItem*>(geometry->SpecialRuleTable()->AddRow("From Table"));
+  ASSERT_NE(row, nullptr);
+  row->SetNumber("Type", -2);
+  row->At<CDefaultContainer>(0)->SetNumber("Pointage", 3);
+  row->At<CDefaultContainer>(0)->SetNumber("SubType", 7);
+  ran_.clear();
+  const int made = geometry->ApplySpecialRuleByName("From Table", true, 0, 2);
+  EXPECT_EQ(made, 42);
+  const auto defined = runs("loggeom 'newltype \"From Table\" \" \" \"RWAVE\"");
+  ASSERT_EQ(defined.size(), 1u);
+  EXPECT_NE(defined[0].find("type 42"), std::string::npos) << defined[0];
+  const auto changed = runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42 pointage 3 subtype 7");
+  EXPECT_EQ(changed.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(geometry->PointageText(), "3");
+
+  ran_.clear();
+  EXPECT_EQ(geometry->ApplySpecialRuleByName("Wave A", true, 0, 2), -1);
+  EXPECT_TRUE(runs("loggeom 'newltype").empty()) << "known to the design: no definition";
+  EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 41 pointage 3 subtype 7").size(), 1u);
+
+  ran_.clear();
+  EXPECT_EQ(geometry->ApplySpecialRuleByName("Nowhere", true, 5, 2), -1);
+  EXPECT_TRUE(runs("loggeom 'cha").empty());
+}
+
 }  // namespace

@@ -56,6 +56,12 @@ class CGeomPage : public CGuiPropPage {
   // page always, its parameter page for a kind with parameters; none when
   // the rule is found neither in the design nor in the special-rule table.
   void ShowSpecialRulePages(int type, std::string name);
+  // A named special rule applied to the selection: one of the special-rule
+  // table with its pointage and subtype (with create defined in the design
+  // first under the code the core gives it, which is the result), else one
+  // the design knows by that name, else the type given when it is a
+  // special rule. -1 when no new code was made.
+  int ApplySpecialRuleByName(const std::string& name, bool create, int type, int pointage);
   // After a type change: the pages of the type chosen in the list.
   void UpdateSpecialRulePages();
   void RemoveSpecialRulePages();

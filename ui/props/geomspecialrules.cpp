@@ -24,6 +24,7 @@
 #include "platform/base/winstyles.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/geompage.h"
+#include "ui/props/hatchpage.h"
 #include "ui/props/rulemfgpage.h"
 #include "ui/props/ruledefdialogs.h"
 #include "ui/props/specialrulepages.h"
@@ -242,4 +243,50 @@ void CGeomPage::AfterDefinitionChange() {
   }
   newrulename_.clear();
   reusecode_ = -1;
+}
+
+int CGeomPage::ApplySpecialRuleByName(const std::string& name, bool create, int type, int pointage) {
+  CKMView* view = OwnerView();
+  if (view == nullptr || name.empty()) return -1;
+  zdoc_tag* doc = view->GetZDoc();
+  SpecialRuleMatch rule;
+  if (FindSpecialRule(SpecialRuleTable(), name, view, &rule)) {
+    clearmsg();
+    int applied = type, result = -1;
+    std::string definition;
+    if (create) {
+      zruletexts def;
+      def.name = qb::fromutf8(name);
+      def.kind = rule.kind;
+      def.texta = rule.first;
+      def.textb = rule.second;
+      def.common = rule.manufacturing;
+      def.label = qb::fromutf8(rule.label);
+      def.wname = qb::fromutf8(rule.wsname);
+      applied = result = igettcodetobe(doc, view->GetViewSelection()->Record()->refs, true, 0, def);
+      clearmsg();
+      definition = BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
+                                           rule.manufacturing, rule.label, rule.wsname, applied);
+    }
+    const std::string shown = rule.pointage == 255 ? std::string("1.5") : std::to_string(rule.pointage);
+    ApplyRuleType(applied, false, definition, " pointage " + shown + " subtype " + std::to_string(rule.subtype));
+    SetPointageEdit(shown);
+    if (auto* subtypes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5043))) {
+      const std::string text = std::to_string(rule.subtype);
+      int at = subtypes->findstringexact(-1, text);
+      if (at < 0) at = subtypes->addstring(text);
+      subtypes->setcursel(at);
+    }
+    currentsubtype_ = rule.subtype;
+    pointagetext_ = shown;
+    return result;
+  }
+  // A rule the design knows by that name, else the type as given.
+  int code = type;
+  if (!RuleTypeCodeByName(view, name, &code)) code = type;
+  if (code < 41 || code > 79) return -1;
+  const std::string shown = !pointagetext_.empty() ? pointagetext_ : std::to_string(pointage);
+  ApplyRuleType(code, false, std::string(),
+                " pointage " + shown + " subtype " + std::to_string(currentsubtype_ >= 0 ? currentsubtype_ : 0));
+  return -1;
 }
