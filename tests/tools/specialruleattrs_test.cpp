@@ -85,6 +85,7 @@ TEST(SpecialRuleDefinitions, ARowComesBackFromItsDefinitionTexts) {
   row->SetNumber("Len0", 4);
   SetSpecialRuleFromDefinition(row.get(), SpecialRuleDefinition{-2, "x", "", "", "", ""});
   EXPECT_FLOAT_EQ(row->GetFloat("Len0"), 4.0f);
+  EXPECT_TRUE(msgok());
 }
 
 class RuleDefinitionDialogs : public ToolsTest {};

@@ -170,6 +170,19 @@ TEST_F(DefaultsSheet, PagesComeAndGoInTheRunningSheet) {
   EXPECT_EQ(sheet.ActivePage(), second);
   EXPECT_EQ(sheet.Tab(0)->getcheck(), qb::kUnchecked);
   EXPECT_EQ(sheet.Tab(1)->getcheck(), qb::kChecked);
+  // A page that may not be left keeps its place on top.
+  struct stay : CCADDefaultsPropertyPage {
+    stay() : CCADDefaultsPropertyPage(1560) {}
+    bool CanLeave() override { return false; }
+  };
+  CCADDefaultsPropertyPage* sticky = sheet.AddPage(std::make_unique<stay>(), "C");
+  ASSERT_TRUE(sheet.ActivatePage(sticky));
+  EXPECT_FALSE(sheet.ActivatePage(second));
+  EXPECT_EQ(sheet.ActivePage(), sticky);
+  EXPECT_EQ(sheet.Tab(2)->getcheck(), qb::kChecked);
+  EXPECT_EQ(sheet.Tab(1)->getcheck(), qb::kUnchecked);
+  sheet.RemovePage(sticky);
+  sheet.ActivatePage(second);
   sheet.RemovePage(second);
   EXPECT_EQ(sheet.PageCount(), 1u);
   EXPECT_EQ(sheet.ActivePage(), sheet.Page(0)) << "the first page comes back on top";

@@ -208,8 +208,10 @@ bool CGeomPage::ApplyRuleDefinition(CSpecialRuleBase* parameters, std::string* n
     answeredname_.clear();
     return false;
   }
+  // The workspace name as the panel shows it, when the kind has one.
   std::string wsname = wsname_;
-  if (parameters->Row() != nullptr) wsname = parameters->Row()->GetText("WsName");
+  if (parameters->Panel().Has(kRuleWsName)) wsname = parameters->Panel().Text(kRuleWsName);
+  else if (parameters->Row() != nullptr) wsname = parameters->Row()->GetText("WsName");
   std::string first, second, manufacturing, label;
   parameters->BuildTextsFromPanel(&first, &second);
   if (mfgpage_ != nullptr) {
