@@ -23,6 +23,18 @@
 
 namespace {
 
+void savepage(qb::desk::Window* page, const char* name) {
+  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
+  pic.fill(Qt::white);
+  {
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, page->widget()->grab());
+  }
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(pic.save(QString::fromStdString((out / name).string())));
+}
+
 // The definition texts of a row, as a design gets them.
 SpecialRuleDefinition texts(CDefaultContainer* table, const std::string& name) {
   SpecialRuleMatch m;
@@ -110,6 +122,7 @@ TEST_F(RuleDefinitionDialogs, TheNewNameIsCheckedBeforeTheDialogCloses) {
         hinted = d.getdlgitem(4857)->isvisible() || !d.getdlgitem(4857)->widget()->isHidden();
         tops[explain ? 1 : 0] = d.screentoclient({d.getdlgitem(1876)->windowrect().left, d.getdlgitem(1876)->windowrect().top}).y;
         EXPECT_EQ(d.getdlgitemtext(1876), "Wave A");
+        if (explain && c.refusal == nullptr) savepage(&d, "rulename.png");
         d.setdlgitemtext(1876, c.name);
         d.onok();
         stayed = !d.ended();
@@ -140,6 +153,7 @@ TEST_F(RuleDefinitionDialogs, TheWarningOffersANewRule) {
       EXPECT_EQ(d.text(), "警告");
       EXPECT_EQ(d.getdlgitemtext(4787), "Wave A");
       EXPECT_EQ(!d.getdlgitem(6074)->widget()->isHidden(), hint);
+      if (hint) savepage(&d, "ruledefwarning.png");
       d.oncommand(qb::makewparam(4788, qb::kNotifyButtonClicked), 0);
       return d.result();
     });
@@ -206,17 +220,6 @@ class SpecialRuleSheet : public ToolsTest {
   int code_ = 0;
 };
 
-void savepage(qb::desk::Window* page, const char* name) {
-  QImage pic(page->widget()->size(), QImage::Format_ARGB32);
-  pic.fill(Qt::white);
-  {
-    QPainter p(&pic);
-    p.drawPixmap(0, 0, page->widget()->grab());
-  }
-  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
-  std::filesystem::create_directories(out);
-  EXPECT_TRUE(pic.save(QString::fromStdString((out / name).string())));
-}
 
 TEST_F(SpecialRuleSheet, TheRulesParametersShowInTheirPage) {
   CSpecialRuleAttributesPage* page = sheet_->SpecialRuleAttributesPage();

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/kmapp.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/specialrules.h"
@@ -146,6 +152,41 @@ TEST_F(DefaultsSheet, ASpecialRuleRowKeepsItsSheet) {
   EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("RuleLabel"), "LBL");
   EXPECT_TRUE(row->IsModified());
   SetSpecialRuleSheetMaker(nullptr);
+}
+
+// A wave rule's sheet: its manufacturing page and the wave's parameters,
+// each on a tab; a picture of it under the test output folder.
+TEST_F(DefaultsSheet, ARuleWithParametersHasTwoTabs) {
+  CKMApp app;
+  CSpecialRuleTable table(nullptr, "");
+  table.SetLabelText("Rules");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Wave"));
+  row->SetNumber("Type", -2);
+  std::unique_ptr<MSpecialRuleSheet> pages(MakeSpecialRuleSheet(row));
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> tabs;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    for (size_t i = 0; i < sheet.PageCount(); ++i) tabs.push_back(sheet.Tab(i)->text());
+    for (size_t i = 0; i < sheet.PageCount(); ++i) {
+      const qb::winrect page = sheet.Page(i)->clientrect();
+      EXPECT_GE(sheet.clientrect().width(), page.width());
+      EXPECT_GE(sheet.clientrect().height(), page.height());
+    }
+    QImage pic(sheet.widget()->size(), QImage::Format_ARGB32);
+    pic.fill(Qt::white);
+    {
+      QPainter p(&pic);
+      p.drawPixmap(0, 0, sheet.widget()->grab());
+    }
+    const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(pic.save(QString::fromStdString((out / "specialrulesheet.png").string())));
+    sheet.oncancel();
+    return sheet.result();
+  });
+  EXPECT_EQ(pages->Run(nullptr), 2);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"生产", "特殊嵌线"}));
 }
 
 // The sheet's pages: added and removed while it runs, the tabs following,

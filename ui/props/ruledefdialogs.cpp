@@ -1,6 +1,7 @@
 #include "ui/props/ruledefdialogs.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -49,6 +50,9 @@ bool CCustomNameDlg::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (auto* edit = dynamic_cast<qb::desk::Edit*>(getdlgitem(1876))) edit->limittext(38);
   qb::desk::Window* explanation = getdlgitem(4857);
+  // The explanation takes the lines of its place.
+  if (auto* label = explanation != nullptr ? qobject_cast<QLabel*>(explanation->widget()) : nullptr)
+    label->setWordWrap(true);
   if (!explain_ && explanation != nullptr) {
     // The rest moves up into the explanation's place.
     explanation->showwindow(qb::kShowHide);
