@@ -288,6 +288,29 @@ TEST_F(SpecialRuleSheet, AChangeIsAskedOnceAndDefinesTheRuleAgain) {
   EXPECT_EQ(sheet_->GeometryPage()->ReuseCode(), -1);
 }
 
+// The sheet refilled while a change runs from inside the panel (as a rule
+// class change refills it): the panel in use lives on hidden until the
+// change has returned into it, a new one takes its place.
+TEST_F(SpecialRuleSheet, ARefillDuringAChangeKeepsThePanelInUseAlive) {
+  CSpecialRuleAttributesPage* page = sheet_->SpecialRuleAttributesPage();
+  ASSERT_NE(page, nullptr);
+  CSpecialRuleCtrlDlg* before = page->Panel();
+  qb::desk::setmodalhook([this](qb::desk::Dialog& d) -> int {
+    sheet_->Refill(view_);
+    d.enddialog(qb::kAnswerOk);
+    return d.result();
+  });
+  ran_.clear();
+  EXPECT_TRUE(commitnotch("2.5", 0));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(runs("loggeom 'newltype \"Wave A\"").size(), 1u);
+  ASSERT_NE(page->Panel(), nullptr);
+  EXPECT_NE(page->Panel(), before);
+  EXPECT_TRUE(page->Panel()->widget()->isVisibleTo(page->widget()));
+  EXPECT_FLOAT_EQ(page->Item()->GetFloat("Len2"), 2.5f);
+  EXPECT_EQ(page->Panel()->getdlgitemtext(kRuleRun2), "2.500") << "the new panel shows the changed rule";
+}
+
 TEST_F(SpecialRuleSheet, DeclinedOrRefusedChangesLeaveTheRuleAsItWas) {
   CSpecialRuleAttributesPage* page = sheet_->SpecialRuleAttributesPage();
   ASSERT_NE(page, nullptr);

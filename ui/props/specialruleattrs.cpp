@@ -11,7 +11,17 @@
 CSpecialRuleAttributesPage::CSpecialRuleAttributesPage(CGuiPropSheet* sheet, CSpecialRuleTableItem* item)
     : CGuiPropPage(1560, sheet), item_(item) {}
 
-CSpecialRuleAttributesPage::~CSpecialRuleAttributesPage() { ReleaseEditor(); }
+CSpecialRuleAttributesPage::~CSpecialRuleAttributesPage() {
+  applying_ = false;
+  ReleaseEditor();
+}
+
+void CSpecialRuleAttributesPage::freeretired() {
+  for (auto& panel : retiredpanels_)
+    if (panel->exists()) panel->destroywindow();
+  retiredpanels_.clear();
+  retirededitors_.clear();
+}
 
 bool CSpecialRuleAttributesPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
@@ -24,10 +34,20 @@ void CSpecialRuleAttributesPage::SetViewAndItem(CKMView* view, CSpecialRuleTable
   view_ = view;
 }
 
-void CSpecialRuleAttributesPage::ReleaseEditor() { ReleaseSpecialRuleEditor(&editor_, &panel_); }
+void CSpecialRuleAttributesPage::ReleaseEditor() {
+  if (applying_) {
+    if (panel_ != nullptr && panel_->exists()) panel_->showwindow(qb::kShowHide);
+    if (panel_ != nullptr) retiredpanels_.push_back(std::move(panel_));
+    if (editor_ != nullptr) retirededitors_.push_back(std::move(editor_));
+    return;
+  }
+  freeretired();
+  ReleaseSpecialRuleEditor(&editor_, &panel_);
+}
 
 void CSpecialRuleAttributesPage::RebuildEditor() {
   if (!exists() || item_ == nullptr) return;
+  ReleaseEditor();
   BuildSpecialRuleEditor(this, view_, item_, &editor_, &panel_, [this](int flag) { return ApplyChange(flag != 0); },
                          nullptr);
   PlaceRenameButton();
@@ -37,12 +57,22 @@ bool CSpecialRuleAttributesPage::ApplyChange(bool mainsizechanged) {
   CGeomPage* geometry = sheet_ != nullptr ? sheet_->GeometryPage() : nullptr;
   if (editor_ == nullptr || geometry == nullptr || item_ == nullptr) return true;
   std::string name = item_->GetLabel();
-  const bool ok = geometry->ApplyRuleDefinition(editor_.get(), &name, editor_->Code(), mainsizechanged);
+  CSpecialRuleBase* editor = editor_.get();
+  applying_ = true;
+  const bool ok = geometry->ApplyRuleDefinition(editor, &name, editor->Code(), mainsizechanged);
+  applying_ = false;
   if (!ok) return false;
   // The item keeps what was accepted, so that a later refusal goes back
-  // to it.
-  item_->SetLabelText(name);
-  editor_->SaveToRow(item_);
+  // to it. A sheet refilled meanwhile gave the page its item anew and a
+  // panel of its own, which shows what was accepted too.
+  if (item_ != nullptr) {
+    item_->SetLabelText(name);
+    editor->SaveToRow(item_);
+    if (editor != editor_.get() && editor_ != nullptr) {
+      editor_->LoadFromRow(item_, 0);
+      if (panel_ != nullptr) panel_->PushToControls();
+    }
+  }
   geometry->AfterDefinitionChange();
   return true;
 }

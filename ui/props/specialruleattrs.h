@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ui/props/guipropsheet.h"
 
@@ -42,4 +43,10 @@ class CSpecialRuleAttributesPage : public CGuiPropPage {
   CKMView* view_ = nullptr;
   std::unique_ptr<CSpecialRuleBase> editor_;
   std::unique_ptr<CSpecialRuleCtrlDlg> panel_;
+  // A change runs from inside the panel: a panel replaced meanwhile (the
+  // sheet refilled by the change) is hidden and kept until it returned.
+  bool applying_ = false;
+  std::vector<std::unique_ptr<CSpecialRuleBase>> retirededitors_;
+  std::vector<std::unique_ptr<CSpecialRuleCtrlDlg>> retiredpanels_;
+  void freeretired();
 };
