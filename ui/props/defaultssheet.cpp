@@ -273,7 +273,8 @@ void CCADDefaultsPropSheet::layout() {
   tabs_.erase(std::remove_if(tabs_.begin(), tabs_.end(), [](const auto& t) { return !t->exists(); }), tabs_.end());
   while (tabs_.size() < pages_.size()) {
     auto tab = std::make_unique<qb::desk::Button>();
-    const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kButtonPushLike | qb::kButtonAutoCheckBox;
+    // A push button that stays down while its page is on top.
+    const uint32_t style = qb::kStyleChild | qb::kStyleVisible;
     QWidget* w = qb::desk::makecontrol("BUTTON", style, std::string(), widget());
     const uint32_t id = kFirstTabId + static_cast<uint32_t>(tabs_.size());
     if (w == nullptr || !tab->attach(w, this, id)) break;
