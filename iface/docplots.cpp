@@ -13,8 +13,10 @@
 #include "korvid/docplots.h"
 
 int iopendocplot(int plotkind, const char* filename, int filetype, zenviron* env, const char* sectionname,
-                 const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code) {
-  return iopendocplot_impl(plotkind, filename, filetype, env, sectionname, selectiontext, extent, record, code);
+                 const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code,
+                 const zdocplotrestore* restore) {
+  return iopendocplot_impl(plotkind, filename, filetype, env, sectionname, selectiontext, extent, record, code,
+                           restore);
 }
 
 int iopendocplotgpdoc(zdoc_tag* doc, int plotkind, zenviron* env, const char* sectionname,

@@ -15,9 +15,13 @@ struct zseldata;
 struct zsheetcandidate;
 struct zsheetoptions;
 struct zwnddata_tag;
+struct zdocplotrestore;
 
+// restore (may be null): the tuning, values and option the restore of the
+// file takes.
 int iopendocplot(int plotkind, const char* filename, int filetype, zenviron* env, const char* sectionname,
-                 const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
+                 const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code,
+                 const zdocplotrestore* restore = nullptr);
 int iopendocplotgpdoc(zdoc_tag* doc, int plotkind, zenviron* env, const char* sectionname,
                       const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
 // A picture of one sheet layout of the design (a result of

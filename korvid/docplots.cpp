@@ -221,7 +221,8 @@ void iclosedocplot_impl(zdocplot* record) {
 }
 
 int iopendocplot_impl(int plotkind, const char* filename, int filetype, zenviron* env, const char* sectionname,
-                      const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code) {
+                      const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code,
+                      const zdocplotrestore* restore) {
   zcoreguard lock;
   zdoc_tag* previous = getcurdoc();
   initdocplot(record);
@@ -239,8 +240,12 @@ int iopendocplot_impl(int plotkind, const char* filename, int filetype, zenviron
       int status = 0;
       int oldformat = 0;
       char text[kRestoreTextSize + 1] = {0};
-      restorefile(doc, filename, 0, kRestoreInto, sectionname != nullptr && sectionname[0] != '\0' ? sectionname : nullptr,
-                  nullptr, &oldformat, nullptr, 0, 0, 0, text, &status, nullptr);
+      const char* tuning = restore != nullptr && restore->tuning != nullptr && restore->tuning[0] != '\0'
+                               ? restore->tuning
+                               : nullptr;
+      restorefile(doc, filename, restore != nullptr ? restore->option : 0, kRestoreInto,
+                  sectionname != nullptr && sectionname[0] != '\0' ? sectionname : nullptr, nullptr, &oldformat,
+                  tuning, 0, 0, 0, text, &status, nullptr);
       if (gwork->messagecode[0] == 'W') clearmsg();
       if (msgok()) {
         if (varexists(doc, "LAY.CNTR")) {

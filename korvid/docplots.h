@@ -75,8 +75,19 @@ void closedocplot(zdocplot* record);
 void iclosedocplot_impl(zdocplot* record);
 
 // ---- opening and plotting
+// What the restore of a plotted file takes besides its name: the import
+// tuning of an exchange file (a DXF drawing's tuning file), the two values
+// of the file's kind (a PDF file's page and graphics choice; no reader of
+// this build takes them yet) and the restore option.
+struct zdocplotrestore {
+  const char* tuning = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t option = 0;
+};
 int iopendocplot_impl(int plotkind, const char* filename, int filetype, zenviron* env, const char* sectionname,
-                      const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
+                      const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code,
+                      const zdocplotrestore* restore = nullptr);
 int iopendocplotgpdoc_impl(zdoc_tag* doc, int plotkind, zenviron* env, const char* sectionname,
                            const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
 int iplotdocplot_impl(zdocplot* record, int itemnumbers, zwnddata_tag* window);

@@ -36,6 +36,9 @@ TEST_F(PrintPages, DynamicArtWithoutItsSectionsSendsNothing) {
   page.createmodeless(sheet);
   EXPECT_EQ(PlaceHead(view_), "");
   EXPECT_FALSE(page.ApplyOrientation(2));
+  // A click that sends nothing leaves no button checked.
+  page.OrientationBar().Click(1);
+  EXPECT_FALSE(page.OrientationBar().IsChecked(512));
   EXPECT_FALSE(page.ApplyImageFile("/tmp/x.png"));
   EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
   // Instances beyond the integer range give the number shown before back.
@@ -94,6 +97,52 @@ TEST_F(PrintPages, TheImageFileDialogSendsTheChosenPathQuoted) {
   ASSERT_EQ(sent.size(), 1u);
   // The command's PNG '/tmp/o''k.png', its quotes doubled once more by the log.
   EXPECT_NE(sent[0].find(" PNG ''/tmp/o''''k.png'''"), std::string::npos) << sent[0];
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// The orientation bar: four buttons under the image button, the one of the
+// orientation checked alone, each click one command (the same again too).
+TEST_F(PrintPages, TheOrientationBarSendsEachChoice) {
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* art = addlayersection(doc->workenv.node, "P", 100, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.outlinenum = 1;
+  makeplaceholder(doc, art, makerectitems(0, 0, 40, 20, 1), def);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = static_cast<CDynamicArtPropPage*>(sheet->DynamicArtPage());
+  ASSERT_NE(page, nullptr);
+  CCheckGroupBar& bar = page->OrientationBar();
+  ASSERT_TRUE(bar.exists());
+  ASSERT_EQ(bar.Count(), 4u);
+  EXPECT_EQ(bar.Command(0), 508u);
+  EXPECT_EQ(bar.Command(3), 516u);
+  const qb::winrect image = page->getdlgitem(1192)->windowrect();
+  const qb::winrect placed = bar.windowrect();
+  EXPECT_EQ(placed.left, image.left);
+  EXPECT_EQ(placed.top, image.bottom + 10);
+  EXPECT_GT(placed.width(), 0);
+
+  ran_.clear();
+  bar.Click(2);
+  ASSERT_EQ(runs("loggeom 'PLACEUPD").size(), 1u);
+  EXPECT_NE(runs("loggeom 'PLACEUPD")[0].find(" ORIENT 2"), std::string::npos);
+  EXPECT_TRUE(bar.IsChecked(514));
+  EXPECT_FALSE(bar.IsChecked(508));
+  EXPECT_EQ(page->Cache().orient, 2);
+  bar.Click(2);
+  EXPECT_EQ(runs("loggeom 'PLACEUPD").size(), 2u) << "the same orientation again is sent again";
+  // Values that differ: no button checked.
+  zseldynartprops mixed = page->Cache();
+  mixed.same[7] = 0;
+  page->SetProperties(&mixed);
+  for (uint32_t id : {508u, 512u, 514u, 516u}) EXPECT_FALSE(bar.IsChecked(id)) << id;
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -145,7 +145,7 @@ TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 5));
   CSpecialRulePages pages(item.get());
   ASSERT_NE(pages.Parameters(), nullptr) << "cut and crease has parameters";
-  ASSERT_TRUE(pages.Manufacturing().createmodeless(nullptr));
+  ASSERT_TRUE(pages.Sheet().createmodeless(nullptr));
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(pages.Manufacturing().getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   auto choose = [&](int kind) {
@@ -155,14 +155,16 @@ TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   choose(1);
   EXPECT_EQ(item->GetInt("Type"), 1);
   EXPECT_EQ(pages.Parameters(), nullptr) << "a cut has none";
+  EXPECT_EQ(pages.Sheet().PageCount(), 1u);
   choose(-2);
   ASSERT_NE(pages.Parameters(), nullptr);
-  ASSERT_TRUE(pages.Parameters()->createmodeless(nullptr));
+  EXPECT_EQ(pages.Sheet().PageCount(), 2u);
+  EXPECT_TRUE(pages.Parameters()->exists()) << "put into the running sheet";
   ASSERT_NE(pages.Parameters()->GetEditor(), nullptr);
   EXPECT_EQ(pages.Parameters()->GetEditor()->Code(), -2) << "the wave's editor";
   EXPECT_NE(pages.Parameters()->Panel(), nullptr);
   EXPECT_FALSE(pages.Parameters()->getdlgitem(5590)->isvisible());
-  pages.Manufacturing().destroywindow();
+  pages.Sheet().destroywindow();
 }
 
 }  // namespace

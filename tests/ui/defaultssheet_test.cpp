@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+
 #include "app/kmapp.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/specialrules.h"
@@ -48,24 +54,30 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   group.SetLoaded(true);
   // OK on an untouched sheet marks nothing.
   int controls = 0;
+  std::string caption;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
-    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    caption = sheet.text();
+    EXPECT_EQ(sheet.PageCount(), 1u);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     controls = page.ControlCount();
-    page.onok();
-    return page.result();
+    sheet.onok();
+    return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
   EXPECT_EQ(controls, 9);
+  EXPECT_EQ(caption, group.GetDisplayName()) << "a group in no table: its own label";
   EXPECT_FALSE(group.IsModified());
 
   // Read-only: every editor disabled, OK leaves the group alone.
   bool anyenabled = true;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
-    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     anyenabled = false;
     for (int i = 0; i < page.ControlCount(); ++i) anyenabled = anyenabled || page.Editor(i)->isenabled();
-    page.onok();
-    return page.result();
+    sheet.onok();
+    return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, false), 1);
   EXPECT_FALSE(anyenabled);
@@ -75,7 +87,8 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   // a good one is written back on OK and marks the group.
   bool markedafterbad = true;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
-    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     page.MarkPainted();
     qb::desk::Window* units = page.Editor(1);  // "UnitType"
     units->settext("2+");
@@ -83,8 +96,8 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
     markedafterbad = page.modified;
     units->settext("4");
     page.OnValueEdited(units->dlgctrlid());
-    page.onok();
-    return page.result();
+    sheet.onok();
+    return sheet.result();
   });
   EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
   EXPECT_FALSE(markedafterbad);
@@ -97,42 +110,124 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
 }
 
-// A special rule row is edited on its own page, made once and kept: a
+// A special rule row is edited in its own sheet, made once and kept: a
 // cancelled edit leaves the row, a confirmed one writes it back and marks it.
 TEST_F(DefaultsSheet, ASpecialRuleRowKeepsItsSheet) {
   CKMApp app;
   SetSpecialRuleSheetMaker(MakeSpecialRuleSheet);
   CSpecialRuleTable table(nullptr, "");
+  table.SetLabelText("Rules");
   auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Rule A"));
+  row->SetNumber("Type", 1);
   std::vector<qb::desk::Dialog*> shown;
-  std::vector<int> controls;
+  std::vector<std::string> captions, tabs;
   bool confirm = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     shown.push_back(&d);
-    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
-    page.MarkPainted();
-    // The row's twelve values (its two parameter groups have no editor).
-    controls.push_back(page.ControlCount());
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    captions.push_back(sheet.text());
+    // A cut has no parameters: the manufacturing page alone.
+    EXPECT_EQ(sheet.PageCount(), 1u);
+    CCADDefaultsPropertyPage* page = sheet.Page(0);
+    EXPECT_TRUE(page->exists()) << "each run makes the pages' windows anew";
+    if (sheet.Tab(0) != nullptr) tabs.push_back(sheet.Tab(0)->text());
     if (!confirm) {
-      page.oncancel();
-      return page.result();
+      page->setdlgitemtext(4973, "dropped");
+      sheet.oncancel();
+      return sheet.result();
     }
-    qb::desk::Window* len = page.Editor(5);  // "Len3"
-    len->settext("2.5");
-    page.OnValueEdited(len->dlgctrlid());
-    page.onok();
-    return page.result();
+    page->setdlgitemtext(4973, "LBL");
+    sheet.onok();
+    return sheet.result();
   });
   EXPECT_EQ(row->RunPropertySheet(nullptr), 2);
   EXPECT_FALSE(row->IsModified());
+  EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("RuleLabel"), "");
   confirm = true;
   EXPECT_EQ(row->RunPropertySheet(nullptr), 1);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], shown[1]) << "the row's one sheet";
-  EXPECT_EQ(controls, (std::vector<int>{12, 12})) << "built anew when shown again";
-  EXPECT_FLOAT_EQ(row->GetFloat("Len3"), 2.5f);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Rules - Rule A", "Rules - Rule A"}));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"生产", "生产"}));
+  EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("RuleLabel"), "LBL");
   EXPECT_TRUE(row->IsModified());
   SetSpecialRuleSheetMaker(nullptr);
+}
+
+// A wave rule's sheet: its manufacturing page and the wave's parameters,
+// each on a tab; a picture of it under the test output folder.
+TEST_F(DefaultsSheet, ARuleWithParametersHasTwoTabs) {
+  CKMApp app;
+  CSpecialRuleTable table(nullptr, "");
+  table.SetLabelText("Rules");
+  auto* row = static_cast<CSpecialRuleTableItem*>(table.AddRow("Wave"));
+  row->SetNumber("Type", -2);
+  std::unique_ptr<MSpecialRuleSheet> pages(MakeSpecialRuleSheet(row));
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> tabs;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    for (size_t i = 0; i < sheet.PageCount(); ++i) tabs.push_back(sheet.Tab(i)->text());
+    for (size_t i = 0; i < sheet.PageCount(); ++i) {
+      const qb::winrect page = sheet.Page(i)->clientrect();
+      EXPECT_GE(sheet.clientrect().width(), page.width());
+      EXPECT_GE(sheet.clientrect().height(), page.height());
+    }
+    QImage pic(sheet.widget()->size(), QImage::Format_ARGB32);
+    pic.fill(Qt::white);
+    {
+      QPainter p(&pic);
+      p.drawPixmap(0, 0, sheet.widget()->grab());
+    }
+    const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(pic.save(QString::fromStdString((out / "specialrulesheet.png").string())));
+    sheet.oncancel();
+    return sheet.result();
+  });
+  EXPECT_EQ(pages->Run(nullptr), 2);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"生产", "特殊嵌线"}));
+}
+
+// The sheet's pages: added and removed while it runs, the tabs following,
+// the sheet as large as its largest page.
+TEST_F(DefaultsSheet, PagesComeAndGoInTheRunningSheet) {
+  CKMApp app;
+  CDimensionFormatDefaults group(nullptr, "");
+  group.SetLoaded(true);
+  CCADDefaultsPropSheet sheet("S");
+  sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(&group, true), "A");
+  ASSERT_TRUE(sheet.createmodeless(nullptr));
+  EXPECT_TRUE(sheet.Page(0)->exists());
+  EXPECT_EQ(sheet.ActivePage(), sheet.Page(0));
+  CCADDefaultsPropertyPage* second = sheet.AddPage(std::make_unique<CCADDefaultsPropertyPage>(1560), "");
+  ASSERT_EQ(sheet.PageCount(), 2u);
+  EXPECT_TRUE(second->exists()) << "a page added to a running sheet gets its window";
+  ASSERT_NE(sheet.Tab(1), nullptr);
+  EXPECT_EQ(sheet.Tab(1)->text(), "特殊嵌线") << "no title: the page's caption";
+  EXPECT_GE(sheet.clientrect().width(), second->clientrect().width());
+  EXPECT_GE(sheet.clientrect().height(), second->clientrect().height());
+  sheet.oncommand(qb::makewparam(static_cast<int>(CCADDefaultsPropSheet::kFirstTabId + 1), qb::kNotifyButtonClicked), 0);
+  EXPECT_EQ(sheet.ActivePage(), second);
+  EXPECT_EQ(sheet.Tab(0)->getcheck(), qb::kUnchecked);
+  EXPECT_EQ(sheet.Tab(1)->getcheck(), qb::kChecked);
+  // A page that may not be left keeps its place on top.
+  struct stay : CCADDefaultsPropertyPage {
+    stay() : CCADDefaultsPropertyPage(1560) {}
+    bool CanLeave() override { return false; }
+  };
+  CCADDefaultsPropertyPage* sticky = sheet.AddPage(std::make_unique<stay>(), "C");
+  ASSERT_TRUE(sheet.ActivatePage(sticky));
+  EXPECT_FALSE(sheet.ActivatePage(second));
+  EXPECT_EQ(sheet.ActivePage(), sticky);
+  EXPECT_EQ(sheet.Tab(2)->getcheck(), qb::kChecked);
+  EXPECT_EQ(sheet.Tab(1)->getcheck(), qb::kUnchecked);
+  sheet.RemovePage(sticky);
+  sheet.ActivatePage(second);
+  sheet.RemovePage(second);
+  EXPECT_EQ(sheet.PageCount(), 1u);
+  EXPECT_EQ(sheet.ActivePage(), sheet.Page(0)) << "the first page comes back on top";
+  sheet.destroywindow();
 }
 
 }  // namespace

@@ -68,6 +68,28 @@ TEST_F(DocPlotCtrlTest, OnePlotAtATimeAndNoneAfterAFailure) {
   clearmsg();
 }
 
+// An exchange file's import tuning reaches its reader: a tuning file that
+// does not exist fails the preview, the inch mark scales the drawing.
+TEST_F(DocPlotCtrlTest, TheImportTuningGoesToTheRestore) {
+  const fs::path dxf = fs::temp_directory_path() / "qb_docplot_tuning.dxf";
+  {
+    std::ofstream out(dxf, std::ios::binary | std::ios::trunc);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  }
+  CDocPlotCtrl ctrl;
+  ctrl.restoreOption = 1;
+  ASSERT_TRUE(ctrl.OpenDesignFile(dxf.string(), ":", "", 0, 0)) << ctrl.LastCode();
+  const float plain = ctrl.Extent().xmax - ctrl.Extent().xmin;
+  EXPECT_NEAR(plain, 10.0f, 0.01f);
+  ASSERT_TRUE(ctrl.OpenDesignFile(dxf.string(), ":", "\x02", 0, 0)) << ctrl.LastCode();
+  EXPECT_NEAR(ctrl.Extent().xmax - ctrl.Extent().xmin, 254.0f, 0.1f) << "in inches";
+  EXPECT_FALSE(ctrl.OpenDesignFile(dxf.string(), ":", "/qb/no/such/tuning", 0, 0));
+  EXPECT_EQ(ctrl.plot, nullptr);
+  EXPECT_FALSE(ctrl.LastCode().empty());
+  fs::remove(dxf);
+  clearmsg();
+}
+
 TEST_F(DocPlotCtrlTest, OnAStaticItPaintsAndClearingRedraws) {
   qb::desk::Dialog host(271);
   ASSERT_TRUE(host.createmodeless(nullptr));

@@ -41,7 +41,6 @@ void CDocPlotCtrl::ClearPlot(bool redraw) {
 
 bool CDocPlotCtrl::OpenDesignFile(const std::string& path, const std::string& section, const std::string& tuning,
                                   int first, int second) {
-  (void)tuning, (void)first, (void)second;
   ClearPlot(true);
   code_.clear();
   if (path.empty()) return false;
@@ -50,10 +49,18 @@ bool CDocPlotCtrl::OpenDesignFile(const std::string& path, const std::string& se
   std::unique_ptr<zdocplot> record = newdocplot();
   record->flag = static_cast<uint8_t>(restoreOption != 0 ? 1 : 0);
   char code[7] = "      ";
+  // The import tuning, the values and the restore option go to the
+  // restore of the file as they are.
+  const std::string coretuning = qb::fromutf8(tuning);
+  zdocplotrestore restore;
+  restore.tuning = coretuning.c_str();
+  restore.first = first;
+  restore.second = second;
+  restore.option = restoreOption;
   // A damaged file is refused by the restore with its message code; the
   // half-opened plot goes with it.
-  const int opened =
-      iopendocplot(plotKind, file.c_str(), 0, nullptr, sectionname.c_str(), nullptr, nullptr, record.get(), code);
+  const int opened = iopendocplot(plotKind, file.c_str(), 0, nullptr, sectionname.c_str(), nullptr, nullptr,
+                                  record.get(), code, &restore);
   clearmsg();
   if (opened != 1 || record->doc == nullptr) {
     if (opened == 1) iclosedocplot(record.get());

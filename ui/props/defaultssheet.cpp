@@ -1,6 +1,7 @@
 #include "ui/props/defaultssheet.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "app/msgboxes.h"
@@ -11,6 +12,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/props/specialrulepages.h"
 
 namespace {
 
@@ -199,6 +201,147 @@ void CGenericDefaultsPropertyPage::onok() {
   CCADDefaultsPropertyPage::onok();
 }
 
+// ---------------------------------------------------------------- sheet
+
+namespace {
+constexpr int kTabHeight = 22, kTabWidth = 90, kMargin = 6;
+}  // namespace
+
+std::string DefaultsSheetCaption(CDefaultContainer* group) {
+  if (group == nullptr) return std::string();
+  const std::string own = group->GetDisplayName();
+  auto* table = dynamic_cast<CTableDefaults*>(group->GetParent());
+  return table != nullptr ? table->GetDisplayName() + " - " + own : own;
+}
+
+CCADDefaultsPropSheet::CCADDefaultsPropSheet(std::string caption) : qb::desk::Dialog(30401), caption_(std::move(caption)) {}
+
+CCADDefaultsPropSheet::~CCADDefaultsPropSheet() {
+  // The pages' windows go before the sheet's, first page first.
+  while (!pages_.empty()) RemovePage(pages_.front().page.get());
+  for (auto& tab : tabs_)
+    if (tab->exists()) tab->destroywindow();
+  if (exists()) destroywindow();
+}
+
+CCADDefaultsPropertyPage* CCADDefaultsPropSheet::AddPage(std::unique_ptr<CCADDefaultsPropertyPage> page,
+                                                         std::string title) {
+  if (page == nullptr) return nullptr;
+  page->SetUnitFactor(1.0f);
+  CCADDefaultsPropertyPage* added = page.get();
+  pages_.push_back(entry{std::move(page), std::move(title)});
+  if (exists()) layout();
+  return added;
+}
+
+void CCADDefaultsPropSheet::RemovePage(CCADDefaultsPropertyPage* page) {
+  auto at = std::find_if(pages_.begin(), pages_.end(), [page](const entry& e) { return e.page.get() == page; });
+  if (at == pages_.end()) return;
+  if (active_ == page) active_ = nullptr;
+  std::unique_ptr<CCADDefaultsPropertyPage> gone = std::move(at->page);
+  pages_.erase(at);
+  if (gone->exists()) gone->destroywindow();
+  gone.reset();
+  if (exists()) layout();
+}
+
+bool CCADDefaultsPropSheet::ActivatePage(CCADDefaultsPropertyPage* page) {
+  auto at = std::find_if(pages_.begin(), pages_.end(), [page](const entry& e) { return e.page.get() == page; });
+  if (at == pages_.end()) return false;
+  if (active_ != nullptr && active_ != page && !active_->CanLeave()) {
+    for (size_t i = 0; i < tabs_.size() && i < pages_.size(); ++i)
+      tabs_[i]->setcheck(pages_[i].page.get() == active_ ? qb::kChecked : qb::kUnchecked);
+    return false;
+  }
+  for (const entry& e : pages_)
+    if (e.page.get() != page && e.page->exists()) e.page->showwindow(qb::kShowHide);
+  active_ = page;
+  if (page->exists()) page->showwindow(qb::kShowNormal);
+  for (size_t i = 0; i < tabs_.size() && i < pages_.size(); ++i)
+    tabs_[i]->setcheck(pages_[i].page.get() == page ? qb::kChecked : qb::kUnchecked);
+  return true;
+}
+
+void CCADDefaultsPropSheet::layout() {
+  for (const entry& e : pages_) {
+    if (e.page->exists()) continue;
+    e.page->createmodeless(this);
+    // A page lives inside the sheet, not in a window of its own.
+    if (QWidget* w = e.page->widget()) w->setWindowFlags(Qt::Widget);
+  }
+  // Tabs of an earlier run went with its window.
+  tabs_.erase(std::remove_if(tabs_.begin(), tabs_.end(), [](const auto& t) { return !t->exists(); }), tabs_.end());
+  while (tabs_.size() < pages_.size()) {
+    auto tab = std::make_unique<qb::desk::Button>();
+    // A push button that stays down while its page is on top.
+    const uint32_t style = qb::kStyleChild | qb::kStyleVisible;
+    QWidget* w = qb::desk::makecontrol("BUTTON", style, std::string(), widget());
+    const uint32_t id = kFirstTabId + static_cast<uint32_t>(tabs_.size());
+    if (w == nullptr || !tab->attach(w, this, id)) break;
+    qb::desk::connectnotifications(tab.get(), "BUTTON", style);
+    tabs_.push_back(std::move(tab));
+  }
+  int width = 0, height = 0;
+  for (const entry& e : pages_) {
+    if (!e.page->exists()) continue;
+    const qb::winrect r = e.page->windowrect();
+    width = std::max(width, r.width());
+    height = std::max(height, r.height());
+    e.page->movewindow(kMargin, kMargin + kTabHeight, r.width(), r.height());
+  }
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    qb::desk::Button* tab = tabs_[i].get();
+    if (i >= pages_.size()) {
+      tab->showwindow(qb::kShowHide);
+      continue;
+    }
+    const entry& e = pages_[i];
+    tab->settext(!e.title.empty() ? e.title : e.page->text());
+    tab->movewindow(kMargin + static_cast<int>(i) * kTabWidth, kMargin, kTabWidth, kTabHeight);
+    tab->showwindow(qb::kShowNormal);
+  }
+  // The sheet takes the largest page, the buttons below it at the right.
+  width = std::max(width + 2 * kMargin, kMargin + static_cast<int>(pages_.size()) * kTabWidth + kMargin);
+  qb::desk::Window* ok = getdlgitem(qb::kAnswerOk);
+  qb::desk::Window* cancel = getdlgitem(qb::kAnswerCancel);
+  const int bw = ok != nullptr ? ok->windowrect().width() : 75;
+  const int bh = ok != nullptr ? ok->windowrect().height() : 23;
+  width = std::max(width, 2 * bw + 3 * kMargin);
+  const int top = kMargin + kTabHeight + height + kMargin;
+  if (cancel != nullptr) cancel->movewindow(width - kMargin - bw, top, bw, bh);
+  if (ok != nullptr) ok->movewindow(width - 2 * (kMargin + bw), top, bw, bh);
+  if (QWidget* w = widget()) w->resize(width, top + bh + kMargin);
+  CCADDefaultsPropertyPage* shown = active_;
+  active_ = nullptr;
+  if (shown == nullptr && !pages_.empty()) shown = pages_.front().page.get();
+  if (shown != nullptr) ActivatePage(shown);
+}
+
+bool CCADDefaultsPropSheet::oninitdialog() {
+  settext(caption_);
+  active_ = nullptr;
+  layout();
+  return true;
+}
+
+void CCADDefaultsPropSheet::onok() {
+  // Pages never shown in this run have no window and write nothing.
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    CCADDefaultsPropertyPage* page = pages_[i].page.get();
+    if (page->exists()) page->onok();
+  }
+  qb::desk::Dialog::onok();
+}
+
+bool CCADDefaultsPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = qb::loword(wparam);
+  if (id >= kFirstTabId && id < kFirstTabId + tabs_.size() && qb::hiword(wparam) == qb::kNotifyButtonClicked) {
+    if (id - kFirstTabId < pages_.size()) ActivatePage(pages_[id - kFirstTabId].page.get());
+    return true;
+  }
+  return qb::desk::Dialog::oncommand(wparam, lparam);
+}
+
 // ---------------------------------------------------------------- runner
 
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
@@ -206,10 +349,9 @@ int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
   bool any = false;
   for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
   if (!any) return 2;
-  CGenericDefaultsPropertyPage page(group, editable);
-  // Option pages show lengths in millimetres.
-  page.SetUnitFactor(1.0f);
-  return page.domodal() == qb::kAnswerOk ? 1 : 2;
+  CCADDefaultsPropSheet sheet(DefaultsSheetCaption(group));
+  sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+  return sheet.domodal() == qb::kAnswerOk ? 1 : 2;
 }
 
 int RunDefaultsSheet(CDefaultContainer* group, void* parent) {
@@ -217,22 +359,7 @@ int RunDefaultsSheet(CDefaultContainer* group, void* parent) {
   return RunDefaultsSheetEditable(group, true);
 }
 
-namespace {
-
-class CSpecialRuleSheet : public MSpecialRuleSheet {
- public:
-  explicit CSpecialRuleSheet(CTableData* row) : page_(row, true) { page_.SetUnitFactor(1.0f); }
-  int Run(void* parentwindow) override {
-    (void)parentwindow;
-    return page_.domodal() == qb::kAnswerOk ? 1 : 2;
-  }
-
- private:
-  CGenericDefaultsPropertyPage page_;
-};
-
-}  // namespace
-
 MSpecialRuleSheet* MakeSpecialRuleSheet(CTableData* row) {
-  return row != nullptr ? new CSpecialRuleSheet(row) : nullptr;
+  auto* item = dynamic_cast<CSpecialRuleTableItem*>(row);
+  return item != nullptr ? new CSpecialRulePages(item) : nullptr;
 }

@@ -69,8 +69,53 @@ class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage {
 int RunDefaultsSheet(CDefaultContainer* group, void* parent);
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable);
 
+// The modal sheet an option group is edited in: one tab per page, the
+// sheet as large as its largest page. The sheet owns its pages; a page
+// added while it runs gets its window at once. OK lets every page that has
+// a window write its values back, first page first.
+class CCADDefaultsPropSheet : public qb::desk::Dialog {
+ public:
+  static constexpr uint32_t kFirstTabId = 3590;
+  explicit CCADDefaultsPropSheet(std::string caption);
+  ~CCADDefaultsPropSheet() override;
+
+  // The title is the tab's text; empty takes the page's caption. Every
+  // page shows lengths in millimetres.
+  CCADDefaultsPropertyPage* AddPage(std::unique_ptr<CCADDefaultsPropertyPage> page, std::string title = {});
+  // Takes the page out of the sheet and deletes it.
+  void RemovePage(CCADDefaultsPropertyPage* page);
+  size_t PageCount() const { return pages_.size(); }
+  CCADDefaultsPropertyPage* Page(size_t index) const {
+    return index < pages_.size() ? pages_[index].page.get() : nullptr;
+  }
+  CCADDefaultsPropertyPage* ActivePage() const { return active_; }
+  // False, and the page on top stays, while that page may not be left.
+  bool ActivatePage(CCADDefaultsPropertyPage* page);
+  qb::desk::Button* Tab(size_t index) const { return index < tabs_.size() ? tabs_[index].get() : nullptr; }
+
+  bool oninitdialog() override;
+  void onok() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  struct entry {
+    std::unique_ptr<CCADDefaultsPropertyPage> page;
+    std::string title;
+  };
+  void layout();
+  std::string caption_;
+  std::vector<entry> pages_;
+  std::vector<std::unique_ptr<qb::desk::Button>> tabs_;
+  CCADDefaultsPropertyPage* active_ = nullptr;
+};
+
+// The caption of a group's sheet: the label of the table holding it,
+// " - " and its own label; its label alone outside a table.
+std::string DefaultsSheetCaption(CDefaultContainer* group);
+
 class MSpecialRuleSheet;
 class CTableData;
 // A special rule row's own sheet (registered with the rule table's rows):
-// the row's values on the generic page, lengths in millimetres.
+// the row's manufacturing page and, for a base kind with parameters, the
+// page of them, replaced in the running sheet as the kind changes.
 MSpecialRuleSheet* MakeSpecialRuleSheet(CTableData* row);

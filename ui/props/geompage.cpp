@@ -228,10 +228,12 @@ void CGeomPage::OnTypeChosen(int code) {
     clearmsg();
     ApplyRuleType(code, true, std::string(), pointagepart(0));
     pointagetext_ = "0";
-    return;
+  } else {
+    clearmsg();
+    ApplyRuleType(code, true, std::string(), std::string());
   }
-  clearmsg();
-  ApplyRuleType(code, true, std::string(), std::string());
+  if (code >= 41 && code <= 79) UpdateSpecialRulePages();
+  else RemoveSpecialRulePages();
 }
 
 void CGeomPage::SetPointageEdit(const std::string& text) {

@@ -3,6 +3,7 @@
 // in its own undo step.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,15 @@ std::string RuleTypeCommand(int newtype, int newclass, const std::string& pointa
 // range).
 uint32_t CheckPointageText(const std::string& text);
 
+class CSpecialRuleBase;
+class CSpecialRuleTable;
+class CSpecialRuleTableItem;
+class CRuleManufacturingPage;
+
 class CGeomPage : public CGuiPropPage {
  public:
-  explicit CGeomPage(CGuiPropSheet* sheet) : CGuiPropPage(262, sheet) {}
+  explicit CGeomPage(CGuiPropSheet* sheet);
+  ~CGeomPage() override;
   int Kind() const override { return 1; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
@@ -44,6 +51,42 @@ class CGeomPage : public CGuiPropPage {
   int CurrentType() const { return currenttype_ >= 0 ? currenttype_ : record_.ruletype; }
   const std::string& PointageText() const { return pointagetext_; }
 
+  // Special rules (codes 41 to 79). The sheet's special-rule pages for a
+  // type and its name (the type's own name when empty): its manufacturing
+  // page always, its parameter page for a kind with parameters; none when
+  // the rule is found neither in the design nor in the special-rule table.
+  void ShowSpecialRulePages(int type, std::string name);
+  // A named special rule applied to the selection: one of the special-rule
+  // table with its pointage and subtype (with create defined in the design
+  // first under the code the core gives it, which is the result), else one
+  // the design knows by that name, else the type given when it is a
+  // special rule. -1 when no new code was made.
+  int ApplySpecialRuleByName(const std::string& name, bool create, int type, int pointage);
+  // After a type change: the pages of the type chosen in the list.
+  void UpdateSpecialRulePages();
+  void RemoveSpecialRulePages();
+  // A special rule's parameters or manufacturing fields changed: after
+  // the user agreed (the change for every line of the rule or a new rule
+  // under a new name, asked once while the same items stay selected), the
+  // definition is logged with the type change of the selection. name is
+  // the rule's and takes a new one. False when declined or refused.
+  bool ApplyRuleDefinition(CSpecialRuleBase* parameters, std::string* name, int basekind, bool mainsizechanged);
+  bool ConfirmDefinitionChange(std::string* name, bool mainsizechanged, bool showhint);
+  // After a definition changed: the list shows the new rule.
+  void AfterDefinitionChange();
+  // Saving under a new name asks the name whatever was answered before.
+  void SetForceNewName(bool on) { forcenewname_ = on; }
+  // Loaded from the installation's and the user's files on first use.
+  CSpecialRuleTable* SpecialRuleTable();
+  // The item shown for a special rule: kept while the base kind stays.
+  CSpecialRuleTableItem* SpecialRuleItem(int kind, const std::string& name);
+  CRuleManufacturingPage* ManufacturingPage() const { return mfgpage_; }
+  // The display names of the special rules the design uses, then of the
+  // design's recent rule types not among them.
+  std::vector<std::string> SpecialRuleNamesInUse();
+  int ReuseCode() const { return reusecode_; }
+  const std::string& NewRuleName() const { return newrulename_; }
+
  private:
   void FillTypes();
   void SelectTypeInList(int type);
@@ -55,4 +98,14 @@ class CGeomPage : public CGuiPropPage {
   bool firstchange_ = true;
   std::string pointagetext_;
   std::string pointageedit_;
+  // The answers of the special-rule questions, kept for the selection
+  // they were given for.
+  std::string newrulename_;
+  int reusecode_ = -1;
+  std::string answeredchange_, answeredname_;
+  bool forcenewname_ = false;
+  std::string wsname_;
+  std::unique_ptr<CSpecialRuleTable> table_;
+  std::unique_ptr<CSpecialRuleTableItem> item_;
+  CRuleManufacturingPage* mfgpage_ = nullptr;
 };

@@ -26,6 +26,8 @@
 #include "ui/props/hatchpage.h"
 #include "ui/props/imagepage.h"
 #include "ui/props/printgraphicspages.h"
+#include "ui/props/rulemfgpage.h"
+#include "ui/props/specialruleattrs.h"
 #include "tools/dimpage.h"
 #include "ui/props/arrowpages.h"
 #include "tools/ltlabelpages.h"
@@ -95,6 +97,9 @@ CGuiPropSheet::CGuiPropSheet() {
 CGuiPropSheet::~CGuiPropSheet() {
   pages_.clear();
   active_ = nullptr;
+  // The parameter page's panel refers to the geometry page's rule.
+  ruleattrs_.reset();
+  rulemfg_.reset();
   if (geometry_ != nullptr) geometry_->destroywindow();
   if (text_ != nullptr) text_->destroywindow();
   if (labels_ != nullptr) labels_->destroywindow();
@@ -164,6 +169,30 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(printarea_.get());
   RemovePage(dynart_.get());
   RemovePage(channel_.get());
+  RemoveSpecialRuleAttributesPage();
+}
+
+CRuleManufacturingPage* CGuiPropSheet::ShowRuleManufacturingPage(CSpecialRuleTableItem* item) {
+  if (rulemfg_ == nullptr) rulemfg_ = std::make_unique<CRuleManufacturingPage>(this);
+  rulemfg_->SetProperties(view_, item);
+  return rulemfg_.get();
+}
+
+void CGuiPropSheet::ShowSpecialRuleAttributesPage(CSpecialRuleTableItem* item) {
+  if (ruleattrs_ == nullptr) ruleattrs_ = std::make_unique<CSpecialRuleAttributesPage>(this, item);
+  ruleattrs_->SetViewAndItem(view_, item);
+  AddPage(ruleattrs_.get());
+  ruleattrs_->RebuildEditor();
+}
+
+void CGuiPropSheet::RemoveSpecialRuleAttributesPage() {
+  if (ruleattrs_ == nullptr || !HasPage(ruleattrs_.get())) return;
+  RemovePage(ruleattrs_.get());
+  ruleattrs_->ReleaseEditor();
+}
+
+void CGuiPropSheet::RemoveRuleManufacturingPage() {
+  if (rulemfg_ != nullptr) RemovePage(rulemfg_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -211,8 +240,17 @@ void CGuiPropSheet::Refill(CKMView* view) {
       if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
       AddPage(geometry_.get());
       geometry_->SetProperties(&record);
+      // Lines of one special rule: its pages too.
+      if (record.ruletype >= 41 && record.ruletype <= 79) {
+        geometry_->ShowSpecialRulePages(record.ruletype, std::string());
+      } else {
+        RemoveRuleManufacturingPage();
+        RemoveSpecialRuleAttributesPage();
+      }
     } else {
       RemovePage(geometry_.get());
+      RemoveRuleManufacturingPage();
+      RemoveSpecialRuleAttributesPage();
     }
     if (record.hatchcount > 0) {
       if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
@@ -322,9 +360,11 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 19 && HasPage(printarea_.get())) return ActivatePage(printarea_.get());
   if (activePageKind == 20 && HasPage(dynart_.get())) return ActivatePage(dynart_.get());
   if (activePageKind == 21 && HasPage(channel_.get())) return ActivatePage(channel_.get());
+  if (activePageKind == 13 && HasPage(ruleattrs_.get())) return ActivatePage(ruleattrs_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
       activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
-      activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21)
+      activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21 &&
+      activePageKind != 13)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :

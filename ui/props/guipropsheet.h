@@ -17,6 +17,9 @@ class CKMView;
 class CGuiPropSheet;
 class CGeomPage;
 class CTextPage;
+class CRuleManufacturingPage;
+class CSpecialRuleAttributesPage;
+class CSpecialRuleTableItem;
 
 // A page of the sheet: a child dialog from its template.
 class CGuiPropPage : public qb::desk::Dialog {
@@ -85,6 +88,14 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
   CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
   CGuiPropPage* ChannelPage() const { return channel_.get(); }
+  // A special rule's pages: the manufacturing page is made and filled but
+  // never shown as a tab; the parameter page is added.
+  CRuleManufacturingPage* ShowRuleManufacturingPage(CSpecialRuleTableItem* item);
+  void ShowSpecialRuleAttributesPage(CSpecialRuleTableItem* item);
+  void RemoveSpecialRuleAttributesPage();
+  void RemoveRuleManufacturingPage();
+  CRuleManufacturingPage* RuleManufacturingPage() const { return rulemfg_.get(); }
+  CSpecialRuleAttributesPage* SpecialRuleAttributesPage() const { return ruleattrs_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -124,6 +135,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> dynart_;
   std::unique_ptr<CGuiPropPage> channel_;
   qb::desk::Button ok_, cancel_;
+  std::unique_ptr<CRuleManufacturingPage> rulemfg_;
+  std::unique_ptr<CSpecialRuleAttributesPage> ruleattrs_;
 };
 
 // The pages of 3D views, which the 3D front end puts into the sheet: a

@@ -119,8 +119,23 @@ std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic)
 
 // ---------------------------------------------------------------- dynamic art
 
+namespace {
+constexpr uint32_t kOrientCommands[4] = {508, 512, 514, 516};
+constexpr uint32_t kOrientStrip = 12630;
+}  // namespace
+
 bool CDynamicArtPropPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  if (!orientation_.exists() &&
+      orientation_.Create(this, 0xFFFF, kOrientStrip, {std::begin(kOrientCommands), std::end(kOrientCommands)})) {
+    // Under the image button, at its left edge.
+    if (qb::desk::Window* image = getdlgitem(1192)) {
+      const qb::winrect r = image->windowrect();
+      const qb::winpoint at = screentoclient({r.left, r.bottom});
+      const qb::winrect own = orientation_.clientrect();
+      orientation_.movewindow(at.x, at.y + 10, own.width(), own.height());
+    }
+  }
   for (uint32_t id : {1804u, 1805u}) dfpagebits::fillfontfamilies(combo(this, id));
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
@@ -133,9 +148,7 @@ void CDynamicArtPropPage::SetProperties(const zseldynartprops* record) {
   if (record != nullptr) cache_ = *record;
   CKMView* view = OwnerView();
   if (!exists() || view == nullptr) return;
-  const uint32_t orients[4] = {508, 512, 514, 516};
-  for (int i = 0; i < 4; ++i)
-    checkdlgbutton(orients[i], cache_.same[7] != 0 && cache_.orient == i ? qb::kChecked : qb::kUnchecked);
+  showorientation();
   showfont(combo(this, 1804), cache_.same[0] != 0, field(cache_.labelfont, sizeof cache_.labelfont));
   showfont(combo(this, 1805), cache_.same[1] != 0, field(cache_.textfont, sizeof cache_.textfont));
   const float unit = unitfactor(view);
@@ -230,14 +243,23 @@ bool CDynamicArtPropPage::ApplyInstances(const std::string& text) {
   return true;
 }
 
+void CDynamicArtPropPage::showorientation() {
+  const bool known = cache_.same[7] != 0 && cache_.orient >= 0 && cache_.orient < 4;
+  orientation_.CheckOnly(known ? kOrientCommands[cache_.orient] : 0);
+}
+
 bool CDynamicArtPropPage::ApplyOrientation(int orient) {
   char part[32];
   std::snprintf(part, sizeof part, " ORIENT %d", orient);
   const std::string head = PlaceHead(OwnerView());
-  if (head.empty() || !RunPageCommand(this, head + part, false, false)) return false;
-  cache_.orient = orient;
-  cache_.same[7] = 1;
-  return true;
+  const bool ok = !head.empty() && RunPageCommand(this, head + part, false, false);
+  if (ok) {
+    cache_.orient = orient;
+    cache_.same[7] = 1;
+  }
+  // A refused change leaves the button of the orientation kept.
+  showorientation();
+  return ok;
 }
 
 bool CDynamicArtPropPage::ApplyImageFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/controls/checkgroupbar.h"
 #include "ui/props/printgraphics.h"
 
 class CDynamicArtPropPage : public CGuiPropPage {
@@ -30,11 +31,15 @@ class CDynamicArtPropPage : public CGuiPropPage {
   const std::string& ImagePath() const { return imagepath_; }
   bool ApplyColourRow(bool label, int row);
   const zseldynartprops& Cache() const { return cache_; }
+  // The orientation buttons 508, 512, 514, 516 (0 to 3).
+  CCheckGroupBar& OrientationBar() { return orientation_; }
 
  private:
   std::string style(bool label) const;
+  void showorientation();
   zseldynartprops cache_{};
   std::string imagepath_;
+  CCheckGroupBar orientation_;
 };
 
 class CPrintAreaPropPage : public CGuiPropPage {

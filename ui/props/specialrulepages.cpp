@@ -1,6 +1,7 @@
 #include "ui/props/specialrulepages.h"
 
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -295,25 +296,38 @@ void CSpecialRulePage::SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item
   view_ = view;
 }
 
-void CSpecialRulePage::ReleaseEditor() {
-  if (panel_ != nullptr && panel_->exists()) panel_->destroywindow();
-  panel_.reset();
-  editor_.reset();
+void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel) {
+  if (*panel != nullptr && (*panel)->exists()) (*panel)->destroywindow();
+  panel->reset();
+  editor->reset();
 }
+
+void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleTableItem* item,
+                            std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel,
+                            std::function<bool(int)> owner, std::function<void()> modified) {
+  ReleaseSpecialRuleEditor(editor, panel);
+  *editor = CreateSpecialRule(view, item);
+  if (*editor == nullptr) return;
+  (*editor)->LoadFromRow(item, 0);
+  *panel = std::make_unique<CSpecialRuleCtrlDlg>(editor->get(), std::move(owner), std::move(modified));
+  if ((*panel)->Create(page)) {
+    // Inside the page, not a window of its own, below the rename button
+    // at the page's top left.
+    if (QWidget* w = (*panel)->widget()) w->setWindowFlags(Qt::Widget);
+    const qb::winrect r = (*panel)->clientrect();
+    (*panel)->movewindow(5, 5 + 20, r.right - r.left, r.bottom - r.top);
+    (*panel)->showwindow(qb::kShowNormal);
+    (*panel)->PushToControls();
+  }
+}
+
+void CSpecialRulePage::ReleaseEditor() { ReleaseSpecialRuleEditor(&editor_, &panel_); }
 
 void CSpecialRulePage::RebuildEditor() {
   if (!exists() || item_ == nullptr) return;
-  ReleaseEditor();
-  editor_ = CreateSpecialRule(view_, item_);
-  if (editor_ == nullptr) return;
-  editor_->LoadFromRow(item_, 0);
-  panel_ = std::make_unique<CSpecialRuleCtrlDlg>(
-      editor_.get(), [this](int flag) { return ApplyChange(flag != 0); }, [this] { SetModified(true); });
-  if (panel_->Create(this)) {
-    panel_->movewindow(5, 5 + 20, panel_->windowrect().right - panel_->windowrect().left,
-                       panel_->windowrect().bottom - panel_->windowrect().top);
-    panel_->PushToControls();
-  }
+  BuildSpecialRuleEditor(
+      this, view_, item_, &editor_, &panel_, [this](int flag) { return ApplyChange(flag != 0); },
+      [this] { SetModified(true); });
   PlaceRenameButton();
 }
 
@@ -336,22 +350,32 @@ void CSpecialRulePage::onok() {
   CCADDefaultsPropertyPage::onok();
 }
 
-CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), manufacturing_(item, true) {
-  manufacturing_.onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
+CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(DefaultsSheetCaption(item)) {
+  auto page = std::make_unique<CSpecialRuleManufacturingPage>(item, true);
+  manufacturing_ = page.get();
+  manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
+  sheet_.AddPage(std::move(page));
   if (item != nullptr && HasAttributeParameters(item->GetInt("Type")))
-    parameters_ = std::make_unique<CSpecialRulePage>(item, true);
+    sheet_.AddPage(std::make_unique<CSpecialRulePage>(item, true));
 }
 
-CSpecialRulePages::~CSpecialRulePages() {
-  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
+CSpecialRulePages::~CSpecialRulePages() = default;
+
+CSpecialRulePage* CSpecialRulePages::Parameters() const {
+  return sheet_.PageCount() > 1 ? dynamic_cast<CSpecialRulePage*>(sheet_.Page(1)) : nullptr;
 }
 
 void CSpecialRulePages::ChangeBaseKind(int kind) {
-  // The page of the old kind goes; the new kind's is built when shown.
-  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
-  parameters_.reset();
+  // The page of the old kind goes; the new kind's editor is built when
+  // its page gets its window.
+  if (sheet_.PageCount() > 1) sheet_.RemovePage(sheet_.Page(1));
   if (item_ != nullptr) item_->SetNumber("Type", kind);
-  if (HasAttributeParameters(kind)) parameters_ = std::make_unique<CSpecialRulePage>(item_, true);
+  if (HasAttributeParameters(kind) && item_ != nullptr) sheet_.AddPage(std::make_unique<CSpecialRulePage>(item_, true));
+}
+
+int CSpecialRulePages::Run(void* parentwindow) {
+  (void)parentwindow;
+  return sheet_.domodal() == qb::kAnswerOk ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- rotary rules

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/controls.h"
+#include "defaults/catalogue/specialrules.h"
 #include "ui/props/defaultssheet.h"
 
 class CSpecialRuleTableItem;
@@ -38,6 +39,14 @@ std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool 
 // does nothing.
 using BridgeFormulaChooser = std::function<bool(qb::desk::Window* parent, bool teeth, std::string* formula)>;
 void SetBridgeFormulaChooser(BridgeFormulaChooser chooser);
+
+// The editor of the item's base kind and its panel, made on the page below
+// its rename button and filled from the item; owner hears each committed
+// change, modified each edit. Released: the panel's window goes first.
+void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleTableItem* item,
+                            std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel,
+                            std::function<bool(int)> owner, std::function<void()> modified);
+void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel);
 
 class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
  public:
@@ -85,21 +94,24 @@ class CSpecialRulePage : public CCADDefaultsPropertyPage {
   std::unique_ptr<CSpecialRuleCtrlDlg> panel_;
 };
 
-// The pages a special rule is edited on: its manufacturing page and, for
-// a base kind with parameters, the page of them, replaced as the kind
-// changes.
-class CSpecialRulePages {
+// A special rule row's own sheet, made once and kept by the row: its
+// manufacturing page and, for a base kind with parameters, the page of
+// them, replaced in the sheet (running or not) as the kind changes.
+class CSpecialRulePages : public MSpecialRuleSheet {
  public:
   explicit CSpecialRulePages(CSpecialRuleTableItem* item);
-  ~CSpecialRulePages();
-  CSpecialRuleManufacturingPage& Manufacturing() { return manufacturing_; }
-  CSpecialRulePage* Parameters() const { return parameters_.get(); }
+  ~CSpecialRulePages() override;
+  // 1 on OK, 2 otherwise.
+  int Run(void* parentwindow) override;
+  CCADDefaultsPropSheet& Sheet() { return sheet_; }
+  CSpecialRuleManufacturingPage& Manufacturing() { return *manufacturing_; }
+  CSpecialRulePage* Parameters() const;
   void ChangeBaseKind(int kind);
 
  private:
   CSpecialRuleTableItem* item_;
-  CSpecialRuleManufacturingPage manufacturing_;
-  std::unique_ptr<CSpecialRulePage> parameters_;
+  CCADDefaultsPropSheet sheet_;
+  CSpecialRuleManufacturingPage* manufacturing_ = nullptr;
 };
 
 // The special rules whose "Rotary" value is the filter's, from the

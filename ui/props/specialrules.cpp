@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "defaults/catalogue/specialrules.h"
 #include "ui/common/util/evaluation.h"
@@ -407,8 +408,11 @@ class CWaveRule : public CSpecialRule {
   void BuildTextsFromRow(int i, std::string* first, std::string* second, CSpecialRuleTableItem* row) override {
     CSpecialRule::BuildTextsFromRow(i, first, second, row);
     CSpecialRuleTableItem* r = row != nullptr ? row : row_;
+    // From the row alone: the stored notch carries its sign and the
+    // partial cut is stored too, whatever the panel shows.
     const float n = r != nullptr ? sane(r->GetFloat("Len2")) : 0.0f;
-    *second = text(F(n));
+    const bool partial = r != nullptr && sane(r->GetFloat("Len7")) > 0;
+    *second = F(n) + (partial ? " 1" : " 0");
   }
   void BuildTextsFromPanel(std::string* first, std::string* second) override {
     CSpecialRule::BuildTextsFromPanel(first, second);
@@ -453,7 +457,8 @@ class CZigzagRule : public CSpecialRule {
     CSpecialRule::BuildTextsFromRow(i, first, second, row);
     CSpecialRuleTableItem* r = row != nullptr ? row : row_;
     auto l = [&](const char* k) { return r != nullptr ? sane(r->GetFloat(k)) : 0.0f; };
-    *second = F(l("Len2")) + (panel_.Checked(kRuleTopNotch) ? " -" : " ") + F(std::fabs(l("Len3")));
+    // The stored notch carries its sign.
+    *second = F(l("Len2")) + " " + F(l("Len3"));
   }
   void BuildTextsFromPanel(std::string* first, std::string* second) override {
     CSpecialRule::BuildTextsFromPanel(first, second);
@@ -682,4 +687,125 @@ bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView*
   page.InsertRepresentation(out->kind, &out->first, &out->second);
   page.GetManufacturingTexts(&out->manufacturing, &out->label, rule->GetUnitFactor());
   return true;
+}
+
+namespace {
+
+// Word n (1-based) as a number; false when the text has no such word or
+// it is no number.
+bool numberword(const std::string& text, int n, float* out) {
+  size_t at = 0;
+  for (int k = 1;; ++k) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) return false;
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (k == n) {
+      const std::string word = text.substr(at, end - at);
+      char* stop = nullptr;
+      const float v = std::strtof(word.c_str(), &stop);
+      if (stop == word.c_str() || *stop != '\0' || !std::isfinite(v)) return false;
+      *out = v;
+      return true;
+    }
+    at = end;
+  }
+}
+
+void setword(CDefaultContainer* group, const char* name, const std::string& text, int n) {
+  float v = 0.0f;
+  if (group != nullptr && numberword(text, n, &v)) group->SetNumber(name, static_cast<double>(v));
+}
+
+void setlenword(CSpecialRuleTableItem* row, int k, const std::string& text, int n) {
+  setword(row, ("Len" + std::to_string(k)).c_str(), text, n);
+}
+
+}  // namespace
+
+void SetSpecialRuleFromDefinition(CSpecialRuleTableItem* row, const SpecialRuleDefinition& def) {
+  if (row == nullptr) return;
+  const int kind = def.kind;
+  row->SetNumber("Type", kind);
+  CDefaultContainer* rotary = row->At<CDefaultContainer>(0);
+  CDefaultContainer* burn = row->At<CDefaultContainer>(1);
+  // The representation sits after the second parameter text's start for
+  // the kinds above 0 and between the first text's first two words below.
+  const std::string& reptext = kind > 0 ? def.second : def.first;
+  const int repword = kind > 0 ? 1 : 2;
+  const int widthword = kind > 0 ? 2 : 4;
+  if (kind != 0) {
+    setword(burn, "Type", reptext, repword);
+    setword(burn, "Slot", reptext, widthword);
+  }
+  const std::string& f = def.first;
+  const std::string& s = def.second;
+  switch (kind) {
+    case -1:  // zipper
+      setlenword(row, 0, f, 1);
+      setlenword(row, 1, f, 3);
+      for (auto [k, n] : {std::pair{2, 1}, std::pair{4, 2}, std::pair{6, 3}, std::pair{5, 4}, std::pair{3, 5},
+                          std::pair{7, 6}, std::pair{8, 7}})
+        setlenword(row, k, s, n);
+      break;
+    case -2:  // wave: the notch, its sign the top notch, and the partial cut
+      setlenword(row, 0, f, 1);
+      setlenword(row, 1, f, 3);
+      setlenword(row, 2, s, 1);
+      setlenword(row, 7, s, 2);
+      break;
+    case -3:  // zigzag: the angle and the signed notch
+      setlenword(row, 0, f, 1);
+      setlenword(row, 1, f, 3);
+      setlenword(row, 2, s, 1);
+      setlenword(row, 3, s, 2);
+      break;
+    case -4: case -5: case -7:
+      setlenword(row, 0, f, 1);
+      setlenword(row, 1, f, 3);
+      setlenword(row, 2, s, 1);
+      break;
+    case -6:
+      setlenword(row, 0, f, 1);
+      setlenword(row, 1, f, 3);
+      setlenword(row, 2, s, 1);
+      setlenword(row, 3, s, 2);
+      break;
+    case -8:
+      setlenword(row, 1, f, 3);
+      break;
+    case -9: case -10: case -14:  // the angle and the reverse side
+      setlenword(row, 3, s, 1);
+      setlenword(row, 8, s, 2);
+      break;
+    case -11:
+      setlenword(row, 0, f, 1);
+      break;
+    case -12:  // tear tape: the width, the colour
+      setlenword(row, 1, f, 3);
+      setlenword(row, 3, s, 1);
+      break;
+    case -13:  // edge band: the colour
+      setlenword(row, 3, s, 1);
+      break;
+    default:
+      if (kind > 0) {
+        setlenword(row, 2, f, 1);
+        setlenword(row, 0, f, 2);
+        setlenword(row, 1, f, 3);
+        setword(row, "LandOption", f, 5);
+        setlenword(row, 3, f, 6);
+      }
+      break;
+  }
+  const std::string& m = def.manufacturing;
+  setword(rotary, "RuleHeight", m, 1);
+  setword(rotary, "RuleCost", m, 2);
+  setword(rotary, "Rotary", m, 3);
+  setword(rotary, "WithTeeth", m, 4);
+  setword(rotary, "NomToothSpacing", m, 5);
+  setword(rotary, "ActToothSpacing", m, 6);
+  setword(rotary, "CylinderDiameter", m, 7);
+  if (rotary != nullptr) rotary->SetText("RuleLabel", def.label);
+  row->SetText("WsName", def.wsname);
 }

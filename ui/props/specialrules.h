@@ -197,3 +197,14 @@ struct SpecialRuleMatch {
   int subtype = 0;
 };
 bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView* view, SpecialRuleMatch* out);
+
+// The row's values from the definition texts a design keeps for a special
+// rule (the inverse of the texts above, manufacturing fields included):
+// base kind, parameters, representation and slot, rule height, cost,
+// rotary and teeth fields, label and workspace name. Lengths are core
+// units in both. Words a text lacks leave their values as they were.
+struct SpecialRuleDefinition {
+  int kind = 0;
+  std::string first, second, manufacturing, label, wsname;
+};
+void SetSpecialRuleFromDefinition(CSpecialRuleTableItem* row, const SpecialRuleDefinition& def);
