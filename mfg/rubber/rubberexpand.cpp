@@ -439,9 +439,3 @@ zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) 
     if (it->type == ITEM_LINE && codeof(it) == 0) static_cast<zitemhdr*>(it)->typecode = 220;
   return gapped;
 }
-
-zitem* iexpandRubberOutline(zdoc_tag* doc, zitemtree* piece, int* changed) {
-  zitem* out = iexpandRubberOutline_impl(doc, piece, changed);
-  clearmsg();
-  return out;
-}

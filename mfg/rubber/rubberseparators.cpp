@@ -9,6 +9,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -31,6 +32,7 @@ constexpr float kTwoPi = 6.2831755f;
 using laserpath::codeof;
 using laserpath::endof;
 using laserpath::startof;
+using laserpath::markof;
 
 bool isarc(const zitem* it) {
   const zgeomline& g = asline(it)->geom;
@@ -405,7 +407,148 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
   idelitemlist_impl(&copy);
 }
 
+// The outward normal of an item of a counterclockwise outline at its end
+// (or start): a line's direction turned clockwise, an arc's radius
+// direction, turned round when the arc runs clockwise.
+zcoord_tag outwardnormal(const zitem* it, bool atend) {
+  const zgeomline& g = asline(it)->geom;
+  if (isarc(it)) {
+    const zcoord_tag p = atend ? endof(it) : startof(it);
+    const float r = dist(p, {g.centrex, g.centrey});
+    if (r <= 0) return {0, 0};
+    zcoord_tag n{(p.x - g.centrex) / r, (p.y - g.centrey) / r};
+    if (g.sweep < 0) n = {-n.x, -n.y};
+    return n;
+  }
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float len = std::hypot(dx, dy);
+  if (len <= 0) return {0, 0};
+  return {dy / len, -dx / len};
+}
+
+float distancetosegment(zcoord_tag p, zcoord_tag a, zcoord_tag b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l2 = dx * dx + dy * dy;
+  const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+  return dist(p, {a.x + t * dx, a.y + t * dy});
+}
+
+struct zcorner {
+  zcoord_tag at;
+  zcoord_tag inward;  // unit, along the bisector into the piece
+  int code;
+};
+
+bool straightline(const zitem* it) { return it != nullptr && it->type == ITEM_LINE && !isarc(it); }
+
+// Where the lines of two straight items meet; false when they run parallel.
+bool meetingpoint(const zitem* a, const zitem* b, zcoord_tag* m) {
+  const zcoord_tag a0 = startof(a), a1 = endof(a), b0 = startof(b), b1 = endof(b);
+  const float dax = a1.x - a0.x, day = a1.y - a0.y, dbx = b1.x - b0.x, dby = b1.y - b0.y;
+  const float den = dax * dby - day * dbx;
+  if (std::fabs(den) < 1e-9f) return false;
+  const float t = ((b0.x - a0.x) * dby - (b0.y - a0.y) * dbx) / den;
+  *m = {a0.x + t * dax, a0.y + t * day};
+  return std::isfinite(m->x) && std::isfinite(m->y);
+}
+
+void setends(zitem* it, zcoord_tag p, zcoord_tag q) {
+  zgeomline& g = asline(it)->geom;
+  makegeomline(&p, &q, &g);
+  g.radius = -1.0f;
+  calcgeomlength(&g);
+}
+
 }  // namespace
+
+int addcorneropenouts(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                      int selectioncount, const zRubberType* types, int typecount, int mode, zitemgroup* group) {
+  (void)doc;
+  if (params == nullptr || group == nullptr || group->items == nullptr) return 0;
+  zitem** outline = &group->items;
+  if (signedarea(*outline) < 0) reverseitemlist(outline);
+  const int t = group->uservals[0];
+  if (types != nullptr && t >= 0 && t < typecount && types[t].profil == 2) return 0;
+  const int s = group->selIndex;
+  if (selections == nullptr || s < 0 || s >= selectioncount) return 0;
+  const float w0 = selections[s].stripWidth;
+  if (!(w0 > 0) || !std::isfinite(w0)) return 0;
+
+  std::vector<zcorner> corners;
+  {
+    std::vector<zitem*> v;
+    for (zitem* it = *outline; it != nullptr; it = it->next) v.push_back(it);
+    const size_t n = v.size();
+    for (size_t i = 0; n > 1 && i < n; ++i) {
+      const zitem* a = v[i];
+      const zitem* b = v[(i + 1) % n];
+      if (a->type != ITEM_LINE || b->type != ITEM_LINE || codeof(a) != codeof(b)) continue;
+      if (!(lengthof(a) > 2.5f * w0) || !(lengthof(b) > 2.5f * w0)) continue;
+      if (dist(endof(a), startof(b)) > kTol) continue;
+      const zcoord_tag n1 = outwardnormal(a, true), n2 = outwardnormal(b, false);
+      if (!(n1.x * n2.y - n1.y * n2.x > 0.3f) || !(n1.x * n2.x + n1.y * n2.y > -0.5f)) continue;
+      const float bx = n1.x + n2.x, by = n1.y + n2.y, bl = std::hypot(bx, by);
+      if (bl <= 0) continue;
+      corners.push_back({endof(a), {-bx / bl, -by / bl}, codeof(a)});
+    }
+  }
+  if (mode != 1) return static_cast<int>(corners.size());
+
+  for (const zcorner& c : corners) {
+    const zcoord_tag probe{c.at.x + 4 * w0 * c.inward.x, c.at.y + 4 * w0 * c.inward.y};
+    zitem* found = nullptr;
+    zitem* before = nullptr;  // the item before the found one (cyclic)
+    float nearest = 1e30f;
+    zitem* prev = nullptr;
+    for (zitem* it = *outline; it != nullptr; prev = it, it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const int code = codeof(it);
+      const bool kind = c.code == 220 ? code == 221 : code == 220 || code == 1;
+      if (!kind) continue;
+      const zcoord_tag ref = markof(it) == 'g' ? pointalong(it, lengthof(it) / 2) : endof(it);
+      const float d = dist(ref, c.at);
+      if (distancetosegment(ref, c.at, probe) > w0 / 2 || !(d > w0) || !(d < 3 * w0)) continue;
+      if (d < nearest) {
+        nearest = d;
+        found = it;
+        before = prev;
+      }
+    }
+    if (found == nullptr) continue;
+    zitem* after = found;
+    if (markof(found) == 'g') {
+      // A chamfer at the inner corner gives way to the corner its
+      // neighbours make when both run on to where they meet.
+      zitem* p = before;
+      if (p == nullptr) {
+        p = *outline;
+        while (p->next != nullptr) p = p->next;
+      }
+      zitem* q = found->next != nullptr ? found->next : *outline;
+      zcoord_tag m{};
+      if (p != found && q != found && p != q && straightline(p) && straightline(q) && meetingpoint(p, q, &m)) {
+        setends(p, startof(p), m);
+        setends(q, m, endof(q));
+        unlinkitem(found, outline);
+        ideleteitem_impl(&found);
+        after = p;
+      }
+    }
+    const zcoord_tag from = endof(after);
+    const float len = dist(from, c.at) - params->cornerOpenOutGap;
+    if (!(len > kTol)) continue;
+    const float ux = (c.at.x - from.x) / dist(from, c.at), uy = (c.at.y - from.y) / dist(from, c.at);
+    const zcoord_tag to{from.x + len * ux, from.y + len * uy};
+    zlineitem* cut = newlineitem(&from, &to);
+    cut->typecode = 221;
+    zitem* back = icopyitem_impl(cut);
+    reverseitem(back);
+    back->next = after->next;
+    cut->next = back;
+    after->next = cut;
+  }
+  return static_cast<int>(corners.size());
+}
 
 void basetypename(char* name) {
   if (name == nullptr) return;
@@ -468,7 +611,7 @@ int thinseparatorpositions(float* p, int count, float spacing, float length, boo
   return n;
 }
 
-void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, float clearance,
+void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid,
                            const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
                            int typecount, bool withclass6, int mode, zitemgroup* groups) {
   if (params == nullptr) return;
@@ -477,7 +620,7 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
   if (mode == 1)
     for (zitemgroup* g = groups; g != nullptr; g = g->next) openouts.push_back(extractdoublesplits(&g->items));
   if (params->useSep != 0) {
-    zedgeplan base{params->dstSep, params->sepIst, 0, false, false, clearance, avoid};
+    zedgeplan base{params->dstSep, params->sepIst, 0, false, false, params->itemClearance, avoid};
     for (zitemgroup* g = groups; g != nullptr; g = g->next) {
       const int t = g->uservals[0];
       const int s = g->selIndex;
@@ -493,6 +636,9 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
       restoresplitlines(&openouts[k], &g->items);
       idelitemlist_impl(&openouts[k]);  // those that start on no outline
     }
+  } else if (mode == 0 && params->cornerOpenOuts == 1) {
+    for (zitemgroup* g = groups; g != nullptr; g = g->next)
+      addcorneropenouts(doc, params, selections, selectioncount, types, typecount, 1, g);
   }
 }
 
@@ -509,7 +655,7 @@ void replacegroupseparators(zdoc_tag* doc, const zRubberParams* params, const zR
                      static_cast<int>(sizeof name) - 1);
     const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
     for (zitemgroup* g = groups; g != nullptr; g = g->next) g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
-    placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, true, 1, groups);
+    placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, true, 1, groups);
   }
 }
 
@@ -525,7 +671,7 @@ void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zR
   rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", typeindex + 1), name, static_cast<int>(sizeof name) - 1);
   const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
   g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
-  placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, false, 0, g);
+  placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, false, 0, g);
   *chain = g->items;
   g->items = nullptr;
   g->uservals[0] = 0;

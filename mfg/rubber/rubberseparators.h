@@ -33,13 +33,22 @@ int thinseparatorpositions(float* positions, int count, float spacing, float len
 
 // Places separators on the groups' outlines: uservals[0] the 0-based type
 // index, selIndex the 0-based selection index (negative: none). Items of
-// the avoid list keep edges whose middle lies within max(2, clearance / 2 +
-// 0.005) free of separators. Mode 1 takes the pieces' open-outs out first
-// and puts them back at the end of their outlines afterwards. With
-// "RUBP.USESEP" off nothing but the open-outs is touched.
-void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, float clearance,
+// the avoid list keep edges whose middle lies within max(2, the params' item
+// clearance / 2 + 0.005) free of separators. Mode 1 takes the pieces'
+// open-outs out first and puts them back at the end of their outlines
+// afterwards; mode 0 cuts corner open-outs afterwards when the params ask.
+// With "RUBP.USESEP" off nothing but the open-outs is touched.
+void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid,
                            const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
                            int typecount, bool withclass6, int mode, zitemgroup* groups);
+// Finds the sharp convex corners of a group's outline (made
+// counterclockwise) between two items of one rule type, both longer than 2.5
+// rubber widths of the group's selection; with mode 1 each corner whose far
+// side of the strip is found across the bisector gets an open-out from there
+// towards it, stopping the params' gap short of it. Pieces of profile 2 get
+// none. The number of corners found.
+int addcorneropenouts(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                      int selectioncount, const zRubberType* types, int typecount, int mode, zitemgroup* group);
 // Every group's separators placed afresh: bridges cleared, outlines closed,
 // the selection of the first group's type given to all of them.
 void replacegroupseparators(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,

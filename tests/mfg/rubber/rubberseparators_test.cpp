@@ -1,6 +1,8 @@
 // Separators on rubber pieces: counts, positions, switches and selections.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -59,7 +61,7 @@ class RubberSeparators : public RubberTest {
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
     readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
-    placerubberseparators(&doc, &params, nullptr, 0, sels, ns, types, nt, false, mode, groups);
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, mode, groups);
     std::free(sels);
     std::free(types);
   }
@@ -74,6 +76,25 @@ class RubberSeparators : public RubberTest {
     return n;
   }
   zitemgroup* groups = nullptr;
+  // An L-shaped strip 5 wide: its outer edges are rubber edges meeting at a
+  // sharp corner at the origin, the inner edges meet at (5, 5); a chamfer
+  // marked "g" may cut the inner corner.
+  static zitem* lstrip(bool chamfer) {
+    zitem* list = nullptr;
+    const float c = chamfer ? 1.0f : 0.0f;
+    appenditem(&list, line(0, 0, 0, 50, 0, 220));
+    appenditem(&list, line(0, 50, 0, 50, 5, 2));
+    appenditem(&list, line(0, 50, 5, 5 + c, 5, 221));
+    if (chamfer) {
+      zitem* g = line(0, 6, 5, 5, 6, 221);
+      asline(g)->bridgeset = 'g';
+      appenditem(&list, g);
+    }
+    appenditem(&list, line(0, 5, 5 + c, 5, 50, 221));
+    appenditem(&list, line(0, 5, 50, 0, 50, 2));
+    appenditem(&list, line(0, 0, 50, 0, 0, 220));
+    return list;
+  }
 };
 
 TEST_F(RubberSeparators, StraightEdgeGetsEvenlySpacedSeparatorsWithStyleWidthAndDepth) {
@@ -209,6 +230,92 @@ TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
   char a[] = "dir\\sub\\name@";
   basetypename(a);
   EXPECT_STREQ(a, "name");
+}
+
+int countitems(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+TEST_F(RubberSeparators, CornerOpenOutRunsFromTheInnerCornerTowardsTheOuterOne) {
+  for (bool chamfer : {false, true}) {
+    SCOPED_TRACE(chamfer ? "chamfered" : "sharp");
+    zitemgroup* g = piece(lstrip(chamfer));
+    zRubberParams params{};
+    params.cornerOpenOutGap = 1;
+    zRubberTypeSelect sel{};
+    sel.stripWidth = 5;
+    zRubberType type{};
+    // Mode 0 only counts.
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 0, g), 1);
+    EXPECT_EQ(countitems(g->items), chamfer ? 7 : 6);
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 1, g), 1);
+    ASSERT_EQ(countitems(g->items), 8);
+    // The inner edge now ends at the inner corner and the open-out follows.
+    zitem* inner = g->items->next->next;
+    EXPECT_NEAR(asline(inner)->geom.endx, 5, 1e-4);
+    EXPECT_NEAR(asline(inner)->geom.endy, 5, 1e-4);
+    const zgeomline& cut = asline(inner->next)->geom;
+    const zgeomline& back = asline(inner->next->next)->geom;
+    EXPECT_EQ(laserpath::codeof(inner->next), 221);
+    EXPECT_EQ(laserpath::codeof(inner->next->next), 221);
+    EXPECT_NEAR(cut.startx, 5, 1e-4);
+    EXPECT_NEAR(cut.starty, 5, 1e-4);
+    EXPECT_NEAR(cut.length, std::sqrt(50.0f) - 1, 1e-3);
+    EXPECT_NEAR(cut.endx, cut.endy, 1e-4);
+    EXPECT_FLOAT_EQ(back.startx, cut.endx);
+    EXPECT_FLOAT_EQ(back.endx, cut.startx);
+    EXPECT_EQ(laserpath::codeof(inner->next->next->next), 221);
+    EXPECT_NEAR(asline(inner->next->next->next)->geom.starty, 5, 1e-4);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, CornerOpenOutsOnlyWhereTheyFit) {
+  struct Case {
+    const char* what;
+    int profile;
+    float width;
+    int found;
+  };
+  // Width 25: the edges are not 2.5 widths long; profile 2 gets none; width
+  // 2: the inner corner lies more than three widths away.
+  const Case cases[] = {{"profile 2", 2, 5, 0}, {"too wide", 0, 25, 0}, {"too far", 0, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitemgroup* g = piece(lstrip(false));
+    zRubberParams params{};
+    zRubberTypeSelect sel{};
+    sel.stripWidth = c.width;
+    zRubberType type{};
+    type.profil = c.profile;
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 1, g), c.found);
+    EXPECT_EQ(countitems(g->items), 6);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, PlacementCutsCornerOpenOutsWhenAskedInModeZero) {
+  real("RUBP.USESEP", 0);
+  for (int on : {0, 1}) {
+    zitemgroup* g = piece(lstrip(false));
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+    EXPECT_EQ(params.cornerOpenOuts, 0u);  // the variables never switch them on
+    params.cornerOpenOuts = static_cast<uint32_t>(on);
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, 0, groups);
+    EXPECT_EQ(countitems(g->items), on ? 8 : 6);
+    std::free(sels);
+    std::free(types);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
 }
 
 }  // namespace
