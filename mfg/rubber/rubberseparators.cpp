@@ -364,7 +364,7 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
     const int most = n <= 2 ? n : n == 3 ? n + 1 : n + (n + 1) / 3;
     const int target = n > 2 ? n + 1 : n;
     if (count > most && count > target)
-      count = thinseparatorpositions(pos.data(), count, 0.0f, lc, closededge, target);
+      count = thinseparatorpositions(pos.data(), count, 0.0f, 0.0f, false, lc, 0.0f, closededge, nullptr, target);
 
     const int style = params->sepTyp + 30;
     for (int j = 0; j < count; ++j) {
@@ -580,14 +580,72 @@ int rubberselectionindex(zdoc_tag* doc, const char* type) {
   return n < 0 ? 0 : n;
 }
 
-int thinseparatorpositions(float* p, int count, float spacing, float length, bool closed, int target) {
+bool isstraightspan(const zitem* chain, float length, float start, float end) {
+  if (start < 0 || end > length) return false;
+  if (end - start < kTol) return true;
+  // The span is one straight piece when it lies within one straight item.
+  float S = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const float l = lengthof(it);
+    if (start < S + l) return end <= S + l + 1e-4f && it->type == ITEM_LINE && !isarc(it);
+    S += l;
+  }
+  return false;
+}
+
+int thinseparatorpositions(float* p, int count, float spacing, float spanlimit, bool checkchain, float length,
+                           float gap, bool closed, const zitem* chain, int target) {
   if (p == nullptr) return 0;
-  int n = std::min(count, kMaxSeparatorPositions);
+  int n = std::clamp(count, 0, kMaxSeparatorPositions);
   if (n <= (closed ? 1 : 0)) return n;
+  // Positions just off a joint of the chain stay: a separator there holds
+  // the corner.
+  std::vector<uint8_t> kept(static_cast<size_t>(n), 0);
+  if (checkchain && chain != nullptr) {
+    for (int i = 0; i < n; ++i) {
+      float S = 0;
+      for (const zitem* it = chain; it != nullptr; it = it->next) {
+        const float l = lengthof(it);
+        if (p[i] <= S + l || it->next == nullptr) {
+          const float s = std::clamp(p[i] - S, 0.0f, l);
+          kept[static_cast<size_t>(i)] = s > 0.1f && l - s > 0.1f && (s <= 2 || l - s <= 2);
+          break;
+        }
+        S += l;
+      }
+    }
+  }
+  auto drop = [&](int at) {
+    std::memmove(p + at, p + at + 1, sizeof(float) * static_cast<size_t>(n - at - 1));
+    kept.erase(kept.begin() + at);
+    --n;
+  };
+  // On a straight run short enough to hold one separator less, the one in
+  // the middle goes when it stands well clear of both neighbours.
+  if (spacing > 0 && spanlimit > spacing + kTol && chain != nullptr) {
+    while (n > 2) {
+      int best = -1;
+      float far = -1;
+      for (int i = 1; i + 1 < n; ++i) {
+        const float left = p[i - 1] + gap, right = p[i + 1] - gap;
+        if (!isstraightspan(chain, length, left, p[i] - gap) || !isstraightspan(chain, length, p[i] + gap, right))
+          continue;
+        if (!(right - left < spanlimit + kTol) || !isstraightspan(chain, length, left, right)) continue;
+        const float d = std::min(p[i] - left, right - p[i]);
+        if (d > far) {
+          far = d;
+          best = i;
+        }
+      }
+      if (best < 0 || !(far > 2 * gap + kTol) || kept[static_cast<size_t>(best)]) break;
+      drop(best);
+    }
+  }
   while (n > target && n > (closed ? 1 : 0)) {
     int bestat = -1;
     float bestscore = 1e30f, bestgap = 0;
     for (int i = 0; i < n; ++i) {
+      if (kept[static_cast<size_t>(i)]) continue;
       float prev = 0, next = 0;
       if (i > 0) prev = p[i - 1];
       else if (closed) prev = p[n - 1] - length;
@@ -605,8 +663,7 @@ int thinseparatorpositions(float* p, int count, float spacing, float length, boo
     }
     if (bestat < 0) break;
     if (spacing > 0 && !(bestscore < spacing / 2 && bestgap < spacing)) break;
-    std::memmove(p + bestat, p + bestat + 1, sizeof(float) * static_cast<size_t>(n - bestat - 1));
-    --n;
+    drop(bestat);
   }
   return n;
 }

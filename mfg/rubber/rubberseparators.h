@@ -23,13 +23,22 @@ int findrubberselection(zdoc_tag* doc, const char* type);
 // findrubberselection, 0 when it finds none.
 int rubberselectionindex(zdoc_tag* doc, const char* type);
 
-// Removes positions (ascending, along an edge of the length) until the count
-// is down to the target, the most crowded first: without spacing (0) one
-// position at most; with spacing, while the most crowded lies nearer than
-// spacing / 2 to a neighbour with its neighbours nearer than spacing. A
-// closed edge wraps its neighbours round. Never reads beyond
-// kMaxSeparatorPositions. The new count.
-int thinseparatorpositions(float* positions, int count, float spacing, float length, bool closed, int target);
+// Removes positions (ascending, along a chain of the length) until the
+// count is down to the target, the most crowded first: without spacing (0)
+// one position at most; with spacing, while the most crowded lies nearer
+// than spacing / 2 to a neighbour with its neighbours nearer than spacing. A
+// closed chain wraps its neighbours round. With a spacing, a span limit
+// above it and the chain, a position between two neighbours whose inner
+// edges (the gap in from each) lie less than the limit apart on one
+// straight item goes first when it stands more than twice the gap clear of
+// both. With checkchain, positions within 2 of a joint of the chain (but
+// not within 0.1) stay. Never reads beyond kMaxSeparatorPositions. The new
+// count.
+int thinseparatorpositions(float* positions, int count, float spacing, float spanlimit, bool checkchain,
+                           float length, float gap, bool closed, const zitem* chain, int target);
+// The stretch of the chain from start to end (distances along it) lies on
+// one straight item or is shorter than 0.005; false outside the chain.
+bool isstraightspan(const zitem* chain, float length, float start, float end);
 
 // Places separators on the groups' outlines: uservals[0] the 0-based type
 // index, selIndex the 0-based selection index (negative: none). Items of

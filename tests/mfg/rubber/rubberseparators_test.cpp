@@ -213,10 +213,48 @@ TEST(RubberSeparatorThinning, RemovesTheMostCrowdedPositionFirst) {
   };
   for (const Case& c : cases) {
     std::vector<float> p = c.in;
-    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, 30, c.closed, c.target);
+    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, 0, false, 30, 0, c.closed,
+                                         nullptr, c.target);
     p.resize(static_cast<size_t>(n));
     EXPECT_EQ(p, c.out);
   }
+}
+
+TEST(RubberSeparatorThinning, StraightRunsAndJointsOfTheChain) {
+  // Two straight items meeting at 30, 60 long in all.
+  zitem* chain = nullptr;
+  appenditem(&chain, newlinexy(0, 0, 30, 0));
+  appenditem(&chain, newlinexy(30, 0, 30, 30));
+  EXPECT_TRUE(isstraightspan(chain, 60, 5, 25));
+  EXPECT_FALSE(isstraightspan(chain, 60, 25, 35));
+  EXPECT_FALSE(isstraightspan(chain, 60, -1, 5));
+  EXPECT_FALSE(isstraightspan(chain, 60, 50, 61));
+  EXPECT_TRUE(isstraightspan(chain, 60, 29.999f, 30.002f));
+  struct Case {
+    const char* what;
+    std::vector<float> in;
+    float spacing, span;
+    bool check;
+    int target;
+    std::vector<float> out;
+  };
+  const Case cases[] = {
+      // 10 stands 7 clear of both neighbours on one straight item: it goes;
+      // 18 and 40 have the joint between their neighbours and stay.
+      {"straight run", {2, 10, 18, 40, 50}, 8, 20, false, 0, {2, 18, 40, 50}},
+      {"span limit too short", {2, 10, 18, 40, 50}, 8, 8, false, 0, {2, 10, 18, 40, 50}},
+      // 29 lies 1 before the joint: held there, the next most crowded goes.
+      {"near the joint", {10, 29, 50}, 0, 0, true, 2, {29, 50}},
+      {"joint not checked", {10, 29, 50}, 0, 0, false, 2, {10, 50}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> p = c.in;
+    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, c.span, c.check, 60, 1,
+                                         false, chain, c.target);
+    p.resize(static_cast<size_t>(n));
+    EXPECT_EQ(p, c.out) << c.what;
+  }
+  idelitemlist_impl(&chain);
 }
 
 TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
