@@ -13,13 +13,16 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
-#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubbervars.h"
@@ -239,6 +242,28 @@ bool nearavoid(const zitem* it, const zedgeplan& plan) {
   return false;
 }
 
+// The loops the loop engine forms of the outline's items (rule-99 items
+// left out) in the mode; its codes are no failure of the placement.
+zholesec* formedloops(const zitem* outline, int mode) {
+  zitem* copy = copylist(outline, notrule99);
+  if (copy == nullptr) return nullptr;
+  const bool wasok = msgok();
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, copy, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  zitemtree* source = tree;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(mode, kTol, &source, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  if (wasok) clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  return loops;
+}
+
 // One attempt at spacing s over the edge's items.
 void placeattempt(const zitem* edge, const zedgeplan& plan, float s, std::vector<float>* out) {
   out->clear();
@@ -310,13 +335,13 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
   const float width0 = sel->stripWidth;
   if (plan.e <= 0) return;  // no distance, no separators
 
-  // Pieces without rule-99 items, as connected loops.
-  zitem* copy = copylist(*outline, notrule99);
-  zitemgroup* loops = chainsfromitems(copy);
+  // Closed-edged: the loop whose rubber edges are longest is nearly all
+  // rubber edge.
   bool closededge = false;
   {
+    zholesec* loops = formedloops(*outline, 3);
     float best = -1, whole = 0;
-    for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
       float edge = 0, all = 0;
       for (const zitem* it = l->items; it != nullptr; it = it->next) {
         all += lengthof(it);
@@ -327,11 +352,26 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
         whole = all;
       }
     }
+    CleanUpHoleSecStruct_impl(&loops);
     closededge = best > 0 && best > 0.75f * whole;
   }
+  zitem* copy = copylist(*outline, notrule99);
   const bool wide = !closededge && iswideoutline(copy, width0);
+  idelitemlist_impl(&copy);
 
-  for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+  // The outline rebuilt from its loops, auxiliary cuts left out; its open
+  // runs stay as they are.
+  zholesec* loops = formedloops(*outline, 8);
+  if (loops != nullptr) {
+    zitem* rebuilt = copyloopitems(loops);
+    if (rebuilt != nullptr) {
+      mergechainflag(rebuilt, kTol, false);
+      idelitemlist_impl(outline);
+      *outline = rebuilt;
+    }
+  }
+
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
     zitem* edge = copylist(l->items, isedge);
     if (edge == nullptr) continue;
     mergechainflag(edge, kTol, false);
@@ -403,8 +443,7 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
     }
     idelitemlist_impl(&edge);
   }
-  freeitemgroups(loops);
-  idelitemlist_impl(&copy);
+  CleanUpHoleSecStruct_impl(&loops);
 }
 
 // The outward normal of an item of a counterclockwise outline at its end
