@@ -168,6 +168,33 @@ TEST_F(RubberTrees, PaletteColoursByElementAndOpenPiecesAsLoopsOfRuleTypeFourtee
   EXPECT_NE(codes[0], codes[1]);
 }
 
+TEST_F(RubberTrees, SheetOutlinesAndCoverPieces) {
+  // A rubber sheet of type 1 with its outline and one nested piece.
+  zitemtree* sheet = addsection(addsection(doc.rootsection, "RLAYOUT", 200), "S1RT1", 100);
+  piece(addsection(sheet, "SHEET", 10), "X", 10, box(0, 0, 200, 100));
+  piece(sheet, "R1N0", 20, box(10, 10, 40, 10));
+  tree = buildrubberoutput(&doc, &identitytrans, nullptr, 2);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(entries(tree), 2);
+  zitemtree* outline = child(tree, "R1");
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(child(outline, "O"), nullptr);  // the sheet's items as they are
+  EXPECT_EQ(items(outline).size(), 4u);
+  zitemtree* f1 = child(child(child(child(tree, "R2"), "O"), "P1"), "F1");
+  ASSERT_NE(f1, nullptr);
+  EXPECT_EQ(f1->header->classcode, rubbercolourcode(&doc, 192));  // no colour for the type
+  ideletetree_impl(&tree);
+  // The cover is drawn in its own colour.
+  zitemtree* cover = addsection(addsection(doc.rootsection, "RCOVER", 300), "COVER", 100);
+  piece(cover, "R1N1", 10, box(0, 0, 30, 30));
+  tree = buildrubberoutput(&doc, &identitytrans, nullptr, 3);
+  ASSERT_NE(tree, nullptr);
+  f1 = child(child(child(child(tree, "R1"), "O"), "P1"), "F1");
+  ASSERT_NE(f1, nullptr);
+  EXPECT_EQ(f1->header->classcode, rubbercolourcode(&doc, rubbercovercolour(&doc)));
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(RubberTrees, NoLayerNoPiecesNoTree) {
   EXPECT_EQ(buildrubberoutput(&doc, &identitytrans, nullptr, 1), nullptr);
   addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
