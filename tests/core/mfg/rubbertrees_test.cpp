@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,37 @@ TEST_F(RubberTrees, LabelsSkipProfileTwoAndWaitForTheLabelPoint) {
   EXPECT_EQ(buildrubberlabels(&doc, &identitytrans, false, &options, 0, 18, 1), nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
+}
+
+TEST_F(RubberTrees, RandomBrokenPiecesGiveATreeOrNothingButNeverFail) {
+  // Open and self-crossing outlines with zero-length items, open-out
+  // pairs, auxiliary cuts and group sections.
+  std::mt19937 rng(20261221u);
+  std::uniform_real_distribution<float> coord(0, 40);
+  std::uniform_int_distribution<int> count(0, 8), pick(0, 4);
+  const int16_t codes[] = {220, 221, 99, 1, 220};
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  for (int k = 1; k <= 60; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "R%dN%d", k, k % 3);
+    zitemtree* p = addsection(rt, name, 10 * k);
+    zitemtree* at = pick(rng) == 0 ? addsection(p, "A", 100) : p;
+    float x = coord(rng), y = coord(rng);
+    const int n = count(rng);
+    for (int i = 0; i < n; ++i) {
+      const bool repeat = pick(rng) == 0;
+      const float nx = repeat ? x : coord(rng), ny = repeat ? y : coord(rng);
+      additemnode(&doc, line(100 + 10 * i, x, y, nx, ny, codes[pick(rng)]), at, nullptr);
+      x = nx;
+      y = ny;
+    }
+  }
+  const zrubberoutputoptions palette{1, 0, 10};
+  const ztransform_tag turn{3, 4, 0, 1, -1, 0};
+  tree = buildrubberoutput(&doc, &turn, &palette, 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(tree, nullptr);  // most of them hold something to cut
+  EXPECT_LE(entries(tree), 60);
 }
 
 }  // namespace

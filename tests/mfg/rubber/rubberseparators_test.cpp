@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -353,6 +354,56 @@ TEST_F(RubberSeparators, PlacementCutsCornerOpenOutsWhenAskedInModeZero) {
     std::free(types);
     freeitemgroups(groups);
     groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, RandomBadOutlinesNeverBreakThePlacement) {
+  // Open, self-crossing outlines with zero-length edges, open-out pairs and
+  // chamfer marks, placed in both modes with corner open-outs on.
+  std::mt19937 rng(20261221u);
+  std::uniform_real_distribution<float> coord(-50, 50);
+  std::uniform_int_distribution<int> vertices(1, 9), pick(0, 5);
+  const int16_t codes[] = {220, 220, 221, 1, 2, 99};
+  for (int round = 0; round < 150; ++round) {
+    zitem* list = nullptr;
+    const int n = vertices(rng);
+    float x = coord(rng), y = coord(rng);
+    const float x0 = x, y0 = y;
+    for (int k = 0; k < n; ++k) {
+      const bool repeat = pick(rng) == 0;  // a zero-length edge
+      const float nx = repeat ? x : coord(rng), ny = repeat ? y : coord(rng);
+      zitem* it = line(0, x, y, nx, ny, codes[pick(rng)]);
+      if (pick(rng) == 0) asline(it)->bridgeset = 'g';
+      appenditem(&list, it);
+      if (pick(rng) == 0) {
+        appenditem(&list, line(0, nx, ny, nx + 3, ny + 1, 221));
+        appenditem(&list, line(0, nx + 3, ny + 1, nx, ny, 221));
+      }
+      x = nx;
+      y = ny;
+    }
+    if (pick(rng) < 4) appenditem(&list, line(0, x, y, x0, y0, 220));
+    piece(list);
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+    params.cornerOpenOuts = 1;
+    params.cornerOpenOutGap = 0.5f;
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, round % 2, groups);
+    for (const zitem* it = groups->items; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      ASSERT_TRUE(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) &&
+                  std::isfinite(g.endy))
+          << round;
+      EXPECT_LE(positions(it).size(), static_cast<size_t>(kMaxBridges)) << round;
+    }
+    std::free(sels);
+    std::free(types);
+    freeitemgroups(groups);
+    groups = nullptr;
+    EXPECT_EQ(gwork->messagecode[0], ' ') << round;
   }
 }
 
