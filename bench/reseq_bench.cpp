@@ -57,16 +57,19 @@ void BM_ReseqLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReseqLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The shortest of the runs: on a shared machine other work only ever makes
+// a run longer, so the shortest is the one nearest the code's own time.
 double reseqseconds(zitem* input, int repeats) {
-  double total = 0;
+  double best = 0;
   for (int k = 0; k < repeats; ++k) {
     zitem* list = icopyitemlist_impl(input, nullptr);
     const auto start = std::chrono::steady_clock::now();
     reseqlines(0, 25.4f, &list);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (k == 0 || t < best) best = t;
     idelitemlist_impl(&list);
   }
-  return total / repeats;
+  return best;
 }
 
 // The target: time per item at 10^5 within 1.5 times that at 10^4.
@@ -75,7 +78,7 @@ void BM_ReseqLinesScaling(benchmark::State& state) {
   zitem* small = grid(10000);
   zitem* large = grid(100000);
   double ratio = 0;
-  for (auto _ : state) ratio = (reseqseconds(large, 1) / 100000.0) / (reseqseconds(small, 5) / 10000.0);
+  for (auto _ : state) ratio = (reseqseconds(large, 3) / 100000.0) / (reseqseconds(small, 10) / 10000.0);
   state.counters["ratio"] = ratio;
   idelitemlist_impl(&small);
   idelitemlist_impl(&large);

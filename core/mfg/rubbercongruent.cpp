@@ -109,6 +109,17 @@ bool isself(const zitemgroup* g) {
 
 void setrubberlayouthooks(const zrubberlayouthooks* hooks) { ghooks = hooks != nullptr ? *hooks : zrubberlayouthooks{}; }
 
+void isetRubberCongruent_impl(int mode) { setrubbercongruent(mode); }
+
+zitem* expandrubberoutline(zdoc_tag* doc, zitemtree* piece, int* changed) {
+  if (changed != nullptr) *changed = 0;
+  if (ghooks.expandoutline == nullptr) {
+    setmsg("NOTIMP");
+    return nullptr;
+  }
+  return ghooks.expandoutline(doc, piece, changed);
+}
+
 bool isrubberpiece(const zitemtree* section) { return pieceof(const_cast<zitemtree*>(section)) != nullptr; }
 
 int congruentrubbercount() { return countitemgroups(gcongruent); }

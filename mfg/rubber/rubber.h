@@ -126,6 +126,13 @@ struct zRubberParams {
   float flatWidth;
   float coverShrink;
   uint32_t gripper;
+  // Set by the rubber front end, never read from the variables: 1 cuts
+  // open-outs at the sharp corners of new pieces, each stopping the gap
+  // short of its corner; no separator goes on an edge whose middle lies
+  // within max(2, clearance / 2 + 0.005) of an item to avoid.
+  uint32_t cornerOpenOuts;
+  float cornerOpenOutGap;
+  float itemClearance;
 };
 
 constexpr int kRubberEdgeClasses = 24;

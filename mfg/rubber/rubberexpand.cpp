@@ -9,10 +9,12 @@
 
 #include "core/geom/bridgedpieces.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -255,6 +257,29 @@ zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) 
     if (tail && closedrun(firstedge, v.size()) && closedrun(0, firstedge)) {
       idelitemlist_impl(&openouts);
     } else {
+      if (tail && firstedge > 0 && closedrun(firstedge, v.size())) {
+        // A ring round an open outline: its rubber edge is opened across
+        // from where the other items start, and follows them from there.
+        const zcoord_tag p0 = startof(v[0]);
+        size_t best = firstedge;
+        bool toend = false;
+        float bd = 1e30f;
+        for (size_t k = firstedge; k < v.size(); ++k) {
+          float f = 0;
+          icalcdivfac_impl(p0, v[k], kTol, &f);
+          zcoord_tag q{};
+          ipointonline_impl(&asline(v[k])->geom, std::clamp(f, 0.0f, 1.0f) * asline(v[k])->geom.length, &q);
+          if (dist(p0, q) < bd) {
+            bd = dist(p0, q);
+            best = k;
+            toend = dist(q, endof(v[k])) < dist(q, startof(v[k]));
+          }
+        }
+        size_t at = toend ? best + 1 : best;
+        if (at >= v.size()) at = firstedge;
+        std::rotate(v.begin() + static_cast<long>(firstedge), v.begin() + static_cast<long>(at), v.end());
+        items = tolist(v);
+      }
       // Cut at every open-out.
       std::vector<std::vector<zitem*>> parts;
       zitem* loop = items;
@@ -438,10 +463,4 @@ zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) 
   for (zitem* it = gapped; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && codeof(it) == 0) static_cast<zitemhdr*>(it)->typecode = 220;
   return gapped;
-}
-
-zitem* iexpandRubberOutline(zdoc_tag* doc, zitemtree* piece, int* changed) {
-  zitem* out = iexpandRubberOutline_impl(doc, piece, changed);
-  clearmsg();
-  return out;
 }

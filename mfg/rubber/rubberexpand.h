@@ -14,8 +14,6 @@ struct zitemtree;
 // turned into gaps, rule type 0 items given 220; changed 1 when it was
 // unfolded or turned.
 zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed);
-// The exported form: the same, leaving no message code behind.
-zitem* iexpandRubberOutline(zdoc_tag* doc, zitemtree* piece, int* changed);
 // Turns the list about the pivot to its lowest extent, starting from the
 // angle that puts the aim point (if any) straight to the pivot's right and
 // searching with the start step; the transform used.

@@ -78,7 +78,7 @@ void replaceseparators(zdoc_tag* doc, int typeindex, zitem** chain) {
 
 void placeautoseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, const zRubberTypeSelect* sels,
                          int count, const zRubberType* types, int typecount, zitemgroup* groups) {
-  placerubberseparators(doc, params, avoid, 0.0f, sels, count, types, typecount, false, 0, groups);
+  placerubberseparators(doc, params, avoid, sels, count, types, typecount, false, 0, groups);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ void renumberrubberlayout(zdoc_tag* doc, int typeindex, bool undo) {
 }
 
 void installrubberlayouthooks() {
-  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout};
+  const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout, iexpandRubberOutline_impl};
   setrubberlayouthooks(&hooks);
   setrubberseparatorplacer(placeautoseparators);
 }

@@ -141,7 +141,6 @@ int hasPlasticCoverElmts(zdoc_tag* doc) {
   return std::sscanf(rubbertree::nameof(first).c_str(), "R%dN%d", &k, &n) == 2 && n > 0 ? 1 : 0;
 }
 
-void isetRubberCongruent(int mode) { setrubbercongruent(mode); }
 int igetRubberCongruent() { return rubbercongruent(); }
 
 void putrubberelmtsat(zdoc_tag* doc, zitemgroup* groups, const ztransform_tag* transform, bool record) {

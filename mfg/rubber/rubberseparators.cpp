@@ -9,16 +9,20 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
-#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubbervars.h"
@@ -31,6 +35,7 @@ constexpr float kTwoPi = 6.2831755f;
 using laserpath::codeof;
 using laserpath::endof;
 using laserpath::startof;
+using laserpath::markof;
 
 bool isarc(const zitem* it) {
   const zgeomline& g = asline(it)->geom;
@@ -237,6 +242,28 @@ bool nearavoid(const zitem* it, const zedgeplan& plan) {
   return false;
 }
 
+// The loops the loop engine forms of the outline's items (rule-99 items
+// left out) in the mode; its codes are no failure of the placement.
+zholesec* formedloops(const zitem* outline, int mode) {
+  zitem* copy = copylist(outline, notrule99);
+  if (copy == nullptr) return nullptr;
+  const bool wasok = msgok();
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, copy, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  zitemtree* source = tree;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(mode, kTol, &source, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  if (wasok) clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  return loops;
+}
+
 // One attempt at spacing s over the edge's items.
 void placeattempt(const zitem* edge, const zedgeplan& plan, float s, std::vector<float>* out) {
   out->clear();
@@ -308,13 +335,13 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
   const float width0 = sel->stripWidth;
   if (plan.e <= 0) return;  // no distance, no separators
 
-  // Pieces without rule-99 items, as connected loops.
-  zitem* copy = copylist(*outline, notrule99);
-  zitemgroup* loops = chainsfromitems(copy);
+  // Closed-edged: the loop whose rubber edges are longest is nearly all
+  // rubber edge.
   bool closededge = false;
   {
+    zholesec* loops = formedloops(*outline, 3);
     float best = -1, whole = 0;
-    for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
       float edge = 0, all = 0;
       for (const zitem* it = l->items; it != nullptr; it = it->next) {
         all += lengthof(it);
@@ -325,11 +352,26 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
         whole = all;
       }
     }
+    CleanUpHoleSecStruct_impl(&loops);
     closededge = best > 0 && best > 0.75f * whole;
   }
+  zitem* copy = copylist(*outline, notrule99);
   const bool wide = !closededge && iswideoutline(copy, width0);
+  idelitemlist_impl(&copy);
 
-  for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+  // The outline rebuilt from its loops, auxiliary cuts left out; its open
+  // runs stay as they are.
+  zholesec* loops = formedloops(*outline, 8);
+  if (loops != nullptr) {
+    zitem* rebuilt = copyloopitems(loops);
+    if (rebuilt != nullptr) {
+      mergechainflag(rebuilt, kTol, false);
+      idelitemlist_impl(outline);
+      *outline = rebuilt;
+    }
+  }
+
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
     zitem* edge = copylist(l->items, isedge);
     if (edge == nullptr) continue;
     mergechainflag(edge, kTol, false);
@@ -362,7 +404,7 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
     const int most = n <= 2 ? n : n == 3 ? n + 1 : n + (n + 1) / 3;
     const int target = n > 2 ? n + 1 : n;
     if (count > most && count > target)
-      count = thinseparatorpositions(pos.data(), count, 0.0f, lc, closededge, target);
+      count = thinseparatorpositions(pos.data(), count, 0.0f, 0.0f, false, lc, 0.0f, closededge, nullptr, target);
 
     const int style = params->sepTyp + 30;
     for (int j = 0; j < count; ++j) {
@@ -401,11 +443,151 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
     }
     idelitemlist_impl(&edge);
   }
-  freeitemgroups(loops);
-  idelitemlist_impl(&copy);
+  CleanUpHoleSecStruct_impl(&loops);
+}
+
+// The outward normal of an item of a counterclockwise outline at its end
+// (or start): a line's direction turned clockwise, an arc's radius
+// direction, turned round when the arc runs clockwise.
+zcoord_tag outwardnormal(const zitem* it, bool atend) {
+  const zgeomline& g = asline(it)->geom;
+  if (isarc(it)) {
+    const zcoord_tag p = atend ? endof(it) : startof(it);
+    const float r = dist(p, {g.centrex, g.centrey});
+    if (r <= 0) return {0, 0};
+    zcoord_tag n{(p.x - g.centrex) / r, (p.y - g.centrey) / r};
+    if (g.sweep < 0) n = {-n.x, -n.y};
+    return n;
+  }
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float len = std::hypot(dx, dy);
+  if (len <= 0) return {0, 0};
+  return {dy / len, -dx / len};
+}
+
+float distancetosegment(zcoord_tag p, zcoord_tag a, zcoord_tag b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l2 = dx * dx + dy * dy;
+  const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+  return dist(p, {a.x + t * dx, a.y + t * dy});
+}
+
+struct zcorner {
+  zcoord_tag at;
+  zcoord_tag inward;  // unit, along the bisector into the piece
+  int code;
+};
+
+bool straightline(const zitem* it) { return it != nullptr && it->type == ITEM_LINE && !isarc(it); }
+
+// Where the lines of two straight items meet; false when they run parallel.
+bool meetingpoint(const zitem* a, const zitem* b, zcoord_tag* m) {
+  const zcoord_tag a0 = startof(a), a1 = endof(a), b0 = startof(b), b1 = endof(b);
+  const float dax = a1.x - a0.x, day = a1.y - a0.y, dbx = b1.x - b0.x, dby = b1.y - b0.y;
+  const float den = dax * dby - day * dbx;
+  if (std::fabs(den) < 1e-9f) return false;
+  const float t = ((b0.x - a0.x) * dby - (b0.y - a0.y) * dbx) / den;
+  *m = {a0.x + t * dax, a0.y + t * day};
+  return std::isfinite(m->x) && std::isfinite(m->y);
+}
+
+void setends(zitem* it, zcoord_tag p, zcoord_tag q) {
+  zgeomline& g = asline(it)->geom;
+  makegeomline(&p, &q, &g);
+  g.radius = -1.0f;
+  calcgeomlength(&g);
 }
 
 }  // namespace
+
+int addcorneropenouts(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                      int selectioncount, const zRubberType* types, int typecount, int mode, zitemgroup* group) {
+  (void)doc;
+  if (params == nullptr || group == nullptr || group->items == nullptr) return 0;
+  zitem** outline = &group->items;
+  if (signedarea(*outline) < 0) reverseitemlist(outline);
+  const int t = group->uservals[0];
+  if (types != nullptr && t >= 0 && t < typecount && types[t].profil == 2) return 0;
+  const int s = group->selIndex;
+  if (selections == nullptr || s < 0 || s >= selectioncount) return 0;
+  const float w0 = selections[s].stripWidth;
+  if (!(w0 > 0) || !std::isfinite(w0)) return 0;
+
+  std::vector<zcorner> corners;
+  {
+    std::vector<zitem*> v;
+    for (zitem* it = *outline; it != nullptr; it = it->next) v.push_back(it);
+    const size_t n = v.size();
+    for (size_t i = 0; n > 1 && i < n; ++i) {
+      const zitem* a = v[i];
+      const zitem* b = v[(i + 1) % n];
+      if (a->type != ITEM_LINE || b->type != ITEM_LINE || codeof(a) != codeof(b)) continue;
+      if (!(lengthof(a) > 2.5f * w0) || !(lengthof(b) > 2.5f * w0)) continue;
+      if (dist(endof(a), startof(b)) > kTol) continue;
+      const zcoord_tag n1 = outwardnormal(a, true), n2 = outwardnormal(b, false);
+      if (!(n1.x * n2.y - n1.y * n2.x > 0.3f) || !(n1.x * n2.x + n1.y * n2.y > -0.5f)) continue;
+      const float bx = n1.x + n2.x, by = n1.y + n2.y, bl = std::hypot(bx, by);
+      if (bl <= 0) continue;
+      corners.push_back({endof(a), {-bx / bl, -by / bl}, codeof(a)});
+    }
+  }
+  if (mode != 1) return static_cast<int>(corners.size());
+
+  for (const zcorner& c : corners) {
+    const zcoord_tag probe{c.at.x + 4 * w0 * c.inward.x, c.at.y + 4 * w0 * c.inward.y};
+    zitem* found = nullptr;
+    zitem* before = nullptr;  // the item before the found one (cyclic)
+    float nearest = 1e30f;
+    zitem* prev = nullptr;
+    for (zitem* it = *outline; it != nullptr; prev = it, it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const int code = codeof(it);
+      const bool kind = c.code == 220 ? code == 221 : code == 220 || code == 1;
+      if (!kind) continue;
+      const zcoord_tag ref = markof(it) == 'g' ? pointalong(it, lengthof(it) / 2) : endof(it);
+      const float d = dist(ref, c.at);
+      if (distancetosegment(ref, c.at, probe) > w0 / 2 || !(d > w0) || !(d < 3 * w0)) continue;
+      if (d < nearest) {
+        nearest = d;
+        found = it;
+        before = prev;
+      }
+    }
+    if (found == nullptr) continue;
+    zitem* after = found;
+    if (markof(found) == 'g') {
+      // A chamfer at the inner corner gives way to the corner its
+      // neighbours make when both run on to where they meet.
+      zitem* p = before;
+      if (p == nullptr) {
+        p = *outline;
+        while (p->next != nullptr) p = p->next;
+      }
+      zitem* q = found->next != nullptr ? found->next : *outline;
+      zcoord_tag m{};
+      if (p != found && q != found && p != q && straightline(p) && straightline(q) && meetingpoint(p, q, &m)) {
+        setends(p, startof(p), m);
+        setends(q, m, endof(q));
+        unlinkitem(found, outline);
+        ideleteitem_impl(&found);
+        after = p;
+      }
+    }
+    const zcoord_tag from = endof(after);
+    const float len = dist(from, c.at) - params->cornerOpenOutGap;
+    if (!(len > kTol)) continue;
+    const float ux = (c.at.x - from.x) / dist(from, c.at), uy = (c.at.y - from.y) / dist(from, c.at);
+    const zcoord_tag to{from.x + len * ux, from.y + len * uy};
+    zlineitem* cut = newlineitem(&from, &to);
+    cut->typecode = 221;
+    zitem* back = icopyitem_impl(cut);
+    reverseitem(back);
+    back->next = after->next;
+    cut->next = back;
+    after->next = cut;
+  }
+  return static_cast<int>(corners.size());
+}
 
 void basetypename(char* name) {
   if (name == nullptr) return;
@@ -437,14 +619,72 @@ int rubberselectionindex(zdoc_tag* doc, const char* type) {
   return n < 0 ? 0 : n;
 }
 
-int thinseparatorpositions(float* p, int count, float spacing, float length, bool closed, int target) {
+bool isstraightspan(const zitem* chain, float length, float start, float end) {
+  if (start < 0 || end > length) return false;
+  if (end - start < kTol) return true;
+  // The span is one straight piece when it lies within one straight item.
+  float S = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const float l = lengthof(it);
+    if (start < S + l) return end <= S + l + 1e-4f && it->type == ITEM_LINE && !isarc(it);
+    S += l;
+  }
+  return false;
+}
+
+int thinseparatorpositions(float* p, int count, float spacing, float spanlimit, bool checkchain, float length,
+                           float gap, bool closed, const zitem* chain, int target) {
   if (p == nullptr) return 0;
-  int n = std::min(count, kMaxSeparatorPositions);
+  int n = std::clamp(count, 0, kMaxSeparatorPositions);
   if (n <= (closed ? 1 : 0)) return n;
+  // Positions just off a joint of the chain stay: a separator there holds
+  // the corner.
+  std::vector<uint8_t> kept(static_cast<size_t>(n), 0);
+  if (checkchain && chain != nullptr) {
+    for (int i = 0; i < n; ++i) {
+      float S = 0;
+      for (const zitem* it = chain; it != nullptr; it = it->next) {
+        const float l = lengthof(it);
+        if (p[i] <= S + l || it->next == nullptr) {
+          const float s = std::clamp(p[i] - S, 0.0f, l);
+          kept[static_cast<size_t>(i)] = s > 0.1f && l - s > 0.1f && (s <= 2 || l - s <= 2);
+          break;
+        }
+        S += l;
+      }
+    }
+  }
+  auto drop = [&](int at) {
+    std::memmove(p + at, p + at + 1, sizeof(float) * static_cast<size_t>(n - at - 1));
+    kept.erase(kept.begin() + at);
+    --n;
+  };
+  // On a straight run short enough to hold one separator less, the one in
+  // the middle goes when it stands well clear of both neighbours.
+  if (spacing > 0 && spanlimit > spacing + kTol && chain != nullptr) {
+    while (n > 2) {
+      int best = -1;
+      float far = -1;
+      for (int i = 1; i + 1 < n; ++i) {
+        const float left = p[i - 1] + gap, right = p[i + 1] - gap;
+        if (!isstraightspan(chain, length, left, p[i] - gap) || !isstraightspan(chain, length, p[i] + gap, right))
+          continue;
+        if (!(right - left < spanlimit + kTol) || !isstraightspan(chain, length, left, right)) continue;
+        const float d = std::min(p[i] - left, right - p[i]);
+        if (d > far) {
+          far = d;
+          best = i;
+        }
+      }
+      if (best < 0 || !(far > 2 * gap + kTol) || kept[static_cast<size_t>(best)]) break;
+      drop(best);
+    }
+  }
   while (n > target && n > (closed ? 1 : 0)) {
     int bestat = -1;
     float bestscore = 1e30f, bestgap = 0;
     for (int i = 0; i < n; ++i) {
+      if (kept[static_cast<size_t>(i)]) continue;
       float prev = 0, next = 0;
       if (i > 0) prev = p[i - 1];
       else if (closed) prev = p[n - 1] - length;
@@ -462,13 +702,12 @@ int thinseparatorpositions(float* p, int count, float spacing, float length, boo
     }
     if (bestat < 0) break;
     if (spacing > 0 && !(bestscore < spacing / 2 && bestgap < spacing)) break;
-    std::memmove(p + bestat, p + bestat + 1, sizeof(float) * static_cast<size_t>(n - bestat - 1));
-    --n;
+    drop(bestat);
   }
   return n;
 }
 
-void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, float clearance,
+void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid,
                            const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
                            int typecount, bool withclass6, int mode, zitemgroup* groups) {
   if (params == nullptr) return;
@@ -477,7 +716,7 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
   if (mode == 1)
     for (zitemgroup* g = groups; g != nullptr; g = g->next) openouts.push_back(extractdoublesplits(&g->items));
   if (params->useSep != 0) {
-    zedgeplan base{params->dstSep, params->sepIst, 0, false, false, clearance, avoid};
+    zedgeplan base{params->dstSep, params->sepIst, 0, false, false, params->itemClearance, avoid};
     for (zitemgroup* g = groups; g != nullptr; g = g->next) {
       const int t = g->uservals[0];
       const int s = g->selIndex;
@@ -493,6 +732,9 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
       restoresplitlines(&openouts[k], &g->items);
       idelitemlist_impl(&openouts[k]);  // those that start on no outline
     }
+  } else if (mode == 0 && params->cornerOpenOuts == 1) {
+    for (zitemgroup* g = groups; g != nullptr; g = g->next)
+      addcorneropenouts(doc, params, selections, selectioncount, types, typecount, 1, g);
   }
 }
 
@@ -509,7 +751,7 @@ void replacegroupseparators(zdoc_tag* doc, const zRubberParams* params, const zR
                      static_cast<int>(sizeof name) - 1);
     const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
     for (zitemgroup* g = groups; g != nullptr; g = g->next) g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
-    placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, true, 1, groups);
+    placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, true, 1, groups);
   }
 }
 
@@ -525,7 +767,7 @@ void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zR
   rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", typeindex + 1), name, static_cast<int>(sizeof name) - 1);
   const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
   g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
-  placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, false, 0, g);
+  placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, false, 0, g);
   *chain = g->items;
   g->items = nullptr;
   g->uservals[0] = 0;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 
+
+#include "core/mfg/rubbercongruent.h"
+#include "core/mfg/rubberedits.h"
 #include "core/model/sectiontree.h"
 #include "iface/frame.h"
 #include "tests/core/model/designfixture.h"
@@ -28,6 +32,22 @@ TEST_F(IfaceRubberElements, ListsTheElementsAndNothingWithoutRubber) {
   EXPECT_FLOAT_EQ(r[0].dx, 10.0f);
   EXPECT_EQ(igetlasterror()[0], ' ');
   ifreeRubberElmts(r);
+}
+
+TEST_F(IfaceRubberElements, CongruentModeAndExpansionWithoutTheTooling) {
+  const int start = rubbercongruent();
+  isetRubberCongruent(1);
+  EXPECT_EQ(rubbercongruent(), 1);
+  isetRubberCongruent(start);
+  // The flat outline comes from the rubber tooling; where it is not
+  // installed the export says so instead of answering an empty outline.
+  setrubberlayouthooks(nullptr);
+  zitemtree* piece = addsection(addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100), "R1N1", 10);
+  addline(piece, 220, 0, 0, 10, 0);
+  int changed = -1;
+  EXPECT_EQ(iexpandRubberOutline(&doc, piece, &changed), nullptr);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(std::string(igetlasterror(), 6), "NOTIMP");
 }
 
 }  // namespace

@@ -96,6 +96,43 @@ TEST_F(RubberExpand, RingAboutAClosedOutlineIsNotCut) {
   EXPECT_NEAR(width(r.extent), 100, 1e-3);
 }
 
+TEST_F(RubberExpand, RingRoundAnOpenOutlineIsOpenedAcrossFromItsStart) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+  // A U-shaped inner outline open at the top, then the rubber edge closed
+  // round it; an open-out from the U's corner towards the ring's.
+  const float in[][2] = {{10, 90}, {10, 10}, {90, 10}, {90, 90}};
+  const float out[][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  int n = 100;
+  for (int k = 0; k < 3; ++k, n += 100) addline(s, n, in[k][0], in[k][1], in[k + 1][0], in[k + 1][1], 2);
+  for (int k = 0; k < 4; ++k, n += 100)
+    addline(s, n, out[k][0], out[k][1], out[(k + 1) % 4][0], out[(k + 1) % 4][1], 220);
+  addline(s, n, 10, 10, 0.5f, 0.5f, 221);
+  addline(s, n + 100, 0.5f, 0.5f, 10, 10, 221);
+  int changed = -1;
+  zitem* got = iexpandRubberOutline_impl(&doc, s, &changed);
+  EXPECT_EQ(changed, 1);
+  // Opened where the U starts, the ring comes apart at the open-out and is
+  // laid out with all of its rubber edge and inner outline.
+  float edge = 0, inner = 0;
+  bool moved = false;
+  for (const zitem* it = got; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    ASSERT_TRUE(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy));
+    const int code = laserpath::codeof(it);
+    EXPECT_NE(code, 14);
+    if (code == 220) {
+      edge += g.length;
+      moved = moved || (g.startx > 99 && g.startx < 100 - 1e-3f);
+    }
+    if (code == 2) inner += g.length;
+  }
+  EXPECT_NEAR(edge, 400, 0.05);
+  EXPECT_NEAR(inner, 240, 0.05);
+  EXPECT_TRUE(moved);  // a part of the ring was turned away from its place
+  idelitemlist_impl(&got);
+}
+
 TEST_F(RubberExpand, BentStripWithOneOpenOutUnfoldsIntoOneStraightStrip) {
   real("RUBT.R1.PROFIL", 0);
   zitemtree* s = addsection(rt1, "R1N1", 10, 1000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,56 @@ TEST_F(RubberLayoutNames, RelayoutPlacesSeparatorsOnTheEditedPieceAndItsCopy) {
       seps += rec.count;
     }
     EXPECT_GT(seps, 0) << n;
+  }
+}
+
+TEST_F(RubberLayoutNames, EditsReachMirroredCopiesOnlyAsTheModeAllows) {
+  // An L, and its copies moved, mirrored about a vertical axis, about a
+  // horizontal one, and turned half round.
+  const pts ell{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+  struct copy {
+    int number;
+    float sx, sy, dx, dy;
+  };
+  const copy copies[] = {{40, 1, 1, 0, 0}, {50, 1, 1, 50, 0}, {60, -1, 1, 104, 0}, {70, 1, -1, 150, 3},
+                         {80, -1, -1, 204, 3}};
+  for (const copy& c : copies) {
+    pts p;
+    for (const auto& q : ell) p.emplace_back(c.sx * q.first + c.dx, c.sy * q.second + c.dy);
+    char name[8];
+    std::snprintf(name, sizeof name, "R%d", c.number / 10);
+    element(rt1, name, c.number, p);
+  }
+  renamerubberelmts(&doc, -1, false);
+  const int start = rubbercongruent();
+  struct tcase {
+    int mode, count;
+  };
+  for (const tcase t : {tcase{1, 1}, tcase{2, 2}, tcase{3, 4}}) {
+    setrubbercongruent(t.mode);
+    ASSERT_NE(findcongruentrubber(&doc, at(rt1, 40)), nullptr);
+    EXPECT_EQ(congruentrubbercount(), t.count) << t.mode;
+  }
+  // An open-out cut into the L at an asymmetric place goes to every copy at
+  // the place the copy's transform takes it to.
+  zitemtree* piece = at(rt1, 40);
+  ASSERT_EQ(findcongruentrubber(&doc, piece), piece);
+  additemnode(&doc, line(700, 2, 0, 2, 0.5f, 221), piece, nullptr);
+  additemnode(&doc, line(710, 2, 0.5f, 2, 0, 221), piece, nullptr);
+  relayoutrubberelement(&doc, at(rt1, 40));
+  setrubbercongruent(start);
+  for (const copy& c : copies) {
+    const float x0 = c.sx * 2 + c.dx, y0 = c.sy * 0 + c.dy, y1 = c.sy * 0.5f + c.dy;
+    zitem* held = nullptr;
+    gettreeitems(at(rt1, c.number), &held);
+    int found = 0;
+    for (const zitem* it = held; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || static_cast<const zitemhdr*>(it)->typecode != 221) continue;
+      const zgeomline& g = asline(it)->geom;
+      found += std::fabs(g.startx - x0) < 1e-3f && std::fabs(g.starty - y0) < 1e-3f &&
+               std::fabs(g.endx - x0) < 1e-3f && std::fabs(g.endy - y1) < 1e-3f;
+    }
+    EXPECT_EQ(found, 1) << c.number;
   }
 }
 

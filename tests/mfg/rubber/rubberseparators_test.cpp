@@ -1,6 +1,9 @@
 // Separators on rubber pieces: counts, positions, switches and selections.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -59,7 +62,7 @@ class RubberSeparators : public RubberTest {
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
     readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
-    placerubberseparators(&doc, &params, nullptr, 0, sels, ns, types, nt, false, mode, groups);
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, mode, groups);
     std::free(sels);
     std::free(types);
   }
@@ -74,6 +77,25 @@ class RubberSeparators : public RubberTest {
     return n;
   }
   zitemgroup* groups = nullptr;
+  // An L-shaped strip 5 wide: its outer edges are rubber edges meeting at a
+  // sharp corner at the origin, the inner edges meet at (5, 5); a chamfer
+  // marked "g" may cut the inner corner.
+  static zitem* lstrip(bool chamfer) {
+    zitem* list = nullptr;
+    const float c = chamfer ? 1.0f : 0.0f;
+    appenditem(&list, line(0, 0, 0, 50, 0, 220));
+    appenditem(&list, line(0, 50, 0, 50, 5, 2));
+    appenditem(&list, line(0, 50, 5, 5 + c, 5, 221));
+    if (chamfer) {
+      zitem* g = line(0, 6, 5, 5, 6, 221);
+      asline(g)->bridgeset = 'g';
+      appenditem(&list, g);
+    }
+    appenditem(&list, line(0, 5, 5 + c, 5, 50, 221));
+    appenditem(&list, line(0, 5, 50, 0, 50, 2));
+    appenditem(&list, line(0, 0, 50, 0, 0, 220));
+    return list;
+  }
 };
 
 TEST_F(RubberSeparators, StraightEdgeGetsEvenlySpacedSeparatorsWithStyleWidthAndDepth) {
@@ -192,10 +214,48 @@ TEST(RubberSeparatorThinning, RemovesTheMostCrowdedPositionFirst) {
   };
   for (const Case& c : cases) {
     std::vector<float> p = c.in;
-    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, 30, c.closed, c.target);
+    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, 0, false, 30, 0, c.closed,
+                                         nullptr, c.target);
     p.resize(static_cast<size_t>(n));
     EXPECT_EQ(p, c.out);
   }
+}
+
+TEST(RubberSeparatorThinning, StraightRunsAndJointsOfTheChain) {
+  // Two straight items meeting at 30, 60 long in all.
+  zitem* chain = nullptr;
+  appenditem(&chain, newlinexy(0, 0, 30, 0));
+  appenditem(&chain, newlinexy(30, 0, 30, 30));
+  EXPECT_TRUE(isstraightspan(chain, 60, 5, 25));
+  EXPECT_FALSE(isstraightspan(chain, 60, 25, 35));
+  EXPECT_FALSE(isstraightspan(chain, 60, -1, 5));
+  EXPECT_FALSE(isstraightspan(chain, 60, 50, 61));
+  EXPECT_TRUE(isstraightspan(chain, 60, 29.999f, 30.002f));
+  struct Case {
+    const char* what;
+    std::vector<float> in;
+    float spacing, span;
+    bool check;
+    int target;
+    std::vector<float> out;
+  };
+  const Case cases[] = {
+      // 10 stands 7 clear of both neighbours on one straight item: it goes;
+      // 18 and 40 have the joint between their neighbours and stay.
+      {"straight run", {2, 10, 18, 40, 50}, 8, 20, false, 0, {2, 18, 40, 50}},
+      {"span limit too short", {2, 10, 18, 40, 50}, 8, 8, false, 0, {2, 10, 18, 40, 50}},
+      // 29 lies 1 before the joint: held there, the next most crowded goes.
+      {"near the joint", {10, 29, 50}, 0, 0, true, 2, {29, 50}},
+      {"joint not checked", {10, 29, 50}, 0, 0, false, 2, {10, 50}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> p = c.in;
+    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, c.span, c.check, 60, 1,
+                                         false, chain, c.target);
+    p.resize(static_cast<size_t>(n));
+    EXPECT_EQ(p, c.out) << c.what;
+  }
+  idelitemlist_impl(&chain);
 }
 
 TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
@@ -209,6 +269,142 @@ TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
   char a[] = "dir\\sub\\name@";
   basetypename(a);
   EXPECT_STREQ(a, "name");
+}
+
+int countitems(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+TEST_F(RubberSeparators, CornerOpenOutRunsFromTheInnerCornerTowardsTheOuterOne) {
+  for (bool chamfer : {false, true}) {
+    SCOPED_TRACE(chamfer ? "chamfered" : "sharp");
+    zitemgroup* g = piece(lstrip(chamfer));
+    zRubberParams params{};
+    params.cornerOpenOutGap = 1;
+    zRubberTypeSelect sel{};
+    sel.stripWidth = 5;
+    zRubberType type{};
+    // Mode 0 only counts.
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 0, g), 1);
+    EXPECT_EQ(countitems(g->items), chamfer ? 7 : 6);
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 1, g), 1);
+    ASSERT_EQ(countitems(g->items), 8);
+    // The inner edge now ends at the inner corner and the open-out follows.
+    zitem* inner = g->items->next->next;
+    EXPECT_NEAR(asline(inner)->geom.endx, 5, 1e-4);
+    EXPECT_NEAR(asline(inner)->geom.endy, 5, 1e-4);
+    const zgeomline& cut = asline(inner->next)->geom;
+    const zgeomline& back = asline(inner->next->next)->geom;
+    EXPECT_EQ(laserpath::codeof(inner->next), 221);
+    EXPECT_EQ(laserpath::codeof(inner->next->next), 221);
+    EXPECT_NEAR(cut.startx, 5, 1e-4);
+    EXPECT_NEAR(cut.starty, 5, 1e-4);
+    EXPECT_NEAR(cut.length, std::sqrt(50.0f) - 1, 1e-3);
+    EXPECT_NEAR(cut.endx, cut.endy, 1e-4);
+    EXPECT_FLOAT_EQ(back.startx, cut.endx);
+    EXPECT_FLOAT_EQ(back.endx, cut.startx);
+    EXPECT_EQ(laserpath::codeof(inner->next->next->next), 221);
+    EXPECT_NEAR(asline(inner->next->next->next)->geom.starty, 5, 1e-4);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, CornerOpenOutsOnlyWhereTheyFit) {
+  struct Case {
+    const char* what;
+    int profile;
+    float width;
+    int found;
+  };
+  // Width 25: the edges are not 2.5 widths long; profile 2 gets none; width
+  // 2: the inner corner lies more than three widths away.
+  const Case cases[] = {{"profile 2", 2, 5, 0}, {"too wide", 0, 25, 0}, {"too far", 0, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitemgroup* g = piece(lstrip(false));
+    zRubberParams params{};
+    zRubberTypeSelect sel{};
+    sel.stripWidth = c.width;
+    zRubberType type{};
+    type.profil = c.profile;
+    EXPECT_EQ(addcorneropenouts(&doc, &params, &sel, 1, &type, 1, 1, g), c.found);
+    EXPECT_EQ(countitems(g->items), 6);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, PlacementCutsCornerOpenOutsWhenAskedInModeZero) {
+  real("RUBP.USESEP", 0);
+  for (int on : {0, 1}) {
+    zitemgroup* g = piece(lstrip(false));
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+    EXPECT_EQ(params.cornerOpenOuts, 0u);  // the variables never switch them on
+    params.cornerOpenOuts = static_cast<uint32_t>(on);
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, 0, groups);
+    EXPECT_EQ(countitems(g->items), on ? 8 : 6);
+    std::free(sels);
+    std::free(types);
+    freeitemgroups(groups);
+    groups = nullptr;
+  }
+}
+
+TEST_F(RubberSeparators, RandomBadOutlinesNeverBreakThePlacement) {
+  // Open, self-crossing outlines with zero-length edges, open-out pairs and
+  // chamfer marks, placed in both modes with corner open-outs on.
+  std::mt19937 rng(20261221u);
+  std::uniform_real_distribution<float> coord(-50, 50);
+  std::uniform_int_distribution<int> vertices(1, 9), pick(0, 5);
+  const int16_t codes[] = {220, 220, 221, 1, 2, 99};
+  for (int round = 0; round < 150; ++round) {
+    zitem* list = nullptr;
+    const int n = vertices(rng);
+    float x = coord(rng), y = coord(rng);
+    const float x0 = x, y0 = y;
+    for (int k = 0; k < n; ++k) {
+      const bool repeat = pick(rng) == 0;  // a zero-length edge
+      const float nx = repeat ? x : coord(rng), ny = repeat ? y : coord(rng);
+      zitem* it = line(0, x, y, nx, ny, codes[pick(rng)]);
+      if (pick(rng) == 0) asline(it)->bridgeset = 'g';
+      appenditem(&list, it);
+      if (pick(rng) == 0) {
+        appenditem(&list, line(0, nx, ny, nx + 3, ny + 1, 221));
+        appenditem(&list, line(0, nx + 3, ny + 1, nx, ny, 221));
+      }
+      x = nx;
+      y = ny;
+    }
+    if (pick(rng) < 4) appenditem(&list, line(0, x, y, x0, y0, 220));
+    piece(list);
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+    params.cornerOpenOuts = 1;
+    params.cornerOpenOutGap = 0.5f;
+    placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, round % 2, groups);
+    for (const zitem* it = groups->items; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      ASSERT_TRUE(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) &&
+                  std::isfinite(g.endy))
+          << round;
+      EXPECT_LE(positions(it).size(), static_cast<size_t>(kMaxBridges)) << round;
+    }
+    std::free(sels);
+    std::free(types);
+    freeitemgroups(groups);
+    groups = nullptr;
+    EXPECT_EQ(gwork->messagecode[0], ' ') << round;
+  }
 }
 
 }  // namespace
