@@ -85,6 +85,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
   CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
   CGuiPropPage* ChannelPage() const { return channel_.get(); }
+  CGuiPropPage* DetailPage() const { return detail_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -123,6 +124,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> printarea_;
   std::unique_ptr<CGuiPropPage> dynart_;
   std::unique_ptr<CGuiPropPage> channel_;
+  std::unique_ptr<CGuiPropPage> detail_;
   qb::desk::Button ok_, cancel_;
 };
 
