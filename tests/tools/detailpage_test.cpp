@@ -2,6 +2,7 @@
 // details and the detail commands its changes send.
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "tools/adjustdetail.h"
 #include "tools/detailpage.h"
 #include "ui/props/guipropsheet.h"
 
@@ -118,6 +119,18 @@ TEST_F(DetailPageTest, DetailsOfDifferentShapesSetNoShape) {
   for (uint32_t id : {1386u, 1387u, 1388u, 1389u}) EXPECT_EQ(page->isdlgbuttonchecked(id), qb::kUnchecked) << id;
   EXPECT_EQ(page->isdlgbuttonchecked(1055), qb::kUnchecked) << "shown and hidden";
   EXPECT_EQ(page->getdlgitemtext(1381), "2.000") << "one scale";
+}
+
+TEST_F(DetailPageTest, TheAdjustButtonHandsTheDetailToTheAdjustTool) {
+  CDetailPage* page = open("(:,50)");
+  ASSERT_NE(page, nullptr);
+  page->sendmessage(qb::kMsgCommand, 2585, 0);
+  EXPECT_FALSE(FindSelectionSheet()->isvisible());
+  ASSERT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25618);
+  auto* tool = dynamic_cast<CAdjustDetailTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->State(), 0) << "the selected detail is taken";
+  EXPECT_NEAR(tool->Properties().position.x, 30.0f, 1e-3f);
 }
 
 }  // namespace
