@@ -119,7 +119,13 @@ bool CAdjustDetailControls::ButtonsEnabled() const {
 // ---------------------------------------------------------------- the tool
 
 CAdjustDetailTool::~CAdjustDetailTool() {
+  FreeMovedItems();
   if (controls_.exists()) controls_.destroywindow();
+}
+
+void CAdjustDetailTool::FreeMovedItems() {
+  if (moved_ != nullptr) idelitemlist(&moved_);
+  moved_ = nullptr;
 }
 
 bool CAdjustDetailTool::Initialize() {
@@ -183,6 +189,7 @@ void CAdjustDetailTool::Suspend(bool on) {
 void CAdjustDetailTool::SetState(int state) {
   state_ = state;
   if (state == 0) {
+    FreeMovedItems();
     controls_.SetOption(lastoption_);
     SetAppSnapFlags(0x8F00);
     controls_.EnableButtons(true);
@@ -199,6 +206,13 @@ void CAdjustDetailTool::SetState(int state) {
   } else {
     lastoption_ = state - 2;
     controls_.EnableButtons(false);
+    if (state == 3) {
+      // The detail's items follow the cursor from its position.
+      FreeMovedItems();
+      draginfo_.SetView(GetCadView());
+      draginfo_.SetMoveDrag(UsedSelection(), pos_, pos_);
+      movedat_ = pos_;
+    }
   }
   ShowStatusPrompt();
 }
@@ -393,6 +407,14 @@ void CAdjustDetailTool::DrawRubberBand(qb::DeviceContext* dc) {
   } else if (state_ == 4 && !clipside_) {
     a = newd1_;
     b = newd2_;
+  }
+  if (state_ == 3) {
+    if (moved_ == nullptr || std::hypot(newpos_.x - movedat_.x, newpos_.y - movedat_.y) > 0.005f) {
+      FreeMovedItems();
+      moved_ = draginfo_.GetDragItems(newpos_);
+      movedat_ = newpos_;
+    }
+    if (moved_ != nullptr) return w->DrawHints(dc, moved_, false);
   }
   const CCoord da = w->WorldToDevice(a), db = w->WorldToDevice(b);
   if (shape_ == 1 || shape_ == 2) DrawEllipse(dc, da, db);

@@ -10,6 +10,7 @@
 #include "app/viewtools.h"
 #include "core/model/seldetailprops.h"
 #include "platform/qt/controls.h"
+#include "tools/transforms.h"
 #include "ui/common/controls/controlstrip.h"
 
 // The side of the window (corners a, b) whose sector, between the
@@ -77,6 +78,8 @@ class CAdjustDetailTool : public CDragTool {
   const zseldetailprops& Properties() const { return props_; }
   CViewSelection* OwnSelection() { return &sel_; }
   const std::string& LastCommand() const { return lastcommand_; }
+  // The detail's items as they lie at the cursor while the detail moves.
+  const zitem* MovedItems() const { return moved_; }
 
  private:
   bool TakeDetail();
@@ -85,6 +88,7 @@ class CAdjustDetailTool : public CDragTool {
   void RunCommand();
   void PickDetail(CCoord p);
   std::string Anchored(CCoord point, CCoord a, CCoord b);
+  void FreeMovedItems();
   CViewSelection* UsedSelection();
   int state_ = 1;
   CViewSelection sel_;
@@ -100,5 +104,8 @@ class CAdjustDetailTool : public CDragTool {
   float offset_ = 0.0f;
   int lastoption_ = 0;
   bool ownpick_ = false;
+  CDragInfo draginfo_;
+  zitem* moved_ = nullptr;
+  CCoord movedat_;
   std::string lastcommand_;
 };

@@ -1,7 +1,10 @@
 // Adjusting detail windows: which side a click takes, how a dragged side
 // of the detail carries the clip window, and the tool picking a detail and
 // moving its parts in a design view.
+#include <algorithm>
+
 #include "app/viewselection.h"
+#include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/adjustdetail.h"
 
@@ -105,7 +108,21 @@ TEST_F(AdjustDetail, PicksTheDetailThenDragsItsSide) {
   // Moving the detail writes its position only.
   tool->Controls().SetOption(1);
   const CCoord at = CCoord(tool->Properties().position.x, tool->Properties().position.y);
-  drag(at.x, at.y, at.x + 10.0f, at.y + 20.0f);
+  const CCoord from = view_->WorldToDevice(at), to = view_->WorldToDevice(CCoord(at.x + 10.0f, at.y + 20.0f));
+  move(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)));
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft,
+                     this->at(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y))));
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft,
+                     this->at(static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y))));
+  ASSERT_EQ(tool->State(), 3);
+  ASSERT_NE(tool->MovedItems(), nullptr) << "the detail's items follow the cursor";
+  float top = -1e9f;
+  for (const zitem* i = tool->MovedItems(); i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) top = std::max(top, std::max(asline(i)->geom.starty, asline(i)->geom.endy));
+  EXPECT_NEAR(top, 10.0f + 20.0f, 0.5f) << "the detail's top edge, moved up by 20";
+  view_->sendmessage(qb::kMsgLButtonUp, 0,
+                     this->at(static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y))));
+  EXPECT_EQ(tool->MovedItems(), nullptr);
   const std::string moved = tool->LastCommand();
   EXPECT_NE(moved.find(" pos "), std::string::npos) << moved;
   EXPECT_EQ(moved.find(" window "), std::string::npos) << moved;
