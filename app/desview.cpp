@@ -87,13 +87,7 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
   if (id == CAutoDimWindow::kToolId) return std::make_unique<CAutoDimWindow>();
-  if (std::unique_ptr<CTool> tool = CreateDrawingTool(id)) return tool;
-  if (!IsDesignToolId(id)) return nullptr;
-  // The drawing and editing tools of the table come with their own
-  // classes; until then the id gets a tool that takes no input.
-  clearmsg();
-  setmsg("NOTIMP");
-  return std::make_unique<CTool>(id);
+  return CreateDrawingTool(id);
 }
 
 bool CDesToolMgr::LayerAllows(int id) {

@@ -30,9 +30,9 @@ class CDesToolMgr : public CToolMgr {
   using CToolMgr::CToolMgr;
 
  protected:
-  // The null tool for 25569, the restart tool for 25670; the drawing tools
-  // of the table come with their own classes (until then a tool of the id
-  // that takes no input, with "NOTIMP"); null for ids not in the table.
+  // The null tool for 25569, the restart tool for 25670, the view tools
+  // and the drawing tools of the table by their own classes; null for
+  // any other id.
   std::unique_ptr<CTool> CreateTool(int id) override;
   // The line drawing tools ask whether the current layer takes the
   // application's line type; a refused warning keeps the tool away.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/cmds/detail.h"
 #include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/lang/filtertext.h"
@@ -277,6 +278,23 @@ bool readselchannel(zdoc_tag* doc, zitemtree* node, zitemproperties* out) {
   return true;
 }
 
+// A detail window merged into the record, the first also named alone by
+// its reference: false for anything else.
+bool readseldetail(const zselitemref& entry, int number, zitemtree* node, zitemproperties* out) {
+  zseldetailprops one;
+  if (!detailselvalues(node, &one)) return false;
+  if (out->detailcount == 0) {
+    zselection alone{};
+    alone.refs = makeselitemref(&entry.env, number);
+    iformatseltext(&alone, 0, one.reference, kSelDetailRefSize);
+    idelselitemlst_impl(&alone.refs);
+    clearmsg();
+  }
+  mergedetailsel(&one, &out->detail, out->detailcount == 0);
+  ++out->detailcount;
+  return true;
+}
+
 }  // namespace
 
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
@@ -286,7 +304,8 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
   frbracket(doc, view, [&] {
     bool typeseen = false;
     bool poiseen = false;
-    foreachrefnode(entries, [&](const zselitemref&, zitemtree* section, int, zitemtree* node) {
+    foreachrefnode(entries, [&](const zselitemref& entry, zitemtree* section, int number, zitemtree* node) {
+      if (readseldetail(entry, number, node, out)) return;
       zselhatchprops one;
       if (readselhatch(doc, node, &one)) {
         mergehatchsel(&one, &out->hatch, out->hatchcount == 0);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/seldetailprops.h"
 #include "core/model/seldimprops.h"
 #include "core/model/selprintprops.h"
 #include "core/model/selhatchprops.h"
@@ -65,6 +66,8 @@ struct zitemproperties {
   int32_t channelcount;          // channels (sections of class 1000 whose
                                  // outline measures as a channel)
   zselchannelprops channel;      // the first one's width and depth
+  int32_t detailcount;           // detail windows (sections of class 905)
+  zseldetailprops detail;        // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

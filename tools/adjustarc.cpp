@@ -111,6 +111,10 @@ bool CAdjustArc::EndPickStep() {
     closed_ = item_.type == ITEM_LINE && item_.line.radius > 0.0f && std::fabs(s.x - e.x) < 0.005f &&
               std::fabs(s.y - e.y) < 0.005f;
     centre_ = CCoord(item_.line.centrex, item_.line.centrey);
+    if (RejectOneUpLine(item_)) {
+      Restart();
+      return true;
+    }
     SetState(1);
     return true;
   }

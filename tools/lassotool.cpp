@@ -24,7 +24,6 @@
 #include "iface/expressions.h"
 #include "iface/items.h"
 #include "iface/pointdrags.h"
-#include "iface/rulepaths.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -34,6 +33,7 @@
 #include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
 #include "ui/common/util/fronthelpers.h"
+#include "ui/common/util/mfglayers.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
@@ -53,18 +53,6 @@ void dropautoalignments(CCadView* view) {
   if (lines == nullptr) return;
   idelitemlist(&lines);
   view->Invalidate(false);
-}
-
-// The rule paths' bridges after an edit: the core rates them; a bad rating
-// is reported in the status bar.
-void checkbridges(CCadView* view) {
-  if (view == nullptr || view->GetZDoc() == nullptr) return;
-  int16_t kind = 0;
-  zitem* worst = nullptr;
-  const int rating = iCheckRulePathBridges(view->GetZDoc(), 0, &kind, &worst);
-  clearmsg();
-  if (worst != nullptr) idelitemlist(&worst);
-  (void)rating;
 }
 
 }  // namespace
@@ -480,7 +468,7 @@ bool CStretchByLassoTool::ExecuteCommand() {
       g->EndUndo(&hint);
     }
   }
-  checkbridges(view);
+  CheckBridgesAfterEdit(view, GetId());
   ++bridgechecks_;
   return true;
 }

@@ -5,6 +5,7 @@
 #include "tools/arrowtool.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
+#include "tools/adjustdetail.h"
 #include "tools/detailtool.h"
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
@@ -60,6 +61,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25561: return std::make_unique<CArrowTool>();
     case 25862: return std::make_unique<CLinetypeLabelTool>();
     case 25559: return std::make_unique<CDetailTool>();
+    case 25618: return std::make_unique<CAdjustDetailTool>();
     case 25560: return std::make_unique<CParagraphTextTool>();
     default: return nullptr;
   }

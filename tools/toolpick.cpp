@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/gwnd.h"
+#include "app/msgboxes.h"
 #include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -25,8 +26,15 @@ void ToolPick::Reset() {
   pointtext.clear();
   point = CCoord();
   type = 0;
+  inoneup = false;
   line = zgeomline{};
   con = zconline{};
+}
+
+bool RejectOneUpLine(const ToolPick& pick) {
+  if (!pick.found || !pick.inoneup) return false;
+  ShowAppMessageBoxById(23043, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  return true;
 }
 
 bool PickItem(CCadView* view, CGWnd* window, CCoord world, int pickmode, ToolPick* out) {
@@ -69,6 +77,7 @@ bool PickItem(CCadView* view, CGWnd* window, CCoord world, int pickmode, ToolPic
   out->snapped = !out->pointtext.empty();
   if (out->snapped) out->point = CCoord(pick.point.x, pick.point.y);
   out->type = pick.item->type;
+  out->inoneup = pick.env.depth > 0;
   out->arc = out->type == ITEM_LINE && pick.line.radius >= 0.0f;
   out->line = pick.line;
   if (out->type == ITEM_CONLINE) out->con = conlineofitem(ascon(pick.item));

@@ -31,10 +31,15 @@ struct ToolPick {
   zgeomline line{};           // its geometry as placed
   zconline con{};             // for construction items
   zitem* copy = nullptr;      // the tool's own copy of the item
+  bool inoneup = false;       // it lies inside a one-up (an included design)
 };
 
 // Picks through the core at the world point; false when nothing lies there.
 bool PickItem(CCadView* view, CGWnd* window, CCoord world, int pickmode, ToolPick* out);
+
+// A picked item inside a one-up cannot be changed: a message box says so
+// and the answer is true; false for any other pick.
+bool RejectOneUpLine(const ToolPick& pick);
 
 class CGeometryMgr;
 class CToolMgr;

@@ -2,8 +2,10 @@
 // around the area, one around the view and a label.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "core/cmds/detail.h"
 #include "core/cmds/handlers.h"
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
@@ -347,4 +349,43 @@ void cmddetail() {
   detail->header->classcode = kDetailClass;
   builddetail(doc, &env, detail, nullptr, p);
   undorecordenvitem(doc, &view->workenv, detail->firstnum);
+}
+
+bool detailselvalues(zitemtree* node, zseldetailprops* out) {
+  if (node == nullptr || node->kind == TREE_LEAF || node->kind == TREE_INCLUDE || node->header == nullptr ||
+      node->header->classcode != kDetailClass)
+    return false;
+  // Looking for a part the detail lacks (an unlabelled one has no "T")
+  // leaves a code behind: a query gives back the code it found.
+  char code[6];
+  std::memcpy(code, gwork->messagecode, sizeof code);
+  zdetail p;
+  readdetailparams(node, &p);
+  std::memcpy(gwork->messagecode, code, sizeof code);
+  *out = zseldetailprops{};
+  for (uint8_t& f : out->same) f = 1;
+  out->scale = p.scale;
+  out->shape = p.shape;
+  // The option number: the border type, plus 2 when the border is not drawn.
+  out->bordertype = p.codes % 2;
+  out->showborder = p.codes < 2 ? 1 : 0;
+  out->usetext = p.text.empty() ? 0 : 1;
+  out->clip1 = p.w1;
+  out->clip2 = p.w2;
+  out->position = p.position;
+  out->word = 1;
+  return true;
+}
+
+void mergedetailsel(const zseldetailprops* one, zseldetailprops* all, bool first) {
+  if (first) {
+    *all = *one;
+    return;
+  }
+  if (std::fabs(one->scale - all->scale) >= 0.0005f) all->same[0] = 0;
+  if (one->shape != all->shape) all->same[1] = 0;
+  if (one->bordertype != all->bordertype) all->same[2] = 0;
+  if (one->usetext != all->usetext) all->same[3] = 0;
+  if (one->showborder != all->showborder) all->same[4] = 0;
+  all->word = 2;
 }

@@ -564,7 +564,7 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_EQ(tools.CreateTool(25503), nullptr);
   EXPECT_EQ(tools.CreateTool(25930), nullptr);
   clearmsg();
-  // The line tool is made; a drawing tool still to come is a stand-in.
+  // The drawing tools of the table are made by their own classes.
   std::unique_ptr<CTool> line = tools.CreateTool(25528);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetId(), 25528);
@@ -576,7 +576,8 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   clearmsg();
   std::unique_ptr<CTool> detail = tools.CreateTool(25618);
   ASSERT_NE(detail, nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(detail->GetId(), 25618);
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
   // The restart tool runs above the current tool, is finished at once and
   // leaves the tool below restarted.

@@ -87,3 +87,21 @@ TEST_F(AdjustArcTool, TypedRadiusReshapesTheArc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdjustArcTool, LinesInsideAOneUpAreRefused) {
+  ToolPick pick;
+  EXPECT_FALSE(RejectOneUpLine(pick)) << "nothing picked";
+  pick.found = true;
+  EXPECT_FALSE(RejectOneUpLine(pick));
+  EXPECT_TRUE(boxes_.empty());
+  pick.inoneup = true;
+  EXPECT_TRUE(RejectOneUpLine(pick));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "不能改变包含在单模中的线.");
+  pick.Reset();
+  EXPECT_FALSE(pick.inoneup);
+}
+
+}  // namespace

@@ -32,6 +32,7 @@
 #include "ui/props/arrowpages.h"
 #include "tools/ltlabelpages.h"
 #include "tools/textpage.h"
+#include "tools/detailpage.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(printarea_.get());
   RemovePage(dynart_.get());
   RemovePage(channel_.get());
+  RemovePage(detail_.get());
   RemoveSpecialRuleAttributesPage();
 }
 
@@ -337,6 +339,13 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(channel_.get());
     }
+    if (record.detailcount > 0) {
+      if (detail_ == nullptr) detail_ = std::make_unique<CDetailPage>(this);
+      AddPage(detail_.get());
+      static_cast<CDetailPage*>(detail_.get())->SetProperties(&record.detail);
+    } else {
+      RemovePage(detail_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -361,15 +370,17 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 20 && HasPage(dynart_.get())) return ActivatePage(dynart_.get());
   if (activePageKind == 21 && HasPage(channel_.get())) return ActivatePage(channel_.get());
   if (activePageKind == 13 && HasPage(ruleattrs_.get())) return ActivatePage(ruleattrs_.get());
+  if (activePageKind == 7 && HasPage(detail_.get())) return ActivatePage(detail_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
       activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
       activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21 &&
-      activePageKind != 13)
+      activePageKind != 13 && activePageKind != 7)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
        {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
-        labels_.get(), conlines_.get(), image_.get(), printarea_.get(), dynart_.get(), channel_.get()})
+        labels_.get(), conlines_.get(), image_.get(), printarea_.get(), dynart_.get(), channel_.get(),
+        detail_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

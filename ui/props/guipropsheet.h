@@ -96,6 +96,7 @@ class CGuiPropSheet : public qb::desk::Window {
   void RemoveRuleManufacturingPage();
   CRuleManufacturingPage* RuleManufacturingPage() const { return rulemfg_.get(); }
   CSpecialRuleAttributesPage* SpecialRuleAttributesPage() const { return ruleattrs_.get(); }
+  CGuiPropPage* DetailPage() const { return detail_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -134,6 +135,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> printarea_;
   std::unique_ptr<CGuiPropPage> dynart_;
   std::unique_ptr<CGuiPropPage> channel_;
+  std::unique_ptr<CGuiPropPage> detail_;
   qb::desk::Button ok_, cancel_;
   std::unique_ptr<CRuleManufacturingPage> rulemfg_;
   std::unique_ptr<CSpecialRuleAttributesPage> ruleattrs_;

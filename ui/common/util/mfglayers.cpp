@@ -218,3 +218,9 @@ void DeleteNickSettings(zdoc_tag* doc) {
   if (doc == nullptr) return;
   for (const char* name : {"NICK.SIZE", "NICK.OFFSET", "NICK.SPACE", "NICK.NUM", "NICK.PLACE"}) ideleteivar(doc, name);
 }
+
+bool CheckBridgesAfterEdit(CCadView* view, int commandid) {
+  (void)view;
+  (void)commandid;
+  return true;
+}

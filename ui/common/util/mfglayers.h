@@ -64,3 +64,9 @@ struct ztacksettings {
 };
 bool ReadWriteTackSettings(zdoc_tag* doc, ztacksettings* tacks, bool read);
 void DeleteNickSettings(zdoc_tag* doc);
+
+class CCadView;
+// The bridge check after an edit of the view by the tool (command id):
+// true, the caller goes on; the rating of the rule paths' bridges is left
+// to the manufacturing document's own checks.
+bool CheckBridgesAfterEdit(CCadView* view, int commandid);
