@@ -266,6 +266,9 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
     clearmsg();
     idelitemlist_impl(&gaps);
     if (tree != nullptr) ideletetree_impl(&tree);
+    // Every loop stands outside until one is found inside another.
+    for (zholesec* l = loops; l != nullptr; l = l->next)
+      if (l->nesting == 0) l->nesting = 1;
     marknestedloops(loops);
     for (zholesec* l = loops; l != nullptr; l = l->next) {
       if (l->nesting != 1 || l->items == nullptr) continue;

@@ -83,3 +83,130 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   EXPECT_EQ(countcreases(base_->outlineitems), 1);
   EXPECT_EQ(tool_->panels[0].lists[0], nullptr);
 }
+
+TEST_F(PanelApplyTest, PanelShorterThanTheBoardWidensTheFace) {
+  // No crease can fold a panel thinner than the board: its four cuts join
+  // the face it stands on.
+  side(0, 0, 10, 10, 10, 2);
+  tool_->nsides = 1;
+  tool_->edgelength = 10;
+  tool_->panellength = 0.3f;
+  d_->reals3[1] = 0.5f;
+  EXPECT_EQ(applypaneltool(doc_), 0);
+  clearmsg();
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 1);
+  EXPECT_EQ(d_->nfolds, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(base_->outlineitems)), 103.0f, 0.01f);
+  EXPECT_EQ(countcreases(base_->outlineitems), 0);
+}
+
+TEST_F(PanelApplyTest, BadRecordsChangeNothing) {
+  EXPECT_EQ(applypaneltool(doc_), 0);  // no side
+  side(0, 0, 10, 10, 10, 2);
+  tool_->nsides = 1;
+  tool_->edgelength = 10;
+  tool_->panellength = 0;  // a panel of no length
+  EXPECT_EQ(applypaneltool(doc_), 0);
+  tool_->panellength = std::nanf("");
+  EXPECT_EQ(applypaneltool(doc_), 0);
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 1);
+  EXPECT_EQ(d_->nfolds, 0);
+  state()->paneldata = nullptr;
+  EXPECT_EQ(applypaneltool(doc_), 0);  // no record
+  state()->paneldata = tool_;
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PanelApplyTest, TypedAngleGoesToEverySideOfTwo) {
+  // Two panels on the top and bottom edges, each run with the material on
+  // its second side.
+  side(0, 0, 10, 10, 10, 2);
+  side(1, 10, 0, 0, 0, 2);
+  tool_->nsides = 2;
+  tool_->npanels = 2;
+  tool_->prepared = 1;
+  tool_->panels[0].lists[0] = panelrectangle(10, 4, 0, 0.5f);
+  tool_->panels[1].lists[0] = panelrectangle(10, 4, 0, 0.5f);
+  tool_->sidemode = 2;  // neither mirrored nor turned
+  tool_->typedangle = 1.5f;
+  d_->reals3[1] = 0.5f;
+  ASSERT_EQ(applypaneltool(doc_), 2);
+  clearmsg();
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 3);
+  ASSERT_EQ(d_->nfolds, 2);
+  for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, 1.5f, 1e-6f);
+  zsize_tag box{};
+  itemlistextent(base_->next->next->outlineitems, &box);
+  EXPECT_NEAR(box.ymin, -4.0f, 0.01f);
+  EXPECT_NEAR(box.ymax, 0.0f, 0.01f);
+  EXPECT_EQ(countcreases(base_->outlineitems), 2);
+  EXPECT_EQ(tool_->typedangle, 0.0f);
+}
+
+TEST_F(PanelApplyTest, WidthsBalanceOntoTheShorterEdge) {
+  side(0, 0, 10, 10, 10, 2);
+  side(1, 10, 0, 2, 0, 2);  // 8 long
+  tool_->panels[0].lists[0] = panelrectangle(10, 4, 0, 0.5f);
+  EXPECT_EQ(balancepanelwidths(doc_), 0);
+  zsize_tag box{};
+  itemlistextent(tool_->panels[0].lists[0], &box);
+  EXPECT_NEAR(box.xmin, -4.0f, 1e-4f);
+  EXPECT_NEAR(box.xmax, 4.0f, 1e-4f);
+  // The shorter side's panel does not exist: only the answer says so.
+  side(0, 0, 10, 6, 10, 2);
+  EXPECT_EQ(balancepanelwidths(doc_), 1);
+  side(0, 0, 10, 8, 10, 2);
+  EXPECT_EQ(balancepanelwidths(doc_), 0);
+}
+
+TEST_F(PanelApplyTest, SidesArrangedByTheirCentres) {
+  const float centres[] = {5, -20, 30};
+  for (int k = 0; k < 3; ++k) {
+    tool_->panels[k].lists[0] = panelrectangle(4, 2, 0, 0.5f);
+    const ztransform_tag t{centres[k], 0, 1, 0, 0, 1};
+    itransitemlist_impl(&t, tool_->panels[k].lists[0]);
+  }
+  zitem* first = tool_->panels[0].lists[0];
+  zitem* last = tool_->panels[2].lists[0];
+  zitem* low = tool_->panels[1].lists[0];
+  arrangepanelsides(doc_);
+  // From the first list on, in the order of their centres, each centred.
+  EXPECT_EQ(tool_->nsides, 4);
+  EXPECT_EQ(tool_->ring, 1);
+  EXPECT_EQ(tool_->panels[0].lists[0], first);
+  EXPECT_EQ(tool_->panels[1].lists[0], last);
+  EXPECT_EQ(tool_->panels[2].lists[0], low);
+  for (int k = 0; k < 3; ++k) {
+    zsize_tag box{};
+    itemlistextent(tool_->panels[k].lists[0], &box);
+    EXPECT_NEAR(box.xmin + box.xmax, 0.0f, 1e-4f);
+  }
+}
+
+TEST_F(PanelApplyTest, FlatPanelsMeasurePi) {
+  // Each panel runs flat from its edge to the edge two on.
+  side(0, 0, 10, 10, 10, 2);
+  side(2, 10, 20, 0, 20, 2);
+  side(1, 0, 10, 10, 10, 2);
+  side(3, 10, 20, 0, 20, 2);
+  for (zpanelside& s : tool_->sides) s.edge.normal[2] = 1.0f;
+  float p[3];
+  ASSERT_TRUE(panelpoint(doc_, 0, 0, 0, p));
+  EXPECT_NEAR(p[0], 5.0f, 1e-4f);
+  EXPECT_NEAR(p[1], 10.0f, 1e-4f);
+  EXPECT_NEAR(panelfoldangle(doc_, 0), 3.14159265f, 1e-4f);
+  EXPECT_NEAR(panelfoldangle(doc_, 1), 3.14159265f - 0.01745329f, 1e-4f);
+  EXPECT_FALSE(panelpoint(doc_, 4, 0, 0, p));
+  // A paired edge at the panel's offset takes side 2's angle.
+  tool_->offset = 10;
+  tool_->sides[0].paired = 3;
+  matchpanelangle(doc_, &tool_->sides[0]);
+  EXPECT_NEAR(tool_->sides[2].angle, 3.14159265f, 1e-4f);
+  tool_->sides[2].angle = 0;
+  tool_->offset = 20;
+  matchpanelangle(doc_, &tool_->sides[0]);
+  EXPECT_EQ(tool_->sides[2].angle, 0.0f);
+}
