@@ -142,7 +142,21 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   ASSERT_EQ(record_.substitutes.size(), 1u);
   EXPECT_EQ(record_.substitutes[0].second, c);
   EXPECT_EQ(m->invisible, 1);
+  // The converted animation turns the copy's strip folds and is current.
+  z3danimation* old = record_.previous;
+  ASSERT_NE(record_.converted, nullptr);
+  EXPECT_EQ(state()->curanim, record_.converted);
+  ASSERT_NE(record_.converted->ahead, nullptr);
+  int strips = 0;
+  for (const z3dchangefold* e = record_.converted->ahead->folds; e != nullptr; e = e->next) {
+    EXPECT_EQ(e->design, c);
+    ++strips;
+  }
+  EXPECT_EQ(strips, k.count - 1);
   restorestripexport(doc_, &record_);
+  EXPECT_EQ(state()->curanim, old);
+  EXPECT_EQ(state()->animlist, old);
+  EXPECT_EQ(old->next, nullptr);
   EXPECT_EQ(state()->designlist->next, nullptr);
   EXPECT_EQ(m->invisible, 0);
   EXPECT_TRUE(msgok());
