@@ -7,7 +7,9 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/edgecopies.h"
 #include "core/fold/facebends.h"
+#include "core/fold/baseface.h"
 #include "core/fold/faceparts.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -34,6 +36,7 @@ namespace {
 
 constexpr float kOn = 0.005f;
 constexpr float kPi = 3.14159265f;
+constexpr int kMaxGlued = 100;
 
 zpaneltool* toolof(zdoc_tag* doc) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
@@ -387,4 +390,33 @@ int applypaneltool(zdoc_tag* doc) {
   t->typedflags = 0;
   t->typedangle = 0.0f;
   return made;
+}
+
+void recordmateundo(zdoc_tag* doc, z3dchange* undo, zfoldmate* first, zfoldmate* second, int16_t value) {
+  (void)doc;
+  if (undo == nullptr) return;
+  const auto note = [undo](zfoldmate* m, int16_t kind) {
+    z3dmatechange* c = new z3dmatechange;
+    c->mate = m;
+    c->kind = kind;
+    c->next = undo->mates;
+    undo->mates = c;
+  };
+  note(first, value);
+  // Every design glued to either mate's design goes into the step once,
+  // with the state of each of its mates.
+  for (zfoldmate* m : {first, second}) {
+    if (m == nullptr || m->design == nullptr) continue;
+    zfolddesign* glued[kMaxGlued];
+    glued[0] = m->design;
+    int n = 1;
+    collectmated(m->design, true, glued, nullptr, &n, kMaxGlued);
+    for (int i = 0; i < n; ++i) {
+      bool known = false;
+      for (const z3dchangedesign* e = undo->designs; e != nullptr && !known; e = e->next) known = e->design == glued[i];
+      if (known) continue;
+      newdesignnode(glued[i], undo);
+      for (zfoldmate* k = glued[i]->mates; k != nullptr; k = k->next) note(k, k->engaged);
+    }
+  }
 }

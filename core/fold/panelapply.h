@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+struct z3dchange;
 struct zdoc_tag;
+struct zfoldmate;
 struct zpanelside;
 struct zpaneltool;
 
@@ -36,3 +38,8 @@ float panelfoldangle(zdoc_tag* doc, int k);
 // A side paired with another that runs parallel to it at the panel's
 // offset (within 1.5 x caliper + 1.5) takes the angle of side 2's panel.
 void matchpanelangle(zdoc_tag* doc, zpanelside* side);
+
+// The undo step notes the first mate with the value; every design glued to
+// either mate's design (at most 100 a mate) that the step does not hold yet
+// joins it, with the state of each of its mates. Nothing without a step.
+void recordmateundo(zdoc_tag* doc, z3dchange* undo, zfoldmate* first, zfoldmate* second, int16_t value);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
@@ -209,4 +211,44 @@ TEST_F(PanelApplyTest, FlatPanelsMeasurePi) {
   tool_->offset = 20;
   matchpanelangle(doc_, &tool_->sides[0]);
   EXPECT_EQ(tool_->sides[2].angle, 0.0f);
+}
+
+TEST_F(PanelApplyTest, MateUndoNotesEveryGluedDesignOnce) {
+  // d_ glued to a second design; a third stands alone.
+  zfolddesign* other = design({square(20, 0, 10)});
+  zfolddesign* alone = design({square(40, 0, 10)});
+  zfoldmate* a = new zfoldmate;
+  zfoldmate* b = new zfoldmate;
+  zfoldmate* c = new zfoldmate;
+  a->design = d_;
+  b->design = other;
+  c->design = alone;
+  a->partner = b;
+  b->partner = a;
+  a->engaged = b->engaged = 1;
+  d_->mates = a;
+  other->mates = b;
+  alone->mates = c;
+  z3dchange* undo = newchange();
+  recordmateundo(doc_, undo, a, nullptr, 7);
+  recordmateundo(doc_, undo, b, nullptr, 3);
+  int designs = 0;
+  for (const z3dchangedesign* e = undo->designs; e != nullptr; e = e->next) {
+    EXPECT_NE(e->design, alone);
+    ++designs;
+  }
+  EXPECT_EQ(designs, 2);
+  // Both calls' own entries, and each glued design's mate once.
+  int mates = 0;
+  bool seven = false;
+  for (const z3dmatechange* m = undo->mates; m != nullptr; m = m->next) {
+    ++mates;
+    seven = seven || (m->mate == a && m->kind == 7);
+  }
+  EXPECT_EQ(mates, 4);
+  EXPECT_TRUE(seven);
+  EXPECT_EQ(undo->mates->mate, b);
+  EXPECT_EQ(undo->mates->kind, 3);
+  recordmateundo(doc_, nullptr, a, b, 1);
+  freechange(&undo);
 }
