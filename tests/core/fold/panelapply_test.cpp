@@ -217,9 +217,9 @@ TEST_F(PanelApplyTest, MateUndoNotesEveryGluedDesignOnce) {
   // d_ glued to a second design; a third stands alone.
   zfolddesign* other = design({square(20, 0, 10)});
   zfolddesign* alone = design({square(40, 0, 10)});
-  zfoldmate* a = new zfoldmate;
-  zfoldmate* b = new zfoldmate;
-  zfoldmate* c = new zfoldmate;
+  zfoldmate* a = newfoldmate();
+  zfoldmate* b = newfoldmate();
+  zfoldmate* c = newfoldmate();
   a->design = d_;
   b->design = other;
   c->design = alone;
