@@ -30,6 +30,8 @@ class PanelApplyTest : public FoldDocTest {
  protected:
   void SetUp() override {
     FoldDocTest::SetUp();
+    faces_ = livefoldfaces();
+    folds_ = livefolds();
     d_ = design({square(0, 0, 10)});
     base_ = d_->facelist;
     tool_ = new zpaneltool{};
@@ -52,6 +54,7 @@ class PanelApplyTest : public FoldDocTest {
   zfolddesign* d_ = nullptr;
   zfoldface* base_ = nullptr;
   zpaneltool* tool_ = nullptr;
+  int32_t faces_ = 0, folds_ = 0;
 };
 
 TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
@@ -84,6 +87,9 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   EXPECT_NEAR(std::fabs(calcchainarea(base_->outlineitems)), 100.0f, 0.01f);
   EXPECT_EQ(countcreases(base_->outlineitems), 1);
   EXPECT_EQ(tool_->panels[0].lists[0], nullptr);
+  // The working faces and folds went back to their pools.
+  EXPECT_EQ(livefoldfaces() - faces_, 2);
+  EXPECT_EQ(livefolds() - folds_, 1);
 }
 
 TEST_F(PanelApplyTest, PanelShorterThanTheBoardWidensTheFace) {
@@ -140,6 +146,8 @@ TEST_F(PanelApplyTest, TypedAngleGoesToEverySideOfTwo) {
   EXPECT_EQ(d_->nfaces, 3);
   ASSERT_EQ(d_->nfolds, 2);
   for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, 1.5f, 1e-6f);
+  EXPECT_EQ(livefoldfaces() - faces_, 3);
+  EXPECT_EQ(livefolds() - folds_, 2);
   zsize_tag box{};
   itemlistextent(base_->next->next->outlineitems, &box);
   EXPECT_NEAR(box.ymin, -4.0f, 0.01f);

@@ -86,6 +86,7 @@ TEST_F(StripAnimTest, BendingFramesBecomeSubFrames) {
   z3dchangedesign* pose = adddesignchange(slow, m_);
   pose->placement.m[9] = 30;
   frametable(source_)[3].title = strdup("END");
+  const int32_t folds = livechangefolds(), designs = livechangedesigns();
   z3danimation* a = copyanimationforstrips(doc_, source_, map_, {strip_});
   ASSERT_NE(a, nullptr);
   // 0.1 s one sub-frame, 0.5 s three.
@@ -122,6 +123,9 @@ TEST_F(StripAnimTest, BendingFramesBecomeSubFrames) {
   EXPECT_STREQ(a->frametable[5].title, "END");
   EXPECT_EQ(a->frametable[4].title, nullptr);
   freeanimation(doc_, a);
+  // Every entry of the conversion went back to its pool.
+  EXPECT_EQ(livechangefolds(), folds);
+  EXPECT_EQ(livechangedesigns(), designs);
 }
 
 TEST_F(StripAnimTest, BentShapeTurnsTheStripsAndUnbentFramesStayWhole) {
