@@ -334,17 +334,19 @@ int applypaneltool(zdoc_tag* doc) {
     freegroups(&groups);
     // The side's first fold takes the angle the tool gives it.
     if (!newfolds[k].empty() && std::fabs(newfolds[k].front()->angle - kPi) < 1e-5f) {
+      // Two sides are the two banks of one panel pair; a ring's sides each
+      // take the angle its geometry gives.
       zpanelangles a{};
-      a.nsides = nsides;
+      a.nsides = nsides == 2 ? 2 : 1;
       a.firstside = k == 0;
       a.typed = t->typedangle;
       a.firstangle = t->firstangle;
       a.ring = t->ring != 0 && nsides == 4;
-      a.ringangle = t->ringangle;
+      a.ringangle = a.ring ? panelfoldangle(doc, k) : kPi;
       a.checked = t->checkedangle;
       a.fallback = t->fallbackangle;
       a.freeside = t->freeside != 0;
-      if (nsides == 1 || k == 0 || t->typedangle != 0.0f) newfolds[k].front()->angle = newpanelangle(a);
+      if (nsides != 2 || k == 0 || t->typedangle != 0.0f) newfolds[k].front()->angle = newpanelangle(a);
     }
     // The folds join the master's list, the faces its face list.
     for (zfold* f : newfolds[k]) {

@@ -218,8 +218,13 @@ void pointopenfolds(const std::vector<zfold*>& folds, zfoldface* face, zfoldface
       if (refs[k] != nullptr && refs[k]->outlineitems != nullptr && distto(refs[k]->outlineitems, r) < kFoldNear)
         to = refs[k];
     if (to == nullptr || to->outlineitems == nullptr || !(distto(to->outlineitems, r) < kFoldNear)) continue;
-    if (f->firstface == nullptr) f->firstface = to;
-    else if (f->secondface == nullptr && f->firstface != to) f->secondface = to;
+    // The old face stands first, the new one across the fold second.
+    if (f->firstface == nullptr) {
+      f->firstface = to;
+    } else if (f->secondface == nullptr && f->firstface != to) {
+      f->secondface = f->firstface;
+      f->firstface = to;
+    }
   }
 }
 

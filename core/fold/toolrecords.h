@@ -223,7 +223,6 @@ struct zpaneltool {
   int16_t mirror;
   int16_t freeside;
   int16_t sidemode;
-  float ringangle;        // the angle the ring geometry gives
   zfold* existingfold;    // the panel line worked on, none for a free edge
   int16_t typedflags;     // values typed for this application
   // ---- the panel's frame for its points

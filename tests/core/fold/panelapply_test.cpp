@@ -79,7 +79,8 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   EXPECT_NEAR(box.ymin, 10.0f, 0.01f);
   EXPECT_NEAR(box.ymax, 15.0f, 0.01f);
   zfold* f = d_->foldlist;
-  EXPECT_TRUE((f->firstface == panel && f->secondface == base_) || (f->firstface == base_ && f->secondface == panel));
+  EXPECT_EQ(f->firstface, base_);
+  EXPECT_EQ(f->secondface, panel);
   // Nothing says how far it folds and the panel is free: it shows 179
   // degrees.
   EXPECT_NEAR(f->angle, 3.1241391f, 1e-5f);
