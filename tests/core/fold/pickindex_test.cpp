@@ -67,6 +67,15 @@ TEST_F(PickIndexTest, IndexedPicksFindWhatTheWalkFinds) {
         }
   }
   EXPECT_GT(found, 100);
+  // A view of no size, and tolerances of nothing and of a million pixels.
+  z3dcamera none = camera(1);
+  none.words[0] = none.words[1] = 0;
+  none.distance = 0;
+  zpickline r[6];
+  for (float tol : {0.0f, 3.0f, 1e6f}) {
+    const int n = picklines(doc_, &none, tol, 0.0f, 0, 0, false, r);
+    EXPECT_EQ(picklines(doc_, &none, tol, 0.0f, 0, 0, false, r, index), n);
+  }
   freepickindex(&index);
   EXPECT_EQ(index, nullptr);
   EXPECT_TRUE(msgok());
