@@ -136,8 +136,8 @@ int balancepanelwidths(zdoc_tag* doc) {
   if (a < b - kOn) r = 1;
   else if (b < a - kOn) r = 3;
   if (r == 0) return 0;
-  // The panel of the longer side is cut down to the shorter edge.
-  zitem* outline = t->panels[r == 1 ? 1 : 0].lists[0];
+  // The panel the answer names is cut down by the difference.
+  zitem* outline = t->panels[r].lists[0];
   if (outline == nullptr) return r;
   fitoutlinewidth(std::fabs(a - b), true, true, outline);
   return 0;

@@ -17,7 +17,7 @@ int applypaneltool(zdoc_tag* doc);
 
 // The first two sides' edge lengths compared: 1 when the first is shorter
 // by more than 0.005, 3 when the second is, 0 when they match. When the
-// outline of the shorter side's panel exists it is narrowed by the
+// outline of the panel of that number exists it is narrowed by the
 // difference, centred, and 0 is returned.
 int balancepanelwidths(zdoc_tag* doc);
 

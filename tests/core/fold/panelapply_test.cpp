@@ -157,18 +157,23 @@ TEST_F(PanelApplyTest, TypedAngleGoesToEverySideOfTwo) {
   EXPECT_EQ(tool_->typedangle, 0.0f);
 }
 
-TEST_F(PanelApplyTest, WidthsBalanceOntoTheShorterEdge) {
+TEST_F(PanelApplyTest, WidthsBalanceByTheDifference) {
   side(0, 0, 10, 10, 10, 2);
-  side(1, 10, 0, 2, 0, 2);  // 8 long
-  tool_->panels[0].lists[0] = panelrectangle(10, 4, 0, 0.5f);
+  side(1, 10, 0, 2, 0, 2);  // 8 long: the second is shorter, panel 3 narrows
+  EXPECT_EQ(balancepanelwidths(doc_), 3);  // it does not exist
+  tool_->panels[3].lists[0] = panelrectangle(10, 4, 0, 0.5f);
   EXPECT_EQ(balancepanelwidths(doc_), 0);
   zsize_tag box{};
-  itemlistextent(tool_->panels[0].lists[0], &box);
+  itemlistextent(tool_->panels[3].lists[0], &box);
   EXPECT_NEAR(box.xmin, -4.0f, 1e-4f);
   EXPECT_NEAR(box.xmax, 4.0f, 1e-4f);
-  // The shorter side's panel does not exist: only the answer says so.
+  // The first shorter: panel 1.
   side(0, 0, 10, 6, 10, 2);
   EXPECT_EQ(balancepanelwidths(doc_), 1);
+  tool_->panels[1].lists[0] = panelrectangle(6, 4, 0, 0.5f);
+  EXPECT_EQ(balancepanelwidths(doc_), 0);
+  itemlistextent(tool_->panels[1].lists[0], &box);
+  EXPECT_NEAR(box.xmax - box.xmin, 4.0f, 1e-4f);
   side(0, 0, 10, 8, 10, 2);
   EXPECT_EQ(balancepanelwidths(doc_), 0);
 }
