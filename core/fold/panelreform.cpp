@@ -304,9 +304,8 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
       const bool a = contains(result, f->firstface), b = contains(result, f->secondface);
       const bool pa = contains(pool, f->firstface), pb = contains(pool, f->secondface);
       if (!(a || b || (result.empty() && (pa || pb)))) continue;
-      if (!a && !b) take(pa ? f->firstface : f->secondface);
-      else if (a && pb) take(f->secondface);
-      else if (b && pa) take(f->firstface);
+      if (pa) take(f->firstface);
+      if (pb) take(f->secondface);
       accepted.push_back(f);
       remaining.erase(it);
       moved = true;

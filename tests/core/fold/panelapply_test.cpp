@@ -1,6 +1,7 @@
 #include "core/fold/panelapply.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
@@ -265,4 +266,49 @@ TEST_F(PanelApplyTest, MateUndoNotesEveryGluedDesignOnce) {
   EXPECT_EQ(undo->mates->kind, 3);
   recordmateundo(doc_, nullptr, a, b, 1);
   freechange(&undo);
+}
+
+TEST_F(PanelApplyTest, PanelOfTwoPartsFoldsBetweenThem) {
+  // A prepared panel 6 long with a crease across its middle: two faces,
+  // the hinge to the base and the middle fold between the two.
+  side(0, 0, 10, 10, 10, 2);
+  tool_->nsides = 1;
+  tool_->npanels = 1;
+  tool_->prepared = 1;
+  tool_->mirror = 1;  // mirrored in y, then the panel is placed across
+  tool_->checkedangle = 2.0f;
+  zitem* items = outline({{-5, 0}, {5, 0}, {5, -3}, {5, -6}, {-5, -6}, {-5, -3}});
+  static_cast<zlineitem*>(items)->typecode = 2;
+  zlineitem* middle = newlinexy(5, -3, -5, -3);
+  middle->typecode = 2;
+  zitem* last = items;
+  while (last->next != nullptr) last = last->next;
+  last->next = middle;
+  tool_->panels[0].lists[0] = items;
+  d_->reals3[1] = 0.5f;
+  ASSERT_EQ(applypaneltool(doc_), 2);
+  clearmsg();
+  countfoldsfaces(d_);
+  ASSERT_EQ(d_->nfaces, 3);
+  ASSERT_EQ(d_->nfolds, 2);
+  zfoldface* near = base_->next;
+  zfoldface* far = near->next;
+  zsize_tag a{}, b{};
+  itemlistextent(near->outlineitems, &a);
+  itemlistextent(far->outlineitems, &b);
+  if (a.ymin > b.ymin) std::swap(near, far);
+  itemlistextent(near->outlineitems, &a);
+  itemlistextent(far->outlineitems, &b);
+  EXPECT_NEAR(a.ymin, 10.0f, 0.01f);
+  EXPECT_NEAR(a.ymax, 13.0f, 0.01f);
+  EXPECT_NEAR(b.ymax, 16.0f, 0.01f);
+  // Every fold joins two faces of the design; the hinge the base.
+  for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) {
+    const bool hinge = f->firstface == base_ || f->secondface == base_;
+    const bool mid = (f->firstface == near && f->secondface == far) || (f->firstface == far && f->secondface == near);
+    EXPECT_TRUE(hinge || mid);
+    if (hinge) EXPECT_NEAR(f->angle, 2.0f, 1e-6f);
+  }
+  EXPECT_EQ(livefoldfaces() - faces_, 3);
+  EXPECT_EQ(livefolds() - folds_, 2);
 }
