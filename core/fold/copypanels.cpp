@@ -7,6 +7,7 @@
 #include "core/fold/faceparts.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelring.h"
 #include "core/mfg/loops.h"
@@ -190,6 +191,7 @@ int copypanels(zdoc_tag* doc) {
   linkfolds(d);
   countfoldsfaces(d);
   freecopypaneldata(s);
+  for (zfold* n : made) orientfold(n);
   // The design and its copies stand in their new shape.
   releasedesignfaces(doc, d);
   refolddesign(doc, d, false);

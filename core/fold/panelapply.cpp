@@ -14,6 +14,8 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelreform.h"
 #include "core/fold/refold.h"
@@ -378,8 +380,17 @@ int applypaneltool(zdoc_tag* doc) {
   for (zpanelnew& p : t->panels)
     for (zitem*& l : p.lists) idelitemlist_impl(&l);
   t->prepared = 0;
-  // The designs stand in their new shape.
+  // The new folds run the way their faces lie.
+  for (int k = 0; k < 4; ++k)
+    for (zfold* f : newfolds[k])
+      if (f->firstface != nullptr && f->secondface != nullptr) orientfold(f);
   zfolddesign* m1 = masterof(first);
+  if (t->existingfold != nullptr) updatepanelfold(doc, m1, t->existingfold);
+  settlesharedfolds(doc, m1);
+  linkfolds(m1);
+  countfoldsfaces(m1);
+  refreshconlinefacenumbers(doc);
+  // The designs stand in their new shape.
   releasedesignfaces(doc, m1);
   refolddesign(doc, m1, false);
   if (second != nullptr && masterof(second) != m1) {
@@ -387,6 +398,7 @@ int applypaneltool(zdoc_tag* doc) {
     refolddesign(doc, masterof(second), false);
   }
   trim3dundo(doc);
+  relinkconlinefaces(doc);
   refreshall3d(doc);
   doc->foldmodel->redraw = 1;
   t->typedflags = 0;

@@ -68,6 +68,8 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   tool_->freeside = 1;
   d_->reals3[1] = 0.5f;
   ASSERT_EQ(applypaneltool(doc_), 1);
+  // The finish waits for services not built yet.
+  EXPECT_TRUE(msgok() || msgis("NOTIMP"));
   clearmsg();
   countfoldsfaces(d_);
   ASSERT_EQ(d_->nfaces, 2);
