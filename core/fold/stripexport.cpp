@@ -66,6 +66,12 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   gather(anim->behind, r);
   gather(anim->ahead, r);
   if (r->strips.empty()) return 0;
+  // The copies are made from the animation's start, where the converted
+  // animation begins; the restore takes the old one back to its frame.
+  r->previous = anim;
+  r->previousframe = currentframe(anim);
+  while (stepframeback(doc) != 0) {
+  }
   // The masters are copied together; the copies then stand in for the
   // animated designs.
   std::vector<zfolddesign*> masters;
@@ -136,11 +142,7 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   for (zfolddesign* d = first; d != nullptr; d = d->next)
     if (d->masterp != nullptr && d->masterp != d) sharemasterfacesecs(d);
   // The converted animation drives the strip folds from the animation's
-  // start: the old one is wound back to it first.
-  r->previousframe = currentframe(anim);
-  while (stepframeback(doc) != 0) {
-  }
-  r->previous = anim;
+  // start.
   r->converted = copyanimationforstrips(doc, anim, r->substitutes, r->strips);
   if (r->converted != nullptr) {
     s->curanim = r->converted;
@@ -175,8 +177,8 @@ void restorestripexport(zdoc_tag* doc, zstripexport* r) {
   gstripexport = false;
   if (r == nullptr) return;
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  if (s != nullptr && r->converted != nullptr) {
-    freeanimation(doc, r->converted);
+  if (s != nullptr && r->converted != nullptr) freeanimation(doc, r->converted);
+  if (s != nullptr && r->previous != nullptr) {
     s->curanim = r->previous;
     for (int k = 1; k < r->previousframe && stepframeforward(doc) != 0; ++k) {
     }
