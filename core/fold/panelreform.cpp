@@ -79,11 +79,10 @@ zloopscore scoreloop(const zitem* loop, zitemtree* facetree) {
 }
 
 // The length of the loop's fold items lying along the face outline.
-float foldlengthalong(zdoc_tag* doc, const zitem* loop, zitem* outline, float reach) {
+float foldlengthalong(const zitem* loop, zitem* outline, float reach) {
   float total = 0.0f;
   for (const zitem* i = loop; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE || static_cast<const zlineitem*>(i)->typecode <= 1) continue;
-    (void)doc;
     zcoord_tag m{};
     igetmidpt_impl(i, &m);
     if (distto(outline, m) < reach) total += itemlength(i);
@@ -94,9 +93,11 @@ float foldlengthalong(zdoc_tag* doc, const zitem* loop, zitem* outline, float re
 // The face's outline replaced by the combination of the loop with it
 // (mode 2 takes the face and the loop's part that joins it, mode 3 the
 // two together), the largest piece kept, arcs segmented; the face's
-// section and the copies sharing it take the new outline. False when
-// nothing was left.
-bool combineintoface(zdoc_tag* doc, zfolddesign* master, zfoldface* face, const zitem* loop, int mode) {
+// section and the copies sharing it take the new outline; split tells
+// whether the combination gave several pieces. False when nothing was
+// left.
+bool combineintoface(zdoc_tag* doc, zfolddesign* master, zfoldface* face, const zitem* loop, int mode,
+                     bool* split = nullptr) {
   if (face == nullptr || face->outlineitems == nullptr || loop == nullptr) return false;
   zitem* a = copyof(loop);
   zitem* b = copyof(face->outlineitems);
@@ -121,6 +122,7 @@ bool combineintoface(zdoc_tag* doc, zfolddesign* master, zfoldface* face, const 
     CleanUpHoleSecStruct_impl(&res);
     return false;
   }
+  if (split != nullptr) *split = res->next != nullptr;
   if (res->next != nullptr) keeplargestloop(&res);
   if (res != nullptr && res->next != nullptr) keeplargestloop(&res);
   zitem* merged = loopstoitems(res);
@@ -185,7 +187,7 @@ zfoldface* facefornegativeloop(zfolddesign* master, const zitem* loop) {
     if (itemscross(loop, f)) {
       const zloopscore s = scoreloop(loop, tree);
       if (s.points >= 2) {
-        score = std::max(s.inlength, foldlengthalong(nullptr, loop, f->outlineitems, reach));
+        score = std::max(s.inlength, foldlengthalong(loop, f->outlineitems, reach));
         only = s.cutstartsonly;
       }
     } else if (pointinloop(&inside, tree, kOn) == 1) {
@@ -328,7 +330,7 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
   bool split = false;
   for (zitem* n : negatives) {
     zfoldface* face = facefornegativeloop(master, n);
-    if (face != nullptr && combineintoface(doc, master, face, n, 2)) pointopenfolds(accepted, face, refs);
+    if (face != nullptr && combineintoface(doc, master, face, n, 2, &split)) pointopenfolds(accepted, face, refs);
     idelitemlist_impl(&n);
   }
   // The outer loops join the old faces they reach into.
@@ -383,6 +385,5 @@ std::vector<zfoldface*> reformpanelfaces(zdoc_tag* doc, zfolddesign* design, zfo
   }
   clearmsg();
   CleanUpHoleSecStruct_impl(&loops);
-  (void)split;
   return result;
 }
