@@ -98,7 +98,8 @@ void bendframes(const zbendframe& b, z3danimation* anim, z3dchange* frame, std::
   const float d = (*b.source)[b.index]->duration / static_cast<float>(h);
   // The shape the bend starts the frame in.
   const float flat[5] = {0, 0, kPi, kPi, kPi};
-  const float* startrec = b.bend->face != nullptr && b.bend->face->bendrecord != nullptr ? b.bend->face->bendrecord : flat;
+  const zfoldface* face = b.bend->face;
+  const float* startrec = face != nullptr && face->bendrecord != nullptr ? face->bendrecord : flat;
   for (size_t j = b.index; j-- > 0;) {
     bool found = false;
     for (const z3dchangecurve* c = (*b.source)[j]->curves; c != nullptr && !found; c = c->next)
@@ -114,7 +115,8 @@ void bendframes(const zbendframe& b, z3danimation* anim, z3dchange* frame, std::
   std::vector<float> from(n, kPi), to(n, kPi);
   stripangles(start, strip.length, plan, from.data());
   std::vector<zfold*> stripfolds(n, nullptr);
-  for (size_t i = 1; i < n && i < strip.folds.size(); ++i) stripfolds[i] = foldin(b.substitute, strip.folds[i], strip.copy);
+  for (size_t i = 1; i < n && i < strip.folds.size(); ++i)
+    stripfolds[i] = foldin(b.substitute, strip.folds[i], strip.copy);
   z3dchange* f = frame;
   for (int k = 1; k <= h; ++k) {
     const float t = static_cast<float>(k) / static_cast<float>(h);
