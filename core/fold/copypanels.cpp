@@ -7,7 +7,10 @@
 #include "core/fold/faceparts.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/panelring.h"
+#include "core/mfg/loops.h"
 #include "core/fold/refold.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
@@ -85,11 +88,47 @@ int copypanels(zdoc_tag* doc) {
   const float ux = ex / el, uy = ey / el;
   const ztransform_tag onto{c->position[0], c->position[1], ux, -uy, uy, ux};
   const ztransform_tag place = compose(source, onto);
+  // One panel copied onto a body's ring of panels is narrowed to an edge a
+  // little shorter than its own, on the side of the larger neighbour.
+  float narrow = 0.0f;
+  bool high = true;
+  if (c->faces.size() == 1 && !c->folds.empty() && c->folds.front() != nullptr) {
+    zpaneledge e{};
+    e.design = d;
+    e.face = target;
+    e.start[0] = c->edge[0][0];
+    e.start[1] = c->edge[0][1];
+    e.end[0] = c->edge[1][0];
+    e.end[1] = c->edge[1][1];
+    zpanelside ring[4];
+    if (panelring(doc, e, true, ring)) {
+      const zfold* hinge = c->folds.front();
+      const float source = std::hypot(hinge->end[0] - hinge->start[0], hinge->end[1] - hinge->start[1]);
+      narrow = copiedpanelfit(source, el, d->caliper());
+      const auto area = [](const zfoldface* f) {
+        return f != nullptr && f->outlineitems != nullptr ? std::fabs(calcchainarea(f->outlineitems)) : 0.0f;
+      };
+      high = area(ring[1].edge.face) >= area(ring[3].edge.face);
+    }
+  }
+  const auto fitted = [&](const zitem* list) {
+    zitem* tail = nullptr;
+    zitem* l = itransitemlist_impl(&source, icopyitemlist_impl(list, &tail));
+    if (narrow > 0.0f) {
+      fitoutlinewidth(narrow, high, false, l);
+      // Narrowed at its start, the copy still starts where the edge does.
+      if (!high) {
+        const ztransform_tag back{-narrow, 0, 1, 0, 0, 1};
+        itransitemlist_impl(&back, l);
+      }
+    }
+    return itransitemlist_impl(&onto, l);
+  };
   // The faces.
   std::vector<std::pair<zfoldface*, zfoldface*>> copies;
   for (zfoldface* f : c->faces) {
     if (f == nullptr || f->outlineitems == nullptr) continue;
-    zfoldface* made = createface(doc, d, placedcopy(place, f->outlineitems), nullptr, false);
+    zfoldface* made = createface(doc, d, fitted(f->outlineitems), nullptr, false);
     if (made == nullptr) continue;
     made->facetransform = target->facetransform;
     copies.emplace_back(f, made);
@@ -105,7 +144,7 @@ int copypanels(zdoc_tag* doc) {
   for (zfold* f : c->folds) {
     if (f == nullptr || f->items == nullptr) continue;
     zfold* n = newfold();
-    n->items = placedcopy(place, f->items);
+    n->items = f == c->folds.front() ? fitted(f->items) : placedcopy(place, f->items);
     if (f->items2 != nullptr) n->items2 = placedcopy(place, f->items2);
     n->firstface = copyof(f->firstface);
     n->secondface = copyof(f->secondface);
@@ -152,6 +191,7 @@ int copypanels(zdoc_tag* doc) {
   linkfolds(d);
   countfoldsfaces(d);
   freecopypaneldata(s);
+  for (zfold* n : made) orientfold(n);
   // The design and its copies stand in their new shape.
   releasedesignfaces(doc, d);
   refolddesign(doc, d, false);

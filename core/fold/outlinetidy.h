@@ -22,3 +22,9 @@ void dropunattachedfolds(zfolddesign* design);
 void rebuildfoldfromfaces(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 void dropemptyfolds(zfolddesign* design);
 void orientfold(zfold* fold);
+// The folds of the design joining the same two faces settled so that one of
+// each pair drives the pose.
+void settlesharedfolds(zdoc_tag* doc, zfolddesign* design);
+// The fold a panel tool worked on, brought up to date after its panel was
+// re-formed.
+void updatepanelfold(zdoc_tag* doc, zfolddesign* design, zfold* fold);

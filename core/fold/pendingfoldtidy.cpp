@@ -11,3 +11,7 @@ void rebuildfoldfromfaces(zdoc_tag*, zfolddesign*, zfold*) { setmsg("NOTIMP"); }
 void dropemptyfolds(zfolddesign*) { setmsg("NOTIMP"); }
 
 void orientfold(zfold*) { setmsg("NOTIMP"); }
+
+void settlesharedfolds(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+void updatepanelfold(zdoc_tag*, zfolddesign*, zfold*) { setmsg("NOTIMP"); }

@@ -1,6 +1,7 @@
 #include "core/fold/pick3d.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/boxtree.h"
@@ -9,6 +10,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
+#include "core/fold/pickindex.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/primitives.h"
@@ -115,33 +117,42 @@ float pickoffset(const zfolddesign* d) {
 
 float pickconline(z3dcamera* camera, const z3dconlinelist lists[3], float tolerance, float depthlimit, float sx,
                   float sy, int selector, const zfoldface* filter, const z3dconline** line,
-                  const z3dconline** second, int* kind) {
+                  const z3dconline** second, int* kind, const zpickindex* index) {
   if (line != nullptr) *line = nullptr;
   if (second != nullptr) *second = nullptr;
   if (kind != nullptr) *kind = -1;
   if (camera == nullptr || lists == nullptr) return 1e11f;
   zconlinepicks picks{};
   const zcoord_tag cursor{sx, sy};
-  for (int k = 0; k < 3; ++k) {
-    if (selector < 2 && k != selector) continue;
-    for (int i = 0; i < lists[k].count && lists[k].lines != nullptr; ++i) {
-      const z3dconline* l = &lists[k].lines[i];
-      if (filter != nullptr && l->face != filter) continue;
-      float a[2], b[2];
-      projectpoint3d(camera, l->ends[0], a);
-      projectpoint3d(camera, l->ends[1], b);
-      zcoord_tag nearest{};
-      float d = segmentdistance2d({a[0], a[1]}, {b[0], b[1]}, cursor, &nearest);
-      if (k > 0) d += 0.005f;
-      if (!(d < tolerance)) continue;
-      if (depthlimit > 0.0f && depthlimit < 1e10f && l->face != nullptr) {
-        float hit[3];
-        facepointunderpixel(camera, l->design, l->face, nearest.x, nearest.y, hit, nullptr);
-        const float eye = dist3d(of(hit), of(camera->eye));
-        if (!(eye < 1.2f * depthlimit)) continue;
-      }
-      addconlinepick(&picks, l, k, d);
+  const auto tryline = [&](const z3dconline* l, int k) {
+    if (selector < 2 && k != selector) return;
+    if (filter != nullptr && l->face != filter) return;
+    float a[2], b[2];
+    projectpoint3d(camera, l->ends[0], a);
+    projectpoint3d(camera, l->ends[1], b);
+    zcoord_tag nearest{};
+    float d = segmentdistance2d({a[0], a[1]}, {b[0], b[1]}, cursor, &nearest);
+    if (k > 0) d += 0.005f;
+    if (!(d < tolerance)) return;
+    if (depthlimit > 0.0f && depthlimit < 1e10f && l->face != nullptr) {
+      float hit[3];
+      facepointunderpixel(camera, l->design, l->face, nearest.x, nearest.y, hit, nullptr);
+      const float eye = dist3d(of(hit), of(camera->eye));
+      if (!(eye < 1.2f * depthlimit)) return;
     }
+    addconlinepick(&picks, l, k, d);
+  };
+  if (index != nullptr) {
+    // Only the lines whose boxes reach the cursor, in list order.
+    std::vector<int32_t> candidates;
+    pickcandidates(index, camera, tolerance, sx, sy, &candidates);
+    for (int32_t c : candidates) {
+      const zpickentry& e = index->entries[static_cast<size_t>(c)];
+      if (e.line != nullptr) tryline(e.line, e.list);
+    }
+  } else {
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < lists[k].count && lists[k].lines != nullptr; ++i) tryline(&lists[k].lines[i], k);
   }
   if (picks.count == 0) return 1e11f;
   if (line != nullptr) *line = picks.line[0];

@@ -11,6 +11,7 @@ struct z3dcamera;
 struct zfolddesign;
 struct zfoldface;
 struct zitemtree;
+struct zpickindex;
 
 // A construction line of the 3D view: its face and its two scene ends,
 // already lifted towards the viewer.
@@ -45,10 +46,12 @@ float pickoffset(const zfolddesign* design);
 // The nearest construction line within the tolerance (pixels): lists 0, 1
 // and 2 (selector 0 or 1 that list alone, 2 or more all three); lists 1 and
 // 2 lose ties by 0.005 pixels. second receives the next candidate on the
-// same face. Returns its distance, 1e11 when none.
+// same face. Returns its distance, 1e11 when none. With an index of the
+// lists' lines (pickindex.h) only the lines whose boxes reach the cursor
+// are looked at, with the same result.
 float pickconline(z3dcamera* camera, const z3dconlinelist lists[3], float tolerance, float depthlimit, float sx,
                   float sy, int selector, const zfoldface* filter, const z3dconline** line,
-                  const z3dconline** second, int* kind);
+                  const z3dconline** second, int* kind, const zpickindex* index = nullptr);
 
 // Where the flat point lies against the face outline: 1 inside, 0 on it
 // (within 0.005), 2 outside, 3 for a face without an outline.

@@ -10,6 +10,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
 #include "core/fold/pick3d.h"
+#include "core/fold/pickindex.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
@@ -102,7 +103,7 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
 }
 
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y, bool nearonly,
-              zpickline records[6]) {
+              zpickline records[6], const zpickindex* index) {
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || camera == nullptr || records == nullptr || !(tol > 0.0f)) return 0;
   const float depthtol = 1.2f * depthlimit;
@@ -110,111 +111,126 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
   const zcoord_tag cursor{x, y};
   const float unit = pixelscale(camera);
   int count = 0;
-  for (zfolddesign* d = s->designlist; d != nullptr && count < 6; d = d->next) {
-    if (d->vertexdata != nullptr || d->invisible != 0) continue;
-    for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) {
-      float box[4];
-      if (f->outlineitems == nullptr || !faceflatbox(f, box)) continue;
-      // The face's bounding circle on the screen.
-      const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
-      const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
-      float cs[2];
-      float cv[3];
-      put(c, cv);
-      const float cdepth = projectpoint3d(camera, cv, cs);
-      float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
-      if (camera->perspective != 0 && cdepth > 0.0f) scale *= camera->distance / cdepth;
-      if (std::hypot(cs[0] - x, cs[1] - y) > radius * scale + tol) continue;
-      float nv[3], lifted[3];
-      faceviewpoint(camera, d, f, 1, nullptr, nv, lifted);
-      const zpt3 n = of(nv);
-      zcoord_tag first = itemstartpoint(f->outlineitems);
-      const float off = vec3::dot(vec3::sub(of(lifted), facepoint(d, f, first.x, first.y, nullptr)), n);
-      float underdepth = 1e30f;
-      if (depthtest) {
-        float hit[3];
-        facepointunderpixel(camera, d, f, x, y, hit, nullptr);
-        underdepth = dist3d(of(hit), of(camera->eye));
-        if (!(underdepth < depthtol)) continue;
-      }
-      const zitem* best = nullptr;
-      const zitem* second = nullptr;
-      float bestd = tol;
-      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
-        if (i->type != ITEM_LINE || static_cast<const zlineitem*>(i)->typecode == 99) continue;
-        zcoord_tag a, b;
-        itemstartpt(i, &a);
-        itemendpt(i, &b);
-        float sa[2], sb[2];
-        screenof(camera, vec3::add(facepoint(d, f, a.x, a.y, nullptr), vec3::mul(n, off)), sa);
-        screenof(camera, vec3::add(facepoint(d, f, b.x, b.y, nullptr), vec3::mul(n, off)), sb);
-        zcoord_tag near{};
-        const float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
-        if (dist < bestd) {
-          bestd = dist;
-          second = best;
-          best = i;
-        }
-      }
-      if (best == nullptr) continue;
-      zpickline r{};
-      r.design = d;
-      r.face = f;
+  const auto tryface = [&](zfolddesign* d, zfoldface* f) {
+    float box[4];
+    if (f->outlineitems == nullptr || !faceflatbox(f, box)) return;
+    // The face's bounding circle on the screen.
+    const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
+    const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
+    float cs[2];
+    float cv[3];
+    put(c, cv);
+    const float cdepth = projectpoint3d(camera, cv, cs);
+    float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
+    if (camera->perspective != 0 && cdepth > 0.0f) scale *= camera->distance / cdepth;
+    if (std::hypot(cs[0] - x, cs[1] - y) > radius * scale + tol) return;
+    float nv[3], lifted[3];
+    faceviewpoint(camera, d, f, 1, nullptr, nv, lifted);
+    const zpt3 n = of(nv);
+    zcoord_tag first = itemstartpoint(f->outlineitems);
+    const float off = vec3::dot(vec3::sub(of(lifted), facepoint(d, f, first.x, first.y, nullptr)), n);
+    float underdepth = 1e30f;
+    if (depthtest) {
+      float hit[3];
+      facepointunderpixel(camera, d, f, x, y, hit, nullptr);
+      underdepth = dist3d(of(hit), of(camera->eye));
+      if (!(underdepth < depthtol)) return;
+    }
+    const zitem* best = nullptr;
+    const zitem* second = nullptr;
+    float bestd = tol;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE || static_cast<const zlineitem*>(i)->typecode == 99) continue;
       zcoord_tag a, b;
-      itemstartpt(best, &a);
-      itemendpt(best, &b);
-      r.start[0] = a.x;
-      r.start[1] = a.y;
-      r.end[0] = b.x;
-      r.end[1] = b.y;
-      // A second item on the same line makes the picked line longer.
-      if (second != nullptr && count < 5) {
-        zcoord_tag p, q;
-        itemstartpt(second, &p);
-        itemendpt(second, &q);
-        const float l = std::hypot(b.x - a.x, b.y - a.y);
-        if (l > 0.0f) {
-          const float ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
-          const auto across = [&](zcoord_tag v) { return std::fabs((v.x - a.x) * uy - (v.y - a.y) * ux); };
-          const auto along = [&](zcoord_tag v) { return (v.x - a.x) * ux + (v.y - a.y) * uy; };
-          if (across(p) < 0.005f && across(q) < 0.005f) {
-            const float mid = l * 0.5f;
-            const bool pfar = std::fabs(along(p) - mid) >= std::fabs(along(q) - mid);
-            const zcoord_tag farend = pfar ? p : q;
-            if (pfar) {
-              r.start[0] = farend.x;
-              r.start[1] = farend.y;
-            } else {
-              r.end[0] = farend.x;
-              r.end[1] = farend.y;
-            }
+      itemstartpt(i, &a);
+      itemendpt(i, &b);
+      float sa[2], sb[2];
+      screenof(camera, vec3::add(facepoint(d, f, a.x, a.y, nullptr), vec3::mul(n, off)), sa);
+      screenof(camera, vec3::add(facepoint(d, f, b.x, b.y, nullptr), vec3::mul(n, off)), sb);
+      zcoord_tag near{};
+      const float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
+      if (dist < bestd) {
+        bestd = dist;
+        second = best;
+        best = i;
+      }
+    }
+    if (best == nullptr) return;
+    zpickline r{};
+    r.design = d;
+    r.face = f;
+    zcoord_tag a, b;
+    itemstartpt(best, &a);
+    itemendpt(best, &b);
+    r.start[0] = a.x;
+    r.start[1] = a.y;
+    r.end[0] = b.x;
+    r.end[1] = b.y;
+    // A second item on the same line makes the picked line longer.
+    if (second != nullptr && count < 5) {
+      zcoord_tag p, q;
+      itemstartpt(second, &p);
+      itemendpt(second, &q);
+      const float l = std::hypot(b.x - a.x, b.y - a.y);
+      if (l > 0.0f) {
+        const float ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
+        const auto across = [&](zcoord_tag v) { return std::fabs((v.x - a.x) * uy - (v.y - a.y) * ux); };
+        const auto along = [&](zcoord_tag v) { return (v.x - a.x) * ux + (v.y - a.y) * uy; };
+        if (across(p) < 0.005f && across(q) < 0.005f) {
+          const float mid = l * 0.5f;
+          const bool pfar = std::fabs(along(p) - mid) >= std::fabs(along(q) - mid);
+          const zcoord_tag farend = pfar ? p : q;
+          if (pfar) {
+            r.start[0] = farend.x;
+            r.start[1] = farend.y;
+          } else {
+            r.end[0] = farend.x;
+            r.end[1] = farend.y;
           }
         }
       }
-      // The snap point: the end or the middle nearest the cursor.
-      const float pts[3][2] = {{r.start[0], r.start[1]},
-                               {r.end[0], r.end[1]},
-                               {(r.start[0] + r.end[0]) * 0.5f, (r.start[1] + r.end[1]) * 0.5f}};
-      float snapd = 1e30f;
-      zpt3 snap3{};
-      for (const auto& p : pts) {
-        const zpt3 q = vec3::add(facepoint(d, f, p[0], p[1], nullptr), vec3::mul(n, off));
-        float sp[2];
-        screenof(camera, q, sp);
-        const float dist = std::hypot(sp[0] - x, sp[1] - y);
-        if (dist < snapd) {
-          snapd = dist;
-          r.snap[0] = p[0];
-          r.snap[1] = p[1];
-          snap3 = q;
-        }
+    }
+    // The snap point: the end or the middle nearest the cursor.
+    const float pts[3][2] = {{r.start[0], r.start[1]},
+                             {r.end[0], r.end[1]},
+                             {(r.start[0] + r.end[0]) * 0.5f, (r.start[1] + r.end[1]) * 0.5f}};
+    float snapd = 1e30f;
+    zpt3 snap3{};
+    for (const auto& p : pts) {
+      const zpt3 q = vec3::add(facepoint(d, f, p[0], p[1], nullptr), vec3::mul(n, off));
+      float sp[2];
+      screenof(camera, q, sp);
+      const float dist = std::hypot(sp[0] - x, sp[1] - y);
+      if (dist < snapd) {
+        snapd = dist;
+        r.snap[0] = p[0];
+        r.snap[1] = p[1];
+        snap3 = q;
       }
-      r.depth = dist3d(snap3, of(camera->eye));
-      if (depthtest && !(r.depth < underdepth + depthtol)) continue;
-      r.snapdistance = snapd;
-      r.near = snapd < tol ? 1 : 0;
-      put(snap3, r.first3d);
-      insertbydepth(records, &count, r);
+    }
+    r.depth = dist3d(snap3, of(camera->eye));
+    if (depthtest && !(r.depth < underdepth + depthtol)) return;
+    r.snapdistance = snapd;
+    r.near = snapd < tol ? 1 : 0;
+    put(snap3, r.first3d);
+    insertbydepth(records, &count, r);
+  };
+  if (index != nullptr) {
+    // Only the faces whose boxes reach the cursor, in list order as the
+    // walk below takes them.
+    std::vector<int32_t> candidates;
+    pickcandidates(index, camera, tol, x, y, &candidates);
+    for (int32_t k : candidates) {
+      if (count >= 6) break;
+      const zpickentry& e = index->entries[static_cast<size_t>(k)];
+      if (e.design == nullptr || e.face == nullptr || e.design->vertexdata != nullptr || e.design->invisible != 0)
+        continue;
+      tryface(e.design, e.face);
+    }
+  } else {
+    for (zfolddesign* d = s->designlist; d != nullptr && count < 6; d = d->next) {
+      if (d->vertexdata != nullptr || d->invisible != 0) continue;
+      for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) tryface(d, f);
     }
   }
   sharenearsnaps(records, count);

@@ -8,6 +8,7 @@ struct z3dcamera;
 struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
+struct zpickindex;
 
 struct zpickline {
   zfolddesign* design;
@@ -42,9 +43,10 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int
 // At most six picked lines nearest the eye first; depthlimit between 0 and
 // 1e10 leaves out lines more than 1.2 times it behind the point under the
 // cursor; nearonly keeps only records whose snap point is within the
-// tolerance.
+// tolerance. With an index of the scene's faces (pickindex.h) only the
+// faces whose boxes reach the cursor are looked at, with the same result.
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimit, float x, float y, bool nearonly,
-              zpickline records[6]);
+              zpickline records[6], const zpickindex* index = nullptr);
 // Each record near the cursor lends its snap point to the records of other
 // faces that are not near and whose line (extended by caliper + 0.1 at both
 // ends) passes within caliper + 0.1 of it: they snap to its projection on

@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/stripanim.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
@@ -22,22 +23,21 @@
 
 bool gstripexport = false;
 
-namespace {
-
-// The face of the master that the entry's face stands for: the one sharing
-// its face section, or the face itself in its own master.
-zfoldface* masterface(zfolddesign* master, zfoldface* face) {
+zfoldface* stripmasterface(zfolddesign* master, zfoldface* face) {
+  if (master == nullptr || face == nullptr) return nullptr;
   for (zfoldface* f = master->facelist; f != nullptr; f = f->next)
     if (f == face || (face->facesection != nullptr && f->facesection == face->facesection)) return f;
   return nullptr;
 }
+
+namespace {
 
 void gather(const z3dchange* frames, zstripexport* r) {
   for (const z3dchange* c = frames; c != nullptr; c = c->next)
     for (const z3dchangecurve* e = c->curves; e != nullptr; e = e->next) {
       if (e->design == nullptr || e->face == nullptr) continue;
       zfolddesign* master = e->design->masterp != nullptr ? e->design->masterp : e->design;
-      zfoldface* face = masterface(master, e->face);
+      zfoldface* face = stripmasterface(master, e->face);
       if (face == nullptr) continue;
       const bool known = std::any_of(r->strips.begin(), r->strips.end(),
                                      [&](const zstriprecord& s) { return s.masterface == face; });
@@ -66,6 +66,12 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   gather(anim->behind, r);
   gather(anim->ahead, r);
   if (r->strips.empty()) return 0;
+  // The copies are made from the animation's start, where the converted
+  // animation begins; the restore takes the old one back to its frame.
+  r->previous = anim;
+  r->previousframe = currentframe(anim);
+  while (stepframeback(doc) != 0) {
+  }
   // The masters are copied together; the copies then stand in for the
   // animated designs.
   std::vector<zfolddesign*> masters;
@@ -135,6 +141,13 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   for (zfolddesign* d = first; d != nullptr; d = d->next) refindfacesecs(d->masterp != nullptr ? d->masterp : d);
   for (zfolddesign* d = first; d != nullptr; d = d->next)
     if (d->masterp != nullptr && d->masterp != d) sharemasterfacesecs(d);
+  // The converted animation drives the strip folds from the animation's
+  // start.
+  r->converted = copyanimationforstrips(doc, anim, r->substitutes, r->strips);
+  if (r->converted != nullptr) {
+    s->curanim = r->converted;
+    refreshall3d(doc);
+  }
   return r->ncopied;
 }
 
@@ -164,6 +177,12 @@ void restorestripexport(zdoc_tag* doc, zstripexport* r) {
   gstripexport = false;
   if (r == nullptr) return;
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s != nullptr && r->converted != nullptr) freeanimation(doc, r->converted);
+  if (s != nullptr && r->previous != nullptr) {
+    s->curanim = r->previous;
+    for (int k = 1; k < r->previousframe && stepframeforward(doc) != 0; ++k) {
+    }
+  }
   if (s != nullptr && r->firstcopy != nullptr) {
     // The copies are the tail of the list from the first one on.
     bool listed = false;

@@ -19,6 +19,7 @@ extern bool gstripexport;
 struct zstripexport {
   z3danimation* previous = nullptr;   // the animation that was current
   z3danimation* converted = nullptr;  // the one driving the strip folds
+  int previousframe = 0;              // the frame the old one stood at
   zfolddesign* firstcopy = nullptr;   // the copies follow it in the design list
   std::vector<zfolddesign*> listed;   // animated designs taken off stage
   int ncopied = 0;                    // master designs copied
@@ -36,13 +37,17 @@ struct zstripexport {
 // the record (the masters' faces they stand for, the designs animated),
 // then has the masters copied and their faces cut, and stands a copy of
 // its own in for every animated design, which goes off stage. The
-// animation that turns the strip folds is not converted yet: `converted`
-// stays empty. The number of master designs copied; 0 without an
-// animation, frames or bend entries.
+// animation, wound back to its start, is converted into one that turns
+// the strip folds, which becomes current. The number of master designs
+// copied; 0 without an animation, frames or bend entries.
 int preparestripexport(zdoc_tag* doc, zstripexport* record);
+// The face of the master that a bend entry's face stands for: the one
+// sharing its face section, or the face itself in its own master.
+zfoldface* stripmasterface(zfolddesign* master, zfoldface* face);
 // The copy's faces get duplicates of the master's face sections under a
 // design section of the copy's own place; the copy becomes its own master.
 void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy);
-// Takes the copies away again, puts the designs back on stage, frees the
+// Takes the converted animation and the copies away again, makes the old
+// animation current at the frame it stood at, puts the designs back on stage, frees the
 // record's strips and clears the flag.
 void restorestripexport(zdoc_tag* doc, zstripexport* record);

@@ -154,7 +154,17 @@ struct zplanedrag {
 };
 
 struct zpanelnew {
-  zitem* lists[3];
+  zitem* lists[3];        // the outline, its holes, the outline's second bank
+};
+// A side of the panel tool: the edge a panel is added along, where it
+// stands in the scene and which way the panel goes from it.
+struct zpanelside {
+  zpaneledge edge;
+  float paneldir[3];      // unit, from the edge into the panel
+  float sidevec[3];       // the side vector kept for the edge, when usesidevec
+  int16_t usesidevec;
+  int16_t paired;         // 1-based: the side whose edge this one's angle follows, 0 none
+  float angle;            // the angle its fold takes
 };
 struct zpaneltool {
   zpanelnew panels[4];
@@ -198,6 +208,29 @@ struct zpaneltool {
   float width;            // the picked line's length
   float length;
   float angle, startangle, pendingangle;
+  // ---- applying: the sides the panels go on and what shapes them
+  zpanelside sides[4];
+  int16_t nsides;         // 1, 2 or 4
+  int16_t npanels;
+  int16_t prepared;       // the outlines of panels[] were prepared; else one rectangle is made
+  float edgelength;
+  float panellength;
+  int16_t panelkind;
+  float firstangle;       // the first side's angle, 0 none
+  float checkedangle;     // the one-side angle, flat when not checked
+  float fallbackangle;
+  int16_t ring;           // four sides round a body
+  int16_t mirror;
+  int16_t freeside;
+  int16_t sidemode;
+  zfold* existingfold;    // the panel line worked on, none for a free edge
+  int16_t typedflags;     // values typed for this application
+  // ---- the panel's frame for its points
+  int16_t flipmask;       // bit k: the offsets of edge k run the other way
+  int16_t rotationkind;
+  float depth;            // the panel's depth along the side vector
+  float rotatedside[3];   // the panel's turned side vector
+  int16_t userotated;     // the turned side vector stands for every edge's
 };
 
 struct zcopypanel {

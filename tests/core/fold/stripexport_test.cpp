@@ -113,7 +113,8 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   m->basefacep = m->facelist;
   ASSERT_TRUE(adddessec(doc_, m));
   const float shape[5] = {0, 0, 2, 2, 2};
-  addcurvechange(frame(), m, mid, shape);
+  z3dchange* first = frame();
+  addcurvechange(first, m, mid, shape);
   ASSERT_EQ(preparestripexport(doc_, &record_), 1);
   const zstriprecord& k = record_.strips.at(0);
   zfolddesign* c = record_.firstcopy;
@@ -142,8 +143,59 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   ASSERT_EQ(record_.substitutes.size(), 1u);
   EXPECT_EQ(record_.substitutes[0].second, c);
   EXPECT_EQ(m->invisible, 1);
+  // The converted animation turns the copy's strip folds and is current.
+  z3danimation* old = record_.previous;
+  ASSERT_NE(record_.converted, nullptr);
+  EXPECT_EQ(state()->curanim, record_.converted);
+  ASSERT_NE(record_.converted->ahead, nullptr);
+  int strips = 0;
+  for (const z3dchangefold* e = record_.converted->ahead->folds; e != nullptr; e = e->next) {
+    EXPECT_EQ(e->design, c);
+    ++strips;
+  }
+  EXPECT_EQ(strips, k.count - 1);
   restorestripexport(doc_, &record_);
+  EXPECT_EQ(state()->curanim, old);
+  EXPECT_EQ(state()->animlist, old);
+  EXPECT_EQ(currentframe(old), 1);
+  EXPECT_EQ(old->next, nullptr);
   EXPECT_EQ(state()->designlist->next, nullptr);
   EXPECT_EQ(m->invisible, 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripExportTest, TheOldAnimationGoesBackToItsFrame) {
+  // Two frames, the animation standing at the second: the export starts
+  // from the first, and the restore takes it back.
+  zfolddesign* m = design({square(0, -10, 10), square(0, 0, 10), square(0, 10, 10)});
+  m->reals3[1] = 1.0f;
+  zfoldface* mid = m->facelist->next;
+  zfold* a = fold(m, m->facelist, mid, 0, 0, 10, 0, 3.14159265f);
+  zfold* b = fold(m, mid, mid->next, 0, 10, 10, 10, 3.14159265f);
+  for (zfold* f : {a, b}) {
+    f->refpoint[0] = (f->start[0] + f->end[0]) * 0.5f;
+    f->refpoint[1] = (f->start[1] + f->end[1]) * 0.5f;
+  }
+  mid->facebend = newfacebend();
+  mid->facebend->bendfold = a;
+  mid->facebend->secondfold = b;
+  m->basefacep = m->facelist;
+  ASSERT_TRUE(adddessec(doc_, m));
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->framecount = 2;
+  anim->behind = newchange();
+  anim->behind->duration = 0.5f;
+  const float shape[5] = {0, 0, 2, 2, 2};
+  addcurvechange(anim->behind, m, mid, shape);
+  addfoldchange(anim->behind, m, a, 3.14159265f, 0, 0);
+  state()->curanim = anim;
+  ASSERT_EQ(currentframe(anim), 2);
+  ASSERT_EQ(preparestripexport(doc_, &record_), 1);
+  EXPECT_EQ(currentframe(anim), 1);
+  ASSERT_NE(record_.converted, nullptr);
+  EXPECT_GE(record_.converted->framecount, 2);
+  restorestripexport(doc_, &record_);
+  EXPECT_EQ(state()->curanim, anim);
+  EXPECT_EQ(currentframe(anim), 2);
   EXPECT_TRUE(msgok());
 }
