@@ -15,6 +15,8 @@
 
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/extragroups.h"
+#include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldrecords.h"
@@ -63,7 +65,12 @@ struct zgathered {
   zdoc_tag* design = nullptr;
   zitem* specials = nullptr;       // special rules to expand, in order
   zitem* specialtail = nullptr;
+  zitem* classlist = nullptr;      // copies of the lines that make extra groups
+  zitem* classtail = nullptr;
+  zitemgroup* extragroups = nullptr;
   ~zgathered() {
+    idelitemlist_impl(&classlist);
+    freeitemgroups(extragroups);
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
     idelitemlist_impl(&specials);
@@ -122,6 +129,15 @@ bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || 
 // label sections draw a label, not the board.
 bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
 
+// A copy of the line, marked with its class, for the extra groups.
+void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
+  zitem* copy = icopyitem_impl(i);
+  copy->next = nullptr;
+  ashdr(copy)->typecode = static_cast<int16_t>(code);
+  setextraclass(copy, cls);
+  appenditemtail(copy, &g->classlist, &g->classtail);
+}
+
 void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
                    zgathered* g) {
   foreachsectionentry(section, [&](zitemtree* n) {
@@ -140,6 +156,11 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
     // Lines marked to be dropped from working copies still cut here.
     if (code == 99) code = 1;
     if (i->type == ITEM_LINE && !(asline(i)->geom.length >= 0.005f)) return;
+    if (code == 205) {
+      // Lines joining the ends of strips are only extra lines.
+      addtoclasslist(i, code, 0, g);
+      return;
+    }
     if (!cutrule(code) && !foldrule(code) && !isspecialcode(code)) {
       ++g->otherrules;
       return;
@@ -150,6 +171,7 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       // walk into the plain rules that cut and fold. Listed in a class they
       // are knock-down, break or tear lines like any fold line.
       const int cls = classes.of(path, name);
+      if (cls >= 3 && findruletype(g->design, code) != nullptr) addtoclasslist(i, code, cls, g);
       if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
         ++g->classed;
         return;
@@ -167,6 +189,7 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       int cls = classes.of(path, name);
       // An arc listed as a tear fold tears.
       if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
+      if (cls == 3 || cls == 4 || cls == 6) addtoclasslist(i, code, cls, g);
       switch (cls) {
         case 1:  // knock-down line: drawn, never folded
         case 3:  // tear lines leave the folds
@@ -207,6 +230,13 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
 
 void transformall(std::vector<zitem*>* items, const ztransform_tag& t) {
   for (zitem* i : *items) itranspitem_impl(&t, i);
+}
+
+void transformgroups(zitemgroup* groups, const ztransform_tag& t) {
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    for (zitem* i = g->items; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    setgroupextent(g);
+  }
 }
 
 // ---------------------------------------------------------------- polygons
@@ -1330,6 +1360,14 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
     }
   }
+  // The extra groups are built from the class lines over the gathered cuts
+  // and creases, and kept for the faces through the build.
+  if (gathered.classlist != nullptr) {
+    gathered.classtail = nullptr;
+    gathered.extragroups =
+        buildextragroups(design, gathered.cuts, gathered.creases, nullptr, &gathered.classlist);
+    clearmsg();
+  }
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;
@@ -1341,6 +1379,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
+  transformgroups(gathered.extragroups, side);
   // Far from the origin: moved to it.
   ztransform_tag centring{0, 0, 1, 0, 0, 1};
   {
@@ -1354,6 +1393,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         centring = ztransform_tag{cx, cy, 1, 0, 0, 1};
         transformall(&gathered.cuts, centring);
         transformall(&gathered.creases, centring);
+        transformgroups(gathered.extragroups, centring);
       }
     }
   }
