@@ -45,6 +45,9 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selectionlists.h"
+#include "core/model/selitems.h"
+#include "core/model/seltext.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
 
@@ -95,15 +98,25 @@ const char* foldclassword(int k) {
   return k >= 1 && k <= 6 ? words[k] : "";
 }
 
-// The fold-line classes a design lists its lines in, by line name; the
-// first class listing a line wins.
+// The fold-line classes a design lists its lines in, by line name or in
+// the class's stored selection; the first class listing a line wins.
 struct zfoldclasses {
   std::unordered_map<std::string, int> byname;
-  int of(const std::string& path, const std::string& name) const {
+  std::map<std::pair<const zitemtree*, int>, int> selected;
+  int of(const std::string& path, const std::string& name, const zitemtree* section = nullptr,
+         int number = -1) const {
     // Names of such long paths are not listed: the line has no class.
-    if (path.size() >= 256 || byname.empty()) return 0;
-    auto it = byname.find(name);
-    return it == byname.end() ? 0 : it->second;
+    if (path.size() >= 256) return 0;
+    int cls = 0;
+    if (!byname.empty()) {
+      auto it = byname.find(name);
+      if (it != byname.end()) cls = it->second;
+    }
+    if (section != nullptr && !selected.empty()) {
+      auto it = selected.find({section, number});
+      if (it != selected.end() && (cls == 0 || it->second < cls)) cls = it->second;
+    }
+    return cls;
   }
 };
 
@@ -112,12 +125,24 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
   for (int k = 1; k <= 6; ++k) {
     const std::string word = foldclassword(k);
     float n = 0.0f;
-    if (!readreal(design, ("FOLDA.N" + word).c_str(), &n) || !(n > 0.0f)) continue;
-    const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
-    for (int i = 1; i <= count; ++i) {
-      const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
-      if (!name.empty()) c.byname.emplace(name, k);
+    if (readreal(design, ("FOLDA.N" + word).c_str(), &n) && n > 0.0f) {
+      const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
+      for (int i = 1; i <= count; ++i) {
+        const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
+        if (!name.empty()) c.byname.emplace(name, k);
+      }
     }
+    // The class's stored selection names its lines by section and number.
+    const std::string stored = readtext(design, ("FOLDA." + word + ".S1$").c_str());
+    if (stored.empty()) continue;
+    zselection sel{};
+    initselection(1, &sel);
+    parseseltext(design, stored.c_str(), &sel, 0);
+    foreachrefnode(sel.refs, [&](const zselitemref&, zitemtree* section, int number, zitemtree*) {
+      c.selected.emplace(std::make_pair(static_cast<const zitemtree*>(section), number), k);
+    });
+    idelselitemlst_impl(&sel.refs);
+    clearmsg();
   }
   return c;
 }
@@ -170,7 +195,7 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       // Special rules are drawn by their rule type: expanded after the
       // walk into the plain rules that cut and fold. Listed in a class they
       // are knock-down, break or tear lines like any fold line.
-      const int cls = classes.of(path, name);
+      const int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
       if (cls >= 3 && findruletype(g->design, code) != nullptr) addtoclasslist(i, code, cls, g);
       if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
         ++g->classed;
@@ -186,7 +211,7 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       return;
     }
     if (foldrule(code)) {
-      int cls = classes.of(path, name);
+      int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
       // An arc listed as a tear fold tears.
       if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
       if (cls == 3 || cls == 4 || cls == 6) addtoclasslist(i, code, cls, g);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fold/docsetup3d.h"
+#include "core/fold/foldlinetypes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
@@ -1323,6 +1324,29 @@ TEST_F(UnfoldedNoSettings, LinesOfVeryLongSectionPathsHaveNoClass) {
   ASSERT_NE(d, nullptr);
   // Not found as a knock-down line: it folds.
   EXPECT_EQ(count(d->foldlist), 1);
+}
+
+TEST_F(Unfolded, StoredClassSelectionsAndListsClassTheirLines) {
+  box(0, 0, 100, 60);        // items 100 to 400
+  rule(25, 0, 25, 60, 2);    // 500: knock-down by the stored selection
+  rule(50, 0, 50, 60, 2);    // 600: tear line by the list
+  rule(75, 0, 75, 60, 2);    // 700: a fold
+  initenviron(flat_, flat_->rootsection, &flat_->workenv);
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.KNOCK.");
+  settextvarbyname(flat_, "FOLDA.KNOCK.S1$", "(,5)");
+  EXPECT_EQ(togglefoldselection(kFoldKnock, flat_, "(,5.00)", 0), 1);
+  definevarbyname(flat_, "FOLDA.TEAR.");
+  setrealvarbyname(flat_, "FOLDA.NTEAR", 1.0f);
+  settextvarbyname(flat_, "FOLDA.TEAR.I1$", "(,6.00)");
+  clearmsg();
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NEAR(d->foldlist->start[0], 75.0f, 1e-3f);
+  EXPECT_EQ(count(d->facelist), 2);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
