@@ -19,6 +19,7 @@
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
 #include "core/fold/faceholes.h"
+#include "core/fold/foldnames.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
@@ -71,6 +72,10 @@ struct zgathered {
   zitem* classlist = nullptr;      // copies of the lines that make extra groups
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
+  // With folds recorded: the saved fold names, and the fold lines met.
+  bool recordfolds = false;
+  std::vector<zfoldname> saved;
+  zfoldlinetable foldlines;
   ~zgathered() {
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
@@ -210,11 +215,13 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       }
       return;
     }
+    int foldcls = 0;
     if (foldrule(code)) {
       int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
       // An arc listed as a tear fold tears.
       if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
       if (cls == 3 || cls == 4 || cls == 6) addtoclasslist(i, code, cls, g);
+      foldcls = cls;
       switch (cls) {
         case 1:  // knock-down line: drawn, never folded
         case 3:  // tear lines leave the folds
@@ -229,6 +236,8 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
           break;
       }
     }
+    if (g->recordfolds && !cutrule(code) && (foldcls == 0 || foldcls == 4 || foldcls == 5))
+      g->foldlines.record(name, i, g->saved);
     // Curves are taken as the lines through points on them.
     zitem* copy = nullptr;
     if (i->type == ITEM_BEZIER) {
@@ -1313,7 +1322,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
   (void)view3d;
   (void)view2d;
-  (void)recordfolds;
   (void)mode;
   int localcode = 0;
   if (code == nullptr) code = &localcode;
@@ -1365,6 +1373,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // Gathering, seen from the design's side.
   zgathered gathered;
   gathered.design = design;
+  gathered.recordfolds = recordfolds != 0;
+  if (gathered.recordfolds) gathered.saved = readfoldnames(design);
   if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
   if (gathered.specials != nullptr) {
     zitem* drawn = expandrulelist(design, false, gathered.specials);
