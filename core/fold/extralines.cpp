@@ -167,7 +167,9 @@ zitemgroup* cornerchains(zdoc_tag* doc, zitem* items, float angle) {
 void sortgroups(zitemgroup** groups) {
   std::vector<zitemgroup*> v;
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) v.push_back(g);
-  std::stable_sort(v.begin(), v.end(), [](zitemgroup* a, zitemgroup* b) { return sortpos(a) < sortpos(b); });
+  // A position that is not a number sorts as 0, keeping the order sound.
+  auto key = [](zitemgroup* g) { return std::isfinite(sortpos(g)) ? sortpos(g) : 0.0f; };
+  std::stable_sort(v.begin(), v.end(), [&](zitemgroup* a, zitemgroup* b) { return key(a) < key(b); });
   for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
   *groups = v.empty() ? nullptr : v[0];
 }
@@ -216,6 +218,7 @@ float positionalong(const zgeomline& g, zcoord_tag p) {
   const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
   const float a1 = std::atan2(ry, rx);
   float turn = g.sweep >= 0.0f ? a1 - a0 : a0 - a1;
+  if (!std::isfinite(turn)) return 0.0f;
   while (turn > kTwoPi * 0.5f) turn -= kTwoPi;
   while (turn < -kTwoPi * 0.5f) turn += kTwoPi;
   if (turn < -kTol / rp) turn += kTwoPi;
@@ -229,7 +232,10 @@ void sortalongline(const zgeomline& g, zitem** items) {
   std::vector<zitem*> v = itemsof(*items);
   if (v.size() < 2) return;
   std::vector<std::pair<float, zitem*>> keyed;
-  for (zitem* i : v) keyed.push_back({positionalong(g, itemstartpoint(i)), i});
+  for (zitem* i : v) {
+    const float pos = positionalong(g, itemstartpoint(i));
+    keyed.push_back({std::isfinite(pos) ? pos : 0.0f, i});
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t k = 0; k < v.size(); ++k) v[k] = keyed[k].second;
   *items = relink(v);

@@ -267,4 +267,33 @@ TEST_F(ExtraGroups, BridgePiecesCoverTheBridges) {
   clearmsg();
 }
 
+TEST_F(ExtraGroups, BadInputIsSkippedWithoutACrash) {
+  // A special rule of no pattern length, one of no rule type, a tear ring,
+  // lines with ends that are not numbers, and 10,000 short cuts along a tear
+  // line.
+  entry(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 0}, {"GAP", 0}, {"LAND", 0}, {"GAPTP", 2}}, "P");
+  entry(2, {{"TCODE", 55}, {"GENTP", 8}, {"ZIGZAG", 0}, {"WIDTH", 0}});
+  cuts_ = {ln(0, 0, 200, 0, 1), ln(200, 0, 200, 100, 1), ln(200, 100, 0, 100, 1), ln(0, 100, 0, 0, 1)};
+  for (int k = 0; k < 10000; ++k) cuts_.push_back(ln(10 + k * 0.018f, 50, 10 + k * 0.018f + 0.01f, 50, 1));
+  const zcoord_tag centre{100, 20};
+  zitem* ring = newcircle(&centre, 10, 3);
+  setextraclass(ring, 3);
+  const float nan = std::nanf("");
+  zitem* list = listof({ln(10, 50, 190, 50, 3, 3), ln(20, 10, 60, 10, 41), ln(20, 30, 60, 30, 55),
+                        ln(20, 40, 60, 40, 66), ring, ln(nan, 5, 30, nan, 3, 3), ln(5, 5, nan, 5, 9),
+                        ln(5, 80, 50, 80, 205)});
+  build(list);
+  int groups = 0;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next) ++groups;
+  EXPECT_GT(groups, 0);
+  // The tear line leads a group with its cuts along it.
+  const zitemgroup* tear = nullptr;
+  for (const zitemgroup* g = groups_; g != nullptr && tear == nullptr; g = g->next)
+    if (g->items != nullptr && rulecodeof(g->items) == 3 && geom(g->items).starty == 50.0f &&
+        countlist(g->items) > 100)
+      tear = g;
+  EXPECT_NE(tear, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
