@@ -5,6 +5,7 @@
 #include "core/fold/extralines.h"
 #include "core/fold/extraruns.h"
 #include "core/fold/extrastrips.h"
+#include "core/fold/itemgrid.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -118,14 +119,15 @@ zitemgroup* alonggroup(const zitem* x, float length, zitemgroup* y) {
 
 // One group per item of the extra chain: the item, then the cut pieces of
 // the along groups whose midpoints project onto it, ordered along it.
-void maingroups(zitemgroup* x, zitemgroup* cutchains, zitemgroup** out) {
+void maingroups(zitemgroup* x, const std::vector<zitemgroup*>& cuts, zitemgrid* grid, zitemgroup** out) {
   const float length = listlength(x->items);
   zsize_tag ext{};
   expandextent(&x->extent, kTol, &ext);
   const zcoord_tag s = itemstartpoint(x->items), e = chainend(x->items);
   const bool closed = near2(s, e);
   zitemgroup* along = nullptr;
-  for (zitemgroup* y = cutchains; y != nullptr; y = y->next) {
+  for (int k : grid->near(ext, kTol)) {
+    zitemgroup* y = cuts[k];
     if (y->items == nullptr || !strictoverlap(ext, y->extent)) continue;
     if (zitemgroup* g = alonggroup(x->items, length, y)) appenditemgroup(g, &along);
   }
@@ -272,8 +274,14 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
   }
 
   zitemgroup* result = nullptr;
-  for (zitemgroup* x = extrachains; x != nullptr; x = x->next)
-    if (x->items != nullptr) maingroups(x, cutchains, &result);
+  {
+    std::vector<zitemgroup*> cuts;
+    std::vector<zsize_tag> boxes;
+    listgroups(cutchains, &cuts, &boxes);
+    zitemgrid grid(boxes);
+    for (zitemgroup* x = extrachains; x != nullptr; x = x->next)
+      if (x->items != nullptr) maingroups(x, cuts, &grid, &result);
+  }
   freeitemgroups(extrachains);
   freeitemgroups(cutchains);
 

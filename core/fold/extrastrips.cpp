@@ -6,6 +6,7 @@
 
 #include "core/fold/chainjunctions.h"
 #include "core/fold/extralines.h"
+#include "core/fold/itemgrid.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -119,6 +120,13 @@ zitem* tidied(zdoc_tag* doc, zitem* list, float corner, bool breakcorners) {
 
 }  // namespace
 
+void listgroups(zitemgroup* list, std::vector<zitemgroup*>* groups, std::vector<zsize_tag>* boxes) {
+  for (zitemgroup* g = list; g != nullptr; g = g->next) {
+    groups->push_back(g);
+    boxes->push_back(g->extent);
+  }
+}
+
 zitemgroup* pairstrips(zdoc_tag* doc, zitem** extras) {
   zitem* rcopies = nullptr;
   zitem* rtail = nullptr;
@@ -194,8 +202,29 @@ zitemgroup* pairstrips(zdoc_tag* doc, zitem** extras) {
 
 zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchains) {
   zitemgroup* g = cornerchains(doc, copyof(*extras), kJunctionCorner);
-  zitemgroup* others = cutchains;
-  extendatjunctions(g, &others);
+  {
+    // Only chains with an end inside a cut chain's extent can meet one: the
+    // others are not walked against every cut chain.
+    std::vector<zitemgroup*> cuts;
+    std::vector<zsize_tag> boxes;
+    listgroups(cutchains, &cuts, &boxes);
+    zitemgrid grid(boxes);
+    zitemgroup* others = cutchains;
+    for (zitemgroup* p = g; p != nullptr; p = p->next) {
+      if (p->items == nullptr) continue;
+      bool meets = false;
+      for (zcoord_tag end : {chainstart(p->items), chainend(p->items)}) {
+        const zsize_tag at{end.x, end.x, end.y, end.y};
+        for (int k : grid.near(at, 2 * kTol))
+          if (cuts[k]->items != nullptr && extentsoverlap(cuts[k]->extent, at, 2 * kTol)) meets = true;
+      }
+      if (!meets) continue;
+      zitemgroup* after = p->next;
+      p->next = nullptr;
+      extendatjunctions(p, &others);
+      p->next = after;
+    }
+  }
   idelitemlist_impl(extras);
   for (zitemgroup* p = g; p != nullptr; p = p->next) iappitemlist_impl(copyof(p->items), extras);
   for (zitemgroup* y = cutchains; y != nullptr; y = y->next) {
@@ -214,6 +243,10 @@ zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchain
       link = &p->next;
     }
   }
+  std::vector<zitemgroup*> cuts;
+  std::vector<zsize_tag> boxes;
+  listgroups(cutchains, &cuts, &boxes);
+  zitemgrid grid(boxes);
   for (zitemgroup* p = g; p != nullptr; p = p->next) {
     if (p->items == nullptr) continue;
     setgroupextent(p);
@@ -225,7 +258,8 @@ zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchain
     int ns = 0, ne = 0, ks = 0, ke = 0;
     const zitemgroup* startcand = nullptr;
     const zitemgroup* endcand = nullptr;
-    for (zitemgroup* y = cutchains; y != nullptr; y = y->next) {
+    for (int k : grid.near(p->extent, 2 * kTol)) {
+      zitemgroup* y = cuts[k];
       if (y->items == nullptr || !extentsoverlap(y->extent, p->extent, kTol)) continue;
       const bool fs = lieson(y->items, s) && lieson(y->items, o);
       const bool fe = lieson(y->items, e) && lieson(y->items, q);

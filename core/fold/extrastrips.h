@@ -5,10 +5,16 @@
 // attached to the nearest rule 13 group and ordered along it.
 #pragma once
 
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitemgroup;
 struct zitem;
 
+// The groups of a list, in order, and their extents.
+void listgroups(zitemgroup* list, std::vector<zitemgroup*>* groups, std::vector<zsize_tag>* boxes);
 // The strip groups taken from the extra list (in and out), or none.
 zitemgroup* pairstrips(zdoc_tag* doc, zitem** extras);
 // The junction groups followed by the rule 13 groups of the extra chains;
