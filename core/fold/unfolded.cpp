@@ -18,6 +18,7 @@
 #include "core/fold/extragroups.h"
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
+#include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldnames.h"
 #include "core/fold/foldrecords.h"
@@ -31,6 +32,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedsteps.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
@@ -72,11 +74,25 @@ struct zgathered {
   zitem* classlist = nullptr;      // copies of the lines that make extra groups
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
+  // Print arrows, tear tapes and the extra copies of recompense rules, and
+  // the rule type picking the window design (0 none).
+  zitem* printarrows = nullptr;
+  zitem* printarrowtail = nullptr;
+  zitem* tapes = nullptr;
+  zitem* tapetail = nullptr;
+  zitem* extracopies = nullptr;
+  zitem* extratail = nullptr;
+  int windowrule = 0;
+  zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
   // With folds recorded: the saved fold names, and the fold lines met.
   bool recordfolds = false;
   std::vector<zfoldname> saved;
   zfoldlinetable foldlines;
   ~zgathered() {
+    ideletetree_impl(&parrows);
+    idelitemlist_impl(&printarrows);
+    idelitemlist_impl(&tapes);
+    idelitemlist_impl(&extracopies);
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
     for (zitem* i : cuts) idelitemlist_impl(&i);
@@ -168,20 +184,31 @@ void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
   appenditemtail(copy, &g->classlist, &g->classtail);
 }
 
+// Print-arrow sections: their arrows are print arrows, their lines draw
+// them and neither cut nor fold.
+bool arrowsection(int code) { return code == 908 || code == 909; }
+
 void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
-                   zgathered* g) {
+                   zgathered* g, bool arrows = false) {
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->kind != TREE_LEAF) {
       if (n->header == nullptr) return;
       const std::string name = sectionname(n->header);
+      const int cc = n->header->classcode;
       gathersection(n, path.empty() ? name : path + ":" + name, classes,
-                    skipped || skippedsection(n->header->classcode) || printsection(n->header->classcode), g);
+                    skipped || skippedsection(cc) || printsection(cc), g, arrows || arrowsection(cc));
       return;
     }
     const zitem* i = n->item;
+    if (i != nullptr && i->type == ITEM_ARROW && arrows && !skipped) {
+      zitem* copy = icopyitem_impl(i);
+      copy->next = nullptr;
+      appenditemtail(copy, &g->printarrows, &g->printarrowtail);
+      return;
+    }
     if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-    if (skipped) return;
+    if (skipped || arrows) return;
     int code = static_cast<const zitemhdr*>(i)->typecode;
     // Lines marked to be dropped from working copies still cut here.
     if (code == 99) code = 1;
@@ -207,9 +234,33 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
         return;
       }
       zitem* copy = icopyitem_impl(i);
+      const zruletype* r = findruletype(g->design, code);
+      clearmsg();
       if (cls == 2) {
         ashdr(copy)->typecode = 1;
         g->cuts.push_back(copy);
+      } else if (r != nullptr && r->kind == RKIND_SIDBEV) {
+        // A side bevel cuts along its line.
+        ashdr(copy)->typecode = 1;
+        g->cuts.push_back(copy);
+      } else if (r != nullptr && r->kind == RKIND_EDGEBD) {
+        // An edge band cuts as a window's edge and picks the window design.
+        ashdr(copy)->typecode = 261;
+        g->cuts.push_back(copy);
+        g->windowrule = code - 40;
+      } else if (r != nullptr && r->kind == RKIND_TEARTP) {
+        copy->next = nullptr;
+        appenditemtail(copy, &g->tapes, &g->tapetail);
+      } else if (r != nullptr && r->kind == RKIND_RECOMP) {
+        // A recompense folds along its line; a copy is kept as an extra.
+        zitem* extra = icopyitem_impl(i);
+        extra->next = nullptr;
+        appenditemtail(extra, &g->extracopies, &g->extratail);
+        ashdr(copy)->typecode = 108;
+        clearlistbridges(copy);
+        if (g->recordfolds && (cls == 0 || cls == 4 || cls == 5)) g->foldlines.record(name, i, g->saved);
+        g->creases.push_back(copy);
+        g->names.push_back(name);
       } else {
         appenditemtail(copy, &g->specials, &g->specialtail);
       }
@@ -1394,6 +1445,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         idelitemlist_impl(&i);
       }
     }
+  }
+  if (gathered.printarrows != nullptr) {
+    gathered.printarrowtail = nullptr;
+    gathered.parrows = makearrowsection(design, 0, &gathered.printarrows);
+    clearmsg();
   }
   // The extra groups are built from the class lines over the gathered cuts
   // and creases, and kept for the faces through the build.
