@@ -84,12 +84,15 @@ struct zgathered {
   zitem* extratail = nullptr;
   int windowrule = 0;
   zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
+  zitem* windowitems = nullptr;   // the window design's items and colour
+  int32_t windowcolour = 0;
   // With folds recorded: the saved fold names, and the fold lines met.
   bool recordfolds = false;
   std::vector<zfoldname> saved;
   zfoldlinetable foldlines;
   ~zgathered() {
     ideletetree_impl(&parrows);
+    idelitemlist_impl(&windowitems);
     idelitemlist_impl(&printarrows);
     idelitemlist_impl(&tapes);
     idelitemlist_impl(&extracopies);
@@ -1445,6 +1448,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         idelitemlist_impl(&i);
       }
     }
+  }
+  if (gathered.windowrule > 0) {
+    gathered.windowitems = loadwindowdesign(design, gathered.windowrule, &gathered.windowcolour);
+    clearmsg();
   }
   if (gathered.printarrows != nullptr) {
     gathered.printarrowtail = nullptr;
