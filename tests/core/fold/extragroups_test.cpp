@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -293,6 +294,33 @@ TEST_F(ExtraGroups, BadInputIsSkippedWithoutACrash) {
         countlist(g->items) > 100)
       tear = g;
   EXPECT_NE(tear, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ExtraGroups, JunctionsTakeTheCutChainTheyRunOnInto) {
+  // A straight cut chain running on from the extra line's start is taken
+  // into the extra line and its junction group.
+  zitemgroup* cutchains = cornerchains(&doc, ln(-10, 0, 0, 0, 1), kCutChainCorner);
+  ASSERT_EQ(countitemgroups(cutchains), 1);
+  zitem* extras = ln(0, 0, 10, 0, 3);
+  zitemgroup* junctions = joincutjunctions(&doc, &extras, cutchains);
+  float lo = 1e9f, hi = -1e9f;
+  for (const zitemgroup* g = junctions; g != nullptr; g = g->next)
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      lo = std::min({lo, geom(i).startx, geom(i).endx});
+      hi = std::max({hi, geom(i).startx, geom(i).endx});
+      EXPECT_EQ(rulecodeof(i), 0);
+    }
+  EXPECT_FLOAT_EQ(lo, -10.0f);
+  EXPECT_FLOAT_EQ(hi, 10.0f);
+  // The extra list is a copy of its chained items, now run on into the cut.
+  EXPECT_EQ(countlist(extras), 2);
+  for (const zitem* i = extras; i != nullptr; i = i->next) EXPECT_EQ(rulecodeof(i), 3);
+  // The cut chain knows its ends.
+  EXPECT_FLOAT_EQ(cutchains->startPt.x + cutchains->endPt.x, -10.0f);
+  freeitemgroups(junctions);
+  freeitemgroups(cutchains);
+  idelitemlist_impl(&extras);
   EXPECT_TRUE(msgok());
 }
 
