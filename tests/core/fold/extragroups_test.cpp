@@ -43,6 +43,7 @@ zitem* listof(std::initializer_list<zitem*> items) {
 // A group of a main line and one piece along it.
 zitemgroup* groupof(zitem* main, zitem* piece) {
   zitemgroup* g = allocitemgroup();
+  g->next = nullptr;
   main->next = piece;
   g->items = main;
   setgroupextent(g);
@@ -322,6 +323,24 @@ TEST_F(ExtraGroups, JunctionsTakeTheCutChainTheyRunOnInto) {
   freeitemgroups(cutchains);
   idelitemlist_impl(&extras);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(ExtraGroups, LoosePiecesJoinTheNearestRule13GroupInItsOrder) {
+  zitemgroup* rule13 = groupof(ln(0, 0, 100, 0, 13), nullptr);
+  appenditemgroup(groupof(ln(0, 50, 100, 50, 13), nullptr), &rule13);
+  // Pieces listed against the line and drawn against it.
+  zitemgroup* others = groupof(ln(70, 1, 60, 1, 1), nullptr);
+  appenditemgroup(groupof(ln(10, 1, 20, 1, 1), nullptr), &others);
+  attachtorule13(&doc, rule13, &others);
+  EXPECT_EQ(others, nullptr);
+  ASSERT_EQ(countlist(rule13->items), 3);
+  EXPECT_EQ(rulecodeof(rule13->items), 13);
+  const zitem* a = rule13->items->next;
+  EXPECT_FLOAT_EQ(geom(a).startx, 10.0f);
+  EXPECT_FLOAT_EQ(geom(a->next).startx, 60.0f);
+  EXPECT_FLOAT_EQ(geom(a->next).endx, 70.0f);
+  EXPECT_EQ(countlist(rule13->next->items), 1);
+  freeitemgroups(rule13);
 }
 
 }  // namespace
