@@ -4,7 +4,7 @@
 // byte), at most 64 items; bit 3 of the first byte lists two items in a
 // fold-line class picked by the second byte, bit 4 gives that class a
 // stored selection and the special rules 41 and 55 rule types of no
-// pattern length. Whatever the result, the pools come back to their
+// pattern length (55 of a kind the second byte picks). Whatever the result, the pools come back to their
 // counts once the new designs are discarded, and a result without a code
 // has every fold between two faces of its design.
 #include <cmath>
@@ -111,10 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setrealvarbyname(flat, "TYPES.TP1.LAND", 0.0f);
     setrealvarbyname(flat, "TYPES.TP1.GAPTP", 2.0f);
     settextvarbyname(flat, "TYPES.TP1.NAME$", "P");
+    // Rule 55 of a kind the second byte picks, of no length or width.
+    static const char* const kKinds[8] = {"ZIGZAG", "WAVE", "RECOMP", "EDGEBD", "TEARTP", "SIDBEV", "VNOTCH", "SRULE"};
     definevarbyname(flat, "TYPES.TP2.");
     setrealvarbyname(flat, "TYPES.TP2.TCODE", 55.0f);
     setrealvarbyname(flat, "TYPES.TP2.GENTP", 8.0f);
-    setrealvarbyname(flat, "TYPES.TP2.ZIGZAG", 0.0f);
+    setrealvarbyname(flat, (std::string("TYPES.TP2.") + kKinds[data[1] & 7]).c_str(), 0.0f);
     setrealvarbyname(flat, "TYPES.TP2.WIDTH", 0.0f);
     setrealvarbyname(flat, "TYPES.NTYPE", 2.0f);
   }
