@@ -243,6 +243,8 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
     if (c != nullptr && c->type == ITEM_LINE && static_cast<const zitemhdr*>(c)->typecode == 1) {
       zitem* copy = icopyitem_impl(c);
       copy->next = nullptr;
+      // A drawn line's pointage is its width, not a class.
+      setextraclass(copy, 0);
       appenditemtail(copy, &cutlist, &cuttail);
     }
   iappitemlist_impl(expanded, &cutlist);

@@ -75,8 +75,9 @@ TEST_F(ExtraGroups, EmptyClassListGivesNoGroups) {
 }
 
 TEST_F(ExtraGroups, TearLineTakesTheCutAlongIt) {
-  cuts_ = {ln(0, 0, 100, 0, 1), ln(100, 0, 100, 60, 1), ln(100, 60, 0, 60, 1), ln(0, 60, 0, 0, 1),
-           ln(20, 30, 80, 30, 1)};
+  // The cuts are drawn as 1-point rules: a pointage is no class.
+  cuts_ = {ln(0, 0, 100, 0, 1, 1), ln(100, 0, 100, 60, 1, 1), ln(100, 60, 0, 60, 1, 1), ln(0, 60, 0, 0, 1, 1),
+           ln(20, 30, 80, 30, 1, 1)};
   build(listof({ln(20, 30, 80, 30, 3, 3), ln(20, 45, 80, 45, 3, 3)}));
   const zitemgroup* along = nullptr;
   const zitemgroup* alone = nullptr;
