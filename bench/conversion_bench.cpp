@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/fold/docsetup3d.h"
@@ -18,6 +19,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
@@ -40,7 +42,9 @@ struct carton {
 
 // With cutcrease every panel crease carries 25 short cuts along it, as a
 // cut-crease pattern is drawn.
-zdoc_tag* makecarton(int panels, bool cutcrease = false) {
+// With tears every panel carries a tear line across its middle, listed in
+// the design's tear class, so that the extra groups are built.
+zdoc_tag* makecarton(int panels, bool cutcrease = false, bool tears = false) {
   zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(d);
   d->loaded = 1;
@@ -65,19 +69,30 @@ zdoc_tag* makecarton(int panels, bool cutcrease = false) {
     c.rule(x, h, x + 2, h + flap, 1);
     c.rule(x + 2, h + flap, x + w - 2, h + flap, 1);
     c.rule(x + w - 2, h + flap, x + w, h, 1);
+    if (tears) {
+      char name[32];
+      std::snprintf(name, sizeof name, "(,%4.2f)", c.number * 0.01);
+      char var[48];
+      std::snprintf(var, sizeof var, "FOLDA.TEAR.I%d$", k + 1);
+      definevarbyname(d, "FOLDA.");
+      definevarbyname(d, "FOLDA.TEAR.");
+      settextvarbyname(d, var, name);
+      setrealvarbyname(d, "FOLDA.NTEAR", static_cast<float>(k + 1));
+      c.rule(x + 5, h * 0.5f, x + w - 5, h * 0.5f, 3);
+    }
   }
   const float xe = 15 + panels * w;
   c.rule(xe, 0, xe, h, 1);
   return d;
 }
 
-void convertcarton(benchmark::State& state, bool cutcrease) {
+void convertcarton(benchmark::State& state, bool cutcrease, bool tears = false) {
   if (gwork == nullptr) {
     initcore();
     latedefaults();
   }
   const int panels = static_cast<int>(state.range(0));
-  zdoc_tag* flat = makecarton(panels, cutcrease);
+  zdoc_tag* flat = makecarton(panels, cutcrease, tears);
   zdoc_tag* doc3d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc3d);
   newfolddocument(doc3d, false);
@@ -124,7 +139,11 @@ void BM_ConvertCarton(benchmark::State& state) { convertcarton(state, false); }
 // The same carton with cut-crease panel creases: the crease steps take the
 // short cuts out again; the growth target is the same.
 void BM_ConvertCutCreaseCarton(benchmark::State& state) { convertcarton(state, true); }
+// The cut-crease carton with a tear line in every panel: the extra groups
+// are built too; the growth target is the same.
+void BM_ConvertTearCarton(benchmark::State& state) { convertcarton(state, true, true); }
 BENCHMARK(BM_ConvertCarton)->Arg(66)->Arg(666)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCutCreaseCarton)->Arg(66)->Arg(666)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertTearCarton)->Arg(66)->Arg(666)->Unit(benchmark::kMillisecond);
 
 }  // namespace

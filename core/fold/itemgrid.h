@@ -21,9 +21,13 @@ class zitemgrid {
       if (items[k] == nullptr || items[k]->type != ITEM_LINE) continue;
       zsize_tag b{};
       itemextent(nullptr, items[k], 0, &b);
-      if (!forcells(b, 0.0f, [&](int64_t key) { cells_[key].push_back(static_cast<int>(k)); }) && finite(b))
-        large_.push_back(static_cast<int>(k));
+      add(static_cast<int>(k), b);
     }
+  }
+  // The same over boxes given (the extents of item groups, say).
+  explicit zitemgrid(const std::vector<zsize_tag>& boxes, float cell = 8.0f) : cell_(cell) {
+    stamp_.assign(boxes.size(), 0);
+    for (size_t k = 0; k < boxes.size(); ++k) add(static_cast<int>(k), boxes[k]);
   }
   // The indices of the items whose cells meet the box widened by pad.
   std::vector<int> near(const zsize_tag& b, float pad) {
@@ -50,6 +54,9 @@ class zitemgrid {
   }
 
  private:
+  void add(int k, const zsize_tag& b) {
+    if (!forcells(b, 0.0f, [&](int64_t key) { cells_[key].push_back(k); }) && finite(b)) large_.push_back(k);
+  }
   static bool finite(const zsize_tag& b) {
     return std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f;
   }

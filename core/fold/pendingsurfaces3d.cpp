@@ -44,3 +44,9 @@ zitem* slitholepoints(const zholesec*, const zholesec*) {
 }
 
 void splitgroupsatpoints(const zitem*, zitemlistnode*) { setmsg("NOTIMP"); }
+
+zitem* loadwindowdesign(zdoc_tag*, int, int32_t* colour) {
+  if (colour != nullptr) *colour = 0;
+  setmsg("NOTIMP");
+  return nullptr;
+}

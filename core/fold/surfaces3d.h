@@ -39,3 +39,9 @@ zitem* slitholepoints(const zholesec* slits, const zholesec* holes);
 struct zitemlistnode;
 // The items of the chain's groups split where the points lie on them.
 void splitgroupsatpoints(const zitem* points, zitemlistnode* chain);
+
+struct zdoc_tag;
+// The items of the window design a rule type names ("TYPES.TP%d.WNAME$":
+// short items removed, grouped, counter-clockwise) and its colour
+// ("TYPES.TP%d.COLOR"); none when n <= 0 or the name is empty.
+zitem* loadwindowdesign(zdoc_tag* design, int n, int32_t* colour);

@@ -15,8 +15,12 @@
 
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/extragroups.h"
+#include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
+#include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
+#include "core/fold/foldnames.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
@@ -28,6 +32,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedsteps.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
@@ -43,6 +48,9 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selectionlists.h"
+#include "core/model/selitems.h"
+#include "core/model/seltext.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
 
@@ -63,7 +71,33 @@ struct zgathered {
   zdoc_tag* design = nullptr;
   zitem* specials = nullptr;       // special rules to expand, in order
   zitem* specialtail = nullptr;
+  zitem* classlist = nullptr;      // copies of the lines that make extra groups
+  zitem* classtail = nullptr;
+  zitemgroup* extragroups = nullptr;
+  // Print arrows, tear tapes and the extra copies of recompense rules, and
+  // the rule type picking the window design (0 none).
+  zitem* printarrows = nullptr;
+  zitem* printarrowtail = nullptr;
+  zitem* tapes = nullptr;
+  zitem* tapetail = nullptr;
+  zitem* extracopies = nullptr;
+  zitem* extratail = nullptr;
+  int windowrule = 0;
+  zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
+  zitem* windowitems = nullptr;   // the window design's items and colour
+  int32_t windowcolour = 0;
+  // With folds recorded: the saved fold names, and the fold lines met.
+  bool recordfolds = false;
+  std::vector<zfoldname> saved;
+  zfoldlinetable foldlines;
   ~zgathered() {
+    ideletetree_impl(&parrows);
+    idelitemlist_impl(&windowitems);
+    idelitemlist_impl(&printarrows);
+    idelitemlist_impl(&tapes);
+    idelitemlist_impl(&extracopies);
+    idelitemlist_impl(&classlist);
+    freeitemgroups(extragroups);
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
     idelitemlist_impl(&specials);
@@ -88,15 +122,25 @@ const char* foldclassword(int k) {
   return k >= 1 && k <= 6 ? words[k] : "";
 }
 
-// The fold-line classes a design lists its lines in, by line name; the
-// first class listing a line wins.
+// The fold-line classes a design lists its lines in, by line name or in
+// the class's stored selection; the first class listing a line wins.
 struct zfoldclasses {
   std::unordered_map<std::string, int> byname;
-  int of(const std::string& path, const std::string& name) const {
+  std::map<std::pair<const zitemtree*, int>, int> selected;
+  int of(const std::string& path, const std::string& name, const zitemtree* section = nullptr,
+         int number = -1) const {
     // Names of such long paths are not listed: the line has no class.
-    if (path.size() >= 256 || byname.empty()) return 0;
-    auto it = byname.find(name);
-    return it == byname.end() ? 0 : it->second;
+    if (path.size() >= 256) return 0;
+    int cls = 0;
+    if (!byname.empty()) {
+      auto it = byname.find(name);
+      if (it != byname.end()) cls = it->second;
+    }
+    if (section != nullptr && !selected.empty()) {
+      auto it = selected.find({section, number});
+      if (it != selected.end() && (cls == 0 || it->second < cls)) cls = it->second;
+    }
+    return cls;
   }
 };
 
@@ -105,12 +149,24 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
   for (int k = 1; k <= 6; ++k) {
     const std::string word = foldclassword(k);
     float n = 0.0f;
-    if (!readreal(design, ("FOLDA.N" + word).c_str(), &n) || !(n > 0.0f)) continue;
-    const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
-    for (int i = 1; i <= count; ++i) {
-      const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
-      if (!name.empty()) c.byname.emplace(name, k);
+    if (readreal(design, ("FOLDA.N" + word).c_str(), &n) && n > 0.0f) {
+      const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
+      for (int i = 1; i <= count; ++i) {
+        const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
+        if (!name.empty()) c.byname.emplace(name, k);
+      }
     }
+    // The class's stored selection names its lines by section and number.
+    const std::string stored = readtext(design, ("FOLDA." + word + ".S1$").c_str());
+    if (stored.empty()) continue;
+    zselection sel{};
+    initselection(1, &sel);
+    parseseltext(design, stored.c_str(), &sel, 0);
+    foreachrefnode(sel.refs, [&](const zselitemref&, zitemtree* section, int number, zitemtree*) {
+      c.selected.emplace(std::make_pair(static_cast<const zitemtree*>(section), number), k);
+    });
+    idelselitemlst_impl(&sel.refs);
+    clearmsg();
   }
   return c;
 }
@@ -122,24 +178,49 @@ bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || 
 // label sections draw a label, not the board.
 bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
 
+// A copy of the line, marked with its class, for the extra groups.
+void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
+  zitem* copy = icopyitem_impl(i);
+  copy->next = nullptr;
+  ashdr(copy)->typecode = static_cast<int16_t>(code);
+  setextraclass(copy, cls);
+  appenditemtail(copy, &g->classlist, &g->classtail);
+}
+
+// Print-arrow sections: their arrows are print arrows, their lines draw
+// them and neither cut nor fold.
+bool arrowsection(int code) { return code == 908 || code == 909; }
+
 void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
-                   zgathered* g) {
+                   zgathered* g, bool arrows = false) {
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->kind != TREE_LEAF) {
       if (n->header == nullptr) return;
       const std::string name = sectionname(n->header);
+      const int cc = n->header->classcode;
       gathersection(n, path.empty() ? name : path + ":" + name, classes,
-                    skipped || skippedsection(n->header->classcode) || printsection(n->header->classcode), g);
+                    skipped || skippedsection(cc) || printsection(cc), g, arrows || arrowsection(cc));
       return;
     }
     const zitem* i = n->item;
+    if (i != nullptr && i->type == ITEM_ARROW && arrows && !skipped) {
+      zitem* copy = icopyitem_impl(i);
+      copy->next = nullptr;
+      appenditemtail(copy, &g->printarrows, &g->printarrowtail);
+      return;
+    }
     if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-    if (skipped) return;
+    if (skipped || arrows) return;
     int code = static_cast<const zitemhdr*>(i)->typecode;
     // Lines marked to be dropped from working copies still cut here.
     if (code == 99) code = 1;
     if (i->type == ITEM_LINE && !(asline(i)->geom.length >= 0.005f)) return;
+    if (code == 205) {
+      // Lines joining the ends of strips are only extra lines.
+      addtoclasslist(i, code, 0, g);
+      return;
+    }
     if (!cutrule(code) && !foldrule(code) && !isspecialcode(code)) {
       ++g->otherrules;
       return;
@@ -149,24 +230,52 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       // Special rules are drawn by their rule type: expanded after the
       // walk into the plain rules that cut and fold. Listed in a class they
       // are knock-down, break or tear lines like any fold line.
-      const int cls = classes.of(path, name);
+      const int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
+      if (cls >= 3 && findruletype(g->design, code) != nullptr) addtoclasslist(i, code, cls, g);
       if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
         ++g->classed;
         return;
       }
       zitem* copy = icopyitem_impl(i);
+      const zruletype* r = findruletype(g->design, code);
+      clearmsg();
       if (cls == 2) {
         ashdr(copy)->typecode = 1;
         g->cuts.push_back(copy);
+      } else if (r != nullptr && r->kind == RKIND_SIDBEV) {
+        // A side bevel cuts along its line.
+        ashdr(copy)->typecode = 1;
+        g->cuts.push_back(copy);
+      } else if (r != nullptr && r->kind == RKIND_EDGEBD) {
+        // An edge band cuts as a window's edge and picks the window design.
+        ashdr(copy)->typecode = 261;
+        g->cuts.push_back(copy);
+        g->windowrule = code - 40;
+      } else if (r != nullptr && r->kind == RKIND_TEARTP) {
+        copy->next = nullptr;
+        appenditemtail(copy, &g->tapes, &g->tapetail);
+      } else if (r != nullptr && r->kind == RKIND_RECOMP) {
+        // A recompense folds along its line; a copy is kept as an extra.
+        zitem* extra = icopyitem_impl(i);
+        extra->next = nullptr;
+        appenditemtail(extra, &g->extracopies, &g->extratail);
+        ashdr(copy)->typecode = 108;
+        clearlistbridges(copy);
+        if (g->recordfolds && (cls == 0 || cls == 4 || cls == 5)) g->foldlines.record(name, i, g->saved);
+        g->creases.push_back(copy);
+        g->names.push_back(name);
       } else {
         appenditemtail(copy, &g->specials, &g->specialtail);
       }
       return;
     }
+    int foldcls = 0;
     if (foldrule(code)) {
-      int cls = classes.of(path, name);
+      int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
       // An arc listed as a tear fold tears.
       if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
+      if (cls == 3 || cls == 4 || cls == 6) addtoclasslist(i, code, cls, g);
+      foldcls = cls;
       switch (cls) {
         case 1:  // knock-down line: drawn, never folded
         case 3:  // tear lines leave the folds
@@ -181,6 +290,8 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
           break;
       }
     }
+    if (g->recordfolds && !cutrule(code) && (foldcls == 0 || foldcls == 4 || foldcls == 5))
+      g->foldlines.record(name, i, g->saved);
     // Curves are taken as the lines through points on them.
     zitem* copy = nullptr;
     if (i->type == ITEM_BEZIER) {
@@ -207,6 +318,13 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
 
 void transformall(std::vector<zitem*>* items, const ztransform_tag& t) {
   for (zitem* i : *items) itranspitem_impl(&t, i);
+}
+
+void transformgroups(zitemgroup* groups, const ztransform_tag& t) {
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    for (zitem* i = g->items; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    setgroupextent(g);
+  }
 }
 
 // ---------------------------------------------------------------- polygons
@@ -1258,7 +1376,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
   (void)view3d;
   (void)view2d;
-  (void)recordfolds;
   (void)mode;
   int localcode = 0;
   if (code == nullptr) code = &localcode;
@@ -1310,6 +1427,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // Gathering, seen from the design's side.
   zgathered gathered;
   gathered.design = design;
+  gathered.recordfolds = recordfolds != 0;
+  if (gathered.recordfolds) gathered.saved = readfoldnames(design);
   if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
   if (gathered.specials != nullptr) {
     zitem* drawn = expandrulelist(design, false, gathered.specials);
@@ -1330,6 +1449,23 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
     }
   }
+  if (gathered.windowrule > 0) {
+    gathered.windowitems = loadwindowdesign(design, gathered.windowrule, &gathered.windowcolour);
+    clearmsg();
+  }
+  if (gathered.printarrows != nullptr) {
+    gathered.printarrowtail = nullptr;
+    gathered.parrows = makearrowsection(design, 0, &gathered.printarrows);
+    clearmsg();
+  }
+  // The extra groups are built from the class lines over the gathered cuts
+  // and creases, and kept for the faces through the build.
+  if (gathered.classlist != nullptr) {
+    gathered.classtail = nullptr;
+    gathered.extragroups =
+        buildextragroups(design, gathered.cuts, gathered.creases, nullptr, &gathered.classlist);
+    clearmsg();
+  }
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;
@@ -1341,6 +1477,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
+  transformgroups(gathered.extragroups, side);
   // Far from the origin: moved to it.
   ztransform_tag centring{0, 0, 1, 0, 0, 1};
   {
@@ -1354,6 +1491,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         centring = ztransform_tag{cx, cy, 1, 0, 0, 1};
         transformall(&gathered.cuts, centring);
         transformall(&gathered.creases, centring);
+        transformgroups(gathered.extragroups, centring);
       }
     }
   }

@@ -2,7 +2,9 @@
 // bytes give the side, strictness, settings and the caliper, every further 10 bytes one line or
 // arc (cut, fold, special and curved rules; coordinates of 16 bits, a sweep
 // byte), at most 64 items; bit 3 of the first byte lists two items in a
-// fold-line class picked by the second byte. Whatever the result, the pools come back to their
+// fold-line class picked by the second byte, bit 4 gives that class a
+// stored selection and the special rules 41 and 55 rule types of no
+// pattern length (55 of a kind the second byte picks). Whatever the result, the pools come back to their
 // counts once the new designs are discarded, and a result without a code
 // has every fold between two faces of its design.
 #include <cmath>
@@ -26,6 +28,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
 namespace {
@@ -92,6 +95,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settextvarbyname(flat, ("FOLDA." + w + ".I1$").c_str(), name);
     std::snprintf(name, sizeof name, "(,%4.2f)", (110 + (data[1] >> 3) * 10) * 0.01);
     settextvarbyname(flat, ("FOLDA." + w + ".I2$").c_str(), name);
+    if (data[0] & 16) {
+      std::snprintf(name, sizeof name, "(,%d)", 1 + (data[1] >> 2));
+      settextvarbyname(flat, ("FOLDA." + w + ".S1$").c_str(), name);
+    }
+  }
+  if (data[0] & 16) {
+    // Rule types whose patterns have no length.
+    deftypesrecord(flat);
+    definevarbyname(flat, "TYPES.TP1.");
+    setrealvarbyname(flat, "TYPES.TP1.TCODE", 41.0f);
+    setrealvarbyname(flat, "TYPES.TP1.GENTP", 3.0f);
+    setrealvarbyname(flat, "TYPES.TP1.CUT", 0.0f);
+    setrealvarbyname(flat, "TYPES.TP1.GAP", 0.0f);
+    setrealvarbyname(flat, "TYPES.TP1.LAND", 0.0f);
+    setrealvarbyname(flat, "TYPES.TP1.GAPTP", 2.0f);
+    settextvarbyname(flat, "TYPES.TP1.NAME$", "P");
+    // Rule 55 of a kind the second byte picks, of no length or width.
+    static const char* const kKinds[8] = {"ZIGZAG", "WAVE", "RECOMP", "EDGEBD", "TEARTP", "SIDBEV", "VNOTCH", "SRULE"};
+    definevarbyname(flat, "TYPES.TP2.");
+    setrealvarbyname(flat, "TYPES.TP2.TCODE", 55.0f);
+    setrealvarbyname(flat, "TYPES.TP2.GENTP", 8.0f);
+    setrealvarbyname(flat, (std::string("TYPES.TP2.") + kKinds[data[1] & 7]).c_str(), 0.0f);
+    setrealvarbyname(flat, "TYPES.TP2.WIDTH", 0.0f);
+    setrealvarbyname(flat, "TYPES.NTYPE", 2.0f);
   }
   clearmsg();
   const int32_t designs = livefolddesigns(), faces = livefoldfaces(), folds = livefolds();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/fold/convertreport.h"
 #include "../core/fold/foldfixture.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/surfaces3d.h"
@@ -90,6 +91,25 @@ class Drawing {
     std::free(flat);
     return r;
   }
+  // Runs the commands, saves the design and gives its conversion report.
+  std::string report(const std::string& commands) {
+    std::ofstream(dir_ / "report.cmd") << commands;
+    const fs::path file = dir_ / "REPORT.QRD";
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(QB_KORVID_PROGRAM) + "' --save '" +
+                            file.string() + "' report.cmd >out 2>err";
+    const int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << slurp(dir_ / "err") << slurp(dir_ / "out");
+    zdoc_tag* saved = getcurdoc();
+    zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat);
+    std::string out;
+    if (restoredesignfile(flat, file.string().c_str()) == 1) out = convreport::convertreport(flat);
+    clearmsg();
+    freedoc(flat);
+    std::free(flat);
+    setcurdoc(saved);
+    return out;
+  }
 
  private:
   fs::path dir_;
@@ -130,6 +150,41 @@ TEST_F(ConsoleCreases, AKnockDownLineFoldsNothing) {
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.faces, 1);
   EXPECT_TRUE(r.names.empty());
+}
+
+// The conversion report of each drawing: what the user sees come of it.
+TEST_F(ConsoleCreases, TheConversionReportShowsTheFolds) {
+  Drawing draw("report");
+  std::string cross = draw.report(std::string(kPanel) + "FROM 0,30 TO 100,30 TYPE 2\nFROM 50,0 TO 50,60 TYPE 2\n");
+  EXPECT_NE(cross.find("result 0 designs 1 "), std::string::npos) << cross;
+  EXPECT_NE(cross.find("design 1 faces 4 folds 4 "), std::string::npos) << cross;
+  for (const char* name : {"(,5.00)#1\"", "(,5.00)#2\"", "(,6.00)#1\"", "(,6.00)#2\""})
+    EXPECT_NE(cross.find(std::string("name \"") + name), std::string::npos) << name << "\n" << cross;
+  EXPECT_NE(cross.find("vertex 4 4 50.0000 30.0000 "), std::string::npos) << cross;
+
+  const std::string shortcrease = draw.report(std::string(kPanel) + "FROM 50,1 TO 50,59 TYPE 2\n");
+  EXPECT_NE(shortcrease.find("design 1 faces 2 folds 1 "), std::string::npos) << shortcrease;
+  EXPECT_NE(shortcrease.find(" length 60.0000 faces "), std::string::npos) << shortcrease;
+
+  const std::string knock = draw.report(std::string(kPanel) +
+                                        "FROM 50,0 TO 50,60 TYPE 2\n"
+                                        "DEFINE FOLDA. FOLDA.NKNOCK FOLDA.KNOCK. FOLDA.KNOCK.I1$\n"
+                                        "SET FOLDA.NKNOCK = 1\n"
+                                        "SET FOLDA.KNOCK.I1$ = '(,5.00)'\n");
+  EXPECT_NE(knock.find("design 1 faces 1 folds 0 "), std::string::npos) << knock;
+  EXPECT_EQ(knock.find("\nfold "), std::string::npos) << knock;
+
+  // A tear line listed in its class folds nothing either; the fold beside
+  // it keeps its plain name.
+  const std::string tear = draw.report(std::string(kPanel) +
+                                       "FROM 30,0 TO 30,60 TYPE 2\n"
+                                       "FROM 70,0 TO 70,60 TYPE 2\n"
+                                       "DEFINE FOLDA. FOLDA.NTEAR FOLDA.TEAR. FOLDA.TEAR.I1$\n"
+                                       "SET FOLDA.NTEAR = 1\n"
+                                       "SET FOLDA.TEAR.I1$ = '(,5.00)'\n");
+  EXPECT_NE(tear.find("design 1 faces 2 folds 1 "), std::string::npos) << tear;
+  EXPECT_NE(tear.find("start 70.0000 "), std::string::npos) << tear;
+  EXPECT_NE(tear.find("name \"(,6.00)\""), std::string::npos) << tear;
 }
 
 }  // namespace

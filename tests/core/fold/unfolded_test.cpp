@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fold/docsetup3d.h"
+#include "core/fold/foldlinetypes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
@@ -1323,6 +1324,114 @@ TEST_F(UnfoldedNoSettings, LinesOfVeryLongSectionPathsHaveNoClass) {
   ASSERT_NE(d, nullptr);
   // Not found as a knock-down line: it folds.
   EXPECT_EQ(count(d->foldlist), 1);
+}
+
+TEST_F(Unfolded, StoredClassSelectionsAndListsClassTheirLines) {
+  box(0, 0, 100, 60);        // items 100 to 400
+  rule(25, 0, 25, 60, 2);    // 500: knock-down by the stored selection
+  rule(50, 0, 50, 60, 2);    // 600: tear line by the list
+  rule(75, 0, 75, 60, 2);    // 700: a fold
+  initenviron(flat_, flat_->rootsection, &flat_->workenv);
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.KNOCK.");
+  settextvarbyname(flat_, "FOLDA.KNOCK.S1$", "(,5)");
+  EXPECT_EQ(togglefoldselection(kFoldKnock, flat_, "(,5.00)", 0), 1);
+  definevarbyname(flat_, "FOLDA.TEAR.");
+  setrealvarbyname(flat_, "FOLDA.NTEAR", 1.0f);
+  settextvarbyname(flat_, "FOLDA.TEAR.I1$", "(,6.00)");
+  clearmsg();
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NEAR(d->foldlist->start[0], 75.0f, 1e-3f);
+  EXPECT_EQ(count(d->facelist), 2);
+  EXPECT_TRUE(msgok());
+}
+
+// Special rules of the kinds that are not expanded: a side bevel cuts, an
+// edge band cuts as a window's edge, a tear tape neither cuts nor folds, a
+// recompense folds along its line. The rule closes the outline's right side,
+// or creases its middle.
+TEST_F(Unfolded, SpecialRuleKindsCutFoldOrGoAside) {
+  struct Case {
+    const char* member;
+    bool side;  // drawn as the right side of the outline, else across it
+    bool built;
+    int faces, folds;
+  };
+  for (const Case& c : {Case{"RECOMP", false, true, 2, 1}, Case{"EDGEBD", true, true, 1, 0},
+                        Case{"TEARTP", true, false, 0, 0}, Case{"SIDBEV", true, true, 1, 0}}) {
+    freedoc(flat_);
+    std::memset(flat_, 0, sizeof(zdoc_tag));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    deftypesrecord(flat_);
+    definevarbyname(flat_, "TYPES.TP1.");
+    setrealvarbyname(flat_, "TYPES.TP1.TCODE", 41);
+    setrealvarbyname(flat_, "TYPES.TP1.GENTP", 2);
+    setrealvarbyname(flat_, (std::string("TYPES.TP1.") + c.member).c_str(), 1.0f);
+    setrealvarbyname(flat_, "TYPES.TP1.WIDTH", 1.0f);
+    setrealvarbyname(flat_, "TYPES.NTYPE", 1);
+    clearmsg();
+    rule(0, 0, 100, 0);
+    rule(100, 60, 0, 60);
+    rule(0, 60, 0, 0);
+    if (c.side) {
+      rule(100, 0, 100, 60, 41);
+    } else {
+      rule(100, 0, 100, 60);
+      rule(50, 0, 50, 60, 41);
+    }
+    zfolddesign* d = convert();
+    EXPECT_EQ(code_ == 0, c.built) << c.member << " " << code_;
+    if (c.built) {
+      ASSERT_NE(d, nullptr) << c.member;
+      EXPECT_EQ(d->next, nullptr) << c.member;
+      EXPECT_EQ(count(d->facelist), c.faces) << c.member;
+      EXPECT_EQ(count(d->foldlist), c.folds) << c.member;
+    }
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    clearmsg();
+  }
+}
+
+TEST_F(Unfolded, PrintArrowSectionsNeitherCutNorFold) {
+  box(0, 0, 100, 60);
+  zitem* sec = newsectionitem();
+  std::memcpy(assection(sec)->name, "ARROWS    ", 10);
+  ashdr(sec)->itemnum = 900;
+  ashdr(sec)->typecode = 908;
+  zitemtree* inner = nullptr;
+  additemnode(flat_, sec, flat_->rootsection, &inner);
+  ASSERT_NE(inner, nullptr);
+  inner->header->classcode = 908;
+  zlineitem* l = newlinexy(50, 0, 50, 60);
+  l->typecode = 2;
+  l->itemnum = 100;
+  additemnode(flat_, l, inner, nullptr);
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  zarrowitem* a = static_cast<zarrowitem*>(arrow);
+  a->start = {20, 20};
+  a->end = {40, 20};
+  a->headsize = 0.1f;
+  a->headflags = 8;
+  a->typecode = 1;
+  a->itemnum = 200;
+  additemnode(flat_, arrow, inner, nullptr);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(count(d->facelist), 1);
+  EXPECT_EQ(count(d->foldlist), 0);
 }
 
 }  // namespace

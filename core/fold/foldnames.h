@@ -1,0 +1,38 @@
+// The fold names a flat design has saved for its 3D designs, and the fold
+// lines a conversion meets, each with the saved fold it continues.
+//
+// A design's saved folds are "%sI%d$" under the prefix "FOLDA." of its
+// first 3D design and "FOLDA.D%d." of the later ones, counted by
+// "%sNFOLDS"; the first design number without a count ends the list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct zdoc_tag;
+struct zitem;
+
+struct zfoldname {
+  int16_t index = 0;   // the i of "%sI%d$", 0 when no saved fold matches
+  int16_t design = 0;  // 1 for "FOLDA.", d for "FOLDA.D%d.", 0 when none
+  std::string name;
+};
+
+// Every saved fold name of the design, by design number and index.
+std::vector<zfoldname> readfoldnames(zdoc_tag* design);
+// The entry of exactly this name, or none.
+const zfoldname* findfoldname(const std::string& text, const std::vector<zfoldname>& list);
+// The first entry whose name, cut at its last '#' (not the first
+// character), is the text, or none.
+const zfoldname* findfoldbasename(const std::string& text, const std::vector<zfoldname>& list);
+
+// The fold lines a conversion records: one entry per fold line of the
+// classes that fold, with the saved fold it matches, and a copy of the line.
+struct zfoldlinetable {
+  std::vector<zfoldname> names;
+  std::vector<zitem*> lines;
+  ~zfoldlinetable();
+  // Appends the line's entry (numbered from the saved list) and a copy.
+  void record(const std::string& name, const zitem* line, const std::vector<zfoldname>& saved);
+};
