@@ -384,7 +384,7 @@ TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
 
 TEST_F(ReportRun, ALayerWindowOnALayoutShowsOnlyItsLayer) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   zitemtree* strip = addsection(lay.doc.rootsection, "STRIP", 200);
   lay.addline(die, 100, 0, 0, 10, 10);
@@ -474,7 +474,7 @@ TEST_F(ReportRun, APictureFileIsFittedAndCentredAsAnImageGroup) {
 
 TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
   zsidedoc src;
-  src.doc.dockind = 1;
+  src.doc.docmode = 1;
   zitemtree* base = addsection(src.doc.rootsection, "S", 100);
   src.addline(base, 100, 0, 0, 40, 20);
   for (const char* v : {"TYPES.", "TYPES.I1."}) definevarbyname(&src.doc, v);
@@ -504,7 +504,7 @@ TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
 
 TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   zitemtree* rubber = addsection(lay.doc.rootsection, "RUBBER", 200);
   lay.addline(die, 100, 0, 0, 10, 10);
@@ -531,7 +531,7 @@ TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
 
 TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   lay.addline(die, 100, 0, 0, 100, 50);
   zitemtree* frame = addsection(addsection(lay.doc.rootsection, "BLKFRAME", 200), "FRAME", 100);
@@ -558,7 +558,6 @@ TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
 
 TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
   lay.doc.docmode = 3;
   zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
   design->loaded = 1;
@@ -603,7 +602,7 @@ TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
 
 TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   auto rule = [&](int number, float x1, float y1, float x2, float y2, int16_t type) {
     zlineitem* l = newlinexy(x1, y1, x2, y2);
