@@ -651,3 +651,70 @@ TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportRun, ConvertedContentIsFittedAgainWithItsJustification) {
+  // Content placed at 0.5 that the graphics records widened to 40 x 10.
+  struct {
+    float scale;
+    std::vector<float> standard;
+    float wantscale, wantwidth;
+  } cases[] = {
+      {0, {}, 0.25f, 20},                // fits the 20 wide window: half again
+      {-1, {0.1f, 0.2f, 0.3f}, 0.2f, 16},  // the largest standard scale not above 0.25
+      {-1, {0.25f}, 0.25f, 20},          // equal counts
+      {2, {}, 0.5f, 40},                 // a fixed scale is only re-aligned
+  };
+  for (const auto& c : cases) {
+    zitemtree* content = newnamedtreenode("");
+    zlineitem* l = newlinexy(100, 100, 140, 110);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(&doc, l, content, nullptr);
+    zfilewinitem* w = window(300, 2, 1, c.scale, {0, 0}, {20, 20});
+    w->anchor = 0;
+    float scale = 0.5f;
+    const bool fitting = c.scale <= 0;
+    refitconvertedcontent(w, content, fitting, c.standard.data(), static_cast<int>(c.standard.size()), &scale);
+    EXPECT_NEAR(scale, c.wantscale, 1e-5f) << c.scale;
+    // Top left at the window's top left.
+    EXPECT_NEAR(content->extent.xmin, 0, 1e-3f) << c.scale;
+    EXPECT_NEAR(content->extent.ymax, 20, 1e-3f) << c.scale;
+    EXPECT_NEAR(content->extent.xmax, c.wantwidth, 1e-3f) << c.scale;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  // Nothing to measure: left as it is.
+  zitemtree* empty = newnamedtreenode("");
+  zfilewinitem* w = window(300, 2, 1, 0, {0, 0}, {20, 20});
+  float scale = 0.5f;
+  refitconvertedcontent(w, empty, true, nullptr, 0, &scale);
+  EXPECT_FLOAT_EQ(scale, 0.5f);
+  ideletetree_impl(&empty);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ADesignFreedWhenUnusedIsShownAsADesign) {
+  // The document's kind is its mode; the free-when-unused mark is no kind.
+  zsidedoc src;
+  src.doc.dockind = 2;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(300, 2, 1, 0, {10, 10}, {30, 30}), tree, nullptr);
+  place(tree, &sources);
+  zitemtree* fwin = child(tree, "FWIN300");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
