@@ -838,7 +838,10 @@ int countwindows(zitemtree* n, bool* fullsize) {
   return countwindows(n->left, fullsize) + countwindows(n->right, fullsize);
 }
 
-void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup) {
+// written marks the file numbers whose entries a window has set in this
+// run: the scales start at 1, so an entry's value cannot tell.
+void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup,
+                 std::vector<bool>* written) {
   const int filenum = w.filenum < 1 ? 1 : w.filenum;
   if (w.filetype == 1) {
     const int at = doc != nullptr && doc->docmode == 3 ? oneup : filenum - 1;
@@ -851,9 +854,12 @@ void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, c
   }
   const int at = filenum - 1;
   if (at >= kReportFiles) return;
-  // The first kind-3 window of a file number decides its values.
+  // The first kind-3 window of a file number decides its values; other
+  // kinds always write.
+  if (w.filetype == 3 && (*written)[static_cast<size_t>(at)]) return;
+  (*written)[static_cast<size_t>(at)] = true;
   auto put = [&](float* arr, float v) {
-    if (arr != nullptr && (arr[at] == 0 || w.filetype != 3)) arr[at] = v;
+    if (arr != nullptr) arr[at] = v;
   };
   put(a.windowx, r.scale);
   put(a.sides, static_cast<float>(r.side));
@@ -936,6 +942,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
       transformsectiontree(&t, run.report);
     }
   }
+  std::vector<bool> written(kReportFiles, false);
   for (int pass = 0; pass < 2; ++pass) {
     for (;;) {
       zfoundwindow found{};
@@ -966,7 +973,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
         } else if (doc != nullptr) {
           zwindowresult r{};
           content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
-          storeresult(w, doc, r, arrays, oneup);
+          storeresult(w, doc, r, arrays, oneup, &written);
         }
       }
       if (content != nullptr) {

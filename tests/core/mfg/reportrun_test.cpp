@@ -717,4 +717,22 @@ TEST_F(ReportRun, ADesignFreedWhenUnusedIsShownAsADesign) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ReportRun, TheFirstKindThreeWindowOfAFileDecidesItsScale) {
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(300, 3, 1, 0, {0, 0}, {20, 20}), tree, nullptr);   // 0.5
+  additemnode(&doc, window(400, 3, 1, 0, {50, 0}, {60, 10}), tree, nullptr);  // 0.25
+  place(tree, &sources);
+  ASSERT_NE(child(tree, "FWIN300"), nullptr);
+  ASSERT_NE(child(tree, "FWIN400"), nullptr);
+  EXPECT_FLOAT_EQ(winx_[0], 0.5f);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
