@@ -122,6 +122,24 @@ TEST_F(ReportFolded, AFileSourceWithTheViewStateTakesTheWindowsProportionAndIsCe
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ReportFolded, AViewOfEdgesShowsItsPictureSectionInsideTheWindow) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  state()->viewmode = 1;
+  zitemtree* tree = placed(window(300, {10, 10}, {110, 60}), "", 0);
+  EXPECT_EQ(firstimage(tree), nullptr);
+  ASSERT_NE(tree->left, nullptr);
+  // Fitted and aligned to the top left.
+  EXPECT_NEAR(tree->extent.xmin, 10.0f, 1e-2f);
+  EXPECT_NEAR(tree->extent.ymax, 60.0f, 1e-2f);
+  EXPECT_LE(tree->extent.xmax, 110.01f);
+  EXPECT_GE(tree->extent.ymin, 9.99f);
+  EXPECT_GT(scale_, 0.0f);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(ReportFolded, NothingToRenderLeavesTheWindowEmpty) {
   window800();
   zitemtree* tree = placed(window(300, {0, 0}, {100, 50}), "", 0);
