@@ -287,8 +287,9 @@ zfoldedpicture foldedpicture(zdoc_tag* source, zview_tag* view, const zfilewinit
     setcurdoc(saveddoc);
     setcurview(savedview);
   } else {
-    const int longer = stateflag != 0 ? kPictureSide : 2400;
-    out.image = stateflag != 0 ? render(kPictureSide, kPictureSide) : render(kPictureSide, longer);
+    // The window's proportion with its longer side at 2,000 pixels, or the
+    // view's within 2,000 by 2,400.
+    out.image = render(kPictureSide, stateflag != 0 ? kPictureSide : 2400);
     if (out.image == nullptr && getuseopengl() == 0) out.image = render(1000, 1200);
   }
   if (switched) iSetUseOpenGLbitmaps_impl(bitmaps);
@@ -310,11 +311,13 @@ zfoldedpicture foldedpicture(zdoc_tag* source, zview_tag* view, const zfilewinit
 void refitconvertedcontent(const zfilewinitem* w, zitemtree* content, bool fitting, const float* scales, int nscales,
                            float* scale) {
   if (w == nullptr || content == nullptr || scale == nullptr) return;
-  zenviron env{};
-  initenviron(getcurdoc(), content, &env);
-  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
-  filteredextent(nullptr, &env, &e);
-  clearmsg();
+  zsize_tag e = content->extent;
+  if (getcurdoc() != nullptr) {
+    zenviron env{};
+    initenviron(getcurdoc(), content, &env);
+    filteredextent(nullptr, &env, &e);
+    clearmsg();
+  }
   if (emptyextent(e)) return;
   float factor = 1.0f;
   if (fitting) {
