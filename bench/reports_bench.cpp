@@ -170,7 +170,6 @@ const char* expressionof(int k) {
 void calcrun(double* texts, double* plain) {
   zdoc_tag* host = newdoc();
   host->docmode = 3;
-  host->dockind = 3;
   std::vector<zdoc_tag*> designs;
   zitemtree* l1 = addsection(host->rootsection, "L1", 100);
   for (int w = 0; w < kWindows; ++w) {

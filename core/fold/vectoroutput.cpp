@@ -151,6 +151,12 @@ void fitvectorcamera(zdoc_tag* doc, const z3dstate* s, zview_tag* work, int* wid
     if (factor < 1.0f) work->camera.viewangle *= factor;
     setcamera3d(doc, work, *width, *height, 4, 0.0f);
   }
+  // The working view stands for the picture: the edge pass sizes its
+  // images by the view's window.
+  if (*width > 0 && *height > 0) {
+    work->winwidth = *width;
+    work->winheight = *height;
+  }
 }
 
 int iOutputVectorDesign_impl(zdoc_tag* doc, zview_tag* view, int mode, const char* file) {

@@ -57,14 +57,14 @@ float windowfitscale(const zfilewinitem* win, zdoc_tag* doc, const zsize_tag* ex
     a = fitof(W, H, width, height) >= fitof(W, H, height, width) - 1e-5f ? 0 : kHalfPi;
   } else if (m >= 0 && m <= 3) {
     a = static_cast<float>(m) * kHalfPi;
-  } else if ((m == 5 || m == 6) && doc != nullptr && doc->dockind != 2) {
+  } else if ((m == 5 || m == 6) && doc != nullptr && doc->docmode != 2) {
     const int grain = static_cast<int>(realvar(doc, "GRAIN"));
     a = (m == 5 ? grain != 2 : grain != 1) ? kHalfPi : 0;
   }
   if (angle != nullptr) *angle = a;
   const bool turned = (static_cast<int>(std::lround(a / kHalfPi)) & 1) != 0;
   const float s = win->scale;
-  if ((s <= 0 && std::fabs(s + 2) > 0.005f) || (doc != nullptr && doc->dockind == 2)) {
+  if ((s <= 0 && std::fabs(s + 2) > 0.005f) || (doc != nullptr && doc->docmode == 2)) {
     const float fit = turned ? fitof(W, H, height, width) : fitof(W, H, width, height);
     if (std::fabs(s + 1) <= 0.005f && scales != nullptr) {
       for (int k = count - 1; k >= 0; --k)
@@ -76,7 +76,7 @@ float windowfitscale(const zfilewinitem* win, zdoc_tag* doc, const zsize_tag* ex
 }
 
 int windowmirrors(zdoc_tag* doc, const zfilewinitem* win) {
-  if (doc == nullptr || doc->dockind == 2) return 0;
+  if (doc == nullptr || doc->docmode == 2) return 0;
   const int side = static_cast<int>(realvar(doc, "SIDE"));
   const int dside = static_cast<int>(realvar(doc, "DSIDE"));
   switch (win->sideup) {

@@ -10,9 +10,13 @@
 #include <vector>
 #include <algorithm>
 
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
 #include "core/func/docvars.h"
 #include "core/geom/transform.h"
 #include "core/graphics/imagefiles.h"
+#include "core/graphics/images.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/longstr.h"
@@ -37,9 +41,11 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/graphicsconvert.h"
 #include "core/style/typetables.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
+#include "korvid/plotcore.h"
 
 namespace {
 
@@ -175,18 +181,184 @@ zitemtree* scratchsection() {
 
 bool belongstolayout(const zdoc_tag* doc) {
   const zdoc_tag* top = doc != nullptr ? doc->docchaintop : nullptr;
-  return top != nullptr && top != doc && top->dockind == 3;
+  return top != nullptr && top != doc && top->docmode == 3;
+}
+
+float fitofcontent(const zfilewinitem* w, const zsize_tag& e) {
+  const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
+  const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
+  return std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
+}
+
+// An image item placed already, in a new node as the image group "IMAGE".
+zitemtree* imagegroupnode(zitem* item) {
+  zitemtree* node = newtreenode();
+  // A fresh node is an empty leaf; items go below an inner node.
+  node->kind = TREE_INNER;
+  node->left = nullptr;
+  node->right = nullptr;
+  zitemtree* group = newnamedtreenode("IMAGE");
+  group->left = group->right = nullptr;
+  addsectionnode(group, "IMAGE", 100, nullptr);
+  group->header->classcode = kSectionClassImages;
+  zitemtree* leaf = nullptr;
+  additemnode(getcurdoc(), item, group, &leaf);
+  if (leaf != nullptr) {
+    // The leaf is measured as placed, the image's pixel box included.
+    zsize_tag placed{1e11f, -1e11f, 1e11f, -1e11f};
+    iitemextent_impl(item, &placed);
+    leaf->extent = placed;
+    updateancestors(leaf);
+  }
+  // Joined once filled, so that the holder takes the image's extent.
+  ijointree_impl(group, node);
+  group->header->parentnode = node;
+  clearmsg();
+  return node;
+}
+
+// What a 3D design shows in a window: a rendered picture of its view, or,
+// for a view of edges, the picture section of the view.
+struct zfoldedpicture {
+  zimageitem* image = nullptr;
+  zitemtree* section = nullptr;
+};
+
+constexpr int kPictureSide = 2000;
+constexpr int32_t kPictureResolution = 150;
+
+// A picture size within the maxima in the proportion w : h.
+void picturesizewithin(double w, double h, int maxw, int maxh, int* outw, int* outh) {
+  if (!(w > 0) || !(h > 0)) {
+    w = 4;
+    h = 3;
+  }
+  const double s = std::fmin(maxw / w, maxh / h);
+  *outw = std::max(1, static_cast<int>(std::lround(w * s)));
+  *outh = std::max(1, static_cast<int>(std::lround(h * s)));
+}
+
+// The proportion of the view's picture: its window, else its camera's.
+void viewproportion(const zview_tag* v, double* w, double* h) {
+  *w = v->winwidth;
+  *h = v->winheight;
+  if (*w <= 0 || *h <= 0) {
+    *w = v->camera.words[0];
+    *h = v->camera.words[1];
+  }
+}
+
+zfoldedpicture foldedpicture(zdoc_tag* source, zview_tag* view, const zfilewinitem* w, int stateflag) {
+  zfoldedpicture out;
+  z3dstate* state = source->foldmodel;
+  if (view == nullptr || state == nullptr) return out;
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  zview_tag work{};
+  iinitview_impl(&work);
+  work.camera = view->camera;
+  work.winwidth = view->winwidth;
+  work.winheight = view->winheight;
+  // Bitmaps are drawn through OpenGL for the picture when it is there.
+  const int bitmaps = getuseopenglbitmaps();
+  const bool switched = getuseopengl() != 0 && bitmaps == 0;
+  if (switched) iSetUseOpenGLbitmaps_impl(1);
+  double pw = 0, ph = 0;
+  if (stateflag != 0) {
+    pw = w->corner2.x - w->corner1.x;
+    ph = w->corner2.y - w->corner1.y;
+  } else {
+    viewproportion(view, &pw, &ph);
+  }
+  auto render = [&](int maxw, int maxh) {
+    int W = 0, H = 0;
+    picturesizewithin(pw, ph, maxw, maxh, &W, &H);
+    setcamera3d(source, &work, W, H, 1, 4.0f);
+    setcurdoc(source);
+    zimageitem* image = render3dimage(source, &work, W, H, 0);
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+    return image;
+  };
+  if (stateflag == 0 && (state->viewmode == 1 || state->viewmode == 4)) {
+    // Views of edges are drawn as lines, which a bitmap would lose.
+    int mode = 0;
+    make3dimagesec(source, &work, 0, &out.section, &mode);
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+  } else {
+    // The window's proportion with its longer side at 2,000 pixels, or the
+    // view's within 2,000 by 2,400.
+    out.image = render(kPictureSide, stateflag != 0 ? kPictureSide : 2400);
+    if (out.image == nullptr && getuseopengl() == 0) out.image = render(1000, 1200);
+  }
+  if (switched) iSetUseOpenGLbitmaps_impl(bitmaps);
+  freeview(&work);
+  clearmsg();
+  if (out.image != nullptr) {
+    // Sized by its pixels at the picture resolution, top-left at the origin.
+    out.image->xres = out.image->yres = kPictureResolution;
+    out.image->unitflag = 0;
+    out.image->fourcorner = 0;
+    out.image->trans = ztransform_tag{0, 0, 1, 0, 0, 1};
+    out.image->next = nullptr;
+  }
+  return out;
 }
 
 }  // namespace
 
+void refitconvertedcontent(const zfilewinitem* w, zitemtree* content, bool fitting, const float* scales, int nscales,
+                           float* scale) {
+  if (w == nullptr || content == nullptr || scale == nullptr) return;
+  zsize_tag e = content->extent;
+  if (getcurdoc() != nullptr) {
+    zenviron env{};
+    initenviron(getcurdoc(), content, &env);
+    filteredextent(nullptr, &env, &e);
+    clearmsg();
+  }
+  if (emptyextent(e)) return;
+  float factor = 1.0f;
+  if (fitting) {
+    float wanted = *scale * fitofcontent(w, e);
+    if (std::fabs(w->scale + 1) <= 0.005f && scales != nullptr) {
+      for (int k = nscales - 1; k >= 0; --k)
+        if (scales[k] <= wanted || std::fabs(scales[k] - wanted) <= 0.005f) {
+          wanted = scales[k];
+          break;
+        }
+    }
+    if (*scale > 1e-10f) factor = wanted / *scale;
+    *scale = wanted;
+  }
+  // Re-placed without a turn: the content is turned already.
+  ztransform_tag t{0, 0, factor, 0, 0, factor};
+  alignintowindow(w, e, &t);
+  transformsectiontree(&t, content);
+}
+
 zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag* view, int oneup,
-                             const zwindowrun& run, int filenum, zwindowresult* result, const char* /*filename*/) {
+                             const zwindowrun& run, int filenum, zwindowresult* result, const char* filename) {
   if (result != nullptr) *result = zwindowresult{};
   if (source == nullptr || w == nullptr) return nullptr;
-  // A 3D design shows a rendered picture; without a renderer the window
-  // stays empty.
-  if (source->dockind == 2) return nullptr;
+  // A 3D design shows a rendered picture of its view.
+  const bool folded = source->docmode == 2;
+  zfoldedpicture picture;
+  zfilewinitem fromfile{};
+  if (folded) {
+    zview_tag* v = view != nullptr ? view : (source == getcurdoc() ? getcurview() : nullptr);
+    picture = foldedpicture(source, v, w, run.stateflag);
+    if (picture.image == nullptr && picture.section == nullptr) return nullptr;
+    if (picture.image != nullptr && filename != nullptr && filename[0] != '\0') {
+      // A picture of a file records where it came from and is centred.
+      picture.image->sourcecode = 4;
+      setlongstr(&picture.image->name, filename, static_cast<int>(std::strlen(filename)));
+      fromfile = *w;
+      fromfile.anchor = 4;
+      w = &fromfile;
+    }
+  }
   const zoutputsettings* settings = run.settings;
   const bool flags = hasflags(w);
   zseldata filter{};
@@ -198,14 +370,14 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   int sheet = -1;
   int printitem = 0;
   const int kind = w->filetype;
-  const bool layout = source->dockind == 3;
+  const bool layout = source->docmode == 3;
   // A design placed in a layout counts as one of the layout's designs.
-  int dockind = source->dockind;
+  int dockind = source->docmode;
   if ((dockind == 0 || dockind == 1) && belongstolayout(source)) dockind = 4;
   const bool design = dockind == 1 || dockind == 4;
   bool fromtemp = false;
-  if (!flags && source == getcurdoc() &&
-      (kind == 2 || (kind == 4 && (layout || source->dockind == 1))) &&
+  if (!folded && !flags && source == getcurdoc() &&
+      (kind == 2 || (kind == 4 && (layout || source->docmode == 1))) &&
       (run.tempoutput != nullptr || (kind == 4 && dockind != 4))) {
     if (run.tempoutput != nullptr) {
       node = run.tempoutput;
@@ -285,14 +457,14 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   // The settings' bar identification is what asks for the blanking frame:
   // the window then shows no arrows or graphics and is fitted to the
   // frame's inside.
-  const bool blanking = settings != nullptr && settings->baridentification != 0;
+  const bool blanking = !folded && settings != nullptr && settings->baridentification != 0;
   if (blanking) {
     filter.kindflags[SELF_ARROW] = 0;
     filter.kindflags[SELF_GRAPHICS] = 0;
     filter.graphicsmode = 2;
   }
   // Rubber fills stand in for the rubber layer of a layout's window.
-  const bool rubberwanted = settings != nullptr && shown->dockind == 3 &&
+  const bool rubberwanted = settings != nullptr && shown->docmode == 3 &&
                             (settings->rubberfill != 0 || settings->rubberoutline != 0);
   int rubberbits = 0, rubberlabels = 0, rubberlayoutlabels = 0;
   if (rubberwanted)
@@ -319,7 +491,13 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   const int treemode = contenttreemode(settings);
   zitemtree* copied = nullptr;
-  if (sheetnode != nullptr) {
+  if (folded) {
+    extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (picture.image != nullptr)
+      iitemextent_impl(picture.image, &extent);
+    else
+      extent = picture.section->extent;
+  } else if (sheetnode != nullptr) {
     extent = sheetnode->extent;
   } else {
     copied = searchcopy(&env, &filter, identity, printitem, treemode);
@@ -337,10 +515,12 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   zitemtree* content = nullptr;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
   int mirrored = 0;
+  float shownscale = 1.0f;
   if (!emptyextent(extent)) {
     mirrored = windowmirrors(shown, w);
     float angle = 0;
     const float scale = windowfitscale(w, shown, &extent, run.scales, run.nscales, &angle);
+    shownscale = scale;
     if (result != nullptr) {
       result->scale = scale;
       result->side = mirrored ? -sidevalue : sidevalue;
@@ -358,7 +538,16 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
         t.m12 = -t.m12;
       }
       alignintowindow(w, extent, &t);
-      if (sheetnode != nullptr) {
+      if (picture.image != nullptr) {
+        itranspitem_impl(&t, picture.image);
+        picture.image->itemnum = 100;
+        content = imagegroupnode(picture.image);
+        picture.image = nullptr;
+      } else if (picture.section != nullptr) {
+        transformsectiontree(&t, picture.section);
+        content = picture.section;
+        picture.section = nullptr;
+      } else if (sheetnode != nullptr) {
         content = duplicatetree(sheetnode, &t);
       } else {
         transformsectiontree(&t, copied);
@@ -369,6 +558,8 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     }
   }
   if (copied != nullptr) ideletetree_impl(&copied);
+  if (picture.image != nullptr) destroyimageitem(&picture.image);
+  if (picture.section != nullptr) ideletetree_impl(&picture.section);
   if (content != nullptr && !fromtemp) {
     // Rubber fills and the crease-end annotation of the source, made in the
     // source's coordinates and placed like the content.
@@ -384,7 +575,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       setcurview(hostview);
       clearmsg();
     }
-    if (settings != nullptr && (settings->optionword & 0x800) != 0 && (shown->dockind == 3 || dockind == 4)) {
+    if (settings != nullptr && (settings->optionword & 0x800) != 0 && (shown->docmode == 3 || dockind == 4)) {
       zenviron marksenv{};
       initenviron(shown, node, &marksenv);
       zitem* marks = outputcounterannotation(&marksenv, settings, nullptr, shown, &filter);
@@ -397,6 +588,19 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
       }
     }
     addplacedsections(&scratch, t, content);
+  }
+  // The output's graphics records may restyle the content (texts, line
+  // widths, dimensions); what changed size is fitted again.
+  if (content != nullptr && (run.graphics1 != nullptr || run.graphics2 != nullptr)) {
+    zenviron converted{};
+    initenviron(getcurdoc() != nullptr ? getcurdoc() : shown, content, &converted);
+    const int changed = convertoutputgraphics(&converted, run.graphics1, run.graphics2);
+    clearmsg();
+    if (changed != 0) {
+      const bool fitting = folded || (w->scale <= 0 && std::fabs(w->scale + 2) > 0.005f);
+      refitconvertedcontent(w, content, fitting, run.scales, run.nscales, &shownscale);
+      if (result != nullptr) result->scale = shownscale;
+    }
   }
   // The one-ups of a layout shown whole go out through their designs'
   // filtered copies, labelled as the settings ask. The content is placed
@@ -416,7 +620,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     clearmsg();
   }
   if (content != nullptr) {
-    if (shown->dockind == 3 && result != nullptr && rubberlabels != 0) keeprubberlabelsize(content, result->scale);
+    if (shown->docmode == 3 && result != nullptr && rubberlabels != 0) keeprubberlabelsize(content, result->scale);
     if (rubbersheet) {
       const zsize_tag window{w->corner1.x, w->corner2.x, w->corner1.y, w->corner2.y};
       croprubberlabels(window, content);
@@ -544,29 +748,7 @@ zitemtree* picturecontent(const zfilewinitem* w, const std::string& name) {
   }
   itranspitem_impl(&t, item);
   image->itemnum = 100;
-  zitemtree* node = newtreenode();
-  // A fresh node is an empty leaf; items go below an inner node.
-  node->kind = TREE_INNER;
-  node->left = nullptr;
-  node->right = nullptr;
-  zitemtree* group = newnamedtreenode("IMAGE");
-  group->left = group->right = nullptr;
-  addsectionnode(group, "IMAGE", 100, nullptr);
-  group->header->classcode = kSectionClassImages;
-  zitemtree* leaf = nullptr;
-  additemnode(getcurdoc(), item, group, &leaf);
-  if (leaf != nullptr) {
-    // The leaf is measured as placed, the image's pixel box included.
-    zsize_tag placed{1e11f, -1e11f, 1e11f, -1e11f};
-    iitemextent_impl(item, &placed);
-    leaf->extent = placed;
-    updateancestors(leaf);
-  }
-  // Joined once filled, so that the holder takes the image's extent.
-  ijointree_impl(group, node);
-  group->header->parentnode = node;
-  clearmsg();
-  return node;
+  return imagegroupnode(item);
 }
 
 }  // namespace
@@ -659,10 +841,13 @@ int countwindows(zitemtree* n, bool* fullsize) {
   return countwindows(n->left, fullsize) + countwindows(n->right, fullsize);
 }
 
-void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup) {
+// written marks the file numbers whose entries a window has set in this
+// run: the scales start at 1, so an entry's value cannot tell.
+void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup,
+                 std::vector<bool>* written) {
   const int filenum = w.filenum < 1 ? 1 : w.filenum;
   if (w.filetype == 1) {
-    const int at = doc != nullptr && doc->dockind == 3 ? oneup : filenum - 1;
+    const int at = doc != nullptr && doc->docmode == 3 ? oneup : filenum - 1;
     if (at < 0 || at >= kReportFiles) return;
     if (a.oneupx != nullptr) a.oneupx[at] = r.scale;
     if (a.sides != nullptr) a.sides[at] = static_cast<float>(r.side);
@@ -672,20 +857,17 @@ void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, c
   }
   const int at = filenum - 1;
   if (at >= kReportFiles) return;
-  // The first kind-3 window of a file number decides its values.
+  // The first kind-3 window of a file number decides its values; other
+  // kinds always write.
+  if (w.filetype == 3 && (*written)[static_cast<size_t>(at)]) return;
+  (*written)[static_cast<size_t>(at)] = true;
   auto put = [&](float* arr, float v) {
-    if (arr != nullptr && (arr[at] == 0 || w.filetype != 3)) arr[at] = v;
+    if (arr != nullptr) arr[at] = v;
   };
   put(a.windowx, r.scale);
   put(a.sides, static_cast<float>(r.side));
   put(a.grains, static_cast<float>(r.grain));
   put(a.diesides, static_cast<float>(r.dieside));
-}
-
-float fitofcontent(const zfilewinitem* w, const zsize_tag& e) {
-  const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
-  const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
-  return std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
 }
 
 }  // namespace
@@ -721,7 +903,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
     *view = s->view;
     *oneup = s->oneup;
     *name = s->filename;
-    if (w.filetype == 3 && windows > 1 && s->doc != nullptr && s->doc->dockind != 2 && s->doc->dockind != 3 &&
+    if (w.filetype == 3 && windows > 1 && s->doc != nullptr && s->doc->docmode != 2 && s->doc->docmode != 3 &&
         s->altdoc != nullptr) {
       *doc = s->altdoc;
       *view = s->altview;
@@ -763,6 +945,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
       transformsectiontree(&t, run.report);
     }
   }
+  std::vector<bool> written(kReportFiles, false);
   for (int pass = 0; pass < 2; ++pass) {
     for (;;) {
       zfoundwindow found{};
@@ -791,11 +974,9 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
           auto get = [&](const float* arr) { return inrange && arr != nullptr ? static_cast<int>(arr[at]) : 0; };
           content = makefilenamewindow(doc, &w, view, get(arrays.sides), get(arrays.grains), get(arrays.diesides));
         } else if (doc != nullptr) {
-          // The view state only steers the 3D picture, which has no
-          // renderer yet.
           zwindowresult r{};
           content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
-          storeresult(w, doc, r, arrays, oneup);
+          storeresult(w, doc, r, arrays, oneup, &written);
         }
       }
       if (content != nullptr) {

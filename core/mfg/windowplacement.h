@@ -46,9 +46,15 @@ struct zwindowarrays {
 };
 
 // The content of one window for its source, or none (missing one-up, a
-// scale too small to show, a 3D design while no renderer is available).
+// scale too small to show, a 3D design whose picture did not render).
 zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* window, zview_tag* view, int oneup,
                              const zwindowrun& run, int filenum, zwindowresult* result, const char* filename);
+// Content that the output's graphics records changed, placed again into
+// the window with its justification: a fitting window (fitting true) fits
+// the new extent, its scale (in and out) growing by that fit, or, for the
+// standard-scale setting, becoming the largest standard scale not above it.
+void refitconvertedcontent(const zfilewinitem* window, zitemtree* content, bool fitting, const float* scales,
+                           int nscales, float* scale);
 // The content of a window whose expression names the file to show: the
 // file read or restored and fitted into the window, else the file name as a
 // text centred in it; none for an empty or failing expression.

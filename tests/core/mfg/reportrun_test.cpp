@@ -384,7 +384,7 @@ TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
 
 TEST_F(ReportRun, ALayerWindowOnALayoutShowsOnlyItsLayer) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   zitemtree* strip = addsection(lay.doc.rootsection, "STRIP", 200);
   lay.addline(die, 100, 0, 0, 10, 10);
@@ -474,7 +474,7 @@ TEST_F(ReportRun, APictureFileIsFittedAndCentredAsAnImageGroup) {
 
 TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
   zsidedoc src;
-  src.doc.dockind = 1;
+  src.doc.docmode = 1;
   zitemtree* base = addsection(src.doc.rootsection, "S", 100);
   src.addline(base, 100, 0, 0, 40, 20);
   for (const char* v : {"TYPES.", "TYPES.I1."}) definevarbyname(&src.doc, v);
@@ -504,7 +504,7 @@ TEST_F(ReportRun, ADesignWindowShowsOnlyAPrintItemTheDesignHas) {
 
 TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   zitemtree* rubber = addsection(lay.doc.rootsection, "RUBBER", 200);
   lay.addline(die, 100, 0, 0, 10, 10);
@@ -531,7 +531,7 @@ TEST_F(ReportRun, RubberFillsStandInForTheRubberLayerOfALayoutWindow) {
 
 TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   lay.addline(die, 100, 0, 0, 100, 50);
   zitemtree* frame = addsection(addsection(lay.doc.rootsection, "BLKFRAME", 200), "FRAME", 100);
@@ -558,7 +558,6 @@ TEST_F(ReportRun, TheBlankingFrameWindowIsAlignedByTheFramesInside) {
 
 TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
   lay.doc.docmode = 3;
   zdoc_tag* design = addembeddoc(&lay.doc, "BOX.QRD");
   design->loaded = 1;
@@ -603,7 +602,7 @@ TEST_F(ReportRun, ALayoutShownWholePlacesItsOneUpsThroughFilteredCopies) {
 
 TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
   zsidedoc lay;
-  lay.doc.dockind = 3;
+  lay.doc.docmode = 3;
   zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
   auto rule = [&](int number, float x1, float y1, float x2, float y2, int16_t type) {
     zlineitem* l = newlinexy(x1, y1, x2, y2);
@@ -648,6 +647,91 @@ TEST_F(ReportRun, CreaseEndMarksOfALayoutJoinItsWindowPlacedAsTheContent) {
   ideletetree_impl(&content);
   zitem* item = w;
   ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportRun, ConvertedContentIsFittedAgainWithItsJustification) {
+  // Content placed at 0.5 that the graphics records widened to 40 x 10.
+  struct {
+    float scale;
+    std::vector<float> standard;
+    float wantscale, wantwidth;
+  } cases[] = {
+      {0, {}, 0.25f, 20},                // fits the 20 wide window: half again
+      {-1, {0.1f, 0.2f, 0.3f}, 0.2f, 16},  // the largest standard scale not above 0.25
+      {-1, {0.25f}, 0.25f, 20},          // equal counts
+      {2, {}, 0.5f, 40},                 // a fixed scale is only re-aligned
+  };
+  for (const auto& c : cases) {
+    zitemtree* content = newnamedtreenode("");
+    zlineitem* l = newlinexy(100, 100, 140, 110);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(&doc, l, content, nullptr);
+    zfilewinitem* w = window(300, 2, 1, c.scale, {0, 0}, {20, 20});
+    w->anchor = 0;
+    float scale = 0.5f;
+    const bool fitting = c.scale <= 0;
+    refitconvertedcontent(w, content, fitting, c.standard.data(), static_cast<int>(c.standard.size()), &scale);
+    EXPECT_NEAR(scale, c.wantscale, 1e-5f) << c.scale;
+    // Top left at the window's top left.
+    EXPECT_NEAR(content->extent.xmin, 0, 1e-3f) << c.scale;
+    EXPECT_NEAR(content->extent.ymax, 20, 1e-3f) << c.scale;
+    EXPECT_NEAR(content->extent.xmax, c.wantwidth, 1e-3f) << c.scale;
+    ideletetree_impl(&content);
+    zitem* item = w;
+    ideleteitem_impl(&item);
+  }
+  // Nothing to measure: left as it is.
+  zitemtree* empty = newnamedtreenode("");
+  zfilewinitem* w = window(300, 2, 1, 0, {0, 0}, {20, 20});
+  float scale = 0.5f;
+  refitconvertedcontent(w, empty, true, nullptr, 0, &scale);
+  EXPECT_FLOAT_EQ(scale, 0.5f);
+  ideletetree_impl(&empty);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, ADesignFreedWhenUnusedIsShownAsADesign) {
+  // The document's kind is its mode; the free-when-unused mark is no kind.
+  zsidedoc src;
+  src.doc.dockind = 2;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(300, 2, 1, 0, {10, 10}, {30, 30}), tree, nullptr);
+  place(tree, &sources);
+  zitemtree* fwin = child(tree, "FWIN300");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, TheFirstKindThreeWindowOfAFileDecidesItsScale) {
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(300, 3, 1, 0, {0, 0}, {20, 20}), tree, nullptr);   // 0.5
+  additemnode(&doc, window(400, 3, 1, 0, {50, 0}, {60, 10}), tree, nullptr);  // 0.25
+  place(tree, &sources);
+  ASSERT_NE(child(tree, "FWIN300"), nullptr);
+  ASSERT_NE(child(tree, "FWIN400"), nullptr);
+  EXPECT_FLOAT_EQ(winx_[0], 0.5f);
+  ideletetree_impl(&tree);
   EXPECT_TRUE(msgok());
 }
 
