@@ -435,6 +435,8 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     innerloops = makeinnerloops(design, face, *outline, &loopgroups);
     trimfoldcorners(outline);
   }
+  // The regions of the inner loops keep clear of the holes.
+  if (loopgroups != nullptr && holes != nullptr) cutregionsbyholes(loopgroups, nullptr, face, &holes, design->caliper());
   const int32_t benditems = countbenditems(design, *outline);
   zitem* reference = copyof(*outline);
   zedgesnapshot* snapshot = nullptr;
@@ -468,6 +470,15 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   joinedgefolds(outline, chain);
   // The holes, inner loops and slit loops go into the outline and into the
   // regions around them.
+  zholesec* wallloops = nullptr;
+  guard.loops.push_back(&wallloops);
+  zitemlistnode* walls = nullptr;
+  guard.chains.push_back(&walls);
+  if (holes != nullptr) {
+    // Hole walls first: the regions keep clear of them.
+    walls = makeholewalls(design, holes, &wallloops, &pending);
+    matchholevertices(design, face, holes);
+  }
   int h = 0, hitems = 0;
   zholesec* cutloops = copyholes(holes);
   {
@@ -479,61 +490,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   guard.loops.push_back(&cutloops);
   for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
-  zholesec* wallloops = nullptr;
-  guard.loops.push_back(&wallloops);
-  zitemlistnode* walls = nullptr;
-  guard.chains.push_back(&walls);
-  if (holes != nullptr) {
-    // Hole walls first: the regions keep clear of them.
-    walls = makeholewalls(design, holes, &wallloops, &pending);
-    matchholevertices(design, face, holes);
-  }
   if (cutloops != nullptr) {
-    // Inner loops keep the regions clear of their own ring.
-    {
-      zholesec** slot = &wallloops;
-      while (*slot != nullptr) slot = &(*slot)->next;
-      *slot = copyholes(innerloops);
-    }
-    freeloops(&cutloops);
-    cutloops = copyholes(holes);
-    zholesec** slot = &cutloops;
-    while (*slot != nullptr) slot = &(*slot)->next;
-    *slot = copyholes(innerloops);
-    while (*slot != nullptr) slot = &(*slot)->next;
-    *slot = copyholes(slitloops);
+    // The loops come out of the regions (the hole walls keep them clear of
+    // the walls too), then go into the outline.
+    cutregionsbyholes(chain, wallloops, face, &cutloops, design->caliper());
+    splitatmarkers(chain, second);
     cutholesintooutline(outline, cutloops);
-    for (zitemlistnode* g = chain; g != nullptr; g = g->next)
-      if (g->value == 0) {
-        zholesec* inside = nullptr;
-        zholesec** at = &inside;
-        for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
-          if (l->items == nullptr) continue;
-          // A loop belongs to the region when one of its vertices lies
-          // inside it.
-          bool in = false;
-          for (const zitem* v = l->items; v != nullptr && !in; v = v->next) {
-            const zcoord_tag p = itemstart(v);
-            int crossings = 0;
-            for (const zitem* it = g->items; it != nullptr; it = it->next) {
-              const zcoord_tag a = itemstart(it), e = itemend(it);
-              if ((a.y > p.y) != (e.y > p.y)) {
-                const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
-                if (x < p.x) ++crossings;
-              }
-            }
-            in = crossings % 2 == 1;
-          }
-          if (in) {
-            zholesec* c = allocholesec();
-            c->items = copyof(l->items);
-            *at = c;
-            at = &c->next;
-          }
-        }
-        if (inside != nullptr) cutholesintooutline(&g->items, inside);
-        freeloops(&inside);
-      }
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
