@@ -197,6 +197,26 @@ void keepindexeditems(zitem** list, zpointtree* index) {
   }
 }
 
+// The start point of every group item that the index does not hold yet
+// joins it.
+void addgrouppoints(const zitemlistnode* chain, zpointtree* index, int capacity) {
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      const float q[2] = {p.x, p.y};
+      if (lookuppoint(index, q) >= 0) continue;
+      limitcheck(index->npoints < capacity, "maxpt");
+      addcoord(index, index->root, q);
+    }
+}
+
+// 1 when some face of the design has a thickness side set, else 2.
+int facesideflag(const zfolddesign* design) {
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->thickside > 0) return 1;
+  return 2;
+}
+
 // Everything one mesh build holds, freed when a limit fault ends it early.
 struct zmeshguard {
   std::vector<zitem**> lists;
@@ -206,6 +226,7 @@ struct zmeshguard {
   std::vector<int32_t**> quads;     // new[]
   std::vector<zmeshgroup**> meshgroups;  // new[]
   zpointtree* tree = nullptr;
+  zpointtree* fresh = nullptr;      // the rebuilt index while it is made
   zedgesnapshot** snapshot = nullptr;
   zfolddata** folddata = nullptr;
   int32_t* nfolddata = nullptr;
@@ -228,6 +249,7 @@ struct zmeshguard {
       *g = nullptr;
     }
     if (tree != nullptr) freepointtree(tree);
+    if (fresh != nullptr) freepointtree(fresh);
     if (snapshot != nullptr) freeedgesnapshot(snapshot);
     if (folddata != nullptr) freefolddata(folddata, *nfolddata);
   }
@@ -503,19 +525,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     freeloops(&wallloops);
   }
   freelistchain(&walls);
-  if (cutloops != nullptr) {
-    // The outline takes a vertex under every group vertex on it; when any
-    // was made, it starts at its longest item and straight joints where no
-    // group ends are joined again.
-    if (splitoutlineatgroupvertices(chain, *outline) > 0) {
-      startatlongest(outline);
-      mergeoutlinejoints(chain, *outline);
-    }
-  }
-  // The regions of the inner loops, trimmed against the groups they
-  // overlap, follow the edge-fold groups.
-  if (cutloops != nullptr) trimloopgroups(&loopgroups, design, chain);
-  {
+  // The bend quads come from the strips as they stand before the loops cut
+  // them.
+  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
+  guard.chains.push_back(&bendcopy);
+  auto appendrest = [&]() {
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = loopgroups;
@@ -523,13 +537,20 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = second;
     second = nullptr;
-  }
+  };
+  // Without loops to cut the regions of the inner loops and the slit
+  // groups are meshed as they are.
+  if (cutloops == nullptr) appendrest();
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
-  int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});
+  const int R = countgroupitems(loopgroups), S = countgroupitems(second);
+  int capacity = std::max({(hitems + 3 * h + R + S) + (2 * W + E + R + S) + 8, n + 12, n + 2 * W + E + R + S});
   int polycapacity = 12;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
     polycapacity = std::max(polycapacity, 12 + 2 * countitems(g->items));
+  for (const zitemlistnode* other : {loopgroups, second})
+    for (const zitemlistnode* g = other; g != nullptr; g = g->next)
+      polycapacity = std::max(polycapacity, 12 + countitems(g->items));
   limitcheck(n >= 1, "maxptsg");
   float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
   guard.blocks.push_back(reinterpret_cast<void**>(&points));
@@ -543,14 +564,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zpointtree index;
   guard.tree = &index;
   initpointtree(points, n, capacity, &index);
-  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
-    for (const zitem* it = g->items; it != nullptr; it = it->next) {
-      const zcoord_tag p = itemstart(it);
-      const float q[2] = {p.x, p.y};
-      if (lookuppoint(&index, q) >= 0) continue;
-      limitcheck(index.npoints < capacity, "maxpt");
-      addcoord(&index, index.root, q);
-    }
+  addgrouppoints(chain, &index, capacity);
   zfolddata* folddata = nullptr;
   int32_t nfolddata = 0;
   guard.folddata = &folddata;
@@ -589,29 +603,78 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
   limitcheck(nedge <= groupcapacity, "maxgptb");
-  // The bend quads come from the strips as they stand before the loops cut
-  // them.
-  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
-  guard.chains.push_back(&bendcopy);
   if (cutloops != nullptr) {
-    const int before = index.npoints;
     cutbendregions(design, cutloops, bendregionmeshsize(face), &chain);
-    // Where a loop cut a strip, its new vertices join the index.
-    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
-      for (const zitem* it = g->items; it != nullptr; it = it->next) {
-        const zcoord_tag p = itemstart(it);
-        const float q[2] = {p.x, p.y};
-        if (lookuppoint(&index, q) >= 0) continue;
-        limitcheck(index.npoints < capacity, "maxpt");
-        addcoord(&index, index.root, q);
-      }
-    for (int i = before; i < index.npoints; ++i) pointgroups[i] = -1;
     if (slitpoints != nullptr) {
       const bool quiet = msgok();
       splitgroupsatpoints(slitpoints, chain);
       if (quiet && msgis("NOTIMP")) clearmsg();
     }
+    if (benditems > 0 && design->bentmode == 0) {
+      freelistchain(&bendcopy);
+      bendcopy = copyitemgroups(chain);
+    }
+    // The regions of the inner loops, trimmed against the groups they
+    // overlap, follow the edge-fold groups, then the slit groups.
+    trimloopgroups(&loopgroups, design, chain);
+    appendrest();
     joinfoldpieces(folddata, nfolddata, &chain);
+    // The outline takes a vertex under every group vertex on it; when any
+    // was made, it starts at its longest item and straight joints where no
+    // group ends are joined again.
+    const int splits = splitoutlineatgroupvertices(chain, *outline);
+    if (facesideflag(design) == 1) retypefreefoldparts(design, *outline);
+    if (splits > 0) {
+      startatlongest(outline);
+      mergeoutlinejoints(chain, *outline);
+    }
+    // The index again from scratch: the outline's start points first, so
+    // that the outline points lead the point array, then the group points,
+    // then whatever else the first index held.
+    const int rebuilt = std::max(capacity, hitems + 3 * h + R + S + countgroupitems(chain));
+    const int n2 = countitems(*outline);
+    limitcheck(n2 >= 1, "maxnpoints5a");
+    float* fresh = static_cast<float*>(std::calloc(static_cast<size_t>(rebuilt) * 2, sizeof(float)));
+    guard.blocks.push_back(reinterpret_cast<void**>(&fresh));
+    k = 0;
+    for (const zitem* it = *outline; it != nullptr; it = it->next, ++k) {
+      indexcheck(k, rebuilt, "maxnpoints5a");
+      const zcoord_tag p = itemstart(it);
+      fresh[2 * k] = p.x;
+      fresh[2 * k + 1] = p.y;
+    }
+    zpointtree next;
+    guard.fresh = &next;
+    initpointtree(fresh, n2, rebuilt, &next);
+    addgrouppoints(chain, &next, rebuilt);
+    std::vector<int32_t> moved(static_cast<size_t>(index.npoints), -1);
+    for (int32_t i = 0; i < index.npoints; ++i) {
+      const float* q = &points[2 * i];
+      int32_t j = lookuppoint(&next, q);
+      if (j < 0) {
+        limitcheck(next.npoints < rebuilt, "maxpt");
+        addcoord(&next, next.root, q);
+        j = next.npoints - 1;
+      }
+      moved[static_cast<size_t>(i)] = j;
+    }
+    for (int32_t g = 0; g < nedge; ++g)
+      for (int32_t& p : edgegroups[g].points)
+        if (p >= 0 && p < index.npoints) p = moved[static_cast<size_t>(p)];
+    int32_t* groups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(rebuilt) * sizeof(int32_t)));
+    for (int32_t i = 0; i < rebuilt; ++i) groups[i] = -1;
+    for (int32_t i = 0; i < index.npoints; ++i)
+      if (pointgroups[i] >= 0) groups[moved[static_cast<size_t>(i)]] = pointgroups[i];
+    std::free(pointgroups);
+    pointgroups = groups;
+    freepointtree(&index);
+    std::free(points);
+    index = next;
+    next = zpointtree{};
+    guard.fresh = nullptr;
+    points = fresh;
+    fresh = nullptr;
+    capacity = rebuilt;
   }
   freefolddata(&folddata, nfolddata);
   const int npoints = index.npoints;
