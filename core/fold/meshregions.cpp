@@ -140,13 +140,63 @@ void freeall(std::vector<zitem*>* lists) {
   lists->clear();
 }
 
-// The loops nested into outer loops with their holes bridged in; the list
-// is replaced by the merged records.
+// The loops nested into outer loops with their holes bridged in: a loop
+// inside an odd number of the others is a hole of the innermost one around
+// it, every other loop an outer loop. The list is replaced by one record
+// per outer loop, in list order, each read as one path.
 void nestandmerge(zholesec** loops) {
-  if (*loops == nullptr) return;
-  int16_t counter = 0;
-  nestloops(1, loops, &counter);
-  mergeloopgroups(*loops);
+  std::vector<zitem*> all;
+  for (zholesec* l = *loops; l != nullptr; l = l->next) {
+    if (l->items != nullptr) all.push_back(l->items);
+    l->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(loops);
+  const size_t n = all.size();
+  std::vector<zsize_tag> boxes;
+  for (const zitem* l : all) boxes.push_back(boxof(l));
+  std::vector<ztree> trees(n);
+  std::vector<int> depth(n, 0), owner(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    bool haspoint = false;
+    zcoord_tag p{0, 0};
+    for (size_t j = 0; j < n; ++j) {
+      if (i == j || !boxinside(boxes[i], boxes[j])) continue;
+      if (!haspoint) p = insidepoint(all[i]), haspoint = true;
+      if (trees[j].t == nullptr) trees[j].make(all[j]);
+      if (pointin(p, trees[j]) != 1) continue;
+      ++depth[i];
+      // The innermost container has the smallest extent.
+      const auto size = [&](size_t k) { return (boxes[k].xmax - boxes[k].xmin) + (boxes[k].ymax - boxes[k].ymin); };
+      if (owner[i] < 0 || size(j) < size(static_cast<size_t>(owner[i]))) owner[i] = static_cast<int>(j);
+    }
+  }
+  zholesec** slot = loops;
+  for (size_t i = 0; i < n; ++i) {
+    if (depth[i] % 2 == 1) continue;
+    zitem* outer = all[i];
+    all[i] = nullptr;
+    orient(&outer, false);
+    zholesec* group = recordof(outer);
+    int holes = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (all[k] != nullptr && depth[k] % 2 == 1 && owner[k] == static_cast<int>(i)) {
+        orient(&all[k], true);
+        append(&group, recordof(all[k]));
+        all[k] = nullptr;
+        ++holes;
+      }
+    if (holes > 0) {
+      int16_t counter = 0;
+      nestloops(1, &group, &counter);
+      mergeloopgroups(group);
+      // Only the first record holds the bridged path.
+      if (group != nullptr) CleanUpHoleSecStruct_impl(&group->next);
+    }
+    if (group == nullptr) continue;
+    *slot = group;
+    slot = &group->next;
+  }
+  for (zitem*& l : all) idelitemlist_impl(&l);
 }
 
 // The region takes the first loop's items; every further loop becomes a
