@@ -777,7 +777,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   idelitemlist_impl(&slitpoints);
   guard.done = true;
   mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
-  mesh->noutlinepoints = static_cast<uint16_t>(n);
+  mesh->noutlinepoints = static_cast<uint16_t>(countitems(*outline));
   outlineruns(mesh, *outline);
   mesh->triangles = triangles;
   mesh->ntriangles = static_cast<uint16_t>(nt);

@@ -459,3 +459,47 @@ TEST_F(MeshOutline, SlotsJoinTheHoleBesideThemOrStayAsCuts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, RebuiltIndexPutsTheFinalOutlineFirst) {
+  // A creased side, a hole near it and one far from it: the outline is
+  // split under group vertices after the first index was made, so the
+  // index is made again; the outline's start points lead the point array in
+  // order (bridges to the holes visit some twice), and no other point comes
+  // twice.
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {1, 2, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o, foldtest::square(20, 0, 20)});
+  zfoldface* a = d->facelist;
+  meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+  zholesec* h = allocholesec();
+  h->items = foldtest::outline({{17, 8}, {19, 8}, {19, 10}, {17, 10}});
+  h->next = allocholesec();
+  h->next->items = foldtest::square(4, 4, 3);
+  a->loops = h;
+  auto b = build(doc_, d, a);
+  const zfacemesh* m = b.mesh;
+  EXPECT_TRUE(indicesinside(m));
+  ASSERT_EQ(m->noutlinepoints, countlist(b.outline));
+  int k = 0;
+  for (const zitem* it = b.outline; it != nullptr; it = it->next, ++k) {
+    EXPECT_FLOAT_EQ(m->points[2 * k], itemstart(it).x) << k;
+    EXPECT_FLOAT_EQ(m->points[2 * k + 1], itemstart(it).y) << k;
+  }
+  EXPECT_GT(m->nedgegroups, 0);
+  EXPECT_GT(m->npoints, m->noutlinepoints);
+  for (int j = m->noutlinepoints; j < m->npoints; ++j)
+    for (int i = 0; i < j; ++i)
+      EXPECT_FALSE(std::fabs(m->points[2 * i] - m->points[2 * j]) < 0.005f &&
+                   std::fabs(m->points[2 * i + 1] - m->points[2 * j + 1]) < 0.005f)
+          << i << " " << j;
+  for (int g = 0; g < m->nedgegroups; ++g)
+    for (int p = 0; p < 6; ++p) {
+      EXPECT_GE(m->edgegroups[g].points[p], -1);
+      EXPECT_LT(m->edgegroups[g].points[p], m->npoints);
+    }
+  EXPECT_NEAR(trianglearea(b.mesh), 400 - 4 - 9, 0.5);
+  b.release();
+}
+
+}  // namespace
