@@ -437,6 +437,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   const bool manycuts = manycutsoutline(*outline);
   zholesec* holes = copyholes(face->loops);
   zitem* inner = copyof(face->insidelines);
+  // Inner items along a hole's outline are the hole's; the face keeps the
+  // rest.
+  if (holes != nullptr && dropholeitems(holes, &inner)) setfaceinneritems(face, copyof(inner));
   zitem* with107 = extractitemsbyrule(107, &inner);
   for (zitem* it = inner; it != nullptr; it = it->next)
     if (itemrule(it) == 3) setitemrule(it, 1);
@@ -453,8 +456,14 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (*outline != nullptr) {
     mergefoldbreaks(design, face, *outline);
     splitholerays(holes, *outline);
+    if (chains != nullptr) {
+      zholesec* chainloops = holesfromgroups(chains);
+      splitholerays(chainloops, *outline);
+      freeloops(&chainloops);
+    }
     joinnearholes(design, &holes);
     innerloops = makeinnerloops(design, face, *outline, &loopgroups);
+    if (chains107 != nullptr) splitatchainends(chains107, *outline);
     trimfoldcorners(outline);
   }
   // The regions of the inner loops keep clear of the holes.
@@ -525,6 +534,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     freeloops(&wallloops);
   }
   freelistchain(&walls);
+  splitexcursionrays(chain);
   // The bend quads come from the strips as they stand before the loops cut
   // them.
   zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;

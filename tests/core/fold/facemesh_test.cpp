@@ -503,3 +503,63 @@ TEST_F(FaceMesh, RebuiltIndexPutsTheFinalOutlineFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshOutline, HoleItemsChainEndsAndExcursionRays) {
+  // Inner items along a hole's outline go; a crease across it stays.
+  zholesec* hole = allocholesec();
+  hole->items = foldtest::square(10, 10, 4);
+  zitem* inner = straightline({10, 11}, {10, 13}, 1);
+  inner->next = straightline({8, 12}, {16, 12}, 2);
+  inner->next->next = straightline({11, 14}, {13, 14.001f}, 1);
+  EXPECT_TRUE(dropholeitems(hole, &inner));
+  ASSERT_EQ(countlist(inner), 1);
+  EXPECT_EQ(itemrule(inner), 2);
+  EXPECT_FALSE(dropholeitems(hole, &inner));
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 30)});
+  setfaceinneritems(d->facelist, inner);
+  EXPECT_EQ(d->facelist->insidelines, inner);
+  releaseholeseclist(&hole);
+  // Groups become loops of their items joined within 0.01.
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({0, 0}, {1, 0}, 1);
+  g->items->next = straightline({1.008f, 0}, {1.008f, 1}, 1);
+  zholesec* loops = holesfromgroups(g);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(loops->next, nullptr);
+  EXPECT_EQ(countlist(loops->items), 2);
+  releaseholeseclist(&loops);
+  // A chain ending on an outline item splits it there, not within 0.1 of
+  // the item's ends.
+  struct {
+    float x;
+    int items;
+  } ends[] = {{5, 5}, {0.05f, 4}, {9.95f, 4}};
+  for (const auto& c : ends) {
+    zitem* o = foldtest::square(0, 0, 10);
+    zitemlistnode chain{};
+    chain.items = straightline({c.x, 3}, {c.x, 0}, 107);
+    splitatchainends(&chain, o);
+    EXPECT_EQ(countlist(o), c.items) << c.x;
+    idelitemlist_impl(&chain.items);
+    idelitemlist_impl(&o);
+  }
+  freelistchain(&g);
+  // A plain region holding a bridged hole: a ray left from the hole's
+  // leftmost point splits the region's left side; other kinds stay.
+  for (const int kind : {0, 5}) {
+    zitem* r = meshtest::coded({{0, 0}, {20, 0}, {20, 10}, {12, 10}, {12, 14}, {8, 14}, {8, 10}, {12, 10}, {20, 10},
+                                {20, 20}, {0, 20}},
+                               {1, 1, 99, 1, 1, 1, 1, 99, 1, 1, 1});
+    zitemlistnode region{};
+    region.items = r;
+    region.value = kind;
+    const int before = countlist(r);
+    splitexcursionrays(&region);
+    EXPECT_EQ(countlist(region.items), before + (kind == 0 ? 1 : 0)) << kind;
+    idelitemlist_impl(&region.items);
+  }
+}
+
+}  // namespace
