@@ -366,7 +366,7 @@ int32_t countbenditems(const zfolddesign* design, const zitem* items) {
   int32_t n = 0;
   for (const zitem* it = items; it != nullptr; it = it->next) {
     const int r = itemrule(it);
-    if (r == 4 || r == 9 || (design->bentmode == 1 && std::fabs(foldradiusatitem(design, it)) > 1e-5f)) ++n;
+    if (r == 4 || r == 9 || (design->bentfolds == 1 && std::fabs(foldradiusatitem(design, it)) > 1e-5f)) ++n;
   }
   return n;
 }
@@ -420,6 +420,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zmeshguard guard;
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
+  // Whether any fold of the design bends is settled once.
+  if (design->bentfolds == 0) {
+    design->bentfolds = 2;
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (std::fabs(f->bendradius) > 1e-5f) design->bentfolds = 1;
+  }
   const float shortest = shortestfoldrun(design, face);
   if (face->savedoutline != nullptr && face->loops != nullptr) {
     idelitemlist_impl(outline);
@@ -620,7 +626,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       splitgroupsatpoints(slitpoints, chain);
       if (quiet && msgis("NOTIMP")) clearmsg();
     }
-    if (benditems > 0 && design->bentmode == 0) {
+    if (benditems > 0 && design->bentfolds == 0) {
       freelistchain(&bendcopy);
       bendcopy = copyitemgroups(chain);
     }

@@ -127,6 +127,16 @@ TEST_F(FaceMesh, FacesFoldsAndBendItems) {
   zitem* o = coded({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {4, 9, 1, 2});
   EXPECT_EQ(countbenditems(d, o), 2);
   idelitemlist_impl(&o);
+  // The mesh settles whether the design's folds bend, once: the solver
+  // mode is another matter and stays.
+  for (const float radius : {0.0f, 2.0f}) {
+    zfolddesign* e = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    meshtest::fold(e, e->facelist, e->facelist->next, 10, 0, 10, 10)->bendradius = radius;
+    auto b = build(doc_, e, e->facelist);
+    EXPECT_EQ(e->bentfolds, radius > 0 ? 1 : 2);
+    EXPECT_EQ(e->bentmode, 0);
+    b.release();
+  }
 }
 
 TEST_F(FaceMesh, CopiedGroupsKeepTheirKinds) {
