@@ -62,6 +62,7 @@ void copysettings(const zfolddesign* d, zfolddesign* c, bool keepgroup) {
   c->keepfolds = d->keepfolds;
   c->bentmode = d->bentmode;
   c->bentfolds = d->bentfolds;
+  c->outlinestartmode = d->outlinestartmode;
   c->invisible = d->invisible;
   c->edgedrawing = d->edgedrawing;
   c->value2 = d->value2;

@@ -644,6 +644,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       startatlongest(outline);
       mergeoutlinejoints(chain, *outline);
     }
+    if (design->outlinestartmode >= 2) startatcorner(outline);
     // The index again from scratch: the outline's start points first, so
     // that the outline points lead the point array, then the group points,
     // then whatever else the first index held.

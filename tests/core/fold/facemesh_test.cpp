@@ -573,3 +573,31 @@ TEST_F(MeshOutline, HoleItemsChainEndsAndExcursionRays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, OutlineStartModeStartsTheCutOutlineAtACorner) {
+  // A hole makes the outline be rebuilt; with the start mode at 2 it then
+  // starts at its longest cut item that begins a corner.
+  for (const int16_t mode : {0, 2}) {
+    zfolddesign* d = plain(100, 60);
+    d->outlinestartmode = mode;
+    zholesec* h = allocholesec();
+    h->items = foldtest::outline({{40, 20}, {60, 20}, {60, 40}, {40, 40}});
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    const zitem* first = b.outline;
+    float longest = 0;
+    for (const zitem* it = b.outline; it != nullptr; it = it->next)
+      if (itemrule(it) == 1) longest = std::fmax(longest, itemlength(it));
+    if (mode == 2) {
+      EXPECT_FLOAT_EQ(itemlength(first), longest);
+    }
+    EXPECT_FLOAT_EQ(b.mesh->points[0], itemstart(first).x);
+    EXPECT_FLOAT_EQ(b.mesh->points[1], itemstart(first).y);
+    b.release();
+  }
+}
+
+}  // namespace
