@@ -201,11 +201,20 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       f->loops = h;
       if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
       if (unit(rng) < 0.3f) {
+        // A second hole overlapping the first, or inside it, or apart.
+        zholesec* o2 = allocholesec();
+        const float dx = s * (unit(rng) * 3 - 1), t = s * (0.3f + unit(rng));
+        o2->items = foldtest::outline({{dx - t, -t}, {dx + t, -t}, {dx + t, t}, {dx - t, t}});
+        o2->next = h->next;
+        h->next = o2;
+      }
+      if (unit(rng) < 0.3f) {
         // A slot beside it, or across the outline.
         zholesec* slot = allocholesec();
         const float x = s + 0.1f + (unit(rng) < 0.3f ? r : 0.0f);
         slot->items = meshtest::coded({{x, -1}, {x + 4, -1}, {x + 4, 1}, {x, 1}}, {80, 80, 80, 80});
         if (round % 41 == 7) asline(slot->items->next)->geom.endx = std::nanf("");
+        slot->next = h->next;
         h->next = slot;
       }
     }
