@@ -78,6 +78,35 @@ TEST_F(MeshRegions, OneLoopOutOfOneRegion) {
   }
 }
 
+TEST_F(MeshRegions, LoopsMeetTheHolesARegionHoldsAlready) {
+  // The region holds a bridged hole 4..6; a second loop joins it where they
+  // overlap, covers it, lies inside it or stands apart.
+  struct {
+    const char* what;
+    float x0, y0, x1, y1;
+    float area;
+  } cases[] = {
+      {"overlapping", 5, 5, 7, 7, 100 - 7},
+      {"covering", 3, 3, 7, 7, 100 - 16},
+      {"inside", 4.5f, 4.5f, 5.5f, 5.5f, 100 - 4},
+      {"apart", 7, 7, 8, 8, 100 - 5},
+  };
+  for (const auto& c : cases) {
+    zitemlistnode* r = group(foldtest::square(0, 0, 10), 0);
+    zitem* first = foldtest::square(4, 4, 2);
+    cutregionbyloop(nullptr, first, r);
+    ASSERT_NEAR(area(r), 96, 1e-3) << c.what;
+    zitem* l = foldtest::outline({{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}});
+    cutregionbyloop(nullptr, l, r);
+    EXPECT_EQ(count(r), 1) << c.what;
+    EXPECT_NEAR(area(r), c.area, 1e-2) << c.what;
+    EXPECT_TRUE(onepath(r->items)) << c.what;
+    idelitemlist_impl(&first);
+    idelitemlist_impl(&l);
+    freelistchain(&r);
+  }
+}
+
 TEST_F(MeshRegions, HolesOfTheFaceOutOfEveryRegionButBendStrips) {
   // Two holes inside the plain region, one of them also across a strip
   // quad; the bend strip before splitting keeps its outline; a wall loop
