@@ -541,6 +541,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   freelistchain(&walls);
   splitexcursionrays(chain);
+  {
+    // The wall groups stay whole while the conversion cannot split them.
+    const bool quiet = msgok();
+    splitwallgroups(chain, &pending);
+    if (quiet && msgis("NOTIMP")) clearmsg();
+  }
   // The bend quads come from the strips as they stand before the loops cut
   // them.
   zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;

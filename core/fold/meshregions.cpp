@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/conversion3d.h"
 #include "core/fold/curvefolds.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facemeshbuild.h"
@@ -15,6 +16,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -507,12 +509,18 @@ void reduceregionholes(std::vector<const zitem*>* inside, zitemlistnode* region)
 
 void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfoldface* face, zholesec** holes,
                        float caliper) {
-  (void)caliper;
   if (holes != nullptr) sortloopsbyextent(holes);
   for (zitemlistnode* g = regions; g != nullptr; g = g->next)
     if (g->items != nullptr) mergeshortitems(&g->items, 0.02f, 0.01f);
   if (holes != nullptr) {
-    for (zholesec* h = *holes; h != nullptr; h = h->next) orient(&h->items, false);
+    // The conversion may not smooth notches yet; the holes then stay as
+    // they are.
+    const bool quiet = msgok();
+    for (zholesec* h = *holes; h != nullptr; h = h->next) {
+      orient(&h->items, false);
+      if (h->items != nullptr) smoothcutnotches(&h->items, caliper);
+    }
+    if (quiet && msgis("NOTIMP")) clearmsg();
     dropemptyloops(holes);
   }
   struct zcutter {
