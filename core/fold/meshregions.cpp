@@ -281,7 +281,8 @@ bool splitpinchedloops(zholesec* loops) {
     if (i < n && j < i) std::swap(i, j);
     if (i < n && j + 1 < n) {
       // The items after i up to j stay; those after j, then the first up to
-      // i, form the new loop.
+      // i, form the new loop. A tree over the old order goes.
+      releasetree(&l->tree);
       for (zitem* it : v) it->next = nullptr;
       auto link = [](const std::vector<zitem*>& from, size_t a, size_t b) {  // [a, b)
         zitem* head = nullptr;
