@@ -640,6 +640,17 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     // overlap, follow the edge-fold groups, then the slit groups.
     trimloopgroups(&loopgroups, design, chain);
     appendrest();
+    // Regions the holes took wholly go.
+    for (zitemlistnode** at = &chain; *at != nullptr;) {
+      zitemlistnode* g = *at;
+      if (g->items != nullptr) {
+        at = &g->next;
+        continue;
+      }
+      *at = g->next;
+      g->next = nullptr;
+      freelistchain(&g);
+    }
     joinfoldpieces(folddata, nfolddata, &chain);
     // The outline takes a vertex under every group vertex on it; when any
     // was made, it starts at its longest item and straight joints where no

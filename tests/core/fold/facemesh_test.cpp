@@ -383,6 +383,29 @@ TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
   b.release();
 }
 
+TEST_F(FaceMesh, HoleOverAFoldSideRingTakesItsRegionsToo) {
+  for (const float side : {5.0f, 2.0f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(20, 0, 20)});
+    zfoldface* a = d->facelist;
+    zfold* f = meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+    zholesec* ring = allocholesec();
+    ring->items = meshtest::coded({{5, 5}, {8, 5}, {8, 8}, {5, 8}}, {1, 1, 1, 1});
+    f->sideloops[0] = ring;
+    // A hole over the ring, or inside it.
+    zholesec* h = allocholesec();
+    const float c = 6.5f;
+    h->items = foldtest::outline({{c - side / 2, c - side / 2}, {c + side / 2, c - side / 2}, {c + side / 2, c + side / 2},
+                                  {c - side / 2, c + side / 2}});
+    a->loops = h;
+    const int32_t nodes = listnodesinuse();
+    auto b = build(doc_, d, a);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 400 - std::fmax(9.0f, side * side), 0.5) << side;
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes);
+  }
+}
+
 TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
   // A side chain of the fold along the lower edge, closed by its cap off the
   // face: what it encloses is left out of the mesh, also where it cuts the
