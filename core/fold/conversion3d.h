@@ -45,3 +45,11 @@ void splitgroupsatchains(zfolddesign* design, zitemlistnode* chain, zholesec* ho
 // The inner chains turned into slit chains: the slit loops come back, the
 // second chain of groups through the last argument.
 zholesec* makeslitchains(zfolddesign* design, zitemlistnode** innerchains, zitemlistnode** second);
+struct zitem;
+// The short notches of a loop's cut items smoothed away (their size scaled
+// by the caliper, at least 0.2).
+void smoothcutnotches(zitem** loopitems, float caliper);
+// Every hole-wall group (kind 5) of more than four items carrying two
+// notch spikes split in two along a line between them; a short item at
+// each vertex of that line goes to the pending items.
+void splitwallgroups(zitemlistnode* chain, zitem** pending);

@@ -61,6 +61,8 @@ void copysettings(const zfolddesign* d, zfolddesign* c, bool keepgroup) {
   c->itemlist = icopyitemlist_impl(d->itemlist, nullptr);
   c->keepfolds = d->keepfolds;
   c->bentmode = d->bentmode;
+  c->bentfolds = d->bentfolds;
+  c->outlinestartmode = d->outlinestartmode;
   c->invisible = d->invisible;
   c->edgedrawing = d->edgedrawing;
   c->value2 = d->value2;

@@ -716,7 +716,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       closeedgefoldsides(table.get(), n);
     }
     for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
-    if (design->bentmode == 1) mirrorsides(table.get(), n);
+    if (design->bentfolds == 1) mirrorsides(table.get(), n);
     if (cutedge && !whole) splitcutedgeruns(table.get(), n);
     const float meshsize = 0.22f * largest + 0.01f;
     zitemlistnode* strips = nullptr;

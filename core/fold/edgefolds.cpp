@@ -267,7 +267,7 @@ void buildinsets(zedgefold* e, zitem* chain, float w) {
 void edgefoldprofiles(zfolddesign* design, zedgefold* table, int count, float* lastwidth, float* largest) {
   int drawflute = 0;
   const bool s = showflute(design, &drawflute);
-  const bool radii = design->bentmode == 1;
+  const bool radii = design->bentfolds == 1;
   float shared[6] = {0, 0, 0, 0, 0, 0};
   bool sharedmade = false;
   float last[6] = {0, 0, 0, 0, 0, 0};

@@ -197,6 +197,26 @@ void keepindexeditems(zitem** list, zpointtree* index) {
   }
 }
 
+// The start point of every group item that the index does not hold yet
+// joins it.
+void addgrouppoints(const zitemlistnode* chain, zpointtree* index, int capacity) {
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      const float q[2] = {p.x, p.y};
+      if (lookuppoint(index, q) >= 0) continue;
+      limitcheck(index->npoints < capacity, "maxpt");
+      addcoord(index, index->root, q);
+    }
+}
+
+// 1 when some face of the design has a thickness side set, else 2.
+int facesideflag(const zfolddesign* design) {
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->thickside > 0) return 1;
+  return 2;
+}
+
 // Everything one mesh build holds, freed when a limit fault ends it early.
 struct zmeshguard {
   std::vector<zitem**> lists;
@@ -206,6 +226,7 @@ struct zmeshguard {
   std::vector<int32_t**> quads;     // new[]
   std::vector<zmeshgroup**> meshgroups;  // new[]
   zpointtree* tree = nullptr;
+  zpointtree* fresh = nullptr;      // the rebuilt index while it is made
   zedgesnapshot** snapshot = nullptr;
   zfolddata** folddata = nullptr;
   int32_t* nfolddata = nullptr;
@@ -228,6 +249,7 @@ struct zmeshguard {
       *g = nullptr;
     }
     if (tree != nullptr) freepointtree(tree);
+    if (fresh != nullptr) freepointtree(fresh);
     if (snapshot != nullptr) freeedgesnapshot(snapshot);
     if (folddata != nullptr) freefolddata(folddata, *nfolddata);
   }
@@ -344,7 +366,7 @@ int32_t countbenditems(const zfolddesign* design, const zitem* items) {
   int32_t n = 0;
   for (const zitem* it = items; it != nullptr; it = it->next) {
     const int r = itemrule(it);
-    if (r == 4 || r == 9 || (design->bentmode == 1 && std::fabs(foldradiusatitem(design, it)) > 1e-5f)) ++n;
+    if (r == 4 || r == 9 || (design->bentfolds == 1 && std::fabs(foldradiusatitem(design, it)) > 1e-5f)) ++n;
   }
   return n;
 }
@@ -398,6 +420,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zmeshguard guard;
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
+  // Whether any fold of the design bends is settled once.
+  if (design->bentfolds == 0) {
+    design->bentfolds = 2;
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (std::fabs(f->bendradius) > 1e-5f) design->bentfolds = 1;
+  }
   const float shortest = shortestfoldrun(design, face);
   if (face->savedoutline != nullptr && face->loops != nullptr) {
     idelitemlist_impl(outline);
@@ -415,6 +443,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   const bool manycuts = manycutsoutline(*outline);
   zholesec* holes = copyholes(face->loops);
   zitem* inner = copyof(face->insidelines);
+  // Inner items along a hole's outline are the hole's; the face keeps the
+  // rest.
+  if (holes != nullptr && dropholeitems(holes, &inner)) setfaceinneritems(face, copyof(inner));
   zitem* with107 = extractitemsbyrule(107, &inner);
   for (zitem* it = inner; it != nullptr; it = it->next)
     if (itemrule(it) == 3) setitemrule(it, 1);
@@ -431,10 +462,18 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (*outline != nullptr) {
     mergefoldbreaks(design, face, *outline);
     splitholerays(holes, *outline);
+    if (chains != nullptr) {
+      zholesec* chainloops = holesfromgroups(chains);
+      splitholerays(chainloops, *outline);
+      freeloops(&chainloops);
+    }
     joinnearholes(design, &holes);
     innerloops = makeinnerloops(design, face, *outline, &loopgroups);
+    if (chains107 != nullptr) splitatchainends(chains107, *outline);
     trimfoldcorners(outline);
   }
+  // The regions of the inner loops keep clear of the holes.
+  if (loopgroups != nullptr && holes != nullptr) cutregionsbyholes(loopgroups, nullptr, face, &holes, design->caliper());
   const int32_t benditems = countbenditems(design, *outline);
   zitem* reference = copyof(*outline);
   zedgesnapshot* snapshot = nullptr;
@@ -468,6 +507,15 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   joinedgefolds(outline, chain);
   // The holes, inner loops and slit loops go into the outline and into the
   // regions around them.
+  zholesec* wallloops = nullptr;
+  guard.loops.push_back(&wallloops);
+  zitemlistnode* walls = nullptr;
+  guard.chains.push_back(&walls);
+  if (holes != nullptr) {
+    // Hole walls first: the regions keep clear of them.
+    walls = makeholewalls(design, holes, &wallloops, &pending);
+    matchholevertices(design, face, holes);
+  }
   int h = 0, hitems = 0;
   zholesec* cutloops = copyholes(holes);
   {
@@ -479,61 +527,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   guard.loops.push_back(&cutloops);
   for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
-  zholesec* wallloops = nullptr;
-  guard.loops.push_back(&wallloops);
-  zitemlistnode* walls = nullptr;
-  guard.chains.push_back(&walls);
-  if (holes != nullptr) {
-    // Hole walls first: the regions keep clear of them.
-    walls = makeholewalls(design, holes, &wallloops, &pending);
-    matchholevertices(design, face, holes);
-  }
   if (cutloops != nullptr) {
-    // Inner loops keep the regions clear of their own ring.
-    {
-      zholesec** slot = &wallloops;
-      while (*slot != nullptr) slot = &(*slot)->next;
-      *slot = copyholes(innerloops);
-    }
-    freeloops(&cutloops);
-    cutloops = copyholes(holes);
-    zholesec** slot = &cutloops;
-    while (*slot != nullptr) slot = &(*slot)->next;
-    *slot = copyholes(innerloops);
-    while (*slot != nullptr) slot = &(*slot)->next;
-    *slot = copyholes(slitloops);
+    // The loops come out of the regions (the hole walls keep them clear of
+    // the walls too), then go into the outline.
+    cutregionsbyholes(chain, wallloops, face, &cutloops, design->caliper());
+    splitatmarkers(chain, second);
     cutholesintooutline(outline, cutloops);
-    for (zitemlistnode* g = chain; g != nullptr; g = g->next)
-      if (g->value == 0) {
-        zholesec* inside = nullptr;
-        zholesec** at = &inside;
-        for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
-          if (l->items == nullptr) continue;
-          // A loop belongs to the region when one of its vertices lies
-          // inside it.
-          bool in = false;
-          for (const zitem* v = l->items; v != nullptr && !in; v = v->next) {
-            const zcoord_tag p = itemstart(v);
-            int crossings = 0;
-            for (const zitem* it = g->items; it != nullptr; it = it->next) {
-              const zcoord_tag a = itemstart(it), e = itemend(it);
-              if ((a.y > p.y) != (e.y > p.y)) {
-                const float x = a.x + (p.y - a.y) / (e.y - a.y) * (e.x - a.x);
-                if (x < p.x) ++crossings;
-              }
-            }
-            in = crossings % 2 == 1;
-          }
-          if (in) {
-            zholesec* c = allocholesec();
-            c->items = copyof(l->items);
-            *at = c;
-            at = &c->next;
-          }
-        }
-        if (inside != nullptr) cutholesintooutline(&g->items, inside);
-        freeloops(&inside);
-      }
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
@@ -541,19 +540,18 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     freeloops(&wallloops);
   }
   freelistchain(&walls);
-  if (cutloops != nullptr) {
-    // The outline takes a vertex under every group vertex on it; when any
-    // was made, it starts at its longest item and straight joints where no
-    // group ends are joined again.
-    if (splitoutlineatgroupvertices(chain, *outline) > 0) {
-      startatlongest(outline);
-      mergeoutlinejoints(chain, *outline);
-    }
-  }
-  // The regions of the inner loops, trimmed against the groups they
-  // overlap, follow the edge-fold groups.
-  if (cutloops != nullptr) trimloopgroups(&loopgroups, design, chain);
+  splitexcursionrays(chain);
   {
+    // The wall groups stay whole while the conversion cannot split them.
+    const bool quiet = msgok();
+    splitwallgroups(chain, &pending);
+    if (quiet && msgis("NOTIMP")) clearmsg();
+  }
+  // The bend quads come from the strips as they stand before the loops cut
+  // them.
+  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
+  guard.chains.push_back(&bendcopy);
+  auto appendrest = [&]() {
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = loopgroups;
@@ -561,13 +559,20 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = second;
     second = nullptr;
-  }
+  };
+  // Without loops to cut the regions of the inner loops and the slit
+  // groups are meshed as they are.
+  if (cutloops == nullptr) appendrest();
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
-  int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});
+  const int R = countgroupitems(loopgroups), S = countgroupitems(second);
+  int capacity = std::max({(hitems + 3 * h + R + S) + (2 * W + E + R + S) + 8, n + 12, n + 2 * W + E + R + S});
   int polycapacity = 12;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
     polycapacity = std::max(polycapacity, 12 + 2 * countitems(g->items));
+  for (const zitemlistnode* other : {loopgroups, second})
+    for (const zitemlistnode* g = other; g != nullptr; g = g->next)
+      polycapacity = std::max(polycapacity, 12 + countitems(g->items));
   limitcheck(n >= 1, "maxptsg");
   float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
   guard.blocks.push_back(reinterpret_cast<void**>(&points));
@@ -581,14 +586,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zpointtree index;
   guard.tree = &index;
   initpointtree(points, n, capacity, &index);
-  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
-    for (const zitem* it = g->items; it != nullptr; it = it->next) {
-      const zcoord_tag p = itemstart(it);
-      const float q[2] = {p.x, p.y};
-      if (lookuppoint(&index, q) >= 0) continue;
-      limitcheck(index.npoints < capacity, "maxpt");
-      addcoord(&index, index.root, q);
-    }
+  addgrouppoints(chain, &index, capacity);
   zfolddata* folddata = nullptr;
   int32_t nfolddata = 0;
   guard.folddata = &folddata;
@@ -627,29 +625,90 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   const int32_t nedge = getgroup(chain, &index, folddata, nfolddata, groupcapacity, edgegroups, pointgroups);
   limitcheck(nedge <= groupcapacity, "maxgptb");
-  // The bend quads come from the strips as they stand before the loops cut
-  // them.
-  zitemlistnode* bendcopy = benditems > 0 ? copyitemgroups(chain) : nullptr;
-  guard.chains.push_back(&bendcopy);
   if (cutloops != nullptr) {
-    const int before = index.npoints;
     cutbendregions(design, cutloops, bendregionmeshsize(face), &chain);
-    // Where a loop cut a strip, its new vertices join the index.
-    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
-      for (const zitem* it = g->items; it != nullptr; it = it->next) {
-        const zcoord_tag p = itemstart(it);
-        const float q[2] = {p.x, p.y};
-        if (lookuppoint(&index, q) >= 0) continue;
-        limitcheck(index.npoints < capacity, "maxpt");
-        addcoord(&index, index.root, q);
-      }
-    for (int i = before; i < index.npoints; ++i) pointgroups[i] = -1;
     if (slitpoints != nullptr) {
       const bool quiet = msgok();
       splitgroupsatpoints(slitpoints, chain);
       if (quiet && msgis("NOTIMP")) clearmsg();
     }
+    if (benditems > 0 && design->bentfolds == 0) {
+      freelistchain(&bendcopy);
+      bendcopy = copyitemgroups(chain);
+    }
+    // The regions of the inner loops, trimmed against the groups they
+    // overlap, follow the edge-fold groups, then the slit groups.
+    trimloopgroups(&loopgroups, design, chain);
+    appendrest();
+    // Regions the holes took wholly go.
+    for (zitemlistnode** at = &chain; *at != nullptr;) {
+      zitemlistnode* g = *at;
+      if (g->items != nullptr) {
+        at = &g->next;
+        continue;
+      }
+      *at = g->next;
+      g->next = nullptr;
+      freelistchain(&g);
+    }
     joinfoldpieces(folddata, nfolddata, &chain);
+    // The outline takes a vertex under every group vertex on it; when any
+    // was made, it starts at its longest item and straight joints where no
+    // group ends are joined again.
+    const int splits = splitoutlineatgroupvertices(chain, *outline);
+    if (facesideflag(design) == 1) retypefreefoldparts(design, *outline);
+    if (splits > 0) {
+      startatlongest(outline);
+      mergeoutlinejoints(chain, *outline);
+    }
+    if (design->outlinestartmode >= 2) startatcorner(outline);
+    // The index again from scratch: the outline's start points first, so
+    // that the outline points lead the point array, then the group points,
+    // then whatever else the first index held.
+    const int rebuilt = std::max(capacity, hitems + 3 * h + R + S + countgroupitems(chain));
+    const int n2 = countitems(*outline);
+    limitcheck(n2 >= 1, "maxnpoints5a");
+    float* fresh = static_cast<float*>(std::calloc(static_cast<size_t>(rebuilt) * 2, sizeof(float)));
+    guard.blocks.push_back(reinterpret_cast<void**>(&fresh));
+    k = 0;
+    for (const zitem* it = *outline; it != nullptr; it = it->next, ++k) {
+      indexcheck(k, rebuilt, "maxnpoints5a");
+      const zcoord_tag p = itemstart(it);
+      fresh[2 * k] = p.x;
+      fresh[2 * k + 1] = p.y;
+    }
+    zpointtree next;
+    guard.fresh = &next;
+    initpointtree(fresh, n2, rebuilt, &next);
+    addgrouppoints(chain, &next, rebuilt);
+    std::vector<int32_t> moved(static_cast<size_t>(index.npoints), -1);
+    for (int32_t i = 0; i < index.npoints; ++i) {
+      const float* q = &points[2 * i];
+      int32_t j = lookuppoint(&next, q);
+      if (j < 0) {
+        limitcheck(next.npoints < rebuilt, "maxpt");
+        addcoord(&next, next.root, q);
+        j = next.npoints - 1;
+      }
+      moved[static_cast<size_t>(i)] = j;
+    }
+    for (int32_t g = 0; g < nedge; ++g)
+      for (int32_t& p : edgegroups[g].points)
+        if (p >= 0 && p < index.npoints) p = moved[static_cast<size_t>(p)];
+    int32_t* groups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(rebuilt) * sizeof(int32_t)));
+    for (int32_t i = 0; i < rebuilt; ++i) groups[i] = -1;
+    for (int32_t i = 0; i < index.npoints; ++i)
+      if (pointgroups[i] >= 0) groups[moved[static_cast<size_t>(i)]] = pointgroups[i];
+    std::free(pointgroups);
+    pointgroups = groups;
+    freepointtree(&index);
+    std::free(points);
+    index = next;
+    next = zpointtree{};
+    guard.fresh = nullptr;
+    points = fresh;
+    fresh = nullptr;
+    capacity = rebuilt;
   }
   freefolddata(&folddata, nfolddata);
   const int npoints = index.npoints;
@@ -752,7 +811,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   idelitemlist_impl(&slitpoints);
   guard.done = true;
   mesh->points = static_cast<float*>(std::realloc(mesh->points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
-  mesh->noutlinepoints = static_cast<uint16_t>(n);
+  mesh->noutlinepoints = static_cast<uint16_t>(countitems(*outline));
   outlineruns(mesh, *outline);
   mesh->triangles = triangles;
   mesh->ntriangles = static_cast<uint16_t>(nt);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -141,6 +142,32 @@ void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain);
 // dropped), and the short items of every region but kind 1 merged to half
 // the mesh size.
 void cutbendregions(const zfolddesign* design, const zholesec* loops, float meshsize, zitemlistnode** chain);
+// Holes and loops out of the mesh regions (every kind but the bend strips,
+// kind 2): a region a loop crosses loses what the loop covers, possibly
+// falling apart into regions of its kind that follow it; a loop inside a
+// region becomes a hole of it, bridged into its outline. The holes are
+// sorted by the right edge of their extents and turned counter-clockwise.
+void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfoldface* face, zholesec** holes,
+                       float caliper);
+// One loop out of one region; the region may shrink, go empty (no items) or
+// fall apart, the further parts following it with its kind. A cut that
+// would take much more than the loop's area is not made.
+void cutregionbyloop(const zfoldface* face, const zitem* loop, zitemlistnode* region);
+// More than 20 loops inside one region: those inside another listed loop
+// go, those whose extents meet no other's are bridged into the region at
+// once; the list keeps the rest.
+void reduceregionholes(std::vector<const zitem*>* inside, zitemlistnode* region);
+// Loops that touch themselves where two cut items meet are split in two,
+// the second part following; true when any was.
+bool splitpinchedloops(zholesec* loops);
+// Orders the loops by the right edge of their extents, largest first.
+void sortloopsbyextent(zholesec** loops);
+// Drops the loops that are empty, narrower than the size across either
+// axis, or whose area is below the ratio times their width plus height.
+void dropsliverloops(float size, float ratio, zholesec** loops);
+// Splits the items of b's regions at the starts of a's marker items
+// (rule 99) lying on them, inside them.
+void splitatmarkers(const zitemlistnode* a, zitemlistnode* b);
 struct zfolddata;
 // Four-item strip pieces (kinds 3 and 4, one fold item) lying in a row along
 // a fold line are joined into one; every piece goes to the chain's end.

@@ -517,7 +517,7 @@ int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zp
       std::memcpy(R, mesh->bendprofile, sizeof R), have = true;
     } else if (frule == 108 || frule == 109 || F->shape == 5 || (F->shape == 2 && frule == 206)) {
       have = bendprofile(design, frule, F, R);
-    } else if (design->bentmode == 1 && std::fabs(F->bendradius) > 1e-5f) {
+    } else if (design->bentfolds == 1 && std::fabs(F->bendradius) > 1e-5f) {
       have = bendprofile(design, frule, F, R);
     }
     if (!have) std::memcpy(R, mesh->edgeprofile, sizeof R);

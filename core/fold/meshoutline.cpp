@@ -517,3 +517,119 @@ zholesec** joinnearholes(const zfolddesign* design, zholesec** holes) {
   *end = kept;
   return end;
 }
+
+namespace {
+
+bool onlist(zcoord_tag p, const zitem* list) { return idistfromlines_impl(p, list) < 0.005f; }
+
+}  // namespace
+
+bool dropholeitems(const zholesec* holes, zitem** inner) {
+  std::vector<std::pair<zextent, const zitem*>> outlines;
+  for (const zholesec* h = holes; h != nullptr; h = h->next)
+    if (h->items != nullptr) outlines.push_back({extentof(h->items), h->items});
+  bool dropped = false;
+  for (zitem** at = inner; *at != nullptr;) {
+    zitem* it = *at;
+    zcoord_tag s{0, 0}, e{0, 0}, m{0, 0};
+    itemstartpt(it, &s);
+    itemendpt(it, &e);
+    igetmidpt_impl(it, &m);
+    bool on = false;
+    for (const auto& [box, items] : outlines) {
+      auto within = [&](zcoord_tag p) {
+        return p.x > box.x0 - 0.005f && p.x < box.x1 + 0.005f && p.y > box.y0 - 0.005f && p.y < box.y1 + 0.005f;
+      };
+      if (within(s) && within(e) && onlist(s, items) && onlist(e, items) && onlist(m, items)) on = true;
+      if (on) break;
+    }
+    if (!on) {
+      at = &it->next;
+      continue;
+    }
+    *at = it->next;
+    it->next = nullptr;
+    idelitemlist_impl(&it);
+    dropped = true;
+  }
+  return dropped;
+}
+
+void setfaceinneritems(zfoldface* face, zitem* items) {
+  idelitemlist_impl(&face->insidelines);
+  face->insidelines = items;
+}
+
+zholesec* holesfromgroups(const zitemlistnode* chain) {
+  zholesec* head = nullptr;
+  zholesec** slot = &head;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    zitem* items = g->items != nullptr ? icopyitemlist_impl(g->items, nullptr) : nullptr;
+    if (items != nullptr && items->next != nullptr) joinitemchains(0.01f, &items);
+    zholesec* l = allocholesec();
+    l->items = items;
+    *slot = l;
+    slot = &l->next;
+  }
+  return head;
+}
+
+void splitatchainends(const zitemlistnode* chains, zitem* outline) {
+  for (const zitemlistnode* g = chains; g != nullptr && outline != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const zitem* last = g->items;
+    while (last->next != nullptr) last = last->next;
+    zcoord_tag ends[2];
+    itemstartpt(g->items, &ends[0]);
+    itemendpt(last, &ends[1]);
+    for (const zcoord_tag p : ends) {
+      zcoord_tag x{0, 0};
+      zitem* near = nearestitem(outline, p, &x, nullptr);
+      float along = 0.0f, d = 0.0f;
+      if (near == nullptr || near->type != ITEM_LINE || !projpointitem(p, near, &x, &along, &d)) continue;
+      if (!(std::fabs(x.x - p.x) < 0.005f && std::fabs(x.y - p.y) < 0.005f)) continue;
+      if (!(along > 0.1f && along < itemlength(near) - 0.1f)) continue;
+      zitem* copy = icopyitem_impl(near);
+      copy->next = near->next;
+      near->next = copy;
+      setitemend(1, &x, near);
+      setitemend(2, &x, copy);
+    }
+  }
+}
+
+void splitexcursionrays(zitemlistnode* chain) {
+  for (zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    if (g->value != 0 || g->items == nullptr) continue;
+    // Each run from a marker item leaving a point to a marker item coming
+    // back to it is an excursion; its items stand for a hole of the region.
+    zholesec* excursions = nullptr;
+    zholesec** slot = &excursions;
+    for (const zitem* a = g->items; a != nullptr; a = a->next) {
+      if (rule(a) != 99) continue;
+      zcoord_tag from{0, 0};
+      itemstartpt(a, &from);
+      const zitem* b = a->next;
+      for (; b != nullptr; b = b->next) {
+        zcoord_tag to{0, 0};
+        itemendpt(b, &to);
+        if (rule(b) == 99 && std::fabs(to.x - from.x) < 0.005f && std::fabs(to.y - from.y) < 0.005f) break;
+      }
+      if (b == nullptr || b == a) continue;
+      zitem* items = nullptr;
+      zitem* tail = nullptr;
+      for (const zitem* it = a; it != b->next; it = it->next) {
+        zitem* c = icopyitem_impl(it);
+        c->next = nullptr;
+        appenditemtail(c, &items, &tail);
+      }
+      zholesec* l = allocholesec();
+      l->items = items;
+      *slot = l;
+      slot = &l->next;
+      a = b;
+    }
+    if (excursions != nullptr) splitholerays(excursions, g->items);
+    CleanUpHoleSecStruct_impl(&excursions);
+  }
+}

@@ -37,3 +37,18 @@ void mergeoutlinejoints(const zitemlistnode* chain, zitem* outline);
 zholesec** joinnearholes(const zfolddesign* design, zholesec** holes);
 // The slot chain joined into the hole through its item nearest the hole.
 void splicehole(zitem* slot, zholesec* hole);
+
+// Drops the inner items lying on a hole outline (both ends and the middle
+// within 0.005, inside the hole's extent); true when any went.
+bool dropholeitems(const zholesec* holes, zitem** inner);
+// The face's inner items become the list (which the face then owns).
+void setfaceinneritems(zfoldface* face, zitem* items);
+// One loop per group, holding a copy of its items joined within 0.01.
+zholesec* holesfromgroups(const zitemlistnode* chain);
+// Splits the outline items on which a chain ends, more than 0.1 from their
+// ends.
+void splitatchainends(const zitemlistnode* chains, zitem* outline);
+// In every plain region (kind 0) each excursion of marker items (rule 99)
+// out from a point and back to it splits the region item that a ray
+// running left from its leftmost point meets, as holes do the outline.
+void splitexcursionrays(zitemlistnode* chain);

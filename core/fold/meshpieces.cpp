@@ -311,7 +311,7 @@ void splitbendstripregions(const zfolddesign* design, zitemlistnode* chain) {
     zitem* key = v[static_cast<size_t>(p)];
     const int code = itemrule(key);
     const bool narrow = code == 4 || code == 9 ||
-                        (design->bentmode == 1 && std::fabs(foldradiusatitem(design, key)) > 1e-5f);
+                        (design->bentfolds == 1 && std::fabs(foldradiusatitem(design, key)) > 1e-5f);
     auto at = [&](int k) { return v[static_cast<size_t>(((p + k) % n + n) % n)]; };
     zcoord_tag A[6], B[6];
     A[0] = itemend(key);

@@ -45,7 +45,7 @@ int keyitem(const std::vector<zitem*>& v) {
 
 bool bendyitem(const zfolddesign* design, const zitem* item) {
   if (rule(item) == 4 || rule(item) == 9) return true;
-  return design != nullptr && design->bentmode == 1 && foldradiusatitem(design, item) > 1e-5f;
+  return design != nullptr && design->bentfolds == 1 && foldradiusatitem(design, item) > 1e-5f;
 }
 
 int32_t indexat(zpointtree* index, zcoord_tag p, const char* tag) {
@@ -180,7 +180,7 @@ zitem* bendquaditem(const zfolddesign* design, const zitemlistnode* group) {
   zitem* found = nullptr;
   for (zitem* i = group->items; i != nullptr; i = i->next)
     if (rule(i) == 4 || rule(i) == 9) found = i;
-  if (found != nullptr || design == nullptr || design->bentmode != 1) return found;
+  if (found != nullptr || design == nullptr || design->bentfolds != 1) return found;
   for (zitem* i = group->items; i != nullptr; i = i->next)
     if ((rule(i) == 2 || rule(i) == 8) && foldradiusatitem(design, i) > 1e-5f) found = i;
   return found;

@@ -27,3 +27,7 @@ zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) 
   setmsg("NOTIMP");
   return nullptr;
 }
+
+void smoothcutnotches(zitem**, float) { setmsg("NOTIMP"); }
+
+void splitwallgroups(zitemlistnode*, zitem**) { setmsg("NOTIMP"); }

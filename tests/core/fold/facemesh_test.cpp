@@ -127,6 +127,16 @@ TEST_F(FaceMesh, FacesFoldsAndBendItems) {
   zitem* o = coded({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {4, 9, 1, 2});
   EXPECT_EQ(countbenditems(d, o), 2);
   idelitemlist_impl(&o);
+  // The mesh settles whether the design's folds bend, once: the solver
+  // mode is another matter and stays.
+  for (const float radius : {0.0f, 2.0f}) {
+    zfolddesign* e = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    meshtest::fold(e, e->facelist, e->facelist->next, 10, 0, 10, 10)->bendradius = radius;
+    auto b = build(doc_, e, e->facelist);
+    EXPECT_EQ(e->bentfolds, radius > 0 ? 1 : 2);
+    EXPECT_EQ(e->bentmode, 0);
+    b.release();
+  }
 }
 
 TEST_F(FaceMesh, CopiedGroupsKeepTheirKinds) {
@@ -191,11 +201,20 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
       f->loops = h;
       if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
       if (unit(rng) < 0.3f) {
+        // A second hole overlapping the first, or inside it, or apart.
+        zholesec* o2 = allocholesec();
+        const float dx = s * (unit(rng) * 3 - 1), t = s * (0.3f + unit(rng));
+        o2->items = foldtest::outline({{dx - t, -t}, {dx + t, -t}, {dx + t, t}, {dx - t, t}});
+        o2->next = h->next;
+        h->next = o2;
+      }
+      if (unit(rng) < 0.3f) {
         // A slot beside it, or across the outline.
         zholesec* slot = allocholesec();
         const float x = s + 0.1f + (unit(rng) < 0.3f ? r : 0.0f);
         slot->items = meshtest::coded({{x, -1}, {x + 4, -1}, {x + 4, 1}, {x, 1}}, {80, 80, 80, 80});
         if (round % 41 == 7) asline(slot->items->next)->geom.endx = std::nanf("");
+        slot->next = h->next;
         h->next = slot;
       }
     }
@@ -364,6 +383,29 @@ TEST_F(FaceMesh, FoldSideRingIsLeftOutOfTheMesh) {
   b.release();
 }
 
+TEST_F(FaceMesh, HoleOverAFoldSideRingTakesItsRegionsToo) {
+  for (const float side : {5.0f, 2.0f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(20, 0, 20)});
+    zfoldface* a = d->facelist;
+    zfold* f = meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+    zholesec* ring = allocholesec();
+    ring->items = meshtest::coded({{5, 5}, {8, 5}, {8, 8}, {5, 8}}, {1, 1, 1, 1});
+    f->sideloops[0] = ring;
+    // A hole over the ring, or inside it.
+    zholesec* h = allocholesec();
+    const float c = 6.5f;
+    h->items = foldtest::outline({{c - side / 2, c - side / 2}, {c + side / 2, c - side / 2}, {c + side / 2, c + side / 2},
+                                  {c - side / 2, c + side / 2}});
+    a->loops = h;
+    const int32_t nodes = listnodesinuse();
+    auto b = build(doc_, d, a);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 400 - std::fmax(9.0f, side * side), 0.5) << side;
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes);
+  }
+}
+
 TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
   // A side chain of the fold along the lower edge, closed by its cap off the
   // face: what it encloses is left out of the mesh, also where it cuts the
@@ -455,6 +497,138 @@ TEST_F(MeshOutline, SlotsJoinTheHoleBesideThemOrStayAsCuts) {
       EXPECT_EQ(itemrule(list->next->items), 1);
     }
     releaseholeseclist(&list);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, RebuiltIndexPutsTheFinalOutlineFirst) {
+  // A creased side, a hole near it and one far from it: the outline is
+  // split under group vertices after the first index was made, so the
+  // index is made again; the outline's start points lead the point array in
+  // order (bridges to the holes visit some twice), and no other point comes
+  // twice.
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {1, 2, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o, foldtest::square(20, 0, 20)});
+  zfoldface* a = d->facelist;
+  meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+  zholesec* h = allocholesec();
+  h->items = foldtest::outline({{17, 8}, {19, 8}, {19, 10}, {17, 10}});
+  h->next = allocholesec();
+  h->next->items = foldtest::square(4, 4, 3);
+  a->loops = h;
+  auto b = build(doc_, d, a);
+  const zfacemesh* m = b.mesh;
+  EXPECT_TRUE(indicesinside(m));
+  ASSERT_EQ(m->noutlinepoints, countlist(b.outline));
+  int k = 0;
+  for (const zitem* it = b.outline; it != nullptr; it = it->next, ++k) {
+    EXPECT_FLOAT_EQ(m->points[2 * k], itemstart(it).x) << k;
+    EXPECT_FLOAT_EQ(m->points[2 * k + 1], itemstart(it).y) << k;
+  }
+  EXPECT_GT(m->nedgegroups, 0);
+  EXPECT_GT(m->npoints, m->noutlinepoints);
+  for (int j = m->noutlinepoints; j < m->npoints; ++j)
+    for (int i = 0; i < j; ++i)
+      EXPECT_FALSE(std::fabs(m->points[2 * i] - m->points[2 * j]) < 0.005f &&
+                   std::fabs(m->points[2 * i + 1] - m->points[2 * j + 1]) < 0.005f)
+          << i << " " << j;
+  for (int g = 0; g < m->nedgegroups; ++g)
+    for (int p = 0; p < 6; ++p) {
+      EXPECT_GE(m->edgegroups[g].points[p], -1);
+      EXPECT_LT(m->edgegroups[g].points[p], m->npoints);
+    }
+  EXPECT_NEAR(trianglearea(b.mesh), 400 - 4 - 9, 0.5);
+  b.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshOutline, HoleItemsChainEndsAndExcursionRays) {
+  // Inner items along a hole's outline go; a crease across it stays.
+  zholesec* hole = allocholesec();
+  hole->items = foldtest::square(10, 10, 4);
+  zitem* inner = straightline({10, 11}, {10, 13}, 1);
+  inner->next = straightline({8, 12}, {16, 12}, 2);
+  inner->next->next = straightline({11, 14}, {13, 14.001f}, 1);
+  EXPECT_TRUE(dropholeitems(hole, &inner));
+  ASSERT_EQ(countlist(inner), 1);
+  EXPECT_EQ(itemrule(inner), 2);
+  EXPECT_FALSE(dropholeitems(hole, &inner));
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 30)});
+  setfaceinneritems(d->facelist, inner);
+  EXPECT_EQ(d->facelist->insidelines, inner);
+  releaseholeseclist(&hole);
+  // Groups become loops of their items joined within 0.01.
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({0, 0}, {1, 0}, 1);
+  g->items->next = straightline({1.008f, 0}, {1.008f, 1}, 1);
+  zholesec* loops = holesfromgroups(g);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(loops->next, nullptr);
+  EXPECT_EQ(countlist(loops->items), 2);
+  releaseholeseclist(&loops);
+  // A chain ending on an outline item splits it there, not within 0.1 of
+  // the item's ends.
+  struct {
+    float x;
+    int items;
+  } ends[] = {{5, 5}, {0.05f, 4}, {9.95f, 4}};
+  for (const auto& c : ends) {
+    zitem* o = foldtest::square(0, 0, 10);
+    zitemlistnode chain{};
+    chain.items = straightline({c.x, 3}, {c.x, 0}, 107);
+    splitatchainends(&chain, o);
+    EXPECT_EQ(countlist(o), c.items) << c.x;
+    idelitemlist_impl(&chain.items);
+    idelitemlist_impl(&o);
+  }
+  freelistchain(&g);
+  // A plain region holding a bridged hole: a ray left from the hole's
+  // leftmost point splits the region's left side; other kinds stay.
+  for (const int kind : {0, 5}) {
+    zitem* r = meshtest::coded({{0, 0}, {20, 0}, {20, 10}, {12, 10}, {12, 14}, {8, 14}, {8, 10}, {12, 10}, {20, 10},
+                                {20, 20}, {0, 20}},
+                               {1, 1, 99, 1, 1, 1, 1, 99, 1, 1, 1});
+    zitemlistnode region{};
+    region.items = r;
+    region.value = kind;
+    const int before = countlist(r);
+    splitexcursionrays(&region);
+    EXPECT_EQ(countlist(region.items), before + (kind == 0 ? 1 : 0)) << kind;
+    idelitemlist_impl(&region.items);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, OutlineStartModeStartsTheCutOutlineAtACorner) {
+  // A hole makes the outline be rebuilt; with the start mode at 2 it then
+  // starts at its longest cut item that begins a corner.
+  for (const int16_t mode : {0, 2}) {
+    zfolddesign* d = plain(100, 60);
+    d->outlinestartmode = mode;
+    zholesec* h = allocholesec();
+    h->items = foldtest::outline({{40, 20}, {60, 20}, {60, 40}, {40, 40}});
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    const zitem* first = b.outline;
+    float longest = 0;
+    for (const zitem* it = b.outline; it != nullptr; it = it->next)
+      if (itemrule(it) == 1) longest = std::fmax(longest, itemlength(it));
+    if (mode == 2) {
+      EXPECT_FLOAT_EQ(itemlength(first), longest);
+    }
+    EXPECT_FLOAT_EQ(b.mesh->points[0], itemstart(first).x);
+    EXPECT_FLOAT_EQ(b.mesh->points[1], itemstart(first).y);
+    b.release();
   }
 }
 
