@@ -448,7 +448,7 @@ void epsoutheader(const zepsfont* fonts, const zepscolour* colours, const char* 
       }
     }
     line("%s %d %d %d %d", "%AI3_TemplateBox:", cx, cy, cx, cy);
-    line("%s %d %d %d %d", "%AI3_TileBox:", 0, 0, urx - 1, ury - 1);
+    line("%s %d %d %lld %lld", "%AI3_TileBox:", 0, 0, urx - 1, ury - 1);
     writeoutputtext("%AI3_DocumentPreview: None");
     writeoutputtext("%%EndComments");
     copyfiletooutput("AI3PROLOG");
