@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+#include "core/geom/arcs.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
 namespace {
 
 constexpr float kTol = 0.005f;
@@ -117,4 +123,58 @@ void stretchmappoint(const std::vector<zstretchedge>& edges, const float dir[2],
   const float nx = -sy / sl, ny = sx / sl;
   out[0] = q[0] + nx * signeddist;
   out[1] = q[1] + ny * signeddist;
+}
+
+zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount,
+                      const zitem* chain) {
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  auto map = [&](float x, float y, zcoord_tag* out) {
+    const float p[2] = {x, y};
+    float q[2];
+    stretchmappoint(edges, dir, kind, amount, p, q);
+    *out = {q[0], q[1]};
+  };
+  zitem** at = &copy;
+  while (*at != nullptr) {
+    zitem* i = *at;
+    if (i->type != ITEM_LINE) {
+      at = &i->next;
+      continue;
+    }
+    zgeomline& g = static_cast<zlineitem*>(i)->geom;
+    zcoord_tag s{}, e{};
+    map(g.startx, g.starty, &s);
+    map(g.endx, g.endy, &e);
+    const bool arc = g.radius != 0.0f && g.sweep != 0.0f;
+    if (arc) {
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      // The bulge: how far the middle stood off the old chord (left positive).
+      const float ox = g.endx - g.startx, oy = g.endy - g.starty, ol = std::hypot(ox, oy);
+      const float bulge = ol > 1e-9f ? (ox * (m.y - g.starty) - oy * (m.x - g.startx)) / ol : 0.0f;
+      zcoord_tag mm{};
+      map(m.x, m.y, &mm);
+      const float nx = e.x - s.x, ny = e.y - s.y, nl = std::hypot(nx, ny);
+      if (nl > 1e-9f) {
+        const float tx = nx / nl, ty = ny / nl;
+        const float along = (mm.x - s.x) * tx + (mm.y - s.y) * ty;
+        mm = {s.x + tx * along - ty * bulge, s.y + ty * along + tx * bulge};
+      }
+      arc3points(&s, &mm, &e, &g);
+    } else {
+      g.startx = s.x;
+      g.starty = s.y;
+      g.endx = e.x;
+      g.endy = e.y;
+      calcgeomlength(&g);
+    }
+    if (std::hypot(e.x - s.x, e.y - s.y) < kTol && !(arc && std::fabs(g.sweep) > 3.0f)) {
+      *at = i->next;
+      i->next = nullptr;
+      idelitemlist_impl(&i);
+      continue;
+    }
+    at = &i->next;
+  }
+  return copy;
 }

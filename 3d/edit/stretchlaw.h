@@ -16,3 +16,9 @@ float stretchposition(const zstretchedge& edge, int kind, float amount, float p,
 // nearest edge.
 void stretchmappoint(const std::vector<zstretchedge>& edges, const float direction[2], int kind, float amount,
                      const float p[2], float out[2]);
+// A copy of a chain of lines and arcs through the stretch: every end
+// mapped, an arc rebuilt through its mapped ends and its mapped middle set
+// off the new chord by the bulge it had; items that collapse are dropped.
+struct zitem;
+zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float direction[2], int kind, float amount,
+                      const zitem* chain);

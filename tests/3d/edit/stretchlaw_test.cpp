@@ -7,6 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/arcs.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
 namespace {
 
 zstretchedge edge(float x0, float y0, float x1, float y1, int s0, int s1, float moved) {
@@ -97,6 +103,39 @@ TEST(StretchLaw, FacePointsFollowTheStretchedEdges) {
   EXPECT_FLOAT_EQ(out[0], 3);
   stretchmappoint(square(5), none, 0, 5, p, out);
   EXPECT_FLOAT_EQ(out[1], 4);
+}
+
+TEST(StretchLaw, AnOutlineThroughTheStretch) {
+  const float x[2] = {1, 0};
+  std::vector<zstretchedge> edges{edge(0, 0, 10, 0, 0, 1, 5), edge(10, 0, 10, 10, 1, 1, 5),
+                                  edge(10, 10, 0, 10, 1, 0, 5), edge(0, 10, 0, 0, 0, 0, 5)};
+  // A line across the square, an arc bulging 2 above the chord from
+  // (2, 5) to (8, 5), and a line that collapses onto the left edge's point.
+  zitem* chain = newlinexy(2, 2, 8, 2);
+  zlineitem* arc = newlinexy(2, 5, 8, 5);
+  const zcoord_tag a{2, 5}, m{5, 7}, b{8, 5};
+  arc3points(&a, &m, &b, &arc->geom);
+  chain->next = arc;
+  arc->next = newlinexy(0, 3, 0, 3.001f);
+  zitem* out = stretchoutline(edges, x, 0, 5, chain);
+  ASSERT_NE(out, nullptr);
+  const zgeomline& g = static_cast<zlineitem*>(out)->geom;
+  EXPECT_NEAR(g.startx, 3, 1e-4f);
+  EXPECT_NEAR(g.endx, 12, 1e-4f);
+  EXPECT_NEAR(g.length, 9, 1e-4f);
+  ASSERT_NE(out->next, nullptr);
+  const zgeomline& h = static_cast<zlineitem*>(out->next)->geom;
+  EXPECT_NEAR(h.startx, 3, 1e-4f);
+  EXPECT_NEAR(h.endx, 12, 1e-4f);
+  zcoord_tag mid{};
+  igetmidpt_impl(out->next, &mid);
+  EXPECT_NEAR(mid.x, 7.5f, 1e-3f);
+  EXPECT_NEAR(mid.y, 7, 1e-3f);
+  EXPECT_EQ(out->next->next, nullptr);
+  // The chain given is left as it was.
+  EXPECT_FLOAT_EQ(static_cast<zlineitem*>(chain)->geom.endx, 8);
+  idelitemlist_impl(&chain);
+  idelitemlist_impl(&out);
 }
 
 }  // namespace
