@@ -362,8 +362,8 @@ bool iget3dAdvanceColor(zdoc_tag* doc, zview_tag* view, int side) {
   return frmessage([&] { return frbracket(doc, view, [&] { return iget3dAdvanceColor_impl(side); }); });
 }
 
-int igetEmbedBoard(zdoc_tag* doc, int index, int* code, char* board, char* name) {
-  return frbracket(doc, nullptr, [&] { return igetEmbedBoard_impl(index, code, board, name); });
+int igetEmbedBoard(zdoc_tag* doc, const char* name, int* caliper, char* flute, char* description) {
+  return frbracket(doc, nullptr, [&] { return igetEmbedBoard_impl(name, caliper, flute, description); });
 }
 
 int iset3dSelectPurple(zdoc_tag* doc) {

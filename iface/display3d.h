@@ -95,7 +95,7 @@ void iset3dcmykcolor(zdoc_tag* doc, zview_tag* view, int side, float c, float m,
 int iget3ddescolor(zdoc_tag* doc, zview_tag* view, int side, int layer, z3dcolourpick* colour);
 void iset3ddescolor(zdoc_tag* doc, zview_tag* view, int side, int layer, int colour);
 bool iget3dAdvanceColor(zdoc_tag* doc, zview_tag* view, int side);
-int igetEmbedBoard(zdoc_tag* doc, int index, int* code, char* board, char* name);
+int igetEmbedBoard(zdoc_tag* doc, const char* name, int* caliper, char* flute, char* description);
 int iset3dSelectPurple(zdoc_tag* doc);
 
 // The largest image edge in pixels of the second rendering path.

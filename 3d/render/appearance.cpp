@@ -463,6 +463,18 @@ int iUpdate3dEmbedName_impl(zdoc_tag* doc, const char* oldname, const char* newn
   return 1;
 }
 
+int igetEmbedBoard_impl(const char* name, int* caliper, char* flute, char* description) {
+  zfolddesign* d = masterdesignnamed(getcurdoc(), name);
+  if (d == nullptr) return 0;
+  if (caliper != nullptr) {
+    const float c = d->caliper();
+    std::memcpy(caliper, &c, sizeof c);
+  }
+  puttext(flute, std::string(d->flutecode, strnlen(d->flutecode, sizeof d->flutecode)), sizeof d->flutecode - 1);
+  puttext(description, std::string(d->boarddesc, strnlen(d->boarddesc, sizeof d->boarddesc)), sizeof d->boarddesc - 1);
+  return d->fluteflag;
+}
+
 void iSetImageFilter_impl(int on) {
   if (z3dstate* s = currentstate()) s->imagefilter = on;
 }

@@ -8,6 +8,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zitem;
 struct zfolddesign;
+struct zfoldface;
 
 // The view's axes in the scene: right and up across the window, and the
 // depth (the direction the view looks along); false without a camera.
@@ -15,6 +16,9 @@ bool sectionaxes(const zview_tag* view, float right[3], float up[3], float depth
 // The window-plane point of a scene point: model units along the view's
 // right and up axes, as a parallel view's plot transform shows them.
 void windowplanepoint(const zview_tag* view, const float p[3], float out[2]);
+// The face's line half way up its flat extent (minimum to maximum x), in
+// the window plane; none for a face without width there.
+zitem* facemidline(const zview_tag* view, const zfolddesign* design, const zfoldface* face);
 
 // Copies of the lines joined into chains: cut where a line does not start
 // within tol of the end before it, then the nearest ends of two chains

@@ -254,7 +254,8 @@ void parallelsnap(z3dstate* s, float spacing, float pick, const zitem* o, zv* a,
   *b = *b + n * (sign * spacing - de);
 }
 
-// The face's line half way up its flat extent, in the window plane.
+}  // namespace
+
 zitem* facemidline(const zview_tag* view, const zfolddesign* d, const zfoldface* face) {
   float lo = 1e30f, hi = -1e30f, ylo = 1e30f, yhi = -1e30f;
   for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
@@ -276,6 +277,8 @@ zitem* facemidline(const zview_tag* view, const zfolddesign* d, const zfoldface*
   if (std::hypot(wb[0] - wa[0], wb[1] - wa[1]) < 1e-4f) return nullptr;
   return lineitem({wa[0], wa[1]}, {wb[0], wb[1]});
 }
+
+namespace {
 
 // The fold angle of the turn from direction a to direction b (units): pi
 // for running straight on, brought into (-pi, pi].

@@ -10,7 +10,9 @@
 #include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "3d/render/dims3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
@@ -280,6 +282,68 @@ void readdimstyle3d(zdoc_tag* src, zdoc_tag* target) {
   s->dimautorotate = toshort(optional(src, "FOLD.DIM.AUTOR", s->dimautorotate));
 }
 
+void readdims3d(zdoc_tag* src, zdoc_tag* target) {
+  if (src == nullptr || target == nullptr) return;
+  z3dstate* s = foldstate(target);
+  if (src != target && src->foldmodel != nullptr) {
+    // Another document's dimensions come over with its designs, numbered
+    // on from the target's.
+    z3dstate* from = src->foldmodel;
+    from->dimsel.clear();
+    from->dimselection = 0;
+    for (z3ddim* d : from->dims3d) {
+      d->number = nextdimnumber(target);
+      s->dims3d.push_back(d);
+    }
+    from->dims3d.clear();
+  }
+  // A document restoring its own designs while its dimensions are live
+  // has them already.
+  const bool live = src == target && !s->dims3d.empty();
+  const int count = live ? 0 : toshort(optional(src, "FOLD.DIM.NDIMS", 0.0f));
+  char rec[32];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(rec, sizeof rec, "FOLD.DIM.D%d.", i);
+    const std::string r = rec;
+    if (!varexists(src, (r + "EXTSZ").c_str())) {
+      clearmsg();
+      continue;
+    }
+    auto point = [&](const char* stem, float p[3]) {
+      p[0] = optional(src, r + stem + "X", 0.0f);
+      p[1] = optional(src, r + stem + "Y", 0.0f);
+      p[2] = optional(src, r + stem + "Z", 0.0f);
+    };
+    z3ddim* d = new z3ddim;
+    d->twoln = toshort(optional(src, r + "TWOLN", 0.0f));
+    point("EXTS", d->exts);
+    point("EXTE", d->exte);
+    std::memcpy(d->extpick, d->exte, sizeof d->extpick);
+    point("START", d->start);
+    point("END", d->end);
+    d->divfac = optional(src, r + "DIVFAC", 0.5f);
+    d->size = optional(src, r + "SIZE", s->dimsize);
+    d->dimtyp = toshort(optional(src, r + "DIMTYP", s->dimtype));
+    d->ndec = toshort(optional(src, r + "NDEC", s->dimndec));
+    optionaltext(src, r + "TEXT$", d->text, sizeof d->text);
+    d->textlen = static_cast<int16_t>(std::strlen(d->text));
+    char format[2] = {s->dimformat, '\0'};
+    optionaltext(src, r + "FORMT$", format, sizeof format);
+    d->formt = format[0] != '\0' ? format[0] : s->dimformat;
+    d->postyp = s->dimpostype;
+    d->hsize = d->hwidth = d->width = 3;
+    d->autor = 1;
+    dimanchor(d, d->textpoint);
+    d->number = nextdimnumber(target);
+    s->dims3d.push_back(d);
+  }
+  const float unitscale = target->unitscale > 0.0f ? target->unitscale : 1.0f;
+  for (z3ddim* d : s->dims3d) {
+    const float dx = d->end[0] - d->start[0], dy = d->end[1] - d->start[1], dz = d->end[2] - d->start[2];
+    d->value = std::sqrt(dx * dx + dy * dy + dz * dz) / unitscale;
+  }
+}
+
 zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   if (target == nullptr || src == nullptr) return nullptr;
   z3dstate* s = foldstate(target);
@@ -365,7 +429,10 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
     }
     first = added.empty() ? nullptr : added.front();
   }
-  if (src == target || count == 0) readdimstyle3d(src, target);
+  if (src == target || count == 0) {
+    readdimstyle3d(src, target);
+    readdims3d(src, target);
+  }
   s->nbases = countdesigns(s);
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());

@@ -13,6 +13,10 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* source, int flag);
 // The style of 3D dimensions from "FOLD.DIM."; the head sizes, line width
 // and automatic rotation only when "FOLD.DIM.HSIZE" is there.
 void readdimstyle3d(zdoc_tag* source, zdoc_tag* target);
+// The 3D dimensions the target takes: another document's live ones, and one
+// for each record "FOLD.DIM.D%d." the source keeps (a record without its
+// extension line's z is skipped); their lengths measured again.
+void readdims3d(zdoc_tag* source, zdoc_tag* target);
 
 // Copies of the live designs of another document appended to the target,
 // each with its faces, folds and pose, its masters among the copies; the

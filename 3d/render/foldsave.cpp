@@ -13,6 +13,7 @@
 #include "3d/render/renderstate.h"
 #include "core/graphics/images.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
@@ -70,6 +71,38 @@ void writedimstyle(zdoc_tag* doc, const z3dstate* s) {
   setreal(doc, "FOLD.DIM.HWIDTH", s->dimheadwidth);
   setreal(doc, "FOLD.DIM.WIDTH", s->dimlinewidth);
   setreal(doc, "FOLD.DIM.AUTOR", s->dimautorotate);
+}
+
+// The dimensions go under their style as numbered records: the variables
+// are all the workspace file keeps of them, so without these a saved
+// document would come back without its dimensions.
+void writedims(zdoc_tag* doc, const z3dstate* s) {
+  if (s->dims3d.empty()) return;
+  setreal(doc, "FOLD.DIM.NDIMS", static_cast<float>(s->dims3d.size()));
+  char rec[32];
+  for (size_t i = 0; i < s->dims3d.size(); ++i) {
+    const z3ddim* d = s->dims3d[i];
+    std::snprintf(rec, sizeof rec, "FOLD.DIM.D%d.", static_cast<int>(i + 1));
+    definevarbyname(doc, rec);
+    const std::string r = rec;
+    auto point = [&](const char* stem, const float p[3]) {
+      setreal(doc, (r + stem + "X").c_str(), p[0]);
+      setreal(doc, (r + stem + "Y").c_str(), p[1]);
+      setreal(doc, (r + stem + "Z").c_str(), p[2]);
+    };
+    setreal(doc, (r + "TWOLN").c_str(), d->twoln);
+    point("EXTS", d->exts);
+    point("EXTE", d->exte);
+    point("START", d->start);
+    point("END", d->end);
+    setreal(doc, (r + "DIVFAC").c_str(), d->divfac);
+    setreal(doc, (r + "SIZE").c_str(), d->size);
+    setreal(doc, (r + "DIMTYP").c_str(), d->dimtyp);
+    setreal(doc, (r + "NDEC").c_str(), d->ndec);
+    settextvarbyname(doc, (r + "TEXT$").c_str(), std::string(d->text, strnlen(d->text, sizeof d->text)).c_str());
+    const char format[2] = {d->formt, '\0'};
+    settextvarbyname(doc, (r + "FORMT$").c_str(), format);
+  }
 }
 
 // The preview steps may fault inside the renderer: the fault is logged and
@@ -248,6 +281,7 @@ int savefoldvars(int flag) {
   if (view != nullptr) saveviewvars(doc, doc, view);
   dropvar(doc, "ANIM.");
   writedimstyle(doc, s);
+  writedims(doc, s);
   setreal(doc, "FOLD.FORMAT", 4.0f);
   clearmsg();
   widenunfoldednumbers(doc);

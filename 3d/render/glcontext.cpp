@@ -11,6 +11,7 @@
 #include <string>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/floorshadow.h"
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
@@ -232,6 +233,7 @@ void releasedesigngraphics(zdoc_tag* doc, bool full) {
 void releaseglcontext(zdoc_tag* doc) {
   zglrenderstate& s = renderstate();
   releasedesigngraphics(doc, true);
+  releaseshadowtexture(s.context != nullptr && makeglcurrent());
   if (s.context != nullptr && makeglcurrent()) DeleteGLFramebuffer();
   if (s.framebuffer != nullptr) {
     delete s.framebuffer;

@@ -11,11 +11,13 @@
 
 #include "3d/render/animtimeline.h"
 #include "3d/render/backgroundimage.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/camera.h"
 #include "3d/render/d3dpath.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
+#include "3d/render/floorshadow.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
@@ -171,14 +173,20 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   if (!hasdesigns(doc)) return nullptr;
   ensurecapabilities();
   if (s.animationbusy) return nullptr;
-  s.drawing = 1;
   z3dstate* st = doc->foldmodel;
-  if (view != nullptr && view->camera.viewangle < 0.005f) view->fitstate = 1;
+  // A shadow is cast while the setting is on, unless the shadows are hidden
+  // or a cross section is being placed. Its grid is built by frames of its
+  // own (one a light), so before this frame begins; it is kept until the
+  // scene or the lights change.
+  const bool asked = mode == kRenderShadowed;
+  if (asked) mode = kRenderImage;
   int shadowkind = 0;
-  if (mode == kRenderShadowed) {
-    mode = kRenderImage;
-    shadowkind = 2;
+  if (st->shadowmode > 0 && st->hideshadows == 0 && st->csecactive == 0) {
+    shadowkind = asked ? 2 : 1;
+    if (st->shadowgrid == nullptr) buildshadowgrid(doc);
   }
+  s.drawing = 1;
+  if (view != nullptr && view->camera.viewangle < 0.005f) view->fitstate = 1;
   // An image is made no larger than the pixel limit allows; a window's
   // frame is the window's size whatever the limit, and a size no image can
   // have is refused below as it stands.
@@ -244,7 +252,6 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
                          int width, int height, int extrasarg, int shadowkind, int retry) {
   (void)dc;
-  (void)shadowkind;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
   // A frame into a window is drawn off screen and put into the window's
@@ -366,6 +373,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
         break;
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
+      if (shadowkind != 0 && st->edgepass == 0) drawShadow(doc, camera);
       draw3ddesigns(doc, camera, entries, kind, view);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
                    false, false, false);

@@ -101,7 +101,7 @@ int64_t gtexturesmade = 0;
 
 int64_t texturesmade() { return gtexturesmade; }
 
-ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force) {
+ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force, bool alpha) {
   z3dstate* st = renderdocstate(doc);
   if ((docoutofmemory(doc) && !force) || pixels == nullptr || renderstate().context == nullptr) {
     delete[] pixels;
@@ -124,7 +124,8 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   if (gtextureuploadlimit > 0 && (width > gtextureuploadlimit || height > gtextureuploadlimit)) {
     error = GL_INVALID_VALUE;
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     error = glGetError();
   }
   if (error == GL_OUT_OF_MEMORY && !force && st != nullptr) st->outofmemory = 1;

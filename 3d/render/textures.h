@@ -34,9 +34,10 @@ int fadedchannel(int value, float strength);
 // Nearest-neighbour resampling into width x height RGB texels (rows
 // packed); the caller frees it with delete[]. None without pixels.
 uint8_t* resampleimage(const zimageitem* image, int height, int width);
-// Makes a GL texture of RGB texels (taking the buffer); none when the
-// document is short of graphics memory and force is clear.
-ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force);
+// Makes a GL texture of RGB texels (with alpha: one alpha byte a texel;
+// taking the buffer); none when the document is short of graphics memory
+// and force is clear.
+ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force, bool alpha = false);
 // A texture of the image, halving its larger side while the upload fails
 // and a side is above 1024; a size that works after a failure becomes the
 // device's limit.

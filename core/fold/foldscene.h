@@ -756,6 +756,9 @@ struct z3dstate {
   struct z3dconlinetool* conlinedata = nullptr;
   struct zarraycopy* arraycopydata = nullptr;
   struct zcollision* collisiondata = nullptr;
+  int16_t collisionon = 0;          // dragged designs stop at the standing ones
+  int32_t gutteron = 0;             // with the gutter kept free around them
+  float guttervalue = 0.0f;
   struct zplanedrag* planedragdata = nullptr;
   struct zpaneltool* paneldata = nullptr;
   struct zcopypanel* copypaneldata = nullptr;

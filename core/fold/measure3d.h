@@ -42,7 +42,12 @@ struct zdimundo {
 
 // The floor shadow: byte cells on a rectangle of the floor, row after row
 // from maximum y, 255 unshaded.
+inline uint64_t nextshadowserial() {
+  static uint64_t n = 0;
+  return ++n;
+}
 struct zshadowgrid {
+  uint64_t serial = nextshadowserial();  // a texture made of it is known by this
   float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   float floorz = 0;
   float margin = 0;            // the designs' height, by which the rectangle exceeds them

@@ -81,10 +81,6 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
 }
 
 
-int iSelectArrayPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
@@ -117,15 +113,8 @@ void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
 }
 
 
-int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
-  setmsg("NOTIMP");
-}
 
 int iInitStretchByWindow_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
   setmsg("NOTIMP");

@@ -49,10 +49,6 @@ int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
 
 
 
-int igetEmbedBoard_impl(int, int*, char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

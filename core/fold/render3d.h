@@ -110,7 +110,9 @@ void iset3dcmykcolor_impl(int side, float c, float m, float y, float k);
 int iget3ddescolor_impl(int side, int layer, z3dcolourpick* colour);
 void iset3ddescolor_impl(int side, int layer, int colour);
 bool iget3dAdvanceColor_impl(int side);
-int igetEmbedBoard_impl(int index, int* code, char* board, char* name);
+// The board of the master design of that name: its caliper (the float's
+// bits), flute name and board description; its flute flag, 0 when none.
+int igetEmbedBoard_impl(const char* name, int* caliper, char* flute, char* description);
 int iset3dSelectPurple_impl(zdoc_tag* doc);
 int iGlueFaces_impl(zwnddata_tag* wnd, int x, int y, float tol);
 int iUnGlueFaces_impl(zwnddata_tag* wnd, int x, int y, float tol);

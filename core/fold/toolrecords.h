@@ -151,6 +151,11 @@ struct zplanedrag {
   float snaptol;          // pixels; 0 the tolerance of the call
   int16_t snapoff;
   int16_t outlinesnap;    // points snap to the plane's outline
+  // ---- the plane chosen for the drag
+  float startpoint[3];    // where the drag started on the plane
+  float tolerance;        // the pick tolerance in pixels
+  float gutter;           // kept free around the obstacles of the region
+  int32_t axisplane;      // 1: a coordinate plane, with no region
 };
 
 struct zpanelnew {

@@ -220,6 +220,32 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   EXPECT_EQ(std::strlen(master->designname), 258u);
 }
 
+TEST_F(Appearance, EmbeddedBoardOfAMasterByName) {
+  zfolddesign* master = board();
+  zfolddesign* copy = board();
+  copy->masterp = master;
+  std::strcpy(master->designname, "C:\\designs\\Tray");
+  std::strcpy(copy->designname, "Tray");
+  master->reals3[1] = 1.25f;
+  master->fluteflag = 1;
+  std::strcpy(master->flutecode, "B");
+  std::strcpy(master->boarddesc, "Kraft 200");
+  int caliper = 0;
+  char flute[32] = "x", desc[80] = "x";
+  EXPECT_EQ(igetEmbedBoard_impl("tray", &caliper, flute, desc), 1);
+  float c = 0;
+  std::memcpy(&c, &caliper, sizeof c);
+  EXPECT_FLOAT_EQ(c, 1.25f);
+  EXPECT_STREQ(flute, "B");
+  EXPECT_STREQ(desc, "Kraft 200");
+  // No master of that name: nothing written.
+  caliper = 7;
+  EXPECT_EQ(igetEmbedBoard_impl("Lid", &caliper, flute, desc), 0);
+  EXPECT_EQ(caliper, 7);
+  EXPECT_EQ(igetEmbedBoard_impl(nullptr, &caliper, flute, desc), 0);
+  EXPECT_TRUE(messageblank());
+}
+
 TEST_F(Appearance, ViewSettingsAreStored) {
   iSetImageFilter_impl(1);
   iSetSmoothEdges_impl(2);

@@ -13,6 +13,9 @@
 
 #include "../renderfixture.h"
 #include "3d/render/foldrestore.h"
+#include "3d/render/foldsave.h"
+#include "core/fold/measure3d.h"
+#include "core/lang/varstore.h"
 #include "core/fold/designrecords.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -171,6 +174,80 @@ TEST_F(DesignRoundTrip, ACopyKeepsItsMasterAndAFarPlacementIsDropped) {
   EXPECT_EQ(back[1]->masterp, back[0]);
   EXPECT_EQ(back[1]->designnumber, 1);
   expectsamepose(b, back[1]);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DesignRoundTrip, DimensionsComeBackMeasuredAgain) {
+  zfolddesign* box = carton();
+  place(box, 0, 0, 0);
+  auto dim = [&](float x0, float x1, const char* text, char format) {
+    z3ddim* d = new z3ddim;
+    d->twoln = 1;
+    d->exts[0] = x0;
+    d->exte[0] = x1;
+    d->start[0] = x0;
+    d->start[1] = d->end[1] = 12.5f;
+    d->end[0] = x1;
+    d->divfac = 0.25f;
+    d->size = 4.0f;
+    d->dimtyp = 2;
+    d->ndec = 3;
+    d->formt = format;
+    std::snprintf(d->text, sizeof d->text, "%s", text);
+    d->number = static_cast<int16_t>(state()->dims3d.size() + 1);
+    d->value = 999;  // stale: measured again on opening
+    state()->dims3d.push_back(d);
+  };
+  dim(0, 100, "", 'F');
+  dim(-20, 10, "\xb3\xa4 <>", 'D');
+  EXPECT_EQ(savefoldvars(0), 1);
+  clearmsg();
+  z3dstate* s = saveandopen();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->dims3d.size(), 2u);
+  const z3ddim* a = s->dims3d[0];
+  const z3ddim* b = s->dims3d[1];
+  EXPECT_FLOAT_EQ(a->value, 100.0f);
+  EXPECT_FLOAT_EQ(b->value, 30.0f);
+  EXPECT_FLOAT_EQ(b->start[0], -20.0f);
+  EXPECT_FLOAT_EQ(b->end[1], 12.5f);
+  EXPECT_FLOAT_EQ(b->exte[0], 10.0f);
+  EXPECT_FLOAT_EQ(b->divfac, 0.25f);
+  EXPECT_FLOAT_EQ(b->size, 4.0f);
+  EXPECT_EQ(b->twoln, 1);
+  EXPECT_EQ(b->dimtyp, 2);
+  EXPECT_EQ(b->ndec, 3);
+  EXPECT_EQ(b->formt, 'D');
+  EXPECT_STREQ(b->text, "\xb3\xa4 <>");
+  EXPECT_EQ(a->number, 1);
+  EXPECT_EQ(b->number, 2);
+  EXPECT_EQ(b->hsize, 3);
+  EXPECT_EQ(b->autor, 1);
+  // Rebuilding a state whose dimensions are live adds none.
+  setcurdoc(again_);
+  rebuild3dstate();
+  clearmsg();
+  setcurdoc(doc_);
+  EXPECT_EQ(again_->foldmodel->dims3d.size(), 2u);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DesignRoundTrip, DimensionRecordsThatCannotBeReadAreSkipped) {
+  z3dstate* s = state();
+  definevarbyname(doc_, "FOLD.DIM.");
+  setrealvarbyname(doc_, "FOLD.DIM.NDIMS", 3);
+  // The first record lacks its extension line's z; the third is absent.
+  definevarbyname(doc_, "FOLD.DIM.D1.");
+  setrealvarbyname(doc_, "FOLD.DIM.D1.ENDX", 5);
+  definevarbyname(doc_, "FOLD.DIM.D2.");
+  setrealvarbyname(doc_, "FOLD.DIM.D2.EXTSZ", 0);
+  setrealvarbyname(doc_, "FOLD.DIM.D2.ENDX", 40);
+  clearmsg();
+  readdims3d(doc_, doc_);
+  ASSERT_EQ(s->dims3d.size(), 1u);
+  EXPECT_FLOAT_EQ(s->dims3d[0]->value, 40.0f);
+  EXPECT_FLOAT_EQ(s->dims3d[0]->divfac, 0.5f);
+  EXPECT_EQ(s->dims3d[0]->formt, s->dimformat);
   EXPECT_TRUE(msgok());
 }
 

@@ -1,0 +1,235 @@
+// Choosing the plane a drag slides the selection over: a coordinate-plane
+// square at the selection's centre, a face of a standing design with the
+// selection set down clear of it, the array plane's axes and the collision
+// gutter.
+#include "3d/edit/planeselect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../renderfixture.h"
+#include "3d/edit/axisplanes.h"
+#include "3d/scene/selection.h"
+#include "core/fold/collisions.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/facebends.h"
+#include "core/fold/facefills.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/fold/toolstart.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class PlaneSelect : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    window800();
+    // A floor 300 square at z 0, and a carton well above it, selected.
+    floor_ = tube({300}, 300, kPi);
+    box_ = carton();
+    shiftdesign(doc_, box_, 100, 100, 200);
+    toggle3ddesign(doc_, box_);
+    view_->camera.elevation = 0.9f;
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+    setcurdoc(doc_);
+    setcurview(view_);
+  }
+  void TearDown() override {
+    iClearDragPlaneData_impl(doc_);
+    setcurview(nullptr);
+    RenderDocTest::TearDown();
+  }
+  void pixel(float x, float y, float z, int* px, int* py) {
+    const float p[3] = {x, y, z};
+    float w[2];
+    projectpoint3d(&view_->camera, p, w);
+    *px = static_cast<int>(std::lround(w[0]));
+    *py = static_cast<int>(std::lround(w[1]));
+  }
+  // The lowest and highest z of the design's faces.
+  static void zrange(zfolddesign* d, float* lo, float* hi) {
+    *lo = 1e30f;
+    *hi = -1e30f;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+        const zcoord_tag s = itemstartpoint(i);
+        const zpt3 p = xformflatpt(s.x, s.y, f->facetransform);
+        *lo = std::fmin(*lo, p.z);
+        *hi = std::fmax(*hi, p.z);
+      }
+  }
+  static bool messageblank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
+  zfolddesign* floor_ = nullptr;
+  zfolddesign* box_ = nullptr;
+};
+
+TEST_F(PlaneSelect, ACoordinateSquareStartsADragWithoutARegion) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  zplanedrag* p = state()->planedragdata;
+  // A point inside one of the squares at the selection's centre.
+  int hx = -1, hy = -1;
+  float a1[3], a2[3];
+  float c[2];
+  projectpoint3d(&view_->camera, p->scenecentre, c);
+  for (int dy = -50; dy <= 50 && hx < 0; dy += 5)
+    for (int dx = -50; dx <= 50 && hx < 0; dx += 5) {
+      const int px = static_cast<int>(c[0]) + dx, py = static_cast<int>(c[1]) + dy;
+      if (pickaxisplane(&view_->camera, p->scenecentre, static_cast<float>(px), static_cast<float>(py), 0, a1, a2) == 1) {
+        hx = px;
+        hy = py;
+      }
+    }
+  ASSERT_GE(hx, 0);
+  float lo0, hi0;
+  zrange(box_, &lo0, &hi0);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, hx, hy, 0), 2);
+  EXPECT_EQ(p->axisplane, 1);
+  EXPECT_EQ(p->loops[0], nullptr);
+  EXPECT_EQ(state()->editmode, 1);
+  // The designs stay until the drag drops them.
+  float lo, hi;
+  zrange(box_, &lo, &hi);
+  EXPECT_FLOAT_EQ(lo, lo0);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  zplanedrag* p = state()->planedragdata;
+  int x, y;
+  pixel(40, 260, 0, &x, &y);
+  const int r = iSelectDragPlane_impl(nullptr, x, y, 2);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(p->plane.design, floor_);
+  EXPECT_EQ(p->axisplane, 0);
+  EXPECT_NE(p->loops[0], nullptr);
+  EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
+  EXPECT_NEAR(p->startpoint[0], 40, 1.0f);
+  EXPECT_NEAR(p->startpoint[1], 260, 1.0f);
+  // Dropped where it was picked, the carton stands on the floor.
+  ASSERT_EQ(iDragOnPlane_impl(doc_, view_, nullptr, x, y, 0), 1);
+  float lo, hi;
+  zrange(box_, &lo, &hi);
+  EXPECT_GT(lo, -0.01f);
+  EXPECT_LT(lo, 2.0f);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneSelect, ABentFaceStandingOnThePlaneIsReported) {
+  zfolddesign* post = tube({20}, 20, kPi);
+  shiftdesign(doc_, post, 150, 150, 1);
+  post->facelist->bendshaped = 1;
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  int x, y;
+  pixel(40, 260, 0, &x, &y);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 3);
+  post->facelist->bendshaped = 0;
+}
+
+TEST_F(PlaneSelect, NothingUnderThePointOrABentFaceGivesNoPlane) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, 2, 2, 2), 0);
+  const float nan = std::nanf("");
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, 400, 300, nan), 0);
+  floor_->facelist->bendshaped = 1;
+  int x, y;
+  pixel(40, 260, 0, &x, &y);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 0);
+  floor_->facelist->bendshaped = 0;
+  // Without a plane drag set up there is nothing to choose for.
+  iClearDragPlaneData_impl(doc_);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 0);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneSelect, AnArrayTakesThePlaneAndItsRegion) {
+  iInitArrayCopy_impl(doc_);
+  int x, y;
+  pixel(40, 260, 0, &x, &y);
+  EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, x, y), 1);
+  zarraycopy* a = state()->arraycopydata;
+  EXPECT_NE(a->loops, nullptr);
+  EXPECT_EQ(a->container, floor_);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  EXPECT_EQ(state()->editmode, 6);
+  // The floor's normal is world z: direction 3 shows along z.
+  EXPECT_EQ(a->slot[2], 2);
+  EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, 2, 2), 0);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST(ArrayAxes, EachPlaneAxisTakesTheWorldAxisItLiesAlong) {
+  struct {
+    float cols[9];
+    int slots[3];
+  } cases[] = {
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2}},
+      {{0, 0, 1, 1, 0, 0, 0, 1, 0}, {2, 0, 1}},
+      // Turned 30 degrees about z: x still nearest x.
+      {{0.866f, 0.5f, 0, -0.5f, 0.866f, 0, 0, 0, 1}, {0, 1, 2}},
+      // The best pair is taken first: the second plane axis lies nearer x
+      // than the first lies near y.
+      {{0.6f, 0.8f, 0, 0.8f, -0.6f, 0, 0, 0, 1}, {1, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    zarraycopy a{};
+    zmatrix3d m = kIdentity3d;
+    for (int i = 0; i < 9; ++i) m.m[i] = c.cols[i];
+    matcharrayaxes(&a, m);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a.slot[k], c.slots[k]) << c.cols[0] << " axis " << k;
+  }
+}
+
+TEST_F(PlaneSelect, ASmallGutterChangeKeepsTheCollisionsFound) {
+  const float up[3] = {0, 0, -1}, at[3] = {0, 0, 0};
+  setcollisionplane(doc_, up, at);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3, 1, 2.0f);
+  zcollision* c = state()->collisiondata;
+  ASSERT_NE(c, nullptr);
+  EXPECT_FLOAT_EQ(c->gutter, 2.0f);
+  EXPECT_EQ(state()->collisionon, 1);
+  EXPECT_FLOAT_EQ(state()->guttervalue, 3.0f);
+  c->lastresult = 77;  // a search not rerun keeps it
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3, 1, 2.004f);
+  EXPECT_EQ(state()->collisiondata->lastresult, 77);
+  EXPECT_FLOAT_EQ(state()->collisiondata->gutter, 2.0f);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3, 1, 2.5f);
+  EXPECT_FLOAT_EQ(state()->collisiondata->gutter, 2.5f);
+  EXPECT_FLOAT_EQ(state()->collisiondata->normal[2], -1.0f);
+  // A gutter no scene needs changes nothing.
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 0, 1, 1e30f, 1, 1e30f);
+  EXPECT_NE(state()->collisiondata, nullptr);
+  EXPECT_FLOAT_EQ(state()->guttervalue, 3.0f);
+  // Collision off drops the record.
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 0, 0, 0, 0, 0);
+  EXPECT_EQ(state()->collisiondata, nullptr);
+  EXPECT_EQ(state()->collisionon, 0);
+  EXPECT_TRUE(messageblank());
+}
+
+TEST_F(PlaneSelect, AGutterChangeDuringAPlaneDragFreesTheCollisionLoops) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  zplanedrag* p = state()->planedragdata;
+  p->gutter = 2;
+  p->loops[1] = itemloops(floor_->facelist->outlineitems, false);
+  ASSERT_NE(p->loops[1], nullptr);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 2.003f, 0, 0);
+  EXPECT_NE(p->loops[1], nullptr);
+  EXPECT_FLOAT_EQ(p->gutter, 2.0f);
+  iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 0, 2.003f, 0, 0);
+  EXPECT_EQ(p->loops[1], nullptr);
+  EXPECT_FLOAT_EQ(p->gutter, 0.0f);
+  EXPECT_EQ(state()->gutteron, 0);
+}
+
+}  // namespace
