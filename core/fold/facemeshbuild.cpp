@@ -450,7 +450,6 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     // the walls too), then go into the outline.
     cutregionsbyholes(chain, wallloops, face, &cutloops, design->caliper());
     splitatmarkers(chain, second);
-    cutholes(innerloops, loopgroups, outline, design, holes);
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
@@ -491,7 +490,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   for (const zitemlistnode* other : {loopgroups, second})
     for (const zitemlistnode* g = other; g != nullptr; g = g->next)
       polycapacity = std::max(polycapacity, 12 + countitems(g->items));
-  limitcheck(n >= 1, "maxptsg");
+  // The inner loops, their regions and the holes go into the outline.
+  if (cutloops != nullptr) cutholes(innerloops, loopgroups, outline, design, holes);
+  const int noutline = countitems(*outline);
+  limitcheck(noutline >= 1, "maxptsg");
   float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
   guard.blocks.push_back(reinterpret_cast<void**>(&points));
   int k = 0;
@@ -503,7 +505,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   zpointtree index;
   guard.tree = &index;
-  initpointtree(points, n, capacity, &index);
+  initpointtree(points, noutline, capacity, &index);
   addgrouppoints(chain, &index, capacity);
   zfolddata* folddata = nullptr;
   int32_t nfolddata = 0;
