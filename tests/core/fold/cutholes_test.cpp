@@ -86,12 +86,14 @@ TEST_F(CutHoles, InnerLoopsSubtractedNotchedOrLeftAlone) {
   };
   for (const auto& c : cases) {
     zfolddesign* d = face(c.caliper);
-    zitem* o = rect();
+    // The outline's rule types come through the region operations.
+    zitem* o = meshtest::coded({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {1, 1, 2, 1});
     zholesec* l = allocholesec();
     l->items = foldtest::outline(c.loop);
     cutholes(l, nullptr, &o, d, nullptr);
     EXPECT_NEAR(areaof(o), c.area, 0.01) << c.name;
     EXPECT_EQ(closegaps(o, 0.01f), !c.onepath) << c.name;
+    EXPECT_EQ(ofrule(o, 2), 1) << c.name;
     EXPECT_TRUE(msgok()) << c.name;
     idelitemlist_impl(&o);
     releaseholeseclist(&l);
