@@ -91,88 +91,6 @@ int countgroupitems(const zitemlistnode* chain, bool wallsonly = false) {
   return n;
 }
 
-// The outline with the holes nested into it by the loop service: the
-// outline counter-clockwise, each hole clockwise and joined to the loop
-// around it by a doubled bridge line (rule 99), so that the items read as
-// one path. A hole that reaches the outline is taken out of its region
-// instead, kept only when the area falls by about the hole's; the outline
-// is kept when nothing usable comes back.
-void cutholesintooutline(zitem** outline, const zholesec* holes) {
-  if (*outline == nullptr || holes == nullptr) return;
-  zitemtree* outer = nullptr;
-  treeadditemscur(copyof(*outline), 0, &outer);
-  if (outer == nullptr) return;
-  std::vector<const zholesec*> inside, across;
-  for (const zholesec* h = holes; h != nullptr; h = h->next) {
-    if (h->items == nullptr) continue;
-    int in = 0, out = 0;
-    for (const zitem* it = h->items; it != nullptr; it = it->next) {
-      const zcoord_tag p = itemstart(it);
-      const int16_t k = pointinloop(&p, outer, 0.005f);
-      if (k == 1) ++in;
-      else ++out;
-    }
-    bool crosses = out > 0 && in > 0;
-    for (const zitem* it = h->items; it != nullptr && !crosses && in > 0; it = it->next)
-      crosses = idistfromlines_impl(itemstart(it), *outline) < 0.005f;
-    if (crosses) across.push_back(h);
-    else if (in > 0) inside.push_back(h);
-  }
-  ideletetree_impl(&outer);
-  zitem* base = copyof(*outline);
-  for (const zholesec* h : across) {
-    const float area = std::fabs(calcchainarea(base)), hole = std::fabs(calcchainarea(h->items));
-    zitemtree* from = nullptr;
-    zitemtree* cut = nullptr;
-    treeadditemscur(copyof(base), 0, &from);
-    treeadditemscur(copyof(h->items), 0, &cut);
-    if (from == nullptr || cut == nullptr) {
-      if (from != nullptr) ideletetree_impl(&from);
-      if (cut != nullptr) ideletetree_impl(&cut);
-      continue;
-    }
-    const bool quiet = msgok();
-    subtractitemtree(0.005f, cut, from);
-    // An empty subtraction is no fault of the mesh: the hole is left out.
-    if (quiet) clearmsg();
-    zitem* items = nullptr;
-    gettreeitems(from, &items);
-    zitem* left = items != nullptr ? copyof(items) : nullptr;
-    ideletetree_impl(&from);
-    if (left != nullptr && std::fabs(calcchainarea(left)) >= 0.99f * (area - hole)) {
-      idelitemlist_impl(&base);
-      base = left;
-    } else {
-      idelitemlist_impl(&left);
-    }
-  }
-  // The outline loop first, then the holes it holds, each turned.
-  zholesec* loops = nullptr;
-  zholesec** slot = &loops;
-  auto add = [&](zitem* items, bool clockwise) {
-    if (items == nullptr) return;
-    const float a = calcchainarea(items);
-    if ((clockwise && a > 0.0f) || (!clockwise && a < 0.0f)) reverseitemlist(&items);
-    zholesec* r = allocholesec();
-    r->items = items;
-    *slot = r;
-    slot = &r->next;
-  };
-  add(base, false);
-  for (const zholesec* h : inside) add(copyof(h->items), true);
-  int16_t counter = 0;
-  nestloops(1, &loops, &counter);
-  mergeloopgroups(loops);
-  zitem* result = loops != nullptr ? copyof(loops->items) : nullptr;
-  CleanUpHoleSecStruct_impl(&loops);
-  if (result == nullptr || !(listlength(result) > 0.0f)) {
-    idelitemlist_impl(&result);
-    return;
-  }
-  idelitemlist_impl(outline);
-  *outline = result;
-}
-
 // Removes every item whose start, middle or end point the index misses.
 void keepindexeditems(zitem** list, zpointtree* index) {
   auto held = [&](zcoord_tag p) {
@@ -532,7 +450,6 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     // the walls too), then go into the outline.
     cutregionsbyholes(chain, wallloops, face, &cutloops, design->caliper());
     splitatmarkers(chain, second);
-    cutholesintooutline(outline, cutloops);
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
@@ -573,7 +490,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   for (const zitemlistnode* other : {loopgroups, second})
     for (const zitemlistnode* g = other; g != nullptr; g = g->next)
       polycapacity = std::max(polycapacity, 12 + countitems(g->items));
-  limitcheck(n >= 1, "maxptsg");
+  // The inner loops, their regions and the holes go into the outline.
+  if (cutloops != nullptr) cutholes(innerloops, loopgroups, outline, design, holes);
+  const int noutline = countitems(*outline);
+  limitcheck(noutline >= 1, "maxptsg");
   float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
   guard.blocks.push_back(reinterpret_cast<void**>(&points));
   int k = 0;
@@ -585,7 +505,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   zpointtree index;
   guard.tree = &index;
-  initpointtree(points, n, capacity, &index);
+  initpointtree(points, noutline, capacity, &index);
   addgrouppoints(chain, &index, capacity);
   zfolddata* folddata = nullptr;
   int32_t nfolddata = 0;

@@ -17,7 +17,12 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/itemshapes.h"
+#include "core/lang/message.h"
+#include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/model/itemtrees.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -632,4 +637,305 @@ void splitexcursionrays(zitemlistnode* chain) {
     if (excursions != nullptr) splitholerays(excursions, g->items);
     CleanUpHoleSecStruct_impl(&excursions);
   }
+}
+
+namespace {
+
+constexpr float kCutTol = 0.005f;
+
+zitem* copylist(const zitem* l) { return l != nullptr ? icopyitemlist_impl(l, nullptr) : nullptr; }
+
+// A region tree over a copy of the list; none for an empty list.
+zitemtree* regionof(const zitem* l) {
+  zitemtree* t = nullptr;
+  zitem* c = copylist(l);
+  if (c != nullptr) treeadditemscur(c, 0, &t);
+  return t;
+}
+zitem* regionitems(zitemtree* t) {
+  if (t == nullptr) return nullptr;
+  zitem* items = nullptr;
+  gettreeitems(t, &items);
+  return copylist(items);
+}
+void droptree(zitemtree** t) {
+  if (*t != nullptr) ideletetree_impl(t);
+}
+
+// The area of a list of closed loops (holes counted against their outer
+// loop), whatever the order of the loops.
+float regionarea(const zitem* l) {
+  if (l == nullptr) return 0.0f;
+  double sum = 0.0;
+  const zcoord_tag anchor = startof(l);
+  for (const zitem* it = l; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) addlineareaterm(asline(it)->geom, anchor, &sum);
+  return static_cast<float>(std::fabs(0.5 * sum));
+}
+
+// The loop operations of the region code may leave a message for an empty
+// result; that is no fault of the mesh.
+struct zquiet {
+  bool quiet = msgok();
+  ~zquiet() {
+    if (quiet) clearmsg();
+  }
+};
+
+void subtractregion(const zitem* loop, zitemtree* region) {
+  zitemtree* cut = regionof(loop);
+  if (cut == nullptr || region == nullptr) {
+    droptree(&cut);
+    return;
+  }
+  const zquiet quiet;
+  subtractitemtree(kCutTol, cut, region);
+}
+
+// The loops the items form, grouped with their holes and stored back as
+// one region; its items.
+zitem* formedregion(const zitem* items) {
+  zitemtree* t = regionof(items);
+  if (t == nullptr) return nullptr;
+  {
+    const zquiet quiet;
+    formloopclasses(kCutTol, t);
+  }
+  zitem* out = regionitems(t);
+  droptree(&t);
+  return out;
+}
+
+void turn(zitem** items, bool clockwise) {
+  if (*items == nullptr) return;
+  const float a = calcchainarea(*items);
+  if ((clockwise && a > 0.0f) || (!clockwise && a < 0.0f)) reverseitemlist(items);
+}
+
+// The outline loop first, the holes after it turned clockwise, nested and
+// bridged into one path.
+zitem* bridgedoutline(const zitem* outline, const std::vector<const zholesec*>& holes) {
+  zholesec* loops = nullptr;
+  zholesec** slot = &loops;
+  auto add = [&](zitem* items, bool clockwise) {
+    if (items == nullptr) return;
+    turn(&items, clockwise);
+    zholesec* r = allocholesec();
+    r->items = items;
+    if (clockwise) rebuildholesectree(r);
+    *slot = r;
+    slot = &r->next;
+  };
+  add(copylist(outline), false);
+  for (const zholesec* h : holes) add(copylist(h->items), true);
+  int16_t counter = 0;
+  nestloops(1, &loops, &counter);
+  mergeloopgroups(loops);
+  return loopstoitems(loops);
+}
+
+bool finitelist(const zitem* l) {
+  for (const zitem* it = l; it != nullptr; it = it->next) {
+    const zcoord_tag s = startof(it), e = endof(it);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+  }
+  return true;
+}
+
+void takeoutline(zitem** outline, zitem* items) {
+  if (items == nullptr) return;
+  idelitemlist_impl(outline);
+  *outline = items;
+}
+
+}  // namespace
+
+bool closegaps(zitem* ring, float tolerance) {
+  bool open = false;
+  for (zitem* it = ring; it != nullptr; it = it->next) {
+    zitem* next = it->next != nullptr ? it->next : ring;
+    const zcoord_tag e = endof(it), s = startof(next);
+    const float gap = std::hypot(e.x - s.x, e.y - s.y);
+    if (!(gap <= tolerance)) {
+      open = true;
+      continue;
+    }
+    if (gap == 0.0f || next == it) continue;
+    // The shorter item moves.
+    if (itemlength(it) <= itemlength(next)) setitemend(1, &s, it);
+    else setitemend(2, &e, next);
+  }
+  return open;
+}
+
+int looppointsides(const zitem* items, zitemtree* outlinetree, zcoord_tag* points) {
+  int in = 0, out = 0, kept = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    zcoord_tag p = startof(it);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || outlinetree == nullptr) {
+      ++out;
+      continue;
+    }
+    const int16_t k = pointinloop(&p, outlinetree, 0.03f);
+    if (k == 1) {
+      ++in;
+    } else if (k == 0) {
+      if (kept < 10) points[kept++] = p;
+    } else {
+      ++out;
+    }
+  }
+  if (in == 0) return -1;
+  if (out > 0) return 0;
+  return kept;
+}
+
+bool notchloop(const zfolddesign* design, zitemtree* outlinetree, zholesec* loop) {
+  if (loop == nullptr || loop->items == nullptr) return true;
+  zcoord_tag points[10];
+  const int sides = looppointsides(loop->items, outlinetree, points);
+  if (sides < 0) return true;
+  if (sides == 0) return false;
+  // A thin loop lies along the outline rather than cutting into it.
+  const float caliper = design != nullptr ? design->caliper() : 0.0f;
+  if (std::fabs(calcchainarea(loop->items)) < 0.5f * listlength(loop->items) * caliper) return true;
+  zitem* outline = nullptr;
+  gettreeitems(outlinetree, &outline);
+  // The boundary point nearest the outline and the outline item there.
+  int pick = -1;
+  float best = 1e30f;
+  zitem* at = nullptr;
+  float pos = 0.0f;
+  for (int i = 0; i < sides; ++i)
+    for (zitem* o = outline; o != nullptr; o = o->next) {
+      zcoord_tag q{0, 0};
+      float s = 0.0f, d = 0.0f;
+      if (!projpointitemdist(o, points[i], &q, &s, &d)) continue;
+      if (std::fabs(d) < best) best = std::fabs(d), pick = i, at = o, pos = s;
+    }
+  if (pick < 0 || at == nullptr) return false;
+  const zcoord_tag p = points[pick];
+  // The loop item ending there and the one after it.
+  zitem* e = nullptr;
+  for (zitem* it = loop->items; it != nullptr && e == nullptr; it = it->next)
+    if (near5(endof(it), p)) e = it;
+  if (e == nullptr) return false;
+  zitem* f = e->next != nullptr ? e->next : loop->items;
+  if (f == e) return false;
+  const float len = itemlength(at);
+  zcoord_tag a = pointalongitem(at, std::max(0.0f, pos - 0.015f));
+  zcoord_tag b = pointalongitem(at, std::min(len, pos + 0.015f));
+  // The loop item ends on the side of the point it comes from.
+  const zcoord_tag from = startof(e);
+  if (std::hypot(b.x - from.x, b.y - from.y) < std::hypot(a.x - from.x, a.y - from.y)) std::swap(a, b);
+  if (near5(a, b)) return false;
+  zitem* bridge = icopyitem_impl(e);
+  setitemend(1, &a, e);
+  setitemend(2, &b, f);
+  setitemends(&a, &b, bridge);
+  bridge->next = e->next;
+  e->next = bridge;
+  if (loop->tree != nullptr) rebuildholesectree(loop);
+  return false;
+}
+
+void cutholes(zholesec* innerloops, const zitemlistnode* loopgroups, zitem** outline, const zfolddesign* design,
+              const zholesec* holes) {
+  if (*outline == nullptr || !finitelist(*outline)) return;
+  // The inner loops come out of the outline's region, notched open where
+  // they only touch it.
+  if (innerloops != nullptr) {
+    zitem* before = copylist(*outline);
+    zitemtree* region = regionof(*outline);
+    for (zholesec* l = innerloops; l != nullptr && region != nullptr; l = l->next)
+      if (finitelist(l->items) && !notchloop(design, region, l)) subtractregion(l->items, region);
+    zitem* cut = regionitems(region);
+    droptree(&region);
+    if (cut != nullptr) {
+      takeoutline(outline, cut);
+      idelitemlist_impl(&before);
+    } else {
+      takeoutline(outline, before);
+    }
+  }
+  // Their regions go back in, unless a merge loses area.
+  for (const zitemlistnode* g = loopgroups; g != nullptr; g = g->next) {
+    if (g->items == nullptr || !finitelist(g->items)) continue;
+    const float area = regionarea(*outline);
+    zitemtree* region = regionof(*outline);
+    zitemtree* add = regionof(g->items);
+    if (region == nullptr || add == nullptr) {
+      droptree(&region);
+      droptree(&add);
+      continue;
+    }
+    {
+      const zquiet quiet;
+      mergeitemtrees(kCutTol, add, region);
+    }
+    zitem* merged = regionitems(region);
+    droptree(&region);
+    if (merged != nullptr && regionarea(merged) >= 0.99f * area) takeoutline(outline, merged);
+    else idelitemlist_impl(&merged);
+  }
+  if (holes == nullptr) return;
+  // Holes that have no point inside the outline are not the face's.
+  std::vector<const zholesec*> kept;
+  {
+    zitemtree* region = regionof(*outline);
+    for (const zholesec* h = holes; h != nullptr; h = h->next) {
+      if (h->items == nullptr || !finitelist(h->items)) continue;
+      bool inside = false;
+      for (const zitem* it = h->items; it != nullptr && !inside && region != nullptr; it = it->next) {
+        zcoord_tag p = startof(it);
+        inside = pointinloop(&p, region, kCutTol) == 1;
+      }
+      if (inside) kept.push_back(h);
+    }
+    droptree(&region);
+  }
+  if (kept.empty()) return;
+  zitem* old = *outline;
+  const float oldlength = listlength(old);
+  // The holes joined to the outline and the loops formed over them.
+  zitem* all = copylist(old);
+  {
+    zitem** tail = &all;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    for (const zholesec* h : kept) {
+      *tail = copylist(h->items);
+      while (*tail != nullptr) tail = &(*tail)->next;
+    }
+  }
+  zitem* formed = formedregion(all);
+  idelitemlist_impl(&all);
+  bool gap = formed == nullptr || !(listlength(formed) > oldlength + kCutTol) || closegaps(formed, 0.01f);
+  if (gap) {
+    idelitemlist_impl(&formed);
+    formed = bridgedoutline(old, kept);
+    gap = formed == nullptr || closegaps(formed, 0.01f);
+  }
+  if (gap) {
+    // One hole at a time out of the old outline, each kept only when the
+    // area falls by about the hole's.
+    idelitemlist_impl(&formed);
+    zitem* base = copylist(old);
+    for (const zholesec* h : kept) {
+      const float area = regionarea(base), hole = std::fabs(calcchainarea(h->items));
+      zitemtree* region = regionof(base);
+      subtractregion(h->items, region);
+      zitem* left = regionitems(region);
+      droptree(&region);
+      if (left != nullptr && regionarea(left) >= 0.99f * (area - hole)) {
+        idelitemlist_impl(&base);
+        base = left;
+      } else {
+        idelitemlist_impl(&left);
+      }
+    }
+    formed = formedregion(base);
+    idelitemlist_impl(&base);
+  }
+  if (formed != nullptr && listlength(formed) > 0.0f) takeoutline(outline, formed);
+  else idelitemlist_impl(&formed);
 }

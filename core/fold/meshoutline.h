@@ -52,3 +52,26 @@ void splitatchainends(const zitemlistnode* chains, zitem* outline);
 // out from a point and back to it splits the region item that a ray
 // running left from its leftmost point meets, as holes do the outline.
 void splitexcursionrays(zitemlistnode* chain);
+
+struct zitemtree;
+struct zcoord_tag;
+// Closes the gaps up to the tolerance between consecutive items of a ring,
+// the last followed by the first (the shorter item moves); true when a
+// larger gap remains, as between rings that are not one path.
+bool closegaps(zitem* ring, float tolerance);
+// The item starts of the loop against the outline region (within 0.03): -1
+// when none lies inside, 0 when some lie inside and some outside, else the
+// number of points on the outline kept in points (at most 10).
+int looppointsides(const zitem* items, zitemtree* outlinetree, zcoord_tag* points);
+// Whether the inner loop is left out of the outline: it lies outside, or it
+// only touches the outline and is thin. A loop touching it otherwise is
+// opened by 0.03 across the outline where it touches nearest, so that it
+// cuts a notch; the answer is then no.
+bool notchloop(const zfolddesign* design, zitemtree* outlinetree, zholesec* loop);
+// The inner loops cut out of the outline (notched where they touch it),
+// their region groups merged back in unless that loses area, then the holes
+// joined in as loops of the outline's region; holes with no point inside the
+// outline are left out. Bridged nesting, then hole-by-hole subtraction, stand
+// in where the loops do not close.
+void cutholes(zholesec* innerloops, const zitemlistnode* loopgroups, zitem** outline, const zfolddesign* design,
+              const zholesec* holes);

@@ -10,6 +10,7 @@
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/innerloops.h"
 #include "core/fold/meshgroups.h"
+#include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -479,6 +480,37 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     add(line("snapends", {itemstart(l).x, itemend(l).x}), "snapends 4.1 4");
     idelitemlist_impl(&l);
     freelistchain(&g);
+  }
+  {
+    // Holes cut into a 100 x 60 outline: one inside is bridged in, one
+    // across the edge notches it, one outside is left out (item counts);
+    // an inner loop touching the edge at a vertex is notched and cut out,
+    // a thin one is left alone (areas).
+    std::vector<double> v;
+    for (const std::vector<zcoord_tag>& hole :
+         {std::vector<zcoord_tag>{{40, 20}, {60, 20}, {60, 40}, {40, 40}},
+          std::vector<zcoord_tag>{{40, -10}, {60, -10}, {60, 20}, {40, 20}},
+          std::vector<zcoord_tag>{{140, 20}, {160, 20}, {160, 40}, {140, 40}}}) {
+      zfolddesign* d = design(state, {foldtest::square(0, 0, 1)});
+      zitem* o = foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+      zholesec* h = allocholesec();
+      h->items = foldtest::outline({hole[0], hole[1], hole[2], hole[3]});
+      cutholes(nullptr, nullptr, &o, d, h);
+      v.push_back(countlist(o));
+      idelitemlist_impl(&o);
+      releaseholeseclist(&h);
+    }
+    for (const float caliper : {0.5f, 20.0f}) {
+      zfolddesign* d = design(state, {foldtest::square(0, 0, 1)}, caliper);
+      zitem* o = foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+      zholesec* l = allocholesec();
+      l->items = foldtest::outline({{50, 0}, {60, 10}, {50, 20}, {40, 10}});
+      cutholes(l, nullptr, &o, d, nullptr);
+      v.push_back(std::round(std::fabs(calcchainarea(o))));
+      idelitemlist_impl(&o);
+      releaseholeseclist(&l);
+    }
+    add(line("cutholes", v), "cutholes 11 8 4 5800 6000");
   }
   return out;
 }
