@@ -189,9 +189,11 @@ void freedoc(zdoc_tag* doc) {
   // The loop below frees every member: the includes of their trees must not
   // free one on its last use meanwhile.
   for (zdoc_tag* e = embedded; e != nullptr; e = e->docchainnext) e->dockind = 0;
+  // An embedded design placed by another member is counted down when that
+  // member's tree goes, so no member is released before every tree is.
+  for (zdoc_tag* e = embedded; e != nullptr; e = e->docchainnext) freedocparts(e);
   while (embedded != nullptr) {
     zdoc_tag* next = embedded->docchainnext;
-    freedocparts(embedded);
     std::free(embedded);
     embedded = next;
   }
