@@ -13,7 +13,6 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geom/curves.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/insidepoints.h"
@@ -29,6 +28,9 @@ namespace {
 
 constexpr float kTol = 0.005f;
 constexpr float kPi = 3.14159265f;
+// Each side tried costs a ray across every item: the longest few are tried,
+// so a piece of many small items stays linear.
+constexpr size_t kMaxSides = 16;
 
 void collect(zitemtree* node, std::vector<zitem*>* out) {
   foreachsectionentry(node, [&](zitemtree* n) {
@@ -48,12 +50,11 @@ bool finitepoint(zcoord_tag p) { return std::isfinite(p.x) && std::isfinite(p.y)
 
 // Distance along the ray from the point in the direction to the nearest
 // item it meets beyond the tolerance; negative when it meets none.
-float raycrossing(const std::vector<zitem*>& items, const zitem* from, zcoord_tag p, zcoord_tag dir, float reach) {
+float raycrossing(const std::vector<zitem*>& items, zcoord_tag p, zcoord_tag dir, float reach) {
   const zcoord_tag q{p.x + dir.x * reach, p.y + dir.y * reach};
   zlineitem* ray = newlineitem(&p, &q);
   float best = -1.0f;
   for (const zitem* item : items) {
-    if (item == from) continue;
     int16_t count = 0;
     intentry hits[kMaxIntEntries];
     intitems(ray, item, kTol, &count, hits);
@@ -94,10 +95,44 @@ bool closes(const std::vector<zitem*>& items) {
   return true;
 }
 
+// A straight side: a run of straight items that continue one another in
+// one direction (outlines are often split at bridges and joints).
 struct zside {
-  const zitem* item;
+  zcoord_tag a, b;
   float length;
 };
+
+std::vector<zside> straightsides(const std::vector<zitem*>& items) {
+  std::vector<zside> out;
+  auto along = [](const zside& s, zcoord_tag a, zcoord_tag b) {
+    const float ux = s.b.x - s.a.x, uy = s.b.y - s.a.y, vx = b.x - a.x, vy = b.y - a.y;
+    const float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    return std::fabs(s.b.x - a.x) <= kTol && std::fabs(s.b.y - a.y) <= kTol && lu > 0 && lv > 0 &&
+           std::fabs(ux * vy - uy * vx) <= 1e-4f * lu * lv && ux * vx + uy * vy > 0;
+  };
+  bool joined = false;  // the last side continues with the next item
+  for (const zitem* i : items) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius > 0) {
+      joined = false;
+      continue;
+    }
+    const zgeomline& g = asline(i)->geom;
+    const zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
+    if (joined && along(out.back(), a, b)) {
+      out.back().b = b;
+    } else {
+      out.push_back({a, b, 0});
+    }
+    joined = true;
+  }
+  // The outline may start part way along a side.
+  if (out.size() > 1 && along(out.back(), out.front().a, out.front().b)) {
+    out.front().a = out.back().a;
+    out.pop_back();
+  }
+  for (zside& s : out) s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+  return out;
+}
 
 }  // namespace
 
@@ -136,29 +171,24 @@ bool labelpointinstrip(zitemtree* piece, zcoord_tag* point, float width, float* 
       return pointinlooptestdefault(&p, tree, &total, &broken) == 1 && broken == 0;
     };
     std::vector<zside> sides;
-    for (const zitem* i : items) {
-      const float l = itemlength(i);
-      if (i->type == ITEM_LINE && l > 4 * kTol && std::isfinite(l)) sides.push_back({i, l});
-    }
+    for (const zside& side : straightsides(items))
+      if (side.length > 4 * kTol && std::isfinite(side.length)) sides.push_back(side);
     std::stable_sort(sides.begin(), sides.end(), [](const zside& a, const zside& b) { return a.length > b.length; });
+    if (sides.size() > kMaxSides) sides.resize(kMaxSides);
     // The best side that is no notch, else the best side with any inside point.
     zcoord_tag fallback{};
     float fallbackangle = 0.0f;
     bool havefallback = false;
     for (const zside& s : sides) {
-      zcurveseg seg{};
-      itemgeom(s.item, &seg);
-      zcurvepoint mid{};
-      curvepointtan(&seg, 0.5f, &mid);
-      if (mid.tx == 0 && mid.ty == 0) continue;
-      const zcoord_tag m{mid.x, mid.y};
+      const zcoord_tag m{(s.a.x + s.b.x) * 0.5f, (s.a.y + s.b.y) * 0.5f};
+      const float tx = (s.b.x - s.a.x) / s.length, ty = (s.b.y - s.a.y) / s.length;
       for (const float sense : {1.0f, -1.0f}) {
-        const zcoord_tag n{-mid.ty * sense, mid.tx * sense};
-        const float d = raycrossing(items, s.item, m, n, reach);
+        const zcoord_tag n{-ty * sense, tx * sense};
+        const float d = raycrossing(items, m, n, reach);
         if (d <= 0) continue;
         const zcoord_tag p{m.x + n.x * d * 0.5f, m.y + n.y * d * 0.5f};
         if (!inside(p)) continue;
-        const float a = upright(std::atan2(mid.ty, mid.tx));
+        const float a = upright(std::atan2(ty, tx));
         // The strip runs along the side, not across it, and is no notch.
         if (d <= s.length + kTol && (width <= 0 || d >= 0.5f * width)) {
           *point = p;

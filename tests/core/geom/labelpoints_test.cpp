@@ -52,6 +52,10 @@ TEST_F(LabelPoints, HalfWayAcrossTheStripReadingAlongItsLongestSide) {
       // wide. Its end beside the slot is one.
       {"bar with a slot", {{0, 0}, {40, 0}, {40, 12}, {30, 12}, {30, 2}, {10, 2}, {10, 12}, {0, 12}}, 10, 35, 6,
        kPi / 2},
+      // Long sides split into short items, the outline starting part way
+      // along one: they still count as the strip's sides.
+      {"split sides", {{20, 0}, {30, 0}, {40, 0}, {40, 10}, {30, 10}, {20, 10}, {10, 10}, {0, 10}, {0, 0}, {10, 0}},
+       10, 20, 5, 0},
       // Narrower everywhere than half the width: the longest side still.
       {"thin strip", {{0, 0}, {40, 0}, {40, 2}, {0, 2}}, 10, 20, 1, 0},
   };
