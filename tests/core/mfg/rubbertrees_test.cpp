@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/rubbercolours.h"
@@ -268,7 +271,7 @@ TEST_F(RubberTrees, SelectionAnswersAndTheAddedRubberLayer) {
   (void)rlayout;
 }
 
-TEST_F(RubberTrees, LabelsSkipProfileTwoAndWaitForTheLabelPoint) {
+TEST_F(RubberTrees, LabelsSkipProfileTwoOnly) {
   setvar("RUBT.R1.", "RUBT.R1.PROFIL", 2);
   zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
   piece(rt, "R1N1", 10, box(0, 0, 40, 10));
@@ -278,12 +281,79 @@ TEST_F(RubberTrees, LabelsSkipProfileTwoAndWaitForTheLabelPoint) {
   // Profile 2 pieces are still output.
   tree = buildrubberoutput(&doc, &identitytrans, &options, 1);
   EXPECT_NE(tree, nullptr);
-  // Other profiles are labelled at the strip's label point, a service not
-  // there yet: the labels say so rather than guess a point.
   ASSERT_EQ(setrealvarbyname(&doc, "RUBT.R1.PROFIL", 0), 1);
-  EXPECT_EQ(buildrubberlabels(&doc, &identitytrans, false, &options, 0, 18, 1), nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
+  zitemtree* labels = buildrubberlabels(&doc, &identitytrans, false, &options, 0, 18, 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_NE(labels, nullptr);
+  ideletetree_impl(&labels);
+}
+
+TEST_F(RubberTrees, ElementNumbersLabelTheStripsAlongTheirLength) {
+  setvar("RUBT.R1.", "RUBT.R1.WIDTH", 10);
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  // Two shapes: the longer is element 1. The upright one reads up its length.
+  piece(rt, "R1N1", 10, box(0, 0, 40, 10));
+  piece(rt, "R2N2", 20, box(60, 0, 10, 30));
+  const zrubberoutputoptions options{0, 0, 10};
+  struct label {
+    std::string text;
+    float x, y, angle, size;
+  };
+  auto texts = [&](const ztransform_tag* t) {
+    std::vector<label> out;
+    zitemtree* labels = buildrubberlabels(&doc, t, false, &options, 0, 18, 1);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    for (zitem* i : items(labels)) {
+      EXPECT_EQ(i->type, ITEM_TEXT);
+      if (i->type != ITEM_TEXT) continue;
+      const ztextitem* x = astext(i);
+      EXPECT_EQ(x->justify, 4);
+      char buffer[32];
+      int16_t n = 0;
+      igettextstr_impl(x->text, buffer, &n);
+      out.push_back({std::string(buffer, n), x->cell.anchorx, x->cell.anchory, x->cell.angle, x->cell.size});
+    }
+    ideletetree_impl(&labels);
+    return out;
+  };
+  std::vector<label> plain = texts(&identitytrans);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0].text, "1");
+  EXPECT_NEAR(plain[0].x, 20, 1e-3);
+  EXPECT_NEAR(plain[0].y, 5, 1e-3);
+  EXPECT_NEAR(plain[0].angle, 0, 1e-5);
+  EXPECT_NEAR(plain[0].size, 2.54f, 1e-5);
+  EXPECT_EQ(plain[1].text, "2");
+  EXPECT_NEAR(plain[1].x, 65, 1e-3);
+  EXPECT_NEAR(plain[1].y, 15, 1e-3);
+  EXPECT_NEAR(std::fabs(plain[1].angle), 1.5707963f, 1e-5);
+  // Twice the scale: the point moves with the transform, the label doubles.
+  const ztransform_tag twice{5, 7, 2, 0, 0, 2};
+  std::vector<label> scaled = texts(&twice);
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_NEAR(scaled[0].x, 45, 1e-3);
+  EXPECT_NEAR(scaled[0].y, 17, 1e-3);
+  EXPECT_NEAR(scaled[0].size, 5.08f, 1e-5);
+
+  // As geometry of the label rule type: plain strokes without a font.
+  for (int conversion : {1, 2}) {
+    zitemtree* labels = buildrubberlabels(&doc, &identitytrans, false, &options, conversion, 18, 1);
+    EXPECT_TRUE(msgok()) << conversion << " " << std::string(gwork->messagecode, 6);
+    int lines = 0;
+    for (zitem* i : items(labels)) {
+      EXPECT_TRUE(i->type == ITEM_LINE || i->type == ITEM_BEZIER) << conversion;
+      EXPECT_EQ(static_cast<zitemhdr*>(i)->typecode, 18) << conversion;
+      zcoord_tag s{};
+      itemstartpt(i, &s);
+      // Every stroke lies about its label point.
+      const bool first = s.x < 50;
+      EXPECT_LT(std::fabs(s.x - (first ? 20 : 65)), 3.0f) << conversion;
+      EXPECT_LT(std::fabs(s.y - (first ? 5 : 15)), 3.0f) << conversion;
+      lines |= first ? 1 : 2;
+    }
+    EXPECT_EQ(lines, 3) << conversion;
+    ideletetree_impl(&labels);
+  }
 }
 
 TEST_F(RubberTrees, RandomBrokenPiecesGiveATreeOrNothingButNeverFail) {
@@ -315,6 +385,15 @@ TEST_F(RubberTrees, RandomBrokenPiecesGiveATreeOrNothingButNeverFail) {
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   ASSERT_NE(tree, nullptr);  // most of them hold something to cut
   EXPECT_LE(entries(tree), 60);
+  // Labels go only where a closed outline holds one.
+  for (int conversion : {0, 1, 2}) {
+    zitemtree* labels = buildrubberlabels(&doc, &turn, false, &palette, conversion, 18, 1);
+    EXPECT_TRUE(msgok()) << conversion << " " << std::string(gwork->messagecode, 6);
+    if (labels != nullptr) {
+      EXPECT_LE(entries(labels), 60 * 40);
+    }
+    ideletetree_impl(&labels);
+  }
 }
 
 }  // namespace
