@@ -196,7 +196,7 @@ TEST_F(RubberCongruent, OneUpsWhoseHolesDifferAreSeparated) {
 TEST_F(RubberClassify, WasteTheOneUpsCloseRoundIsEnclosed) {
   // Eight 10 x 10 one-ups of one design in a ring round the cell (10..20,
   // 10..20); the sheet's waste round them is not enclosed, the cell is.
-  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  addsection(doc.rootsection, "L1", 100);
   int number = 10;
   for (const auto& [x, y] : pts{{0, 0}, {10, 0}, {20, 0}, {0, 10}, {20, 10}, {0, 20}, {10, 20}, {20, 20}}) {
     zitemtree* n = newnamedtreenode("N");
@@ -218,7 +218,6 @@ TEST_F(RubberClassify, WasteTheOneUpsCloseRoundIsEnclosed) {
     }
     ijointree_impl(n, findsection(&doc, doc.rootsection, "L1"));
   }
-  (void)l1;
   layout.wasteregions->next = path(rect(10, 10, 20, 20));
   buildLayoutFrame(&doc, &layout);
   ASSERT_NE(layout.enclosed, nullptr);
