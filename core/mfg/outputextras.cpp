@@ -13,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/creaseendmarks.h"
+#include "core/mfg/rubbertrees.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/textoutput.h"
 #include "core/model/doc.h"
@@ -217,18 +218,34 @@ int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass) {
 void outputrubberfills(const zoutputtooling* tooling, const ztransform_tag* transform, bool mirror, int bits,
                        bool outline, bool layoutoutline, bool reportbase, zitemtree* root,
                        const zoutputsettings* settings) {
-  (void)transform;
+  // The mirror is in the search transform already; the labels read it from
+  // there.
   (void)mirror;
   if (root == nullptr || settings == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) return;
   const int base = reportbase ? 10200 : 700;
-  const int klass = class18(getcurdoc(), tooling);
+  const int klass = class18(doc, tooling);
   int pathmode = settings->pathmode;
   if (tooling == nullptr && pathmode == 3) pathmode = 0;
-  auto put = [&](const char* name, int number, zitem* items) {
-    if (items != nullptr) addtree(root, name, number, items);
+  const ztransform_tag& t = transform != nullptr ? *transform : identitytrans;
+  const zrubberoutputoptions options = rubberoutputoptions(*settings);
+  auto put = [&](const char* name, int number, zitemtree* tree) {
+    if (tree != nullptr) addsectionnode(tree, name, number, root);
   };
-  if ((bits & 1) != 0 && settings->rubberfill != 0) put("RUBFILL", 10, rubberfillgeometry(1, settings->rubberfillvalue));
-  if (outline && klass >= 0) put("RUBELN", base + 10, rubberelementoutlines(1, pathmode, klass));
-  if ((bits & 2) != 0 && settings->rubberfill != 0) put("RLFILL", 20, rubberfillgeometry(2, settings->rubberfillvalue));
-  if (layoutoutline && klass >= 0) put("RLELN", base + 20, rubberelementoutlines(2, pathmode, klass));
+  if ((bits & 1) != 0 && settings->rubberfill != 0) put("RUBFILL", 10, buildrubberoutput(doc, &t, &options, 1));
+  if (outline && klass >= 0)
+    put("RUBELN", base + 10, buildrubberlabels(doc, &t, false, &options, pathmode, klass, 1));
+  if ((bits & 2) != 0 && settings->rubberfill != 0) put("RLFILL", 20, buildrubberoutput(doc, &t, &options, 2));
+  if (layoutoutline && klass >= 0)
+    put("RLELN", base + 20, buildrubberlabels(doc, &t, false, &options, pathmode, klass, 2));
+  clearmsg();
+}
+
+zrubberoutputoptions rubberoutputoptions(const zoutputsettings& settings) {
+  zrubberoutputoptions o{};
+  o.palette = settings.rubberfillbyte != 0 ? 1 : 0;
+  o.altfont = settings.rubberoutlinebyte != 0 ? 1 : 0;
+  o.labelsize = settings.rubberfillvalue;
+  return o;
 }

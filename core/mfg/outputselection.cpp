@@ -12,6 +12,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/mfg/rubbertrees.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -229,17 +230,10 @@ int rubberfillchoice(zdoc_tag* doc, bool fill, bool labels, zseldata* filter, in
   if (labelchoice != nullptr) *labelchoice = 0;
   if (layoutflag != nullptr) *layoutflag = 0;
   if (doc == nullptr || filter == nullptr) return 0;
-  const bool rub = passes(doc, filter, "RUBBER");
-  const bool rlayout = passes(doc, filter, "RLAYOUT");
-  const bool die = passes(doc, filter, "DIE");
-  int bits = 0;
-  if (rub) {
-    // The fills stand for the rubber layer itself.
-    if (fill && !seldataallkinds(filter)) excludelayer(doc, filter, "RUBBER");
-    bits |= 1;
-  }
-  if (rlayout) bits |= 2;
-  if (labelchoice != nullptr) *labelchoice = labels && (rub || die) ? 1 : 0;
-  if (layoutflag != nullptr) *layoutflag = labels && rlayout ? 1 : 0;
+  // Which rubber layers pass and which labels go with them is the rubber
+  // output's own answer; what the output takes out is decided here.
+  const int bits = rubberoutputselect(doc, false, labels, filter, labelchoice, layoutflag);
+  // The fills stand for the rubber layer itself.
+  if ((bits & 1) != 0 && fill && !seldataallkinds(filter)) excludelayer(doc, filter, "RUBBER");
   return bits;
 }

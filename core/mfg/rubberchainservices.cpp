@@ -8,6 +8,10 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/oneupmerge.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
 #include "core/geom/transform.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -136,6 +140,25 @@ void freecongruentoneups(zitemgroup** groups) {
   }
   freeitemgroups(*groups);
   *groups = nullptr;
+}
+
+void formoneuploops(zdoc_tag* doc, int flag, zpathlist** outer, zpathlist** second) {
+  if (outer != nullptr) *outer = nullptr;
+  if (second != nullptr) *second = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* layer = findsection(doc, doc->rootsection, "L1");
+  if (layer == nullptr) return;
+  // A layout without one-ups, or a design without cuts, is no error here.
+  const bool wasok = msgok();
+  zenviron env;
+  initenviron(doc, layer, &env);
+  zpathlist* inner = nullptr;
+  zpathlist* loops = layoutoneupoutlines(&env, &inner, flag != 0);
+  if (outer != nullptr) *outer = loops;
+  else freepathlist(&loops);
+  if (second != nullptr) *second = inner;
+  else freepathlist(&inner);
+  if (wasok) clearmsg();
 }
 
 void holeloopfilter(zitem** list) {

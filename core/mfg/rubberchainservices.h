@@ -5,6 +5,7 @@
 struct zitem;
 struct zitemgroup;
 struct zdoc_tag;
+struct zpathlist;
 
 // Item groups of the runs of connected items of the list, in order, each
 // with copies of its items and their extent; none for no list.
@@ -23,6 +24,12 @@ bool lineoutsideloop(const zitem* loop, const zitem* line);
 // itself with the identity). Free with freecongruentoneups.
 zitemgroup* findcongruentoneups(zdoc_tag* doc);
 void freecongruentoneups(zitemgroup** groups);
+// The outlines of the one-ups of ":L1", those that touch merged into one:
+// the outer loops in *outer, and in *second the holes of the one-ups with
+// the loops that merging left between them (the waste they enclose). Either
+// out may be null; the lists are freed with freepathlist. The flag keeps
+// the rules' own data instead of refreshing it.
+void formoneuploops(zdoc_tag* doc, int flag, zpathlist** outer, zpathlist** second);
 // The list is left when its items run end to end into one closed loop
 // enclosing an area, and emptied otherwise.
 void holeloopfilter(zitem** list);

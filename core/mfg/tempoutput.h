@@ -16,6 +16,7 @@ struct zseldata;
 struct zenviron;
 struct zpathnode;
 struct zoutputsettings;
+struct zrubberoutputoptions;
 struct zoutputtooling;
 struct zlaserprocesserrors;
 
@@ -329,10 +330,10 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
 // type 18 among the filters, no grid).
 bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform, zitemtree* root,
                  const zoutputsettings* settings);
-// The rubber fill geometry of the current document (mode 1 the rubber
-// layer, 2 the rubber layout) and the outlines of its rubber elements.
-zitem* rubberfillgeometry(int mode, float value);
-zitem* rubberelementoutlines(int mode, int pathmode, int ruletype);
+// The rubber output options the settings carry: the fill's byte asks for
+// the element palette, the outline's byte for the alternative label font,
+// and the fill value is the label height in hundredths of an inch.
+zrubberoutputoptions rubberoutputoptions(const zoutputsettings& settings);
 // "RUBFILL" (10), "RUBELN" (base + 10), "RLFILL" (20) and "RLELN" (base +
 // 20) under the root as the rubber choices ask; base 700, or 10200 for a
 // report window.

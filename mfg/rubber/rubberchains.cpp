@@ -15,6 +15,8 @@
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/bridging.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/mergechains.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/rubberchainservices.h"
@@ -282,6 +284,37 @@ void prepareEdgeForOffset(float x, int mode, zitem** chain) {
   relink(v, chain);
 }
 
+// The offsets of an open chain made from either end: one alone when the
+// other failed, the second when both end alike; otherwise, when the second
+// passes through the point half way along the first, the longer of their
+// parts before that point joined to the longer of their parts after it,
+// else the second. Takes both lists.
+zitem* joinbothways(zitem* one, zitem* two) {
+  if (one == nullptr) return two;
+  if (two == nullptr) return one;
+  if (same(startof(one), startof(two)) && same(laserpath::chainend(one), laserpath::chainend(two))) {
+    idelitemlist_impl(&one);
+    return two;
+  }
+  zcoord_tag half{};
+  if (pointalongchain(one, listlength(one) / 2, &half) == nullptr || idistfromlines_impl(half, two) > kTol) {
+    idelitemlist_impl(&one);
+    return two;
+  }
+  zitem* oneafter = cutchainatpoint(half, &one);
+  zitem* twoafter = cutchainatpoint(half, &two);
+  zitem* before = listlength(one) >= listlength(two) ? one : two;
+  zitem* after = listlength(oneafter) >= listlength(twoafter) ? oneafter : twoafter;
+  for (zitem* drop : {one, two, oneafter, twoafter})
+    if (drop != before && drop != after) idelitemlist_impl(&drop);
+  if (before == nullptr) return after;
+  if (after != nullptr) {
+    laserpath::append(&before, after);
+    mergechainflag(before, kTol, false);
+  }
+  return before;
+}
+
 zitem* offsetEdgeChain(const zitem* chain, float x, int mode) {
   if (chain == nullptr) return nullptr;
   const bool closed = same(laserpath::chainend(chain), startof(chain));
@@ -304,13 +337,7 @@ zitem* offsetEdgeChain(const zitem* chain, float x, int mode) {
     zitem* two = steppedoffset(back, -x, mode, false);
     idelitemlist_impl(&back);
     if (two != nullptr) reverseitemlist(&two);
-    // Offset both ways round: the second where both came out.
-    if (two == nullptr) {
-      result = one;
-    } else {
-      result = two;
-      idelitemlist_impl(&one);
-    }
+    result = joinbothways(one, two);
   }
   idelitemlist_impl(&work);
   if (result == nullptr) return nullptr;

@@ -11,6 +11,12 @@ struct zdoc_tag;
 struct zholesec;
 struct zitem;
 struct zitemtree;
+// The two offsets of an open chain, made from its start and from its end,
+// as one: either alone when the other is missing, the second when both end
+// alike; otherwise, when the second passes through the point half way along
+// the first, the longer of the parts before that point joined to the longer
+// of the parts after it, else the second. Takes both lists.
+zitem* joinbothways(zitem* one, zitem* two);
 
 // A straight item inserted wherever an end and the next start (cyclically)
 // lie more than 0.005 and less than the gap apart.

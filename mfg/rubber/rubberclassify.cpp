@@ -117,20 +117,23 @@ bool nearFrontLine(zcoord_tag p, const zitem* frontline) {
 
 void buildLayoutFrame(zdoc_tag* doc, zrubbercontext* layout) {
   if (layout == nullptr) return;
-  // Enclosed regions: waste inside the one-up layer, in no one-up and in no
-  // hole of one.
+  // Enclosed regions: waste that the merged one-up outlines close round
+  // (the loops merging leaves between one-ups), in no hole of a one-up.
   CleanUpHoleSecStruct_impl(&layout->enclosed);
   zholesec** tail = &layout->enclosed;
-  for (const zpathlist* r = layout->wasteregions; r != nullptr; r = r->next) {
-    if (r->items == nullptr || outerregion(r, layout)) continue;
+  zpathlist* second = nullptr;
+  formoneuploops(doc, 0, nullptr, &second);
+  for (const zpathlist* r = second != nullptr ? layout->wasteregions : nullptr; r != nullptr; r = r->next) {
+    if (r->items == nullptr) continue;
     zcoord_tag p{};
     if (!insidepoint(r->items, &p)) continue;
-    if (pointInLoops(p, layout->oneups, false) || pointInLoops(p, layout->oneupholes, false)) continue;
+    if (!pointInLoops(p, second, false) || pointInLoops(p, layout->oneupholes, false)) continue;
     zholesec* h = allocholesec();
     h->items = icopyitemlist_impl(r->items, nullptr);
     *tail = h;
     tail = &h->next;
   }
+  freepathlist(&second);
   // The front line along the layout's bottom.
   laserpath::freechain(&layout->frontline);
   const zsize_tag& l = layout->layoutextent;

@@ -495,36 +495,85 @@ void joinSideLists(zdoc_tag* doc, const zRubberParams* params, const zrubbercont
     bands = n;
   }
   if (second != nullptr) {
-    // Each piece of the second list keeps its common part with the extra
-    // groups it crosses that are at least its size; where that is little
-    // of it, the part clear of the group (grown by twice its offset) stays
-    // as well. A piece wholly inside such a group is left as it is.
+    // Each piece of the second list keeps its common part with the groups
+    // it crosses: first the extra groups at least its size, then, in up to
+    // two more sweeps, the groups that crossed it in the sweep before.
+    // Where the common part is little of it, the part clear of the group
+    // (grown by twice its offset) stays as well. A piece wholly inside such
+    // a group is left as it is; a piece the cut splits goes on as its loops.
     for (zitemgroup* g = *second; g != nullptr; g = g->next) {
       if (g->items == nullptr) continue;
       refreshedgegroup(g);
-      for (zitemgroup* x = extras; x != nullptr && g->items != nullptr; x = x->next) {
-        if (x == g || x->items == nullptr || !overlaps(x->extent, g->extent, 0) || !itemscross(x->items, g->items))
-          continue;
-        const float was = std::fabs(calcchainarea(g->items));
-        if (std::fabs(calcchainarea(x->items)) < was) continue;
-        zitem* common = combinedloops(x->items, g->items, 0, false);
-        const float kept = std::fabs(calcchainarea(common));
-        if (std::fabs(kept - was) < 0.015f) {
-          laserpath::freechain(&common);
-          continue;
+      std::vector<zitemgroup*> hit;
+      for (zitemgroup* x = extras; x != nullptr; x = x->next) hit.push_back(x);
+      for (int sweep = 0; sweep < 3 && g->items != nullptr && !hit.empty(); ++sweep) {
+        std::vector<zitemgroup*> crossed;
+        for (zitemgroup* x : hit) {
+          if (g->items == nullptr) break;
+          if (x == g || x->items == nullptr || !overlaps(x->extent, g->extent, 0) || !itemscross(x->items, g->items))
+            continue;
+          const float was = std::fabs(calcchainarea(g->items));
+          if (sweep == 0 && std::fabs(calcchainarea(x->items)) < was) continue;
+          crossed.push_back(x);
+          zitem* common = combinedloops(x->items, g->items, 0, false);
+          zitemgroup* parts = nullptr;
+          for (zitem* l : loopsof(common)) {
+            zitemgroup* lg = allocitemgroup();
+            *lg = *g;
+            lg->items = l;
+            lg->next = nullptr;
+            appenditemgroup(lg, &parts);
+          }
+          dropsmallpieces(doc, layout, 2.0f, 1.0f, &parts, nullptr);
+          float kept = 0;
+          for (const zitemgroup* q = parts; q != nullptr; q = q->next) kept += std::fabs(calcchainarea(q->items));
+          if (std::fabs(kept - was) < 0.015f) {
+            while (parts != nullptr) {
+              zitemgroup* n = parts->next;
+              parts->next = nullptr;
+              laserpath::dropgroup(&parts);
+              parts = n;
+            }
+            continue;
+          }
+          if (kept < 0.4f * was) {
+            zitem* grown = laserpath::copychain(x->items);
+            if (calcchainarea(grown) < 0) reverseitemlist(&grown);
+            if (x->edgeOffset > 0.0025f) offsetclosedchain(2 * x->edgeOffset, 0, &grown);
+            clearmsg();
+            for (zitem* l : loopsof(subtractObstacle(g->items, grown))) {
+              zitemgroup* lg = allocitemgroup();
+              *lg = *g;
+              lg->items = l;
+              lg->next = nullptr;
+              appenditemgroup(lg, &parts);
+            }
+            laserpath::freechain(&grown);
+          }
+          if (parts == nullptr) {
+            if (was < 4.0f) laserpath::freechain(&g->items);
+            continue;
+          }
+          // The first loop stays in the piece, the others follow it.
+          laserpath::freechain(&g->items);
+          g->items = parts->items;
+          parts->items = nullptr;
+          refreshedgegroup(g);
+          zitemgroup* rest = parts->next;
+          parts->next = nullptr;
+          freeitemgroups(parts);
+          zitemgroup* last = g;
+          const zitemgroup* after = g->next;
+          while (rest != nullptr) {
+            zitemgroup* n = rest->next;
+            refreshedgegroup(rest);
+            rest->next = const_cast<zitemgroup*>(after);
+            last->next = rest;
+            last = rest;
+            rest = n;
+          }
         }
-        if (kept < 0.4f * was) {
-          zitem* grown = laserpath::copychain(x->items);
-          if (calcchainarea(grown) < 0) reverseitemlist(&grown);
-          if (x->edgeOffset > 0.0025f) offsetclosedchain(2 * x->edgeOffset, 0, &grown);
-          clearmsg();
-          laserpath::append(&common, subtractObstacle(g->items, grown));
-          laserpath::freechain(&grown);
-        }
-        laserpath::freechain(&g->items);
-        g->items = common;
-        if (g->items == nullptr) break;
-        refreshedgegroup(g);
+        hit = crossed;
       }
     }
     dropEmptyGroups(second);

@@ -14,6 +14,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupmerge.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -388,6 +389,34 @@ TEST(CutGaps, GapLinesCloseOpenChainsOnly) {
   closechaingaps(&list, 0.6f);
   EXPECT_EQ(countlist(list), 3);
   idelitemlist_impl(&list);
+}
+
+TEST_F(OneUpMerge, LayoutLoopsGiveTheWasteTheOneUpsCloseRound) {
+  // Without ":L1" there are no loops.
+  zpathlist* outer = reinterpret_cast<zpathlist*>(1);
+  zpathlist* second = reinterpret_cast<zpathlist*>(1);
+  formoneuploops(&doc, 0, &outer, &second);
+  EXPECT_EQ(outer, nullptr);
+  EXPECT_EQ(second, nullptr);
+  // Eight one-ups in a ring round a free 100 x 60 cell, and one apart.
+  for (const auto& [x, y] : Points{{0, 0}, {100, 0}, {200, 0}, {0, 60}, {200, 60}, {0, 120}, {100, 120}, {200, 120}})
+    oneup("RECT", at(x, y), {kRect});
+  oneup("RECT", at(0, 400), {kRect});
+  formoneuploops(&doc, 0, &outer, &second);
+  ASSERT_EQ(countnodes(outer), 2);
+  EXPECT_NEAR(std::fabs(calcchainarea(outer->items)), 300 * 180, 1);
+  ASSERT_EQ(countnodes(second), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(second->items)), 6000, 1);
+  EXPECT_NEAR(second->extent.xmin, 100, 0.01);
+  EXPECT_NEAR(second->extent.ymax, 120, 0.01);
+  EXPECT_EQ(second->kind, 2);
+  freepathlist(&outer);
+  freepathlist(&second);
+  // Either list may be left out.
+  formoneuploops(&doc, 0, nullptr, &second);
+  EXPECT_EQ(countnodes(second), 1);
+  freepathlist(&second);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

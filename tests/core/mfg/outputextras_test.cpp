@@ -26,10 +26,10 @@ class OutputExtras : public DesignTest {
     }
     return head;
   }
-  void rectsection(zitemtree* parent, const char* name, int number, float x0, float y0) {
+  void rectsection(zitemtree* parent, const char* name, int number, float x0, float y0, int16_t rule = 1) {
     zitemtree* s = addsection(parent, name, number);
     int n = 100;
-    for (zitem* i = makerectitems(x0, y0, x0 + 20, y0 + 20, 1); i != nullptr;) {
+    for (zitem* i = makerectitems(x0, y0, x0 + 20, y0 + 20, rule); i != nullptr;) {
       zitem* next = i->next;
       i->next = nullptr;
       ashdr(i)->itemnum = static_cast<uint16_t>(n);
@@ -144,6 +144,35 @@ TEST_F(OutputExtras, TheCounterAnnotationMarksTheCreaseEnds) {
   EXPECT_EQ(texts, 2);
   idelitemlist_impl(&marks);
   EXPECT_EQ(code(), "      ");
+}
+
+TEST_F(OutputExtras, RubberFillsGoUnderTheirNamesWhenAskedFor) {
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  rectsection(rt, "R1N1", 10, 0, 0, 220);
+  rectsection(rt, "R2N1", 20, 40, 0, 220);
+  zoutputsettings settings{};
+  settings.rubberfill = 1;
+  const ztransform_tag shift{5, 0, 1, 0, 0, 1};
+  zitemtree* root = newnamedtreenode("");
+  // Both bits asked; the document has no rubber layout.
+  outputrubberfills(nullptr, &shift, false, 3, false, false, false, root, &settings);
+  zitemtree* fill = findsubsection(root, "RUBFILL");
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->firstnum, 10);
+  EXPECT_NEAR(fill->extent.xmin, 5, 0.01);
+  EXPECT_NEAR(fill->extent.xmax, 65, 0.01);
+  EXPECT_EQ(findsubsection(root, "RLFILL"), nullptr);
+  EXPECT_TRUE(msgok());
+  ideletetree_impl(&root);
+  // Without the fill flag, or without the rubber bit, no fill.
+  for (int bits : {0, 2}) {
+    settings.rubberfill = bits == 0 ? 0 : 1;
+    root = newnamedtreenode("");
+    outputrubberfills(nullptr, nullptr, false, bits == 0 ? 1 : bits, false, false, false, root, &settings);
+    EXPECT_EQ(findsubsection(root, "RUBFILL"), nullptr) << bits;
+    ideletetree_impl(&root);
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/geom/itemends.h"
+#include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -288,6 +289,44 @@ TEST_F(RubberChains, LoopPointsAnswerAsAFreshTreeDoes) {
   const zlooppoints none(nullptr);
   EXPECT_EQ(none.where({5, 5}), 2);
   for (zitem* loop : {outer, holed, open}) idelitemlist_impl(&loop);
+}
+
+// The offsets made from either end of an open chain: the longer halves
+// either side of the first one's middle are joined.
+TEST_F(RubberChains, OffsetsFromBothEndsJoinAtTheMiddle) {
+  auto first = [&] {
+    zitem* c = line(0, 0, 1, 20, 1, 221);
+    appenditem(&c, line(0, 20, 1, 20, 5, 221));
+    return c;
+  };
+  zitem* out = joinbothways(first(), line(0, -3, 1, 20, 1, 221));
+  ASSERT_NE(out, nullptr);
+  zsize_tag e;
+  itemlistextent(out, &e);
+  EXPECT_NEAR(e.xmin, -3, 0.01f);
+  EXPECT_NEAR(e.ymax, 5, 0.01f);
+  EXPECT_NEAR(listlength(out), 27, 0.02f);
+  for (const zitem* it = out; it->next != nullptr; it = it->next)
+    EXPECT_TRUE(laserpath::same(laserpath::endof(it), laserpath::startof(it->next)));
+  idelitemlist_impl(&out);
+  // A second offset off the first one's middle, or one with the same ends,
+  // is taken as it is; a missing one leaves the other.
+  struct tcase {
+    zitem* two;
+    float length;
+  };
+  for (tcase c : {tcase{line(0, 0, 3, 20, 3, 221), 20}, tcase{line(0, 0, 1, 20, 5, 221), std::hypot(20.0f, 4.0f)}}) {
+    out = joinbothways(first(), c.two);
+    EXPECT_NEAR(listlength(out), c.length, 0.02f);
+    idelitemlist_impl(&out);
+  }
+  out = joinbothways(first(), nullptr);
+  EXPECT_NEAR(listlength(out), 24, 0.02f);
+  idelitemlist_impl(&out);
+  out = joinbothways(nullptr, first());
+  EXPECT_NEAR(listlength(out), 24, 0.02f);
+  idelitemlist_impl(&out);
+  EXPECT_EQ(joinbothways(nullptr, nullptr), nullptr);
 }
 
 }  // namespace

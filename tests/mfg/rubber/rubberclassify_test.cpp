@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/wasteregions.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberselect.h"
@@ -185,6 +191,44 @@ TEST_F(RubberCongruent, OneUpsWhoseHolesDifferAreSeparated) {
     for (zitemgroup* g = edges; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
     freeitemgroups(edges);
   }
+}
+
+TEST_F(RubberClassify, WasteTheOneUpsCloseRoundIsEnclosed) {
+  // Eight 10 x 10 one-ups of one design in a ring round the cell (10..20,
+  // 10..20); the sheet's waste round them is not enclosed, the cell is.
+  addsection(doc.rootsection, "L1", 100);
+  int number = 10;
+  for (const auto& [x, y] : pts{{0, 0}, {10, 0}, {20, 0}, {0, 10}, {20, 10}, {0, 20}, {10, 20}, {20, 20}}) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    number += 10;
+    const ztransform_tag t{x, y, 1, 0, 0, 1};
+    makeincludeplacement(n, "SQUARE", &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      initenviron(d, d->rootsection, &d->workenv);
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      const pts sq = rect(0, 0, 10, 10);
+      for (size_t k = 0; k < sq.size(); ++k)
+        additemnode(d, line(100 * static_cast<int>(k + 1), sq[k].first, sq[k].second, sq[(k + 1) % 4].first,
+                            sq[(k + 1) % 4].second),
+                    g, nullptr);
+    }
+    ijointree_impl(n, findsection(&doc, doc.rootsection, "L1"));
+  }
+  layout.wasteregions->next = path(rect(10, 10, 20, 20));
+  buildLayoutFrame(&doc, &layout);
+  ASSERT_NE(layout.enclosed, nullptr);
+  EXPECT_EQ(layout.enclosed->next, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(layout.enclosed->items)), 100, 0.01);
+  zitemgroup* g = edge({{12, 15}, {18, 15}}, 0);
+  EXPECT_EQ(classifyRubberEdge(&layout, g), 5);
+  // Without the ring nothing is enclosed.
+  buildLayoutFrame(nullptr, &layout);
+  EXPECT_EQ(layout.enclosed, nullptr);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Pieces after the fill: profile bands that cross nothing change nothing,
 // pieces inside their one-up keep their outline, pieces reaching over it
-// are cut, and a die without rules of type 174 adds no bands.
+// are cut, a die without rules of type 174 adds no bands, and pieces of the
+// second list are cut back to the extra groups they cross.
 #include "mfg/rubber/rubberpiecefinish.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
@@ -141,6 +144,35 @@ TEST_F(RubberPieceFinish, SecondListKeepsItsCommonPartWithExtraGroups) {
     freeitemgroups(extra);
     freeitemgroups(hollow);
   }
+}
+
+// An extra group with a notch right through the piece splits it: the piece
+// keeps one side and the other follows it as a piece of its own.
+TEST_F(RubberPieceFinish, SecondListPieceSplitByAnExtraGroupGoesOnAsItsLoops) {
+  const float p[][2] = {{-1, -1}, {11, -1}, {11, 10}, {6, 10}, {6, -0.5f}, {4, -0.5f}, {4, 10}, {-1, 10}};
+  zitemgroup* extra = newedgegroup();
+  zitem* tail = nullptr;
+  for (int k = 0; k < 8; ++k)
+    appenditemtail(line(0, p[k][0], p[k][1], p[(k + 1) % 8][0], p[(k + 1) % 8][1], 220), &extra->items, &tail);
+  refreshedgegroup(extra);
+  zitemgroup* second = newedgegroup();
+  second->items = rect(0, 0, 10, 4, 220);
+  second->selIndex = 0;
+  refreshedgegroup(second);
+  zrubbercontext layout{};
+  zRubberParams params{};
+  zitemgroup* hollow = nullptr;
+  joinSideLists(&doc, &params, &layout, extra, &hollow, false, &second);
+  std::vector<float> areas;
+  for (zitemgroup* g = second; g != nullptr; g = g->next) areas.push_back(std::fabs(calcchainarea(g->items)));
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_NEAR(areas[0], 16, 0.05f);
+  EXPECT_NEAR(areas[1], 16, 0.05f);
+  EXPECT_EQ(second->selIndex, second->next->selIndex);
+  freeitemgroups(second);
+  freeitemgroups(extra);
+  freeitemgroups(hollow);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
