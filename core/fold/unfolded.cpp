@@ -27,9 +27,11 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/matelabels.h"
+#include "core/fold/pairgroups.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/tapes.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedsteps.h"
 #include "core/geom/chainpos.h"
@@ -74,6 +76,7 @@ struct zgathered {
   zitem* classlist = nullptr;      // copies of the lines that make extra groups
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
+  zitemgroup* pairgroups = nullptr;  // cut lines with bridges over folds
   // Print arrows, tear tapes and the extra copies of recompense rules, and
   // the rule type picking the window design (0 none).
   zitem* printarrows = nullptr;
@@ -84,6 +87,7 @@ struct zgathered {
   zitem* extratail = nullptr;
   int windowrule = 0;
   zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
+  zitemtree* tapesection = nullptr;  // the tear tapes laid on the board
   zitem* windowitems = nullptr;   // the window design's items and colour
   int32_t windowcolour = 0;
   // With folds recorded: the saved fold names, and the fold lines met.
@@ -92,12 +96,14 @@ struct zgathered {
   zfoldlinetable foldlines;
   ~zgathered() {
     ideletetree_impl(&parrows);
+    ideletetree_impl(&tapesection);
     idelitemlist_impl(&windowitems);
     idelitemlist_impl(&printarrows);
     idelitemlist_impl(&tapes);
     idelitemlist_impl(&extracopies);
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
+    freeitemgroups(pairgroups);
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
     idelitemlist_impl(&specials);
@@ -171,12 +177,8 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
   return c;
 }
 
-// Sections whose lines are not part of the drawing to be folded.
-bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
-// Print colour sections and image clip groups are printed art: their lines
-// neither cut nor fold, they are laid on the faces by the fill walk. Mate
-// label sections draw a label, not the board.
-bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
+// Sections skipped and printed art: see pairgroups.h. Print colour sections
+// and image clip groups are laid on the faces by the fill walk.
 
 // A copy of the line, marked with its class, for the extra groups.
 void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
@@ -226,6 +228,11 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       return;
     }
     const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    // A cut over a fold line with bridges folds across them when its class
+    // says so.
+    if (code == 1 && i->type == ITEM_LINE && isongroupline(g->pairgroups, i) &&
+        classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum) >= 1)
+      code = 3;
     if (isspecialcode(code) && i->type == ITEM_LINE) {
       // Special rules are drawn by their rule type: expanded after the
       // walk into the plain rules that cut and fold. Listed in a class they
@@ -1429,6 +1436,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   gathered.design = design;
   gathered.recordfolds = recordfolds != 0;
   if (gathered.recordfolds) gathered.saved = readfoldnames(design);
+  gathered.pairgroups = buildpairgroups(design, design->rootsection, nullptr, nullptr);
   if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
   if (gathered.specials != nullptr) {
     zitem* drawn = expandrulelist(design, false, gathered.specials);
@@ -1458,14 +1466,21 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     gathered.parrows = makearrowsection(design, 0, &gathered.printarrows);
     clearmsg();
   }
+  if (gathered.tapes != nullptr) {
+    gathered.tapetail = nullptr;
+    gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
+    clearmsg();
+  }
   // The extra groups are built from the class lines over the gathered cuts
   // and creases, and kept for the faces through the build.
   if (gathered.classlist != nullptr) {
     gathered.classtail = nullptr;
     gathered.extragroups =
-        buildextragroups(design, gathered.cuts, gathered.creases, nullptr, &gathered.classlist);
+        buildextragroups(design, gathered.cuts, gathered.creases, gathered.pairgroups, &gathered.classlist);
     clearmsg();
   }
+  freeitemgroups(gathered.pairgroups);
+  gathered.pairgroups = nullptr;
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;
