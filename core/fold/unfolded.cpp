@@ -89,6 +89,8 @@ struct zgathered {
   zitem* tapetail = nullptr;
   zitem* extracopies = nullptr;
   zitem* extratail = nullptr;
+  zitem* creaseguides = nullptr;   // copies of the notch rules' lines
+  zitem* guidetail = nullptr;
   int windowrule = 0;
   zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
   zitemtree* tapesection = nullptr;  // the tear tapes laid on the board
@@ -105,6 +107,7 @@ struct zgathered {
     idelitemlist_impl(&printarrows);
     idelitemlist_impl(&tapes);
     idelitemlist_impl(&extracopies);
+    idelitemlist_impl(&creaseguides);
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
     freeitemgroups(pairgroups);
@@ -305,6 +308,14 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
         g->creases.push_back(copy);
         g->names.push_back(name);
       } else if (r->kind == RKIND_NOTCH || expandsspecial(r, cls)) {
+        if (r->kind == RKIND_NOTCH && cls != 6) {
+          // A notch rule's line also guides the folds along it.
+          zitem* guide = icopyitem_impl(i);
+          guide->next = nullptr;
+          guidepass(guide);
+          clearmsg();
+          appenditemtail(guide, &g->creaseguides, &g->guidetail);
+        }
         appenditemtail(copy, &g->specials, &g->specialtail);
       } else {
         // Not expanded: the line stands for its generic rule, or a listed
@@ -1647,10 +1658,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     idelitemlist_impl(&localerrors);
     return *code == 0 ? built : nullptr;
   }
-  for (zitem* i = gathered.sprules; i != nullptr; i = i->next) {
-    itranspitem_impl(&side, i);
-    itranspitem_impl(&centring, i);
-  }
+  for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies})
+    for (zitem* i = list; i != nullptr; i = i->next) {
+      itranspitem_impl(&side, i);
+      itranspitem_impl(&centring, i);
+    }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   givebreaklines(pieces, &gathered);
   if (pieces.size() > 1) {
@@ -1695,6 +1707,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
+      // Crease guides and the extra copies go on to the design's folds.
+      for (const zitem* list : {gathered.creaseguides, gathered.extracopies})
+        if (c == 0 && list != nullptr) {
+          applyguides(design, list, d);
+          clearmsg();
+        }
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
