@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/extralines.h"
+#include "core/fold/itemgrid.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
@@ -108,10 +109,11 @@ zitemgroup* buildpairgroups(zdoc_tag* design, zitemtree* root, const ztransform_
     iitemextent_impl(f, &b);
     boxes.push_back(b);
   }
+  zitemgrid grid(boxes);
   for (const zlineitem* cut : c.cuts) {
     zsize_tag cb{};
     iitemextent_impl(cut, &cb);
-    for (size_t k = 0; k < c.folds.size(); ++k) {
+    for (const int k : grid.near(cb, kTol)) {
       const zsize_tag& b = boxes[k];
       if (cb.xmin > b.xmax + kTol || cb.xmax < b.xmin - kTol || cb.ymin > b.ymax + kTol || cb.ymax < b.ymin - kTol)
         continue;

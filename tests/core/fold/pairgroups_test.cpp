@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -129,6 +130,17 @@ TEST_F(PairGroups, ABridgedCutOnAFoldLinePairsUpAndOthersDoNot) {
   EXPECT_NEAR(asline(groups_->items)->geom.startx, -50.0f, 1e-4f);
   EXPECT_NEAR(groups_->extent.xmin, -50.0f, 0.01f);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(PairGroups, DamagedLinesPairWithNothingAndManyPairsAreFound) {
+  const float nan = std::nanf("");
+  rule(0, 0, 100, 0, 2);
+  rule(nan, 0, 10, 0, 1, true);
+  rule(0, nan, 100, nan, 2);
+  for (int k = 0; k < 600; ++k) rule(k * 0.15f, 0, k * 0.15f + 0.1f, 0, 1, true);
+  groups_ = buildpairgroups(flat_, flat_->rootsection, nullptr, nullptr);
+  EXPECT_EQ(countitemgroups(groups_), 600);
+  clearmsg();
 }
 
 TEST_F(PairGroups, APairedCutFoldsByItsClassAndCutsWithout) {
