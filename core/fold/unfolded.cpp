@@ -1567,11 +1567,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     gathered.parrows = makearrowsection(design, 0, &gathered.printarrows);
     clearmsg();
   }
-  if (gathered.tapes != nullptr) {
-    gathered.tapetail = nullptr;
-    gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
-    clearmsg();
-  }
   // The extra groups are built from the class lines over the gathered cuts
   // and creases, and kept for the faces through the build.
   if (gathered.classlist != nullptr) {
@@ -1658,11 +1653,17 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     idelitemlist_impl(&localerrors);
     return *code == 0 ? built : nullptr;
   }
-  for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies})
+  for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies, gathered.tapes})
     for (zitem* i = list; i != nullptr; i = i->next) {
       itranspitem_impl(&side, i);
       itranspitem_impl(&centring, i);
     }
+  // Tear tapes lie on the faces as coloured strips.
+  if (gathered.tapes != nullptr) {
+    gathered.tapetail = nullptr;
+    gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
+    clearmsg();
+  }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   givebreaklines(pieces, &gathered);
   if (pieces.size() > 1) {
