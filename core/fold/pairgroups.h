@@ -12,8 +12,9 @@ struct zitemgroup;
 struct zitemtree;
 struct zselection;
 
-// Board sections whose lines are not part of the drawing to be folded, and
-// printed art, mate labels: their lines neither cut nor fold.
+// Section codes whose lines are not part of the drawing to be folded; and
+// printed art (print colour sections, image clip groups: laid on the faces
+// by the fill walk) and mate labels, whose lines neither cut nor fold.
 bool skippedsection(int code);
 bool printsection(int code);
 

@@ -73,10 +73,10 @@ struct zgathered {
   int classed = 0;                 // fold lines taken elsewhere by their class
   zdoc_tag* design = nullptr;
   zitem* specials = nullptr;       // special rules to expand, in order
+  zitem* specialtail = nullptr;
   zitem* sprules = nullptr;        // special lines: knock-down, break, drawn rules
   zitem* sprulestail = nullptr;
   zitemtree* spsection = nullptr;  // the special lines kept for the faces
-  zitem* specialtail = nullptr;
   zitem* classlist = nullptr;      // copies of the lines that make extra groups
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
@@ -185,9 +185,6 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
   }
   return c;
 }
-
-// Sections skipped and printed art: see pairgroups.h. Print colour sections
-// and image clip groups are laid on the faces by the fill walk.
 
 // A copy of the line, marked with its class, for the extra groups.
 void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
