@@ -50,3 +50,7 @@ zitem* loadwindowdesign(zdoc_tag*, int, int32_t* colour) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+void guidepass(zitem*) { setmsg("NOTIMP"); }
+
+void applyguides(zdoc_tag*, const zitem*, zfolddesign*) { setmsg("NOTIMP"); }

@@ -45,3 +45,10 @@ struct zdoc_tag;
 // short items removed, grouped, counter-clockwise) and its colour
 // ("TYPES.TP%d.COLOR"); none when n <= 0 or the name is empty.
 zitem* loadwindowdesign(zdoc_tag* design, int n, int32_t* colour);
+
+// The pass a crease guide (a line of a notch rule) takes before it is
+// copied for the face builder.
+void guidepass(zitem* item);
+// Applies crease guides and the extra copies of recompense rules to the
+// design's folds.
+void applyguides(zdoc_tag* design, const zitem* guides, zfolddesign* d);

@@ -27,9 +27,11 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/matelabels.h"
+#include "core/fold/pairgroups.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/tapes.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedsteps.h"
 #include "core/geom/chainpos.h"
@@ -47,6 +49,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
@@ -71,9 +74,13 @@ struct zgathered {
   zdoc_tag* design = nullptr;
   zitem* specials = nullptr;       // special rules to expand, in order
   zitem* specialtail = nullptr;
+  zitem* sprules = nullptr;        // special lines: knock-down, break, drawn rules
+  zitem* sprulestail = nullptr;
+  zitemtree* spsection = nullptr;  // the special lines kept for the faces
   zitem* classlist = nullptr;      // copies of the lines that make extra groups
   zitem* classtail = nullptr;
   zitemgroup* extragroups = nullptr;
+  zitemgroup* pairgroups = nullptr;  // cut lines with bridges over folds
   // Print arrows, tear tapes and the extra copies of recompense rules, and
   // the rule type picking the window design (0 none).
   zitem* printarrows = nullptr;
@@ -82,8 +89,11 @@ struct zgathered {
   zitem* tapetail = nullptr;
   zitem* extracopies = nullptr;
   zitem* extratail = nullptr;
+  zitem* creaseguides = nullptr;   // copies of the notch rules' lines
+  zitem* guidetail = nullptr;
   int windowrule = 0;
   zitemtree* parrows = nullptr;   // the print arrows drawn, for the faces
+  zitemtree* tapesection = nullptr;  // the tear tapes laid on the board
   zitem* windowitems = nullptr;   // the window design's items and colour
   int32_t windowcolour = 0;
   // With folds recorded: the saved fold names, and the fold lines met.
@@ -92,15 +102,20 @@ struct zgathered {
   zfoldlinetable foldlines;
   ~zgathered() {
     ideletetree_impl(&parrows);
+    ideletetree_impl(&tapesection);
     idelitemlist_impl(&windowitems);
     idelitemlist_impl(&printarrows);
     idelitemlist_impl(&tapes);
     idelitemlist_impl(&extracopies);
+    idelitemlist_impl(&creaseguides);
     idelitemlist_impl(&classlist);
     freeitemgroups(extragroups);
+    freeitemgroups(pairgroups);
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
     idelitemlist_impl(&specials);
+    idelitemlist_impl(&sprules);
+    ideletetree_impl(&spsection);
   }
 };
 
@@ -171,13 +186,6 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
   return c;
 }
 
-// Sections whose lines are not part of the drawing to be folded.
-bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
-// Print colour sections and image clip groups are printed art: their lines
-// neither cut nor fold, they are laid on the faces by the fill walk. Mate
-// label sections draw a label, not the board.
-bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
-
 // A copy of the line, marked with its class, for the extra groups.
 void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
   zitem* copy = icopyitem_impl(i);
@@ -185,6 +193,32 @@ void addtoclasslist(const zitem* i, int code, int cls, zgathered* g) {
   ashdr(copy)->typecode = static_cast<int16_t>(code);
   setextraclass(copy, cls);
   appenditemtail(copy, &g->classlist, &g->classtail);
+}
+
+// Knock-down and break lines, and the drawn rules of special rules that
+// neither cut nor fold, are kept aside as special lines: a break line
+// parts the faces of its piece but makes no outline of one.
+void addspecialline(const zitem* i, int code, zgathered* g) {
+  zitem* copy = icopyitem_impl(i);
+  copy->next = nullptr;
+  ashdr(copy)->typecode = static_cast<int16_t>(code);
+  if (copy->type == ITEM_LINE) clearlistbridges(copy);
+  appenditemtail(copy, &g->sprules, &g->sprulestail);
+}
+
+// Whether a special rule of the class is expanded into the rules it
+// draws: perforations and patterned cuts when not listed (or listed as
+// break lines), and, listed as tear lines, the kinds that do not tear in
+// line (scallops; waves and zigzags without a second land); every other
+// kind only as a V tear line.
+bool expandsspecial(const zruletype* r, int cls) {
+  const int kind = r->kind;
+  if (kind >= RKIND_ZIPPER && kind <= RKIND_SCALOP) {
+    bool outside = kind == RKIND_SCALOP;
+    if ((kind == RKIND_WAVE || kind == RKIND_ZIGZAG) && !(std::fabs(ruleland2(r)) >= 0.005f)) outside = true;
+    return cls == 0 || cls == 2 || (cls >= 3 && outside);
+  }
+  return cls == 6;
 }
 
 // Print-arrow sections: their arrows are print arrows, their lines draw
@@ -226,35 +260,41 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       return;
     }
     const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    // A cut over a fold line with bridges folds across them when its class
+    // says so.
+    if (code == 1 && i->type == ITEM_LINE && isongroupline(g->pairgroups, i) &&
+        classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum) >= 1)
+      code = 3;
     if (isspecialcode(code) && i->type == ITEM_LINE) {
       // Special rules are drawn by their rule type: expanded after the
       // walk into the plain rules that cut and fold. Listed in a class they
       // are knock-down, break or tear lines like any fold line.
       const int cls = classes.of(path, name, section, static_cast<const zitemhdr*>(i)->itemnum);
-      if (cls >= 3 && findruletype(g->design, code) != nullptr) addtoclasslist(i, code, cls, g);
-      if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
+      const zruletype* r = findruletype(g->design, code);
+      clearmsg();
+      if (cls == 1 || cls == 2) {
+        addspecialline(i, cls == 1 ? 14 : 1, g);
+        ++g->classed;
+        return;
+      }
+      if (r == nullptr) {
         ++g->classed;
         return;
       }
       zitem* copy = icopyitem_impl(i);
-      const zruletype* r = findruletype(g->design, code);
-      clearmsg();
-      if (cls == 2) {
-        ashdr(copy)->typecode = 1;
-        g->cuts.push_back(copy);
-      } else if (r != nullptr && r->kind == RKIND_SIDBEV) {
+      if (r->kind == RKIND_SIDBEV) {
         // A side bevel cuts along its line.
         ashdr(copy)->typecode = 1;
         g->cuts.push_back(copy);
-      } else if (r != nullptr && r->kind == RKIND_EDGEBD) {
+      } else if (r->kind == RKIND_EDGEBD) {
         // An edge band cuts as a window's edge and picks the window design.
         ashdr(copy)->typecode = 261;
         g->cuts.push_back(copy);
         g->windowrule = code - 40;
-      } else if (r != nullptr && r->kind == RKIND_TEARTP) {
+      } else if (r->kind == RKIND_TEARTP) {
         copy->next = nullptr;
         appenditemtail(copy, &g->tapes, &g->tapetail);
-      } else if (r != nullptr && r->kind == RKIND_RECOMP) {
+      } else if (r->kind == RKIND_RECOMP) {
         // A recompense folds along its line; a copy is kept as an extra.
         zitem* extra = icopyitem_impl(i);
         extra->next = nullptr;
@@ -264,8 +304,38 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
         if (g->recordfolds && (cls == 0 || cls == 4 || cls == 5)) g->foldlines.record(name, i, g->saved);
         g->creases.push_back(copy);
         g->names.push_back(name);
-      } else {
+      } else if (r->kind == RKIND_NOTCH || expandsspecial(r, cls)) {
+        if (r->kind == RKIND_NOTCH && cls != 6) {
+          // A notch rule's line also guides the folds along it.
+          zitem* guide = icopyitem_impl(i);
+          guide->next = nullptr;
+          guidepass(guide);
+          clearmsg();
+          appenditemtail(guide, &g->creaseguides, &g->guidetail);
+        }
         appenditemtail(copy, &g->specials, &g->specialtail);
+      } else {
+        // Not expanded: the line stands for its generic rule, or a listed
+        // tear line leaves the drawing for the extra groups.
+        const bool drawn = r->gentype >= 1 && r->gentype <= 255 && r->gentype != kNoGenericType;
+        if (drawn) addtoclasslist(i, code, cls, g);
+        int base = r->kind == RKIND_MPERF ? 3 : r->gentype;
+        if (cls == 4 || cls == 5) base = 3;
+        const bool active = base >= 1 && base <= 255 && base != kNoGenericType;
+        if (cls == 3 || cls == 6 || !active || !(cutrule(base) || foldrule(base))) {
+          idelitemlist_impl(&copy);
+          ++g->classed;
+          return;
+        }
+        ashdr(copy)->typecode = static_cast<int16_t>(base);
+        if (cutrule(base)) {
+          g->cuts.push_back(copy);
+        } else {
+          clearlistbridges(copy);
+          if (g->recordfolds) g->foldlines.record(name, i, g->saved);
+          g->creases.push_back(copy);
+          g->names.push_back(name);
+        }
       }
       return;
     }
@@ -278,14 +348,14 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       foldcls = cls;
       switch (cls) {
         case 1:  // knock-down line: drawn, never folded
+        case 2:  // a break line parts the faces, not the piece
+          addspecialline(i, cls == 1 ? 14 : 1, g);
+          ++g->classed;
+          return;
         case 3:  // tear lines leave the folds
         case 6:
           ++g->classed;
           return;
-        case 2:  // a break line parts the board like a cut
-          code = 1;
-          ++g->classed;
-          break;
         default:
           break;
       }
@@ -384,6 +454,36 @@ struct zpiece {
   }
 };
 
+
+// Break lines are cut lines of the piece they lie in; the other special
+// lines are kept as the section "SPRULES" for the faces.
+void givebreaklines(const std::vector<zpiece*>& pieces, zgathered* g) {
+  zitem* rest = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i = g->sprules; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_LINE && cutrule(ashdr(i)->typecode) && asline(i)->geom.length >= 0.005f) {
+      const zcoord_tag m = midof(i);
+      zpiece* holder = nullptr;
+      for (zpiece* p : pieces)
+        if (holder == nullptr && insidepolygon(p->polygon, m)) holder = p;
+      if (holder != nullptr) {
+        holder->cuts.push_back(i);
+        i = next;
+        continue;
+      }
+    }
+    appenditemtail(i, &rest, &tail);
+    i = next;
+  }
+  g->sprules = g->sprulestail = nullptr;
+  if (rest == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, rest, 0, &tree);
+  if (tree != nullptr) addsectionnode(tree, "SPRULES", 10, nullptr);
+  g->spsection = tree;
+}
 
 void listextent(const std::vector<zitem*>& items, zsize_tag* box) {
   *box = {1e10f, -1e10f, 1e10f, -1e10f};
@@ -1429,6 +1529,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   gathered.design = design;
   gathered.recordfolds = recordfolds != 0;
   if (gathered.recordfolds) gathered.saved = readfoldnames(design);
+  gathered.pairgroups = buildpairgroups(design, design->rootsection, nullptr, nullptr);
   if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
   if (gathered.specials != nullptr) {
     zitem* drawn = expandrulelist(design, false, gathered.specials);
@@ -1444,6 +1545,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       } else if (i->type == ITEM_LINE && foldrule(code) && asline(i)->geom.length >= 0.005f) {
         gathered.creases.push_back(i);
         gathered.names.push_back("");
+      } else if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) {
+        // What the rule draws besides its cuts and creases stays a special
+        // line; its rule 13 lines are drawn as rule 14.
+        if (code == 13) ashdr(i)->typecode = 14;
+        appenditemtail(i, &gathered.sprules, &gathered.sprulestail);
       } else {
         idelitemlist_impl(&i);
       }
@@ -1463,9 +1569,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   if (gathered.classlist != nullptr) {
     gathered.classtail = nullptr;
     gathered.extragroups =
-        buildextragroups(design, gathered.cuts, gathered.creases, nullptr, &gathered.classlist);
+        buildextragroups(design, gathered.cuts, gathered.creases, gathered.pairgroups, &gathered.classlist);
     clearmsg();
   }
+  freeitemgroups(gathered.pairgroups);
+  gathered.pairgroups = nullptr;
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;
@@ -1542,7 +1650,19 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     idelitemlist_impl(&localerrors);
     return *code == 0 ? built : nullptr;
   }
+  for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies, gathered.tapes})
+    for (zitem* i = list; i != nullptr; i = i->next) {
+      itranspitem_impl(&side, i);
+      itranspitem_impl(&centring, i);
+    }
+  // Tear tapes lie on the faces as coloured strips.
+  if (gathered.tapes != nullptr) {
+    gathered.tapetail = nullptr;
+    gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
+    clearmsg();
+  }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  givebreaklines(pieces, &gathered);
   if (pieces.size() > 1) {
     const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
                                side.m21, side.m22};
@@ -1585,6 +1705,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
+      // Crease guides and the extra copies go on to the design's folds.
+      for (const zitem* list : {gathered.creaseguides, gathered.extracopies})
+        if (c == 0 && list != nullptr) {
+          applyguides(design, list, d);
+          clearmsg();
+        }
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;

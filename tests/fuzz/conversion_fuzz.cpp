@@ -1,7 +1,7 @@
 // Random flat designs through the conversion to 3D designs: the first two
 // bytes give the side, strictness, settings and the caliper, every further 10 bytes one line or
 // arc (cut, fold, special and curved rules; coordinates of 16 bits, a sweep
-// byte), at most 64 items; bit 3 of the first byte lists two items in a
+// byte that on a straight line may give it bridges), at most 64 items; bit 3 of the first byte lists two items in a
 // fold-line class picked by the second byte, bit 4 gives that class a
 // stored selection and the special rules 41 and 55 rule types of no
 // pattern length (55 of a kind the second byte picks). Whatever the result, the pools come back to their
@@ -21,6 +21,8 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/surfaces3d.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -81,6 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l->geom.sweep = sweep;
         l->geom.length = r * std::fabs(sweep);
       }
+    }
+    if (!(p[0] & 0x80) && (p[9] & 3) == 3) {
+      // Bridges on the line: a cut over a fold line pairs with it.
+      zbridgedata rec{};
+      rec.kind = 3;
+      rec.count = static_cast<int16_t>(1 + (p[9] >> 6));
+      for (int k = 0; k < rec.count; ++k) rec.centres[k] = l->geom.length * (k + 1) / (rec.count + 1);
+      rec.width = static_cast<float>(p[9] >> 2 & 15) * 0.5f;
+      setitembridges(&rec, l);
+      l->bridgekind = 3;
     }
     additemnode(flat, l, flat->rootsection, nullptr);
   }

@@ -1435,3 +1435,57 @@ TEST_F(Unfolded, PrintArrowSectionsNeitherCutNorFold) {
 }
 
 }  // namespace
+
+TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
+  // A line across a 100 x 60 panel beside a crease at x = 75: a crease, or
+  // a special rule of a kind that is expanded only as a V tear line, drawn
+  // by its generic rule. A face cut off from the folds is not kept.
+  struct Case {
+    const char* what;
+    int16_t code;      // 2 a crease, 41 the special rule
+    float gentype;
+    const char* word;  // the class listing the line, or none
+    int faces, folds;
+    float area;
+  };
+  const Case cases[] = {
+      {"knock-down crease", 2, 0, "KNOCK", 2, 1, 6000},
+      {"break crease", 2, 0, "BREAK", 2, 1, 3000},
+      {"special crease", 41, 2, nullptr, 3, 2, 6000},
+      {"special cut", 41, 1, nullptr, 2, 1, 3000},
+      {"special normal crease", 41, 1, "NORMC", 3, 2, 6000},
+      {"special tear line", 41, 2, "TEAR", 2, 1, 6000},
+      {"special knock-down line", 41, 2, "KNOCK", 2, 1, 6000},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    std::memset(flat_, 0, sizeof(zdoc_tag));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    if (c.code == 41) ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", c.gentype}});
+    box(0, 0, 100, 60);
+    rule(50, 0, 50, 60, c.code);  // (,5.00)
+    rule(75, 0, 75, 60, 2);
+    if (c.word != nullptr) {
+      const std::string word = c.word;
+      definevarbyname(flat_, "FOLDA.");
+      definevarbyname(flat_, ("FOLDA." + word + ".").c_str());
+      setrealvarbyname(flat_, ("FOLDA.N" + word).c_str(), 1.0f);
+      settextvarbyname(flat_, ("FOLDA." + word + ".I1$").c_str(), "(,5.00)");
+    }
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.what << " " << code_;
+    EXPECT_EQ(d->next, nullptr) << c.what;
+    float area = 0.0f;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+    EXPECT_NEAR(area, c.area, 1.0f) << c.what;
+    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    idelitemlist_impl(&errors_);
+    clearmsg();
+  }
+}
