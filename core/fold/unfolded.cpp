@@ -1535,6 +1535,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     zitem* drawn = expandrulelist(design, false, gathered.specials);
     gathered.specials = gathered.specialtail = nullptr;
     clearmsg();
+    // Creases the special rules draw as plain creases, knives or tear
+    // creases lead the crease list, the last drawn first.
+    std::vector<zitem*> leading;
     while (drawn != nullptr) {
       zitem* i = drawn;
       drawn = drawn->next;
@@ -1543,8 +1546,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (i->type == ITEM_LINE && cutrule(code)) {
         gathered.cuts.push_back(i);
       } else if (i->type == ITEM_LINE && foldrule(code) && asline(i)->geom.length >= 0.005f) {
-        gathered.creases.push_back(i);
-        gathered.names.push_back("");
+        if (code == 2 || code == 8 || code == 223 || code == 224) {
+          leading.push_back(i);
+        } else {
+          gathered.creases.push_back(i);
+          gathered.names.push_back("");
+        }
       } else if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) {
         // What the rule draws besides its cuts and creases stays a special
         // line; its rule 13 lines are drawn as rule 14.
@@ -1554,6 +1561,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         idelitemlist_impl(&i);
       }
     }
+    gathered.creases.insert(gathered.creases.begin(), leading.rbegin(), leading.rend());
+    gathered.names.insert(gathered.names.begin(), leading.size(), std::string());
   }
   if (gathered.windowrule > 0) {
     gathered.windowitems = loadwindowdesign(design, gathered.windowrule, &gathered.windowcolour);
