@@ -424,6 +424,7 @@ struct zfolddesign {
   int16_t partnum = 0;                     // the piece number the fold variables are named by
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
   zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
+  struct zitemgroup* extragroups = nullptr;  // the extra item groups its faces took, owned
   zboardbuild board;
   zfolddesign* next = nullptr;
   // ---- display data of the solver
