@@ -239,4 +239,26 @@ TEST_F(ExtraItems, BreakGroupsOnHolesDroppedFromAHundredItems) {
   }
 }
 
+TEST_F(ExtraItems, ManyAndZeroLengthGroupsEndQuietly) {
+  // Ten thousand groups, every tenth of zero length, tears and creases on
+  // and beside the fold.
+  zfolddesign* d = twofaces();
+  zitemgroup* groups = nullptr;
+  zitemgroup** tail = &groups;
+  for (int k = 0; k < 10000; ++k) {
+    const float y = 0.5f + (k % 590) * 0.1f;
+    const float l = k % 10 == 0 ? 0.0f : 0.05f;
+    const float x = k % 3 == 0 ? 30.0f : 65.0f;
+    zitemgroup* g = group(list({seg(x, y, x, y + l, 2, 1 + k % 6), seg(x, y, x, y + l * 0.5f, 1),
+                                seg(x, y + l * 0.6f, x, y + l, 2)}));
+    *tail = g;
+    tail = &g->next;
+  }
+  applyextraitems(groups, doc_, nullptr, d);
+  EXPECT_EQ(d->extragroups, groups);
+  EXPECT_NE(d->foldlist->items, nullptr);
+  EXPECT_NEAR(listlength(d->foldlist->items), 60.0f, 0.05f);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
