@@ -440,6 +440,7 @@ void applyfoldcreases(zfolddesign* design, zfoldextras* table, int count) {
       }
       idelitemlist_impl(&chain);
     }
+    f->mixed = 1;
     for (zitemgroup* g = groups; g != nullptr; g = g->next) {
       if (g->items == nullptr) continue;
       const zcoord_tag v = unitfrom(startof(g->items), endof(g->items));

@@ -210,6 +210,7 @@ struct zfold {
   int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
+  uint8_t mixed = 0;              // its line holds stretches of more than one rule type
 };
 
 struct zlabelentry {

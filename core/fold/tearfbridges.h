@@ -24,5 +24,8 @@ bool tidyedgechain(zitem** chain);
 // Outline items of the face under 0.045 long where one of its folds changes
 // to or from rule 103 are removed, their neighbours meeting at the change.
 zfoldface* snapfacetocutsegs(const zfolddesign* design, zfoldface* face);
+// Folds whose line has consecutive items of two different positive rule
+// types are marked mixed.
+void markmixedfolds(zfolddesign* design);
 // A gap over 0.01 between consecutive items.
 bool chainhasgaps(const zitem* chain);

@@ -89,6 +89,7 @@ TEST_F(ExtraItems, ClassesReachTheFoldOrNot) {
     // The copies break (gap at 30), so they attach; only the first of the
     // two copies has the tested rule, the second keeps the crease as 2.
     std::vector<int> got = codes(d->foldlist->items);
+    EXPECT_EQ(d->foldlist->mixed, c.cls == 3 ? 0 : 1) << c.cls;
     if (c.cls == 3) {
       EXPECT_EQ(got, c.after);
     } else {

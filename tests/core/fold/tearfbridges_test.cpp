@@ -124,4 +124,18 @@ TEST_F(TearfBridges, OutlineSliversAtCutStretchesGo) {
   }
 }
 
+TEST_F(TearfBridges, FoldsOfTwoRuleTypesMarkedMixed) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfold* plain = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 3.14f);
+  zfold* mixed = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 3.14f);
+  zfold* blank = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 3.14f);
+  plain->items = path({{10, 0}, {10, 5}, {10, 10}}, {2, 2});
+  mixed->items = path({{10, 0}, {10, 5}, {10, 10}}, {2, 103});
+  blank->items = path({{10, 0}, {10, 5}, {10, 10}}, {0, 103});
+  markmixedfolds(d);
+  EXPECT_EQ(plain->mixed, 0);
+  EXPECT_EQ(mixed->mixed, 1);
+  EXPECT_EQ(blank->mixed, 0);
+}
+
 }  // namespace
