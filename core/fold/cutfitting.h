@@ -3,6 +3,8 @@
 // lines.
 #pragma once
 
+#include "core/geom/geomtypes.h"
+
 struct zfolddesign;
 struct zitem;
 
@@ -17,3 +19,17 @@ void fitcutsinface(const zitem* parts, const zitem* reference, zitem** chain);
 // fitcutsinface over the outline of the face (or merged outline of up to
 // three faces) around the reference item's midpoint; nothing without one.
 void fitcutsinfaces(const zfolddesign* design, zitem* reference, zitem** chain);
+
+struct zfold;
+
+// Of two meeting points of items A and B, the second replaces the first
+// when the first lies farther beyond the ends of the two items.
+void choosejoinend(const zitem* a, const zitem* b, zcoord_tag* first, zcoord_tag second, const float positions[4]);
+// A copy of the chain (reversed when asked) joined onto the end of the open
+// outline and back to its start: at the meeting points of the items there,
+// with cut lines where they do not meet; its arcs made straight.
+void joinwithcut(zitem** outline, bool reverse, const zitem* chain);
+// The fold's two faces cut along the detoured chain (consumed) and the fold
+// replaced by one fold per crease line (consumed), the first keeping the
+// fold record.
+void splitfoldbycrease(zfolddesign* design, zfold* fold, zitem* creases, zitem* chain);

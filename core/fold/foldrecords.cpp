@@ -96,6 +96,8 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->sourceitems);
   idelitemlist_impl(&design->itemlist);
   idelitemlist_impl(&design->longitems);
+  freeitemgroups(design->extragroups);
+  design->extragroups = nullptr;
   std::free(design->closure);
   design->closure = nullptr;
   freereboardtexture(design);

@@ -210,6 +210,7 @@ struct zfold {
   int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
+  uint8_t mixed = 0;              // its line holds stretches of more than one rule type
 };
 
 struct zlabelentry {
@@ -426,6 +427,7 @@ struct zfolddesign {
   int16_t partnum = 0;                     // the piece number the fold variables are named by
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
   zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
+  struct zitemgroup* extragroups = nullptr;  // the extra item groups its faces took, owned
   zboardbuild board;
   zfolddesign* next = nullptr;
   // ---- display data of the solver

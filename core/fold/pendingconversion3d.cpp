@@ -11,8 +11,6 @@ void segmentfaceoutlines(zfolddesign*, int) { setmsg("NOTIMP"); }
 
 void groupcurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
 
-void markmixedrulefolds(zfolddesign*) { setmsg("NOTIMP"); }
-
 void reclasscurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
 
 bool paircurvedpanelfolds(zfolddesign*) {

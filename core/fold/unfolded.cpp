@@ -16,6 +16,7 @@
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/extragroups.h"
+#include "core/fold/extraitems.h"
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
 #include "core/fold/facegraphics.h"
@@ -1720,6 +1721,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
           applyguides(design, list, d);
           clearmsg();
         }
+      if (c == 0 && gathered.extragroups != nullptr) {
+        // Each piece takes the extra groups over its own faces.
+        applyextraitems(copyextragroups(gathered.extragroups), doc3d, nullptr, d);
+        clearmsg();
+      }
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;

@@ -185,6 +185,12 @@ TEST_F(ConsoleCreases, TheConversionReportShowsTheFolds) {
   EXPECT_NE(tear.find("design 1 faces 2 folds 1 "), std::string::npos) << tear;
   EXPECT_NE(tear.find("start 70.0000 "), std::string::npos) << tear;
   EXPECT_NE(tear.find("name \"(,6.00)\""), std::string::npos) << tear;
+  // The tear is drawn on its face as an inside line.
+  bool drawn = false;
+  std::istringstream rows(tear);
+  for (std::string row; std::getline(rows, row);)
+    if (row.rfind("line 1 ", 0) == 0 && row.find(" 30.0000 0.0000 30.0000 60.0000") != std::string::npos) drawn = true;
+  EXPECT_TRUE(drawn) << tear;
 }
 
 }  // namespace

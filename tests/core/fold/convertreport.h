@@ -135,6 +135,16 @@ inline std::string convertreport(zdoc_tag* flat) {
     fk = 0;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       ++fk;
+      for (const zitem* i = f->insidelines; i != nullptr; i = i->next) {
+        if (i->type != ITEM_LINE) continue;
+        const zlineitem* l = static_cast<const zlineitem*>(i);
+        o << "line " << fk << ' ' << l->typecode << ' ' << f4(l->geom.startx) << ' ' << f4(l->geom.starty) << ' '
+          << f4(l->geom.endx) << ' ' << f4(l->geom.endy) << '\n';
+      }
+    }
+    fk = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++fk;
       for (int side = 0; side < 2; ++side) {
         zfillgroupinfo g[64];
         const int ng = std::min(listfillgroups(side == 0 ? f->printitems : f->backprintitems, g, 64), 64);

@@ -1489,3 +1489,29 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     clearmsg();
   }
 }
+
+// A listed tear line across the second face: the design keeps its extra
+// groups and the face draws the tear as an inside line.
+TEST_F(Unfolded, TearLineDrawnOnItsFace) {
+  box(0, 0, 100, 60);      // items 100 to 400
+  rule(30, 0, 30, 60, 2);  // 500: a fold
+  rule(65, 0, 65, 60, 2);  // 600: a tear line by the list
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.TEAR.");
+  setrealvarbyname(flat_, "FOLDA.NTEAR", 1.0f);
+  settextvarbyname(flat_, "FOLDA.TEAR.I1$", "(,6.00)");
+  clearmsg();
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NE(d->extragroups, nullptr);
+  int ontear = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->insidelines; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && std::fabs(asline(i)->geom.startx - 65.0f) < 0.01f &&
+          std::fabs(asline(i)->geom.endx - 65.0f) < 0.01f)
+        ++ontear;
+  EXPECT_GE(ontear, 1);
+  EXPECT_TRUE(msgok());
+}
