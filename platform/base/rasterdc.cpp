@@ -496,7 +496,9 @@ void RasterDC::strokefigure(const dcpoint* points, int count, bool closed) {
       if (inner && (pen_.style & kPenJoinMask) == kPenJoinRound)
         widedisc(a.x + 0.5, a.y + 0.5, pen_.width / 2.0);
     } else {
-      cosmeticline(a, b, &dashpos, false);
+      // Marks keep a pixel shared by two segments from being combined
+      // twice; a plain copy gives the same pixel either way.
+      cosmeticline(a, b, &dashpos, rop_ == dcrop::copy);
     }
   }
   applymarks(pen_.color);

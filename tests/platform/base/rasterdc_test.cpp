@@ -357,3 +357,17 @@ TEST(RasterDC, FillsOfEveryWidthTouchOnlyTheirPixels) {
     }
   }
 }
+
+// A copied polyline is the union of its segments, each drawn
+// once: the same pixels as segments drawn one by one.
+TEST(RasterDC, CopiedPolylinesDrawWhatTheirSegmentsDraw) {
+  const dcpoint zig[5] = {{1, 1}, {30, 10}, {2, 20}, {35, 35}, {1, 1}};
+  RasterDC whole(40, 40), parts(40, 40);
+  whole.selectpen(penof(rgbcolor(200, 0, 0), 1, kPenSolid));
+  parts.selectpen(penof(rgbcolor(200, 0, 0), 1, kPenSolid));
+  whole.polyline(zig, 5);
+  parts.moveto(zig[0].x, zig[0].y);
+  for (int i = 1; i < 5; ++i) parts.lineto(zig[i].x, zig[i].y);
+  EXPECT_EQ(changedpixels(whole, parts), 0);
+  EXPECT_GT(changedpixels(whole, RasterDC(40, 40)), 100);
+}
