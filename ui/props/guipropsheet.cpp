@@ -108,6 +108,8 @@ CGuiPropSheet::~CGuiPropSheet() {
   if (labels_ != nullptr) labels_->destroywindow();
   if (conlines_ != nullptr) conlines_->destroywindow();
   if (message_ != nullptr) message_->destroywindow();
+  // The file page holds group windows of its own inside its window.
+  if (file_ != nullptr) file_->destroywindow();
   destroywindow();
 }
 
