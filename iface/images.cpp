@@ -25,7 +25,11 @@ int iimport_bitmap(zdoc_tag* doc, zview_tag* view, const char* name, zcoord_tag 
   });
 }
 
-int iopendocplotimage(zdocplot* record, const char* name) { return iopendocplotimage_impl(record, name); }
+int iopendocplotimage(zdocplot* record, const char* name) {
+  // The preview's worker opens pictures too: the core is its alone meanwhile.
+  zcoreguard lock;
+  return iopendocplotimage_impl(record, name);
+}
 
 int iGetDIBData(const zdibblock* dib, zcoord_tag corner, float scale) {
   return placedib(getcurdoc(), dib, corner, scale, nullptr);

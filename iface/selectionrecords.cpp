@@ -331,6 +331,10 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
         const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
         sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);
       }
+      if (item->type == ITEM_FILEWIN) {
+        mergefilewinsel(static_cast<const zfilewinitem*>(item), &out->filewin, out->filewincount == 0);
+        ++out->filewincount;
+      }
       if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
         zseldimprops dim;
         dimselvalues(doc, static_cast<const zdimitem*>(item), section, &dim);

@@ -9,6 +9,7 @@
 
 #include "core/geom/geomtypes.h"
 #include "core/model/seldetailprops.h"
+#include "core/model/selfilewinprops.h"
 #include "core/model/seldimprops.h"
 #include "core/model/selprintprops.h"
 #include "core/model/selhatchprops.h"
@@ -68,6 +69,8 @@ struct zitemproperties {
   zselchannelprops channel;      // the first one's width and depth
   int32_t detailcount;           // detail windows (sections of class 905)
   zseldetailprops detail;        // their values; flags where they agree
+  int32_t filewincount;          // file windows (item type 13) named
+  zselfilewinprops filewin;      // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

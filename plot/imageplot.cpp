@@ -329,7 +329,10 @@ void plotimageitem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
       px = py = 0.29f;
       const zscreenstate* s = view != nullptr ? view->screenstate : nullptr;
       rows = viewpixelheight(view);
-      columns = s != nullptr ? s->wnd.width : 0;
+      // A view lent to a plot into another window (document plots) draws
+      // in that window's columns, as in its rows.
+      const zwnddata_tag* target = s == nullptr ? getoutputwindow() : nullptr;
+      columns = s != nullptr ? s->wnd.width : (target != nullptr ? target->width : 0);
     } else {
       rows = static_cast<int32_t>(std::min(1e6f, std::max(0.0f, ch->extent.ymax)));
       columns = static_cast<int32_t>(std::min(1e6f, std::max(0.0f, ch->extent.xmax)));

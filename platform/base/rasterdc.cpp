@@ -112,9 +112,25 @@ void rastersurface::put(int32_t x, int32_t y, colorref rgb) {
   p[2] = (uint8_t)blueof(rgb);
 }
 
+void rastersurface::fillspan(int32_t x0, int32_t x1, int32_t y, colorref rgb) {
+  if (x1 <= x0) return;
+  const size_t bpp = format_ == pixelformat::xrgb32 ? 4 : 3;
+  uint8_t* row = &bytes_[(size_t)y * stride_ + (size_t)x0 * bpp];
+  // The pixel once, then doubled: the copies are as long as the span is.
+  put(x0, y, rgb);
+  const size_t total = (size_t)(x1 - x0) * bpp;
+  size_t done = bpp;
+  while (done < total) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(row + done, row, n);
+    done += n;
+  }
+}
+
 void rastersurface::fill(colorref rgb) {
-  for (int32_t y = 0; y < height_; ++y)
-    for (int32_t x = 0; x < width_; ++x) put(x, y, rgb);
+  if (width_ <= 0 || height_ <= 0) return;
+  fillspan(0, width_, 0, rgb);
+  for (int32_t y = 1; y < height_; ++y) std::memcpy(&bytes_[(size_t)y * stride_], bytes_.data(), (size_t)stride_);
 }
 
 // ---------------------------------------------------------------- state
@@ -480,7 +496,9 @@ void RasterDC::strokefigure(const dcpoint* points, int count, bool closed) {
       if (inner && (pen_.style & kPenJoinMask) == kPenJoinRound)
         widedisc(a.x + 0.5, a.y + 0.5, pen_.width / 2.0);
     } else {
-      cosmeticline(a, b, &dashpos, false);
+      // Marks keep a pixel shared by two segments from being combined
+      // twice; a plain copy gives the same pixel either way.
+      cosmeticline(a, b, &dashpos, rop_ == dcrop::copy);
     }
   }
   applymarks(pen_.color);
@@ -577,8 +595,7 @@ void RasterDC::fillrect(const dcrect& rect, colorref color) {
   touch(x1 - 1, y1 - 1);
   rastersurface& s = surf();
   if (rop_ == dcrop::copy) {
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = x0; x < x1; ++x) s.put(x, y, color);
+    for (int32_t y = y0; y < y1; ++y) s.fillspan(x0, x1, y, color);
     return;
   }
   for (int32_t y = y0; y < y1; ++y)

@@ -43,6 +43,8 @@ class rastersurface {
   // A pixel as 0x00BBGGRR; no bounds check.
   colorref get(int32_t x, int32_t y) const;
   void put(int32_t x, int32_t y, colorref rgb);
+  // Pixels x0 to x1 - 1 of row y in one colour; no bounds check.
+  void fillspan(int32_t x0, int32_t x1, int32_t y, colorref rgb);
   void fill(colorref rgb);
 
  private:

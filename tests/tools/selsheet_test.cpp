@@ -21,6 +21,8 @@
 #include "core/ws/loglayers.h"
 #include "core/mfg/loops.h"
 #include "ui/props/printgraphicspages.h"
+#include "core/lang/longstr.h"
+#include "ui/common/files/filepagewnd.h"
 
 namespace {
 
@@ -330,6 +332,61 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   EXPECT_EQ(boxes_.size(), 5u);
   EXPECT_EQ(runs("beginundo").size(), 7u);
   EXPECT_EQ(runs("endundo").size(), 7u);
+}
+
+// File windows show the file page with what they share; the scale they
+// disagree on shows no mode, and a choice there runs on the selection.
+TEST_F(SelectionSheet, FileWindowsShowTheFilePage) {
+  zdoc_tag* doc = view_->GetZDoc();
+  for (int i = 0; i < 2; ++i) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_FILEWIN);
+    zfilewinitem* w = static_cast<zfilewinitem*>(item);
+    w->itemnum = static_cast<int16_t>(1100 + 100 * i);
+    w->typecode = 20;
+    w->filetype = 2;
+    w->filenum = 3;
+    w->scale = i == 0 ? 1.0f : 2.0f;
+    w->anchor = 6;
+    w->margin = 5.0f;
+    w->sideup = 1;
+    w->ivals[0] = 0;
+    w->ivals[1] = 0;
+    w->corner2 = zcoord_tag{50, 50};
+    makelongstr("BOX.QRD", 7, &w->filename);
+    additemnode(doc, item, doc->rootsection, nullptr);
+  }
+  select("(:,11..12)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = static_cast<CFilePage*>(sheet->FilePage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(sheet->HasPage(page));
+  EXPECT_EQ(sheet->ActivePage(), page) << "the file page alone";
+  EXPECT_EQ(sheet->activePageKind, 9);
+  EXPECT_EQ(page->isdlgbuttonchecked(3732), qb::kChecked) << "both are designs";
+  for (uint32_t id : {3736u, 3741u, 3760u, 3737u}) EXPECT_EQ(page->isdlgbuttonchecked(id), qb::kUnchecked) << id;
+  EXPECT_EQ(page->getdlgitemtext(3789), "3");
+  EXPECT_EQ(page->getdlgitemtext(3751), "5.0000");
+  EXPECT_EQ(page->isdlgbuttonchecked(3770), qb::kChecked) << "bottom left";
+  EXPECT_EQ(page->isdlgbuttonchecked(3754), qb::kChecked) << "inside";
+  EXPECT_EQ(page->isdlgbuttonchecked(3758), qb::kChecked) << "no layers chosen";
+  EXPECT_EQ(page->SymbolGroup() != nullptr && page->SymbolGroup()->isvisible(), false);
+
+  // A scale choice runs on both windows and counts.
+  page->checkdlgbutton(3741, qb::kChecked);
+  page->windowproc(qb::kMsgCommand, 3741 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(sheet->changeCount, 1);
+  sheet->Refill(view_);
+  EXPECT_EQ(page->isdlgbuttonchecked(3741), qb::kChecked) << "both now take the output scale table";
+
+  // Lines instead: the file page goes.
+  select("(:,1)");
+  sheet->Refill(view_);
+  EXPECT_FALSE(sheet->HasPage(page));
+  EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 }  // namespace

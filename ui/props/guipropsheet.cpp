@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -33,6 +34,7 @@
 #include "tools/ltlabelpages.h"
 #include "tools/textpage.h"
 #include "tools/detailpage.h"
+#include "ui/common/files/filepagewnd.h"
 
 namespace {
 
@@ -106,6 +108,8 @@ CGuiPropSheet::~CGuiPropSheet() {
   if (labels_ != nullptr) labels_->destroywindow();
   if (conlines_ != nullptr) conlines_->destroywindow();
   if (message_ != nullptr) message_->destroywindow();
+  // The file page holds group windows of its own inside its window.
+  if (file_ != nullptr) file_->destroywindow();
   destroywindow();
 }
 
@@ -171,6 +175,7 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(dynart_.get());
   RemovePage(channel_.get());
   RemovePage(detail_.get());
+  RemovePage(file_.get());
   RemoveSpecialRuleAttributesPage();
 }
 
@@ -346,6 +351,18 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(detail_.get());
     }
+    if (record.filewincount > 0) {
+      const float unitscale = view->GetUnitScale();
+      // Inch documents measure the bill-of-material rows in inches.
+      const bool metric = std::fabs(unitscale - 25.4f) >= 0.005f;
+      if (file_ == nullptr) file_ = std::make_unique<CFilePage>(this, metric);
+      CFilePage* page = static_cast<CFilePage*>(file_.get());
+      page->SetMetric(metric);
+      AddPage(page);
+      page->SetData(FileWindowPropertiesFrom(record.filewin, unitscale), view->GetZDoc());
+    } else {
+      RemovePage(file_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -371,16 +388,17 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 21 && HasPage(channel_.get())) return ActivatePage(channel_.get());
   if (activePageKind == 13 && HasPage(ruleattrs_.get())) return ActivatePage(ruleattrs_.get());
   if (activePageKind == 7 && HasPage(detail_.get())) return ActivatePage(detail_.get());
+  if (activePageKind == 9 && HasPage(file_.get())) return ActivatePage(file_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
       activePageKind != 5 && activePageKind != 16 && activePageKind != 14 && activePageKind != 3 &&
       activePageKind != 6 && activePageKind != 19 && activePageKind != 20 && activePageKind != 21 &&
-      activePageKind != 13 && activePageKind != 7)
+      activePageKind != 13 && activePageKind != 7 && activePageKind != 9)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
        {static_cast<CGuiPropPage*>(geometry_.get()), hatch_.get(), dims_.get(), text_.get(), arrows_.get(),
         labels_.get(), conlines_.get(), image_.get(), printarea_.get(), dynart_.get(), channel_.get(),
-        detail_.get()})
+        detail_.get(), file_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

@@ -97,6 +97,8 @@ class CGuiPropSheet : public qb::desk::Window {
   CRuleManufacturingPage* RuleManufacturingPage() const { return rulemfg_.get(); }
   CSpecialRuleAttributesPage* SpecialRuleAttributesPage() const { return ruleattrs_.get(); }
   CGuiPropPage* DetailPage() const { return detail_.get(); }
+  // The file-window page once made (held while file windows are selected).
+  CGuiPropPage* FilePage() const { return file_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
   // Pages are added at the end; a page removed is hidden, not destroyed.
   void AddPage(CGuiPropPage* page);
@@ -136,6 +138,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> dynart_;
   std::unique_ptr<CGuiPropPage> channel_;
   std::unique_ptr<CGuiPropPage> detail_;
+  std::unique_ptr<CGuiPropPage> file_;
   qb::desk::Button ok_, cancel_;
   std::unique_ptr<CRuleManufacturingPage> rulemfg_;
   std::unique_ptr<CSpecialRuleAttributesPage> ruleattrs_;

@@ -333,3 +333,41 @@ TEST(RasterLines, FarSegmentsDrawWhatAWholeSurfaceDraws) {
   EXPECT_EQ(small.getpixel(10, 35), rgbcolor(0, 0, 0));
   EXPECT_EQ(small.getpixel(10, 25), rgbcolor(255, 255, 255));
 }
+
+// Whole-surface and rectangle fills of every width, in both layouts: each
+// pixel inside takes the colour, none outside changes, 32-bit pixels stay
+// opaque.
+TEST(RasterDC, FillsOfEveryWidthTouchOnlyTheirPixels) {
+  for (pixelformat f : {pixelformat::rgb24, pixelformat::xrgb32}) {
+    for (int width : {1, 2, 3, 5, 8, 13}) {
+      RasterDC dc(width, 3, rgbcolor(1, 2, 3), f);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(dc.getpixel(x, y), rgbcolor(1, 2, 3)) << width;
+      for (int left = 0; left < width; ++left) {
+        dc.clear(kWhite);
+        dc.fillrect({left, 1, width, 2}, rgbcolor(200, 100, 50));
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < width; ++x) {
+            const bool inside = y == 1 && x >= left;
+            EXPECT_EQ(dc.getpixel(x, y), inside ? rgbcolor(200, 100, 50) : kWhite) << width << " " << left << " " << x;
+          }
+      }
+      if (f == pixelformat::xrgb32)
+        for (int x = 0; x < width; ++x) EXPECT_EQ(dc.surface()->bits()[(width + x) * 4 + 3], 0xFF) << "opaque";
+    }
+  }
+}
+
+// A copied polyline is the union of its segments, each drawn
+// once: the same pixels as segments drawn one by one.
+TEST(RasterDC, CopiedPolylinesDrawWhatTheirSegmentsDraw) {
+  const dcpoint zig[5] = {{1, 1}, {30, 10}, {2, 20}, {35, 35}, {1, 1}};
+  RasterDC whole(40, 40), parts(40, 40);
+  whole.selectpen(penof(rgbcolor(200, 0, 0), 1, kPenSolid));
+  parts.selectpen(penof(rgbcolor(200, 0, 0), 1, kPenSolid));
+  whole.polyline(zig, 5);
+  parts.moveto(zig[0].x, zig[0].y);
+  for (int i = 1; i < 5; ++i) parts.lineto(zig[i].x, zig[i].y);
+  EXPECT_EQ(changedpixels(whole, parts), 0);
+  EXPECT_GT(changedpixels(whole, RasterDC(40, 40)), 100);
+}

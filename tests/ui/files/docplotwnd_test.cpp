@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include <chrono>
@@ -121,6 +122,101 @@ TEST(DocPlotPreview, FilesThatCannotBePreviewed) {
     preview(wnd, p.string());
     EXPECT_FALSE(wnd.Plotted()) << p;
     EXPECT_FALSE(wnd.Message().empty()) << p;
+  }
+}
+
+namespace {
+
+uint32_t crc32of(const std::string& data) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : data) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void put(std::string* out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A stored (uncompressed) archive of one member.
+void writezip(const fs::path& path, const std::string& name, const std::string& data) {
+  const uint32_t crc = crc32of(data);
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  std::string z;
+  put(&z, 0x04034b50, 4), put(&z, 20, 2), put(&z, 0, 2), put(&z, 0, 2), put(&z, 0, 2), put(&z, 0x21, 2);
+  put(&z, crc, 4), put(&z, size, 4), put(&z, size, 4), put(&z, static_cast<uint32_t>(name.size()), 2), put(&z, 0, 2);
+  z += name + data;
+  const uint32_t central = static_cast<uint32_t>(z.size());
+  put(&z, 0x02014b50, 4), put(&z, 20, 2), put(&z, 20, 2), put(&z, 0, 2), put(&z, 0, 2), put(&z, 0, 2);
+  put(&z, 0x21, 2), put(&z, crc, 4), put(&z, size, 4), put(&z, size, 4);
+  put(&z, static_cast<uint32_t>(name.size()), 2), put(&z, 0, 2), put(&z, 0, 2), put(&z, 0, 2), put(&z, 0, 2);
+  put(&z, 0, 4), put(&z, 0, 4);
+  z += name;
+  const uint32_t centralsize = static_cast<uint32_t>(z.size()) - central;
+  put(&z, 0x06054b50, 4), put(&z, 0, 2), put(&z, 0, 2), put(&z, 1, 2), put(&z, 1, 2);
+  put(&z, centralsize, 4), put(&z, central, 4), put(&z, 0, 2);
+  std::ofstream(path, std::ios::binary) << z;
+}
+
+QImage redpicture() {
+  QImage red(80, 60, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  return red;
+}
+
+// Pixels well away from white and from black: the picture's own red.
+int redpixels(const QImage& picture) {
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb c = picture.pixel(x, y);
+      n += qRed(c) > 160 && qGreen(c) < 100 && qBlue(c) < 100;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(DocPlotPreview, PicturesAndModelThumbnailsArePlotted) {
+  CKMApp app;
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 200, 150}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  // A picture file is not a design: it is shown as a picture.
+  const fs::path png = outdir() / "red.png";
+  ASSERT_TRUE(redpicture().save(QString::fromStdString(png.string())));
+  preview(wnd, png.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_GT(redpixels(wnd.picture()), 2000);
+  wnd.picture().save(QString::fromStdString((outdir() / "previewpicture.png").string()));
+  EXPECT_FALSE(wnd.StaticShown(9)) << "a picture has no sizes";
+
+  // A model archive shows its thumbnail.
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(redpicture().save(&buffer, "JPG"));
+  const fs::path zae = outdir() / "thumbed.ZAE";
+  writezip(zae, "thumbnail.jpg", std::string(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+  preview(wnd, zae.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_GT(redpixels(wnd.picture()), 2000);
+  const fs::path other = outdir() / "other.zae";
+  writezip(other, "model.dae", "<x/>");
+  preview(wnd, other.string());
+  EXPECT_FALSE(wnd.Plotted());
+  EXPECT_EQ(wnd.Message(), "No preview available");
+
+  // PDF and Illustrator pages are not converted: no preview, read on this
+  // thread, and nothing is left for the next command.
+  for (const char* name : {"page.pdf", "art.AI"}) {
+    const fs::path p = outdir() / name;
+    std::ofstream(p) << "%PDF-1.4\n%%EOF\n";
+    preview(wnd, p.string());
+    EXPECT_FALSE(wnd.Plotted()) << name;
+    EXPECT_EQ(wnd.Message(), "No preview available") << name;
   }
 }
 

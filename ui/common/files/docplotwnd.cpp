@@ -18,6 +18,7 @@
 #include "iface/docplots.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
+#include "iface/images.h"
 #include "korvid/context.h"
 #include "korvid/docplots.h"
 #include "platform/base/codepage.h"
@@ -103,14 +104,32 @@ void CDocPlotWnd::Job::run() {
   const std::string core = qb::fromutf8(path);
   char code[7] = "      ";
   int opened = 0;
+  bool picturefile = false;
+  bool tried = false;
   if (!stop.load()) {
     const std::string ext = GetFileExtension(path);
-    if (equalsnocase(ext, "PDF") || equalsnocase(ext, "AI") || equalsnocase(ext, "ZAE")) {
-      // Pictures of these files are not read here: the window says so.
-      opened = 16;
+    const bool zae = equalsnocase(ext, "ZAE");
+    if (equalsnocase(ext, "PDF") || equalsnocase(ext, "AI") || zae) {
+      opened = iopendocplotimage(record.get(), core.c_str());
+      picturefile = true;
     } else {
       opened = iopendocplot(openmode, core.c_str(), 0, nullptr, nullptr, nullptr, nullptr, record.get(), code);
+      // Not a design: perhaps a picture. The design's message stays for a
+      // file that is neither.
+      if (opened == 0 && !stop.load()) {
+        iclosedocplot(record.get());
+        char kept[7];
+        std::memcpy(kept, code, sizeof kept);
+        opened = iopendocplotimage(record.get(), core.c_str());
+        picturefile = opened == 1;
+        if (opened != 1) std::memcpy(code, kept, sizeof kept);
+        if (opened != 1 && opened != 16) opened = 0;
+      }
     }
+    tried = true;
+    // A picture the program cannot read (a model archive without its
+    // thumbnail, a PDF page it does not convert) has no preview.
+    if (picturefile && opened != 1) opened = 16;
   }
   if (opened == 1 && !stop.load()) {
     picture = std::make_unique<qb::desk::QtDC>(width, height, background);
@@ -145,7 +164,8 @@ void CDocPlotWnd::Job::run() {
     for (int i = 0; i < 3; ++i) info.has[i] = igetirealvar(doc, names[i], &info.value[i]) != 0;
     hasinfo = true;
   }
-  if (opened == 1) iclosedocplot(record.get());
+  // A failed picture open leaves its own empty document to free.
+  if (tried) iclosedocplot(record.get());
   if (stop.load()) clearstopbyte();
   qb::postfromanythread(window, kMsgPreviewDone, serial, 0);
   done.set();
@@ -251,7 +271,12 @@ void CDocPlotWnd::startjob() {
   job->window = handle();
   job->serial = ++serial_;
   job_ = job;
-  job->thread = std::thread([job] { job->run(); });
+  // PDF and Illustrator pages are read on this thread; the rest on the
+  // worker's.
+  if (GetPreviewKind(job->path) == 3)
+    job->run();
+  else
+    job->thread = std::thread([job] { job->run(); });
 }
 
 void CDocPlotWnd::onpaint() {

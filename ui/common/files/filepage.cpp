@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/model/selfilewinprops.h"
+#include "platform/base/codepage.h"
 #include "ui/common/util/texthelpers.h"
 
 namespace {
@@ -30,6 +32,28 @@ bool near(float a, float b) { return std::fabs(a - b) < 0.005f; }
 std::string FileWindowCommandPrefix(const std::string& itemtext) {
   if (itemtext.empty()) return std::string();
   return "cha " + itemtext + " lev 0 to ";
+}
+
+FileWindowProperties FileWindowPropertiesFrom(const zselfilewinprops& block, float unitscale) {
+  FileWindowProperties p;
+  for (int i = 0; i < 9; ++i) p.valid[i] = block.same[i];
+  p.filetype = block.filetype;
+  p.filenumber = block.filenum;
+  p.scale = block.scale;
+  p.position = block.position;
+  p.orientation = block.orientation;
+  p.margin = unitscale > 0 ? block.margin / unitscale : block.margin;
+  p.side = block.side;
+  p.mask1 = block.mask1;
+  p.mask2 = block.mask2;
+  p.text = qb::toutf8(block.text);
+  // Values out of their ranges show as not shared rather than as a wrong
+  // choice.
+  if (p.filetype < 1 || p.filetype > 6) p.valid[0] = 0;
+  if (p.position < 0 || p.position > 8) p.valid[3] = 0;
+  if (p.orientation < 0 || p.orientation > 6) p.valid[4] = 0;
+  if (p.side < 0 || p.side > 4) p.valid[6] = 0;
+  return p;
 }
 
 const char* FileWindowAnchorKeyword(int index) { return index >= 0 && index < 9 ? kAnchors[index] : ""; }

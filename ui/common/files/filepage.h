@@ -24,6 +24,13 @@ struct FileWindowProperties {
   std::string text;
 };
 
+struct zselfilewinprops;
+
+// The page's view of the selection's file-window block: the margin from
+// core units into document units (unitscale world units each), the text
+// from GBK into UTF-8.
+FileWindowProperties FileWindowPropertiesFrom(const zselfilewinprops& block, float unitscale);
+
 enum FileWindowType { kFileWinPrint = 0, kFileWinDesign, kFileWin3D, kFileWinMfg, kFileWinSymbol, kFileWinBom };
 
 // "cha " + the selection's item text + " lev 0 to "; empty without a live

@@ -41,20 +41,28 @@ std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 
 CFilePage::CFilePage(CGuiPropSheet* sheet, bool metric)
     : CGuiPropPage(kTemplate, sheet),
-      commands_(
-          [this](const std::string& text) {
-            CKMView* view = OwnerView();
-            if (view == nullptr) return false;
-            CGeometryMgr* g = view->GetGeometryMgr();
-            CKMPlotHint hint(view);
-            g->BeginUndo(&hint);
-            const bool ok = g->LogCommandChecked(&hint, text);
-            if (ok && sheet_ != nullptr) ++sheet_->changeCount;
-            g->EndUndo(&hint);
-            return ok;
-          },
-          metric),
+      commands_([this](const std::string& text) { return runcommand(text); }, metric),
       metric_(metric) {}
+
+bool CFilePage::runcommand(const std::string& text) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  g->BeginUndo(&hint);
+  const bool ok = g->LogCommandChecked(&hint, text);
+  if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  g->EndUndo(&hint);
+  return ok;
+}
+
+void CFilePage::SetMetric(bool metric) {
+  if (metric == metric_) return;
+  metric_ = metric;
+  // A test's own runner stays; the sheet's is made again for the units.
+  if (!ownrunner_) commands_ = CFilePageCommands([this](const std::string& text) { return runcommand(text); }, metric);
+  commands_.Refresh(props_);
+}
 
 CFilePage::~CFilePage() = default;
 

@@ -25,6 +25,9 @@ class CFilePage : public CGuiPropPage {
 
   // The selection's file-window properties; shown while the window exists.
   void SetData(const FileWindowProperties& p, zdoc_tag* doc);
+  // The document's units changed: the bill-of-material sizes follow.
+  void SetMetric(bool metric);
+  bool Metric() const { return metric_; }
   // Runs the commands through runner with the prefix (tests, or a caller
   // that is not the sheet).
   void SetRunner(CFilePageCommands::Runner runner, const std::string& prefix);
@@ -48,6 +51,7 @@ class CFilePage : public CGuiPropPage {
   void enable(uint32_t id, bool on);
   void checkradio(const uint32_t* ids, int count, int index);
   std::string prefix() const;
+  bool runcommand(const std::string& text);
 
   CFilePageCommands commands_;
   bool ownrunner_ = false;
