@@ -24,15 +24,7 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
 
 
 
-int iDeleteHole_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iDeletePanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
