@@ -169,4 +169,19 @@ TEST_F(DeletePanels, AMiddlePanelKeepsTheLargerSide) {
   clearnotimp();
 }
 
+TEST_F(DeletePanels, ACopyLosesThePanelToo) {
+  zfolddesign* d = draw({"FROM 0,0 TO 90,0 TYPE 1", "FROM 90,0 TO 90,50 TYPE 1", "FROM 90,50 TO 0,50 TYPE 1",
+                         "FROM 0,50 TO 0,0 TYPE 1", "FROM 30,0 TO 30,50 TYPE 2", "FROM 60,0 TO 60,50 TYPE 2"});
+  ASSERT_NE(d, nullptr);
+  zfolddesign* copy = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, copy);
+  ASSERT_EQ(faces(copy), 3);
+  ASSERT_EQ(temp_->foldmodel->designlist, d);
+  EXPECT_EQ(iDeletePanel_impl(temp_, &view_, nullptr, px(75), py(25), 2.0f), 1);
+  EXPECT_EQ(faces(d), 2);
+  EXPECT_EQ(faces(copy), 2);
+  EXPECT_EQ(folds(copy), 1);
+  clearnotimp();
+}
+
 }  // namespace
