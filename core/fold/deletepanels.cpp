@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/deletecreases.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/facebends.h"
@@ -313,6 +314,7 @@ int iDeletePanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
       if (touches(g, face)) removefoldeverywhere(doc, m, g);
       g = next;
     }
+    removefaceconlines(doc, getopenundo(doc), face);
     removefaceeverywhere(doc, m, face);
   }
   if (basegone || m->basefacep == nullptr) m->basefacep = neighbour;

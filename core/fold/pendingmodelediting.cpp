@@ -176,9 +176,6 @@ int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, floa
   return 0;
 }
 
-void iDelete3Dconlines_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
 void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
   setmsg("NOTIMP");

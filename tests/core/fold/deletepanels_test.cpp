@@ -185,3 +185,45 @@ TEST_F(DeletePanels, ACopyLosesThePanelToo) {
 }
 
 }  // namespace
+
+#include "core/fold/conlines3d.h"
+#include "core/fold/foldrecords.h"
+
+namespace {
+
+// Selected con-lines go into one undo step with the selected creases; a
+// removed panel takes the con-lines on it along.
+TEST_F(DeletePanels, ConLinesGoWithTheSelectionAndWithTheirPanel) {
+  zfolddesign* d = draw({"FROM 0,0 TO 90,0 TYPE 1", "FROM 90,0 TO 90,50 TYPE 1", "FROM 90,50 TO 0,50 TYPE 1",
+                         "FROM 0,50 TO 0,0 TYPE 1", "FROM 30,0 TO 30,50 TYPE 2", "FROM 60,0 TO 60,50 TYPE 2"});
+  ASSERT_NE(d, nullptr);
+  z3dstate* s = temp_->foldmodel;
+  // Nothing selected: nothing happens.
+  iDelete3Dconlines_impl(temp_);
+  z3dconlinerec* lines[3];
+  for (int k = 0; k < 3; ++k) {
+    lines[k] = new z3dconlinerec;
+    lines[k]->design = d;
+    lines[k]->face = faceholding(d, k == 2 ? 75.0f : 15.0f);
+    lines[k]->next = s->conlines[k == 1 ? 1 : 0];
+    s->conlines[k == 1 ? 1 : 0] = lines[k];
+  }
+  for (int k = 0; k < 2; ++k) {
+    zselnode3d* n = newselnode();
+    n->second = lines[k];
+    s->conlinesel[k] = n;
+  }
+  iDelete3Dconlines_impl(temp_);
+  EXPECT_EQ(s->conlinesel[0], nullptr);
+  EXPECT_EQ(s->conlinesel[1], nullptr);
+  EXPECT_EQ(s->conlines[0], lines[2]);
+  EXPECT_EQ(lines[2]->next, nullptr);
+  EXPECT_EQ(s->conlines[1], nullptr);
+  EXPECT_EQ(faces(d), 3);
+  // The line on the far end panel goes with it.
+  EXPECT_EQ(iDeletePanel_impl(temp_, &view_, nullptr, px(75), py(25), 2.0f), 1);
+  EXPECT_EQ(s->conlines[0], nullptr);
+  clearnotimp();
+}
+
+}  // namespace
