@@ -94,7 +94,9 @@ float gap(const zitem* a, const zitem* b) {
   return std::hypot(e.x - s2.x, e.y - s2.y);
 }
 
-void removeface(zfolddesign* d, zfoldface* face) {
+}  // namespace
+
+void removefacefromdesign(zfolddesign* d, zfoldface* face) {
   for (zfoldface** at = &d->facelist; *at != nullptr; at = &(*at)->next)
     if (*at == face) {
       *at = face->next;
@@ -114,7 +116,7 @@ void removeface(zfolddesign* d, zfoldface* face) {
   countfoldsfaces(d);
 }
 
-void removefold(zfolddesign* d, zfold* fold) {
+void removefoldfromdesign(zfolddesign* d, zfold* fold) {
   for (zfold** at = &d->foldlist; *at != nullptr; at = &(*at)->masterlink)
     if (*at == fold) {
       *at = fold->masterlink;
@@ -125,6 +127,8 @@ void removefold(zfolddesign* d, zfold* fold) {
   linkfolds(d);
   countfoldsfaces(d);
 }
+
+namespace {
 
 bool hasfold(const zfolddesign* d, const zfold* fold) {
   for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
@@ -192,9 +196,9 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       if (f->firstface == merged) f->firstface = kept;
       if (f->secondface == merged) f->secondface = kept;
     }
-    removeface(d, merged);
+    removefacefromdesign(d, merged);
   }
-  removefold(d, fold);
+  removefoldfromdesign(d, fold);
   d->baseface = static_cast<int16_t>(faceposition(d, d->basefacep));
   freedesign3ddata(doc, d);
   refolddesign(doc, d, false);

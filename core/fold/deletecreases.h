@@ -13,3 +13,9 @@ void deletecrease(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 // The folds of the fold selection deleted; 0 when none is selected. Without
 // an undo step one is opened here and the undo list trimmed after.
 int deletecreases(zdoc_tag* doc, z3dundostep* undo);
+struct zfoldface;
+// The face unlinked from the design and freed with its section tree and
+// mesh; the face sections renumbered and the counts taken again.
+void removefacefromdesign(zfolddesign* design, zfoldface* face);
+// The fold unlinked from the design's list and freed, the list relinked.
+void removefoldfromdesign(zfolddesign* design, zfold* fold);

@@ -1,5 +1,6 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/conlines3d.h"
 
 #include "core/fold/boardedges.h"
 #include "core/fold/crosssection3d.h"
@@ -360,6 +361,7 @@ void freestaterecords(z3dstate* state) {
   freetoolrecords(state);
   freestatechanges(state);
   freesellist(&state->foldselection);
+  for (z3dconlinerec*& list : state->conlines) freeconlinelist(&list);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
   freecrosssection(state);

@@ -768,6 +768,9 @@ struct z3dstate {
   struct ztabslottool* tabslotdata = nullptr;
   // The two con-line selection lists.
   zselnode3d* conlinesel[2] = {nullptr, nullptr};
+  // The two con-line lists (kind 1, kind 0), owned; a selection node names
+  // its line by its second pointer.
+  struct z3dconlinerec* conlines[2] = {nullptr, nullptr};
   // ---- the axis tool: the chosen axis or edge direction (unit), the axis
   // (0 none, 1 x, 2 y, 3 z, other values face up), whether the axes are
   // shown, and the picked point and pick-up point

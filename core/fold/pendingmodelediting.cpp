@@ -24,15 +24,7 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
 
 
 
-int iDeleteHole_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iDeletePanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -173,9 +165,6 @@ int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, floa
   return 0;
 }
 
-void iDelete3Dconlines_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
 void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
   setmsg("NOTIMP");

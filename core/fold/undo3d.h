@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/matrix3d.h"
 #include "core/fold/measure3d.h"
 
@@ -84,6 +85,7 @@ struct z3dundostep {
   std::vector<zlinkentry*> gluelinks;
   std::vector<zundobend> bends;         // bend records before a bend change
   std::vector<zundomate> mates;         // flaps glued by the step
+  std::vector<zundoconline> conlines;  // con-lines taken out, owned
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

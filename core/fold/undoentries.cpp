@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/fold/conlines3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
@@ -8,6 +9,7 @@
 
 z3dundostep::~z3dundostep() {
   freedesignlist(&removed, 0);
+  for (zundoconline& c : conlines) delete c.line;
   while (groups != nullptr) {
     zdesignrange* next = groups->next;
     delete groups;

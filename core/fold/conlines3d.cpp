@@ -1,0 +1,75 @@
+// Deleting selected con-lines with the selected creases, as one undo step
+// that keeps the lines taken out.
+#include "core/fold/conlines3d.h"
+
+#include "core/fold/deletecreases.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/undo3d.h"
+#include "core/model/doc.h"
+
+namespace {
+
+bool unlinkconline(z3dconlinerec** list, z3dconlinerec* line) {
+  for (z3dconlinerec** at = list; *at != nullptr; at = &(*at)->next)
+    if (*at == line) {
+      *at = line->next;
+      line->next = nullptr;
+      return true;
+    }
+  return false;
+}
+
+void keepinundo(z3dundostep* undo, z3dconlinerec* line, int kind) {
+  if (undo == nullptr) {
+    delete line;
+    return;
+  }
+  undo->conlines.push_back({line, static_cast<int16_t>(kind), 1,
+                            {(line->flatstart[0] + line->flatend[0]) / 2, (line->flatstart[1] + line->flatend[1]) / 2}});
+}
+
+}  // namespace
+
+void freeconlinelist(z3dconlinerec** list) {
+  while (*list != nullptr) {
+    z3dconlinerec* next = (*list)->next;
+    delete *list;
+    *list = next;
+  }
+}
+
+void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  for (int list = 0; list < 2; ++list)
+    for (z3dconlinerec** at = &s->conlines[list]; *at != nullptr;) {
+      z3dconlinerec* l = *at;
+      if (l->face != face) {
+        at = &l->next;
+        continue;
+      }
+      *at = l->next;
+      l->next = nullptr;
+      keepinundo(undo, l, list == 0 ? 1 : 0);
+    }
+}
+
+void iDelete3Dconlines_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  if (s->conlinesel[0] == nullptr && s->conlinesel[1] == nullptr && s->foldselection == nullptr) return;
+  z3dundostep* undo = push3dundo(s, 1);
+  // Kind 0 (the second lists) first, then kind 1.
+  for (int list : {1, 0}) {
+    for (zselnode3d* n = s->conlinesel[list]; n != nullptr; n = n->next) {
+      z3dconlinerec* l = static_cast<z3dconlinerec*>(n->second);
+      if (l != nullptr && unlinkconline(&s->conlines[list], l)) keepinundo(undo, l, list == 0 ? 1 : 0);
+    }
+    freesellist(&s->conlinesel[list]);
+  }
+  deletecreases(doc, undo);
+  trim3dundo(doc);
+}
