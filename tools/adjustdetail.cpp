@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/autoanchor.h"
 #include "app/appservices.h"
 #include "app/cadview.h"
 #include "app/desview.h"
@@ -353,11 +354,7 @@ std::string CAdjustDetailTool::Anchored(CCoord point, CCoord a, CCoord b) {
   CCadView* view = GetCadView();
   if (view == nullptr || view->GetZDoc() == nullptr) return text;
   const zsize_tag box{std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y)};
-  char out[520] = {};
-  const int anchored =
-      igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 0, &box, zcoord_tag{point.x, point.y}, out, 0);
-  clearmsg();
-  return anchored == 1 && out[0] != '\0' ? qb::toutf8(out) : text;
+  return AutoAnchorText(view, &box, point, text);
 }
 
 void CAdjustDetailTool::RunCommand() {

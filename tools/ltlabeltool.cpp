@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/autoanchor.h"
 #include "app/appservices.h"
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -284,17 +285,10 @@ std::string CLinetypeLabelTool::GetLabelPointText(CCoord point, const std::strin
     std::snprintf(out, sizeof out, "DIV(%s, %.4f)", pick.itemtext.c_str(), t);
     return out;
   }
-  char anchor[520] = {};
-  zsize_tag box{point.x - 1.0f, point.x + 1.0f, point.y - 1.0f, point.y + 1.0f};
-  if (igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 0, &box, zcoord_tag{point.x, point.y}, anchor, 0) == 1 &&
-      anchor[0] != '\0') {
-    clearmsg();
-    return qb::toutf8(anchor);
-  }
-  clearmsg();
-  if (item) return "COORD(" + FormatLengthForUnits(point.x / u, -1) + "," + FormatLengthForUnits(point.y / u, -1) + ")";
-  return text.empty() ? "COORD(" + FormatLengthForUnits(point.x / u, -1) + "," + FormatLengthForUnits(point.y / u, -1) + ")"
-                      : text;
+  const zsize_tag box{point.x - 1.0f, point.x + 1.0f, point.y - 1.0f, point.y + 1.0f};
+  const std::string coord =
+      "COORD(" + FormatLengthForUnits(point.x / u, -1) + "," + FormatLengthForUnits(point.y / u, -1) + ")";
+  return AutoAnchorText(view, &box, point, item || text.empty() ? coord : text);
 }
 
 bool CLinetypeLabelTool::EndPickStep() {

@@ -4,6 +4,8 @@
 #include "app/kmapp.h"
 #include "core/model/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
+#include "core/model/doc.h"
+#include "tools/autoanchor.h"
 #include "tools/detailtool.h"
 
 namespace {
@@ -86,6 +88,23 @@ TEST_F(DetailTool, ClipThenDetailMakeTheDetail) {
   ASSERT_EQ(runs("loggeom 'detail window ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_NE(tool->LastCommand().find(" scale 2.0"), std::string::npos) << tool->LastCommand();
   EXPECT_NE(tool->LastCommand().find(" layer "), std::string::npos) << tool->LastCommand();
+}
+
+// A point on an item anchors to it, except in an imported PostScript
+// workspace, where the tool's own text stands.
+TEST_F(DetailTool, AnchorTextSkipsPostScriptWorkspaces) {
+  lines({"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,50"});
+  const zsize_tag box{99.0f, 101.0f, -1.0f, 1.0f};
+  const std::string fallback = "COORD(100,0)";
+  const std::string anchored = AutoAnchorText(view_, &box, CCoord(100.0f, 0.0f), fallback);
+  EXPECT_NE(anchored, fallback);
+  EXPECT_FALSE(anchored.empty());
+  zdoc_tag* doc = view_->GetZDoc();
+  const auto mode = doc->docmode;
+  doc->docmode = 3;
+  EXPECT_EQ(AutoAnchorText(view_, &box, CCoord(100.0f, 0.0f), fallback), fallback);
+  doc->docmode = mode;
+  EXPECT_EQ(AutoAnchorText(nullptr, &box, CCoord(100.0f, 0.0f), fallback), fallback);
 }
 
 }  // namespace
