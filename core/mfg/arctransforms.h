@@ -3,6 +3,8 @@
 // bridges are spread over the pieces.
 #pragma once
 
+#include <cstdint>
+
 struct zitem;
 struct ztransform_tag;
 
@@ -13,3 +15,21 @@ void transformarcbridged(const ztransform_tag* t, float sx, float sy, float tole
 // Every item of the list transformed in place, each arc replaced by its
 // pieces (the scale drags use tolerance 0.2).
 void transformitemsbridged(const ztransform_tag* t, float tolerance, zitem** list);
+
+// A scaled output channel: items already mapped by the scale (sx, sy) come
+// in, and what a plain copy would get wrong is rebuilt: a straight line's
+// length, an arc that the scale turned into an ellipse (as circular pieces
+// within the tolerance, its bridges spread over them).
+struct zscaledoutput {
+  float sx = 1.0f, sy = 1.0f;
+  float tolerance = 0.0254f;
+  // The tool kinds of rule types 140 to 169 when the output's tool table is
+  // consulted, else none: arcs of rule types whose kind is 2, 3 or 4 are cut
+  // by point tools and come out as one point mark each.
+  const int16_t* pointtoolkinds = nullptr;
+  zitem* first = nullptr;
+  zitem* last = nullptr;
+};
+// Appends the item's output to the channel's list (the item stays the
+// caller's).
+void outputscaledarc(zscaledoutput* channel, const zitem* item);

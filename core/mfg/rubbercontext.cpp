@@ -14,6 +14,8 @@
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubbercover.h"
+#include "core/mfg/elementrepeat.h"
+#include "core/mfg/wastechop.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -214,8 +216,202 @@ void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* request, int pr
     widen(&c->workextent, c->layoutextent);
   }
   if (wasok) clearmsg();
-  // The chop tool does not propose stripping rules yet.
-  if (prune != 0) setmsg("NOTIMP");
+  if (prune != 0) prunestriprules(doc, c);
+}
+
+namespace {
+
+constexpr float kProposalReach = 16.0f;
+constexpr int16_t kHandledProposal = 98;
+
+bool islinearc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+
+zcoord_tag midpointofitem(const zitem* i) {
+  if (i->type == ITEM_LINE) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius < 0.0f) return zcoord_tag{(g.startx + g.endx) / 2.0f, (g.starty + g.endy) / 2.0f};
+    const double a = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex) +
+                     g.sweep / 2.0;
+    return zcoord_tag{static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                      static_cast<float>(g.centrey + g.radius * std::sin(a))};
+  }
+  if (i->type == ITEM_BEZIER) {
+    const zcoord_tag* p = asbezier(i)->p;
+    return zcoord_tag{(p[0].x + 3.0f * p[1].x + 3.0f * p[2].x + p[3].x) / 8.0f,
+                      (p[0].y + 3.0f * p[1].y + 3.0f * p[2].y + p[3].y) / 8.0f};
+  }
+  return zcoord_tag{0.0f, 0.0f};
+}
+
+double middistance(const zitem* a, const zitem* b) {
+  const zcoord_tag p = midpointofitem(a), q = midpointofitem(b);
+  return std::hypot(static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y);
+}
+
+int16_t rulecodeof(const zitem* i) { return i->type >= ITEM_LINE ? static_cast<const zitemhdr*>(i)->typecode : 0; }
+
+// Shortens the last item of a proposal that runs off the sheet so that it
+// reaches 16 from its start.
+void cutbacktoreach(zitem* item) {
+  if (!islinearc(item)) return;
+  zgeomline& g = asline(item)->geom;
+  if (g.radius < 0.0f) {
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 0.0f)) return;
+    g.endx = g.startx + dx / l * kProposalReach;
+    g.endy = g.starty + dy / l * kProposalReach;
+    g.length = kProposalReach;
+    return;
+  }
+  if (!(g.radius > 0.0f)) return;
+  const double turn = (g.sweep < 0.0f ? -1.0 : 1.0) * kProposalReach / g.radius;
+  const double a = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex) + turn;
+  g.endx = static_cast<float>(g.centrex + g.radius * std::cos(a));
+  g.endy = static_cast<float>(g.centrey + g.radius * std::sin(a));
+  g.sweep = static_cast<float>(turn);
+  g.length = kProposalReach;
+}
+
+void setmarker(zitem* list, uint8_t value) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) asline(i)->bridgeset = value;
+    else if (i->type == ITEM_BEZIER) asbezier(i)->flag = value;
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// Unlinks and frees one item of the list.
+void dropitem(zitem** list, zitem* item) {
+  for (zitem** link = list; *link != nullptr; link = &(*link)->next)
+    if (*link == item) {
+      *link = item->next;
+      item->next = nullptr;
+      ideleteitem_impl(&item);
+      return;
+    }
+}
+
+// The closest pair of distinct items by their middles: within one list when
+// other is none, else between the list and other; the longer of the pair
+// (the list's item when other is given) is the candidate. Candidates already
+// handled are passed over.
+zitem* closestcandidate(zitem* list, zitem* other, double* distance) {
+  zitem* best = nullptr;
+  double bestd = 0.0;
+  for (zitem* a = list; a != nullptr; a = a->next) {
+    for (zitem* b = other != nullptr ? other : a->next; b != nullptr; b = b->next) {
+      zitem* cand = a;
+      if (other == nullptr && itemlength(b) > itemlength(a)) cand = b;
+      if (rulecodeof(cand) == kHandledProposal) continue;
+      const double d = middistance(a, b);
+      if (best == nullptr || d < bestd) {
+        best = cand;
+        bestd = d;
+      }
+    }
+  }
+  *distance = bestd;
+  return best;
+}
+
+// Deletes from the list the item nearest to each congruent copy of the
+// candidate (its own place included) when it lies within 0.025; true when
+// any went.
+bool dropcongruentcopies(zdoc_tag* doc, zitem** list, zitem* candidate) {
+  zitem* element = icopyitem_impl(candidate);
+  element->next = nullptr;
+  zitem* copies = repeatelementonlayout(doc, nullptr, 3, true, element);
+  bool dropped = false;
+  for (zitem* c = copies; c != nullptr; c = c->next) {
+    zitem* nearest = nullptr;
+    double nd = 0.0;
+    for (zitem* i = *list; i != nullptr; i = i->next) {
+      const double d = middistance(i, c);
+      if (nearest == nullptr || d < nd) {
+        nearest = i;
+        nd = d;
+      }
+    }
+    if (nearest != nullptr && nd < 0.025) {
+      dropitem(list, nearest);
+      dropped = true;
+    }
+  }
+  idelitemlist_impl(&copies);
+  return dropped;
+}
+
+}  // namespace
+
+zitem* collectstripdierules(zdoc_tag* doc) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const char* name : {"STRIP", "DIE"}) {
+    zitemtree* section = top(doc, name);
+    if (section == nullptr) continue;
+    zenviron env;
+    initenviron(doc, section, &env);
+    zsearch* state = nullptr;
+    startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      const int16_t code = rulecodeof(item);
+      if (islinearc(item) && (code == 93 || code == 94)) {
+        item->next = nullptr;
+        if (tail != nullptr) tail->next = item;
+        else out = item;
+        tail = item;
+      } else {
+        ideleteitem_impl(&item);
+      }
+    }
+  }
+  return out;
+}
+
+void prunestriprules(zdoc_tag* doc, zrubbercontext* c) {
+  if (c == nullptr) return;
+  idelitemlist_impl(&c->striprules);
+  const bool wasok = msgok();
+  zitemgroup* groups = chopforrubber(doc, c->wasteregions);
+  const zsize_tag& e = c->sheetextent;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    zitem* last = lastof(g->items);
+    if (last == nullptr || !islinearc(last)) continue;
+    const zgeomline& lg = asline(last)->geom;
+    const bool inside = !isempty(e) && lg.endx >= e.xmin + kTol && lg.endx <= e.xmax - kTol &&
+                        lg.endy >= e.ymin + kTol && lg.endy <= e.ymax - kTol;
+    if (!inside) cutbacktoreach(last);
+    setmarker(g->items, inside ? 0 : 1);
+  }
+  zitem* list = mergeitemgroups(&groups);
+  zitem* rules = collectstripdierules(doc);
+  // Pass 1 drops near duplicates; passes 2 and 3 clear proposals that lie
+  // within an inch of another or of a rule already in the tooling, taking
+  // their congruent copies on the other one-ups with them.
+  for (int pass = 1; pass <= 3 && list != nullptr; ++pass) {
+    if (pass == 3 && rules == nullptr) break;
+    const double threshold = pass == 1 ? 0.025 : 25.4;
+    for (;;) {
+      double d = 0.0;
+      zitem* cand = closestcandidate(list, pass == 3 ? rules : nullptr, &d);
+      if (cand == nullptr || !(d < threshold)) break;
+      if (pass == 1) {
+        dropitem(&list, cand);
+        continue;
+      }
+      if (!dropcongruentcopies(doc, &list, cand)) static_cast<zitemhdr*>(cand)->typecode = kHandledProposal;
+    }
+  }
+  idelitemlist_impl(&rules);
+  c->striprules = list;
+  if (wasok) clearmsg();
 }
 
 void freerubbercontext(zrubbercontext* c) {

@@ -54,8 +54,8 @@ struct zrubbercontext {
   float bandloweredge;
 };
 
-// Fills every field; the prune flag asks for the stripping-rule proposals,
-// which the chop tool cannot give yet ("NOTIMP", the list left empty).
+// Fills every field; the prune flag asks for the stripping-rule proposals
+// (see prunestriprules).
 void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* cover, int prune, zrubbercontext* context);
 // The cover area the request asks for: the one-up layer's or the sheet's
 // extent grown by the margins; out is left when that extent is empty.
@@ -65,3 +65,12 @@ void freerubbercontext(zrubbercontext* context);
 // Extent of the rule items of classes 2, 3 and 5: of "RULEPATH" when it has
 // items, else of "L1", "DIE" and "STRIP". Empty when there are none.
 void rubberruleextent(zdoc_tag* doc, zsize_tag* extent);
+// Copies of the stripping-die rules (rule types 93 and 94, lines and arcs)
+// of the sections "STRIP" and then "DIE", in the order found.
+zitem* collectstripdierules(zdoc_tag* doc);
+// The chop tool's stripping-rule proposals for the record's waste regions,
+// with those running off the sheet cut back to 16 from their start (and
+// marked), near duplicates dropped and proposals within an inch of another
+// proposal or of a stripping-die rule cleared with their congruent copies;
+// into the record's stripping rules.
+void prunestriprules(zdoc_tag* doc, zrubbercontext* context);

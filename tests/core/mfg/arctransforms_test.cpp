@@ -136,4 +136,90 @@ TEST_F(ArcTransforms, NoPiecesDeletesTheArcAndListsKeepTheirOrder) {
   idelitemlist_impl(&items);
 }
 
+// The scaled output channel gets items whose points the scale has already
+// moved; it rebuilds what a copy would get wrong.
+TEST_F(ArcTransforms, ScaledOutputRebuildsArcsOnTheEllipse) {
+  const float sy = yscalefor(5, 0.2f);
+  ASSERT_GT(sy, 0.0f);
+  // The half circle as the scale left it: ends and centre moved, radius not.
+  auto scaled = [&](int bridges) {
+    zitem* arc = halfcircle(bridges);
+    zgeomline& g = asline(arc)->geom;
+    g.starty *= sy;
+    g.endy *= sy;
+    g.centrey *= sy;
+    return arc;
+  };
+  zscaledoutput out;
+  out.sy = sy;
+  out.tolerance = 0.2f;
+  zitem* arc = scaled(2);
+  outputscaledarc(&out, arc);
+  const auto ps = pieces(out.first);
+  ASSERT_EQ(ps.size(), 6u);  // five raised to an odd multiple of two bridges
+  std::vector<int> bridged;
+  for (size_t k = 0; k < ps.size(); ++k) {
+    if (bridgesof(ps[k]) > 0) bridged.push_back(static_cast<int>(k) + 1);
+    const float x = ps[k]->geom.endx / 10.0f, y = ps[k]->geom.endy / (10.0f * sy);
+    EXPECT_NEAR(x * x + y * y, 1.0f, 1e-3f) << k;
+    EXPECT_EQ(ps[k]->typecode, 7);
+  }
+  EXPECT_EQ(bridged, (std::vector<int>{2, 5}));
+  EXPECT_NEAR(ps.front()->geom.startx, 10.0f, 1e-4f);
+  EXPECT_NEAR(ps.back()->geom.endx, -10.0f, 1e-4f);
+  // The channel copies: the item stays whole.
+  EXPECT_EQ(bridgesof(arc), 2);
+  idelitemlist_impl(&arc);
+  idelitemlist_impl(&out.first);
+
+  // A vanishing scale drops the arc.
+  zscaledoutput flat;
+  flat.sy = 1e-20f;
+  arc = scaled(0);
+  outputscaledarc(&flat, arc);
+  EXPECT_EQ(flat.first, nullptr);
+  idelitemlist_impl(&arc);
+}
+
+TEST_F(ArcTransforms, ScaledOutputLinesPointToolsAndOtherItems) {
+  zscaledoutput out;
+  out.sx = 2.0f;
+  // A straight line whose stored length the scale left stale.
+  zlineitem* line = newlinexy(0, 0, 20, 0);
+  line->geom.length = 10.0f;
+  outputscaledarc(&out, line);
+  ASSERT_NE(out.first, nullptr);
+  EXPECT_FLOAT_EQ(asline(out.first)->geom.length, 20.0f);
+
+  // An arc cut by a point tool (kind 3 at rule type 150) comes out as a
+  // point mark below its centre; without the table it is an arc again.
+  int16_t kinds[30] = {};
+  kinds[10] = 3;
+  zitem* arc = halfcircle();
+  asline(arc)->typecode = 150;
+  out.pointtoolkinds = kinds;
+  outputscaledarc(&out, arc);
+  const zlineitem* mark = asline(out.last);
+  EXPECT_EQ(mark->typecode, 150);
+  EXPECT_FLOAT_EQ(mark->geom.radius, 0.0f);
+  EXPECT_FLOAT_EQ(mark->geom.startx, 10.0f);
+  EXPECT_FLOAT_EQ(mark->geom.starty, -10.0f);
+  EXPECT_FLOAT_EQ(mark->geom.endy, -10.0f);
+  out.pointtoolkinds = nullptr;
+  out.sx = 1.0f;
+  outputscaledarc(&out, arc);
+  EXPECT_GT(asline(out.last)->geom.radius, 9.99f);
+
+  // A section reference passes as a copy.
+  zitem* end = newsectionitem();
+  outputscaledarc(&out, end);
+  EXPECT_EQ(out.last->type, ITEM_SECTION);
+  EXPECT_NE(out.last, end);
+  idelitemlist_impl(&end);
+  zitem* l = line;
+  idelitemlist_impl(&l);
+  idelitemlist_impl(&arc);
+  idelitemlist_impl(&out.first);
+}
+
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "core/lang/message.h"
 #include "core/geom/transform.h"
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercover.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "wastefixture.h"
 
 namespace {
@@ -165,6 +170,68 @@ TEST_F(RubberContext, CongruentOneUpsByDesign) {
   EXPECT_EQ(boxes, 1);
   freecongruentoneups(&groups);
   EXPECT_EQ(groups, nullptr);
+}
+
+// The chop tool's proposals for the waste between the one-ups, pruned: no
+// two left on top of one another, and any two within an inch of each other
+// or of a stripping rule only where the first could not be cleared.
+TEST_F(RubberContext, PrunedStripRuleProposals) {
+  sheet(0, 0, 100, 80);
+  oneup("BOX", 10, 20);
+  oneup("BOX", 40, 20);
+  oneup("BOX", 70, 20);
+  strip(5, 60, 95, 60);
+  strip(5, 10, 95, 10, 94);
+  zrubbercontext c;
+  initrubbercontext(&doc, nullptr, 1, &c);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(c.striprules, nullptr);
+  // The cuts that run from the outer one-ups' corners off the sheet end 16
+  // from their start, marked.
+  bool cutback = false;
+  for (const zitem* a = c.striprules; a != nullptr; a = a->next) cutback = cutback || asline(a)->bridgeset == 1;
+  EXPECT_TRUE(cutback);
+  auto mid = [](const zitem* i) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius < 0) return zcoord_tag{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+    const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+    return zcoord_tag{g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+  };
+  for (const zitem* a = c.striprules; a != nullptr; a = a->next) {
+    const zlineitem* la = asline(a);
+    const bool offsheet = la->geom.endx < 0.005f || la->geom.endx > 99.995f || la->geom.endy < 0.005f ||
+                          la->geom.endy > 79.995f;
+    if (la->bridgeset == 1) {
+      EXPECT_NEAR(la->geom.length, 16.0f, 1e-3f);
+    }
+    EXPECT_FALSE(offsheet && la->bridgeset == 0);
+    for (const zitem* b = a->next; b != nullptr; b = b->next) {
+      const zcoord_tag p = mid(a), q = mid(b);
+      const float d = std::hypot(p.x - q.x, p.y - q.y);
+      EXPECT_GE(d, 0.025f);
+      if (d < 25.4f) {
+        EXPECT_TRUE(la->typecode == 98 || asline(b)->typecode == 98);
+      }
+    }
+  }
+  freerubbercontext(&c);
+  EXPECT_EQ(c.striprules, nullptr);
+}
+
+TEST_F(RubberContext, StripAndDieRulesInOrder) {
+  sheet(0, 0, 100, 80);
+  strip(5, 60, 95, 60);
+  strip(5, 50, 95, 50, 94);
+  strip(5, 40, 95, 40, 1);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  additemnode(&doc, line(10, 0, 5, 100, 5, 93), die, nullptr);
+  zitem* rules = collectstripdierules(&doc);
+  std::vector<float> ys;
+  for (const zitem* i = rules; i != nullptr; i = i->next) ys.push_back(asline(i)->geom.starty);
+  EXPECT_EQ(ys, (std::vector<float>{60, 50, 5}));
+  idelitemlist_impl(&rules);
+  zdoc_tag empty{};
+  EXPECT_EQ(collectstripdierules(&empty), nullptr);
 }
 
 }  // namespace
