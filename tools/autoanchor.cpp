@@ -7,14 +7,14 @@
 #include "platform/base/codepage.h"
 
 namespace {
-// The workspace type of imported PostScript (Illustrator and EPS) files.
-constexpr int kPostScriptWorkspace = 3;
+// The workspace type of a sheet layout.
+constexpr int kLayoutWorkspace = 3;
 }  // namespace
 
 std::string AutoAnchorText(CCadView* view, const zsize_tag* box, CCoord point, const std::string& default_text) {
   if (view == nullptr) return default_text;
   zdoc_tag* doc = view->GetZDoc();
-  if (doc == nullptr || doc->docmode == kPostScriptWorkspace) return default_text;
+  if (doc == nullptr || doc->docmode == kLayoutWorkspace) return default_text;
   char out[520] = {};
   const int anchored = igetautoanchor(doc, view->GetZView(), nullptr, 0, box, zcoord_tag{point.x, point.y}, out, 0);
   clearmsg();

@@ -9,8 +9,8 @@
 class CCadView;
 struct zsize_tag;
 
-// Imported PostScript workspaces (type 3) hold no item references worth
-// anchoring to, so they always take default_text; otherwise the core's
-// anchor expression of point within box, or default_text when the point
-// anchors to no item.
+// The core's anchor expression of point within box, or default_text when
+// the point anchors to no item. Sheet layouts (workspace type 3) always take
+// default_text: their items belong to the placed designs, and an anchor
+// would tie the point to one placement.
 std::string AutoAnchorText(CCadView* view, const zsize_tag* box, CCoord point, const std::string& default_text);

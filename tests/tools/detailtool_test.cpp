@@ -90,9 +90,9 @@ TEST_F(DetailTool, ClipThenDetailMakeTheDetail) {
   EXPECT_NE(tool->LastCommand().find(" layer "), std::string::npos) << tool->LastCommand();
 }
 
-// A point on an item anchors to it, except in an imported PostScript
-// workspace, where the tool's own text stands.
-TEST_F(DetailTool, AnchorTextSkipsPostScriptWorkspaces) {
+// A point on an item anchors to it, except in a sheet layout, where the
+// tool's own text stands.
+TEST_F(DetailTool, AnchorTextSkipsLayouts) {
   lines({"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,50"});
   const zsize_tag box{99.0f, 101.0f, -1.0f, 1.0f};
   const std::string fallback = "COORD(100,0)";
