@@ -344,10 +344,10 @@ void CDimDistTool::ShowPrompts(bool show) {
 
 void CDimDistTool::Restart() {
   controls_.Refresh();
-  FreePreview();
   PreCheck();
   CDragTool::Restart();
   EraseRubberBand();
+  FreePreview();
   typing_.clear();
   angletyped_ = false;
   SetStage(0);
@@ -387,7 +387,7 @@ void CDimDistTool::SetAdjustText(bool on) {
 
 std::string CDimDistTool::PositionText(const ToolPick& pick, const std::string& picktext) {
   CCadView* view = GetCadView();
-  if (view == nullptr || view->GetZDoc() == nullptr || !previewmade_) return picktext;
+  if (view == nullptr || view->GetZDoc() == nullptr || !previewmade_ || previewstage_ != 3) return picktext;
   if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4) return picktext;
   // Layouts take the position as picked.
   if (view->GetZDoc()->docmode == 3) return picktext;
@@ -572,11 +572,12 @@ bool CDimDistTool::BuildCommand() {
 void CDimDistTool::UpdatePreview(CCoord cursor) {
   CCadView* view = GetCadView();
   if (view == nullptr || view->GetZDoc() == nullptr || (stage_ != 2 && stage_ != 3)) return;
-  if (previewmade_ && std::fabs(cursor.x - previewcursor_.x) <= 0.005f &&
+  if (previewmade_ && previewstage_ == stage_ && std::fabs(cursor.x - previewcursor_.x) <= 0.005f &&
       std::fabs(cursor.y - previewcursor_.y) <= 0.005f)
     return;
   FreePreview();
   previewcursor_ = cursor;
+  previewstage_ = stage_;
   zdoc_tag* doc = view->GetZDoc();
   const bool metric = std::fabs(doc->unitscale - 1.0f) <= 0.005f;
   float size = metric ? doc->propdefaults.dim.msize : doc->propdefaults.dim.size;
@@ -610,25 +611,32 @@ void CDimDistTool::UpdatePreview(CCoord cursor) {
 
 void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (window_ == nullptr) return;
-  SelectRubberBandPen(dc);
-  if (stage_ == 1) {
-    DrawBandLine(dc, window_->WorldToDevice(firstpoint_), device_);
-  } else if (stage_ == 2 || stage_ == 3) {
-    const CCoord cursor = window_->DeviceToWorld(device_);
-    UpdatePreview(cursor);
-    // A picked line reaches the foot beyond its ends.
-    CCoord nearer;
-    if (firstisline_) {
-      const CCoord foot = DimensionFoot(true, line1start_, line1end_, firstpoint_, cursor);
-      if (NearerEndBeyond(foot, line1start_, line1end_, &nearer))
-        DrawBandLine(dc, window_->WorldToDevice(nearer), window_->WorldToDevice(foot));
+  // Erasing draws again what was drawn, whatever changed since.
+  if (!IsDrawn()) {
+    drawnsegments_.clear();
+    drawnpreview_ = false;
+    if (stage_ == 1) {
+      drawnsegments_.push_back({window_->WorldToDevice(firstpoint_), device_});
+    } else if (stage_ == 2 || stage_ == 3) {
+      const CCoord cursor = window_->DeviceToWorld(device_);
+      UpdatePreview(cursor);
+      // A picked line reaches the foot beyond its ends.
+      CCoord nearer;
+      if (firstisline_) {
+        const CCoord foot = DimensionFoot(true, line1start_, line1end_, firstpoint_, cursor);
+        if (NearerEndBeyond(foot, line1start_, line1end_, &nearer))
+          drawnsegments_.push_back({window_->WorldToDevice(nearer), window_->WorldToDevice(foot)});
+      }
+      if (stage_ == 3 && secondisline_) {
+        const CCoord foot = DimensionFoot(true, line2start_, line2end_, secondpoint_, cursor);
+        if (NearerEndBeyond(foot, line2start_, line2end_, &nearer))
+          drawnsegments_.push_back({window_->WorldToDevice(nearer), window_->WorldToDevice(foot)});
+      }
+      drawnpreview_ = preview_ != nullptr;
     }
-    if (stage_ == 3 && secondisline_) {
-      const CCoord foot = DimensionFoot(true, line2start_, line2end_, secondpoint_, cursor);
-      if (NearerEndBeyond(foot, line2start_, line2end_, &nearer))
-        DrawBandLine(dc, window_->WorldToDevice(nearer), window_->WorldToDevice(foot));
-    }
-    if (preview_ != nullptr) window_->DrawItemsInColor(dc, preview_, kRubberBandColour);
   }
+  SelectRubberBandPen(dc);
+  for (const auto& segment : drawnsegments_) DrawBandLine(dc, segment.first, segment.second);
+  if (drawnpreview_ && preview_ != nullptr) window_->DrawItemsInColor(dc, preview_, kRubberBandColour);
   RestoreBlackPen(dc);
 }

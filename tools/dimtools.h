@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/viewtools.h"
 #include "core/model/propdefaults.h"
@@ -152,5 +154,9 @@ class CDimDistTool : public CDragTool, public CDimTool {
   zitem* preview_ = nullptr;
   CCoord previewcursor_;
   bool previewmade_ = false;
+  int previewstage_ = 0;
   zsize_tag anchor_{};
+  // What the band drew last, drawn once more to erase it.
+  std::vector<std::pair<CCoord, CCoord>> drawnsegments_;
+  bool drawnpreview_ = false;
 };

@@ -184,7 +184,7 @@ void CTextPage::showproperties() {
   // The font: the first entry that begins with its name.
   if (fonts_.exists()) {
     int found = -1;
-    if (r.fontValid != 0) {
+    if (r.fontValid != 0 && r.fontName[0] != '\0') {
       const std::string name = qb::toutf8(r.fontName);
       for (int i = 0; i < fonts_.getcount() && found < 0; ++i)
         if (beginsnocase(fonts_.getlbtext(i), name)) found = i;

@@ -416,6 +416,10 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_TRUE(sheet->Tab(1)->isvisible());
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId + 1, 0);
   ASSERT_EQ(sheet->ActivePage(), page);
+  EXPECT_TRUE(page->isvisible());
+  EXPECT_FALSE(sheet->GeometryPage()->isvisible());
+  EXPECT_FALSE(sheet->Tab(1)->isenabled()) << "the tab of the page on top";
+  EXPECT_TRUE(sheet->Tab(0)->isenabled());
   EXPECT_EQ(sheet->activePageKind, 4);
   // The text's values: the size in hundredths of an inch, the text with
   // its line break, the document's own colour.

@@ -146,8 +146,7 @@ void CGuiPropSheet::LayoutTabs() {
   if (!exists()) return;
   while (tabs_.size() < pages_.size()) {
     auto tab = std::make_unique<qb::desk::Button>();
-    const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleTabStop | qb::kButtonCheckBox |
-                           qb::kButtonPushLike;
+    const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleTabStop;
     QWidget* w = qb::desk::makecontrol("BUTTON", style, std::string(), widget());
     const uint32_t id = kFirstTabId + static_cast<uint32_t>(tabs_.size());
     if (w == nullptr || !tab->attach(w, this, id)) break;
@@ -164,7 +163,8 @@ void CGuiPropSheet::LayoutTabs() {
     CGuiPropPage* page = pages_[i];
     tab->settext(!page->title.empty() ? page->title : page->text());
     tab->movewindow(pageMargin + static_cast<int>(i) * kTabWidth, 0, kTabWidth, kTabHeight);
-    tab->setcheck(page == active_ ? qb::kChecked : qb::kUnchecked);
+    // The page on top has its tab pressed in.
+    tab->enablewindow(page != active_);
     tab->showwindow(qb::kShowNormal);
   }
 }
