@@ -29,6 +29,7 @@
 #include "core/model/typefilter.h"
 #include "core/model/view.h"
 #include "core/model/seltext.h"
+#include "core/style/textselprops.h"
 #include "core/graphics/panelselprops.h"
 #include "core/graphics/panelupdate.h"
 #include "core/style/dimselprops.h"
@@ -334,6 +335,12 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       if (item->type == ITEM_FILEWIN) {
         mergefilewinsel(static_cast<const zfilewinitem*>(item), &out->filewin, out->filewincount == 0);
         ++out->filewincount;
+      }
+      if (item->type == ITEM_TEXT) {
+        zseltextprops text;
+        textselvalues(doc, static_cast<const ztextitem*>(item), section, &text);
+        mergetextsel(&text, &out->text, out->textcount == 0);
+        ++out->textcount;
       }
       if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
         zseldimprops dim;

@@ -13,6 +13,7 @@
 #include "core/model/seldimprops.h"
 #include "core/model/selprintprops.h"
 #include "core/model/selhatchprops.h"
+#include "core/model/seltextprops.h"
 #include "core/model/selfilter.h"
 #include "iface/filtertext.h"
 
@@ -71,6 +72,8 @@ struct zitemproperties {
   zseldetailprops detail;        // their values; flags where they agree
   int32_t filewincount;          // file windows (item type 13) named
   zselfilewinprops filewin;      // their values; flags where they agree
+  int32_t textcount;             // texts (item type 3) named
+  zseltextprops text;            // their values; flags where they agree
 };
 
 // One selected hatch: its values (every flag set) and the reference text

@@ -11,6 +11,7 @@
 #include "ui/common/controls/dropdowns.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/common/controls/picturecombos.h"
+#include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
 
 // A value a field refused: the message and its caption (0: none).
@@ -47,6 +48,13 @@ class CGuiDimPage : public CGuiPropPage {
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }
+  // Left only with its typed values applied; the view shows its
+  // selection again.
+  bool OnKillActive() override {
+    if (!ApplyPendingEdits()) return false;
+    if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+    return true;
+  }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   // Keeps the block of the selected dimensions when one is given and shows

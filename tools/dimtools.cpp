@@ -21,6 +21,8 @@
 #include "iface/propdefaults.h"
 #include "iface/references.h"
 #include "iface/undo.h"
+#include "iface/annotations.h"
+#include "iface/items.h"
 #include "iface/viewqueries.h"
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
@@ -29,10 +31,12 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messages.h"
+#include "tools/toolbarbits.h"
 
 namespace {
 
 constexpr double kDegree = 0.01745329;
+constexpr float kHalfPi = 1.5707963f;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -250,21 +254,100 @@ int CDimTool::CheckDimensionLayer() {
 
 // ---------------------------------------------------------------- distance
 
-CDimDistTool::~CDimDistTool() = default;
+// ---------------------------------------------------------------- the bar
+
+int CDimDistControls::BuildControls(qb::desk::Window* host) {
+  (void)host;
+  const std::string text = res(18459);
+  const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kButtonAutoCheckBox;
+  QWidget* w = qb::desk::makecontrol("BUTTON", style, text, widget());
+  if (w == nullptr || !box_.attach(w, this, kCheckId)) return 0;
+  qb::desk::connectnotifications(&box_, "BUTTON", style);
+  box_.settext(text);
+  const int right = toolbarbits::textwidth(this, text) + 36;
+  box_.movewindow(12, 3, right - 12, 21);
+  SetStripWidth(right + 4);
+  Refresh();
+  return 1;
+}
+
+void CDimDistControls::Refresh() {
+  if (!box_.exists()) return;
+  CCadView* view = GetView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr;
+  box_.setcheck(doc != nullptr && doc->GetAdjustTextPosition() != 0 ? qb::kChecked : qb::kUnchecked);
+}
+
+bool CDimDistControls::IsChecked() const { return box_.exists() && box_.getcheck() == qb::kChecked; }
+
+bool CDimDistControls::oncommand(uintptr_t wparam, intptr_t lparam) {
+  if ((wparam & 0xFFFF) == kCheckId && (wparam >> 16) == qb::kNotifyButtonClicked) {
+    CCadView* view = GetView();
+    CKMView* k = view != nullptr ? view->GetView() : nullptr;
+    if (auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr)
+      doc->SetAdjustTextPosition(IsChecked());
+    return true;
+  }
+  return CControlsWindow::oncommand(wparam, lparam);
+}
+
+// ---------------------------------------------------------------- preview geometry
+
+CCoord DimensionFoot(bool isline, CCoord start, CCoord end, CCoord point, CCoord cursor) {
+  if (!isline) return point;
+  const float dx = end.x - start.x, dy = end.y - start.y;
+  const float l2 = dx * dx + dy * dy;
+  if (l2 <= 0.0f) return start;
+  const float t = ((cursor.x - start.x) * dx + (cursor.y - start.y) * dy) / l2;
+  return CCoord(start.x + t * dx, start.y + t * dy);
+}
+
+bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer) {
+  const float pa = std::hypot(p.x - a.x, p.y - a.y), pb = std::hypot(p.x - b.x, p.y - b.y);
+  if (std::fmax(pa, pb) <= std::hypot(b.x - a.x, b.y - a.y) + 0.005f) return false;
+  *nearer = pa <= pb ? a : b;
+  return true;
+}
+
+// ---------------------------------------------------------------- distance
+
+CDimDistTool::~CDimDistTool() {
+  FreePreview();
+  if (controls_.exists()) controls_.destroywindow();
+}
+
+void CDimDistTool::FreePreview() {
+  if (preview_ != nullptr) idelitemlist(&preview_);
+  preview_ = nullptr;
+  previewmade_ = false;
+}
 
 CKMView* CDimDistTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadView()->GetView() : nullptr; }
 
 bool CDimDistTool::Start(CCadView* view) {
   Attach(view);
   SetWindow(view);
+  controls_.SetTool(this);
+  controls_.SetView(view);
+  if (!controls_.exists()) controls_.CreateAndFit(toolbarbits::barof(view));
+  ShowPrompts(true);
   Restart();
   return true;
 }
 
+void CDimDistTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  if (controls_.exists()) controls_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
 void CDimDistTool::Restart() {
+  controls_.Refresh();
   PreCheck();
   CDragTool::Restart();
   EraseRubberBand();
+  FreePreview();
   typing_.clear();
   angletyped_ = false;
   SetStage(0);
@@ -293,17 +376,31 @@ void CDimDistTool::ShowStatusPrompt() {
   view->SetFrameText(text, 0);
 }
 
-bool CDimDistTool::AdjustsText() const {
-  CCadView* view = GetCadView();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr;
-  return doc != nullptr && doc->GetAdjustTextPosition() != 0;
-}
+bool CDimDistTool::AdjustsText() const { return controls_.IsChecked(); }
 
 void CDimDistTool::SetAdjustText(bool on) {
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   if (auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr) doc->SetAdjustTextPosition(on);
+  controls_.Refresh();
+}
+
+std::string CDimDistTool::PositionText(const ToolPick& pick, const std::string& picktext) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZDoc() == nullptr || !previewmade_ || previewstage_ != 3) return picktext;
+  if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4) return picktext;
+  // Layouts take the position as picked.
+  if (view->GetZDoc()->docmode == 3) return picktext;
+  // Anchored to the items near the dimension as the preview laid it out.
+  zdimprops d{};
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&d, 1, GetOwnerView());
+  char anchor[520] = {};
+  const int scaled = d.sclrbd != 0 ? 1 : 0;
+  const int found = igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 1, &anchor_,
+                                   zcoord_tag{positionpoint_.x, positionpoint_.y}, anchor, scaled);
+  clearmsg();
+  if (found != 0 && anchor[0] != '\0') return qb::toutf8(anchor);
+  return picktext;
 }
 
 void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
@@ -397,13 +494,15 @@ void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& t
       return;
     }
     default:
-      positiontext_ = text;
       positionpoint_ = pick.point;
+      positiontext_ = PositionText(pick, text);
       BuildCommand();
       EraseRubberBand();
       angletyped_ = false;
       typing_.clear();
       SetStage(0);
+      FreePreview();
+      previewcursor_ = CCoord();
       made_ = true;
       return;
   }
@@ -470,10 +569,74 @@ bool CDimDistTool::BuildCommand() {
   return true;
 }
 
+void CDimDistTool::UpdatePreview(CCoord cursor) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZDoc() == nullptr || (stage_ != 2 && stage_ != 3)) return;
+  if (previewmade_ && previewstage_ == stage_ && std::fabs(cursor.x - previewcursor_.x) <= 0.005f &&
+      std::fabs(cursor.y - previewcursor_.y) <= 0.005f)
+    return;
+  FreePreview();
+  previewcursor_ = cursor;
+  previewstage_ = stage_;
+  zdoc_tag* doc = view->GetZDoc();
+  const bool metric = std::fabs(doc->unitscale - 1.0f) <= 0.005f;
+  float size = metric ? doc->propdefaults.dim.msize : doc->propdefaults.dim.size;
+  if (size <= 0.0f) size = 2.5f;
+  zsize_tag extent{};
+  auto z = [](CCoord c) { return zcoord_tag{c.x, c.y}; };
+  if (stage_ == 2) {
+    // From the foot on the first pick's measuring line to the cursor, the
+    // dimension line a little along that line.
+    CCoord dir = firstisline_ ? CCoord(line1end_.x - line1start_.x, line1end_.y - line1start_.y)
+                              : CCoord(std::cos(angle_ + kHalfPi), std::sin(angle_ + kHalfPi));
+    const float l = std::hypot(dir.x, dir.y);
+    if (l <= 0.0f) return;
+    dir = CCoord(dir.x / l, dir.y / l);
+    const CCoord base = firstisline_ ? line1start_ : firstpoint_;
+    const CCoord foot = DimensionFoot(true, base, CCoord(base.x + dir.x, base.y + dir.y), base, cursor);
+    igetdimlines(&extent, doc, view->GetZView(), z(foot), z(cursor), z(foot), z(cursor), foot.x + 6.35f * dir.x,
+                 foot.y + 6.35f * dir.y, ITEM_DIM1, -1, false, size, &preview_);
+  } else {
+    const CCoord p1 = DimensionFoot(firstisline_, line1start_, line1end_, firstpoint_, cursor);
+    const CCoord p2 = DimensionFoot(secondisline_, line2start_, line2end_, secondpoint_, cursor);
+    // Two points measure along the direction the user gave.
+    const bool points = !firstisline_ && !secondisline_;
+    const zcoord_tag q1 = points ? zcoord_tag{angle_, 0.0f} : z(p1);
+    anchor_ = igetdimlines(&extent, doc, view->GetZView(), z(p1), z(p2), q1, z(p2), cursor.x, cursor.y, ITEM_DIM1,
+                           points ? 0 : -1, AdjustsText(), size, &preview_);
+  }
+  clearmsg();
+  previewmade_ = true;
+}
+
 void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (window_ == nullptr) return;
-  const CCoord a = window_->WorldToDevice(firstisline_ ? line1end_ : firstpoint_);
+  // Erasing draws again what was drawn, whatever changed since.
+  if (!IsDrawn()) {
+    drawnsegments_.clear();
+    drawnpreview_ = false;
+    if (stage_ == 1) {
+      drawnsegments_.push_back({window_->WorldToDevice(firstpoint_), device_});
+    } else if (stage_ == 2 || stage_ == 3) {
+      const CCoord cursor = window_->DeviceToWorld(device_);
+      UpdatePreview(cursor);
+      // A picked line reaches the foot beyond its ends.
+      CCoord nearer;
+      if (firstisline_) {
+        const CCoord foot = DimensionFoot(true, line1start_, line1end_, firstpoint_, cursor);
+        if (NearerEndBeyond(foot, line1start_, line1end_, &nearer))
+          drawnsegments_.push_back({window_->WorldToDevice(nearer), window_->WorldToDevice(foot)});
+      }
+      if (stage_ == 3 && secondisline_) {
+        const CCoord foot = DimensionFoot(true, line2start_, line2end_, secondpoint_, cursor);
+        if (NearerEndBeyond(foot, line2start_, line2end_, &nearer))
+          drawnsegments_.push_back({window_->WorldToDevice(nearer), window_->WorldToDevice(foot)});
+      }
+      drawnpreview_ = preview_ != nullptr;
+    }
+  }
   SelectRubberBandPen(dc);
-  DrawBandLine(dc, a, device_);
+  for (const auto& segment : drawnsegments_) DrawBandLine(dc, segment.first, segment.second);
+  if (drawnpreview_ && preview_ != nullptr) window_->DrawItemsInColor(dc, preview_, kRubberBandColour);
   RestoreBlackPen(dc);
 }

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/viewtools.h"
 #include "core/model/propdefaults.h"
 #include "tools/toolpick.h"
+#include "ui/common/controls/controlstrip.h"
 
 class CKMView;
 struct zdoc_tag;
@@ -62,6 +65,32 @@ class CDimTool {
   bool checkspending_ = true;
 };
 
+class CDimDistTool;
+
+// The distance tool's bar: one check box, "adjust text position", kept in
+// the design document for the next use.
+class CDimDistControls : public CControlsWindow {
+ public:
+  static constexpr uint32_t kCheckId = 1004;
+  void SetTool(CDimDistTool* tool) { tool_ = tool; }
+  int BuildControls(qb::desk::Window* host) override;
+  // The box from the document's word.
+  void Refresh();
+  bool IsChecked() const;
+  qb::desk::Button& Box() { return box_; }
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CDimDistTool* tool_ = nullptr;
+  qb::desk::Button box_;
+};
+
+// The two feet a distance dimension measures between, for the cursor: a
+// picked line gives the foot of the cursor on it, a point itself.
+CCoord DimensionFoot(bool isline, CCoord start, CCoord end, CCoord point, CCoord cursor);
+// When p lies beyond the segment a-b, the end nearer to it.
+bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer);
+
 class CDimDistTool : public CDragTool, public CDimTool {
  public:
   CDimDistTool() : CDragTool(25541, 0) {}
@@ -74,7 +103,8 @@ class CDimDistTool : public CDragTool, public CDimTool {
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
-  bool HasRubberBand() override { return stage_ == 1 || stage_ == 3; }
+  bool HasRubberBand() override { return stage_ >= 1; }
+  void ShowPrompts(bool show) override;
   CKMView* GetOwnerView() override;
   bool TakeNotice() override {
     const bool made = made_;
@@ -91,6 +121,14 @@ class CDimDistTool : public CDragTool, public CDimTool {
   void SetAdjustText(bool on);
   // The command the picks make ("" while a pick is missing).
   std::string CommandText();
+  CDimDistControls& Controls() { return controls_; }
+  // The dimension as it would be made, from the last band drawn.
+  const zitem* Preview() const { return preview_; }
+  // The picks as the stages take them: a snap kind (0 line, 2
+  // construction line, 5 item end, 6 other point, 7 free) and its text.
+  void Pick(const ToolPick& pick, int snapkind, const std::string& picktext) { PickStep(pick, snapkind, picktext); }
+  // The preview for the cursor (world units) in the current stage.
+  void UpdatePreview(CCoord cursor);
 
  protected:
   virtual void SetStage(int stage);
@@ -106,4 +144,19 @@ class CDimDistTool : public CDragTool, public CDimTool {
   bool angletyped_ = false;
   bool made_ = false;
   std::string typing_;
+
+ private:
+  void FreePreview();
+  // The position's text: in line with a picked dimension, an automatic
+  // anchor on the items near it, else the pick's own text.
+  std::string PositionText(const ToolPick& pick, const std::string& picktext);
+  CDimDistControls controls_;
+  zitem* preview_ = nullptr;
+  CCoord previewcursor_;
+  bool previewmade_ = false;
+  int previewstage_ = 0;
+  zsize_tag anchor_{};
+  // What the band drew last, drawn once more to erase it.
+  std::vector<std::pair<CCoord, CCoord>> drawnsegments_;
+  bool drawnpreview_ = false;
 };

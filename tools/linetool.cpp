@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -12,6 +14,7 @@
 #include "core/model/view.h"
 #include "iface/chains.h"
 #include "iface/draftaids.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/messages.h"
@@ -92,6 +95,28 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+int LineDragAssistMode(const bool locked[4], int current, float angle) {
+  constexpr int kFirst = 512, kSecond = 1024;
+  if (!locked[0] && !locked[1] && !locked[2] && !locked[3]) return 0;
+  if (current == CLineTool::kY) return kFirst;
+  if (current == CLineTool::kX) return kSecond;
+  if (locked[CLineTool::kAngle] && current == CLineTool::kLength) {
+    if (std::fabs(std::sin(angle)) < 0.005f) return kSecond;
+    if (std::fabs(std::cos(angle)) < 0.005f) return kFirst;
+  }
+  return current == CLineTool::kAngle ? 0 : kFirst | kSecond;
+}
+
+int CLineTool::DragAssistMode() const {
+  const bool locked[kPrompts] = {IsLocked(kAngle), IsLocked(kLength), IsLocked(kX), IsLocked(kY)};
+  return LineDragAssistMode(locked, current_, prompts_[kAngle].value);
+}
+
+void CLineTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  SetAlignMode(DragAssistMode());
+  CDragTool::OnMouseMove(view, flags, x, y);
+}
 
 bool CLineTool::Start(CCadView* view) {
   awaitstart_ = !StartsAtCurrentPoint();
@@ -199,10 +224,42 @@ void CLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   PickStep(at);
 }
 
+bool CLineTool::AlignOffset(int prompt, bool checkangle) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr || (prompt != kX && prompt != kY)) return false;
+  if (IsLocked(prompt) || snapkind_ == 5 || snapkind_ == 6) return false;
+  const bool vertical = prompt == kY;
+  if ((GetAlignFlags() & (vertical ? 0x400 : 0x200)) != 0) return false;
+  // A locked direction along the other axis never meets the guide.
+  if (checkangle && IsLocked(kAngle)) {
+    const float a = prompts_[kAngle].value;
+    if (std::fabs(vertical ? std::sin(a) : std::cos(a)) < kTol) return false;
+  }
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  const bool found = vertical ? igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())
+                              : igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data());
+  clearmsg();
+  if (!found || expression[0] == '\0') return false;
+  PromptState& p = prompts_[prompt];
+  if (!IsLocked(kAngle)) p.pickmode = 2;
+  const std::string ord = vertical ? "yord(" : "xord(";
+  p.text = ord + qb::toutf8(expression.data()) + ")";
+  if (p.pickmode == 2) p.text += "-" + ord + "(#x,#y))";
+  p.value = vertical ? value - start_.y : value - start_.x;
+  return true;
+}
+
 bool CLineTool::EndPick(CCoord at) {
   CCadView* view = GetCadView();
   PromptState& p = prompts_[current_];
   const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  // An offset taken from the guide the cursor lies on.
+  if ((current_ == kX || current_ == kY) && AlignOffset(current_, true)) {
+    if (IsLocked(kAngle) || IsLocked(current_ == kX ? kY : kX)) snapkind_ = 6;
+    return true;
+  }
   const bool snapped = snapkind_ == 5 || snapkind_ == 6;
   switch (current_) {
     case kAngle: {

@@ -27,6 +27,12 @@ struct LineCommandInput {
 // the tool's memory of whether the first locked prompt was an offset.
 std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst);
 
+// The automatic alignments a move of the band asks the core to look for:
+// 512 the first kind alone, 1024 the second alone, 1536 both, 0 none; by
+// which prompts hold values, the current one and the locked angle
+// (radians).
+int LineDragAssistMode(const bool locked[4], int current, float angle);
+
 class CLineTool : public CDragTool {
  public:
   enum Prompt { kAngle = 0, kLength = 1, kX = 2, kY = 3, kPrompts = 4 };
@@ -38,8 +44,10 @@ class CLineTool : public CDragTool {
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return hasstart_ && !awaitstart_; }
+  int DragAssistMode() const;
   void CommandDone(CKMPlotHint* hint) override { (void)hint; }
 
   // A value typed into the current prompt and Enter (with Ctrl: the line
@@ -71,6 +79,10 @@ class CLineTool : public CDragTool {
   // The layer check of every restart: the current layer must suit lines.
   virtual void CheckRestartLayer();
   bool EndPick(CCoord at);
+  // The offset prompt set from the view's automatic alignment: not when it
+  // holds a value, the pick snapped to a point, that alignment is off, or
+  // (with checkangle) the locked direction runs along the guide.
+  bool AlignOffset(int prompt, bool checkangle);
   void PickStep(CCoord at);
   void ComputeEnd(CCoord cursor);
   void UpdatePromptValues();

@@ -1,12 +1,17 @@
 #include "tools/textpage.h"
 
+#include <cctype>
+#include <cstdio>
+
 #include "app/cadview.h"
+#include "app/menutable.h"
 #include "app/geommgr.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "iface/itemmakers.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/codepage.h"
@@ -72,24 +77,173 @@ void CTextPage::ShowCalcPanels() {
 
 bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  if (fonts_.exists() || fonts_.subclassdlgitem(1414, this)) InitFontCombo(this, &fonts_, true, true);
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
     size->resetcontent();
     for (const char* s : {"8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
+  }
+  if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
+    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
+    colour_.CreateDropDownDlg();
+  }
+  // The palette with a first row for the document's own text colour.
+  if (CDropDownListBox* list = colour_.GetDropDownList()) {
+    FillColorPalette(list, TextColour(), nullptr, true, 0);
+    const qb::winsize size = list->GetLayoutSize();
+    if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
+      const qb::winrect r = popup->windowrect();
+      popup->movewindow(r.left, r.top, size.width, size.height);
+    }
+    list->movewindow(0, 0, size.width, size.height);
   }
   CreateCalcPanels();
   LoadProperties();
   return true;
 }
 
-void CTextPage::LoadProperties() {
-  sizedirty_ = rotationdirty_ = spacingdirty_ = scaledirty_ = textdirty_ = false;
+intptr_t CTextPage::TextColour() {
+  CKMView* view = OwnerView();
+  // Pure blue without a view.
+  return view != nullptr && view->GetZView() != nullptr ? igettextcolor(view->GetZView()) : qb::rgbcolor(0, 0, 255);
+}
+
+namespace {
+
+// A value as a field shows it: at most three decimals, no trailing zeros.
+std::string shown(float value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+  std::string t = text;
+  if (t.find('.') != std::string::npos) {
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+  }
+  return t == "-0" ? "0" : t;
+}
+
+bool beginsnocase(const std::string& text, const std::string& start) {
+  if (text.size() < start.size()) return false;
+  for (size_t i = 0; i < start.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(start[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void CTextPage::LoadProperties(const zseltextprops* record) {
+  if (record != nullptr) *record_ = *record;
+  const zseltextprops& r = *record_;
   bold_ = italic_ = false;
+  calc_ = CalcTextRecord{};
+  calc_.textvalid = r.textValid != 0;
+  calc_.expvalid = r.expressionValid != 0;
+  calc_.descvalid = r.descriptionValid != 0;
+  calc_.linkvalid = r.linkValid != 0;
+  calc_.text = qb::toutf8(r.text);
+  calc_.expression = qb::toutf8(r.expression);
+  calc_.desc = qb::toutf8(r.description);
+  calc_.link = r.link;
+  calculated_ = r.expression[0] != '\0' || r.link != 0;
+  if (exists()) showproperties();
+  sizedirty_ = rotationdirty_ = spacingdirty_ = scaledirty_ = textdirty_ = false;
   if (calcpanel_ != nullptr) calcpanel_->ClearDirty();
   if (linkpanel_ != nullptr) linkpanel_->ClearDirty();
-  if (!exists()) return;
-  for (uint32_t id : {1418u, 1423u, 1424u, 1433u, 1420u}) setdlgitemtext(id, std::string());
-  calculated_ = ReadSelectedCalcText(OwnerView(), &calc_);
+}
+
+void CTextPage::followfont(int item) {
+  auto enable = [this](uint32_t id, bool on) {
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(on);
+  };
+  const ztruetype_tag* face = item >= 0 && fonts_.exists() ? fonts_.FontAt(item) : nullptr;
+  if (face == nullptr) {
+    // A table font, or none: no styles.
+    bold_ = italic_ = false;
+    enable(6084, false);
+    enable(6085, false);
+  } else if (face->anystyle != 0) {
+    enable(6084, true);
+    enable(6085, true);
+  } else if (face->boldface != 0) {
+    bold_ = true;
+    enable(6084, false);
+    enable(6085, true);
+  } else if (face->italicface != 0) {
+    italic_ = true;
+    enable(6085, false);
+    enable(6084, true);
+  }
+  checkdlgbutton(6084, bold_ ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(6085, italic_ ? qb::kChecked : qb::kUnchecked);
+}
+
+void CTextPage::showproperties() {
+  const zseltextprops& r = *record_;
+  for (uint32_t id : {6084u, 6085u})
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(true);
+  // The font: the first entry that begins with its name.
+  if (fonts_.exists()) {
+    int found = -1;
+    if (r.fontValid != 0 && r.fontName[0] != '\0') {
+      const std::string name = qb::toutf8(r.fontName);
+      for (int i = 0; i < fonts_.getcount() && found < 0; ++i)
+        if (beginsnocase(fonts_.getlbtext(i), name)) found = i;
+      followfont(found);
+    }
+    fonts_.setcursel(found);
+  }
+  if (r.styleValid != 0) {
+    const std::string style = r.style;
+    if (style == "TTF R") bold_ = italic_ = false;
+    else if (style == "TTF B") bold_ = true, italic_ = false;
+    else if (style == "TTF I") bold_ = false, italic_ = true;
+    else if (style == "TTF BI") bold_ = italic_ = true;
+  }
+  checkdlgbutton(6084, bold_ ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(6085, italic_ ? qb::kChecked : qb::kUnchecked);
+  // The size in hundredths of an inch.
+  if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
+    size->setcursel(-1);
+    setdlgitemtext(1418, std::string());
+    CKMView* view = OwnerView();
+    const float unit = view != nullptr && view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
+    if (r.sizeValid != 0) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(r.size * 100.0f / (25.4f / unit)));
+      int found = -1;
+      for (int i = 0; i < size->getcount() && found < 0; ++i)
+        if (size->getlbtext(i).rfind(text, 0) == 0) found = i;
+      if (found >= 0) size->setcursel(found);
+      else setdlgitemtext(1418, text);
+    }
+  }
+  setdlgitemtext(1433, r.rotationValid != 0 ? shown(r.rotation) : std::string());
+  setdlgitemtext(1423, r.spacingValid != 0 ? shown(r.spacing) : std::string());
+  setdlgitemtext(1424, r.widthScaleValid != 0 ? shown(r.widthScale) : std::string());
+  justify_ = r.justifyValid != 0 && r.justify >= 0 && r.justify <= 8 ? r.justify : -1;
+  setdlgitemtext(1420, r.textValid != 0 ? TextFromNl(qb::toutf8(r.text)) : std::string());
   ShowCalcPanels();
+  // The colour: the document's own, a palette colour, or grey when mixed.
+  if (colour_.exists()) {
+    CDropDownListBox* list = colour_.GetDropDownList();
+    qb::colorref face = qb::rgbcolor(192, 192, 192);
+    if (list != nullptr) list->SetCurSel(-1);
+    if (r.colourValid != 0 && r.defaultColour != 0) {
+      face = static_cast<qb::colorref>(TextColour());
+      if (list != nullptr) {
+        list->SetCurSel(0);
+        list->SetCurrentColor(-1, -1, -1, -1);
+      }
+    } else if (r.colourValid != 0) {
+      face = CMYKToRGB(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
+      if (list != nullptr) {
+        list->SetCurSel(list->FindColor(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]));
+        list->SetCurrentColor(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
+      }
+    }
+    colour_.SetIndicatorColour(face);
+    colour_.Redraw();
+  }
 }
 
 void CTextPage::SetFieldText(uint32_t id, const std::string& text) {
@@ -231,26 +385,77 @@ bool CTextPage::ToggleItalic() {
 }
 
 bool CTextPage::ApplyColourRow(int row) {
+  CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   int index = -1;
-  const ColourRow kind = ClassifyColourRow(row, true, &index);
-  std::string part;
-  if (kind == ColourRow::kDefault) {
-    part = ColourPart(true, 0, 0, 0, 0);
-  } else if (kind == ColourRow::kTable) {
-    const int* c = ColourTableEntry(index);
-    part = ColourPart(false, c[0], c[1], c[2], c[3]);
-  } else {
-    // The colour dialog's own choice is for the colour controls to come.
-    return false;
+  switch (ClassifyColourRow(row, true, &index)) {
+    case ColourRow::kDefault: return ApplyColour(true, 0, 0, 0, 0);
+    case ColourRow::kTable: {
+      if (list != nullptr) {
+        const auto& t = list->Table()[static_cast<size_t>(index)];
+        return ApplyColour(false, t.c, t.m, t.y, t.k);
+      }
+      const int* c = ColourTableEntry(index);
+      return ApplyColour(false, c[0], c[1], c[2], c[3]);
+    }
+    case ColourRow::kCustom: {
+      // The CMYK dialog; a cancelled one chooses nothing.
+      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return false;
+      int c, m, y, k;
+      list->GetCurrentColor(&c, &m, &y, &k);
+      return ApplyColour(false, c, m, y, k);
+    }
+    default: return false;
   }
+}
+
+bool CTextPage::ApplyColour(bool usedefault, int c, int m, int y, int k) {
   const std::string prefix = GetChangePrefix();
-  return !prefix.empty() && RunTextCommand(prefix + part, true, false, true);
+  if (prefix.empty()) return false;
+  if (colour_.exists()) {
+    colour_.SetIndicatorColour(usedefault ? static_cast<qb::colorref>(TextColour()) : CMYKToRGB(c, m, y, k));
+    colour_.Redraw();
+  }
+  return RunTextCommand(prefix + ColourPart(usedefault, c, m, y, k), true, false, true);
+}
+
+bool CTextPage::ApplyFontItem(int item) {
+  if (!fonts_.exists() || item < 0 || item >= fonts_.getcount()) return false;
+  followfont(item);
+  const std::string name = fonts_.getlbtext(item);
+  if (fonts_.getitemdata(item) == CFontCombo::kTableFont) return ApplyTableFont(name, TableFontWorkspace(name));
+  return ApplyTrueTypeFont(name);
+}
+
+intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgDropDownOpened && static_cast<uint32_t>(wparam) == 1432) {
+    // The palette hangs over the rotation field.
+    if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowHide);
+    return 0;
+  }
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1432) {
+    if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowNormal);
+    ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
+}
+
+std::string TableFontWorkspace(const std::string& name) {
+  CTable table;
+  if (!table.Read("TBLFONT", false)) return " ";
+  for (const auto& menu : table.Menus())
+    for (const auto& item : menu->Entries())
+      if (const CEntry* e = item->GetEntry())
+        if (e->GetLabel() == name || e->Value() == name) return e->Value();
+  return std::string();
 }
 
 bool CTextPage::ApplyJustification(int code) {
   const std::string part = JustificationPart(code);
   const std::string prefix = GetChangePrefix();
-  return !part.empty() && !prefix.empty() && RunTextCommand(prefix + part, false, false, false);
+  if (part.empty() || prefix.empty() || !RunTextCommand(prefix + part, false, false, false)) return false;
+  justify_ = code;
+  return true;
 }
 
 bool CTextPage::oncommand(uintptr_t wparam, intptr_t lparam) {
@@ -271,6 +476,9 @@ bool CTextPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     case 1420:
       if (code == qb::kNotifyEditChange) textdirty_ = true;
       if (code == qb::kNotifyEditKillFocus && textdirty_) ApplyText(getdlgitemtext(1420));
+      return true;
+    case 1414:
+      if (code == qb::kNotifyComboSelChange) ApplyFontItem(fonts_.getcursel());
       return true;
     case 6084:
       if (code == qb::kNotifyButtonClicked) ToggleBold();

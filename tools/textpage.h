@@ -7,9 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "core/model/seltextprops.h"
 #include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/dropdowns.h"
+#include "ui/controls/fontcombo.h"
+#include "app/cadview.h"
 #include "ui/props/guipropsheet.h"
+
+// The workspace of a table font: the second text of the first entry of the
+// font table "TBLFONT" whose first or second text is the name ("" when none
+// is); a single blank when the table cannot be read.
+std::string TableFontWorkspace(const std::string& name);
 
 class CTextPage : public CGuiPropPage {
  public:
@@ -19,9 +28,25 @@ class CTextPage : public CGuiPropPage {
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override { return ApplyPendingEdits(); }
+  // Left only with its typed values applied; the view shows its
+  // selection again.
+  bool OnKillActive() override {
+    if (!ApplyPendingEdits()) return false;
+    if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+    return true;
+  }
 
-  // A new selection: the fields start blank.
-  void LoadProperties();
+  // A new selection's texts (null: the values kept): each field shows
+  // what the selected texts share, blank where they differ.
+  void LoadProperties(const zseltextprops* record = nullptr);
+  const zseltextprops& Properties() const { return *record_; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // A font of the combo chosen (its index).
+  bool ApplyFontItem(int item);
+  CFontCombo& FontCombo() { return fonts_; }
+  CDropDownButton& ColourButton() { return colour_; }
+  bool IsBold() const { return bold_; }
+  bool IsItalic() const { return italic_; }
   // The typed size, rotation, spacing and width scale still pending, in
   // that order; false at the first refused.
   bool ApplyPendingEdits();
@@ -43,6 +68,8 @@ class CTextPage : public CGuiPropPage {
   bool ToggleItalic();
   // A row of the colour list (with its default row); false for no choice.
   bool ApplyColourRow(int row);
+  // The four values, or the document's text colour.
+  bool ApplyColour(bool usedefault, int c, int m, int y, int k);
   bool ApplyJustification(int code);
   // The field's text as typed, marking it pending.
   void SetFieldText(uint32_t id, const std::string& text);
@@ -57,6 +84,15 @@ class CTextPage : public CGuiPropPage {
   CTextCalcExpDlg* LinkPanel() const { return linkpanel_.get(); }
 
  private:
+  void showproperties();
+  // The screen colour of the document's own text colour.
+  intptr_t TextColour();
+  int justify_ = -1;
+  // The style buttons for a font of the combo (-1 none).
+  void followfont(int item);
+  std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
+  CFontCombo fonts_;
+  CDropDownButton colour_;
   bool bold_ = false, italic_ = false;
   bool calculated_ = false;
   CalcTextRecord calc_;

@@ -211,6 +211,7 @@ void CSplitTool::Restart() {
 void CSplitTool::PickStep(const ToolPick& pick) {
   CCadView* view = GetCadView();
   if (stage_ == 0) {
+    if (RejectOneUpLine(pick)) return Restart();
     itemtext_ = pick.itemtext;
     if (itemcopy_ != nullptr) ideleteitem(&itemcopy_);
     itemcopy_ = nullptr;
@@ -255,7 +256,7 @@ void CSplitTool::BuildCommand() {
 
 void CTrimExtendTool::PickStep(const ToolPick& pick) {
   if (stage_ == 0) {
-    if (pick.itemtext.empty()) return Restart();
+    if (pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
     first_ = pick.line;
     firsttext_ = pick.itemtext;
     firstpoint_ = pick.point;
@@ -263,6 +264,8 @@ void CTrimExtendTool::PickStep(const ToolPick& pick) {
     Highlight(pick);
     return;
   }
+  // Only the corner tool changes the second line too.
+  if (TrimsSecondLine() && RejectOneUpLine(pick)) return Restart();
   if (pick.type == ITEM_CONLINE) icongeomline(&pick.con, &second_);
   else second_ = pick.line;
   secondtext_ = pick.itemtext;
@@ -299,7 +302,7 @@ void CTrimExtendCornerTool::BuildCommand() {
 
 void CTrimInteriorTool::PickStep(const ToolPick& pick) {
   CCadView* view = GetCadView();
-  if (view == nullptr || pick.itemtext.empty()) return Restart();
+  if (view == nullptr || pick.itemtext.empty() || RejectOneUpLine(pick)) return Restart();
   // The point of the pick names the item and where on it the user aimed.
   const std::string point = pick.snapped ? pick.pointtext : pick.itemtext;
   char from[256] = {}, to[256] = {};

@@ -85,6 +85,7 @@ class CTrimExtendTool : public CPickingTool {
   uint32_t StatusText(int stage) const override { return stage == 0 ? 22114 : 22115; }
   void PickStep(const ToolPick& pick) override;
   virtual void BuildCommand();
+  virtual bool TrimsSecondLine() const { return false; }
   zgeomline first_{}, second_{};
   CCoord firstpoint_, secondpoint_;
   std::string firsttext_, secondtext_;
@@ -98,6 +99,7 @@ class CTrimExtendCornerTool : public CTrimExtendTool {
   int FilterWord(int) const override { return 0x4c000; }
   uint32_t StatusText(int stage) const override { return stage == 0 ? 22120 : 22121; }
   void BuildCommand() override;
+  bool TrimsSecondLine() const override { return true; }
 };
 
 class CTrimInteriorTool : public CPickingTool {

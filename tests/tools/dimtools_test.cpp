@@ -1,10 +1,14 @@
 // The distance dimension tool: the style and unit texts from the design's
 // dimension defaults, and dimensions picked in a design view.
+#include <QDir>
+#include <QImage>
 #include <cmath>
 
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "iface/viewqueries.h"
+#include "app/desdoc.h"
+#include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/dimtools.h"
 
@@ -85,6 +89,10 @@ class DistanceTool : public ToolsTest {
     const CCoord d = view_->WorldToDevice(CCoord(x, y));
     click(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
   }
+  void moveat(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+  }
   std::string dimension() {
     const auto made = runs("loggeom 'distance ");
     return made.size() == 1 ? made[0] : std::string();
@@ -160,6 +168,63 @@ TEST_F(DistanceTool, TwoLinesMustBeParallel) {
   EXPECT_NE(made.find(" extend "), std::string::npos) << made;
   EXPECT_EQ(made.find(" at "), std::string::npos) << made;
   EXPECT_EQ(dimensions(), 1);
+}
+
+TEST_F(DistanceTool, TheBarKeepsTheTextChoiceInTheDocument) {
+  CDimDistControls& bar = tool()->Controls();
+  ASSERT_TRUE(bar.exists());
+  EXPECT_EQ(bar.Box().text(), "调整文本位置");
+  EXPECT_FALSE(bar.IsChecked());
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  // A click on the box writes the document's word; a restart reads it.
+  bar.Box().setcheck(qb::kChecked);
+  bar.sendmessage(qb::kMsgCommand, CDimDistControls::kCheckId, 0);
+  EXPECT_EQ(design->GetAdjustTextPosition(), 1);
+  EXPECT_TRUE(tool()->AdjustsText());
+  design->SetAdjustTextPosition(false);
+  tool()->Restart();
+  EXPECT_FALSE(bar.IsChecked());
+  EXPECT_FALSE(tool()->AdjustsText());
+}
+
+TEST_F(DistanceTool, ThePreviewFollowsTheCursorAndTheDimensionAnchorsToTheLines) {
+  clickat(80.0f, 0.0f);
+  clickat(20.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  moveat(30.0f, 20.0f);
+  ASSERT_NE(tool()->Preview(), nullptr) << "the dimension as it would be made";
+  int items = 0;
+  for (const zitem* it = tool()->Preview(); it != nullptr; it = it->next) ++items;
+  EXPECT_GE(items, 3) << "a dimension line, extension lines, heads and text";
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/distance-preview.png");
+  clickat(30.0f, 20.0f);
+  const std::string made = dimension();
+  ASSERT_FALSE(made.empty()) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(dimensions(), 1);
+  // The position is an expression of the items near it or the point.
+  const size_t at = made.find(" extend ");
+  ASSERT_NE(at, std::string::npos) << made;
+  EXPECT_NE(made.substr(at + 8, 1), " ") << made;
+  ASSERT_TRUE(RunFrameCommand(25569));
+  view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/distance-made.png");
+}
+
+TEST(DimensionFeet, FeetOnLinesAndEndsBeyond) {
+  const CCoord a(0, 0), b(100, 0);
+  const CCoord f = DimensionFoot(true, a, b, CCoord(), CCoord(30, 20));
+  EXPECT_FLOAT_EQ(f.x, 30.0f);
+  EXPECT_FLOAT_EQ(f.y, 0.0f);
+  const CCoord p = DimensionFoot(false, a, b, CCoord(7, 8), CCoord(30, 20));
+  EXPECT_FLOAT_EQ(p.x, 7.0f);
+  CCoord nearer;
+  EXPECT_FALSE(NearerEndBeyond(CCoord(50, 0), a, b, &nearer));
+  EXPECT_FALSE(NearerEndBeyond(CCoord(100.004f, 0), a, b, &nearer)) << "within the tolerance";
+  ASSERT_TRUE(NearerEndBeyond(CCoord(130, 0), a, b, &nearer));
+  EXPECT_FLOAT_EQ(nearer.x, 100.0f);
+  ASSERT_TRUE(NearerEndBeyond(CCoord(-5, 0), a, b, &nearer));
+  EXPECT_FLOAT_EQ(nearer.x, 0.0f);
 }
 
 }  // namespace

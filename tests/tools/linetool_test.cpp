@@ -16,6 +16,27 @@ namespace {
 namespace fs = std::filesystem;
 constexpr float kPi = 3.14159265f;
 
+TEST(LineText, TheBandAsksForTheAlignmentsTheCurrentValueCanUse) {
+  enum { A = CLineTool::kAngle, L = CLineTool::kLength, X = CLineTool::kX, Y = CLineTool::kY };
+  struct row {
+    bool locked[4];
+    int current;
+    float angle;
+    int mode;
+  } rows[] = {
+      {{false, false, false, false}, X, 0.0f, 0},
+      {{true, false, false, false}, Y, 0.3f, 512},
+      {{true, false, false, false}, X, 0.3f, 1024},
+      // A locked level direction: the length along it meets columns.
+      {{true, false, false, false}, L, 0.0f, 1024},
+      {{true, false, false, false}, L, kPi / 2, 512},
+      {{true, false, false, false}, L, 0.3f, 1536},
+      {{false, true, false, false}, A, 0.0f, 0},
+      {{false, false, true, false}, L, 0.0f, 1536},
+  };
+  for (const row& r : rows) EXPECT_EQ(LineDragAssistMode(r.locked, r.current, r.angle), r.mode) << r.current;
+}
+
 TEST(LineText, FormsFromTheLockedValues) {
   struct row {
     const char *a, *l, *x, *y;

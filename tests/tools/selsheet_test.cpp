@@ -328,8 +328,10 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   EXPECT_TRUE(has(" font `TTF B`"));
   EXPECT_TRUE(has(" text \"x{nl}y\""));
   EXPECT_EQ(sheet->changeCount, 7);
-  // The refusals told the user: 21711 twice, 21710, 21871, 22823.
-  EXPECT_EQ(boxes_.size(), 5u);
+  // The font table this installation lacks, then the refusals: 21711
+  // twice, 21710, 21871, 22823.
+  ASSERT_EQ(boxes_.size(), 6u) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_NE(boxes_[0].find("TBLFONT"), std::string::npos) << boxes_[0];
   EXPECT_EQ(runs("beginundo").size(), 7u);
   EXPECT_EQ(runs("endundo").size(), 7u);
 }
@@ -386,6 +388,83 @@ TEST_F(SelectionSheet, FileWindowsShowTheFilePage) {
   sheet->Refill(view_);
   EXPECT_FALSE(sheet->HasPage(page));
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
+  int failed = -1;
+  view_->Execute("TEXT 'ab{nl}cd' POS 0,0 SIZE 5.08 ORIENT 30 EXPAND 0.25", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  view_->Execute("FROM 0,0 TO 100,0", false, false, &failed, true);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1..2)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->Pages().size(), 2u);
+  // One tab per page, named by the page.
+  ASSERT_NE(sheet->Tab(1), nullptr);
+  EXPECT_EQ(sheet->Tab(0)->text(), "几何图形");
+  EXPECT_EQ(sheet->Tab(1)->text(), "文本");
+  EXPECT_TRUE(sheet->Tab(1)->isvisible());
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId + 1, 0);
+  ASSERT_EQ(sheet->ActivePage(), page);
+  EXPECT_TRUE(page->isvisible());
+  EXPECT_FALSE(sheet->GeometryPage()->isvisible());
+  EXPECT_FALSE(sheet->Tab(1)->isenabled()) << "the tab of the page on top";
+  EXPECT_TRUE(sheet->Tab(0)->isenabled());
+  EXPECT_EQ(sheet->activePageKind, 4);
+  // The text's values: the size in hundredths of an inch, the text with
+  // its line break, the document's own colour.
+  EXPECT_EQ(page->getdlgitemtext(1418), "20.00");
+  EXPECT_EQ(page->getdlgitemtext(1433), "30");
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.25");
+  EXPECT_EQ(page->getdlgitemtext(1424), "1");
+  const std::string shown = page->getdlgitemtext(1420);
+  EXPECT_TRUE(shown == "ab\r\ncd" || shown == "ab\ncd") << shown;
+  ASSERT_NE(page->ColourButton().GetDropDownList(), nullptr);
+  EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 0) << "the default row";
+  EXPECT_GT(page->FontCombo().getcount(), 0);
+  savepage(page, "selsheet_textpage.png");
+  {
+    QImage pic(sheet->widget()->size(), QImage::Format_ARGB32);
+    pic.fill(Qt::white);
+    QPainter p(&pic);
+    p.drawPixmap(0, 0, sheet->widget()->grab());
+    p.end();
+    EXPECT_TRUE(pic.save(QString::fromStdString((std::filesystem::path(QB_TEST_OUTPUT_DIR) / "selsheet_tabs.png").string())));
+  }
+  // A refused size keeps the page on top; corrected, the tab goes.
+  page->SetFieldText(1418, "900");
+  boxes_.clear();
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
+  EXPECT_EQ(sheet->ActivePage(), page);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "尺寸是应该在1和800点之间");
+  page->SetFieldText(1418, "20");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kFirstTabId, 0);
+  EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+  EXPECT_EQ(sheet->activePageKind, 1);
+
+  // Texts that differ leave the fields blank.
+  view_->Execute("TEXT 'other' POS 0,30 SIZE 3 EXPAND 0.25", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  s->SelectByText("(:,3)", false);
+  sheet->Refill(view_);
+  EXPECT_EQ(sheet->Pages().size(), 1u);
+  EXPECT_EQ(page->getdlgitemtext(1418), "");
+  EXPECT_EQ(page->getdlgitemtext(1420), "");
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.25");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

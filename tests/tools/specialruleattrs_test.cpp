@@ -383,4 +383,35 @@ TEST_F(SpecialRuleSheet, RulesByNameFromTheTableOrTheDesign) {
   EXPECT_TRUE(runs("loggeom 'cha").empty());
 }
 
+// The list offers the table's rules the design lacks; choosing one defines
+// it, choosing a rule of the design applies it by name.
+TEST_F(SpecialRuleSheet, TheTypeListOffersTheTablesRules) {
+  CGeomPage* geometry = sheet_->GeometryPage();
+  ASSERT_NE(geometry, nullptr);
+  auto* row = static_cast<CSpecialRuleTableItem*>(geometry->SpecialRuleTable()->AddRow("From Table"));
+  ASSERT_NE(row, nullptr);
+  row->SetNumber("Type", -2);
+  geometry->SetProperties(nullptr);
+  auto* list = dynamic_cast<qb::desk::ListBox*>(geometry->getdlgitem(1603));
+  ASSERT_NE(list, nullptr);
+  int fromtable = -1, wave = -1;
+  for (int i = 0; i < list->getcount(); ++i) {
+    if (list->gettext(i) == "From Table") fromtable = i;
+    if (list->gettext(i) == "Wave A") wave = i;
+  }
+  ASSERT_GE(fromtable, 0);
+  ASSERT_GE(wave, 0);
+  EXPECT_EQ(geometry->ListCodes()[static_cast<size_t>(fromtable)], -1);
+  EXPECT_EQ(geometry->ListCodes()[static_cast<size_t>(wave)], 41);
+  ran_.clear();
+  EXPECT_TRUE(geometry->OnListChoice(wave));
+  EXPECT_TRUE(runs("loggeom 'newltype").empty());
+  EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 41").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  ran_.clear();
+  EXPECT_TRUE(geometry->OnListChoice(fromtable));
+  EXPECT_EQ(runs("loggeom 'newltype \"From Table\"").size(), 1u);
+  EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42").size(), 1u);
+  EXPECT_EQ(geometry->ListCodes()[static_cast<size_t>(fromtable)], 42);
+}
+
 }  // namespace

@@ -123,3 +123,50 @@ TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pick made by hand, handed to a tool as if the framework had made it.
+struct StepAccess : CPickingTool {
+  static void Step(CPickingTool* tool, const ToolPick& pick) { (tool->*(&StepAccess::PickStep))(pick); }
+};
+
+TEST_F(TrimTools, LinesInsideAOneUpAreRefusedAndTheToolStartsOver) {
+  lines({"FROM 0,0 TO 40,0", "FROM 60,10 TO 60,50"});
+  ToolPick inside;
+  inside.found = true;
+  inside.inoneup = true;
+  inside.itemtext = "(:,1)";
+  inside.point = CCoord(20.0f, 0.0f);
+  for (int id : {25512, 25514, 25513, 25725}) {
+    ASSERT_TRUE(RunFrameCommand(id)) << id;
+    ASSERT_NE(tool(), nullptr) << id;
+    boxes_.clear();
+    ran_.clear();
+    StepAccess::Step(tool(), inside);
+    ASSERT_EQ(boxes_.size(), 1u) << id;
+    EXPECT_EQ(boxes_[0], "不能改变包含在单模中的线.");
+    EXPECT_EQ(tool()->Stage(), 0) << id;
+    EXPECT_TRUE(runs("loggeom '").empty()) << id;
+  }
+  // The corner tool changes both lines: a second line inside a one-up is
+  // refused too; the single-line tool only reads the second line.
+  for (int id : {25513, 25514}) {
+    ASSERT_TRUE(RunFrameCommand(id));
+    clickat(20.0f, 0.0f);
+    ASSERT_EQ(tool()->Stage(), 1) << id;
+    boxes_.clear();
+    ran_.clear();
+    ToolPick second;
+    second.found = true;
+    second.inoneup = true;
+    second.itemtext = "(:,2)";
+    second.point = CCoord(60.0f, 30.0f);
+    second.line = zgeomline{};
+    StepAccess::Step(tool(), second);
+    EXPECT_EQ(tool()->Stage(), 0) << id;
+    EXPECT_EQ(boxes_.size(), id == 25513 ? 1u : 0u) << id;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "ui/props/geompage.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/desdoc.h"
@@ -22,6 +24,8 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layerwarningdlg.h"
+#include "defaults/catalogue/specialrules.h"
+#include "ui/props/specialrules.h"
 
 namespace {
 
@@ -77,12 +81,23 @@ void CGeomPage::FillTypes() {
   list->resetcontent();
   if (view == nullptr) return;
   LoadRuleTypeNames();
+  std::vector<std::string> shown;
   for (int code = 1; code < 200; ++code) {
     const std::string name = GetRuleTypeName(view->GetZDoc(), view->GetZView(), code);
     clearmsg();
     if (name.empty()) continue;
-    list->addstring(TranslateRuleTypeName(name));
+    shown.push_back(TranslateRuleTypeName(name));
+    list->addstring(shown.back());
     codes_.push_back(code);
+  }
+  // The special rules of the table the design does not use yet, without a
+  // code until one is chosen.
+  for (const std::string& name : SpecialRuleTableNames(SpecialRuleTable())) {
+    const std::string text = TranslateRuleTypeName(name);
+    if (std::find(shown.begin(), shown.end(), text) != shown.end()) continue;
+    shown.push_back(text);
+    list->addstring(text);
+    codes_.push_back(-1);
   }
 }
 
@@ -273,17 +288,50 @@ bool CGeomPage::ApplySubtype(int subtype) {
   return ok;
 }
 
+bool CGeomPage::OnKillActive() {
+  if (!ValidateAndApply()) return false;
+  if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+  return true;
+}
+
 bool CGeomPage::ValidateAndApply() {
   if (!exists()) return true;
   return ApplyPointageText();
+}
+
+bool CGeomPage::OnListChoice(int index) {
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  if (list == nullptr || index < 0 || index >= static_cast<int>(codes_.size())) {
+    OnTypeChosen(-1);
+    return false;
+  }
+  const int code = codes_[static_cast<size_t>(index)];
+  const std::string text = list->gettext(index);
+  if (text.empty()) return false;
+  if (code >= 41 && code <= 79) {
+    // A special rule of the design: by its name, its table values when the
+    // table has it.
+    ApplySpecialRuleByName(text, false, code, -1);
+    UpdateSpecialRulePages();
+    return true;
+  }
+  if (code < 0) {
+    // A rule of the table: defined in the design first.
+    const int made = ApplySpecialRuleByName(text, true, -1, -1);
+    if (made < 41 || made > 79) return false;
+    codes_[static_cast<size_t>(index)] = made;
+    UpdateSpecialRulePages();
+    return true;
+  }
+  OnTypeChosen(code);
+  return true;
 }
 
 bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = wparam & 0xFFFF, code = (wparam >> 16) & 0xFFFF;
   if (id == 1603 && code == qb::kNotifyListSelChange) {
     auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
-    const int at = list != nullptr ? list->getcursel() : -1;
-    OnTypeChosen(at >= 0 && at < static_cast<int>(codes_.size()) ? codes_[static_cast<size_t>(at)] : -1);
+    OnListChoice(list != nullptr ? list->getcursel() : -1);
     return true;
   }
   if (id == 1603 && code == qb::kNotifyListDoubleClick) {

@@ -32,11 +32,19 @@ class CGeomPage : public CGuiPropPage {
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   bool ValidateAndApply() override;
+  bool OnKillActive() override;
 
   void SetProperties(const zitemproperties* record);
   // A rule type chosen in the list (its code): applied with the pointage
   // its lines take.
   void OnTypeChosen(int code);
+  // An entry of the list chosen: an ordinary type as above, a special rule
+  // of the design by its name, a rule of the special-rule table defined in
+  // the design first. False when nothing was applied.
+  bool OnListChoice(int index);
+  // The codes of the list's entries (-1: a rule of the table not yet in the
+  // design).
+  const std::vector<int>& ListCodes() const { return codes_; }
   // The type change of the selection; false when nothing ran.
   bool ApplyRuleType(int newtype, bool refreshviews, const std::string& logtext, std::string pointage);
   // The pointage combo's text applied to the selection; false when refused.

@@ -287,8 +287,11 @@ int CGeomPage::ApplySpecialRuleByName(const std::string& name, bool create, int 
   int code = type;
   if (!RuleTypeCodeByName(view, name, &code)) code = type;
   if (code < 41 || code > 79) return -1;
-  const std::string shown = !pointagetext_.empty() ? pointagetext_ : std::to_string(pointage);
+  // The lines' own pointage when they share one; none rather than a
+  // negative one when nothing was given.
+  const std::string shown = !pointagetext_.empty() ? pointagetext_ : pointage >= 0 ? std::to_string(pointage) : "";
   ApplyRuleType(code, false, std::string(),
-                " pointage " + shown + " subtype " + std::to_string(currentsubtype_ >= 0 ? currentsubtype_ : 0));
+                (shown.empty() ? std::string() : " pointage " + shown) + " subtype " +
+                    std::to_string(currentsubtype_ >= 0 ? currentsubtype_ : 0));
   return -1;
 }

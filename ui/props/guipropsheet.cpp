@@ -6,12 +6,14 @@
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/plothint.h"
 #include "app/selcommand.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/undo.h"
+#include "core/ws/cmdlogoptimise.h"
 #include "iface/evaluation.h"
 #include "iface/images.h"
 #include "iface/selectionqueries.h"
@@ -86,8 +88,8 @@ CGuiPropSheet::CGuiPropSheet() {
   p.text = res(21661);
   p.style = qb::kStylePopup | qb::kStyleCaption | qb::kStyleSysMenu;
   p.exstyle = qb::kExStyleTopmost;
-  // Wider by the page margin and taller by the buttons' row.
-  p.rect = {100, 100, 100 + kSheetWidth + pageMargin + 1, 100 + kSheetHeight + 34};
+  // Wider by the page margin and taller by the tabs and the buttons' row.
+  p.rect = {100, 100, 100 + kSheetWidth + pageMargin + 1, 100 + kTabHeight + kSheetHeight + 34};
   p.parent = nullptr;
   create(p);
   message_ = std::make_unique<CEmptyPage>(this);
@@ -132,11 +134,49 @@ void CGuiPropSheet::AddPage(CGuiPropPage* page) {
   if (page == nullptr || HasPage(page)) return;
   if (!page->exists()) {
     page->createmodeless(this);
-    page->movewindow(pageMargin, 0, kSheetWidth, kSheetHeight);
+    page->movewindow(pageMargin, kTabHeight, kSheetWidth, kSheetHeight);
   }
   page->showwindow(qb::kShowHide);
   pages_.push_back(page);
+  LayoutTabs();
   if (active_ == nullptr) ActivatePage(page);
+}
+
+void CGuiPropSheet::LayoutTabs() {
+  if (!exists()) return;
+  while (tabs_.size() < pages_.size()) {
+    auto tab = std::make_unique<qb::desk::Button>();
+    const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleTabStop;
+    QWidget* w = qb::desk::makecontrol("BUTTON", style, std::string(), widget());
+    const uint32_t id = kFirstTabId + static_cast<uint32_t>(tabs_.size());
+    if (w == nullptr || !tab->attach(w, this, id)) break;
+    qb::desk::connectnotifications(tab.get(), "BUTTON", style);
+    tabs_.push_back(std::move(tab));
+  }
+  // One row of tabs along the top, from the page margin.
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    qb::desk::Button* tab = tabs_[i].get();
+    if (i >= pages_.size()) {
+      tab->showwindow(qb::kShowHide);
+      continue;
+    }
+    CGuiPropPage* page = pages_[i];
+    tab->settext(!page->title.empty() ? page->title : page->text());
+    tab->movewindow(pageMargin + static_cast<int>(i) * kTabWidth, 0, kTabWidth, kTabHeight);
+    // The page on top has its tab pressed in.
+    tab->enablewindow(page != active_);
+    tab->showwindow(qb::kShowNormal);
+  }
+}
+
+bool CGuiPropSheet::SelectTab(CGuiPropPage* page) {
+  if (page == nullptr || !HasPage(page)) return false;
+  if (active_ != nullptr && active_ != page && !active_->OnKillActive()) {
+    LayoutTabs();
+    return false;
+  }
+  ActivatePage(page);
+  return true;
 }
 
 void CGuiPropSheet::RemovePage(CGuiPropPage* page) {
@@ -147,6 +187,7 @@ void CGuiPropSheet::RemovePage(CGuiPropPage* page) {
     active_ = nullptr;
     if (!pages_.empty()) ActivatePage(pages_.front());
   }
+  LayoutTabs();
 }
 
 void CGuiPropSheet::ActivatePage(CGuiPropPage* page) {
@@ -155,6 +196,7 @@ void CGuiPropSheet::ActivatePage(CGuiPropPage* page) {
   active_ = page;
   if (page->exists()) page->showwindow(qb::kShowNormal);
   page->OnSetActive();
+  LayoutTabs();
 }
 
 void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
@@ -283,7 +325,7 @@ void CGuiPropSheet::Refill(CKMView* view) {
     if (record.kindcount[SELF_TEXT] > 0) {
       if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
       AddPage(text_.get());
-      TextPage()->LoadProperties();
+      TextPage()->LoadProperties(&record.text);
     } else {
       RemovePage(text_.get());
     }
@@ -318,6 +360,8 @@ void CGuiPropSheet::Refill(CKMView* view) {
     clearmsg();
     if (labellength > 0) {
       if (labels_ == nullptr) labels_ = std::make_unique<CLineTypeLabelPage>(this);
+      // The caption is read again each time, in the language now in use.
+      labels_->title = res(18369);
       AddPage(labels_.get());
       static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(nullptr);
     } else {
@@ -418,6 +462,12 @@ void CGuiPropSheet::CloseSheet() {
     clearmsg();
     view->UpdateAllViews(&hint);
   }
+  // The commands run from the pages are merged in the design's log now
+  // that the user is done with them.
+  if (CCadApp* app = GetCadApp()) app->BeginWaitCursor();
+  ioptimiselogfile(view->GetZDoc(), view->GetZView());
+  clearmsg();
+  if (CCadApp* app = GetCadApp()) app->EndWaitCursor();
 }
 
 void CGuiPropSheet::CloseIfVisible() {
@@ -485,9 +535,11 @@ intptr_t CGuiPropSheet::windowproc(uint32_t message, uintptr_t wparam, intptr_t 
     }
     case qb::kMsgActivate: {
       const intptr_t r = qb::desk::Window::windowproc(message, wparam, lparam);
+      // Above the other windows only while the user works in it.
+      const bool active = (wparam & 0xFFFF) != 0;
+      SetTopmost(this, active);
       // The view's selection went while the sheet was away: show that.
-      if ((wparam & 0xFFFF) != 0 && view_ != nullptr && view_->exists() && view_->GetViewSelection()->IsEmpty())
-        Refill(view_);
+      if (active && view_ != nullptr && view_->exists() && view_->GetViewSelection()->IsEmpty()) Refill(view_);
       return r;
     }
     default: break;
@@ -496,11 +548,20 @@ intptr_t CGuiPropSheet::windowproc(uint32_t message, uintptr_t wparam, intptr_t 
 }
 
 bool CGuiPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  if (id >= kFirstTabId && id < kFirstTabId + pages_.size() && (wparam >> 16) == qb::kNotifyButtonClicked) {
+    SelectTab(pages_[id - kFirstTabId]);
+    return true;
+  }
   switch (wparam & 0xFFFF) {
     case kOkId: CloseSheet(); return true;
     case kCancelId: CancelChanges(); return true;
     default: return qb::desk::Window::oncommand(wparam, lparam);
   }
+}
+
+void SetTopmost(qb::desk::Window* window, bool topmost) {
+  if (window != nullptr && window->isvisible()) window->settopmost(topmost);
 }
 
 CGuiPropSheet* GetSelectionSheet() {

@@ -30,6 +30,10 @@ class CGuiPropPage : public qb::desk::Dialog {
   // The sheet is about to close with this page on top: false keeps it open.
   virtual bool ValidateAndApply() { return true; }
   virtual void OnSetActive();
+  // The user picks another tab: false keeps this page on top.
+  virtual bool OnKillActive() { return true; }
+  // The tab's text: the page's caption unless a title was given.
+  std::string title;
   CGuiPropSheet* Sheet() const { return sheet_; }
   // The sheet's view while it is a live design view.
   CKMView* OwnerView() const;
@@ -54,6 +58,10 @@ class CGuiPropSheet : public qb::desk::Window {
  public:
   static constexpr uint32_t kOkId = 2512;
   static constexpr uint32_t kCancelId = 2513;
+  // The tabs' buttons: one per page, in the pages' order.
+  static constexpr uint32_t kFirstTabId = 7960;
+  static constexpr int kTabHeight = 22;
+  static constexpr int kTabWidth = 86;
 
   CGuiPropSheet();
   ~CGuiPropSheet() override;
@@ -69,6 +77,9 @@ class CGuiPropSheet : public qb::desk::Window {
   void ActivatePreferredPage();
   // Brings the page on top (it must be in the sheet).
   void ActivatePage(CGuiPropPage* page);
+  // A click on the page's tab: the page on top may refuse to be left.
+  bool SelectTab(CGuiPropPage* page);
+  qb::desk::Button* Tab(size_t index) const { return index < tabs_.size() ? tabs_[index].get() : nullptr; }
 
   CKMView* View() const { return view_; }
   // The pages in the sheet, in tab order, and the one on top.
@@ -122,6 +133,8 @@ class CGuiPropSheet : public qb::desk::Window {
  private:
   void RemoveItemPages();
   void PlaceButtons();
+  void LayoutTabs();
+  std::vector<std::unique_ptr<qb::desk::Button>> tabs_;
   CKMView* view_ = nullptr;
   std::vector<CGuiPropPage*> pages_;
   CGuiPropPage* active_ = nullptr;
@@ -158,6 +171,10 @@ class CSheet3DBranch {
 // The branch in use (none: 3D views fill like others); not owned.
 void SetSheet3DBranch(CSheet3DBranch* branch);
 CSheet3DBranch* GetSheet3DBranch();
+
+// A shown window put into or out of the band that stays above the others,
+// where and as large as it is; a hidden one is left alone.
+void SetTopmost(qb::desk::Window* window, bool topmost);
 
 // The application's sheet, made on first use; released at the end.
 CGuiPropSheet* GetSelectionSheet();

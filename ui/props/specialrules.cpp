@@ -667,6 +667,24 @@ CSpecialRuleTableItem* findrow(CDefaultContainer* table, const std::string& name
 
 }  // namespace
 
+namespace {
+
+void collectnames(CDefaultContainer* table, std::vector<std::string>* out) {
+  if (table == nullptr) return;
+  for (CDefault* d : table->Children()) {
+    if (auto* row = dynamic_cast<CSpecialRuleTableItem*>(d)) out->push_back(row->GetLabel());
+    else if (auto* nested = dynamic_cast<CDefaultContainer*>(d)) collectnames(nested, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SpecialRuleTableNames(CDefaultContainer* table) {
+  std::vector<std::string> names;
+  collectnames(table, &names);
+  return names;
+}
+
 bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView* view, SpecialRuleMatch* out) {
   *out = SpecialRuleMatch{};
   CSpecialRuleTableItem* row = name.empty() ? nullptr : findrow(table, name);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -197,6 +198,8 @@ struct SpecialRuleMatch {
   int subtype = 0;
 };
 bool FindSpecialRule(CDefaultContainer* table, const std::string& name, CKMView* view, SpecialRuleMatch* out);
+// The names of the table's rules, in the table's order.
+std::vector<std::string> SpecialRuleTableNames(CDefaultContainer* table);
 
 // The row's values from the definition texts a design keeps for a special
 // rule (the inverse of the texts above, manufacturing fields included):
