@@ -82,7 +82,7 @@ bool panelframe(const zitem* outline, const zfold* hinge, ztransform_tag* frame)
   const zitem* item = nearestitem(const_cast<zitem*>(outline), mid, &near, nullptr);
   if (item == nullptr) return false;
   float u = 1.0f, v = 0.0f;
-  if (item->type == ITEM_LINE && asline(item)->geom.radius != 0.0f) {
+  if (item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f) {
     const zgeomline& g = asline(item)->geom;
     const float r = std::fabs(g.radius);
     u = (g.centrey - mid.y) / r;

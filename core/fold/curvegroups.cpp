@@ -76,9 +76,10 @@ bool liesalong(const zitem* s, const zitem* r, float limit) {
 // The unit tangent of the outline where it passes nearest the point.
 zcoord_tag outlinetangent(const zitem* outline, zcoord_tag p) {
   zcoord_tag near{};
-  const zitem* i = nearestlinepos(outline, p, &near, nullptr);
+  float position = 0.0f;
+  const zitem* i = nearestlinepos(outline, p, &near, &position);
   if (i == nullptr) return {1, 0};
-  if (i->type == ITEM_LINE && asline(i)->geom.radius != 0.0f) {
+  if (i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f) {
     const zgeomline& g = asline(i)->geom;
     const float r = std::hypot(near.x - g.centrex, near.y - g.centrey);
     if (!(r > 0.0f)) return {1, 0};
@@ -361,7 +362,7 @@ bool foldscontinue(zfolddesign* design, zfold* a, zfold* b) {
   }
   if (ok && !overlap) {
     zcoord_tag jm{(joint.startx + joint.endx) / 2, (joint.starty + joint.endy) / 2};
-    if (joint.radius != 0.0f) ipointonline_impl(&joint, joint.length * 0.5f, &jm);
+    if (joint.radius > 0.0f) ipointonline_impl(&joint, joint.length * 0.5f, &jm);
     zcoord_tag near{};
     const zitem* n = nearestitem(f->outlineitems, jm, &near, nullptr);
     if (!(pointdistance(jm, near) <= 0.1f) && n != nullptr && n->type == ITEM_LINE && isfoldrule(asline(n)->typecode))

@@ -162,11 +162,10 @@ class FluteSection : public FoldDocTest {
       if (n->header == nullptr) return;
       std::string s(n->header->name, sizeof n->header->name);
       while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-      zitem* items = nullptr;
-      gettreeitems(n, &items);
-      out.push_back({s, n->header->classcode, countlist(items), n->extent});
+      int items = 0;
+      foreachsectionentry(n, [&](zitemtree* leaf) { items += leaf->kind == TREE_LEAF ? 1 : 0; });
+      out.push_back({s, n->header->classcode, items, n->extent});
       EXPECT_EQ(n->header->stroke, 10);
-      idelitemlist_impl(&items);
     });
     ideletetree_impl(&root);
     return out;
