@@ -12,6 +12,12 @@
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "core/geom/curves.h"
+#include "core/style/doccolours.h"
+#include "core/style/pencolours.h"
+#include "core/style/ruletypes.h"
+#include <cstdio>
 
 namespace {
 
@@ -188,4 +194,138 @@ zitem* flutewave(float width, float pitch, float centre, float amplitude) {
   }
   idelitemlist_impl(&period);
   return wave;
+}
+
+float drawingwidth(const zfolddesign* design) {
+  if (design == nullptr) return 0.0f;
+  const zboardbuild& b = design->board;
+  const int nm = std::clamp<int>(b.nmediums, 0, 4);
+  float p = 0.0f;
+  for (int i = 0; i < nm; ++i) p = std::max(p, b.flutes[i].pitch);
+  if (!(p > 0.0f) || !std::isfinite(p)) return 0.0f;
+  int best = 1;
+  float bestscore = 1e10f;
+  for (int i = 1; i <= 10; ++i) {
+    const float span = static_cast<float>(i) * p;
+    float misfit = 0.0f;
+    for (int f = 0; f < nm; ++f) {
+      const float pitch = b.flutes[f].pitch;
+      if (!(pitch > 0.0f)) continue;
+      const float n = std::floor(span / pitch + 0.5f);
+      misfit = std::max(misfit, std::fabs(n * pitch - span) / span);
+    }
+    const float score = static_cast<float>(i) * 0.002f + misfit;
+    if (score < bestscore) {
+      bestscore = score;
+      best = i;
+    }
+  }
+  return static_cast<float>(best) * p;
+}
+
+namespace {
+
+zitem* rectangle(float x0, float y0, float x1, float y1) {
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  const float xs[5] = {x0, x1, x1, x0, x0};
+  const float ys[5] = {y0, y0, y1, y1, y0};
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(xs[k], ys[k], xs[k + 1], ys[k + 1]);
+    l->typecode = 14;
+    appenditemtail(l, &list, &tail);
+  }
+  return list;
+}
+
+int colournumber(zdoc_tag* doc, int32_t rgb, bool zone) {
+  float c = 0, m = 0, y = 0, k = 0;
+  const auto u = static_cast<uint32_t>(rgb);
+  rgbtocmyk(static_cast<float>(u & 0xFFu), static_cast<float>((u >> 8) & 0xFFu), static_cast<float>((u >> 16) & 0xFFu),
+            &c, &m, &y, &k);
+  if (zone) k = 0.3f * k + 70.0f;
+  return igetcmykcolor_impl(doc, c, m, y, k);
+}
+
+// A sub-section of the cross section holding the items, coloured and
+// stroked, numbered on in steps of 100.
+void addband(zdoc_tag* doc, zitemtree* root, const char* name, int* number, int colour, zitem* items) {
+  zitemtree* section = newtreenode();
+  *number += 100;
+  addsectionnode(section, name, *number, nullptr);
+  section->header->classcode = static_cast<int16_t>(1000 + colour);
+  section->header->stroke = 10;
+  int n = 100;
+  while (items != nullptr) {
+    zitem* next = items->next;
+    items->next = nullptr;
+    if (items->type >= ITEM_LINE && items->type <= ITEM_FILEWIN) static_cast<zitemhdr*>(items)->itemnum = static_cast<uint16_t>(n++);
+    additemnode(doc, items, section, nullptr);
+    items = next;
+  }
+  ijointree_impl(section, root);
+  section->header->parentnode = root;
+}
+
+}  // namespace
+
+zitemtree* flutesection(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return nullptr;
+  if (doc != nullptr) deftypesrecord(doc);
+  boardbuilddefaults(design);
+  fillmissingcalipers(design);
+  zboardbuild& b = design->board;
+  const int nm = std::clamp<int>(b.nmediums, 0, 4);
+  const int nl = std::clamp<int>(b.nliners, 0, 5);
+  if (b.haslin3b != 0 && !(b.lin3b.caliper > 0.005f)) b.lin3b.caliper = kMissingPaperCaliper;
+  float c = 0.0f, h = 0.0f;
+  for (int i = 0; i < nm; ++i) c += b.mediums[i].caliper;
+  for (int i = 0; i < nl; ++i) c += b.liners[i].caliper;
+  if (b.haslin3b != 0) c += b.lin3b.caliper;
+  for (int i = 0; i < nm; ++i) h += b.flutes[i].height;
+  const float caliper = design->caliper();
+  const float k = h > 0.0f ? (caliper - kPaperScale * c) / h : 0.0f;
+  const float width = drawingwidth(design);
+  zitemtree* root = newnamedtreenode("SECTION");
+  int number = 0;
+  float y = 0.0f;
+  char name[16];
+  for (int w = 0; w < nm; ++w) {
+    const float a = (w < nl ? b.liners[w].caliper : kMissingPaperCaliper) * kPaperScale;
+    const float bb = w + 1 < nl ? b.liners[w + 1].caliper * kPaperScale : a;
+    const float f = b.mediums[w].caliper * kPaperScale;
+    const float fh = b.flutes[w].height * k;
+    const float y1 = y + a;
+    const bool extra = w == 2 && b.haslin3b != 0;
+    const float y2 = extra ? y1 + kPaperScale * b.lin3b.caliper : y1;
+    const float y3 = y2 + fh + f;
+    const float yc = (y2 + y3) / 2.0f;
+    const float liny = y;
+    y = y3;
+    const float amplitude = 0.33f * std::min({a, f, bb}) + 0.5f * fh;
+    zitem* band = flutewave(width, b.flutes[w].pitch, yc, amplitude);
+    mediumband(&band, f);
+    arcstobeziers(&band);
+    zitem* zone = rectangle(0.0f, y2, width, y3);
+    clipbandtozone(zone, &band);
+    const int32_t mc = b.mediums[w].colour;
+    std::snprintf(name, sizeof name, "MR%d", w);
+    addband(doc, root, name, &number, colournumber(doc, mc, true), zone);
+    if (band != nullptr) {
+      std::snprintf(name, sizeof name, "MW%d", w);
+      addband(doc, root, name, &number, colournumber(doc, mc, false), band);
+    }
+    std::snprintf(name, sizeof name, "L%d", w);
+    addband(doc, root, name, &number, colournumber(doc, w < nl ? b.liners[w].colour : mc, false),
+            rectangle(0.0f, liny, width, y1));
+    if (extra) addband(doc, root, "LA", &number, colournumber(doc, b.lin3b.colour, false), rectangle(0.0f, y1, width, y2));
+  }
+  if (nm < nl) {
+    std::snprintf(name, sizeof name, "L%d", nm);
+    addband(doc, root, name, &number, colournumber(doc, b.liners[nm].colour, false),
+            rectangle(0.0f, caliper - kPaperScale * b.liners[nm].caliper, width, caliper));
+  }
+  design->sectwidth = width;
+  b.sectwidth2 = width;
+  return root;
 }

@@ -26,3 +26,14 @@ void clipbandtozone(const zitem* zone, zitem** band);
 // the amplitude is at most 0.8 of a quarter period, else cubic curves),
 // from a trough at x = 0.
 zitem* flutewave(float width, float pitch, float centre, float amplitude);
+
+struct zdoc_tag;
+struct zitemtree;
+// The width of the cross section: the multiple (1 to 10) of the largest
+// flute pitch in which every flute fits whole periods best.
+float drawingwidth(const zfolddesign* design);
+// The cut edge of the design's board as a section tree of coloured closed
+// regions (x along the edge, y through the thickness): per medium its flute
+// zone "MR%d", its wave band "MW%d" and its liner "L%d" ("LA" the extra
+// liner by the third medium), then the top liner. The caller owns it.
+zitemtree* flutesection(zdoc_tag* doc, zfolddesign* design);

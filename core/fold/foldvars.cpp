@@ -1,5 +1,7 @@
 #include "core/fold/foldvars.h"
 
+#include "core/fold/closurepanels.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -423,10 +425,7 @@ void writerefvars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int design) {
   setreal(t, p + "NMATE", static_cast<float>(n));
 }
 
-void saveclosurevars(zdoc_tag*, zdoc_tag* t, zfolddesign* d, int copy) {
-  if (d->closure == nullptr) return;
-  settext(t, foldprefix(copy) + "CLOS$", d->closure);
-}
+void saveclosurevars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int copy) { saveclosurevar(doc3d, t, d, copy); }
 
 // The closure keeps no working value of its own while its records are not
 // built; the pair stays so that the save lends and returns it in one place.

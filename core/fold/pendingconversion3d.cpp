@@ -9,8 +9,6 @@ void dropfolds(zfolddesign*, int) { setmsg("NOTIMP"); }
 
 void segmentfaceoutlines(zfolddesign*, int) { setmsg("NOTIMP"); }
 
-void groupcurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
-
 void reclasscurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
 
 bool paircurvedpanelfolds(zfolddesign*) {

@@ -178,10 +178,6 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 
 
 
-void iDelOverlapPanels_impl(zoverlappanels*) {
-  setmsg("NOTIMP");
-}
-
 void refreshconlinefacenumbers(zdoc_tag*) {
   setmsg("NOTIMP");
 }

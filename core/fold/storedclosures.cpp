@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fold/closurestyles.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
 
@@ -107,7 +108,8 @@ void applystoredclosures(zdoc_tag* doc) {
     const int count = findclosurepanels(d, d->closure, std::strlen(d->closure), requests);
     std::free(d->closure);
     d->closure = nullptr;
-    if (count == kClosurePanels) recogniseclosure(doc, 2, requests, count);
+    // Only four requests can make a closure; a fifth group leaves it alone.
+    recogniseclosure(doc, requests, count, 2, false, nullptr);
   }
 }
 

@@ -39,9 +39,6 @@ int findclosurepanels(zfolddesign* design, const char* text, size_t length, zclo
 // For every design with a stored text: the closure applied again when its
 // four panels are found; the text is consumed either way.
 void applystoredclosures(zdoc_tag* doc);
-// The recognition and set-up of a closure from its requests (mode 2: from
-// a stored text, no undo records).
-void recogniseclosure(zdoc_tag* doc, int mode, const zclosurereq* requests, int count);
 
 // Each master fold's order number, in list order (the caller owns it).
 int32_t* savefoldorders(const zfolddesign* design);

@@ -138,3 +138,94 @@ TEST(BoardSection, FluteWaveOfWholePeriods) {
 }
 
 }  // namespace
+
+#include <string>
+#include <vector>
+
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class FluteSection : public FoldDocTest {
+ protected:
+  // Names, class codes and item counts of the cross section's sub-sections.
+  struct band {
+    std::string name;
+    int16_t classcode;
+    int items;
+    zsize_tag extent;
+  };
+  std::vector<band> bands(zfolddesign* d) {
+    zitemtree* root = flutesection(doc_, d);
+    std::vector<band> out;
+    foreachsectionentry(root, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      std::string s(n->header->name, sizeof n->header->name);
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+      int items = 0;
+      foreachsectionentry(n, [&](zitemtree* leaf) { items += leaf->kind == TREE_LEAF ? 1 : 0; });
+      out.push_back({s, n->header->classcode, items, n->extent});
+      EXPECT_EQ(n->header->stroke, 10);
+    });
+    ideletetree_impl(&root);
+    return out;
+  }
+};
+
+TEST_F(FluteSection, SingleAndDoubleWallBands) {
+  zfolddesign* d = design({});
+  std::strncpy(d->flutecode, "B", sizeof d->flutecode - 1);
+  d->reals3[1] = 4.0f;
+  d->inside.diffuse = 0x3366CC;
+  std::vector<band> b = bands(d);
+  ASSERT_EQ(b.size(), 4u);
+  const char* names[] = {"MR0", "MW0", "L0", "L1"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(b[i].name, names[i]);
+  // The zone is darker than the wave; liners and wave share a colour.
+  EXPECT_NE(b[0].classcode, b[1].classcode);
+  EXPECT_EQ(b[1].classcode, b[2].classcode);
+  EXPECT_GT(b[1].classcode, 1000);
+  EXPECT_EQ(b[0].items, 4);
+  EXPECT_GT(b[1].items, 4);
+  // Width: one pitch of 10; the top liner ends at the caliper.
+  EXPECT_FLOAT_EQ(d->sectwidth, 10.0f);
+  EXPECT_FLOAT_EQ(d->board.sectwidth2, 10.0f);
+  EXPECT_NEAR(b[3].extent.ymax, 4.0f, 1e-4f);
+  EXPECT_NEAR(b[3].extent.ymin, 4.0f - 1.6f * d->board.liners[1].caliper, 1e-4f);
+  EXPECT_NEAR(b[2].extent.ymax, 1.6f * d->board.liners[0].caliper, 1e-4f);
+  // The wave stays inside its zone.
+  EXPECT_GE(b[1].extent.ymin, b[0].extent.ymin - 1e-4f);
+  EXPECT_LE(b[1].extent.ymax, b[0].extent.ymax + 1e-4f);
+
+  // Double wall with the extra liner by a third medium: "LA" only there.
+  zfolddesign* t = design({});
+  t->reals3[1] = 12.0f;
+  std::strncpy(t->flutecode, "BCE", sizeof t->flutecode - 1);
+  t->board.nmediums = 3;
+  t->board.nliners = 4;
+  t->sectwidth = 10.0f;
+  t->board.haslin3b = 1;
+  for (int i = 0; i < 3; ++i) t->board.flutes[i] = {"", 2.0f, 8.0f};
+  for (int i = 0; i < 4; ++i) t->board.liners[i].caliper = 0.3f;
+  std::vector<band> tb = bands(t);
+  std::vector<std::string> tn;
+  for (const band& x : tb) tn.push_back(x.name);
+  EXPECT_EQ(tn, (std::vector<std::string>{"MR0", "MW0", "L0", "MR1", "MW1", "L1", "MR2", "MW2", "L2", "LA", "L3"}));
+  // Missing medium and extra liner calipers are drawn as 0.2 and kept.
+  EXPECT_FLOAT_EQ(t->board.mediums[0].caliper, 0.2f);
+  EXPECT_FLOAT_EQ(t->board.lin3b.caliper, 0.2f);
+  EXPECT_FLOAT_EQ(drawingwidth(t), 8.0f);
+}
+
+TEST(BoardSectionWidth, PitchesFittedTogether) {
+  zfolddesign d;
+  d.board.nmediums = 2;
+  d.board.flutes[0].pitch = 10.0f;
+  d.board.flutes[1].pitch = 6.0f;
+  // 3 x 10 = 30 = 5 x 6 fits both whole.
+  EXPECT_FLOAT_EQ(drawingwidth(&d), 30.0f);
+  d.board.nmediums = 0;
+  EXPECT_FLOAT_EQ(drawingwidth(&d), 0.0f);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/fold/boardsection.h"
 #include "core/fold/boardtexture.h"
+#include "core/fold/closurepanels.h"
 #include "core/fold/conversion3d.h"
 #include "core/fold/foldcorners.h"
 #include "core/fold/docsetup3d.h"
@@ -104,6 +105,21 @@ inline std::string convertreport(zdoc_tag* flat) {
   zfolddesign* first = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &all, &r24,
                                          &r3, &partflag, &images);
   clearmsg();
+  // A design that asks for a dimple percentage has it set on every new
+  // design, selected for the setter.
+  if (varexists(flat, "DIMPLE") && doc3d->foldmodel != nullptr) {
+    const float dimple = readsetting(flat, "DIMPLE", 0.0f);
+    zselnode3d** tail = &doc3d->foldmodel->designselection;
+    for (zfolddesign* d = first; d != nullptr; d = d->next) {
+      zselnode3d* node = newselnode();
+      node->design = d;
+      *tail = node;
+      tail = &node->next;
+    }
+    iSetDimplePercent_impl(doc3d, static_cast<int>(dimple));
+    freesellist(&doc3d->foldmodel->designselection);
+  }
+  clearmsg();
   std::ostringstream o;
   int n = 0;
   for (zfolddesign* d = first; d != nullptr; d = d->next) ++n;
@@ -180,8 +196,10 @@ inline std::string convertreport(zdoc_tag* flat) {
       for (int a = 0; a < corners[c].recorded; ++a) o << ' ' << f4(corners[c].angle[a]);
       o << '\n';
     }
-    boardbuilddefaults(d);
-    fillmissingcalipers(d);
+    zclosure closure;
+    findclosure(doc3d, d, 0, &closure);
+    o << "closure " << closure.style << ' ' << closure.npanels << '\n';
+    zitemtree* crosssection = flutesection(doc3d, d);
     o << "crosssection liners " << d->board.nliners;
     for (int c = 0; c < std::min<int>(d->board.nliners, 5); ++c) o << ' ' << f4(d->board.liners[c].caliper);
     o << " mediums " << d->board.nmediums;
@@ -189,7 +207,12 @@ inline std::string convertreport(zdoc_tag* flat) {
     o << " flutes";
     for (int c = 0; c < std::min<int>(d->board.nmediums, 4); ++c)
       o << ' ' << f4(d->board.flutes[c].height) << ' ' << f4(d->board.flutes[c].pitch);
+    o << " sections";
+    foreachsectionentry(crosssection, [&](zitemtree* n) {
+      if (n->header != nullptr) o << ' ' << secname(n);
+    });
     o << '\n';
+    ideletetree_impl(&crosssection);
     o << "dimple " << d->dimple << " get " << iGetDimplePercent_impl(doc3d) << '\n';
   }
   if (zitemtree* u = doc3d->foldmodel != nullptr ? doc3d->foldmodel->unfoldedsection : nullptr) sectionlines(o, u, "UNFOLDED");

@@ -176,6 +176,15 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
     b.rule(50, 0, 50, 60, 2);
     b.rule(0, 30, 100, 30, 2);
   });
+  // Single-wall board named by its flute only, with a dimple percentage.
+  save("BOARD.QRD", [](builder& b) {
+    b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
+    b.rule(80, 0, 80, 60, 2);
+    setrealvarbyname(b.doc, "CAL", 4.0f);
+    settextvarbyname(b.doc, "FLU$", "B");
+    setrealvarbyname(b.doc, "DIMPLE", 37.9f);
+    clearmsg();
+  });
   // Two creased outlines drawn in one design, each printed.
   save("TWOPRINT.QRD", [](builder& b) {
     b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
@@ -275,6 +284,12 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(cross.find("vertex 4 4 50.0000 30.0000 1.5708 "), std::string::npos) << cross;
   EXPECT_NE(cross.find(" -1.5708 0.0000\n"), std::string::npos) << cross;
   EXPECT_NE(tuck.find("dimple 0 get -1\n"), std::string::npos) << tuck;
+  EXPECT_NE(tuck.find("closure 0 0\n"), std::string::npos) << tuck;
+  const std::string board = slurp(dir / "BOARD.txt");
+  EXPECT_NE(board.find("crosssection liners 2 0.3083 0.3083 mediums 1 0.2409 flutes 4.0000 10.0000 sections MR0 MW0 L0 L1\n"),
+            std::string::npos)
+      << board;
+  EXPECT_NE(board.find("dimple 37 get -1\n"), std::string::npos) << board;
   const std::string label = slurp(dir / "LABEL.txt");
   EXPECT_NE(label.find("label 2 1 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
   // The stray cut is gone: two faces of four items, one fold between them.

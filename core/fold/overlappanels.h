@@ -1,0 +1,95 @@
+// The panels of a folded design that lie over one another, as the overlap
+// query reports them to the front end: panels cut apart only by an overlap
+// seam are merged back into one, and a flexed closure of the design is put
+// in front as a group of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zfold;
+struct zfoldface;
+struct zfolddesign;
+struct zitem;
+struct zitemtree;
+struct zclosure;
+
+constexpr int kMaxOverlapEntries = 10;
+// The index map of a merge has room for this many panels; with more no
+// panel is merged.
+constexpr int kMaxMergePanels = 101;
+
+struct zoverlapentry {
+  int32_t other = 0;  // index of the other panel
+  float angle = 0.0f;
+  zcoord_tag pt1{0, 0};
+  zcoord_tag pt2{0, 0};
+  ztransform_tag xform{0, 0, 1, 0, 0, 1};
+};
+
+struct zoverlappanel {
+  zfoldface* face = nullptr;
+  void* reference = nullptr;
+  zfolddesign* design = nullptr;
+  zitem* outline1 = nullptr;  // owned
+  zitem* outline2 = nullptr;  // owned
+  int32_t nover = 0;
+  int32_t overstate = 0;      // 1 without entries, 2 with
+  int32_t value = 0;
+  int32_t closeflag = 0;
+  int32_t cleared = 0;
+  float offset = 0.0f;
+  float normal[3] = {0, 0, 0};
+  zoverlapentry over[kMaxOverlapEntries];
+  ztransform_tag transform{0, 0, 1, 0, 0, 1};
+};
+
+// The overlap query's result record; the arrays are malloc'ed and owned.
+struct zoverlappanels {
+  zitemtree* selection1 = nullptr;
+  zitemtree* selection2 = nullptr;
+  zoverlappanel* panelarray = nullptr;
+  int32_t* groupbounds = nullptr;  // groupcount + 1 entries, from 0
+  int32_t groupcount = 0;
+  int32_t panelcount = 0;
+};
+
+// One panel of an overlap group as the query gathers them in 3D.
+struct zoverlapgroupentry {
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;
+  zfold* fold = nullptr;
+  float normal[3] = {0, 0, 0};
+  float point[3] = {0, 0, 0};
+};
+
+// The query's groups: entries (malloc'ed), bounds (groupcount + 1 entries,
+// malloc'ed, starting at 0) and the group count; the entry count is kept
+// by the caller.
+struct zoverlapresult {
+  zoverlapgroupentry* entries = nullptr;
+  int32_t* bounds = nullptr;
+  int32_t groupcount = 0;
+};
+
+// Panels of the first group joined by a seam merged; the array, the panel
+// count and the bounds changed in place. The closure's style sets the
+// panels' closing flags.
+void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* closure, int32_t* bounds, int ngroups,
+                        int* npanels, zoverlappanel* panels);
+// B joined into A across their seams (rule 101 items); B then empty.
+// Nothing unless both hold seam items.
+void joinatseams(zdoc_tag* doc, zitem** a, zitem** b);
+// Every end of a closed chain moved onto the next item's start.
+void snapchainends(zitem* items);
+// The design's flexed closure put in front as group 0 (groups holding one
+// of its faces taken out); the value of the closure search.
+int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* result, int* npanels,
+                           zclosure* closure);
+// The unit 3D direction of the fold line on its flat face; 0 when neither
+// face is flat.
+int folddirection3d(zfolddesign* design, const zfold* fold, float direction[3]);
+// Frees the record's trees, outlines and arrays and empties it.
+void iDelOverlapPanels_impl(zoverlappanels* panels);

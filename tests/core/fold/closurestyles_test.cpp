@@ -1,0 +1,218 @@
+// Closure ends: the four panels of a carton end recognised by their shapes,
+// the flexes their set-up gives, and the panels found from seam folds.
+#include "core/fold/closurestyles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/closureflaps.h"
+#include "core/fold/closurepanels.h"
+#include "core/geom/itemends.h"
+#include "tests/core/fold/foldfixture.h"
+
+namespace {
+
+struct corner {
+  float x, y;
+  int16_t code;  // of the edge to the next corner
+};
+
+// A closed outline through the corners moved by dx.
+zitem* poly(std::initializer_list<corner> pts, float dx = 0.0f) {
+  std::vector<corner> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const corner a = p[i], b = p[(i + 1) % p.size()];
+    zlineitem* l = newlinexy(a.x + dx, a.y, b.x + dx, b.y);
+    l->typecode = a.code;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+// Caliper 0.5: T = 2. Large panels 100 wide, small ones 40 (d = 20).
+zitem* hookpanel(float dx) {
+  return poly({{-50, 0, 2}, {50, 0, 1}, {50, 25, 1}, {50, 30, 1}, {30, 30, 1}, {30, 20, 1}, {-30, 20, 1},
+               {-30, 30, 1}, {-50, 30, 1}, {-50, 25, 1}},
+              dx);
+}
+zitem* trappanel(float dx) {
+  return poly({{-50, 0, 2}, {50, 0, 1}, {30, 20, 1}, {30, 30, 1}, {-30, 30, 1}, {-30, 20, 1}}, dx);
+}
+zitem* rightpanel(float dx) { return poly({{-20, 0, 2}, {20, 0, 1}, {0, 20, 1}, {-10, 28, 1}, {-20, 20, 1}}, dx); }
+zitem* leftpanel(float dx) { return poly({{-20, 0, 2}, {20, 0, 1}, {20, 20, 1}, {10, 28, 1}, {0, 20, 1}}, dx); }
+// Flap closures: rectangles 100 x 20 and small panels with a creased
+// diagonal and a shaped back edge (mirrored: diagonal on the left).
+zitem* rectpanel(float dx) { return poly({{-50, 0, 2}, {50, 0, 1}, {50, 20, 1}, {-50, 20, 1}}, dx); }
+zitem* diagpanel(float dx, bool mirrored) {
+  if (!mirrored) return poly({{-20, 0, 2}, {20, 0, 2}, {0, 20, 1}, {-10, 10, 1}, {-20, 10, 1}}, dx);
+  return poly({{-20, 0, 2}, {20, 0, 1}, {20, 10, 1}, {10, 10, 1}, {0, 20, 2}}, dx);
+}
+
+class ClosureStyles : public FoldDocTest {
+ protected:
+  struct end {
+    zfolddesign* d;
+    zclosurereq q[kClosurePanels];
+    zfoldface* flaps[kClosurePanels];
+  };
+  // Four panels side by side (hinge middles at x = 0, 200, 400, 500), each
+  // hinged on a body face and with a flap across a seam fold.
+  end make(std::initializer_list<zitem* (*)(float)> shapes, float caliper = 0.5f) {
+    end e{};
+    e.d = design({});
+    e.d->reals3[1] = caliper;
+    const float at[kClosurePanels] = {0, 200, 400, 500};
+    int i = 0;
+    zfoldface* body = addface(e.d, foldtest::square(0, -100, 50));
+    for (auto shape : shapes) {
+      zfoldface* face = addface(e.d, shape(at[i]));
+      e.flaps[i] = addface(e.d, foldtest::square(at[i], 200, 5));
+      zfold* hinge = fold(e.d, face, body, at[i] - 10, 0, at[i] + 10, 0, 3.14159265f);
+      hinge->items = newlinexy(at[i] - 10, 0, at[i] + 10, 0);
+      asline(hinge->items)->typecode = 2;
+      hinge->mid[0] = at[i];
+      hinge->mid[1] = 0;
+      zfold* seam = fold(e.d, face, e.flaps[i], at[i], 20, at[i] + 5, 20, 3.14159265f);
+      seam->items = newlinexy(at[i], 20, at[i] + 5, 20);
+      asline(seam->items)->typecode = 101;
+      seam->foldkind = 5;
+      e.q[i] = {face, e.d, hinge};
+      ++i;
+    }
+    countfoldsfaces(e.d);
+    return e;
+  }
+  zfoldface* addface(zfolddesign* d, zitem* outline) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = outline;
+    zfoldface** slot = &d->facelist;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = f;
+    return f;
+  }
+};
+
+TEST_F(ClosureStyles, RecognisedStylesInModeZeroChangeNothing) {
+  struct stylecase {
+    std::vector<zitem* (*)(float)> shapes;
+    int style;
+    bool swapped;
+  };
+  auto rect = [](float dx) { return rectpanel(dx); };
+  auto diag = [](float dx) { return diagpanel(dx, false); };
+  auto mdiag = [](float dx) { return diagpanel(dx, true); };
+  const std::vector<stylecase> cases = {
+      {{hookpanel, trappanel, rightpanel, leftpanel}, 1, false},
+      {{hookpanel, trappanel, leftpanel, rightpanel}, 1, true},
+      {{rect, rect, diag, diag}, 2, false},
+      {{rect, rect, mdiag, mdiag}, 5, false},
+      // The two large panels differ in width by T: no style.
+      {{hookpanel, [](float dx) { return poly({{-51, 0, 2}, {51, 0, 1}, {31, 20, 1}, {31, 30, 1}, {-31, 30, 1},
+                                               {-31, 20, 1}}, dx); },
+        rightpanel, leftpanel},
+       0, false},
+  };
+  for (const stylecase& c : cases) {
+    end e = make({c.shapes[0], c.shapes[1], c.shapes[2], c.shapes[3]});
+    zfoldface* third = e.q[2].face;
+    const int style = recogniseclosure(doc_, e.q, kClosurePanels, 0, false, nullptr);
+    EXPECT_EQ(style, c.style);
+    EXPECT_EQ(e.q[2].face != third, c.swapped);
+    for (zfoldface* f = e.d->facelist; f != nullptr; f = f->next) EXPECT_EQ(f->bendrecord, nullptr);
+    for (zfold* f = e.d->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->angle2, 0.0f);
+  }
+  // Not four panels, or a panel without hinge: nothing.
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  EXPECT_EQ(recogniseclosure(doc_, e.q, 3, 1, false, nullptr), 0);
+  e.q[1].hinge = nullptr;
+  EXPECT_EQ(recogniseclosure(doc_, e.q, kClosurePanels, 1, false, nullptr), 0);
+}
+
+TEST_F(ClosureStyles, LockClosureFlexesItsFlaps) {
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  ASSERT_EQ(recogniseclosure(doc_, e.q, kClosurePanels, 1, false, nullptr), 1);
+  clearmsg();
+  const float* r = e.q[1].face->bendrecord;
+  ASSERT_NE(r, nullptr);
+  const float want1[5] = {2.625f, 5.25f, -3.0834150f, 2.9088821f, 3.1415927f};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(r[k], want1[k], 1e-6f) << k;
+  const float want2[5] = {2.625f, 5.25f, 2.8507047f, -2.8507047f, 3.1415927f};
+  for (int i = 2; i < 4; ++i) {
+    ASSERT_NE(e.flaps[i]->bendrecord, nullptr);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(e.flaps[i]->bendrecord[k], want2[k], 1e-6f) << i << ' ' << k;
+    EXPECT_TRUE(faceflexed(e.flaps[i]));
+  }
+  EXPECT_EQ(e.flaps[0]->bendrecord, nullptr);
+  EXPECT_NEAR(e.q[1].hinge->angle, 1.5707964f, 1e-6f);
+  const float values[4][2] = {{-0.4f, 0.4f}, {0.5f, -0.5f}, {-0.1f, 0.1f}, {-0.1f, 0.1f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(e.q[i].hinge->angle2, values[i][0]);
+    EXPECT_FLOAT_EQ(e.q[i].hinge->value3, values[i][1]);
+  }
+}
+
+TEST(ClosureTemplates, EdgeAndVertexCodes) {
+  // A 40 x 20 rectangle on its hinge: a straight crease edge passes "2" and
+  // fails "1"; a loose vertex tolerates 0.14 of its longer edge.
+  zitem* box = poly({{-20, 0, 2}, {20, 0, 1}, {20, 20, 1}, {-20, 20, 1}});
+  const zcoord_tag rect[] = {{20, 0}, {20, 20}, {-20, 20}, {-20, 0}};
+  zmatchedpoints m;
+  EXPECT_EQ(matchpaneltemplate(box, false, 0.5f, rect, "1111", "1112", &m), 1);
+  EXPECT_EQ(m.count, 4);
+  EXPECT_EQ(matchpaneltemplate(box, false, 0.5f, rect, "1111", "1111", &m), 0);
+  const zcoord_tag off[] = {{20, 0}, {20, 26}, {-20, 20}, {-20, 0}};
+  EXPECT_EQ(matchpaneltemplate(box, false, 0.5f, off, "1111", "1112", &m), 0);
+  // 6 off, tolerance 2 + 0.14 x 40 = 7.6.
+  EXPECT_EQ(matchpaneltemplate(box, false, 0.5f, off, "1011", "1112", &m), 1);
+  EXPECT_EQ(matchpaneltemplate(nullptr, false, 0.5f, rect, "1111", "1112", &m), 0);
+  idelitemlist_impl(&box);
+}
+
+TEST_F(ClosureStyles, PanelsFromSeamFolds) {
+  // No seam fold, one, or five: no closure, the result style 0.
+  for (int seams : {0, 1, 5}) {
+    zfolddesign* d = design({});
+    d->reals3[1] = 0.5f;
+    zfoldface* a = addface(d, foldtest::square(0, 0, 10));
+    for (int k = 0; k < seams; ++k) {
+      zfoldface* b = addface(d, foldtest::square(20 * (k + 1), 0, 10));
+      zfold* f = fold(d, a, b, 0, 0, 10, 0, 3.14159265f);
+      f->items = newlinexy(0, 0, 10, 0);
+      asline(f->items)->typecode = 101;
+      f->foldkind = 5;
+      EXPECT_TRUE(isclosurefold(f));
+    }
+    zclosure c;
+    c.style = 9;
+    EXPECT_EQ(findclosure(doc_, d, 0, &c), 0);
+    EXPECT_EQ(c.style, 0);
+  }
+  // Four seam folds: four panels ordered by area, none flexed, so 0.
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  zclosure c;
+  EXPECT_EQ(findclosure(doc_, e.d, 0, &c), 0);
+  EXPECT_EQ(c.npanels, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(c.panels[i].outline, nullptr);
+    EXPECT_NE(c.panels[i].closurefold, nullptr);
+    if (i > 0) EXPECT_GE(c.panels[i - 1].area, c.panels[i].area);
+  }
+}
+
+TEST(ClosurePanels, SortKeepsEqualAreasInOrder) {
+  zclosurepanel p[4];
+  const float areas[4] = {5, 9, 5, 9};
+  for (int i = 0; i < 4; ++i) {
+    p[i].area = areas[i];
+    p[i].nside = i;
+  }
+  sortclosurepanels(p, 4);
+  const int order[4] = {1, 3, 0, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p[i].nside, order[i]);
+}
+
+}  // namespace
