@@ -182,10 +182,3 @@ void iDelOverlapPanels_impl(zoverlappanels*) {
   setmsg("NOTIMP");
 }
 
-void refreshconlinefacenumbers(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void relinkconlinefaces(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
