@@ -211,7 +211,6 @@ struct zfold {
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
   uint8_t mixed = 0;              // its line holds stretches of more than one rule type
-  int16_t bent = 0;               // rebuilt from its faces with an outline run bridged by an arc
 };
 
 struct zlabelentry {

@@ -329,7 +329,8 @@ void rebuildfoldfromfaces(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
   fold->sideloops[1] = pieces2;
   fold->sideface[0] = faces[0];
   fold->sideface[1] = faces[1];
-  if (bridged && (pieces1 != nullptr || pieces2 != nullptr)) fold->bent = 1;
+  // The fold's bent-edge mark: an outline run along it was bridged.
+  if (bridged && (pieces1 != nullptr || pieces2 != nullptr)) fold->bendedges = 1;
   // The rebuilt chain of fewer items is the fold's line (the first face's
   // on equal counts).
   const int pick = runs[0] != nullptr && (runs[1] == nullptr || itemcount(runs[0]) <= itemcount(runs[1])) ? 0 : 1;

@@ -170,18 +170,21 @@ TEST_F(FoldTidyTest, FoldRebuiltFromItsFacesTakesTheirEdge) {
   EXPECT_NEAR(listlength(f->items), 9.0f, 1e-3f);
   EXPECT_EQ(f->sideface[0], a_);
   EXPECT_EQ(f->sideface[1], b_);
-  EXPECT_EQ(f->bent, 0);
+  EXPECT_EQ(f->bendedges, 0);
 }
 
 TEST_F(FoldTidyTest, FoldBesideANotchKeepsTheNotchAsASidePiece) {
-  // The second face has a notch 1 deep along the shared edge.
+  // The first face has a notch 1 deep along the shared edge; the second
+  // has a vertex in the middle of it.
+  idelitemlist_impl(&a_->outlineitems);
+  a_->outlineitems = outline({{0, 0}, {10, 0}, {10, 4}, {9, 4}, {9, 6}, {10, 6}, {10, 10}, {0, 10}});
   idelitemlist_impl(&b_->outlineitems);
-  b_->outlineitems = outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 6}, {11, 6}, {11, 4}, {10, 4}});
+  b_->outlineitems = outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 5}});
   zfold* f = along(a_, b_, 10, 0, 10, 10);
   rebuildfoldfromfaces(doc_, d_, f);
   EXPECT_TRUE(msgok());
   EXPECT_TRUE(f->sideloops[0] != nullptr || f->sideloops[1] != nullptr);
-  EXPECT_EQ(f->bent, 1);
+  EXPECT_EQ(f->bendedges, 1);
   ASSERT_NE(f->items, nullptr);
   zcoord_tag s{}, e{};
   chainends(f->items, &s, &e);
@@ -226,4 +229,17 @@ TEST_F(FoldTidyTest, ConlinesFollowTheirFaces) {
   relinkconlinefaces(doc_);
   EXPECT_EQ(l->face, nullptr);
   freeconlinelist(&state()->conlines[1]);
+}
+
+TEST_F(FoldTidyTest, TidyingBeforeTheFirstFoldRunsThrough) {
+  along(a_, nullptr, 0, 0, 0, 10);  // on one face only: goes
+  zfold* f = along(a_, b_, 10, 10, 10, 0);
+  tidyfoldfaces(doc_, d_);
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(d_->foldlist, f);
+  EXPECT_EQ(f->masterlink, nullptr);
+  EXPECT_EQ(d_->nfolds, 1);
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_NEAR(listlength(f->items), 10.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(f->direction[1]), 1.0f, 1e-4f);
 }
