@@ -32,3 +32,7 @@ void freeconlinelist(z3dconlinerec** list);
 // Every con-line of either list on the face moves to the undo step (freed
 // without one).
 void removefaceconlines(zdoc_tag* doc, z3dundostep* undo, const zfoldface* face);
+// The con-lines of every design sharing the design's master take the face
+// of their design that holds the middle of their flat ends, with its
+// number.
+void refindconlinefaces(zdoc_tag* doc, zfolddesign* design);

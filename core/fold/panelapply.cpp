@@ -387,6 +387,18 @@ int applypaneltool(zdoc_tag* doc) {
   zfolddesign* m1 = masterof(first);
   if (t->existingfold != nullptr) updatepanelfold(doc, m1, t->existingfold);
   settlesharedfolds(doc, m1);
+  // The master list takes the settled order, so that the folds standing
+  // behind stay at the end of both lists.
+  {
+    std::vector<zfold*> order;
+    for (zfold* f = m1->workingfolds; f != nullptr; f = f->working) order.push_back(f);
+    int n = 0;
+    for (zfold* f = m1->foldlist; f != nullptr; f = f->masterlink) ++n;
+    if (static_cast<int>(order.size()) == n && n > 0) {
+      for (size_t k = 0; k < order.size(); ++k) order[k]->masterlink = k + 1 < order.size() ? order[k + 1] : nullptr;
+      m1->foldlist = order.front();
+    }
+  }
   linkfolds(m1);
   countfoldsfaces(m1);
   refreshconlinefacenumbers(doc);

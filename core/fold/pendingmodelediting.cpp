@@ -178,10 +178,3 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 
 
 
-void refreshconlinefacenumbers(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void relinkconlinefaces(zdoc_tag*) {
-  setmsg("NOTIMP");
-}

@@ -112,7 +112,7 @@ TEST_F(CopyPanelsTest, FlapCopiedOntoTheBottomEdge) {
     }
   }
   EXPECT_EQ(creases, 1);
-  // The refold after the copy may wait for services not built yet.
+  // The refold reaches the board look, another service not built yet.
   EXPECT_TRUE(msgok() || msgis("NOTIMP"));
   clearmsg();
 }
@@ -130,7 +130,7 @@ TEST_F(CopyPanelsTest, CopyOntoPartOfAnEdgeSplitsIt) {
     if (std::fabs(a.y) < 1e-4f && std::fabs(b.y) < 1e-4f) ++pieces;
   }
   EXPECT_EQ(pieces, 2);
-  // The refold after the copy may wait for services not built yet.
+  // The refold reaches the board look, another service not built yet.
   EXPECT_TRUE(msgok() || msgis("NOTIMP"));
   clearmsg();
 }

@@ -68,7 +68,7 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   tool_->freeside = 1;
   d_->reals3[1] = 0.5f;
   ASSERT_EQ(applypaneltool(doc_), 1);
-  // The finish waits for services not built yet.
+  // The refold reaches the board look, another service not built yet.
   EXPECT_TRUE(msgok() || msgis("NOTIMP"));
   clearmsg();
   countfoldsfaces(d_);
