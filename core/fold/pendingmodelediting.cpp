@@ -175,6 +175,3 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
   setmsg("NOTIMP");
   return 0;
 }
-
-
-
