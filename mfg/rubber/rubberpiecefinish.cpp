@@ -344,7 +344,7 @@ zitem* reshapeAtProfile(const zitem* rule, const zprofilereshape* r, const zitem
     }
     if (codeof(it) == 222) q = it;
   }
-  if (far <= d || q == nullptr) {
+  if (far <= d || far <= 0 || q == nullptr) {
     laserpath::freechain(&m);
     return laserpath::copychain(piece);
   }
