@@ -352,7 +352,8 @@ zitemgroup* makeCoverPieces(zdoc_tag* doc, const zRubberCoverParams* cover, zrub
   freeitemgroups(outlines);
   freeitemgroups(hollows);
   mergeRubberPieces(doc, &params, &pieces);
-  finishRubberPieces(nullptr, &params, &sel, 0, nullptr, layout, cover, table, creases, nullptr, &pieces);
+  finishRubberPieces(nullptr, &params, &sel, 0, nullptr, layout, cover, table, creases, nullptr, nullptr, nullptr,
+                     &pieces);
   clearmsg();
   freechain(&creases);
   freeitemgroups(edges);

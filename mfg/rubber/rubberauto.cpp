@@ -453,8 +453,8 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
   dropUnassignedGroups(1, &run->pieces);
   if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
   cleanSplitEdges(params, sels, count, run->pieces);
-  finishRubberPieces(doc, params, sels, count, types, layout, nullptr, run->table, run->creases, nullptr,
-                     &run->pieces);
+  finishRubberPieces(doc, params, sels, count, types, layout, nullptr, run->table, run->creases, run->curves,
+                     run->hollows, run->edges, &run->pieces);
   clearmsg();
   dropEmptyGroups(&run->pieces);
   repairPieceCorners(params, sels, count, &run->pieces);

@@ -407,7 +407,7 @@ bool crossesitself(const zitem* list) {
 
 // The outline check in its plain form: one run of connected items that
 // does not cross itself, closed for a closed input with area at least 1.
-bool checkoffsetoutline(bool closed, const zitem* outline) {
+bool soundoutline(bool closed, const zitem* outline) {
   if (outline == nullptr) return true;
   if (countbreaks(outline) > (closed ? 0 : 1)) return false;
   if (crossesitself(outline)) return false;
@@ -529,12 +529,12 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   }
   // An outline that needed no repair and turned inside out is no outline.
   if (outline != nullptr && closed && !thin && !repaired && calcchainarea(outline) <= 0) idelitemlist_impl(&outline);
-  if (outline != nullptr && !checkoffsetoutline(closed, outline)) {
+  if (outline != nullptr && !soundoutline(closed, outline)) {
     // The plain contour offset of the input by the largest distance stands
     // in for an outline that the joins could not make sound.
     zitem* contour = nullptr;
     offsetchaininto(-w, input, &contour);
-    if (contour != nullptr && checkoffsetoutline(closed, contour) &&
+    if (contour != nullptr && soundoutline(closed, contour) &&
         (!closed || thin || calcchainarea(contour) > 0)) {
       idelitemlist_impl(&outline);
       outline = contour;

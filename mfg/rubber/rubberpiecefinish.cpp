@@ -10,8 +10,10 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/outputpathtidy.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
@@ -21,11 +23,13 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruleoutline.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubberselect.h"
+#include "mfg/rubber/rubbertrace.h"
 #include "mfg/rubber/rubbervars.h"
 
 using laserpath::codeof;
@@ -115,18 +119,92 @@ int wherein(const zitem* loop, zcoord_tag p) {
 
 }  // namespace
 
+namespace {
+
+// The loops that loop formation in the mode makes of a copy of the items,
+// loop after loop (records of one group taken together when grouped).
+zitem* formedloops(int mode, const zitem* items, bool grouped) {
+  if (items == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+  if (tree == nullptr) return nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(mode, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  if (grouped && loops != nullptr) mergeloopgroups(loops);
+  zitem* out = loops != nullptr ? copyloopitems(loops) : nullptr;
+  deletelooplist(&loops);
+  return out;
+}
+
+}  // namespace
+
+zitem* loopsfromitems(const zitem* items) { return formedloops(0, items, true); }
+
+void cleanLoops(zitem** loops) {
+  if (loops == nullptr || *loops == nullptr) return;
+  for (zitem** slot = loops; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (codeof(it) == 99) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+  // Each closed run merged on its own (merging flattens the flat arcs).
+  zitem* merged = nullptr;
+  for (zitem* l : loopsof(*loops)) {
+    mergeandclose(&l, kTol, 0);
+    clearmsg();
+    laserpath::append(&merged, l);
+  }
+  *loops = nullptr;
+  zitem* formed = formedloops(7, merged, false);
+  laserpath::freechain(&merged);
+  *loops = formed;
+}
+
+void reformLoops(zitem** loops) {
+  if (loops == nullptr || *loops == nullptr) return;
+  zitem* formed = loopsfromitems(*loops);
+  laserpath::freechain(loops);
+  *loops = formed;
+}
+
 zitem* subtractObstacle(const zitem* p, const zitem* q) {
   if (p == nullptr) return nullptr;
   if (q == nullptr) return laserpath::copychain(p);
   zholesec* result = nullptr;
+  // The combination wants both loops counter-clockwise; a band drawn
+  // along a rule runs whichever way the rule does.
   zitem* pc = laserpath::copychain(p);
-  combineloops(const_cast<zitem*>(q), nullptr, pc, nullptr, 2, &result);
+  if (calcchainarea(pc) < 0) reverseitemlist(&pc);
+  zitem* qc = laserpath::copychain(q);
+  if (calcchainarea(qc) < 0) reverseitemlist(&qc);
+  combineloops(qc, nullptr, pc, nullptr, 2, &result);
   clearmsg();
+  laserpath::freechain(&qc);
   zitem* out = nullptr;
+  int loops = 0;
   for (zholesec* r = result; r != nullptr; r = r->next) {
+    if (r->items == nullptr) continue;
     laserpath::append(&out, laserpath::copychain(r->items));
+    ++loops;
   }
   deletelooplist(&result);
+  // One loop that keeps nearly all of the piece's length is taken as it
+  // came; anything else is cleaned and formed into loops again.
+  if (out == nullptr || (loops == 1 && listlength(out) >= 0.996f * listlength(p))) return out;
+  cleanLoops(&out);
+  reformLoops(&out);
   return out;
 }
 
@@ -186,32 +264,154 @@ void dropThinPieces(const zRubberParams* params, const zRubberTypeSelect* sels, 
   }
 }
 
+void offsetEitherWay(float d, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  zitem* first = offsetchaincopy(d, 0, 0, *chain);
+  clearmsg();
+  zitem* back = laserpath::copychain(*chain);
+  reverseitemlist(&back);
+  zitem* second = offsetchaincopy(-d, 0, 0, back);
+  clearmsg();
+  laserpath::freechain(&back);
+  if (second != nullptr) reverseitemlist(&second);
+  laserpath::freechain(chain);
+  if (second != nullptr && listlength(second) > listlength(first) + kTol) {
+    laserpath::freechain(&first);
+    *chain = second;
+  } else {
+    laserpath::freechain(&second);
+    *chain = first;
+  }
+}
+
+void joinRuns(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  const zcoord_tag s = startof(*chain), e = laserpath::chainend(*chain);
+  // The chaining goes by the items' ends alone; their codes ride along.
+  joinitemchains(kTol, chain);
+  clearmsg();
+  if (*chain != nullptr && same(startof(*chain), e) && same(laserpath::chainend(*chain), s) && !same(s, e))
+    reverseitemlist(chain);
+}
+
 namespace {
 
-// The piece reshaped where a cut would leave a sliver: the band of width
-// M - d around the rule taken out of it.
-zitem* reshapeAtProfile(const zitem* m, const zprofilereshape* r, const zitem* band, const zitem* piece) {
-  if (m == nullptr || r == nullptr) return laserpath::copychain(piece);
+zitem* lonecopy(const zitem* it) {
+  zitem* c = icopyitem_impl(it);
+  c->next = nullptr;
+  return c;
+}
+// The unit direction of a chain from its start to its end.
+zcoord_tag chordof(const zitem* chain) {
+  const zcoord_tag a = startof(chain), b = laserpath::chainend(chain);
+  const float l = dist(a, b);
+  return l > 0 ? zcoord_tag{(b.x - a.x) / l, (b.y - a.y) / l} : zcoord_tag{0, 0};
+}
+// The foot of p on the line of the item.
+zcoord_tag footonline(zcoord_tag p, const zitem* m) {
+  const zcoord_tag a = startof(m), u = chordof(m);
+  const float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
+  return {a.x + t * u.x, a.y + t * u.y};
+}
+zitem* clippedto(const zitem* region, const zitem* items) {
+  if (region == nullptr || items == nullptr) return nullptr;
+  zitem* c = laserpath::copychain(items);
+  clipitems(region, nullptr, true, false, 0, &c);
+  clearmsg();
+  return c;
+}
+
+// The piece reshaped where a cut would leave a sliver: a strip of the band
+// depth kept along its outer edge when that edge runs beside the rule,
+// else the band of width M - d around the rule taken out of it.
+zitem* reshapeAtProfile(const zitem* rule, const zprofilereshape* r, const zitem* band, const zitem* piece) {
+  if (rule == nullptr || r == nullptr) return laserpath::copychain(piece);
+  zitem* m = lonecopy(rule);
   const float d = r->depth;
+  const float reach = std::tan(r->angle * 0.01745329f) * d + r->reach;
   float far = 0;
+  zcoord_tag farpt = startof(m);
   const zitem* q = nullptr;
   for (const zitem* it = piece; it != nullptr; it = it->next) {
     zcoord_tag mid{};
     igetmidpt_impl(it, &mid);
-    for (zcoord_tag p : {startof(it), endof(it), mid}) far = std::max(far, iperplinedist_impl(p, m));
+    for (zcoord_tag p : {startof(it), endof(it), mid}) {
+      const float h = iperplinedist_impl(p, m);
+      if (h > far) {
+        far = h;
+        farpt = p;
+      }
+    }
     if (codeof(it) == 222) q = it;
   }
-  if (far <= d || q == nullptr) return laserpath::copychain(piece);
+  if (far <= d || far <= 0 || q == nullptr) {
+    laserpath::freechain(&m);
+    return laserpath::copychain(piece);
+  }
+  const zcoord_tag foot = footonline(farpt, m);
+  const zcoord_tag n{(farpt.x - foot.x) / far, (farpt.y - foot.y) / far};
+  // The outer edge moved into the piece by the depth.
+  zitem* copy = laserpath::copychain(piece);
+  if (calcchainarea(copy) < 0) reverseitemlist(&copy);
+  zitem* outer = nullptr;
+  for (const zitem* it = copy; it != nullptr; it = it->next)
+    if (codeof(it) == 220) laserpath::append(&outer, lonecopy(it));
+  joinRuns(&outer);
+  zitem* inner = laserpath::copychain(outer);
+  // Inwards is to the left of a counter-clockwise piece's edges.
+  offsetEitherWay(-d, &inner);
+  const zcoord_tag iu = inner != nullptr ? chordof(inner) : zcoord_tag{0, 0}, mu = chordof(m);
+  if (inner != nullptr && listlength(inner) > listlength(outer) / 2 && std::fabs(iu.x * mu.x + iu.y * mu.y) > 0.9f) {
+    zitem* box = laserpath::copychain(inner);
+    const zcoord_tag is = startof(inner), ie = laserpath::chainend(inner);
+    const zcoord_tag fs = footonline(is, m), fe = footonline(ie, m);
+    const zcoord_tag bs{fs.x + 20 * n.x, fs.y + 20 * n.y}, be{fe.x + 20 * n.x, fe.y + 20 * n.y};
+    for (zcoord_tag p : {be, bs, is}) appendlineto(p, &box);
+    if (calcchainarea(box) < 0) reverseitemlist(&box);
+    zitem* kept = clippedto(box, copy);
+    zitem* wide = twosidedstrip(reach, m);
+    zitem* narrow = twosidedstrip(r->reach, m);
+    zitem* edge = clippedto(wide, inner);
+    zitem* side = clippedto(narrow, kept);
+    laserpath::freechain(&box);
+    laserpath::freechain(&kept);
+    laserpath::freechain(&wide);
+    laserpath::freechain(&narrow);
+    if (edge != nullptr && side != nullptr) {
+      // The kept stretch of the piece and the inner edge back along it,
+      // closed across wherever the clipping left them apart.
+      joinitemchains(kTol, &side);
+      clearmsg();
+      reverseitemlist(&edge);
+      laserpath::append(&side, edge);
+      closeItemChain(&side, 221);
+      for (zitem* it = side; it != nullptr; it = it->next) setcode(it, 221);
+      laserpath::freechain(&inner);
+      laserpath::freechain(&outer);
+      laserpath::freechain(&copy);
+      laserpath::freechain(&m);
+      return side;
+    }
+    laserpath::freechain(&edge);
+    laserpath::freechain(&side);
+  }
+  laserpath::freechain(&inner);
+  laserpath::freechain(&outer);
+  laserpath::freechain(&copy);
   zcoord_tag qm{};
   igetmidpt_impl(q, &qm);
   const float qd = iperplinedist_impl(qm, m);
-  if (far - qd - d <= 0) return nullptr;
-  zitem* strip = twosidedstrip(far - d, m);
-  if (strip == nullptr) return nullptr;
-  zitem* cut = combinedloops(band, strip, 0, false);
-  laserpath::freechain(&strip);
-  zitem* result = subtractObstacle(piece, cut);
-  laserpath::freechain(&cut);
+  zitem* result = nullptr;
+  if (far - qd - d > 0) {
+    zitem* strip = twosidedstrip(far - d, m);
+    if (strip != nullptr) {
+      zitem* cut = combinedloops(band, strip, 0, false);
+      laserpath::freechain(&strip);
+      result = subtractObstacle(piece, cut);
+      laserpath::freechain(&cut);
+    }
+  }
+  laserpath::freechain(&m);
   return result;
 }
 
@@ -219,20 +419,33 @@ zitem* reshapeAtProfile(const zitem* m, const zprofilereshape* r, const zitem* b
 
 void finishRubberPieces(zdoc_tag* doc, zRubberParams* params, const zRubberTypeSelect* sels, int count,
                         const zRubberType* types, const zrubbercontext* layout, const zRubberCoverParams* cover,
-                        const float* table, const zitem* profilerules, const zprofilereshape* reshape,
-                        zitemgroup** pieces) {
-  (void)table;
+                        const float* table, const zitem* profilerules, const zitem* neighbours,
+                        const zitemgroup* obstacles, const zitemgroup* edges, zitemgroup** pieces) {
   if (pieces == nullptr) return;
   const int s = cover == nullptr && types != nullptr ? lastSlotSelection(sels, count) : -1;
   const int t = s >= 0 ? sels[s].rubberType : -1;
   for (zitemgroup* g = *pieces; g != nullptr; g = g->next) refreshedgegroup(g);
-  const float d = reshape != nullptr ? reshape->depth : 0;
+  // The reshaping values are the end shape of the parameters.
+  zprofilereshape shape{};
+  if (params != nullptr) shape = {params->endLength, params->endAngle, params->endOffset};
+  const zprofilereshape* reshape = params != nullptr ? &shape : nullptr;
+  const float d = shape.depth;
   for (const zitem* m = profilerules; m != nullptr; m = m->next) {
     const int code = codeof(m);
     const bool curve = code >= 21 && code <= 23;
+    // Under a cover the band keeps the cover's offset from this rule's
+    // own thickness (its index is in the flag byte).
+    if (cover != nullptr && params != nullptr && table != nullptr) {
+      const int index = m->type == ITEM_LINE     ? static_cast<const zlineitem*>(m)->bridgeset
+                        : m->type == ITEM_BEZIER ? static_cast<const zbezieritem*>(m)->flag
+                                                 : 0;
+      const float offset = (index < kMaxRubberThicknesses ? table[index] : 0) / 2 + cover->coverRuleOffset;
+      params->creaseBaseA = offset;
+      params->flatWidth = offset;
+    }
     zitem* one = icopyitem_impl(m);
     one->next = nullptr;
-    zitem* u = profilerubber(doc, params, layout, code, nullptr, nullptr, *pieces, one);
+    zitem* u = profilerubber(doc, params, layout, code, neighbours, obstacles, edges, one);
     clearmsg();
     ideleteitem_impl(&one);
     if (u == nullptr) continue;
@@ -406,8 +619,14 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
     }
   }
   for (zitem* chain : chains) {
-    zitem* band = w > kTol ? capsuleoutline(chain, w) : nullptr;
-    laserpath::freechain(&chain);
+    int failed = 1;
+    ruleoutlineof(2 * w, 0, 0, 100, 1, &chain, &failed);
+    if (failed != 0) {
+      laserpath::freechain(&chain);
+      continue;
+    }
+    zitem* band = chain;
+    tidyoutputpath(&band);
     if (band == nullptr) continue;
     for (zitem* it = band; it != nullptr; it = it->next) setcode(it, 221);
     zitemgroup* g = newedgegroup();
@@ -516,6 +735,7 @@ void joinSideLists(zdoc_tag* doc, const zRubberParams* params, const zrubbercont
           if (sweep == 0 && std::fabs(calcchainarea(x->items)) < was) continue;
           crossed.push_back(x);
           zitem* common = combinedloops(x->items, g->items, 0, false);
+          cleanLoops(&common);
           zitemgroup* parts = nullptr;
           for (zitem* l : loopsof(common)) {
             zitemgroup* lg = allocitemgroup();
@@ -525,6 +745,24 @@ void joinSideLists(zdoc_tag* doc, const zRubberParams* params, const zrubbercont
             appenditemgroup(lg, &parts);
           }
           dropsmallpieces(doc, layout, 2.0f, 1.0f, &parts, nullptr);
+          {
+            // What is left formed into loops again, one group each.
+            zitem* left = nullptr;
+            for (zitemgroup* q = parts; q != nullptr; q = q->next) {
+              laserpath::append(&left, q->items);
+              q->items = nullptr;
+            }
+            freeitemgroups(parts);
+            parts = nullptr;
+            reformLoops(&left);
+            for (zitem* l : loopsof(left)) {
+              zitemgroup* lg = allocitemgroup();
+              *lg = *g;
+              lg->items = l;
+              lg->next = nullptr;
+              appenditemgroup(lg, &parts);
+            }
+          }
           float kept = 0;
           for (const zitemgroup* q = parts; q != nullptr; q = q->next) kept += std::fabs(calcchainarea(q->items));
           if (std::fabs(kept - was) < 0.015f) {

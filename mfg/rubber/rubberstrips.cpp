@@ -23,6 +23,7 @@
 #include "mfg/rubber/rubberboardedge.h"
 #include "mfg/rubber/rubbercodes.h"
 #include "mfg/rubber/rubberoffset.h"
+#include "mfg/rubber/rubberoutlinecheck.h"
 #include "mfg/rubber/rubberselect.h"
 
 using laserpath::codeof;
@@ -964,6 +965,8 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           laserpath::freechain(&piece);
           continue;
         }
+        checkoffsetoutline(true, false, edgeclass, false, nullptr, &piece);
+        if (piece == nullptr) continue;
         trimShortConnectors(startlen, &piece);
         storeRubberPiece(sels, selcount, piece, code, edgeclass, edgekind, &strips);
       }

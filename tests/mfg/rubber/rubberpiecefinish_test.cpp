@@ -95,7 +95,8 @@ TEST_F(RubberPieceFinish, AProfileBandCrossingNoPieceChangesNothing) {
   zRubberTypeSelect sels[1]{};
   sels[0].stripWidth = 2;
   zitem* rule = line(0, 100, 100, 110, 100, 21);
-  finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, nullptr, nullptr, rule, nullptr, &pieces);
+  finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, nullptr, nullptr, rule, nullptr, nullptr, nullptr,
+                     &pieces);
   ASSERT_EQ(pieces, g);
   EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 20, 0.01f);
   idelitemlist_impl(&rule);
@@ -173,6 +174,96 @@ TEST_F(RubberPieceFinish, SecondListPieceSplitByAnExtraGroupGoesOnAsItsLoops) {
   freeitemgroups(extra);
   freeitemgroups(hollow);
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// A crease across a piece cuts it in two pieces of its selection; under a
+// cover the band keeps the cover's offset from the rule's own thickness
+// instead of the profile's base width.
+TEST_F(RubberPieceFinish, ACreaseCutsAPieceInTwoAndACoverSetsTheBandWidth) {
+  struct row {
+    bool cover;
+    float each;  // area of each half
+  };
+  for (const row& r : {row{false, 28}, row{true, 36}}) {
+    SCOPED_TRACE(r.cover);
+    piece(0, 0, 20, 4)->selIndex = 0;
+    zRubberParams params{};
+    params.creaseBaseA = 3;  // the band reaches 3 to either side of the crease
+    zRubberTypeSelect sels[1]{};
+    sels[0].stripWidth = 4;
+    sels[0].rubberType = 0;
+    zitem* rule = line(0, 10, -5, 10, 9, 6);
+    asline(rule)->bridgeset = 1;  // its thickness is the table's second entry
+    const float table[2] = {0.5f, 1.0f};
+    zRubberCoverParams cover{};
+    cover.coverRuleOffset = 0.5f;  // 0.5 + half of 1.0 from the crease
+    finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, r.cover ? &cover : nullptr, table, rule, nullptr,
+                       nullptr, nullptr, &pieces);
+    ASSERT_EQ(countitemgroups(pieces), 2);
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+      EXPECT_NEAR(std::fabs(calcchainarea(g->items)), r.each, 0.05f);
+      EXPECT_EQ(g->selIndex, 0);
+    }
+    idelitemlist_impl(&rule);
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(pieces);
+    pieces = nullptr;
+  }
+}
+
+// A rule of type 174 gets a closed outline twice the separator width wide,
+// of split edges, placed as cut-edge rubber.
+TEST_F(RubberPieceFinish, ARuleOfType174GetsAnOutlineOfTwiceTheSeparatorWidth) {
+  addsection(doc.rootsection, "DIE", 200);
+  additemnode(&doc, line(10, 0, 0, 10, 0, 174), findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  zRubberParams params{};
+  params.separatorWidth = 0.5f;
+  zitemgroup* bands = rubberAlongRule174(&doc, &params, nullptr, 0, &pieces);
+  ASSERT_NE(bands, nullptr);
+  EXPECT_EQ(bands->next, nullptr);
+  EXPECT_EQ(bands->typeCode, 2);
+  EXPECT_NEAR(bands->extent.ymin, -0.5f, 0.01f);
+  EXPECT_NEAR(bands->extent.ymax, 0.5f, 0.01f);
+  for (const zitem* it = bands->items; it != nullptr; it = it->next) EXPECT_EQ(laserpath::codeof(it), 221);
+  EXPECT_GT(std::fabs(calcchainarea(bands->items)), 9.9f);
+  freeitemgroups(bands);
+}
+
+}  // namespace
+
+namespace {
+
+// A band that would leave only a sliver of a piece with a profile edge
+// reshapes it: a strip of the parameters' depth stays along its outer edge.
+TEST_F(RubberPieceFinish, ASliverLeftByABandBecomesAStripAlongTheOuterEdge) {
+  zitemgroup* g = newedgegroup();
+  const float p[5][2] = {{0, 0}, {20, 0}, {20, 4}, {0, 4}, {0, 0}};
+  const int16_t codes[4] = {220, 221, 222, 221};
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k)
+    appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], codes[k]), &g->items, &tail);
+  g->selIndex = 0;
+  refreshedgegroup(g);
+  appenditemgroup(g, &pieces);
+  zRubberParams params{};
+  params.creaseBaseA = 4.5f;  // the band leaves y 0 to 0.5 of the piece
+  params.endLength = 2;       // depth
+  params.endAngle = 0;
+  params.endOffset = 5.5f;    // reach
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 4;
+  zitem* rule = line(0, -5, 5, 25, 5, 6);
+  finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, nullptr, nullptr, rule, nullptr, nullptr, nullptr,
+                     &pieces);
+  idelitemlist_impl(&rule);
+  ASSERT_EQ(countitemgroups(pieces), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(pieces->items)), 40, 0.05f);
+  EXPECT_NEAR(pieces->extent.ymax, 2, 0.01f);
+  EXPECT_NEAR(pieces->extent.ymin, 0, 0.01f);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The examination and repair of a rubber outline: split where it crosses
+// itself, loops it doubles back into cut out, its runs snapped onto one
+// another, short gaps bridged, loops that open pieces cover dropped, and
+// what is left kept when it still holds half the outline.
+#pragma once
+
+struct zitem;
+
+// Closed: the outline is meant to close. Thin: it was made from a slit.
+// Reversed: the source ran clockwise. The source chain may be none. True
+// accepts (the outline holds what was kept, possibly nothing for an empty
+// outline); false rejects, the outline then holding all its runs.
+bool checkoffsetoutline(bool closed, bool thin, int edgetype, bool reversed, const zitem* source, zitem** outline);
