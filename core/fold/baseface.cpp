@@ -11,10 +11,12 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/itemgroups.h"
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/teargroups.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -149,11 +151,17 @@ void addbaddesign(zfolddesign* design, zdoc_tag* doc, zfoldface* face, bool repa
   design->badface = face;
   s->baddesigns[s->nbaddesigns++] = design;
   if (!repair || face == nullptr || face->outlineitems == nullptr) return;
-  zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
-  for (int k = 0; k < 1000 && repairoutline(&outline, 0.02f); ++k) {
+  // The outline falls into its chains, which are joined where their ends
+  // nearly meet, then across the closest gaps, and put together again.
+  zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+  zitemgroup* groups = groupitemchains(doc, &copy, 0, 0.0f, 0.005f);
+  idelitemlist_impl(&copy);
+  for (int k = 0; k < 1000 && joinneargroups(&groups, 0.02f); ++k) {
   }
-  for (int k = 0; k < 1000 && repairoutline(&outline, 10.0f); ++k) {
+  for (int k = 0; k < 1000 && joinclosestgroups(&groups, 10.0f); ++k) {
   }
+  zitem* outline = mergeitemgroups(&groups);
+  if (outline == nullptr) return;
   if (face->outlinesection == nullptr) {
     idelitemlist_impl(&face->outlineitems);
     face->outlineitems = outline;

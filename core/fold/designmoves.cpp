@@ -5,12 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "core/fold/bendpose.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -608,14 +611,18 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
   copybenddata(s, t);
   remapmatefoldbends(s, t);
   t->basefacep = matchitembyplace(oldbase, t->facelist);
+  bool bendschanged = false;
   for (zfoldface* o = oldfaces; o != nullptr; o = o->next) {
     zfoldface* n = matchitembyplace(o, t->facelist);
     if (n == nullptr) continue;
     n->facetransform = o->facetransform;
+    const bool had = n->bendrecord != nullptr;
     if (o->bendrecord != nullptr) {
+      bendschanged = bendschanged || !had || std::memcmp(n->bendrecord, o->bendrecord, 5 * sizeof(float)) != 0;
       if (n->bendrecord == nullptr) n->bendrecord = static_cast<float*>(std::malloc(5 * sizeof(float)));
       std::memcpy(n->bendrecord, o->bendrecord, 5 * sizeof(float));
     } else {
+      bendschanged = bendschanged || had;
       std::free(n->bendrecord);
       n->bendrecord = nullptr;
     }
@@ -628,18 +635,23 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
   } else {
     copydesignmates(s, t);
   }
-  // The old faces and, when the structure changed, the old folds go, with
-  // the display data of both face lists.
+  // The solver sets up what the copied data lacks; the old faces and, when
+  // the structure changed, the old folds go, with the display data of both
+  // face lists.
+  solverdesignsetup(doc, t);
   zfoldface* fresh = t->facelist;
   t->facelist = oldfaces;
   releasedesignfaces(doc, t);
   t->facelist = fresh;
-  releasedesignfaces(doc, t);
   freefacelist(&oldfaces);
   if (!same) freefoldlist(&oldfolds);
   countfoldsfaces(t);
+  if (bendschanged && t->vertexdata == nullptr) updatebendfaces(doc, t);
+  addpointgroups(doc, t);
+  releasedesignfaces(doc, t);
   // The base face carries the pose; the others follow it through their
-  // folds again. A design whose flat design stayed keeps every transform.
+  // folds again. A design whose flat design stayed keeps every transform
+  // (the faces took them over); its display is made again when drawn.
   if ((shifted || !same) && t->basefacep != nullptr && t->vertexdata == nullptr) refolddesignfaces(doc, t);
 }
 

@@ -167,10 +167,18 @@ bool refoldlongest(zdoc_tag* doc, zfolddesign* design, zfold* const folds[4]) {
 }
 
 int refoldclosures(zdoc_tag* doc) {
-  // The closure entries are the solver's records; a design keeps none of
-  // its own until the solver builds them, so there is nothing to drive.
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
-  return 0;
+  // The tubes the fold order closed (four parallel folds round a ring of
+  // panels) are folded again from their longest fold.
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfoldjoint* j = d->joints; j != nullptr; j = j->next) {
+      if (j->kind != 1 || j->nfolds != 4) continue;
+      zfold* const folds[4] = {j->folds[0], j->folds[1], j->folds[2], j->folds[3]};
+      if (refoldlongest(doc, d, folds)) ++n;
+    }
+  if (n > 0) refreshall3d(doc);
+  return n;
 }
 
 void rebuildalloutlines(zdoc_tag* doc) {

@@ -1,7 +1,7 @@
 // Services of the folding solver and the 3D surfaces that the refold, the
-// mates, the base face and the tear-away call. Until those subsystems land
-// each answers "NOTIMP" (pendingrefoldservices.cpp) unless a stand-in was
-// installed in gstandins (the tests give them one).
+// mates, the base face and the tear-away call (foldsolverservices.cpp). A
+// stand-in installed in gstandins answers in their place (the tests give
+// failing or counting solvers).
 #pragma once
 
 #include <vector>
@@ -28,8 +28,6 @@ struct zrefoldstandins {
   // Attaches a mate without partner to the nearest design without folds
   // and mates; the attachment's code.
   int (*attachmate)(zdoc_tag* doc, zfoldmate* mate) = nullptr;
-  // The face repair step of the conversion: true while it makes progress.
-  bool (*repairoutline)(zitem** outline, float tolerance) = nullptr;
   // Recomputes a copy whose faces were marked changed.
   void (*solverrecompute)(zdoc_tag* doc, zfolddesign* design) = nullptr;
 };
@@ -42,5 +40,4 @@ void solverdesignsetup(zdoc_tag* doc, zfolddesign* design);
 void computedesignpose(zdoc_tag* doc, zfolddesign* design);
 bool foldagainstfaces(zfold* fold);
 int attachmate(zdoc_tag* doc, zfoldmate* mate);
-bool repairoutline(zitem** outline, float tolerance);
 void solverrecompute(zdoc_tag* doc, zfolddesign* design);

@@ -746,11 +746,10 @@ TEST_F(FoldTransforms, SelectedGroupsRefoldThroughTheSolverWhenMated) {
   refoldnodegroups(doc_, n);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(liveselnodes(), nodes);
-  // The refresh of a selected design is the solver's: not there yet.
+  // The refresh of a selected design goes through the solver.
   state()->foldselection = n;
   refoldselection(doc_, true);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_TRUE(msgok());
   // The fold was turned all the same.
   EXPECT_NEAR(xformflatpt(0, 1, a->facelist->next->facetransform).z, -1, 1e-6);
 }

@@ -98,6 +98,28 @@ TEST_F(Refold, ClosureFoldAtZeroWithTheReversedMarkGoesToMinusTenToTheSeventh) {
   EXPECT_EQ(state()->foldselection, nullptr);
 }
 
+TEST_F(Refold, TubesOfTheFoldOrderRefoldFromTheirLongestFold) {
+  // A ring of four panels: folds of lengths 10, 12, 10 and 12.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                           foldtest::square(30, 0, 10)});
+  zfoldface* f[4] = {d->facelist, d->facelist->next, d->facelist->next->next, d->facelist->next->next->next};
+  zfold* a = fold(d, f[0], f[1], 10, 0, 10, 10, 1.5f);
+  zfold* b = fold(d, f[1], f[2], 20, 0, 20, 12, 1.25f);
+  zfold* c = fold(d, f[2], f[3], 30, 0, 30, 10, 1.5f);
+  zfold* e = fold(d, f[3], f[0], 40, 0, 40, 12, 1.0f);
+  EXPECT_EQ(refoldclosures(doc_), 0);
+  zfold* const folds[4] = {a, b, c, e};
+  newjoint(d, nullptr, 1, folds, f, 4, 0);
+  EXPECT_EQ(refoldclosures(doc_), 1);
+  // The first of the longest is driven again to its own angle.
+  EXPECT_NEAR(gdegrees * 0.01745329f, 1.25f, 1e-6f);
+  EXPECT_EQ(state()->foldselection, nullptr);
+  // Other joints are not tubes of one design.
+  d->joints->kind = 2;
+  EXPECT_EQ(refoldclosures(doc_), 0);
+  freejointlist(d);
+}
+
 TEST_F(Refold, MatePartnersOnTheOwnDesignWinAndKindsMustDiffer) {
   zfolddesign* a = box();
   zfolddesign* b = box(30);

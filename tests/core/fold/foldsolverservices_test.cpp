@@ -1,0 +1,323 @@
+// The solver's steps that the refold, the mates and the base face run, with
+// no stand-ins: designs converted from flat drawings fold, refold and take
+// angles; mated designs meet at their mates; a bad face's outline closes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../cmds/cmdfixture.h"
+#include "core/fold/baseface.h"
+#include "core/fold/convertto3d.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/mates.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
+#include "core/geom/itemends.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "foldfixture.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDegree = 0.01745329f;
+
+// ---- designs converted from a flat drawing
+
+class ConvertedSolver : public CmdTest {
+ protected:
+  void TearDown() override {
+    if (temp_ != nullptr) {
+      setcurdoc(&doc_);
+      setcurview(&view_);
+      setcur3dstate(nullptr);
+      destroydoc(temp_);
+      std::free(temp_);
+      freeview(&tview_);
+    }
+    CmdTest::TearDown();
+  }
+  // A 100 x 50 carton of two panels creased at x = 50, folded in a private
+  // 3D document.
+  zfolddesign* twopanels() {
+    for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                          "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 TYPE 2"})
+      EXPECT_EQ(run(l), "      ") << l;
+    iinitview_impl(&tview_);
+    temp_ = convertto3d(&doc_, &tview_, 1, 0, &result_);
+    if (temp_ == nullptr || temp_->foldmodel == nullptr) return nullptr;
+    return temp_->foldmodel->designlist;
+  }
+  void select(zfolddesign* d, zfold* f) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->fold = f;
+    temp_->foldmodel->foldselection = n;
+  }
+  // The panel the fold turns: the face that is not the base face.
+  static zfoldface* turned(zfolddesign* d) {
+    return d->foldlist->firstface == d->basefacep ? d->foldlist->secondface : d->foldlist->firstface;
+  }
+  static zcoord_tag far(const zfoldface* f) {
+    // A corner of the panel away from the crease.
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      zcoord_tag p{};
+      itemstartpt(i, &p);
+      if (std::fabs(p.x - 50) > 40) return p;
+    }
+    return {0, 0};
+  }
+  zdoc_tag* temp_ = nullptr;
+  zview_tag tview_{};
+  int result_ = -1;
+};
+
+TEST_F(ConvertedSolver, AFoldSetThroughTheSolverRefoldsTheSelectionAndSurvivesARefold) {
+  zfolddesign* d = twopanels();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(result_, kTo3dDone);
+  ASSERT_NE(d->foldlist, nullptr);
+  ASSERT_NE(d->basefacep, nullptr);
+  clearmsg();
+  // Flat after the conversion: the far corner of the turned panel lies in
+  // the plane.
+  zfoldface* t = turned(d);
+  const zcoord_tag c = far(t);
+  EXPECT_NEAR(xformflatpt(c.x, c.y, t->facetransform).z, 0, 1e-3);
+  zfold* f = d->foldlist;
+  select(d, f);
+  std::vector<zsavedangle> reached;
+  ASSERT_EQ(setfoldanglesdeg(temp_, 1, 90, &reached), 1);
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0].fold, f);
+  EXPECT_FLOAT_EQ(reached[0].angle, f->reversedangle != 0 ? -90 * kDegree : 90 * kDegree);
+  // The service leaves the folds to the caller.
+  EXPECT_FLOAT_EQ(f->angle, kPi);
+  applysavedangles(temp_, reached);
+  refoldselection(temp_, true);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  // A quarter turn: the far corner stands 50 out of the plane, at the crease.
+  const zpt3 up = xformflatpt(c.x, c.y, t->facetransform);
+  EXPECT_NEAR(std::fabs(up.z), 50, 1e-2);
+  EXPECT_NEAR(up.x, 50, 1e-2);
+  // A refold of the design keeps that pose and answers no missing service.
+  refolddesign(temp_, d, false);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(temp_->foldmodel->failface, nullptr);
+  const zpt3 again = xformflatpt(c.x, c.y, t->facetransform);
+  EXPECT_NEAR(again.x, up.x, 1e-3);
+  EXPECT_NEAR(again.y, up.y, 1e-3);
+  EXPECT_NEAR(again.z, up.z, 1e-3);
+  // The panels keep their outlines.
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next)
+    EXPECT_NEAR(listlength(g->outlineitems), 200, 0.05) << "a 50 x 50 panel has 200 of outline";
+  freesellist(&temp_->foldmodel->foldselection);
+}
+
+// ---- hand-built designs
+
+class SolverSteps : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    saved_ = gstandins;
+    gstandins = zrefoldstandins{};
+  }
+  void TearDown() override {
+    gstandins = saved_;
+    FoldDocTest::TearDown();
+  }
+  zfolddesign* box(float y = 0) {
+    zfolddesign* d = design({foldtest::square(0, y, 10), foldtest::square(10, y, 10)});
+    zfold* f = fold(d, d->facelist, d->facelist->next, 10, y, 10, y + 10, kPi);
+    f->mid[0] = 10;
+    f->mid[1] = y + 5;
+    return d;
+  }
+  zfoldmate* mate(zfolddesign* d, zfoldface* face, float x, float y) {
+    zfoldmate* m = newfoldmate();
+    std::strncpy(m->name, "glue", sizeof m->name - 1);
+    m->face = face;
+    m->design = d;
+    m->point[0] = x;
+    m->point[1] = y;
+    m->next = d->mates;
+    d->mates = m;
+    return m;
+  }
+  zrefoldstandins saved_;
+};
+
+TEST_F(SolverSteps, FoldsRunningAgainstTheirFacesAreFound) {
+  zfolddesign* d = box();
+  zfold* f = d->foldlist;
+  // Upwards at x = 10 the first face (left square) lies on the left.
+  EXPECT_FALSE(foldagainstfaces(f));
+  std::swap(f->firstface, f->secondface);
+  f->direction[0] = f->direction[1] = 0;
+  EXPECT_TRUE(foldagainstfaces(f));
+  // The direction is computed again on the way.
+  EXPECT_FLOAT_EQ(f->direction[1], 1);
+  // The base-face step turns such a fold round.
+  reversefolddirs(d);
+  EXPECT_FLOAT_EQ(f->direction[1], -1);
+  EXPECT_FALSE(foldagainstfaces(f));
+}
+
+TEST_F(SolverSteps, TheSelectionsAngleComesBackForTheCallerToStore) {
+  zfolddesign* d = box();
+  zfold* f = d->foldlist;
+  zselnode3d* n = newselnode();
+  n->design = d;
+  n->fold = f;
+  state()->foldselection = n;
+  struct Case {
+    int reversed;
+    float degrees;
+    float expected;
+  } cases[] = {{0, 90, 90 * kDegree}, {1, 90, -90 * kDegree}, {1, 0, -1e-7f}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    f->reversedangle = static_cast<uint8_t>(c.reversed);
+    std::vector<zsavedangle> out{{nullptr, nullptr, 0, 5.0f}};
+    ASSERT_EQ(setfoldanglesdeg(doc_, 1, c.degrees, &out), 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].fold, f);
+    EXPECT_EQ(out[0].design, d);
+    EXPECT_GT(out[0].active, 0);
+    EXPECT_FLOAT_EQ(out[0].angle, c.expected) << c.reversed << " " << c.degrees;
+    EXPECT_FLOAT_EQ(f->angle, kPi);
+  }
+  EXPECT_EQ(setfoldanglesdeg(doc_, 1, std::nanf(""), nullptr), 2);
+  freesellist(&state()->foldselection);
+}
+
+TEST_F(SolverSteps, AMatedDesignIsBroughtToItsPartnersMate) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  // The first design stands turned a quarter about z and moved.
+  zmatrix3d turn = kIdentity3d;
+  turn.m[0] = 0, turn.m[1] = 1, turn.m[3] = -1, turn.m[4] = 0;
+  turn.m[9] = 7, turn.m[10] = -3, turn.m[11] = 2;
+  transformdesign(turn, a);
+  struct Case {
+    bool mirrored;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    freematelist(&a->mates);
+    freematelist(&b->mates);
+    zfoldmate* m = mate(a, a->facelist, 5, 5);
+    zfoldmate* p = mate(b, b->facelist, 5, 35);
+    m->kind = 3;
+    // Flat: b's square lies 30 higher, mirrored across y = 35 for both
+    // mates on the inside.
+    const float t[6] = {1, 0, 0, c.mirrored ? -1.0f : 1.0f, 0, c.mirrored ? 40.0f : 30.0f};
+    relinkmate(doc_, m, p, t);
+    ASSERT_EQ(m->partner, p);
+    resolvemate(doc_, m);
+    for (const zcoord_tag q : {zcoord_tag{5, 5}, zcoord_tag{2, 8}, zcoord_tag{9, 1}}) {
+      const zpt3 want = xformflatpt(q.x, q.y, a->facelist->facetransform);
+      const float y = c.mirrored ? 40 - q.y : q.y + 30;
+      const zpt3 got = xformflatpt(q.x, y, b->facelist->facetransform);
+      EXPECT_NEAR(got.x, want.x, 1e-4) << c.mirrored;
+      EXPECT_NEAR(got.y, want.y, 1e-4) << c.mirrored;
+      EXPECT_NEAR(got.z, want.z, 1e-4) << c.mirrored;
+    }
+    // The faces' normals agree, or oppose when the pair is mirrored.
+    const float nz = a->facelist->facetransform.m[8] * b->facelist->facetransform.m[8];
+    EXPECT_NEAR(nz, c.mirrored ? -1 : 1, 1e-5);
+    // Once there, resolving again moves nothing.
+    const zmatrix3d before = b->facelist->facetransform;
+    resolvemate(doc_, m);
+    resolvemate(doc_, p);
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(b->facelist->facetransform.m[k], before.m[k], 1e-4) << k;
+  }
+  // A mate joining its own design places nothing.
+  freematelist(&a->mates);
+  freematelist(&b->mates);
+  const zmatrix3d own = a->facelist->next->facetransform;
+  zfoldmate* m = mate(a, a->facelist, 5, 5);
+  zfoldmate* p = mate(a, a->facelist->next, 15, 5);
+  const float t[6] = {1, 0, 0, 1, 10, 0};
+  relinkmate(doc_, m, p, t);
+  resolvemate(doc_, m);
+  for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(a->facelist->next->facetransform.m[k], own.m[k]);
+}
+
+TEST_F(SolverSteps, AGlueFlapMateClosesItsFoldThroughTheSolver) {
+  zfolddesign* d = box();
+  d->basefacep = d->facelist;
+  zfoldmate* m = mate(d, d->facelist, 5, 5);
+  m->fold = d->foldlist;
+  zfoldmate* p = mate(d, d->facelist->next, 15, 5);
+  p->kind = 3;
+  clearmsg();
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(m->partner, p);
+  EXPECT_EQ(m->engaged, 1);
+  // Driven to a quarter turn: the flap's far edge stands off the plane.
+  EXPECT_NEAR(d->foldlist->angle, 90 * kDegree, 1e-6);
+  const zpt3 q = xformflatpt(20, 5, d->facelist->next->facetransform);
+  EXPECT_NEAR(std::fabs(q.z), 10, 1e-3);
+  EXPECT_NEAR(q.x, 10, 1e-3);
+  EXPECT_EQ(state()->foldselection, nullptr);
+}
+
+TEST_F(SolverSteps, AGroupIsFoldedFromItsFirstDesignUnlessThatOnlyFollows) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfolddesign* group[2] = {a, b};
+  EXPECT_EQ(leadingdesign(doc_, group, 2), a);
+  zvertexrecord* v = reinterpret_cast<zvertexrecord*>(&group);  // only tested for presence
+  a->vertexdata = v;
+  EXPECT_EQ(leadingdesign(doc_, group, 2), b);
+  a->vertexdata = nullptr;
+  EXPECT_EQ(leadingdesign(doc_, group, 0), nullptr);
+}
+
+TEST_F(SolverSteps, AMateWithoutPartnerOrPlainPartNearbyFailsWithItsCode) {
+  zfolddesign* a = box();
+  zfoldmate* m = mate(a, a->facelist, 5, 5);
+  clearmsg();
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 3);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(imateall_impl(doc_), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SolverSteps, ABadFacesGappedOutlineIsClosedByTheRepair) {
+  // A square of side 10 whose top side stops 1.5 short of the corner.
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  const float pts[][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 1.5f, 10}, {0, 10, 0, 0}};
+  for (const auto& p : pts) {
+    zlineitem* l = newlinexy(p[0], p[1], p[2], p[3]);
+    l->typecode = 1;
+    appenditemtail(l, &items, &tail);
+  }
+  zfolddesign* d = design({items});
+  zfoldface* f = d->facelist;
+  addbaddesign(d, doc_, f, true);
+  EXPECT_EQ(iGetBadDesign_impl(doc_), d);
+  EXPECT_EQ(d->badface, f);
+  // One closed loop of the full square.
+  EXPECT_NEAR(listlength(f->outlineitems), 40, 1e-3);
+  zcoord_tag s{}, e{};
+  chainends(f->outlineitems, &s, &e);
+  EXPECT_NEAR(s.x, e.x, 0.005);
+  EXPECT_NEAR(s.y, e.y, 0.005);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
