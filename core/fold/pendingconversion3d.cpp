@@ -11,3 +11,9 @@ bool paircurvedpanelfolds(zfolddesign*) {
   setmsg("NOTIMP");
   return false;
 }
+
+zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) {
+  if (second != nullptr) *second = nullptr;
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -7,3 +7,8 @@ void refreshboardlook(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
+
+zitem* slitholepoints(const zholesec*, zholesec*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
