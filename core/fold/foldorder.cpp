@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/closures.h"
+#include "core/fold/conversion3d.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -481,9 +482,12 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   if (mode == 2) {
     rebuildfromworking(design);
     rebuildfolddata(design);
+    dropfolds(design, 1);
     copytoworking(design);
   } else if (mode == 1) {
+    dropdegeneratefaces(doc, design);
     rebuildfolddata(design);
+    segmentfaceoutlines(design, mode);
     copytoworking(design);
   }
   if (mode == 1 || mode == 2) freejointlist(design);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/fold/boardlook.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
@@ -495,9 +496,9 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     setreal(t, "FOLDA.FIXGAP", s->fixgap);
     setreal(t, "FOLDA.EXTCR", s->extendcrease);
   }
-  saveboardvars(doc3d, t, d);
-  // The board appearance is written by its own subsystem once it stands;
-  // until then its refusal must not turn a good save into a failed one.
+  writeboardappearance(doc3d, t, d);
+  // The renderer may not tell the textures yet; the colours are written all
+  // the same and its refusal must not turn a good save into a failed one.
   if (msgis("NOTIMP")) clearmsg();
 }
 

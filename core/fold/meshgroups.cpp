@@ -352,13 +352,10 @@ int32_t getfold(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacemesh* mesh
   const float* table = fluteprofiletable(drawflute != 0);
   for (int k = 0; k < 6; ++k) mesh->edgeprofile[k] = table[k] * -0.1f * c;
   if (thickedge) {
-    // A thick board without a drawn flute takes its own edge profile; until
-    // its owner answers, the flute table's values stand.
+    // A thick board without a drawn flute takes its own edge profile.
     float profile[48] = {};
-    const bool quiet = msgok();
     if (thickedgeprofile(design, 0, profile))
       for (int k = 0; k < 6; ++k) mesh->edgeprofile[k] = -profile[2 * k];
-    if (quiet && msgis("NOTIMP")) clearmsg();
   }
   std::memset(mesh->bendprofile, 0, sizeof mesh->bendprofile);
   getfacefolds(design, face, mesh);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fold/boardlook.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
@@ -157,8 +158,8 @@ zfoldface* largestprintface(zdoc_tag* doc, zfolddesign* design, bool back, int r
 
 int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
   zfolddesign* d = nullptr;
-  zselnode3d* entry = nullptr;
-  const int sel = selecteddesign(doc, &d, &entry);
+  void* part = nullptr;
+  const int sel = selectionsharessolid(doc, &d, &part);
   if (sel == 0 || sel == 2 || d == nullptr) return sel == 2 ? 2 : 0;
   if (props == nullptr) return 0;
   props->status = 0;
@@ -167,7 +168,7 @@ int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
   props->centrex = props->centrey = 0.0f;
   const zimageitem* im = nullptr;
   if (d->vertexdata != nullptr) {
-    const zselextra3d* x = entry != nullptr ? static_cast<const zselextra3d*>(entry->second) : nullptr;
+    const zselextra3d* x = static_cast<const zselextra3d*>(part);
     char path[40];
     std::snprintf(path, sizeof path, "G%d:ORIGINAL", x != nullptr ? x->group : 0);
     zitem* it = itemnumbered(child(d->facesection, path), 200);
@@ -209,9 +210,9 @@ int iSet3dImageData_impl(zdoc_tag* doc, bool front, const char* file) {
   const int got = iGet3dImageData_impl(doc, front, &p);
   if (got < 3) return got;
   zfolddesign* d = nullptr;
-  zselnode3d* entry = nullptr;
-  selecteddesign(doc, &d, &entry);
-  const zselextra3d* x = entry != nullptr ? static_cast<const zselextra3d*>(entry->second) : nullptr;
+  void* part = nullptr;
+  selectionsharessolid(doc, &d, &part);
+  const zselextra3d* x = static_cast<const zselextra3d*>(part);
   if (x != nullptr && x->printflag == 0) return 3;
   if (d == nullptr || file == nullptr) return 3;
   zimageitem* im = readimagefile(file);

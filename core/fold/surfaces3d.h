@@ -20,22 +20,16 @@ struct zcreaseprofile;
 bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
 bool plaincreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
 bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
-// The board appearance variables ("BRD.") of a design written into the
-// target document.
-void saveboardvars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design);
 void refreshboardlook(zdoc_tag* doc);
-struct zselnode3d;
-// The design of the 3D selection: 0 none, 1 one design (or copies of one
-// master; the master unless given as vertex data), 2 different designs.
-int selecteddesign(zdoc_tag* doc, zfolddesign** design, zselnode3d** entry);
 
 struct zitem;
 struct zholesec;
 // The edge profile of a thick board from its caliper: twelve (x, y) profile
 // points, then twelve direction vectors (48 floats); false when it has none.
 bool thickedgeprofile(const zfolddesign* design, int mode, float* out);
-// The points where the slit loops meet the holes, as zero-length items.
-zitem* slitholepoints(const zholesec* slits, const zholesec* holes);
+// The points where a leftward ray from each slit loop first meets the
+// holes, as zero-length items (the hole item met is split there).
+zitem* slitholepoints(const zholesec* slits, zholesec* holes);
 struct zitemlistnode;
 // The items of the chain's groups split where the points lie on them.
 void splitgroupsatpoints(const zitem* points, zitemlistnode* chain);

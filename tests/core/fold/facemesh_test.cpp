@@ -431,19 +431,19 @@ TEST_F(FaceMesh, OpenFoldSideChainNotchesTheMesh) {
   state()->thickflag = 0;
 }
 
-TEST_F(FaceMesh, ThickBoardKeepsTheFluteTableProfileUntilItsOwnIsKnown) {
-  // A board over 6.5 thick without a drawn flute asks for its own edge
-  // profile; no answer leaves the table's values and no message.
-  float want[6] = {};
+TEST_F(FaceMesh, ThickBoardWithoutDrawnFluteTakesItsCutEdgeProfile) {
+  // Over 6.5 thick without a drawn flute the edge profile is the board's
+  // chamfered cut edge; below it the flute table's values stand.
   for (const float caliper : {6.0f, 7.0f}) {
     zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)}, caliper);
     int draw = 0;
     EXPECT_EQ(showflute(d, &draw), caliper > 6.5f);
     auto b = build(doc_, d, d->facelist);
     EXPECT_TRUE(msgok()) << caliper;
+    const float cut[6] = {0.0f, 0.05f, 0.1f, 0.15f, 0.325f, 0.5f};
     for (int k = 0; k < 6; ++k) {
-      if (caliper < 6.5f) want[k] = b.mesh->edgeprofile[k] * 7.0f / 6.0f;
-      else EXPECT_NEAR(b.mesh->edgeprofile[k], want[k], 1e-4) << k;
+      if (caliper > 6.5f) EXPECT_NEAR(b.mesh->edgeprofile[k], cut[k], 1e-5) << k;
+      else EXPECT_NEAR(b.mesh->edgeprofile[k], 1.2f * k * 0.1f * caliper, 1e-4) << k;
     }
     b.release();
   }

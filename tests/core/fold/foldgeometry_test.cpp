@@ -128,13 +128,31 @@ TEST(CreaseProfiles, InsetsOffsetsAndTheSmallestCaliper) {
   for (zfolddesign* d : {fluted, solid, thin, b}) freefolddesign(d);
 }
 
-TEST(CreaseProfiles, ServicesNotYetThereFailWithTheirCode) {
+TEST(CreaseProfiles, CutEdgeSpecialAndLayerCreasesFromTheBoardsBendProfiles) {
+  // Insets of a 1.0 board: the chamfered cut edge (rules 4, 9, 103), the
+  // flat crease bend (206, 101) and the flat radius bend (108, 109).
   zfolddesign* d = board(1.0f, false);
+  const float g = 1.5707964f;
+  struct {
+    int code;
+    float want[6];
+  } cases[] = {{4, {0, 0.05f, 0.1f, 0.15f, 0.325f, 0.5f}},
+               {103, {0, 0.05f, 0.1f, 0.15f, 0.325f, 0.5f}},
+               {206, {0, 0.18f, 0.36f, 0.54f, 0.645f, 0.75f}},
+               {108, {0, 0.2f * g, 0.4f * g, 0.6f * g, 0.8f * g, g}}};
+  for (const auto& c : cases) {
+    clearmsg();
+    float insets[6] = {};
+    ASSERT_TRUE(creaseinsets(d, c.code, nullptr, insets)) << c.code;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(insets[i], c.want[i], 1e-5) << c.code << " " << i;
+    EXPECT_TRUE(msgok()) << c.code;
+  }
+  // Folded layer creases and cut edges answer finite profiles.
   zcreaseprofile p{};
-  clearmsg();
-  EXPECT_FALSE(creaseprofile(d, nullptr, kPi, nullptr, 4, &p));
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  ASSERT_TRUE(creaseprofile(d, nullptr, kPi / 2, nullptr, 108, &p));
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(std::isfinite(p.x[i]) && std::isfinite(p.y[i])) << i;
+  ASSERT_TRUE(creaseprofile(d, nullptr, kPi, nullptr, 4, &p));
+  EXPECT_TRUE(msgok());
   freefolddesign(d);
 }
 

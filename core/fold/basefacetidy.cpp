@@ -1,0 +1,63 @@
+// Tidying steps the rebuild of a design's fold order runs before it walks
+// the folds: faces without area dropped with the folds naming them, fold
+// lines that no longer run straight dropped, and face outlines that carry
+// curves again cut into straight segments.
+#include <cmath>
+#include <vector>
+
+#include "core/fold/conversion3d.h"
+#include "core/fold/deletecreases.h"
+#include "core/fold/faceholes.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/itemends.h"
+#include "core/geom/segmentarcs.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+bool curved(const zitem* list) {
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_BEZIER) return true;
+    if (i->type == ITEM_LINE && asline(i)->geom.radius > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void dropdegeneratefaces(zdoc_tag*, zfolddesign* design) {
+  if (design == nullptr) return;
+  std::vector<zfoldface*> gone;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    // The face being made the base face stays whatever its outline.
+    if (f == design->basefacep) continue;
+    const bool missing = f->outlineitems == nullptr;
+    if (missing || !(std::fabs(calcchainarea(f->outlineitems)) >= 0.005f * listlength(f->outlineitems)))
+      gone.push_back(f);
+  }
+  for (zfoldface* face : gone) {
+    std::vector<zfold*> folds;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->firstface == face || f->secondface == face) folds.push_back(f);
+    for (zfold* f : folds) removefoldfromdesign(design, f);
+    removefacefromdesign(design, face);
+  }
+}
+
+void dropfolds(zfolddesign* design, int code) {
+  if (design == nullptr) return;
+  dropbadfolds(design, code);
+}
+
+void segmentfaceoutlines(zfolddesign* design, int) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (!curved(f->outlineitems)) continue;
+    zitem* seg = segmentcopy(f->outlineitems, design->nofolds != 0 ? -1.0f : 0.0f, 0.5f);
+    if (seg == nullptr) continue;
+    idelitemlist_impl(&f->outlineitems);
+    f->outlineitems = seg;
+  }
+}
