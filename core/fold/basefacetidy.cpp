@@ -33,9 +33,11 @@ void dropdegeneratefaces(zdoc_tag*, zfolddesign* design) {
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     // The face being made the base face stays whatever its outline.
     if (f == design->basefacep) continue;
-    const bool missing = f->outlineitems == nullptr;
-    if (missing || !(std::fabs(calcchainarea(f->outlineitems)) >= 0.005f * listlength(f->outlineitems)))
-      gone.push_back(f);
+    // A face without outline items keeps its outline elsewhere (a copy's
+    // master, a placed model, a design built from records): only an outline
+    // that encloses next to nothing marks a face as degenerate.
+    if (f->outlineitems == nullptr) continue;
+    if (!(std::fabs(calcchainarea(f->outlineitems)) >= 0.005f * listlength(f->outlineitems))) gone.push_back(f);
   }
   for (zfoldface* face : gone) {
     std::vector<zfold*> folds;
