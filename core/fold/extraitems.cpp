@@ -475,7 +475,7 @@ void applyfoldcreases(zfolddesign* design, zfoldextras* table, int count) {
   }
 }
 
-void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfolddesign* design) {
+void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfolddesign* design, zitem** tearlist) {
   (void)openfolds;
   if (groups == nullptr || design == nullptr) return;
   zsize_tag faces{1e11f, -1e11f, 1e11f, -1e11f};
@@ -562,9 +562,12 @@ void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfoldd
   }
   for (zfoldextras& e : table) freeitemgroups(e.groups);
   addextrastofaces(doc, design, groups);
-  // The tear regions of the faces are not cut here yet: the tear list
-  // waits for them and goes.
-  idelitemlist_impl(&tears);
+  // The piece finder cuts the faces into regions along the tear list.
+  if (tearlist != nullptr) {
+    iappitemlist_impl(tears, tearlist);
+  } else {
+    idelitemlist_impl(&tears);
+  }
   freeitemgroups(design->extragroups);
   design->extragroups = groups;
 }

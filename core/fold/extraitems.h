@@ -21,8 +21,11 @@ struct zfoldextras {
 };
 
 // The extra groups (taken: they become the design's `extragroups`) applied
-// to the design's faces and folds. Nothing changes without groups.
-void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfolddesign* design);
+// to the design's faces and folds. Nothing changes without groups. The
+// tear list the faces are to be cut along is handed over when asked for,
+// else freed.
+void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfolddesign* design,
+                     zitem** tearlist = nullptr);
 // The first straight fold whose line passes within 0.005 of the item's
 // midpoint; -1 when none.
 int findfoldunder(const zfoldextras* table, int count, const zitem* item);

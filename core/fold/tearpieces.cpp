@@ -10,6 +10,12 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
+#include "core/fold/boardtexture.h"
+#include "core/fold/tearfbridges.h"
+#include "core/fold/teargroups.h"
+#include "core/fold/unfolded.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -109,6 +115,8 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
     for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next)
       if (d->tearpart == 0 && d->teargroup == design->teargroup) whole = d;
     if (whole == nullptr) return 3;
+    // The pieces lie on the whole design again before it is shown.
+    placeteargroup(doc3d, whole, true);
     showpieces = false;
   }
   whole->invisible = static_cast<int16_t>(showpieces ? 1 : 0);
@@ -216,6 +224,83 @@ zfoldface* builtfor(const std::vector<zbuiltface>& faces, const ztearpiecefaceen
   return nullptr;
 }
 
+// Inner items lying on the outline (midpoint within 0.02) go.
+void dropinneronoutline(const zitem* outline, zitem** inner) {
+  for (zitem** link = inner; *link != nullptr;) {
+    zcoord_tag m{};
+    igetmidpt_impl(*link, &m);
+    float best = INFINITY;
+    for (const zitem* o = outline; o != nullptr; o = o->next)
+      if (isline(o)) best = std::fmin(best, nearestonitem(o, m, nullptr, nullptr));
+    if (best <= 0.02f) {
+      zitem* gone = *link;
+      *link = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+      continue;
+    }
+    link = &(*link)->next;
+  }
+}
+
+zfoldface* facecontaining(zfolddesign* design, const zitem* outline) {
+  if (outline == nullptr) return nullptr;
+  zcoord_tag p{};
+  findinsidepointchain(outline, &p);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    zitem* copy = copyof(f->outlineitems);
+    zitemtree* tree = nullptr;
+    if (copy != nullptr) buildlooptree(&copy, &tree);
+    const int where = tree != nullptr ? pointinloop(&p, tree, kSame) : 3;
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = copy;
+    rec->tree = tree;
+    deleteloop(&rec);
+    if (where == 0 || where == 1) return f;
+  }
+  return nullptr;
+}
+
+// A section of the face under its face section, made when missing.
+zitemtree* facesubsection(zdoc_tag* doc3d, zfoldface* face, zitemtree* have, const char* name, int number) {
+  if (have != nullptr || face->facesection == nullptr) return have;
+  return addsubsection(doc3d, face->facesection, name, number, 0);
+}
+
+}  // namespace
+
+bool isperforationrun(const zitem* tearlines, const zitem* run) {
+  if (run == nullptr) return false;
+  for (const zitem* i = run; i != nullptr; i = i->next) {
+    if (!isline(i) || (asline(i)->typecode != 4 && asline(i)->typecode != 9)) return false;
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    bool on = false;
+    for (const zitem* t = tearlines; t != nullptr && !on; t = t->next)
+      on = isline(t) && (asline(t)->typecode == 4 || asline(t)->typecode == 9) && asline(t)->pointage == 4 &&
+           nearestonitem(t, m, nullptr, nullptr) <= 0.02f;
+    if (!on) return false;
+  }
+  return true;
+}
+
+void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) {
+  if (whole == nullptr || piece == nullptr) return;
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) {
+    zfoldface* source = facecontaining(whole, f->outlineitems);
+    if (source == nullptr || source->printitems == nullptr || source->printitems->left == nullptr) continue;
+    f->printitems = facesubsection(doc3d, f, f->printitems, "PRINT", 300);
+    if (f->printitems != nullptr) graftsection(source->printitems, f->printitems);
+    if (source->backprintitems != nullptr && source->backprintitems->left != nullptr) {
+      f->backprintitems = facesubsection(doc3d, f, f->backprintitems, "BACKPRINT", 400);
+      if (f->backprintitems != nullptr) graftsection(source->backprintitems, f->backprintitems);
+    }
+  }
+}
+
+namespace {
+
 }  // namespace
 
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
@@ -256,12 +341,18 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       fitfacetopiece(&outline, &sourcecopy, &holes, &inner);
       creasestocutslist(whole, outline);
       marktearpointgaps(tearlines, inner, holes, &outline);
-      retracetearlines(tearlines, whole, &outline);
+      const int changed = retracetearlines(tearlines, whole, &outline);
       segmentarcs(&outline, 0.5f, 1.0f);
+      if (changed != 0 && inner != nullptr && outline != nullptr) {
+        clipitemsbyloops(outline, 1, &inner);
+        dropinneronoutline(outline, &inner);
+      }
       for (zitem* a = e.added; a != nullptr; a = a->next)
         if (isline(a)) asline(a)->pointage = 0;
       iappitemlist_impl(e.added, &inner);
       e.added = nullptr;
+      // Long perforations lying on tear lines show their bridge.
+      inserttearfbridges(whole, outline);
       if (outline == nullptr) {
         idelitemlist_impl(&inner);
         deletelooplist(&holes);
@@ -296,7 +387,8 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
           for (const zfold* g = piece->foldlist; g != nullptr && !known; g = g->masterlink)
             known = ((g->firstface == fa && g->secondface == fb) || (g->firstface == fb && g->secondface == fa)) &&
                     sameends(g, s, en);
-          if (known) {
+          // A run along a perforated tear line is no fold.
+          if (known || isperforationrun(tearlines, c)) {
             idelitemlist_impl(&c);
             continue;
           }
@@ -329,11 +421,10 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     removeduplicatefolds(piece);
     linkfolds(piece);
     countfoldsfaces(piece);
+    for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) clipfoldtoface(f);
+    markmixedfolds(piece);
     int number = 0;
-    for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) {
-      clipfoldtoface(f);
-      f->number = static_cast<int16_t>(++number);
-    }
+    for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) f->number = static_cast<int16_t>(++number);
     piece->invisible = 1;
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);

@@ -59,3 +59,9 @@ struct ztearpiecefaceentry {
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
                        std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
                        int* maxdesignno);
+// Every item of the run is a perforation (rule 4 or 9) lying within 0.02
+// of a perforated tear line (rule 4 or 9, pointage 4).
+bool isperforationrun(const zitem* tearlines, const zitem* run);
+// Each face of the piece takes copies of the print and back print of the
+// whole design's face that holds it.
+void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece);

@@ -5,15 +5,22 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/chaincleanup.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldlabels.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/tearaway.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/model/itemextent.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -272,4 +279,155 @@ bool animhasframedata(const z3danimation* anim) {
   for (int i = 1; i <= anim->framecount; ++i)
     if (anim->frametable[i].scaletofit != 0) return true;
   return false;
+}
+
+namespace {
+
+// Maps the origin to (0, 0) and the unit direction onto the x axis.
+ztransform_tag frameat(zcoord_tag o, zcoord_tag d) {
+  return {-(d.x * o.x + d.y * o.y), d.y * o.x - d.x * o.y, d.x, d.y, -d.y, d.x};
+}
+
+zcoord_tag unitof(zcoord_tag v) {
+  const float l = std::hypot(v.x, v.y);
+  return l < kSame ? zcoord_tag{0, 0} : zcoord_tag{v.x / l, v.y / l};
+}
+
+// The first cut direction of a tear: across the chord the outline cuts out
+// of a wide circle about the face, the chord nearest the tear's start.
+bool circlecut(const zfoldface* f, const zTearAwayAnimData* data, zcoord_tag* origin, zcoord_tag* direction) {
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(f->outlineitems, &box);
+  const zcoord_tag c{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+  float far = 0.0f;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
+    if (isline(i)) {
+      const zgeomline& g = asline(i)->geom;
+      far = std::fmax(far, std::fmax(std::hypot(g.startx - c.x, g.starty - c.y), std::hypot(g.endx - c.x, g.endy - c.y)));
+    }
+  if (!(far > 0.0f)) return false;
+  zitem* circle = newcircle(&c, 1.5f * far, 14);
+  clipitemsbyloops(f->outlineitems, 1, &circle);
+  zitemgroup* chains = circle != nullptr ? additemstosection(nullptr, circle, 0, kSame) : nullptr;
+  const zcoord_tag s{data->startpoint[0], data->startpoint[1]}, e{data->endpoint[0], data->endpoint[1]};
+  const zitemgroup* best = nullptr;
+  float bestd = INFINITY;
+  for (const zitemgroup* g = chains; g != nullptr; g = g->next) {
+    float nearest = INFINITY;
+    zcoord_tag at{};
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      zcoord_tag q{};
+      const float d = nearestonitem(i, e, &q, nullptr);
+      if (d < nearest) {
+        nearest = d;
+        at = q;
+      }
+    }
+    const float d = std::hypot(at.x - s.x, at.y - s.y);
+    if (nearest < INFINITY && d < bestd) {
+      bestd = d;
+      best = g;
+    }
+  }
+  bool ok = false;
+  if (best != nullptr) {
+    zcoord_tag a{}, b{};
+    chainends(best->items, &a, &b);
+    *direction = unitof({b.x - a.x, b.y - a.y});
+    pointalongoffset(best->items, origin, listlength(best->items) / 2, 0.0f);
+    ok = direction->x != 0.0f || direction->y != 0.0f;
+  }
+  freeitemgroups(chains);
+  return ok;
+}
+
+}  // namespace
+
+int tearnextpiece(zdoc_tag* doc, const char* text, zTearAwayAnimData* data) {
+  if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 1) return 0;
+  const int n = data->chainlength;
+  zfolddesign* d = data->design;
+  zfoldface* f = data->chain[n - 1].face;
+  if (f == nullptr || f->outlineitems == nullptr) return n;
+  zcoord_tag origin{}, direction{};
+  if (n == 1) {
+    const zcoord_tag s{data->startpoint[0], data->startpoint[1]}, e{data->endpoint[0], data->endpoint[1]};
+    if (data->endbystrip != 0) {
+      const zcoord_tag u = unitof({e.x - s.x, e.y - s.y});
+      direction = {u.y, -u.x};
+      origin = e;
+    } else if (!circlecut(f, data, &origin, &direction)) {
+      return n;
+    }
+  } else {
+    const zfold* prev = data->chain[n - 2].fold;
+    if (prev == nullptr) return n;
+    direction = unitof({prev->direction[0], prev->direction[1]});
+    origin = {prev->refpoint[0], prev->refpoint[1]};
+  }
+  if (direction.x == 0.0f && direction.y == 0.0f) return n;
+  ztransform_tag t = frameat(origin, direction);
+  zitem* mapped = nullptr;
+  zsize_tag box{};
+  for (int pass = 0; pass < 2; ++pass) {
+    idelitemlist_impl(&mapped);
+    mapped = copyof(f->outlineitems);
+    for (zitem* i = mapped; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    box = {1e11f, -1e11f, 1e11f, -1e11f};
+    itemlistextent(mapped, &box);
+    if (pass == 0 && std::fabs(box.ymin) > box.ymax) {
+      direction = {-direction.x, -direction.y};
+      t = frameat(origin, direction);
+    } else {
+      break;
+    }
+  }
+  // The cut runs one unit inside the far edge of the torn part.
+  const float y = box.ymax - 1.0f;
+  zcoord_tag a{box.xmin, y}, b{box.xmax, y};
+  zitem* line = newlineitem(&a, &b);
+  struct zcross {
+    zcoord_tag p;
+    bool fromabove;
+  };
+  std::vector<zcross> crossings;
+  for (const zitem* i = mapped; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    int16_t count = 0;
+    intentry entries[kMaxIntEntries];
+    intitems(line, i, 0.025f, &count, entries);
+    for (int k = 0; k < count && k < kMaxIntEntries; ++k)
+      crossings.push_back({{entries[k].x, entries[k].y}, asline(i)->geom.starty > entries[k].y + 0.1f});
+  }
+  idelitemlist_impl(&line);
+  const zcross* first = nullptr;
+  for (const zcross& c : crossings)
+    if (c.fromabove && (first == nullptr || c.p.x < first->p.x)) first = &c;
+  if (first == nullptr)
+    for (const zcross& c : crossings)
+      if (first == nullptr || c.p.x < first->p.x) first = &c;
+  const zcross* second = nullptr;
+  if (first != nullptr)
+    for (const zcross& c : crossings)
+      if (c.p.x > first->p.x + 0.5f && (second == nullptr || c.p.x < second->p.x)) second = &c;
+  if (first == nullptr || second == nullptr) {
+    idelitemlist_impl(&mapped);
+    return n;
+  }
+  zfold* fold = nullptr;
+  zfoldface* made = splitface(doc, d, f, first->p, second->p, &t, &mapped, &fold);
+  idelitemlist_impl(&mapped);
+  if (made == nullptr) return n;
+  if (fold != nullptr) labelfold(doc, {fold->refpoint[0], fold->refpoint[1]}, "T", text, fold);
+  relink(d);
+  setbaseface(doc, d, made);
+  // The step list may be full: it grows by one step.
+  auto* grown = static_cast<ztearchainentry*>(std::realloc(data->chain, (static_cast<size_t>(n) + 1) * sizeof(ztearchainentry)));
+  if (grown == nullptr) return n;
+  data->chain = grown;
+  data->chain[n - 1].fold = fold;
+  data->chain[n] = ztearchainentry{made, nullptr, 0, 0};
+  data->chainlength = n + 1;
+  return n + 1;
 }

@@ -13,6 +13,10 @@ struct zTearAwayAnimData;
 struct ztearchainentry;
 struct z3danimation;
 
+// The next piece split off the last step's face across the tear (rule 206,
+// its fold labelled "T" or the given text) and made the base face; the
+// new step count, unchanged when no cut was found.
+int tearnextpiece(zdoc_tag* doc, const char* text, zTearAwayAnimData* data);
 // The pair of crossings of the line with the outline that bounds a stretch
 // inside it (with one or two crossings, the first and the last); false,
 // points untouched, when the line does not cross the outline.

@@ -16,6 +16,7 @@
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/extragroups.h"
+#include "core/fold/tearfinder.h"
 #include "core/fold/extraitems.h"
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
@@ -1679,6 +1680,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     assigndesignnumbers(design, pieces, place);
   }
   zfolddesign* first = nullptr;
+  // The tear lists of the designs, for the piece finder.
+  std::vector<std::pair<zfolddesign*, zitem*>> tearlists;
   if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
   if (*code == 0) {
     // The creases go to the piece whose outline holds their middle.
@@ -1723,7 +1726,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         }
       if (c == 0 && gathered.extragroups != nullptr) {
         // Each piece takes the extra groups over its own faces.
-        applyextraitems(copyextragroups(gathered.extragroups), doc3d, nullptr, d);
+        zitem* tearlist = nullptr;
+        applyextraitems(copyextragroups(gathered.extragroups), doc3d, nullptr, d, &tearlist);
+        if (tearlist != nullptr) tearlists.push_back({d, tearlist});
         clearmsg();
       }
       if (c == 0) {
@@ -1792,6 +1797,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;
     s->newdesigns = first;
   }
+  // Designs that tear apart get one further design per piece.
+  if (first != nullptr && *code == 0) addtearpieces(doc3d, design, first, &tearlists);
+  for (std::pair<zfolddesign*, zitem*>& t : tearlists) idelitemlist_impl(&t.second);
   // Error items come back in the flat design's own coordinates.
   // The markers were made where the items were moved to: they go back with
   // them whatever the code, or a far design's markers would miss it.

@@ -173,7 +173,9 @@ TEST_F(PairGroups, APairedCutFoldsByItsClassAndCutsWithout) {
     ASSERT_EQ(code, 0) << c.listed;
     ASSERT_NE(d, nullptr);
     int designs = 0;
-    for (zfolddesign* e = d; e != nullptr; e = e->next) ++designs;
+    // The pieces of a design that tears apart are not counted.
+    for (zfolddesign* e = d; e != nullptr; e = e->next)
+      if (e->tearpart == 0) ++designs;
     EXPECT_EQ(designs, c.designs) << c.listed << " faces " << count(d->facelist) << " folds " << count(d->foldlist);
     EXPECT_EQ(count(d->facelist), c.faces) << c.listed;
     EXPECT_EQ(count(d->foldlist), c.folds) << c.listed;

@@ -2,6 +2,7 @@
 // cut line inside a face, and which steps may peel.
 #include "core/fold/tearsteps.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "core/fold/tearaway.h"
@@ -148,6 +149,50 @@ TEST_F(TearSteps, SliversNeverPeel) {
   EXPECT_EQ(u.chain[1].peel, 1);
   cleartearawaydata(&t);
   cleartearawaydata(&u);
+}
+
+}  // namespace
+
+namespace {
+
+// A tear started along a strip of a 100 x 20 board: each next piece is the
+// unit strip at the far side of the last piece, split off by a crease of
+// rule 206 and made the base face; the step list grows past its room.
+TEST_F(TearSteps, TheNextPieceIsSplitOffTheLastStep) {
+  zfolddesign* d = design({outline({{0, 0}, {100, 0}, {100, 20}, {0, 20}})});
+  zfoldface* board = d->facelist;
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+  t.chain[0] = {board, nullptr, 0, 0};
+  t.chainlength = 1;
+  t.endbystrip = 1;
+  t.startpoint[0] = 0;
+  t.startpoint[1] = 10;
+  t.endpoint[0] = 10;
+  t.endpoint[1] = 10;
+  ASSERT_EQ(tearnextpiece(doc_, nullptr, &t), 2);
+  ASSERT_NE(t.chain[0].fold, nullptr);
+  zfoldface* piece = t.chain[1].face;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_NE(piece, board);
+  EXPECT_EQ(d->basefacep, piece);
+  const zfold* cut = t.chain[0].fold;
+  EXPECT_NEAR(cut->start[0], 99.0f, 0.01f);
+  EXPECT_NEAR(cut->end[0], 99.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(calcchainarea(piece->outlineitems)) + std::fabs(calcchainarea(board->outlineitems)),
+              2000.0f, 0.1f);
+  const float small = std::fmin(std::fabs(calcchainarea(piece->outlineitems)),
+                                std::fabs(calcchainarea(board->outlineitems)));
+  EXPECT_NEAR(small, 20.0f, 0.1f);
+  // The next cut follows the last fold; the list grows past its room.
+  const int next = tearnextpiece(doc_, "TEARX", &t);
+  EXPECT_TRUE(next == 2 || next == 3) << next;
+  EXPECT_EQ(t.chainlength, next);
+  // A step with no face, or no record: nothing changes.
+  zTearAwayAnimData none{};
+  EXPECT_EQ(tearnextpiece(doc_, nullptr, &none), 0);
+  cleartearawaydata(&t);
 }
 
 }  // namespace

@@ -1479,7 +1479,8 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     }
     zfolddesign* d = convert();
     ASSERT_NE(d, nullptr) << c.what << " " << code_;
-    EXPECT_EQ(d->next, nullptr) << c.what;
+    // One design, and the pieces of one that tears apart.
+    EXPECT_TRUE(d->next == nullptr || d->next->tearpart > 0) << c.what;
     float area = 0.0f;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
     EXPECT_NEAR(area, c.area, 1.0f) << c.what;
