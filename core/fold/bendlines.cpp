@@ -8,6 +8,10 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldorder.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
 #include "core/fold/outlinehelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -58,7 +62,65 @@ std::vector<zcoord_tag> pointsonside(const zitem* side, const zitem* items) {
 
 }  // namespace
 
+zitem* curvepanellines(zfolddesign* design, zfoldface* face, zitem* trim) {
+  // The two curved folds that bound the panel, in fold-list order.
+  const zfold* bounds[2] = {nullptr, nullptr};
+  int found = 0;
+  for (zfold* f = design->foldlist; f != nullptr && found < 2; f = f->masterlink) {
+    if (f->kind != 4 || (f->firstface != face && f->secondface != face)) continue;
+    bounds[found++] = nearestcurvefold(design, f);
+  }
+  if (found < 2) return nullptr;
+  auto curveof = [](const zfold* f) -> const zitem* { return f->items3 != nullptr ? f->items3 : f->items; };
+  const zitem* p = curveof(bounds[0]);
+  const zitem* q = curveof(bounds[1]);
+  if (p == nullptr || q == nullptr) return nullptr;
+  auto direction = [](const zitem* l) {
+    zcoord_tag s{0, 0}, e{0, 0};
+    chainends(l, &s, &e);
+    const float d = dist(s, e);
+    return d < 0.005f ? zcoord_tag{0, 0} : zcoord_tag{(e.x - s.x) / d, (e.y - s.y) / d};
+  };
+  const zcoord_tag up = direction(p), uq = direction(q);
+  zitem* copy = icopyitemlist_impl(q, nullptr);
+  if (up.x * uq.x + up.y * uq.y < 0.0f) reverseitemlist(&copy);
+  // The face's section tree decides what lies inside; one is built over its
+  // outline when it has none.
+  zitemtree* tree = face->outlinesection;
+  zitemtree* own = nullptr;
+  if (tree == nullptr && face->outlineitems != nullptr) {
+    treeadditems(getcurdoc(), icopyitemlist_impl(face->outlineitems, nullptr), 0, &own);
+    tree = own;
+  }
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  const zitem* a = p;
+  const zitem* b = copy;
+  for (int steps = countlist(p) - 1; steps > 0 && a != nullptr && b != nullptr; --steps, a = a->next, b = b->next) {
+    const zcoord_tag s = itemend(a), e = itemend(b);
+    if (!(dist(s, e) > 0.0f)) continue;
+    const zcoord_tag mid{0.5f * (s.x + e.x), 0.5f * (s.y + e.y)};
+    bool keep = false;
+    if (tree != nullptr) {
+      const int in = pointinlooptest(mid, tree, 0.005f);
+      keep = in == 0 || in == 1;
+    }
+    if (!keep && face->outlineitems != nullptr) {
+      zitem* piece = straightline(s, e, 14);
+      clipitemsbyloops(face->outlineitems, 1, &piece);
+      keep = listlength(piece) > 0.5f;
+      idelitemlist_impl(&piece);
+    }
+    if (keep) appenditemtail(straightline(s, e, 14), &lines, &tail);
+  }
+  if (own != nullptr) ideletetree_impl(&own);
+  idelitemlist_impl(&copy);
+  trimlinestooutline(trim, lines);
+  return lines;
+}
+
 zitem* facebendlines(zfolddesign* design, zfoldface* face, zitem* trim) {
+  if (face->kind == 4) return curvepanellines(design, face, trim);
   zfacebend* b = face->facebend;
   if (b == nullptr || b->ndomains <= 0) return nullptr;
   bool inside = false, open = false;

@@ -14,6 +14,11 @@ struct zfoldface;
 // The bend lines of the face as new straight lines; lines of a domain's
 // first and last ruling have pointage 1. Open lines end on the trim outline.
 zitem* facebendlines(zfolddesign* design, zfoldface* face, zitem* trim);
+// The lines of a curved panel (a face of kind 4) between its two curved
+// folds, joining their item ends point by point (the curve ends never),
+// kept when their middle lies on the face or more than 0.5 of them does;
+// they end on the trim outline.
+zitem* curvepanellines(zfolddesign* design, zfoldface* face, zitem* trim);
 // Moves each line's end to its farthest crossing with the outline, or 5
 // along it when it meets the outline nowhere.
 void trimlinestooutline(zitem* outline, zitem* lines);

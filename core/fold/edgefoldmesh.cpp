@@ -14,6 +14,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/surfaces3d.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -187,7 +188,10 @@ bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) 
   return r == 107 && rule107chains;
 }
 
-zitemlistnode* singlegroup(bool, zitem* list) { return newgroup(list, 0); }
+zitemlistnode* singlegroup(bool notches, zitem* list) {
+  if (notches) addnotchspikes(&list);
+  return newgroup(list, 0);
+}
 
 // The slit at the end of the run (or at its start when `atstart`) through
 // the inset's end q; tried again with the sharp corner when the first try
@@ -486,7 +490,67 @@ void splitslitsatgroups(const zitemlistnode* groups, zitem* outline) {
     if (itemrule(it) == 102) setitemrule(it, 1);
 }
 
-zitem* buildinneroutline(zedgefold* table, int n, zitem** outline) {
+namespace {
+
+// The point moved 0.02 against the right-hand normal of the item at its
+// start or end: a little way into the board beside it.
+zcoord_tag besideitem(const zitem* item, bool atend) {
+  const zcoord_tag p = atend ? itemend(item) : itemstart(item);
+  const zcoord_tag n = rightnormal(item, atend);
+  return {p.x - 0.02f * n.x, p.y - 0.02f * n.y};
+}
+
+zcoord_tag nearestpoint(zitem* list, zcoord_tag p) {
+  zcoord_tag q = p;
+  nearestitem(list, p, &q, nullptr);
+  return q;
+}
+
+}  // namespace
+
+void slitshortsides(zitem* items, zitem** outline, float w) {
+  if (items == nullptr || outline == nullptr || *outline == nullptr) return;
+  std::vector<zitem*> v;
+  for (zitem* it = items; it != nullptr; it = it->next) v.push_back(it);
+  const size_t n = v.size();
+  if (n < 3) return;
+  for (size_t k = 0; k < n && *outline != nullptr; ++k) {
+    zitem* p = v[k];
+    zitem* pp = v[(k + n - 1) % n];
+    zitem* pn = v[(k + 1) % n];
+    if (itemrule(p) != 14 || p->type != ITEM_LINE) continue;
+    const float d = itemlength(p);
+    if (!(d > w - 0.005f && d < 2.0f * w)) continue;
+    const zcoord_tag S = itemstart(p), E = itemend(p);
+    if (itemrule(pp) == 0 && itemrule(pn) == 1) {
+      const zcoord_tag X = nearestpoint(*outline, besideitem(p, true));
+      if (!(dist(X, E) > 0.01f)) continue;
+      // The outline from X round to E, then the slit E, S, X.
+      splitchainatpoint(X, outline);
+      zitem* rest = cutchainatpoint(E, outline);
+      idelitemlist_impl(&rest);
+      zitem* slit = straightline(E, S, 102);
+      slit->next = straightline(S, X, 102);
+      append(outline, slit);
+      setitemend(1, &X, p);
+      setitemend(2, &X, pn);
+    } else if (itemrule(pp) == 1 && itemrule(pn) == 0) {
+      const zcoord_tag X = nearestpoint(*outline, besideitem(p, false));
+      if (!(dist(X, S) > 0.01f)) continue;
+      // The outline from S round to X, then the slit X, E, S.
+      splitchainatpoint(S, outline);
+      zitem* rest = cutchainatpoint(X, outline);
+      idelitemlist_impl(&rest);
+      zitem* slit = straightline(X, E, 102);
+      slit->next = straightline(E, S, 102);
+      append(outline, slit);
+      setitemend(1, &X, pp);
+      setitemend(2, &X, p);
+    }
+  }
+}
+
+zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode* tabs, float w, bool manycuts) {
   zitem* inner = nullptr;
   // A side that is no plain line of its own runs along the outline.
   auto side = [&](const zitem* s) {
@@ -514,7 +578,20 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem** outline) {
   for (zitem* it = inner; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;
   dropbackwarditems(&inner);
+  tidyoutline(&inner);
   mergeplainruns(&inner);
+  // Short plain sides of the fold tabs get slits beside them; one pass finds
+  // every slit a repeated pass would.
+  if (n > 0 && outline != nullptr)
+    for (zitemlistnode* g = tabs; g != nullptr; g = g->next) {
+      bool plain = false, nocode = false;
+      for (const zitem* it = g->items; it != nullptr; it = it->next) {
+        plain = plain || itemrule(it) == 14;
+        nocode = nocode || itemrule(it) == 0;
+      }
+      if (plain && nocode) slitshortsides(g->items, outline, w);
+    }
+  if (manycuts) addnotchspikes(&inner);
   return inner;
 }
 
@@ -665,7 +742,7 @@ bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, 
   return made;
 }
 
-zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
                              bool manycuts, zitem**, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
@@ -726,7 +803,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
     idelitemlist_impl(&sides);
     splitslitsatgroups(strips, *outline);
-    zitem* inner = buildinneroutline(table.get(), n, outline);
+    zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
     if (inner != nullptr) cutslitsintooutline(slits, &inner);
     freelistchain(&slits);
     freeedgefolds(table.get(), n);
@@ -757,6 +834,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       idelitemlist_impl(&kept);
       splitstripsbyrays(*outline, regions, spacing);
       splitlargestrips(design, regions, spacing);
+      mergebendlinegroups(lines, &strips, *outline);
       splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);

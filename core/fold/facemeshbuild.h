@@ -71,8 +71,16 @@ struct zedgefold;
 // The strip groups of entry i of the table.
 zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n,
                                    zitem** outline, zitemlistnode** slits, zitem** sides);
-// The flat inner outline of the face from the insets and open corners.
-zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
+// The flat inner outline of the face from the insets and open corners,
+// tidied; the face outline gets slits beside the short plain sides of the
+// fold tabs (groups holding items of rule 0 and 14), and the many-cuts
+// flag adds notch spikes.
+zitem* buildinneroutline(zedgefold* table, int count, zitem** outline, zitemlistnode* tabs, float width,
+                         bool manycuts);
+// For every plain item (rule 14) of the tab items between w and 2w long
+// with a rule-0 and a rule-1 neighbour: a slit (rule 102) from the end
+// beside the rule-1 neighbour into the outline, 0.02 inside the board.
+void slitshortsides(zitem* items, zitem** outline, float width);
 void dropbackwarditems(zitem** list);
 // The side put into the outline in place of the outline's stretch between
 // its ends, when that stretch is about as long (within 0.3).

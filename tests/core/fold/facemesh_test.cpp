@@ -12,6 +12,8 @@
 #include "core/fold/meshoutline.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/surfaces3d.h"
+#include "core/model/itemlist.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
@@ -629,6 +631,143 @@ TEST_F(FaceMesh, OutlineStartModeStartsTheCutOutlineAtACorner) {
     EXPECT_FLOAT_EQ(b.mesh->points[0], itemstart(first).x);
     EXPECT_FLOAT_EQ(b.mesh->points[1], itemstart(first).y);
     b.release();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool samepointex(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f; }
+
+TEST_F(FaceMesh, ManyCutsPutNotchSpikesIntoTheRegion) {
+  // 32 perforated items on a cut-only outline: a spike pair before every
+  // eighth, as long as the item, when the many-cuts flag is set.
+  std::vector<zcoord_tag> pts;
+  for (int k = 0; k < 8; ++k) pts.push_back({1.0f * k, 0});
+  for (int k = 0; k < 8; ++k) pts.push_back({8, 1.0f * k});
+  for (int k = 0; k < 8; ++k) pts.push_back({8.0f - k, 8});
+  for (int k = 0; k < 8; ++k) pts.push_back({0, 8.0f - k});
+  zitem* o = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) appenditemtail(straightline(pts[k], pts[(k + 1) % pts.size()], 105), &o, &tail);
+  zfolddesign* d = meshtest::design(state(), {o});
+  for (bool many : {false, true}) {
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitemlistnode* chain = makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, many,
+                                         nullptr, nullptr);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(countlist(chain->items), many ? 40 : 32);
+    if (many) {
+      // The spike before the eighth item leaves its start at right angles.
+      const zitem* it = chain->items;
+      for (int k = 0; k < 7; ++k) it = it->next;
+      EXPECT_NEAR(itemlength(it), 1.0f, 1e-5);
+      EXPECT_TRUE(samepointex(itemend(it->next), itemstart(it->next->next)));
+      EXPECT_NEAR(itemend(it).x, 7.0f, 1e-5);
+      EXPECT_NEAR(itemend(it).y, -1.0f, 1e-5);
+    }
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+  }
+}
+
+TEST_F(FaceMesh, ShortTabSidesGetSlitsIntoTheOutline) {
+  // A plain side 1.5 long (w = 1) reaching the top edge, between an item of
+  // no code and a cut: the outline gets a slit down beside it.
+  struct {
+    int before, after;
+    bool slit;
+  } cases[] = {{0, 1, true}, {1, 0, true}, {1, 1, false}};
+  for (const auto& c : cases) {
+    zitem* outline = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const float area = calcchainarea(outline);
+    const bool up = c.before == 0;
+    zitem* tab = up ? coded({{3, 8.5f}, {4, 8.5f}, {4, 10}, {3, 10}}, {0, 14, 1, 1})
+                    : coded({{4, 10}, {4, 8.5f}, {3, 8.5f}, {3, 10}}, {14, 0, 0, 1});
+    if (!c.slit) {
+      zitem* p = tab;
+      while (itemrule(p) != 14) p = p->next;
+      zitem* q = tab;
+      while (q->next != p && q->next != nullptr) q = q->next;
+      setitemrule(q == p ? tab : q, 1);
+      setitemrule(p->next != nullptr ? p->next : tab, 1);
+    }
+    slitshortsides(tab, &outline, 1.0f);
+    int slits = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next) slits += itemrule(it) == 102;
+    EXPECT_EQ(slits, c.slit ? 2 : 0) << c.before << c.after;
+    if (c.slit) {
+      EXPECT_NEAR(calcchainarea(outline), area - 0.5 * 0.02 * 1.5, 1e-3);
+      zcoord_tag s{0, 0}, e{0, 0};
+      chainends(outline, &s, &e);
+      EXPECT_TRUE(samepointex(s, e));
+    } else {
+      EXPECT_NEAR(calcchainarea(outline), area, 1e-4);
+    }
+    idelitemlist_impl(&tab);
+    idelitemlist_impl(&outline);
+  }
+}
+
+TEST_F(FaceMesh, BendLineEndsBecomeStripVertices) {
+  zitemlistnode* strips = alloclistnode();
+  strips->items = coded({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, {2, 1, 14, 1});
+  strips->value = 2;
+  zitem* outline = coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 1, 1, 1});
+  // One line ends inside the strip's plain item, one on an existing vertex.
+  zitem* lines = straightline({4, 1}, {4, 10}, 14);
+  lines->next = straightline({10, 1}, {0, 10}, 14);
+  mergebendlinegroups(lines, &strips, outline);
+  EXPECT_EQ(countlist(strips->items), 5);
+  // The outline gets the far end on its top edge and the near end of the
+  // second line on its right edge.
+  EXPECT_EQ(countlist(outline), 6);
+  bool vertex = false;
+  for (const zitem* it = strips->items; it != nullptr; it = it->next)
+    vertex = vertex || samepointex(itemstart(it), zcoord_tag{4, 1});
+  EXPECT_TRUE(vertex);
+  idelitemlist_impl(&lines);
+  idelitemlist_impl(&outline);
+  freelistchain(&strips);
+}
+
+TEST_F(FaceMesh, CurvedPanelLinesJoinTheTwoCurvedFolds) {
+  // A panel of kind 4 between two curved folds of five items each: a line
+  // from every inner item end of one to the other's, whichever way the
+  // second runs; never from the curve ends.
+  for (bool reversed : {false, true}) {
+    zitem* o = coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 1, 2, 1});
+    zfolddesign* d = meshtest::design(state(), {o});
+    zfoldface* f = d->facelist;
+    f->kind = 4;
+    zfold* p = meshtest::fold(d, f, nullptr, 0, 0, 10, 0);
+    zfold* q = reversed ? meshtest::fold(d, f, nullptr, 10, 10, 0, 10) : meshtest::fold(d, f, nullptr, 0, 10, 10, 10);
+    for (zfold* m : {p, q}) {
+      m->kind = 3;
+      std::vector<zcoord_tag> pts;
+      for (int k = 0; k <= 5; ++k)
+        pts.push_back({m->start[0] + (m->end[0] - m->start[0]) * k / 5, m->start[1]});
+      zitem* curve = nullptr;
+      zitem* tail = nullptr;
+      for (int k = 0; k < 5; ++k) appenditemtail(straightline(pts[k], pts[k + 1], 2), &curve, &tail);
+      m->items3 = curve;
+    }
+    // The two segments of kind 4 on the panel, each nearest its master.
+    zfold* a = meshtest::fold(d, f, nullptr, 0, 0, 10, 0);
+    zfold* b = meshtest::fold(d, f, nullptr, 0, 10, 10, 10);
+    a->kind = b->kind = 4;
+    a->refpoint[0] = 5, a->refpoint[1] = 0;
+    b->refpoint[0] = 5, b->refpoint[1] = 10;
+    zitem* lines = facebendlines(d, f, o);
+    ASSERT_EQ(countlist(lines), 4) << reversed;
+    float x = 2;
+    for (const zitem* l = lines; l != nullptr; l = l->next, x += 2) {
+      EXPECT_NEAR(itemstart(l).x, x, 1e-4);
+      EXPECT_NEAR(itemend(l).x, x, 1e-4);
+      EXPECT_NEAR(itemlength(l), 10, 1e-4);
+    }
+    idelitemlist_impl(&lines);
   }
 }
 

@@ -1,0 +1,71 @@
+// Surface services of the face mesh: notch spikes on many-cut outlines and
+// the bend lines fitted into the strip groups.
+#include <cmath>
+
+#include "core/fold/edgefolds.h"
+#include "core/fold/itemgroups.h"
+#include "core/fold/surfaces3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+bool notchrule(const zitem* item) { return itemrule(item) == 105 || itemrule(item) == 103; }
+
+// Splits the item under the point when it lies on it (within 0.005) more
+// than 0.005 from both ends; true when it did.
+bool splitunder(zitem* item, zcoord_tag p) {
+  if (item == nullptr || item->type != ITEM_LINE) return false;
+  zcoord_tag q{0, 0};
+  float at = 0.0f, d = 0.0f;
+  if (!projpointitem(p, item, &q, &at, &d)) return false;
+  if (!(std::fabs(q.x - p.x) < 0.005f && std::fabs(q.y - p.y) < 0.005f)) return false;
+  if (!(at > 0.005f && at < itemlength(item) - 0.005f)) return false;
+  zitem* second = icopyitem_impl(item);
+  second->next = item->next;
+  item->next = second;
+  setitemend(1, &q, item);
+  setitemend(2, &q, second);
+  return true;
+}
+
+void splitlistunder(zitem* list, zcoord_tag p) {
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (splitunder(it, p)) return;
+}
+
+}  // namespace
+
+bool addnotchspikes(zitem** list) {
+  int n = 0;
+  for (const zitem* it = *list; it != nullptr; it = it->next) n += notchrule(it) ? 1 : 0;
+  if (n < 30) return false;
+  int k = 0;
+  for (zitem** slot = list; *slot != nullptr; slot = &(*slot)->next) {
+    zitem* it = *slot;
+    if (!notchrule(it) || ++k % 8 != 0) continue;
+    const zcoord_tag s = itemstart(it), t = starttangent(it);
+    const float len = itemlength(it);
+    const zcoord_tag tip{s.x + len * t.y, s.y - len * t.x};
+    zitem* out = straightline(s, tip, itemrule(it));
+    zitem* back = straightline(tip, s, itemrule(it));
+    out->next = back;
+    back->next = it;
+    *slot = out;
+    slot = &back->next;
+  }
+  return true;
+}
+
+void mergebendlinegroups(const zitem* lines, zitemlistnode** strips, zitem* outline) {
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    const zcoord_tag ends[2] = {itemstart(l), itemend(l)};
+    for (const zcoord_tag& p : ends) {
+      for (zitemlistnode* g = strips != nullptr ? *strips : nullptr; g != nullptr; g = g->next) splitlistunder(g->items, p);
+      splitlistunder(outline, p);
+    }
+  }
+}
