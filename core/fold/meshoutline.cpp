@@ -541,7 +541,9 @@ bool dropholeitems(const zholesec* holes, zitem** inner) {
     itemendpt(it, &e);
     igetmidpt_impl(it, &m);
     bool on = false;
-    for (const auto& [box, items] : outlines) {
+    for (const auto& outline : outlines) {
+      const zextent& box = outline.first;
+      const zitem* items = outline.second;
       auto within = [&](zcoord_tag p) {
         return p.x > box.x0 - 0.005f && p.x < box.x1 + 0.005f && p.y > box.y0 - 0.005f && p.y < box.y1 + 0.005f;
       };

@@ -369,7 +369,7 @@ zitemtree* buildrubberlabels(zdoc_tag* doc, const ztransform_tag* transform, boo
         idelitemlist_impl(&made);
         break;
       }
-      appenditem(&labels, made);
+      iappitemlist_impl(made, &labels);
     }
     if (!msgok()) break;
   }
