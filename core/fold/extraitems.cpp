@@ -74,21 +74,6 @@ zcoord_tag projectonto(zitem* list, zcoord_tag p, float* position = nullptr) {
   return q;
 }
 
-// Copies of the chain before and after the point (projected onto it).
-void cutchain(zitem* chain, zcoord_tag p, zitem** before, zitem** after) {
-  *before = *after = nullptr;
-  if (chain == nullptr) return;
-  float fraction = 0;
-  zcoord_tag q = p;
-  zitem* at = nearestchainitem(chain, p, &fraction, &q);
-  if (at == nullptr) {
-    zitem* t = nullptr;
-    *before = icopyitemlist_impl(chain, &t);
-    return;
-  }
-  splitchainatitem(chain, q, fraction, at, before, after);
-}
-
 zitem* detach(zitem** list) {
   zitem* i = *list;
   if (i == nullptr) return nullptr;
@@ -268,12 +253,12 @@ void splitextrasatfoldends(const zfolddesign* design, zitemgroup* groups) {
             else appenditemtail(i, &before, &btail);
           }
           idelitemlist_impl(&rest);
-          cutchain(t, q, &first, &second);
+          splitchainnear(t, q, &first, &second);
           idelitemlist_impl(&t);
           iappitemlist_impl(before, &first);
           iappitemlist_impl(after, &second);
         } else {
-          cutchain(t, q, &first, &second);
+          splitchainnear(t, q, &first, &second);
           idelitemlist_impl(&g->items);
         }
         g->items = first;
@@ -454,13 +439,13 @@ void applyfoldcreases(zfolddesign* design, zfoldextras* table, int count) {
         if (on) {
           zitem* before = nullptr;
           zitem* after = nullptr;
-          cutchain(f->items, s, &before, &after);
+          splitchainnear(f->items, s, &before, &after);
           idelitemlist_impl(&f->items);
           f->items = before;
           if (after != nullptr) {
             zitem* middle = nullptr;
             zitem* rest = nullptr;
-            cutchain(after, e, &middle, &rest);
+            splitchainnear(after, e, &middle, &rest);
             idelitemlist_impl(&after);
             setlinerule(middle, r == 1 || r == 4 || r == 9 ? 103 : r);
             iappitemlist_impl(middle, &f->items);

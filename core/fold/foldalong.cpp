@@ -74,20 +74,6 @@ zcoord_tag along(zitem* item, float d) {
   return p;
 }
 
-void cutchain(zitem* chain, zcoord_tag p, zitem** before, zitem** after) {
-  *before = *after = nullptr;
-  if (chain == nullptr) return;
-  float fraction = 0;
-  zcoord_tag q = p;
-  zitem* at = nearestchainitem(chain, p, &fraction, &q);
-  if (at == nullptr) {
-    zitem* t = nullptr;
-    *before = icopyitemlist_impl(chain, &t);
-    return;
-  }
-  splitchainatitem(chain, q, fraction, at, before, after);
-}
-
 zitem* lastof(zitem* l) {
   zitem* t = nullptr;
   lastitem(l, &t);
@@ -261,7 +247,7 @@ void cutoutlinealongfolds(const zfolddesign* design, bool useextras, zitem** cha
         after = v;
         v = nullptr;
       } else {
-        cutchain(v, startof(item), &before, &after);
+        splitchainnear(v, startof(item), &before, &after);
         idelitemlist_impl(&v);
         if (after == nullptr) {
           after = before;
@@ -270,7 +256,7 @@ void cutoutlinealongfolds(const zfolddesign* design, bool useextras, zitem** cha
       }
       zitem* middle = nullptr;
       zitem* rest = nullptr;
-      cutchain(after, endof(item), &middle, &rest);
+      splitchainnear(after, endof(item), &middle, &rest);
       idelitemlist_impl(&after);
       zholesec* loops = nullptr;
       if (middle != nullptr) {

@@ -75,6 +75,20 @@ void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, cons
   splitchainatitem(chain, &point, fraction, item, before, after);
 }
 
+void splitchainnear(zitem* chain, zcoord_tag point, zitem** before, zitem** after) {
+  *before = *after = nullptr;
+  if (chain == nullptr) return;
+  float fraction = 0.0f;
+  zcoord_tag q = point;
+  zitem* at = nearestchainitem(chain, point, &fraction, &q);
+  if (at == nullptr) {
+    zitem* tail = nullptr;
+    *before = icopyitemlist_impl(chain, &tail);
+    return;
+  }
+  splitchainatitem(chain, q, fraction, at, before, after);
+}
+
 zitem* cutchainatpoint(zcoord_tag point, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return nullptr;
   float fraction = 0.0f;

@@ -129,6 +129,9 @@ void splitchainatitem(const zitem* chain, zcoord_tag* point, float fraction, con
                       zitem** before, zitem** after);
 void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, const zitem* item,
                       zitem** before, zitem** after);
+// The same at the point projected onto the chain's nearest item; with no
+// item near, the whole chain comes back as before.
+void splitchainnear(zitem* chain, zcoord_tag point, zitem** before, zitem** after);
 // A point inside the closed chain, kept away from it where it can be.
 void findinsidepointchain(const zitem* chain, zcoord_tag* point);
 // The division factor of the point on the item (0 at its start, 1 at its end).
