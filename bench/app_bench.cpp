@@ -273,8 +273,10 @@ struct viewbench {
   std::unique_ptr<CKMView> view;
 };
 
+// Kept to the end of the process: windows destroyed after the application
+// has gone would crash on exit.
 viewbench& benchview() {
-  static viewbench b;
+  static viewbench& b = *new viewbench;
   if (b.view != nullptr) return b;
   static int argc = 1;
   static char name[] = "app_bench";
@@ -477,5 +479,121 @@ void BM_LassoPreview(benchmark::State& state) {
   freedoc(&doc);
 }
 BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The design check as a design becomes active: the gap and double-line
+// searches of a design of about 100,000 lines (25,000 squares; one in a
+// hundred has a side drawn twice and one in a hundred a 1 mm gap at a
+// corner) and the marks of what they found, against one double-line search
+// of the same design and view in the same run. The target is "check/doubles"
+// within 2.
+#include "app/designcheck.h"
+#include "defaults/catalogue/designgroups.h"
+#include "iface/items.h"
+#include "iface/overlays.h"
+
+namespace {
+
+const std::string& checkdesign() {
+  static std::string path;
+  if (!path.empty()) return path;
+  if (gwork == nullptr) {
+    initcore();
+    latedefaults();
+  }
+  const auto folder = std::filesystem::temp_directory_path() / ("qb-bench-check-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  path = (folder / "CHECK.QRD").string();
+  constexpr int kSquares = 25000, kPerSection = 6250, kAcross = 158;
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc_impl(&doc);
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  setcurview(&view);
+  newemptydoc(&doc, "");
+  zitemtree* section = nullptr;
+  int number = 0;
+  auto add = [&](float x0, float y0, float x1, float y1) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(++number);
+    l->typecode = 1;
+    l->pointage = 2;
+    l->geom.radius = -1.0f;
+    l->geom.startx = x0;
+    l->geom.starty = y0;
+    l->geom.endx = x1;
+    l->geom.endy = y1;
+    l->geom.length = std::hypot(x1 - x0, y1 - y0);
+    additemnode(&doc, item, section, nullptr);
+  };
+  for (int s = 0; s < kSquares; ++s) {
+    if (s % kPerSection == 0) {
+      section = newtreenode();
+      const int n = s / kPerSection + 1;
+      const std::string name = "P" + std::to_string(n);
+      addsectionnode(section, name.c_str(), n * 100, doc.rootsection);
+      section->header->parentnode = doc.rootsection;
+      number = 0;
+    }
+    const float x = static_cast<float>(s % kAcross) * 20.0f, y = static_cast<float>(s / kAcross) * 20.0f;
+    const float gap = s % 100 == 50 ? 1.0f : 0.0f;
+    add(x, y, x + 10, y);
+    add(x + 10, y, x + 10, y + 10);
+    add(x + 10, y + 10, x, y + 10);
+    add(x, y + 10, x, y + gap);
+    if (s % 100 == 0) add(x + 2, y, x + 8, y);
+  }
+  resetdocworksection(&doc, &view);
+  savedesignwithembedded(&doc, path.c_str());
+  clearmsg();
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+  return path;
+}
+
+void BM_DesignCheckOnActivation(benchmark::State& state) {
+  benchview();  // the application and its settings
+  static std::unique_ptr<CKMDoc>& doc = *new std::unique_ptr<CKMDoc>;
+  static std::unique_ptr<CKMView>& view = *new std::unique_ptr<CKMView>;
+  if (view == nullptr) {
+    doc = newdoc();
+    doc->OnOpenDocument(checkdesign());
+    view = std::make_unique<CKMView>();
+    view->setdocument(doc.get());
+    qb::desk::createparams p;
+    p.style = qb::kStylePopup | qb::kStyleVisible;
+    p.rect = {0, 0, kViewWidth, kViewHeight};
+    view->create(p);
+    view->oninitialupdate();
+  }
+  CDesignCheckState check;
+  check.GetChecks()->SetNumber("DlgVisible", 0);
+  const float tolerance = check.GetChecks()->GetFloat("DesignCheckDbleLineTol");
+  using clk = std::chrono::steady_clock;
+  double checking = 0, doubles = 0;
+  int64_t found = 0;
+  for (auto _ : state) {
+    const auto t0 = clk::now();
+    check.SetView(view.get(), true);
+    const auto t1 = clk::now();
+    zview_tag* zv = view->GetZView();
+    zitem* list = igetdoublelines(view->GetZDoc(), zv, &zv->viewfilter, tolerance, 1);
+    const auto t2 = clk::now();
+    for (zitem* i = list; i != nullptr; i = i->next) ++found;
+    if (list != nullptr) idelitemlist(&list);
+    checking += std::chrono::duration<double>(t1 - t0).count();
+    doubles += std::chrono::duration<double>(t2 - t1).count();
+  }
+  check.ForgetView(view.get());
+  state.counters["check/doubles"] = doubles > 0 ? checking / doubles : 0;
+  state.counters["double lines"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DesignCheckOnActivation)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
