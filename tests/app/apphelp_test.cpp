@@ -2,6 +2,7 @@
 // feedback dialog and sender.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,22 @@ namespace {
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 const char* const kInstall = "Software\\Plenor\\PlenorCad";
+
+// Every window's help menu offers the online guides and the knowledge base.
+TEST(HelpMenus, EveryHelpMenuOffersTheGuides) {
+  for (uint32_t id : {128u, 129u, 130u}) {
+    const qb::menubar* bar = qb::res::menu(id);
+    ASSERT_NE(bar, nullptr) << id;
+    const qb::menuitem* help = nullptr;
+    for (const auto& popup : bar->items)
+      if (popup.text == "(&H)帮助") help = &popup;
+    ASSERT_NE(help, nullptr) << id;
+    std::vector<uint32_t> ids;
+    for (const auto& item : help->items) ids.push_back(item.id);
+    for (uint32_t command : {28174u, 28173u, 28365u})
+      EXPECT_NE(std::find(ids.begin(), ids.end(), command), ids.end()) << id << " " << command;
+  }
+}
 
 TEST(HelpVersions, PartsOfTheVersionText) {
   const struct {
