@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
@@ -17,7 +19,9 @@
 #include "core/ws/wsrestore.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
+#include "iface/mfglayers.h"
 #include "iface/overlays.h"
+#include "core/model/view.h"
 #include "iface/references.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -384,6 +388,32 @@ bool CMfgDoc::HasFixedDie() {
   const bool empty = iemptysec(GetZDoc(), ":DIE:FIXED") != 0;
   clearmsg();
   return !empty;
+}
+
+bool CMfgDoc::HasDieSize() {
+  zsize_tag box{};
+  const int found = GetZDoc() != nullptr ? igetsectypesize(GetZDoc(), ":DIE", "170", &box) : 0;
+  clearmsg();
+  return found != 0 && box.xmax - box.xmin >= 0.005f && box.ymax - box.ymin >= 0.005f;
+}
+
+bool CMfgDoc::EnsureCurrentLayerShown(zview_tag* view, int flag) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr || view == nullptr) return false;
+  const int count = std::min(GetLayerCount(), 100);
+  std::vector<std::string> names;
+  std::vector<const char*> paths;
+  for (int k = 0; k < count; ++k) names.push_back(MfgLayerSection(k));
+  for (const std::string& n : names) paths.push_back(n.c_str());
+  std::vector<int32_t> flags(static_cast<size_t>(count), 0);
+  ichecklayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
+  clearmsg();
+  const int current = GetCurrentMfgLayer();
+  if (current < 0 || current >= count || flags[static_cast<size_t>(current)] != 0) return false;
+  flags[static_cast<size_t>(current)] = flag;
+  isetlayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
+  clearmsg();
+  return true;
 }
 
 void CMfgDoc::ChooseLayerAfterLoad() {

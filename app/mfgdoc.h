@@ -37,6 +37,7 @@ int MigrateMfgLayer(int layer, int fileversion, int layercount);
 // Not empty, at most 130 bytes and none of "\"'`;!".
 bool IsValidOverlayName(const std::string& name);
 
+struct zview_tag;
 class CMfgDoc;
 // Gives a new layout that lacks its parameter set or press names its
 // machines (the manufacturing dialogs put theirs in); without one the
@@ -72,6 +73,11 @@ class CMfgDoc : public CDesDoc {
   std::string GetWidthText();
   void SetWidthText(const std::string& text) { widthtext_ = text, widthread_ = true; }
   bool HasFixedDie();
+  // Items of type 170 on ":DIE" spanning at least 0.005 both ways.
+  bool HasDieSize();
+  // The current layer's layout overlay switched on with the flag when the
+  // view does not draw it; true when that changed anything.
+  bool EnsureCurrentLayerShown(zview_tag* view, int flag);
   void RunFlushUndo() { RunDocCommand("flushundo", nullptr); }
   // After a load or a new layout: views bound, the current layer from
   // "CUROL" (moved from older numberings), made current.

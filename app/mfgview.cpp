@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -19,6 +20,13 @@
 #include "core/func/docvars.h"
 #include "iface/records.h"
 #include "iface/counters.h"
+#include "iface/mfglayers.h"
+#include "iface/references.h"
+#include "iface/rubberelements.h"
+#include "iface/selectionqueries.h"
+#include "iface/viewsettings.h"
+#include "app/viewselection.h"
+#include "core/model/view.h"
 #include "core/mfg/counterparams.h"
 #include "ui/dialogs/counterconflictdlg.h"
 #include "ui/common/util/formatting.h"
@@ -52,6 +60,26 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27755),
       qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27757),
       qb::desk::onupdateui<&CMfgView::OnUpdateUndoSteps>(57643),
+      qb::desk::oncmd<&CMfgView::OnUndoStep>(57643),
+      qb::desk::oncmd<&CMfgView::OnRedoStep>(57644),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateMfgTool>(25500, 25929),
+      qb::desk::oncmd<&CMfgView::OnRulePathEnds>(27707),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27707),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26177),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26544),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26814),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27708),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27855),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27851),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27852),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27747),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(27748),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26810),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26812),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26545),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26549),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26551),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(26187),
       qb::desk::oncmd<&CMfgView::OnAddOneUps>(26543),
       qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
       qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26196, 26196),
@@ -163,6 +191,193 @@ void CMfgView::SetCongruentRepeat(int mode) {
     memory.repeatcount = static_cast<int16_t>(mode);
     memory.autorepeat = 1;
   }
+  isetRubberCongruent(doc->GetAutoRepeatCount());
+  clearmsg();
+}
+
+void MfgNotImplemented() { setmsg("NOTIMP"); }
+
+namespace {
+
+bool among(int id, std::initializer_list<int> ids) {
+  for (int i : ids)
+    if (i == id) return true;
+  return false;
+}
+bool within(int id, int first, int last) { return id >= first && id <= last; }
+
+}  // namespace
+
+int MfgToolEnabled(int t, const MfgToolState& s, bool* checked) {
+  if (checked != nullptr) *checked = true;
+  if (among(t, {25844, 25856, 25857})) {
+    if (checked != nullptr) *checked = false;
+    return s.elements > 0 && s.allrubber ? 1 : 0;
+  }
+  if (s.diesaw) {
+    if (among(t, {25521, 25584, 25597, 25598, 25603, 25643, 25670, 25749, 25758, 25770, 25772, 25795, 25865, 25866}))
+      return 1;
+    if (within(t, 25750, 25753)) return s.diesawitems ? 1 : 0;
+    return 0;
+  }
+  if (s.layer == 11) {
+    if (among(t, {25520, 25521, 25584, 25597, 25598, 25603, 25643, 25670, 25749, 25758, 25770, 25772, 25795, 25865,
+                  25866}))
+      return 1;
+    if (t == 25526) return s.viewselection && (s.viewkind == 1 || s.viewkind == 5) ? 1 : 0;
+    if (within(t, 25759, 25761) || among(t, {25763, 25764}) || within(t, 25766, 25768) || among(t, {25804, 25805, 25809}))
+      return s.ruleitems ? 1 : 0;
+    if (t == 25762) return s.elements > 0 ? 1 : 0;
+    if (t == 25765 || t == 25769) return s.ruleitems && s.elements < 2 ? 1 : 0;
+    return 0;
+  }
+  if (s.layer == 8) {
+    if (among(t, {25521, 25584, 25603, 25643, 25670, 25772, 25843, 25865, 25866, 25875}) || within(t, 25845, 25855) ||
+        within(t, 25858, 25861))
+      return 1;
+    if (t == 25636) return s.elements > 0 ? 1 : 0;
+    return 0;
+  }
+  const bool oneups = s.viewselection && s.viewkind == 20;
+  if (t == 25625) return s.sequence ? 1 : 0;
+  if (t == 25636 || t == 25637) return s.elements > 0 ? 1 : 0;
+  if (t == 25638 || t == 25639) return s.layer <= 2 || s.layer == 16 || s.layer == 17 ? 1 : 0;
+  if (t == 25640) return s.layer <= 2 || s.layer == 4 || s.layer == 16 || s.layer == 17 ? 1 : 0;
+  if (t == 25644 || t == 25645 || within(t, 25742, 25745)) return s.dieboard ? 1 : 0;
+  if (within(t, 25672, 25682) || among(t, {25686, 25687, 25737, 25807, 25808, 25871})) return oneups ? 1 : 0;
+  if (within(t, 25754, 25757)) return s.dieboard && s.layer == 0 ? 1 : 0;
+  if (t == 25806) return s.layer == 0 ? 1 : 0;
+  if (t == 25780 || t == 25826) {
+    if (!s.elementselection) return 0;
+    return s.any39 || (s.elements == 1 && (s.all32 || s.all18)) ? 1 : 0;
+  }
+  if (within(t, 25781, 25785)) return s.elementselection && s.elements == 1 && s.all32 ? 1 : 0;
+  if (t == 25928 || within(t, 25750, 25753) || within(t, 25759, 25769) || among(t, {25804, 25805, 25809})) return 0;
+  return -1;
+}
+
+MfgToolState CMfgView::ToolState() {
+  MfgToolState s;
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc != nullptr) {
+    s.layer = doc->GetCurrentMfgLayer();
+    s.diesaw = doc->GetElementCode(doc->GetCurrentElement(), s.layer) == kMfgDieSaw;
+    const std::string section = doc->GetCurrentLayerSection();
+    zdoc_tag* core = GetZDoc();
+    if (core != nullptr && !section.empty()) {
+      s.diesawitems = iemptysec(core, (section + ":DIESAW").c_str()) == 0;
+      s.ruleitems = iemptysec(core, (section + ":RULE").c_str()) == 0;
+      clearmsg();
+    }
+    s.dieboard = doc->HasDieSize();
+  }
+  CViewSelection* sel = GetViewSelection();
+  s.viewselection = sel != nullptr && !sel->IsEmpty();
+  s.viewkind = sel != nullptr ? sel->Kind() : 0;
+  if (CMfgViewParts* parts = GetParts()) {
+    s.elementselection = true;
+    s.elements = parts->ElementCount();
+    s.allrubber = s.elements > 0 && parts->AllElementsOfKind(200);
+    s.any39 = parts->AnyElementOfKind(39);
+    s.all32 = s.elements > 0 && parts->AllElementsOfKind(32);
+    s.all18 = s.elements > 0 && parts->AllElementsOfKind(18);
+    s.sequence = parts->SequenceToolAvailable(s.layer);
+  }
+  return s;
+}
+
+void CMfgView::OnUpdateMfgTool(qb::desk::CommandUI& ui) {
+  const int t = static_cast<int>(ui.id());
+  bool checked = true;
+  const int enabled = MfgToolEnabled(t, ToolState(), &checked);
+  if (enabled < 0) {
+    OnUpdateToolCommand(ui);
+    return;
+  }
+  ui.enable(enabled != 0);
+  if (checked) ui.setcheck(GetCurrentToolId() == t ? 1 : 0);
+}
+
+void CMfgView::OnUpdateLayoutCommand(qb::desk::CommandUI& ui) {
+  CMfgDoc* doc = GetMfgDocument();
+  CViewSelection* sel = GetViewSelection();
+  const bool selected = sel != nullptr && !sel->IsEmpty();
+  CMfgViewParts* parts = GetParts();
+  const int elements = parts != nullptr ? parts->ElementCount() : 0;
+  bool enabled = true;
+  switch (ui.id()) {
+    case 26177:
+      enabled = doc != nullptr && doc->GetLayerCount() > doc->GetFixedLayerCount();
+      break;
+    case 26544:
+      enabled = selected && sel->Kind() == 20;
+      break;
+    case 26814:
+      enabled = GetZDoc() != nullptr && iILgetnmannests(GetZDoc()) > 0;
+      clearmsg();
+      break;
+    case 27708:
+      enabled = selected || elements > 0;
+      break;
+    case 27855:
+    case 27851:
+    case 27852: {
+      const MfgToolState s = ToolState();
+      enabled = s.layer != 11 && !s.diesaw;
+      break;
+    }
+    case 27707:
+      ui.setcheck(igetplotrulepathends(GetZView()) != 0 ? 1 : 0);
+      break;
+    case 27747:
+    case 27748:
+      // Their rules are not settled: the commands stay off.
+      enabled = false;
+      MfgNotImplemented();
+      clearmsg();
+      break;
+    default:
+      break;
+  }
+  ui.enable(enabled);
+}
+
+void CMfgView::OnRulePathEnds() {
+  zview_tag* view = GetZView();
+  isetplotrulepathends(view, igetplotrulepathends(view) != 0 ? 0 : 1);
+  clearmsg();
+  if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr);
+}
+
+void CMfgView::OnUndoStep() {
+  const int tool = GetCurrentToolId();
+  Undo(false, tool != 25680 && tool != 25679 && tool != 25520);
+  // What the layout's own tooling does after an undo is not built.
+  MfgNotImplemented();
+}
+
+void CMfgView::OnRedoStep() {
+  Redo(false, GetCurrentToolId() != 25520);
+  MfgNotImplemented();
+}
+
+int CMfgView::OnCurrentLayerChanged() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr) return 0;
+  if (doc->EnsureCurrentLayerShown(GetZView(), 1)) invalidate(true);
+  const int layer = doc->GetCurrentMfgLayer();
+  std::string section = doc->GetCurrentLayerSection();
+  for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (section == ":COUNTER") {
+    turnonlayerclass(GetZView(), 9, 1);
+    clearmsg();
+  }
+  if (layer != 11) return layer;
+  const int tool = GetCurrentToolId();
+  const bool rulepathtool = within(tool, 25758, 25770) || among(tool, {25795, 25804, 25805, 25809});
+  if (tool == 0 || rulepathtool) return 0;
+  SelectTool(kToolNull);
+  return 1;
 }
 
 void CMfgView::OnRepeatCommand(uint32_t id) {

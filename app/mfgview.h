@@ -44,7 +44,36 @@ void SetMfgViewCommand(uint32_t id, MfgViewCommand command);
 class CMfgViewParts {
  public:
   virtual ~CMfgViewParts() = default;
+  // What the commands' update rules ask of the element selection.
+  virtual int ElementCount() const { return 0; }
+  virtual bool AllElementsOfKind(int /*kind*/) const { return false; }
+  virtual bool AnyElementOfKind(int /*kind*/) const { return false; }
+  // Whether the sequence tool may run on the layer (the stripping tools
+  // answer; without them it may not).
+  virtual bool SequenceToolAvailable(int /*layer*/) { return false; }
 };
+
+// What the manufacturing tool commands (25500 to 25929) are enabled by.
+struct MfgToolState {
+  int layer = 0;                 // the current layer index
+  bool diesaw = false;           // the die saw is the current element
+  bool viewselection = false;    // the view's selection is not empty
+  int viewkind = 0;              // and its kind
+  bool elementselection = false; // there is an element selection
+  int elements = 0;              // how many elements it holds
+  bool allrubber = false, any39 = false, all32 = false, all18 = false;
+  bool diesawitems = false;      // the layer's ":DIESAW" section holds items
+  bool ruleitems = false;        // the layer's ":RULE" section holds items
+  bool dieboard = false;         // the layout has a die board
+  bool sequence = false;         // the sequence tool may run here
+};
+// 1 enabled, 0 disabled, -1 when the design view's own rules decide; a
+// rubber grouping command (25844, 25856, 25857) sets checked false, since
+// its check mark is left alone.
+int MfgToolEnabled(int id, const MfgToolState& s, bool* checked);
+// The failure of a step of the manufacturing views that is not built:
+// "NOTIMP" as the pending message; the program goes on.
+void MfgNotImplemented();
 using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
 void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
 
@@ -81,6 +110,20 @@ class CMfgView : public CDesView {
   void OnUpdateRepeat(qb::desk::CommandUI& ui);
   void OnUpdateUndoSteps(qb::desk::CommandUI& ui);
   void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
+  // Undo and redo restart the current tool first, except tools that keep
+  // their own state across them.
+  void OnUndoStep();
+  void OnRedoStep();
+  // The tool commands, the layer and one-up commands and the rule-path ends.
+  MfgToolState ToolState();
+  void OnUpdateMfgTool(qb::desk::CommandUI& ui);
+  void OnUpdateLayoutCommand(qb::desk::CommandUI& ui);
+  void OnRulePathEnds();
+  // The overlay of the current layer switched on (the counter layer also
+  // shows layer class 9); on the rule-path layer a tool that is not a
+  // rule-path tool gives way to the null tool. The current layer index,
+  // or on the rule-path layer whether the null tool was selected.
+  int OnCurrentLayerChanged();
   // 26199 and 26196: the dialog, then the current tool started again.
   void OnMfgSettingsCommand(uint32_t id);
   // The dialogs that restart what they need themselves: Edit > Create

@@ -4,6 +4,7 @@
 #include "app/gwnd.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "mfg/stripping/sequence.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/model/plothints.h"
@@ -249,6 +250,13 @@ void CMfgElementSelection::WindowSelect(float x1, float y1, float x2, float y2) 
   iselwindinit(owner_->GetZDoc(), owner_->GetZView(), x1, y1, x2, y2, &picked);
   if (picked.refs != nullptr) idelselitemlst(&picked.refs);
   clearmsg();
+}
+
+bool CMfgFrontParts::SequenceToolAvailable(int layer) {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
+  const bool ok = iCanUseSequenceTool(view_->GetZDoc(), view_->GetZView(), layer) != 0;
+  clearmsg();
+  return ok;
 }
 
 CMfgFrontParts* MfgFrontParts(CMfgView* view) {

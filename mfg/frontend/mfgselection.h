@@ -106,12 +106,19 @@ bool EditMfgTypeFilter(CMfgSelMask& filter);
 // one-ups (mode, size in millimetres, slant in radians).
 class CMfgFrontParts : public CMfgViewParts {
  public:
-  explicit CMfgFrontParts(CMfgView* view) : selection(view) {}
+  explicit CMfgFrontParts(CMfgView* view) : selection(view), view_(view) {}
+  int ElementCount() const override { return selection.Count(); }
+  bool AllElementsOfKind(int kind) const override { return selection.AllOfKind(kind); }
+  bool AnyElementOfKind(int kind) const override { return selection.AnyOfKind(kind); }
+  bool SequenceToolAvailable(int layer) override;
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};
   int16_t labelmode = 0;
   float labelsize = 5.08f;
   float labelslant = 0.0f;
+
+ private:
+  CMfgView* view_;
 };
 // The view's parts, made on first use.
 CMfgFrontParts* MfgFrontParts(CMfgView* view);

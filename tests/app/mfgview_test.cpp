@@ -21,6 +21,11 @@
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/view.h"
+#include "core/model/sectionpath.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/geom/primitives.h"
+#include "core/model/sectiontree.h"
 #include "iface/frame.h"
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
@@ -28,6 +33,7 @@
 #include "iface/documents.h"
 #include "iface/mfglayers.h"
 #include "iface/overlays.h"
+#include "iface/viewsettings.h"
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -149,6 +155,116 @@ TEST_F(MfgViews, TackValuesTruncateAndRepeatModesToggle) {
   view_.oncmdmsg(26175, 0, nullptr);
   EXPECT_EQ(doc_.GetAutoRepeatCount(), 0);
   EXPECT_EQ(doc_.GetToolMemory().repeatcount, 2);
+}
+
+TEST(MfgTools, AvailabilityFollowsTheLayerTheDieSawAndTheSelections) {
+  auto on = [](int layer) {
+    MfgToolState s;
+    s.layer = layer;
+    s.elementselection = true;
+    return s;
+  };
+  MfgToolState rulepath = on(11);
+  rulepath.ruleitems = true;
+  rulepath.elements = 1;
+  MfgToolState tworules = rulepath;
+  tworules.elements = 2;
+  MfgToolState norules = on(11);
+  MfgToolState diesaw = on(3);
+  diesaw.diesaw = true;
+  diesaw.elements = 4;
+  MfgToolState mixedrubber = on(8);
+  mixedrubber.elements = 2;
+  MfgToolState rubber = mixedrubber;
+  rubber.allrubber = true;
+  MfgToolState die = on(0), dieboard = on(0), fstrip = on(1);
+  dieboard.dieboard = true;
+  MfgToolState fstripboard = fstrip;
+  fstripboard.dieboard = true;
+  MfgToolState two32 = on(5), one32 = on(5), with39 = on(5);
+  two32.elements = 2;
+  two32.all32 = true;
+  one32.elements = 1;
+  one32.all32 = true;
+  with39.elements = 3;
+  with39.any39 = true;
+  MfgToolState moved = on(11);
+  moved.viewselection = true;
+  moved.viewkind = 5;
+  const struct {
+    int tool;
+    MfgToolState state;
+    int enabled;
+  } cases[] = {
+      {25765, rulepath, 1},     {25765, tworules, 0},     {25765, norules, 0},      {25762, norules, 0},
+      {25762, rulepath, 1},     {25526, moved, 1},        {25526, rulepath, 0},     {25640, rulepath, 0},
+      {25750, diesaw, 0},       {25636, diesaw, 0},       {25758, diesaw, 1},       {25856, mixedrubber, 0},
+      {25856, rubber, 1},       {25636, mixedrubber, 1},  {25640, mixedrubber, 0},  {25754, die, 0},
+      {25754, dieboard, 1},     {25754, fstripboard, 0},  {25644, fstripboard, 1},  {25638, fstrip, 1},
+      {25780, two32, 0},        {25780, one32, 1},        {25780, with39, 1},       {25781, two32, 0},
+      {25781, one32, 1},        {25928, dieboard, 0},     {25625, die, 0},          {25521, die, -1},
+  };
+  for (const auto& c : cases) {
+    diesaw.diesawitems = false;
+    bool checked = true;
+    EXPECT_EQ(MfgToolEnabled(c.tool, c.state, &checked), c.enabled) << c.tool << " on layer " << c.state.layer;
+  }
+  MfgToolState withsaw = diesaw;
+  withsaw.diesawitems = true;
+  EXPECT_EQ(MfgToolEnabled(25750, withsaw, nullptr), 1);
+  // The rubber grouping commands leave their check mark alone.
+  bool checked = true;
+  MfgToolEnabled(25857, rubber, &checked);
+  EXPECT_FALSE(checked);
+  MfgToolState noelements = on(5);
+  noelements.elementselection = false;
+  EXPECT_EQ(MfgToolEnabled(25780, noelements, nullptr), 0);
+}
+
+TEST_F(MfgViews, RulePathEndsTheRulePathLayerAndTheDieBoard) {
+  auto update = [&](uint32_t id, int* check) {
+    qb::desk::CommandUI ui(id);
+    view_.oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+    if (check != nullptr) *check = ui.check();
+    return ui.enabled();
+  };
+  int check = -1;
+  const uint8_t before = igetplotrulepathends(view_.GetZView());
+  update(27707, &check);
+  EXPECT_EQ(check, before != 0 ? 1 : 0);
+  view_.oncmdmsg(27707, 0, nullptr);
+  EXPECT_EQ(igetplotrulepathends(view_.GetZView()) != 0, before == 0);
+  update(27707, &check);
+  EXPECT_EQ(check, before == 0 ? 1 : 0);
+  // No user layers yet, no one-ups selected, no manual nests.
+  EXPECT_FALSE(update(26177, nullptr));
+  EXPECT_FALSE(update(26544, nullptr));
+  EXPECT_FALSE(update(26814, nullptr));
+  EXPECT_TRUE(update(26810, nullptr));
+  EXPECT_TRUE(update(27855, nullptr));
+  // On the rule-path layer the rubber commands go and a drawing tool gives
+  // way to the null tool; a rule-path tool would stay.
+  view_.SelectTool(25520);
+  doc_.SetCurrentMfgLayer(11, true);
+  EXPECT_FALSE(update(27855, nullptr));
+  EXPECT_EQ(view_.OnCurrentLayerChanged(), 1);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25569);
+  doc_.SetCurrentMfgLayer(0, true);
+  EXPECT_EQ(view_.OnCurrentLayerChanged(), 0);
+  // A die board: a type-170 rectangle on ":DIE".
+  EXPECT_FALSE(doc_.HasDieSize());
+  zdoc_tag* core = doc_.GetZDoc();
+  zitemtree* die = newtreenode();
+  addsectionnode(die, "DIE", 100, core->rootsection);
+  die->header->parentnode = core->rootsection;
+  const float corners[][4] = {{0, 0, 100, 0}, {100, 0, 100, 80}, {100, 80, 0, 80}, {0, 80, 0, 0}};
+  for (const auto& c : corners) {
+    zlineitem* line = newlinexy(c[0], c[1], c[2], c[3]);
+    line->typecode = 170;
+    additemnode(core, line, die, nullptr);
+  }
+  clearmsg();
+  EXPECT_TRUE(doc_.HasDieSize());
 }
 
 TEST_F(MfgViews, UndoFollowsTheStepsThereAre) {
