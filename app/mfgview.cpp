@@ -574,6 +574,8 @@ void CMfgView::AdoptOneUpBoard(const std::string& path) {
 void CMfgView::OnAddOneUps() {
   CKMApp* app = GetKMApp();
   if (app == nullptr || GetZDoc() == nullptr) return;
+  // A locked design layer takes no one-ups: the status bar says why.
+  if (CMfgDoc* layout = GetMfgDocument(); layout != nullptr && layout->ShowLayerLockedMessage(0)) return;
   PromptFileCall call;
   call.open = true;
   call.title = "添加单模";

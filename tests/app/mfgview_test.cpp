@@ -401,6 +401,15 @@ TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_NE(boxes_[1].find("100"), std::string::npos);
   EXPECT_EQ(view_.OneUpCount(), 98);
+  // A locked design layer stops it before the file dialog.
+  uint8_t locked[120] = {};
+  igetlockedlayers(doc_.GetZDoc(), locked);
+  locked[LayerOfDisplayIndex(0)] = 1;
+  isetlockedlayers(doc_.GetZDoc(), locked);
+  const size_t asked = dialogs_.size();
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(dialogs_.size(), asked);
+  EXPECT_EQ(boxes_.size(), 2u);
   std::memcpy(gwork->messagecode, "      ", 6);
 }
 
