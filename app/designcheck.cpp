@@ -22,6 +22,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -324,8 +325,12 @@ intptr_t CDesCheckDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
       checkdlgbutton(kHighlight, state_->IsHighlightEnabled() ? qb::kChecked : qb::kUnchecked);
       state_->GetChecks()->SetNumber("DlgVisible", 1);
       ShowResults(doubles_, gaps_);
+      KeepWindowOnMonitor(this);
       invalidate(true);
       return 0;
+    case qb::kMsgDisplayChange:
+      KeepWindowOnMonitor(this);
+      break;
     case kMsgDock:
       Dock();
       if (!isvisible()) dockpending_ = true;

@@ -20,6 +20,7 @@
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -102,6 +103,13 @@ TEST_F(DesignCheck, TheWindowDocksAtTheViewsTopRightAndRemembersBeingClosed) {
   const qb::winrect d = dialog->windowrect();
   EXPECT_EQ(d.right, tr.x);
   EXPECT_EQ(d.top, tr.y);
+  // Put off every screen, a display change brings it back.
+  dialog->setwindowpos(20000, 20000, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder | qb::kPlaceNoActivate);
+  ASSERT_EQ(dialog->windowrect().left, 20000);
+  dialog->sendmessage(qb::kMsgDisplayChange, 0, 0);
+  const qb::winrect back = dialog->windowrect();
+  EXPECT_LT(back.left, 20000);
+  EXPECT_EQ(back.width(), d.width());
   // Esc hides it for good: a check does not show it again.
   dialog->sendmessage(qb::kMsgCommand, qb::kAnswerCancel, 0);
   qb::desk::pumpmessages();
@@ -122,6 +130,25 @@ TEST_F(DesignCheck, TheWindowDocksAtTheViewsTopRightAndRemembersBeingClosed) {
   dialog->sendmessage(qb::kMsgSysCommand, 0xF060, 0);
   qb::desk::pumpmessages();
   EXPECT_FALSE(state().GetChecks()->GetBool("DlgVisible"));
+}
+
+TEST(DesignCheckPlace, AWindowOffEveryScreenComesBackKeepingItsSize) {
+  const qb::winrect area{0, 0, 800, 600};
+  const struct {
+    qb::winrect in, out;
+    bool moved;
+  } cases[] = {{{900, 700, 1100, 800}, {600, 500, 800, 600}, true},
+               {{-500, 100, -300, 200}, {0, 100, 200, 200}, true},
+               {{700, 500, 900, 700}, {700, 500, 900, 700}, false},  // partly on the screen: stays
+               {{100, -400, 300, -300}, {100, 0, 300, 100}, true}};
+  for (const auto& c : cases) {
+    qb::winrect r = c.in;
+    EXPECT_EQ(KeepRectOnArea(area, &r), c.moved) << c.in.left;
+    EXPECT_EQ(r.left, c.out.left) << c.in.left;
+    EXPECT_EQ(r.top, c.out.top) << c.in.left;
+    EXPECT_EQ(r.width(), c.in.width());
+    EXPECT_EQ(r.height(), c.in.height());
+  }
 }
 
 TEST_F(DesignCheck, NotShownWhenTheUserClosedItLastTime) {

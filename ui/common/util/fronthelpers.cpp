@@ -96,6 +96,42 @@ bool FitRectIntoWorkArea(qb::desk::Window* window, qb::winrect* rect) {
   return FitRectIntoArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, rect);
 }
 
+bool KeepRectOnArea(const qb::winrect& area, qb::winrect* rect) {
+  const bool meets = rect->left < area.right && rect->right > area.left && rect->top < area.bottom &&
+                     rect->bottom > area.top;
+  if (meets) return false;
+  const int w = rect->width(), h = rect->height();
+  rect->left = std::max(area.left, std::min(rect->left, area.right - w));
+  rect->top = std::max(area.top, std::min(rect->top, area.bottom - h));
+  rect->right = rect->left + w;
+  rect->bottom = rect->top + h;
+  return true;
+}
+
+bool KeepWindowOnMonitor(qb::desk::Window* window) {
+  if (window == nullptr || !window->exists()) return false;
+  qb::winrect r = window->windowrect();
+  const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  // The nearest screen: the one under the centre, else the one whose work
+  // area lies closest to it.
+  QScreen* screen = QGuiApplication::screenAt(centre);
+  if (screen == nullptr) {
+    long best = -1;
+    for (QScreen* s : QGuiApplication::screens()) {
+      const QRect a = s->availableGeometry();
+      const long dx = std::max({0, a.left() - centre.x(), centre.x() - a.right()});
+      const long dy = std::max({0, a.top() - centre.y(), centre.y() - a.bottom()});
+      const long d = dx * dx + dy * dy;
+      if (best < 0 || d < best) best = d, screen = s;
+    }
+  }
+  if (screen == nullptr) return false;
+  const QRect a = screen->availableGeometry();
+  if (!KeepRectOnArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, &r)) return false;
+  window->setwindowpos(r.left, r.top, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder | qb::kPlaceNoActivate);
+  return true;
+}
+
 bool HasParametricPrompts(zdoc_tag* doc) {
   (void)doc;
   return false;

@@ -43,6 +43,12 @@ bool UpdateDimValue(zdoc_tag* doc, zview_tag* view, zboxnode** hints);
 bool FitRectIntoWorkArea(qb::desk::Window* window, qb::winrect* rect);
 // The same against a given work area.
 bool FitRectIntoArea(const qb::winrect& area, qb::winrect* rect);
+// A window lying wholly outside the work area of its nearest screen moved
+// into it, keeping its size (a window partly on the screen stays); true
+// when it moved.
+bool KeepWindowOnMonitor(qb::desk::Window* window);
+// The rectangle moved as that does against a given work area.
+bool KeepRectOnArea(const qb::winrect& area, qb::winrect* rect);
 // This program's designs ask no parametric prompts.
 bool HasParametricPrompts(zdoc_tag* doc);
 // The system's platform id (2, the NT family, on every system this runs
