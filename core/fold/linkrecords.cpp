@@ -1,5 +1,6 @@
 #include "core/fold/linkrecords.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/fold/designmoves.h"
@@ -89,6 +90,13 @@ void copylinkrecords(zfolddesign* s, zfolddesign* t) {
     }
     *tail = c;
     tail = &c->next;
+    // The target's mate at the place of a source mate holding the record
+    // holds its copy.
+    for (const zfoldmate* m = s->mates; m != nullptr; m = m->next) {
+      if (std::find(m->links.begin(), m->links.end(), j) == m->links.end()) continue;
+      zfoldmate* n = nearestmate(t, m);
+      if (n != nullptr && std::find(n->links.begin(), n->links.end(), c) == n->links.end()) n->links.push_back(c);
+    }
   }
 }
 

@@ -86,6 +86,17 @@ void invert2d(const float t[6], float out[6]) {
   out[5] = -(out[1] * t[4] + out[3] * t[5]);
 }
 
+// How far the mate's point, carried onto its fold's line, lies from its
+// own marker line: the side whose fold runs nearer its marker makes the
+// mate fold.
+float foldtomarkers(const zfoldmate* m) {
+  const zcoord_tag q{m->point[0], m->point[1]};
+  zcoord_tag onfold = q, onmarker{};
+  if (m->fold != nullptr && m->fold->items != nullptr) nearestitem(m->fold->items, q, &onfold, nullptr);
+  if (m->markers == nullptr || nearestitem(m->markers, onfold, &onmarker, nullptr) == nullptr) return 0.0f;
+  return std::hypot(onmarker.x - onfold.x, onmarker.y - onfold.y);
+}
+
 zpt3 matepoint3d(zfoldmate* m) {
   zpt3 p{0, 0, 0}, n{0, 0, 0};
   if (m->design != nullptr && m->face != nullptr) getfacepoint3d(m->design, m->face, m->point, &p, &n);
@@ -316,6 +327,7 @@ void makematefolds(zdoc_tag* doc, zfoldmate* m, int mode) {
   for (zfolddesign* d : masters) freedesign3ddata(doc, d);
   bool mside = true;
   if (m->fold == nullptr && p->fold != nullptr) mside = false;
+  if (m->fold != nullptr && p->fold != nullptr) mside = !(foldtomarkers(p) < foldtomarkers(m));
   zfoldmate* chosen = mside ? m : p;
   zfoldmate* other = mside ? p : m;
   chosen->matefold = chosen->fold != nullptr ? makematefold(chosen) : nullptr;

@@ -15,6 +15,7 @@
 #include "core/fold/linkrecords.h"
 #include "core/fold/mates.h"
 #include "core/fold/refoldservices.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 namespace {
@@ -278,6 +279,88 @@ TEST_F(MateRing, RebuildingTheFoldOrderReturnsTheRingsRecords) {
   EXPECT_TRUE(m->links.empty()) << "the mate keeps no record the list gave back";
   EXPECT_EQ(nth(d, 2)->excluded == 1 || nth(d, 2)->order == 1, true);
   EXPECT_EQ(d->basefacep->reached, 1);
+}
+
+TEST_F(MateRing, EveryRecordAMateHoldsGoesWhenThePairIsReleased) {
+  zfolddesign* d = row(3);
+  zfoldmate* m = mate(d, face(d, 0), 0, 5, 5);
+  zfoldmate* p = mate(d, face(d, 2), 3, 25, 5);
+  zfoldmate* o = mate(d, face(d, 1), 0, 15, 5);
+  m->partner = p, p->partner = m;
+  m->engaged = p->engaged = 1;
+  m->design = p->design = d;
+  // More records than a fixed six slots would hold; another mate shares one.
+  for (int k = 0; k < 9; ++k) m->links.push_back(joint(d, nullptr, 2, {nth(d, 0), nth(d, 1)}, {face(d, 0), face(d, 1)}));
+  o->links.push_back(m->links[8]);
+  zfoldjoint* keep = joint(d, nullptr, 0, {nth(d, 0), nth(d, 1)}, {face(d, 0), face(d, 1)});
+  EXPECT_TRUE(unmatemate(doc_, m, nullptr));
+  EXPECT_EQ(d->joints, keep) << "only the record no mate held stays";
+  EXPECT_EQ(keep->next, nullptr);
+  EXPECT_TRUE(o->links.empty());
+  EXPECT_EQ(livejoints(), live_ + 1);
+}
+
+TEST_F(MateRing, TheSideWhoseFoldRunsNearerItsMarkerMakesTheMateFold) {
+  zfolddesign* a = row(2);
+  zfolddesign* b = row(2, 30);
+  auto line = [](float x, float y0, float y1) {
+    zlineitem* l = newlinexy(x, y0, x, y1);
+    l->typecode = 2;
+    return static_cast<zitem*>(l);
+  };
+  struct Case {
+    float mmarker, pmarker;
+    bool mdrives;
+  } cases[] = {{3, 9, false}, {9, 3, true}, {8, 8, true}};
+  for (const Case& c : cases) {
+    freematelist(&a->mates);
+    freematelist(&b->mates);
+    zfoldmate* m = mate(a, face(a, 0), 0, 5, 5);
+    zfoldmate* p = mate(b, face(b, 0), 3, 5, 35);
+    m->fold = nth(a, 0);
+    p->fold = nth(b, 0);
+    if (m->fold->items == nullptr) m->fold->items = line(10, 0, 10);
+    if (p->fold->items == nullptr) p->fold->items = line(10, 30, 40);
+    m->markers = line(c.mmarker, 0, 10);
+    p->markers = line(c.pmarker, 30, 40);
+    const float t[6] = {1, 0, 0, 1, 0, 30};
+    relinkmate(doc_, m, p, t);
+    EXPECT_EQ(m->driving, c.mdrives ? 1 : 0) << c.mmarker;
+    EXPECT_EQ(p->driving, c.mdrives ? 0 : 1) << c.mmarker;
+    unmatemate(doc_, m, nullptr);
+  }
+}
+
+TEST_F(MateRing, ARingClosedOnAMasterClosesOnItsCopy) {
+  zfoldmate *m = nullptr, *p = nullptr;
+  zfolddesign* d = tube(&m, &p);
+  // Copies find the master's faces by their sections' places.
+  zitemtree sections[5] = {};
+  for (int k = 0; k < 5; ++k) {
+    sections[k].extent = zsize_tag{10.0f * k, 10.0f * k + 10, 0, 10};
+    face(d, k)->outlinesection = &sections[k];
+  }
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = 2.0f;
+  zfolddesign* c = copydesignrecord(doc_, d, false);
+  ASSERT_NE(c, nullptr);
+  appenddesign(state(), c);
+  ASSERT_NE(c->mates, nullptr);
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  // The copy's own flap is joined and its ring holds the copy's folds at
+  // the master's angles.
+  zfoldmate* cm = nearestmate(c, m);
+  ASSERT_NE(cm, nullptr);
+  EXPECT_EQ(cm->engaged, 1);
+  EXPECT_EQ(cm->partner, c->mates == cm ? cm->next : c->mates);
+  ASSERT_EQ(cm->links.size(), 1u);
+  const zfoldjoint* ring = cm->links[0];
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(jointhasfold(ring, nth(c, k))) << k;
+    EXPECT_FLOAT_EQ(nth(c, k)->angle, nth(d, k)->angle) << k;
+  }
+  EXPECT_FLOAT_EQ(nth(c, 1)->angle, 1.5f);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->outlinesection = nullptr;
+  for (zfoldface* f = c->facelist; f != nullptr; f = f->next) f->outlinesection = nullptr;
 }
 
 }  // namespace
