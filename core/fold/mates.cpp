@@ -349,12 +349,6 @@ namespace {
 
 bool hasface(const zfold* f, const zfoldface* face) { return f->firstface == face || f->secondface == face; }
 
-bool ownsface(const zfolddesign* d, const zfoldface* face) {
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (f == face) return true;
-  return false;
-}
-
 bool ownsfold(const zfolddesign* d, const zfold* fold) {
   for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
     if (f == fold) return true;
@@ -415,30 +409,92 @@ zfold* findmatejoint(zfolddesign* a, zfolddesign* b, zfold* fold, zfoldface** fa
   return found->folds[0] == fold ? found->folds[1] : found->folds[0];
 }
 
+namespace {
+
+// The folds of one design by face, the paired folds and the fold list's
+// order, made once per walk: a walk over a large design looks at each
+// face's own folds only.
+struct zwalkindex {
+  zfolddesign* design = nullptr;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> byface;
+  std::unordered_map<const zfold*, zfold*> paired;
+  std::unordered_map<const zfold*, int> position;
+  std::unordered_map<const zfoldface*, bool> faces;
+
+  explicit zwalkindex(zfolddesign* d) : design(d) {
+    int k = 0;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink, ++k) {
+      position[f] = k;
+      if (f->firstface != nullptr) byface[f->firstface].push_back(f);
+      if (f->secondface != nullptr && f->secondface != f->firstface) byface[f->secondface].push_back(f);
+    }
+    for (zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+      if (j->kind == 4 && j->nfolds >= 2 && j->folds[0] != nullptr && j->folds[1] != nullptr) {
+        paired[j->folds[0]] = j->folds[1];
+        paired[j->folds[1]] = j->folds[0];
+      }
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces[f] = true;
+  }
+  bool owns(const zfoldface* f) const { return faces.count(f) != 0; }
+  const std::vector<zfold*>& at(const zfoldface* f) const {
+    static const std::vector<zfold*> none;
+    auto it = byface.find(f);
+    return it != byface.end() ? it->second : none;
+  }
+  // The folds that touch the face (their own faces or through an engaged
+  // mate on it), then those whose paired fold does, each in fold-list order.
+  void collect(zfoldface* face, std::unordered_map<const zfold*, bool>& seen, std::vector<zfold*>* work) const {
+    std::vector<zfold*> primary, secondary;
+    auto take = [&](zfold* f, std::vector<zfold*>& into) {
+      if (f == nullptr || f->excluded != 0 || seen.count(f) != 0 || position.count(f) == 0) return;
+      seen[f] = true;
+      into.push_back(f);
+    };
+    for (zfold* f : at(face)) take(f, primary);
+    for (const zfoldmate* m = design->mates; m != nullptr; m = m->next)
+      if (m->engaged != 0 && m->face == face && m->partner != nullptr && m->partner->face != nullptr)
+        for (zfold* f : at(m->partner->face)) take(f, primary);
+    for (zfold* f : at(face)) {
+      auto it = paired.find(f);
+      if (it != paired.end() && it->second != f) take(it->second, secondary);
+    }
+    auto bylist = [&](zfold* x, zfold* y) { return position.at(x) < position.at(y); };
+    std::stable_sort(primary.begin(), primary.end(), bylist);
+    std::stable_sort(secondary.begin(), secondary.end(), bylist);
+    work->insert(work->end(), primary.begin(), primary.end());
+    work->insert(work->end(), secondary.begin(), secondary.end());
+  }
+};
+
+}  // namespace
+
 std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldface* facem, zfoldface* facep,
                                         std::vector<zfold*> work) {
   std::vector<zfoldjoint*> made;
   if (a == nullptr || b == nullptr || facem == nullptr || facep == nullptr) return made;
+  const zwalkindex ia(a);
+  const zwalkindex ib(b);
   std::unordered_map<zfoldface*, zreach> reach;
   reach[facem].root = 1;
   reach[facep].root = 2;
-  std::vector<zfold*> done;
+  std::unordered_map<const zfold*, bool> done, seen;
+  for (zfold* f : work) seen[f] = true;
   int loops = 0;
   for (size_t next = 0; next < work.size(); ++next) {
     zfold* f = work[next];
-    if (std::find(done.begin(), done.end(), f) != done.end()) continue;
+    if (done.count(f) != 0) continue;
     zfold* twin = findmatejoint(a, b, f, nullptr, nullptr);
     zfoldface* x = f->firstface;
     zfoldface* y = f->secondface;
     // A fold of one face, of the same face twice or left out closes
     // nothing and leads nowhere.
     if (x == nullptr || y == nullptr || x == y || f->excluded != 0) {
-      done.push_back(f);
+      done[f] = true;
       continue;
     }
     if (x->reached == 0) std::swap(x, y);
-    done.push_back(f);
-    if (twin != nullptr) done.push_back(twin);
+    done[f] = true;
+    if (twin != nullptr) done[twin] = true;
     if (x->reached == 0) continue;  // reached through its paired fold only
     if (y->reached != 0) {
       ++loops;
@@ -474,10 +530,8 @@ std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldfac
     }
     y->reached = 1;
     reach[y] = zreach{f, x, reach[x].root};
-    zfolddesign* dy = ownsface(a, y) ? a : b;
-    zfolddesign* dx = ownsface(a, x) ? a : b;
-    collectfoldsforface(dy, y, done, &work, nullptr);
-    collectfoldsforface(dx, x, done, &work, nullptr);
+    (ia.owns(y) ? ia : ib).collect(y, seen, &work);
+    (ia.owns(x) ? ia : ib).collect(x, seen, &work);
   }
   (void)loops;
   return made;

@@ -230,6 +230,27 @@ TEST_F(MateRing, AMissedTargetPutsEveryAngleBackAndFreesTheRing) {
   EXPECT_EQ(livejoints(), live_);
 }
 
+TEST_F(MateRing, OnlyARingOfFourFoldsIsDriven) {
+  // Panels and a flap in a row, the flap glued to the first panel: rings
+  // of 3, 4 and 6 folds.
+  struct Case {
+    int faces;
+    int result;
+  } cases[] = {{4, 4}, {5, 1}, {7, 4}};
+  for (const Case& c : cases) {
+    zfolddesign* d = row(c.faces, 20.0f * c.faces);
+    zfoldmate* m = mate(d, face(d, c.faces - 1), 0, 10.0f * c.faces - 5, 20.0f * c.faces + 5);
+    m->fold = nth(d, c.faces - 2);
+    zfoldmate* p = mate(d, face(d, 0), 3, 5, 20.0f * c.faces + 5);
+    gdriven = nullptr;
+    EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), c.result) << c.faces;
+    EXPECT_EQ(gdriven != nullptr, c.result == 1) << c.faces;
+    EXPECT_EQ(jointcount(d), c.result == 1 ? 1 : 0) << c.faces;
+    unmatemate(doc_, m, nullptr);
+    EXPECT_EQ(p->partner, nullptr);
+  }
+}
+
 TEST_F(MateRing, WithoutARingAPairOnOneDesignIsReleased) {
   zfolddesign* d = row(2);
   zfoldmate* m = mate(d, face(d, 0), 0, 5, 5);
