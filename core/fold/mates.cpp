@@ -505,24 +505,30 @@ std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldfac
       if (rx.root == ry.root) continue;  // a loop of the design itself: its own joints hold it
       zfoldface* mside = rx.root == 1 ? x : y;
       zfoldface* pside = rx.root == 1 ? y : x;
+      // Each fold with the face beyond it on the way; a step across a glue
+      // (no fold) joins two faces into one.
       std::vector<zfold*> folds;
       std::vector<zfoldface*> faces;
-      for (zfoldface* c = mside; c != nullptr && reach[c].via != nullptr; c = reach[c].from) {
-        folds.insert(folds.begin(), reach[c].via);
-        faces.insert(faces.begin(), c);
-      }
+      for (zfoldface* c = mside; c != nullptr && reach[c].from != nullptr; c = reach[c].from)
+        if (reach[c].via != nullptr) {
+          folds.insert(folds.begin(), reach[c].via);
+          faces.insert(faces.begin(), c);
+        }
       folds.push_back(f);
-      for (zfoldface* c = pside; c != nullptr; c = reach[c].from) {
-        faces.push_back(c);
-        if (reach[c].via == nullptr) break;
-        folds.push_back(reach[c].via);
-      }
+      faces.push_back(pside);
+      for (zfoldface* c = pside; c != nullptr && reach[c].from != nullptr; c = reach[c].from)
+        if (reach[c].via != nullptr) {
+          folds.push_back(reach[c].via);
+          faces.push_back(reach[c].from);
+        }
+      if (folds.size() > static_cast<size_t>(kJointFolds)) continue;
       // Four folds round a glued ring can be driven; other loops are left
       // to the pose.
       if (folds.size() != 4 || faces.size() != 4) continue;
-      // On the partner's list, owned by the driving design when that is
-      // another one.
-      zfoldjoint* j = newjoint(b, a != b ? a : nullptr, 2, folds.data(), faces.data(), 4, 0);
+      // On the driving design's list, whose mates hold it (a rebuild of
+      // that list makes them forget it), naming the partner's design when
+      // that is another one.
+      zfoldjoint* j = newjoint(a, a != b ? b : nullptr, 2, folds.data(), faces.data(), 4, 0);
       j->statestamp = 0;
       j->state = 0;
       made.push_back(j);
@@ -532,6 +538,19 @@ std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldfac
     reach[y] = zreach{f, x, reach[x].root};
     (ia.owns(y) ? ia : ib).collect(y, seen, &work);
     (ia.owns(x) ? ia : ib).collect(x, seen, &work);
+    // Through another engaged pair with a fold on the new face the walk
+    // goes on from the partner's face.
+    const zwalkindex& iy = ia.owns(y) ? ia : ib;
+    for (const zfoldmate* g = iy.design->mates; g != nullptr; g = g->next) {
+      const zfoldmate* q = g->partner;
+      if (g->engaged == 0 || g->face != y || q == nullptr || q->face == nullptr || q->face->reached != 0) continue;
+      if (g->fold == nullptr && q->fold == nullptr) continue;
+      const zwalkindex* iq = ia.owns(q->face) ? &ia : ib.owns(q->face) ? &ib : nullptr;
+      if (iq == nullptr) continue;  // a design the walk does not cover
+      q->face->reached = 1;
+      reach[q->face] = zreach{nullptr, y, reach[y].root};
+      iq->collect(q->face, seen, &work);
+    }
   }
   (void)loops;
   return made;

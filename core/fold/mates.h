@@ -62,7 +62,7 @@ void collectfoldsforface(zfolddesign* design, zfoldface* face, const std::vector
 zfold* findmatejoint(zfolddesign* a, zfolddesign* b, zfold* fold, zfoldface** facea, zfoldface** faceb);
 // The walk outward from the pair's two faces (already marked reached)
 // over the work list; each fold that closes a ring of four folds through
-// the pair gets a link record of kind 2 on b's list (owner a when a is
+// the pair gets a link record of kind 2 on a's list (owner b when b is
 // another design). The new records.
 std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldface* facem, zfoldface* facep,
                                         std::vector<zfold*> work);

@@ -251,6 +251,36 @@ TEST_F(MateRing, OnlyARingOfFourFoldsIsDriven) {
   }
 }
 
+TEST_F(MateRing, ARingRunsAcrossAnotherGluedPairIntoTheOtherDesign) {
+  zfolddesign* a = row(3);
+  zfolddesign* b = row(3, 40);
+  // Already glued: a's first panel on b's last, a fold on one side.
+  zfoldmate* g = mate(a, face(a, 0), 0, 5, 5);
+  zfoldmate* q = mate(b, face(b, 2), 3, 25, 45);
+  std::strncpy(g->name, "other", sizeof g->name - 1);
+  std::strncpy(q->name, "other", sizeof q->name - 1);
+  g->fold = nth(a, 0);
+  g->partner = q, q->partner = g;
+  g->partnerdesign = b, q->partnerdesign = a;
+  g->engaged = q->engaged = 1;
+  // Gluing a's last panel on b's first closes a ring of four folds.
+  zfoldmate* m = mate(a, face(a, 2), 0, 25, 5);
+  m->fold = nth(a, 1);
+  zfoldmate* p = mate(b, face(b, 0), 3, 5, 45);
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  ASSERT_EQ(m->links.size(), 1u);
+  const zfoldjoint* ring = m->links[0];
+  EXPECT_EQ(a->joints, ring);
+  EXPECT_EQ(ring->partner, b) << "it names the partner's design";
+  const zfold* want[4] = {nth(a, 1), nth(a, 0), nth(b, 1), nth(b, 0)};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(ring->folds[k], want[k]) << k;
+  EXPECT_EQ(gdriven, nth(b, 1)) << "across the ring, on the other design";
+  EXPECT_TRUE(unmatemate(doc_, m, nullptr));
+  EXPECT_EQ(a->joints, nullptr);
+  EXPECT_EQ(p->partner, nullptr);
+  EXPECT_EQ(g->partner, q) << "the other pair stays";
+}
+
 TEST_F(MateRing, WithoutARingAPairOnOneDesignIsReleased) {
   zfolddesign* d = row(2);
   zfoldmate* m = mate(d, face(d, 0), 0, 5, 5);
