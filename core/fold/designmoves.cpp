@@ -17,6 +17,7 @@
 #include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/linkrecords.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -535,6 +536,7 @@ void copybenddata(zfolddesign* s, zfolddesign* t) {
     if (a->facebend != nullptr) b->facebend = copybentface(s, t, a->facebend, pairs);
   }
   for (zfold* q = t->foldlist; q != nullptr; q = q->masterlink) redirectstrips(q->bend, pairs);
+  copylinkrecords(s, t);
 }
 
 void remapmatefoldbends(zfolddesign* s, zfolddesign* t) {
@@ -668,11 +670,14 @@ std::vector<zfolddesign*> distinctmasters(zfolddesign* const* designs, int count
 }
 
 void applysavedangles(zdoc_tag*, const std::vector<zsavedangle>& list) {
-  // The solver's links of folds that share or drive angles are its own
-  // records; without them each saved fold simply takes its angle.
-  for (const zsavedangle& e : list)
-    if (e.active > 0 && e.fold != nullptr) {
-      e.fold->angle = e.angle;
-      markfoldfaceschanged(e.fold);
-    }
+  for (const zsavedangle& e : list) {
+    if (e.active <= 0 || e.fold == nullptr) continue;
+    zfolddesign* d = e.design != nullptr ? e.design : e.fold->design;
+    // A fold that another drives follows it; its own saved angle would
+    // undo the joint.
+    if (drivinglink(d, e.fold) != nullptr) continue;
+    e.fold->angle = e.angle;
+    markfoldfaceschanged(e.fold);
+    propagatelinkedangle(e.angle, d, e.fold);
+  }
 }

@@ -90,9 +90,13 @@ zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold*
 
 void freejoint(zfoldjoint* joint) { gjoints.give(joint); }
 
+zfoldjoint* takejointrecord() { return gjoints.take(); }
+
 void freejointlist(zfolddesign* design) {
   zfoldjoint* j = design->joints;
   design->joints = nullptr;
+  // The design's mates held some of them.
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next) m->links.clear();
   while (j != nullptr) {
     zfoldjoint* next = j->next;
     gjoints.give(j);

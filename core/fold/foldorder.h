@@ -37,6 +37,8 @@ struct zfoldjoint {
 zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold* const* folds,
                      zfoldface* const* faces, int count, int rotation);
 void freejoint(zfoldjoint* joint);
+// A cleared record from the pool, on no design's list.
+zfoldjoint* takejointrecord();
 void freejointlist(zfolddesign* design);
 void unlinkjoint(zfolddesign* design, zfoldjoint* joint);
 int32_t livejoints();

@@ -9,6 +9,7 @@
 #include "core/fold/foldscene.h"
 
 struct zdoc_tag;
+struct zfoldjoint;
 
 // A list of designs handed to the release of compared designs.
 struct zcomparelist {
@@ -34,6 +35,10 @@ struct zfoldmate {
   zfoldmate* partner = nullptr;
   zfolddesign* partnerdesign = nullptr;
   int16_t driving = 0;
+  // The solver's link records made when the pair was closed (records of a
+  // design's joint list, not owned here), every one of them, so that
+  // releasing the pair takes them all away again.
+  std::vector<zfoldjoint*> links;
   zfoldmate* next = nullptr;
   // A label of the ribbon style: the band's width, its vertices (x, y pairs
   // in design coordinates, four per cross-section) and triangles (vertex

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/designmoves.h"
@@ -14,6 +16,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/linkrecords.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
@@ -83,6 +86,17 @@ void invert2d(const float t[6], float out[6]) {
   out[5] = -(out[1] * t[4] + out[3] * t[5]);
 }
 
+// How far the mate's point, carried onto its fold's line, lies from its
+// own marker line: the side whose fold runs nearer its marker makes the
+// mate fold.
+float foldtomarkers(const zfoldmate* m) {
+  const zcoord_tag q{m->point[0], m->point[1]};
+  zcoord_tag onfold = q, onmarker{};
+  if (m->fold != nullptr && m->fold->items != nullptr) nearestitem(m->fold->items, q, &onfold, nullptr);
+  if (m->markers == nullptr || nearestitem(m->markers, onfold, &onmarker, nullptr) == nullptr) return 0.0f;
+  return std::hypot(onmarker.x - onfold.x, onmarker.y - onfold.y);
+}
+
 zpt3 matepoint3d(zfoldmate* m) {
   zpt3 p{0, 0, 0}, n{0, 0, 0};
   if (m->design != nullptr && m->face != nullptr) getfacepoint3d(m->design, m->face, m->point, &p, &n);
@@ -125,10 +139,19 @@ std::vector<zfolddesign*> gathered(zfoldmate* m) {
   return distinctmasters(group, n);
 }
 
-// Drops the mate folds made for the pair from every design of the list.
+zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+}  // namespace
+
 void removematefolds(std::vector<zfolddesign*>& designs, zfoldmate* m) {
+  if (m == nullptr) return;
   zfoldmate* p = m->partner;
-  for (zfolddesign* d : designs)
+  // The mates' own designs hold their records even where only the masters
+  // were gathered.
+  std::vector<zfolddesign*> all = designs;
+  for (zfolddesign* d : {m->design, p != nullptr ? p->design : nullptr})
+    if (d != nullptr && std::find(all.begin(), all.end(), d) == all.end()) all.push_back(d);
+  for (zfolddesign* d : all)
     for (zfold** slot = &d->matefolds; *slot != nullptr;) {
       zfold* f = *slot;
       const bool ours = f->sourcefold != nullptr && (f->sourcefold == m->fold || (p != nullptr && f->sourcefold == p->fold));
@@ -140,9 +163,34 @@ void removematefolds(std::vector<zfolddesign*>& designs, zfoldmate* m) {
       f->masterlink = nullptr;
       freefold(f);
     }
-  if (m->matefold != nullptr) m->matefold = nullptr;
+  m->matefold = nullptr;
   if (p != nullptr) p->matefold = nullptr;
+  // The records are only looked for by address: one the design no longer
+  // lists went back with its list.
+  std::vector<zfoldjoint*> held = m->links;
+  if (p != nullptr) held.insert(held.end(), p->links.begin(), p->links.end());
+  std::vector<zfoldjoint*> removed;
+  for (zfoldjoint* j : held) {
+    if (std::find(removed.begin(), removed.end(), j) != removed.end()) continue;
+    for (zfolddesign* d : all)
+      if (unlinklinkrecord(d, j)) {
+        removed.push_back(j);
+        break;
+      }
+  }
+  m->links.clear();
+  if (p != nullptr) p->links.clear();
+  for (zfolddesign* d : all)
+    for (zfoldmate* o = d->mates; o != nullptr; o = o->next)
+      for (zfoldjoint* j : removed)
+        if (std::find(o->links.begin(), o->links.end(), j) != o->links.end()) {
+          o->links.clear();
+          break;
+        }
+  for (zfoldjoint* j : removed) givelinkrecord(&j);
 }
+
+namespace {
 
 struct zangle {
   zfold* fold;
@@ -151,8 +199,10 @@ struct zangle {
 
 std::vector<zangle> saveangles(zfolddesign* a, zfolddesign* b) {
   std::vector<zangle> out;
-  for (zfolddesign* d : {a, b}) {
-    if (d == nullptr || (d == b && a == b)) continue;
+  // A pair on one design keeps its folds once.
+  const zfolddesign* pair[2] = {a, b != a ? b : nullptr};
+  for (const zfolddesign* d : pair) {
+    if (d == nullptr) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) out.push_back({f, {f->angle, f->angle2, f->value3}});
   }
   return out;
@@ -277,6 +327,7 @@ void makematefolds(zdoc_tag* doc, zfoldmate* m, int mode) {
   for (zfolddesign* d : masters) freedesign3ddata(doc, d);
   bool mside = true;
   if (m->fold == nullptr && p->fold != nullptr) mside = false;
+  if (m->fold != nullptr && p->fold != nullptr) mside = !(foldtomarkers(p) < foldtomarkers(m));
   zfoldmate* chosen = mside ? m : p;
   zfoldmate* other = mside ? p : m;
   chosen->matefold = chosen->fold != nullptr ? makematefold(chosen) : nullptr;
@@ -292,16 +343,253 @@ void makematefolds(zdoc_tag* doc, zfoldmate* m, int mode) {
   if (mode != 2) refoldset(doc, masters, doc->foldmodel->designlist, true);
 }
 
+// ---- the walk from a pair's two faces
+
+namespace {
+
+bool hasface(const zfold* f, const zfoldface* face) { return f->firstface == face || f->secondface == face; }
+
+bool ownsfold(const zfolddesign* d, const zfold* fold) {
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f == fold) return true;
+  return false;
+}
+
+void clearreached(zfolddesign* d) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->reached = 0;
+}
+
+// How a face is reached in the walk: the fold that led to it and the face
+// before it; the pair's two faces are the roots.
+struct zreach {
+  zfold* via = nullptr;
+  zfoldface* from = nullptr;
+  int root = 0;  // 1 the driving mate's face, 2 its partner's
+};
+
+}  // namespace
+
+int classifyfoldforface(zfolddesign* design, zfold* fold, zfoldface* face) {
+  if (design == nullptr || fold == nullptr || face == nullptr) return 0;
+  if (hasface(fold, face)) return 1;
+  zfold* paired = pairedfold(design, fold);
+  if (paired != nullptr && paired != fold && hasface(paired, face)) return 2;
+  for (const zfoldmate* m = design->mates; m != nullptr; m = m->next)
+    if (m->engaged != 0 && m->face == face && m->partner != nullptr && m->partner->face != nullptr &&
+        hasface(fold, m->partner->face))
+      return 3;
+  return 0;
+}
+
+void collectfoldsforface(zfolddesign* design, zfoldface* face, const std::vector<zfold*>& taken,
+                         std::vector<zfold*>* primary, std::vector<zfold*>* secondary) {
+  if (design == nullptr || face == nullptr || primary == nullptr) return;
+  std::vector<zfold*>* second = secondary != nullptr ? secondary : primary;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->excluded != 0) continue;
+    if (std::find(taken.begin(), taken.end(), f) != taken.end()) continue;
+    if (std::find(primary->begin(), primary->end(), f) != primary->end()) continue;
+    if (std::find(second->begin(), second->end(), f) != second->end()) continue;
+    const int c = classifyfoldforface(design, f, face);
+    if (c == 1 || c == 3) primary->push_back(f);
+    else if (c == 2) second->push_back(f);
+  }
+}
+
+zfold* findmatejoint(zfolddesign* a, zfolddesign* b, zfold* fold, zfoldface** facea, zfoldface** faceb) {
+  zfoldjoint* found = nullptr;
+  for (zfolddesign* d : {a, b}) {
+    if (d == nullptr || (d == b && b == a)) continue;
+    for (zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+      if (j->kind == 4 && j->nfolds >= 2 && jointhasfold(j, fold)) found = j;
+  }
+  if (found == nullptr) return nullptr;
+  if (facea != nullptr) *facea = found->faces[0];
+  if (faceb != nullptr) *faceb = found->nfaces > 1 ? found->faces[1] : nullptr;
+  return found->folds[0] == fold ? found->folds[1] : found->folds[0];
+}
+
+namespace {
+
+// The folds of one design by face, the paired folds and the fold list's
+// order, made once per walk: a walk over a large design looks at each
+// face's own folds only.
+struct zwalkindex {
+  zfolddesign* design = nullptr;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> byface;
+  std::unordered_map<const zfold*, zfold*> paired;
+  std::unordered_map<const zfold*, int> position;
+  std::unordered_map<const zfoldface*, bool> faces;
+
+  explicit zwalkindex(zfolddesign* d) : design(d) {
+    int k = 0;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink, ++k) {
+      position[f] = k;
+      if (f->firstface != nullptr) byface[f->firstface].push_back(f);
+      if (f->secondface != nullptr && f->secondface != f->firstface) byface[f->secondface].push_back(f);
+    }
+    for (zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+      if (j->kind == 4 && j->nfolds >= 2 && j->folds[0] != nullptr && j->folds[1] != nullptr) {
+        paired[j->folds[0]] = j->folds[1];
+        paired[j->folds[1]] = j->folds[0];
+      }
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces[f] = true;
+  }
+  bool owns(const zfoldface* f) const { return faces.count(f) != 0; }
+  const std::vector<zfold*>& at(const zfoldface* f) const {
+    static const std::vector<zfold*> none;
+    auto it = byface.find(f);
+    return it != byface.end() ? it->second : none;
+  }
+  // The folds that touch the face (their own faces or through an engaged
+  // mate on it), then those whose paired fold does, each in fold-list order.
+  void collect(zfoldface* face, std::unordered_map<const zfold*, bool>& seen, std::vector<zfold*>* work) const {
+    std::vector<zfold*> primary, secondary;
+    auto take = [&](zfold* f, std::vector<zfold*>& into) {
+      if (f == nullptr || f->excluded != 0 || seen.count(f) != 0 || position.count(f) == 0) return;
+      seen[f] = true;
+      into.push_back(f);
+    };
+    for (zfold* f : at(face)) take(f, primary);
+    for (const zfoldmate* m = design->mates; m != nullptr; m = m->next)
+      if (m->engaged != 0 && m->face == face && m->partner != nullptr && m->partner->face != nullptr)
+        for (zfold* f : at(m->partner->face)) take(f, primary);
+    for (zfold* f : at(face)) {
+      auto it = paired.find(f);
+      if (it != paired.end() && it->second != f) take(it->second, secondary);
+    }
+    auto bylist = [&](zfold* x, zfold* y) { return position.at(x) < position.at(y); };
+    std::stable_sort(primary.begin(), primary.end(), bylist);
+    std::stable_sort(secondary.begin(), secondary.end(), bylist);
+    work->insert(work->end(), primary.begin(), primary.end());
+    work->insert(work->end(), secondary.begin(), secondary.end());
+  }
+};
+
+}  // namespace
+
+std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldface* facem, zfoldface* facep,
+                                        std::vector<zfold*> work) {
+  std::vector<zfoldjoint*> made;
+  if (a == nullptr || b == nullptr || facem == nullptr || facep == nullptr) return made;
+  const zwalkindex ia(a);
+  const zwalkindex ib(b);
+  std::unordered_map<zfoldface*, zreach> reach;
+  reach[facem].root = 1;
+  reach[facep].root = 2;
+  std::unordered_map<const zfold*, bool> done, seen;
+  for (zfold* f : work) seen[f] = true;
+  int loops = 0;
+  for (size_t next = 0; next < work.size(); ++next) {
+    zfold* f = work[next];
+    if (done.count(f) != 0) continue;
+    zfold* twin = findmatejoint(a, b, f, nullptr, nullptr);
+    zfoldface* x = f->firstface;
+    zfoldface* y = f->secondface;
+    // A fold of one face, of the same face twice or left out closes
+    // nothing and leads nowhere.
+    if (x == nullptr || y == nullptr || x == y || f->excluded != 0) {
+      done[f] = true;
+      continue;
+    }
+    if (x->reached == 0) std::swap(x, y);
+    done[f] = true;
+    if (twin != nullptr) done[twin] = true;
+    if (x->reached == 0) continue;  // reached through its paired fold only
+    if (y->reached != 0) {
+      ++loops;
+      // The loop runs from the driving mate's face out to one end of the
+      // fold and back from the other to its partner's face.
+      zreach& rx = reach[x];
+      zreach& ry = reach[y];
+      if (rx.root == ry.root) continue;  // a loop of the design itself: its own joints hold it
+      zfoldface* mside = rx.root == 1 ? x : y;
+      zfoldface* pside = rx.root == 1 ? y : x;
+      // Each fold with the face beyond it on the way; a step across a glue
+      // (no fold) joins two faces into one.
+      std::vector<zfold*> folds;
+      std::vector<zfoldface*> faces;
+      for (zfoldface* c = mside; c != nullptr && reach[c].from != nullptr; c = reach[c].from)
+        if (reach[c].via != nullptr) {
+          folds.insert(folds.begin(), reach[c].via);
+          faces.insert(faces.begin(), c);
+        }
+      folds.push_back(f);
+      faces.push_back(pside);
+      for (zfoldface* c = pside; c != nullptr && reach[c].from != nullptr; c = reach[c].from)
+        if (reach[c].via != nullptr) {
+          folds.push_back(reach[c].via);
+          faces.push_back(reach[c].from);
+        }
+      if (folds.size() > static_cast<size_t>(kJointFolds)) continue;
+      // Four folds round a glued ring can be driven; other loops are left
+      // to the pose.
+      if (folds.size() != 4 || faces.size() != 4) continue;
+      // On the driving design's list, whose mates hold it (a rebuild of
+      // that list makes them forget it), naming the partner's design when
+      // that is another one.
+      zfoldjoint* j = newjoint(a, a != b ? b : nullptr, 2, folds.data(), faces.data(), 4, 0);
+      j->statestamp = 0;
+      j->state = 0;
+      made.push_back(j);
+      continue;
+    }
+    y->reached = 1;
+    reach[y] = zreach{f, x, reach[x].root};
+    (ia.owns(y) ? ia : ib).collect(y, seen, &work);
+    (ia.owns(x) ? ia : ib).collect(x, seen, &work);
+    // Through another engaged pair with a fold on the new face the walk
+    // goes on from the partner's face.
+    const zwalkindex& iy = ia.owns(y) ? ia : ib;
+    for (const zfoldmate* g = iy.design->mates; g != nullptr; g = g->next) {
+      const zfoldmate* q = g->partner;
+      if (g->engaged == 0 || g->face != y || q == nullptr || q->face == nullptr || q->face->reached != 0) continue;
+      if (g->fold == nullptr && q->fold == nullptr) continue;
+      const zwalkindex* iq = ia.owns(q->face) ? &ia : ib.owns(q->face) ? &ib : nullptr;
+      if (iq == nullptr) continue;  // a design the walk does not cover
+      q->face->reached = 1;
+      reach[q->face] = zreach{nullptr, y, reach[y].root};
+      iq->collect(q->face, seen, &work);
+    }
+  }
+  (void)loops;
+  return made;
+}
+
 int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   zfoldmate* p = m->partner;
-  if (p == nullptr) return 3;
+  if (p == nullptr || doc == nullptr || doc->foldmodel == nullptr) return 3;
   if (p->driving != 0) std::swap(m, p);
-  if (select == 0) return 1;
   z3dstate* s = doc->foldmodel;
-  zfold* drive = m->fold != nullptr ? m->fold : p->fold;
-  zfolddesign* drivedesign = m->fold != nullptr ? m->design : p->design;
+  zfolddesign* a = m->design;
+  zfolddesign* b = p->design != nullptr ? p->design : a;
+  // The loop of faces between the two points, walked outward from both.
+  zfoldjoint* loop = nullptr;
+  if (a != nullptr && m->face != nullptr && p->face != nullptr) {
+    clearreached(a);
+    if (b != a) clearreached(b);
+    m->face->reached = 1;
+    p->face->reached = 1;
+    std::vector<zfold*> work;
+    const std::vector<zfold*> none;
+    collectfoldsforface(a, m->face, none, &work, nullptr);
+    collectfoldsforface(b, p->face, none, &work, nullptr);
+    for (zfoldjoint* j : buildmatechain(a, b, m->face, p->face, std::move(work))) {
+      if (std::find(m->links.begin(), m->links.end(), j) == m->links.end()) m->links.push_back(j);
+      if (j->kind == 2 || j->kind == 7) loop = j;
+    }
+  }
+  // The fold across the ring from the mate's own fold turns the ring shut.
+  zfold* drive = nullptr;
+  if (loop != nullptr) {
+    zfold* own = m->fold != nullptr ? m->fold : p->fold;
+    for (int k = 0; k < loop->nfolds && k < 4 && drive == nullptr; ++k)
+      if (loop->folds[k] == own) drive = loop->folds[(k + 2) % 4];
+  }
+  if (select == 0) return 1;
   int result = 1;
   if (drive != nullptr) {
+    zfolddesign* drivedesign = b != a && ownsfold(b, drive) ? b : a;
     freesellist(&s->foldselection);
     zselnode3d* n = newselnode();
     n->design = drivedesign;
@@ -309,21 +597,22 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
     n->second = drive;
     s->foldselection = n;
     float degrees = 0;
-    if (anglemode == 1) {
+    if (anglemode == 1 && loop->kind == 2) {
       degrees = drive->angle < 0 ? -90.0f : 90.0f;
     } else {
-      float a = drive->angle;
-      if (drive->flagbyte != 0) a = a == 0.0f ? -1e-7f : -a;
-      degrees = a / kDegree;
+      float ang = drive->angle;
+      if (drive->flagbyte != 0) ang = ang == 0.0f ? -1e-7f : -ang;
+      degrees = ang / kDegree;
     }
-    const std::vector<zangle> saved = saveangles(m->design, p->design);
+    // Every fold of both designs is kept: a failure puts each back exactly.
+    const std::vector<zangle> saved = saveangles(a, b);
     std::vector<zsavedangle> reached;
     result = setfoldanglesdeg(doc, 1, degrees, &reached);
     if (result == 2) {
-      for (const zangle& a : saved) {
-        a.fold->angle = a.values[0];
-        a.fold->angle2 = a.values[1];
-        a.fold->value3 = a.values[2];
+      for (const zangle& v : saved) {
+        v.fold->angle = v.values[0];
+        v.fold->angle2 = v.values[1];
+        v.fold->value3 = v.values[2];
       }
       unmatemate(doc, m, nullptr);
       result = 5;
@@ -331,8 +620,9 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
       if (result == 1) applysavedangles(doc, reached);
       refoldselection(doc, true);
       refreshall3d(doc);
+      propagatematefolds(doc, a, m, loop);
     }
-  } else if (m->design == p->design) {
+  } else if (a == b) {
     unmatemate(doc, m, nullptr);
     result = 4;
   } else {
@@ -344,21 +634,112 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   return result;
 }
 
+namespace {
+
+// The pair's folds and records gone and both sides free.
+void releasepair(std::vector<zfolddesign*>& designs, zfoldmate* m) {
+  zfoldmate* p = m->partner;
+  removematefolds(designs, m);
+  release(m);
+  if (p != nullptr) release(p);
+}
+
+}  // namespace
+
 bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
   if (m == nullptr) return false;
   notechange(record, m, 2);
   zfoldmate* p = m->partner;
   std::vector<zfolddesign*> masters;
+  bool rebuild = false;
   if (m->engaged != 0) {
     masters = gathered(m);
     for (zfolddesign* d : masters) freedesign3ddata(doc, d);
+    m->engaged = 0;
+    rebuild = !m->links.empty() || (p != nullptr && !p->links.empty());
   }
-  removematefolds(masters, m);
-  release(m);
-  if (p != nullptr) release(p);
+  releasepair(masters, m);
+  // The other placements of the design let go of the same mate.
+  if (doc != nullptr && doc->foldmodel != nullptr && m->design != nullptr)
+    for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+      if (d == m->design || masterof(d) != masterof(m->design)) continue;
+      zfoldmate* n = nearestmate(d, m);
+      if (n == nullptr || n->engaged == 0) continue;
+      std::vector<zfolddesign*> own{d};
+      releasepair(own, n);
+    }
+  if (!masters.empty() && doc != nullptr && doc->foldmodel != nullptr) {
+    refoldset(doc, masters, doc->foldmodel->designlist, true);
+    if (rebuild) refreshall3d(doc);
+  }
+  return rebuild;
+}
+
+void unmateall(zdoc_tag* doc, const zfolddesign* removed, zfolddesign* design) {
+  if (design == nullptr) return;
+  zfoldmate* engaged = nullptr;
+  for (zfoldmate* m = design->mates; m != nullptr && engaged == nullptr; m = m->next)
+    if (m->engaged != 0) engaged = m;
+  if (engaged == nullptr) return;
+  std::vector<zfolddesign*> masters = gathered(engaged);
+  for (zfolddesign* d : masters) freedesign3ddata(doc, d);
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next)
+    if (m->engaged != 0 || m->partner != nullptr) releasepair(masters, m);
+  const int kept = dropdesignsfrom(removed, masters.data(), static_cast<int>(masters.size()));
+  masters.resize(static_cast<size_t>(kept));
   if (!masters.empty() && doc != nullptr && doc->foldmodel != nullptr)
     refoldset(doc, masters, doc->foldmodel->designlist, true);
-  return false;
+}
+
+void propagatematefolds(zdoc_tag* doc, zfolddesign* design, zfoldmate* m, zfoldjoint* loop) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || m == nullptr || loop == nullptr) return;
+  // Only a loop of the design's own folds carries over to its copies.
+  for (int k = 0; k < loop->nfolds && k < kJointFolds; ++k) {
+    const zfold* f = loop->folds[k];
+    if (f == nullptr) continue;
+    bool listed = false;
+    for (const zfold* g = design->workingfolds; g != nullptr && !listed; g = g->working) listed = g == f;
+    for (const zfold* g = design->matefolds; g != nullptr && !listed; g = g->masterlink) listed = g == f;
+    if (!listed) return;
+  }
+  std::vector<zfolddesign*> updated;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == design || masterof(d) != masterof(design)) continue;
+    zfoldmate* n = nearestmate(d, m);
+    if (n == nullptr) continue;
+    if (n->engaged == 0) engagemate(doc, n, 0, 0, nullptr);
+    zfoldface* faces[kJointFaces] = {};
+    const int nf = loop->nfaces < kJointFaces ? loop->nfaces : kJointFaces;
+    for (int k = 0; k < nf; ++k) faces[k] = matchitembyplace(loop->faces[k], d->facelist);
+    zfoldjoint* own = findlinkbyfaces(d, faces, nf);
+    if (own == nullptr) continue;
+    for (int k = 0; k < nf; ++k) own->faces[k] = faces[k];
+    for (int k = 0; k < loop->nfolds && k < kJointFolds; ++k) {
+      zfold* f = loop->folds[k];
+      zfold* g = f != nullptr ? mapfold(design, d, f) : nullptr;
+      own->folds[k] = g;
+      if (g == nullptr) continue;
+      g->angle = f->angle;
+      g->angle2 = f->angle2;
+      g->value3 = f->value3;
+      if (f->sourcefold != nullptr) g->sourcefold = mapfold(design, d, f->sourcefold);
+    }
+    leaveposebuffers(doc, d, false);
+    updated.push_back(d);
+  }
+  if (updated.empty()) return;
+  std::vector<zfolddesign*> masters = distinctmasters(updated.data(), static_cast<int>(updated.size()));
+  for (zfolddesign* d : masters) freedesign3ddata(doc, d);
+  refoldset(doc, masters, doc->foldmodel->designlist, true);
+}
+
+void rebuildfoldorder(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  freejointlist(design);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) f->reached = 0;
+  if (design->basefacep != nullptr) design->basefacep->reached = 1;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->excluded = f->savedexcluded;
+  if (design->basefacep != nullptr) makebaseface(doc, design, design->basefacep, 2);
 }
 
 int engagemate(zdoc_tag* doc, zfoldmate* m, int closemode, int foldmode, z3dchange* record) {

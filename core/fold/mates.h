@@ -3,6 +3,8 @@
 // two points meet.
 #pragma once
 
+#include <vector>
+
 struct zdoc_tag;
 struct zfoldmate;
 struct zfold;
@@ -41,3 +43,34 @@ void restoreentryangles(zfolddesign* const* designs, int count, const float* sav
 bool addunique(void* item, void** items, int* count, int capacity);
 // The designs of the array that are not in the list, in order; their number.
 int dropdesignsfrom(const zfolddesign* list, zfolddesign** array, int count);
+
+struct zfoldface;
+// Drops the pair's mate folds from the designs (and the mates' own) and
+// takes the link records that either mate holds off the design lists,
+// back to their pool; other mates holding one of them forget theirs.
+void removematefolds(std::vector<zfolddesign*>& designs, zfoldmate* mate);
+// 1 the face is one of the fold's, 2 of its paired fold's, 3 an engaged
+// mate on the face has its partner on one of the fold's faces; else 0.
+int classifyfoldforface(zfolddesign* design, zfold* fold, zfoldface* face);
+// Appends the design's folds not excluded, not taken and not listed yet
+// that touch the face (classes 1 and 3) to primary, class 2 to secondary
+// (primary when none is given).
+void collectfoldsforface(zfolddesign* design, zfoldface* face, const std::vector<zfold*>& taken,
+                         std::vector<zfold*>* primary, std::vector<zfold*>* secondary);
+// The other fold of the last kind-4 link record of a or b holding the fold,
+// with the record's first two faces; none.
+zfold* findmatejoint(zfolddesign* a, zfolddesign* b, zfold* fold, zfoldface** facea, zfoldface** faceb);
+// The walk outward from the pair's two faces (already marked reached)
+// over the work list; each fold that closes a ring of four folds through
+// the pair gets a link record of kind 2 on a's list (owner b when b is
+// another design). The new records.
+std::vector<zfoldjoint*> buildmatechain(zfolddesign* a, zfolddesign* b, zfoldface* facem, zfoldface* facep,
+                                        std::vector<zfold*> work);
+// Every mate of the design lets go of its partner before the design goes;
+// the joined designs that stay (not in removed) are refolded.
+void unmateall(zdoc_tag* doc, const zfolddesign* removed, zfolddesign* design);
+// A loop closed on one placement of a design is closed on the others.
+void propagatematefolds(zdoc_tag* doc, zfolddesign* design, zfoldmate* mate, zfoldjoint* loop);
+// The design's link records back to the pool and its fold order and
+// joints made again from its base face.
+void rebuildfoldorder(zdoc_tag* doc, zfolddesign* design);

@@ -84,14 +84,26 @@ class GlueFlaps : public RenderDocTest {
     *px = static_cast<int>(std::lround(fx));
     *py = static_cast<int>(std::lround(fy));
   }
+  static zfoldface* lastface(zfolddesign* d) {
+    zfoldface* f = d->facelist;
+    while (f->next != nullptr) f = f->next;
+    return f;
+  }
+  static zfold* lastfold(zfolddesign* d) {
+    zfold* f = d->foldlist;
+    while (f->masterlink != nullptr) f = f->masterlink;
+    return f;
+  }
   zrefoldstandins saved_;
 };
 
 TEST_F(GlueFlaps, APickedFlapGluesAsOneStepThatUndoesAndRedoes) {
-  zfolddesign* d = tube({100, 100}, 60, kPi);
-  zfoldmate* m = flap(d, d->facelist, "glue", 0, 20, 15);
-  m->fold = d->foldlist;
-  zfoldmate* p = flap(d, d->facelist->next, "GLUE", 3, 130, 15);
+  // Four panels and a glue flap: the flap's glue closes the ring on the
+  // first panel.
+  zfolddesign* d = tube({100, 100, 100, 100, 100}, 60, kPi);
+  zfoldmate* m = flap(d, lastface(d), "glue", 0, 420, 15);
+  m->fold = lastfold(d);
+  zfoldmate* p = flap(d, d->facelist, "GLUE", 3, 20, 15);
   look();
   int x = 0, y = 0;
   pixel(m, &x, &y);
@@ -100,7 +112,8 @@ TEST_F(GlueFlaps, APickedFlapGluesAsOneStepThatUndoesAndRedoes) {
   EXPECT_EQ(m->partner, p);
   EXPECT_NE(p->engaged, 0);
   EXPECT_FLOAT_EQ(d->foldlist->angle, 1.0f);
-  // Glued already: 2 and no second step.
+  // Glued already (where the flap is drawn now): 2 and no second step.
+  pixel(m, &x, &y);
   EXPECT_EQ(iGlueFaces_impl(nullptr, x, y, 3.0f), 2);
   EXPECT_EQ(undorecords3d(doc_), 1);
   // Undo parts the pair and gives the angle back; redo glues again.
@@ -117,10 +130,10 @@ TEST_F(GlueFlaps, APickedFlapGluesAsOneStepThatUndoesAndRedoes) {
 }
 
 TEST_F(GlueFlaps, UndoSkipsFlapsThatAreGone) {
-  zfolddesign* d = tube({100, 100}, 60, kPi);
-  zfoldmate* m = flap(d, d->facelist, "glue", 0, 20, 15);
-  m->fold = d->foldlist;
-  flap(d, d->facelist->next, "glue", 3, 130, 15);
+  zfolddesign* d = tube({100, 100, 100, 100, 100}, 60, kPi);
+  zfoldmate* m = flap(d, lastface(d), "glue", 0, 420, 15);
+  m->fold = lastfold(d);
+  flap(d, d->facelist, "glue", 3, 20, 15);
   look();
   int x = 0, y = 0;
   pixel(m, &x, &y);
@@ -128,7 +141,7 @@ TEST_F(GlueFlaps, UndoSkipsFlapsThatAreGone) {
   // The design's flaps are made again (as a rebuild of its faces would):
   // the step's flaps are stale and are passed over; the angle comes back.
   freematelist(&d->mates);
-  flap(d, d->facelist, "glue", 0, 20, 15);
+  flap(d, lastface(d), "glue", 0, 420, 15);
   ASSERT_EQ(apply3dundo(0), 1);
   EXPECT_FLOAT_EQ(d->foldlist->angle, kPi);
   EXPECT_EQ(d->mates->engaged, 0);

@@ -254,24 +254,39 @@ TEST_F(SolverSteps, AMatedDesignIsBroughtToItsPartnersMate) {
   for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(a->facelist->next->facetransform.m[k], own.m[k]);
 }
 
-TEST_F(SolverSteps, AGlueFlapMateClosesItsFoldThroughTheSolver) {
-  zfolddesign* d = box();
+TEST_F(SolverSteps, AGlueFlapMateClosesItsRingThroughTheSolver) {
+  // Four panels 10 wide and a glue flap; the flap's mate meets the first
+  // panel's, which closes a ring of four folds.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                           foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
   d->basefacep = d->facelist;
-  zfoldmate* m = mate(d, d->facelist, 5, 5);
-  m->fold = d->foldlist;
-  zfoldmate* p = mate(d, d->facelist->next, 15, 5);
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  std::vector<zfold*> folds;
+  for (int k = 1; k < 5; ++k) {
+    folds.push_back(fold(d, faces[k - 1], faces[k], 10.0f * k, 0, 10.0f * k, 10, kPi));
+    folds.back()->mid[0] = 10.0f * k;
+    folds.back()->mid[1] = 5;
+  }
+  zfoldmate* m = mate(d, faces[4], 45, 5);
+  m->fold = folds[3];
+  zfoldmate* p = mate(d, faces[0], 5, 5);
   p->kind = 3;
   clearmsg();
-  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  const int r = engagemate(doc_, m, 1, 1, nullptr);
   EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(r, 1);
   EXPECT_EQ(m->partner, p);
   EXPECT_EQ(m->engaged, 1);
-  // Driven to a quarter turn: the flap's far edge stands off the plane.
-  EXPECT_NEAR(d->foldlist->angle, 90 * kDegree, 1e-6);
-  const zpt3 q = xformflatpt(20, 5, d->facelist->next->facetransform);
-  EXPECT_NEAR(std::fabs(q.z), 10, 1e-3);
-  EXPECT_NEAR(q.x, 10, 1e-3);
+  // The ring's record stands on the design; the fold across from the
+  // flap's was driven to a quarter turn and the solver posed the rest.
+  ASSERT_EQ(m->links.size(), 1u);
+  EXPECT_EQ(d->joints, m->links[0]);
+  EXPECT_NEAR(folds[1]->angle, 90 * kDegree, 1e-6);
+  for (zfold* f : folds) EXPECT_LT(std::fabs(f->angle), kPi - 1e-3f) << "every fold of the ring turned";
   EXPECT_EQ(state()->foldselection, nullptr);
+  EXPECT_TRUE(unmatemate(doc_, m, nullptr));
+  EXPECT_EQ(d->joints, nullptr);
 }
 
 TEST_F(SolverSteps, AGroupIsFoldedFromItsFirstDesignUnlessThatOnlyFollows) {

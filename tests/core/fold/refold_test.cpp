@@ -135,7 +135,7 @@ TEST_F(Refold, MatePartnersOnTheOwnDesignWinAndKindsMustDiffer) {
   EXPECT_EQ(findmatepartner(doc_, y, nullptr), nullptr);
 }
 
-TEST_F(Refold, AMissedTargetLeavesTheAnglesAndFreesBothMates) {
+TEST_F(Refold, MatesOfTwoDesignsWithoutARingJoinWithoutDrivingAFold) {
   zfolddesign* a = box();
   zfolddesign* b = box(30);
   a->foldlist->angle = 2.0f;
@@ -143,21 +143,15 @@ TEST_F(Refold, AMissedTargetLeavesTheAnglesAndFreesBothMates) {
   zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
   m->fold = a->foldlist;
   zfoldmate* p = mate(b, b->facelist, "flap", 3, 5, 35);
+  // Whatever the solver would answer, no loop closes through the pair:
+  // the designs are only placed at each other.
   gsolverresult = 2;
-  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 5);
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
   EXPECT_FLOAT_EQ(a->foldlist->angle, 2.0f);
   EXPECT_FLOAT_EQ(b->foldlist->angle, 2.5f);
-  EXPECT_EQ(m->engaged, 0);
-  EXPECT_EQ(p->engaged, 0);
-  EXPECT_EQ(m->partner, nullptr);
-  EXPECT_EQ(p->partner, nullptr);
-  EXPECT_EQ(b->matefolds, nullptr);
-  // Reached, the pair stays joined and the solver's angles stand.
-  gsolverresult = 1;
-  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
   EXPECT_EQ(m->partner, p);
   EXPECT_EQ(p->partner, m);
-  EXPECT_FLOAT_EQ(a->foldlist->angle, 1.0f);
+  EXPECT_TRUE(m->links.empty());
 }
 
 TEST_F(Refold, MateAllWithoutDesignsSucceedsAndRecordsNothing) {
@@ -178,22 +172,38 @@ TEST_F(Refold, MatesUnderARandomlyFailingSolverGetTheirPoseBack) {
       for (zfold* f = n->design->foldlist; f != nullptr; f = f->masterlink) f->angle = 0.25f;
     return static_cast<int>(rng() % 2) + 1;
   };
-  zfolddesign* a = box();
-  zfolddesign* b = box(30);
+  // Four panels and a glue flap: the flap's mate closes the ring on the
+  // first panel, so the solver is asked every time.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                           foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
+  d->basefacep = d->facelist;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  for (int k = 1; k < 5; ++k) fold(d, faces[k - 1], faces[k], 10.0f * k, 0, 10.0f * k, 10, kPi);
+  const int32_t records = livejoints();
   for (int k = 0; k < 40; ++k) {
-    a->foldlist->angle = 2.0f;
-    b->foldlist->angle = 2.5f;
-    freematelist(&a->mates);
-    freematelist(&b->mates);
-    zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
-    m->fold = a->foldlist;
-    mate(b, b->facelist, "flap", 3, 5, 35);
+    float before[4];
+    int i = 0;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink, ++i) {
+      before[i] = 2.0f + 0.1f * static_cast<float>(i);
+      f->angle = before[i];
+    }
+    freematelist(&d->mates);
+    zfoldmate* m = mate(d, faces[4], "flap", 0, 45, 5);
+    zfold* last = d->foldlist;
+    while (last->masterlink != nullptr) last = last->masterlink;
+    m->fold = last;
+    mate(d, faces[0], "flap", 3, 5, 5);
     const int r = engagemate(doc_, m, 1, 1, nullptr);
     ASSERT_TRUE(r == 1 || r == 5) << r;
     if (r == 5) {
-      EXPECT_FLOAT_EQ(a->foldlist->angle, 2.0f);
-      EXPECT_FLOAT_EQ(b->foldlist->angle, 2.5f);
+      i = 0;
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_FLOAT_EQ(f->angle, before[i++]);
       EXPECT_EQ(m->engaged, 0);
+      EXPECT_EQ(livejoints(), records) << "the failed ring's record went back";
+    } else {
+      EXPECT_EQ(m->links.size(), 1u);
+      unmatemate(doc_, m, nullptr);
     }
   }
 }
