@@ -7,6 +7,7 @@
 
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/mates.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -170,6 +171,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
       tail = &d->next;
     }
   }
+  // Designs freed here must not stay the partners of mates that remain.
+  for (zfolddesign* d = removed; d != nullptr; d = d->next) unmateall(doc, removed, d);
   if (removed != nullptr) freedesignlist(&removed, 0);
 }
 

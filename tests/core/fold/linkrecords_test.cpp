@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/editservices.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -318,6 +319,20 @@ TEST_F(MateRing, AllMatesOfAGoingDesignLetGoAndOnlyTheStayingOnesRefold) {
   EXPECT_EQ(m->engaged, 0);
   EXPECT_EQ(p->engaged, 0);
   EXPECT_EQ(refolded, 1) << "only the design that stays";
+}
+
+TEST_F(MateRing, DeletingADesignWithoutUndoReleasesItsPartners) {
+  zfolddesign* a = row(2);
+  zfolddesign* b = row(2, 30);
+  zfoldmate* m = mate(a, face(a, 0), 0, 5, 5);
+  zfoldmate* p = mate(b, face(b, 0), 3, 5, 35);
+  ASSERT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  ASSERT_EQ(m->partner, p);
+  deletedesign(doc_, b, nullptr);
+  EXPECT_EQ(m->partner, nullptr);
+  EXPECT_EQ(m->engaged, 0);
+  EXPECT_EQ(state()->designlist, a);
+  EXPECT_EQ(a->next, nullptr);
 }
 
 TEST_F(MateRing, RebuildingTheFoldOrderReturnsTheRingsRecords) {
