@@ -93,3 +93,9 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
 int folddirection3d(zfolddesign* design, const zfold* fold, float direction[3]);
 // Frees the record's trees, outlines and arrays and empties it.
 void iDelOverlapPanels_impl(zoverlappanels* panels);
+struct zview_tag;
+// Panels whose outline holds the inside point of a label section (class
+// 908, its "L" or else "L1" subsection; x mirrored when "SIDE" is negative)
+// leave the list; the others' cover entries and the group bounds are
+// renumbered. The number of panels dropped.
+int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list);

@@ -1,0 +1,110 @@
+// Stacked faces: panels folded flat onto one another form one stack, panels
+// standing at right angles stay apart, and the branches of a face's folds.
+#include "core/fold/stackedfaces.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fold/foldtransform.h"
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::outline;
+
+class StackedFaces : public FoldDocTest {
+ protected:
+  // Panels of the given widths from x 0, 40 high, every crease at angle.
+  zfolddesign* strip(const std::vector<float>& widths, float angle) {
+    zfolddesign* d = newfolddesign();
+    zfoldface** slot = &d->facelist;
+    float x = 0;
+    for (float w : widths) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = outline({{x, 0}, {x + w, 0}, {x + w, 40}, {x, 40}});
+      *slot = f;
+      slot = &f->next;
+      x += w;
+    }
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = 0.5f;
+    d->basefacep = d->facelist;
+    x = 0;
+    zfoldface* a = d->facelist;
+    for (size_t i = 0; i + 1 < widths.size(); ++i) {
+      x += widths[i];
+      zfold* f = fold(d, a, a->next, x, 0, x, 40, angle);
+      f->refpoint[0] = x;
+      f->refpoint[1] = 20;
+      calcft(doc_, d, f, true);
+      a = a->next;
+    }
+    clearmsg();
+    return d;
+  }
+};
+
+TEST_F(StackedFaces, PanelFoldedFlatOntoAnotherStacks) {
+  zfolddesign* d = strip({50, 50}, 0.0f);
+  zstackgroups g;
+  bool overflow = false;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 24, &g, &overflow), 2);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(g.groupcount, 1);
+  ASSERT_EQ(g.starts.size(), 2u);
+  EXPECT_EQ(g.starts[0], 0);
+  EXPECT_EQ(g.starts[1], 2);
+  EXPECT_EQ(g.nfaces, 2);
+  // Each member is reached through the one fold.
+  EXPECT_EQ(g.members[0].hinge, d->foldlist);
+  EXPECT_EQ(g.members[1].hinge, d->foldlist);
+}
+
+TEST_F(StackedFaces, PanelsAtRightAnglesStayApart) {
+  zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
+  zstackgroups g;
+  bool overflow = false;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 24, &g, &overflow), 3);
+  EXPECT_EQ(g.groupcount, 3);
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(g.starts[static_cast<size_t>(k)], k);
+  // A limit below the face count keeps the largest faces and tells.
+  zstackgroups h;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 2, &h, &overflow), 2);
+  EXPECT_TRUE(overflow);
+  EXPECT_NE(h.members[0].face, d->facelist->next);
+  EXPECT_NE(h.members[1].face, d->facelist->next);
+}
+
+TEST_F(StackedFaces, BranchesAroundAFace) {
+  zfolddesign* d = strip({30, 20, 30, 10}, 1.5707964f);
+  zfoldface* second = d->facelist->next;
+  zfoldbranches b;
+  foldbranches(d, second, &b);
+  ASSERT_EQ(b.folds.size(), 2u);
+  EXPECT_EQ(b.counts[0], 1);
+  EXPECT_EQ(b.counts[1], 2);
+  EXPECT_EQ(b.largest, 1);
+  EXPECT_EQ(b.branch, (std::vector<int>{2, 1, 3, 3}));
+  zstackface r;
+  r.design = d;
+  r.face = second;
+  setstackfold(&r);
+  EXPECT_EQ(r.hinge, d->foldlist->masterlink);
+  // A face without folds has no hinge.
+  zfolddesign* lone = design({outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})});
+  r.design = lone;
+  r.face = lone->facelist;
+  setstackfold(&r);
+  EXPECT_EQ(r.hinge, nullptr);
+}
+
+TEST_F(StackedFaces, PointInsideAFaceNotOnItsOutline) {
+  zfolddesign* d = strip({30}, 3.14159265f);
+  const float inside[2] = {10, 10}, edge[2] = {0, 10}, out[2] = {40, 10};
+  EXPECT_TRUE(pointinface(d->facelist, inside));
+  EXPECT_FALSE(pointinface(d->facelist, edge));
+  EXPECT_FALSE(pointinface(d->facelist, out));
+  EXPECT_FALSE(facehasbend(d, d->facelist));
+}
+
+}  // namespace
