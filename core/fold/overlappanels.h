@@ -99,3 +99,13 @@ struct zview_tag;
 // leave the list; the others' cover entries and the group bounds are
 // renumbered. The number of panels dropped.
 int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list);
+// The lower panel's visible part less the upper panel's outline carried by
+// the transform; the upper one is noted among the lower one's covers when
+// that takes more than 0.2 % of the visible area.
+void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& transform, zoverlappanel* lower);
+// The overlap list of the current flat design from its folded copy (its
+// "FOLDA.NFOLDS" must exist): every face in a stack, the stacks from the
+// top panel down, the visible parts cut by the panels above. The entries
+// keep outlines only (their faces go with the folded copy). 0 with the
+// list cleared when the design cannot be folded or has too many faces.
+int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record);

@@ -16,6 +16,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -77,40 +78,22 @@ void flatpointof(const zfoldface* f, const float p[3], float out[2]) {
   out[1] = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
 }
 
-// The 2D map from a's flat coordinates into b's (both flat faces).
-ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b) {
-  float o[3], x[3], y[3];
-  const float p0[2] = {0, 0}, p1[2] = {1, 0}, p2[2] = {0, 1};
-  facepoint(da, a, p0, o, nullptr);
-  facepoint(da, a, p1, x, nullptr);
-  facepoint(da, a, p2, y, nullptr);
-  float qo[2], qx[2], qy[2];
-  flatpointof(b, o, qo);
-  flatpointof(b, x, qx);
-  flatpointof(b, y, qy);
-  return {qo[0], qo[1], qx[0] - qo[0], qy[0] - qo[0], qx[1] - qo[1], qy[1] - qo[1]};
-}
-
 // The total area of the loops where the two outlines overlap.
 float overlaparea(const zitem* a, const zitem* b) {
   if (a == nullptr || b == nullptr) return 0.0f;
   zitem* ca = icopyitemlist_impl(a, nullptr);
-  zitem* cb = icopyitemlist_impl(b, nullptr);
-  zitemtree* ta = nullptr;
-  zitemtree* tb = nullptr;
-  buildlooptree(&ca, &ta);
-  buildlooptree(&cb, &tb);
+  zitem* cb = icopyitemlist_impl(b, nullptr);  // used up by the combination
   zholesec* result = nullptr;
-  if (ta != nullptr && tb != nullptr) combineloops(ca, ta, cb, tb, 0, &result);
+  combineloops(ca, nullptr, cb, nullptr, 0, &result);
   clearmsg();
+  idelitemlist_impl(&ca);
   float total = 0.0f;
-  for (const zholesec* l = result; l != nullptr; l = l->next)
-    if (l->items != nullptr) total += std::fabs(calcchainarea(l->items));
+  for (zholesec* l = result; l != nullptr; l = l->next) {
+    zitem* items = l->items;
+    if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+    if (items != nullptr) total += std::fabs(calcchainarea(items));
+  }
   deletelooplist(&result);
-  if (ta != nullptr) ideletetree_impl(&ta);
-  else idelitemlist_impl(&ca);
-  if (tb != nullptr) ideletetree_impl(&tb);
-  else idelitemlist_impl(&cb);
   return total;
 }
 
@@ -128,6 +111,20 @@ bool canshrink(const zitem* outline, float d) {
 }
 
 }  // namespace
+
+// The 2D map from a's flat coordinates into b's (both flat faces).
+ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b) {
+  float o[3], x[3], y[3];
+  const float p0[2] = {0, 0}, p1[2] = {1, 0}, p2[2] = {0, 1};
+  facepoint(da, a, p0, o, nullptr);
+  facepoint(da, a, p1, x, nullptr);
+  facepoint(da, a, p2, y, nullptr);
+  float qo[2], qx[2], qy[2];
+  flatpointof(b, o, qo);
+  flatpointof(b, x, qx);
+  flatpointof(b, y, qy);
+  return {qo[0], qo[1], qx[0] - qo[0], qy[0] - qo[0], qx[1] - qo[1], qy[1] - qo[1]};
+}
 
 void foldbranches(zfolddesign* design, zfoldface* face, zfoldbranches* out) {
   *out = zfoldbranches{};

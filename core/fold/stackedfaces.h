@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
@@ -48,6 +50,10 @@ bool foldpairnormal(const zstackface& a, const zstackface& b, float normal[3]);
 void stacknormal(const std::vector<zstackface>& records, bool reference, float normal[3]);
 // Each record takes the normal and its height along it.
 void stackheights(std::vector<zstackface>* records, const float normal[3]);
+
+// The 2D map that carries face a's flat coordinates into flat face b's,
+// across b's plane.
+ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b);
 
 // The faces lying on the reference face, the reference first; the stack
 // normal comes back. With overflow given (grouping) the tolerances are

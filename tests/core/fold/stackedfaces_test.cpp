@@ -60,6 +60,25 @@ TEST_F(StackedFaces, PanelFoldedFlatOntoAnotherStacks) {
   EXPECT_EQ(g.members[1].hinge, d->foldlist);
 }
 
+// The narrow flap folded back does not lie under the wide panel's middle:
+// it joins the stack by overlapping the panel's outline.
+TEST_F(StackedFaces, NarrowFlapFoldedBackJoinsByOverlap) {
+  zfolddesign* d = strip({50, 20}, 0.0f);
+  std::vector<zstackface> found;
+  float n[3];
+  bool overflow = false;
+  EXPECT_EQ(findstackedfaces(doc_, d, d->facelist, 24, false, &found, n, &overflow), 2);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].face, d->facelist);
+  EXPECT_EQ(found[0].reference, 1);
+  EXPECT_EQ(found[1].face, d->facelist->next);
+  EXPECT_EQ(found[1].reference, 0);
+  EXPECT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0f, 1e-4f);
+  // Off the reference design with the flag clear, nothing else counts.
+  zfolddesign* other = strip({50}, 3.14159265f);
+  EXPECT_EQ(findstackedfaces(doc_, other, other->facelist, 24, false, &found, n, nullptr), 1);
+}
+
 TEST_F(StackedFaces, PanelsAtRightAnglesStayApart) {
   zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
   zstackgroups g;
