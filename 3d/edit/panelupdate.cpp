@@ -276,6 +276,14 @@ int iUpdatePanel_impl(zdoc_tag* doc) {
       }
       *at = l->next;
       l->next = nullptr;
+      if (!std::isfinite(l->flatstart[0]) || !std::isfinite(l->flatstart[1]) || !std::isfinite(l->flatend[0]) ||
+          !std::isfinite(l->flatend[1])) {
+        // A line without a place cuts nothing and stays.
+        *keptend = l;
+        keptend = &l->next;
+        ++leftover;
+        continue;
+      }
       lines.push_back(l);
       *itemsend = lineitemof(l);
       itemsend = &(*itemsend)->next;

@@ -36,7 +36,7 @@ class PanelUpdate : public RenderDocTest {
     auto* l = new z3dconlinerec;
     l->design = d;
     l->face = f;
-    l->facenumber = static_cast<int16_t>(getfacenumber(d, f));
+    l->facenumber = d != nullptr ? static_cast<int16_t>(getfacenumber(d, f)) : 0;
     l->flatstart[0] = x1;
     l->flatstart[1] = y1;
     l->flatend[0] = x2;
@@ -99,6 +99,19 @@ TEST_F(PanelUpdate, LineInsideTheFaceIsLeftOver) {
   EXPECT_NEAR(area(d->facelist), 5000, 0.5f);
   ASSERT_EQ(placedcount(), 1);
   EXPECT_EQ(state()->conlines[1], l);
+}
+
+// Lines of no length or with points that are not numbers cut nothing and
+// stay placed.
+TEST_F(PanelUpdate, DegenerateLinesStayPlaced) {
+  zfolddesign* d = tube({100}, 50, kPi);
+  place(d, d->facelist, 0, 20, 0, 20);
+  place(d, d->facelist, std::nanf(""), 0, 50, 50);
+  place(d, nullptr, 0, 0, 10, 10);
+  EXPECT_EQ(iUpdatePanel_impl(doc_), 2);
+  clearmsg();
+  EXPECT_NEAR(area(d->facelist), 5000, 0.5f);
+  EXPECT_EQ(placedcount(), 3);
 }
 
 TEST_F(PanelUpdate, LinesOnTwoFacesCutEachAndOneStays) {
