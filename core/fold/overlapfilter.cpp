@@ -1,6 +1,7 @@
 // The overlap filter: panels of the overlap list that carry a label section
 // are not offered for ordering; they leave the list, and the cover entries
 // and group bounds of the others are renumbered.
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -108,4 +109,21 @@ int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list) {
     }
   list->panelcount = kept;
   return marked;
+}
+
+int overlapslot(const zoverlappanels* list, int entry) {
+  if (list == nullptr || list->panelarray == nullptr || list->groupbounds == nullptr || entry < 0 ||
+      entry >= list->panelcount)
+    return -1;
+  const auto area = [](const zitem* l) { return l != nullptr ? std::fabs(calcchainarea(l)) : 0.0f; };
+  int found = -1;
+  for (int slot = 0; slot < 6; ++slot) {
+    const int g = list->viewslots[slot];
+    if (g < 0 || g >= list->groupcount) continue;
+    const int first = list->groupbounds[g], last = list->groupbounds[g + 1];
+    if (entry < first || entry >= last) continue;
+    const zoverlappanel& e = list->panelarray[entry];
+    if (entry == first || area(e.outline2) > 0.03f * area(e.outline1)) found = slot;
+  }
+  return found;
 }

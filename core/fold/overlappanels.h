@@ -54,6 +54,9 @@ struct zoverlappanels {
   int32_t* groupbounds = nullptr;  // groupcount + 1 entries, from 0
   int32_t groupcount = 0;
   int32_t panelcount = 0;
+  // The group each of the six views (front, then round and top and
+  // bottom) shows, -1 none.
+  int32_t viewslots[6] = {-1, -1, -1, -1, -1, -1};
 };
 
 // One panel of an overlap group as the query gathers them in 3D.
@@ -109,3 +112,7 @@ void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& 
 // keep outlines only (their faces go with the folded copy). 0 with the
 // list cleared when the design cannot be folded or has too many faces.
 int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record);
+// The last view slot showing the entry's group in which the entry counts:
+// as the group's first entry, or with more than 3 % of its outline visible;
+// -1 none.
+int overlapslot(const zoverlappanels* list, int entry);

@@ -446,3 +446,34 @@ int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgrou
   groups->starts.push_back(static_cast<int32_t>(groups->members.size()));
   return static_cast<int>(groups->members.size());
 }
+
+int chainfacesbyfolds(zfolddesign* design, zfold* fold, std::vector<zfoldface*>* faces, std::vector<zfold*>* folds) {
+  if (design == nullptr || fold == nullptr || faces == nullptr || folds == nullptr) return 0;
+  std::vector<zfoldface*>& list = *faces;
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == fold->firstface || list[i] == fold->secondface) {
+      zfoldface* f = list[i];
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      list.insert(list.begin(), f);
+      break;
+    }
+  const size_t before = folds->size();
+  const auto recorded = [&](const zfold* f) {
+    for (const zfold* g : *folds)
+      if (g == f || (g->items != nullptr && g->items == f->items)) return true;
+    return false;
+  };
+  for (size_t k = 0; k < list.size(); ++k)
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface != list[k] && f->secondface != list[k]) continue;
+      zfoldface* other = otherface(f, list[k]);
+      const auto at = std::find(list.begin(), list.end(), other);
+      if (at == list.end()) continue;
+      const size_t p = static_cast<size_t>(at - list.begin());
+      if (p <= k || p < 1) continue;
+      list.erase(at);
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(k + 1), other);
+      if (!recorded(f)) folds->push_back(f);
+    }
+  return static_cast<int>(folds->size() - before);
+}

@@ -75,3 +75,8 @@ struct zstackgroups {
 // Every face of the design (the limit largest when it has more, which sets
 // the overflow) in a stack; a face alone is a stack of one. The member count.
 int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow);
+
+// The faces ordered along their folds: the last listed face of the fold
+// goes first, and each face's neighbours across folds follow it. The folds
+// found linking them are appended (once each, by their crease); their count.
+int chainfacesbyfolds(zfolddesign* design, zfold* fold, std::vector<zfoldface*>* faces, std::vector<zfold*>* folds);

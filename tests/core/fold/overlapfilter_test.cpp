@@ -92,4 +92,19 @@ TEST_F(OverlapFilter, SecondNameAndMirroredSide) {
   EXPECT_EQ(list_.groupbounds[1], 1);
 }
 
+TEST_F(OverlapFilter, ViewSlotOfAnEntry) {
+  list_.viewslots[0] = 0;
+  list_.viewslots[3] = 1;
+  list_.viewslots[4] = 0;
+  EXPECT_EQ(overlapslot(&list_, 0), 4);
+  EXPECT_EQ(overlapslot(&list_, 1), 4);
+  EXPECT_EQ(overlapslot(&list_, 2), 3);
+  // Hidden all but a sliver, the second entry shows in no view.
+  idelitemlist_impl(&list_.panelarray[1].outline2);
+  list_.panelarray[1].outline2 = square(20, 0, 21, 1);
+  EXPECT_EQ(overlapslot(&list_, 1), -1);
+  EXPECT_EQ(overlapslot(&list_, 3), -1);
+  EXPECT_EQ(overlapslot(nullptr, 0), -1);
+}
+
 }  // namespace

@@ -126,4 +126,22 @@ TEST_F(StackedFaces, PointInsideAFaceNotOnItsOutline) {
   EXPECT_FALSE(facehasbend(d, d->facelist));
 }
 
+TEST_F(StackedFaces, FacesChainedAlongTheirFolds) {
+  zfolddesign* d = strip({10, 10, 10, 10}, 1.5707964f);
+  zfoldface* f[4];
+  zfold* k[3];
+  f[0] = d->facelist;
+  for (int i = 1; i < 4; ++i) f[i] = f[i - 1]->next;
+  k[0] = d->foldlist;
+  for (int i = 1; i < 3; ++i) k[i] = k[i - 1]->masterlink;
+  std::vector<zfoldface*> faces{f[3], f[1], f[0], f[2]};
+  std::vector<zfold*> folds;
+  EXPECT_EQ(chainfacesbyfolds(d, k[0], &faces, &folds), 3);
+  EXPECT_EQ(faces, (std::vector<zfoldface*>{f[0], f[1], f[2], f[3]}));
+  EXPECT_EQ(folds, (std::vector<zfold*>{k[0], k[1], k[2]}));
+  // Folds already recorded are not added twice.
+  EXPECT_EQ(chainfacesbyfolds(d, k[0], &faces, &folds), 0);
+  EXPECT_EQ(chainfacesbyfolds(nullptr, k[0], &faces, &folds), 0);
+}
+
 }  // namespace
