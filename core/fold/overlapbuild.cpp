@@ -88,6 +88,111 @@ void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& 
   }
 }
 
+void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record) {
+  if (record == nullptr) return;
+  for (int32_t& v : record->viewslots) v = -1;
+  if (record->panelarray == nullptr || record->groupbounds == nullptr || record->groupcount < 1) return;
+  float angle = 0.0f;
+  if (doc != nullptr) getrealvarbyname(doc, "FOLDA.VANGLE", &angle);
+  clearmsg();
+  angle *= 0.017453292f;
+  const float v[3] = {std::sin(angle), std::cos(angle), 0.0f};
+  float f[3] = {-v[0], -v[1], 0.0f};
+  if (std::fabs(f[0]) < 0.25f) {
+    f[0] = 0.0f;
+    f[1] = f[1] < 0.0f ? -1.0f : 1.0f;
+  } else if (std::fabs(f[1]) < 0.25f) {
+    f[1] = 0.0f;
+    f[0] = f[0] < 0.0f ? -1.0f : 1.0f;
+  }
+  struct groupview {
+    bool ok = false;
+    float point[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+  };
+  std::vector<groupview> views(static_cast<size_t>(record->groupcount));
+  for (int g = 0; g < record->groupcount; ++g) {
+    const int first = record->groupbounds[g];
+    if (first < 0 || first >= record->panelcount) continue;
+    zoverlappanel& e = record->panelarray[first];
+    if (e.face == nullptr || e.design == nullptr || e.face->outlineitems == nullptr) continue;
+    zcoord_tag in{};
+    findinsidepointchain(e.face->outlineitems, &in);
+    const bool found = msgok();
+    clearmsg();
+    if (!found) continue;
+    const float p[2] = {in.x, in.y};
+    zpt3 q{}, n{};
+    getfacepoint3d(e.design, e.face, p, &q, &n);
+    groupview& gv = views[static_cast<size_t>(g)];
+    gv.ok = true;
+    gv.point[0] = q.x;
+    gv.point[1] = q.y;
+    gv.point[2] = q.z;
+    gv.normal[0] = n.x;
+    gv.normal[1] = n.y;
+    gv.normal[2] = n.z;
+  }
+  const float steep = 0.70710678f + 0.00001f;
+  const auto along = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  int front = -1, top = -1, bottom = -1;
+  float best = 0.0f;
+  for (int g = 0; g < record->groupcount; ++g) {
+    const groupview& gv = views[static_cast<size_t>(g)];
+    if (!gv.ok) continue;
+    const float z = gv.normal[2];
+    if (std::fabs(z) > 0.9f) {
+      int& slot = z > 0.0f ? top : bottom;
+      if (slot < 0 || (z > 0.0f ? gv.point[2] > views[static_cast<size_t>(slot)].point[2]
+                                : gv.point[2] < views[static_cast<size_t>(slot)].point[2]))
+        slot = g;
+      continue;
+    }
+    if (std::fabs(z) > steep) continue;
+    const float facing = along(gv.normal, v);
+    if (!(facing < -0.15f)) continue;
+    if (front < 0 || facing < best - 0.15f) {
+      front = g;
+      best = facing;
+    } else if (std::fabs(facing - best) <= 0.15f &&
+               along(gv.point, v) < along(views[static_cast<size_t>(front)].point, v)) {
+      front = g;
+      best = std::min(best, facing);
+    }
+  }
+  record->viewslots[0] = front;
+  record->viewslots[4] = top;
+  record->viewslots[5] = bottom;
+  if (front >= 0) {
+    const float* n = views[static_cast<size_t>(front)].normal;
+    f[0] = n[0];
+    f[1] = n[1];
+    f[2] = n[2];
+  }
+  // Round the design from the front: each axis the vertical turns the last
+  // one into.
+  const float up[3] = {0, 0, 1};
+  float axis[3] = {f[0], f[1], f[2]};
+  for (int k = 1; k <= 3; ++k) {
+    const float next[3] = {up[1] * axis[2] - up[2] * axis[1], up[2] * axis[0] - up[0] * axis[2],
+                           up[0] * axis[1] - up[1] * axis[0]};
+    const float l = std::sqrt(along(next, next));
+    for (int i = 0; i < 3; ++i) axis[i] = l > 1e-6f ? next[i] / l : 0.0f;
+    int slot = -1;
+    float far = 0.0f;
+    for (int g = 0; g < record->groupcount; ++g) {
+      const groupview& gv = views[static_cast<size_t>(g)];
+      if (!gv.ok || !(along(gv.normal, axis) > 0.8f)) continue;
+      const float at = along(gv.point, axis);
+      if (slot < 0 || at > far) {
+        slot = g;
+        far = at;
+      }
+    }
+    record->viewslots[k] = slot;
+  }
+}
+
 int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record) {
   if (record == nullptr) return 0;
   iDelOverlapPanels_impl(record);
@@ -230,6 +335,11 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
     return done(0);
   }
   for (int g = 0; g <= ngroups; ++g) bounds[g] = groups.starts[static_cast<size_t>(g)];
+  record->panelarray = entries;
+  record->groupbounds = bounds;
+  record->groupcount = ngroups;
+  record->panelcount = n;
+  stackedpanelviews(doc, record);
   // The faces, folds and designs go with the folded copy: the entries keep
   // their outlines only.
   for (int i = 0; i < n; ++i) {
@@ -237,10 +347,6 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
     entries[i].reference = nullptr;
     entries[i].design = nullptr;
   }
-  record->panelarray = entries;
-  record->groupbounds = bounds;
-  record->groupcount = ngroups;
-  record->panelcount = n;
   done(1);
   if (mode == 2) overlapfilter(doc, view, record);
   return 1;

@@ -54,8 +54,8 @@ struct zoverlappanels {
   int32_t* groupbounds = nullptr;  // groupcount + 1 entries, from 0
   int32_t groupcount = 0;
   int32_t panelcount = 0;
-  // The group each of the six views (front, then round and top and
-  // bottom) shows, -1 none.
+  // The group each of the six views shows, -1 none: the front, the three
+  // sides round from it, the top and the bottom.
   int32_t viewslots[6] = {-1, -1, -1, -1, -1, -1};
 };
 
@@ -116,3 +116,7 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
 // as the group's first entry, or with more than 3 % of its outline visible;
 // -1 none.
 int overlapslot(const zoverlappanels* list, int entry);
+// The view slots of the list from the first face of each stack (faces
+// still at hand): the front from "FOLDA.VANGLE", the sides round from it,
+// the top and the bottom.
+void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record);

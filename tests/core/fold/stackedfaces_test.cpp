@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fold/foldtransform.h"
+#include "core/fold/overlappanels.h"
 #include "foldfixture.h"
 
 namespace {
@@ -142,6 +143,38 @@ TEST_F(StackedFaces, FacesChainedAlongTheirFolds) {
   // Folds already recorded are not added twice.
   EXPECT_EQ(chainfacesbyfolds(d, k[0], &faces, &folds), 0);
   EXPECT_EQ(chainfacesbyfolds(nullptr, k[0], &faces, &folds), 0);
+}
+
+// Views of a channel standing on its base: the base lies flat, the walls
+// stand up on either side.
+TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
+  zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
+  zoverlappanels list;
+  list.panelcount = 3;
+  list.groupcount = 3;
+  list.panelarray = static_cast<zoverlappanel*>(std::calloc(3, sizeof(zoverlappanel)));
+  list.groupbounds = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
+  zfoldface* f = d->facelist;
+  for (int i = 0; i < 3; ++i, f = f->next) {
+    list.panelarray[i] = zoverlappanel{};
+    list.panelarray[i].face = f;
+    list.panelarray[i].design = d;
+    list.groupbounds[i + 1] = i + 1;
+  }
+  stackedpanelviews(doc_, &list);
+  // The first face is the base: it is the top or the bottom view.
+  EXPECT_TRUE(list.viewslots[4] == 0 || list.viewslots[5] == 0);
+  // The walls face along x: no front along y, but two of the side views.
+  int walls = 0;
+  for (int k = 1; k <= 3; ++k) walls += list.viewslots[k] == 1 || list.viewslots[k] == 2;
+  EXPECT_GE(walls, 1);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_GE(list.viewslots[k], -1);
+    EXPECT_LT(list.viewslots[k], 3);
+  }
+  iDelOverlapPanels_impl(&list);
+  stackedpanelviews(doc_, &list);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(list.viewslots[k], -1);
 }
 
 }  // namespace
