@@ -53,3 +53,12 @@ void smoothcutnotches(zitem** loopitems, float caliper);
 // notch spikes split in two along a line between them; a short item at
 // each vertex of that line goes to the pending items.
 void splitwallgroups(zitemlistnode* chain, zitem** pending);
+// Stacks of glued panels: the stack members of the design's glue joints
+// gathered into the first group (the member count updated); non-zero when
+// the design has glue joints, whose data comes back for the ordering.
+struct zstackgroups;
+int gluestackgroups(zdoc_tag* doc, zfolddesign* design, zstackgroups* groups, int* members, void** joints);
+// The entries of the glue group ordered and clipped by the glue joints.
+struct zoverlappanel;
+void glueoverlaporder(zdoc_tag* doc, zfolddesign* design, void* joints, int32_t* starts, int groupcount, int members,
+                      zoverlappanel* entries);

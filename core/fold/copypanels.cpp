@@ -11,7 +11,10 @@
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelring.h"
 #include "core/mfg/loops.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/refold.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
@@ -124,6 +127,9 @@ int copypanels(zdoc_tag* doc) {
     }
     return itransitemlist_impl(&onto, l);
   };
+  // One undo step keeps the design as it was before the copies.
+  push3dundo(s, 1);
+  recorddesignsnapshot(doc, d);
   // The faces.
   std::vector<std::pair<zfoldface*, zfoldface*>> copies;
   for (zfoldface* f : c->faces) {
@@ -195,5 +201,6 @@ int copypanels(zdoc_tag* doc) {
   // The design and its copies stand in their new shape.
   releasedesignfaces(doc, d);
   refolddesign(doc, d, false);
+  trim3dundo(doc);
   return static_cast<int>(copies.size());
 }

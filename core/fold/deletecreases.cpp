@@ -14,6 +14,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/model/doc.h"
@@ -221,7 +222,11 @@ int deletecreases(zdoc_tag* doc, z3dundostep* undo) {
       if (c->fold != nullptr) picks.push_back({d, c->fold});
   }
   freesellist(&s->foldselection);
-  for (const pick& p : picks) deletecrease(doc, p.design, p.fold);
+  for (const pick& p : picks) {
+    // The step keeps each design's faces and folds as they were.
+    recorddesignsnapshot(doc, p.design);
+    deletecrease(doc, p.design, p.fold);
+  }
   if (own && undo != nullptr) trim3dundo(doc);
   return 1;
 }

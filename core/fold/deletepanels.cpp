@@ -18,6 +18,7 @@
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
 #include "core/fold/tearbase.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -153,8 +154,9 @@ int iDeleteHole_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y
     freeloops(loops);
     return 0;
   }
-  // The step marks the change; the faces are not snapshotted yet.
+  // The step keeps the master's faces and folds as they were.
   push3dundo(doc->foldmodel, 1);
+  recorddesignsnapshot(doc, m);
   zitem* rest = nullptr;
   for (zholesec** at = &loops; *at != nullptr;) {
     zholesec* l = *at;
@@ -273,8 +275,9 @@ int iDeletePanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
   zfold* cut = b.entry[kept];
   zfoldface* neighbour = cut->firstface == picked ? cut->secondface : cut->firstface;
 
-  // The step marks the change; the faces are not snapshotted yet.
+  // The step keeps the master's faces and folds as they were.
   push3dundo(doc->foldmodel, 1);
+  recorddesignsnapshot(doc, m);
   // Where the panel hung the neighbour's edge becomes a cut.
   std::vector<zcoord_tag> middles;
   for (const zitem* i = cut->items; i != nullptr; i = i->next) {

@@ -880,12 +880,13 @@ void trim3dundo(zdoc_tag* doc) {
     }
     if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
         step->gluelinks.empty() && step->poses.empty() && step->added.empty() && step->dims.empty() &&
-        step->parts.empty() && step->bends.empty() && step->mates.empty()) {
+        step->parts.empty() && step->bends.empty() && step->mates.empty() && step->conlines.empty() &&
+        step->snapshots == nullptr) {
       *s = step->next;
       delete step;
       continue;
     }
-    if (step->removed != nullptr || !step->added.empty()) ++heavy;
+    if (step->removed != nullptr || !step->added.empty() || step->snapshots != nullptr) ++heavy;
     s = &step->next;
   }
   state->undoopen = 0;

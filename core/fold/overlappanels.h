@@ -54,6 +54,9 @@ struct zoverlappanels {
   int32_t* groupbounds = nullptr;  // groupcount + 1 entries, from 0
   int32_t groupcount = 0;
   int32_t panelcount = 0;
+  // The group each of the six views shows, -1 none: the front, the three
+  // sides round from it, the top and the bottom.
+  int32_t viewslots[6] = {-1, -1, -1, -1, -1, -1};
 };
 
 // One panel of an overlap group as the query gathers them in 3D.
@@ -93,3 +96,27 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
 int folddirection3d(zfolddesign* design, const zfold* fold, float direction[3]);
 // Frees the record's trees, outlines and arrays and empties it.
 void iDelOverlapPanels_impl(zoverlappanels* panels);
+struct zview_tag;
+// Panels whose outline holds the inside point of a label section (class
+// 908, its "L" or else "L1" subsection; x mirrored when "SIDE" is negative)
+// leave the list; the others' cover entries and the group bounds are
+// renumbered. The number of panels dropped.
+int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list);
+// The lower panel's visible part less the upper panel's outline carried by
+// the transform; the upper one is noted among the lower one's covers when
+// that takes more than 0.2 % of the visible area.
+void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& transform, zoverlappanel* lower);
+// The overlap list of the current flat design from its folded copy (its
+// "FOLDA.NFOLDS" must exist): every face in a stack, the stacks from the
+// top panel down, the visible parts cut by the panels above. The entries
+// keep outlines only (their faces go with the folded copy). 0 with the
+// list cleared when the design cannot be folded or has too many faces.
+int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record);
+// The last view slot showing the entry's group in which the entry counts:
+// as the group's first entry, or with more than 3 % of its outline visible;
+// -1 none.
+int overlapslot(const zoverlappanels* list, int entry);
+// The view slots of the list from the first face of each stack (faces
+// still at hand): the front from "FOLDA.VANGLE", the sides round from it,
+// the top and the bottom.
+void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record);

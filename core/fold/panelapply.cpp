@@ -18,7 +18,9 @@
 #include "core/fold/outlinetidy.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelreform.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/refold.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/boardtexture.h"
 #include "core/geom/itemends.h"
@@ -315,6 +317,10 @@ int applypaneltool(zdoc_tag* doc) {
     ncopies[0] = edgecopies(doc, t->sides[0].edge, copies[0]);
     if (t->sidemode == 3) ncopies[1] = edgecopies(doc, t->sides[1].edge, copies[1]);
   }
+  // One undo step keeps the side designs as they were before the panels.
+  push3dundo(doc->foldmodel, 1);
+  recorddesignsnapshot(doc, masterof(first));
+  if (nsides > 1 && t->sides[1].edge.design != nullptr) recorddesignsnapshot(doc, masterof(t->sides[1].edge.design));
   int made = 0;
   zfolddesign* second = nullptr;
   for (int k = 0; k < nsides && k < npanels; ++k) {

@@ -15,3 +15,11 @@ zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) 
   setmsg("NOTIMP");
   return nullptr;
 }
+
+int gluestackgroups(zdoc_tag*, zfolddesign*, zstackgroups*, int*, void** joints) {
+  if (joints != nullptr) *joints = nullptr;
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void glueoverlaporder(zdoc_tag*, zfolddesign*, void*, int32_t*, int, int, zoverlappanel*) { setmsg("NOTIMP"); }

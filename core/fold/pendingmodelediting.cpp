@@ -57,10 +57,6 @@ int iSetPanelPriority_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float
   return 0;
 }
 
-int iUpdatePanel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetCopyPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, float) {
   setmsg("NOTIMP");

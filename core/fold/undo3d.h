@@ -85,7 +85,12 @@ struct z3dundostep {
   std::vector<zlinkentry*> gluelinks;
   std::vector<zundobend> bends;         // bend records before a bend change
   std::vector<zundomate> mates;         // flaps glued by the step
-  std::vector<zundoconline> conlines;  // con-lines taken out, owned
+  // Con-lines the step took out (flag 1, owned) or put in (flag 0, listed):
+  // applying the step turns each over.
+  std::vector<zundoconline> conlines;
+  // Copies of designs' faces and folds before the step re-formed them,
+  // owned; applying the step trades them with the live ones.
+  struct zdesignsnapshot* snapshots = nullptr;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

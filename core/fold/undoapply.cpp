@@ -7,6 +7,7 @@
 
 #include "core/fold/bendpose.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/foldrecords.h"
@@ -14,6 +15,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/mates.h"
+#include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
@@ -298,6 +300,35 @@ int apply3dundo(int mode) {
     addchanged(&changed, e.partner->design);
   }
 
+  // Designs whose faces the step re-formed trade them with its copies; they
+  // are folded again there.
+  std::vector<zfolddesign*> swapped;
+  for (zdesignsnapshot* snap = step->snapshots; snap != nullptr; snap = snap->next)
+    if (swapdesignsnapshot(doc, snap)) addchanged(&swapped, snap->design);
+  // Con-lines the step took out come back at the end of their list, and
+  // those it put in go out again.
+  for (zundoconline& c : step->conlines) {
+    if (c.line == nullptr) continue;
+    z3dconlinerec** list = &s->conlines[c.kind == 1 ? 0 : 1];
+    if (c.flag != 0) {
+      if (!designexists(doc, c.line->design)) continue;
+      z3dconlinerec** end = list;
+      while (*end != nullptr) end = &(*end)->next;
+      c.line->next = nullptr;
+      *end = c.line;
+      c.flag = 0;
+    } else {
+      for (z3dconlinerec** at = list; *at != nullptr; at = &(*at)->next)
+        if (*at == c.line) {
+          *at = c.line->next;
+          c.line->next = nullptr;
+          c.flag = 1;
+          break;
+        }
+    }
+  }
+  if (!step->conlines.empty()) relinkconlinefaces(doc);
+
   *from = step->next;
   step->next = *to;
   *to = step;
@@ -305,7 +336,8 @@ int apply3dundo(int mode) {
   if (designset) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
   } else {
-    for (zfolddesign* d : changed) refolddesignfaces(doc, d);
+    for (zfolddesign* d : changed)
+      if (std::find(swapped.begin(), swapped.end(), d) == swapped.end()) refolddesignfaces(doc, d);
   }
   dropdragbitmap(doc);
   return 1;

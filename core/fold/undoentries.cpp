@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/fold/conlines3d.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
@@ -9,7 +10,13 @@
 
 z3dundostep::~z3dundostep() {
   freedesignlist(&removed, 0);
-  for (zundoconline& c : conlines) delete c.line;
+  for (zundoconline& c : conlines)
+    if (c.flag != 0) delete c.line;
+  while (snapshots != nullptr) {
+    zdesignsnapshot* next = snapshots->next;
+    delete snapshots;
+    snapshots = next;
+  }
   while (groups != nullptr) {
     zdesignrange* next = groups->next;
     delete groups;

@@ -10,6 +10,7 @@
 #include "core/fold/convertto3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/fold/modelediting.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -86,6 +87,23 @@ TEST_F(DeleteCreases, TheLastCreaseLeavesOneFace) {
   EXPECT_NEAR(e.xmax, 90.0f, 0.01f);
   EXPECT_NEAR(e.ymax, 50.0f, 0.01f);
   EXPECT_EQ(d->basefacep, d->facelist);
+  // Undo parts the faces again at the crease; redo joins them.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearmsg();
+  EXPECT_EQ(faces(d), 2);
+  EXPECT_EQ(folds(d), 1);
+  EXPECT_EQ(d->nfaces, 2);
+  ASSERT_NE(d->foldlist, nullptr);
+  EXPECT_NE(d->foldlist->firstface, nullptr);
+  EXPECT_NE(d->foldlist->secondface, nullptr);
+  EXPECT_NEAR(extent(d->facelist).xmax, 45.0f, 0.01f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearmsg();
+  EXPECT_EQ(faces(d), 1);
+  EXPECT_EQ(folds(d), 0);
+  setcurdoc(was);
 }
 
 TEST_F(DeleteCreases, TheBaseFaceSurvivesAndOtherFoldsFollowTheKeptFace) {

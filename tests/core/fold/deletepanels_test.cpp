@@ -13,6 +13,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
@@ -182,6 +183,20 @@ TEST_F(DeletePanels, ACopyLosesThePanelToo) {
   EXPECT_EQ(faces(copy), 2);
   EXPECT_EQ(folds(copy), 1);
   clearnotimp();
+  // Undo gives the panel back to the design and its copy.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(folds(d), 2);
+  EXPECT_EQ(faces(copy), 3);
+  EXPECT_EQ(folds(copy), 2);
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 2);
+  EXPECT_EQ(faces(copy), 2);
+  setcurdoc(was);
 }
 
 }  // namespace
@@ -205,6 +220,7 @@ TEST_F(DeletePanels, ConLinesGoWithTheSelectionAndWithTheirPanel) {
     lines[k] = new z3dconlinerec;
     lines[k]->design = d;
     lines[k]->face = faceholding(d, k == 2 ? 75.0f : 15.0f);
+    lines[k]->facenumber = static_cast<int16_t>(getfacenumber(d, lines[k]->face));
     lines[k]->next = s->conlines[k == 1 ? 1 : 0];
     s->conlines[k == 1 ? 1 : 0] = lines[k];
   }
@@ -219,6 +235,19 @@ TEST_F(DeletePanels, ConLinesGoWithTheSelectionAndWithTheirPanel) {
   EXPECT_EQ(s->conlines[0], lines[2]);
   EXPECT_EQ(lines[2]->next, nullptr);
   EXPECT_EQ(s->conlines[1], nullptr);
+  // The step keeps the lines: undo puts them back, redo takes them out.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(s->conlines[1], lines[1]);
+  ASSERT_EQ(s->conlines[0], lines[2]);
+  EXPECT_EQ(lines[2]->next, lines[0]);
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(s->conlines[1], nullptr);
+  EXPECT_EQ(lines[2]->next, nullptr);
+  setcurdoc(was);
   EXPECT_EQ(faces(d), 3);
   // The line on the far end panel goes with it.
   EXPECT_EQ(iDeletePanel_impl(temp_, &view_, nullptr, px(75), py(25), 2.0f), 1);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/toolrecords.h"
@@ -91,7 +92,10 @@ TEST_F(PanelApplyTest, PanelOnAFreeEdgeBecomesAFaceAndAFold) {
   EXPECT_NEAR(std::fabs(calcchainarea(base_->outlineitems)), 100.0f, 0.01f);
   EXPECT_EQ(countcreases(base_->outlineitems), 1);
   EXPECT_EQ(tool_->panels[0].lists[0], nullptr);
-  // The working faces and folds went back to their pools.
+  // The working faces and folds went back to their pools; the undo step's
+  // copy of the design before the panel goes with the step.
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  free3dundo(doc_);
   EXPECT_EQ(livefoldfaces() - faces_, 2);
   EXPECT_EQ(livefolds() - folds_, 1);
 }
@@ -150,6 +154,7 @@ TEST_F(PanelApplyTest, TypedAngleGoesToEverySideOfTwo) {
   EXPECT_EQ(d_->nfaces, 3);
   ASSERT_EQ(d_->nfolds, 2);
   for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, 1.5f, 1e-6f);
+  free3dundo(doc_);
   EXPECT_EQ(livefoldfaces() - faces_, 3);
   EXPECT_EQ(livefolds() - folds_, 2);
   zsize_tag box{};
@@ -311,6 +316,7 @@ TEST_F(PanelApplyTest, PanelOfTwoPartsFoldsBetweenThem) {
     EXPECT_TRUE(hinge || mid);
     if (hinge) EXPECT_NEAR(f->angle, 2.0f, 1e-6f);
   }
+  free3dundo(doc_);
   EXPECT_EQ(livefoldfaces() - faces_, 3);
   EXPECT_EQ(livefolds() - folds_, 2);
 }

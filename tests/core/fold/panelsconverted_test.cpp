@@ -16,6 +16,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/panelapply.h"
 #include "core/fold/panelgeometry.h"
+#include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -179,6 +180,23 @@ TEST_F(PanelsConverted, PanelOnTheTopEdgeOfTheMiddlePanelFolds) {
   EXPECT_EQ(t->typedflags, 0);
   // The design was folded again: the new panel stands at its angle.
   EXPECT_TRUE(moved(panel) || moved(middle));
+  // Undo takes the panel off again with its fold; redo puts it back.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(countfaces(d), 3);
+  EXPECT_EQ(countfolds(d), 2);
+  EXPECT_EQ(faceat(d, 45, 60), nullptr);
+  // The con-line stands on the right panel as it came back.
+  EXPECT_EQ(line->face, faceat(d, 75, 25));
+  EXPECT_EQ(line->facenumber, getfacenumber(d, line->face));
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(countfaces(d), 4);
+  EXPECT_EQ(countfolds(d), 3);
+  EXPECT_NE(faceat(d, 45, 60), nullptr);
+  setcurdoc(was);
 }
 
 // The same carton with a flap 20 high on the middle panel's top edge.
@@ -245,4 +263,27 @@ TEST_F(PanelsConverted, FlapCopiedOntoTheLeftPanelsTopEdge) {
     }
   EXPECT_GE(creases, 1);
   EXPECT_TRUE(moved(copy) || moved(left));
+  // Undo takes the copy off and the left panel's top edge is a cut again.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(countfaces(d), 4);
+  EXPECT_EQ(countfolds(d), 3);
+  EXPECT_EQ(faceat(d, 15, 60), nullptr);
+  zfoldface* back = faceat(d, 15, 25);
+  ASSERT_NE(back, nullptr);
+  for (const zitem* i = back->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zcoord_tag s{}, e{};
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    if (std::fabs(s.y - 50) < 1e-3f && std::fabs(e.y - 50) < 1e-3f) {
+      EXPECT_NE(static_cast<const zlineitem*>(i)->typecode, 2);
+    }
+  }
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(countfaces(d), 5);
+  setcurdoc(was);
 }

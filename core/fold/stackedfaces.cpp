@@ -1,0 +1,479 @@
+// Stacked faces: which faces of the folded designs lie on a reference face,
+// measured along the normal their hinges span.
+#include "core/fold/stackedfaces.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/fold/docqueries3d.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kOn = 0.005f;
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void cross3(const float* a, const float* b, float* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+float len3(const float* a) { return std::sqrt(dot3(a, a)); }
+
+void facepoint(zfolddesign* d, zfoldface* f, const float p[2], float point[3], float normal[3]) {
+  zpt3 q{}, n{};
+  getfacepoint3d(d, f, p, &q, &n);
+  point[0] = q.x;
+  point[1] = q.y;
+  point[2] = q.z;
+  if (normal != nullptr) {
+    normal[0] = n.x;
+    normal[1] = n.y;
+    normal[2] = n.z;
+  }
+}
+
+bool insidepoint(const zfoldface* f, float out[2]) {
+  if (f == nullptr || f->outlineitems == nullptr) return false;
+  zcoord_tag p{};
+  findinsidepointchain(f->outlineitems, &p);
+  const bool ok = msgok();
+  clearmsg();
+  out[0] = p.x;
+  out[1] = p.y;
+  return ok;
+}
+
+float outlinearea(const zfoldface* f) {
+  return f != nullptr && f->outlineitems != nullptr ? std::fabs(calcchainarea(f->outlineitems)) : 0.0f;
+}
+
+int faceindex(const zfolddesign* d, const zfoldface* face) {
+  int i = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++i)
+    if (f == face) return i;
+  return -1;
+}
+
+zfoldface* otherface(const zfold* fold, const zfoldface* face) {
+  return fold->firstface == face ? fold->secondface : fold->firstface;
+}
+
+// The flat point of a flat face at a 3D point (the plane's own axes).
+void flatpointof(const zfoldface* f, const float p[3], float out[2]) {
+  const float* m = f->facetransform.m;
+  const float d[3] = {p[0] - m[9], p[1] - m[10], p[2] - m[11]};
+  out[0] = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+  out[1] = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
+}
+
+// The total area of the loops where the two outlines overlap.
+float overlaparea(const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return 0.0f;
+  zitem* ca = icopyitemlist_impl(a, nullptr);
+  zitem* cb = icopyitemlist_impl(b, nullptr);  // used up by the combination
+  zholesec* result = nullptr;
+  combineloops(ca, nullptr, cb, nullptr, 0, &result);
+  clearmsg();
+  idelitemlist_impl(&ca);
+  float total = 0.0f;
+  for (zholesec* l = result; l != nullptr; l = l->next) {
+    zitem* items = l->items;
+    if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+    if (items != nullptr) total += std::fabs(calcchainarea(items));
+  }
+  deletelooplist(&result);
+  return total;
+}
+
+// The outline can be offset inwards by d.
+bool canshrink(const zitem* outline, float d) {
+  const float area = std::fabs(calcchainarea(outline));
+  for (float s : {-d, d}) {
+    zitem* o = offsetchaincopy(s, 0, 0, outline);
+    clearmsg();
+    const float a = o != nullptr ? std::fabs(calcchainarea(o)) : 0.0f;
+    idelitemlist_impl(&o);
+    if (a > 0.0f && a < area) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The 2D map from a's flat coordinates into b's (both flat faces).
+ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b) {
+  float o[3], x[3], y[3];
+  const float p0[2] = {0, 0}, p1[2] = {1, 0}, p2[2] = {0, 1};
+  facepoint(da, a, p0, o, nullptr);
+  facepoint(da, a, p1, x, nullptr);
+  facepoint(da, a, p2, y, nullptr);
+  float qo[2], qx[2], qy[2];
+  flatpointof(b, o, qo);
+  flatpointof(b, x, qx);
+  flatpointof(b, y, qy);
+  return {qo[0], qo[1], qx[0] - qo[0], qy[0] - qo[0], qx[1] - qo[1], qy[1] - qo[1]};
+}
+
+void foldbranches(zfolddesign* design, zfoldface* face, zfoldbranches* out) {
+  *out = zfoldbranches{};
+  if (design == nullptr || face == nullptr) return;
+  int n = 0;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) ++n;
+  out->nfaces = n;
+  out->branch.assign(static_cast<size_t>(n), 0);
+  const int start = faceindex(design, face);
+  if (start < 0) return;
+  out->branch[static_cast<size_t>(start)] = 1;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if ((f->firstface == face || f->secondface == face) && otherface(f, face) != nullptr && otherface(f, face) != face)
+      out->folds.push_back(f);
+  out->counts.assign(out->folds.size(), 0);
+  for (bool assigned = true; assigned;) {
+    assigned = false;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface == nullptr || f->secondface == nullptr) continue;
+      const int a = faceindex(design, f->firstface), b = faceindex(design, f->secondface);
+      if (a < 0 || b < 0) continue;
+      int& ba = out->branch[static_cast<size_t>(a)];
+      int& bb = out->branch[static_cast<size_t>(b)];
+      if ((ba > 0) == (bb > 0)) continue;
+      const int from = ba > 0 ? ba : bb;
+      int& to = ba > 0 ? bb : ba;
+      int k = -1;
+      if (from == 1) {
+        for (size_t i = 0; i < out->folds.size() && k < 0; ++i)
+          if (out->folds[i] == f) k = static_cast<int>(i);
+        if (k < 0) continue;
+        to = k + 2;
+      } else {
+        to = from;
+        k = from - 2;
+      }
+      if (k >= 0 && k < static_cast<int>(out->counts.size())) ++out->counts[static_cast<size_t>(k)];
+      assigned = true;
+    }
+  }
+  for (size_t i = 0; i < out->counts.size(); ++i)
+    if (out->largest < 0 || out->counts[i] > out->counts[static_cast<size_t>(out->largest)])
+      out->largest = static_cast<int>(i);
+}
+
+void setstackfold(zstackface* r) {
+  zfoldbranches b;
+  foldbranches(r->design, r->face, &b);
+  r->hinge = b.largest >= 0 ? b.folds[static_cast<size_t>(b.largest)] : nullptr;
+}
+
+bool facehasbend(const zfolddesign* design, const zfoldface* face) {
+  if (design == nullptr || face == nullptr) return false;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != face && f->secondface != face) continue;
+    const int rule = f->items != nullptr ? static_cast<const zitemhdr*>(f->items)->typecode : 0;
+    if (f->kind == 2 || rule == 206 || (rule == 101 && f->kind != 5)) return true;
+  }
+  return false;
+}
+
+bool pointinface(const zfoldface* face, const float p[2]) {
+  if (face == nullptr || face->outlineitems == nullptr) return false;
+  zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+  zitemtree* tree = nullptr;
+  buildlooptree(&copy, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&copy);
+    return false;
+  }
+  const int r = pointinlooptest(zcoord_tag{p[0], p[1]}, tree, kOn);
+  ideletetree_impl(&tree);
+  return r == 1;
+}
+
+bool foldpairnormal(const zstackface& a, const zstackface& b, float normal[3]) {
+  if (a.hinge == nullptr || b.hinge == nullptr || a.hinge->kind > 1 || b.hinge->kind > 1) return false;
+  float pa[2][3], pb[2][3];
+  facepoint(a.design, a.face, a.hinge->start, pa[0], nullptr);
+  facepoint(a.design, a.face, a.hinge->end, pa[1], nullptr);
+  facepoint(b.design, b.face, b.hinge->start, pb[0], nullptr);
+  facepoint(b.design, b.face, b.hinge->end, pb[1], nullptr);
+  float da[3] = {pa[1][0] - pa[0][0], pa[1][1] - pa[0][1], pa[1][2] - pa[0][2]};
+  float db[3] = {pb[1][0] - pb[0][0], pb[1][1] - pb[0][1], pb[1][2] - pb[0][2]};
+  const float la = len3(da), lb = len3(db);
+  if (!(la > 1e-6f) || !(lb > 1e-6f)) return false;
+  for (int i = 0; i < 3; ++i) {
+    da[i] /= la;
+    db[i] /= lb;
+  }
+  float n[3];
+  cross3(da, db, n);
+  if (len3(n) < 0.1f) {
+    // Parallel hinges: the plane they spread across.
+    const float* pts[4] = {pa[0], pa[1], pb[0], pb[1]};
+    float best = -1.0f, spread[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) {
+        const float d[3] = {pts[j][0] - pts[i][0], pts[j][1] - pts[i][1], pts[j][2] - pts[i][2]};
+        const float l = len3(d);
+        if (l > best) {
+          best = l;
+          for (int k = 0; k < 3; ++k) spread[k] = l > 0 ? d[k] / l : 0;
+        }
+      }
+    cross3(da, spread, n);
+    if (len3(n) < 0.1f) return false;
+  }
+  const float l = len3(n);
+  for (int i = 0; i < 3; ++i) n[i] /= l;
+  float p[3], fn[3];
+  facepoint(a.design, a.face, a.hinge->start, p, fn);
+  const float d = dot3(n, fn);
+  if (std::fabs(d) < 1e-5f) {
+    for (int i = 0; i < 3; ++i) n[i] = fn[i];
+  } else if (d < 0.0f) {
+    for (int i = 0; i < 3; ++i) n[i] = -n[i];
+  }
+  for (int i = 0; i < 3; ++i) normal[i] = n[i];
+  return true;
+}
+
+void stacknormal(const std::vector<zstackface>& records, bool reference, float normal[3]) {
+  if (records.empty()) return;
+  size_t largest = 0;
+  for (size_t i = 1; i < records.size(); ++i)
+    if (outlinearea(records[i].face) > outlinearea(records[largest].face)) largest = i;
+  bool marked = reference;
+  for (const zstackface& r : records) marked = marked || r.mark != nullptr;
+  if (marked) {
+    for (int i = 0; i < 3; ++i) normal[i] = records[largest].normal[i];
+  } else {
+    float sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < records.size(); ++i)
+      for (size_t j = i + 1; j < records.size(); ++j) {
+        float n[3];
+        if (!foldpairnormal(records[i], records[j], n)) continue;
+        for (int k = 0; k < 3; ++k) sum[k] += n[k];
+      }
+    const float l = len3(sum);
+    if (l > 1e-6f)
+      for (int k = 0; k < 3; ++k) normal[k] = sum[k] / l;
+  }
+  // The normal points from the face across the largest face's hinge
+  // towards the hinge.
+  const zstackface& big = records[largest];
+  if (big.hinge == nullptr) return;
+  zfoldface* across = otherface(big.hinge, big.face);
+  float in[2];
+  if (across == nullptr || !insidepoint(across, in)) return;
+  float fp[3], ip[3];
+  facepoint(big.design, big.face, big.hinge->refpoint, fp, nullptr);
+  facepoint(big.design, across, in, ip, nullptr);
+  const float dir[3] = {fp[0] - ip[0], fp[1] - ip[1], fp[2] - ip[2]};
+  if (dot3(normal, dir) < 0.0f)
+    for (int k = 0; k < 3; ++k) normal[k] = -normal[k];
+}
+
+void stackheights(std::vector<zstackface>* records, const float normal[3]) {
+  for (zstackface& r : *records) {
+    for (int k = 0; k < 3; ++k) r.normal[k] = normal[k];
+    r.height = dot3(normal, r.point);
+  }
+}
+
+int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
+                     std::vector<zstackface>* records, float normal[3], bool* overflow) {
+  records->clear();
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || reference == nullptr || limit < 1) return 0;
+  float in[2];
+  if (!insidepoint(reference, in)) return 0;
+  float refp[3], refn[3];
+  facepoint(design, reference, in, refp, refn);
+  const bool grouping = overflow != nullptr;
+  const float s = grouping ? 0.0523599f : 0.0017453f;
+  const float p = grouping ? 0.94f : std::cos(0.0017453f);
+  const float refdepth = facedepth(design, reference);
+  float widest = 0.005f;
+  std::vector<zstackface> definite, candidates;
+  zstackface self;
+  self.face = reference;
+  self.design = design;
+  self.reference = 1;
+  for (int k = 0; k < 3; ++k) {
+    self.point[k] = refp[k];
+    self.normal[k] = refn[k];
+  }
+  setstackfold(&self);
+  definite.push_back(self);
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0) continue;
+    const bool takes = d->tearpart != 0 ? (!grouping && (alldesigns || d == design))
+                                        : (grouping || alldesigns || d == design);
+    if (!takes) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f == reference) continue;
+      if (facehasbend(d, f) || f->facebend != nullptr) continue;
+      float fi[2];
+      if (!insidepoint(f, fi)) continue;
+      float fp[3], fn[3];
+      facepoint(d, f, fi, fp, fn);
+      if (!(std::fabs(dot3(refn, fn)) > p)) continue;
+      const float b = 0.8f * (design->caliper() + d->caliper()) + s * (facedepth(d, f) + refdepth) + 1.5f;
+      widest = std::max(widest, b);
+      const float diff[3] = {fp[0] - refp[0], fp[1] - refp[1], fp[2] - refp[2]};
+      const float h = dot3(refn, diff);
+      if (!(std::fabs(h) <= b)) continue;
+      // Every corner of the face stays within the band.
+      bool within = true;
+      for (const zitem* i = f->outlineitems; i != nullptr && within; i = i->next) {
+        if (i->type != ITEM_LINE) continue;
+        const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+        const float q[2] = {g.startx, g.starty};
+        float qp[3];
+        facepoint(d, f, q, qp, nullptr);
+        const float dq[3] = {qp[0] - refp[0], qp[1] - refp[1], qp[2] - refp[2]};
+        within = std::fabs(dot3(refn, dq)) <= b;
+      }
+      if (!within) continue;
+      zstackface r;
+      r.face = f;
+      r.design = d;
+      r.height = h;
+      for (int k = 0; k < 3; ++k) {
+        r.point[k] = fp[k];
+        r.normal[k] = fn[k];
+      }
+      setstackfold(&r);
+      float local[2];
+      flatpointof(f, refp, local);
+      std::vector<zstackface>& to = pointinface(f, local) ? definite : candidates;
+      if (static_cast<int>(to.size()) < limit) to.push_back(r);
+      else if (overflow != nullptr) *overflow = true;
+    }
+  }
+  float n[3] = {refn[0], refn[1], refn[2]};
+  if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
+    float pn[3];
+    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : candidates[0], pn))
+      for (int k = 0; k < 3; ++k) n[k] = pn[k];
+  }
+  stackheights(&definite, n);
+  stackheights(&candidates, n);
+  if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
+    // Candidates lying over a definite face in its plane join the stack.
+    for (int pass = 0; pass < 2; ++pass)
+      for (auto c = candidates.begin(); c != candidates.end();) {
+        if (std::fabs(c->height - definite[0].height) > widest) {
+          c = candidates.erase(c);
+          continue;
+        }
+        float area = 0.0f;
+        for (const zstackface& r : definite) {
+          if (r.face->facebend != nullptr) continue;
+          const ztransform_tag t = planemap(c->design, c->face, r.face);
+          zitem* moved = icopyitemlist_impl(c->face->outlineitems, nullptr);
+          itransitemlist_impl(&t, moved);
+          area += overlaparea(moved, r.face->outlineitems);
+          idelitemlist_impl(&moved);
+        }
+        if (area > 0.0f && static_cast<int>(definite.size()) < limit) {
+          c->reference = 0;
+          definite.push_back(*c);
+          c = candidates.erase(c);
+        } else {
+          ++c;
+        }
+      }
+  }
+  if (definite.size() > 1) {
+    stacknormal(definite, false, n);
+    stackheights(&definite, n);
+  }
+  for (int k = 0; k < 3; ++k) normal[k] = n[k];
+  *records = definite;
+  return static_cast<int>(definite.size());
+}
+
+int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow) {
+  *groups = zstackgroups{};
+  if (design == nullptr) return 0;
+  struct row {
+    zfoldface* face;
+    float area;
+  };
+  std::vector<row> rows;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) rows.push_back({f, outlinearea(f)});
+  groups->nfaces = static_cast<int>(rows.size());
+  float d = std::max(4.0f, design->caliper());
+  if (overflow == nullptr) d = 0.1f;
+  if (static_cast<int>(rows.size()) > limit) {
+    std::stable_sort(rows.begin(), rows.end(), [](const row& a, const row& b) { return a.area > b.area; });
+    rows.resize(static_cast<size_t>(std::max(limit, 0)));
+    if (overflow != nullptr) *overflow = true;
+  }
+  std::vector<zfoldface*> grouped;
+  const auto isgrouped = [&](const zfoldface* f) { return std::find(grouped.begin(), grouped.end(), f) != grouped.end(); };
+  for (const row& r : rows) {
+    if (isgrouped(r.face) || r.face->outlineitems == nullptr) continue;
+    if (groups->nfaces > 1 && !canshrink(r.face->outlineitems, d)) {
+      // Too narrow to be a panel.
+      if (overflow != nullptr || !canshrink(r.face->outlineitems, 0.05f)) continue;
+    }
+    std::vector<zstackface> found;
+    float n[3];
+    findstackedfaces(doc, design, r.face, limit, false, &found, n, overflow);
+    const int start = static_cast<int>(groups->members.size());
+    for (zstackface& m : found) {
+      if (m.design != design || isgrouped(m.face)) continue;
+      for (int k = 0; k < 3; ++k) m.normal[k] = n[k];
+      groups->members.push_back(m);
+      grouped.push_back(m.face);
+    }
+    if (static_cast<int>(groups->members.size()) > start) {
+      groups->starts.push_back(start);
+      ++groups->groupcount;
+    }
+  }
+  groups->starts.push_back(static_cast<int32_t>(groups->members.size()));
+  return static_cast<int>(groups->members.size());
+}
+
+int chainfacesbyfolds(zfolddesign* design, zfold* fold, std::vector<zfoldface*>* faces, std::vector<zfold*>* folds) {
+  if (design == nullptr || fold == nullptr || faces == nullptr || folds == nullptr) return 0;
+  std::vector<zfoldface*>& list = *faces;
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == fold->firstface || list[i] == fold->secondface) {
+      zfoldface* f = list[i];
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      list.insert(list.begin(), f);
+      break;
+    }
+  const size_t before = folds->size();
+  const auto recorded = [&](const zfold* f) {
+    for (const zfold* g : *folds)
+      if (g == f || (g->items != nullptr && g->items == f->items)) return true;
+    return false;
+  };
+  for (size_t k = 0; k < list.size(); ++k)
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface != list[k] && f->secondface != list[k]) continue;
+      zfoldface* other = otherface(f, list[k]);
+      const auto at = std::find(list.begin(), list.end(), other);
+      if (at == list.end()) continue;
+      const size_t p = static_cast<size_t>(at - list.begin());
+      if (p <= k || p < 1) continue;
+      list.erase(at);
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(k + 1), other);
+      if (!recorded(f)) folds->push_back(f);
+    }
+  return static_cast<int>(folds->size() - before);
+}

@@ -1,0 +1,82 @@
+// Faces of folded designs that lie on one another: the faces stacked on a
+// reference face, the stacks of one design's faces, the normal a stack is
+// measured along and the heights of its faces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zfold;
+
+struct zstackface {
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;
+  zfold* hinge = nullptr;        // the fold reaching the face from its design's largest part
+  float normal[3] = {0, 0, 0};   // the face's, then the stack's
+  float point[3] = {0, 0, 0};    // on the face
+  float height = 0.0f;           // off the reference plane, then along the stack normal
+  int16_t reference = 0;         // 1 the reference face, 0 found beside it
+  void* mark = nullptr;
+};
+
+// The folds next to a face and the faces reached across each of them.
+struct zfoldbranches {
+  std::vector<zfold*> folds;     // the folds touching the start face
+  std::vector<int> counts;       // faces reached through each of them
+  std::vector<int> branch;       // per face of the design: 1 the start face, k + 2 through folds[k], 0 unreached
+  int nfaces = 0;
+  int largest = -1;              // index of the fold with the most faces, the first on ties; -1 none
+};
+
+void foldbranches(zfolddesign* design, zfoldface* face, zfoldbranches* out);
+// The record's hinge: the fold through which its face is reached from the
+// largest part of its design (none when the face has no fold).
+void setstackfold(zstackface* record);
+// A fold of the face is part of a bend.
+bool facehasbend(const zfolddesign* design, const zfoldface* face);
+// Strictly inside the face's outline (0.005).
+bool pointinface(const zfoldface* face, const float p[2]);
+// The normal spanned by the two records' hinges; false when they run
+// parallel and their ends spread no plane.
+bool foldpairnormal(const zstackface& a, const zstackface& b, float normal[3]);
+// The normal of a stack (from its largest face, or the sum of its pair
+// normals), turned away from the largest face's far side.
+void stacknormal(const std::vector<zstackface>& records, bool reference, float normal[3]);
+// Each record takes the normal and its height along it.
+void stackheights(std::vector<zstackface>* records, const float normal[3]);
+
+// The 2D map that carries face a's flat coordinates into flat face b's,
+// across b's plane.
+ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b);
+
+// The faces lying on the reference face, the reference first; the stack
+// normal comes back. With overflow given (grouping) the tolerances are
+// those of board panels lying on each other (3 degrees), without it a
+// tenth of a degree. All designs take part when the flag is set or an
+// overflow is given, else only the reference design. Records past the
+// limit are dropped and set the overflow.
+int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
+                     std::vector<zstackface>* records, float normal[3], bool* overflow);
+
+// The stacks of a design's faces: the members in group order, with the
+// group starts (groupcount + 1 values, the last the member count).
+struct zstackgroups {
+  std::vector<zstackface> members;
+  std::vector<int32_t> starts;
+  int groupcount = 0;
+  int nfaces = 0;
+};
+// Every face of the design (the limit largest when it has more, which sets
+// the overflow) in a stack; a face alone is a stack of one. The member count.
+int stackedpanelgroups(zdoc_tag* doc, zfolddesign* design, int limit, zstackgroups* groups, bool* overflow);
+
+// The faces ordered along their folds: the last listed face of the fold
+// goes first, and each face's neighbours across folds follow it. The folds
+// found linking them are appended (once each, by their crease); their count.
+int chainfacesbyfolds(zfolddesign* design, zfold* fold, std::vector<zfoldface*>* faces, std::vector<zfold*>* folds);

@@ -1,0 +1,91 @@
+// The overlap list of a flat carton from its folded copy, and the cut of a
+// panel's visible part by a panel lying above it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "../cmds/cmdfixture.h"
+#include "core/fold/overlappanels.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::outline;
+
+class OverlapBuild : public CmdTest {
+ protected:
+  void TearDown() override {
+    iDelOverlapPanels_impl(&list_);
+    CmdTest::TearDown();
+  }
+  void draw(std::initializer_list<const char*> lines) {
+    for (const char* l : lines) EXPECT_EQ(run(l), "      ") << l;
+  }
+  zoverlappanels list_;
+};
+
+const std::initializer_list<const char*> kCarton = {
+    "FROM 0,0 TO 90,0 TYPE 1", "FROM 90,0 TO 90,50 TYPE 1", "FROM 90,50 TO 0,50 TYPE 1",
+    "FROM 0,50 TO 0,0 TYPE 1", "FROM 30,0 TO 30,50 TYPE 2", "FROM 60,0 TO 60,50 TYPE 2"};
+
+TEST_F(OverlapBuild, NeverFoldedGivesNothing) {
+  draw(kCarton);
+  EXPECT_EQ(buildoverlappanels(&doc_, nullptr, 0, &list_), 0);
+  EXPECT_EQ(list_.panelcount, 0);
+  EXPECT_EQ(list_.panelarray, nullptr);
+  EXPECT_EQ(buildoverlappanels(nullptr, nullptr, 0, &list_), 0);
+  EXPECT_EQ(buildoverlappanels(&doc_, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(OverlapBuild, PanelsApartMakeOneGroupEach) {
+  draw(kCarton);
+  definevarbyname(&doc_, "FOLDA.");
+  ASSERT_EQ(setrealvarbyname(&doc_, "FOLDA.NFOLDS", 2.0f), 1);
+  zdoc_tag* was = getcurdoc();
+  EXPECT_EQ(buildoverlappanels(&doc_, nullptr, 0, &list_), 1);
+  // The glue joints are another service's, not built yet.
+  clearmsg();
+  EXPECT_EQ(getcurdoc(), was);
+  ASSERT_EQ(list_.panelcount, 3);
+  EXPECT_EQ(list_.groupcount, 3);
+  for (int g = 0; g <= 3; ++g) EXPECT_EQ(list_.groupbounds[g], g);
+  for (int i = 0; i < 3; ++i) {
+    const zoverlappanel& p = list_.panelarray[i];
+    EXPECT_EQ(p.overstate, 1);
+    EXPECT_EQ(p.nover, 0);
+    EXPECT_NEAR(std::fabs(calcchainarea(p.outline1)), 1500.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(calcchainarea(p.outline2)), 1500.0f, 0.5f);
+    // Nothing points into the folded copy, which is gone.
+    EXPECT_EQ(p.face, nullptr);
+    EXPECT_EQ(p.design, nullptr);
+  }
+}
+
+TEST_F(OverlapBuild, UpperPanelCutsTheVisiblePartBelow) {
+  zoverlappanel upper, lower;
+  upper.outline1 = outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  lower.outline1 = outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  lower.outline2 = icopyitemlist_impl(lower.outline1, nullptr);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  cutvisiblepart(&upper, 4, identity, &lower);
+  EXPECT_NEAR(std::fabs(calcchainarea(lower.outline2)), 100.0f, 0.5f);
+  ASSERT_EQ(lower.nover, 1);
+  EXPECT_EQ(lower.over[0].other, 4);
+  // A cover off to the side by a hair takes next to nothing: not noted.
+  zoverlappanel sliver;
+  sliver.outline1 = outline({{19.99f, 0}, {30, 0}, {30, 10}, {19.99f, 10}});
+  cutvisiblepart(&sliver, 5, identity, &lower);
+  EXPECT_EQ(lower.nover, 1);
+  for (zoverlappanel* p : {&upper, &lower, &sliver}) {
+    idelitemlist_impl(&p->outline1);
+    idelitemlist_impl(&p->outline2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Stacked faces: panels folded flat onto one another form one stack, panels
+// standing at right angles stay apart, and the branches of a face's folds.
+#include "core/fold/stackedfaces.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fold/foldtransform.h"
+#include "core/fold/overlappanels.h"
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::outline;
+
+class StackedFaces : public FoldDocTest {
+ protected:
+  // Panels of the given widths from x 0, 40 high, every crease at angle.
+  zfolddesign* strip(const std::vector<float>& widths, float angle) {
+    zfolddesign* d = newfolddesign();
+    zfoldface** slot = &d->facelist;
+    float x = 0;
+    for (float w : widths) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = outline({{x, 0}, {x + w, 0}, {x + w, 40}, {x, 40}});
+      *slot = f;
+      slot = &f->next;
+      x += w;
+    }
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = 0.5f;
+    d->basefacep = d->facelist;
+    x = 0;
+    zfoldface* a = d->facelist;
+    for (size_t i = 0; i + 1 < widths.size(); ++i) {
+      x += widths[i];
+      zfold* f = fold(d, a, a->next, x, 0, x, 40, angle);
+      f->refpoint[0] = x;
+      f->refpoint[1] = 20;
+      calcft(doc_, d, f, true);
+      a = a->next;
+    }
+    clearmsg();
+    return d;
+  }
+};
+
+TEST_F(StackedFaces, PanelFoldedFlatOntoAnotherStacks) {
+  zfolddesign* d = strip({50, 50}, 0.0f);
+  zstackgroups g;
+  bool overflow = false;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 24, &g, &overflow), 2);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(g.groupcount, 1);
+  ASSERT_EQ(g.starts.size(), 2u);
+  EXPECT_EQ(g.starts[0], 0);
+  EXPECT_EQ(g.starts[1], 2);
+  EXPECT_EQ(g.nfaces, 2);
+  // Each member is reached through the one fold.
+  EXPECT_EQ(g.members[0].hinge, d->foldlist);
+  EXPECT_EQ(g.members[1].hinge, d->foldlist);
+}
+
+// The narrow flap folded back does not lie under the wide panel's middle:
+// it joins the stack by overlapping the panel's outline.
+TEST_F(StackedFaces, NarrowFlapFoldedBackJoinsByOverlap) {
+  zfolddesign* d = strip({50, 20}, 0.0f);
+  std::vector<zstackface> found;
+  float n[3];
+  bool overflow = false;
+  EXPECT_EQ(findstackedfaces(doc_, d, d->facelist, 24, false, &found, n, &overflow), 2);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].face, d->facelist);
+  EXPECT_EQ(found[0].reference, 1);
+  EXPECT_EQ(found[1].face, d->facelist->next);
+  EXPECT_EQ(found[1].reference, 0);
+  EXPECT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0f, 1e-4f);
+  // Off the reference design with the flag clear, nothing else counts.
+  zfolddesign* other = strip({50}, 3.14159265f);
+  EXPECT_EQ(findstackedfaces(doc_, other, other->facelist, 24, false, &found, n, nullptr), 1);
+}
+
+TEST_F(StackedFaces, PanelsAtRightAnglesStayApart) {
+  zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
+  zstackgroups g;
+  bool overflow = false;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 24, &g, &overflow), 3);
+  EXPECT_EQ(g.groupcount, 3);
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(g.starts[static_cast<size_t>(k)], k);
+  // A limit below the face count keeps the largest faces and tells.
+  zstackgroups h;
+  EXPECT_EQ(stackedpanelgroups(doc_, d, 2, &h, &overflow), 2);
+  EXPECT_TRUE(overflow);
+  EXPECT_NE(h.members[0].face, d->facelist->next);
+  EXPECT_NE(h.members[1].face, d->facelist->next);
+}
+
+TEST_F(StackedFaces, BranchesAroundAFace) {
+  zfolddesign* d = strip({30, 20, 30, 10}, 1.5707964f);
+  zfoldface* second = d->facelist->next;
+  zfoldbranches b;
+  foldbranches(d, second, &b);
+  ASSERT_EQ(b.folds.size(), 2u);
+  EXPECT_EQ(b.counts[0], 1);
+  EXPECT_EQ(b.counts[1], 2);
+  EXPECT_EQ(b.largest, 1);
+  EXPECT_EQ(b.branch, (std::vector<int>{2, 1, 3, 3}));
+  zstackface r;
+  r.design = d;
+  r.face = second;
+  setstackfold(&r);
+  EXPECT_EQ(r.hinge, d->foldlist->masterlink);
+  // A face without folds has no hinge.
+  zfolddesign* lone = design({outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})});
+  r.design = lone;
+  r.face = lone->facelist;
+  setstackfold(&r);
+  EXPECT_EQ(r.hinge, nullptr);
+}
+
+TEST_F(StackedFaces, PointInsideAFaceNotOnItsOutline) {
+  zfolddesign* d = strip({30}, 3.14159265f);
+  const float inside[2] = {10, 10}, edge[2] = {0, 10}, out[2] = {40, 10};
+  EXPECT_TRUE(pointinface(d->facelist, inside));
+  EXPECT_FALSE(pointinface(d->facelist, edge));
+  EXPECT_FALSE(pointinface(d->facelist, out));
+  EXPECT_FALSE(facehasbend(d, d->facelist));
+}
+
+TEST_F(StackedFaces, FacesChainedAlongTheirFolds) {
+  zfolddesign* d = strip({10, 10, 10, 10}, 1.5707964f);
+  zfoldface* f[4];
+  zfold* k[3];
+  f[0] = d->facelist;
+  for (int i = 1; i < 4; ++i) f[i] = f[i - 1]->next;
+  k[0] = d->foldlist;
+  for (int i = 1; i < 3; ++i) k[i] = k[i - 1]->masterlink;
+  std::vector<zfoldface*> faces{f[3], f[1], f[0], f[2]};
+  std::vector<zfold*> folds;
+  EXPECT_EQ(chainfacesbyfolds(d, k[0], &faces, &folds), 3);
+  EXPECT_EQ(faces, (std::vector<zfoldface*>{f[0], f[1], f[2], f[3]}));
+  EXPECT_EQ(folds, (std::vector<zfold*>{k[0], k[1], k[2]}));
+  // Folds already recorded are not added twice.
+  EXPECT_EQ(chainfacesbyfolds(d, k[0], &faces, &folds), 0);
+  EXPECT_EQ(chainfacesbyfolds(nullptr, k[0], &faces, &folds), 0);
+}
+
+// Views of a channel standing on its base: the base lies flat, the walls
+// stand up on either side.
+TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
+  zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
+  zoverlappanels list;
+  list.panelcount = 3;
+  list.groupcount = 3;
+  list.panelarray = static_cast<zoverlappanel*>(std::calloc(3, sizeof(zoverlappanel)));
+  list.groupbounds = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
+  zfoldface* f = d->facelist;
+  for (int i = 0; i < 3; ++i, f = f->next) {
+    list.panelarray[i] = zoverlappanel{};
+    list.panelarray[i].face = f;
+    list.panelarray[i].design = d;
+    list.groupbounds[i + 1] = i + 1;
+  }
+  stackedpanelviews(doc_, &list);
+  // The first face is the base: it is the top or the bottom view.
+  EXPECT_TRUE(list.viewslots[4] == 0 || list.viewslots[5] == 0);
+  // The walls face along x: no front along y, but two of the side views.
+  int walls = 0;
+  for (int k = 1; k <= 3; ++k) walls += list.viewslots[k] == 1 || list.viewslots[k] == 2;
+  EXPECT_GE(walls, 1);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_GE(list.viewslots[k], -1);
+    EXPECT_LT(list.viewslots[k], 3);
+  }
+  iDelOverlapPanels_impl(&list);
+  stackedpanelviews(doc_, &list);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(list.viewslots[k], -1);
+}
+
+}  // namespace
