@@ -9,9 +9,3 @@ bool paircurvedpanelfolds(zfolddesign*) {
   setmsg("NOTIMP");
   return false;
 }
-
-zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) {
-  if (second != nullptr) *second = nullptr;
-  setmsg("NOTIMP");
-  return nullptr;
-}
