@@ -440,10 +440,8 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
       if (v.index != (w.index + 1) % nruns) continue;
       // The corner between the two runs; a notch-sized gap gets spikes
       // that mark where its wall may be split.
-      zitem* items = straightline(w.runend, v.runstart, 14);
-      const float len = itemlength(items);
-      const bool spiked = len > 0.025f && len < 0.035f;
-      if (spiked) midspike(items, 0.021f);
+      zitem* items = holecornerline(w.runend, v.runstart);
+      const bool spiked = items->next != nullptr;
       appendlist(&items, reversedcopy(v.startside));
       if (spiked) {
         const zcoord_tag d{v.runstart.x - w.runend.x, v.runstart.y - w.runend.y};
