@@ -324,32 +324,46 @@ void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float cali
   for (const zitemlistnode* r = runs; r != nullptr; r = r->next)
     if (r->next == run || (r->next == nullptr && run == runs)) prev = r;
   const zitemlistnode* next = run->next != nullptr ? run->next : runs;
-  // An offset end that crosses the neighbouring run (a sharp inner corner)
-  // is cut back to the crossing, so the wall stays on the board.
-  zcoord_tag s{0, 0}, e{0, 0}, x{0, 0};
+  zcoord_tag s{0, 0}, e{0, 0}, x{0, 0}, rs{0, 0}, re{0, 0};
   chainends(*offset, &s, &e);
-  if (next != run && nearestcrossing(*offset, next->items, e, &x) && std::hypot(x.x - e.x, x.y - e.y) <= reach &&
-      apart(x, e)) {
+  chainends(run->items, &rs, &re);
+  const float width = std::hypot(s.x - rs.x, s.y - rs.y);
+  // Cuts the offset back at its crossing with the list nearest to the end
+  // (the far end when atend), when that lies within the limit.
+  auto cut = [&](const zitem* list, bool atend, float limit) {
+    chainends(*offset, &s, &e);
+    const zcoord_tag from = atend ? e : s;
+    if (list == nullptr || !nearestcrossing(*offset, list, from, &x)) return false;
+    if (!(std::hypot(x.x - from.x, x.y - from.y) <= limit) || !apart(x, from)) return false;
     zitem* rest = cutchainatpoint(x, offset);
-    if (*offset != nullptr) {
-      idelitemlist_impl(&rest);
-      flags[1] = 1;
-    } else {
-      *offset = rest;
+    if (*offset == nullptr || rest == nullptr) {
+      // The crossing was an end after all: the offset stays whole.
+      appendlist(offset, rest);
+      return false;
     }
-  }
-  if (*offset == nullptr) return;
-  chainends(*offset, &s, &e);
-  if (prev != nullptr && prev != run && nearestcrossing(*offset, prev->items, s, &x) &&
-      std::hypot(x.x - s.x, x.y - s.y) <= reach && apart(x, s)) {
-    zitem* rest = cutchainatpoint(x, offset);
-    if (rest != nullptr) {
+    if (atend) {
+      idelitemlist_impl(&rest);
+    } else {
       idelitemlist_impl(offset);
       *offset = rest;
-      flags[0] = 1;
-    } else {
-      appendlist(offset, rest);
     }
+    return true;
+  };
+  // An offset end that crosses the neighbouring run (a sharp inner corner)
+  // is cut back to the crossing, so the wall stays on the board. Where the
+  // walls of an inner corner overlap instead, the offset ends where it
+  // meets the neighbour's offset, so that the two walls share their side.
+  for (const bool atend : {true, false}) {
+    const zitemlistnode* other = atend ? next : prev;
+    if (other == nullptr || other == run || *offset == nullptr) continue;
+    bool fitted = cut(other->items, atend, reach);
+    if (!fitted && width > 0.0f) {
+      zitem* theirs = icopyitemlist_impl(other->items, nullptr);
+      if (offsetchain(-width, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
+      fitted = cut(theirs, atend, std::fmax(reach, 2.0f * width));
+      idelitemlist_impl(&theirs);
+    }
+    if (fitted) flags[atend ? 1 : 0] = 1;
   }
 }
 

@@ -375,6 +375,23 @@ TEST_F(FaceMesh, HoleWallsOfRingsWithoutCornersAreMeshed) {
   b.release();
 }
 
+TEST_F(FaceMesh, HoleWallsMeetAtAnInnerCornerWithoutOverlap) {
+  // An L-shaped hole: at its inner corner the walls of the two sides are
+  // cut back to where they meet, so no part of the board is meshed twice.
+  for (int code : {2, 1}) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = 1;
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{20, 10}, {60, 10}, {60, 20}, {30, 20}, {30, 40}, {20, 40}},
+                               {code, code, code, code, code, code});
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400 - 200, 0.05) << code;
+    b.release();
+  }
+}
+
 TEST_F(FaceMesh, HoleCornersBetweenRunsThatDoNotMeet) {
   // A gap in the hole ring between two creased sides: a corner group
   // bridges it, spiked only when the gap is notch-sized.
