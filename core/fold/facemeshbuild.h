@@ -124,12 +124,26 @@ void midspike(zitem* item, float depth);
 // strip between them.
 bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
 void joinedgefolds(zitem** outline, zitemlistnode* chain);
-// Wall strips along the runs of every hole (a cut run only with edge crush);
-// the loop round each hole's walls goes to the wall loops.
+// Wall strips along the runs of every hole (a cut run only with edge crush)
+// and corner groups between runs that do not meet; every group also goes to
+// the wall loops as a loop. The holes themselves stay as they are (the walls
+// are built on merged, clockwise copies). The sides of crushed cut walls join
+// the pending items.
 zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending);
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.
 zitem* holecornerline(zcoord_tag p, zcoord_tag q);
+// For the start point of every item of the points list: the nearest item of
+// the target is split under it and gets a spike 0.01 deep to its left
+// (none where the point falls on an item end).
+void pointspikes(const zitem* points, zitem* target);
+// The hole ring as runs of copies, one group a run: a run ends where the
+// rule type changes, the ring has a gap or turns a corner, and a run that is
+// not a cut holds one item; a ring without a break is parted in two halves.
+zitemlistnode* holeruns(const zfolddesign* design, const zitem* items);
+// The offset of a run cut back where it crosses the neighbouring runs
+// within 1.4 calipers (+0.005) of its ends; the flags tell which end.
+void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2]);
 
 // Inner-loop regions against the groups they overlap: a small triangle
 // (area below the edge width squared) is cut out of the group when that

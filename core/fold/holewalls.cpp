@@ -15,6 +15,14 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/intersect.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
+#include "core/style/ruleitems.h"
+#include "core/fold/facevertices.h"
+#include "core/geom/chainpos.h"
 
 #include <cstring>
 
@@ -149,6 +157,31 @@ zitem* holecornerline(zcoord_tag p, zcoord_tag q) {
   return l;
 }
 
+void pointspikes(const zitem* points, zitem* target) {
+  for (const zitem* p = points; p != nullptr; p = p->next) {
+    const zcoord_tag at = itemstart(p);
+    zcoord_tag q{0, 0};
+    zitem* near = nearestitem(target, at, &q, nullptr);
+    if (near == nullptr || near->type != ITEM_LINE) continue;
+    // A point projecting onto an end of the item splits nothing: the spike
+    // would stand on a joint of the wall.
+    const float d = std::hypot(q.x - itemstart(near).x, q.y - itemstart(near).y);
+    const float len = itemlength(near);
+    if (!(d > 0.001f && d < len - 0.001f)) continue;
+    const zcoord_tag n = leftnormal(near, d);
+    const zcoord_tag tip{q.x + 0.01f * n.x, q.y + 0.01f * n.y};
+    zitem* second = icopyitem_impl(near);
+    setitemend(1, &q, near);
+    setitemend(2, &q, second);
+    zitem* out = straightline(q, tip, itemrule(near));
+    zitem* back = straightline(tip, q, itemrule(near));
+    second->next = near->next;
+    back->next = second;
+    out->next = back;
+    near->next = out;
+  }
+}
+
 namespace {
 
 void appendlist(zitem** list, zitem* add) {
@@ -157,96 +190,321 @@ void appendlist(zitem** list, zitem* add) {
   *slot = add;
 }
 
+bool apart(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f; }
+
+zitem* lastitem(zitem* l) {
+  while (l != nullptr && l->next != nullptr) l = l->next;
+  return l;
+}
+
+zitem* reversedcopy(const zitem* l) {
+  zitem* c = icopyitemlist_impl(l, nullptr);
+  reverseitemlist(&c);
+  return c;
+}
+
+// One run of a hole wall: the run, its offset (reversed, plain lines) and
+// the two sides joining them.
+struct wallentry {
+  zitem* run = nullptr;
+  zitem* offset = nullptr;    // from the offset's end back to its start
+  zitem* endside = nullptr;   // run end to offset end
+  zitem* startside = nullptr; // offset start to run start
+  zcoord_tag runstart{}, runend{}, offstart{}, offend{};
+  int flags[2] = {0, 0};
+  int index = 0;  // the run's place in the ring
+  bool cut = false;
+};
+
+bool cutrule(int code) { return code == 1 || code == 261; }
+
+// Where the item list crosses the other, nearest to the point.
+bool nearestcrossing(const zitem* list, const zitem* other, zcoord_tag from, zcoord_tag* out) {
+  float best = 1e30f;
+  for (const zitem* a = list; a != nullptr; a = a->next) {
+    if (a->type != ITEM_LINE) continue;
+    for (const zitem* b = other; b != nullptr; b = b->next) {
+      if (b->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag x{0, 0}, y{0, 0};
+      iintersect_impl(&asline(a)->geom, &asline(b)->geom, &n, &x, &y);
+      for (int k = 0; k < n && k < 2; ++k) {
+        const zcoord_tag c = k == 0 ? x : y;
+        const float d = std::hypot(c.x - from.x, c.y - from.y);
+        if (d < best) best = d, *out = c;
+      }
+    }
+  }
+  return best < 1e30f;
+}
+
 }  // namespace
 
+zitemlistnode* holeruns(const zfolddesign*, const zitem* items) {
+  std::vector<const zitem*> v;
+  for (const zitem* i = items; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  if (n == 0) return nullptr;
+  // A run breaks where the rule type changes, the ring has a gap or turns a
+  // corner; a wall that is not a cut breaks at every item, since the mesh
+  // lays each such wall as one strip of two rows over a single item. The
+  // first run starts at a break so that none wraps past the ring's start.
+  auto breaks = [&](size_t k) {
+    const zitem* prev = v[(k + n - 1) % n];
+    if (itemrule(prev) != itemrule(v[k]) || apart(itemend(prev), itemstart(v[k]))) return true;
+    if (!cutrule(itemrule(v[k]))) return true;
+    const zcoord_tag a = endtangent(prev), b = starttangent(v[k]);
+    return !(a.x * b.x + a.y * b.y > 0.985f);
+  };
+  std::vector<size_t> starts;
+  for (size_t k = 0; k < n; ++k)
+    if (n > 1 && breaks(k)) starts.push_back(k);
+  // A smooth ring of one rule type has no break of its own: it is parted
+  // in two halves, so that no wall closes on itself.
+  zitem* halves = nullptr;
+  if (starts.empty() && n > 1) {
+    const float total = listlength(items);
+    float along = 0.0f;
+    size_t half = 1;
+    for (size_t k = 0; k + 1 < n; ++k) {
+      along += itemlength(v[k]);
+      half = k + 1;
+      if (along >= 0.5f * total) break;
+    }
+    starts = {0, half};
+  } else if (n == 1) {
+    halves = icopyitem_impl(v[0]);
+    halves->next = nullptr;
+    const float len = itemlength(halves);
+    if (!(len > 0.01f) || !std::isfinite(len)) {
+      idelitemlist_impl(&halves);
+      return nullptr;
+    }
+    const zcoord_tag m = pointalongitem(halves, 0.5f * len);
+    zitem* second = icopyitem_impl(halves);
+    second->next = nullptr;
+    setitemend(1, &m, halves);
+    setitemend(2, &m, second);
+    halves->next = second;
+  }
+  zitemlistnode* head = nullptr;
+  zitemlistnode** slot = &head;
+  if (halves != nullptr) {
+    for (zitem* h = halves; h != nullptr;) {
+      zitem* next = h->next;
+      h->next = nullptr;
+      zitemlistnode* g = alloclistnode();
+      g->items = h;
+      *slot = g;
+      slot = &g->next;
+      h = next;
+    }
+    return head;
+  }
+  for (size_t j = 0; j < starts.size(); ++j) {
+    const size_t from = starts[j], to = j + 1 < starts.size() ? starts[j + 1] : starts[0] + n;
+    zitemlistnode* g = alloclistnode();
+    *slot = g;
+    slot = &g->next;
+    zitem* tail = nullptr;
+    for (size_t k = from; k < to; ++k) {
+      zitem* c = icopyitem_impl(v[k % n]);
+      c->next = nullptr;
+      appenditemtail(c, &g->items, &tail);
+    }
+  }
+  return head;
+}
+
+void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2]) {
+  flags[0] = flags[1] = 0;
+  if (runs == nullptr || run == nullptr || *offset == nullptr || runs->next == nullptr) return;
+  const float reach = 1.4f * caliper + 0.005f;
+  const zitemlistnode* prev = nullptr;
+  for (const zitemlistnode* r = runs; r != nullptr; r = r->next)
+    if (r->next == run || (r->next == nullptr && run == runs)) prev = r;
+  const zitemlistnode* next = run->next != nullptr ? run->next : runs;
+  zcoord_tag s{0, 0}, e{0, 0}, x{0, 0}, rs{0, 0}, re{0, 0};
+  chainends(*offset, &s, &e);
+  chainends(run->items, &rs, &re);
+  const float width = std::hypot(s.x - rs.x, s.y - rs.y);
+  // Cuts the offset back at its crossing with the list nearest to the end
+  // (the far end when atend), when that lies within the limit.
+  auto cut = [&](const zitem* list, bool atend, float limit) {
+    chainends(*offset, &s, &e);
+    const zcoord_tag from = atend ? e : s;
+    if (list == nullptr || !nearestcrossing(*offset, list, from, &x)) return false;
+    if (!(std::hypot(x.x - from.x, x.y - from.y) <= limit) || !apart(x, from)) return false;
+    zitem* rest = cutchainatpoint(x, offset);
+    if (*offset == nullptr || rest == nullptr) {
+      // The crossing was an end after all: the offset stays whole.
+      appendlist(offset, rest);
+      return false;
+    }
+    if (atend) {
+      idelitemlist_impl(&rest);
+    } else {
+      idelitemlist_impl(offset);
+      *offset = rest;
+    }
+    return true;
+  };
+  // An offset end that crosses the neighbouring run (a sharp inner corner)
+  // is cut back to the crossing, so the wall stays on the board. Where the
+  // walls of an inner corner overlap instead, the offset ends where it
+  // meets the neighbour's offset, so that the two walls share their side.
+  for (const bool atend : {true, false}) {
+    const zitemlistnode* other = atend ? next : prev;
+    if (other == nullptr || other == run || *offset == nullptr) continue;
+    bool fitted = cut(other->items, atend, reach);
+    if (!fitted && width > 0.0f) {
+      zitem* theirs = icopyitemlist_impl(other->items, nullptr);
+      if (offsetchain(-width, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
+      fitted = cut(theirs, atend, std::fmax(reach, 2.0f * width));
+      idelitemlist_impl(&theirs);
+    }
+    if (fitted) flags[atend ? 1 : 0] = 1;
+  }
+}
+
 zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending) {
-  (void)pending;
   zitemlistnode* result = nullptr;
   zitemlistnode** tail = &result;
   const bool crush = design->edgecrush > 0;
+  const float caliper = design->caliper();
+  std::vector<wallentry> entries;
+  zitem* scratch = nullptr;
+  zitem** sides = pending != nullptr ? pending : &scratch;
   for (zholesec* h = holes; h != nullptr; h = h->next) {
-    zitem* loop = icopyitemlist_impl(h->items, nullptr);
-    if (loop == nullptr) continue;
-    if (calcchainarea(loop) > 0.0f) reverseitemlist(&loop);
-    std::vector<zitem*> items = itemsof(loop);
-    const size_t n = items.size();
-    // Each item's wall width and profile: cuts only with edge crush.
-    std::vector<float> width(n, 0.0f);
-    std::vector<std::vector<float>> profile(n, std::vector<float>(6, 0.0f));
-    bool anywall = false;
-    for (size_t k = 0; k < n; ++k) {
-      const int code = itemrule(items[k]);
-      if (code == 1 || code == 261) {
-        if (!crush) continue;
-        width[k] = edgewidth(design);
-        for (int j = 0; j < 6; ++j) profile[k][static_cast<size_t>(j)] = width[k] * j / 5;
-      } else {
-        float p[6] = {0, 0, 0, 0, 0, 0};
-        if (!creaseinsets(design, code, nullptr, p) || !(p[5] > 0.0f)) continue;
-        width[k] = p[5];
-        profile[k].assign(p, p + 6);
+    if (h->items == nullptr) continue;
+    // The walls are built on a copy: the mesh still cuts the hole itself,
+    // as it stands, out of the face.
+    zitem* ring = icopyitemlist_impl(h->items, nullptr);
+    mergechain(ring, 0, 0.005f);
+    if (calcchainarea(ring) > 0.0f) reverseitemlist(&ring);
+    zitemlistnode* runs = holeruns(design, ring);
+    idelitemlist_impl(&ring);
+    entries.clear();
+    int index = 0;
+    for (zitemlistnode* r = runs; r != nullptr; r = r->next, ++index) {
+      if (r->items == nullptr) continue;
+      const int code = itemrule(r->items);
+      const bool cut = cutrule(code);
+      float width = 0.0f;
+      float profile[6] = {0, 0, 0, 0, 0, 0};
+      if (cut) {
+        width = crush ? edgewidth(design) : 0.02f;
+      } else if (bendprofile(design, code, nullptr, profile)) {
+        width = profile[5];
       }
-      anywall = true;
-    }
-    // The far corner of the walls at each vertex: where the two items'
-    // lines moved into the board by their widths meet (the hole runs
-    // clockwise, so the board lies to the left).
-    std::vector<zcoord_tag> far(n);
-    bool sound = n >= 3;
-    for (size_t k = 0; k < n && sound; ++k) {
-      const zitem* a = items[(k + n - 1) % n];
-      const zitem* b = items[k];
-      const zcoord_tag v = itemstart(b);
-      const zcoord_tag ta = endtangent(a), tb = starttangent(b);
-      const zcoord_tag na{-ta.y, ta.x}, nb{-tb.y, tb.x};
-      const float wa = width[(k + n - 1) % n], wb = width[k];
-      const zcoord_tag pa{v.x + wa * na.x, v.y + wa * na.y}, pb{v.x + wb * nb.x, v.y + wb * nb.y};
-      const float cross = ta.x * tb.y - ta.y * tb.x;
-      if (std::fabs(cross) < 1e-4f) {
-        far[k] = wa > wb ? pa : pb;
-      } else {
-        const float t = ((pb.x - pa.x) * tb.y - (pb.y - pa.y) * tb.x) / cross;
-        far[k] = {pa.x + t * ta.x, pa.y + t * ta.y};
-        // A spike far beyond the widths is no corner of a wall.
-        if (!(std::hypot(far[k].x - v.x, far[k].y - v.y) < 4 * std::fmax(wa, wb) + 0.01f)) sound = false;
-      }
-      sound = sound && std::isfinite(far[k].x) && std::isfinite(far[k].y);
-    }
-    zholesec* w = allocholesec();
-    w->next = *wallloops;
-    *wallloops = w;
-    if (!anywall || !sound) {
-      w->items = loop;
-      continue;
-    }
-    zitem* wall = nullptr;
-    zitem* walltail = nullptr;
-    for (size_t k = 0; k < n; ++k) {
-      const zcoord_tag q0 = far[k], q1 = far[(k + 1) % n];
-      appenditemtail(straightline(q0, q1, 14), &wall, &walltail);
-      if (!(width[k] > 0.0f)) continue;
-      const int code = itemrule(items[k]);
-      const bool cut = code == 1 || code == 261;
-      const zcoord_tag p0 = itemstart(items[k]), p1 = itemend(items[k]);
-      zitem* run = icopyitem_impl(items[k]);
-      run->next = nullptr;
-      zitem* endside = straightline(p1, q1, 1);
-      zitem* startside = straightline(q0, p0, 1);
+      if (!(width > 0.0f) || !std::isfinite(width)) continue;
+      zitem* off = icopyitemlist_impl(r->items, nullptr);
+      if (offsetchain(-width, 1, 0, &off) != 0) idelitemlist_impl(&off);
+      if (off == nullptr) continue;
+      wallentry w;
+      w.index = index;
+      fitwallends(runs, r, caliper, &off, w.flags);
+      if (off == nullptr) continue;
+      w.cut = cut;
+      w.run = icopyitemlist_impl(r->items, nullptr);
+      chainends(w.run, &w.runstart, &w.runend);
+      chainends(off, &w.offstart, &w.offend);
+      reverseitemlist(&off);
+      for (zitem* i = off; i != nullptr; i = i->next) setitemrule(i, 14);
+      w.offset = off;
+      w.endside = straightline(w.runend, w.offend, 1);
+      w.startside = straightline(w.offstart, w.runstart, 1);
+      asline(w.endside)->pointage = 2;
+      asline(w.startside)->pointage = 2;
       if (!cut) {
-        resamplebyprofile(profile[k].data(), false, &endside);
-        resamplebyprofile(profile[k].data(), true, &startside);
+        resamplebyprofile(profile, false, &w.endside);
+        resamplebyprofile(profile, true, &w.startside);
+      } else if (crush) {
+        recordstripside(w.endside, code, true, sides);
+        recordstripside(w.startside, code, false, sides);
       }
-      appendlist(&run, endside);
-      appendlist(&run, straightline(q1, q0, 14));
-      appendlist(&run, startside);
-      zitemlistnode* g = alloclistnode();
-      g->items = run;
-      g->value = cut ? 5 : 2;
-      *tail = g;
-      tail = &g->next;
+      entries.push_back(w);
     }
-    w->items = wall;
-    idelitemlist_impl(&loop);
+    int nruns = 0;
+    for (const zitemlistnode* r = runs; r != nullptr; r = r->next) ++nruns;
+    freelistchain(&runs);
+    zitemlistnode* made = nullptr;
+    zitemlistnode** mtail = &made;
+    auto add = [&](zitem* items, int kind) {
+      zitemlistnode* g = alloclistnode();
+      g->items = items;
+      g->value = kind;
+      *mtail = g;
+      mtail = &g->next;
+    };
+    const size_t n = entries.size();
+    for (size_t k = 0; k < n; ++k) {
+      wallentry& w = entries[k];
+      wallentry& v = entries[(k + 1) % n];
+      if (crush || !w.cut) {
+        zitem* items = icopyitemlist_impl(w.run, nullptr);
+        appendlist(&items, icopyitemlist_impl(w.endside, nullptr));
+        appendlist(&items, icopyitemlist_impl(w.offset, nullptr));
+        appendlist(&items, icopyitemlist_impl(w.startside, nullptr));
+        add(items, w.cut ? 5 : 2);
+      }
+      const bool nextcut = itemrule(v.run) == 1 || itemrule(v.run) == 261;
+      if (!apart(w.runend, v.runstart) || !(crush || !w.cut || !nextcut)) continue;
+      // Across a run that has no wall the corner would span that run.
+      if (v.index != (w.index + 1) % nruns) continue;
+      // The corner between the two runs; a notch-sized gap gets spikes
+      // that mark where its wall may be split.
+      zitem* items = holecornerline(w.runend, v.runstart);
+      const bool spiked = items->next != nullptr;
+      appendlist(&items, reversedcopy(v.startside));
+      if (spiked) {
+        const zcoord_tag d{v.runstart.x - w.runend.x, v.runstart.y - w.runend.y};
+        const bool single = v.startside->next == nullptr;
+        const zcoord_tag last = itemend(lastitem(items));
+        const zcoord_tag s = single ? zcoord_tag{w.offend.x + d.x, w.offend.y + d.y}
+                                    : zcoord_tag{last.x - d.x, last.y - d.y};
+        zitem* V = straightline(v.offstart, s, 14);
+        zitem* W = straightline(s, w.offend, 14);
+        if (single) {
+          midspike(W, 0.015f);
+          pointspikes(w.endside, V);
+        } else {
+          midspike(V, 0.015f);
+          pointspikes(v.startside, W);
+        }
+        appendlist(&items, V);
+        appendlist(&items, W);
+      } else {
+        appendlist(&items, straightline(v.offstart, w.offend, 14));
+      }
+      appendlist(&items, reversedcopy(w.endside));
+      int removed = 0;
+      deleteshortitems(&items, &removed, 0.005f);
+      if (items != nullptr && std::fabs(calcchainarea(items)) > 0.005f * listlength(items)) {
+        add(items, 0);
+      } else {
+        idelitemlist_impl(&items);
+      }
+    }
+    for (wallentry& w : entries) {
+      idelitemlist_impl(&w.run);
+      idelitemlist_impl(&w.offset);
+      idelitemlist_impl(&w.endside);
+      idelitemlist_impl(&w.startside);
+    }
+    entries.clear();
+    // Every wall group is also a loop the regions keep clear of.
+    zholesec** lslot = wallloops;
+    while (*lslot != nullptr) lslot = &(*lslot)->next;
+    for (zitemlistnode* g = made; g != nullptr; g = g->next) {
+      zholesec* l = allocholesec();
+      l->items = icopyitemlist_impl(g->items, nullptr);
+      *lslot = l;
+      lslot = &l->next;
+    }
+    *tail = made;
+    while (*tail != nullptr) tail = &(*tail)->next;
   }
+  idelitemlist_impl(&scratch);
   return result;
 }

@@ -10,11 +10,6 @@ bool paircurvedpanelfolds(zfolddesign*) {
   return false;
 }
 
-zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) {
-  if (second != nullptr) *second = nullptr;
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 int gluestackgroups(zdoc_tag*, zfolddesign*, zstackgroups*, int*, void** joints) {
   if (joints != nullptr) *joints = nullptr;

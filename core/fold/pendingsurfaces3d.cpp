@@ -7,8 +7,3 @@ void refreshboardlook(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
-
-zitem* slitholepoints(const zholesec*, zholesec*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

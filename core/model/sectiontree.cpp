@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/fold/sectionrefs.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -122,6 +123,7 @@ void movesectionrefs(zitemtree* from, zitemtree* to) {
   }
   if (zdoc_tag* doc = getcurdoc()) {
     if (doc->workenv.node == from) doc->workenv.node = to;
+    movefoldsectionrefs(doc, from, to);
   }
 }
 

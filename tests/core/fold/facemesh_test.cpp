@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "core/fold/bendlines.h"
 #include "core/fold/edgefolds.h"
@@ -16,6 +17,8 @@
 #include "core/model/itemlist.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/model/itemextent.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "core/model/sectiontree.h"
@@ -265,31 +268,163 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
 
 namespace {
 
+// The area of the triangles lying wholly in the band of the given width
+// round the rectangle (outside it).
+double bandarea(const zfacemesh* m, float x0, float y0, float x1, float y1, float w) {
+  auto inband = [&](const float* p) {
+    const float dx = std::fmax(std::fmax(x0 - p[0], p[0] - x1), 0.0f);
+    const float dy = std::fmax(std::fmax(y0 - p[1], p[1] - y1), 0.0f);
+    return dx <= w + 0.001f && dy <= w + 0.001f;
+  };
+  double a = 0;
+  for (int t = 0; t < m->ntriangles; ++t) {
+    const float* p = &m->points[2 * m->triangles[3 * t]];
+    const float* q = &m->points[2 * m->triangles[3 * t + 1]];
+    const float* r = &m->points[2 * m->triangles[3 * t + 2]];
+    if (inband(p) && inband(q) && inband(r))
+      a += std::fabs((q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])) / 2;
+  }
+  return a;
+}
+
 TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
   struct {
     int code;
     int16_t crush;
-    bool walls;
-  } cases[] = {{1, 0, false}, {1, 1, true}, {2, 0, true}};
+    int walls;
+  } cases[] = {{1, 0, 0}, {1, 1, 4}, {2, 0, 4}};
   for (const auto& c : cases) {
+    for (bool clockwise : {false, true}) {
+      zfolddesign* d = plain(100, 60);
+      d->edgecrush = c.crush;
+      zholesec* h = allocholesec();
+      h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {c.code, c.code, c.code, c.code});
+      if (clockwise) reverseitemlist(&h->items);
+      zitem* before = icopyitemlist_impl(h->items, nullptr);
+      zholesec* wallloops = nullptr;
+      zitem* pending = nullptr;
+      zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
+      // One wall a side; the hole itself is left as it was.
+      int n = 0;
+      float width = 0;
+      for (const zitemlistnode* g = walls; g != nullptr; g = g->next, ++n) {
+        EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
+        EXPECT_GT(calcchainarea(g->items), 0.0f);
+        zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+        itemlistextent(g->items, &e);
+        width = std::fmin(e.xmax - e.xmin, e.ymax - e.ymin);
+        if (c.code == 2) EXPECT_EQ(countlist(g->items), 12);
+      }
+      EXPECT_EQ(n, c.walls) << c.code << c.crush;
+      EXPECT_EQ(countlist(h->items), 4);
+      for (const zitem *p = h->items, *q = before; p != nullptr && q != nullptr; p = p->next, q = q->next)
+        EXPECT_TRUE(samepoint(itemstart(p), itemstart(q)));
+      int nloops = 0;
+      for (const zholesec* l = wallloops; l != nullptr; l = l->next) ++nloops;
+      EXPECT_EQ(nloops, c.walls);
+      // The sides of crushed cut walls wait as pending items, split in two.
+      EXPECT_EQ(countlist(pending), c.crush ? 8 : 0);
+      idelitemlist_impl(&pending);
+      idelitemlist_impl(&before);
+      freelistchain(&walls);
+      CleanUpHoleSecStruct_impl(&wallloops);
+      // The mesh has the hole and, over the band along its edges, the walls.
+      d->facelist->loops = h;
+      auto b = build(doc_, d, d->facelist);
+      EXPECT_TRUE(indicesinside(b.mesh));
+      EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5) << c.code << c.crush << clockwise;
+      if (c.walls > 0) {
+        EXPECT_GT(width, 0.05f);
+        EXPECT_GE(bandarea(b.mesh, 40, 20, 60, 40, width), 80 * width - 0.01) << c.code << c.crush << clockwise;
+      }
+      b.release();
+    }
+  }
+}
+
+TEST_F(FaceMesh, HoleWallsOfRingsWithoutCornersAreMeshed) {
+  // A cut ring of 400 sides turns by a few degrees a vertex, so it is one
+  // run all round: with edge crush its wall is parted in two, never closing
+  // on itself, and the mesh covers it.
+  zfolddesign* d = plain(100, 60);
+  d->edgecrush = 1;
+  const int n = 400;
+  std::vector<zcoord_tag> ring;
+  for (int k = 0; k < n; ++k)
+    ring.push_back({50 + 10 * std::cos(2 * M_PI * k / n), 30 + 10 * std::sin(2 * M_PI * k / n)});
+  zitem* items = nullptr;
+  for (int k = n - 1; k >= 0; --k) {
+    zitem* l = straightline(ring[static_cast<size_t>(k)], ring[static_cast<size_t>((k + 1) % n)], 1);
+    l->next = items;
+    items = l;
+  }
+  zholesec* h = allocholesec();
+  h->items = items;
+  zholesec* wallloops = nullptr;
+  zitemlistnode* walls = makeholewalls(d, h, &wallloops, nullptr);
+  int groups = 0;
+  for (const zitemlistnode* g = walls; g != nullptr; g = g->next, ++groups) EXPECT_GT(calcchainarea(g->items), 1.0f);
+  EXPECT_EQ(groups, 2);
+  freelistchain(&walls);
+  CleanUpHoleSecStruct_impl(&wallloops);
+  d->facelist->loops = h;
+  auto b = build(doc_, d, d->facelist);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  const double hole = 0.5 * n * 100 * std::sin(2 * M_PI / n);
+  EXPECT_NEAR(trianglearea(b.mesh), 6000 - hole, 0.5);
+  b.release();
+}
+
+TEST_F(FaceMesh, HoleWallsMeetAtAnInnerCornerWithoutOverlap) {
+  // An L-shaped hole: at its inner corner the walls of the two sides are
+  // cut back to where they meet, so no part of the board is meshed twice.
+  for (int code : {2, 1}) {
     zfolddesign* d = plain(100, 60);
-    d->edgecrush = c.crush;
+    d->edgecrush = 1;
     zholesec* h = allocholesec();
-    h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {c.code, c.code, c.code, c.code});
-    zholesec* wallloops = nullptr;
-    zitemlistnode* walls = makeholewalls(d, h, &wallloops, nullptr);
-    EXPECT_EQ(walls != nullptr, c.walls) << c.code << c.crush;
-    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
-    ASSERT_NE(wallloops, nullptr);
-    // The loop round the walls encloses the hole and more.
-    EXPECT_GT(std::fabs(calcchainarea(wallloops->items)), c.walls ? 400.5f : 399.5f);
-    freelistchain(&walls);
-    CleanUpHoleSecStruct_impl(&wallloops);
+    h->items = meshtest::coded({{20, 10}, {60, 10}, {60, 20}, {30, 20}, {30, 40}, {20, 40}},
+                               {code, code, code, code, code, code});
     d->facelist->loops = h;
     auto b = build(doc_, d, d->facelist);
     EXPECT_TRUE(indicesinside(b.mesh));
-    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5) << c.code << c.crush;
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400 - 200, 0.05) << code;
     b.release();
+  }
+}
+
+TEST_F(FaceMesh, HoleCornersBetweenRunsThatDoNotMeet) {
+  // A gap in the hole ring between two creased sides: a corner group
+  // bridges it, spiked only when the gap is notch-sized.
+  struct {
+    float gap;
+    int spikes;
+  } cases[] = {{0.03f, 1}, {0.04f, 0}};
+  for (const auto& c : cases) {
+    zfolddesign* d = plain(100, 60);
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {2, 2, 2, 2});
+    zitem* last = h->items;
+    while (last->next != nullptr) last = last->next;
+    const zcoord_tag e{40, 20 + c.gap};
+    setitemend(1, &e, last);
+    zholesec* wallloops = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, nullptr);
+    int corners = 0, items = 0;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next)
+      if (g->value == 0) {
+        ++corners;
+        items = countlist(g->items);
+        EXPECT_GT(calcchainarea(g->items), 0.0f);
+      }
+    EXPECT_EQ(corners, 1) << c.gap;
+    // The corner line, the next start side (five items), the line back,
+    // this end side (five); a spike adds two items to the corner line and
+    // to one of the lines back, and the point spikes two each on the other.
+    if (c.spikes == 0) EXPECT_EQ(items, 12) << c.gap;
+    if (c.spikes == 1) EXPECT_GT(items, 16) << c.gap;
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    releaseholesec(h);
   }
 }
 

@@ -33,6 +33,12 @@ int countitems(const zitem* list) {
   return n;
 }
 
+bool haspoint(const float* points, int n, float x, float y, float tol = 0.01f) {
+  for (int i = 0; i < n; ++i)
+    if (std::fabs(points[2 * i] - x) < tol && std::fabs(points[2 * i + 1] - y) < tol) return true;
+  return false;
+}
+
 bool closed(const zitem* list) {
   const zitem* last = list;
   while (last->next != nullptr) last = last->next;
@@ -41,6 +47,41 @@ bool closed(const zitem* list) {
 }
 
 class MeshSlits : public FoldDocTest {};
+
+TEST_F(MeshSlits, CreaseOnAFaceBecomesAGrooveTiedToTheHoleBesideIt) {
+  // A crease from (30, 30) to (70, 30) on a 100 x 60 face with a hole to
+  // its left: the groove goes into the outline, its cross sections become
+  // slits and a ray from its left end splits the hole's right side.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 100)}, 0.5f);
+  d->facelist->outlineitems = foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  for (const bool withhole : {false, true}) {
+    zfoldface* f = d->facelist;
+    idelitemlist_impl(&f->insidelines);
+    f->insidelines = polyline({{30, 30}, {50, 30}, {70, 30}}, 2);
+    if (withhole) {
+      zholesec* h = allocholesec();
+      h->items = foldtest::square(5, 25, 10);
+      f->loops = h;
+    }
+    clearmsg();
+    auto b = meshtest::build(doc_, d, f);
+    EXPECT_TRUE(msgok()) << withhole;
+    // Three cross sections (both ends and the middle vertex) of six points.
+    EXPECT_EQ(b.mesh->nslitgroups, 3) << withhole;
+    // The groove's outline runs 0.75 to either side of the crease.
+    EXPECT_TRUE(haspoint(b.mesh->points, b.mesh->npoints, 30, 30.75f)) << withhole;
+    EXPECT_TRUE(haspoint(b.mesh->points, b.mesh->npoints, 70, 29.25f)) << withhole;
+    // The hole's right side took a vertex level with the groove's left end.
+    bool split = false;
+    for (int i = 0; i < b.mesh->npoints; ++i) {
+      const float* q = &b.mesh->points[2 * i];
+      if (std::fabs(q[0] - 15) < 0.01f && q[1] > 25.5f && q[1] < 34.5f) split = true;
+    }
+    EXPECT_EQ(split, withhole);
+    for (int t = 0; t < 3 * b.mesh->ntriangles; ++t) ASSERT_LT(b.mesh->triangles[t], b.mesh->npoints);
+    b.release();
+  }
+}
 
 TEST_F(MeshSlits, GroupItemsSplitWhereChainsEnd) {
   // A chain ending on a region's side splits it there; one ending at its
