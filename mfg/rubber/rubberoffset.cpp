@@ -16,7 +16,13 @@
 #include "core/mfg/rubberchainservices.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/geom/mergechains.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberoutlinecheck.h"
+#include "mfg/rubber/rubberoutlinerepair.h"
 
 using laserpath::endof;
 using laserpath::same;
@@ -405,13 +411,140 @@ bool crossesitself(const zitem* list) {
   return false;
 }
 
-// The outline check in its plain form: one run of connected items that
-// does not cross itself, closed for a closed input with area at least 1.
-bool soundoutline(bool closed, const zitem* outline) {
-  if (outline == nullptr) return true;
-  if (countbreaks(outline) > (closed ? 0 : 1)) return false;
-  if (crossesitself(outline)) return false;
-  return !closed || std::fabs(calcchainarea(outline)) >= 1.0f;
+// The loops formed from the items (loop after loop).
+zitem* formloopsof(const zitem* items) {
+  if (items == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+  if (tree == nullptr) return nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  zitem* out = loops != nullptr ? copyloopitems(loops) : nullptr;
+  deletelooplist(&loops);
+  return out;
+}
+
+// Each closed loop of the list turned counter-clockwise (the input was
+// made so before offsetting).
+zitem* turnedloops(zitem* list) {
+  zitem* out = nullptr;
+  zitem* cur = nullptr;
+  zcoord_tag first{};
+  for (zitem* it = list; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (cur == nullptr) first = startof(it);
+    appenditem(&cur, it);
+    if (same(endof(it), first) || next == nullptr) {
+      if (calcchainarea(cur) < 0) reverseitemlist(&cur);
+      laserpath::append(&out, cur);
+      cur = nullptr;
+    }
+    it = next;
+  }
+  return out;
+}
+
+float lengthoflist(const zitem* l) { return l != nullptr ? listlength(l) : 0.0f; }
+
+// The contour offset of the input standing in for a rejected outline, with
+// the loops hanging on its main loop dropped and the loops where the
+// outline touched itself added by where their inside lies.
+zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitem* source,
+                        const zitemgroup* touching, bool* added) {
+  zitem* c = nullptr;
+  offsetchaininto(-w, source, &c);
+  if (c == nullptr) return nullptr;
+  if (closed && countbreaks(c) > 0) dropattachedloops(&c);
+  if (touching != nullptr) {
+    zitem* more = keeploopsbyinside(touching, reversed, c);
+    if (more != nullptr) {
+      *added = true;
+      laserpath::append(&c, more);
+    }
+  }
+  (void)input;
+  return c;
+}
+
+}  // namespace
+
+namespace {
+
+// The outline check, and when it rejects the outline the choice between
+// the contour offsets standing in for it.
+void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, float w, const zitem* input,
+                    zitem** outline, bool* loopsadded) {
+  zitem* second = closed ? icopyitemlist_impl(*outline, nullptr) : nullptr;
+  // A closed outline folded over itself (a short step or a notch the joins
+  // could not take out) is a repair case even when the check can make one
+  // run of it: its loops would be kept as rubber.
+  const bool folded = closed && crossesitself(*outline);
+  if (checkoffsetoutline(closed, thin, t, reversed, input, outline) && !folded) {
+    idelitemlist_impl(&second);
+    if (*outline != nullptr && closed && !thin && calcchainarea(*outline) <= 0) idelitemlist_impl(outline);
+    return;
+  }
+  // a.
+  zitem* saved = icopyitemlist_impl(*outline, nullptr);
+  const float g = lengthoflist(saved);
+  zitemgroup* touching = closed ? outerloopsof(*outline) : nullptr;
+  // b.
+  bool added = false;
+  idelitemlist_impl(outline);
+  zitem* first = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  if (first == nullptr && kind == 3 && saved != nullptr) {
+    zitem* mended = icopyitemlist_impl(saved, nullptr);
+    closeoutlinegaps(&mended);
+    first = contourcandidate(closed, reversed, w, input, mended, touching, &added);
+    idelitemlist_impl(&mended);
+  }
+  // c.
+  idelitemlist_impl(&second);
+  if (closed) second = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  freeitemgroups(touching);
+  // d.
+  const float l = lengthoflist(first), m = lengthoflist(second);
+  int take = 1;
+  if (closed && reversed && !thin && l < 0.4f * g && m < 0.4f * g) {
+    take = 0;
+  } else if (second == nullptr) {
+    take = 1;
+  } else if (l > 2 * m) {
+    take = 1;
+  } else if (m > 2 * l) {
+    take = 2;
+  } else {
+    const bool fb = countbreaks(first) > (closed ? 0 : 1), sb = countbreaks(second) > (closed ? 0 : 1);
+    if (fb && !sb) take = 2;
+    else if (fb && sb) take = 0.7f * l > m ? 1 : 2;
+    else if (sb) take = 1;
+    else if (std::fabs(l - m) > 0.02f && overlapsitself(first) != overlapsitself(second))
+      take = overlapsitself(first) ? 2 : 1;
+    else take = 0.7f * l > m ? 1 : 2;
+  }
+  if (take == 0) {
+    closeopenchains(w, &saved);
+    *outline = saved;
+    saved = nullptr;
+    idelitemlist_impl(&first);
+    idelitemlist_impl(&second);
+  } else if (take == 1) {
+    *outline = first;
+    idelitemlist_impl(&second);
+  } else {
+    *outline = second;
+    idelitemlist_impl(&first);
+  }
+  idelitemlist_impl(&saved);
+  *loopsadded = added;
 }
 
 }  // namespace
@@ -529,21 +662,26 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   }
   // An outline that needed no repair and turned inside out is no outline.
   if (outline != nullptr && closed && !thin && !repaired && calcchainarea(outline) <= 0) idelitemlist_impl(&outline);
-  if (outline != nullptr && !soundoutline(closed, outline)) {
-    // The plain contour offset of the input by the largest distance stands
-    // in for an outline that the joins could not make sound.
-    zitem* contour = nullptr;
-    offsetchaininto(-w, input, &contour);
-    if (contour != nullptr && soundoutline(closed, contour) &&
-        (!closed || thin || calcchainarea(contour) > 0)) {
-      idelitemlist_impl(&outline);
-      outline = contour;
-    } else {
-      idelitemlist_impl(&contour);
-      idelitemlist_impl(&outline);
-    }
-  } else if (outline != nullptr && closed && !thin && calcchainarea(outline) <= 0) {
+  bool loopsadded = false;
+  if (outline != nullptr) checkandrepair(kind, closed, thin, reversed, t, w, input, &outline, &loopsadded);
+  if (outline == nullptr) {
+    idelitemlist_impl(&input);
+    if (thin) outline = capsuleoutline(chain, w);
+    if (outline != nullptr && reversed) reverseitemlist(&outline);
+    return outline;
+  }
+  // Finish: the loops of a closed outline that still has a break formed
+  // again, the small ones dropped, and each turned the input's way.
+  if (!loopsadded && closed && countbreaks(outline) > 0) {
+    zitem* loops = formloopsof(outline);
     idelitemlist_impl(&outline);
+    dropsmallloops(3.0f, &loops);
+    outline = turnedloops(loops);
+  }
+  if (outline != nullptr) {
+    if (closed) mergeandclose(&outline, kTol, 0);
+    else mergechain(outline, 0, kTol);
+    clearmsg();
   }
   idelitemlist_impl(&input);
   if (outline == nullptr && thin) outline = capsuleoutline(chain, w);
