@@ -431,9 +431,9 @@ zitem* formloopsof(const zitem* items) {
   return out;
 }
 
-// Each closed loop of the list turned counter-clockwise (the input was
-// made so before offsetting).
-zitem* turnedloops(zitem* list) {
+// Each closed loop of the list turned the way of the input (the sign of
+// its area).
+zitem* turnedloops(zitem* list, float sign) {
   zitem* out = nullptr;
   zitem* cur = nullptr;
   zcoord_tag first{};
@@ -443,7 +443,7 @@ zitem* turnedloops(zitem* list) {
     if (cur == nullptr) first = startof(it);
     appenditem(&cur, it);
     if (same(endof(it), first) || next == nullptr) {
-      if (calcchainarea(cur) < 0) reverseitemlist(&cur);
+      if (sign * calcchainarea(cur) < 0) reverseitemlist(&cur);
       laserpath::append(&out, cur);
       cur = nullptr;
     }
@@ -489,7 +489,8 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
   const bool folded = closed && crossesitself(*outline);
   if (checkoffsetoutline(closed, thin, t, reversed, input, outline) && !folded) {
     idelitemlist_impl(&second);
-    if (*outline != nullptr && closed && !thin && calcchainarea(*outline) <= 0) idelitemlist_impl(outline);
+    if (*outline != nullptr && closed && !thin && (reversed ? -1 : 1) * calcchainarea(*outline) <= 0)
+      idelitemlist_impl(outline);
     return;
   }
   // a.
@@ -561,8 +562,11 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   const float area = closed ? calcchainarea(chain) : 0.0f;
   const bool thin = closed && std::fabs(area) < 0.005f * length;
   zitem* input = icopyitemlist_impl(chain, nullptr);
+  // A clockwise chain keeps its direction: its rubber lies to the left of
+  // it as for any other chain (outside the loop it runs round), and its
+  // outline runs clockwise too.
   const bool reversed = closed && !thin && area < 0;
-  if (reversed) reverseitemlist(&input);
+  const float sign = reversed ? -1.0f : 1.0f;
   remembered marks{thin, startof(chain), startof(chain)};
   if (thin) {
     float walked = 0;
@@ -661,13 +665,13 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     outline = tolist(g);
   }
   // An outline that needed no repair and turned inside out is no outline.
-  if (outline != nullptr && closed && !thin && !repaired && calcchainarea(outline) <= 0) idelitemlist_impl(&outline);
+  if (outline != nullptr && closed && !thin && !repaired && sign * calcchainarea(outline) <= 0)
+    idelitemlist_impl(&outline);
   bool loopsadded = false;
   if (outline != nullptr) checkandrepair(kind, closed, thin, reversed, t, w, input, &outline, &loopsadded);
   if (outline == nullptr) {
     idelitemlist_impl(&input);
     if (thin) outline = capsuleoutline(chain, w);
-    if (outline != nullptr && reversed) reverseitemlist(&outline);
     return outline;
   }
   // Finish: the loops of a closed outline that still has a break formed
@@ -676,7 +680,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     zitem* loops = formloopsof(outline);
     idelitemlist_impl(&outline);
     dropsmallloops(3.0f, &loops);
-    outline = turnedloops(loops);
+    outline = turnedloops(loops, sign);
   }
   if (outline != nullptr) {
     if (closed) mergeandclose(&outline, kTol, 0);
@@ -685,7 +689,6 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   }
   idelitemlist_impl(&input);
   if (outline == nullptr && thin) outline = capsuleoutline(chain, w);
-  if (outline != nullptr && reversed) reverseitemlist(&outline);
   return outline;
 }
 

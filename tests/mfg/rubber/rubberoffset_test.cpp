@@ -58,11 +58,13 @@ TEST_F(RubberOffset, SquareInsetByOffsetAndHalfTheThickness) {
   EXPECT_EQ(countbreaks(out), 0);
   EXPECT_NEAR(calcchainarea(out), 15.0f * 15.0f, 0.01f);
   idelitemlist_impl(&out);
-  // Clockwise: offset on the same side of the rules, returned clockwise.
+  // Clockwise: the rubber lies to the left of the rules as before, which
+  // is now outside the square, and the outline runs clockwise too.
   reverseitemlist(&chain);
   out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
   ASSERT_NE(out, nullptr);
-  EXPECT_NEAR(calcchainarea(out), -225.0f, 0.01f);
+  EXPECT_NEAR(calcchainarea(out), -625.0f, 0.01f);
+  EXPECT_NEAR(extentof(out).xmin, -2.5f, 1e-4f);
   idelitemlist_impl(&out);
   idelitemlist_impl(&chain);
 }
