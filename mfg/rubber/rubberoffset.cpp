@@ -23,6 +23,9 @@
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoutlinecheck.h"
 #include "mfg/rubber/rubberoutlinerepair.h"
+#include "mfg/rubber/rubberprofile.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/itemextent.h"
 
 using laserpath::endof;
 using laserpath::same;
@@ -550,8 +553,50 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
 
 }  // namespace
 
+float crossingwidth(const zRubberParams* params, const zitem* list, const zitem* chain) {
+  if (params == nullptr || list == nullptr || chain == nullptr) return 0;
+  const zitem* longest = nullptr;
+  for (const zitem* it = chain; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && (longest == nullptr || lengthof(it) > lengthof(longest))) longest = it;
+  if (longest == nullptr || !straight(longest)) return 0;
+  // The middle stretch of the longest item.
+  const zcoord_tag a = startof(longest), b = endof(longest);
+  const zcoord_tag p{a.x + 0.3f * (b.x - a.x), a.y + 0.3f * (b.y - a.y)};
+  const zcoord_tag q{a.x + 0.7f * (b.x - a.x), a.y + 0.7f * (b.y - a.y)};
+  const zitem* nearest = nullptr;
+  float r = 1e30f;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag s0 = startof(it), e0 = endof(it);
+    const zcoord_tag m{(s0.x + e0.x) / 2, (s0.y + e0.y) / 2};
+    const float ux = q.x - p.x, uy = q.y - p.y;
+    const float l2 = ux * ux + uy * uy;
+    float f = l2 > 0 ? ((m.x - p.x) * ux + (m.y - p.y) * uy) / l2 : 0;
+    f = std::max(0.0f, std::min(1.0f, f));
+    const float d = std::hypot(m.x - p.x - f * ux, m.y - p.y - f * uy);
+    if (d < r) {
+      r = d;
+      nearest = it;
+    }
+  }
+  if (nearest == nullptr) return 0;
+  // The profile band of a middle piece round a horizontal rule as long as
+  // that item.
+  zcoord_tag o{0, 0}, e{lengthof(nearest), 0};
+  zitem* rule = laserpath::straightcopy(nearest, o, e);
+  zrubbercontext none{};
+  zitem* band = profilerubber(nullptr, params, &none, 22, nullptr, nullptr, nullptr, rule);
+  clearmsg();
+  ideleteitem_impl(&rule);
+  if (band == nullptr) return params->profileAllowance - r;
+  zsize_tag ext{};
+  itemlistextent(band, &ext);
+  idelitemlist_impl(&band);
+  return params->profileAllowance + ext.ymax - r;
+}
+
 zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
-                        const zitem* markers, const zitem*, int t, int kind, const zitem* chain, float* largest) {
+                        const zitem* markers, const zitem* strips, int t, int kind, const zitem* chain, float* largest) {
   if (largest != nullptr) *largest = 0.1f;
   if (chain == nullptr) return nullptr;
   if (kind != 3 && (params == nullptr || sels == nullptr)) return nullptr;
@@ -585,6 +630,16 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       walked += lengthof(it);
     }
   }
+  // Curved special rules: on a closed chain of more than three items the
+  // shortest items (the crossings of the pattern) get no distance of their
+  // own; strips across them are as wide as the profile they cross.
+  float shortest = -1;
+  if ((t == 10 || t == 11) && closed && countlist(input) > 3) {
+    shortest = 1e30f;
+    for (const zitem* it = input; it != nullptr; it = it->next) shortest = std::min(shortest, lengthof(it));
+  }
+  auto isshort = [&](const zitem* it) { return shortest >= 0 && lengthof(it) <= shortest + kTol; };
+  const float crossing = kind == 2 && (t == 10 || t == 11) ? crossingwidth(params, strips, input) : 0.0f;
   // Each item offset to its left by its own distance.
   zitem* out = nullptr;
   int entry = 0;
@@ -600,6 +655,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       const zRubberTypeSelect& s = sels[entry < 0 ? 0 : entry];
       if (kind == 2) {
         f = s.stripWidth;
+        if (t == 10 || t == 11) f = isshort(it) ? 0.1f : std::max(crossing, s.stripWidth);
       } else {
         bool onmarker = false;
         const zcoord_tag a = startof(it), b = endof(it);
@@ -608,7 +664,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
         const float thick = p >= 0 && p < 255 ? table[p] : 0;
         if (t == 19 || onmarker) f = params->splitSlotWidth / 2;
         else if (p == 255) f = params->separatorWidth / 2;
-        else if (thick <= 0) f = 0;
+        else if (thick <= 0 || isshort(it)) f = 0;
         else f = (t == 6 ? params->flatWidth : s.ruleOffset) + thick / 2;
       }
     }

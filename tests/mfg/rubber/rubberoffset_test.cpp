@@ -178,3 +178,28 @@ TEST_F(RubberOffset, BrokenChainOffsetRunByRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberOffset, AStripAcrossAProfileIsAsWideAsTheProfileItCrosses) {
+  // A rule's band top, less the distance of the crease nearest the middle
+  // of the chain's longest side, plus the allowance.
+  params.creaseBaseA = params.creaseBaseB = 1;
+  params.creaseStep1A = params.creaseStep1B = 1;
+  params.creaseStep2A = params.creaseStep2B = 1;
+  params.creaseAngle1A = params.creaseAngle1B = params.creaseAngle2A = params.creaseAngle2B = 45;
+  zitem* chain = square(20);
+  zitem* near = edge(5, 2, 15, 2);
+  zitem* far = edge(5, 3, 15, 3);
+  const float w0 = crossingwidth(&params, near, chain);
+  params.profileAllowance = 1;
+  EXPECT_NEAR(crossingwidth(&params, near, chain), w0 + 1, 1e-4f);
+  EXPECT_NEAR(crossingwidth(&params, far, chain), w0, 1e-4f);
+  EXPECT_EQ(crossingwidth(&params, nullptr, chain), 0);
+  EXPECT_EQ(crossingwidth(nullptr, near, chain), 0);
+  idelitemlist_impl(&near);
+  idelitemlist_impl(&far);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace
