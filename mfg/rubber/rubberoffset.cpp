@@ -185,6 +185,43 @@ double turnangle(const zitem* a, const zitem* b) {
 }
 float gap(const zitem* a, const zitem* b) { return laserpath::dist(endof(a), startof(b)); }
 
+// The arc about the crossing of the normals at the first item's end and
+// the second's start, from that end to that start, as a copy of the first;
+// false when the normals do not meet or the two radii disagree.
+bool roundcornerjoin(const zitem* a, const zitem* b, zitem** arc) {
+  const zcoord_tag p = endof(a), q = startof(b);
+  const float d = laserpath::dist(p, q);
+  if (!(d > kTol)) return false;
+  const zcoord_tag u = enddir(a), v = startdir(b);
+  // Normals towards the rule side (right of each direction).
+  const zcoord_tag nu{u.y, -u.x}, nv{v.y, -v.x};
+  const double den = nu.x * nv.y - nu.y * nv.x;
+  if (std::fabs(den) < 1e-9) return false;
+  const double s = ((q.x - p.x) * nv.y - (q.y - p.y) * nv.x) / den;
+  if (std::fabs(s) > 100) return false;
+  const zcoord_tag c{static_cast<float>(p.x + s * nu.x), static_cast<float>(p.y + s * nu.y)};
+  const float ra = laserpath::dist(c, p), rb = laserpath::dist(c, q);
+  if (std::fabs(ra - rb) > 0.01f * d || ra > 1.2f * d) return false;
+  // The sweep that carries on in the first item's direction.
+  const double a0 = std::atan2(p.y - c.y, p.x - c.x), a1 = std::atan2(q.y - c.y, q.x - c.x);
+  const bool ccw = (-(p.y - c.y)) * u.x + (p.x - c.x) * u.y > 0;
+  double sweep = a1 - a0;
+  if (ccw) {
+    while (sweep <= 0) sweep += 2 * kPi;
+  } else {
+    while (sweep >= 0) sweep -= 2 * kPi;
+  }
+  zitem* x = laserpath::straightcopy(a, p, q);
+  zgeomline& g = static_cast<zlineitem*>(x)->geom;
+  g.centrex = c.x;
+  g.centrey = c.y;
+  g.radius = (ra + rb) / 2;
+  g.sweep = static_cast<float>(sweep);
+  g.length = static_cast<float>(std::fabs(sweep) * g.radius);
+  *arc = x;
+  return true;
+}
+
 // The crossings of the two items, each position allowed tol beyond its ends.
 int crossings(const zitem* a, const zitem* b, float tol, zcoord_tag* p, float* pa, float* pb) {
   if (a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
@@ -695,6 +732,16 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     if (same(endof(a), startof(b))) {
       setstart(b, endof(a));
       continue;
+    }
+    // A sharp turn away from the rubber side is rounded about the corner.
+    double turn = turnangle(a, b);
+    if (turn < 0.0005) turn += 2 * kPi;
+    if (turn > 5.3 && gap(a, b) < 2.5f * w) {
+      zitem* arc = nullptr;
+      if (roundcornerjoin(a, b, &arc)) {
+        joined.push_back(arc);
+        continue;
+      }
     }
     zcoord_tag x;
     if (straight(a) && straight(b) && linecross(a, b, &x) && along(a, x) > lengthof(a) / 2 &&

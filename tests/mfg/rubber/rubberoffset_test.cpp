@@ -202,4 +202,30 @@ TEST_F(RubberOffset, AStripAcrossAProfileIsAsWideAsTheProfileItCrosses) {
   idelitemlist_impl(&chain);
 }
 
+TEST_F(RubberOffset, ASharpTurnAwayFromTheRubberIsRounded) {
+  sel.ruleOffset = 2;
+  // A right turn of about 163 degrees at (10, 0); the rubber lies left.
+  zitem* chain = nullptr;
+  appenditem(&chain, edge(0, 0, 10, 0));
+  appenditem(&chain, edge(10, 0, 0, -3));
+  float w = 0;
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
+  ASSERT_NE(out, nullptr);
+  int arcs = 0;
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    if (g.radius <= 0 || g.sweep == 0) continue;
+    ++arcs;
+    EXPECT_NEAR(g.centrex, 10, 0.01f);
+    EXPECT_NEAR(g.centrey, 0, 0.01f);
+    EXPECT_NEAR(g.radius, 2.5f, 0.01f);
+  }
+  EXPECT_EQ(arcs, 1);
+  EXPECT_EQ(countbreaks(out), 1);  // open: only the closing joint misses
+  // The far point of the round corner lies 2.5 beyond the rules' corner.
+  EXPECT_NEAR(extentof(out).xmax, 12.5f, 0.01f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace
