@@ -1,4 +1,5 @@
 #include "mfg/rubber/rubbercodes.h"
+#include "mfg/rubber/rubberpiecefinish.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,17 +394,15 @@ bool hasInnerLoop(const zitem* chain) {
 }
 
 zitemgroup* loopsToGroups(zitem* outline) {
-  zholesec* loops = listtoloops(outline);
+  std::vector<zitem*> loops = loopgroupsfromitems(outline);
+  laserpath::freechain(&outline);
   zitemgroup* list = nullptr;
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
-    if (l->items == nullptr) continue;
+  for (zitem* l : loops) {
     zitemgroup* g = newedgegroup();
-    g->items = l->items;
-    l->items = nullptr;
+    g->items = l;
     refreshedgegroup(g);
     appenditemgroup(g, &list);
   }
-  deletelooplist(&loops);
   return list;
 }
 

@@ -54,7 +54,7 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
-zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names) {
+zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   std::vector<zitemtree*> walked;
@@ -78,6 +78,7 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names) {
       if (item == nullptr) break;
       item->next = nullptr;
       appenditemtail(item, &out, &tail);
+      if (from != nullptr) from->push_back(static_cast<int>(walked.size()));
     }
     if (state != nullptr) endsearch(&state);
   }
@@ -308,7 +309,6 @@ void joinbridgedruns(zitem** edges) {
 }
 
 zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int* count, zitemgroup** extras) {
-  (void)extras;
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   zitemtree* rulepath = rubbertree::child(doc->rootsection, "RULEPATH");
   const bool paths = rulepath != nullptr && hasitems(rulepath);
@@ -323,13 +323,32 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
       it = next;
     }
   }
-  zitem* found = paths ? searchsections(doc, {"RULEPATH"}) : searchsections(doc, {"L1", "DIE", "STRIP"});
+  std::vector<int> from;
+  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, &from) : searchsections(doc, {"L1", "DIE", "STRIP"}, &from);
   zitem* edges = nullptr;
   zitem* tail = nullptr;
-  for (zitem* it = found; it != nullptr;) {
+  // Special rules of one rule type and section that follow one another
+  // are handed over together, so that a pattern runs on across items.
+  zitem* pending = nullptr;
+  int pendingcode = 0, pendingfrom = -1;
+  auto flush = [&]() {
+    if (pending == nullptr) return;
+    zitem* made = buildspecialchains(doc, params, table, count, pending, extras);
+    idelitemlist_impl(&pending);
+    for (zitem* m = made; m != nullptr;) {
+      zitem* mn = m->next;
+      m->next = nullptr;
+      appenditemtail(m, &edges, &tail);
+      m = mn;
+    }
+  };
+  size_t at = 0;
+  for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
+    const int section = at < from.size() ? from[at] : 0;
     if (!isedgeitem(it)) {
+      flush();
       ideleteitem_impl(&it);
       it = next;
       continue;
@@ -343,7 +362,21 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
     int cls = rubberruleclass(doc, it);
     if (cls == 0 && striprules != nullptr) cls = striprulecode(striprules, it);
     const float thickness = getrulethickness(doc, it);
-    if (cls == 24 || thickness < kTol) {
+    if (thickness < kTol) {
+      ideleteitem_impl(&it);
+      it = next;
+      continue;
+    }
+    if ((cls >= 12 && cls <= 18) || (params != nullptr && (cls == 10 || cls == 11))) {
+      if (pending != nullptr && (codeof(it) != pendingcode || section != pendingfrom)) flush();
+      pendingcode = codeof(it);
+      pendingfrom = section;
+      appenditem(&pending, it);
+      it = next;
+      continue;
+    }
+    flush();
+    if (cls == 24) {
       ideleteitem_impl(&it);
       it = next;
       continue;
@@ -355,6 +388,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
     appenditemtail(it, &edges, &tail);
     it = next;
   }
+  flush();
   idelitemlist_impl(&striprules);
   if (params != nullptr) joinbridgedruns(&edges);
   clearmsg();

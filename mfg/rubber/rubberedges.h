@@ -45,3 +45,14 @@ void closeoutlinegaps(zitem** list);
 // Copies of the line and curve items of the rule path layer, or of the
 // die and strip layers without one, with their own rule types.
 zitem* collectdierules(zdoc_tag* doc);
+// A run of special rules of one rule type as rubber edges: curved special
+// rules classed by their smooth runs, patterned ones expanded into their
+// plain geometry (a narrow double rule stays one plain edge as wide as the
+// rule), and, when extras is given, the rule's own rubber added there as
+// groups of rule type 220. The chain's items keep their rule types; they
+// are only read.
+zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* table, int* count,
+                          const zitem* chain, zitemgroup** extras);
+// Each connected run of the items bound in a closed band of the width
+// (half to either side), rule type 220, added with its extent to groups.
+void pairoffsetstrips(zdoc_tag* doc, const zitem* items, float width, zitemgroup** groups);

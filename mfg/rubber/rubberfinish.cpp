@@ -24,6 +24,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberpiecefinish.h"
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
@@ -82,17 +83,6 @@ float area(const zitem* list) {
 zitem* subtracted(const zitem* piece, const zitem* obstacle) { return combinedloops(obstacle, piece, 2, false); }
 
 // The closed runs of the list as loops (copies).
-std::vector<zitem*> loopsof(const zitem* list) {
-  std::vector<zitem*> loops;
-  zitemgroup* runs = chainsfromitems(list);
-  for (zitemgroup* g = runs; g != nullptr; g = g->next)
-    if (g->items != nullptr && same(laserpath::chainend(g->items), startof(g->items))) {
-      loops.push_back(g->items);
-      g->items = nullptr;
-    }
-  freeitemgroups(runs);
-  return loops;
-}
 
 }  // namespace
 
@@ -362,7 +352,7 @@ void finishRubberGroups(zdoc_tag* doc, const zrubbercontext* layout, const zitem
     }
     if (!changed || g->items == nullptr) continue;
     // A changed piece is split into its loops; small ones go.
-    std::vector<zitem*> loops = loopsof(g->items);
+    std::vector<zitem*> loops = loopgroupsfromitems(g->items);
     zitemgroup* list = nullptr;
     for (zitem* l : loops) {
       zitemgroup* lg = allocitemgroup();

@@ -16,7 +16,16 @@
 #include "core/mfg/rubberchainservices.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/geom/mergechains.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberoutlinecheck.h"
+#include "mfg/rubber/rubberoutlinerepair.h"
+#include "mfg/rubber/rubberprofile.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/itemextent.h"
 
 using laserpath::endof;
 using laserpath::same;
@@ -175,6 +184,43 @@ double turnangle(const zitem* a, const zitem* b) {
   return std::atan2(-(u.x * v.y - u.y * v.x), u.x * v.x + u.y * v.y) + kPi;
 }
 float gap(const zitem* a, const zitem* b) { return laserpath::dist(endof(a), startof(b)); }
+
+// The arc about the crossing of the normals at the first item's end and
+// the second's start, from that end to that start, as a copy of the first;
+// false when the normals do not meet or the two radii disagree.
+bool roundcornerjoin(const zitem* a, const zitem* b, zitem** arc) {
+  const zcoord_tag p = endof(a), q = startof(b);
+  const float d = laserpath::dist(p, q);
+  if (!(d > kTol)) return false;
+  const zcoord_tag u = enddir(a), v = startdir(b);
+  // Normals towards the rule side (right of each direction).
+  const zcoord_tag nu{u.y, -u.x}, nv{v.y, -v.x};
+  const double den = nu.x * nv.y - nu.y * nv.x;
+  if (std::fabs(den) < 1e-9) return false;
+  const double s = ((q.x - p.x) * nv.y - (q.y - p.y) * nv.x) / den;
+  if (std::fabs(s) > 100) return false;
+  const zcoord_tag c{static_cast<float>(p.x + s * nu.x), static_cast<float>(p.y + s * nu.y)};
+  const float ra = laserpath::dist(c, p), rb = laserpath::dist(c, q);
+  if (std::fabs(ra - rb) > 0.01f * d || ra > 1.2f * d) return false;
+  // The sweep that carries on in the first item's direction.
+  const double a0 = std::atan2(p.y - c.y, p.x - c.x), a1 = std::atan2(q.y - c.y, q.x - c.x);
+  const bool ccw = (-(p.y - c.y)) * u.x + (p.x - c.x) * u.y > 0;
+  double sweep = a1 - a0;
+  if (ccw) {
+    while (sweep <= 0) sweep += 2 * kPi;
+  } else {
+    while (sweep >= 0) sweep -= 2 * kPi;
+  }
+  zitem* x = laserpath::straightcopy(a, p, q);
+  zgeomline& g = static_cast<zlineitem*>(x)->geom;
+  g.centrex = c.x;
+  g.centrey = c.y;
+  g.radius = (ra + rb) / 2;
+  g.sweep = static_cast<float>(sweep);
+  g.length = static_cast<float>(std::fabs(sweep) * g.radius);
+  *arc = x;
+  return true;
+}
 
 // The crossings of the two items, each position allowed tol beyond its ends.
 int crossings(const zitem* a, const zitem* b, float tol, zcoord_tag* p, float* pa, float* pb) {
@@ -405,19 +451,189 @@ bool crossesitself(const zitem* list) {
   return false;
 }
 
-// The outline check in its plain form: one run of connected items that
-// does not cross itself, closed for a closed input with area at least 1.
-bool soundoutline(bool closed, const zitem* outline) {
-  if (outline == nullptr) return true;
-  if (countbreaks(outline) > (closed ? 0 : 1)) return false;
-  if (crossesitself(outline)) return false;
-  return !closed || std::fabs(calcchainarea(outline)) >= 1.0f;
+// The loops formed from the items (loop after loop).
+zitem* formloopsof(const zitem* items) {
+  if (items == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+  if (tree == nullptr) return nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  zitem* out = loops != nullptr ? copyloopitems(loops) : nullptr;
+  deletelooplist(&loops);
+  return out;
+}
+
+// Each closed loop of the list turned the way of the input (the sign of
+// its area).
+zitem* turnedloops(zitem* list, float sign) {
+  zitem* out = nullptr;
+  zitem* cur = nullptr;
+  zcoord_tag first{};
+  for (zitem* it = list; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (cur == nullptr) first = startof(it);
+    appenditem(&cur, it);
+    if (same(endof(it), first) || next == nullptr) {
+      if (sign * calcchainarea(cur) < 0) reverseitemlist(&cur);
+      laserpath::append(&out, cur);
+      cur = nullptr;
+    }
+    it = next;
+  }
+  return out;
+}
+
+float lengthoflist(const zitem* l) { return l != nullptr ? listlength(l) : 0.0f; }
+
+// The contour offset of the input standing in for a rejected outline, with
+// the loops hanging on its main loop dropped and the loops where the
+// outline touched itself added by where their inside lies.
+zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitem* source,
+                        const zitemgroup* touching, bool* added) {
+  zitem* c = nullptr;
+  offsetchaininto(-w, source, &c);
+  if (c == nullptr) return nullptr;
+  if (closed && countbreaks(c) > 0) dropattachedloops(&c);
+  if (touching != nullptr) {
+    zitem* more = keeploopsbyinside(touching, reversed, c);
+    if (more != nullptr) {
+      *added = true;
+      laserpath::append(&c, more);
+    }
+  }
+  (void)input;
+  return c;
 }
 
 }  // namespace
 
+namespace {
+
+// The outline check, and when it rejects the outline the choice between
+// the contour offsets standing in for it.
+void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, float w, const zitem* input,
+                    zitem** outline, bool* loopsadded) {
+  zitem* second = closed ? icopyitemlist_impl(*outline, nullptr) : nullptr;
+  // A closed outline folded over itself (a short step or a notch the joins
+  // could not take out) is a repair case even when the check can make one
+  // run of it: its loops would be kept as rubber.
+  const bool folded = closed && crossesitself(*outline);
+  if (checkoffsetoutline(closed, thin, t, reversed, input, outline) && !folded) {
+    idelitemlist_impl(&second);
+    if (*outline != nullptr && closed && !thin && (reversed ? -1 : 1) * calcchainarea(*outline) <= 0)
+      idelitemlist_impl(outline);
+    return;
+  }
+  // a.
+  zitem* saved = icopyitemlist_impl(*outline, nullptr);
+  const float g = lengthoflist(saved);
+  zitemgroup* touching = closed ? outerloopsof(*outline) : nullptr;
+  // b.
+  bool added = false;
+  idelitemlist_impl(outline);
+  zitem* first = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  if (first == nullptr && kind == 3 && saved != nullptr) {
+    zitem* mended = icopyitemlist_impl(saved, nullptr);
+    closeoutlinegaps(&mended);
+    first = contourcandidate(closed, reversed, w, input, mended, touching, &added);
+    idelitemlist_impl(&mended);
+  }
+  // c.
+  idelitemlist_impl(&second);
+  if (closed) second = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  freeitemgroups(touching);
+  // d.
+  const float l = lengthoflist(first), m = lengthoflist(second);
+  int take = 1;
+  if (closed && reversed && !thin && l < 0.4f * g && m < 0.4f * g) {
+    take = 0;
+  } else if (second == nullptr) {
+    take = 1;
+  } else if (l > 2 * m) {
+    take = 1;
+  } else if (m > 2 * l) {
+    take = 2;
+  } else {
+    const bool fb = countbreaks(first) > (closed ? 0 : 1), sb = countbreaks(second) > (closed ? 0 : 1);
+    if (fb && !sb) take = 2;
+    else if (fb && sb) take = 0.7f * l > m ? 1 : 2;
+    else if (sb) take = 1;
+    else if (std::fabs(l - m) > 0.02f && overlapsitself(first) != overlapsitself(second))
+      take = overlapsitself(first) ? 2 : 1;
+    else take = 0.7f * l > m ? 1 : 2;
+  }
+  if (take == 0) {
+    closeopenchains(w, &saved);
+    *outline = saved;
+    saved = nullptr;
+    idelitemlist_impl(&first);
+    idelitemlist_impl(&second);
+  } else if (take == 1) {
+    *outline = first;
+    idelitemlist_impl(&second);
+  } else {
+    *outline = second;
+    idelitemlist_impl(&first);
+  }
+  idelitemlist_impl(&saved);
+  *loopsadded = added;
+}
+
+}  // namespace
+
+float crossingwidth(const zRubberParams* params, const zitem* list, const zitem* chain) {
+  if (params == nullptr || list == nullptr || chain == nullptr) return 0;
+  const zitem* longest = nullptr;
+  for (const zitem* it = chain; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && (longest == nullptr || lengthof(it) > lengthof(longest))) longest = it;
+  if (longest == nullptr || !straight(longest)) return 0;
+  // The middle stretch of the longest item.
+  const zcoord_tag a = startof(longest), b = endof(longest);
+  const zcoord_tag p{a.x + 0.3f * (b.x - a.x), a.y + 0.3f * (b.y - a.y)};
+  const zcoord_tag q{a.x + 0.7f * (b.x - a.x), a.y + 0.7f * (b.y - a.y)};
+  const zitem* nearest = nullptr;
+  float r = 1e30f;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag s0 = startof(it), e0 = endof(it);
+    const zcoord_tag m{(s0.x + e0.x) / 2, (s0.y + e0.y) / 2};
+    const float ux = q.x - p.x, uy = q.y - p.y;
+    const float l2 = ux * ux + uy * uy;
+    float f = l2 > 0 ? ((m.x - p.x) * ux + (m.y - p.y) * uy) / l2 : 0;
+    f = std::max(0.0f, std::min(1.0f, f));
+    const float d = std::hypot(m.x - p.x - f * ux, m.y - p.y - f * uy);
+    if (d < r) {
+      r = d;
+      nearest = it;
+    }
+  }
+  if (nearest == nullptr) return 0;
+  // The profile band of a middle piece round a horizontal rule as long as
+  // that item.
+  zcoord_tag o{0, 0}, e{lengthof(nearest), 0};
+  zitem* rule = laserpath::straightcopy(nearest, o, e);
+  zrubbercontext none{};
+  zitem* band = profilerubber(nullptr, params, &none, 22, nullptr, nullptr, nullptr, rule);
+  clearmsg();
+  ideleteitem_impl(&rule);
+  if (band == nullptr) return params->profileAllowance - r;
+  zsize_tag ext{};
+  itemlistextent(band, &ext);
+  idelitemlist_impl(&band);
+  return params->profileAllowance + ext.ymax - r;
+}
+
 zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
-                        const zitem* markers, const zitem*, int t, int kind, const zitem* chain, float* largest) {
+                        const zitem* markers, const zitem* strips, int t, int kind, const zitem* chain, float* largest) {
   if (largest != nullptr) *largest = 0.1f;
   if (chain == nullptr) return nullptr;
   if (kind != 3 && (params == nullptr || sels == nullptr)) return nullptr;
@@ -428,8 +644,11 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   const float area = closed ? calcchainarea(chain) : 0.0f;
   const bool thin = closed && std::fabs(area) < 0.005f * length;
   zitem* input = icopyitemlist_impl(chain, nullptr);
+  // A clockwise chain keeps its direction: its rubber lies to the left of
+  // it as for any other chain (outside the loop it runs round), and its
+  // outline runs clockwise too.
   const bool reversed = closed && !thin && area < 0;
-  if (reversed) reverseitemlist(&input);
+  const float sign = reversed ? -1.0f : 1.0f;
   remembered marks{thin, startof(chain), startof(chain)};
   if (thin) {
     float walked = 0;
@@ -448,6 +667,16 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       walked += lengthof(it);
     }
   }
+  // Curved special rules: on a closed chain of more than three items the
+  // shortest items (the crossings of the pattern) get no distance of their
+  // own; strips across them are as wide as the profile they cross.
+  float shortest = -1;
+  if ((t == 10 || t == 11) && closed && countlist(input) > 3) {
+    shortest = 1e30f;
+    for (const zitem* it = input; it != nullptr; it = it->next) shortest = std::min(shortest, lengthof(it));
+  }
+  auto isshort = [&](const zitem* it) { return shortest >= 0 && lengthof(it) <= shortest + kTol; };
+  const float crossing = kind == 2 && (t == 10 || t == 11) ? crossingwidth(params, strips, input) : 0.0f;
   // Each item offset to its left by its own distance.
   zitem* out = nullptr;
   int entry = 0;
@@ -463,6 +692,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       const zRubberTypeSelect& s = sels[entry < 0 ? 0 : entry];
       if (kind == 2) {
         f = s.stripWidth;
+        if (t == 10 || t == 11) f = isshort(it) ? 0.1f : std::max(crossing, s.stripWidth);
       } else {
         bool onmarker = false;
         const zcoord_tag a = startof(it), b = endof(it);
@@ -471,7 +701,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
         const float thick = p >= 0 && p < 255 ? table[p] : 0;
         if (t == 19 || onmarker) f = params->splitSlotWidth / 2;
         else if (p == 255) f = params->separatorWidth / 2;
-        else if (thick <= 0) f = 0;
+        else if (thick <= 0 || isshort(it)) f = 0;
         else f = (t == 6 ? params->flatWidth : s.ruleOffset) + thick / 2;
       }
     }
@@ -503,6 +733,16 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       setstart(b, endof(a));
       continue;
     }
+    // A sharp turn away from the rubber side is rounded about the corner.
+    double turn = turnangle(a, b);
+    if (turn < 0.0005) turn += 2 * kPi;
+    if (turn > 5.3 && gap(a, b) < 2.5f * w) {
+      zitem* arc = nullptr;
+      if (roundcornerjoin(a, b, &arc)) {
+        joined.push_back(arc);
+        continue;
+      }
+    }
     zcoord_tag x;
     if (straight(a) && straight(b) && linecross(a, b, &x) && along(a, x) > lengthof(a) / 2 &&
         along(b, x) < lengthof(b) / 2 && std::hypot(x.x - endof(a).x, x.y - endof(a).y) < 2.5f * w + lengthof(a)) {
@@ -528,26 +768,30 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     outline = tolist(g);
   }
   // An outline that needed no repair and turned inside out is no outline.
-  if (outline != nullptr && closed && !thin && !repaired && calcchainarea(outline) <= 0) idelitemlist_impl(&outline);
-  if (outline != nullptr && !soundoutline(closed, outline)) {
-    // The plain contour offset of the input by the largest distance stands
-    // in for an outline that the joins could not make sound.
-    zitem* contour = nullptr;
-    offsetchaininto(-w, input, &contour);
-    if (contour != nullptr && soundoutline(closed, contour) &&
-        (!closed || thin || calcchainarea(contour) > 0)) {
-      idelitemlist_impl(&outline);
-      outline = contour;
-    } else {
-      idelitemlist_impl(&contour);
-      idelitemlist_impl(&outline);
-    }
-  } else if (outline != nullptr && closed && !thin && calcchainarea(outline) <= 0) {
+  if (outline != nullptr && closed && !thin && !repaired && sign * calcchainarea(outline) <= 0)
     idelitemlist_impl(&outline);
+  bool loopsadded = false;
+  if (outline != nullptr) checkandrepair(kind, closed, thin, reversed, t, w, input, &outline, &loopsadded);
+  if (outline == nullptr) {
+    idelitemlist_impl(&input);
+    if (thin) outline = capsuleoutline(chain, w);
+    return outline;
+  }
+  // Finish: the loops of a closed outline that still has a break formed
+  // again, the small ones dropped, and each turned the input's way.
+  if (!loopsadded && closed && countbreaks(outline) > 0) {
+    zitem* loops = formloopsof(outline);
+    idelitemlist_impl(&outline);
+    dropsmallloops(3.0f, &loops);
+    outline = turnedloops(loops, sign);
+  }
+  if (outline != nullptr) {
+    if (closed) mergeandclose(&outline, kTol, 0);
+    else mergechain(outline, 0, kTol);
+    clearmsg();
   }
   idelitemlist_impl(&input);
   if (outline == nullptr && thin) outline = capsuleoutline(chain, w);
-  if (outline != nullptr && reversed) reverseitemlist(&outline);
   return outline;
 }
 

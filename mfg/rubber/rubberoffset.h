@@ -25,3 +25,8 @@ zitem* capsuleoutline(const zitem* chain, float w);
 int countbreaks(const zitem* chain);
 // Shortens the item by the length at its start (end 1) or at its end.
 void moveitemend(zitem* item, float length, int end);
+// The width of a strip across a profile band: the band of a middle piece
+// round a rule as long as the list's item nearest the middle of the
+// chain's longest item, its top less that item's distance, plus the
+// profile allowance.
+float crossingwidth(const zRubberParams* params, const zitem* list, const zitem* chain);

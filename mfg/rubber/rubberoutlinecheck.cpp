@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/enclosingpath.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -13,6 +14,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 
 using laserpath::dist;
 using laserpath::endof;
@@ -307,7 +310,101 @@ void dropcoveredloops(const zitem* source, float m, bool dominant, std::vector<r
   runs->erase(std::remove_if(runs->begin(), runs->end(), [](const run& r) { return r.empty(); }), runs->end());
 }
 
-void joindanglingends(std::vector<run>* runs) {
+zcoord_tag pointalongitem(const zitem* it, float at) {
+  zitem *a = nullptr, *b = nullptr;
+  if (laserpath::splititemat(it, at, &a, &b)) {
+    const zcoord_tag p = endof(a);
+    ideleteitem_impl(&a);
+    ideleteitem_impl(&b);
+    return p;
+  }
+  return at < lengthof(it) / 2 ? startof(it) : endof(it);
+}
+
+// The item holding the rightmost point of the runs, or none.
+const zitem* rightmostof(const std::vector<run>& runs) {
+  const zitem* best = nullptr;
+  float x = -1e30f;
+  for (const run& r : runs)
+    for (const zitem* it : r) {
+      zsize_tag e{};
+      iitemextent_impl(it, &e);
+      if (e.xmax > x) {
+        x = e.xmax;
+        best = it;
+      }
+    }
+  return best;
+}
+
+// The direction of the item at the point of it nearest to p.
+zcoord_tag directionnear(const zitem* it, zcoord_tag p) {
+  zcoord_tag q{};
+  float at = 0, d = 0;
+  projpointitem(p, it, &q, &at, &d);
+  const float l = lengthof(it);
+  const float step = std::min(0.01f, l / 4);
+  const zcoord_tag a = pointalongitem(it, std::max(0.0f, at - step));
+  const zcoord_tag b = pointalongitem(it, std::min(l, at + step));
+  return {b.x - a.x, b.y - a.y};
+}
+
+// Many runs of a perforated or patterned rule: one closed path round them
+// all, running the way the rule's rightmost item does.
+void enclosealldangling(std::vector<run>* runs) {
+  zitem* all = nullptr;
+  float total = 0;
+  for (const run& r : *runs) {
+    total += runlength(r);
+    for (const zitem* it : r) {
+      zitem* x = icopyitem_impl(it);
+      x->next = nullptr;
+      appenditem(&all, x);
+    }
+  }
+  const zitem* right = rightmostof(*runs);
+  zcoord_tag mid{}, dir{};
+  if (right != nullptr) {
+    mid = pointalongitem(right, lengthof(right) / 2);
+    dir = directionnear(right, mid);
+  }
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, all, 1, &tree);
+  zitem* path = tree != nullptr ? enclosingpath(total, tree) : nullptr;
+  ideletetree_impl(&tree);
+  if (path == nullptr) return;
+  // Its direction where it passes nearest the rightmost item's middle.
+  const zitem* nearest = nullptr;
+  float best = 1e30f;
+  for (const zitem* it = path; it != nullptr; it = it->next) {
+    zcoord_tag q{};
+    float at = 0, d = 0;
+    if (projpointitem(mid, it, &q, &at, &d) && d < best) {
+      best = d;
+      nearest = it;
+    }
+  }
+  if (nearest != nullptr) {
+    const zcoord_tag pd = directionnear(nearest, mid);
+    if (pd.x * dir.x + pd.y * dir.y < 0) reverseitemlist(&path);
+  }
+  run joined;
+  for (zitem* it = path; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    joined.push_back(it);
+    it = next;
+  }
+  for (run& r : *runs) freerun(&r);
+  runs->clear();
+  runs->push_back(std::move(joined));
+}
+
+void joindanglingends(std::vector<run>* runs, int edgetype) {
+  if (runs->size() > 12 && edgetype == 17) {
+    enclosealldangling(runs);
+    return;
+  }
   for (size_t guard = runs->size(); guard > 0; --guard) {
     float best = 4;
     size_t ba = 0, bb = 0;
@@ -446,6 +543,11 @@ zitem* joinall(std::vector<run>* runs) {
 
 }  // namespace
 
+zitem* splitatselfcrossings(zitem* outline) {
+  run v = splitatcrossings(outline);
+  return linked(v);
+}
+
 bool checkoffsetoutline(bool closed, bool thin, int edgetype, bool reversed, const zitem* source, zitem** outline) {
   if (outline == nullptr || *outline == nullptr) return true;
   // 1.
@@ -492,8 +594,7 @@ bool checkoffsetoutline(bool closed, bool thin, int edgetype, bool reversed, con
   // 6, 7.
   dropcoveredloops(source, m, dominant, &runs);
   if (closed && dominant) {
-    (void)edgetype;
-    joindanglingends(&runs);
+    joindanglingends(&runs, edgetype);
     splitselftouching(&runs);
     dropsmallclosedon(&runs);
   }

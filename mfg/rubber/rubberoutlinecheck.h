@@ -11,3 +11,6 @@ struct zitem;
 // accepts (the outline holds what was kept, possibly nothing for an empty
 // outline); false rejects, the outline then holding all its runs.
 bool checkoffsetoutline(bool closed, bool thin, int edgetype, bool reversed, const zitem* source, zitem** outline);
+// The outline's items cut wherever two of them cross away from their ends
+// (the list is used up; the pieces come back in order).
+zitem* splitatselfcrossings(zitem* outline);

@@ -12,6 +12,7 @@
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/outputpathtidy.h"
 #include "core/mfg/rubbercontext.h"
@@ -147,6 +148,30 @@ zitem* formedloops(int mode, const zitem* items, bool grouped) {
 
 zitem* loopsfromitems(const zitem* items) { return formedloops(0, items, true); }
 
+std::vector<zitem*> loopgroupsfromitems(const zitem* items) {
+  std::vector<zitem*> out;
+  if (items == nullptr) return out;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+  if (tree == nullptr) return out;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(0, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  if (loops != nullptr) mergeloopgroups(loops);
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* one = l->items != nullptr ? icopyitemlist_impl(l->items, nullptr) : nullptr;
+    if (one != nullptr) out.push_back(one);
+  }
+  deletelooplist(&loops);
+  return out;
+}
+
 void cleanLoops(zitem** loops) {
   if (loops == nullptr || *loops == nullptr) return;
   for (zitem** slot = loops; *slot != nullptr;) {
@@ -182,24 +207,35 @@ void reformLoops(zitem** loops) {
 zitem* subtractObstacle(const zitem* p, const zitem* q) {
   if (p == nullptr) return nullptr;
   if (q == nullptr) return laserpath::copychain(p);
-  zholesec* result = nullptr;
-  // The combination wants both loops counter-clockwise; a band drawn
-  // along a rule runs whichever way the rule does.
+  // Both loops counter-clockwise: a band drawn along a rule runs whichever
+  // way the rule does.
   zitem* pc = laserpath::copychain(p);
   if (calcchainarea(pc) < 0) reverseitemlist(&pc);
   zitem* qc = laserpath::copychain(q);
   if (calcchainarea(qc) < 0) reverseitemlist(&qc);
-  combineloops(qc, nullptr, pc, nullptr, 2, &result);
-  clearmsg();
-  laserpath::freechain(&qc);
-  zitem* out = nullptr;
-  int loops = 0;
-  for (zholesec* r = result; r != nullptr; r = r->next) {
-    if (r->items == nullptr) continue;
-    laserpath::append(&out, laserpath::copychain(r->items));
-    ++loops;
+  zitemtree* from = nullptr;
+  treeadditems(nullptr, pc, 1, &from);
+  zitemtree* cut = nullptr;
+  treeadditems(nullptr, qc, 1, &cut);
+  if (from == nullptr) {
+    ideletetree_impl(&cut);
+    return nullptr;
   }
-  deletelooplist(&result);
+  if (cut != nullptr) subtractitemtree(kTol, cut, from);
+  clearmsg();
+  zitem* rest = nullptr;
+  gettreeitems(from, &rest);
+  zitem* left = laserpath::copychain(rest);
+  ideletetree_impl(&from);
+  zitem* out = formedloops(7, left, false);
+  laserpath::freechain(&left);
+  int loops = 0;
+  for (const zitem* it = out; it != nullptr;) {
+    const zcoord_tag s0 = startof(it);
+    while (it->next != nullptr && !same(endof(it), s0)) it = it->next;
+    ++loops;
+    it = it->next;
+  }
   // One loop that keeps nearly all of the piece's length is taken as it
   // came; anything else is cleaned and formed into loops again.
   if (out == nullptr || (loops == 1 && listlength(out) >= 0.996f * listlength(p))) return out;
@@ -567,6 +603,28 @@ zitemgroup* bandAlongChain(zdoc_tag* doc, float offset, const zitem* chain, cons
   return copyedgegroup(group, kept);
 }
 
+namespace {
+
+// The loop of largest area formed from the items (plain loops).
+zitem* largestloopof(const zitem* items) {
+  zitem* formed = formedloops(3, items, false);
+  zitem* best = nullptr;
+  float most = -1;
+  for (zitem* l : loopsof(formed)) {
+    const float a = std::fabs(calcchainarea(l));
+    if (a > most) {
+      laserpath::freechain(&best);
+      best = l;
+      most = a;
+    } else {
+      laserpath::freechain(&l);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int mode,
                                zitemgroup** pieces) {
   zitem* rules = nullptr;
@@ -604,11 +662,14 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
             inside = o->items != nullptr && wherein(o->items, in) == 1;
           if (inside) continue;
         }
+        // The piece's largest loop is the outline the bands are clipped to.
+        zitem* clip = largestloopof(r->items);
         for (int side = 0; side < 2; ++side)
-          if (zitemgroup* b = bandAlongChain(doc, r->edgeOffset, q, r->items, r, side)) {
+          if (zitemgroup* b = bandAlongChain(doc, r->edgeOffset, q, clip != nullptr ? clip : r->items, r, side)) {
             b->next = nullptr;
             appenditemgroup(b, &bands);
           }
+        laserpath::freechain(&clip);
       }
     }
     while (bands != nullptr) {

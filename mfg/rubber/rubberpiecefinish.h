@@ -3,6 +3,8 @@
 // rules of type 174, and extra groups cut back where pieces overlap them.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -46,6 +48,8 @@ void reformLoops(zitem** loops);
 // The closed loops formed from a copy of the items (0.005), each outer
 // loop followed by the loops grouped with it.
 zitem* loopsfromitems(const zitem* items);
+// The same, one list per outer loop with the loops grouped with it.
+std::vector<zitem*> loopgroupsfromitems(const zitem* items);
 int lastSlotSelection(const zRubberTypeSelect* sels, int count);
 void markTempEdges221(zitem* chain);
 void dropThinPieces(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup** pieces);

@@ -1,4 +1,5 @@
 #include "mfg/rubber/rubberstrips.h"
+#include "mfg/rubber/rubberpiecefinish.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1032,15 +1033,7 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           if (inside && hasbreaks(piece)) {
             // O in several loops: each run of S goes to the first loop
             // holding its start (else the last), each loop its own piece.
-            zitem* copy = laserpath::copychain(piece);
-            zholesec* loops = listtoloops(copy);
-            std::vector<zitem*> pieces;
-            for (zholesec* l = loops; l != nullptr; l = l->next)
-              if (l->items != nullptr) {
-                pieces.push_back(l->items);
-                l->items = nullptr;
-              }
-            deletelooplist(&loops);
+            std::vector<zitem*> pieces = loopgroupsfromitems(piece);
             if (pieces.size() > 1) {
               laserpath::freechain(&piece);
               for (zitem* it = in; it != nullptr;) {

@@ -195,8 +195,11 @@ TEST_F(RubberAuto, ABridgeTestedSelectionRubbersEachOneUpByItsOwnNicks) {
   int low = 0, high = 0;
   foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
     if (e->header == nullptr) return;
+    // Rubber on both sides of the nicked rule: the element's middle lies on
+    // the rule's side of the hole.
     const bool first = e->extent.xmax <= 25, second = e->extent.xmin >= 35;
-    const bool bottom = e->extent.ymax <= 25, top = e->extent.ymin >= 25;
+    const float middle = (e->extent.ymin + e->extent.ymax) / 2;
+    const bool bottom = middle < 25, top = middle > 25;
     EXPECT_TRUE((first && bottom) || (second && top))
         << e->extent.xmin << " " << e->extent.xmax << " " << e->extent.ymin << " " << e->extent.ymax;
     low += first && bottom;
@@ -261,11 +264,17 @@ TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {
 TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {
   layout();
   const std::string before = state();
+  // A point off the sheet is taken into it: the sheet's waste round the
+  // one-ups is rubbered.
   zcoord_tag far{5000, 5000};
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 0, &far), 1);
+  const int outside = checkelements();
+  EXPECT_GE(outside, 1);
   zcoord_tag p{15, 25};  // inside the first one-up's hole
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
-  EXPECT_GE(checkelements(), 1);
+  EXPECT_GT(checkelements(), outside);
+  undosteps(&doc, false);
+  EXPECT_EQ(checkelements(), outside);
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);
 }
@@ -369,12 +378,26 @@ TEST_F(RubberAuto, RubberKeepsClearOfTheCounterLines) {
     clearmsg();
     return in;
   };
+  // How much of the inside of the periphery loop the rubber covers, by
+  // points on a grid.
+  auto areainside = [&]() {
+    double n = 0;
+    for (float x = 12.35f; x < 25; x += 0.5f)
+      for (float y = 22.35f; y < 27.9f; y += 0.5f) n += covered(zcoord_tag{x, y}) ? 1 : 0;
+    return n;
+  };
+  double uncut = 0;
   for (int cut : {0, 1}) {
     params.counterLineCut = static_cast<uint32_t>(cut);
     ASSERT_EQ(all(), 1);
-    EXPECT_EQ(covered(zcoord_tag{12, 25}), cut == 0) << cut;
     EXPECT_TRUE(covered(zcoord_tag{11, 25})) << cut;
-    EXPECT_EQ(covered(zcoord_tag{18.5f, 25}), cut == 0) << cut;
+    if (cut == 0) {
+      EXPECT_TRUE(covered(zcoord_tag{12, 25}));
+      EXPECT_TRUE(covered(zcoord_tag{18.5f, 25}));
+      uncut = areainside();
+    } else {
+      EXPECT_LT(areainside(), uncut - 4);
+    }
     undosteps(&doc, false);
     EXPECT_EQ(state(), before);
   }

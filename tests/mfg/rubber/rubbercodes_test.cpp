@@ -173,16 +173,19 @@ TEST_F(RubberCodes, InnerLoopsGroupsAndOneUps) {
   zitem*& apart = path(rect(0, 0, 10, 10), {1});
   laserpath::append(&apart, laserpath::copychain(path(rect(20, 2, 24, 4), {1})));
   EXPECT_FALSE(hasInnerLoop(apart));
+  // The inner loop is grouped with the loop round it (one outline reaching
+  // in to it).
   zitemgroup* groups = loopsToGroups(laserpath::copychain(two));
-  ASSERT_EQ(countitemgroups(groups), 2);
-  EXPECT_FLOAT_EQ(groups->next->extent.xmin, 2);
+  ASSERT_EQ(countitemgroups(groups), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(groups->items)), 96, 0.01f);
+  EXPECT_FLOAT_EQ(groups->extent.xmin, 0);
   zrubbercontext layout{};
   EXPECT_FALSE(outsideOneUps(&layout, groups->items));
   zpathlist oneup{};
   oneup.items = path(rect(0, 0, 10, 10), {1});
   oneup.extent = {0, 10, 0, 10};
   layout.oneups = &oneup;
-  EXPECT_FALSE(outsideOneUps(&layout, groups->next->items));
+  EXPECT_FALSE(outsideOneUps(&layout, groups->items));
   EXPECT_TRUE(outsideOneUps(&layout, path(rect(20, 2, 24, 4), {1})));
   for (zitemgroup* g = groups; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
   freeitemgroups(groups);

@@ -227,3 +227,62 @@ INSTANTIATE_TEST_SUITE_P(Sections, DieRulesOnce,
                                            std::vector<const char*>{"L1", "DIE", "STRIP"}));
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberEdges, SpecialRulesAreHandedOverTogetherWithTheirOwnRubber) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  // A plain cut, then two patterned rules ending the die.
+  const float ys[] = {0, 20, 20};
+  const int16_t codes[] = {1, 19, 19};
+  const float xs[][2] = {{0, 10}, {0, 10}, {10, 20}};
+  for (int k = 0; k < 3; ++k) {
+    zitem* l = rule(xs[k][0], ys[k], xs[k][1], ys[k], codes[k], 2);
+    static_cast<zlineitem*>(l)->itemnum = static_cast<uint16_t>(100 * (k + 1));
+    additemnode(&doc, l, die, nullptr);
+  }
+  zRubberParams params{};
+  float table[kMaxRubberThicknesses];
+  int entries = 0;
+  zitemgroup* extras = nullptr;
+  zitem* edges = getdieedges(&doc, &params, table, &entries, &extras);
+  ASSERT_EQ(count(edges), 3);
+  int patterned = 0;
+  for (const zitem* e = edges; e != nullptr; e = e->next) patterned += code(e) == 12 ? 1 : 0;
+  EXPECT_EQ(patterned, 2);
+  // Patterned rules of class 12 get no rubber of their own.
+  EXPECT_EQ(extras, nullptr);
+  idelitemlist_impl(&edges);
+  freeitemgroups(extras);
+}
+
+TEST_F(RubberEdges, ACurvedSpecialRuleIsBoundInItsOwnRubber) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  zitem* l = rule(0, 0, 50, 0, 5, 2);
+  static_cast<zlineitem*>(l)->itemnum = 100;
+  additemnode(&doc, l, die, nullptr);
+  zRubberParams params{};
+  float table[kMaxRubberThicknesses];
+  int entries = 0;
+  zitemgroup* extras = nullptr;
+  zitem* edges = getdieedges(&doc, &params, table, &entries, &extras);
+  ASSERT_EQ(count(edges), 1);
+  EXPECT_EQ(code(edges), 10);
+  ASSERT_NE(extras, nullptr);
+  // Half the thickness plus an offset of half the thickness to each side.
+  EXPECT_NEAR(extras->extent.ymax, 0.7112f, 0.02f);
+  EXPECT_NEAR(extras->extent.ymin, -0.7112f, 0.02f);
+  for (const zitem* it = extras->items; it != nullptr; it = it->next) EXPECT_EQ(code(it), 220);
+  idelitemlist_impl(&edges);
+  freeitemgroups(extras);
+  // Without parameters the curved rule is a plain edge of its class.
+  entries = 0;
+  extras = nullptr;
+  edges = getdieedges(&doc, nullptr, table, &entries, &extras);
+  ASSERT_EQ(count(edges), 1);
+  EXPECT_EQ(code(edges), 10);
+  EXPECT_EQ(extras, nullptr);
+  idelitemlist_impl(&edges);
+}
+
+}  // namespace

@@ -101,18 +101,23 @@ TEST_F(RubberFill, AFreeCutIsRubberedOnBothSides) {
   EXPECT_GT(ymax, 0.8f);
 }
 
-// A closed free cut is walked both ways, and both walks give the same ring:
-// it is laid once, whichever way the cut runs.
-TEST_F(RubberFill, AClosedFreeCutIsRubberedOnce) {
+// A closed free cut is walked both ways, and each walk lays the ring on
+// its own side: inside the cut and outside it, whichever way the cut runs.
+TEST_F(RubberFill, AClosedFreeCutIsRubberedOnBothSides) {
   for (bool reversed : {false, true}) {
     pts p{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
     if (reversed) std::reverse(p.begin(), p.end());
     edge(p, 0, 7, true);
     fillRubberOutlines(&in, &edges, &outlines, &hollows);
-    ASSERT_EQ(countitemgroups(edges), 1) << reversed;
-    EXPECT_EQ(countitemgroups(outlines) + countitemgroups(hollows), 1) << reversed;
+    ASSERT_EQ(countitemgroups(edges), 2) << reversed;
+    EXPECT_EQ(countitemgroups(outlines) + countitemgroups(hollows), 2) << reversed;
     const float o = 20 - 2 * 0.855f, i = o - 4;
-    EXPECT_NEAR(std::fabs(calcchainarea(edges->items)), o * o - i * i, 0.5f) << reversed;
+    const float oo = 20 + 2 * 0.855f + 4, oi = 20 + 2 * 0.855f;
+    float inner = 0, outer = 0;
+    for (zitemgroup* g = edges; g != nullptr; g = g->next)
+      (g->extent.xmin > 0 ? inner : outer) += std::fabs(calcchainarea(g->items));
+    EXPECT_NEAR(inner, o * o - i * i, 0.5f) << reversed;
+    EXPECT_NEAR(outer, oo * oo - oi * oi, 2.0f) << reversed;
     for (zitemgroup** l : {&edges, &outlines, &hollows}) {
       for (zitemgroup* g = *l; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
       freeitemgroups(*l);

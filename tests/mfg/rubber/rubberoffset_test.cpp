@@ -58,11 +58,13 @@ TEST_F(RubberOffset, SquareInsetByOffsetAndHalfTheThickness) {
   EXPECT_EQ(countbreaks(out), 0);
   EXPECT_NEAR(calcchainarea(out), 15.0f * 15.0f, 0.01f);
   idelitemlist_impl(&out);
-  // Clockwise: offset on the same side of the rules, returned clockwise.
+  // Clockwise: the rubber lies to the left of the rules as before, which
+  // is now outside the square, and the outline runs clockwise too.
   reverseitemlist(&chain);
   out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
   ASSERT_NE(out, nullptr);
-  EXPECT_NEAR(calcchainarea(out), -225.0f, 0.01f);
+  EXPECT_NEAR(calcchainarea(out), -625.0f, 0.01f);
+  EXPECT_NEAR(extentof(out).xmin, -2.5f, 1e-4f);
   idelitemlist_impl(&out);
   idelitemlist_impl(&chain);
 }
@@ -171,6 +173,57 @@ TEST_F(RubberOffset, BrokenChainOffsetRunByRun) {
   const zsize_tag e = extentof(out);
   EXPECT_NEAR(e.xmin, 2.5f, 1e-3f);
   EXPECT_NEAR(e.xmax, 57.5f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RubberOffset, AStripAcrossAProfileIsAsWideAsTheProfileItCrosses) {
+  // A rule's band top, less the distance of the crease nearest the middle
+  // of the chain's longest side, plus the allowance.
+  params.creaseBaseA = params.creaseBaseB = 1;
+  params.creaseStep1A = params.creaseStep1B = 1;
+  params.creaseStep2A = params.creaseStep2B = 1;
+  params.creaseAngle1A = params.creaseAngle1B = params.creaseAngle2A = params.creaseAngle2B = 45;
+  zitem* chain = square(20);
+  zitem* near = edge(5, 2, 15, 2);
+  zitem* far = edge(5, 3, 15, 3);
+  const float w0 = crossingwidth(&params, near, chain);
+  params.profileAllowance = 1;
+  EXPECT_NEAR(crossingwidth(&params, near, chain), w0 + 1, 1e-4f);
+  EXPECT_NEAR(crossingwidth(&params, far, chain), w0, 1e-4f);
+  EXPECT_EQ(crossingwidth(&params, nullptr, chain), 0);
+  EXPECT_EQ(crossingwidth(nullptr, near, chain), 0);
+  idelitemlist_impl(&near);
+  idelitemlist_impl(&far);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(RubberOffset, ASharpTurnAwayFromTheRubberIsRounded) {
+  sel.ruleOffset = 2;
+  // A right turn of about 163 degrees at (10, 0); the rubber lies left.
+  zitem* chain = nullptr;
+  appenditem(&chain, edge(0, 0, 10, 0));
+  appenditem(&chain, edge(10, 0, 0, -3));
+  float w = 0;
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
+  ASSERT_NE(out, nullptr);
+  int arcs = 0;
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    if (g.radius <= 0 || g.sweep == 0) continue;
+    ++arcs;
+    EXPECT_NEAR(g.centrex, 10, 0.01f);
+    EXPECT_NEAR(g.centrey, 0, 0.01f);
+    EXPECT_NEAR(g.radius, 2.5f, 0.01f);
+  }
+  EXPECT_EQ(arcs, 1);
+  EXPECT_EQ(countbreaks(out), 1);  // open: only the closing joint misses
+  // The far point of the round corner lies 2.5 beyond the rules' corner.
+  EXPECT_NEAR(extentof(out).xmax, 12.5f, 0.01f);
   idelitemlist_impl(&out);
   idelitemlist_impl(&chain);
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -72,6 +74,53 @@ TEST(RubberOutlineCheck, RunsStoppingShortAreSnappedButNoneClosesSoTheyComeBack)
   }
   EXPECT_EQ(breaks, 0);
   idelitemlist_impl(&o);
+}
+
+// A point at the distance along the perimeter of the square of side 100
+// (counter-clockwise from the origin).
+pt onsquare(float d) {
+  d = std::fmod(d + 400.0f, 400.0f);
+  if (d <= 100) return {d, 0};
+  if (d <= 200) return {100, d - 100};
+  if (d <= 300) return {300 - d, 100};
+  return {0, 400 - d};
+}
+
+// Sixteen pieces of a perforated square with gaps of 0.1, those over the
+// corners bent, every other one drawn the other way, and a small closed
+// loop inside: the open pieces dominate. The piece in the middle of the
+// right side, where the walk round starts, meets its neighbours.
+zitem* perforatedsquare() {
+  constexpr float kGapWidth = 0.1f;
+  auto gapat = [](int j) { return j != 5 && j != 6 ? kGapWidth : 0.002f; };
+  zitem* o = nullptr;
+  for (int k = 0; k < 16; ++k) {
+    const float s0 = 25.0f * k + 12.5f + gapat(k) / 2, s1 = 25.0f * k + 37.5f - gapat(k + 1) / 2;
+    std::vector<pt> pts{onsquare(s0)};
+    for (float c : {100.0f, 200.0f, 300.0f, 400.0f})
+      if (c > s0 && c < s1) pts.push_back(onsquare(c));
+    pts.push_back(onsquare(s1));
+    if (k % 2 == 0) std::reverse(pts.begin(), pts.end());
+    for (size_t j = 0; j + 1 < pts.size(); ++j)
+      o = loopfix::join(o, loopfix::line(pts[j].first, pts[j].second, pts[j + 1].first, pts[j + 1].second, 220));
+  }
+  return loopfix::join(o, path({{50, 50}, {51.5f, 50}, {51.5f, 51.5f}, {50, 51.5f}, {50, 50}}));
+}
+
+TEST(RubberOutlineCheck, ManyPiecesOfAPerforationAreWalkedRoundAsOnePath) {
+  zitem* o = perforatedsquare();
+  EXPECT_TRUE(checkoffsetoutline(true, false, 17, false, nullptr, &o));
+  ASSERT_NE(o, nullptr);
+  // The walk comes back the way the rightmost piece runs (counter-clockwise).
+  EXPECT_GT(calcchainarea(o), 9900);
+  idelitemlist_impl(&o);
+  // Other edge types join ends to starts, which pieces drawn against each
+  // other never offer: only the small loop would be left, and the check
+  // hands the pieces back.
+  o = perforatedsquare();
+  EXPECT_FALSE(checkoffsetoutline(true, false, 0, false, nullptr, &o));
+  idelitemlist_impl(&o);
+  clearmsg();
 }
 
 }  // namespace
