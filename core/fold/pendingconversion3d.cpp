@@ -10,7 +10,6 @@ bool paircurvedpanelfolds(zfolddesign*) {
   return false;
 }
 
-
 int gluestackgroups(zdoc_tag*, zfolddesign*, zstackgroups*, int*, void** joints) {
   if (joints != nullptr) *joints = nullptr;
   setmsg("NOTIMP");
