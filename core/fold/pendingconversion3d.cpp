@@ -3,13 +3,6 @@
 
 #include "core/lang/message.h"
 
-void reclasscurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
-
-bool paircurvedpanelfolds(zfolddesign*) {
-  setmsg("NOTIMP");
-  return false;
-}
-
 zholesec* makeslitchains(zfolddesign*, zitemlistnode**, zitemlistnode** second) {
   if (second != nullptr) *second = nullptr;
   setmsg("NOTIMP");
