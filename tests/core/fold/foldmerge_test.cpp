@@ -51,6 +51,7 @@ class FoldMerge : public FoldDocTest {
   // of 0.1 at x = 5; a fold on each crease piece.
   void SetUp() override {
     FoldDocTest::SetUp();
+    folds_ = livefolds();
     zitem* below = chain({{{0, 0}, 1}, {{10.1f, 0}, 1}, {{10.1f, 10}, 2}, {{5.1f, 10}, 1}, {{5, 10}, 2}, {{0, 10}, 1}},
                          {0, 0});
     zitem* above = chain({{{0, 10}, 2}, {{5, 10}, 1}, {{5.1f, 10}, 2}, {{10.1f, 10}, 1}, {{10.1f, 20}, 1}, {{0, 20}, 1}},
@@ -70,11 +71,17 @@ class FoldMerge : public FoldDocTest {
     f->mid[1] = (sy + ey) / 2;
     return f;
   }
+  void TearDown() override {
+    freedesignlist(&state()->designlist, 0);
+    EXPECT_EQ(livefolds(), folds_);
+    FoldDocTest::TearDown();
+  }
   zfolddesign* d_ = nullptr;
   zfoldface* a_ = nullptr;
   zfoldface* b_ = nullptr;
   zfold* first_ = nullptr;
   zfold* second_ = nullptr;
+  int32_t folds_ = 0;
 };
 
 TEST_F(FoldMerge, CollinearPiecesBecomeOneFoldAlongTheOutlines) {
@@ -105,11 +112,17 @@ TEST_F(FoldMerge, NothingChangesWhenTheDesignAsksNotToMerge) {
   EXPECT_FLOAT_EQ(listlength(second_->items), 5.0f);
 }
 
-TEST_F(FoldMerge, TheBaseFaceOfAFreshDesignMergesItsFolds) {
+TEST_F(FoldMerge, OnlyAFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
+  // A design folded before keeps every fold: others may name them.
+  d_->rebuilt = 1;
+  makebaseface(doc_, d_, a_, 2);
+  EXPECT_EQ(master(d_).size(), 2u);
+  d_->rebuilt = 0;
   makebaseface(doc_, d_, a_, 2);
   clearmsg();
   ASSERT_EQ(master(d_).size(), 1u);
   EXPECT_NEAR(listlength(d_->foldlist->items), 10.1f, 1e-3f);
+  EXPECT_EQ(d_->rebuilt, 1);
 }
 
 TEST_F(FoldMerge, FoldsAtAnAngleLeaveOneMainFold) {
