@@ -415,7 +415,7 @@ bool dropnearfolds(zfolddesign* design) {
   return removed;
 }
 
-void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design) {
+void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
   if (design == nullptr || design->nomerge != 0) return;
   std::vector<zfold*> work;
   for (zfold* f = design->workingfolds; f != nullptr && work.size() < 100000; f = f->working) work.push_back(f);
@@ -433,6 +433,8 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design) {
     if (t.empty()) continue;
     if (!collinear(s, t)) {
       settleset(s, t);
+    } else if (!merge) {
+      continue;
     } else if (mergeset(design, s, t)) {
       merged = true;
     }
@@ -450,5 +452,5 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design) {
     restorefoldlist(design);
     for (zfold* f = design->workingfolds; f != nullptr; f = f->working) cleanfoldloops(doc, design, f);
   }
-  dropfoldkinks(design);
+  if (merge) dropfoldkinks(design);
 }
