@@ -195,7 +195,8 @@ bool collinear(const zfold* s, const std::vector<zfold*>& t) {
     const zcoord_tag k = unitof(mx.x - m.x, mx.y - m.y);
     const float a = std::fabs(dot(pt(x->direction), c));
     const float b = std::fabs(dot(k, c));
-    if (a < 0.707f || b < 0.84f) return false;
+    // Directions that are not numbers never make a line.
+    if (!(a >= 0.707f && b >= 0.84f)) return false;
     if (!curved(s) && !curved(x)) {
       if (a < 0.95f || b < 0.98f) return false;
     } else if (rulecode(s->items) == 3 && rulecode(x->items) == 3 && a < 0.9f) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/fold/curvegroups.h"
@@ -153,6 +154,13 @@ TEST_F(FoldMerge, FoldsAtAnAngleLeaveOneMainFold) {
   }
 }
 
+TEST_F(FoldMerge, FoldsWhoseEndsAreNotNumbersAreNeverMerged) {
+  second_->start[0] = second_->direction[0] = std::nanf("");
+  mergecollinearfolds(doc_, d_);
+  EXPECT_EQ(master(d_).size(), 2u);
+  EXPECT_EQ(working(d_).size(), 2u);
+}
+
 TEST_F(FoldMerge, AMergeWhoseSidePieceHoldsTwoCreasesIsAbandoned) {
   // The face below leaves the crease line at the gap for a notch of two
   // crease items: its side piece would carry both.
@@ -280,6 +288,31 @@ TEST_F(CurveFaces, APanelBetweenTwoRowsIsClassedWithItsStrips) {
   EXPECT_EQ(lone->kind, 4);
   // No panel beside two masters: nothing found.
   EXPECT_FALSE(classifycurvefaces(d));
+}
+
+TEST_F(CurveFaces, TheBaseFaceClassesCurvedPanelsAndWalksThemAgain) {
+  // Folds read back with their classes and ends only: the rows are not
+  // regrouped, the panel is classed when the base face is made.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 20, 10), foldtest::square(0, 40, 10)});
+  zfoldface* p = d->facelist;
+  zfoldface* n = p->next;
+  zfoldface* q = n->next;
+  p->kind = 1;
+  n->kind = 2;
+  zfold* folds[4] = {line(d, p, q, 0, 0, 10, 0, 1), line(d, p, q, 0, 10, 10, 10, 1),
+                     line(d, n, q, 11, 0.5f, 15, 0.5f, 2), line(d, n, q, 11, 9.5f, 15, 9.5f, 2)};
+  for (zfold* f : folds) idelitemlist_impl(&f->items);
+  makebaseface(doc_, d, q, 2);
+  clearmsg();
+  EXPECT_EQ(p->kind, 3);
+  EXPECT_EQ(n->kind, 4);
+  EXPECT_EQ(folds[0]->kind, 3);
+  EXPECT_EQ(folds[2]->kind, 4);
+  EXPECT_EQ(folds[2]->hidden, 1);
+  EXPECT_EQ(d->rebuilt, 1);
+  int count = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++count;
+  EXPECT_EQ(count, 4);
 }
 
 TEST_F(CurveFaces, HiddenMembersComeForwardWhenTheirCurvedFoldShows) {
