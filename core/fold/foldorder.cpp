@@ -480,15 +480,16 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   if (design == nullptr) return;
   // Nothing refers yet to the folds of a design that was never rebuilt
   // (undo steps, selections, links and mates name folds of designs already
-  // folded), so only such a design may lose folds to a merge; a design whose
-  // folds hold only their ends has nothing to merge them by.
+  // folded), so only such a design may lose folds to a merge (the others
+  // are only settled); a design whose folds hold only their ends has
+  // nothing to merge them by.
   bool fresh = design->rebuilt == 0;
   for (const zfold* f = design->foldlist; f != nullptr && fresh; f = f->masterlink) fresh = f->items != nullptr;
   for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
   if (face != nullptr) face->reached = 1;
   design->basefacep = face;
   if (mode == 2) {
-    if (fresh) mergecollinearfolds(doc, design);
+    mergecollinearfolds(doc, design, fresh);
     rebuildfromworking(design);
     rebuildfolddata(design);
     dropfolds(design, 1);
