@@ -425,13 +425,11 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
   for (size_t i = 0; i < work.size(); ++i) {
     zfold* s = work[i];
     if (s->firstface == nullptr || s->secondface == nullptr || s->hidden == 1 || i + 1 >= work.size()) continue;
+    auto joins = [s](const zfold* g) { return g->hidden != 1 && samefaces(s, g); };
+    if (std::none_of(work.begin() + static_cast<long>(i) + 1, work.end(), joins)) continue;
     std::vector<zfold*> t;
     std::vector<zfold*> rest(work.begin(), work.begin() + static_cast<long>(i) + 1);
-    for (size_t j = i + 1; j < work.size(); ++j) {
-      if (work[j]->hidden != 1 && samefaces(s, work[j])) t.push_back(work[j]);
-      else rest.push_back(work[j]);
-    }
-    if (t.empty()) continue;
+    for (size_t j = i + 1; j < work.size(); ++j) (joins(work[j]) ? t : rest).push_back(work[j]);
     if (!collinear(s, t)) {
       settleset(s, t);
     } else if (!merge) {
