@@ -17,9 +17,6 @@ void dropfolds(zfolddesign* design, int code);
 void segmentfaceoutlines(zfolddesign* design, int mode);
 void groupcurvedfolds(zfolddesign* design);
 void markmixedrulefolds(zfolddesign* design);
-void reclasscurvedfolds(zfolddesign* design);
-// True when it changed a curve kind.
-bool paircurvedpanelfolds(zfolddesign* design);
 
 struct zfoldface;
 struct zpt3;

@@ -1,7 +1,7 @@
 // Crease guides of the conversion: the lines of notch rules guide the folds
 // along them. A guide is made straight as its notch is, and the folds lying
-// on guides (or on the kept copies of recompense lines) take the rule's
-// preset angle.
+// on guides take the rule's preset angle; the folds on the kept copies of
+// recompense lines take the rule's bend factor.
 #include "core/fold/notches.h"
 #include "core/fold/surfaces3d.h"
 

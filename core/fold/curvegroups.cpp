@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/foldjoints.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinetidy.h"
@@ -424,5 +425,69 @@ void groupcurvedfolds(zfolddesign* design) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     if (f->kind > 9) f->kind = 0;
     if (f->kind == 3 || f->kind == 4) f->hidden = 0;
+  }
+}
+
+bool classifycurvefaces(zfolddesign* design) {
+  if (design == nullptr) return false;
+  bool found = false;
+  for (zfoldface* p = design->facelist; p != nullptr; p = p->next) {
+    if (p->kind != 1) continue;
+    std::vector<zfold*> masters;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->kind == 1 && borders(f, p)) masters.push_back(f);
+    if (masters.size() != 2) continue;
+    zfold* first = masters[0];
+    zfold* second = masters[1];
+    p->kind = 3;
+    for (zfoldface* n = design->facelist; n != nullptr; n = n->next) {
+      if (n->kind != 2) continue;
+      zfold* s = nullptr;
+      zfold* t = nullptr;
+      for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+        if (f->kind != 2 || !borders(f, n)) continue;
+        const zfold* q = nearestcurvefold(design, f);
+        if (q == first) s = f;
+        else if (q == second) t = f;
+      }
+      if (s != nullptr) {
+        first->kind = 3;
+        if (t != nullptr) n->kind = 4;
+        s->hidden = 1;
+        s->kind = 4;
+        found = true;
+      }
+      if (t != nullptr) {
+        second->kind = 3;
+        t->kind = 4;
+      }
+    }
+  }
+  return found;
+}
+
+void releasehiddenfolds(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* a = design->workingfolds; a != nullptr; a = a->working) {
+    if (a->kind <= 0 || a->hidden != 1) continue;
+    zfold* q = a->kind == 1 ? a : nullptr;
+    if (q == nullptr) {
+      float best = 1e10f;
+      for (zfold* f = design->workingfolds; f != nullptr; f = f->working) {
+        if (f->kind != 1 && f->kind != 3) continue;
+        const float d = distanceto(f->items, pt(a->mid));
+        if (d < best) {
+          best = d;
+          q = f;
+        }
+      }
+    }
+    if (q == nullptr) continue;
+    bool shown = false;
+    for (zfold* f = design->workingfolds; f != nullptr && !shown; f = f->working)
+      shown = f->hidden != 1 && nearestcurvefold(design, f) == q;
+    if (!shown) continue;
+    for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+      if (f->hidden == 1 && nearestcurvefold(design, f) == q) f->hidden = 0;
   }
 }

@@ -25,3 +25,12 @@ bool foldscontinue(zfolddesign* design, zfold* a, zfold* b);
 void dropduplicatefolds(zfolddesign* design);
 // Of two folds side by side, the one of the shorter chord is excluded (-1).
 void markshadowfolds(zfolddesign* design);
+// After the first pass of the solver: a face between two curved folds of
+// the rows (kind 1 beside both masters) becomes a curved panel (3), the two
+// masters class 3, and each narrow face beside both rows a strip (4)
+// whose two members class 4 (the one on the first row standing behind).
+// True when some strip face was found.
+bool classifycurvefaces(zfolddesign* design);
+// A row member standing behind is brought forward again when some fold of
+// its curved fold is not standing behind.
+void releasehiddenfolds(zfolddesign* design);

@@ -6,6 +6,8 @@
 
 #include "core/fold/closures.h"
 #include "core/fold/conversion3d.h"
+#include "core/fold/curvegroups.h"
+#include "core/fold/foldmerge.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -480,10 +482,18 @@ namespace {
 
 void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
   if (design == nullptr) return;
+  // Nothing refers yet to the folds of a design that was never rebuilt
+  // (undo steps, selections, links and mates name folds of designs already
+  // folded), so only such a design may lose folds to a merge (the others
+  // are only settled); a design whose folds hold only their ends has
+  // nothing to merge them by.
+  bool fresh = design->rebuilt == 0;
+  for (const zfold* f = design->foldlist; f != nullptr && fresh; f = f->masterlink) fresh = f->items != nullptr;
   for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
   if (face != nullptr) face->reached = 1;
   design->basefacep = face;
   if (mode == 2) {
+    mergecollinearfolds(doc, design, fresh);
     rebuildfromworking(design);
     rebuildfolddata(design);
     dropfolds(design, 1);
@@ -492,6 +502,16 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     dropdegeneratefaces(doc, design);
     rebuildfolddata(design);
     segmentfaceoutlines(design, mode);
+    copytoworking(design);
+  }
+  if (mode == 1 || mode == 2) {
+    // The rows of a curved crease are found from the fold lines; a design
+    // whose folds hold only their ends (read back from a scene) keeps its
+    // folds and their classes as they are.
+    bool lines = true;
+    for (const zfold* f = design->foldlist; f != nullptr && lines; f = f->masterlink) lines = f->items != nullptr;
+    if (lines) groupcurvedfolds(design);
+    markmixedrulefolds(design);
     copytoworking(design);
   }
   if (mode == 1 || mode == 2) freejointlist(design);
@@ -509,8 +529,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   design->orderedlist = nullptr;
   appendlist(&design->foldlist, *edges);
   *edges = nullptr;
-  if (mode == 1 || mode == 2) design->rebuilt = 1;
-  if (mode == 2 && design->joints != nullptr) {
+  bool paired = false;
+  if (mode == 1 || mode == 2) {
+    design->rebuilt = 1;
+    releasehiddenfolds(design);
+    paired = classifycurvefaces(design);
+  }
+  if (mode == 2 && (design->joints != nullptr || paired)) {
     for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
     face->reached = 1;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {

@@ -211,6 +211,7 @@ struct zfold {
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
   uint8_t mixed = 0;              // its line holds stretches of more than one rule type
+  float bendfactor = 0.0f;        // a fold bent about a radius (a recompense line): its factor
 };
 
 struct zlabelentry {
@@ -427,6 +428,7 @@ struct zfolddesign {
   int16_t partnum = 0;                     // the piece number the fold variables are named by
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
   zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
+  int16_t nomerge = 0;                     // set: folds between the same faces are never merged
   struct zitemgroup* extragroups = nullptr;  // the extra item groups its faces took, owned
   zboardbuild board;
   zfolddesign* next = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/foldmerge.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinetidy.h"
@@ -49,55 +50,6 @@ float chainlength(const zitem* items) {
   for (const zitem* i = items; i != nullptr; i = i->next) total += itemlength(i);
   return total;
 }
-
-float chord(const zfold* f) { return std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]); }
-
-bool curved(const zfold* f) { return f->foldkind == 2; }
-
-int firstrule(const zfold* f) {
-  if (f->items == nullptr) return 0;
-  return static_cast<const zitemhdr*>(f->items)->typecode;
-}
-
-bool mainrule(int rule) { return rule == 2 || rule == 8 || rule == 223 || rule == 224; }
-
-bool samefaces(const zfold* a, const zfold* b) {
-  return (a->firstface == b->firstface && a->secondface == b->secondface) ||
-         (a->firstface == b->secondface && a->secondface == b->firstface);
-}
-
-zcoord_tag halfchord(zfold* f) {
-  zcoord_tag m{f->start[0], f->start[1]};
-  if (f->items != nullptr) pointalongchain(f->items, 0.5f * chord(f), &m);
-  return m;
-}
-
-// The folds lie along one line: parallel and each middle on the line of the
-// first, tighter for two straight folds.
-bool alongoneline(zfold* s, const std::vector<zfold*>& others) {
-  const float c[2] = {s->direction[0], s->direction[1]};
-  const zcoord_tag m = halfchord(s);
-  for (zfold* x : others) {
-    const zcoord_tag mx = halfchord(x);
-    float k[2] = {mx.x - m.x, mx.y - m.y};
-    const float l = std::hypot(k[0], k[1]);
-    if (l < kNear) {
-      k[0] = k[1] = 0.0f;
-    } else {
-      k[0] /= l;
-      k[1] /= l;
-    }
-    const float a = std::fabs(x->direction[0] * c[0] + x->direction[1] * c[1]);
-    const float b = std::fabs(k[0] * c[0] + k[1] * c[1]);
-    if (a < 0.707f || b < 0.84f) return false;
-    if (!curved(s) && !curved(x) && (a < 0.95f || b < 0.98f)) return false;
-    if (curved(s) != curved(x) && firstrule(s) == 3 && firstrule(x) == 3 && a < 0.9f) return false;
-  }
-  return true;
-}
-
-// A curved fold counts by its chord, a straight one by its line.
-float drivinglength(const zfold* f) { return curved(f) ? chord(f) : chainlength(f->items); }
 
 bool inlist(const zfold* list, const zfold* f) {
   for (const zfold* g = list; g != nullptr; g = g->masterlink)
@@ -206,58 +158,10 @@ void orientfold(zfold* fold) {
 }
 
 void settlesharedfolds(zdoc_tag* doc, zfolddesign* design) {
-  (void)doc;
-  if (design == nullptr) return;
-  std::vector<zfold*> work;
-  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) work.push_back(f);
-  if (work.size() < 2) return;
-  std::vector<zfold*> moved;
-  std::vector<bool> grouped(work.size(), false);
-  for (size_t i = 0; i < work.size(); ++i) {
-    zfold* s = work[i];
-    if (grouped[i] || s->hidden == 1 || s->firstface == nullptr || s->secondface == nullptr) continue;
-    std::vector<zfold*> others;
-    std::vector<size_t> at;
-    for (size_t j = i + 1; j < work.size(); ++j)
-      if (!grouped[j] && work[j]->hidden != 1 && samefaces(s, work[j])) {
-        others.push_back(work[j]);
-        at.push_back(j);
-      }
-    if (others.empty() || alongoneline(s, others)) continue;
-    grouped[i] = true;
-    for (size_t j : at) grouped[j] = true;
-    std::vector<zfold*> group{s};
-    group.insert(group.end(), others.begin(), others.end());
-    // The one crease of a driving rule leads; else the longest, the first
-    // of equals.
-    zfold* lead = nullptr;
-    int ruled = 0;
-    for (zfold* f : group)
-      if (mainrule(firstrule(f))) {
-        lead = f;
-        ++ruled;
-      }
-    if (ruled != 1) {
-      lead = s;
-      for (zfold* f : group)
-        if (drivinglength(f) > drivinglength(lead)) lead = f;
-    }
-    for (zfold* f : group) {
-      f->hidden = f == lead ? 0 : 1;
-      if (f != lead) moved.push_back(f);
-    }
-  }
-  if (moved.empty()) return;
-  // The folds that stand behind go to the end of the working list.
-  std::vector<zfold*> order;
-  for (zfold* f : work) {
-    bool back = false;
-    for (zfold* m : moved) back = back || m == f;
-    if (!back) order.push_back(f);
-  }
-  order.insert(order.end(), moved.begin(), moved.end());
-  for (size_t k = 0; k < order.size(); ++k) order[k]->working = k + 1 < order.size() ? order[k + 1] : nullptr;
-  design->workingfolds = order.front();
+  // The folds of an edited design may be named elsewhere (undo steps,
+  // selections): none is merged away, only the sets that do not lie along
+  // one line are settled behind their main fold.
+  mergecollinearfolds(doc, design, false);
 }
 
 void updatepanelfold(zdoc_tag* doc, zfolddesign* design, zfold* fold) {

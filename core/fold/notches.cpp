@@ -552,7 +552,7 @@ void addnotchcreases(zdoc_tag* design, zitem* notches, float angle, float gap, z
 void setnotchfoldangles(zdoc_tag* design, const zitem* notches, zfolddesign* d) {
   if (d == nullptr) return;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    float a = 0.0f;
+    float a = 0.0f, v = 0.0f;
     for (const zitem* i = f->items; i != nullptr; i = i->next) {
       if (!isline(i)) continue;
       const zcoord_tag m = midof(i);
@@ -568,11 +568,18 @@ void setnotchfoldangles(zdoc_tag* design, const zitem* notches, zfolddesign* d) 
       }
       if (best == nullptr || bd > kSame) continue;
       const zruletype* r = notchrule(design, asline(best)->typecode);
-      if (r == nullptr || r->kind == RKIND_RECOMP) continue;
+      if (r == nullptr) continue;
+      if (r->kind == RKIND_RECOMP) {
+        // A recompense line bends the board about a radius: its value is
+        // the bend factor, not an angle.
+        v = ruleangle(r);
+        continue;
+      }
       a = ruleangle(r);
       const bool moved = asline(best)->pointage != 0;
       if ((notchhorizontal(r) && sideflag(r) != moved) || (!notchhorizontal(r) && sideflag(r))) a = -a;
     }
+    if (v != 0.0f) f->bendfactor = v;
     if (a == 0.0f) continue;
     f->reversedangle = a < 0.0f ? 1 : 0;
     f->angle2 = a * kDegree;

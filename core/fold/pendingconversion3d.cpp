@@ -3,13 +3,6 @@
 
 #include "core/lang/message.h"
 
-void reclasscurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
-
-bool paircurvedpanelfolds(zfolddesign*) {
-  setmsg("NOTIMP");
-  return false;
-}
-
 int gluestackgroups(zdoc_tag*, zfolddesign*, zstackgroups*, int*, void** joints) {
   if (joints != nullptr) *joints = nullptr;
   setmsg("NOTIMP");

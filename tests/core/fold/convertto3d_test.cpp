@@ -405,3 +405,31 @@ TEST_F(ConvertTo3dBadInput, ThirtyThousandItemsEndWithACode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crease interrupted by a slot across it: the two pieces join the same
+// two panels and fold as one fold the length of the panel, the slot kept
+// beside it.
+TEST_F(ConvertTo3d, ACreaseBrokenByASlotFoldsAsOne) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,20 TYPE 2", "FROM 50,30 TO 50,50 TYPE 2",
+                        "FROM 48,20 TO 52,20 TYPE 1", "FROM 52,20 TO 52,30 TYPE 1", "FROM 52,30 TO 48,30 TYPE 1",
+                        "FROM 48,30 TO 48,20 TYPE 1"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(result_, kTo3dDone);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  EXPECT_EQ(countfaces(d), 2);
+  ASSERT_EQ(countfolds(d), 1);
+  const zfold* f = d->foldlist;
+  zcoord_tag s{}, e{};
+  chainends(f->items, &s, &e);
+  EXPECT_NEAR(std::min(s.y, e.y), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::max(s.y, e.y), 50.0f, 1e-3f);
+  EXPECT_TRUE(f->sideloops[0] != nullptr || f->sideloops[1] != nullptr);
+}
+
+}  // namespace

@@ -106,19 +106,18 @@ TEST_F(FoldTidyTest, SharedFoldsAtAnAngleLeaveOneDriving) {
   for (const Case& c : cases) {
     freefoldlist(&d_->foldlist);
     linkfolds(d_);
-    zfold* other = along(a_, nullptr, 0, 0, 0, 10);  // a fold on another pair stays in front
     zfold* first = along(a_, b_, 10, 0, 10, 5, c.firstcode);
     // 30 degrees off the first.
     zfold* second = along(a_, b_, 10, 5, 10 + 0.5f * c.secondlength, 5 + 0.866f * c.secondlength, c.secondcode);
+    zfold* other = along(a_, nullptr, 0, 0, 0, 10);  // a fold on another pair
     settlesharedfolds(doc_, d_);
     zfold* lead = c.leader == 0 ? first : second;
     zfold* back = c.leader == 0 ? second : first;
     EXPECT_EQ(lead->hidden, 0);
     EXPECT_EQ(back->hidden, 1);
     const std::vector<zfold*> w = working(d_);
-    ASSERT_EQ(w.size(), 3u);
-    EXPECT_EQ(w.front(), other);
-    EXPECT_EQ(w.back(), back);
+    // The later folds of the set go to the end of the working list.
+    EXPECT_EQ(w, (std::vector<zfold*>{first, other, second}));
   }
 }
 

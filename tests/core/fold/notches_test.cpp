@@ -107,6 +107,35 @@ TEST_F(Notches, FoldAnglesFollowTheRuleAndItsSide) {
   }
 }
 
+TEST_F(Notches, RecompenseLinesGiveTheirFoldsABendFactor) {
+  rule(1, {{"TCODE", 43}, {"RECOMP", 1}, {"VANGLE", 0.4f}});
+  rule(2, {{"TCODE", 41}, {"VNOTCH", 1}, {"VANGLE", 90}});
+  ASSERT_NE(findruletype(&doc_, 43), nullptr);
+  // The recompense copy and a notch guide, each along a fold of its own;
+  // a third fold lies on neither.
+  zitem* guides = line(50, 0, 50, 50, 43);
+  guides->next = line(20, 0, 20, 50, 41);
+  zfolddesign d;
+  zfold f[3];
+  f[0].items = line(50, 0, 50, 50, 108);
+  f[1].items = line(20, 0, 20, 50, 2);
+  f[2].items = line(80, 0, 80, 50, 108);
+  f[0].masterlink = &f[1];
+  f[1].masterlink = &f[2];
+  d.foldlist = &f[0];
+  setnotchfoldangles(&doc_, guides, &d);
+  EXPECT_FLOAT_EQ(f[0].bendfactor, 0.4f);
+  // The bend factor is no angle: the fold keeps its own and its rule.
+  EXPECT_EQ(f[0].angle2, 0.0f);
+  EXPECT_EQ(asline(f[0].items)->typecode, 108);
+  EXPECT_EQ(f[1].bendfactor, 0.0f);
+  EXPECT_FLOAT_EQ(f[1].angle2, 1.5707961f);
+  EXPECT_EQ(f[2].bendfactor, 0.0f);
+  d.foldlist = nullptr;
+  for (zfold& g : f) freefoldcontents(&g);
+  idelitemlist_impl(&guides);
+}
+
 TEST_F(Notches, SmallNotchArcsAreStraightened) {
   for (const float r : {30.0f, 60.0f}) {
     zlineitem* arc = newlinexy(r, 0, 0, r);
