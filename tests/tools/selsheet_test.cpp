@@ -2,7 +2,9 @@
 // of a selection, the rule-type and pointage commands, Cancel taking back
 // the counted changes.
 #include <QImage>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <filesystem>
@@ -433,6 +435,24 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 0) << "the default row";
   EXPECT_GT(page->FontCombo().getcount(), 0);
   savepage(page, "selsheet_textpage.png");
+  // The pages lie inside the sheet, under the tabs.
+  EXPECT_FALSE(page->widget()->isWindow());
+  EXPECT_TRUE(sheet->widget()->isAncestorOf(page->widget()));
+  EXPECT_EQ(page->widget()->pos().y(), CGuiPropSheet::kTabHeight);
+  // Shown the first time: centred over the work area of the monitor.
+  EXPECT_EQ(sheet->placed, 0);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect a = screen->availableGeometry();
+    const qb::winrect r = sheet->windowrect();
+    // Within the window frame's width.
+    EXPECT_NEAR((r.left + r.right) / 2, a.center().x(), 4);
+    EXPECT_NEAR((r.top + r.bottom) / 2, a.center().y(), 4);
+  }
+  {
+    const qb::winpoint at = CGuiPropSheet::CentredIn(qb::winrect{100, 50, 1100, 850}, 400, 300);
+    EXPECT_EQ(at.x, 400);
+    EXPECT_EQ(at.y, 300);
+  }
   {
     QImage pic(sheet->widget()->size(), QImage::Format_ARGB32);
     pic.fill(Qt::white);
@@ -465,6 +485,53 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_EQ(page->getdlgitemtext(1418), "");
   EXPECT_EQ(page->getdlgitemtext(1420), "");
   EXPECT_EQ(page->getdlgitemtext(1423), "0.25");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(TextPageTest, JustificationPicturesAndSpinArrows) {
+  int failed = -1;
+  view_->Execute("TEXT 'ab' POS 0,0 EXPAND 0.25", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  boxes_.clear();  // the font table's message, where there is none
+  // The list: one picture of the strip per justification.
+  CDropDownListBox* list = page->JustifyButton().GetDropDownList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 9);
+  EXPECT_EQ(list->GetItemData(8), 8);
+  EXPECT_EQ(page->JustifyBitmap(), 1024u + static_cast<uint32_t>(page->Justification()));
+  ran_.clear();
+  page->sendmessage(kMsgDropDownClosed, 1428, 4);
+  EXPECT_EQ(runs(page->GetChangePrefix() + " CENTER").size() + runs("loggeom '" + page->GetChangePrefix() + " CENTER").size(), 1u)
+      << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(page->JustifyBitmap(), 1028u);
+  EXPECT_EQ(list->GetCurSel(), 4);
+  // Closed without a choice: nothing.
+  ran_.clear();
+  page->sendmessage(kMsgDropDownClosed, 1428, -1);
+  EXPECT_TRUE(ran_.empty());
+  // The spacing spin steps by hundredths from the value shown.
+  EXPECT_EQ(page->SpinPosition(1425), 25);
+  EXPECT_TRUE(page->OnSpin(1425, 1));
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.26");
+  EXPECT_TRUE(page->OnSpin(1425, -2));
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.24");
+  EXPECT_EQ(page->SpinPosition(1425), 24);
+  // The width scale from 1 up, never past its range.
+  EXPECT_EQ(page->SpinPosition(1426), 100);
+  EXPECT_TRUE(page->OnSpin(1426, 10));
+  EXPECT_EQ(page->getdlgitemtext(1424), "1.10");
+  EXPECT_TRUE(page->OnSpin(1425, 1000));
+  EXPECT_EQ(page->getdlgitemtext(1423), "1.00");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
