@@ -1,6 +1,8 @@
 // The selection sheet and its geometry page over a design view: the pages
 // of a selection, the rule-type and pointage commands, Cancel taking back
 // the counted changes.
+#include <algorithm>
+
 #include <QImage>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +17,9 @@
 #include "core/model/item.h"
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
+#include "app/appservices.h"
 #include "tests/tools/toolsfixture.h"
+#include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/geompage.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
@@ -192,6 +196,76 @@ TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   EXPECT_EQ(sheet->Pages().size(), 1u);
   EXPECT_EQ(sheet->activePageKind, 21);
   savepage(sheet->ChannelPage(), "channelpage.png");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  auto* list = dynamic_cast<qb::desk::ListBox*>(page->getdlgitem(1603));
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(page->ListCodes().empty());
+  const int last = static_cast<int>(page->ListCodes().size()) - 1;
+  EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
+  EXPECT_EQ(list->gettext(last), "其它...");
+  // Declined: nothing runs, the list keeps its entries.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  ran_.clear();
+  EXPECT_FALSE(page->OnListChoice(last));
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  EXPECT_EQ(static_cast<int>(page->ListCodes().size()), last + 1);
+  // A type of the program's list: found in the list (or added before the
+  // entry) and applied.
+  CCadApp* app = GetCadApp();
+  ASSERT_NE(app, nullptr);
+  int number = -1;
+  std::string name;
+  for (size_t i = 0; i < app->LineTypeNames().size() && i < app->LineTypeNumbers().size() && number < 0; ++i) {
+    const int n = app->LineTypeNumbers()[i];
+    if (n > 1 && n < 40 && ihaspointage(n) != 2) {
+      number = n;
+      name = app->LineTypeNames()[i];
+    }
+  }
+  ASSERT_GT(number, 0) << app->LineTypeNames().size() << " rule type names";
+  const bool listed =
+      std::find(page->ListCodes().begin(), page->ListCodes().end(), number) != page->ListCodes().end();
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* other = dynamic_cast<CSetLineTypeDlg*>(&d);
+    if (other == nullptr || !other->RuleTypes().SelectByText(name)) return static_cast<int>(qb::kAnswerCancel);
+    other->OnRuleTypeSelected();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  ran_.clear();
+  EXPECT_TRUE(page->OnListChoice(last));
+  qb::desk::setmodalhook(nullptr);
+  const auto typed = runs("loggeom 'cha (:,1) lev 0 lines bezier to type " + std::to_string(number));
+  ASSERT_EQ(typed.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(typed[0].find(" pointage 2"), std::string::npos) << "the dialog's pointage: " << typed[0];
+  EXPECT_EQ(static_cast<int>(page->ListCodes().size()), listed ? last + 1 : last + 2);
+  EXPECT_EQ(page->ListCodes()[static_cast<size_t>(list->getcursel())], number);
+  EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
+
+  // The subtype combo: the design subtypes; a change runs on the selection,
+  // one above 100 is refused on leaving the page.
+  CSubtypeComboBox& subtypes = page->SubtypeCombo();
+  ASSERT_TRUE(subtypes.exists());
+  EXPECT_GE(subtypes.getcount(), 1);
+  EXPECT_EQ(subtypes.NumberOf(0), 0);
+  ran_.clear();
+  subtypes.settext("7");
+  EXPECT_TRUE(page->OnSubtypeChange());
+  EXPECT_EQ(runs("loggeom 'cha (:,1) lev 0 lines bezier to subtype 7").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_FALSE(page->OnSubtypeChange()) << "the same subtype again";
+  boxes_.clear();
+  subtypes.setcursel(-1);
+  subtypes.settext("101");
+  EXPECT_FALSE(page->ValidateAndApply());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "子类型数值能从0到100.");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
