@@ -499,10 +499,24 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     ComputeEnd(world_);
     drawnstart_ = window_->WorldToDevice(start_);
     drawnend_ = enddevice_;
+    drawnlabel_ = showcursorlabel_ ? CursorLabelText() : std::string();
   }
   SelectRubberBandPen(dc, GetBandPenStyle());
   DrawBandLine(dc, drawnstart_, drawnend_, GetBandPenStyle());
   RestoreBlackPen(dc);
+  if (!drawnlabel_.empty()) DrawLabelAbove(dc, CCoord(drawnend_.x + 12.0f, drawnend_.y - 4.0f), drawnlabel_);
+}
+
+std::string CLineTool::CursorLabelText() const {
+  if (current_ == kAngle) {
+    // From the nearest axis, as the angle prompt shows it.
+    CAngPromptEx shown(3, false);
+    shown.SetAngle(prompts_[kAngle].value);
+    return shown.ValueText();
+  }
+  CCadView* view = GetCadView();
+  const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return FormatLengthForUnits(std::fabs(prompts_[current_].value) / unit, -1);
 }
 
 // ---------------------------------------------------------------- the command
@@ -717,7 +731,7 @@ CCoord AngleBoxPosition(const LineAnnotationLayout& l, CCoord box) {
   return CCoord(end.x - box.x / 2.0f, bisector.y > 0.0f ? end.y - box.y : end.y);
 }
 
-CTxLineAO::CTxLineAO() = default;
+CTxLineAO::CTxLineAO() { showcursorlabel_ = false; }
 
 CTxLineAO::~CTxLineAO() {
   angle_.destroywindow();

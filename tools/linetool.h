@@ -69,6 +69,8 @@ class CLineTool : public CDragTool {
   CCoord BandEnd() const { return end_; }
   // An automatic alignment held the last free band.
   bool AlignmentFound() const { return alignfound_; }
+  // The label drawn beside the cursor with the band ("" none).
+  const std::string& CursorLabel() const { return drawnlabel_; }
   // The prompt that comes after a pick that did not finish a line.
   virtual int PromptAfterPick() const;
   // Tab and Shift+Tab from a prompt.
@@ -123,6 +125,12 @@ class CLineTool : public CDragTool {
   bool pickmade_ = false;
   bool lastbuild_ = false;
   bool alignfound_ = false;
+  // The value of the prompt being dragged, written beside the cursor; the
+  // typed-input variant shows it in its boxes instead.
+  bool showcursorlabel_ = true;
+  std::string drawnlabel_;
+  // The text the cursor label shows for the current prompt.
+  std::string CursorLabelText() const;
 };
 
 // The line tool of the menu (id 25528).

@@ -254,6 +254,13 @@ TEST_F(LineTool, TheMoveToolMovesOnceAndEnds) {
   ASSERT_TRUE(mover->HasStartPoint());
   EXPECT_FALSE(mover->IsFinished());
   mover->SetCurrentPrompt(CLineTool::kX);
+  // The plain tools write the dragged value beside the cursor.
+  const CCoord s = view_->WorldToDevice(mover->StartPoint());
+  mover->OnMouseMove(view_, 0, static_cast<int>(s.x) + 40, static_cast<int>(s.y) - 20);
+  ASSERT_FALSE(mover->CursorLabel().empty());
+  EXPECT_NEAR(std::atof(mover->CursorLabel().c_str()), mover->PromptValue(CLineTool::kX) / view_->GetUnitScale(), 0.01)
+      << mover->CursorLabel();
+  mover->EraseRubberBand();
   mover->EnterValue("5");
   EXPECT_FALSE(mover->IsFinished());
   ran_.clear();

@@ -217,6 +217,7 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   EXPECT_NEAR(shown, 30.0f, 0.3f) << angle->text();
   EXPECT_EQ(angle->text().substr(angle->text().size() - 3), " °") << angle->text();
   EXPECT_NEAR(std::atof(length->text().c_str()), 80.0f / std::cos(30.0f * kPi / 180.0f), 0.5f) << length->text();
+  EXPECT_TRUE(line->CursorLabel().empty()) << "the boxes show the values";
   const qb::winrect before = length->Rect();
   moveat(140.0f, 90.0f);
   EXPECT_FALSE(same(topleft(length->Rect()), topleft(before)));
