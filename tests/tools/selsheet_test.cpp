@@ -260,6 +260,11 @@ TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
   EXPECT_TRUE(page->OnSubtypeChange());
   EXPECT_EQ(runs("loggeom 'cha (:,1) lev 0 lines bezier to subtype 7").size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_FALSE(page->OnSubtypeChange()) << "the same subtype again";
+  // Refilled: the lines' subtype is shown.
+  subtypes.SelectIndex(-1);
+  sheet->Refill(view_);
+  EXPECT_EQ(subtypes.CurrentNumber(), 7);
+  EXPECT_EQ(subtypes.getcursel() >= 0 ? subtypes.NumberOf(subtypes.getcursel()) : -1, 7);
   boxes_.clear();
   subtypes.setcursel(-1);
   subtypes.settext("101");

@@ -200,6 +200,14 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   if (record_.ruletype > 0) SelectTypeInList(record_.ruletype);
   else SelectTypeInList(-1);
+  // The subtype the lines share, else none.
+  currentsubtype_ = -1;
+  if (subtype_.exists()) {
+    if (record_.ruletype != 0 && record_.subtype >= 0 && subtype_.SelectNumber(record_.subtype))
+      currentsubtype_ = record_.subtype;
+    else
+      subtype_.SelectIndex(-1);
+  }
 }
 
 bool CGeomPage::RunSelectionCommand(const std::string& command, const std::string& logtext, bool beginundo) {
