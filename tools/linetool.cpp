@@ -461,6 +461,7 @@ void CLineTool::ComputeEnd(CCoord c) {
     free = true;
   }
   if (free) LookUpAlignment();
+  bandfree_ = free;
   end_ = e;
   if (window_ != nullptr) enddevice_ = window_->WorldToDevice(e);
   UpdatePromptValues();
@@ -501,8 +502,20 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     drawnend_ = enddevice_;
     drawnlabel_ = showcursorlabel_ ? CursorLabelText() : std::string();
   }
+  if (!IsDrawn()) drawnshort_ = bandfree_ && !shift_;
+  const CCoord v(drawnend_.x - drawnstart_.x, drawnend_.y - drawnstart_.y);
+  const float pixels = std::hypot(v.x, v.y);
+  CCoord to = drawnend_;
+  // The free band stops short of the cursor, so the point under it stays
+  // in sight.
+  if (drawnshort_ && pixels > 10.0f) to = CCoord(drawnend_.x - v.x * 10.0f / pixels, drawnend_.y - v.y * 10.0f / pixels);
   SelectRubberBandPen(dc, GetBandPenStyle());
-  DrawBandLine(dc, drawnstart_, drawnend_, GetBandPenStyle());
+  DrawBandLine(dc, drawnstart_, to, GetBandPenStyle());
+  // The end tick, across the band at its end.
+  if (pixels > 0.5f) {
+    const CCoord n(-v.y * 5.0f / pixels, v.x * 5.0f / pixels);
+    DrawBandLine(dc, CCoord(drawnend_.x - n.x, drawnend_.y - n.y), CCoord(drawnend_.x + n.x, drawnend_.y + n.y), 0);
+  }
   RestoreBlackPen(dc);
   if (!drawnlabel_.empty()) DrawLabelAbove(dc, CCoord(drawnend_.x + 12.0f, drawnend_.y - 4.0f), drawnlabel_);
 }

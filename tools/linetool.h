@@ -128,6 +128,8 @@ class CLineTool : public CDragTool {
   // The value of the prompt being dragged, written beside the cursor; the
   // typed-input variant shows it in its boxes instead.
   bool showcursorlabel_ = true;
+  // The band followed the cursor freely (it then stops 10 pixels short).
+  bool bandfree_ = false, drawnshort_ = false;
   std::string drawnlabel_;
   // The text the cursor label shows for the current prompt.
   std::string CursorLabelText() const;
