@@ -502,7 +502,14 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     drawnend_ = enddevice_;
     drawnlabel_ = showcursorlabel_ ? CursorLabelText() : std::string();
   }
-  if (!IsDrawn()) drawnshort_ = bandfree_ && !shift_;
+  if (!IsDrawn()) {
+    drawnshort_ = bandfree_ && !shift_;
+    // Which marks show: the offsets while one is current or held, the
+    // angle while it is, the end marker on an automatic alignment.
+    drawnoffsets_ = current_ == kX || current_ == kY || IsLocked(kX) || IsLocked(kY);
+    drawnangle_ = current_ == kAngle || IsLocked(kAngle);
+    drawnmarker_ = alignfound_;
+  }
   const CCoord v(drawnend_.x - drawnstart_.x, drawnend_.y - drawnstart_.y);
   const float pixels = std::hypot(v.x, v.y);
   CCoord to = drawnend_;
@@ -515,6 +522,20 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (pixels > 0.5f) {
     const CCoord n(-v.y * 5.0f / pixels, v.x * 5.0f / pixels);
     DrawBandLine(dc, CCoord(drawnend_.x - n.x, drawnend_.y - n.y), CCoord(drawnend_.x + n.x, drawnend_.y + n.y), 0);
+  }
+  if (drawnoffsets_ && pixels > 0.5f) {
+    const CCoord corner(drawnend_.x, drawnstart_.y);
+    DrawBandLine(dc, drawnstart_, corner, 7);
+    DrawBandLine(dc, corner, drawnend_, 7);
+  }
+  if (drawnangle_ && pixels > 20.0f) {
+    // From the x axis to the band, the short way round.
+    double degrees = std::atan2(-v.y, v.x) * 180.0 / kPi;
+    DrawAngleArc(dc, drawnstart_.x, drawnstart_.y, 20.0f, 0.0f, static_cast<float>(degrees), 0);
+  }
+  if (drawnmarker_) {
+    SelectRubberBandPen(dc);
+    DrawSnapMark(dc, drawnend_, 4, false);
   }
   RestoreBlackPen(dc);
   if (!drawnlabel_.empty()) DrawLabelAbove(dc, CCoord(drawnend_.x + 12.0f, drawnend_.y - 4.0f), drawnlabel_);

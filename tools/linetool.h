@@ -130,6 +130,7 @@ class CLineTool : public CDragTool {
   bool showcursorlabel_ = true;
   // The band followed the cursor freely (it then stops 10 pixels short).
   bool bandfree_ = false, drawnshort_ = false;
+  bool drawnoffsets_ = false, drawnangle_ = false, drawnmarker_ = false;
   std::string drawnlabel_;
   // The text the cursor label shows for the current prompt.
   std::string CursorLabelText() const;

@@ -143,6 +143,8 @@ TEST_F(TypedInput, RectangleWidthAndHeightFloatBeyondTheCornerAndTabBetween) {
   EXPECT_EQ(rect->GetPreviousPrompt(&rect->Blend()), &rect->Horizontal());
   clickat(40.0f, 0.0f);
   ASSERT_TRUE(rect->HasStart());
+  rect->EraseRubberBand();
+  const QImage clean = view_->picture().copy();
   moveat(120.0f, 70.0f);
   CCoord w1, w2, h1, h2;
   rect->DimensionEnds(&w1, &w2, &h1, &h2);
@@ -156,6 +158,8 @@ TEST_F(TypedInput, RectangleWidthAndHeightFloatBeyondTheCornerAndTabBetween) {
   EXPECT_LT(wr.bottom, hr.bottom);
   EXPECT_GT(hr.left, wr.left);
   savescreen("typedinput-rectangle.png", {&rect->Horizontal().Edit(), &rect->Vertical().Edit()});
+  rect->EraseRubberBand();
+  EXPECT_TRUE(view_->picture() == clean) << "the band's dimensions go with it";
   rect->TypeValue(&rect->Horizontal(), "30");
   rect->TypeValue(&rect->Vertical(), "15");
   EXPECT_EQ(rect->LastCommand(), "rect by (30) (15)");
@@ -200,6 +204,8 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   ASSERT_TRUE(line->HasStartPoint());
   EXPECT_TRUE(angle->isvisible());
   const CCoord s = line->StartPoint();
+  line->EraseRubberBand();
+  const QImage clean = view_->picture().copy();
   // Tab order: angle and length in turn; X to Y, Y to length; back from X
   // to length, from Y to X.
   EXPECT_EQ(line->NextPrompt(CLineTool::kAngle), CLineTool::kLength);
@@ -222,6 +228,9 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   moveat(140.0f, 90.0f);
   EXPECT_FALSE(same(topleft(length->Rect()), topleft(before)));
   savescreen("typedinput-line.png", {angle, length});
+  // Band, marks, arc and leader all go again with the band.
+  line->EraseRubberBand();
+  EXPECT_TRUE(view_->picture() == clean) << "something of the band stayed behind";
 
   // Typed into the angle box: the length is next, then the line is made.
   ran_.clear();
