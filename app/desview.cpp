@@ -435,11 +435,8 @@ void CDesView::OnProperties() {
   sheet->Refill(this);
   if (sheet->isvisible()) return;
   if (sheet->placed == 1) {
-    // The first showing: over the middle of the main window.
-    const qb::winrect frame = GetMainFrame() != nullptr ? GetMainFrame()->windowrect() : qb::winrect{0, 0, 640, 480};
-    const qb::winrect own = sheet->windowrect();
-    const int w = own.right - own.left, h = own.bottom - own.top;
-    sheet->movewindow((frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h);
+    // The first showing: over the work area of the view's monitor.
+    sheet->CentreOnMonitor(this);
     sheet->placed = 0;
   }
   sheet->showwindow(qb::kShowNormal);

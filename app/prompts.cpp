@@ -576,11 +576,24 @@ void CPrompt::OpenKeypad() {
   edit_.SetNoFocusReaction(false);
 }
 
+namespace {
+
+// An edit with its keypad button inside lives in the button's window: that
+// window is what sits in the prompt's parent.
+qb::desk::Window& outerwindow(qb::desk::Window& w) {
+  qb::desk::Window* p = w.parent();
+  if (p != nullptr && dynamic_cast<CButtonWnd*>(p) != nullptr) return *p;
+  return w;
+}
+
+}  // namespace
+
 qb::winrect CPrompt::GetRect() {
   qb::winrect r{0, 0, 0, 0};
   bool any = false;
-  auto add = [&](qb::desk::Window& w) {
-    if (!w.exists()) return;
+  auto add = [&](qb::desk::Window& inner) {
+    if (!inner.exists()) return;
+    qb::desk::Window& w = outerwindow(inner);
     qb::desk::Window* p = w.parent();
     const qb::winrect s = w.windowrect();
     qb::winpoint a{s.left, s.top}, b{s.right, s.bottom};
@@ -602,8 +615,9 @@ qb::winrect CPrompt::GetRect() {
 void CPrompt::MoveTo(qb::winpoint point) {
   const qb::winrect r = GetRect();
   const int dx = point.x - r.left, dy = point.y - r.top;
-  auto move = [&](qb::desk::Window& w) {
-    if (!w.exists()) return;
+  auto move = [&](qb::desk::Window& inner) {
+    if (!inner.exists()) return;
+    qb::desk::Window& w = outerwindow(inner);
     qb::desk::Window* p = w.parent();
     const qb::winrect s = w.windowrect();
     qb::winpoint a{s.left, s.top};

@@ -305,6 +305,7 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
   frbracket(doc, view, [&] {
     bool typeseen = false;
     bool poiseen = false;
+    bool subseen = false;
     foreachrefnode(entries, [&](const zselitemref& entry, zitemtree* section, int number, zitemtree* node) {
       if (readseldetail(entry, number, node, out)) return;
       zselhatchprops one;
@@ -331,6 +332,8 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       if (item->type == ITEM_LINE) {
         const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
         sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);
+        // A line keeps its subtype where a bridge word would be.
+        sharevalue(static_cast<int32_t>(static_cast<const zlineitem*>(item)->bridgeset), &subseen, &out->subtype);
       }
       if (item->type == ITEM_FILEWIN) {
         mergefilewinsel(static_cast<const zfilewinitem*>(item), &out->filewin, out->filewincount == 0);

@@ -74,6 +74,8 @@ struct zitemproperties {
   zselfilewinprops filewin;      // their values; flags where they agree
   int32_t textcount;             // texts (item type 3) named
   zseltextprops text;            // their values; flags where they agree
+  int32_t subtype;               // subtype of every line; -1 when they
+                                 // differ, 0 when there is none
 };
 
 // One selected hatch: its values (every flag set) and the reference text

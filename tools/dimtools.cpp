@@ -637,6 +637,8 @@ void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
   }
   SelectRubberBandPen(dc);
   for (const auto& segment : drawnsegments_) DrawBandLine(dc, segment.first, segment.second);
-  if (drawnpreview_ && preview_ != nullptr) window_->DrawItemsInColor(dc, preview_, kRubberBandColour);
+  // Exclusive-or like the rest of the band, so that the next move takes
+  // it away again (a masking pen would leave every shaft drawn behind).
+  if (drawnpreview_ && preview_ != nullptr) window_->DrawHints(dc, preview_, false);
   RestoreBlackPen(dc);
 }

@@ -17,7 +17,13 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
 #include "platform/qt/messages.h"
+#include "tools/dimdraw.h"
+#include "ui/common/util/formatting.h"
+
+#include <QFontMetrics>
+#include <QWidget>
 
 namespace {
 
@@ -245,21 +251,42 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
   PromptState& p = prompts_[prompt];
   if (!IsLocked(kAngle)) p.pickmode = 2;
   const std::string ord = vertical ? "yord(" : "xord(";
-  p.text = ord + qb::toutf8(expression.data()) + ")";
+  // The guide is a construction line through its point; the core gives
+  // the ordinate of the point, not of the line, so the point is taken.
+  std::string guide = qb::toutf8(expression.data());
+  const std::string wrap = vertical ? "CONY(" : "CONX(";
+  if (guide.size() > wrap.size() + 1 && guide.compare(0, wrap.size(), wrap) == 0 && guide.back() == ')')
+    guide = guide.substr(wrap.size(), guide.size() - wrap.size() - 1);
+  p.text = ord + guide + ")";
   if (p.pickmode == 2) p.text += "-" + ord + "(#x,#y))";
   p.value = vertical ? value - start_.y : value - start_.x;
   return true;
 }
 
 bool CLineTool::EndPick(CCoord at) {
+  // An offset taken from the guide the cursor lies on.
+  const bool aligned = (current_ == kX || current_ == kY) && AlignOffset(current_, true);
+  if (aligned && (IsLocked(kAngle) || IsLocked(current_ == kX ? kY : kX))) snapkind_ = 6;
+  if (!aligned && !TakePick(at)) return false;
+  // The band was held by an automatic alignment: the offsets still open
+  // take it too.
+  if (alignfound_ && snapkind_ != 5 && snapkind_ != 6) {
+    if (!IsLocked(kX) && AlignOffset(kX, false)) {
+      offsetlockedfirst_ = false;
+      snapkind_ = 6;
+    }
+    if (!IsLocked(kY) && snapkind_ != 5 && AlignOffset(kY, false)) {
+      offsetlockedfirst_ = false;
+      snapkind_ = 6;
+    }
+  }
+  return true;
+}
+
+bool CLineTool::TakePick(CCoord at) {
   CCadView* view = GetCadView();
   PromptState& p = prompts_[current_];
   const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
-  // An offset taken from the guide the cursor lies on.
-  if ((current_ == kX || current_ == kY) && AlignOffset(current_, true)) {
-    if (IsLocked(kAngle) || IsLocked(current_ == kX ? kY : kX)) snapkind_ = 6;
-    return true;
-  }
   const bool snapped = snapkind_ == 5 || snapkind_ == 6;
   switch (current_) {
     case kAngle: {
@@ -359,7 +386,7 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
       if (!typing_.empty()) EnterValue(typing_, keydown(qb::kKeyControl));
       return;
     case qb::kKeyTab:
-      return SetCurrentPrompt((current_ + (shift ? kPrompts - 1 : 1)) % kPrompts);
+      return SetCurrentPrompt(shift ? PreviousPrompt(current_) : NextPrompt(current_));
     case qb::kKeyBack:
       if (!typing_.empty()) typing_.pop_back();
       return ShowStatusPrompt();
@@ -377,6 +404,9 @@ void CLineTool::ComputeEnd(CCoord c) {
   const CCoord s = start_;
   CCoord e = c;
   auto locked = [&](int p) { return IsLocked(p) && current_ != p; };
+  // Whether the band follows the cursor with no value holding it.
+  bool free = false;
+  alignfound_ = false;
   if (locked(kAngle)) {
     const float a = prompts_[kAngle].value;
     const float ca = std::cos(a), sa = std::sin(a);
@@ -416,6 +446,8 @@ void CLineTool::ComputeEnd(CCoord c) {
       if (std::fabs(f) >= kTol) {
         const float t = off / f;
         e = CCoord(s.x + t * std::cos(a), s.y + t * std::sin(a));
+      } else {
+        free = true;
       }
     } else if (current_ == kLength) {
       const float d = distance(s, c);
@@ -425,10 +457,28 @@ void CLineTool::ComputeEnd(CCoord c) {
     } else if (current_ != (isx ? kX : kY)) {
       e = isx ? CCoord(s.x + off, c.y) : CCoord(c.x, s.y + off);
     }
+  } else {
+    free = true;
   }
+  if (free) LookUpAlignment();
+  bandfree_ = free;
   end_ = e;
   if (window_ != nullptr) enddevice_ = window_->WorldToDevice(e);
   UpdatePromptValues();
+}
+
+void CLineTool::LookUpAlignment() {
+  alignfound_ = false;
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr || (current_ != kX && current_ != kY)) return;
+  const bool vertical = current_ == kY;
+  if (!vertical && (GetAlignFlags() & 0x200) != 0) return;
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  alignfound_ = vertical ? igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())
+                         : igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data());
+  clearmsg();
 }
 
 void CLineTool::UpdatePromptValues() {
@@ -450,10 +500,57 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     ComputeEnd(world_);
     drawnstart_ = window_->WorldToDevice(start_);
     drawnend_ = enddevice_;
+    drawnlabel_ = showcursorlabel_ ? CursorLabelText() : std::string();
   }
+  if (!IsDrawn()) {
+    drawnshort_ = bandfree_ && !shift_;
+    // Which marks show: the offsets while one is current or held, the
+    // angle while it is, the end marker on an automatic alignment.
+    drawnoffsets_ = current_ == kX || current_ == kY || IsLocked(kX) || IsLocked(kY);
+    drawnangle_ = current_ == kAngle || IsLocked(kAngle);
+    drawnmarker_ = alignfound_;
+  }
+  const CCoord v(drawnend_.x - drawnstart_.x, drawnend_.y - drawnstart_.y);
+  const float pixels = std::hypot(v.x, v.y);
+  CCoord to = drawnend_;
+  // The free band stops short of the cursor, so the point under it stays
+  // in sight.
+  if (drawnshort_ && pixels > 10.0f) to = CCoord(drawnend_.x - v.x * 10.0f / pixels, drawnend_.y - v.y * 10.0f / pixels);
   SelectRubberBandPen(dc, GetBandPenStyle());
-  DrawBandLine(dc, drawnstart_, drawnend_, GetBandPenStyle());
+  DrawBandLine(dc, drawnstart_, to, GetBandPenStyle());
+  // The end tick, across the band at its end.
+  if (pixels > 0.5f) {
+    const CCoord n(-v.y * 5.0f / pixels, v.x * 5.0f / pixels);
+    DrawBandLine(dc, CCoord(drawnend_.x - n.x, drawnend_.y - n.y), CCoord(drawnend_.x + n.x, drawnend_.y + n.y), 0);
+  }
+  if (drawnoffsets_ && pixels > 0.5f) {
+    const CCoord corner(drawnend_.x, drawnstart_.y);
+    DrawBandLine(dc, drawnstart_, corner, 7);
+    DrawBandLine(dc, corner, drawnend_, 7);
+  }
+  if (drawnangle_ && pixels > 20.0f) {
+    // From the x axis to the band, the short way round.
+    double degrees = std::atan2(-v.y, v.x) * 180.0 / kPi;
+    DrawAngleArc(dc, drawnstart_.x, drawnstart_.y, 20.0f, 0.0f, static_cast<float>(degrees), 0);
+  }
+  if (drawnmarker_) {
+    SelectRubberBandPen(dc);
+    DrawSnapMark(dc, drawnend_, 4, false);
+  }
   RestoreBlackPen(dc);
+  if (!drawnlabel_.empty()) DrawLabelAbove(dc, CCoord(drawnend_.x + 12.0f, drawnend_.y - 4.0f), drawnlabel_);
+}
+
+std::string CLineTool::CursorLabelText() const {
+  if (current_ == kAngle) {
+    // From the nearest axis, as the angle prompt shows it.
+    CAngPromptEx shown(3, false);
+    shown.SetAngle(prompts_[kAngle].value);
+    return shown.ValueText();
+  }
+  CCadView* view = GetCadView();
+  const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return FormatLengthForUnits(std::fabs(prompts_[current_].value) / unit, -1);
 }
 
 // ---------------------------------------------------------------- the command
@@ -478,7 +575,7 @@ bool CLineTool::BuildCommand() {
   // Angle and an offset by a click on a line with no point: the line ends
   // where it meets that line.
   const bool free = !(snapkind_ == 5 || snapkind_ == 6);
-  if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() &&
+  if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() && !alignfound_ &&
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
     if ((GetAppSnapFlags() & 2) == 0) return false;
     const float a = prompts_[kAngle].value;
@@ -514,4 +611,249 @@ bool CLineTool::BuildCommand() {
 
 void CLineTool::RunLineCommand(const std::string& text) {
   if (CGeometryMgr* g = GeometryOf(GetCadView())) g->ExecuteGeometryCommand(text, 0);
+}
+
+// ---------------------------------------------------------------- typed input
+
+namespace {
+
+constexpr qb::colorref kReferenceColour = 0xFFFF00;
+constexpr qb::colorref kLeaderColour = 0xFFFFFF;
+
+CCoord plus(CCoord a, CCoord b) { return CCoord(a.x + b.x, a.y + b.y); }
+CCoord minus(CCoord a, CCoord b) { return CCoord(a.x - b.x, a.y - b.y); }
+CCoord times(CCoord a, float k) { return CCoord(a.x * k, a.y * k); }
+
+// Which way the half-diagonal of a box turns against a direction: with
+// the diagonal's angle for octants 0, 1, 4 and 5, against it otherwise.
+bool diagonalplus(float angle) {
+  double a = std::fmod(static_cast<double>(angle), 2.0 * kPi);
+  if (a < 0.0) a += 2.0 * kPi;
+  const int octant = static_cast<int>(a / (kPi / 4.0));
+  return octant == 0 || octant == 1 || octant == 4 || octant == 5;
+}
+
+}  // namespace
+
+bool CLineValueEdit::Create(qb::desk::Window* parent, CTxLineAO* tool, int prompt) {
+  tool_ = tool;
+  prompt_ = prompt;
+  if (exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  const uint32_t style =
+      static_cast<uint32_t>(qb::kStyleChild | qb::kStyleVisible | qb::kStyleBorder) | qb::kEditAutoHScroll | qb::kEditCenter;
+  QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
+  if (w == nullptr || !attach(w, parent, static_cast<uint32_t>(prompt == CLineTool::kAngle ? 21467 : 21468)))
+    return false;
+  int width = 9 * 7 + 4, height = 16 + 4;
+  if (parent->widget() != nullptr) {
+    const QFontMetrics m(parent->widget()->font());
+    width = 9 * m.averageCharWidth() + 4;
+    height = m.height() + m.leading() + 4;
+  }
+  movewindow(0, 0, width, height);
+  showwindow(qb::kShowHide);
+  return true;
+}
+
+bool CLineValueEdit::Accept(bool ctrl) {
+  // Taken before the band is redrawn, which shows the dragged value.
+  const std::string typed = text();
+  typing_ = false;
+  if (tool_ == nullptr) return false;
+  if (tool_->CurrentPrompt() != prompt_) tool_->SetCurrentPrompt(prompt_);
+  return tool_->EnterValue(typed, ctrl);
+}
+
+void CLineValueEdit::Show(const std::string& value) {
+  if (!exists() || typing_ || text() == value) return;
+  settext(value);
+}
+
+qb::winrect CLineValueEdit::Rect() {
+  if (!exists()) return qb::winrect{0, 0, 0, 0};
+  const qb::winrect s = windowrect();
+  qb::winpoint a{s.left, s.top}, b{s.right, s.bottom};
+  if (qb::desk::Window* p = parent()) a = p->screentoclient(a), b = p->screentoclient(b);
+  return qb::winrect{a.x, a.y, b.x, b.y};
+}
+
+void CLineValueEdit::MoveTo(qb::winpoint point) {
+  const qb::winrect r = Rect();
+  movewindow(point.x, point.y, r.width(), r.height());
+  invalidate(true);
+}
+
+bool CLineValueEdit::pretranslatemessage(qb::winmsg& msg) {
+  if (isvisible() && msg.message == qb::kMsgKeyDown) {
+    if (msg.wparam == qb::kKeyReturn) {
+      Accept(keydown(qb::kKeyControl));
+      return true;
+    }
+    if (msg.wparam == qb::kKeyTab && tool_ != nullptr) {
+      typing_ = false;
+      tool_->SetCurrentPrompt(keydown(qb::kKeyShift) ? tool_->PreviousPrompt(prompt_) : tool_->NextPrompt(prompt_));
+      if (CLineValueEdit* next = tool_->Box(tool_->CurrentPrompt())) next->setfocus();
+      return true;
+    }
+  }
+  if (msg.message == qb::kMsgChar && msg.wparam == qb::kKeyTab) return true;
+  return qb::desk::Edit::pretranslatemessage(msg);
+}
+
+intptr_t CLineValueEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgChar && wparam >= 0x20) {
+    // Typing fixes the box's text until it is accepted.
+    typing_ = true;
+    if (tool_ != nullptr && tool_->CurrentPrompt() != prompt_) tool_->SetCurrentPrompt(prompt_);
+  }
+  if (message == qb::kMsgKeyDown && wparam == qb::kKeyEscape) typing_ = false;
+  return qb::desk::Edit::windowproc(message, wparam, lparam);
+}
+
+LineAnnotationLayout LayoutLineAnnotation(CCoord s, CCoord e, float angle, CCoord lengthbox) {
+  LineAnnotationLayout l;
+  l.start = s;
+  l.end = e;
+  const CCoord v = minus(e, s);
+  const float length = std::hypot(v.x, v.y);
+  l.haslength = length >= kTol;
+  if (v.x >= kTol && length / 3.0f > l.radius) l.radius = length / 3.0f;
+  const float r = l.radius;
+  l.reference = v.x > 0.0f ? CCoord(std::fmax(s.x + r, e.x), s.y) : CCoord(s.x + 2.0f * r, s.y);
+  l.ray1 = l.reference;
+  l.ray2 = l.haslength ? e : CCoord(s.x, s.y - 2.0f * r);
+  if (v.y > kTol) std::swap(l.ray1, l.ray2);
+  const double a1 = std::atan2(l.ray1.y - s.y, l.ray1.x - s.x), a2 = std::atan2(l.ray2.y - s.y, l.ray2.x - s.x);
+  double diff = std::fmod(std::fabs(a1 - a2), 2.0 * kPi);
+  if (diff > kPi) diff = 2.0 * kPi - diff;
+  l.anglezero = diff <= 1e-5;
+  const float d = std::hypot(lengthbox.x, lengthbox.y);
+  if (!l.haslength) {
+    l.normal = CCoord(0.0f, 1.0f);
+    l.leaderstart = plus(s, CCoord(-10.0f, 10.0f));
+    l.anchor = plus(s, CCoord(-10.0f, 20.0f));
+    l.leaderlength = 0.0f;
+    return l;
+  }
+  // Turned a right angle away from the arc.
+  l.normal = v.y > kTol ? CCoord(-v.y / length, v.x / length) : CCoord(v.y / length, -v.x / length);
+  const CCoord middle = times(plus(s, e), 0.5f);
+  l.leaderstart = plus(middle, times(l.normal, 10.0f));
+  const float b = std::atan2(lengthbox.y, lengthbox.x);
+  const float offset = std::fabs(std::sin(diagonalplus(angle) ? angle + b : b - angle)) * d / 2.0f + 10.0f;
+  l.anchor = plus(l.leaderstart, times(l.normal, offset));
+  // Up to a pixel short of the box.
+  const float half = BoxExtentAlong(std::atan2(l.normal.y, l.normal.x), lengthbox.x, lengthbox.y) / 2.0f;
+  l.leaderlength = std::fmax(0.0f, offset - half - 1.0f);
+  return l;
+}
+
+CCoord AngleBoxPosition(const LineAnnotationLayout& l, CCoord box) {
+  const txdim::AngularLayout arc =
+      txdim::LayoutAngularDimension(l.start, l.ray1, l.ray2, l.radius, txdim::AngularDimensionParams());
+  const CCoord bisector = minus(arc.middle, l.start);
+  const float p = std::atan2(bisector.y, bisector.x);
+  if (!l.anglezero && arc.arclength > 20.0) {
+    const float d = std::hypot(box.x, box.y), b = std::atan2(box.y, box.x);
+    const float reach = l.radius + std::fabs(std::cos(diagonalplus(p) ? p + b : p - b)) * d / 2.0f + 10.0f;
+    const CCoord centre = plus(l.start, CCoord(std::cos(p) * reach, std::sin(p) * reach));
+    return CCoord(centre.x - box.x / 2.0f, centre.y - box.y / 2.0f);
+  }
+  // On an end of the arc: below it when the arc opens downwards.
+  const CCoord end = arc.end1;
+  return CCoord(end.x - box.x / 2.0f, bisector.y > 0.0f ? end.y - box.y : end.y);
+}
+
+CTxLineAO::CTxLineAO() { showcursorlabel_ = false; }
+
+CTxLineAO::~CTxLineAO() {
+  angle_.destroywindow();
+  length_.destroywindow();
+}
+
+bool CTxLineAO::Initialize() {
+  mainwnd_ = FloatingPromptParent(GetCadView());
+  // Without a window to float in, the values are typed on the view.
+  if (mainwnd_ == nullptr || !mainwnd_->exists()) return true;
+  return angle_.Create(mainwnd_, this, kAngle) && length_.Create(mainwnd_, this, kLength);
+}
+
+void CTxLineAO::Stop() {
+  angle_.showwindow(qb::kShowHide);
+  length_.showwindow(qb::kShowHide);
+  CLineAO::Stop();
+}
+
+void CTxLineAO::Restart() {
+  CLineAO::Restart();
+  for (CLineValueEdit* box : {&angle_, &length_}) {
+    box->SetTyping(false);
+    if (box->exists()) box->showwindow(HasStartPoint() ? qb::kShowNormal : qb::kShowHide);
+  }
+}
+
+int CTxLineAO::NextPrompt(int prompt) const {
+  switch (prompt) {
+    case kAngle: return kLength;
+    case kLength: return kAngle;
+    case kX: return kY;
+    default: return kLength;
+  }
+}
+
+int CTxLineAO::PreviousPrompt(int prompt) const {
+  switch (prompt) {
+    case kAngle: return kLength;
+    case kLength: return kAngle;
+    case kX: return kLength;
+    default: return kX;
+  }
+}
+
+std::string CTxLineAO::AngleText() {
+  if (IsLocked(kAngle)) return PromptText(kAngle);
+  anglefmt_.SetAngle(PromptValue(kAngle));
+  return anglefmt_.ValueText();
+}
+
+std::string CTxLineAO::LengthText() {
+  if (IsLocked(kLength)) return PromptText(kLength);
+  CCadView* view = GetCadView();
+  const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return FormatLengthForUnits(PromptValue(kLength) / unit, -1);
+}
+
+LineAnnotationLayout CTxLineAO::Layout() {
+  const qb::winrect box = length_.Rect();
+  return LayoutLineAnnotation(drawnstart_, drawnend_, PromptValue(kAngle),
+                              CCoord(static_cast<float>(box.width()), static_cast<float>(box.height())));
+}
+
+void CTxLineAO::PlacePrompts() {
+  if (!HasStartPoint() || !length_.exists() || !angle_.exists()) return;
+  angle_.Show(AngleText());
+  length_.Show(LengthText());
+  const FloatingArea area = FloatingPromptArea(GetCadView(), mainwnd_);
+  if (!area.valid) return;
+  const LineAnnotationLayout l = Layout();
+  auto place = [&](CLineValueEdit& edit, CCoord topleft) {
+    qb::winpoint to;
+    if (MovePromptTarget(edit.Rect(), area.Map(topleft), area.area, &to)) edit.MoveTo(to);
+  };
+  const qb::winrect lb = length_.Rect(), ab = angle_.Rect();
+  place(length_, CCoord(l.anchor.x - lb.width() / 2.0f, l.anchor.y - lb.height() / 2.0f));
+  place(angle_, AngleBoxPosition(l, CCoord(static_cast<float>(ab.width()), static_cast<float>(ab.height()))));
+}
+
+void CTxLineAO::DrawAnnotations(qb::DeviceContext* dc) {
+  if (!HasStartPoint()) return;
+  const LineAnnotationLayout l = Layout();
+  if (!l.anglezero) {
+    Painter().DrawLine(dc, l.start, l.reference, 2, kReferenceColour);
+    if (!l.haslength) Painter().DrawLine(dc, l.start, l.ray2, 2, kReferenceColour);
+  }
+  if (l.leaderlength > 0.0f)
+    Painter().DrawLine(dc, l.leaderstart, plus(l.leaderstart, times(l.normal, l.leaderlength)), 2, kLeaderColour);
+  if (!l.anglezero) Painter().DrawAngleDimension(dc, l.start, l.ray1, l.ray2, l.radius);
 }

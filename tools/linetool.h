@@ -8,8 +8,13 @@
 
 #include <string>
 
+#include <memory>
+
 #include "app/viewtools.h"
+#include "platform/qt/controls.h"
 #include "tools/toolpick.h"
+#include "tools/txprompts.h"
+#include "ui/common/angprompt.h"
 
 // The values of one line as its command needs them: the locked prompts'
 // texts (empty: not locked), the last pick and the band's direction.
@@ -62,8 +67,15 @@ class CLineTool : public CDragTool {
   bool HasStartPoint() const { return hasstart_ && !awaitstart_; }
   CCoord StartPoint() const { return start_; }
   CCoord BandEnd() const { return end_; }
+  // An automatic alignment held the last free band.
+  bool AlignmentFound() const { return alignfound_; }
+  // The label drawn beside the cursor with the band ("" none).
+  const std::string& CursorLabel() const { return drawnlabel_; }
   // The prompt that comes after a pick that did not finish a line.
   virtual int PromptAfterPick() const;
+  // Tab and Shift+Tab from a prompt.
+  virtual int NextPrompt(int prompt) const { return (prompt + 1) % kPrompts; }
+  virtual int PreviousPrompt(int prompt) const { return (prompt + kPrompts - 1) % kPrompts; }
 
  protected:
   // The finished text as a new line item.
@@ -79,6 +91,11 @@ class CLineTool : public CDragTool {
   // The layer check of every restart: the current layer must suit lines.
   virtual void CheckRestartLayer();
   bool EndPick(CCoord at);
+  // The current prompt's value from the click (false: refused).
+  bool TakePick(CCoord at);
+  // The free band's automatic alignment for the current offset prompt:
+  // whether the core has one (kept for the pick that ends the move).
+  void LookUpAlignment();
   // The offset prompt set from the view's automatic alignment: not when it
   // holds a value, the pick snapped to a point, that alignment is off, or
   // (with checkangle) the locked direction runs along the guide.
@@ -107,6 +124,16 @@ class CLineTool : public CDragTool {
   ToolPick pick_;
   bool pickmade_ = false;
   bool lastbuild_ = false;
+  bool alignfound_ = false;
+  // The value of the prompt being dragged, written beside the cursor; the
+  // typed-input variant shows it in its boxes instead.
+  bool showcursorlabel_ = true;
+  // The band followed the cursor freely (it then stops 10 pixels short).
+  bool bandfree_ = false, drawnshort_ = false;
+  bool drawnoffsets_ = false, drawnangle_ = false, drawnmarker_ = false;
+  std::string drawnlabel_;
+  // The text the cursor label shows for the current prompt.
+  std::string CursorLabelText() const;
 };
 
 // The line tool of the menu (id 25528).
@@ -115,10 +142,76 @@ class CLineAO : public CLineTool {
   CLineAO() : CLineTool(25528, 0) {}
 };
 
-// The typed-input variant the factory makes.
-class CTxLineAO : public CLineAO {
+class CTxLineAO;
+
+// A floating value box of the typed-input line tool: shows the value the
+// band gives its prompt and takes a typed one (Enter; with Ctrl a move).
+class CLineValueEdit : public qb::desk::Edit {
  public:
-  CTxLineAO() = default;
+  bool Create(qb::desk::Window* parent, CTxLineAO* tool, int prompt);
+  // Enter in the box: the typed text to its prompt.
+  bool Accept(bool ctrl);
+  // The box shows the text unless the user is typing into it.
+  void Show(const std::string& text);
+  bool IsTyping() const { return typing_; }
+  void SetTyping(bool on) { typing_ = on; }
+  // The box in its parent's client area, and the box moved there.
+  qb::winrect Rect();
+  void MoveTo(qb::winpoint point);
+  bool pretranslatemessage(qb::winmsg& msg) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CTxLineAO* tool_ = nullptr;
+  int prompt_ = 0;
+  bool typing_ = false;
+};
+
+// The angle arc and the length dimension of the typed-input line tool, in
+// view pixels, as the floating boxes follow them.
+struct LineAnnotationLayout {
+  CCoord start, end;
+  bool haslength = false;
+  float radius = 80.0f;
+  CCoord ray1, ray2;          // the arc from ray1 to ray2 about start
+  CCoord reference;           // the horizontal reference ray's end
+  bool anglezero = true;
+  CCoord leaderstart, anchor;  // the length box is centred on anchor
+  CCoord normal;               // the side of the length annotation
+  float leaderlength = 0.0f;
+};
+// angle: the angle prompt's value (world radians); lengthbox, anglebox:
+// the boxes' sizes.
+LineAnnotationLayout LayoutLineAnnotation(CCoord start, CCoord end, float angle, CCoord lengthbox);
+// The angle box's top-left corner for the layout (view pixels).
+CCoord AngleBoxPosition(const LineAnnotationLayout& l, CCoord anglebox);
+
+// The typed-input variant the factory makes: the angle and the length
+// float beside the band in their own boxes, the offsets stay on the bar;
+// the band carries the angle arc and the length's leader. Tab goes angle
+// to length and back, X to Y to length.
+class CTxLineAO : public CTxDragPromptTool<CLineAO> {
+ public:
+  CTxLineAO();
+  ~CTxLineAO() override;
+  void Stop() override;
+  void Restart() override;
+  bool Initialize() override;
+  int NextPrompt(int prompt) const override;
+  int PreviousPrompt(int prompt) const override;
+  int PromptAfterPick() const override { return NextPrompt(current_); }
+  void PlacePrompts() override;
+  void DrawAnnotations(qb::DeviceContext* dc) override;
+  // The floating box of the angle (kAngle) or the length (kLength).
+  CLineValueEdit* Box(int prompt) { return prompt == kAngle ? &angle_ : prompt == kLength ? &length_ : nullptr; }
+  LineAnnotationLayout Layout();
+  // The angle as its box shows it: from the x axis, with the degree sign.
+  std::string AngleText();
+  std::string LengthText();
+
+ private:
+  CLineValueEdit angle_, length_;
+  CAngPromptEx anglefmt_{1, true};
 };
 
 // One move of the current point (id 25550): every text a move, a dotted

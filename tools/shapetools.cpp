@@ -123,7 +123,9 @@ bool CShapeTool::CreatePrompts(qb::desk::Window* bar) {
 
 bool CShapeTool::Start(CCadView* view) {
   Attach(view);
-  if (!CreatePrompts(barof(view))) return false;
+  // The typed-input variants float their prompts first; the rest go in
+  // the bar.
+  if (!Initialize() || !CreatePrompts(barof(view))) return false;
   SetWindow(view);
   Restart();
   return true;
@@ -200,17 +202,17 @@ void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
   CCoord corner = WorldPoint();
   if (hor_.HasExpression()) corner.x = start_.x + hor_.Value();
   if (ver_.HasExpression()) corner.y = start_.y + ver_.Value();
+  corner_ = corner;
   if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
   ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
   SelectRubberBandPen(dc);
   const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
   DrawRectangle(dc, a, b);
   RestoreBlackPen(dc);
-  // The typed variant annotates the two offsets like dimensions.
-  if (labelflag_ == 0) {
-    txdim::DrawDimensionWithText(dc, CCoord(a.x, a.y), CCoord(b.x, a.y), hor_.DisplayText(), txdim::kColour);
-    txdim::DrawDimensionWithText(dc, CCoord(b.x, a.y), CCoord(b.x, b.y), ver_.DisplayText(), txdim::kColour);
-    RestoreBlackPen(dc);
+  // The values beside the band, unless they float in their own boxes.
+  if (labelflag_ != 0) {
+    DrawLabelAbove(dc, CCoord((a.x + b.x) / 2.0f, std::fmin(a.y, b.y) - 2.0f), hor_.DisplayText());
+    DrawLabelBelow(dc, CCoord(std::fmax(a.x, b.x) + 4.0f, (a.y + b.y) / 2.0f), ver_.DisplayText());
   }
 }
 
@@ -301,7 +303,10 @@ void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   zgeomline line = segment_;
   const int ok = igetrectcoords(&line, drag_.x, drag_.y, &a, &b);
   clearmsg();
+  bandvalid_ = ok != 0;
   if (ok == 0) return;
+  banda_ = CCoord(a.x, a.y);
+  bandb_ = CCoord(b.x, b.y);
   SelectRubberBandPen(dc);
   const CCoord p0 = Window()->WorldToDevice(linestart_), p1 = Window()->WorldToDevice(lineend_);
   const CCoord p2 = Window()->WorldToDevice(CCoord(b.x, b.y)), p3 = Window()->WorldToDevice(CCoord(a.x, a.y));
@@ -399,10 +404,7 @@ void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
   const CCoord c = Window()->WorldToDevice(start_);
   DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
   RestoreBlackPen(dc);
-  if (labelflag_ == 0) {
-    txdim::DrawDimensionWithText(dc, c, DevicePoint(), radius_.DisplayText(), txdim::kColour);
-    RestoreBlackPen(dc);
-  }
+  if (labelflag_ != 0) DrawLabelAbove(dc, DevicePoint(), radius_.DisplayText());
 }
 
 bool CCircleRadTool::ExecuteCommand() {
@@ -500,4 +502,176 @@ bool CEllipseTool::ExecuteCommand() {
   in.steps = EllipseStepCount(a, b);
   RunGeometry(EllipseText(in));
   return true;
+}
+
+// ---------------------------------------------------------------- typed-input variants
+
+namespace {
+
+constexpr float kPixelTol = 0.005f;
+
+float pixellength(CCoord a, CCoord b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// sign(0) counts as -1: the dimensions go beyond a corner that has not
+// moved yet as beyond one dragged up and left.
+float sideof(float v) { return v > 0.0f ? 1.0f : -1.0f; }
+
+DimensionLayout insideonlywithtext(DimensionLayout l) {
+  if (!l.textfits) l.arrowsinside = false;
+  return l;
+}
+
+}  // namespace
+
+bool CTxCircleRadTool::Initialize() {
+  mainwnd_ = FloatingPromptParent(GetCadView());
+  return CreateFloatingPrompt(&Radius(), this, mainwnd_, qb::winpoint{0, 0});
+}
+
+DimensionLayout CTxCircleRadTool::Layout(CCoord* centre, CCoord* rim) {
+  *centre = *rim = CCoord(0.0f, 0.0f);
+  if (Window() == nullptr) return DimensionLayout();
+  const CCoord c = Window()->WorldToDevice(GetPromptPoint());
+  const float r = std::fabs(Radius().WindowValue());
+  const CCoord cursor = DevicePoint();
+  const float d = pixellength(c, cursor);
+  // The point of the circle toward the cursor.
+  *centre = c;
+  *rim = d > kPixelTol ? CCoord(c.x + (cursor.x - c.x) * r / d, c.y + (cursor.y - c.y) * r / d) : CCoord(c.x + r, c.y);
+  const CCoord box = PromptBoxSize(&Radius());
+  DimensionLayout l = LayoutDimension(c, *rim, box.x, box.y);
+  if (l.textfits && std::fmax(box.x, box.y) > 2.0f * r) l.textfits = false;
+  if (!l.textfits) l.arrowsinside = false;
+  return l;
+}
+
+void CTxCircleRadTool::PlacePrompts() {
+  if (!HasStart() || IsWaitingForStart()) return;
+  const FloatingArea area = FloatingPromptArea(GetCadView(), mainwnd_);
+  if (!area.valid) return;
+  CCoord c, rim;
+  const DimensionLayout l = Layout(&c, &rim);
+  CCoord target(c.x + 10.0f, c.y + 10.0f);
+  if (pixellength(c, rim) > kPixelTol) {
+    const CCoord box = PromptBoxSize(&Radius());
+    target = TextBoxPosition(c, rim, box.x, box.y, l.textfits);
+  }
+  MovePromptTo(&Radius(), area.Map(target), area.area);
+}
+
+void CTxCircleRadTool::DrawAnnotations(qb::DeviceContext* dc) {
+  if (!HasStart() || Window() == nullptr) return;
+  CCoord c, rim;
+  const DimensionLayout l = Layout(&c, &rim);
+  if (pixellength(c, rim) > kPixelTol) Painter().DrawDimension(dc, c, rim, l, true);
+}
+
+bool CTxRectHVTool::Initialize() {
+  mainwnd_ = FloatingPromptParent(GetCadView());
+  return CreateFloatingPrompt(&Horizontal(), this, mainwnd_, qb::winpoint{100, 100}) &&
+         CreateFloatingPrompt(&Vertical(), this, mainwnd_, qb::winpoint{100, 100});
+}
+
+CPrompt* CTxRectHVTool::other(CPrompt* p) {
+  if (p == &Horizontal()) return &Vertical();
+  return &Horizontal();
+}
+
+void CTxRectHVTool::DimensionEnds(CCoord* w1, CCoord* w2, CCoord* h1, CCoord* h2) {
+  const CCoord c = Window()->WorldToDevice(GetPromptPoint());
+  const CCoord p = Window()->WorldToDevice(Corner());
+  const CCoord wbox = PromptBoxSize(&Horizontal()), hbox = PromptBoxSize(&Vertical());
+  const float y = p.y + (wbox.y / 2.0f + 10.0f) * sideof(p.y - c.y);
+  const float x = p.x + (hbox.x / 2.0f + 10.0f) * sideof(p.x - c.x);
+  *w1 = CCoord(c.x, y);
+  *w2 = CCoord(p.x, y);
+  *h1 = CCoord(x, c.y);
+  *h2 = CCoord(x, p.y);
+}
+
+void CTxRectHVTool::DrawAnnotations(qb::DeviceContext* dc) {
+  if (!HasStart() || Window() == nullptr) return;
+  CCoord w1, w2, h1, h2;
+  DimensionEnds(&w1, &w2, &h1, &h2);
+  const CCoord wbox = PromptBoxSize(&Horizontal()), hbox = PromptBoxSize(&Vertical());
+  if (pixellength(w1, w2) > kPixelTol)
+    Painter().DrawDimension(dc, w1, w2, insideonlywithtext(LayoutDimension(w1, w2, wbox.x, wbox.y)), true);
+  if (pixellength(h1, h2) > kPixelTol)
+    Painter().DrawDimension(dc, h1, h2, insideonlywithtext(LayoutDimension(h1, h2, hbox.x, hbox.y)), true);
+}
+
+void CTxRectHVTool::PlacePrompts() {
+  if (!HasStart() || IsWaitingForStart() || Window() == nullptr) return;
+  const FloatingArea area = FloatingPromptArea(GetCadView(), mainwnd_);
+  if (!area.valid) return;
+  CCoord w1, w2, h1, h2;
+  DimensionEnds(&w1, &w2, &h1, &h2);
+  const qb::winpoint c = area.Map(Window()->WorldToDevice(GetPromptPoint()));
+  const qb::winpoint p = area.Map(Window()->WorldToDevice(Corner()));
+  const int dx = p.x - c.x, dy = p.y - c.y;
+  const qb::winrect wr = Horizontal().GetRect(), hr = Vertical().GetRect();
+  const int ww = wr.width(), hw = wr.height(), wh = hr.width(), hh = hr.height();
+  {
+    const bool fits = LayoutDimension(w1, w2, static_cast<float>(ww), static_cast<float>(hw)).textfits;
+    const int b = dy > 0 ? 10 : -(hw + 10);
+    qb::winpoint t;
+    if (fits) {
+      t = qb::winpoint{(p.x + c.x) / 2 - ww / 2, p.y + b};
+    } else {
+      t.x = dx > 0 ? p.x - ww : p.x;
+      t.y = p.y + b + (hw / 2 + 15) * (dy > 0 ? 1 : -1);
+    }
+    MovePromptTo(&Horizontal(), t, area.area);
+  }
+  {
+    const bool fits = LayoutDimension(h1, h2, static_cast<float>(wh), static_cast<float>(hh)).textfits;
+    const int e = dx > 0 ? 10 : -(wh + 10);
+    qb::winpoint t;
+    if (fits) {
+      t = qb::winpoint{p.x + e, (p.y + c.y) / 2 - hh / 2};
+    } else {
+      // Half the height, not the width, in this sideways step.
+      t.x = p.x + e + (hh / 2 + 20) * (dx > 0 ? 1 : -1);
+      t.y = dy <= 0 ? p.y : p.y - hh;
+    }
+    MovePromptTo(&Vertical(), t, area.area);
+  }
+}
+
+bool CTxRectFLTool::Initialize() {
+  if (!CRectFLTool::Initialize()) return false;
+  mainwnd_ = FloatingPromptParent(GetCadView());
+  return CreateFloatingPrompt(&Offset(), this, mainwnd_, qb::winpoint{100, 100});
+}
+
+bool CTxRectFLTool::DimensionEnds(CCoord* p1, CCoord* p2) {
+  CCoord a, b;
+  if (Step() != 1 || Window() == nullptr || !BandCorners(&a, &b)) return false;
+  const CCoord s = LineStart(), e = LineEnd();
+  *p1 = Window()->WorldToDevice(CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f));
+  *p2 = Window()->WorldToDevice(CCoord((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f));
+  return true;
+}
+
+void CTxRectFLTool::PlacePrompts() {
+  if (Step() != 1) {
+    Offset().Show(qb::kShowHide);
+    return;
+  }
+  Offset().Show(qb::kShowNormal);
+  const FloatingArea area = FloatingPromptArea(GetCadView(), mainwnd_);
+  CCoord p1, p2;
+  if (!area.valid || !DimensionEnds(&p1, &p2)) return;
+  const CCoord box = PromptBoxSize(&Offset());
+  CCoord target(p1.x + 10.0f, p1.y + 10.0f);
+  if (pixellength(p1, p2) > kPixelTol)
+    target = TextBoxPosition(p1, p2, box.x, box.y, LayoutDimension(p1, p2, box.x, box.y).textfits);
+  MovePromptTo(&Offset(), area.Map(target), area.area);
+}
+
+void CTxRectFLTool::DrawAnnotations(qb::DeviceContext* dc) {
+  CCoord p1, p2;
+  if (!DimensionEnds(&p1, &p2) || pixellength(p1, p2) <= kPixelTol) return;
+  const CCoord box = PromptBoxSize(&Offset());
+  Painter().DrawDimension(dc, p1, p2, insideonlywithtext(LayoutDimension(p1, p2, box.x, box.y)), true);
 }

@@ -8,6 +8,7 @@
 
 #include "app/prompts.h"
 #include "tools/toolpick.h"
+#include "tools/txprompts.h"
 
 // ---- the texts
 // "rect by h v", with " BLEND b" when the blend text is not empty.
@@ -88,8 +89,9 @@ class CRectHVTool : public CShapeTool {
   CHorPrompt& Horizontal() { return hor_; }
   CVerPrompt& Vertical() { return ver_; }
   CBlendPrompt& Blend() { return blend_; }
+  CCoord Corner() const { return corner_; }
 
- private:
+ protected:
   void UpdateFrom(CCoord corner);
   CHorPrompt hor_;
   CVerPrompt ver_;
@@ -97,9 +99,21 @@ class CRectHVTool : public CShapeTool {
   CCoord corner_;
 };
 
-class CTxRectHVTool : public CRectHVTool {
+// Width and height float beyond the dragged corner as dimensions of the
+// rectangle; the blend stays in the bar.
+class CTxRectHVTool : public CTxDragPromptTool<CRectHVTool> {
  public:
   CTxRectHVTool() { labelflag_ = 0; }
+  bool Initialize() override;
+  CPrompt* GetNextPrompt(CPrompt* p) override { return other(p); }
+  CPrompt* GetPreviousPrompt(CPrompt* p) override { return other(p); }
+  void PlacePrompts() override;
+  void DrawAnnotations(qb::DeviceContext* dc) override;
+  // The two dimensions in view pixels: width, then height.
+  void DimensionEnds(CCoord* w1, CCoord* w2, CCoord* h1, CCoord* h2);
+
+ private:
+  CPrompt* other(CPrompt* p);
 };
 
 class CRectFLTool : public CShapeTool {
@@ -118,11 +132,24 @@ class CRectFLTool : public CShapeTool {
   int Step() const { return step_; }
   COffsetPrompt& Offset() { return offset_; }
   const std::string& LineText() const { return linetext_; }
+  // The rectangle's corners at the last band (world units): false while
+  // there is none.
+  bool BandCorners(CCoord* a, CCoord* b) const {
+    *a = banda_;
+    *b = bandb_;
+    return bandvalid_;
+  }
+  CCoord LineStart() const { return linestart_; }
+  CCoord LineEnd() const { return lineend_; }
+
+ protected:
+  COffsetPrompt offset_;
+  CCoord banda_, bandb_;
+  bool bandvalid_ = false;
 
  private:
   void SetStep(int step);
   void CreaseStep(CGeometryMgr* g, CKMPlotHint* hint);
-  COffsetPrompt offset_;
   std::string linetext_;
   int step_ = 0;
   CCoord linestart_, lineend_, direction_, drag_;
@@ -130,9 +157,17 @@ class CRectFLTool : public CShapeTool {
   float lineangle_ = 0.0f;
 };
 
-class CTxRectFLTool : public CRectFLTool {
+// The offset floats between the picked line and the opposite side, shown
+// only while that side follows the cursor.
+class CTxRectFLTool : public CTxDragPromptTool<CRectFLTool> {
  public:
-  CTxRectFLTool() = default;
+  CTxRectFLTool() { labelflag_ = 0; }
+  bool Initialize() override;
+  void PlacePrompts() override;
+  void DrawAnnotations(qb::DeviceContext* dc) override;
+  // From the middle of the picked line to the middle of the opposite side
+  // (view pixels); false outside the offset step.
+  bool DimensionEnds(CCoord* p1, CCoord* p2);
 };
 
 class CCircleRadTool : public CShapeTool {
@@ -148,9 +183,15 @@ class CCircleRadTool : public CShapeTool {
   CRadPrompt radius_;
 };
 
-class CTxCircleRadTool : public CCircleRadTool {
+// The radius floats on its dimension from the centre to the rim.
+class CTxCircleRadTool : public CTxDragPromptTool<CCircleRadTool> {
  public:
   CTxCircleRadTool() { labelflag_ = 0; }
+  bool Initialize() override;
+  void PlacePrompts() override;
+  void DrawAnnotations(qb::DeviceContext* dc) override;
+  // Centre and rim in view pixels, the layout of the radius dimension.
+  DimensionLayout Layout(CCoord* centre, CCoord* rim);
 };
 
 class CEllipseTool : public CShapeTool {

@@ -1,6 +1,9 @@
 #include "tools/textpage.h"
 
+#include <algorithm>
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "app/cadview.h"
@@ -96,9 +99,42 @@ bool CTextPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
+  // The nine justifications as pictures of the strip, one per row.
+  if (!justifybutton_.exists() && justifybutton_.subclassdlgitem(1428, this)) {
+    justifybutton_.SetUp(true, nullptr, 0, 0, 1024, 255, true);
+    justifybutton_.CreateDropDownDlg();
+  }
+  if (CDropDownListBox* list = justifybutton_.GetDropDownList()) {
+    list->ResetContent();
+    list->LoadImages(18, 15, 0, 1023);
+    for (int code = 0; code <= 8; ++code) list->AddItem(std::string(), code, 255);
+    const qb::winsize size = list->GetLayoutSize();
+    if (CDropDownDlg* popup = justifybutton_.GetDropDownDlg()) {
+      const qb::winrect r = popup->windowrect();
+      popup->movewindow(r.left, r.top, size.width, size.height);
+    }
+    list->movewindow(0, 0, size.width, size.height);
+  }
   CreateCalcPanels();
   LoadProperties();
   return true;
+}
+
+void CTextPage::showjustification() {
+  if (!justifybutton_.exists()) return;
+  justifybutton_.SetUp(true, nullptr, 0, 0, JustifyBitmap(), 255, true);
+  if (CDropDownListBox* list = justifybutton_.GetDropDownList()) list->SetCurSel(justify_);
+  justifybutton_.invalidate(true);
+}
+
+bool CTextPage::ApplyJustificationRow(int row) {
+  if (row < 0 || row > 8) return false;
+  CDropDownListBox* list = justifybutton_.GetDropDownList();
+  const int code = list != nullptr && row < list->GetCount() ? static_cast<int>(list->GetItemData(row)) : row;
+  // The button shows the choice even when no text took it.
+  justify_ = code;
+  showjustification();
+  return ApplyJustification(code);
 }
 
 intptr_t CTextPage::TextColour() {
@@ -220,7 +256,10 @@ void CTextPage::showproperties() {
   setdlgitemtext(1433, r.rotationValid != 0 ? shown(r.rotation) : std::string());
   setdlgitemtext(1423, r.spacingValid != 0 ? shown(r.spacing) : std::string());
   setdlgitemtext(1424, r.widthScaleValid != 0 ? shown(r.widthScale) : std::string());
+  spacingpos_ = r.spacingValid != 0 ? static_cast<int>(std::lround(r.spacing * 100.0f)) : 0;
+  scalepos_ = r.widthScaleValid != 0 ? static_cast<int>(std::lround(r.widthScale * 100.0f)) : 100;
   justify_ = r.justifyValid != 0 && r.justify >= 0 && r.justify <= 8 ? r.justify : -1;
+  showjustification();
   setdlgitemtext(1420, r.textValid != 0 ? TextFromNl(qb::toutf8(r.text)) : std::string());
   ShowCalcPanels();
   // The colour: the document's own, a palette colour, or grey when mixed.
@@ -332,14 +371,34 @@ bool CTextPage::ApplyField(TextField field, const std::string& text, bool shower
   bool* dirty = field == TextField::kRotation ? &rotationdirty_ : field == TextField::kSpacing ? &spacingdirty_ : &scaledirty_;
   *dirty = false;
   if (text.empty()) return true;
-  if (!CheckValue(field, text, showerrors, nullptr)) {
+  float value = 0.0f;
+  if (!CheckValue(field, text, showerrors, &value)) {
     *dirty = true;
     return false;
   }
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return true;
   // The value goes as typed: the core evaluates an expression again.
-  return RunTextCommand(prefix + TextFieldPart(field, text), false, false, false);
+  if (!RunTextCommand(prefix + TextFieldPart(field, text), false, false, false)) return false;
+  if (field == TextField::kSpacing) spacingpos_ = static_cast<int>(std::lround(value * 100.0f));
+  if (field == TextField::kWidthScale) scalepos_ = static_cast<int>(std::lround(value * 100.0f));
+  return true;
+}
+
+bool CTextPage::OnSpin(uint32_t id, int delta) {
+  if (id != 1425 && id != 1426) return false;
+  const bool spacing = id == 1425;
+  int& position = spacing ? spacingpos_ : scalepos_;
+  const int low = spacing ? -100 : 0, high = spacing ? 100 : 10000;
+  const int moved = std::clamp(position + delta, low, high);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", moved / 100.0);
+  const uint32_t field = spacing ? 1423 : 1424;
+  setdlgitemtext(field, text);
+  (spacing ? spacingdirty_ : scaledirty_) = true;
+  const bool applied = ApplyField(spacing ? TextField::kSpacing : TextField::kWidthScale, text, true);
+  position = moved;
+  return applied;
 }
 
 bool CTextPage::ApplyPendingEdits() {
@@ -435,6 +494,10 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1432) {
     if (qb::desk::Window* w = getdlgitem(1433)) w->showwindow(qb::kShowNormal);
     ApplyColourRow(static_cast<int>(lparam));
+    return 0;
+  }
+  if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1428) {
+    ApplyJustificationRow(static_cast<int>(lparam));
     return 0;
   }
   return CGuiPropPage::windowproc(message, wparam, lparam);

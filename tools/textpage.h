@@ -45,6 +45,11 @@ class CTextPage : public CGuiPropPage {
   bool ApplyFontItem(int item);
   CFontCombo& FontCombo() { return fonts_; }
   CDropDownButton& ColourButton() { return colour_; }
+  CDropDownButton& JustifyButton() { return justifybutton_; }
+  // The picture the justification button shows: 1024 + the code, 12154
+  // while the texts differ.
+  uint32_t JustifyBitmap() const { return justify_ >= 0 && justify_ <= 8 ? 1024u + static_cast<uint32_t>(justify_) : 12154u; }
+  int Justification() const { return justify_; }
   bool IsBold() const { return bold_; }
   bool IsItalic() const { return italic_; }
   // The typed size, rotation, spacing and width scale still pending, in
@@ -71,6 +76,13 @@ class CTextPage : public CGuiPropPage {
   // The four values, or the document's text colour.
   bool ApplyColour(bool usedefault, int c, int m, int y, int k);
   bool ApplyJustification(int code);
+  // An arrow of the spacing (1425) or width-scale (1426) spin: the spin's
+  // position moved by delta (hundredths, within the spin's range) is
+  // written into its field with two decimals and applied.
+  bool OnSpin(uint32_t id, int delta);
+  int SpinPosition(uint32_t id) const { return id == 1425 ? spacingpos_ : scalepos_; }
+  // A row of the justification list chosen (-1: closed without one).
+  bool ApplyJustificationRow(int row);
   // The field's text as typed, marking it pending.
   void SetFieldText(uint32_t id, const std::string& text);
 
@@ -93,6 +105,9 @@ class CTextPage : public CGuiPropPage {
   std::unique_ptr<zseltextprops> record_ = std::make_unique<zseltextprops>();
   CFontCombo fonts_;
   CDropDownButton colour_;
+  CDropDownButton justifybutton_;
+  void showjustification();
+  int spacingpos_ = 0, scalepos_ = 100;
   bool bold_ = false, italic_ = false;
   bool calculated_ = false;
   CalcTextRecord calc_;

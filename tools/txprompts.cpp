@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/prompts.h"
 #include "app/viewtools.h"
+#include "platform/base/winstyles.h"
 #include "tools/dimdraw.h"
 
 namespace {
@@ -90,6 +94,49 @@ float LengthPromptOffset(float angle, float boxwidth, float boxheight) {
   const int octant = static_cast<int>(a / kQuarter);
   const bool plus = octant == 0 || octant == 1 || octant == 4 || octant == 5;
   return std::fabs(std::sin(plus ? angle + b : b - angle)) * d / 2.0f + 10.0f;
+}
+
+// ---------------------------------------------------------------- floating prompts
+
+qb::desk::Window* FloatingPromptParent(CCadView* view) {
+  if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main->exists()) return main;
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  if (frame != nullptr && frame->exists()) return frame;
+  return k;
+}
+
+bool CreateFloatingPrompt(CPrompt* prompt, CDragPromptTool* tool, qb::desk::Window* parent, qb::winpoint at) {
+  if (prompt == nullptr) return false;
+  if (prompt->Edit().exists()) return true;
+  PromptLayout layout;
+  layout.parts = 2;
+  layout.editstyle = static_cast<uint32_t>(qb::kStyleBorder) | qb::kEditAutoHScroll | qb::kEditCenter;
+  layout.editoption = 0;
+  layout.setfont = true;
+  return prompt->CreateEx(at, tool, parent, layout);
+}
+
+qb::winpoint FloatingArea::Map(CCoord device) const {
+  return qb::winpoint{origin.x + static_cast<int>(std::lround(device.x)),
+                      origin.y + static_cast<int>(std::lround(device.y))};
+}
+
+FloatingArea FloatingPromptArea(CCadView* view, qb::desk::Window* parent) {
+  FloatingArea out;
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr || parent == nullptr || !k->exists() || !parent->exists()) return out;
+  const qb::winrect client = k->clientrect();
+  out.origin = parent->screentoclient(k->clienttoscreen(qb::winpoint{client.left, client.top}));
+  out.area = qb::winrect{out.origin.x, out.origin.y, out.origin.x + client.width(), out.origin.y + client.height()};
+  out.valid = true;
+  return out;
+}
+
+CCoord PromptBoxSize(CPrompt* prompt) {
+  if (prompt == nullptr) return CCoord(0.0f, 0.0f);
+  const qb::winrect r = prompt->GetRect();
+  return CCoord(static_cast<float>(r.width()), static_cast<float>(r.height()));
 }
 
 // ---------------------------------------------------------------- the painter

@@ -57,6 +57,27 @@ float LengthPromptOffset(float angle, float boxwidth, float boxheight);
 // The extent of a box of the size along a direction (radians).
 float BoxExtentAlong(float direction, float boxwidth, float boxheight);
 
+// ---- floating prompts
+
+class CCadView;
+
+// The window the floating prompts live in: the main frame, else the view.
+qb::desk::Window* FloatingPromptParent(CCadView* view);
+// Creates the prompt as a floating edit alone (no label, no indicator) in
+// the parent, centred text in a border, with the prompt's font.
+bool CreateFloatingPrompt(CPrompt* prompt, CDragPromptTool* tool, qb::desk::Window* parent, qb::winpoint at);
+// The view's client area seen from the floating prompts' parent: the area
+// and the mapping of view pixels into it.
+struct FloatingArea {
+  bool valid = false;
+  qb::winrect area{0, 0, 0, 0};
+  qb::winpoint origin{0, 0};
+  qb::winpoint Map(CCoord device) const;
+};
+FloatingArea FloatingPromptArea(CCadView* view, qb::desk::Window* parent);
+// The prompt's box size as floats.
+CCoord PromptBoxSize(CPrompt* prompt);
+
 // ---- the typed-input tools' painter and template
 
 
@@ -65,8 +86,8 @@ float BoxExtentAlong(float direction, float boxwidth, float boxheight);
 // angle arcs and value texts. Window pixels.
 class CDimensionPainter {
  public:
-  explicit CDimensionPainter(CDragPromptTool* tool) : tool_(tool) {}
-  CDragPromptTool* Tool() const { return tool_; }
+  explicit CDimensionPainter(CDragTool* tool) : tool_(tool) {}
+  CDragTool* Tool() const { return tool_; }
   void DrawLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style, qb::colorref colour) const;
   // Arrowheads at both ends; with the arrows inside and no text box on the
   // line, the line between them too.
@@ -76,7 +97,7 @@ class CDimensionPainter {
   void DrawText(qb::DeviceContext* dc, CCoord at, const std::string& text, qb::colorref colour) const;
 
  private:
-  CDragPromptTool* tool_;
+  CDragTool* tool_;
 };
 
 // Any prompt tool made typed-input capable: its main prompts float over the

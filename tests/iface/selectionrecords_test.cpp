@@ -175,6 +175,7 @@ TEST_F(IfaceSelectionRecords, MasksAndSharedPropertiesOfTheSelectedItems) {
   EXPECT_EQ(props.count, 3);
   EXPECT_EQ(props.ruletype, -1) << "types 1 and 5 differ";
   EXPECT_EQ(props.pointage, 2.0f);
+  EXPECT_EQ(props.subtype, 0);
   zselitemref* two = makeselitemrefrange(&view.workenv, 200, 300);
   igetallproperties(&doc, &view, two, &props);
   EXPECT_EQ(props.count, 2);

@@ -192,8 +192,25 @@ TEST_F(DistanceTool, ThePreviewFollowsTheCursorAndTheDimensionAnchorsToTheLines)
   clickat(80.0f, 0.0f);
   clickat(20.0f, 40.0f);
   ASSERT_EQ(tool()->Stage(), 3);
+  // A move elsewhere takes the earlier preview away: what is left is the
+  // picture of this preview alone.
+  moveat(60.0f, 20.0f);
+  const QImage there = view_->picture().copy();
   moveat(30.0f, 20.0f);
   ASSERT_NE(tool()->Preview(), nullptr) << "the dimension as it would be made";
+  {
+    const QImage here = view_->picture();
+    const int x60 = static_cast<int>(std::lround(view_->WorldToDevice(CCoord(60.0f, 20.0f)).x));
+    const int y = static_cast<int>(std::lround(view_->WorldToDevice(CCoord(60.0f, 10.0f)).y));
+    // The shaft at 60 was there and is gone.
+    bool before = false, after = false;
+    for (int dx = -2; dx <= 2; ++dx) {
+      before = before || there.pixel(x60 + dx, y) != qRgb(255, 255, 255);
+      after = after || here.pixel(x60 + dx, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+  }
   int items = 0;
   for (const zitem* it = tool()->Preview(); it != nullptr; it = it->next) ++items;
   EXPECT_GE(items, 3) << "a dimension line, extension lines, heads and text";

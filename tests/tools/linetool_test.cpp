@@ -123,11 +123,12 @@ TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
   EXPECT_NEAR(start.x, clicked.x, 0.01f);
   EXPECT_NEAR(start.y, clicked.y, 0.01f);
 
-  // The angle alone makes no line; the offset along the nearer axis is next.
+  // The angle alone makes no line; the typed variant goes on to its
+  // other floating box, the length.
   ran_.clear();
   EXPECT_TRUE(tool()->EnterValue("30"));
   EXPECT_TRUE(ran_.empty());
-  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kX);
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kLength);
   tool()->SetCurrentPrompt(CLineTool::kLength);
   EXPECT_TRUE(tool()->EnterValue("50"));
   ASSERT_EQ(ran_.size(), 4u);
@@ -143,11 +144,11 @@ TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
   EXPECT_FALSE(tool()->IsLocked(CLineTool::kAngle));
   EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kAngle);
 
-  // Two offsets typed through the keys.
+  // Two offsets typed through the keys: Tab goes from X to Y.
   ran_.clear();
   key(qb::kKeyTab);
-  key(qb::kKeyTab);
-  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kX);
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kLength);
+  tool()->SetCurrentPrompt(CLineTool::kX);
   key('2'), key('0'), key(qb::kKeyReturn);
   EXPECT_EQ(tool()->PromptText(CLineTool::kX), "20");
   EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kY);
@@ -176,6 +177,7 @@ TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
     tool()->SetCurrentPrompt(CLineTool::kLength);
     tool()->EnterValue("50");
     move(static_cast<int>(s.x) + 20, static_cast<int>(s.y) + side * 40);
+    tool()->SetCurrentPrompt(CLineTool::kX);
     tool()->EnterValue("20");
     const auto drawn = runs("loggeom 'to lenxord(50");
     ASSERT_EQ(drawn.size(), 1u) << side;
@@ -252,6 +254,13 @@ TEST_F(LineTool, TheMoveToolMovesOnceAndEnds) {
   ASSERT_TRUE(mover->HasStartPoint());
   EXPECT_FALSE(mover->IsFinished());
   mover->SetCurrentPrompt(CLineTool::kX);
+  // The plain tools write the dragged value beside the cursor.
+  const CCoord s = view_->WorldToDevice(mover->StartPoint());
+  mover->OnMouseMove(view_, 0, static_cast<int>(s.x) + 40, static_cast<int>(s.y) - 20);
+  ASSERT_FALSE(mover->CursorLabel().empty());
+  EXPECT_NEAR(std::atof(mover->CursorLabel().c_str()), mover->PromptValue(CLineTool::kX) / view_->GetUnitScale(), 0.01)
+      << mover->CursorLabel();
+  mover->EraseRubberBand();
   mover->EnterValue("5");
   EXPECT_FALSE(mover->IsFinished());
   ran_.clear();

@@ -1,8 +1,12 @@
 // The selection sheet and its geometry page over a design view: the pages
 // of a selection, the rule-type and pointage commands, Cancel taking back
 // the counted changes.
+#include <algorithm>
+
 #include <QImage>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <filesystem>
@@ -13,7 +17,9 @@
 #include "core/model/item.h"
 #include "app/viewselection.h"
 #include "iface/mfgtooling.h"
+#include "app/appservices.h"
 #include "tests/tools/toolsfixture.h"
+#include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/geompage.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
@@ -190,6 +196,81 @@ TEST_F(SelectionSheet, PanelsDynamicArtAndChannelsShowTheirPages) {
   EXPECT_EQ(sheet->Pages().size(), 1u);
   EXPECT_EQ(sheet->activePageKind, 21);
   savepage(sheet->ChannelPage(), "channelpage.png");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  auto* list = dynamic_cast<qb::desk::ListBox*>(page->getdlgitem(1603));
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(page->ListCodes().empty());
+  const int last = static_cast<int>(page->ListCodes().size()) - 1;
+  EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
+  EXPECT_EQ(list->gettext(last), "其它...");
+  // Declined: nothing runs, the list keeps its entries.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  ran_.clear();
+  EXPECT_FALSE(page->OnListChoice(last));
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  EXPECT_EQ(static_cast<int>(page->ListCodes().size()), last + 1);
+  // A type of the program's list: found in the list (or added before the
+  // entry) and applied.
+  CCadApp* app = GetCadApp();
+  ASSERT_NE(app, nullptr);
+  int number = -1;
+  std::string name;
+  for (size_t i = 0; i < app->LineTypeNames().size() && i < app->LineTypeNumbers().size() && number < 0; ++i) {
+    const int n = app->LineTypeNumbers()[i];
+    if (n > 1 && n < 40 && ihaspointage(n) != 2) {
+      number = n;
+      name = app->LineTypeNames()[i];
+    }
+  }
+  ASSERT_GT(number, 0) << app->LineTypeNames().size() << " rule type names";
+  const bool listed =
+      std::find(page->ListCodes().begin(), page->ListCodes().end(), number) != page->ListCodes().end();
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* other = dynamic_cast<CSetLineTypeDlg*>(&d);
+    if (other == nullptr || !other->RuleTypes().SelectByText(name)) return static_cast<int>(qb::kAnswerCancel);
+    other->OnRuleTypeSelected();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  ran_.clear();
+  EXPECT_TRUE(page->OnListChoice(last));
+  qb::desk::setmodalhook(nullptr);
+  const auto typed = runs("loggeom 'cha (:,1) lev 0 lines bezier to type " + std::to_string(number));
+  ASSERT_EQ(typed.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(typed[0].find(" pointage 2"), std::string::npos) << "the dialog's pointage: " << typed[0];
+  EXPECT_EQ(static_cast<int>(page->ListCodes().size()), listed ? last + 1 : last + 2);
+  EXPECT_EQ(page->ListCodes()[static_cast<size_t>(list->getcursel())], number);
+  EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
+
+  // The subtype combo: the design subtypes; a change runs on the selection,
+  // one above 100 is refused on leaving the page.
+  CSubtypeComboBox& subtypes = page->SubtypeCombo();
+  ASSERT_TRUE(subtypes.exists());
+  EXPECT_GE(subtypes.getcount(), 1);
+  EXPECT_EQ(subtypes.NumberOf(0), 0);
+  ran_.clear();
+  subtypes.settext("7");
+  EXPECT_TRUE(page->OnSubtypeChange());
+  EXPECT_EQ(runs("loggeom 'cha (:,1) lev 0 lines bezier to subtype 7").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_FALSE(page->OnSubtypeChange()) << "the same subtype again";
+  // Refilled: the lines' subtype is shown.
+  subtypes.SelectIndex(-1);
+  sheet->Refill(view_);
+  EXPECT_EQ(subtypes.CurrentNumber(), 7);
+  EXPECT_EQ(subtypes.getcursel() >= 0 ? subtypes.NumberOf(subtypes.getcursel()) : -1, 7);
+  boxes_.clear();
+  subtypes.setcursel(-1);
+  subtypes.settext("101");
+  EXPECT_FALSE(page->ValidateAndApply());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "子类型数值能从0到100.");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
@@ -433,6 +514,24 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 0) << "the default row";
   EXPECT_GT(page->FontCombo().getcount(), 0);
   savepage(page, "selsheet_textpage.png");
+  // The pages lie inside the sheet, under the tabs.
+  EXPECT_FALSE(page->widget()->isWindow());
+  EXPECT_TRUE(sheet->widget()->isAncestorOf(page->widget()));
+  EXPECT_EQ(page->widget()->pos().y(), CGuiPropSheet::kTabHeight);
+  // Shown the first time: centred over the work area of the monitor.
+  EXPECT_EQ(sheet->placed, 0);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect a = screen->availableGeometry();
+    const qb::winrect r = sheet->windowrect();
+    // Within the window frame's width.
+    EXPECT_NEAR((r.left + r.right) / 2, a.center().x(), 4);
+    EXPECT_NEAR((r.top + r.bottom) / 2, a.center().y(), 4);
+  }
+  {
+    const qb::winpoint at = CGuiPropSheet::CentredIn(qb::winrect{100, 50, 1100, 850}, 400, 300);
+    EXPECT_EQ(at.x, 400);
+    EXPECT_EQ(at.y, 300);
+  }
   {
     QImage pic(sheet->widget()->size(), QImage::Format_ARGB32);
     pic.fill(Qt::white);
@@ -465,6 +564,53 @@ TEST_F(TextPageTest, SelectedTextsShowWhatTheyShareAndTabsSwitchPages) {
   EXPECT_EQ(page->getdlgitemtext(1418), "");
   EXPECT_EQ(page->getdlgitemtext(1420), "");
   EXPECT_EQ(page->getdlgitemtext(1423), "0.25");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(TextPageTest, JustificationPicturesAndSpinArrows) {
+  int failed = -1;
+  view_->Execute("TEXT 'ab' POS 0,0 EXPAND 0.25", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  boxes_.clear();  // the font table's message, where there is none
+  // The list: one picture of the strip per justification.
+  CDropDownListBox* list = page->JustifyButton().GetDropDownList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 9);
+  EXPECT_EQ(list->GetItemData(8), 8);
+  EXPECT_EQ(page->JustifyBitmap(), 1024u + static_cast<uint32_t>(page->Justification()));
+  ran_.clear();
+  page->sendmessage(kMsgDropDownClosed, 1428, 4);
+  EXPECT_EQ(runs(page->GetChangePrefix() + " CENTER").size() + runs("loggeom '" + page->GetChangePrefix() + " CENTER").size(), 1u)
+      << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(page->JustifyBitmap(), 1028u);
+  EXPECT_EQ(list->GetCurSel(), 4);
+  // Closed without a choice: nothing.
+  ran_.clear();
+  page->sendmessage(kMsgDropDownClosed, 1428, -1);
+  EXPECT_TRUE(ran_.empty());
+  // The spacing spin steps by hundredths from the value shown.
+  EXPECT_EQ(page->SpinPosition(1425), 25);
+  EXPECT_TRUE(page->OnSpin(1425, 1));
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.26");
+  EXPECT_TRUE(page->OnSpin(1425, -2));
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.24");
+  EXPECT_EQ(page->SpinPosition(1425), 24);
+  // The width scale from 1 up, never past its range.
+  EXPECT_EQ(page->SpinPosition(1426), 100);
+  EXPECT_TRUE(page->OnSpin(1426, 10));
+  EXPECT_EQ(page->getdlgitemtext(1424), "1.10");
+  EXPECT_TRUE(page->OnSpin(1425, 1000));
+  EXPECT_EQ(page->getdlgitemtext(1423), "1.00");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

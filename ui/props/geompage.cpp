@@ -22,6 +22,7 @@
 #include "platform/base/winstyles.h"
 #include "ui/common/util/ltlabels.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layerwarningdlg.h"
 #include "defaults/catalogue/specialrules.h"
@@ -65,9 +66,10 @@ bool CGeomPage::oninitdialog() {
     combo->resetcontent();
     for (const char* p : {"0", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9"}) combo->addstring(p);
   }
-  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5043))) {
-    combo->resetcontent();
-    combo->addstring("0  ");
+  // The design subtypes; a number typed that has no name gets an entry.
+  if (subtype_.exists() || subtype_.subclassdlgitem(5043, this)) {
+    subtype_.SetAddUnnamed(true);
+    subtype_.Fill();
   }
   SetProperties(nullptr);
   return true;
@@ -99,6 +101,77 @@ void CGeomPage::FillTypes() {
     list->addstring(text);
     codes_.push_back(-1);
   }
+  list->addstring(std::string(qb::res::string(24038)));
+  codes_.push_back(kMoreTypes);
+}
+
+bool CGeomPage::ChooseOtherType() {
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  CKMView* view = OwnerView();
+  if (list == nullptr || view == nullptr) return false;
+  std::string text;
+  int pointage = -1;
+  {
+    CSetLineTypeDlg dialog(view);
+    if (dialog.domodal(this) == qb::kAnswerOk) {
+      text = dialog.Text();
+      pointage = dialog.Pointage();
+    }
+  }
+  if (text.empty()) {
+    SelectTypeInList(CurrentType());
+    return false;
+  }
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  const bool bynumber = end != nullptr && *end == '\0' && number >= 0;
+  int at = -1;
+  for (size_t i = 0; i < codes_.size() && at < 0; ++i) {
+    if (bynumber ? codes_[i] == number : (codes_[i] != kMoreTypes && list->gettext(static_cast<int>(i)) == text))
+      at = static_cast<int>(i);
+  }
+  if (at < 0) {
+    // Before "其它...", which stays last.
+    at = static_cast<int>(codes_.size()) - 1;
+    std::string shown = text;
+    if (bynumber) {
+      const std::string name = GetRuleTypeName(view->GetZDoc(), view->GetZView(), static_cast<int>(number));
+      clearmsg();
+      if (!name.empty()) shown = TranslateRuleTypeName(name);
+    }
+    list->insertstring(at, shown);
+    codes_.insert(codes_.begin() + at, bynumber ? static_cast<int>(number) : -1);
+  }
+  list->setcursel(at);
+  const int code = codes_[static_cast<size_t>(at)];
+  if (!bynumber || (code >= 41 && code <= 79)) {
+    const int made = ApplySpecialRuleByName(list->gettext(at), code < 0, code < 0 ? -1 : code, pointage);
+    if (code < 0 && made >= 41 && made <= 79) codes_[static_cast<size_t>(at)] = made;
+    UpdateSpecialRulePages();
+    return true;
+  }
+  // The dialog's pointage, unless the type's lines carry none.
+  std::string part;
+  if (ihaspointage(code) == 2) part = pointagepart(0);
+  else if (pointage >= 0) part = pointagepart(pointage);
+  clearmsg();
+  ApplyRuleType(code, true, std::string(), part);
+  RemoveSpecialRulePages();
+  return true;
+}
+
+intptr_t CGeomPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // The subtype combo took a typed number.
+  if (message == qb::kMsgUser + 142 && static_cast<uint32_t>(wparam) == 5043) {
+    OnSubtypeChange();
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
+}
+
+bool CGeomPage::OnSubtypeChange() {
+  if (OwnerView() == nullptr || !subtype_.exists()) return false;
+  return ApplySubtype(subtype_.CurrentNumber());
 }
 
 void CGeomPage::SelectTypeInList(int type) {
@@ -127,6 +200,14 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   if (record_.ruletype > 0) SelectTypeInList(record_.ruletype);
   else SelectTypeInList(-1);
+  // The subtype the lines share, else none.
+  currentsubtype_ = -1;
+  if (subtype_.exists()) {
+    if (record_.ruletype != 0 && record_.subtype >= 0 && subtype_.SelectNumber(record_.subtype))
+      currentsubtype_ = record_.subtype;
+    else
+      subtype_.SelectIndex(-1);
+  }
 }
 
 bool CGeomPage::RunSelectionCommand(const std::string& command, const std::string& logtext, bool beginundo) {
@@ -296,7 +377,7 @@ bool CGeomPage::OnKillActive() {
 
 bool CGeomPage::ValidateAndApply() {
   if (!exists()) return true;
-  return ApplyPointageText();
+  return ApplyPointageText() && (!subtype_.exists() || subtype_.CheckRange());
 }
 
 bool CGeomPage::OnListChoice(int index) {
@@ -306,6 +387,7 @@ bool CGeomPage::OnListChoice(int index) {
     return false;
   }
   const int code = codes_[static_cast<size_t>(index)];
+  if (code == kMoreTypes) return ChooseOtherType();
   const std::string text = list->gettext(index);
   if (text.empty()) return false;
   if (code >= 41 && code <= 79) {
@@ -336,6 +418,10 @@ bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   }
   if (id == 1603 && code == qb::kNotifyListDoubleClick) {
     if (sheet_ != nullptr) sheet_->showwindow(qb::kShowHide);
+    return true;
+  }
+  if (id == 5043 && code == qb::kNotifyComboSelChange) {
+    OnSubtypeChange();
     return true;
   }
   if (id == 1260 && (code == qb::kNotifyComboSelChange || code == qb::kNotifyComboKillFocus)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "iface/selectionrecords.h"
+#include "ui/controls/subtypecombo.h"
 #include "ui/props/guipropsheet.h"
 
 // "lev 0 lines bezier to type %d" with the pointage part and the class
@@ -45,6 +46,17 @@ class CGeomPage : public CGuiPropPage {
   // The codes of the list's entries (-1: a rule of the table not yet in the
   // design).
   const std::vector<int>& ListCodes() const { return codes_; }
+  // The code of the list's last entry, "其它...", which offers the other
+  // rule types in their dialog.
+  static constexpr int kMoreTypes = -2;
+  // The other rule types' dialog: its choice found or added in the list
+  // (before "其它...") and applied with the pointage it gives. False on
+  // Cancel or an empty choice.
+  bool ChooseOtherType();
+  // The subtype combo's value applied when it differs from the current.
+  bool OnSubtypeChange();
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  CSubtypeComboBox& SubtypeCombo() { return subtype_; }
   // The type change of the selection; false when nothing ran.
   bool ApplyRuleType(int newtype, bool refreshviews, const std::string& logtext, std::string pointage);
   // The pointage combo's text applied to the selection; false when refused.
@@ -116,4 +128,5 @@ class CGeomPage : public CGuiPropPage {
   std::unique_ptr<CSpecialRuleTable> table_;
   std::unique_ptr<CSpecialRuleTableItem> item_;
   CRuleManufacturingPage* mfgpage_ = nullptr;
+  CSubtypeComboBox subtype_;
 };

@@ -1,5 +1,7 @@
 #include "ui/props/guipropsheet.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,25 @@ CGuiPropSheet::~CGuiPropSheet() {
   destroywindow();
 }
 
+qb::winpoint CGuiPropSheet::CentredIn(const qb::winrect& area, int width, int height) {
+  return qb::winpoint{area.left + (area.width() - width) / 2, area.top + (area.height() - height) / 2};
+}
+
+void CGuiPropSheet::CentreOnMonitor(qb::desk::Window* over) {
+  QScreen* screen = nullptr;
+  if (over != nullptr && over->exists()) {
+    const qb::winrect r = over->windowrect();
+    screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect a = screen->availableGeometry();
+  const qb::winrect own = windowrect();
+  const int w = own.width(), h = own.height();
+  const qb::winpoint at = CentredIn(qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()}, w, h);
+  movewindow(at.x, at.y, w, h);
+}
+
 void CGuiPropSheet::PlaceButtons() {
   if (!ok_.exists()) return;
   const qb::winrect c = clientrect();
@@ -134,6 +155,10 @@ void CGuiPropSheet::AddPage(CGuiPropPage* page) {
   if (page == nullptr || HasPage(page)) return;
   if (!page->exists()) {
     page->createmodeless(this);
+    // A page lies inside the sheet under its tabs, not in a window of its
+    // own at that place of the screen.
+    if (QWidget* w = page->widget(); w != nullptr && w->isWindow() && widget() != nullptr)
+      w->setParent(widget(), Qt::Widget);
     page->movewindow(pageMargin, kTabHeight, kSheetWidth, kSheetHeight);
   }
   page->showwindow(qb::kShowHide);

@@ -121,6 +121,11 @@ class CGuiPropSheet : public qb::desk::Window {
   int valuesAccepted = 1;
   int activePageKind = 0;
   int placed = 1;
+  // Centres the sheet over the work area of the monitor that holds the
+  // middle of the window (the primary monitor's without one).
+  void CentreOnMonitor(qb::desk::Window* over);
+  // The top-left corner that centres a sheet of the size in the area.
+  static qb::winpoint CentredIn(const qb::winrect& area, int width, int height);
   int pageMargin = 1;
 
   // The buttons' rectangles in a client area of the width and height.
