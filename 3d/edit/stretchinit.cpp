@@ -134,16 +134,71 @@ void designlines(zstretchset* s, zfolddesign* d, size_t first, size_t end, const
       for (const zfold* f = d->foldlist; f != nullptr && !fold; f = f->masterlink)
         fold = alongfold(f, samplegeom::startof(i), samplegeom::endof(i));
       if (fold) continue;
-      bool seen = false;
-      for (const zitem* c : cuts) seen = seen || samesegment(c, i);
-      if (!seen) cuts.push_back(i);
+      cuts.push_back(i);
     }
-  for (const zitem* c : cuts) {
-    zcoord_tag m{};
-    igetmidpt_impl(c, &m);
+  // An edge two faces share is taken once: equal edges have their middles
+  // within 0.005, found along x.
+  std::vector<zcoord_tag> mids(cuts.size());
+  std::vector<size_t> byx(cuts.size());
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    igetmidpt_impl(cuts[k], &mids[k]);
+    byx[k] = k;
+  }
+  std::sort(byx.begin(), byx.end(), [&](size_t a, size_t b) { return mids[a].x < mids[b].x; });
+  std::vector<uint8_t> repeat(cuts.size(), 0);
+  for (size_t u = 0; u < byx.size(); ++u)
+    for (size_t v = u + 1; v < byx.size() && mids[byx[v]].x - mids[byx[u]].x <= 0.01f; ++v) {
+      const size_t a = std::min(byx[u], byx[v]), b = std::max(byx[u], byx[v]);
+      if (repeat[a] == 0 && samesegment(cuts[a], cuts[b])) repeat[b] = 1;
+    }
+  // The faces by their flat boxes in a grid, for the faces near an edge.
+  struct zbox {
+    float x0, y0, x1, y1;
+  };
+  std::vector<zbox> boxes;
+  zbox all{1e30f, 1e30f, -1e30f, -1e30f};
+  for (size_t k = first; k < end; ++k) {
+    zbox b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const zitem* i = s->faces[k].face->outlineitems; i != nullptr; i = i->next) {
+      if (!samplegeom::isline(i)) continue;
+      for (const zcoord_tag& p : {samplegeom::startof(i), samplegeom::endof(i)}) {
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      }
+    }
+    // Arcs bulge: their boxes are widened by the radius.
+    for (const zitem* i = s->faces[k].face->outlineitems; i != nullptr; i = i->next)
+      if (samplegeom::isarc(i)) {
+        const float r = asline(i)->geom.radius;
+        b = {b.x0 - r, b.y0 - r, b.x1 + r, b.y1 + r};
+      }
+    b = {b.x0 - 0.25f, b.y0 - 0.25f, b.x1 + 0.25f, b.y1 + 0.25f};
+    boxes.push_back(b);
+    if (b.x0 <= b.x1) all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+  }
+  const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(end - first))));
+  const float cw = std::max(all.x1 - all.x0, 1e-3f) / static_cast<float>(side);
+  const float ch = std::max(all.y1 - all.y0, 1e-3f) / static_cast<float>(side);
+  auto cellof = [&](float v, float lo, float w) {
+    return std::clamp(static_cast<int>((v - lo) / w), 0, side - 1);
+  };
+  std::vector<std::vector<size_t>> grid(static_cast<size_t>(side * side));
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    const zbox& b = boxes[k];
+    if (b.x0 > b.x1) continue;
+    for (int gx = cellof(b.x0, all.x0, cw); gx <= cellof(b.x1, all.x0, cw); ++gx)
+      for (int gy = cellof(b.y0, all.y0, ch); gy <= cellof(b.y1, all.y0, ch); ++gy)
+        grid[static_cast<size_t>(gx * side + gy)].push_back(first + k);
+  }
+  for (size_t ci = 0; ci < cuts.size(); ++ci) {
+    if (repeat[ci] != 0) continue;
+    const zitem* c = cuts[ci];
+    const zcoord_tag m = mids[ci];
     size_t near[2] = {end, end};
     float dist[2] = {0.2f, 0.2f};
-    for (size_t k = first; k < end; ++k) {
+    if (m.x < all.x0 || m.x > all.x1 || m.y < all.y0 || m.y > all.y1) continue;
+    for (size_t k : grid[static_cast<size_t>(cellof(m.x, all.x0, cw) * side + cellof(m.y, all.y0, ch))]) {
+      const zbox& b = boxes[k - first];
+      if (m.x < b.x0 || m.x > b.x1 || m.y < b.y0 || m.y > b.y1) continue;
       const float dd = outlinedistance(s->faces[k].face, m);
       if (dd < dist[0]) {
         near[1] = near[0];
@@ -276,12 +331,11 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   if (s->hasreference != 0) s->refdepth = vec3::dot(vec3::sub(pt(s->reference), pt(cam.eye)), view3);
 
   stretchfacetree(s);
-  for (zfolddesign* d : designs) {
-    size_t first = 0;
-    while (first < s->faces.size() && s->faces[first].design != d) ++first;
+  for (size_t first = 0; first < s->faces.size();) {
     size_t end = first;
-    while (end < s->faces.size() && s->faces[end].design == d) ++end;
-    designlines(s, d, first, end, vd);
+    while (end < s->faces.size() && s->faces[end].design == s->faces[first].design) ++end;
+    designlines(s, s->faces[first].design, first, end, vd);
+    first = end;
   }
   stretchnodes(s);
   for (zstrline& l : s->lines) {

@@ -1,6 +1,10 @@
 #include "core/fold/stretchsetup.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
 #include <cmath>
 
 #include "core/fold/foldscene.h"
@@ -217,10 +221,20 @@ void stretchfacetree(zstretchset* s) {
   }
 }
 
+namespace {
+
+int32_t findroot(std::vector<int32_t>& up, int32_t k) {
+  while (up[static_cast<size_t>(k)] != k) {
+    up[static_cast<size_t>(k)] = up[static_cast<size_t>(up[static_cast<size_t>(k)])];
+    k = up[static_cast<size_t>(k)];
+  }
+  return k;
+}
+
+}  // namespace
+
 void stretchnodes(zstretchset* s) {
   const size_t n = s->lines.size() * 2;
-  std::vector<int32_t> group(n);
-  for (size_t k = 0; k < n; ++k) group[k] = static_cast<int32_t>(k);
   auto point = [&](size_t e) {
     const zstrline& l = s->lines[e / 2];
     return zcoord_tag{l.line[(e % 2) * 2], l.line[(e % 2) * 2 + 1]};
@@ -231,23 +245,44 @@ void stretchnodes(zstretchset* s) {
     return p.facea == q.facea || (p.faceb != nullptr && p.faceb == q.facea) ||
            (q.faceb != nullptr && q.faceb == p.facea) || (p.faceb != nullptr && p.faceb == q.faceb);
   };
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t a = 0; a < n; ++a)
-      for (size_t b = a + 1; b < n; ++b) {
-        if (group[a] == group[b]) continue;
-        const zcoord_tag p = point(a), q = point(b);
-        if (std::fabs(p.x - q.x) > 0.005f || std::fabs(p.y - q.y) > 0.005f || !share(a, b)) continue;
-        const int32_t keep = std::min(group[a], group[b]), drop = std::max(group[a], group[b]);
-        for (int32_t& g : group)
-          if (g == drop) g = keep;
-        changed = true;
+  // Ends within 0.005 in x and y lie in one cell of 0.01 or in neighbours:
+  // only those are compared, which keeps large scenes near linear.
+  // Designs lie over one another in their flat frames and never share a
+  // face: the cells are kept apart by design.
+  using zcell = std::tuple<uintptr_t, int64_t, int64_t>;
+  std::vector<zcell> cell(n);
+  std::vector<size_t> order(n);
+  for (size_t e = 0; e < n; ++e) {
+    const zcoord_tag p = point(e);
+    cell[e] = {reinterpret_cast<uintptr_t>(s->lines[e / 2].design), static_cast<int64_t>(std::floor(p.x / 0.01f)),
+               static_cast<int64_t>(std::floor(p.y / 0.01f))};
+    order[e] = e;
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cell[a] < cell[b]; });
+  std::vector<int32_t> up(n);
+  for (size_t k = 0; k < n; ++k) up[k] = static_cast<int32_t>(k);
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t a = order[oi];
+    for (int64_t dx = 0; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy < 0) continue;
+        const zcell c{std::get<0>(cell[a]), std::get<1>(cell[a]) + dx, std::get<2>(cell[a]) + dy};
+        auto it = std::lower_bound(order.begin(), order.end(), c,
+                                   [&](size_t e, const zcell& v) { return cell[e] < v; });
+        for (; it != order.end() && cell[*it] == c; ++it) {
+          const size_t b = *it;
+          if (b == a || (dx == 0 && dy == 0 && b < a)) continue;
+          const zcoord_tag p = point(a), q = point(b);
+          if (std::fabs(p.x - q.x) > 0.005f || std::fabs(p.y - q.y) > 0.005f || !share(a, b)) continue;
+          const int32_t ra = findroot(up, static_cast<int32_t>(a)), rb = findroot(up, static_cast<int32_t>(b));
+          if (ra != rb) up[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+        }
       }
   }
   s->nodes.clear();
   std::vector<int32_t> number(n, -1);
   for (size_t e = 0; e < n; ++e) {
-    const size_t g = static_cast<size_t>(group[e]);
+    const size_t g = static_cast<size_t>(findroot(up, static_cast<int32_t>(e)));
     if (number[g] < 0) {
       number[g] = static_cast<int32_t>(s->nodes.size());
       zstrnode node;
@@ -378,8 +413,33 @@ int groupcoplanarpanels(zstretchset* s) {
     s->faces[k].group = -1;
   }
   const float tol = s->tolerance;
+  // Only faces whose scene boxes come within the tolerance can touch: the
+  // pairs are found by a sweep along x.
+  std::vector<std::array<float, 6>> box(n);
+  for (size_t k = 0; k < n; ++k) {
+    box[k] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (const zpt3& p : corners[k]) {
+      const float v[3] = {p.x, p.y, p.z};
+      for (int c = 0; c < 3; ++c) {
+        box[k][static_cast<size_t>(c)] = std::min(box[k][static_cast<size_t>(c)], v[c]);
+        box[k][static_cast<size_t>(c) + 3] = std::max(box[k][static_cast<size_t>(c) + 3], v[c]);
+      }
+    }
+  }
+  std::vector<size_t> byx(n);
+  for (size_t k = 0; k < n; ++k) byx[k] = k;
+  std::sort(byx.begin(), byx.end(), [&](size_t a, size_t b) { return box[a][0] < box[b][0]; });
+  std::vector<std::vector<size_t>> later(n);
+  for (size_t u = 0; u < n; ++u)
+    for (size_t v = u + 1; v < n && box[byx[v]][0] <= box[byx[u]][3] + tol; ++v) {
+      const size_t a = byx[u], b = byx[v];
+      bool meet = true;
+      for (size_t c = 1; c < 3 && meet; ++c) meet = box[a][c] <= box[b][c + 3] + tol && box[b][c] <= box[a][c + 3] + tol;
+      if (meet) later[std::min(a, b)].push_back(std::max(a, b));
+    }
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
+    std::sort(later[i].begin(), later[i].end());
+    for (size_t j : later[i]) {
       zstrface& a = s->faces[i];
       zstrface& b = s->faces[j];
       if (a.group >= 0 && a.group == b.group) continue;
@@ -634,11 +694,14 @@ void stretchweights(zstretchset* s, const float view[3]) {
     }
   }
   // A node of several groups takes the weight of the one chosen by span.
+  std::vector<std::vector<std::pair<size_t, size_t>>> atnode(s->nodes.size());  // group, entry
+  for (size_t g = 0; g < s->groups.size(); ++g)
+    for (size_t e = 0; e < s->groups[g].entries.size(); ++e) {
+      const int32_t n = s->groups[g].entries[e].node;
+      if (n >= 0 && static_cast<size_t>(n) < atnode.size()) atnode[static_cast<size_t>(n)].emplace_back(g, e);
+    }
   for (size_t n = 0; n < s->nodes.size(); ++n) {
-    std::vector<std::pair<size_t, size_t>> at;  // group, entry
-    for (size_t g = 0; g < s->groups.size(); ++g)
-      for (size_t e = 0; e < s->groups[g].entries.size(); ++e)
-        if (s->groups[g].entries[e].node == static_cast<int32_t>(n)) at.emplace_back(g, e);
+    const std::vector<std::pair<size_t, size_t>>& at = atnode[n];
     if (at.size() < 2) continue;
     size_t chosen = 0;
     for (size_t k = 1; k < at.size(); ++k) {
@@ -700,17 +763,23 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
   for (size_t k = 0; k < s->faces.size(); ++k)
     if (s->faces[k].group >= 0) s->groups[static_cast<size_t>(s->faces[k].group)].faces.push_back(static_cast<int32_t>(k));
   const zpt3 vw = vec3::unit(pt(view), 1e-12f);
+  std::vector<int32_t> stamp(s->nodes.size(), 0);
+  int32_t pass = 0;
   for (zstrgroup& g : s->groups) {
     std::stable_sort(g.faces.begin(), g.faces.end(), [&](int32_t a, int32_t b) {
       return s->faces[static_cast<size_t>(a)].area > s->faces[static_cast<size_t>(b)].area;
     });
     int bends = 0;
+    ++pass;
     for (int32_t fe : g.faces) {
       const zstrface& f = s->faces[static_cast<size_t>(fe)];
       if (f.bent != 0) ++bends;
       for (int32_t li : f.lines)
         for (int32_t n : s->lines[static_cast<size_t>(li)].node)
-          if (n >= 0 && std::find(g.corners.begin(), g.corners.end(), n) == g.corners.end()) g.corners.push_back(n);
+          if (n >= 0 && stamp[static_cast<size_t>(n)] != pass) {
+            stamp[static_cast<size_t>(n)] = pass;
+            g.corners.push_back(n);
+          }
     }
     if (g.faces.empty()) continue;
     const zstrface& first = s->faces[static_cast<size_t>(g.faces[0])];
@@ -840,13 +909,19 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
 }
 
 void stretchfaces(zstretchset* s, const float view[3]) {
+  std::unordered_map<const zfoldface*, std::vector<int32_t>> byface;
+  for (size_t k = 0; k < s->lines.size(); ++k) {
+    const zstrline& l = s->lines[k];
+    if (l.facea != nullptr) byface[l.facea].push_back(static_cast<int32_t>(k));
+    if (l.faceb != nullptr && l.faceb != l.facea) byface[l.faceb].push_back(static_cast<int32_t>(k));
+  }
   for (zstrface& f : s->faces) {
     f.lines.clear();
     int bends = 0;
-    for (size_t k = 0; k < s->lines.size(); ++k) {
-      const zstrline& l = s->lines[k];
-      if (l.facea != f.face && l.faceb != f.face) continue;
-      f.lines.push_back(static_cast<int32_t>(k));
+    auto it = byface.find(f.face);
+    if (it != byface.end()) f.lines = it->second;
+    for (int32_t k : f.lines) {
+      const zstrline& l = s->lines[static_cast<size_t>(k)];
       if (l.fold != nullptr && l.fold->bendradius > 0.0f) ++bends;
     }
     f.nlines = static_cast<int32_t>(f.lines.size());
