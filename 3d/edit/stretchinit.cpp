@@ -373,6 +373,7 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
     reducegrouplines(s, 2.5f * g.caliper + 1.0f, g.lines);
     dropparallelduplicates(s, g.caliper, g.lines);
   }
+  stretchfoldtable(s);
   s->ratio = stretchratio(s);
   pickstretchhandle(st, s);
   // The stretch runs along the chosen axis, else across the screen.

@@ -208,6 +208,8 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
   if (mode == 2) s->state = 2;
   else if (s->state == 0) s->state = 1;
+  // A stretch under way is made permanent when the tool is cleared.
+  st->stretchdata->mode = static_cast<int16_t>(mode == 2 ? 0 : 1);
 }
 
 void iSetStretchDragMode_impl(zdoc_tag* doc, int mode) {

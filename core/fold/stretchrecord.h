@@ -124,6 +124,17 @@ struct zstrdim {
   zstrdimend ends[2];
 };
 
+// A fold between two stretched panels, with where each panel's corners
+// lie against it and how its angle splits between the groups and faces.
+struct zstrfoldentry {
+  zfold* fold = nullptr;
+  float angle = 0.0f;
+  int32_t faces[2] = {-1, -1};       // face entries
+  int32_t points[2][3] = {{-1, -1, -1}, {-1, -1, -1}};  // per side: the fold's two ends, the farthest corner
+  float far[2] = {0, 0};             // the farthest corner's distance from the fold line
+  float split[3] = {0, 0, 0};        // second less first turn, third less first, the rest of the angle
+};
+
 struct zstrdesign {
   zfolddesign* design = nullptr;
   float angle = 0.0f;
@@ -137,6 +148,7 @@ struct zstretchset {
   std::vector<zstrface> faces;
   std::vector<zstrgroup> groups;
   std::vector<zstrdim> dims;
+  std::vector<zstrfoldentry> foldtable;
   float snap = 0.0f;
   int32_t handle = -1;
   int32_t handlegroup = -1, handlepoint = -1;

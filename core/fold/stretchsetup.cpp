@@ -955,3 +955,74 @@ void stretchfaces(zstretchset* s, const float view[3]) {
   }
   buildstretchpanels(s, view);
 }
+
+namespace {
+
+// Pi less the angle between two normals, negated for a negative fold.
+float turnangle(zpt3 a, zpt3 b, float foldangle) {
+  const float t = 3.14159265f - safeacos(std::clamp(vec3::dot(a, b), -1.0f, 1.0f));
+  return foldangle < 0.0f ? -t : t;
+}
+
+}  // namespace
+
+void stretchfoldtable(zstretchset* s) {
+  s->foldtable.clear();
+  std::unordered_map<const zfold*, int32_t> lineof;
+  for (size_t k = 0; k < s->lines.size(); ++k)
+    if (s->lines[k].fold != nullptr) lineof.emplace(s->lines[k].fold, static_cast<int32_t>(k));
+  for (const zstrdesign& de : s->designs)
+    for (zfold* f = de.design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->kind == 1 || f->firstface == nullptr || f->secondface == nullptr) continue;
+      zstrfoldentry e;
+      e.fold = f;
+      e.angle = f->angle;
+      for (size_t k = 0; k < s->faces.size(); ++k) {
+        if (s->faces[k].design != de.design) continue;
+        if (s->faces[k].face == f->firstface) e.faces[0] = static_cast<int32_t>(k);
+        if (s->faces[k].face == f->secondface) e.faces[1] = static_cast<int32_t>(k);
+      }
+      auto li = lineof.find(f);
+      if (e.faces[0] < 0 || e.faces[1] < 0 || li == lineof.end()) continue;
+      const zstrline& line = s->lines[static_cast<size_t>(li->second)];
+      const float caliper = de.design->reals3[1];
+      zpt3 groupnormal[2], facenormal[2];
+      bool ok = true;
+      for (int side = 0; side < 2 && ok; ++side) {
+        const zstrface& fe = s->faces[static_cast<size_t>(e.faces[side])];
+        if (fe.group < 0 || static_cast<size_t>(fe.group) >= s->groups.size()) {
+          ok = false;
+          break;
+        }
+        const zstrgroup& g = s->groups[static_cast<size_t>(fe.group)];
+        const zpt3 a = pt(s->nodes[static_cast<size_t>(line.node[0])].p3);
+        const zpt3 b = pt(s->nodes[static_cast<size_t>(line.node[1])].p3);
+        const zpt3 u = vec3::unit(vec3::sub(b, a), 1e-12f);
+        float far = -1.0f;
+        for (size_t c = 0; c < g.corners.size(); ++c) {
+          if (g.corners[c] == line.node[0]) e.points[side][0] = static_cast<int32_t>(c);
+          if (g.corners[c] == line.node[1]) e.points[side][1] = static_cast<int32_t>(c);
+          const zpt3 v = vec3::sub(pt(s->nodes[static_cast<size_t>(g.corners[c])].p3), a);
+          const float d = vec3::len(vec3::sub(v, vec3::mul(u, vec3::dot(v, u))));
+          if (d > far) {
+            far = d;
+            e.points[side][2] = static_cast<int32_t>(c);
+          }
+        }
+        e.far[side] = far;
+        ok = e.points[side][0] >= 0 && e.points[side][1] >= 0 && e.points[side][2] >= 0 &&
+             far > 1.5f * caliper + 1.5f;
+        facenormal[side] = pt(fe.normal);
+        groupnormal[side] = pt(g.normal);
+        if (vec3::dot(groupnormal[side], facenormal[side]) < 0.0f) groupnormal[side] = vec3::mul(groupnormal[side], -1.0f);
+      }
+      if (!ok) continue;
+      const float first = turnangle(groupnormal[0], groupnormal[1], f->angle);
+      const float second = turnangle(facenormal[0], groupnormal[1], f->angle);
+      const float third = turnangle(groupnormal[0], facenormal[1], f->angle);
+      e.split[0] = second - first;
+      e.split[1] = third - first;
+      e.split[2] = f->angle - (first + e.split[0] + e.split[1]);
+      s->foldtable.push_back(e);
+    }
+}

@@ -64,5 +64,9 @@ void propagatestretch(zstretchset* s, const float dragdir[3]);
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount);
 // Builds, classifies and weights the panel groups of the face entries.
 void buildstretchpanels(zstretchset* s, const float view[3]);
+// The folds between two stretched panels whose corners stand off the fold
+// line by more than 1.5 x caliper + 1.5 on both sides, with their angle
+// split between the turns of the groups and of the faces.
+void stretchfoldtable(zstretchset* s);
 // Each face's lines, free-line and slot counts and main line.
 void stretchfaces(zstretchset* s, const float view[3]);

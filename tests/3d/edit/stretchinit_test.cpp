@@ -195,6 +195,34 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   iStretchByWindow_impl(doc_, 4.0f, 2);
   EXPECT_EQ(set()->state, 2);
   EXPECT_NEAR(rightof(b), 164.0f, 1e-4f);
+  // Clearing the tool in the middle of a drag keeps what the drag reached.
+  iStretchByWindow_impl(doc_, 7.0f, 0);
+  iClearStretchByWindow_impl(doc_);
+  EXPECT_EQ(state()->stretchdata, nullptr);
+  EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
+}
+
+TEST_F(StretchInit, FoldsBetweenPanelsWideEnoughSplitTheirAngles) {
+  struct {
+    float middle;
+    size_t entries;
+  } cases[] = {{60, 2}, {2, 0}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, c.middle, 100}, 40, kPi / 2);
+    toggle3ddesign(doc_, d);
+    window(-300, -300, 300, 300);
+    ASSERT_GE(init(), 1);
+    const zstretchset* s = set();
+    ASSERT_EQ(s->foldtable.size(), c.entries) << c.middle;
+    for (const zstrfoldentry& e : s->foldtable) {
+      EXPECT_GT(e.far[0], 2.25f);
+      EXPECT_NEAR(e.split[0], 0.0f, 1e-4f);
+      EXPECT_NEAR(e.split[1], 0.0f, 1e-4f);
+      EXPECT_NEAR(e.split[2], 0.0f, 1e-4f);  // the groups' turn is the whole fold
+    }
+  }
 }
 
 TEST_F(StretchInit, StretchSettings) {
