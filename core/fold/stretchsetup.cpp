@@ -11,6 +11,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/itemends.h"
+#include "core/geom/intersect.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/samplegeom.h"
@@ -1025,4 +1026,41 @@ void stretchfoldtable(zstretchset* s) {
       e.split[2] = f->angle - (first + e.split[0] + e.split[1]);
       s->foldtable.push_back(e);
     }
+}
+
+void joinchaincorners(zitem* chain) {
+  std::vector<zitem*> items;
+  for (zitem* i = chain; i != nullptr; i = i->next)
+    if (samplegeom::isline(i)) items.push_back(i);
+  for (size_t k = 0; k < items.size() && items.size() > 1; ++k) {
+    zitem* a = items[k];
+    zitem* b = items[(k + 1) % items.size()];
+    const zcoord_tag end = samplegeom::endof(a), next = samplegeom::startof(b);
+    if (samplegeom::same(end, next)) continue;
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&asline(a)->geom, &asline(b)->geom, 0.02f, &count, &p1, &p2);
+    zcoord_tag at = end;
+    if (count >= 2) at = samplegeom::dist(p1, end) <= samplegeom::dist(p2, end) ? p1 : p2;
+    else if (count == 1) at = p1;
+    else if (samplegeom::rulecode(a) == 1) at = next;
+    setitemend(1, &at, a);
+    setitemend(2, &at, b);
+  }
+}
+
+bool startcentroid(const zitem* items, float out[2]) {
+  double x = 0, y = 0;
+  int n = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (!samplegeom::isline(i)) continue;
+    const zcoord_tag p = samplegeom::startof(i);
+    x += p.x;
+    y += p.y;
+    ++n;
+  }
+  if (n == 0) return false;
+  out[0] = static_cast<float>(x / n);
+  out[1] = static_cast<float>(y / n);
+  return true;
 }

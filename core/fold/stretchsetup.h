@@ -68,5 +68,11 @@ void buildstretchpanels(zstretchset* s, const float view[3]);
 // line by more than 1.5 x caliper + 1.5 on both sides, with their angle
 // split between the turns of the groups and of the faces.
 void stretchfoldtable(zstretchset* s);
+// Consecutive items of a closed chain whose ends came apart re-joined at
+// their intersection (within 0.02; of two the one nearer the item's end;
+// with none at the next item's start after a cut, else at the item's end).
+void joinchaincorners(zitem* chain);
+// The mean of the items' start points; false for no items.
+bool startcentroid(const zitem* items, float out[2]);
 // Each face's lines, free-line and slot counts and main line.
 void stretchfaces(zstretchset* s, const float view[3]);

@@ -54,6 +54,36 @@ TEST(StretchPieces, ChainsCutIntoEqualContiguousPieces) {
   idelitemlist_impl(&chain);
 }
 
+TEST(StretchCorners, ItemsComeTogetherAtTheirCorner) {
+  // A square whose right side was moved in across its neighbours, and
+  // whose top side falls short of the left one: crossing items meet at
+  // their crossing, a cut that reaches nothing at the next item's start.
+  zitem* chain = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zlineitem* right = asline(chain->next);
+  right->geom.startx = right->geom.endx = 9.5f;
+  right->geom.starty = -1.0f;
+  right->geom.endy = 11.0f;
+  calcitemlength(right);
+  zlineitem* top = asline(chain->next->next);
+  top->geom.endx = 0.5f;
+  calcitemlength(top);
+  joinchaincorners(chain);
+  const zcoord_tag want[4][2] = {{{0, 0}, {9.5f, 0}}, {{9.5f, 0}, {9.5f, 10}}, {{9.5f, 10}, {0, 10}}, {{0, 10}, {0, 0}}};
+  int k = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next, ++k) {
+    EXPECT_NEAR(samplegeom::startof(i).x, want[k][0].x, 1e-4f) << k;
+    EXPECT_NEAR(samplegeom::startof(i).y, want[k][0].y, 1e-4f) << k;
+    EXPECT_NEAR(samplegeom::endof(i).x, want[k][1].x, 1e-4f) << k;
+    EXPECT_NEAR(samplegeom::endof(i).y, want[k][1].y, 1e-4f) << k;
+  }
+  float c[2];
+  ASSERT_TRUE(startcentroid(chain, c));
+  EXPECT_NEAR(c[0], 4.75f, 1e-4f);
+  EXPECT_NEAR(c[1], 5.0f, 1e-4f);
+  EXPECT_FALSE(startcentroid(nullptr, c));
+  idelitemlist_impl(&chain);
+}
+
 class StretchModel : public FoldDocTest {
  protected:
   zstretchset s_;
