@@ -190,6 +190,46 @@ void applystretchgeometry(zstretchset* s, float amount) {
   }
 }
 
+namespace {
+
+// The 3D dimensions follow the stretch: an end tied to a line end moves
+// with its node, an end inside the window by the amount, the rest stays;
+// the measured value follows along the dimension's direction.
+void stretchattachments(z3dstate* st, zstretchset* s) {
+  for (zstrdim& a : s->dims) {
+    if (std::find(st->dims3d.begin(), st->dims3d.end(), a.dim) == st->dims3d.end()) continue;
+    float d[2][3] = {};
+    for (int k = 0; k < 2; ++k) {
+      const zstrdimend& e = a.ends[k];
+      if (e.line >= 0 && static_cast<size_t>(e.line) < s->lines.size() && (e.lineend == 1 || e.lineend == 2)) {
+        const zstrend& le = s->lines[static_cast<size_t>(e.line)].ends[e.lineend - 1];
+        for (int c = 0; c < 3; ++c) d[k][c] = le.work[c] - le.point[c];
+      } else if (e.flag != 0) {
+        for (int c = 0; c < 3; ++c) d[k][c] = s->amount * s->dragdir[c];
+      }
+    }
+    z3ddim& m = *a.dim;
+    const z3ddim& o = a.copy;
+    for (int c = 0; c < 3; ++c) {
+      m.exts[c] = o.exts[c] + d[0][c];
+      m.extpick[c] = o.extpick[c] + d[0][c];
+      m.start[c] = o.start[c] + d[0][c];
+      m.exte[c] = o.exte[c] + d[1][c];
+      m.end[c] = o.end[c] + d[1][c];
+      m.textpoint[c] = o.textpoint[c] + 0.5f * (d[0][c] + d[1][c]);
+    }
+    const zpt3 was = vec3::sub(zpt3{o.end[0], o.end[1], o.end[2]}, zpt3{o.start[0], o.start[1], o.start[2]});
+    const float l = vec3::len(was);
+    if (l > 1e-6f) {
+      const zpt3 now = vec3::sub(zpt3{m.end[0], m.end[1], m.end[2]}, zpt3{m.start[0], m.start[1], m.start[2]});
+      m.value = o.value * vec3::dot(now, vec3::mul(was, 1.0f / l)) / l;
+      m.textwidth = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
 void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   zstretchset* s = stretchset(doc, false);
   if (s == nullptr || !std::isfinite(value)) return;
@@ -206,6 +246,7 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   if (mode >= 3) return;
   applystretchgeometry(s, s->amount);
   for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
+  stretchattachments(st, s);
   if (mode == 2) s->state = 2;
   else if (s->state == 0) s->state = 1;
   // A stretch under way is made permanent when the tool is cleared.

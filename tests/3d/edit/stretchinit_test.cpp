@@ -173,11 +173,17 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   state()->curaxis = 1;
   state()->axisvec[0] = 1.0f;
   state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  // A dimension from the first panel's far corner to the second's.
+  auto* dim = new z3ddim{};
+  dim->exte[0] = dim->end[0] = 160.0f;
+  dim->value = 160.0f;
+  state()->dims3d.push_back(dim);
   window(80, -40, 260, 90);
   ASSERT_GE(init(), 1);
   zfoldface* a = d->facelist;
   zfoldface* b = a->next;
   zfold* f = d->foldlist;
+  EXPECT_EQ(set()->dims.size(), 1u);
   iStretchByWindow_impl(doc_, 10.0f, 3);  // a preview moves no outline
   EXPECT_FLOAT_EQ(rightof(b), 160.0f);
   iStretchByWindow_impl(doc_, 10.0f, 0);
@@ -185,6 +191,9 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
   EXPECT_NEAR(f->start[0], 110.0f, 1e-4f);
   EXPECT_EQ(set()->state, 1);
+  EXPECT_NEAR(dim->exte[0], 170.0f, 1e-4f);  // its end follows the corner
+  EXPECT_FLOAT_EQ(dim->exts[0], 0.0f);
+  EXPECT_NEAR(dim->value, 170.0f, 1e-3f);
   // Every step starts again from the set-up's geometry.
   iStretchByWindow_impl(doc_, -5.0f, 1);
   EXPECT_NEAR(rightof(b), 155.0f, 1e-4f);
