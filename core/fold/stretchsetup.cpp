@@ -9,6 +9,7 @@
 
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/intersect.h"
@@ -753,6 +754,101 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
   }
 }
 
+void attachnodestogroups(zstretchset* s, float threshold) {
+  if (!(threshold > 0.0f) || s->groups.empty() || s->nodes.empty()) return;
+  // The nodes in a grid of cells about as large as the groups, so that
+  // each group looks only at the nodes near its box.
+  std::vector<std::array<float, 6>> box(s->groups.size());
+  double extent = 0.0;
+  for (size_t g = 0; g < s->groups.size(); ++g) {
+    box[g] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (int32_t c : s->groups[g].corners)
+      for (size_t k = 0; k < 3; ++k) {
+        box[g][k] = std::min(box[g][k], s->nodes[static_cast<size_t>(c)].p3[k]);
+        box[g][k + 3] = std::max(box[g][k + 3], s->nodes[static_cast<size_t>(c)].p3[k]);
+      }
+    if (box[g][0] <= box[g][3]) extent += std::max({box[g][3] - box[g][0], box[g][4] - box[g][1], box[g][5] - box[g][2]});
+  }
+  const float cellsize = std::max(4.0f * threshold, static_cast<float>(extent / static_cast<double>(s->groups.size())));
+  auto key = [&](float x, float y, float z) {
+    const int64_t a = static_cast<int64_t>(std::floor(x / cellsize)), b = static_cast<int64_t>(std::floor(y / cellsize)),
+                  c = static_cast<int64_t>(std::floor(z / cellsize));
+    return (a * 73856093) ^ (b * 19349663) ^ (c * 83492791);
+  };
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  for (size_t n = 0; n < s->nodes.size(); ++n) {
+    const float* p = s->nodes[n].p3;
+    cells[key(p[0], p[1], p[2])].push_back(static_cast<int32_t>(n));
+  }
+  std::vector<int32_t> seen(s->nodes.size(), -1);
+  for (size_t gi = 0; gi < s->groups.size(); ++gi) {
+    zstrgroup& g = s->groups[gi];
+    if (g.face == nullptr || box[gi][0] > box[gi][3]) continue;
+    const zpt3 nrm = vec3::unit(pt(g.normal), 1e-12f);
+    const int64_t lo[3] = {static_cast<int64_t>(std::floor((box[gi][0] - threshold) / cellsize)),
+                           static_cast<int64_t>(std::floor((box[gi][1] - threshold) / cellsize)),
+                           static_cast<int64_t>(std::floor((box[gi][2] - threshold) / cellsize))};
+    const int64_t hi[3] = {static_cast<int64_t>(std::floor((box[gi][3] + threshold) / cellsize)),
+                           static_cast<int64_t>(std::floor((box[gi][4] + threshold) / cellsize)),
+                           static_cast<int64_t>(std::floor((box[gi][5] + threshold) / cellsize))};
+    // A huge box would walk empty cells: such a group looks at all nodes.
+    const bool all = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > static_cast<int64_t>(cells.size());
+    std::vector<int32_t> near;
+    if (all) {
+      for (size_t n = 0; n < s->nodes.size(); ++n) near.push_back(static_cast<int32_t>(n));
+    } else {
+      for (int64_t a = lo[0]; a <= hi[0]; ++a)
+        for (int64_t b = lo[1]; b <= hi[1]; ++b)
+          for (int64_t c = lo[2]; c <= hi[2]; ++c) {
+            auto it = cells.find(key((static_cast<float>(a) + 0.5f) * cellsize, (static_cast<float>(b) + 0.5f) * cellsize,
+                                     (static_cast<float>(c) + 0.5f) * cellsize));
+            if (it == cells.end()) continue;
+            for (int32_t n : it->second)
+              if (seen[static_cast<size_t>(n)] != static_cast<int32_t>(gi)) {
+                seen[static_cast<size_t>(n)] = static_cast<int32_t>(gi);
+                near.push_back(n);
+              }
+          }
+    }
+    for (int32_t ni : near) {
+      zstrnode& n = s->nodes[static_cast<size_t>(ni)];
+      if (n.nattach >= 3) continue;
+      bool skip = false;
+      for (int k = 0; k < n.nattach && !skip; ++k) {
+        if (n.groups[k] == static_cast<int32_t>(gi)) skip = true;
+        else if (n.groups[k] >= 0 &&
+                 std::fabs(vec3::dot(nrm, pt(s->groups[static_cast<size_t>(n.groups[k])].normal))) > 0.85f)
+          skip = true;
+      }
+      if (skip) continue;
+      const float u = vec3::dot(vec3::sub(pt(n.p3), pt(g.ref)), nrm);
+      if (!(std::fabs(u) < threshold)) continue;
+      float f[2];
+      toface(g.face, pt(n.p3), f);
+      const zcoord_tag q{f[0], f[1]};
+      bool on = faceinside(g.face, q) <= 1;
+      for (const zitem* i = g.face->outlineitems; i != nullptr && !on; i = i->next)
+        if (isline(i)) on = samplegeom::distancetoitem(asline(i)->geom, q) < threshold;
+      if (!on) continue;
+      n.groups[n.nattach] = static_cast<int32_t>(gi);
+      n.dist[n.nattach] = u;
+      ++n.nattach;
+      zstrentry e;
+      e.node = ni;
+      e.p2[0] = f[0];
+      e.p2[1] = f[1];
+      g.entries.push_back(e);
+    }
+  }
+  for (zstrnode& n : s->nodes) {
+    for (int a = 1; a < n.nattach; ++a)
+      for (int b = a; b > 0 && n.groups[b] < n.groups[b - 1]; --b) {
+        std::swap(n.groups[b], n.groups[b - 1]);
+        std::swap(n.dist[b], n.dist[b - 1]);
+      }
+  }
+}
+
 void buildstretchpanels(zstretchset* s, const float view[3]) {
   for (zstrface& f : s->faces) {
     f.group = -1;
@@ -906,6 +1002,7 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
       }
     }
   }
+  attachnodestogroups(s, s->snap);
   stretchweights(s, view);
 }
 

@@ -62,6 +62,10 @@ bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
 void propagatestretch(zstretchset* s, const float dragdir[3]);
 // Moved origins and normals of the groups for the stretch amount.
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount);
+// Nodes lying on a group's plane (within the threshold) and on its face
+// join the group, at most three groups a node and none nearly parallel to
+// one it has; each node's groups then run in group order.
+void attachnodestogroups(zstretchset* s, float threshold);
 // Builds, classifies and weights the panel groups of the face entries.
 void buildstretchpanels(zstretchset* s, const float view[3]);
 // The folds between two stretched panels whose corners stand off the fold

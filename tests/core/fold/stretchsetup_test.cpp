@@ -294,6 +294,39 @@ TEST_F(StretchModel, AGradientOnlyWhereSharedCornersDiffer) {
   EXPECT_FALSE(stretchgradient(&s_, g, down));
 }
 
+TEST_F(StretchModel, NodesOnAGroupsFaceJoinItUpToThreeGroups) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zstrgroup g;
+  g.face = d->facelist;
+  auto node = [&](float x, float y, float z) {
+    zstrnode n;
+    n.p3[0] = x, n.p3[1] = y, n.p3[2] = z;
+    s_.nodes.push_back(n);
+    return static_cast<int32_t>(s_.nodes.size() - 1);
+  };
+  for (const auto& c : {std::pair<float, float>{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
+    const int32_t n = node(c.first, c.second, 0);
+    g.corners.push_back(n);
+    s_.nodes[static_cast<size_t>(n)].groups[0] = 0;
+    s_.nodes[static_cast<size_t>(n)].nattach = 1;
+  }
+  const int32_t inside = node(5, 5, 0.5f), above = node(5, 5, 3), beside = node(10.8f, 5, 0), away = node(14, 5, 0);
+  const int32_t full = node(5, 6, 0);
+  zstrnode& f = s_.nodes[static_cast<size_t>(full)];
+  f.nattach = 3;
+  f.groups[0] = 5, f.groups[1] = 6, f.groups[2] = 7;
+  s_.groups = {g};
+  attachnodestogroups(&s_, 1.6f);
+  EXPECT_EQ(s_.nodes[static_cast<size_t>(inside)].nattach, 1);
+  EXPECT_FLOAT_EQ(s_.nodes[static_cast<size_t>(inside)].dist[0], 0.5f);
+  EXPECT_EQ(s_.nodes[static_cast<size_t>(beside)].nattach, 1);  // within reach of the outline
+  EXPECT_EQ(s_.nodes[static_cast<size_t>(above)].nattach, 0);
+  EXPECT_EQ(s_.nodes[static_cast<size_t>(away)].nattach, 0);
+  EXPECT_EQ(s_.nodes[static_cast<size_t>(full)].nattach, 3);
+  EXPECT_EQ(s_.nodes[0].nattach, 1);  // a corner is not attached twice
+  EXPECT_EQ(s_.groups[0].entries.size(), 2u);
+}
+
 TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
   zview_tag view{};
   z3dcamera& c = view.camera;
