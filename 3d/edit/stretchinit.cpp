@@ -359,6 +359,8 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
     l.steep = static_cast<int16_t>(std::fabs(l.viewdot) > 0.4999f);
   }
   classifystretchlines(&cam, s);
+  // A line the window's edge crosses is itself stretched.
+  for (zstrline& l : s->lines) l.kind = static_cast<int16_t>((l.ends[0].inside != 0) != (l.ends[1].inside != 0) ? 1 : 0);
   attachdims(st, s, &cam);
   stretchfaces(s, vd);
   for (zstrgroup& g : s->groups) {

@@ -9,6 +9,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/stretchrecord.h"
+#include "core/fold/stretchsetup.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/samplegeom.h"
@@ -243,6 +244,7 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
       const float f = n.side == 1 ? s->amount : n.side == 2 ? -s->amount : 0.0f;
       for (int c = 0; c < 3; ++c) l.ends[k].work[c] = l.ends[k].point[c] + f * s->dragdir[c];
     }
+  propagatestretch(s, s->dragdir);
   if (mode >= 3) return;
   applystretchgeometry(s, s->amount);
   for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);

@@ -730,8 +730,7 @@ void propagatestretch(zstretchset* s, const float dragdir[3]) {
     const int fixed = l.ends[0].inside != 0 ? 1 : 0, free = 1 - fixed;
     const zpt3 v = vec3::sub(pt(l.ends[1].work), pt(l.ends[0].work));
     const float scale = l.scale != 0.0f ? l.scale : 1.0f;
-    float d = vec3::dot(v, dd) / scale;
-    if (free == 0) d = -d;
+    const float d = vec3::dot(v, dd) / scale;
     const zpt3 dir = pt(l.dir);
     const zpt3 start = pt(l.ends[free].point);
     const zpt3 moved = vec3::add(pt(l.ends[fixed].work), vec3::mul(dir, free == 1 ? d : -d));

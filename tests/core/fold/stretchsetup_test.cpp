@@ -327,6 +327,42 @@ TEST_F(StretchModel, NodesOnAGroupsFaceJoinItUpToThreeGroups) {
   EXPECT_EQ(s_.groups[0].entries.size(), 2u);
 }
 
+TEST_F(StretchModel, AStretchedLineKeepsItsFreeEndOnItselfAndCarriesInsideEnds) {
+  // A line at 45 degrees in x-y with its first end inside the window,
+  // dragged 6 along x: the free end slides back along the line so that
+  // only the drag's part along x counts.
+  zstrline l;
+  l.kind = 1;
+  l.length = 10.0f;
+  const float r = std::sqrt(0.5f);
+  l.dir[0] = l.dir[1] = r;
+  l.ends[0].inside = 1;
+  l.ends[1].point[0] = l.ends[1].work[0] = 10.0f * r;
+  l.ends[1].point[1] = l.ends[1].work[1] = 10.0f * r;
+  l.ends[0].work[0] = 6.0f;
+  // An inside line starting at the first end's place (dragged with it)
+  // follows it.
+  zstrline o;
+  o.ends[0].inside = o.ends[1].inside = 1;
+  o.ends[0].point[2] = 0.5f;
+  o.ends[0].work[0] = 6.0f;
+  o.ends[1].point[2] = 20.0f;
+  s_.lines = {l, o};
+  const float drag[3] = {1, 0, 0};
+  propagatestretch(&s_, drag);
+  const float along = 10.0f * r - 6.0f;  // the part of the line along x after the drag
+  EXPECT_NEAR(s_.lines[0].ends[0].work[0], 10.0f * r - along * r, 1e-4f);
+  EXPECT_NEAR(s_.lines[0].ends[0].work[1], 10.0f * r - along * r, 1e-4f);
+  EXPECT_NEAR(s_.lines[1].ends[0].work[0], s_.lines[0].ends[0].work[0], 1e-4f);
+  EXPECT_FLOAT_EQ(s_.lines[1].ends[1].work[0], 0.0f);  // too far from it
+  EXPECT_FLOAT_EQ(s_.lines[1].ends[0].work[2], 0.0f);
+  // A line whose ends agree is not stretched.
+  s_.lines[0].ends[1].inside = 1;
+  s_.lines[0].ends[0].work[0] = 1.0f;
+  propagatestretch(&s_, drag);
+  EXPECT_FLOAT_EQ(s_.lines[0].ends[0].work[0], 1.0f);
+}
+
 TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
   zview_tag view{};
   z3dcamera& c = view.camera;
