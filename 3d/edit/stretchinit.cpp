@@ -372,8 +372,12 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
             std::find(g.lines.begin(), g.lines.end(), li) == g.lines.end())
           g.lines.push_back(li);
       }
+    // The group's frame before and after its redundant lines go; a group
+    // left without a frame takes no part in the stretch.
+    groupframe(s, g, g.lines, nullptr, nullptr);
     reducegrouplines(s, 2.5f * g.caliper + 1.0f, g.lines);
     dropparallelduplicates(s, g.caliper, g.lines);
+    if (groupframe(s, g, g.lines, nullptr, nullptr) <= 0) g.lines.clear();
   }
   stretchfoldtable(s);
   s->ratio = stretchratio(s);

@@ -1160,3 +1160,59 @@ bool startcentroid(const zitem* items, float out[2]) {
   out[1] = static_cast<float>(y / n);
   return true;
 }
+
+int groupframe(zstretchset* s, zstrgroup& g, const std::vector<int32_t>& lines, zmatrix3d* frame, bool* steep) {
+  if (steep != nullptr) *steep = false;
+  if (lines.empty()) return 0;
+  auto ends = [&](int32_t k, zpt3* a, zpt3* b) {
+    const zstrline& l = s->lines[static_cast<size_t>(k)];
+    *a = pt(s->nodes[static_cast<size_t>(l.node[0])].p3);
+    *b = pt(s->nodes[static_cast<size_t>(l.node[1])].p3);
+  };
+  float best = -1.0f;
+  zpt3 bestcross{0, 0, 0}, firstdir{1, 0, 0};
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      zpt3 a0, a1, b0, b1;
+      ends(lines[i], &a0, &a1);
+      ends(lines[j], &b0, &b1);
+      const zpt3 v1 = vec3::sub(a1, a0), v2 = vec3::sub(b1, b0);
+      const zpt3 m = vec3::sub(vec3::mul(vec3::add(b0, b1), 0.5f), vec3::mul(vec3::add(a0, a1), 0.5f));
+      const zpt3 c1 = vec3::cross(v1, v2), c2 = vec3::cross(v1, m);
+      const zpt3 c = vec3::len(c1) >= vec3::len(c2) ? c1 : c2;
+      if (vec3::len(c) > best) {
+        best = vec3::len(c);
+        bestcross = c;
+        firstdir = v1;
+      }
+    }
+  zpt3 a0, a1;
+  ends(lines[0], &a0, &a1);
+  zpt3 c, u;
+  int result;
+  if (best > 0.5f) {
+    c = vec3::unit(bestcross, 1e-12f);
+    if (vec3::dot(c, pt(g.normal)) < 0.0f) c = vec3::mul(c, -1.0f);
+    for (int k = 0; k < 3; ++k) g.normal[k] = (k == 0 ? c.x : k == 1 ? c.y : c.z);
+    const zpt3 x = vec3::cross(pt(s->dragdir), c);
+    const bool st = vec3::len(x) > 0.1f;
+    if (steep != nullptr) *steep = st;
+    u = st ? vec3::unit(vec3::cross(x, c), 1e-12f) : vec3::unit(firstdir, 1e-12f);
+    result = 1;
+  } else {
+    c = vec3::unit(pt(g.normal), 1e-12f);
+    u = vec3::unit(vec3::sub(a1, a0), 1e-12f);
+    result = 2;
+  }
+  if (frame != nullptr) {
+    const zpt3 v = vec3::cross(c, u);
+    const zpt3 axes[3] = {u, v, c};
+    for (int k = 0; k < 3; ++k) {
+      frame->m[3 * k] = axes[k].x;
+      frame->m[3 * k + 1] = axes[k].y;
+      frame->m[3 * k + 2] = axes[k].z;
+      frame->m[9 + k] = g.ref[k];
+    }
+  }
+  return result;
+}

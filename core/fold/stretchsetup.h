@@ -62,6 +62,12 @@ bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
 void propagatestretch(zstretchset* s, const float dragdir[3]);
 // Moved origins and normals of the groups for the stretch amount.
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount);
+// A group's frame from its lines: the plane of the pair of lines spanning
+// the most (its normal stored in the group, turned to agree with it) or
+// the group's normal; the first axis across the stretch direction when the
+// plane is steep to it, else along the pair's first line. 1 from two
+// lines, 2 from the stored normal, 0 without lines.
+int groupframe(zstretchset* s, zstrgroup& g, const std::vector<int32_t>& lines, zmatrix3d* frame, bool* steep);
 // Nodes lying on a group's plane (within the threshold) and on its face
 // join the group, at most three groups a node and none nearly parallel to
 // one it has; each node's groups then run in group order.

@@ -363,6 +363,43 @@ TEST_F(StretchModel, AStretchedLineKeepsItsFreeEndOnItselfAndCarriesInsideEnds) 
   EXPECT_FLOAT_EQ(s_.lines[0].ends[0].work[0], 1.0f);
 }
 
+TEST_F(StretchModel, GroupFramesFromTheLinesSpanningMost) {
+  // Two lines of a wall standing along x (the plane x-z), the group's
+  // stored normal pointing to -y.
+  const float p[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 8}, {10, 0, 8}};
+  for (const auto& q : p) {
+    zstrnode n;
+    n.p3[0] = q[0], n.p3[1] = q[1], n.p3[2] = q[2];
+    s_.nodes.push_back(n);
+  }
+  for (int k = 0; k < 2; ++k) {
+    zstrline l;
+    l.node[0] = 2 * k;
+    l.node[1] = 2 * k + 1;
+    s_.lines.push_back(l);
+  }
+  zstrgroup g;
+  g.normal[0] = 0, g.normal[1] = -1, g.normal[2] = 0;
+  zmatrix3d frame = kIdentity3d;
+  bool steep = true;
+  EXPECT_EQ(groupframe(&s_, g, {}, &frame, &steep), 0);
+  // Stretched along the wall: the first axis runs against the stretch in
+  // the wall's plane.
+  s_.dragdir[0] = 1, s_.dragdir[1] = 0, s_.dragdir[2] = 0;
+  ASSERT_EQ(groupframe(&s_, g, {0, 1}, &frame, &steep), 1);
+  EXPECT_TRUE(steep);
+  EXPECT_NEAR(g.normal[1], -1.0f, 1e-5f);
+  EXPECT_NEAR(frame.m[0], -1.0f, 1e-5f);
+  EXPECT_NEAR(frame.m[7], -1.0f, 1e-5f);  // third axis the normal
+  // Stretched into the wall: along the pair's first line.
+  s_.dragdir[0] = 0, s_.dragdir[1] = 1;
+  ASSERT_EQ(groupframe(&s_, g, {0, 1}, &frame, &steep), 1);
+  EXPECT_FALSE(steep);
+  EXPECT_NEAR(frame.m[0], 1.0f, 1e-5f);
+  // One line alone gives the stored normal.
+  EXPECT_EQ(groupframe(&s_, g, {0}, &frame, &steep), 2);
+}
+
 TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
   zview_tag view{};
   z3dcamera& c = view.camera;
