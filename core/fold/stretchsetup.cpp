@@ -848,6 +848,20 @@ void attachnodestogroups(zstretchset* s, float threshold) {
   }
 }
 
+void sortnodegroups(zstretchset* s) {
+  auto keyof = [&](int32_t g) {
+    if (g < 0 || static_cast<size_t>(g) >= s->groups.size()) return -1.0f;
+    const zstrgroup& r = s->groups[static_cast<size_t>(g)];
+    return r.klass >= 4 ? std::fabs(r.viewdot) : r.klass >= 1 ? 1.0f : 0.0f;
+  };
+  for (zstrnode& n : s->nodes)
+    for (int a = 1; a < n.nattach; ++a)
+      for (int b = a; b > 0 && keyof(n.groups[b]) > keyof(n.groups[b - 1]); --b) {
+        std::swap(n.groups[b], n.groups[b - 1]);
+        std::swap(n.dist[b], n.dist[b - 1]);
+      }
+}
+
 void buildstretchpanels(zstretchset* s, const float view[3]) {
   for (zstrface& f : s->faces) {
     f.group = -1;
@@ -1002,6 +1016,7 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
     }
   }
   attachnodestogroups(s, s->snap);
+  sortnodegroups(s);
   stretchweights(s, view);
 }
 

@@ -72,6 +72,9 @@ int groupframe(zstretchset* s, zstrgroup& g, const std::vector<int32_t>& lines, 
 // join the group, at most three groups a node and none nearly parallel to
 // one it has; each node's groups then run in group order.
 void attachnodestogroups(zstretchset* s, float threshold);
+// Each node's groups, largest key first: a deformed group (class 4 and
+// above) counts the size of its view dot, a rigid or edge-on one 1, none 0.
+void sortnodegroups(zstretchset* s);
 // Builds, classifies and weights the panel groups of the face entries.
 void buildstretchpanels(zstretchset* s, const float view[3]);
 // The folds between two stretched panels whose corners stand off the fold

@@ -325,6 +325,21 @@ TEST_F(StretchModel, NodesOnAGroupsFaceJoinItUpToThreeGroups) {
   EXPECT_EQ(s_.nodes[static_cast<size_t>(full)].nattach, 3);
   EXPECT_EQ(s_.nodes[0].nattach, 1);  // a corner is not attached twice
   EXPECT_EQ(s_.groups[0].entries.size(), 2u);
+  // A node's groups by their keys: rigid 1, deformed by their view dot.
+  s_.groups.resize(3);
+  s_.groups[0].klass = 0;
+  s_.groups[1].klass = 4;
+  s_.groups[1].viewdot = -0.5f;
+  s_.groups[2].klass = 2;
+  zstrnode& n = s_.nodes[0];
+  n.nattach = 3;
+  n.groups[0] = 0, n.groups[1] = 1, n.groups[2] = 2;
+  n.dist[0] = 0, n.dist[1] = 1, n.dist[2] = 2;
+  sortnodegroups(&s_);
+  EXPECT_EQ(n.groups[0], 2);
+  EXPECT_EQ(n.groups[1], 1);
+  EXPECT_EQ(n.groups[2], 0);
+  EXPECT_EQ(n.dist[0], 2.0f);
 }
 
 TEST_F(StretchModel, AStretchedLineKeepsItsFreeEndOnItselfAndCarriesInsideEnds) {
