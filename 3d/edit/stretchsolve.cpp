@@ -11,6 +11,7 @@
 #include "core/fold/stretchrecord.h"
 #include "core/fold/stretchsetup.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
@@ -235,6 +236,10 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   zstretchset* s = stretchset(doc, false);
   if (s == nullptr || !std::isfinite(value)) return;
   z3dstate* st = doc->foldmodel;
+  // A design deleted since the set-up leaves the record naming its faces:
+  // nothing is stretched until the tool is set up again.
+  for (const zstrdesign& d : s->designs)
+    if (!designexists(doc, d.design)) return;
   st->redraw = 1;
   st->stretchamount = value;
   s->amount = value - s->startvalue;

@@ -204,6 +204,11 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   iStretchByWindow_impl(doc_, 4.0f, 2);
   EXPECT_EQ(set()->state, 2);
   EXPECT_NEAR(rightof(b), 164.0f, 1e-4f);
+  // With its design gone from the scene the record stretches nothing.
+  state()->designlist = d->next;
+  iStretchByWindow_impl(doc_, 9.0f, 0);
+  state()->designlist = d;
+  EXPECT_NEAR(rightof(b), 164.0f, 1e-4f);
   // Clearing the tool in the middle of a drag keeps what the drag reached.
   iStretchByWindow_impl(doc_, 7.0f, 0);
   iClearStretchByWindow_impl(doc_);
