@@ -8,6 +8,7 @@
 
 #include "../renderfixture.h"
 #include "3d/scene/selection.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/stretchrecord.h"
@@ -237,6 +238,29 @@ TEST_F(StretchInit, FoldsBetweenPanelsWideEnoughSplitTheirAngles) {
       EXPECT_NEAR(e.split[2], 0.0f, 1e-4f);  // the groups' turn is the whole fold
     }
   }
+}
+
+TEST_F(StretchInit, AFoldedCartonRefoldsWithTheStretchedPanel) {
+  zfolddesign* d = tube({100, 60, 100}, 40, kPi / 2);
+  toggle3ddesign(doc_, d);
+  window(-400, -400, 400, 400);
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  // The middle panel's far half moves, along its own length in the scene.
+  zfoldface* middle = d->facelist->next;
+  zfoldface* last = middle->next;
+  for (zstrnode& n : s->nodes) n.side = static_cast<int16_t>(n.p2[0] > 130.0f ? 1 : 0);
+  const zpt3 along = vec3::rotateonly({1, 0, 0}, middle->facetransform);
+  s->dragdir[0] = along.x, s->dragdir[1] = along.y, s->dragdir[2] = along.z;
+  const zpt3 before = xformflatpt(260, 0, last->facetransform);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(middle), 170.0f, 1e-4f);
+  const zpt3 after = xformflatpt(270, 0, last->facetransform);
+  EXPECT_NEAR(after.x - before.x, 10.0f * along.x, 1e-3f);
+  EXPECT_NEAR(after.y - before.y, 10.0f * along.y, 1e-3f);
+  EXPECT_NEAR(after.z - before.z, 10.0f * along.z, 1e-3f);
+  // The folds keep their angles.
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, kPi / 2, 1e-6f);
 }
 
 TEST_F(StretchInit, StretchSettings) {
