@@ -250,6 +250,7 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
       for (int c = 0; c < 3; ++c) l.ends[k].work[c] = l.ends[k].point[c] + f * s->dragdir[c];
     }
   propagatestretch(s, s->dragdir);
+  movepanelgroups(s, s->dragdir, s->amount);
   if (mode >= 3) return;
   applystretchgeometry(s, s->amount);
   for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);

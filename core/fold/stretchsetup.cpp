@@ -750,6 +750,18 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     const float f = g.klass == 1 ? amount : g.klass == 2 ? -amount : 0.0f;
     put(vec3::add(pt(g.ref), vec3::mul(pt(dragdir), f)), g.moved);
     for (int k = 0; k < 3; ++k) g.movednormal[k] = g.normal[k];
+    if (g.klass < 3 || g.face == nullptr) continue;
+    // A deformed group turns about its hinge (across its direction in its
+    // plane) as its far end moves with the drag.
+    const zpt3 n = vec3::unit(pt(g.normal), 1e-12f);
+    const zpt3 axis = vec3::unit(vec3::cross(n, pt(g.dragdir)), 1e-12f);
+    const float sign = g.majority == 2 ? -1.0f : 1.0f;
+    const zpt3 far = vec3::add(xformflatpt(g.high[0], g.high[1], g.face->facetransform),
+                               vec3::mul(pt(dragdir), sign * amount));
+    const zpt3 to = vec3::unit(vec3::sub(far, pt(g.moved)), 1e-12f);
+    zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
+    if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
+    if (vec3::len(m) > 0.5f) put(m, g.movednormal);
   }
 }
 

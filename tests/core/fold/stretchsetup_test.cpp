@@ -415,6 +415,27 @@ TEST_F(StretchModel, GroupFramesFromTheLinesSpanningMost) {
   EXPECT_EQ(groupframe(&s_, g, {0}, &frame, &steep), 2);
 }
 
+TEST_F(StretchModel, RigidGroupsMoveWithTheDragDeformedOnesTurn) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zstrgroup rigid, deformed;
+  rigid.klass = 2;
+  deformed.klass = 4;
+  deformed.face = d->facelist;
+  deformed.majority = 1;
+  deformed.high[0] = 10.0f;
+  deformed.dragdir[0] = 1.0f;
+  s_.groups = {rigid, deformed};
+  const float up[3] = {0, 0, 1};
+  movepanelgroups(&s_, up, 10.0f);
+  EXPECT_FLOAT_EQ(s_.groups[0].moved[2], -10.0f);  // class 2 moves against the drag
+  EXPECT_FLOAT_EQ(s_.groups[1].moved[2], 0.0f);
+  const float r = std::sqrt(0.5f);
+  EXPECT_NEAR(s_.groups[1].movednormal[0], -r, 1e-5f);  // lifted at its far end by 45 degrees
+  EXPECT_NEAR(s_.groups[1].movednormal[2], r, 1e-5f);
+  movepanelgroups(&s_, up, 0.0f);
+  EXPECT_NEAR(s_.groups[1].movednormal[2], 1.0f, 1e-5f);
+}
+
 TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
   zview_tag view{};
   z3dcamera& c = view.camera;
