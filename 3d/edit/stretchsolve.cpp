@@ -13,6 +13,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -75,6 +76,14 @@ void savestretchgeometry(zstretchset* s) {
   for (size_t k = 0; k < s->faces.size(); ++k)
     for (zitem* i = s->faces[k].face->outlineitems; i != nullptr; i = i->next)
       if (samplegeom::isline(i)) s->outlines[k].push_back({i, asline(i)->geom});
+  s->holes.assign(s->faces.size(), {});
+  for (size_t k = 0; k < s->faces.size(); ++k)
+    for (zholesec* h = s->faces[k].face->loops; h != nullptr; h = h->next) {
+      std::vector<zstretchset::saveditem> loop;
+      for (zitem* i = h->items; i != nullptr; i = i->next)
+        if (samplegeom::isline(i)) loop.push_back({i, asline(i)->geom});
+      s->holes[k].push_back(std::move(loop));
+    }
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -143,6 +152,36 @@ void applystretchgeometry(zstretchset* s, float amount) {
       calcgeomlength(&g);
       asline(si.item)->geom = g;
     }
+    // A hole moves whole, as the outline corner nearest to its middle.
+    if (k < s->holes.size())
+      for (const std::vector<zstretchset::saveditem>& loop : s->holes[k]) {
+        if (loop.empty() || s->outlines[k].empty()) continue;
+        float c[2] = {0, 0};
+        for (const zstretchset::saveditem& si : loop) {
+          c[0] += si.geom.startx;
+          c[1] += si.geom.starty;
+        }
+        c[0] /= static_cast<float>(loop.size());
+        c[1] /= static_cast<float>(loop.size());
+        const zgeomline* nearest = &s->outlines[k][0].geom;
+        for (const zstretchset::saveditem& si : s->outlines[k])
+          if (std::hypot(si.geom.startx - c[0], si.geom.starty - c[1]) <
+              std::hypot(nearest->startx - c[0], nearest->starty - c[1]))
+            nearest = &si.geom;
+        float to[2];
+        moved(s, f, shifts[k], nearest->startx, nearest->starty, to);
+        const float dx = to[0] - nearest->startx, dy = to[1] - nearest->starty;
+        for (const zstretchset::saveditem& si : loop) {
+          zgeomline g = si.geom;
+          g.startx += dx;
+          g.starty += dy;
+          g.endx += dx;
+          g.endy += dy;
+          g.centrex += dx;
+          g.centrey += dy;
+          asline(si.item)->geom = g;
+        }
+      }
     f.face->changed = 1;
   }
   // Folds move with the face that reached the other across them, or with

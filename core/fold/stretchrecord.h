@@ -181,6 +181,7 @@ struct zstretchset {
     std::vector<saveditem> items;
   };
   std::vector<std::vector<saveditem>> outlines;  // per face entry
+  std::vector<std::vector<std::vector<saveditem>>> holes;  // per face entry, per hole
   std::vector<savedfold> folds;
   ~zstretchset();
 };

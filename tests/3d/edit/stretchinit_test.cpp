@@ -8,6 +8,7 @@
 
 #include "../renderfixture.h"
 #include "3d/scene/selection.h"
+#include "core/mfg/loops.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -174,6 +175,9 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   state()->curaxis = 1;
   state()->axisvec[0] = 1.0f;
   state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  // A hole in the second panel, near its far side.
+  newloop(&d->facelist->next->loops);
+  d->facelist->next->loops->items = foldtest::square(140, 15, 10);
   // A dimension from the first panel's far corner to the second's.
   auto* dim = new z3ddim{};
   dim->exte[0] = dim->end[0] = 160.0f;
@@ -193,6 +197,7 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   EXPECT_NEAR(f->start[0], 110.0f, 1e-4f);
   EXPECT_EQ(set()->state, 1);
   EXPECT_NEAR(dim->exte[0], 170.0f, 1e-4f);  // its end follows the corner
+  EXPECT_NEAR(asline(b->loops->items)->geom.startx, 150.0f, 1e-4f);  // the hole goes with its panel
   EXPECT_FLOAT_EQ(dim->exts[0], 0.0f);
   EXPECT_NEAR(dim->value, 170.0f, 1e-3f);
   // Every step starts again from the set-up's geometry.
