@@ -104,34 +104,7 @@ void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
 
 
 
-int iInitStretchByWindow_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSetStretchReference_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iSetStretchDragMode_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-void iSetStretchAngle_impl(zdoc_tag*, int, float) {
-  setmsg("NOTIMP");
-}
-
-void iStretchByWindow_impl(zdoc_tag*, float, int) {
-  setmsg("NOTIMP");
-}
-
 int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iStart3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
   setmsg("NOTIMP");
   return 0;
 }

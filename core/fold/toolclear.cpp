@@ -8,6 +8,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/stretchrecord.h"
 #include "core/fold/toolrecords.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -40,6 +41,7 @@ void freestretch(zdoc_tag* doc, zstretch* s) {
   for (int i = 0; doc != nullptr && i < s->ndesigns && s->designs != nullptr; ++i)
     if (s->designs[i] != nullptr) releasedesignfaces(doc, s->designs[i]);
   std::free(s->designs);
+  delete s->set;
   delete s;
 }
 

@@ -40,6 +40,8 @@ struct z3dconlinetool {
   float lastlength;
   float lastangle;
   float signs[2];         // of the dot and cross products of the last angle
+  int16_t notmode2;       // started in a mode other than 2
+  int32_t steps;          // drag steps since the start
 };
 
 // One area of a container that an array fills, in the container's plane.
@@ -271,6 +273,7 @@ struct zstretch {
   void* buffers[3];       // malloc'd
   zfolddesign** designs;  // the stretched designs, malloc'd
   int32_t ndesigns;
+  struct zstretchset* set;  // the line model of the set-up, owned
 };
 
 struct ztabslot;

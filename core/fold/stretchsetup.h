@@ -1,0 +1,91 @@
+// The steps that prepare stretch by window over the line model of
+// stretchrecord.h: the face tree of the stretched designs, cut edges cut
+// into pieces, line ends joined into nodes, the lines classified against
+// the window, the faces grouped into coplanar panels with classes and
+// corner weights, and the redundant lines of a group dropped.
+#pragma once
+
+#include <vector>
+
+#include "core/fold/stretchrecord.h"
+
+struct z3dcamera;
+struct zitem;
+
+// Mean width of a closed outline: 2 x area / perimeter (0 when empty).
+float outlinemeanwidth(const zitem* outline);
+// Longest piece a cut edge is cut into on faces of these mean widths (the
+// second below 0 when the edge has one face): 0.3 x the smaller, at most 10.
+float stretchpiecelength(float width1, float width2);
+// Copies of the items of a chain cut into pieces of at most the length,
+// each piece a chain of its own: lines in equal parts, arcs by equal angles.
+std::vector<zitem*> cutchainpieces(const zitem* chain, float length);
+
+// The face table breadth-first from each design's base face over every
+// fold not of kind 1 (each face once a design).
+void stretchfacetree(zstretchset* s);
+// The line ends joined: ends within 0.005 whose lines share a face become
+// one node; the nodes get their flat points and line counts.
+void stretchnodes(zstretchset* s);
+// The 3D distance along the line whose projection lies at the projected
+// parameter x (the start distance t), refined at most 20 steps.
+float windowdistance(z3dcamera* camera, const zmatrix3d* mirror, const zstrline& line, float t, float x);
+// Enter and leave distances of a line through the window and its ends'
+// inside flags (mode 1 sets them, mode 2 sets only those found inside, to 2).
+void classifystretchline(z3dcamera* camera, const zmatrix3d* mirror, int mode, zstrline& line, const float window[4]);
+// Every line in mode 1; the record is done when no end lies inside.
+void classifystretchlines(z3dcamera* camera, zstretchset* s);
+// The coplanar touching faces get a common group number; returns the count.
+int groupcoplanarpanels(zstretchset* s);
+// A group's class from the sides of its corners: 0, 1, 2 or 4; bends is
+// the number of bend faces it holds.
+int classifypanel(zstretchset* s, zstrgroup& g, int bends);
+// The worst ratio of node distance to line length (below 1 either way).
+float stretchratio(const zstretchset* s);
+// The shorter of two nearly parallel lines lying along each other within
+// w = 2.5 x caliper + 2.5 dropped, until nothing drops.
+void dropparallelduplicates(const zstretchset* s, float caliper, std::vector<int32_t>& lines);
+// Lines ending on the middle of another, or lying inside a band of longer
+// lines that share a face with them, dropped (x the handle distance).
+void reducegrouplines(const zstretchset* s, float x, std::vector<int32_t>& lines);
+// The closed four-item loop between two segments, positive orientation,
+// of the two pairings the one of larger absolute area.
+zitem* quadbetweenlines(const float a[4], const float b[4]);
+// Corner weights of every group, shared at nodes of several groups, and
+// the gradient of rigid groups whose shared corners differ.
+void stretchweights(zstretchset* s, const float view[3]);
+// Turns a rigid group whose shared corners carry different weights into a
+// deformed one with interpolated weights; whether it did.
+bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
+// The free ends of stretched lines moved along their lines by the drag
+// component, and the ends of inside lines lying on them with them.
+void propagatestretch(zstretchset* s, const float dragdir[3]);
+// Moved origins and normals of the groups for the stretch amount.
+void movepanelgroups(zstretchset* s, const float dragdir[3], float amount);
+// A group's frame from its lines: the plane of the pair of lines spanning
+// the most (its normal stored in the group, turned to agree with it) or
+// the group's normal; the first axis across the stretch direction when the
+// plane is steep to it, else along the pair's first line. 1 from two
+// lines, 2 from the stored normal, 0 without lines.
+int groupframe(zstretchset* s, zstrgroup& g, const std::vector<int32_t>& lines, zmatrix3d* frame, bool* steep);
+// Nodes lying on a group's plane (within the threshold) and on its face
+// join the group, at most three groups a node and none nearly parallel to
+// one it has; each node's groups then run in group order.
+void attachnodestogroups(zstretchset* s, float threshold);
+// Each node's groups, largest key first: a deformed group (class 4 and
+// above) counts the size of its view dot, a rigid or edge-on one 1, none 0.
+void sortnodegroups(zstretchset* s);
+// Builds, classifies and weights the panel groups of the face entries.
+void buildstretchpanels(zstretchset* s, const float view[3]);
+// The folds between two stretched panels whose corners stand off the fold
+// line by more than 1.5 x caliper + 1.5 on both sides, with their angle
+// split between the turns of the groups and of the faces.
+void stretchfoldtable(zstretchset* s);
+// Consecutive items of a closed chain whose ends came apart re-joined at
+// their intersection (within 0.02; of two the one nearer the item's end;
+// with none at the next item's start after a cut, else at the item's end).
+void joinchaincorners(zitem* chain);
+// The mean of the items' start points; false for no items.
+bool startcentroid(const zitem* items, float out[2]);
+// Each face's lines, free-line and slot counts and main line.
+void stretchfaces(zstretchset* s, const float view[3]);

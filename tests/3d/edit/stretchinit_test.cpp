@@ -1,0 +1,284 @@
+// Setting up stretch by window on cartons in the 3D view: which designs
+// take part, the lines made of their folds and cut edges, the window's
+// classification and what refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../renderfixture.h"
+#include "3d/scene/selection.h"
+#include "core/mfg/loops.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/stretchrecord.h"
+#include "core/fold/toolrecords.h"
+#include "core/lang/message.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class StretchInit : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    window800();
+    view_->camera.elevation = 1.5f;  // nearly straight down
+  }
+  void TearDown() override {
+    iClearStretchByWindow_impl(doc_);
+    RenderDocTest::TearDown();
+  }
+  // The stretch window around the scene rectangle, in window pixels.
+  void window(float x0, float y0, float x1, float y1) {
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (float x : {x0, x1})
+      for (float y : {y0, y1}) {
+        const float p[3] = {x, y, 0};
+        float w[2];
+        projectpoint3d(&view_->camera, p, w);
+        for (int k = 0; k < 2; ++k) {
+          lo[k] = std::min(lo[k], w[k]);
+          hi[k] = std::max(hi[k], w[k]);
+        }
+      }
+    state()->dragrect[0] = lo[0];
+    state()->dragrect[1] = lo[1];
+    state()->dragrect[2] = hi[0];
+    state()->dragrect[3] = hi[1];
+  }
+  int init() { return iInitStretchByWindow_impl(doc_, view_, nullptr, 0, 0); }
+  zstretchset* set() { return state()->stretchdata != nullptr ? state()->stretchdata->set : nullptr; }
+};
+
+TEST_F(StretchInit, NothingToStretchRefuses) {
+  EXPECT_EQ(iInitStretchByWindow_impl(nullptr, view_, nullptr, 0, 0), 0);
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  window(500, 500, 600, 600);  // around nothing
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_EQ(state()->stretchdata, nullptr);
+  window(50, 20, 50, 20);  // no size
+  EXPECT_EQ(init(), 0);
+  // Only a solid selected.
+  int stand = 0;
+  d->vertexdata = reinterpret_cast<zvertexrecord*>(&stand);
+  toggle3ddesign(doc_, d);
+  window(-10, -10, 200, 60);
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(state()->stretchdata, nullptr);
+  d->vertexdata = nullptr;
+}
+
+TEST_F(StretchInit, FoldsAndCutEdgesInPiecesOfTheirFaces) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  window(80, -40, 260, 90);  // over the second panel and the fold
+  const int r = init();
+  ASSERT_GE(r, 1);
+  zstretchset* s = set();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->designs.size(), 1u);
+  EXPECT_EQ(s->faces.size(), 2u);
+  int folds = 0;
+  float longest[2] = {0, 0};
+  for (const zstrline& l : s->lines) {
+    if (l.fold != nullptr) {
+      ++folds;
+      continue;
+    }
+    const float len = std::hypot(l.line[2] - l.line[0], l.line[3] - l.line[1]);
+    const int face = l.facea == d->facelist ? 0 : 1;
+    longest[face] = std::max(longest[face], len);
+  }
+  EXPECT_EQ(folds, 1);
+  // Mean widths 2 x 4000 / 280 and 2 x 2400 / 200.
+  EXPECT_LE(longest[0], 0.3f * 8000.0f / 280.0f + 1e-3f);
+  EXPECT_GT(longest[0], 0.3f * 8000.0f / 280.0f - 1.0f);
+  EXPECT_LE(longest[1], 0.3f * 24.0f + 1e-3f);
+  // Every end joined into a node placed in the scene; the window (the box
+  // of the turned rectangle on the screen) holds the nodes on the second
+  // panel's side and none at the far end of the first.
+  for (const zstrline& l : s->lines) {
+    ASSERT_GE(l.node[0], 0);
+    EXPECT_EQ(s->nodes[static_cast<size_t>(l.node[0])].placed, 1);
+  }
+  bool in = false, out = false;
+  for (const zstrnode& n : s->nodes) {
+    if (n.side != 0) {
+      in = true;
+      EXPECT_GT(n.p2[0], 20.0f);
+    } else {
+      out = out || n.p2[0] < 20.0f;
+    }
+  }
+  EXPECT_TRUE(in);
+  EXPECT_TRUE(out);
+  EXPECT_EQ(s->done, 0);
+  // The two flat panels form one coplanar group.
+  EXPECT_EQ(s->groups.size(), 1u);
+  EXPECT_EQ(s->faces[0].group, s->faces[1].group);
+  EXPECT_FLOAT_EQ(s->ratio, 1.0f);
+  // A second set-up replaces the first.
+  EXPECT_GE(init(), 1);
+  EXPECT_EQ(set()->designs.size(), 1u);
+}
+
+TEST_F(StretchInit, CopiesOfOneMasterStretchOnce) {
+  zfolddesign* m = tube({100, 60}, 40, kPi);
+  zfolddesign* c = tube({100, 60}, 40, kPi);
+  window(80, -40, 260, 90);  // fitting the camera settles the copies: made after it
+  c->masterp = m;
+  toggle3ddesign(doc_, m);
+  toggle3ddesign(doc_, c);
+  ASSERT_GE(init(), 1);
+  ASSERT_EQ(set()->designs.size(), 1u);
+  EXPECT_EQ(state()->stretchdata->ndesigns, 1);
+}
+
+TEST_F(StretchInit, ACutEdgeOfTwoFacesGivesALineForEach) {
+  // Two panels joined by a fold along half their common edge; the other
+  // half is a slit, a cut edge of both.
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {20, 20}, {0, 20}}),
+                           foldtest::outline({{20, 0}, {40, 0}, {40, 20}, {20, 20}, {20, 10}})});
+  fold(d, d->facelist, d->facelist->next, 20, 0, 20, 10, kPi);
+  toggle3ddesign(doc_, d);
+  window(10, -5, 60, 30);
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  int ona = 0, onb = 0;
+  for (const zstrline& l : s->lines) {
+    if (l.fold != nullptr || std::fabs(l.line[0] - 20.0f) > 1e-3f || std::fabs(l.line[2] - 20.0f) > 1e-3f) continue;
+    EXPECT_LE(std::fabs(l.line[3] - l.line[1]), 3.0f + 1e-3f);
+    if (l.facea == d->facelist) ++ona;
+    else if (l.facea == d->facelist->next) ++onb;
+  }
+  // Pieces of at most 0.3 x 10 (both faces' mean width) along the 10 long
+  // slit: 4 for each face.
+  EXPECT_EQ(ona, 4);
+  EXPECT_EQ(onb, 4);
+  EXPECT_TRUE(msgok());
+}
+
+// The right end of a face's outline.
+float rightof(const zfoldface* f) {
+  float x = -1e30f;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
+    x = std::max({x, asline(i)->geom.startx, asline(i)->geom.endx});
+  return x;
+}
+
+TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  // A hole in the second panel, near its far side.
+  newloop(&d->facelist->next->loops);
+  d->facelist->next->loops->items = foldtest::square(140, 15, 10);
+  // A dimension from the first panel's far corner to the second's.
+  auto* dim = new z3ddim{};
+  dim->exte[0] = dim->end[0] = 160.0f;
+  dim->value = 160.0f;
+  state()->dims3d.push_back(dim);
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfold* f = d->foldlist;
+  EXPECT_EQ(set()->dims.size(), 1u);
+  iStretchByWindow_impl(doc_, 10.0f, 3);  // a preview moves no outline
+  EXPECT_FLOAT_EQ(rightof(b), 160.0f);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(a), 110.0f, 1e-4f);
+  EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
+  EXPECT_NEAR(f->start[0], 110.0f, 1e-4f);
+  EXPECT_EQ(set()->state, 1);
+  EXPECT_NEAR(dim->exte[0], 170.0f, 1e-4f);  // its end follows the corner
+  EXPECT_NEAR(asline(b->loops->items)->geom.startx, 150.0f, 1e-4f);  // the hole goes with its panel
+  EXPECT_FLOAT_EQ(dim->exts[0], 0.0f);
+  EXPECT_NEAR(dim->value, 170.0f, 1e-3f);
+  // Every step starts again from the set-up's geometry.
+  iStretchByWindow_impl(doc_, -5.0f, 1);
+  EXPECT_NEAR(rightof(b), 155.0f, 1e-4f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(rightof(a), 100.0f);
+  EXPECT_FLOAT_EQ(rightof(b), 160.0f);
+  EXPECT_FLOAT_EQ(f->start[0], 100.0f);
+  iStretchByWindow_impl(doc_, 4.0f, 2);
+  EXPECT_EQ(set()->state, 2);
+  EXPECT_NEAR(rightof(b), 164.0f, 1e-4f);
+  // With its design gone from the scene the record stretches nothing.
+  state()->designlist = d->next;
+  iStretchByWindow_impl(doc_, 9.0f, 0);
+  state()->designlist = d;
+  EXPECT_NEAR(rightof(b), 164.0f, 1e-4f);
+  // Clearing the tool in the middle of a drag keeps what the drag reached.
+  iStretchByWindow_impl(doc_, 7.0f, 0);
+  iClearStretchByWindow_impl(doc_);
+  EXPECT_EQ(state()->stretchdata, nullptr);
+  EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
+}
+
+TEST_F(StretchInit, FoldsBetweenPanelsWideEnoughSplitTheirAngles) {
+  struct {
+    float middle;
+    size_t entries;
+  } cases[] = {{60, 2}, {2, 0}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, c.middle, 100}, 40, kPi / 2);
+    toggle3ddesign(doc_, d);
+    window(-300, -300, 300, 300);
+    ASSERT_GE(init(), 1);
+    const zstretchset* s = set();
+    ASSERT_EQ(s->foldtable.size(), c.entries) << c.middle;
+    for (const zstrfoldentry& e : s->foldtable) {
+      EXPECT_GT(e.far[0], 2.25f);
+      EXPECT_NEAR(e.split[0], 0.0f, 1e-4f);
+      EXPECT_NEAR(e.split[1], 0.0f, 1e-4f);
+      EXPECT_NEAR(e.split[2], 0.0f, 1e-4f);  // the groups' turn is the whole fold
+    }
+  }
+}
+
+TEST_F(StretchInit, AFoldedCartonRefoldsWithTheStretchedPanel) {
+  zfolddesign* d = tube({100, 60, 100}, 40, kPi / 2);
+  toggle3ddesign(doc_, d);
+  window(-400, -400, 400, 400);
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  // The middle panel's far half moves, along its own length in the scene.
+  zfoldface* middle = d->facelist->next;
+  zfoldface* last = middle->next;
+  for (zstrnode& n : s->nodes) n.side = static_cast<int16_t>(n.p2[0] > 130.0f ? 1 : 0);
+  const zpt3 along = vec3::rotateonly({1, 0, 0}, middle->facetransform);
+  s->dragdir[0] = along.x, s->dragdir[1] = along.y, s->dragdir[2] = along.z;
+  const zpt3 before = xformflatpt(260, 0, last->facetransform);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(middle), 170.0f, 1e-4f);
+  const zpt3 after = xformflatpt(270, 0, last->facetransform);
+  EXPECT_NEAR(after.x - before.x, 10.0f * along.x, 1e-3f);
+  EXPECT_NEAR(after.y - before.y, 10.0f * along.y, 1e-3f);
+  EXPECT_NEAR(after.z - before.z, 10.0f * along.z, 1e-3f);
+  // The folds keep their angles.
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NEAR(f->angle, kPi / 2, 1e-6f);
+}
+
+TEST_F(StretchInit, StretchSettings) {
+  iSetStretchDragMode_impl(doc_, 3);
+  ASSERT_NE(set(), nullptr);
+  EXPECT_EQ(set()->stretchmode, 3);
+  set()->lengthfactor = 10.0f;
+  iSetStretchAngle_impl(doc_, 0, 2.0f * kPi + 0.1f);
+  EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
+  iSetStretchAngle_impl(doc_, 0, 80.0f * kPi / 180.0f);  // beyond 75 degrees: kept
+  EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
+  EXPECT_EQ(iSetStretchReference_impl(doc_, view_, nullptr, 400, 300, 5.0f), 0);  // nothing to snap to
+  EXPECT_EQ(set()->hasreference, 0);
+}
+
+}  // namespace
