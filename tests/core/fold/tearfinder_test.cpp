@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/designpieces.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/docsetup3d.h"
@@ -115,6 +116,9 @@ TEST_F(TearFinder, ATornBoardConvertsIntoItsPieces) {
   EXPECT_EQ(count(whole->foldlist), 1);
   EXPECT_EQ(count(whole->facelist), 2);
   EXPECT_EQ(whole->tearparts, 2);
+  ASSERT_EQ(whole->npieces, 2);
+  EXPECT_NEAR(piecearea(whole->pieces[0]), 60.0f * 60.0f, 1.0f);
+  EXPECT_NEAR(piecearea(whole->pieces[1]), 40.0f * 60.0f, 1.0f);
   EXPECT_EQ(whole->tearpart, 0);
   EXPECT_GT(whole->teargroup, 0);
   ASSERT_NE(whole->next, nullptr);
@@ -190,55 +194,6 @@ TEST_F(TearFinder, NoDesignOrNoTearLinesFindNoPieces) {
   EXPECT_TRUE(lists.empty());
   EXPECT_EQ(d->next, nullptr);
   EXPECT_TRUE(msgok());
-}
-
-// Regions of two faces hang together across the fold between them unless
-// a tear chain runs along it; regions of one face sharing a crease get a
-// hinge fold each, numbered alike.
-TEST_F(TearFinder, RegionsHangTogetherAlongFoldsAndCreases) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
-  zfoldface* a = d->facelist;
-  zfoldface* b = a->next;
-  zfold* f = fold(d, a, b, 10, 0, 10, 10, 1.5f);
-  f->items = newlinexy(10, 0, 10, 10);
-  asline(f->items)->typecode = 2;
-  ztearregion ra{a, foldtest::square(0, 0, 10), {}, 0};
-  ztearregion rb{b, foldtest::square(10, 0, 10), {}, 0};
-  EXPECT_TRUE(regionsjoined(nullptr, d, &ra, &rb));
-  zitemgroup* chain = allocitemgroup();
-  chain->items = newlinexy(10, -1, 10, 11);
-  refreshgroup(chain);
-  EXPECT_FALSE(regionsjoined(chain, d, &ra, &rb));
-  // One face, two regions sharing a crease along x = 5.
-  zitem* left = foldtest::square(0, 0, 5);
-  zitem* right = foldtest::square(5, 0, 5);
-  asline(left->next)->typecode = 2;              // (5,0) to (5,5)
-  asline(right->next->next->next)->typecode = 2;  // (5,5) to (5,0)
-  ztearregion rl{a, left, {}, 0};
-  ztearregion rr{a, right, {}, 0};
-  EXPECT_TRUE(regionsjoined(nullptr, d, &rl, &rr));
-  ASSERT_EQ(rl.folds.size(), 1u);
-  ASSERT_EQ(rr.folds.size(), 1u);
-  EXPECT_EQ(rl.folds[0]->number, rr.folds[0]->number);
-  EXPECT_EQ(rl.folds[0]->number, 1 + 10);
-  std::vector<ztearregion> regions{ra, rb, rl, rr};
-  freeregions(&regions);
-  freeitemgroups(chain);
-  EXPECT_TRUE(msgok());
-}
-
-TEST_F(TearFinder, PiecesComeLargestFirst) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10)});
-  std::vector<ztearregion> regions{{d->facelist, foldtest::square(0, 0, 2), {}, 0},
-                                   {d->facelist, foldtest::square(50, 0, 9), {}, 0},
-                                   {d->facelist, foldtest::square(0, 50, 4), {}, 0}};
-  std::vector<std::vector<ztearregion>> pieces = groupregions(nullptr, d, &regions);
-  EXPECT_TRUE(regions.empty());
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_NEAR(calcchainarea(pieces[0][0].items), 81.0f, 1e-3f);
-  EXPECT_NEAR(calcchainarea(pieces[1][0].items), 16.0f, 1e-3f);
-  EXPECT_NEAR(calcchainarea(pieces[2][0].items), 4.0f, 1e-3f);
-  for (std::vector<ztearregion>& p : pieces) freeregions(&p);
 }
 
 }  // namespace
