@@ -9,6 +9,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -110,6 +111,44 @@ TEST_F(FaceRegions, AFlapLineWithoutItsPartnerMakesNoStrip) {
   freeitemgroups(r4);
   freeitemgroups(r107);
   freeregionlist(&r);
+}
+
+// A rule-107 line beside a rule-4 line: the strip along the rule-4 line
+// goes to the region below it, the flap line stays as its flap edges, tied
+// to the strip's ends.
+TEST_F(FaceRegions, AFlapStripJoinsTheRegionBesideIt) {
+  zfolddesign* d = design({rect(0, 0, 100, 60)});
+  zregion* below = newregion();
+  below->face = d->facelist;
+  below->items = rect(0, 0, 100, 40);
+  for (zitem* i = below->items; i != nullptr; i = i->next) asline(i)->typecode = 4;
+  setregionextent(below);
+  zregion* above = newregion();
+  above->face = d->facelist;
+  above->items = rect(0, 40, 100, 20);
+  setregionextent(above);
+  below->next = above;
+  zitemgroup* r107 = allocitemgroup();
+  r107->items = newlinexy(10, 50, 90, 50);
+  asline(r107->items)->typecode = 107;
+  refreshgroup(r107);
+  zitemgroup* r4 = allocitemgroup();
+  r4->items = newlinexy(10, 40, 90, 40);
+  asline(r4->items)->typecode = 4;
+  refreshgroup(r4);
+  zregion* list = below;
+  EXPECT_TRUE(buildflaps(d, d->facelist->outlineitems, r4, r107, &list));
+  ASSERT_EQ(list, below);
+  EXPECT_EQ(below->next, above);
+  const float width = 0.5f + surfaceoffset(d);
+  EXPECT_NEAR(calcchainarea(below->items), 4000.0f + 80.0f * width, 0.5f);
+  EXPECT_NEAR(calcchainarea(above->items), 2000.0f, 1e-2f);
+  ASSERT_NE(below->flapedges, nullptr);
+  EXPECT_NEAR(listlength(below->flapedges), 80.0f + 2 * (10.0f - width), 0.05f);
+  EXPECT_GT(below->extent.ymax, 40.0f);
+  freeitemgroups(r4);
+  freeitemgroups(r107);
+  freeregionlist(&list);
 }
 
 }  // namespace
