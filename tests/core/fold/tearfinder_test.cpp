@@ -11,6 +11,8 @@
 
 #include "core/fold/designpieces.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/tearregions.h"
+#include "core/geom/itemends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/itemgroups.h"
@@ -194,6 +196,48 @@ TEST_F(TearFinder, NoDesignOrNoTearLinesFindNoPieces) {
   EXPECT_TRUE(lists.empty());
   EXPECT_EQ(d->next, nullptr);
   EXPECT_TRUE(msgok());
+}
+
+// A tear that runs on as a crease: the two sides of the face share the
+// crease, so they stay one piece hinged by a pair of folds.
+TEST_F(TearFinder, RegionsSharingACreaseStayOnePieceWithHinges) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  zlineitem* crease = newlinexy(50, 30, 50, 60);
+  crease->typecode = 2;
+  d->facelist->insidelines = crease;
+  zitem* tear = newlinexy(50, 0, 50, 30);
+  zitem* lines = nullptr;
+  EXPECT_TRUE(findtearpieces(doc_, d, tear, &lines).empty());
+  EXPECT_EQ(d->tearparts, 0);
+  ASSERT_EQ(d->npieces, 1);
+  zregion* a = d->pieces[0];
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->next, nullptr);
+  zregion* b = a->next;
+  EXPECT_NEAR(calcchainarea(a->items) + calcchainarea(b->items), 6000.0f, 1.0f);
+  ASSERT_NE(a->folds, nullptr);
+  ASSERT_NE(b->folds, nullptr);
+  EXPECT_EQ(a->folds->order, b->folds->order);
+  EXPECT_NEAR(listlength(a->folds->items), 30.0f, 0.05f);
+  idelitemlist_impl(&tear);
+  EXPECT_TRUE(msgok());
+}
+
+// The torn face comes apart in two pieces, the whole face and the strip
+// beyond the tear when it runs across.
+TEST_F(TearFinder, ATearAcrossAFaceMakesTwoPieces) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  zitem* tear = newlinexy(65, 0, 65, 60);
+  zitem* lines = nullptr;
+  std::vector<std::vector<ztearpiecefaceentry>> p = findtearpieces(doc_, d, tear, &lines);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(d->tearparts, 2);
+  EXPECT_NEAR(calcchainarea(p[0][0].outline), 3900.0f, 1.0f);
+  EXPECT_NEAR(calcchainarea(p[1][0].outline), 2100.0f, 1.0f);
+  EXPECT_EQ(p[0][0].source, d->facelist);
+  freetearpieces(&p);
+  idelitemlist_impl(&lines);
+  idelitemlist_impl(&tear);
 }
 
 }  // namespace
