@@ -151,4 +151,28 @@ TEST_F(FaceRegions, AFlapStripJoinsTheRegionBesideIt) {
   freeregionlist(&list);
 }
 
+// Crossing, retraced, zero-length tears and tears round a hole: regions
+// or none, each bounded by the face, never a hang.
+TEST_F(FaceRegions, BadTearsEndQuietly) {
+  zfolddesign* d = design({rect(0, 0, 100, 60)});
+  tear(newlinexy(50, 0, 50, 60));
+  tear(newlinexy(0, 30, 100, 30));
+  tear(newlinexy(50, 0, 50, 60));  // drawn twice
+  tear(newlinexy(20, 20, 20, 20));
+  zholesec* hole = nullptr;
+  newloop(&hole);
+  hole->items = rect(70, 40, 10, 10);
+  d->facelist->loops = hole;
+  tear(rect(70, 40, 10, 10));  // along the hole
+  zregion* r = facetearregions(doc_, d, d->facelist, tears_, nullptr, nullptr);
+  EXPECT_GE(count(r), 4);
+  for (const zregion* q = r; q != nullptr; q = q->next) {
+    EXPECT_GT(calcchainarea(q->items), 0.0f);
+    EXPECT_GE(q->extent.xmin, -0.01f);
+    EXPECT_LE(q->extent.xmax, 100.01f);
+  }
+  freeregionlist(&r);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
