@@ -175,4 +175,19 @@ TEST_F(FaceRegions, BadTearsEndQuietly) {
   EXPECT_TRUE(msgok());
 }
 
+// A hole of the face is no region of its own: the tear beside it gives
+// the two sides only.
+TEST_F(FaceRegions, AHoleFormsNoRegion) {
+  zfolddesign* d = design({rect(0, 0, 100, 60)});
+  zholesec* hole = nullptr;
+  newloop(&hole);
+  hole->items = rect(70, 40, 10, 10);
+  d->facelist->loops = hole;
+  tear(newlinexy(50, 0, 50, 60));
+  zregion* r = facetearregions(doc_, d, d->facelist, tears_, nullptr, nullptr);
+  ASSERT_EQ(count(r), 2);
+  for (const zregion* q = r; q != nullptr; q = q->next) EXPECT_GT(q->extent.xmax - q->extent.xmin, 40.0f);
+  freeregionlist(&r);
+}
+
 }  // namespace
