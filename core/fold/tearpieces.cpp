@@ -428,6 +428,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     piece->invisible = 1;
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);
+    adddessec(doc3d, piece);
   }
   namepiecefolds(source, doc3d, whole);
   segmentfaceinner(doc3d, whole);

@@ -146,6 +146,19 @@ TEST_F(TearFinder, ATornBoardConvertsIntoItsPieces) {
   ASSERT_NE(big->foldlist, nullptr);
   EXPECT_NEAR(big->foldlist->start[0], 75.0f, 0.01f);
   EXPECT_NEAR(big->foldlist->end[0], 75.0f, 0.01f);
+  // Every design keeps its own face section, and each face its own, though
+  // later sections were added beside them.
+  for (const zfolddesign* p : {whole, big, small}) {
+    ASSERT_NE(p->facesection, nullptr);
+    EXPECT_NE(p->facesection->header, nullptr);
+    for (const zfoldface* f = p->facelist; f != nullptr; f = f->next) {
+      ASSERT_NE(f->facesection, nullptr);
+      EXPECT_NE(f->facesection->header, nullptr);
+      EXPECT_NE(f->outlinesection, nullptr);
+    }
+  }
+  EXPECT_NE(big->facesection, whole->facesection);
+  EXPECT_NE(small->facesection, big->facesection);
   // The design numbers run on.
   EXPECT_EQ(big->designnumber, whole->designnumber + 1);
   EXPECT_EQ(small->designnumber, whole->designnumber + 2);
