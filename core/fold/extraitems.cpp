@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "core/fold/cutfitting.h"
+#include "core/fold/designpieces.h"
 #include "core/fold/extralines.h"
+#include "core/fold/faceregions.h"
 #include "core/fold/faceextras.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
+#include "core/fold/tearregions.h"
+#include "core/geom/chaingroups.h"
+#include "core/lang/message.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -461,7 +466,6 @@ void applyfoldcreases(zfolddesign* design, zfoldextras* table, int count) {
 }
 
 void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfolddesign* design, zitem** tearlist) {
-  (void)openfolds;
   if (groups == nullptr || design == nullptr) return;
   zsize_tag faces{1e11f, -1e11f, 1e11f, -1e11f};
   for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
@@ -547,14 +551,26 @@ void applyextraitems(zitemgroup* groups, zdoc_tag* doc, zfold* openfolds, zfoldd
   }
   for (zfoldextras& e : table) freeitemgroups(e.groups);
   addextrastofaces(doc, design, groups);
-  // The piece finder cuts the faces into regions along the tear list.
+  freeitemgroups(design->extragroups);
+  design->extragroups = groups;
+  // The faces cut into regions along the tear chains, and the regions that
+  // hang together made the design's pieces.
+  zitem* tail = nullptr;
+  zitem* list = icopyitemlist_impl(tears, &tail);
+  zitemgroup* chains = list != nullptr ? groupitemchains(nullptr, &list, 1, 0.8726645f, kAgree) : nullptr;
+  idelitemlist_impl(&list);
+  clearmsg();
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) refreshgroup(g);
+  zregion* regions = chains != nullptr ? designtearregions(doc, design, groups, &chains) : nullptr;
+  storedesignpieces(design, regions, chains, openfolds);
+  freeitemgroups(chains);
+  clearmsg();
+  // The piece builder takes the tear list when asked for.
   if (tearlist != nullptr) {
     iappitemlist_impl(tears, tearlist);
   } else {
     idelitemlist_impl(&tears);
   }
-  freeitemgroups(design->extragroups);
-  design->extragroups = groups;
 }
 
 zitemgroup* copyextragroups(const zitemgroup* groups) {

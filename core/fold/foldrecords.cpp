@@ -5,6 +5,7 @@
 #include "core/fold/boardedges.h"
 #include "core/fold/crosssection3d.h"
 #include "core/fold/curvefolds.h"
+#include "core/fold/designpieces.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/renderrecord.h"
@@ -99,6 +100,7 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->longitems);
   freeitemgroups(design->extragroups);
   design->extragroups = nullptr;
+  freedesignpieces(design);
   std::free(design->closure);
   design->closure = nullptr;
   freereboardtexture(design);

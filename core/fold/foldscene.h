@@ -430,6 +430,10 @@ struct zfolddesign {
   zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
   int16_t nomerge = 0;                     // set: folds between the same faces are never merged
   struct zitemgroup* extragroups = nullptr;  // the extra item groups its faces took, owned
+  // The pieces its tear lines part it into, largest first: one region
+  // list each (owned), npieces of them; 0 when no tear chain made regions.
+  struct zregion** pieces = nullptr;
+  int16_t npieces = 0;
   zboardbuild board;
   zfolddesign* next = nullptr;
   // ---- display data of the solver

@@ -416,7 +416,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       for (size_t j = i + 1; j < faces.size(); ++j)
         for (const zfold* ka : faces[i].entry->cutfolds)
           for (const zfold* kb : faces[j].entry->cutfolds)
-            if (ka != nullptr && kb != nullptr && ka->number == kb->number)
+            if (ka != nullptr && kb != nullptr && ka->order == kb->order)
               flatjoinfold(piece, faces[i].face, faces[j].face, ka);
     removeduplicatefolds(piece);
     linkfolds(piece);
@@ -428,6 +428,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     piece->invisible = 1;
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);
+    adddessec(doc3d, piece);
   }
   namepiecefolds(source, doc3d, whole);
   segmentfaceinner(doc3d, whole);

@@ -3,7 +3,15 @@
 #include <cmath>
 
 #include "core/fold/extralines.h"
+#include "core/fold/foldpool.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/mergechains.h"
+#include "core/mfg/overlaps.h"
+#include "core/model/itemextent.h"
+#include "core/model/doc.h"
+#include "core/model/search.h"
+#include "korvid/context.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -158,4 +166,130 @@ void deleteitemsofclass(int cls, zitem** list) {
     if (i->type == ITEM_BEZIER) return extraclass(i) == cls;
     return false;
   });
+}
+
+namespace {
+zpool3d<zregion, &zregion::next> gregions;
+}  // namespace
+
+zregion* newregion() { return gregions.take(); }
+
+void freeregion(zregion* region) {
+  if (region == nullptr) return;
+  idelitemlist_impl(&region->items);
+  idelitemlist_impl(&region->flapedges);
+  int n = 0;
+  while (region->folds != nullptr && n++ < kMaxWalk) {
+    zfold* f = region->folds;
+    region->folds = f->masterlink;
+    f->masterlink = nullptr;
+    freefold(f);
+  }
+  region->next = nullptr;
+  gregions.give(region);
+}
+
+void freeregionlist(zregion** list) {
+  if (list == nullptr) return;
+  int n = 0;
+  while (*list != nullptr && n++ < kMaxWalk) {
+    zregion* r = *list;
+    *list = r->next;
+    freeregion(r);
+  }
+  *list = nullptr;
+}
+
+int32_t liveregions() { return gregions.live; }
+
+void setregionextent(zregion* region) {
+  zsize_tag b{1e11f, -1e11f, 1e11f, -1e11f};
+  if (region->items != nullptr) itemlistextent(region->items, &b);
+  region->extent = b;
+}
+
+zitem* uncoveredcuts(zdoc_tag* doc, const zitem* outline, const zitem* outlinecopy, const zitem* inside,
+                     const zitem* holes) {
+  zitem* all = nullptr;
+  for (const zitem* l : {outlinecopy, inside, holes}) {
+    zitem* t = nullptr;
+    iappitemlist_impl(icopyitemlist_impl(l, &t), &all);
+  }
+  if (all == nullptr) return nullptr;
+  zitemtree* tree = treefromnumbered(doc, all);
+  if (tree == nullptr) {
+    idelitemlist_impl(&all);
+    return nullptr;
+  }
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zitem* result = nullptr;
+  int n = 0;
+  for (const zitem* o = outline; o != nullptr && n < kMaxWalk; o = o->next, ++n) {
+    if (o->type != ITEM_LINE || asline(o)->typecode != 1) continue;
+    const zcoord_tag m = midofitem(o);
+    bool covered = false;
+    zsearch* s = nullptr;
+    startnearsearchin(doc, tree, o, kAgree, &identity, &s);
+    int k = 0;
+    while (s != nullptr && !covered && k++ < kMaxWalk) {
+      zitem* i = nullptr;
+      nextnearitem(&s, &i);
+      if (i == nullptr) break;
+      if (i->type != ITEM_LINE) continue;
+      zcoord_tag q{};
+      float pos = 0, dist = 0;
+      if (projpointitem(m, i, &q, &pos, &dist) && std::hypot(q.x - m.x, q.y - m.y) <= kAgree) covered = true;
+    }
+    if (s != nullptr) endsearch(&s);
+    if (!covered) {
+      zitem* c = icopyitem_impl(o);
+      c->next = nullptr;
+      iappitemlist_impl(c, &result);
+    }
+  }
+  ideletetree_impl(&tree);
+  return result;
+}
+
+void dropshortoverlaps(const zitem* reference, zitem** list, float tolerance, float length) {
+  if (list == nullptr || *list == nullptr) return;
+  if (reference != nullptr) {
+    zitem* t = nullptr;
+    zitem* ref = icopyitemlist_impl(reference, &t);
+    zitemtree* rtree = nullptr;
+    zitemtree* ltree = nullptr;
+    treeadditems(getcurdoc(), ref, 0, &rtree);
+    treeadditems(getcurdoc(), *list, 0, &ltree);
+    *list = nullptr;
+    if (ltree != nullptr && rtree != nullptr) checkoverlapdefault(ltree, rtree, tolerance);
+    gettreeitems(ltree, list);
+    releasetree(&ltree);
+    ideletetree_impl(&rtree);
+  }
+  dropshortalong(reference, list, length);
+}
+
+void cleanfollowedpath(zitem** p) {
+  if (p == nullptr) return;
+  mergeandclose(p, 0.01f, 0);
+  if (*p == nullptr || (*p)->next == nullptr) return;
+  zitem* last = *p;
+  int n = 0;
+  while (last->next != nullptr && n++ < kMaxWalk) last = last->next;
+  if (itemsretrace(last, *p)) {
+    zitem* first = *p;
+    *p = first->next;
+    first->next = nullptr;
+    ideleteitem_impl(&first);
+    zitem** link = p;
+    n = 0;
+    while (*link != nullptr && (*link)->next != nullptr && n++ < kMaxWalk) link = &(*link)->next;
+    if (*link != nullptr) ideleteitem_impl(link);
+    if (*p == nullptr) {
+      mergeandclose(p, 0.01f, 0);
+      return;
+    }
+  }
+  removeretraces(p);
+  mergeandclose(p, 0.01f, 0);
 }

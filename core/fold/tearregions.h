@@ -25,3 +25,45 @@ bool awayfrom(const zitem* reference, const zitem* chain);
 bool mostlyalong(const zitem* chain, const zitem* reference, float distance);
 // Lines, arcs and Beziers of the class removed from the list.
 void deleteitemsofclass(int cls, zitem** list);
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zfold;
+struct zfoldface;
+
+// A closed area of a face bounded by tear lines, the face outline and the
+// face's inside items. Its folds (linked through their master links, owned)
+// hinge it to other regions; its flap edges are the loose parts of the flap
+// lines beside a strip it took in.
+struct zregion {
+  zfoldface* face;
+  zfold* folds;
+  zitem* items;      // owned
+  zitem* flapedges;  // owned
+  zsize_tag extent;
+  int16_t piecenum;
+  zregion* next;
+};
+
+// A zero-filled region from the pool.
+zregion* newregion();
+// Frees the region's items, flap edges and folds and returns it to the pool.
+void freeregion(zregion* region);
+void freeregionlist(zregion** list);
+int32_t liveregions();
+void setregionextent(zregion* region);
+
+// Copies of the outline's cut items (rule 1) that no line or arc of the
+// outline copy, the inside items or the hole items passes within 0.005 of
+// their middle.
+zitem* uncoveredcuts(zdoc_tag* doc, const zitem* outline, const zitem* outlinecopy, const zitem* inside,
+                     const zitem* holes);
+// The list's items covered by the reference (within the tolerance) trimmed
+// away, then its short items along the reference dropped.
+void dropshortoverlaps(const zitem* reference, zitem** list, float tolerance, float length);
+// A followed path merged and closed, the retrace across its closing point
+// and consecutive retracing pairs taken out.
+void cleanfollowedpath(zitem** path);

@@ -87,6 +87,28 @@ int checkfaceoutline(const zitem* outline) {
   return 1;
 }
 
+namespace {
+
+// A section that a later sibling's insert split keeps its header in the
+// new child node; the node the pointer held became their inner parent.
+zitemtree* sectionafterinsert(zitemtree* node, const zitemtree* added) {
+  int depth = 0;
+  while (node != nullptr && node->header == nullptr && node->kind != TREE_LEAF && depth++ < 64) {
+    zitemtree* l = node->left;
+    zitemtree* r = node->right;
+    if (l != nullptr && l != added && (l->header != nullptr || r == added)) {
+      node = l;
+    } else if (r != nullptr && r != added) {
+      node = r;
+    } else {
+      break;
+    }
+  }
+  return node;
+}
+
+}  // namespace
+
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   if (doc3d == nullptr || doc3d->foldmodel == nullptr || doc3d->rootsection == nullptr) return false;
   z3dstate* s = doc3d->foldmodel;
@@ -113,12 +135,18 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   zitemtree* dsec = addsubsection(doc3d, u, name, number, 0);
   if (dsec == nullptr) return false;
   design->facesection = dsec;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (d != design && d->facesection != nullptr && d->facesection->header == nullptr)
+      d->facesection = sectionafterinsert(d->facesection, dsec);
   int k = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++k;
     std::snprintf(name, sizeof name, "FACE%d", k);
     zitemtree* fsec = addsubsection(doc3d, dsec, name, 10 * k, 0);
     f->facesection = fsec;
+    for (zfoldface* e = design->facelist; e != f; e = e->next)
+      if (e->facesection != nullptr && e->facesection->header == nullptr)
+        e->facesection = sectionafterinsert(e->facesection, fsec);
     f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
     zitemtree* out = addsubsection(doc3d, fsec, "OUTSIDE", 100, 0);
     additems(doc3d, out, outsidecopy(f->outlineitems));

@@ -191,6 +191,18 @@ TEST_F(ConsoleCreases, TheConversionReportShowsTheFolds) {
   for (std::string row; std::getline(rows, row);)
     if (row.rfind("line 1 ", 0) == 0 && row.find(" 30.0000 0.0000 30.0000 60.0000") != std::string::npos) drawn = true;
   EXPECT_TRUE(drawn) << tear;
+  EXPECT_NE(tear.find("pieces 2 4200.0000 1800.0000\n"), std::string::npos) << tear;
+  EXPECT_NE(knock.find("pieces 0\n"), std::string::npos) << knock;
+
+  // Torn across the second face: the first face and the part of the second
+  // up to the tear hang together across the crease.
+  const std::string second = draw.report(std::string(kPanel) +
+                                         "FROM 30,0 TO 30,60 TYPE 2\n"
+                                         "FROM 65,0 TO 65,60 TYPE 2\n"
+                                         "DEFINE FOLDA. FOLDA.NTEAR FOLDA.TEAR. FOLDA.TEAR.I1$\n"
+                                         "SET FOLDA.NTEAR = 1\n"
+                                         "SET FOLDA.TEAR.I1$ = '(,6.00)'\n");
+  EXPECT_NE(second.find("pieces 2 3900.0000 2100.0000\n"), std::string::npos) << second;
 }
 
 }  // namespace

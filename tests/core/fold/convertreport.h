@@ -15,6 +15,7 @@
 #include "core/fold/boardtexture.h"
 #include "core/fold/closurepanels.h"
 #include "core/fold/conversion3d.h"
+#include "core/fold/designpieces.h"
 #include "core/fold/foldcorners.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/facefills.h"
@@ -138,6 +139,10 @@ inline std::string convertreport(zdoc_tag* flat) {
     o << "design " << k << " faces " << faces << " folds " << folds << " nofolds " << d->nofolds << " caliper "
       << f4(d->caliper()) << " insideloss " << f4(d->allowance()) << " grain " << d->grain << " flute \""
       << d->flutecode << "\" " << colours << '\n';
+    // The pieces its tear lines part it into, largest first.
+    o << "pieces " << d->npieces;
+    for (int q = 0; q < d->npieces && d->pieces != nullptr; ++q) o << ' ' << f4(piecearea(d->pieces[q]));
+    o << '\n';
     for (const zitem* l = d->longitems; l != nullptr; l = l->next) o << "long \"" << gettextitemstr(l) << "\"\n";
     int fk = 0;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/fold/designpieces.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/tearregions.h"
+#include "core/geom/itemends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/itemgroups.h"
@@ -115,6 +118,9 @@ TEST_F(TearFinder, ATornBoardConvertsIntoItsPieces) {
   EXPECT_EQ(count(whole->foldlist), 1);
   EXPECT_EQ(count(whole->facelist), 2);
   EXPECT_EQ(whole->tearparts, 2);
+  ASSERT_EQ(whole->npieces, 2);
+  EXPECT_NEAR(piecearea(whole->pieces[0]), 60.0f * 60.0f, 1.0f);
+  EXPECT_NEAR(piecearea(whole->pieces[1]), 40.0f * 60.0f, 1.0f);
   EXPECT_EQ(whole->tearpart, 0);
   EXPECT_GT(whole->teargroup, 0);
   ASSERT_NE(whole->next, nullptr);
@@ -140,6 +146,19 @@ TEST_F(TearFinder, ATornBoardConvertsIntoItsPieces) {
   ASSERT_NE(big->foldlist, nullptr);
   EXPECT_NEAR(big->foldlist->start[0], 75.0f, 0.01f);
   EXPECT_NEAR(big->foldlist->end[0], 75.0f, 0.01f);
+  // Every design keeps its own face section, and each face its own, though
+  // later sections were added beside them.
+  for (const zfolddesign* p : {whole, big, small}) {
+    ASSERT_NE(p->facesection, nullptr);
+    EXPECT_NE(p->facesection->header, nullptr);
+    for (const zfoldface* f = p->facelist; f != nullptr; f = f->next) {
+      ASSERT_NE(f->facesection, nullptr);
+      EXPECT_NE(f->facesection->header, nullptr);
+      EXPECT_NE(f->outlinesection, nullptr);
+    }
+  }
+  EXPECT_NE(big->facesection, whole->facesection);
+  EXPECT_NE(small->facesection, big->facesection);
   // The design numbers run on.
   EXPECT_EQ(big->designnumber, whole->designnumber + 1);
   EXPECT_EQ(small->designnumber, whole->designnumber + 2);
@@ -192,53 +211,46 @@ TEST_F(TearFinder, NoDesignOrNoTearLinesFindNoPieces) {
   EXPECT_TRUE(msgok());
 }
 
-// Regions of two faces hang together across the fold between them unless
-// a tear chain runs along it; regions of one face sharing a crease get a
-// hinge fold each, numbered alike.
-TEST_F(TearFinder, RegionsHangTogetherAlongFoldsAndCreases) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
-  zfoldface* a = d->facelist;
-  zfoldface* b = a->next;
-  zfold* f = fold(d, a, b, 10, 0, 10, 10, 1.5f);
-  f->items = newlinexy(10, 0, 10, 10);
-  asline(f->items)->typecode = 2;
-  ztearregion ra{a, foldtest::square(0, 0, 10), {}, 0};
-  ztearregion rb{b, foldtest::square(10, 0, 10), {}, 0};
-  EXPECT_TRUE(regionsjoined(nullptr, d, &ra, &rb));
-  zitemgroup* chain = allocitemgroup();
-  chain->items = newlinexy(10, -1, 10, 11);
-  refreshgroup(chain);
-  EXPECT_FALSE(regionsjoined(chain, d, &ra, &rb));
-  // One face, two regions sharing a crease along x = 5.
-  zitem* left = foldtest::square(0, 0, 5);
-  zitem* right = foldtest::square(5, 0, 5);
-  asline(left->next)->typecode = 2;              // (5,0) to (5,5)
-  asline(right->next->next->next)->typecode = 2;  // (5,5) to (5,0)
-  ztearregion rl{a, left, {}, 0};
-  ztearregion rr{a, right, {}, 0};
-  EXPECT_TRUE(regionsjoined(nullptr, d, &rl, &rr));
-  ASSERT_EQ(rl.folds.size(), 1u);
-  ASSERT_EQ(rr.folds.size(), 1u);
-  EXPECT_EQ(rl.folds[0]->number, rr.folds[0]->number);
-  EXPECT_EQ(rl.folds[0]->number, 1 + 10);
-  std::vector<ztearregion> regions{ra, rb, rl, rr};
-  freeregions(&regions);
-  freeitemgroups(chain);
+// A tear that runs on as a crease: the two sides of the face share the
+// crease, so they stay one piece hinged by a pair of folds.
+TEST_F(TearFinder, RegionsSharingACreaseStayOnePieceWithHinges) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  zlineitem* crease = newlinexy(50, 30, 50, 60);
+  crease->typecode = 2;
+  d->facelist->insidelines = crease;
+  zitem* tear = newlinexy(50, 0, 50, 30);
+  zitem* lines = nullptr;
+  EXPECT_TRUE(findtearpieces(doc_, d, tear, &lines).empty());
+  EXPECT_EQ(d->tearparts, 0);
+  ASSERT_EQ(d->npieces, 1);
+  zregion* a = d->pieces[0];
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->next, nullptr);
+  zregion* b = a->next;
+  EXPECT_NEAR(calcchainarea(a->items) + calcchainarea(b->items), 6000.0f, 1.0f);
+  ASSERT_NE(a->folds, nullptr);
+  ASSERT_NE(b->folds, nullptr);
+  EXPECT_EQ(a->folds->order, b->folds->order);
+  EXPECT_NEAR(listlength(a->folds->items), 30.0f, 0.05f);
+  idelitemlist_impl(&tear);
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(TearFinder, PiecesComeLargestFirst) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10)});
-  std::vector<ztearregion> regions{{d->facelist, foldtest::square(0, 0, 2), {}, 0},
-                                   {d->facelist, foldtest::square(50, 0, 9), {}, 0},
-                                   {d->facelist, foldtest::square(0, 50, 4), {}, 0}};
-  std::vector<std::vector<ztearregion>> pieces = groupregions(nullptr, d, &regions);
-  EXPECT_TRUE(regions.empty());
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_NEAR(calcchainarea(pieces[0][0].items), 81.0f, 1e-3f);
-  EXPECT_NEAR(calcchainarea(pieces[1][0].items), 16.0f, 1e-3f);
-  EXPECT_NEAR(calcchainarea(pieces[2][0].items), 4.0f, 1e-3f);
-  for (std::vector<ztearregion>& p : pieces) freeregions(&p);
+// The torn face comes apart in two pieces, the whole face and the strip
+// beyond the tear when it runs across.
+TEST_F(TearFinder, ATearAcrossAFaceMakesTwoPieces) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  zitem* tear = newlinexy(65, 0, 65, 60);
+  zitem* lines = nullptr;
+  std::vector<std::vector<ztearpiecefaceentry>> p = findtearpieces(doc_, d, tear, &lines);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(d->tearparts, 2);
+  EXPECT_NEAR(calcchainarea(p[0][0].outline), 3900.0f, 1.0f);
+  EXPECT_NEAR(calcchainarea(p[1][0].outline), 2100.0f, 1.0f);
+  EXPECT_EQ(p[0][0].source, d->facelist);
+  freetearpieces(&p);
+  idelitemlist_impl(&lines);
+  idelitemlist_impl(&tear);
 }
 
 }  // namespace

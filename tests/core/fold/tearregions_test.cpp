@@ -5,6 +5,8 @@
 
 #include "core/fold/extralines.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "tests/core/fold/foldfixture.h"
@@ -88,6 +90,57 @@ TEST_F(TearRegions, ChainsAgainstAReference) {
   deleteitemsofclass(6, &mostly);
   EXPECT_EQ(countlist(mostly), 1);
   for (zitem* l : {reference, away, touching, mostly}) idelitemlist_impl(&l);
+}
+
+// Outline cuts that nothing inside the face lies on come back as copies;
+// covered ones, and those of other rule types, do not.
+TEST_F(TearRegions, UncoveredCutsOfTheOutline) {
+  zitem* outline = foldtest::square(0, 0, 10);
+  asline(outline->next->next)->typecode = 2;  // the top: a crease
+  zitem* inside = seg(10, 0, 10, 10);          // on the right side
+  zitem* holes = nullptr;
+  zitem* u = uncoveredcuts(doc_, outline, nullptr, inside, holes);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(countlist(u), 2);  // the bottom and the left
+  for (const zitem* i = u; i != nullptr; i = i->next) EXPECT_EQ(asline(i)->typecode, 1);
+  EXPECT_EQ(uncoveredcuts(doc_, outline, outline, nullptr, nullptr), nullptr);
+  EXPECT_EQ(uncoveredcuts(doc_, outline, nullptr, nullptr, nullptr), nullptr);
+  idelitemlist_impl(&u);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&inside);
+}
+
+// Items lying on the reference are trimmed away; the short stub left along
+// it goes too, what runs off it stays.
+TEST_F(TearRegions, ShortOverlapsWithTheTearGo) {
+  zitem* tear = seg(0, 0, 100, 0);
+  zitem* list = seg(10, 0, 10.05f, 0);
+  list->next = seg(20, 0, 20, 30);
+  dropshortoverlaps(tear, &list, 0.04f, 0.1f);
+  ASSERT_EQ(countlist(list), 1);
+  EXPECT_NEAR(listlength(list), 30.0f, 1e-3f);
+  idelitemlist_impl(&list);
+  idelitemlist_impl(&tear);
+}
+
+// A walk that comes back over its first item loses both ends of the
+// retrace and closes again.
+TEST_F(TearRegions, FollowedPathsLoseTheirRetraces) {
+  zitem* p = seg(0, 0, 10, 0);
+  p->next = seg(10, 0, 10, 10);
+  p->next->next = seg(10, 10, 0, 10);
+  p->next->next->next = seg(0, 10, 0, 0);
+  cleanfollowedpath(&p);
+  EXPECT_NEAR(calcchainarea(p), 100.0f, 1e-3f);
+  idelitemlist_impl(&p);
+  zitem* spur = seg(0, 0, 5, 0);
+  spur->next = seg(5, 0, 0, 0);
+  cleanfollowedpath(&spur);
+  EXPECT_NEAR(listlength(spur), 0.0f, 1e-3f);
+  idelitemlist_impl(&spur);
+  zitem* none = nullptr;
+  cleanfollowedpath(&none);
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,404 @@
+#include "core/fold/designpieces.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/chaincleanup.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/itemgroups.h"
+#include "core/fold/tearregions.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/geom/primitives.h"
+#include "core/geom/points.h"
+#include "core/geom/projections.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr int kMaxWalk = 1000000;
+// Splits at open folds at most: every region split again by every fold
+// stays far below this; a region that keeps splitting stops here.
+constexpr int kMaxSplits = 10000;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+int ruleof(const zitem* i) { return isline(i) ? asline(i)->typecode : 0; }
+
+zitem* copyof(const zitem* list) {
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(list, &tail);
+}
+
+bool overlapping(const zsize_tag& a, const zsize_tag& b, float margin) {
+  return a.xmax + margin > b.xmin && b.xmax + margin > a.xmin && a.ymax + margin > b.ymin && b.ymax + margin > a.ymin;
+}
+
+zcoord_tag midof(const zitem* i) {
+  zcoord_tag m{};
+  igetmidpt_impl(i, &m);
+  return m;
+}
+
+// A section tree over a copy of the items, freed with them.
+struct zcopytree {
+  zitemtree* tree = nullptr;
+  explicit zcopytree(const zitem* list) {
+    zitem* c = copyof(list);
+    if (c != nullptr) treeadditems(nullptr, c, 1, &tree);
+  }
+  ~zcopytree() { ideletetree_impl(&tree); }
+  zcopytree(const zcopytree&) = delete;
+  zcopytree& operator=(const zcopytree&) = delete;
+  int test(zcoord_tag p) const { return tree != nullptr ? pointinlooptest(p, tree, kSame) : 3; }
+};
+
+// The point at the distance along the item (an arc by angle from its start).
+zcoord_tag pointalong(const zitem* item, float d) {
+  const zgeomline& g = asline(item)->geom;
+  if (g.radius > 0.0f) {
+    float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const float t = d / g.radius;
+    a0 += g.sweep < 0.0f ? -t : t;
+    return {g.centrex + g.radius * std::cos(a0), g.centrey + g.radius * std::sin(a0)};
+  }
+  const float l = g.length > 0.0f ? g.length : 1.0f;
+  return {g.startx + (g.endx - g.startx) * d / l, g.starty + (g.endy - g.starty) * d / l};
+}
+
+float regionwidth(const zitem* items) {
+  const float l = listlength(items);
+  return l > 0.0f ? calcchainarea(items) / l : 0.0f;
+}
+
+zfold* cutfold(zitem* items, int order) {
+  zfold* f = newfold();
+  f->items = items;
+  zcoord_tag s{}, e{};
+  if (items != nullptr) chainends(items, &s, &e);
+  f->start[0] = s.x;
+  f->start[1] = s.y;
+  f->end[0] = e.x;
+  f->end[1] = e.y;
+  f->order = static_cast<int16_t>(order);
+  return f;
+}
+
+void appendfold(zfold* f, zfold** list) {
+  int n = 0;
+  while (*list != nullptr && n++ < kMaxWalk) list = &(*list)->masterlink;
+  f->masterlink = nullptr;
+  *list = f;
+}
+
+// The point half way along the items; past the end, the last end.
+zcoord_tag halfway(const zitem* items) {
+  zcoord_tag p{};
+  if (items == nullptr) return p;
+  const float half = listlength(items) * 0.5f;
+  float walked = 0;
+  int n = 0;
+  for (const zitem* i = items; i != nullptr && n++ < kMaxWalk; i = i->next) {
+    const float l = itemlength(i);
+    if (walked + l >= half && isline(i)) return pointalong(i, half - walked);
+    walked += l;
+  }
+  zcoord_tag s{};
+  chainends(items, &s, &p);
+  return p;
+}
+
+bool lieson(const zitem* items, zcoord_tag p) {
+  zcoord_tag q{};
+  if (items == nullptr || nearestitem(const_cast<zitem*>(items), p, &q, nullptr) == nullptr) return false;
+  return std::fabs(q.x - p.x) < kSame && std::fabs(q.y - p.y) < kSame;
+}
+
+}  // namespace
+
+void unlinkfold(zfold* fold, zfold** list) {
+  if (fold == nullptr || list == nullptr) return;
+  int n = 0;
+  for (zfold** link = list; *link != nullptr && n++ < kMaxWalk; link = &(*link)->masterlink)
+    if (*link == fold) {
+      *link = fold->masterlink;
+      break;
+    }
+  fold->masterlink = nullptr;
+}
+
+bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b) {
+  if (a == nullptr || b == nullptr || a->items == nullptr || b->items == nullptr) return false;
+  if (!overlapping(a->extent, b->extent, kSame)) return false;
+  const bool same = a->face == b->face;
+  const float w = std::fmin(7.0f, std::fmin(regionwidth(a->items), regionwidth(b->items)));
+  bool joined = false;
+  zitem* hinges = nullptr;
+  int n = 0;
+  for (const zitem* ia = a->items; ia != nullptr && !joined && n++ < kMaxWalk; ia = ia->next) {
+    if (!isline(ia)) continue;
+    const int rule = ruleof(ia);
+    const float la = asline(ia)->geom.length;
+    if (!(la > w) || !(same ? (rule == 2 || rule == 8) : isfoldtype(rule) != 0)) continue;
+    zsize_tag box{};
+    iitemextent_impl(ia, &box);
+    if (!overlapping(box, b->extent, kSame)) continue;
+    float best = -1.0f, from = 0.0f, to = 0.0f;
+    for (const zitem* ib = b->items; ib != nullptr; ib = ib->next) {
+      if (!isline(ib) || ruleof(ib) != rule) continue;
+      const zgeomline& g = asline(ib)->geom;
+      float se = 0.0f, ss = 0.0f;
+      const float de = nearestonitem(ia, {g.endx, g.endy}, nullptr, &se);
+      const float ds = nearestonitem(ia, {g.startx, g.starty}, nullptr, &ss);
+      se = std::fmax(se, 0.0f);
+      ss = std::fmin(ss, la);
+      const float shared = ss - se;
+      if (de < kSame && ds < kSame && shared > w && shared > best) {
+        best = shared;
+        from = se;
+        to = ss;
+        if (same) {
+          zitem* c = icopyitem_impl(ia);
+          c->next = nullptr;
+          iappitemlist_impl(c, &hinges);
+        }
+      }
+    }
+    if (best < 0.0f) continue;
+    if (!pointnearanygroup(pointalong(ia, (from + to) / 2), chains)) joined = true;
+  }
+  if (!joined && !same && design != nullptr) {
+    zcopytree* ta = nullptr;
+    zcopytree* tb = nullptr;
+    n = 0;
+    for (const zfold* f = design->foldlist; f != nullptr && !joined && n++ < kMaxWalk; f = f->masterlink) {
+      if (!((f->firstface == a->face && f->secondface == b->face) ||
+            (f->firstface == b->face && f->secondface == a->face)))
+        continue;
+      if (ta == nullptr) {
+        ta = new zcopytree(a->items);
+        tb = new zcopytree(b->items);
+      }
+      for (const zitem* i = f->items; i != nullptr && !joined; i = i->next) {
+        if (!isline(i)) continue;
+        const zcoord_tag m = midof(i);
+        if (ta->test(m) + tb->test(m) <= 1 && !pointnearanygroup(m, chains)) joined = true;
+      }
+    }
+    delete ta;
+    delete tb;
+  }
+  if (hinges != nullptr) {
+    int nfolds = 0;
+    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && nfolds < kMaxWalk;
+         f = f->masterlink)
+      ++nfolds;
+    checkitemlistoverlap(kSame, &hinges);
+    clearmsg();
+    zitemgroup* groups = groupitemchains(nullptr, &hinges, 1, 0.1f, kSame);
+    idelitemlist_impl(&hinges);
+    clearmsg();
+    int k = 0;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next, ++k) {
+      zitem* items = g->items;
+      g->items = nullptr;
+      appendfold(cutfold(items, nfolds + 10 + k), &a->folds);
+      appendfold(cutfold(copyof(items), nfolds + 10 + k), &b->folds);
+    }
+    freeitemgroups(groups);
+  }
+  return joined;
+}
+
+void moveregionfolds(zregion* a, zregion* b) {
+  if (a == nullptr || b == nullptr) return;
+  int n = 0;
+  for (zfold* f = a->folds; f != nullptr && n++ < kMaxWalk;) {
+    zfold* next = f->masterlink;
+    const zcoord_tag m = halfway(f->items);
+    f->mid[0] = m.x;
+    f->mid[1] = m.y;
+    if (lieson(b->items, m)) {
+      unlinkfold(f, &a->folds);
+      appendfold(f, &b->folds);
+    }
+    f = next;
+  }
+}
+
+void splitregionsatopenfolds(const zfold* openfolds, zregion* regions) {
+  if (openfolds == nullptr || regions == nullptr) return;
+  int c = 0;
+  int walked = 0;
+  for (zregion* a = regions; a != nullptr && walked++ < kMaxWalk && c < kMaxSplits; a = a->next) {
+    for (const zfold* f = openfolds; f != nullptr && c < kMaxSplits; f = f->masterlink) {
+      if (f->items == nullptr || a->items == nullptr) continue;
+      zcoord_tag fs{}, fe{};
+      chainends(f->items, &fs, &fe);
+      const zsize_tag box{std::fmin(fs.x, fe.x), std::fmax(fs.x, fe.x), std::fmin(fs.y, fe.y), std::fmax(fs.y, fe.y)};
+      const zsize_tag facebox =
+          a->face != nullptr && a->face->outlinesection != nullptr ? a->face->outlinesection->extent : a->extent;
+      if (!overlapping(facebox, box, kSame)) continue;
+      zcoord_tag ps{}, pe{};
+      zitem* is = nearestitem(a->items, fs, &ps, nullptr);
+      zitem* ie = nearestitem(a->items, fe, &pe, nullptr);
+      if (is == nullptr || ie == nullptr || pointdistance(fs, ps) > 0.04f || pointdistance(fe, pe) > 0.04f) continue;
+      const zcoord_tag mid{f->mid[0], f->mid[1]};
+      zcoord_tag pm{};
+      if (nearestitem(a->items, mid, &pm, nullptr) == nullptr || pointdistance(mid, pm) < 0.04f) continue;
+      {
+        zcopytree t(a->items);
+        if (t.test(mid) != 1) continue;
+      }
+      // Ends short of the outline meet it where the fold's chord does.
+      zgeomline chord{};
+      zlineitem* cl = newlinexy(fs.x, fs.y, fe.x, fe.y);
+      chord = cl->geom;
+      zitem* ci = cl;
+      ideleteitem_impl(&ci);
+      for (int k = 0; k < 2; ++k) {
+        zcoord_tag& p = k == 0 ? ps : pe;
+        const zcoord_tag at = k == 0 ? fs : fe;
+        const zitem* on = k == 0 ? is : ie;
+        if (pointdistance(at, p) <= kSame || !isline(on)) continue;
+        int16_t count = 0;
+        zcoord_tag p1{}, p2{};
+        intwithin(&asline(on)->geom, &chord, 0.05f, &count, &p1, &p2);
+        clearmsg();
+        if (count > 0) p = p1;
+      }
+      // Cut the outline open at both ends: P1 from the start to the end,
+      // P2 back from the end to the start.
+      zitem* chain = copyof(a->items);
+      splitchainatpoint(ps, &chain);
+      zitem* p1 = nullptr;
+      zitem* p2 = nullptr;
+      splitchainnear(chain, pe, &p1, &p2);
+      idelitemlist_impl(&chain);
+      clearmsg();
+      if (p1 == nullptr || p2 == nullptr) {
+        idelitemlist_impl(&p1);
+        idelitemlist_impl(&p2);
+        continue;
+      }
+      zitem* line = copyof(f->items);
+      zitem* last = line;
+      while (last->next != nullptr) last = last->next;
+      setitemend(2, &ps, line);
+      setitemend(1, &pe, last);
+      zitem* back = copyof(line);
+      reverseitemlist(&back);
+      iappitemlist_impl(back, &p1);
+      iappitemlist_impl(copyof(line), &p2);
+      idelitemlist_impl(&a->items);
+      a->items = p1;
+      zregion* b = newregion();
+      b->items = p2;
+      b->piecenum = a->piecenum;
+      b->face = a->face;
+      b->next = a->next;
+      a->next = b;
+      moveregionfolds(a, b);
+      setregionextent(a);
+      setregionextent(b);
+      ++c;
+      appendfold(cutfold(copyof(line), c), &a->folds);
+      appendfold(cutfold(line, c), &b->folds);
+    }
+  }
+}
+
+float piecearea(const zregion* piece) {
+  float area = 0.0f;
+  int n = 0;
+  for (const zregion* r = piece; r != nullptr && n++ < kMaxWalk; r = r->next) area += calcchainarea(r->items);
+  return area;
+}
+
+void freedesignpieces(zfolddesign* design) {
+  if (design == nullptr) return;
+  if (design->pieces != nullptr) {
+    // The array ends in an empty slot: a design whose last search found no
+    // regions keeps its old pieces with a count of 0.
+    for (int k = 0; design->pieces[k] != nullptr; ++k) freeregionlist(&design->pieces[k]);
+    std::free(design->pieces);
+  }
+  design->pieces = nullptr;
+  design->npieces = 0;
+}
+
+int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* chains, const zfold* openfolds) {
+  if (design == nullptr) {
+    freeregionlist(&regions);
+    return 0;
+  }
+  std::vector<zregion*> r;
+  for (zregion* q = regions; q != nullptr && r.size() < static_cast<size_t>(kMaxWalk); q = q->next) r.push_back(q);
+  for (size_t k = 0; k < r.size(); ++k) r[k]->piecenum = static_cast<int16_t>(std::min<size_t>(k + 1, 29999));
+  for (size_t i = 0; i < r.size(); ++i)
+    for (size_t j = i + 1; j < r.size(); ++j) {
+      if (r[i]->piecenum == r[j]->piecenum || !regionsjoined(chains, design, r[i], r[j])) continue;
+      const int16_t from = r[j]->piecenum;
+      for (zregion* q : r)
+        if (q->piecenum == from) q->piecenum = r[i]->piecenum;
+    }
+  // Numbers from 0 in the order of the numbers left.
+  int n = 0;
+  for (int last = 0;;) {
+    int next = 30000;
+    for (const zregion* q : r)
+      if (q->piecenum > last && q->piecenum < next) next = q->piecenum;
+    if (next >= 30000) break;
+    for (zregion* q : r)
+      if (q->piecenum == next) q->piecenum = static_cast<int16_t>(-1 - n);
+    ++n;
+    last = next;
+  }
+  for (zregion* q : r) q->piecenum = static_cast<int16_t>(-1 - q->piecenum);
+  splitregionsatopenfolds(openfolds, regions);
+  if (n >= 1) {
+    zregion** pieces = static_cast<zregion**>(std::calloc(static_cast<size_t>(n) + 1, sizeof(zregion*)));
+    std::vector<zregion**> tails(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) tails[static_cast<size_t>(k)] = &pieces[k];
+    int walked = 0;
+    for (zregion* q = regions; q != nullptr && walked++ < kMaxWalk;) {
+      zregion* next = q->next;
+      q->next = nullptr;
+      const int p = q->piecenum >= 0 && q->piecenum < n ? q->piecenum : 0;
+      *tails[static_cast<size_t>(p)] = q;
+      tails[static_cast<size_t>(p)] = &q->next;
+      q = next;
+    }
+    if (n >= 2) {
+      std::vector<float> area(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) area[static_cast<size_t>(k)] = piecearea(pieces[k]);
+      for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int k = 0; k + 1 < n; ++k)
+          if (area[static_cast<size_t>(k) + 1] > area[static_cast<size_t>(k)]) {
+            std::swap(area[static_cast<size_t>(k)], area[static_cast<size_t>(k) + 1]);
+            std::swap(pieces[k], pieces[k + 1]);
+            swapped = true;
+          }
+      }
+    }
+    freedesignpieces(design);
+    design->pieces = pieces;
+  } else {
+    freeregionlist(&regions);
+  }
+  design->npieces = static_cast<int16_t>(n);
+  return n;
+}
