@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/bezierexpand.h"
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/pointchains.h"
 #include "core/geom/points.h"
@@ -147,6 +148,23 @@ void clipfilltofaces(zfacefill* c, int16_t cls) {
   } else if (calcchainarea(items) < 0.0f) {
     reverseitemlist(&items);
   }
+  // Loose lines are clipped one by one, only those near each face: their
+  // boxes are filed in cells once, so a design of many faces does not read
+  // every line for every face.
+  std::vector<const zitem*> loose;
+  std::vector<zsize_tag> looseboxes;
+  zboxcells cells(1.0f);
+  std::vector<int> near;
+  if (!ingroup) {
+    for (const zitem* i = items; i != nullptr; i = i->next) {
+      zsize_tag b{};
+      iitemextent_impl(i, &b);
+      loose.push_back(i);
+      looseboxes.push_back(b);
+    }
+    cells = zboxcells(zboxcells::widthfor(looseboxes));
+    for (size_t k = 0; k < looseboxes.size(); ++k) cells.insert(static_cast<int>(k), looseboxes[k]);
+  }
   for (zfaceentry& e : c->faces) {
     zfoldface* f = e.face;
     if (f->hole != 0 || !overlaps(e.box, box)) continue;
@@ -155,12 +173,14 @@ void clipfilltofaces(zfacefill* c, int16_t cls) {
     if (ingroup) {
       copy = icopyitemlist_impl(items, &tail);
     } else {
-      // Loose lines are clipped one by one: only those near the face.
-      for (const zitem* i = items; i != nullptr; i = i->next) {
-        zsize_tag b{};
-        iitemextent_impl(i, &b);
+      near.clear();
+      cells.meeting(e.box, 0.0f, &near);
+      // In list order, as the lines came.
+      std::sort(near.begin(), near.end());
+      for (int k : near) {
+        const zsize_tag& b = looseboxes[static_cast<size_t>(k)];
         if (b.xmin <= e.box.xmax && e.box.xmin <= b.xmax && b.ymin <= e.box.ymax && e.box.ymin <= b.ymax)
-          appenditemtail(icopyitem_impl(i), &copy, &tail);
+          appenditemtail(icopyitem_impl(loose[static_cast<size_t>(k)]), &copy, &tail);
       }
       if (copy == nullptr) continue;
     }
