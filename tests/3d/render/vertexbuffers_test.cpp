@@ -132,7 +132,9 @@ TEST(VertexBuffers, FaceOutlinesOfAnySizeAreTriangulated) {
     EXPECT_EQ(t, points - 2) << points;
     EXPECT_EQ(v.size(), static_cast<size_t>(3 * t));
     EXPECT_EQ(idx.size(), v.size());
-    if (!idx.empty()) EXPECT_EQ(idx.back(), idx.size() - 1);
+    if (!idx.empty()) {
+      EXPECT_EQ(idx.back(), idx.size() - 1);
+    }
     // In the scene's x-z plane: the stored z (the scene's -y) is 0.
     for (const zvertex& p : v) EXPECT_NEAR(p.z, 0.0f, 1e-4f);
     idelitemlist_impl(&ring);
