@@ -110,9 +110,10 @@ bool recorddesignsnapshot(zdoc_tag* doc, zfolddesign* design) {
 bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   if (doc == nullptr || s == nullptr || !designexists(doc, s->design)) return false;
   zfolddesign* d = s->design;
-  // The display data of the faces going out are released while they are
-  // still the design's.
-  releasedesignfaces(doc, d);
+  // The display data of the faces going out (their meshes and nodes, and
+  // those the copies share) are released while they are still the design's:
+  // kept aside, they would never be freed.
+  releasemasterdisplay(doc, d);
   const int16_t base = static_cast<int16_t>(facenumberin(d->facelist, d->basefacep));
   zfoldface* oldfaces = d->facelist;
   zfold* oldfolds = d->foldlist;
