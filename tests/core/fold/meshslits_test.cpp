@@ -53,6 +53,7 @@ TEST_F(MeshSlits, CreaseOnAFaceBecomesAGrooveTiedToTheHoleBesideIt) {
   // its left: the groove goes into the outline, its cross sections become
   // slits and a ray from its left end splits the hole's right side.
   zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 100)}, 0.5f);
+  idelitemlist_impl(&d->facelist->outlineitems);
   d->facelist->outlineitems = foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
   for (const bool withhole : {false, true}) {
     zfoldface* f = d->facelist;
