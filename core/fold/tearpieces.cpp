@@ -273,6 +273,38 @@ zitemtree* facesubsection(zdoc_tag* doc3d, zfoldface* face, zitemtree* have, con
 
 }  // namespace
 
+namespace {
+
+// The outline (taken over) followed by the holes inside it, clockwise, as
+// the faces of a conversion hold them; the hole records stay as they are.
+zitem* withholes(zitem* outline, const zholesec* holes) {
+  if (holes == nullptr) return outline;
+  zholesec* loops = nullptr;
+  newloop(&loops);
+  loops->items = outline;
+  zholesec** tail = &loops->next;
+  for (const zholesec* h = holes; h != nullptr; h = h->next) {
+    if (h->items == nullptr) continue;
+    zholesec* c = nullptr;
+    newloop(&c);
+    c->items = copyof(h->items);
+    *tail = c;
+    tail = &c->next;
+  }
+  int16_t counter = 0;
+  nestloops(2, &loops, &counter);
+  mergeloopgroups(loops);
+  zitem* all = nullptr;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    iappitemlist_impl(l->items, &all);
+    l->items = nullptr;
+  }
+  deletelooplist(&loops);
+  return all;
+}
+
+}  // namespace
+
 bool isperforationrun(const zitem* tearlines, const zitem* run) {
   if (run == nullptr) return false;
   for (const zitem* i = run; i != nullptr; i = i->next) {
@@ -401,7 +433,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       }
       if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
       zfoldface* f = newfoldface();
-      f->outlineitems = outline;
+      f->outlineitems = withholes(outline, holes);
       f->insidelines = inner;
       f->loops = holes;
       f->facetransform = e.source->facetransform;

@@ -9,6 +9,7 @@
 #include "core/fold/boardtexture.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
@@ -228,6 +229,40 @@ TEST_F(TearPieces, PieceFacesTakeTheLaidPrintButTheirOwnOutlineFill) {
   // The whole design's faces still hold their sections.
   EXPECT_EQ(fa->printitems, findsubsection(fa->facesection, "PRINT"));
   EXPECT_EQ(printentries(fa->printitems).size(), 2u);
+  idelitemlist_impl(&left);
+  idelitemlist_impl(&right);
+}
+
+int itemcount(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+TEST_F(TearPieces, PieceFaceOutlinesHoldTheirHolesClockwise) {
+  zfolddesign* whole = design({foldtest::outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}})});
+  whole->tearparts = 1;
+  zholesec* hole = nullptr;
+  newloop(&hole);
+  hole->items = foldtest::outline({{5, 2}, {8, 2}, {8, 5}, {5, 5}});
+  whole->facelist->loops = hole;
+  // The left piece holds the hole, the right one none.
+  zitem* left = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{20, 0}, {40, 0}, {40, 10}, {20, 10}});
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(2);
+  pieces[0].push_back({whole->facelist, {}, left, nullptr});
+  pieces[1].push_back({whole->facelist, {}, right, nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* a = whole->next;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->next, nullptr);
+  ASSERT_NE(a->facelist, nullptr);
+  ASSERT_NE(a->next->facelist, nullptr);
+  EXPECT_NEAR(calcchainarea(a->facelist->outlineitems), 200.0f - 9.0f, 0.01f);
+  EXPECT_EQ(itemcount(a->facelist->outlineitems), 8);
+  EXPECT_NEAR(calcchainarea(a->next->facelist->outlineitems), 200.0f, 0.01f);
+  EXPECT_EQ(itemcount(a->next->facelist->outlineitems), 4);
   idelitemlist_impl(&left);
   idelitemlist_impl(&right);
 }
