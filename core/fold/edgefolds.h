@@ -12,6 +12,7 @@
 
 struct zitem;
 struct zitemlistnode;
+struct zitemgroup;
 struct zfolddesign;
 struct zfoldface;
 struct zfold;
@@ -36,6 +37,7 @@ struct zedgefold {
   int32_t nextsideused;
   int32_t keep;           // absorbed a narrow neighbour
   int32_t splitcorner;
+  zitemgroup* group;      // the nearby item group a closure candidate was taken for (not owned)
 };
 
 // The room of an edge-fold table.

@@ -118,9 +118,9 @@ bool mostlyretraced(const zitem* outline) {
   return l1 < 0.7f * l0;
 }
 
-// From the outline's chains: 1 rebuild from its own chains, 2 from the
-// folds, 0 nothing.
-int checkgappedoutline(zdoc_tag* doc, const zitem* outline) {
+}  // namespace
+
+int outlineneedsrebuild(zdoc_tag* doc, const zitem* outline) {
   zitem* copy = copywithout(outline, 99);
   for (zitem* i = copy; i != nullptr; i = i->next) {
     if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN) static_cast<zitemhdr*>(i)->typecode = 1;
@@ -151,6 +151,8 @@ int checkgappedoutline(zdoc_tag* doc, const zitem* outline) {
   freeitemgroups(groups);
   return result;
 }
+
+namespace {
 
 // The loops of an outline that does not close; 2 (rebuild from the folds)
 // when they lie apart, else the new outline in *out.
@@ -331,7 +333,7 @@ int repairfaceoutlines(zdoc_tag* doc, zfolddesign* design) {
     zitem* newoutline = nullptr;
     if (gaps == 0 && retraces > 0 && mostlyretraced(outline)) ownchains = true;
     if (gaps > 0) {
-      int check = checkgappedoutline(doc, outline);
+      int check = outlineneedsrebuild(doc, outline);
       ownchains = check == 1;
       fromfolds = check == 2;
     } else {

@@ -9,7 +9,11 @@ struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
 struct zitemgroup;
+struct zitem;
 
+// What the outline's chains call for: 1 a rebuild from its own chains (no
+// chain closes), 2 one from the folds (closed chains lying apart), 0 none.
+int outlineneedsrebuild(zdoc_tag* doc, const zitem* outline);
 // Every face of the design in list order; the result of the last face's
 // repair step (1 when an outline was installed).
 int repairfaceoutlines(zdoc_tag* doc, zfolddesign* design);

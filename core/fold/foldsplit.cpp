@@ -450,7 +450,7 @@ void splitcreasesatcuts(std::vector<zitem*>* items, std::vector<zitem*>* split, 
   }
 }
 
-int matchfoldfaces(zfolddesign* d) {
+int matchfoldfaces(zfolddesign* d, zfold** faceless) {
   int given = 0;
   std::vector<zsize_tag> boxes;
   std::vector<zfoldface*> faces;
@@ -494,5 +494,22 @@ int matchfoldfaces(zfolddesign* d) {
       }
     }
   }
+  if (faceless == nullptr) return given;
+  // Folds still without a face leave the design; the tear regions are cut
+  // along them later.
+  zfold** tail = faceless;
+  while (*tail != nullptr) tail = &(*tail)->masterlink;
+  for (zfold** link = &d->foldlist; *link != nullptr;) {
+    zfold* f = *link;
+    if (f->firstface != nullptr || f->secondface != nullptr) {
+      link = &f->masterlink;
+      continue;
+    }
+    *link = f->masterlink;
+    f->masterlink = nullptr;
+    *tail = f;
+    tail = &f->masterlink;
+  }
+  countfoldsfaces(d);
   return given;
 }

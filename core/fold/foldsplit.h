@@ -45,4 +45,6 @@ struct zfoldface;
 // Fold sides still without a face take the last face whose outline passes
 // within 0.02 of the fold's middle running the side's way (start to end for
 // the first side, end to start for the second); the number of sides given.
-int matchfoldfaces(zfolddesign* d);
+// When a list is given, folds left with no face at all move onto its end
+// (linked as the master list is).
+int matchfoldfaces(zfolddesign* d, zfold** faceless = nullptr);

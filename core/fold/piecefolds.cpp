@@ -141,7 +141,11 @@ void namepiecefolds(zdoc_tag* source, zdoc_tag* doc3d, zfolddesign* whole) {
     for (const copy& c : gathered) rename(c.fold, base + "#" + std::to_string(++n));
   }
   for (zfolddesign* q = whole->next; q != nullptr; q = q->next)
-    if (q->teargroup == whole->teargroup) readpiecefoldstate(source, doc3d, whole, q);
+    if (q->teargroup == whole->teargroup) {
+      // The saved bends under the piece's prefix first, then its folds.
+      restorebendedges(doc3d, source, whole, q);
+      readpiecefoldstate(source, doc3d, whole, q);
+    }
 }
 
 void readpiecefoldstate(zdoc_tag* source, zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/facerepair.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -15,6 +16,7 @@
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -586,6 +588,15 @@ void dropshort(zitem** list) {
 
 }  // namespace
 
+namespace {
+
+// A bound on the edges one outline has re-traced.
+constexpr int kMaxRetraces = 10000;
+
+bool sameat(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+
+}  // namespace
+
 int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** outline) {
   if (outline == nullptr || *outline == nullptr) return 0;
   int changed = 0;
@@ -612,6 +623,7 @@ int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** o
     }
   }
   zitem* prev = nullptr;
+  int replaced = 0;
   for (zitem* e = *outline; e != nullptr;) {
     zitem* following = e->next;
     const bool betweenconnectors = prev != nullptr && following != nullptr &&
@@ -687,8 +699,26 @@ int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** o
     ideleteitem_impl(&e);
     if (markit) marked.push_back(match);
     changed = 1;
-    prev = last;
-    e = following;
+    // The whole outline is bridged and cleared of retraces at once, which
+    // may free any of its items: the walk finds its place again by where
+    // the replacement and the item after it lie, and stops when the
+    // outline no longer holds together or the replacement is gone.
+    const zcoord_tag firststart = startof(replacement), firstend = endof(replacement), firstmid = midof(replacement);
+    const bool more = following != nullptr && isline(following);
+    const zcoord_tag nextmid = more ? midof(following) : zcoord_tag{};
+    bridgechaingaps(outline);
+    removeretraces(outline);
+    const zitem* nearest = nearestitem(*outline, firstmid, nullptr, nullptr);
+    if (outlineneedsrebuild(nullptr, *outline) != 0 || nearest == nullptr || !isline(nearest) ||
+        !sameat(startof(nearest), firststart) || !sameat(endof(nearest), firstend) || !more ||
+        ++replaced > kMaxRetraces)
+      break;
+    prev = nullptr;
+    e = *outline;
+    while (e != nullptr && !(isline(e) && sameat(midof(e), nextmid))) {
+      prev = e;
+      e = e->next;
+    }
   }
   bridgechaingaps(outline);
   removeretraces(outline);

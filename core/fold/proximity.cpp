@@ -1,7 +1,9 @@
 #include "core/fold/proximity.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/chaingroups.h"
@@ -109,4 +111,31 @@ zitemgroup* nearestgrouptochain(zitem* chain, zitemgroup* groups) {
     }
   }
   return static_cast<double>(bestd) < 12.71 ? best : nullptr;
+}
+
+bool addclosurecandidates(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zitemgroup* groups,
+                          zedgefold* table, int* count) {
+  if (design == nullptr || face == nullptr || table == nullptr || count == nullptr) return false;
+  for (const zitem* it = face->outlineitems; it != nullptr; it = it->next)
+    if (itemrule(it) == 108 || itemrule(it) == 109) return false;
+  const float least = 1.7f * design->caliper() + 1.0f;
+  bool added = false;
+  for (int i = 0; i < *count && *count < kMaxEdgeFolds; ++i) {
+    zitem* chain = table[i].gap;
+    if (chain == nullptr) continue;
+    zitemgroup* near = groups != nullptr ? nearestgrouptochain(chain, groups) : nullptr;
+    const bool qualifies = itemrule(chain) == 105 || near != nullptr ||
+                           (listlength(chain) >= least &&
+                            (design->edgecrush != 0 || chaintouchesface(doc, design, face, chain)));
+    if (!qualifies) continue;
+    std::memmove(&table[i + 2], &table[i + 1], sizeof(zedgefold) * static_cast<size_t>(*count - i - 1));
+    std::memset(&table[i + 1], 0, sizeof(zedgefold));
+    table[i + 1].run = chain;
+    table[i + 1].group = near;
+    table[i].gap = nullptr;
+    ++*count;
+    ++i;
+    added = true;
+  }
+  return added;
 }

@@ -25,3 +25,13 @@ bool chaintouchesface(zdoc_tag* doc, const zfolddesign* design, const zfoldface*
 bool chainapartin3d(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const zitem* chain);
 // The group passing nearest the chain's midpoint when under 12.71.
 zitemgroup* nearestgrouptochain(zitem* chain, zitemgroup* groups);
+
+struct zedgefold;
+// Closure candidates of the face: every entry of the edge-fold table whose
+// gap is a tear point (rule 105), lies near one of the groups, or is long
+// enough (1.7 x caliper + 1) and crushed at the edge or touching a sibling
+// piece, gets an entry after it that takes the gap over as its run. None
+// when the outline holds a rule 108 or 109 item, or the table is full (600).
+// True when any entry was added.
+bool addclosurecandidates(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zitemgroup* groups,
+                          zedgefold* table, int* count);

@@ -1,6 +1,8 @@
 #include "core/fold/tearends.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
@@ -9,6 +11,8 @@
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
+#include "core/fold/foldchanges.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -149,7 +153,79 @@ void singlefacetearline(const zfoldface* face, zcoord_tag* p, zcoord_tag* q) {
   *q = {(g1.x + g2.x) / 2, (g1.y + g2.y) / 2};
 }
 
-zfoldface* findtearend(zdoc_tag* /*doc*/, zfolddesign* design, int /*mode*/, const zfoldface* excluded,
+std::vector<z3dchange*> animframerecords(const z3danimation* anim) {
+  std::vector<z3dchange*> out;
+  if (anim == nullptr) return out;
+  for (z3dchange* r = anim->behind; r != nullptr; r = r->next) out.push_back(r);
+  std::reverse(out.begin(), out.end());
+  for (z3dchange* r = anim->ahead; r != nullptr; r = r->next) out.push_back(r);
+  return out;
+}
+
+namespace {
+
+bool folds(const z3dchange* r, const zfolddesign* design) {
+  for (const z3dchangefold* c = r->folds; c != nullptr; c = c->next)
+    if (c->design == design) return true;
+  for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next)
+    if (c->design == design) return true;
+  return false;
+}
+
+bool movesother(const z3dchange* r, const zfolddesign* design) {
+  for (const z3dchangefold* c = r->folds; c != nullptr; c = c->next)
+    if (c->design != design) return true;
+  for (const z3dchangedesign* c = r->designs; c != nullptr; c = c->next)
+    if (c->design != design) return true;
+  return false;
+}
+
+const z3dchangedesign* poseof(const z3dchange* r, const zfolddesign* design) {
+  for (const z3dchangedesign* c = r->designs; c != nullptr; c = c->next)
+    if (c->design == design) return c;
+  return nullptr;
+}
+
+void addonce(std::vector<zfoldface*>* faces, zfoldface* f) {
+  if (f != nullptr && std::find(faces->begin(), faces->end(), f) == faces->end()) faces->push_back(f);
+}
+
+}  // namespace
+
+int tearframescan(const z3danimation* anim, const zfolddesign* design) {
+  const std::vector<z3dchange*> frames = animframerecords(anim);
+  for (size_t j = 0; j < frames.size(); ++j)
+    if (folds(frames[j], design)) return static_cast<int>(j) + 2;
+  return 0;
+}
+
+std::vector<zfoldface*> movingtearfaces(const z3danimation* anim, const zfolddesign* design) {
+  std::vector<zfoldface*> faces;
+  const int first = tearframescan(anim, design);
+  if (first == 0) return faces;
+  const std::vector<z3dchange*> frames = animframerecords(anim);
+  const z3dchangedesign* firstpose = nullptr;
+  for (size_t j = static_cast<size_t>(first - 2); j < frames.size(); ++j) {
+    const z3dchange* r = frames[j];
+    for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next)
+      if (c->design == design) addonce(&faces, c->face);
+    for (const z3dchangefold* c = r->folds; c != nullptr; c = c->next) {
+      if (c->design != design || c->fold == nullptr) continue;
+      addonce(&faces, c->fold->secondface);
+      if (c->fold->firstface != nullptr && issliver(c->fold->firstface)) addonce(&faces, c->fold->firstface);
+    }
+    const int frame = static_cast<int>(j) + 2;
+    bool moved = false;
+    if (const z3dchangedesign* pose = poseof(r, design)) {
+      if (firstpose == nullptr) firstpose = pose;
+      for (int k = 9; k < 12 && !moved; ++k) moved = std::fabs(pose->placement.m[k] - firstpose->placement.m[k]) > 0.1f;
+    }
+    if ((frame > first + 1 && movesother(r, design)) || moved) break;
+  }
+  return faces;
+}
+
+zfoldface* findtearend(zdoc_tag* doc, zfolddesign* design, int mode, const zfoldface* excluded,
                        zcoord_tag* start, zcoord_tag* end, int* flag) {
   if (design == nullptr || design->facelist == nullptr || start == nullptr || end == nullptr) return nullptr;
   if (flag != nullptr) *flag = 0;
@@ -160,6 +236,9 @@ zfoldface* findtearend(zdoc_tag* /*doc*/, zfolddesign* design, int /*mode*/, con
     whole = {std::fmin(whole.xmin, e.xmin), std::fmax(whole.xmax, e.xmax), std::fmin(whole.ymin, e.ymin),
              std::fmax(whole.ymax, e.ymax)};
   }
+  std::vector<zfoldface*> moving;
+  if ((mode == 1 || mode == 2) && doc != nullptr && doc->foldmodel != nullptr)
+    moving = movingtearfaces(doc->foldmodel->curanim, design);
   const zcoord_tag k = centreof(whole);
   const float span = (whole.xmax - whole.xmin) + (whole.ymax - whole.ymin);
   zfoldface* far = nullptr;
@@ -214,13 +293,19 @@ zfoldface* findtearend(zdoc_tag* /*doc*/, zfolddesign* design, int /*mode*/, con
   zcoord_tag dir = far != nullptr ? unit(k, centreof(extentof(far->outlineitems))) : zcoord_tag{0, 0};
   if (dir.x == 0.0f && dir.y == 0.0f) dir = toward;
   if (dir.x * toward.x + dir.y * toward.y < 0.0f) dir = {-dir.x, -dir.y};
+  if (mode == 2 && !moving.empty()) {
+    findinsidepointchain(moving.front()->outlineitems, end);
+    return moving.front();
+  }
+  // With two or more faces on the move the tear ends on one of them.
+  const bool onlymoving = moving.size() >= 2;
   const zcoord_tag a{k.x - span * dir.x, k.y - span * dir.y}, b{k.x + span * dir.x, k.y + span * dir.y};
   zlineitem* test = newplainline(&a, &b);
   auto along = [&](zcoord_tag p) { return (p.x - a.x) * dir.x + (p.y - a.y) * dir.y; };
   zfoldface* result = nullptr;
   float best = -1.0f;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
-    if (f == excluded) continue;
+    if (f == excluded || (onlymoving && std::find(moving.begin(), moving.end(), f) == moving.end())) continue;
     for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
       if (!isline(i) || !(along(startof(i)) > best || along(endof(i)) > best)) continue;
       int16_t count = 0;

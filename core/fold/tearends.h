@@ -3,6 +3,8 @@
 // slivers (faces about as wide as the board strip being torn) are the strips.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -33,3 +35,18 @@ void singlefacetearline(const zfoldface* face, zcoord_tag* p, zcoord_tag* q);
 // The end of a tear started on the last sliver face (else the first face)
 // at its inside point.
 zfoldface* initialtearend(zdoc_tag* doc, zfolddesign* design, int mode, zcoord_tag* end);
+
+struct z3danimation;
+struct z3dchange;
+// The frame records of the animation in frame order: the first leads to
+// frame 2.
+std::vector<z3dchange*> animframerecords(const z3danimation* anim);
+// The first frame whose record moves a fold or bends a face of the design:
+// where its tear begins; 0 when none does.
+int tearframescan(const z3danimation* anim, const zfolddesign* design);
+// The faces the design's tear moves, each once, from the frame it begins:
+// bent faces, the second face of every fold it turns and the first when
+// that is a sliver. The scan ends after a frame past the one after the
+// first that moves another design, or in which the design has moved more
+// than 0.1 from its first pose.
+std::vector<zfoldface*> movingtearfaces(const z3danimation* anim, const zfolddesign* design);

@@ -24,6 +24,9 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/extent.h"
+#include "core/model/sectionpath.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -270,6 +273,38 @@ zitemtree* facesubsection(zdoc_tag* doc3d, zfoldface* face, zitemtree* have, con
 
 }  // namespace
 
+namespace {
+
+// The outline (taken over) followed by the holes inside it, clockwise, as
+// the faces of a conversion hold them; the hole records stay as they are.
+zitem* withholes(zitem* outline, const zholesec* holes) {
+  if (holes == nullptr) return outline;
+  zholesec* loops = nullptr;
+  newloop(&loops);
+  loops->items = outline;
+  zholesec** tail = &loops->next;
+  for (const zholesec* h = holes; h != nullptr; h = h->next) {
+    if (h->items == nullptr) continue;
+    zholesec* c = nullptr;
+    newloop(&c);
+    c->items = copyof(h->items);
+    *tail = c;
+    tail = &c->next;
+  }
+  int16_t counter = 0;
+  nestloops(2, &loops, &counter);
+  mergeloopgroups(loops);
+  zitem* all = nullptr;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    iappitemlist_impl(l->items, &all);
+    l->items = nullptr;
+  }
+  deletelooplist(&loops);
+  return all;
+}
+
+}  // namespace
+
 bool isperforationrun(const zitem* tearlines, const zitem* run) {
   if (run == nullptr) return false;
   for (const zitem* i = run; i != nullptr; i = i->next) {
@@ -285,23 +320,61 @@ bool isperforationrun(const zitem* tearlines, const zitem* run) {
   return true;
 }
 
-void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) {
-  if (whole == nullptr || piece == nullptr) return;
-  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) {
-    zfoldface* source = facecontaining(whole, f->outlineitems);
-    if (source == nullptr || source->printitems == nullptr || source->printitems->left == nullptr) continue;
-    f->printitems = facesubsection(doc3d, f, f->printitems, "PRINT", 300);
-    if (f->printitems != nullptr) graftsection(source->printitems, f->printitems);
-    if (source->backprintitems != nullptr && source->backprintitems->left != nullptr) {
-      f->backprintitems = facesubsection(doc3d, f, f->backprintitems, "BACKPRINT", 400);
-      if (f->backprintitems != nullptr) graftsection(source->backprintitems, f->backprintitems);
-    }
-  }
-}
-
 namespace {
 
+// Laid graphics of a print section: every entry but the face's own outline
+// fill, which has the whole source face's shape and not the piece face's.
+bool haslaidgraphics(zitemtree* print) {
+  bool any = false;
+  foreachsectionentry(print, [&](zitemtree* e) { any = any || !isoutlinefill(e); });
+  return any;
+}
+
+// The piece section takes copies of the source's laid entries in place of
+// its own; a print section then gets its own outline fill again, last.
+void copylaidgraphics(zdoc_tag* doc3d, zitemtree* source, zfoldface* face, bool print) {
+  zitemtree* target = print ? face->printitems : face->backprintitems;
+  cleartreenode(target);
+  clearextent(&target->extent);
+  std::vector<zitemtree*> entries;
+  foreachsectionentry(source, [&](zitemtree* e) {
+    if (!isoutlinefill(e)) entries.push_back(e);
+  });
+  for (zitemtree* e : entries) {
+    zitemtree* copy = duplicatetree(e, nullptr);
+    // Inserting may move the section's record: the face's reference follows
+    // it (the document is current), so it is read again each time.
+    if (copy != nullptr) ijointree_impl(copy, print ? face->printitems : face->backprintitems);
+  }
+  if (print) addoutlinefill(doc3d, face);
+}
+
 }  // namespace
+
+void copypiecegraphics(zdoc_tag* doc3d, zfolddesign* whole, zfolddesign* piece) {
+  if (doc3d == nullptr || whole == nullptr || piece == nullptr) return;
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc3d);
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) {
+    zfoldface* source = facecontaining(whole, f->outlineitems);
+    if (source == nullptr || !haslaidgraphics(source->printitems)) continue;
+    f->printitems = facesubsection(doc3d, f, f->printitems, "PRINT", 300);
+    if (f->printitems != nullptr) copylaidgraphics(doc3d, source->printitems, f, true);
+    if (haslaidgraphics(source->backprintitems)) {
+      f->backprintitems = facesubsection(doc3d, f, f->backprintitems, "BACKPRINT", 400);
+      if (f->backprintitems != nullptr) copylaidgraphics(doc3d, source->backprintitems, f, false);
+    }
+  }
+  // The face sections are looked up again as they now stand.
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) {
+    if (f->facesection == nullptr) continue;
+    f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+    f->printitems = findsubsection(f->facesection, "PRINT");
+    f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
+  }
+  setcurdoc(saved);
+}
+
 
 void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
                        std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
@@ -360,7 +433,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
       }
       if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
       zfoldface* f = newfoldface();
-      f->outlineitems = outline;
+      f->outlineitems = withholes(outline, holes);
       f->insidelines = inner;
       f->loops = holes;
       f->facetransform = e.source->facetransform;
@@ -428,7 +501,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
     piece->invisible = 1;
     segmentfaceinner(doc3d, piece);
     creasestocuts(piece);
-    adddessec(doc3d, piece);
+    if (adddessec(doc3d, piece)) copypiecegraphics(doc3d, whole, piece);
   }
   namepiecefolds(source, doc3d, whole);
   segmentfaceinner(doc3d, whole);

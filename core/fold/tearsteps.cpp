@@ -431,3 +431,83 @@ int tearnextpiece(zdoc_tag* doc, const char* text, zTearAwayAnimData* data) {
   data->chainlength = n + 1;
   return n + 1;
 }
+
+bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data) {
+  if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 1) return false;
+  zfolddesign* d = data->design;
+  const int n = data->chainlength;
+  const zcoord_tag start{data->startpoint[0], data->startpoint[1]};
+  const zcoord_tag u = unitof({data->teardirection[0], data->teardirection[1]});
+  if (u.x == 0.0f && u.y == 0.0f) return false;
+  const auto along = [&](zcoord_tag p) { return (p.x - start.x) * u.x + (p.y - start.y) * u.y; };
+  // The step whose fold lies beyond half the tear, else the last.
+  int e = n - 1;
+  for (int i = 0; i < n; ++i) {
+    const zfold* f = data->chain[i].fold;
+    if (f == nullptr || along({f->refpoint[0], f->refpoint[1]}) > 0.5f * data->tearlength) {
+      e = i;
+      break;
+    }
+  }
+  zfoldface* g = data->chain[e].face;
+  if (g == nullptr || g->outlineitems == nullptr) return false;
+  const zcoord_tag across{u.y, -u.x};
+  float lo = 1e10f, hi = -1e10f, a = 1e10f, b = -1e10f;
+  for (const zitem* i = g->outlineitems; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zcoord_tag p{asline(i)->geom.startx, asline(i)->geom.starty};
+    lo = std::fmin(lo, along(p));
+    hi = std::fmax(hi, along(p));
+    const float w = (p.x - start.x) * across.x + (p.y - start.y) * across.y;
+    a = std::fmin(a, w);
+    b = std::fmax(b, w);
+  }
+  if (!(lo <= hi)) return false;
+  const float c = 0.5f * (lo + hi);
+  // The two cuts one unit apart across the middle of the face, each from
+  // its first crossing to its second (along the cut's direction).
+  zcoord_tag cut[2][2];
+  for (int k = 0; k < 2; ++k) {
+    const float t = c + (k == 0 ? -0.5f : 0.5f);
+    const zcoord_tag from{start.x + t * u.x + (a - 5.0f) * across.x, start.y + t * u.y + (a - 5.0f) * across.y};
+    const zcoord_tag to{start.x + t * u.x + (b + 5.0f) * across.x, start.y + t * u.y + (b + 5.0f) * across.y};
+    zitem* line = newlineitem(&from, &to);
+    const bool found = insidecrossingpair(g->outlineitems, line, &cut[k][0], &cut[k][1]);
+    idelitemlist_impl(&line);
+    if (!found || pointdistance(cut[k][0], cut[k][1]) < kSame) return false;
+  }
+  // A split keeps the part to the right of its cut on the old face: the
+  // part before the strip on g, then the strip on the rest; the part
+  // beyond the strip is the second new face.
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zitem* list = copyof(g->outlineitems);
+  zfold* z = nullptr;
+  zfoldface* x = splitface(doc, d, g, cut[0][0], cut[0][1], &identity, &list, &z);
+  idelitemlist_impl(&list);
+  if (x == nullptr || z == nullptr) return false;
+  list = copyof(x->outlineitems);
+  zfold* y = nullptr;
+  zfoldface* w = splitface(doc, d, x, cut[1][0], cut[1][1], &identity, &list, &y);
+  idelitemlist_impl(&list);
+  if (w == nullptr || y == nullptr) {
+    relink(d);
+    return false;
+  }
+  // The fold that led on from g now leads from the part beyond the strip.
+  if (zfold* f = data->chain[e].fold) {
+    if (f->firstface == g) f->firstface = w;
+    if (f->secondface == g) f->secondface = w;
+  }
+  newfaceangles(w);
+  const zcoord_tag end{data->endpoint[0], data->endpoint[1]};
+  labelfold(doc, end, "T2", nullptr, z);
+  labelfold(doc, end, "T3", nullptr, y);
+  relink(d);
+  int count = n;
+  data->chain = stripoutsteps(data->chain, n, e, z, w, y, x, &count);
+  data->chainlength = count;
+  data->stripindex = e + 1;
+  marktearablesteps(data, false);
+  setbaseface(doc, d, x);
+  return true;
+}

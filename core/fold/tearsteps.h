@@ -32,6 +32,15 @@ bool mergetearstep(zdoc_tag* doc, zTearAwayAnimData* data);
 // with fold y, then X; the new list (malloc) and its count, the old freed.
 ztearchainentry* stripoutsteps(ztearchainentry* steps, int count, int e, zfold* z, zfoldface* w, zfold* y,
                                zfoldface* x, int* newcount);
+// A strip one unit wide torn out across the middle of the face of the
+// first step whose fold lies beyond half the tear (else the last): the
+// face keeps the part before the strip, the strip and the part beyond
+// become faces of their own joined by rule 206 folds labelled "T2" and
+// "T3", the steps are rebuilt round them and the strip is the base face.
+// False when the cuts find no stretch inside the face (nothing changed);
+// when the strip cannot be parted from the part beyond it, the face stays
+// split at the first cut and false is returned too.
+bool tearstripout(zdoc_tag* doc, zTearAwayAnimData* data);
 // Which steps may peel away; the "most" flag (the peel share above 0.85).
 bool marktearablesteps(zTearAwayAnimData* data, bool angles);
 // Any frame table entry of the animation holds data.

@@ -1107,7 +1107,7 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
-               zitem** curved) {
+               zitem** curved, zfold** openfolds) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
@@ -1208,8 +1208,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->firstface = faceleft(fwd, side);
     f->secondface = faceleft(fwd ^ 1, side);
   }
-  // Sides the traces left open take a face running along them.
-  matchfoldfaces(d);
+  // Sides the traces left open take a face running along them; folds with
+  // no face at all are kept apart for the tear regions.
+  matchfoldfaces(d, openfolds);
   // Folds that do not part two faces, or fold only a sliver along a longer
   // crease of their faces, are no folds.
   dropstrayfolds(nullptr, d);
@@ -1713,8 +1714,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
       zitem* curved = nullptr;
+      zfold* openfolds = nullptr;
       const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
-                                 set.tolerance, strict, &curved);
+                                 set.tolerance, strict, &curved, &openfolds);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
@@ -1727,9 +1729,14 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (c == 0 && gathered.extragroups != nullptr) {
         // Each piece takes the extra groups over its own faces.
         zitem* tearlist = nullptr;
-        applyextraitems(copyextragroups(gathered.extragroups), doc3d, nullptr, d, &tearlist);
+        applyextraitems(copyextragroups(gathered.extragroups), doc3d, openfolds, d, &tearlist);
         if (tearlist != nullptr) tearlists.push_back({d, tearlist});
         clearmsg();
+      }
+      while (openfolds != nullptr) {
+        zfold* f = openfolds;
+        openfolds = f->masterlink;
+        freefold(f);
       }
       if (c == 0) {
         int nfolds = 0;

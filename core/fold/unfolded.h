@@ -98,6 +98,11 @@ int unfoldednumstep(zdoc_tag* doc3d);
 // Lays the design's faces out as "D%d" > "FACE%d" > "OUTSIDE", "PRINT".
 // False with nothing added when a number would pass 30,000.
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design);
+// The face's own outline as the last fill of its print section; the fill's
+// number tells it from the fills laid on the face.
+constexpr int kOutlineFillNumber = 999;
+void addoutlinefill(zdoc_tag* doc3d, zfoldface* face);
+bool isoutlinefill(const zitemtree* node);
 // Lookups of the layout (positions from 1). The design's face section is
 // its facesection, the number of the design whose section it shows its
 // designnumber.

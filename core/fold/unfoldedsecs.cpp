@@ -16,6 +16,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -89,25 +90,32 @@ int checkfaceoutline(const zitem* outline) {
 
 namespace {
 
-// A section that a later sibling's insert split keeps its header in the
-// new child node; the node the pointer held became their inner parent.
-zitemtree* sectionafterinsert(zitemtree* node, const zitemtree* added) {
-  int depth = 0;
-  while (node != nullptr && node->header == nullptr && node->kind != TREE_LEAF && depth++ < 64) {
-    zitemtree* l = node->left;
-    zitemtree* r = node->right;
-    if (l != nullptr && l != added && (l->header != nullptr || r == added)) {
-      node = l;
-    } else if (r != nullptr && r != added) {
-      node = r;
-    } else {
-      break;
-    }
-  }
-  return node;
-}
+// The tree moves a section's record when a sibling's insert splits its node;
+// the references held by the designs and faces follow the move only for the
+// current document, so the 3D document is current while its sections grow.
+struct zcurrentdoc {
+  zdoc_tag* saved;
+  explicit zcurrentdoc(zdoc_tag* doc) : saved(getcurdoc()) { setcurdoc(doc); }
+  ~zcurrentdoc() { setcurdoc(saved); }
+  zcurrentdoc(const zcurrentdoc&) = delete;
+  zcurrentdoc& operator=(const zcurrentdoc&) = delete;
+};
 
 }  // namespace
+
+void addoutlinefill(zdoc_tag* doc3d, zfoldface* face) {
+  zitemtree* print = face != nullptr ? face->printitems : nullptr;
+  if (print == nullptr) return;
+  const int b = print->left == nullptr ? 1 : highestnumber(print) - 98;
+  char name[16];
+  std::snprintf(name, sizeof name, "F%d", b);
+  zitemtree* fill = addsubsection(doc3d, print, name, kOutlineFillNumber, 10);
+  additems(doc3d, fill, outsidecopy(face->outlineitems));
+}
+
+bool isoutlinefill(const zitemtree* node) {
+  return node != nullptr && node->header != nullptr && node->firstnum == kOutlineFillNumber;
+}
 
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   if (doc3d == nullptr || doc3d->foldmodel == nullptr || doc3d->rootsection == nullptr) return false;
@@ -118,6 +126,7 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     if (d == design) pos = n;
   }
   if (pos == 0) return false;
+  zcurrentdoc current(doc3d);
   zitemtree* u = unfoldedsection(doc3d);
   if (u == nullptr) {
     u = newnamedtreenode("UNFOLDED");
@@ -135,18 +144,12 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   zitemtree* dsec = addsubsection(doc3d, u, name, number, 0);
   if (dsec == nullptr) return false;
   design->facesection = dsec;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-    if (d != design && d->facesection != nullptr && d->facesection->header == nullptr)
-      d->facesection = sectionafterinsert(d->facesection, dsec);
   int k = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++k;
     std::snprintf(name, sizeof name, "FACE%d", k);
     zitemtree* fsec = addsubsection(doc3d, dsec, name, 10 * k, 0);
     f->facesection = fsec;
-    for (zfoldface* e = design->facelist; e != f; e = e->next)
-      if (e->facesection != nullptr && e->facesection->header == nullptr)
-        e->facesection = sectionafterinsert(e->facesection, fsec);
     f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
     zitemtree* out = addsubsection(doc3d, fsec, "OUTSIDE", 100, 0);
     additems(doc3d, out, outsidecopy(f->outlineitems));
@@ -159,13 +162,8 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     // The print fills the conversion laid on the face, then its own outline
     // as the last fill of the outside print.
     attachfacefills(f, fsec);
-    zitemtree* print = f->printitems;
-    if (print == nullptr) print = addsubsection(doc3d, fsec, "PRINT", 300, 0);
-    const int b = print->left == nullptr ? 1 : highestnumber(print) - 98;
-    std::snprintf(name, sizeof name, "F%d", b);
-    zitemtree* fill = addsubsection(doc3d, print, name, 999, 10);
-    additems(doc3d, fill, outsidecopy(f->outlineitems));
-    f->printitems = print;
+    if (f->printitems == nullptr) f->printitems = addsubsection(doc3d, fsec, "PRINT", 300, 0);
+    addoutlinefill(doc3d, f);
   }
   s->unfoldedsection = u;
   return true;

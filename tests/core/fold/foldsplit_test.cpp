@@ -301,4 +301,33 @@ TEST_F(FoldSplit, OpenFoldSidesTakeTheFaceRunningTheirWay) {
   freefoldface(right);
 }
 
+TEST_F(FoldSplit, FoldsLeftWithoutAFaceMoveToTheOpenList) {
+  zfoldface* face = newfoldface();
+  {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const float p[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int k = 0; k < 4; ++k) appenditemtail(crease(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 1), &head, &tail);
+    face->outlineitems = head;
+  }
+  d_->facelist = face;
+  // Along the face's left side (runs down it), across the middle of the
+  // face, and far from it.
+  folds({crease(0, 10, 0, 0), crease(5, 0, 5, 10), crease(50, 0, 50, 10)}, {"side", "inner", "far"});
+  zfold* open = nullptr;
+  EXPECT_EQ(matchfoldfaces(d_, &open), 1);
+  EXPECT_EQ(names(), std::vector<std::string>{"side"});
+  EXPECT_EQ(d_->nfolds, 1);
+  std::vector<std::string> moved;
+  for (zfold* f = open; f != nullptr; f = f->masterlink) moved.push_back(f->name);
+  EXPECT_EQ(moved, (std::vector<std::string>{"inner", "far"}));
+  while (open != nullptr) {
+    zfold* f = open;
+    open = f->masterlink;
+    freefold(f);
+  }
+  d_->facelist = nullptr;
+  freefoldface(face);
+}
+
 }  // namespace

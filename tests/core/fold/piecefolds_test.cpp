@@ -110,6 +110,26 @@ TEST_F(PieceFolds, SavedStateIsReadUnderThePiecePrefix) {
   EXPECT_EQ(second->invisible, 1);
 }
 
+TEST_F(PieceFolds, SavedBendsAreReadUnderThePiecePrefix) {
+  olddoc flat;
+  zdoc_tag* source = flat.doc;
+  zfolddesign* whole = group(1);
+  named(whole, "K", 10, 0, 10, 10);
+  zfolddesign* piece = design({square(0, 0, 10), square(10, 0, 10)});
+  piece->teargroup = 1;
+  zfold* k = named(piece, "K", 10, 0, 10, 10);
+  k->firstface = piece->facelist;
+  k->secondface = piece->facelist->next;
+  // The piece is design 2 of the group: its saved bend names fold 1, "K".
+  for (const char* record : {"FOLDA.", "FOLDA.D2."}) definevarbyname(source, record);
+  settextvarbyname(source, "FOLDA.D2.I1$", "K");
+  settextvarbyname(source, "FOLDA.D2.BE1$", "1");
+  setrealvarbyname(source, "FOLDA.D2.BE1A", 0.5f);
+  namepiecefolds(source, doc_, whole);
+  EXPECT_EQ(piece->facelist->bendrecord, nullptr);
+  EXPECT_NE(piece->facelist->next->bendrecord, nullptr);
+}
+
 TEST_F(PieceFolds, CollinearFlatFoldTakesTheFoldedAngle) {
   zfolddesign* d = design({square(0, 0, 10), square(0, 10, 10), square(10, 0, 10), square(10, 10, 10)});
   zfoldface* a = d->facelist;

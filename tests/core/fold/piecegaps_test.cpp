@@ -208,6 +208,25 @@ TEST(PieceGaps, CutGapsOnATearLineBecomeTearPoints) {
   idelitemlist_impl(&tears);
 }
 
+TEST(PieceGaps, EveryEdgeAlongATearLineIsRetracedWhileTheOutlineHoldsTogether) {
+  // Tear lines along the bottom and, drawn the other way round, the top.
+  zitem* bottom = chain({line(10, 0, 40, 0), line(40, 0, 42, 0, 205), line(42, 0, 90, 0)});
+  asline(bottom)->pointage = 3;
+  zitem* top = chain({line(10, 50, 60, 50), line(60, 50, 63, 50, 205), line(63, 50, 90, 50)});
+  asline(top)->pointage = 3;
+  zitem* tears = bottom;
+  iappitemlist_impl(top, &tears);
+  zitem* outline = rectangle(0, 0, 100, 50);
+  EXPECT_EQ(retracetearlines(tears, nullptr, &outline), 1);
+  std::vector<float> points;
+  for (const zitem* i = outline; i != nullptr; i = i->next)
+    if (asline(i)->typecode == 105) points.push_back(asline(i)->geom.length);
+  EXPECT_EQ(points.size(), 2u);
+  EXPECT_NEAR(std::fabs(calcchainarea(outline)), 5000.0f, 0.1f);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&tears);
+}
+
 TEST(PieceGaps, EdgesAlongATearLineTakeItsPattern) {
   zitem* tear = chain({line(10, 0, 40, 0), line(40, 0, 42, 0, 205), line(42, 0, 90, 0)});
   asline(tear)->pointage = 3;

@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
 #include "core/fold/tearbase.h"
 #include "foldfixture.h"
 
@@ -120,6 +123,60 @@ TEST_F(TearEnds, SelectionHoldsADesignOnce) {
   selectdesign(nullptr, &list, nullptr);
   EXPECT_EQ(list->next, nullptr);
   freesellist(&list);
+}
+
+TEST_F(TearEnds, AnAnimatedTearEndsOnTheFacesItMoves) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10), square(30, 0, 10)});
+  zfoldface* f0 = d->facelist;
+  zfoldface* f1 = f0->next;
+  zfoldface* f2 = f1->next;
+  zfoldface* f3 = f2->next;
+  zfold* k01 = fold(d, f0, f1, 10, 0, 10, 10, 3.14159265f);
+  zfold* k12 = fold(d, f1, f2, 20, 0, 20, 10, 3.14159265f);
+  zfold* k23 = fold(d, f2, f3, 30, 0, 30, 10, 3.14159265f);
+  zfolddesign* other = design({square(100, 0, 10), square(110, 0, 10)});
+  zfold* ko = fold(other, other->facelist, other->facelist->next, 110, 0, 110, 10, 3.14159265f);
+  // Frame 2 moves nothing of the design; its tear begins at frame 3. Frame 5
+  // turns the other design, so the scan stops there and frame 6 is not
+  // looked at.
+  z3danimation* a = newanimation(doc_, 0);
+  a->framecount = 1;
+  z3dchange** tail = &a->ahead;
+  auto frame = [&]() {
+    z3dchange* r = newchange();
+    *tail = r;
+    tail = &r->next;
+    ++a->framecount;
+    return r;
+  };
+  frame();
+  addfoldchange(frame(), d, k01, 1.0f, 0, 0);
+  addfoldchange(frame(), d, k12, 1.0f, 0, 0);
+  addfoldchange(frame(), other, ko, 1.0f, 0, 0);
+  addfoldchange(frame(), d, k23, 1.0f, 0, 0);
+  state()->curanim = a;
+  EXPECT_EQ(tearframescan(a, d), 3);
+  EXPECT_EQ(tearframescan(a, design({square(50, 50, 5)})), 0);
+  EXPECT_EQ(movingtearfaces(a, d), (std::vector<zfoldface*>{f1, f2}));
+
+  struct Case {
+    int mode;
+    zfoldface* face;
+    float xmin, xmax;
+  };
+  // Mode 0 crosses to the far face; mode 1 only among the moving faces;
+  // mode 2 ends inside the first moving face.
+  for (const Case& c : {Case{0, f3, 40, 40}, Case{1, f2, 30, 30}, Case{2, f1, 10.001f, 19.999f}}) {
+    zcoord_tag start{2, 5}, end{};
+    EXPECT_EQ(findtearend(doc_, d, c.mode, f0, &start, &end, nullptr), c.face) << c.mode;
+    EXPECT_GE(end.x, c.xmin - 1e-3f) << c.mode;
+    EXPECT_LE(end.x, c.xmax + 1e-3f) << c.mode;
+  }
+  // Without an animation the modes search as mode 0 does.
+  state()->curanim = nullptr;
+  zcoord_tag start{2, 5}, end{};
+  EXPECT_EQ(findtearend(doc_, d, 2, f0, &start, &end, nullptr), f3);
+  state()->curanim = a;
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/fold/boardtexture.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 namespace {
@@ -162,6 +168,103 @@ TEST_F(TearPieces, ASplitSourceFaceIsJoinedFlat) {
   idelitemlist_impl(&right);
   freefold(cut);
   freefold(same);
+}
+
+// The entries of a print section: number and the widest x below each.
+std::vector<std::pair<int, float>> printentries(zitemtree* print) {
+  std::vector<std::pair<int, float>> out;
+  foreachsectionentry(print, [&](zitemtree* e) { out.push_back({e->firstnum, e->extent.xmax}); });
+  return out;
+}
+
+zlineitem* numbered(zlineitem* l) {
+  l->itemnum = 100;
+  return l;
+}
+
+TEST_F(TearPieces, PieceFacesTakeTheLaidPrintButTheirOwnOutlineFill) {
+  zitem* a = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  zitem* b = foldtest::outline({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+  zfolddesign* whole = design({a, b});
+  whole->tearparts = 1;
+  whole->teargroup = 1;
+  ASSERT_TRUE(adddessec(doc_, whole));
+  // The first face has art laid on it and a back print; the second only its
+  // outline fill.
+  zfoldface* fa = whole->facelist;
+  zitemtree* art = addsubsection(doc_, fa->printitems, "F2", 100, 0);
+  additemnode(doc_, numbered(newlinexy(2, 2, 18, 8)), art, nullptr);
+  fa->backprintitems = addsubsection(doc_, fa->facesection, "BACKPRINT", 400, 0);
+  zitemtree* back = addsubsection(doc_, fa->backprintitems, "F1", 100, 0);
+  additemnode(doc_, numbered(newlinexy(3, 3, 4, 4)), back, nullptr);
+  zitem* left = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  pieces[0].push_back({fa, {}, left, nullptr});
+  pieces[0].push_back({fa->next, {}, right, nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(piece->nfaces, 2);
+  zfoldface* pa = piece->facelist;
+  zfoldface* pb = pa->next;
+  ASSERT_NE(pa->printitems, nullptr);
+  // The laid art, then the piece face's own outline, not the whole face's.
+  const auto entries = printentries(pa->printitems);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, 100);
+  EXPECT_FLOAT_EQ(entries[0].second, 18.0f);
+  EXPECT_EQ(entries[1].first, kOutlineFillNumber);
+  EXPECT_FLOAT_EQ(entries[1].second, 10.0f);
+  EXPECT_EQ(pa->printitems, findsubsection(pa->facesection, "PRINT"));
+  ASSERT_NE(pa->backprintitems, nullptr);
+  EXPECT_EQ(pa->backprintitems, findsubsection(pa->facesection, "BACKPRINT"));
+  EXPECT_EQ(printentries(pa->backprintitems).size(), 1u);
+  // Nothing laid on the source: the face keeps what its section was given.
+  const auto own = printentries(pb->printitems);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].first, kOutlineFillNumber);
+  EXPECT_EQ(pb->backprintitems, nullptr);
+  // The whole design's faces still hold their sections.
+  EXPECT_EQ(fa->printitems, findsubsection(fa->facesection, "PRINT"));
+  EXPECT_EQ(printentries(fa->printitems).size(), 2u);
+  idelitemlist_impl(&left);
+  idelitemlist_impl(&right);
+}
+
+int itemcount(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+TEST_F(TearPieces, PieceFaceOutlinesHoldTheirHolesClockwise) {
+  zfolddesign* whole = design({foldtest::outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}})});
+  whole->tearparts = 1;
+  zholesec* hole = nullptr;
+  newloop(&hole);
+  hole->items = foldtest::outline({{5, 2}, {8, 2}, {8, 5}, {5, 5}});
+  whole->facelist->loops = hole;
+  // The left piece holds the hole, the right one none.
+  zitem* left = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{20, 0}, {40, 0}, {40, 10}, {20, 10}});
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(2);
+  pieces[0].push_back({whole->facelist, {}, left, nullptr});
+  pieces[1].push_back({whole->facelist, {}, right, nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* a = whole->next;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->next, nullptr);
+  ASSERT_NE(a->facelist, nullptr);
+  ASSERT_NE(a->next->facelist, nullptr);
+  EXPECT_NEAR(calcchainarea(a->facelist->outlineitems), 200.0f - 9.0f, 0.01f);
+  EXPECT_EQ(itemcount(a->facelist->outlineitems), 8);
+  EXPECT_NEAR(calcchainarea(a->next->facelist->outlineitems), 200.0f, 0.01f);
+  EXPECT_EQ(itemcount(a->next->facelist->outlineitems), 4);
+  idelitemlist_impl(&left);
+  idelitemlist_impl(&right);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/fold/tearaway.h"
+#include "core/model/itemextent.h"
 #include "core/mfg/loops.h"
 #include "foldfixture.h"
 
@@ -193,6 +194,77 @@ TEST_F(TearSteps, TheNextPieceIsSplitOffTheLastStep) {
   zTearAwayAnimData none{};
   EXPECT_EQ(tearnextpiece(doc_, nullptr, &none), 0);
   cleartearawaydata(&t);
+}
+
+TEST_F(TearSteps, AStripTornOutOfTheMiddleStepRebuildsTheSteps) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfoldface* f0 = d->facelist;
+  zfoldface* f1 = f0->next;
+  zfoldface* f2 = f1->next;
+  zfold* k01 = fold(d, f0, f1, 10, 0, 10, 10, 3.14159265f);
+  zfold* k12 = fold(d, f1, f2, 20, 0, 20, 10, 3.14159265f);
+  for (zfold* k : {k01, k12}) {
+    k->refpoint[0] = k->start[0];
+    k->refpoint[1] = 5;
+  }
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+  t.chain[0] = {f0, k01, 0, 0};
+  t.chain[1] = {f1, k12, 0, 0};
+  t.chain[2] = {f2, nullptr, 0, 0};
+  t.chainlength = 3;
+  t.startpoint[0] = 0;
+  t.startpoint[1] = 5;
+  t.endpoint[0] = 30;
+  t.endpoint[1] = 5;
+  t.teardirection[0] = 1;
+  t.tearlength = 30;
+  ASSERT_TRUE(tearstripout(doc_, &t));
+  ASSERT_EQ(t.chainlength, 5);
+  EXPECT_EQ(t.stripindex, 2);
+  zfoldface* strip = t.chain[4].face;
+  zfoldface* beyond = t.chain[3].face;
+  EXPECT_EQ(t.chain[1].face, f1);
+  EXPECT_EQ(t.chain[2].face, f2);
+  EXPECT_EQ(t.chain[2].fold, k12);
+  EXPECT_EQ(t.chain[4].fold, nullptr);
+  EXPECT_EQ(d->basefacep, strip);
+  // The middle face keeps 10 to 14.5, the strip 14.5 to 15.5, the rest
+  // 15.5 to 20; the fold on to the last face now leaves from the rest.
+  struct Part {
+    zfoldface* face;
+    float xmin, xmax;
+  };
+  for (const Part& p : {Part{f1, 10, 14.5f}, Part{strip, 14.5f, 15.5f}, Part{beyond, 15.5f, 20}}) {
+    zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+    itemlistextent(p.face->outlineitems, &box);
+    EXPECT_NEAR(box.xmin, p.xmin, 1e-3f) << p.xmin;
+    EXPECT_NEAR(box.xmax, p.xmax, 1e-3f) << p.xmin;
+    EXPECT_NEAR(std::fabs(calcchainarea(p.face->outlineitems)), 10 * (p.xmax - p.xmin), 1e-2f) << p.xmin;
+  }
+  EXPECT_TRUE(k12->firstface == beyond || k12->secondface == beyond);
+  EXPECT_FALSE(k12->firstface == f1 || k12->secondface == f1);
+  const zfold* z = t.chain[1].fold;
+  const zfold* y = t.chain[3].fold;
+  ASSERT_NE(z, nullptr);
+  ASSERT_NE(y, nullptr);
+  EXPECT_NEAR(z->start[0], 14.5f, 1e-3f);
+  EXPECT_NEAR(y->start[0], 15.5f, 1e-3f);
+  std::free(t.chain);
+}
+
+TEST_F(TearSteps, NoStripWithoutATearDirection) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+  t.chain[0] = {d->facelist, nullptr, 0, 0};
+  t.chainlength = 1;
+  EXPECT_FALSE(tearstripout(doc_, &t));
+  EXPECT_EQ(t.chainlength, 1);
+  EXPECT_EQ(d->nfaces, 1);
+  std::free(t.chain);
 }
 
 }  // namespace
