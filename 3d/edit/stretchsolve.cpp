@@ -91,6 +91,14 @@ void savestretchgeometry(zstretchset* s) {
   for (size_t k = 0; k < s->faces.size(); ++k)
     for (zitem* i = s->faces[k].face->insidelines; i != nullptr; i = i->next)
       if (samplegeom::isline(i)) s->inside[k].push_back({i, asline(i)->geom});
+  s->links.clear();
+  for (const zstrdesign& d : s->designs)
+    for (zlinkentry* l = d.design->links; l != nullptr; l = l->next)
+      for (size_t k = 0; k < s->faces.size(); ++k)
+        if (s->faces[k].face == l->face && s->faces[k].design == d.design) {
+          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]}});
+          break;
+        }
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -201,6 +209,14 @@ float foldanglefromnormals(zpt3 n1, zpt3 n2, zpt3 r1, zpt3 r2, zpt3 u) {
   return std::atan2(y, -vec3::dot(n1, n2));
 }
 
+// The saved link entry while its design still holds it.
+zlinkentry* heldlink(const zstretchset* s, const zstretchset::savedlink& sl) {
+  if (sl.face < 0 || static_cast<size_t>(sl.face) >= s->faces.size()) return nullptr;
+  for (zlinkentry* l = s->faces[static_cast<size_t>(sl.face)].design->links; l != nullptr; l = l->next)
+    if (l == sl.link) return l;
+  return nullptr;
+}
+
 }  // namespace
 
 void applystretchgeometry(zstretchset* s, float amount) {
@@ -228,6 +244,8 @@ void applystretchgeometry(zstretchset* s, float amount) {
       fd->angle = sf.angle;
       for (const zstretchset::saveditem& si : sf.items) asline(si.item)->geom = si.geom;
     }
+    for (const zstretchset::savedlink& sl : s->links)
+      if (zlinkentry* l = heldlink(s, sl)) std::copy(sl.anchor, sl.anchor + 2, l->anchor);
     return;
   }
   std::vector<zfaceshift> shifts(s->faces.size());
@@ -337,6 +355,9 @@ void applystretchgeometry(zstretchset* s, float amount) {
     else if (delta <= -kPi) delta += 2.0f * kPi;
     fd->angle = sf.angle + delta;
   }
+  // Link entries keep their anchors on their faces as they stretch.
+  for (const zstretchset::savedlink& sl : s->links)
+    if (zlinkentry* l = heldlink(s, sl)) maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
 }
 
 void stretchsolve(zdoc_tag* doc, zstretchset* s) {

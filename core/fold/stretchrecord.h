@@ -186,5 +186,12 @@ struct zstretchset {
   std::vector<std::vector<std::vector<saveditem>>> holes;  // per face entry, per hole
   std::vector<std::vector<saveditem>> inside;   // per face entry, the lines drawn on it
   std::vector<savedfold> folds;
+  // The anchors of the designs' link entries on stretched faces.
+  struct savedlink {
+    struct zlinkentry* link;
+    int32_t face;                  // its face entry
+    float anchor[2];
+  };
+  std::vector<savedlink> links;
   ~zstretchset();
 };

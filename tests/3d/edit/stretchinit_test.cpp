@@ -294,6 +294,12 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
   d->facelist->loops->items = foldtest::square(40, 15, 10);
   // And a line drawn on it from the staying side to the fold.
   d->facelist->insidelines = newlinexy(0, 30, 100, 30);
+  // A link entry anchored on it.
+  d->links = new zlinkentry{};
+  d->links->face = d->facelist;
+  d->links->design = d;
+  d->links->anchor[0] = 50.0f;
+  d->links->anchor[1] = 20.0f;
   window(60, -40, 260, 90);
   ASSERT_GE(init(), 1);
   zfoldface* a = d->facelist;
@@ -309,9 +315,12 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
   EXPECT_NEAR(hi, 55.0f, 1e-3f);
   EXPECT_NEAR(asline(a->insidelines)->geom.startx, 0.0f, 1e-3f);
   EXPECT_NEAR(asline(a->insidelines)->geom.endx, 110.0f, 1e-3f);
+  EXPECT_NEAR(d->links->anchor[0], 55.0f, 1e-3f);
+  EXPECT_NEAR(d->links->anchor[1], 20.0f, 1e-3f);
   // Back at the start value the hole is where it was, exactly.
   iStretchByWindow_impl(doc_, 0.0f, 0);
   EXPECT_FLOAT_EQ(asline(a->loops->items)->geom.startx, 40.0f);
+  EXPECT_FLOAT_EQ(d->links->anchor[0], 50.0f);
 }
 
 TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
