@@ -112,8 +112,15 @@ void savestretchgeometry(zstretchset* s) {
       std::copy(f->middle, f->middle + 2, sf.middle);
       std::copy(f->refpoint, f->refpoint + 2, sf.refpoint);
       sf.angle = f->angle;
-      for (zitem* i = f->items; i != nullptr; i = i->next)
-        if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+      // The fold line, its second list, the line as drawn and the loops
+      // cut along its two sides all stretch with it.
+      for (zitem* list : {f->items, f->items2, f->drawnline})
+        for (zitem* i = list; i != nullptr; i = i->next)
+          if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+      for (zholesec* side : f->sideloops)
+        for (zholesec* h = side; h != nullptr; h = h->next)
+          for (zitem* i = h->items; i != nullptr; i = i->next)
+            if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
       s->folds.push_back(sf);
     }
 }

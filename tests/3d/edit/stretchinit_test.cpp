@@ -18,6 +18,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/lang/message.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -294,6 +295,9 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
   d->facelist->loops->items = foldtest::square(40, 15, 10);
   // And a line drawn on it from the staying side to the fold.
   d->facelist->insidelines = newlinexy(0, 30, 100, 30);
+  // The fold as drawn.
+  idelitemlist_impl(&d->foldlist->drawnline);
+  d->foldlist->drawnline = newlinexy(100, 0, 100, 40);
   // A link entry anchored on it.
   d->links = new zlinkentry{};
   d->links->face = d->facelist;
@@ -317,6 +321,8 @@ TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
   EXPECT_NEAR(asline(a->insidelines)->geom.endx, 110.0f, 1e-3f);
   EXPECT_NEAR(d->links->anchor[0], 55.0f, 1e-3f);
   EXPECT_NEAR(d->links->anchor[1], 20.0f, 1e-3f);
+  EXPECT_NEAR(asline(d->foldlist->drawnline)->geom.startx, 110.0f, 1e-3f);
+  EXPECT_NEAR(asline(d->foldlist->drawnline)->geom.endy, 40.0f, 1e-3f);
   // Back at the start value the hole is where it was, exactly.
   iStretchByWindow_impl(doc_, 0.0f, 0);
   EXPECT_FLOAT_EQ(asline(a->loops->items)->geom.startx, 40.0f);
