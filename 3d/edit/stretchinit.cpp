@@ -258,7 +258,10 @@ void attachdims(z3dstate* st, zstretchset* s, z3dcamera* cam) {
   }
 }
 
-// Of the deformed groups the corner nearest to the pick point.
+// Of the deformed groups the corner nearest to the pick point; the pick
+// point set onto the group's hinge as the drag point, and the handle's
+// lateral distance from the hinge and offset along the drag direction,
+// which the angle setting turns into a drag value.
 void pickstretchhandle(z3dstate* st, zstretchset* s) {
   float best = 1e10f;
   s->handlegroup = s->handlepoint = -1;
@@ -273,8 +276,26 @@ void pickstretchhandle(z3dstate* st, zstretchset* s) {
       }
     }
   }
-  if (s->handlegroup < 0) s->handleoffset = 0.0f;
   s->handle = s->handlegroup;
+  if (s->handlegroup < 0) {
+    s->handleoffset = 0.0f;
+    return;
+  }
+  const zstrgroup& g = s->groups[static_cast<size_t>(s->handlegroup)];
+  zpt3 hinge = pt(s->nodes[static_cast<size_t>(g.corners[static_cast<size_t>(s->handlepoint)])].p3);
+  if (g.face != nullptr && g.handleentry >= 0 && static_cast<size_t>(g.handleentry) < g.entries.size()) {
+    const zstrentry& e = g.entries[static_cast<size_t>(g.handleentry)];
+    hinge = xformflatpt(e.p2[0], e.p2[1], g.face->facetransform);
+  }
+  const zpt3 drag = pt(s->dragdir);
+  const zpt3 axis = vec3::unit(vec3::cross(vec3::unit(pt(g.normal), 1e-12f), pt(g.dragdir)), 1e-12f);
+  const zpt3 off = vec3::sub(pt(st->pickpt), hinge);
+  put(vec3::add(hinge, vec3::mul(axis, vec3::dot(off, axis))), s->dragpoint);
+  s->handlelateral = std::fabs(vec3::dot(off, vec3::unit(vec3::cross(axis, drag), 1e-12f)));
+  const float value = vec3::dot(vec3::sub(pt(g.centre), pt(g.ref)), drag);
+  s->handleoffset = g.majority == 2 ? -value : value;
+  s->lengthfactor = s->handlelateral;
+  s->offsetbase = s->handleoffset;
 }
 
 }  // namespace
@@ -381,10 +402,10 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   }
   stretchfoldtable(s);
   s->ratio = stretchratio(s);
-  pickstretchhandle(st, s);
   // The stretch runs along the chosen axis, else across the screen.
   const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
   put(vec3::unit(right, 1e-12f), s->dragdir);
+  pickstretchhandle(st, s);
   s->startvalue = 0.0f;
   st->stretchamount = 0.0f;
   savestretchgeometry(s);

@@ -125,15 +125,45 @@ void stretchmappoint(const std::vector<zstretchedge>& edges, const float dir[2],
   out[1] = q[1] + ny * signeddist;
 }
 
-zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount,
-                      const zitem* chain) {
-  zitem* copy = icopyitemlist_impl(chain, nullptr);
+void stretchgeom(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount, zgeomline* g) {
   auto map = [&](float x, float y, zcoord_tag* out) {
     const float p[2] = {x, y};
     float q[2];
     stretchmappoint(edges, dir, kind, amount, p, q);
     *out = {q[0], q[1]};
   };
+  zcoord_tag s{}, e{};
+  map(g->startx, g->starty, &s);
+  map(g->endx, g->endy, &e);
+  if (g->radius != 0.0f && g->sweep != 0.0f) {
+    // The middle: the start turned half the sweep about the centre.
+    const float h = 0.5f * g->sweep, ch = std::cos(h), sh = std::sin(h);
+    const float rx = g->startx - g->centrex, ry = g->starty - g->centrey;
+    const zcoord_tag m{g->centrex + ch * rx - sh * ry, g->centrey + sh * rx + ch * ry};
+    // The bulge: how far the middle stood off the old chord (left positive).
+    const float ox = g->endx - g->startx, oy = g->endy - g->starty, ol = std::hypot(ox, oy);
+    const float bulge = ol > 1e-9f ? (ox * (m.y - g->starty) - oy * (m.x - g->startx)) / ol : 0.0f;
+    zcoord_tag mm{};
+    map(m.x, m.y, &mm);
+    const float nx = e.x - s.x, ny = e.y - s.y, nl = std::hypot(nx, ny);
+    if (nl > 1e-9f) {
+      const float tx = nx / nl, ty = ny / nl;
+      const float along = (mm.x - s.x) * tx + (mm.y - s.y) * ty;
+      mm = {s.x + tx * along - ty * bulge, s.y + ty * along + tx * bulge};
+    }
+    arc3points(&s, &mm, &e, g);
+    return;
+  }
+  g->startx = s.x;
+  g->starty = s.y;
+  g->endx = e.x;
+  g->endy = e.y;
+  calcgeomlength(g);
+}
+
+zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float dir[2], int kind, float amount,
+                      const zitem* chain) {
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
   zitem** at = &copy;
   while (*at != nullptr) {
     zitem* i = *at;
@@ -142,33 +172,9 @@ zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float dir[2]
       continue;
     }
     zgeomline& g = static_cast<zlineitem*>(i)->geom;
-    zcoord_tag s{}, e{};
-    map(g.startx, g.starty, &s);
-    map(g.endx, g.endy, &e);
     const bool arc = g.radius != 0.0f && g.sweep != 0.0f;
-    if (arc) {
-      zcoord_tag m{};
-      igetmidpt_impl(i, &m);
-      // The bulge: how far the middle stood off the old chord (left positive).
-      const float ox = g.endx - g.startx, oy = g.endy - g.starty, ol = std::hypot(ox, oy);
-      const float bulge = ol > 1e-9f ? (ox * (m.y - g.starty) - oy * (m.x - g.startx)) / ol : 0.0f;
-      zcoord_tag mm{};
-      map(m.x, m.y, &mm);
-      const float nx = e.x - s.x, ny = e.y - s.y, nl = std::hypot(nx, ny);
-      if (nl > 1e-9f) {
-        const float tx = nx / nl, ty = ny / nl;
-        const float along = (mm.x - s.x) * tx + (mm.y - s.y) * ty;
-        mm = {s.x + tx * along - ty * bulge, s.y + ty * along + tx * bulge};
-      }
-      arc3points(&s, &mm, &e, &g);
-    } else {
-      g.startx = s.x;
-      g.starty = s.y;
-      g.endx = e.x;
-      g.endy = e.y;
-      calcgeomlength(&g);
-    }
-    if (std::hypot(e.x - s.x, e.y - s.y) < kTol && !(arc && std::fabs(g.sweep) > 3.0f)) {
+    stretchgeom(edges, dir, kind, amount, &g);
+    if (std::hypot(g.endx - g.startx, g.endy - g.starty) < kTol && !(arc && std::fabs(g.sweep) > 3.0f)) {
       *at = i->next;
       i->next = nullptr;
       idelitemlist_impl(&i);

@@ -20,5 +20,10 @@ void stretchmappoint(const std::vector<zstretchedge>& edges, const float directi
 // mapped, an arc rebuilt through its mapped ends and its mapped middle set
 // off the new chord by the bulge it had; items that collapse are dropped.
 struct zitem;
+struct zgeomline;
 zitem* stretchoutline(const std::vector<zstretchedge>& edges, const float direction[2], int kind, float amount,
                       const zitem* chain);
+// A line's or arc's geometry taken through the stretch in place, as an
+// item of stretchoutline is (nothing is dropped).
+void stretchgeom(const std::vector<zstretchedge>& edges, const float direction[2], int kind, float amount,
+                 zgeomline* g);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3d/edit/stretchlaw.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -84,6 +87,18 @@ void savestretchgeometry(zstretchset* s) {
         if (samplegeom::isline(i)) loop.push_back({i, asline(i)->geom});
       s->holes[k].push_back(std::move(loop));
     }
+  s->inside.assign(s->faces.size(), {});
+  for (size_t k = 0; k < s->faces.size(); ++k)
+    for (zitem* i = s->faces[k].face->insidelines; i != nullptr; i = i->next)
+      if (samplegeom::isline(i)) s->inside[k].push_back({i, asline(i)->geom});
+  s->links.clear();
+  for (const zstrdesign& d : s->designs)
+    for (zlinkentry* l = d.design->links; l != nullptr; l = l->next)
+      for (size_t k = 0; k < s->faces.size(); ++k)
+        if (s->faces[k].face == l->face && s->faces[k].design == d.design) {
+          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]}});
+          break;
+        }
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -96,139 +111,276 @@ void savestretchgeometry(zstretchset* s) {
       std::copy(f->mid, f->mid + 2, sf.mid);
       std::copy(f->middle, f->middle + 2, sf.middle);
       std::copy(f->refpoint, f->refpoint + 2, sf.refpoint);
-      for (zitem* i = f->items; i != nullptr; i = i->next)
-        if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+      sf.angle = f->angle;
+      // The fold line, its second list, the line as drawn and the loops
+      // cut along its two sides all stretch with it.
+      for (zitem* list : {f->items, f->items2, f->drawnline})
+        for (zitem* i = list; i != nullptr; i = i->next)
+          if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+      for (zholesec* side : f->sideloops)
+        for (zholesec* h = side; h != nullptr; h = h->next)
+          for (zitem* i = h->items; i != nullptr; i = i->next)
+            if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
       s->folds.push_back(sf);
     }
 }
 
+namespace {
+
+// The edge records of a face entry: its stretch lines with each end's side
+// and where the drag takes it in the face's flat frame, and the window's
+// crossings as the cut positions along them.
+std::vector<zstretchedge> faceedges(const zstretchset* s, const zstrface& f, const zfaceshift& fs) {
+  std::vector<zstretchedge> edges;
+  const int16_t panelkind = f.group >= 0 && static_cast<size_t>(f.group) < s->groups.size()
+                                ? static_cast<int16_t>(s->groups[static_cast<size_t>(f.group)].klass)
+                                : int16_t{0};
+  for (int32_t li : f.lines) {
+    const zstrline& l = s->lines[static_cast<size_t>(li)];
+    zstretchedge e{};
+    e.start[0] = l.line[0];
+    e.start[1] = l.line[1];
+    e.end[0] = l.line[2];
+    e.end[1] = l.line[3];
+    e.length = std::hypot(e.end[0] - e.start[0], e.end[1] - e.start[1]);
+    if (!(e.length > 1e-6f)) continue;
+    for (int k = 0; k < 2; ++k) {
+      const float* q = k == 0 ? e.start : e.end;
+      const float m = movesign(s, f, q[0], q[1]);
+      e.ends[k].side = static_cast<int16_t>(m > 0.0f ? 1 : m < 0.0f ? 2 : 0);
+      moved(s, f, fs, q[0], q[1], e.ends[k].stretched);
+    }
+    // The crossings were measured in the scene along the line.
+    const float scale = l.length > 1e-6f ? e.length / l.length : 1.0f;
+    const bool enters = l.enter > 0.0f, leaves = l.leave < l.length;
+    e.cuts[0] = enters ? l.enter * scale : leaves ? l.leave * scale : -1.0f;
+    e.cuts[1] = leaves ? l.leave * scale : enters ? l.enter * scale : -1.0f;
+    e.panelkind = panelkind;
+    edges.push_back(e);
+  }
+  return edges;
+}
+
+// A face's way of taking its points through the stretch: by the law over
+// its edges, or for a face without lines by the plain move of its corners.
+struct zfacemap {
+  const zstretchset* s;
+  const zstrface* f;
+  const zfaceshift* fs;
+  std::vector<zstretchedge> edges;
+  float dir[2];
+  int kind;
+  float amount;
+  void point(float x, float y, float out[2]) const {
+    if (edges.empty()) {
+      moved(s, *f, *fs, x, y, out);
+      return;
+    }
+    const float p[2] = {x, y};
+    stretchmappoint(edges, dir, kind, amount, p, out);
+  }
+  void geom(zgeomline* g) const {
+    if (!edges.empty()) {
+      stretchgeom(edges, dir, kind, amount, g);
+      return;
+    }
+    float a[2], b[2];
+    moved(s, *f, *fs, g->startx, g->starty, a);
+    moved(s, *f, *fs, g->endx, g->endy, b);
+    const bool arc = g->radius > 0.0f && g->sweep != 0.0f;
+    const float dx = a[0] - g->startx, dy = a[1] - g->starty;
+    const bool whole = std::fabs(b[0] - g->endx - dx) <= 1e-5f && std::fabs(b[1] - g->endy - dy) <= 1e-5f;
+    g->startx = a[0];
+    g->starty = a[1];
+    g->endx = b[0];
+    g->endy = b[1];
+    if (arc) {
+      g->centrex += dx;
+      g->centrey += dy;
+      if (!whole) fixarccentre(g);
+    }
+    calcgeomlength(g);
+  }
+};
+
+zpt3 normalof(const float n[3]) { return zpt3{n[0], n[1], n[2]}; }
+
+// The angle of a fold between faces of normals n1 and n2 (each turned to
+// the side of its face's reference normal) about the fold line u.
+float foldanglefromnormals(zpt3 n1, zpt3 n2, zpt3 r1, zpt3 r2, zpt3 u) {
+  if (vec3::dot(n1, r1) < 0.0f) n1 = vec3::mul(n1, -1.0f);
+  if (vec3::dot(n2, r2) < 0.0f) n2 = vec3::mul(n2, -1.0f);
+  const zpt3 w = vec3::cross(n1, n2);
+  const float sl = vec3::len(w);
+  const float y = vec3::dot(w, u) > 0.0f ? -sl : sl;
+  return std::atan2(y, -vec3::dot(n1, n2));
+}
+
+// The saved link entry while its design still holds it.
+zlinkentry* heldlink(const zstretchset* s, const zstretchset::savedlink& sl) {
+  if (sl.face < 0 || static_cast<size_t>(sl.face) >= s->faces.size()) return nullptr;
+  for (zlinkentry* l = s->faces[static_cast<size_t>(sl.face)].design->links; l != nullptr; l = l->next)
+    if (l == sl.link) return l;
+  return nullptr;
+}
+
+}  // namespace
+
 void applystretchgeometry(zstretchset* s, float amount) {
   if (s->outlines.size() != s->faces.size()) return;
+  if (amount == 0.0f) {
+    // Nothing dragged: the kept geometry itself, to the last bit.
+    for (size_t k = 0; k < s->faces.size(); ++k) {
+      for (const zstretchset::saveditem& si : s->outlines[k]) asline(si.item)->geom = si.geom;
+      if (k < s->holes.size())
+        for (const auto& loop : s->holes[k])
+          for (const zstretchset::saveditem& si : loop) asline(si.item)->geom = si.geom;
+      if (k < s->inside.size())
+        for (const zstretchset::saveditem& si : s->inside[k]) asline(si.item)->geom = si.geom;
+      s->faces[k].face->changed = 1;
+    }
+    for (const zstretchset::savedfold& sf : s->folds) {
+      zfold* fd = sf.fold;
+      std::copy(sf.start, sf.start + 2, fd->start);
+      std::copy(sf.end, sf.end + 2, fd->end);
+      std::copy(sf.direction, sf.direction + 2, fd->direction);
+      std::copy(sf.line, sf.line + 4, fd->line);
+      std::copy(sf.mid, sf.mid + 2, fd->mid);
+      std::copy(sf.middle, sf.middle + 2, fd->middle);
+      std::copy(sf.refpoint, sf.refpoint + 2, fd->refpoint);
+      fd->angle = sf.angle;
+      for (const zstretchset::saveditem& si : sf.items) asline(si.item)->geom = si.geom;
+    }
+    for (const zstretchset::savedlink& sl : s->links)
+      if (zlinkentry* l = heldlink(s, sl)) std::copy(sl.anchor, sl.anchor + 2, l->anchor);
+    return;
+  }
   std::vector<zfaceshift> shifts(s->faces.size());
+  std::vector<zfacemap> maps;
+  maps.reserve(s->faces.size());
   for (size_t k = 0; k < s->faces.size(); ++k) {
     const zstrface& f = s->faces[k];
     float d[2];
     flatdirection(f.saved, s->dragdir, d);
     shifts[k].dir[0] = amount * d[0];
     shifts[k].dir[1] = amount * d[1];
-    if (f.reachedby == nullptr) continue;
-    // The face hangs on the fold it was reached by: it takes the parent's
-    // move at the fold.
-    size_t parent = 0;
-    zfoldface* other = f.reachedby->firstface == f.face ? f.reachedby->secondface : f.reachedby->firstface;
-    while (parent < k && !(s->faces[parent].face == other && s->faces[parent].design == f.design)) ++parent;
-    if (parent >= k) continue;
-    const zstretchset::savedfold* sf = nullptr;
-    for (const auto& c : s->folds)
-      if (c.fold == f.reachedby) sf = &c;
-    if (sf == nullptr) continue;
-    float p[2];
-    moved(s, s->faces[parent], shifts[parent], sf->start[0], sf->start[1], p);
-    shifts[k].shift[0] = p[0] - sf->start[0];
-    shifts[k].shift[1] = p[1] - sf->start[1];
-    shifts[k].anchor = movesign(s, s->faces[parent], sf->start[0], sf->start[1]);
+    if (f.reachedby != nullptr) {
+      // The face hangs on the fold it was reached by: it takes the
+      // parent's move at the fold.
+      size_t parent = 0;
+      zfoldface* other = f.reachedby->firstface == f.face ? f.reachedby->secondface : f.reachedby->firstface;
+      while (parent < k && !(s->faces[parent].face == other && s->faces[parent].design == f.design)) ++parent;
+      const zstretchset::savedfold* sf = nullptr;
+      for (const auto& c : s->folds)
+        if (c.fold == f.reachedby) sf = &c;
+      if (parent < k && sf != nullptr) {
+        float p[2];
+        maps[parent].point(sf->start[0], sf->start[1], p);
+        shifts[k].shift[0] = p[0] - sf->start[0];
+        shifts[k].shift[1] = p[1] - sf->start[1];
+        shifts[k].anchor = movesign(s, s->faces[parent], sf->start[0], sf->start[1]);
+      }
+    }
+    zfacemap m{s, &f, &shifts[k], faceedges(s, f, shifts[k]), {d[0], d[1]}, s->kind, amount};
+    // A face standing across the drag has no direction of its own in its
+    // plane: its points are carried along its first axis by its edges.
+    if (std::hypot(d[0], d[1]) < 1e-4f) m.dir[0] = 1.0f, m.dir[1] = 0.0f;
+    maps.push_back(std::move(m));
   }
   for (size_t k = 0; k < s->faces.size(); ++k) {
-    const zstrface& f = s->faces[k];
     for (const zstretchset::saveditem& si : s->outlines[k]) {
       zgeomline g = si.geom;
-      float a[2], b[2];
-      moved(s, f, shifts[k], g.startx, g.starty, a);
-      moved(s, f, shifts[k], g.endx, g.endy, b);
-      const bool arc = g.radius > 0.0f && g.sweep != 0.0f;
-      g.startx = a[0];
-      g.starty = a[1];
-      g.endx = b[0];
-      g.endy = b[1];
-      if (arc) {
-        // An arc carried whole keeps its centre with it; a stretched one
-        // is fitted to its new ends.
-        const float dx = a[0] - si.geom.startx, dy = a[1] - si.geom.starty;
-        g.centrex += dx;
-        g.centrey += dy;
-        if (std::fabs(b[0] - si.geom.endx - dx) > 1e-5f || std::fabs(b[1] - si.geom.endy - dy) > 1e-5f)
-          fixarccentre(&g);
-      }
-      calcgeomlength(&g);
+      maps[k].geom(&g);
       asline(si.item)->geom = g;
     }
-    // A hole moves whole, as the outline corner nearest to its middle.
     if (k < s->holes.size())
-      for (const std::vector<zstretchset::saveditem>& loop : s->holes[k]) {
-        if (loop.empty() || s->outlines[k].empty()) continue;
-        float c[2] = {0, 0};
-        for (const zstretchset::saveditem& si : loop) {
-          c[0] += si.geom.startx;
-          c[1] += si.geom.starty;
-        }
-        c[0] /= static_cast<float>(loop.size());
-        c[1] /= static_cast<float>(loop.size());
-        const zgeomline* nearest = &s->outlines[k][0].geom;
-        for (const zstretchset::saveditem& si : s->outlines[k])
-          if (std::hypot(si.geom.startx - c[0], si.geom.starty - c[1]) <
-              std::hypot(nearest->startx - c[0], nearest->starty - c[1]))
-            nearest = &si.geom;
-        float to[2];
-        moved(s, f, shifts[k], nearest->startx, nearest->starty, to);
-        const float dx = to[0] - nearest->startx, dy = to[1] - nearest->starty;
+      for (const auto& loop : s->holes[k])
         for (const zstretchset::saveditem& si : loop) {
           zgeomline g = si.geom;
-          g.startx += dx;
-          g.starty += dy;
-          g.endx += dx;
-          g.endy += dy;
-          g.centrex += dx;
-          g.centrey += dy;
+          maps[k].geom(&g);
           asline(si.item)->geom = g;
         }
+    if (k < s->inside.size())
+      for (const zstretchset::saveditem& si : s->inside[k]) {
+        zgeomline g = si.geom;
+        maps[k].geom(&g);
+        asline(si.item)->geom = g;
       }
-    f.face->changed = 1;
+    s->faces[k].face->changed = 1;
   }
   // Folds move with the face that reached the other across them, or with
   // their first face.
   for (const zstretchset::savedfold& sf : s->folds) {
+    zfold* fd = sf.fold;
+    fd->angle = sf.angle;
     size_t at = s->faces.size();
     for (size_t k = 0; k < s->faces.size() && at == s->faces.size(); ++k)
-      if (s->faces[k].face == sf.fold->firstface || s->faces[k].face == sf.fold->secondface) {
-        // Prefer the face that is not reached by this fold.
-        if (s->faces[k].reachedby != sf.fold) at = k;
-      }
+      if ((s->faces[k].face == fd->firstface || s->faces[k].face == fd->secondface) && s->faces[k].reachedby != fd)
+        at = k;
     if (at == s->faces.size()) continue;
-    const zstrface& f = s->faces[at];
-    zfold* fd = sf.fold;
-    float a[2], b[2];
-    moved(s, f, shifts[at], sf.start[0], sf.start[1], a);
-    moved(s, f, shifts[at], sf.end[0], sf.end[1], b);
-    const float dx = a[0] - sf.start[0], dy = a[1] - sf.start[1];
-    fd->start[0] = a[0];
-    fd->start[1] = a[1];
-    fd->end[0] = b[0];
-    fd->end[1] = b[1];
-    const float l = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const zfacemap& m = maps[at];
+    m.point(sf.start[0], sf.start[1], fd->start);
+    m.point(sf.end[0], sf.end[1], fd->end);
+    const float l = std::hypot(fd->end[0] - fd->start[0], fd->end[1] - fd->start[1]);
     if (l > 0.005f) {
-      fd->direction[0] = (b[0] - a[0]) / l;
-      fd->direction[1] = (b[1] - a[1]) / l;
+      fd->direction[0] = (fd->end[0] - fd->start[0]) / l;
+      fd->direction[1] = (fd->end[1] - fd->start[1]) / l;
     }
-    const float ld[4] = {dx, dy, b[0] - sf.end[0], b[1] - sf.end[1]};
-    for (int k = 0; k < 4; ++k) fd->line[k] = sf.line[k] + ld[k];
-    for (int k = 0; k < 2; ++k) {
-      fd->mid[k] = 0.5f * (sf.mid[k] * 2.0f + ld[k] + ld[k + 2]);
-      fd->middle[k] = 0.5f * (sf.middle[k] * 2.0f + ld[k] + ld[k + 2]);
-      fd->refpoint[k] = sf.refpoint[k] + ld[k];
-    }
+    m.point(sf.line[0], sf.line[1], fd->line);
+    m.point(sf.line[2], sf.line[3], fd->line + 2);
+    m.point(sf.mid[0], sf.mid[1], fd->mid);
+    m.point(sf.middle[0], sf.middle[1], fd->middle);
+    m.point(sf.refpoint[0], sf.refpoint[1], fd->refpoint);
     for (const zstretchset::saveditem& si : sf.items) {
       zgeomline g = si.geom;
-      float p[2], q[2];
-      moved(s, f, shifts[at], g.startx, g.starty, p);
-      moved(s, f, shifts[at], g.endx, g.endy, q);
-      g.startx = p[0];
-      g.starty = p[1];
-      g.endx = q[0];
-      g.endy = q[1];
-      calcgeomlength(&g);
+      m.geom(&g);
       asline(si.item)->geom = g;
     }
+    // A fold between panels of which one turned takes the change of the
+    // angle between their normals.
+    size_t a = s->faces.size(), b = s->faces.size();
+    for (size_t k = 0; k < s->faces.size(); ++k) {
+      if (s->faces[k].face == fd->firstface) a = k;
+      if (s->faces[k].face == fd->secondface) b = k;
+    }
+    if (a == s->faces.size() || b == s->faces.size()) continue;
+    const int32_t ga = s->faces[a].group, gb = s->faces[b].group;
+    if (ga < 0 || gb < 0 || ga == gb || static_cast<size_t>(ga) >= s->groups.size() ||
+        static_cast<size_t>(gb) >= s->groups.size())
+      continue;
+    const zstrgroup& g1 = s->groups[static_cast<size_t>(ga)];
+    const zstrgroup& g2 = s->groups[static_cast<size_t>(gb)];
+    if (g1.klass < 3 && g2.klass < 3) continue;
+    const zpt3 u = vec3::unit(
+        vec3::sub(xformflatpt(sf.end[0], sf.end[1], s->faces[a].saved), xformflatpt(sf.start[0], sf.start[1], s->faces[a].saved)),
+        1e-12f);
+    const zpt3 r1 = normalof(s->faces[a].normal), r2 = normalof(s->faces[b].normal);
+    const float was = foldanglefromnormals(normalof(g1.normal), normalof(g2.normal), r1, r2, u);
+    const float now = foldanglefromnormals(normalof(g1.movednormal), normalof(g2.movednormal), r1, r2, u);
+    float delta = now - was;
+    if (delta > kPi) delta -= 2.0f * kPi;
+    else if (delta <= -kPi) delta += 2.0f * kPi;
+    fd->angle = sf.angle + delta;
   }
+  // Link entries keep their anchors on their faces as they stretch.
+  for (const zstretchset::savedlink& sl : s->links)
+    if (zlinkentry* l = heldlink(s, sl)) maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
+}
+
+void stretchsolve(zdoc_tag* doc, zstretchset* s) {
+  applystretchgeometry(s, s->amount);
+  for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
+}
+
+bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {
+  z3dstate* st = doc->foldmodel;
+  if (st->undoopen != 0) return false;
+  // The snapshot holds the designs as the set-up found them.
+  applystretchgeometry(s, 0.0f);
+  if (push3dundo(st, 1) == nullptr) return false;
+  for (const zstrdesign& d : s->designs) recorddesignsnapshot(doc, d.design);
+  trim3dundo(doc);
+  return true;
 }
 
 namespace {
@@ -279,6 +431,12 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   // nothing is stretched until the tool is set up again.
   for (const zstrdesign& d : s->designs)
     if (!designexists(doc, d.design)) return;
+  // Nor after an undo gave the designs other faces than those it holds.
+  for (const zstrface& f : s->faces) {
+    const zfoldface* g = f.design->facelist;
+    while (g != nullptr && g != f.face) g = g->next;
+    if (g == nullptr) return;
+  }
   st->redraw = 1;
   st->stretchamount = value;
   s->amount = value - s->startvalue;
@@ -291,8 +449,9 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   propagatestretch(s, s->dragdir);
   movepanelgroups(s, s->dragdir, s->amount);
   if (mode >= 3) return;
-  applystretchgeometry(s, s->amount);
-  for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
+  // A committed stretch can be taken back as a whole.
+  if (mode == 2) recordstretchundo(doc, s);
+  stretchsolve(doc, s);
   stretchattachments(st, s);
   if (mode == 2) s->state = 2;
   else if (s->state == 0) s->state = 1;

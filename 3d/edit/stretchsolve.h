@@ -9,7 +9,15 @@ struct zstretchset;
 
 // The unstretched flat geometry of the stretched designs' faces and folds.
 void savestretchgeometry(zstretchset* s);
-// The flat geometry as kept at the set-up, or as the stretch amount maps
-// it (faces walked from each base face, a face's corners inside the window
-// moving by the amount along the stretch direction in its plane).
+// The flat geometry as kept at the set-up (amount 0), or as the stretch
+// law maps it over each face's stretch lines: faces walked from each base
+// face, an end inside the window moving by the amount along the stretch
+// direction in the face's plane, outlines, holes and fold lines mapped
+// along the stretched lines, and the angles of folds between panels that
+// turned recomputed from the panels' normals.
 void applystretchgeometry(zstretchset* s, float amount);
+// One solve: the geometry for the amount, then the designs folded again.
+void stretchsolve(zdoc_tag* doc, zstretchset* s);
+// Before a committed stretch: an undo step holding each stretched design
+// as it was at the set-up. False when no step could be opened.
+bool recordstretchundo(zdoc_tag* doc, zstretchset* s);

@@ -153,6 +153,7 @@ struct zstretchset {
   int32_t handle = -1;
   int32_t handlegroup = -1, handlepoint = -1;
   float handleoffset = 0.0f, handlelateral = 0.0f;
+  float dragpoint[3] = {0, 0, 0};  // the pick point set onto the handle's hinge
   int16_t hasreference = 0;
   float reference[3] = {0, 0, 0};
   float refdepth = 0.0f;
@@ -178,10 +179,19 @@ struct zstretchset {
   struct savedfold {
     zfold* fold;
     float start[2], end[2], direction[2], line[4], mid[2], middle[2], refpoint[2];
+    float angle;
     std::vector<saveditem> items;
   };
   std::vector<std::vector<saveditem>> outlines;  // per face entry
   std::vector<std::vector<std::vector<saveditem>>> holes;  // per face entry, per hole
+  std::vector<std::vector<saveditem>> inside;   // per face entry, the lines drawn on it
   std::vector<savedfold> folds;
+  // The anchors of the designs' link entries on stretched faces.
+  struct savedlink {
+    struct zlinkentry* link;
+    int32_t face;                  // its face entry
+    float anchor[2];
+  };
+  std::vector<savedlink> links;
   ~zstretchset();
 };

@@ -1243,3 +1243,111 @@ int groupframe(zstretchset* s, zstrgroup& g, const std::vector<int32_t>& lines, 
   }
   return result;
 }
+
+namespace {
+
+float segmentdistance(const float p[2], const float s[4]) {
+  const float dx = s[2] - s[0], dy = s[3] - s[1];
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 1e-12f ? ((p[0] - s[0]) * dx + (p[1] - s[1]) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(p[0] - s[0] - t * dx, p[1] - s[1] - t * dy);
+}
+
+// Strictly inside the closed four-corner loop (either orientation).
+bool insidequad(const float q[8], const float p[2]) {
+  int sign = 0;
+  for (int k = 0; k < 4; ++k) {
+    const float* a = q + 2 * k;
+    const float* b = q + 2 * ((k + 1) % 4);
+    const float c = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+    if (std::fabs(c) < 1e-6f) return false;
+    const int sc = c > 0.0f ? 1 : -1;
+    if (sign != 0 && sc != sign) return false;
+    sign = sc;
+  }
+  return true;
+}
+
+}  // namespace
+
+int nextgroupline(zstretchset* s, zstrgroup& g, float threshold, bool noframe, std::vector<int32_t>& lines) {
+  if (g.faces.empty() || static_cast<size_t>(g.faces[0]) >= s->faces.size()) return 0;
+  const zstrface& f = s->faces[static_cast<size_t>(g.faces[0])];
+  auto node = [&](int32_t li, int k) -> const zstrnode& {
+    return s->nodes[static_cast<size_t>(s->lines[static_cast<size_t>(li)].node[k])];
+  };
+  if (lines.empty()) {
+    int32_t longest = -1;
+    float best = -1.0f;
+    for (int32_t li : f.lines) {
+      const float l = std::hypot(node(li, 1).p2[0] - node(li, 0).p2[0], node(li, 1).p2[1] - node(li, 0).p2[1]);
+      if (l > best) {
+        best = l;
+        longest = li;
+      }
+    }
+    if (longest < 0) return 0;
+    lines.push_back(longest);
+  }
+  // The 2D geometry: in the group's frame, or without one in the face's
+  // flat frame.
+  zmatrix3d frame = kIdentity3d;
+  if (!noframe) {
+    const int r = groupframe(s, g, lines, &frame, nullptr);
+    if (r <= 0) return r;
+  }
+  auto seg = [&](int32_t li, float out[4]) {
+    for (int k = 0; k < 2; ++k) {
+      const zstrnode& n = node(li, k);
+      if (noframe) {
+        out[2 * k] = n.p2[0];
+        out[2 * k + 1] = n.p2[1];
+        continue;
+      }
+      const zpt3 d = vec3::sub(pt(n.p3), zpt3{frame.m[9], frame.m[10], frame.m[11]});
+      out[2 * k] = d.x * frame.m[0] + d.y * frame.m[1] + d.z * frame.m[2];
+      out[2 * k + 1] = d.x * frame.m[3] + d.y * frame.m[4] + d.z * frame.m[5];
+    }
+  };
+  std::vector<std::array<float, 4>> chosen;
+  for (int32_t li : lines) {
+    std::array<float, 4> a{};
+    seg(li, a.data());
+    chosen.push_back(a);
+  }
+  // The loops between every two chosen lines, by their corners.
+  std::vector<std::array<float, 8>> quads;
+  for (size_t i = 0; i < chosen.size(); ++i)
+    for (size_t j = i + 1; j < chosen.size(); ++j) {
+      zitem* q = quadbetweenlines(chosen[i].data(), chosen[j].data());
+      std::array<float, 8> c{};
+      int n = 0;
+      for (zitem* it = q; it != nullptr && n < 4; it = it->next, ++n) {
+        c[static_cast<size_t>(2 * n)] = asline(it)->geom.startx;
+        c[static_cast<size_t>(2 * n + 1)] = asline(it)->geom.starty;
+      }
+      idelitemlist_impl(&q);
+      if (n == 4) quads.push_back(c);
+    }
+  float limit = threshold;
+  int32_t pick = -1;
+  for (int32_t li : f.lines) {
+    if (std::find(lines.begin(), lines.end(), li) != lines.end()) continue;
+    float e[4];
+    seg(li, e);
+    bool outside = true;
+    for (const auto& q : quads) outside = outside && !insidequad(q.data(), e) && !insidequad(q.data(), e + 2);
+    if (!outside) continue;
+    float d = 1e30f;
+    for (int k = 0; k < 2; ++k)
+      for (const auto& c : chosen) d = std::min(d, segmentdistance(e + 2 * k, c.data()));
+    if (d > limit) {
+      limit = d;
+      pick = li;
+    }
+  }
+  if (pick < 0) return 0;
+  lines.push_back(pick);
+  return 1;
+}

@@ -89,3 +89,10 @@ void joinchaincorners(zitem* chain);
 bool startcentroid(const zitem* items, float out[2]);
 // Each face's lines, free-line and slot counts and main line.
 void stretchfaces(zstretchset* s, const float view[3]);
+// One more line for a group's frame: with none yet the longest line of the
+// group's own face; then the face's line whose nearer end lies farthest
+// (beyond the threshold) from the chosen lines, both ends outside every
+// loop between two chosen lines. 1 when a line was added, 0 when none was
+// (or groupframe's result when that is 0 or less); without a frame the
+// lines are measured in the face's flat frame.
+int nextgroupline(zstretchset* s, zstrgroup& g, float threshold, bool noframe, std::vector<int32_t>& lines);

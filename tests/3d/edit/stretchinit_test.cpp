@@ -7,14 +7,18 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "3d/edit/stretchsolve.h"
 #include "3d/scene/selection.h"
 #include "core/mfg/loops.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/stretchrecord.h"
+#include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/foldorder.h"
 #include "core/lang/message.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -279,6 +283,118 @@ TEST_F(StretchInit, StretchSettings) {
   EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
   EXPECT_EQ(iSetStretchReference_impl(doc_, view_, nullptr, 400, 300, 5.0f), 0);  // nothing to snap to
   EXPECT_EQ(set()->hasreference, 0);
+}
+
+TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  // A hole in the middle of the first panel, whose near side stays.
+  newloop(&d->facelist->loops);
+  d->facelist->loops->items = foldtest::square(40, 15, 10);
+  // And a line drawn on it from the staying side to the fold.
+  d->facelist->insidelines = newlinexy(0, 30, 100, 30);
+  // The fold as drawn.
+  idelitemlist_impl(&d->foldlist->drawnline);
+  d->foldlist->drawnline = newlinexy(100, 0, 100, 40);
+  // A link entry anchored on it.
+  d->links = new zlinkentry{};
+  d->links->face = d->facelist;
+  d->links->design = d;
+  d->links->anchor[0] = 50.0f;
+  d->links->anchor[1] = 20.0f;
+  window(60, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  zfoldface* a = d->facelist;
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(rightof(a), 110.0f, 1e-3f);
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = a->loops->items; i != nullptr; i = i->next) {
+    lo = std::min({lo, asline(i)->geom.startx, asline(i)->geom.endx});
+    hi = std::max({hi, asline(i)->geom.startx, asline(i)->geom.endx});
+  }
+  // Between the left side (staying) and the fold (moving by 10).
+  EXPECT_NEAR(lo, 44.0f, 1e-3f);
+  EXPECT_NEAR(hi, 55.0f, 1e-3f);
+  EXPECT_NEAR(asline(a->insidelines)->geom.startx, 0.0f, 1e-3f);
+  EXPECT_NEAR(asline(a->insidelines)->geom.endx, 110.0f, 1e-3f);
+  EXPECT_NEAR(d->links->anchor[0], 55.0f, 1e-3f);
+  EXPECT_NEAR(d->links->anchor[1], 20.0f, 1e-3f);
+  EXPECT_NEAR(asline(d->foldlist->drawnline)->geom.startx, 110.0f, 1e-3f);
+  EXPECT_NEAR(asline(d->foldlist->drawnline)->geom.endy, 40.0f, 1e-3f);
+  // Back at the start value the hole is where it was, exactly.
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(asline(a->loops->items)->geom.startx, 40.0f);
+  EXPECT_FLOAT_EQ(d->links->anchor[0], 50.0f);
+}
+
+TEST_F(StretchInit, ACommittedStretchIsUndoneAndRedoneWhole) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  const int before = undorecords3d(doc_);
+  iStretchByWindow_impl(doc_, 6.0f, 0);
+  EXPECT_EQ(undorecords3d(doc_), before);  // a drag step is not an undo step
+  iStretchByWindow_impl(doc_, 8.0f, 2);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  EXPECT_NEAR(rightof(d->facelist->next), 168.0f, 1e-3f);
+  iClearStretchByWindow_impl(doc_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_FLOAT_EQ(rightof(d->facelist), 100.0f);
+  EXPECT_FLOAT_EQ(rightof(d->facelist->next), 160.0f);
+  EXPECT_FLOAT_EQ(d->foldlist->start[0], 100.0f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NEAR(rightof(d->facelist->next), 168.0f, 1e-3f);
+  EXPECT_NEAR(d->foldlist->start[0], 108.0f, 1e-3f);
+}
+
+TEST_F(StretchInit, AStretchSetUpBeforeAnUndoStretchesNothing) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 8.0f, 2);
+  ASSERT_EQ(apply3dundo(0), 1);
+  // The record names the faces the undo put aside.
+  iStretchByWindow_impl(doc_, 3.0f, 0);
+  EXPECT_FLOAT_EQ(rightof(d->facelist->next), 160.0f);
+}
+
+TEST_F(StretchInit, AFoldBesideATurnedPanelTakesItsTurn) {
+  zfolddesign* d = tube({100, 60}, 40, kPi / 2);
+  toggle3ddesign(doc_, d);
+  window(-400, -400, 400, 400);
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  zfold* f = d->foldlist;
+  int32_t groups[2] = {-1, -1};
+  for (const zstrface& e : s->faces) {
+    if (e.face == f->firstface) groups[0] = e.group;
+    if (e.face == f->secondface) groups[1] = e.group;
+  }
+  ASSERT_GE(groups[0], 0);
+  ASSERT_GE(groups[1], 0);
+  ASSERT_NE(groups[0], groups[1]);
+  // The second panel turned by 0.2 about the fold line.
+  const zpt3 u = vec3::unit(vec3::sub(xformflatpt(f->end[0], f->end[1], f->firstface->facetransform),
+                                      xformflatpt(f->start[0], f->start[1], f->firstface->facetransform)),
+                            1e-12f);
+  zstrgroup& g = s->groups[static_cast<size_t>(groups[1])];
+  g.klass = 4;
+  const zpt3 n{g.normal[0], g.normal[1], g.normal[2]};
+  const zpt3 turned = vec3::add(vec3::add(vec3::mul(n, std::cos(0.2f)), vec3::mul(vec3::cross(u, n), std::sin(0.2f))),
+                                vec3::mul(u, vec3::dot(u, n) * (1.0f - std::cos(0.2f))));
+  g.movednormal[0] = turned.x, g.movednormal[1] = turned.y, g.movednormal[2] = turned.z;
+  applystretchgeometry(s, 1.0f);
+  EXPECT_NEAR(std::fabs(f->angle - kPi / 2), 0.2f, 1e-4f);
+  applystretchgeometry(s, 0.0f);
+  EXPECT_FLOAT_EQ(f->angle, kPi / 2);
 }
 
 }  // namespace

@@ -477,3 +477,46 @@ TEST_F(StretchModel, ShortProjectionsKeepTheFirstEndsState) {
 }
 
 }  // namespace
+
+TEST_F(StretchModel, GroupLinesAddedFarthestFirstOutsideTheChosenBands) {
+  // A 100 x 40 face, a slot line inside it and a line 20 beyond its top.
+  const float seg[6][4] = {{0, 0, 100, 0}, {100, 0, 100, 40}, {0, 40, 100, 40},
+                           {0, 0, 0, 40},  {30, 20, 70, 20},  {0, 60, 100, 60}};
+  zfolddesign* d = design({foldtest::square(0, 0, 100)});
+  zstrface f;
+  f.face = d->facelist;
+  for (int k = 0; k < 6; ++k) {
+    for (int e = 0; e < 2; ++e) {
+      zstrnode n;
+      n.p2[0] = n.p3[0] = seg[k][2 * e];
+      n.p2[1] = n.p3[1] = seg[k][2 * e + 1];
+      s_.nodes.push_back(n);
+    }
+    zstrline l = line2d(seg[k][0], seg[k][1], seg[k][2], seg[k][3], f.face);
+    l.node[0] = 2 * k;
+    l.node[1] = 2 * k + 1;
+    s_.lines.push_back(l);
+    if (k < 5) f.lines.push_back(k);
+  }
+  s_.faces.push_back(f);
+  zstrgroup g;
+  g.faces = {0};
+  for (bool noframe : {true, false}) {
+    s_.faces[0].lines = {0, 1, 2, 3, 4};
+    // The longest line first, then the one standing farthest from it; the
+    // slot inside the band between them and the sides touching it stay out.
+    std::vector<int32_t> lines;
+    EXPECT_EQ(nextgroupline(&s_, g, 0.0f, noframe, lines), 1) << noframe;
+    EXPECT_EQ(lines, (std::vector<int32_t>{0, 2})) << noframe;
+    EXPECT_EQ(nextgroupline(&s_, g, 0.0f, noframe, lines), 0) << noframe;
+    // A line beyond the band is taken, unless the threshold is beyond it.
+    s_.faces[0].lines.push_back(5);
+    std::vector<int32_t> far = lines;
+    EXPECT_EQ(nextgroupline(&s_, g, 25.0f, noframe, far), 0) << noframe;
+    EXPECT_EQ(nextgroupline(&s_, g, 0.0f, noframe, lines), 1) << noframe;
+    EXPECT_EQ(lines.back(), 5) << noframe;
+  }
+  zstrgroup none;
+  std::vector<int32_t> lines;
+  EXPECT_EQ(nextgroupline(&s_, none, 0.0f, true, lines), 0);
+}
