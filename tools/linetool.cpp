@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "iface/items.h"
 #include "iface/chains.h"
 #include "iface/draftaids.h"
 #include "platform/base/codepage.h"
@@ -24,6 +25,16 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+
+namespace {
+
+// The automatic alignment lines go; the caller draws nothing of them.
+void DropAutoAlignments(zview_tag* view) {
+  zitem* gone = iDeleteAutoHorizVert(view);
+  if (gone != nullptr) idelitemlist(&gone);
+}
+
+}  // namespace
 
 namespace {
 
@@ -321,10 +332,10 @@ void CLineTool::PickStep(CCoord at) {
   CCadView* view = GetCadView();
   if (window_ == nullptr && view != nullptr) SetWindow(view);
   if (!EndPick(at)) {
-    if (view != nullptr) iDeleteAutoHorizVert(view->GetZView());
+    if (view != nullptr) DropAutoAlignments(view->GetZView());
     return;
   }
-  if (view != nullptr) iDeleteAutoHorizVert(view->GetZView());
+  if (view != nullptr) DropAutoAlignments(view->GetZView());
   if (BuildCommand()) {
     Restart();
     return;
@@ -592,7 +603,7 @@ bool CLineTool::BuildCommand() {
       view->SetFrameText(pointtext_, 0);
       return false;
     }
-    iDeleteAutoHorizVert(view->GetZView());
+    DropAutoAlignments(view->GetZView());
     text = "at " + prompts_[kAngle].text + " toline " + pick_.itemtext;
     snapkind_ = 6;
     snappoint_ = CCoord(out.x, out.y);

@@ -20,6 +20,16 @@
 
 namespace {
 
+// The automatic alignment lines go; the caller draws nothing of them.
+void DropAutoAlignments(zview_tag* view) {
+  zitem* gone = iDeleteAutoHorizVert(view);
+  if (gone != nullptr) idelitemlist(&gone);
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kPi = 3.14159265358979323846;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
@@ -223,7 +233,7 @@ void CMoveTool::PickPoint(CCadView* v, uint32_t flags, int x, int y, CCoord* poi
   std::string status;
   const bool picked = PickAt(window_, world, &status);
   v->SetFrameText(status, 1);
-  iDeleteAutoHorizVert(v->GetZView());
+  DropAutoAlignments(v->GetZView());
   *point = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
   *text = picked && (snapkind_ == 5 || snapkind_ == 6) ? pointtext_ : std::string();
   if (text->empty()) {
@@ -283,7 +293,7 @@ bool CMoveTool::BuildCommand() {
       prompts_[current_] = PromptState();
       return false;
     }
-    iDeleteAutoHorizVert(view->GetZView());
+    DropAutoAlignments(view->GetZView());
     v = {MoveForm::kToLine, pickuptext_, " at " + prompts_[kAngle].text + " toline " + pick_.itemtext};
     snapkind_ = 6;
     snappoint_ = CCoord(out.x, out.y);

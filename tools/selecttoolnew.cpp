@@ -21,6 +21,16 @@
 
 namespace {
 
+// The automatic alignment lines go; the caller draws nothing of them.
+void DropAutoAlignments(zview_tag* view) {
+  zitem* gone = iDeleteAutoHorizVert(view);
+  if (gone != nullptr) idelitemlist(&gone);
+}
+
+}  // namespace
+
+namespace {
+
 std::string number(float v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));
@@ -467,7 +477,7 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   std::string status;
   PickAt(window_, world, &status);
-  iDeleteAutoHorizVert(v->GetZView());
+  DropAutoAlignments(v->GetZView());
   if (handle_ != 0) return FinishTransform(v);
   if (linehandle_ != 0) {
     if (linehandle_ == 1024) TrackLineAngle(world_);
