@@ -169,6 +169,10 @@ void cutbendregions(const zfolddesign* design, const zholesec* loops, float mesh
 // falling apart into regions of its kind that follow it; a loop inside a
 // region becomes a hole of it, bridged into its outline. The holes are
 // sorted by the right edge of their extents and turned counter-clockwise.
+// The union of two closed loops as one loop (counter-clockwise, bridges
+// gone), or none when it does not form one holding at least either loop's
+// area.
+zitem* joinedloop(const zitem* a, const zitem* b);
 void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfoldface* face, zholesec** holes,
                        float caliper);
 // One loop out of one region; the region may shrink, go empty (no items) or

@@ -493,14 +493,35 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
       idelitemlist_impl(&w.startside);
     }
     entries.clear();
-    // Every wall group is also a loop the regions keep clear of.
+    // The regions keep clear of the walls. The hole and its walls go to
+    // them as one ring, which keeps the walls' outer vertices: cutting a
+    // region by every wall on its own would join each of them with the hole
+    // again, over a region holding every hole cut before. A wall the ring
+    // cannot take stays a loop of its own.
     zholesec** lslot = wallloops;
     while (*lslot != nullptr) lslot = &(*lslot)->next;
-    for (zitemlistnode* g = made; g != nullptr; g = g->next) {
+    auto addloop = [&](zitem* items) {
       zholesec* l = allocholesec();
-      l->items = icopyitemlist_impl(g->items, nullptr);
+      l->items = items;
       *lslot = l;
       lslot = &l->next;
+    };
+    zitem* joined = made != nullptr ? icopyitemlist_impl(h->items, nullptr) : nullptr;
+    bool took = false;
+    for (zitemlistnode* g = made; g != nullptr; g = g->next) {
+      zitem* wider = joinedloop(joined, g->items);
+      if (wider != nullptr) {
+        idelitemlist_impl(&joined);
+        joined = wider;
+        took = true;
+      } else {
+        addloop(icopyitemlist_impl(g->items, nullptr));
+      }
+    }
+    if (took) {
+      addloop(joined);
+    } else {
+      idelitemlist_impl(&joined);
     }
     *tail = made;
     while (*tail != nullptr) tail = &(*tail)->next;

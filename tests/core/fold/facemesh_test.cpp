@@ -306,9 +306,10 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
       // One wall a side; the hole itself is left as it was.
       int n = 0;
-      float width = 0;
+      float width = 0, wallarea = 0;
       for (const zitemlistnode* g = walls; g != nullptr; g = g->next, ++n) {
         EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
+        wallarea += std::fabs(calcchainarea(g->items));
         EXPECT_GT(calcchainarea(g->items), 0.0f);
         zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
         itemlistextent(g->items, &e);
@@ -319,9 +320,12 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       EXPECT_EQ(countlist(h->items), 4);
       for (const zitem *p = h->items, *q = before; p != nullptr && q != nullptr; p = p->next, q = q->next)
         EXPECT_TRUE(samepoint(itemstart(p), itemstart(q)));
+      // The regions keep clear of one ring: the hole with its walls.
       int nloops = 0;
       for (const zholesec* l = wallloops; l != nullptr; l = l->next) ++nloops;
-      EXPECT_EQ(nloops, c.walls);
+      EXPECT_EQ(nloops, c.walls > 0 ? 1 : 0);
+      if (wallloops != nullptr)
+        EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 400 + wallarea, 0.01) << c.code << clockwise;
       // The sides of crushed cut walls wait as pending items, split in two.
       EXPECT_EQ(countlist(pending), c.crush ? 8 : 0);
       idelitemlist_impl(&pending);
