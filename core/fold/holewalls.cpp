@@ -353,6 +353,31 @@ void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float cali
   // is cut back to the crossing, so the wall stays on the board. Where the
   // walls of an inner corner overlap instead, the offset ends where it
   // meets the neighbour's offset, so that the two walls share their side.
+  // Where the two offsets part at an outer corner instead (the runs meet
+  // at one point, turning away from the wall), a straight offset end is
+  // drawn on to where the neighbour's offset, drawn on too, meets it: the
+  // two walls then share a mitred side and leave no gap at the corner.
+  auto extend = [&](const zitem* theirs, bool atend, float limit) {
+    if (theirs == nullptr) return false;
+    zitem* mine = atend ? lastitem(*offset) : *offset;
+    const zitem* their = atend ? theirs : lastitem(const_cast<zitem*>(theirs));
+    if (mine == nullptr || their == nullptr || asline(mine)->geom.radius > 0.0f) return false;
+    const zcoord_tag p = atend ? itemend(mine) : itemstart(mine);
+    const zcoord_tag q = atend ? itemstart(their) : itemend(their);
+    // Both directions point away from the offsets, over the corner.
+    zcoord_tag u = atend ? endtangent(mine) : starttangent(mine);
+    zcoord_tag v = atend ? starttangent(their) : endtangent(their);
+    if (!atend) u = {-u.x, -u.y};
+    if (atend) v = {-v.x, -v.y};
+    const float den = u.x * v.y - u.y * v.x;
+    if (!(std::fabs(den) > 1e-4f)) return false;
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    const float a = (dx * v.y - dy * v.x) / den, b = (dx * u.y - dy * u.x) / den;
+    if (!(a > 0.001f && b > 0.001f && a <= limit && b <= limit)) return false;
+    const zcoord_tag x{p.x + a * u.x, p.y + a * u.y};
+    setitemend(atend ? 1 : 2, &x, mine);
+    return true;
+  };
   for (const bool atend : {true, false}) {
     const zitemlistnode* other = atend ? next : prev;
     if (other == nullptr || other == run || *offset == nullptr) continue;
@@ -360,7 +385,12 @@ void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float cali
     if (!fitted && width > 0.0f) {
       zitem* theirs = icopyitemlist_impl(other->items, nullptr);
       if (offsetchain(-width, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
-      fitted = cut(theirs, atend, std::fmax(reach, 2.0f * width));
+      const float limit = std::fmax(reach, 2.0f * width);
+      fitted = cut(theirs, atend, limit);
+      zcoord_tag os{0, 0}, oe{0, 0};
+      chainends(other->items, &os, &oe);
+      const bool meeting = atend ? !apart(re, os) : !apart(rs, oe);
+      if (!fitted && meeting) fitted = extend(theirs, atend, limit);
       idelitemlist_impl(&theirs);
     }
     if (fitted) flags[atend ? 1 : 0] = 1;

@@ -326,8 +326,11 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       EXPECT_EQ(nloops, c.walls > 0 ? 1 : 0);
       if (wallloops != nullptr)
         EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 400 + wallarea, 0.01) << c.code << clockwise;
-      // The sides of crushed cut walls wait as pending items, split in two.
-      EXPECT_EQ(countlist(pending), c.crush ? 8 : 0);
+      // At the hole's corners neighbouring walls meet on one mitred side:
+      // together they frame the hole, (20 + 2 w) square.
+      if (c.walls > 0) EXPECT_NEAR(wallarea, (20 + 2 * width) * (20 + 2 * width) - 400, 0.02) << c.code << clockwise;
+      // The sides of crushed cut walls wait as pending items, one a corner.
+      EXPECT_EQ(countlist(pending), c.crush ? 4 : 0);
       idelitemlist_impl(&pending);
       idelitemlist_impl(&before);
       freelistchain(&walls);
