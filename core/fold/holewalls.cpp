@@ -1,4 +1,5 @@
 // Hole walls and strip joints of a face mesh.
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -316,7 +317,8 @@ zitemlistnode* holeruns(const zfolddesign*, const zitem* items) {
   return head;
 }
 
-void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2]) {
+void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2],
+                 const float* widths) {
   flags[0] = flags[1] = 0;
   if (runs == nullptr || run == nullptr || *offset == nullptr || runs->next == nullptr) return;
   const float reach = 1.4f * caliper + 0.005f;
@@ -382,10 +384,16 @@ void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float cali
     const zitemlistnode* other = atend ? next : prev;
     if (other == nullptr || other == run || *offset == nullptr) continue;
     bool fitted = cut(other->items, atend, reach);
+    float wide = width;
+    if (widths != nullptr) {
+      int k = 0;
+      for (const zitemlistnode* r = runs; r != nullptr && r != other; r = r->next) ++k;
+      if (widths[k] > 0.0f && std::isfinite(widths[k])) wide = widths[k];
+    }
     if (!fitted && width > 0.0f) {
       zitem* theirs = icopyitemlist_impl(other->items, nullptr);
-      if (offsetchain(-width, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
-      const float limit = std::fmax(reach, 2.0f * width);
+      if (offsetchain(-wide, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
+      const float limit = std::fmax(reach, 2.0f * std::fmax(width, wide));
       fitted = cut(theirs, atend, limit);
       zcoord_tag os{0, 0}, oe{0, 0};
       chainends(other->items, &os, &oe);
@@ -415,25 +423,35 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
     zitemlistnode* runs = holeruns(design, ring);
     idelitemlist_impl(&ring);
     entries.clear();
+    std::vector<float> widths;
+    std::vector<std::array<float, 6>> profiles;
+    for (zitemlistnode* r = runs; r != nullptr; r = r->next) {
+      std::array<float, 6> profile{};
+      float width = 0.0f;
+      if (r->items != nullptr) {
+        if (cutrule(itemrule(r->items))) {
+          width = crush ? edgewidth(design) : 0.02f;
+        } else if (bendprofile(design, itemrule(r->items), nullptr, profile.data())) {
+          width = profile[5];
+        }
+      }
+      widths.push_back(width);
+      profiles.push_back(profile);
+    }
     int index = 0;
     for (zitemlistnode* r = runs; r != nullptr; r = r->next, ++index) {
       if (r->items == nullptr) continue;
       const int code = itemrule(r->items);
       const bool cut = cutrule(code);
-      float width = 0.0f;
-      float profile[6] = {0, 0, 0, 0, 0, 0};
-      if (cut) {
-        width = crush ? edgewidth(design) : 0.02f;
-      } else if (bendprofile(design, code, nullptr, profile)) {
-        width = profile[5];
-      }
+      const float width = widths[static_cast<size_t>(index)];
+      float* profile = profiles[static_cast<size_t>(index)].data();
       if (!(width > 0.0f) || !std::isfinite(width)) continue;
       zitem* off = icopyitemlist_impl(r->items, nullptr);
       if (offsetchain(-width, 1, 0, &off) != 0) idelitemlist_impl(&off);
       if (off == nullptr) continue;
       wallentry w;
       w.index = index;
-      fitwallends(runs, r, caliper, &off, w.flags);
+      fitwallends(runs, r, caliper, &off, w.flags, widths.data());
       if (off == nullptr) continue;
       w.cut = cut;
       w.run = icopyitemlist_impl(r->items, nullptr);

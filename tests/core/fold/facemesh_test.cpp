@@ -399,6 +399,39 @@ TEST_F(FaceMesh, HoleWallsMeetAtAnInnerCornerWithoutOverlap) {
   }
 }
 
+TEST_F(FaceMesh, HoleWallsOfDifferentWidthsMeetWithoutOverlap) {
+  // An L-shaped hole whose sides alternate between crushed cuts and creases
+  // (walls of two widths): the walls overlap nowhere, at the inner corner
+  // nor at the outer ones, so the ring they form with the hole is as large
+  // as the hole and the walls together, and the mesh covers the board once.
+  const int codes[][6] = {{1, 1, 2, 1, 1, 1}, {2, 2, 1, 2, 1, 2}, {1, 2, 1, 2, 1, 2}};
+  for (const auto& code : codes) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = 1;
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{20, 10}, {60, 10}, {60, 20}, {30, 20}, {30, 40}, {20, 40}}, {1, 1, 1, 1, 1, 1});
+    int k = 0;
+    for (zitem* it = h->items; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(code[k++]);
+    zholesec* wallloops = nullptr;
+    zitem* pending = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
+    float wallarea = 0;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) wallarea += std::fabs(calcchainarea(g->items));
+    EXPECT_GT(wallarea, 0.0f);
+    ASSERT_NE(wallloops, nullptr);
+    EXPECT_EQ(wallloops->next, nullptr);
+    EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 600 + wallarea, 0.02) << code[2];
+    idelitemlist_impl(&pending);
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 600, 0.05) << code[2];
+    b.release();
+  }
+}
+
 TEST_F(FaceMesh, HoleCornersBetweenRunsThatDoNotMeet) {
   // A gap in the hole ring between two creased sides: a corner group
   // bridges it, spiked only when the gap is notch-sized.
