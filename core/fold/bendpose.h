@@ -54,6 +54,9 @@ void threefoldface(zfoldface* face);
 // ---- the bend pass
 void computebends3d(zdoc_tag* doc, zfolddesign* design);
 void markjointfaces(zfolddesign* design);
+// One bent face's frame rebuilt and, when it is shown, its vertices placed
+// again; nothing for a face that is not a bend face.
+void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design);
 void setfaceorientations(zdoc_tag* doc, zfolddesign* design);
 // The transform that lays the face's surface at its reference point onto

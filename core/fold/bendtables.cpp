@@ -525,16 +525,18 @@ void markjointfaces(zfolddesign* design) {
   }
 }
 
+void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
+  if (f == nullptr || f->facebend == nullptr || f->facebend->bendface == 0) return;
+  updatebendframe(design, f);
+  // The shown vertices follow the new frame; the renderer's buffers stay.
+  zfacenode* node = f->curnode;
+  if (node == nullptr || node->mesh == nullptr) return;
+  if (node->displaylist != 0) releasefacedisplaylist(node, 1);
+  facevertices(doc, design, f, node);
+}
+
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
-    if (f->facebend == nullptr || f->facebend->bendface == 0) continue;
-    updatebendframe(design, f);
-    // The shown vertices follow the new frame; the renderer's buffers stay.
-    zfacenode* node = f->curnode;
-    if (node == nullptr || node->mesh == nullptr) continue;
-    if (node->displaylist != 0) releasefacedisplaylist(node, 1);
-    facevertices(doc, design, f, node);
-  }
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) updatebendface(doc, design, f);
 }
 
 void setfaceorientations(zdoc_tag* doc, zfolddesign* design) {

@@ -6,6 +6,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 
 zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b) {
   // Rows of a 3x3 (the images of the axes), then the translation: p x M + t.
@@ -67,4 +68,23 @@ void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, z
       out->m[3 * i + j] = m.m[3 * i] * t.m[3 * j] + m.m[3 * i + 1] * t.m[3 * j + 1] + m.m[3 * i + 2] * t.m[3 * j + 2];
   const float dt[3] = {m.m[9] - t.m[9], m.m[10] - t.m[10], m.m[11] - t.m[11]};
   for (int j = 0; j < 3; ++j) out->m[9 + j] = dt[0] * t.m[3 * j] + dt[1] * t.m[3 * j + 1] + dt[2] * t.m[3 * j + 2];
+}
+
+bool suppressplacement = false;
+
+void transformdesign3d(const zmatrix3d& transform, zfolddesign* design) {
+  if (design == nullptr) return;
+  if (design->vertexdata != nullptr) {
+    design->transform = multmatrix3d(design->transform, transform);
+    orthonormalise3d(&design->transform);
+    return;
+  }
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    f->facetransform = multmatrix3d(f->facetransform, transform);
+    orthonormalise3d(&f->facetransform);
+  }
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    f->frame = multmatrix3d(f->frame, transform);
+    orthonormalise3d(&f->frame);
+  }
 }

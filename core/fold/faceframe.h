@@ -18,3 +18,10 @@ zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b);
 // The placement of design b relative to the frame of the label's face at the
 // label's point (a holds the face).
 void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out);
+// A design moved in 3D by the transform (points go through the design's
+// own placement first): a design drawn from vertex buffers by its
+// placement, any other by every face's transform and every fold's frame,
+// each re-orthonormalised.
+void transformdesign3d(const zmatrix3d& transform, zfolddesign* design);
+// While set, linked designs are not placed against each other.
+extern bool suppressplacement;

@@ -143,7 +143,10 @@ void pointspikes(const zitem* points, zitem* target);
 zitemlistnode* holeruns(const zfolddesign* design, const zitem* items);
 // The offset of a run cut back where it crosses the neighbouring runs
 // within 1.4 calipers (+0.005) of its ends; the flags tell which end.
-void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2]);
+// widths, when given, holds every run's wall width in list order: a
+// neighbour's wall is then taken as wide as its own.
+void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2],
+                 const float* widths = nullptr);
 
 // Inner-loop regions against the groups they overlap: a small triangle
 // (area below the edge width squared) is cut out of the group when that
@@ -169,6 +172,10 @@ void cutbendregions(const zfolddesign* design, const zholesec* loops, float mesh
 // falling apart into regions of its kind that follow it; a loop inside a
 // region becomes a hole of it, bridged into its outline. The holes are
 // sorted by the right edge of their extents and turned counter-clockwise.
+// The union of two closed loops as one loop (counter-clockwise, bridges
+// gone), or none when it does not form one holding at least either loop's
+// area.
+zitem* joinedloop(const zitem* a, const zitem* b);
 void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfoldface* face, zholesec** holes,
                        float caliper);
 // One loop out of one region; the region may shrink, go empty (no items) or

@@ -1,4 +1,5 @@
 // Hole walls and strip joints of a face mesh.
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -316,7 +317,8 @@ zitemlistnode* holeruns(const zfolddesign*, const zitem* items) {
   return head;
 }
 
-void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2]) {
+void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float caliper, zitem** offset, int flags[2],
+                 const float* widths) {
   flags[0] = flags[1] = 0;
   if (runs == nullptr || run == nullptr || *offset == nullptr || runs->next == nullptr) return;
   const float reach = 1.4f * caliper + 0.005f;
@@ -353,14 +355,50 @@ void fitwallends(const zitemlistnode* runs, const zitemlistnode* run, float cali
   // is cut back to the crossing, so the wall stays on the board. Where the
   // walls of an inner corner overlap instead, the offset ends where it
   // meets the neighbour's offset, so that the two walls share their side.
+  // Where the two offsets part at an outer corner instead (the runs meet
+  // at one point, turning away from the wall), a straight offset end is
+  // drawn on to where the neighbour's offset, drawn on too, meets it: the
+  // two walls then share a mitred side and leave no gap at the corner.
+  auto extend = [&](const zitem* theirs, bool atend, float limit) {
+    if (theirs == nullptr) return false;
+    zitem* mine = atend ? lastitem(*offset) : *offset;
+    const zitem* their = atend ? theirs : lastitem(const_cast<zitem*>(theirs));
+    if (mine == nullptr || their == nullptr || asline(mine)->geom.radius > 0.0f) return false;
+    const zcoord_tag p = atend ? itemend(mine) : itemstart(mine);
+    const zcoord_tag q = atend ? itemstart(their) : itemend(their);
+    // Both directions point away from the offsets, over the corner.
+    zcoord_tag u = atend ? endtangent(mine) : starttangent(mine);
+    zcoord_tag v = atend ? starttangent(their) : endtangent(their);
+    if (!atend) u = {-u.x, -u.y};
+    if (atend) v = {-v.x, -v.y};
+    const float den = u.x * v.y - u.y * v.x;
+    if (!(std::fabs(den) > 1e-4f)) return false;
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    const float a = (dx * v.y - dy * v.x) / den, b = (dx * u.y - dy * u.x) / den;
+    if (!(a > 0.001f && b > 0.001f && a <= limit && b <= limit)) return false;
+    const zcoord_tag x{p.x + a * u.x, p.y + a * u.y};
+    setitemend(atend ? 1 : 2, &x, mine);
+    return true;
+  };
   for (const bool atend : {true, false}) {
     const zitemlistnode* other = atend ? next : prev;
     if (other == nullptr || other == run || *offset == nullptr) continue;
     bool fitted = cut(other->items, atend, reach);
+    float wide = width;
+    if (widths != nullptr) {
+      int k = 0;
+      for (const zitemlistnode* r = runs; r != nullptr && r != other; r = r->next) ++k;
+      if (widths[k] > 0.0f && std::isfinite(widths[k])) wide = widths[k];
+    }
     if (!fitted && width > 0.0f) {
       zitem* theirs = icopyitemlist_impl(other->items, nullptr);
-      if (offsetchain(-width, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
-      fitted = cut(theirs, atend, std::fmax(reach, 2.0f * width));
+      if (offsetchain(-wide, 1, 0, &theirs) != 0) idelitemlist_impl(&theirs);
+      const float limit = std::fmax(reach, 2.0f * std::fmax(width, wide));
+      fitted = cut(theirs, atend, limit);
+      zcoord_tag os{0, 0}, oe{0, 0};
+      chainends(other->items, &os, &oe);
+      const bool meeting = atend ? !apart(re, os) : !apart(rs, oe);
+      if (!fitted && meeting) fitted = extend(theirs, atend, limit);
       idelitemlist_impl(&theirs);
     }
     if (fitted) flags[atend ? 1 : 0] = 1;
@@ -385,25 +423,35 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
     zitemlistnode* runs = holeruns(design, ring);
     idelitemlist_impl(&ring);
     entries.clear();
+    std::vector<float> widths;
+    std::vector<std::array<float, 6>> profiles;
+    for (zitemlistnode* r = runs; r != nullptr; r = r->next) {
+      std::array<float, 6> profile{};
+      float width = 0.0f;
+      if (r->items != nullptr) {
+        if (cutrule(itemrule(r->items))) {
+          width = crush ? edgewidth(design) : 0.02f;
+        } else if (bendprofile(design, itemrule(r->items), nullptr, profile.data())) {
+          width = profile[5];
+        }
+      }
+      widths.push_back(width);
+      profiles.push_back(profile);
+    }
     int index = 0;
     for (zitemlistnode* r = runs; r != nullptr; r = r->next, ++index) {
       if (r->items == nullptr) continue;
       const int code = itemrule(r->items);
       const bool cut = cutrule(code);
-      float width = 0.0f;
-      float profile[6] = {0, 0, 0, 0, 0, 0};
-      if (cut) {
-        width = crush ? edgewidth(design) : 0.02f;
-      } else if (bendprofile(design, code, nullptr, profile)) {
-        width = profile[5];
-      }
+      const float width = widths[static_cast<size_t>(index)];
+      float* profile = profiles[static_cast<size_t>(index)].data();
       if (!(width > 0.0f) || !std::isfinite(width)) continue;
       zitem* off = icopyitemlist_impl(r->items, nullptr);
       if (offsetchain(-width, 1, 0, &off) != 0) idelitemlist_impl(&off);
       if (off == nullptr) continue;
       wallentry w;
       w.index = index;
-      fitwallends(runs, r, caliper, &off, w.flags);
+      fitwallends(runs, r, caliper, &off, w.flags, widths.data());
       if (off == nullptr) continue;
       w.cut = cut;
       w.run = icopyitemlist_impl(r->items, nullptr);
@@ -493,14 +541,35 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
       idelitemlist_impl(&w.startside);
     }
     entries.clear();
-    // Every wall group is also a loop the regions keep clear of.
+    // The regions keep clear of the walls. The hole and its walls go to
+    // them as one ring, which keeps the walls' outer vertices: cutting a
+    // region by every wall on its own would join each of them with the hole
+    // again, over a region holding every hole cut before. A wall the ring
+    // cannot take stays a loop of its own.
     zholesec** lslot = wallloops;
     while (*lslot != nullptr) lslot = &(*lslot)->next;
-    for (zitemlistnode* g = made; g != nullptr; g = g->next) {
+    auto addloop = [&](zitem* items) {
       zholesec* l = allocholesec();
-      l->items = icopyitemlist_impl(g->items, nullptr);
+      l->items = items;
       *lslot = l;
       lslot = &l->next;
+    };
+    zitem* joined = made != nullptr ? icopyitemlist_impl(h->items, nullptr) : nullptr;
+    bool took = false;
+    for (zitemlistnode* g = made; g != nullptr; g = g->next) {
+      zitem* wider = joinedloop(joined, g->items);
+      if (wider != nullptr) {
+        idelitemlist_impl(&joined);
+        joined = wider;
+        took = true;
+      } else {
+        addloop(icopyitemlist_impl(g->items, nullptr));
+      }
+    }
+    if (took) {
+      addloop(joined);
+    } else {
+      idelitemlist_impl(&joined);
     }
     *tail = made;
     while (*tail != nullptr) tail = &(*tail)->next;

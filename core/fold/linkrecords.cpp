@@ -35,6 +35,19 @@ void propagatelinkedangle(float angle, zfolddesign* design, zfold* fold) {
   }
 }
 
+void spreadjointangle(zfolddesign* design, zfold* fold) {
+  if (design == nullptr || fold == nullptr) return;
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind != 3 || !jointhasfold(j, fold)) continue;
+    for (int k = 0; k < j->nfolds && k < kJointFolds; ++k) {
+      zfold* other = j->folds[k];
+      if (other == nullptr || other == fold) continue;
+      other->angle = fold->angle;
+      other->selmark = 1;
+    }
+  }
+}
+
 namespace {
 
 bool ownrecord(const zfoldjoint* j, const zfolddesign* d) { return j->partner == nullptr || j->partner == d; }

@@ -21,6 +21,9 @@ zfoldjoint* drivinglink(const zfolddesign* design, const zfold* fold);
 // Every other fold of the design's kind-3 records holding the fold takes
 // the angle; their faces are marked changed.
 void propagatelinkedangle(float angle, zfolddesign* design, zfold* fold);
+// Every other fold of the design's kind-3 records holding the fold takes
+// the fold's angle and the selection mark, so that the next pose moves it.
+void spreadjointangle(zfolddesign* design, zfold* fold);
 // The source's records of its own (owner the source or none) duplicated
 // onto the target: folds mapped by place, faces by list position, the owner
 // the target. A record whose face or fold has no match goes back to the

@@ -314,6 +314,37 @@ bool splitpinchedloops(zholesec* loops) {
   return any;
 }
 
+zitem* joinedloop(const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  zitem* A = copyof(a);
+  zitem* B = copyof(b);
+  orient(&A, false);
+  orient(&B, false);
+  zholesec* un = nullptr;
+  combineloops(A, nullptr, B, nullptr, 3, &un);
+  const zholesec* big = findlargestloop(un);
+  zitem* joined = nullptr;
+  if (big != nullptr && big->items != nullptr) {
+    zitem* bare = copyof(big->items);
+    delitemsoftype(99, &bare);
+    for (zitem* it = bare; it != nullptr; it = it->next)
+      if (itemrule(it) == 100) setitemrule(it, 3);
+    std::vector<zitem*> formed = formedloops(bare);
+    idelitemlist_impl(&bare);
+    if (!formed.empty()) {
+      joined = formed.front();
+      formed.erase(formed.begin());
+    }
+    freeall(&formed);
+  }
+  CleanUpHoleSecStruct_impl(&un);
+  idelitemlist_impl(&A);
+  // A union smaller than either loop lost one of them.
+  const float aJ = areaof(joined);
+  if (joined != nullptr && (aJ < 0.99f * areaof(a) || aJ < 0.99f * areaof(b))) idelitemlist_impl(&joined);
+  return joined;
+}
+
 void cutregionbyloop(const zfoldface* face, const zitem* loop, zitemlistnode* region) {
   if (region->items == nullptr || loop == nullptr) return;
   zitem* A = copyof(region->items);
@@ -346,7 +377,15 @@ void cutregionbyloop(const zfoldface* face, const zitem* loop, zitemlistnode* re
   }
   // A new loop that crosses a hole of the region becomes one with it; a
   // hole it covers goes; one holding it leaves nothing to cut.
+  // Holes whose extent stays clear of the loop's can neither hold, cross
+  // nor be covered by it: they are passed over without their trees.
+  zsize_tag bb = boxof(B);
+  bb.xmin -= 0.01f, bb.xmax += 0.01f, bb.ymin -= 0.01f, bb.ymax += 0.01f;
   for (size_t k = 0; k < holes.size();) {
+    if (!overlap(bb, boxof(holes[k]))) {
+      ++k;
+      continue;
+    }
     ztree th(holes[k]), tb(B);
     // A loop on or inside a hole (the same hole again, say) cuts nothing.
     bool within = true;
@@ -368,34 +407,18 @@ void cutregionbyloop(const zfoldface* face, const zitem* loop, zitemlistnode* re
       ++k;
       continue;
     }
-    zholesec* un = nullptr;
-    combineloops(holes[k], nullptr, copyof(B), nullptr, 3, &un);
-    const zholesec* big = findlargestloop(un);
-    zitem* joined = nullptr;
-    if (big != nullptr && big->items != nullptr) {
-      zitem* bare = copyof(big->items);
-      delitemsoftype(99, &bare);
-      for (zitem* it = bare; it != nullptr; it = it->next)
-        if (itemrule(it) == 100) setitemrule(it, 3);
-      std::vector<zitem*> formed = formedloops(bare);
-      idelitemlist_impl(&bare);
-      if (!formed.empty()) {
-        joined = formed.front();
-        formed.erase(formed.begin());
-      }
-      freeall(&formed);
-    }
-    CleanUpHoleSecStruct_impl(&un);
-    const float aJ = areaof(joined);
-    if (joined == nullptr || aJ < 0.99f * areaof(holes[k]) || aJ < 0.99f * aB) {
+    zitem* joined = joinedloop(holes[k], B);
+    if (joined == nullptr) {
       // Both stay as they are.
-      idelitemlist_impl(&joined);
       ++k;
       continue;
     }
+    const float aJ = areaof(joined);
     idelitemlist_impl(&B);
     B = joined;
     aB = aJ;
+    bb = boxof(B);
+    bb.xmin -= 0.01f, bb.xmax += 0.01f, bb.ymin -= 0.01f, bb.ymax += 0.01f;
     idelitemlist_impl(&holes[k]);
     holes.erase(holes.begin() + static_cast<long>(k));
     k = 0;
@@ -535,6 +558,28 @@ void cutregionsbyholes(zitemlistnode* regions, const zholesec* extra, const zfol
   for (const zholesec* l = extra; l != nullptr; l = l->next)
     if (l->items != nullptr) cutters.push_back({l->items, boxof(l->items), ztree()});
   if (cutters.empty()) return;
+  // A loop that another loop covers (a hole inside the ring of its walls)
+  // takes nothing more from a region: it is left out, so that the loops the
+  // regions get lie apart and can go in together.
+  {
+    std::vector<bool> covered(cutters.size(), false);
+    for (size_t a = 0; a < cutters.size(); ++a)
+      for (size_t b = 0; b < cutters.size() && !covered[a]; ++b) {
+        if (a == b || covered[b] || !boxinside(cutters[a].box, cutters[b].box)) continue;
+        if (cutters[b].tree.t == nullptr) cutters[b].tree.make(cutters[b].items);
+        bool within = true;
+        for (const zitem* it = cutters[a].items; it != nullptr && within; it = it->next) {
+          zcoord_tag m{0, 0};
+          igetmidpt_impl(it, &m);
+          within = pointin(itemstart(it), cutters[b].tree) < 2 && pointin(m, cutters[b].tree) < 2;
+        }
+        covered[a] = within;
+      }
+    std::vector<zcutter> kept;
+    for (size_t a = 0; a < cutters.size(); ++a)
+      if (!covered[a]) kept.push_back(std::move(cutters[a]));
+    cutters.swap(kept);
+  }
   for (zitemlistnode* r = regions; r != nullptr;) {
     zitemlistnode* next = r->next;
     if (r->value == 2 || r->items == nullptr) {

@@ -5,10 +5,12 @@
 
 #include "core/fold/bendpose.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceframe.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/linkrecords.h"
 
 namespace {
 
@@ -46,16 +48,6 @@ zpt3 facepoint(zfolddesign* design, zfoldface* face, const float p[2], zpt3* nor
   getfacepoint3d(design, face, p, &q, normal);
   *normal = unit(*normal);
   return q;
-}
-
-// The face's frame at a point of it: its axes, with the point's 3D place as
-// origin.
-zmatrix3d pointframe(zfolddesign* design, zfoldface* face, const float p[2]) {
-  zmatrix3d m = face->facetransform;
-  zpt3 n;
-  const zpt3 q = facepoint(design, face, p, &n);
-  m.m[9] = q.x, m.m[10] = q.y, m.m[11] = q.z;
-  return m;
 }
 
 struct zhinge {
@@ -123,14 +115,15 @@ void reposedesign(zdoc_tag* doc, zfolddesign* design) {
 }
 
 void placelinkeddesign(zlinkentry* link) {
-  if (link == nullptr || link->face == nullptr) return;
+  if (suppressplacement || link == nullptr || link->face == nullptr) return;
   zfolddesign* own = link->design;
-  const zmatrix3d frame = pointframe(own, link->face, link->anchor);
+  zmatrix3d frame;
+  facexformat(own, link->face, zcoord_tag{link->anchor[0], link->anchor[1]}, &frame);
   zlinkentry* p = link->partner;
   if (p == nullptr) {
     zfolddesign* other = link->otherdesign;
     if (other == nullptr) return;
-    zmatrix3d t = followedby(link->transform, frame);
+    zmatrix3d t = multmatrix3d(link->transform, frame);
     orthonormalise3d(&t);
     if (other->facelist != nullptr)
       other->facelist->facetransform = t;
@@ -145,11 +138,11 @@ void placelinkeddesign(zlinkentry* link) {
   if (m.m11 * m.m22 - m.m12 * m.m21 < 0) local.m[8] = -1;
   const float caliper = (own != nullptr ? own->caliper() : 0) / 2 + p->design->caliper() / 2;
   local.m[9] = m.tx, local.m[10] = m.ty, local.m[11] = link->side == 2 ? -caliper : caliper;
-  const zmatrix3d pf = pointframe(p->design, p->face, p->anchor);
-  zmatrix3d t = followedby(followedby(inverse3d(pf), local), frame);
+  zmatrix3d pf;
+  facexformat(p->design, p->face, zcoord_tag{p->anchor[0], p->anchor[1]}, &pf);
+  zmatrix3d t = multmatrix3d(multmatrix3d(inverse3d(pf), local), frame);
   orthonormalise3d(&t);
-  for (zfoldface* f = p->design->facelist; f != nullptr; f = f->next) f->facetransform = followedby(f->facetransform, t);
-  for (zfold* f = p->design->foldlist; f != nullptr; f = f->masterlink) f->frame = followedby(f->frame, t);
+  transformdesign3d(t, p->design);
 }
 
 void applytubeangles(zdoc_tag* doc, zfourfoldslot* frame, const float* slots, zfolddesign* a, zfolddesign* b,
@@ -169,6 +162,7 @@ void applytubeangles(zdoc_tag* doc, zfourfoldslot* frame, const float* slots, zf
     } else if (frame[i].fold != nullptr) {
       frame[i].fold->angle = angle;
       frame[i].fold->selmark = 1;
+      spreadjointangle(frame[i].design, frame[i].fold);
     }
   }
   reposedesign(doc, a);

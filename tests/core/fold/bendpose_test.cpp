@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "bendfixture.h"
 #include "core/fold/bendpose.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
@@ -257,6 +261,53 @@ TEST_F(BendTables, OneDomainBetweenTwoBentFolds) {
   const zpt3 q = xformpt3d({bp.p3[0], bp.p3[1], bp.p3[2]}, f->facebend->transforms[1]);
   const zbendpoint& ap = a->bend->strips[0].points[5];
   EXPECT_NEAR(std::hypot(std::hypot(q.x - ap.p3[0], q.y - ap.p3[1]), q.z - ap.p3[2]), 10, 0.05);
+}
+
+TEST_F(BendTables, ABentFaceShownGetsItsVerticesWhereItsSurfaceLies) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b);
+  zfoldface* f = d->facelist;
+  zfacebend* t = f->facebend;
+  t->bendface = 1;
+  t->bendfold = a;
+  t->secondfold = b;
+  zfacenode* node = newfacenode();
+  node->mesh = newfacemesh();
+  const float pts[] = {1, 1, 9, 1, 5, 9, 2, 6};
+  node->mesh->npoints = 4;
+  node->mesh->points = static_cast<float*>(std::malloc(sizeof pts));
+  std::memcpy(node->mesh->points, pts, sizeof pts);
+  f->curnode = node;
+  for (const float angle : {kPi, 2.0f}) {
+    a->angle = angle;
+    posebend(d, a);
+    getfoldbt(doc_, d, f);
+    updatebendface(doc_, d, f);
+    ASSERT_NE(node->positions, nullptr);
+    float lift = 0;
+    for (int i = 0; i < 4; ++i) {
+      zpt3 p, n;
+      facelocalpoint(doc_, d, f, pts[2 * i], pts[2 * i + 1], &p, &n);
+      EXPECT_NEAR(node->positions[3 * i], p.x, 1e-4) << angle << " " << i;
+      EXPECT_NEAR(node->positions[3 * i + 1], p.y, 1e-4) << angle << " " << i;
+      EXPECT_NEAR(node->positions[3 * i + 2], p.z, 1e-4) << angle << " " << i;
+      lift = std::fmax(lift, std::fabs(node->positions[3 * i + 2]));
+    }
+    // Flat, the face lies in its plane; folded, the bend lifts it.
+    if (angle == kPi) EXPECT_LT(lift, 1e-4);
+  }
+  // A face that is not a bend face is left alone.
+  zfoldface* other = f->next;
+  other->curnode = node;
+  std::free(node->positions);
+  node->positions = nullptr;
+  updatebendface(doc_, d, other);
+  EXPECT_EQ(node->positions, nullptr);
+  other->curnode = nullptr;
+  f->curnode = nullptr;
+  freefacemesh(node->mesh);
+  node->mesh = nullptr;
+  freefacenode(node);
 }
 
 TEST_F(BendTables, CornerFoldsFollowOnlyKindFiveJoints) {

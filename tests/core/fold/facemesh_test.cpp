@@ -306,9 +306,10 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
       // One wall a side; the hole itself is left as it was.
       int n = 0;
-      float width = 0;
+      float width = 0, wallarea = 0;
       for (const zitemlistnode* g = walls; g != nullptr; g = g->next, ++n) {
         EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
+        wallarea += std::fabs(calcchainarea(g->items));
         EXPECT_GT(calcchainarea(g->items), 0.0f);
         zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
         itemlistextent(g->items, &e);
@@ -319,11 +320,17 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       EXPECT_EQ(countlist(h->items), 4);
       for (const zitem *p = h->items, *q = before; p != nullptr && q != nullptr; p = p->next, q = q->next)
         EXPECT_TRUE(samepoint(itemstart(p), itemstart(q)));
+      // The regions keep clear of one ring: the hole with its walls.
       int nloops = 0;
       for (const zholesec* l = wallloops; l != nullptr; l = l->next) ++nloops;
-      EXPECT_EQ(nloops, c.walls);
-      // The sides of crushed cut walls wait as pending items, split in two.
-      EXPECT_EQ(countlist(pending), c.crush ? 8 : 0);
+      EXPECT_EQ(nloops, c.walls > 0 ? 1 : 0);
+      if (wallloops != nullptr)
+        EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 400 + wallarea, 0.01) << c.code << clockwise;
+      // At the hole's corners neighbouring walls meet on one mitred side:
+      // together they frame the hole, (20 + 2 w) square.
+      if (c.walls > 0) EXPECT_NEAR(wallarea, (20 + 2 * width) * (20 + 2 * width) - 400, 0.02) << c.code << clockwise;
+      // The sides of crushed cut walls wait as pending items, one a corner.
+      EXPECT_EQ(countlist(pending), c.crush ? 4 : 0);
       idelitemlist_impl(&pending);
       idelitemlist_impl(&before);
       freelistchain(&walls);
@@ -388,6 +395,39 @@ TEST_F(FaceMesh, HoleWallsMeetAtAnInnerCornerWithoutOverlap) {
     auto b = build(doc_, d, d->facelist);
     EXPECT_TRUE(indicesinside(b.mesh));
     EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400 - 200, 0.05) << code;
+    b.release();
+  }
+}
+
+TEST_F(FaceMesh, HoleWallsOfDifferentWidthsMeetWithoutOverlap) {
+  // An L-shaped hole whose sides alternate between crushed cuts and creases
+  // (walls of two widths): the walls overlap nowhere, at the inner corner
+  // nor at the outer ones, so the ring they form with the hole is as large
+  // as the hole and the walls together, and the mesh covers the board once.
+  const int codes[][6] = {{1, 1, 2, 1, 1, 1}, {2, 2, 1, 2, 1, 2}, {1, 2, 1, 2, 1, 2}};
+  for (const auto& code : codes) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = 1;
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{20, 10}, {60, 10}, {60, 20}, {30, 20}, {30, 40}, {20, 40}}, {1, 1, 1, 1, 1, 1});
+    int k = 0;
+    for (zitem* it = h->items; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(code[k++]);
+    zholesec* wallloops = nullptr;
+    zitem* pending = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
+    float wallarea = 0;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) wallarea += std::fabs(calcchainarea(g->items));
+    EXPECT_GT(wallarea, 0.0f);
+    ASSERT_NE(wallloops, nullptr);
+    EXPECT_EQ(wallloops->next, nullptr);
+    EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), 600 + wallarea, 0.02) << code[2];
+    idelitemlist_impl(&pending);
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 600, 0.05) << code[2];
     b.release();
   }
 }

@@ -170,6 +170,37 @@ TEST_F(MeshRegions, ManyHolesInOneRegion) {
   freelistchain(&r);
 }
 
+TEST_F(MeshRegions, ALoopInsideAnotherTakesNothingMore) {
+  // The hole's loops and the extra loops (walls) of each case: the region
+  // loses what they cover together, once, and the hole list is left whole.
+  struct {
+    const char* what;
+    float hx, hy, hs;  // the hole
+    float rx, ry, rs;  // the loop around it
+    float lost;
+  } cases[] = {
+      {"ring sharing two sides of the hole", 10, 10, 4, 10, 10, 5, 25},
+      {"ring clear of the hole", 11, 11, 2, 10, 10, 5, 25},
+      {"the same loop twice", 10, 10, 4, 10, 10, 4, 16},
+      {"hole holding the loop", 10, 10, 6, 11, 11, 2, 36},
+  };
+  for (const auto& c : cases) {
+    zitemlistnode* r = group(foldtest::square(0, 0, 20), 0);
+    zholesec* holes = loop(foldtest::square(c.hx, c.hy, c.hs));
+    zholesec* walls = loop(foldtest::square(c.rx, c.ry, c.rs));
+    cutregionsbyholes(r, walls, nullptr, &holes, 0.5f);
+    EXPECT_EQ(count(r), 1) << c.what;
+    EXPECT_TRUE(onepath(r->items)) << c.what;
+    EXPECT_NEAR(area(r), 400 - c.lost, 0.05) << c.what;
+    ASSERT_NE(holes, nullptr);
+    EXPECT_EQ(holes->next, nullptr) << c.what;
+    EXPECT_NEAR(std::fabs(calcchainarea(holes->items)), c.hs * c.hs, 1e-3) << c.what;
+    releaseholeseclist(&holes);
+    releaseholeseclist(&walls);
+    freelistchain(&r);
+  }
+}
+
 TEST_F(MeshRegions, PinchedLoopsSortingSliversAndMarkers) {
   // A loop of cut items that comes back through one point twice falls in
   // two there.
