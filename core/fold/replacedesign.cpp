@@ -49,6 +49,22 @@ bool samesize(const zflatbox& a, const zflatbox& b) {
   return std::fabs(a.w - b.w) <= 0.05f && std::fabs(a.h - b.h) <= 0.05f;
 }
 
+// The graft freed the sections the undo step's copy of the old faces
+// pointed at: they take the new sections of the same names, so that taking
+// the replacement back finds its faces' sections again.
+void keepsnapshotsections(zdoc_tag* doc, zfolddesign* o) {
+  z3dundostep* step = getopenundo(doc);
+  for (zdesignsnapshot* n = step != nullptr ? step->snapshots : nullptr; n != nullptr; n = n->next) {
+    if (n->design != o) continue;
+    zfolddesign scratch;
+    scratch.facesection = o->facesection;
+    scratch.facelist = n->faces;
+    refindfacesecs(&scratch);
+    for (zfoldface* f = n->faces; f != nullptr; f = f->next) f->outline2 = nullptr;
+    scratch.facelist = nullptr;
+  }
+}
+
 }  // namespace
 
 int facematchscore(zfolddesign* old, zfolddesign* fresh, float offset[2]) {
@@ -180,6 +196,7 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
     // their sections in it again.
     if (p.fresh->facesection != nullptr && o->facesection != nullptr) graftsection(p.fresh->facesection, o->facesection);
     refindfacesecs(o);
+    keepsnapshotsections(doc, o);
     for (zfolddesign* x : users) {
       if (x != o) sharemasterfacesecs(x);
       // A second outline lay in the new design's sections, which go.

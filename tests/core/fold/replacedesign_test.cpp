@@ -18,6 +18,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/replacedesign.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -158,4 +159,17 @@ TEST_F(ReplaceDesign, MasterAndCopiesTakeTheNewPanelsInPlace) {
   }
   EXPECT_EQ(c1->masterp, d);
   EXPECT_EQ(c2->masterp, d);
+  // Undo gives the master its three panels back, redo the four.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(folds(d), 2);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_NE(g->outlinesection, nullptr);
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 4);
+  EXPECT_EQ(folds(d), 3);
+  setcurdoc(was);
 }
