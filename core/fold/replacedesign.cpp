@@ -20,6 +20,8 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/sectioncopy.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 
 namespace {
 
@@ -66,6 +68,28 @@ void keepsnapshotsections(zdoc_tag* doc, zfolddesign* o) {
 }
 
 }  // namespace
+
+void shiftdesignflat(zfolddesign* d, float dx, float dy) {
+  if (d == nullptr || (dx == 0.0f && dy == 0.0f)) return;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    translateitems(f->outlineitems, dx, dy);
+    translateitems(f->insidelines, dx, dy);
+    const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+    for (zholesec* l = f->loops; l != nullptr; l = l->next) {
+      // A loop's tree owns its items: moved through it, its extents follow.
+      if (l->tree != nullptr)
+        transformsectiontree(&t, l->tree);
+      else
+        translateitems(l->items, dx, dy);
+    }
+  }
+  const float off[2] = {dx, dy};
+  shiftfoldlines(off, d->foldlist);
+  d->flatorigin[0] += dx;
+  d->flatorigin[1] += dy;
+  const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+  if (d->facesection != nullptr) transformsectiontree(&t, d->facesection);
+}
 
 int facematchscore(zfolddesign* old, zfolddesign* fresh, float offset[2]) {
   offset[0] = offset[1] = 0.0f;
@@ -180,6 +204,9 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   for (const zreplacepair& p : pairs) recorddesignsnapshot(doc, p.old);
   for (const zreplacepair& p : pairs) {
     zfolddesign* o = p.old;
+    // A new version drawn elsewhere on the sheet is laid onto the old one.
+    if (std::fabs(p.offset[0]) > 0.005f || std::fabs(p.offset[1]) > 0.005f)
+      shiftdesignflat(p.fresh, p.offset[0], p.offset[1]);
     std::vector<zfolddesign*> users;
     for (zfolddesign* x = s->designlist; x != nullptr && x != fresh; x = x->next)
       if (x == o || x->masterp == o) users.push_back(x);

@@ -21,6 +21,10 @@ int facematchscore(zfolddesign* old, zfolddesign* fresh, float offset[2]);
 zfolddesign* bestmatchdesign(zdoc_tag* doc, zfolddesign* stop, const char* name, zfolddesign* fresh,
                              const std::vector<zfolddesign*>& exclude, int* score, float offset[2]);
 
+// Moves the design's flat geometry (face outlines, holes and inside lines,
+// folds and its flat section) by the offset.
+void shiftdesignflat(zfolddesign* design, float dx, float dy);
+
 struct zreplacepair {
   zfolddesign* old = nullptr;
   zfolddesign* fresh = nullptr;

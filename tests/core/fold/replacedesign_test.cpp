@@ -173,3 +173,33 @@ TEST_F(ReplaceDesign, MasterAndCopiesTakeTheNewPanelsInPlace) {
   EXPECT_EQ(folds(d), 3);
   setcurdoc(was);
 }
+
+TEST_F(ReplaceDesign, ANewVersionDrawnElsewhereIsLaidOntoTheOld) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfoldface* f = firstpanel(d);
+  ASSERT_NE(f, nullptr);
+  float before[3];
+  for (int i = 0; i < 3; ++i) before[i] = f->facetransform.m[9 + i];
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  zfolddesign* fresh = addversion();
+  ASSERT_NE(fresh, nullptr);
+  shiftdesignflat(fresh, 100, -20);
+  int score = -1;
+  float offset[2];
+  EXPECT_EQ(bestmatchdesign(temp_, fresh, "", fresh, {}, &score, offset), d);
+  EXPECT_EQ(score, 2);
+  EXPECT_NEAR(offset[0], -100, 1e-3);
+  EXPECT_NEAR(offset[1], 20, 1e-3);
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(designcount(temp_), 1);
+  EXPECT_EQ(faces(d), 4);
+  f = firstpanel(d);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(f->facetransform.m[9 + i], before[i], 1e-3) << i;
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(f->outlineitems, &e);
+  EXPECT_NEAR(e.ymin, 0, 1e-3);
+}
