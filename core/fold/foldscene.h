@@ -827,6 +827,8 @@ struct z3dstate {
   float pick2a[3] = {0, 0, 0}, pick2b[3] = {0, 0, 0};
   // The contact segments of the last extended design, owned.
   struct zcontactseg* contacts = nullptr;
+  // Visible-edge output keeps each edge's rule kind instead of making it a cut.
+  int16_t edgekeepkinds = 0;
 };
 
 // A node of the fold and design selections (and the scratch lists built

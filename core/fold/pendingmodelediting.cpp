@@ -15,10 +15,6 @@ zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
   return nullptr;
 }
 
-int iReplace3dDesign_impl(zdoc_tag*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

@@ -1,0 +1,38 @@
+// Replacing a 3D design by a newer version of its flat design: the old
+// design and its copies take the new faces and folds where they stand, and
+// the newly added designs go again.
+#pragma once
+
+#include <vector>
+
+struct zdoc_tag;
+struct zfolddesign;
+
+// The number of faces of the two designs whose flat extents coincide
+// (sizes and places within 0.05) under one common flat offset, with that
+// offset from the new design to the old one.
+int facematchscore(zfolddesign* old, zfolddesign* fresh, float offset[2]);
+
+// Among the own masters before stop, the one that best matches the new
+// design: the higher face score wins; on an equal positive score a design
+// whose file name (without folder, any case) is the given name beats one
+// whose is not. Designs of the exclusion list are passed over. Score -1
+// and none when there is no candidate.
+zfolddesign* bestmatchdesign(zdoc_tag* doc, zfolddesign* stop, const char* name, zfolddesign* fresh,
+                             const std::vector<zfolddesign*>& exclude, int* score, float offset[2]);
+
+// Moves the design's flat geometry (face outlines, holes and inside lines,
+// folds and its flat section) by the offset.
+void shiftdesignflat(zfolddesign* design, float dx, float dy);
+
+struct zreplacepair {
+  zfolddesign* old = nullptr;
+  zfolddesign* fresh = nullptr;
+  float offset[2] = {0, 0};
+  int score = -1;
+};
+// Each newly added design that is not a tear-away piece paired with the
+// main design of its best-matching old design; two new designs never share
+// one old design (the lower score loses it, and tries again without it).
+// Only pairs with an old design come back.
+std::vector<zreplacepair> pairreplacementdesigns(zdoc_tag* doc, const char* name, zfolddesign* first);

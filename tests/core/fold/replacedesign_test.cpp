@@ -1,0 +1,205 @@
+// Replacing a folded carton, drawn by command lines and converted, by a
+// newer version of its flat design added to the same 3D document: the
+// design and its copies take the new panels where they stand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../cmds/cmdfixture.h"
+#include "core/fold/convertto3d.h"
+#include "core/fold/deletedesigns.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
+#include "core/fold/replacedesign.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/undo3d.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+int faces(const zfolddesign* d) {
+  int n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
+  return n;
+}
+int folds(const zfolddesign* d) {
+  int n = 0;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
+  return n;
+}
+
+// The face whose flat outline starts at x = 0, the place every version shares.
+zfoldface* firstpanel(zfolddesign* d) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    itemlistextent(f->outlineitems, &e);
+    if (std::fabs(e.xmin) < 0.01f && std::fabs(e.xmax - 30.0f) < 0.01f) return f;
+  }
+  return nullptr;
+}
+
+void clearnotimp() {
+  if (!msgok()) EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
+  clearmsg();
+}
+
+const std::initializer_list<const char*> kPanels = {
+    "FROM 0,0 TO 90,0 TYPE 1",   "FROM 90,0 TO 90,50 TYPE 1", "FROM 90,50 TO 0,50 TYPE 1",
+    "FROM 0,50 TO 0,0 TYPE 1",   "FROM 30,0 TO 30,50 TYPE 2", "FROM 60,0 TO 60,50 TYPE 2"};
+
+class ReplaceDesign : public CmdTest {
+ protected:
+  void TearDown() override {
+    if (temp_ != nullptr) {
+      setcur3dstate(nullptr);
+      destroydoc(temp_);
+      std::free(temp_);
+      freeview(&tview_);
+    }
+    CmdTest::TearDown();
+  }
+  zfolddesign* draw(std::initializer_list<const char*> lines) {
+    for (const char* l : lines) EXPECT_EQ(run(l), "      ") << l;
+    iinitview_impl(&tview_);
+    int result = -1;
+    temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
+    EXPECT_EQ(result, kTo3dDone);
+    clearnotimp();
+    return temp_ != nullptr && temp_->foldmodel != nullptr ? temp_->foldmodel->designlist : nullptr;
+  }
+  // The flat design as it is now, added as a new version.
+  zfolddesign* addversion() {
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    int code = -1, images = 0;
+    char partflag = 0;
+    zitem *errors = nullptr, *r24 = nullptr, *r3 = nullptr;
+    zfolddesign* d = iaddunfolded_impl(temp_, nullptr, nullptr, 1, 0, &doc_, 0, 0, 0.0f, settings, &code, &errors,
+                                       &r24, &r3, &partflag, &images);
+    idelitemlist_impl(&errors);
+    idelitemlist_impl(&r24);
+    idelitemlist_impl(&r3);
+    EXPECT_EQ(code, 0);
+    clearnotimp();
+    return d;
+  }
+  zdoc_tag* temp_ = nullptr;
+  zview_tag tview_{};
+};
+
+}  // namespace
+
+TEST_F(ReplaceDesign, NothingToReplaceWhenOnlyTheNewDesignIsThere) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = d;
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 0);
+  EXPECT_EQ(designcount(temp_), 1);
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(iReplace3dDesign_impl(nullptr, "Box.QRD"), 0);
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, nullptr), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReplaceDesign, MasterAndCopiesTakeTheNewPanelsInPlace) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  std::snprintf(d->designname, sizeof d->designname, "%s", "/cartons/old/Box.QRD");
+  zfolddesign* c1 = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c1);
+  zfolddesign* c2 = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, c2);
+  shiftdesign(temp_, c1, 200, 0, 0);
+  shiftdesign(temp_, c2, 0, 150, 20);
+  temp_->foldmodel->newdesigns = nullptr;  // the three are placed
+  const zfolddesign* users[3] = {d, c1, c2};
+  float before[3][3];
+  for (int k = 0; k < 3; ++k) {
+    zfoldface* f = firstpanel(const_cast<zfolddesign*>(users[k]));
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 3; ++i) before[k][i] = f->facetransform.m[9 + i];
+  }
+  // The newer version splits the last panel with a further crease.
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  zfolddesign* fresh = addversion();
+  ASSERT_NE(fresh, nullptr);
+  std::snprintf(fresh->designname, sizeof fresh->designname, "%s", "/cartons/new/BOX.qrd");
+  ASSERT_EQ(designcount(temp_), 4);
+
+  int score = -1;
+  float offset[2] = {9, 9};
+  EXPECT_EQ(bestmatchdesign(temp_, fresh, "box.QRD", fresh, {}, &score, offset), d);
+  EXPECT_EQ(score, 2);  // the two panels left of x = 60
+  EXPECT_NEAR(offset[0], 0, 1e-4);
+  EXPECT_NEAR(offset[1], 0, 1e-4);
+
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "C:\\cartons\\new\\BOX.qrd"), 1);
+  clearnotimp();
+  ASSERT_EQ(designcount(temp_), 3);
+  EXPECT_EQ(temp_->foldmodel->designlist, d);
+  for (int k = 0; k < 3; ++k) {
+    zfolddesign* x = const_cast<zfolddesign*>(users[k]);
+    EXPECT_EQ(faces(x), 4) << k;
+    EXPECT_EQ(folds(x), 3) << k;
+    EXPECT_STREQ(x->designname, "/cartons/new/BOX.qrd") << k;
+    zfoldface* f = firstpanel(x);
+    ASSERT_NE(f, nullptr) << k;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(f->facetransform.m[9 + i], before[k][i], 1e-3) << k << i;
+    for (zfoldface* g = x->facelist; g != nullptr; g = g->next) EXPECT_NE(g->outlinesection, nullptr) << k;
+  }
+  EXPECT_EQ(c1->masterp, d);
+  EXPECT_EQ(c2->masterp, d);
+  // Undo gives the master its three panels back, redo the four.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(folds(d), 2);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_NE(g->outlinesection, nullptr);
+  ASSERT_EQ(apply3dundo(1), 1);
+  clearnotimp();
+  EXPECT_EQ(faces(d), 4);
+  EXPECT_EQ(folds(d), 3);
+  setcurdoc(was);
+}
+
+TEST_F(ReplaceDesign, ANewVersionDrawnElsewhereIsLaidOntoTheOld) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  zfoldface* f = firstpanel(d);
+  ASSERT_NE(f, nullptr);
+  float before[3];
+  for (int i = 0; i < 3; ++i) before[i] = f->facetransform.m[9 + i];
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  zfolddesign* fresh = addversion();
+  ASSERT_NE(fresh, nullptr);
+  shiftdesignflat(fresh, 100, -20);
+  int score = -1;
+  float offset[2];
+  EXPECT_EQ(bestmatchdesign(temp_, fresh, "", fresh, {}, &score, offset), d);
+  EXPECT_EQ(score, 2);
+  EXPECT_NEAR(offset[0], -100, 1e-3);
+  EXPECT_NEAR(offset[1], 20, 1e-3);
+  EXPECT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  ASSERT_EQ(designcount(temp_), 1);
+  EXPECT_EQ(faces(d), 4);
+  f = firstpanel(d);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(f->facetransform.m[9 + i], before[i], 1e-3) << i;
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(f->outlineitems, &e);
+  EXPECT_NEAR(e.ymin, 0, 1e-3);
+}

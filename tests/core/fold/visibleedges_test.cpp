@@ -1,0 +1,304 @@
+// Visible edges of hand-built faces seen from above through pictures whose
+// pixels carry the codes of the face parts they show, painted by the test.
+#include "core/fold/visibleedges.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/picture3d.h"
+#include "core/model/itemextent.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+using foldtest::outline;
+using foldtest::square;
+
+namespace {
+
+// Looking down from z = 100 without perspective: one pixel a unit, the
+// scene's (0, 0) at the picture's middle, window y up.
+z3dcamera topcamera(int w, int h) {
+  z3dcamera c{};
+  c.words[0] = w;
+  c.words[1] = h;
+  c.distance = h / 2.0f;
+  c.viewangle = 1.5707964f;
+  c.view = {{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 100, 0}};
+  c.eye[2] = 100.0f;
+  return c;
+}
+
+struct Picture {
+  int w, h;
+  std::vector<uint8_t> px;
+  z3dcamera cam;
+  Picture(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_ * 3, 0), cam(topcamera(w_, h_)) {}
+  zcodepicture view() const { return {w, h, 3 * w, px.data()}; }
+  void put(int x, int y, int32_t code) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* q = &px[(static_cast<size_t>(y) * w + x) * 3];
+    q[0] = code & 0xFF, q[1] = (code >> 8) & 0xFF, q[2] = (code >> 16) & 0xFF;
+  }
+  void pixel(float x, float y, float z, float out[2]) {
+    const float p[3] = {x, y, z};
+    projectpoint3d(&cam, p, out);
+  }
+  // Scene rectangle in z = 0.
+  void fill(float x0, float y0, float x1, float y1, int32_t code) {
+    float a[2], b[2];
+    pixel(x0, y1, 0, a);
+    pixel(x1, y0, 0, b);
+    for (int y = static_cast<int>(std::lround(a[1])); y <= std::lround(b[1]); ++y)
+      for (int x = static_cast<int>(std::lround(a[0])); x <= std::lround(b[0]); ++x) put(x, y, code);
+  }
+  // Every step-th pixel of the scene segment (every one for step 1).
+  void line(const float p[3], const float q[3], int32_t code, int step = 1) {
+    float a[2], b[2];
+    projectpoint3d(&cam, p, a);
+    projectpoint3d(&cam, q, b);
+    const int n = static_cast<int>(std::ceil(std::hypot(b[0] - a[0], b[1] - a[1]))) + 1;
+    for (int i = 0; i <= n; i += step)
+      put(static_cast<int>(std::lround(a[0] + (b[0] - a[0]) * i / n)),
+          static_cast<int>(std::lround(a[1] + (b[1] - a[1]) * i / n)), code);
+  }
+  void outlineof(const zedgeface& e) {
+    for (const zedgecode& c : e.edges) {
+      zcoord_tag s = itemstartpoint(c.item), t{};
+      itemendpt(c.item, &t);
+      const float p[3] = {s.x, s.y, 0}, q[3] = {t.x, t.y, 0};
+      line(p, q, e.basecode + c.offset);
+    }
+  }
+};
+
+std::string nameof(const zitemtree* n) {
+  std::string s(n->header->name, sizeof n->header->name);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+struct Seg {
+  float x0, y0, x1, y1;
+};
+std::vector<Seg> segs(const zitem* l) {
+  std::vector<Seg> out;
+  for (; l != nullptr; l = l->next) {
+    const zgeomline& g = asline(l)->geom;
+    out.push_back({g.startx, g.starty, g.endx, g.endy});
+  }
+  return out;
+}
+
+std::vector<std::vector<Seg>> chainsof(zitemtree* p) {
+  std::vector<std::vector<Seg>> out;
+  foreachsectionentry(p, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    EXPECT_EQ(nameof(n), "P" + std::to_string(out.size() + 1));
+    EXPECT_EQ(n->header->classcode, 1000);
+    std::vector<Seg> c;
+    foreachsectionentry(n, [&](zitemtree* leaf) {
+      if (leaf->item != nullptr && leaf->item->type == ITEM_LINE) {
+        const zgeomline& g = asline(leaf->item)->geom;
+        c.push_back({g.startx, g.starty, g.endx, g.endy});
+        EXPECT_EQ(ashdr(leaf->item)->typecode, 1);
+      }
+    });
+    out.push_back(c);
+  });
+  return out;
+}
+
+}  // namespace
+
+class VisibleEdges : public FoldDocTest {
+ protected:
+  zedgeface entry(zfolddesign* d, zfoldface* f, int32_t base) {
+    zedgeface e;
+    e.face = f;
+    e.design = d;
+    e.basecode = base;
+    e.edges = outlineedgecodes(f);
+    return e;
+  }
+};
+
+TEST_F(VisibleEdges, DiscIsNearestFirst) {
+  zpixeldisc d;
+  ASSERT_EQ(pixeldisc(&d), 21);
+  EXPECT_EQ(d.dy[0], 0);
+  EXPECT_EQ(d.dx[0], 0);
+  // Rows from -3 upward among equals: (-1, 0) before (0, -1).
+  EXPECT_EQ(d.dy[1], -1);
+  EXPECT_EQ(d.dx[1], 0);
+  for (int k = 1; k < d.size; ++k)
+    EXPECT_LE(d.dy[k - 1] * d.dy[k - 1] + d.dx[k - 1] * d.dx[k - 1], d.dy[k] * d.dy[k] + d.dx[k] * d.dx[k]);
+}
+
+TEST_F(VisibleEdges, EdgeRunsFollowWhatThePictureShows) {
+  zpixeldisc disc;
+  pixeldisc(&disc);
+  const float a[3] = {-40, 0, 0}, b[3] = {40, 0, 0};
+  const int32_t codes[2] = {7, 8};
+  struct Case {
+    const char* what;
+    float from, to;          // painted part of the segment (scene x)
+    int32_t code;
+    std::vector<Seg> runs;   // expected, window coordinates
+  };
+  const std::vector<Case> cases = {
+      {"whole length, to its exact ends", -40, 40, 8, {{60, 100, 140, 100}}},
+      {"painted 0.4 pixel short of its ends", -39.6f, 39.6f, 7, {{60, 100, 140, 100}}},
+      {"hidden", 0, 0, 0, {}},
+      {"other code only", -40, 40, 9, {}},
+      {"left half: the disc reaches two pixels past", -40, 0, 7, {{60, 100, 102, 100}}},
+  };
+  for (const Case& k : cases) {
+    Picture pic(200, 200);
+    if (k.code != 0) {
+      const float p[3] = {k.from, 0, 0}, q[3] = {k.to, 0, 0};
+      pic.line(p, q, k.code);
+    }
+    zitem* out = nullptr;
+    edgevisibility(&pic.cam, pic.view(), a, b, codes, 2, disc, 1, &out);
+    const std::vector<Seg> got = segs(out);
+    ASSERT_EQ(got.size(), k.runs.size()) << k.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_FLOAT_EQ(got[i].x0, k.runs[i].x0) << k.what;
+      EXPECT_FLOAT_EQ(got[i].x1, k.runs[i].x1) << k.what;
+      EXPECT_FLOAT_EQ(got[i].y0, k.runs[i].y0) << k.what;
+    }
+    idelitemlist_impl(&out);
+  }
+  // A segment far off the picture is not walked at all.
+  Picture pic(200, 200);
+  const float far0[3] = {-1e7f, 500, 0}, far1[3] = {1e7f, 500, 0};
+  zitem* out = nullptr;
+  edgevisibility(&pic.cam, pic.view(), far0, far1, codes, 2, disc, 1, &out);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(VisibleEdges, FaceOutlineAsOneChainAndCoveredPartsLeftOut) {
+  zfolddesign* d = design({square(0, 0, 40)});
+  zfoldface* f = d->facelist;
+  {
+    Picture pic(200, 200);
+    const zedgeface e = entry(d, f, 10);
+    pic.fill(0, 0, 40, 40, 10);
+    pic.outlineof(e);
+    zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(nameof(p), "P");
+    const auto chains = chainsof(p);
+    ASSERT_EQ(chains.size(), 1u);
+    ASSERT_EQ(chains[0].size(), 4u);
+    for (const Seg& s : chains[0])
+      for (float v : {s.x0, s.y0, s.x1, s.y1}) EXPECT_TRUE(v == 100.0f || v == 140.0f) << v;
+    ideletetree_impl(&p);
+  }
+  {
+    // A face in front covers everything right of x = 20.
+    Picture pic(200, 200);
+    const zedgeface e = entry(d, f, 10);
+    pic.fill(0, 0, 40, 40, 10);
+    pic.outlineof(e);
+    pic.fill(20, -10, 60, 50, 99);
+    zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+    ASSERT_NE(p, nullptr);
+    float right = 0;
+    int items = 0;
+    for (const auto& c : chainsof(p))
+      for (const Seg& s : c) {
+        right = std::max({right, s.x0, s.x1});
+        ++items;
+      }
+    EXPECT_EQ(items, 3);                 // the right edge is gone
+    EXPECT_NEAR(right, 121.0f, 0.01f);  // two pixels past the last shown one, x = 19
+    ideletetree_impl(&p);
+  }
+  {
+    Picture pic(200, 200);  // nothing drawn: nothing visible
+    EXPECT_EQ(visibleedges(doc_, {entry(d, f, 10)}, state(), &pic.cam, pic.view()), nullptr);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(VisibleEdges, CrossingFacesMeetAlongALineParallelOnesNever) {
+  zfolddesign* d = design({square(0, 0, 40), square(-10, 0, 20), square(0, 0, 40)});
+  zfoldface* flat = d->facelist;
+  zfoldface* upright = flat->next;
+  zfoldface* above = upright->next;
+  // Upright: the plane x = 20, its flat x running down the scene's z.
+  upright->facetransform = {{0, 0, -1, 0, 1, 0, 1, 0, 0, 20, 0, 0}};
+  above->facetransform.m[11] = 5.0f;
+  Picture pic(200, 200);
+  const float p[3] = {20, 0, 0}, q[3] = {20, 20, 0};
+  pic.line(p, q, 10);
+  zpixeldisc disc;
+  pixeldisc(&disc);
+  zitem* out = nullptr;
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  const std::vector<Seg> got = segs(out);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(std::min(got[0].y0, got[0].y1), 100, 1e-3);
+  EXPECT_NEAR(std::max(got[0].y0, got[0].y1), 120, 1e-3);
+  EXPECT_NEAR(got[0].x0, 120, 1e-3);
+  idelitemlist_impl(&out);
+  faceintersection(d, d, flat, above, &pic.cam, pic.view(), 10, 30, disc, &out);
+  EXPECT_EQ(out, nullptr);
+  // Through the table: the same one run; two faces joined by a fold are
+  // never tested.
+  std::vector<zedgeface> table = {entry(d, flat, 10), entry(d, upright, 20), entry(d, above, 30)};
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 1);
+  idelitemlist_impl(&out);
+  fold(d, flat, upright, 20, 0, 20, 20, 0);
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(VisibleEdges, TooManyCrossingRunsAreAllDroppedOutlinesStay) {
+  // A long strip crossed by upright faces along y = 2, 4, 6, 8, whose
+  // crossing lines the picture shows in dots every 8 pixels: each dot a run.
+  for (const float half : {400.0f, 4100.0f}) {
+    std::vector<zitem*> outlines = {outline({{-half, 0}, {half, 0}, {half, 10}, {-half, 10}})};
+    for (int k = 0; k < 4; ++k) outlines.push_back(outline({{-5, -half}, {5, -half}, {5, half}, {-5, half}}));
+    zfolddesign* d = design({outlines[0], outlines[1], outlines[2], outlines[3], outlines[4]});
+    std::vector<zedgeface> table;
+    int k = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k) {
+      if (k > 0) f->facetransform = {{0, 0, -1, 1, 0, 0, 0, -1, 0, 0, 2.0f * k, 0}};
+      table.push_back(entry(d, f, 10 * (k + 1)));
+    }
+    Picture pic(static_cast<int>(2 * half) + 200, 200);
+    const float s[3] = {-half, 0, 0}, t[3] = {half, 0, 0};
+    pic.line(s, t, 11);  // the strip's lower edge
+    for (int c = 1; c <= 4; ++c) {
+      const float a[3] = {-half, 2.0f * c, 0}, b[3] = {half, 2.0f * c, 0};
+      pic.line(a, b, 10, 8);
+    }
+    zpixeldisc disc;
+    pixeldisc(&disc);
+    zitem* crossings = nullptr;
+    const int runs = intersectionedges(table, &pic.cam, pic.view(), disc, &crossings);
+    idelitemlist_impl(&crossings);
+    zitemtree* p = visibleedges(doc_, table, state(), &pic.cam, pic.view());
+    ASSERT_NE(p, nullptr);
+    const auto chains = chainsof(p);
+    bool lower = false;
+    for (const auto& c : chains)
+      for (const Seg& g : c) lower = lower || (g.y0 == 100 && g.y1 == 100 && std::fabs(g.x1 - g.x0) > half);
+    EXPECT_TRUE(lower) << half;
+    if (half < 1000) {
+      EXPECT_LT(runs, kMaxIntersectionRuns);
+      EXPECT_GT(runs, 300);
+      // Every run is kept (runs meeting end to end join one chain).
+      EXPECT_GT(static_cast<int>(chains.size()), 300);
+      EXPECT_LE(static_cast<int>(chains.size()), runs + 1);
+    } else {
+      EXPECT_GT(runs, kMaxIntersectionRuns);
+      EXPECT_EQ(chains.size(), 1u);
+    }
+    ideletetree_impl(&p);
+  }
+}
