@@ -14,7 +14,9 @@
 #include "../renderfixture.h"
 #include "3d/render/thickmode.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/intersect3d.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
@@ -164,6 +166,10 @@ TEST_F(IntersectDesign, UndoableCutNamesTheDesign) {
   EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 1), 1);
   EXPECT_STREQ(d->designname, "IntersectDesign");
   EXPECT_EQ(facecount(d), 2);
+  // The step holds the faces as they were, to be taken back.
+  ASSERT_NE(state()->undohead, nullptr);
+  ASSERT_NE(state()->undohead->snapshots, nullptr);
+  EXPECT_EQ(state()->undohead->snapshots->design, d);
   // A clearance that is no number changes nothing.
   EXPECT_EQ(intersect3ddesign(d, std::nanf(""), 0, 0, 1), 0);
   EXPECT_EQ(facecount(d), 2);
