@@ -20,7 +20,9 @@
 #include "core/fold/refold.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/foldorder.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/chainsplit.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -405,6 +407,61 @@ void offsetcutoutlines(float w, float g, float k, zcuttree* tree) {
     }
     int n = kFirstItemNumber;
     for (zitem* i = s.items; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
+  }
+}
+
+void addloopunlessduplicate(zitem* chain, zholesec** loops) {
+  if (chain == nullptr || loops == nullptr) return;
+  const float length = listlength(chain);
+  zcoord_tag middle{};
+  pointalongchain(chain, length / 2, &middle);
+  zholesec** tail = loops;
+  for (; *tail != nullptr; tail = &(*tail)->next) {
+    zitem* items = (*tail)->items;
+    if (items == nullptr && (*tail)->tree != nullptr) gettreeitems((*tail)->tree, &items);
+    if (items == nullptr) continue;
+    const float other = listlength(items);
+    if (!(std::fabs(other - length) <= 0.1f * length)) continue;
+    zcoord_tag m{};
+    pointalongchain(items, other / 2, &m);
+    if (std::hypot(m.x - middle.x, m.y - middle.y) < 0.2f) {
+      idelitemlist_impl(&chain);
+      return;
+    }
+  }
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = chain;
+  *tail = rec;
+}
+
+void rebuildfrompieces(zholesec** loops, zdoc_tag*, const zcuttree& tree, zfolddesign* design) {
+  if (loops == nullptr) return;
+  for (const zcutsec& sec : tree.secs) {
+    if (sec.name[0] != 'G' || sec.items == nullptr) continue;
+    zitem* chain = icopyitemlist_impl(sec.items, nullptr);
+    const zcoord_tag start = itemstartpoint(chain);
+    bool turned = false;
+    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && !turned; f = f->masterlink) {
+      const float* ends[2] = {f->start, f->end};
+      for (const float* e : ends) {
+        const zcoord_tag p{e[0], e[1]};
+        zcoord_tag n{};
+        if (nearestitem(chain, p, &n, nullptr) == nullptr || std::hypot(n.x - p.x, n.y - p.y) > kLoopTolerance) continue;
+        if (std::hypot(p.x - start.x, p.y - start.y) <= kLoopTolerance) {
+          turned = true;  // already starts there
+          break;
+        }
+        // Cut at the fold end and joined again behind the part after it.
+        zitem* after = cutchainatpoint(p, &chain);
+        clearmsg();
+        append(&after, chain);
+        chain = after;
+        turned = true;
+        break;
+      }
+    }
+    addloopunlessduplicate(chain, loops);
   }
 }
 

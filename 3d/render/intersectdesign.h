@@ -59,6 +59,16 @@ void joinholes(zcuttree* cut);
 // c as "G%d"; the cut's name becomes "PB".
 void makepieces(zcuttree* o, zcuttree* c);
 
+struct zholesec;
+// The chain appended to the loop list as a new loop, unless a loop of the
+// list is within a tenth of its length and has its middle within 0.2 of
+// the chain's: the chain is then a duplicate and is freed.
+void addloopunlessduplicate(zitem* chain, zholesec** loops);
+// The pieces ("G" sections) of a cut as loops of the design: each piece's
+// closed chain cut at the first fold end on it and joined again so that it
+// starts there, duplicates dropped. The loops are appended to the list.
+void rebuildfrompieces(zholesec** loops, zdoc_tag* doc, const zcuttree& tree, zfolddesign* design);
+
 // A new face at the end of the design's face list: the face's placement
 // and kind, every list, link and derived reference cleared.
 zfoldface* appendfacecopy(zfolddesign* design, zfoldface* face);

@@ -20,6 +20,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
+#include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -230,6 +231,41 @@ TEST_F(IntersectDesign, PiecesFromFullHeightCutOuts) {
     if (s.name[0] == 'H') ++holes;
   }
   EXPECT_EQ(holes, 1u);
+}
+
+TEST_F(IntersectDesign, DuplicateLoopsAreDropped) {
+  struct {
+    float x, size;
+    int loops;
+  } cases[] = {
+      {0, 10, 1},     // the same loop
+      {0.1f, 10, 1},  // its middle within 0.2
+      {1, 10, 2},     // moved away
+      {0, 12, 2},     // longer by more than a tenth
+  };
+  for (const auto& c : cases) {
+    zholesec* loops = nullptr;
+    addloopunlessduplicate(foldtest::square(0, 0, 10), &loops);
+    addloopunlessduplicate(foldtest::square(c.x, 0, c.size), &loops);
+    EXPECT_EQ(countloops(loops), c.loops) << c.x << " " << c.size;
+    deletelooplist(&loops);
+  }
+}
+
+TEST_F(IntersectDesign, PiecesBecomeLoopsStartingAtAFoldEnd) {
+  zfolddesign* d = tube({5, 5}, 10, kPi);
+  zcuttree cut;
+  cut.add("G", 100, foldtest::square(0, 0, 10));
+  cut.add("G", 101, foldtest::square(0, 0, 10));  // the same piece again
+  cut.add("H", 102, foldtest::square(20, 0, 2));  // not a piece
+  zholesec* loops = nullptr;
+  rebuildfrompieces(&loops, doc_, cut, d);
+  ASSERT_EQ(countloops(loops), 1);
+  const zcoord_tag s = itemstartpoint(loops->items);
+  EXPECT_NEAR(s.x, 5, 1e-4f);
+  EXPECT_NEAR(s.y, 0, 1e-4f);
+  EXPECT_NEAR(calcchainarea(loops->items), 100, 1e-3f);
+  deletelooplist(&loops);
 }
 
 }  // namespace
