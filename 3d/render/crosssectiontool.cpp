@@ -707,7 +707,7 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
       s->nbases = place;
       z3dundostep* undo = push3dundo(s, 1);
       setrealvarbyname(doc, "FOLD.NBASES", static_cast<float>(place));
-      result = intersectdesign3d(d, t, a, b);
+      result = intersect3ddesign(d, t, a, b, 0);
       uniquedesignname(doc, "CrossSection", d);
       if (name != nullptr) std::snprintf(name, 260, "%s", d->designname);
       recordaddeddesign(undo, d);

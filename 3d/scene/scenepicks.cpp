@@ -78,7 +78,7 @@ int iIntersect3DDesign_impl(zwnddata_tag*, int x, int y, float tol, float angle,
   zfolddesign* d = pick3ddesign(doc, getcurview(), x, y, tol, nullptr, nullptr);
   if (d == nullptr) return 0;
   if (d->facelist == nullptr) return -1;
-  const int r = intersectdesign3d(d, angle, a, b);
+  const int r = intersect3ddesign(d, angle, a, b, 1);
   if (name != nullptr) {
     char* out = static_cast<char*>(name);
     std::strncpy(out, d->designname, sizeof d->designname - 1);

@@ -159,6 +159,7 @@ void freefoldface(zfoldface* face) {
   freefacebend(face);
   idelitemlist_impl(&face->savedoutline);
   idelitemlist_impl(&face->insidelines);
+  if (face->cuts != nullptr) ideletetree_impl(&face->cuts);
   gfaces.give(face);
 }
 

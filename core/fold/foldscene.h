@@ -130,6 +130,9 @@ struct zfoldface {
   int16_t hole = 0;                      // 1: traced from a clockwise (hole) candidate
   int16_t multiloop = 0;                 // 1 one closed loop, 2 breaks or inner loops
   zitem* insidelines = nullptr;          // lines drawn on the face, owned
+  // ---- cut by the designs around it: its holes ("H"), full-height
+  // cut-outs ("F%d") and slot lines ("CROSS"), owned
+  zitemtree* cuts = nullptr;
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;

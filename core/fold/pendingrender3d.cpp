@@ -1,6 +1,5 @@
 // The 3D renderer is not built yet: its services answer "NOTIMP".
 #include "core/fold/render3d.h"
-#include "core/fold/intersect3d.h"
 
 #include "core/lang/message.h"
 
@@ -143,10 +142,4 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
 const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
   setmsg("NOTIMP");
   return nullptr;
-}
-
-// The cut of a design by the intersection operation, not built yet.
-int intersectdesign3d(zfolddesign*, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
 }

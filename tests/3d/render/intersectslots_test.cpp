@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/crosssection.h"
+#include "3d/render/intersectdesign.h"
 #include "core/fold/foldscene.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -102,6 +105,31 @@ TEST_F(CrossingSlots, CrossingsNearAnEndOrNoneMakeNoSlots) {
   zitem* slots = nullptr;
   EXPECT_EQ(crossingslots(view_, f, f, f->facelist, &slots), 0);
   EXPECT_EQ(crossingslots(nullptr, f, f, f->facelist, &slots), 0);
+}
+
+TEST_F(CrossingSlots, ABoardInSectionSlotsTheFaceInsteadOfCuttingIt) {
+  zfolddesign* f = board(0, 0, 0, 2);
+  zfolddesign* s = board(50, -50, kPi / 2, 2);
+  s->insection = 1;
+  std::vector<zcuttree> cuts;
+  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, &cuts), 0);
+  ASSERT_EQ(cuts.size(), 1u);
+  ASSERT_NE(f->facelist->cuts, nullptr);
+  std::vector<std::string> names;
+  int lines = 0;
+  foreachsectionentry(f->facelist->cuts, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    std::string name(n->header->name, sizeof n->header->name);
+    names.push_back(name.substr(0, name.find(' ')));
+    zitem* items = nullptr;
+    gettreeitems(n, &items);
+    for (zitem* i = items; i != nullptr; i = i->next) ++lines;
+  });
+  EXPECT_EQ(names, std::vector<std::string>{"CROSS"});
+  EXPECT_EQ(lines, 2);
+  // Out of section the same board is a wall: it cuts the face through.
+  s->insection = 0;
+  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, &cuts), 1);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST_F(FoldPick, FacesUnderPointsAndDesignsToExtendOrIntersect) {
   delete state()->ranges;
   state()->ranges = nullptr;
   EXPECT_FALSE(iextend3ddesign_impl(doc_, view_, nullptr, 3, 3, 2, 0));
-  // Intersecting: nothing under the point gives 0; the cut itself is not
-  // there yet.
+  // Intersecting: nothing under the point gives 0; the design picked has
+  // its name handed back.
   setcurview(view_);
   EXPECT_EQ(iIntersect3DDesign_impl(nullptr, 3, 3, 2, 0, 0, 0, nullptr), 0);
   char name[260] = "x";

@@ -1,0 +1,825 @@
+#include "3d/render/intersectdesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "3d/render/designlinks.h"
+#include "3d/render/intersectfaces.h"
+#include "3d/render/intersectslots.h"
+#include "3d/render/thickmode.h"
+#include "3d/scene/foldtomeet.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/intersect3d.h"
+#include "core/fold/outlinerepair.h"
+#include "core/fold/overlappanels.h"
+#include "core/fold/refold.h"
+#include "core/fold/undo3d.h"
+#include "core/fold/foldorder.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/chainsplit.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/lang/message.h"
+#include "core/mfg/creaseservices.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kLoopTolerance = 0.005f;
+constexpr float kEdgeReach = 0.05f;
+constexpr float kPieceInset = 0.47f;
+constexpr float kKeptShare = 0.999f;
+constexpr int kFirstItemNumber = 29900;
+
+struct zp3 {
+  float x, y, z;
+};
+struct zp2 {
+  float x, y;
+};
+
+float cross2(zp2 o, zp2 a, zp2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The convex hull, counter-clockwise; fewer than three points when flat.
+std::vector<zp2> hull(std::vector<zp2> p) {
+  std::sort(p.begin(), p.end(), [](zp2 a, zp2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (p.size() < 3) return {};
+  std::vector<zp2> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross2(h[k - 2], h[k - 1], p[i]) <= 1e-9f) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross2(h[k - 2], h[k - 1], p[i - 1]) <= 1e-9f) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k > 0 ? k - 1 : 0);
+  return h;
+}
+
+// The part of a convex polygon on the side of the line where a x + b y <= c.
+std::vector<zp2> clipside(const std::vector<zp2>& poly, float a, float b, float c) {
+  std::vector<zp2> out;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const zp2 p = poly[i], q = poly[(i + 1) % poly.size()];
+    const float dp = a * p.x + b * p.y - c, dq = a * q.x + b * q.y - c;
+    if (dp <= 0) out.push_back(p);
+    if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
+      const float u = dp / (dp - dq);
+      out.push_back({p.x + u * (q.x - p.x), p.y + u * (q.y - p.y)});
+    }
+  }
+  return out;
+}
+
+// The part of a 3D polygon within lo <= z <= hi.
+std::vector<zp3> clipz(const std::vector<zp3>& poly, float lo, float hi) {
+  auto side = [](const std::vector<zp3>& in, float c, float sign) {
+    std::vector<zp3> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const zp3 p = in[i], q = in[(i + 1) % in.size()];
+      const float dp = sign * (p.z - c), dq = sign * (q.z - c);
+      if (dp <= 0) out.push_back(p);
+      if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
+        const float u = dp / (dp - dq);
+        out.push_back({p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), p.z + u * (q.z - p.z)});
+      }
+    }
+    return out;
+  };
+  return side(side(poly, hi, 1.0f), lo, -1.0f);
+}
+
+zitem* polyitems(const std::vector<zp2>& poly) {
+  zitem* head = nullptr;
+  zitem** slot = &head;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const zp2 p = poly[i], q = poly[(i + 1) % poly.size()];
+    zitem* line = newlinexy(p.x, p.y, q.x, q.y);
+    *slot = line;
+    slot = &line->next;
+  }
+  return head;
+}
+
+zitem* lastof(zitem* l) {
+  while (l != nullptr && l->next != nullptr) l = l->next;
+  return l;
+}
+
+void append(zitem** list, zitem* add) {
+  if (add == nullptr) return;
+  if (*list == nullptr) *list = add;
+  else lastof(*list)->next = add;
+}
+
+// A face's flat points along its outline: item starts, and the middles of
+// curved items.
+std::vector<zp2> outlinepoints(const zitem* items) {
+  std::vector<zp2> out;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    const zcoord_tag s = itemstartpoint(i);
+    out.push_back({s.x, s.y});
+    if (i->type != ITEM_LINE || static_cast<const zlineitem*>(i)->geom.sweep != 0.0f) {
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      out.push_back({m.x, m.y});
+    }
+  }
+  return out;
+}
+
+// Rotation columns and translation of a placement, and points carried from
+// one placement into another's frame.
+struct zframe {
+  float r[9];
+  float t[3];
+};
+zframe frameof(const zmatrix3d& m) {
+  zframe f{};
+  for (int i = 0; i < 9; ++i) f.r[i] = m.m[i];
+  for (int i = 0; i < 3; ++i) f.t[i] = m.m[9 + i];
+  return f;
+}
+zp3 toworld(const zframe& f, zp3 p) {
+  return {f.r[0] * p.x + f.r[3] * p.y + f.r[6] * p.z + f.t[0], f.r[1] * p.x + f.r[4] * p.y + f.r[7] * p.z + f.t[1],
+          f.r[2] * p.x + f.r[5] * p.y + f.r[8] * p.z + f.t[2]};
+}
+zp3 tolocal(const zframe& f, zp3 p) {
+  const float d[3] = {p.x - f.t[0], p.y - f.t[1], p.z - f.t[2]};
+  return {f.r[0] * d[0] + f.r[1] * d[1] + f.r[2] * d[2], f.r[3] * d[0] + f.r[4] * d[1] + f.r[5] * d[2],
+          f.r[6] * d[0] + f.r[7] * d[1] + f.r[8] * d[2]};
+}
+
+struct zextent2 {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  bool valid() const { return x0 <= x1 && y0 <= y1; }
+};
+zextent2 extentof(const std::vector<zp2>& p) {
+  zextent2 e;
+  for (const zp2& q : p) {
+    e.x0 = std::min(e.x0, q.x);
+    e.x1 = std::max(e.x1, q.x);
+    e.y0 = std::min(e.y0, q.y);
+    e.y1 = std::max(e.y1, q.y);
+  }
+  return e;
+}
+
+// One polygon of another design (a face, or a polygon of a placed model) in
+// the cut face's frame, with its board's half caliper across its plane.
+struct zpolygon {
+  std::vector<zp3> points;
+  zp3 normal{0, 0, 1};
+  float half = 0.0f;
+};
+
+std::vector<zpolygon> polygonsof(const zdoc_tag* doc, zfolddesign* e, const zframe& face) {
+  std::vector<zpolygon> out;
+  const float half = std::max(e->caliper(), 0.0f) / 2.0f;
+  if (e->model > 0) {
+    const z3dscene* scene = &doc->foldmodel->scene;
+    if (e->model > static_cast<int32_t>(scene->models.size())) return out;
+    const zframe place = frameof(e->transform);
+    for (const z3dmesh& m : scene->models[static_cast<size_t>(e->model - 1)].meshes)
+      for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+        zpolygon p;
+        for (int32_t j = m.offsets[k]; j < m.offsets[k + 1]; ++j) {
+          const int32_t v = m.indices[static_cast<size_t>(j)];
+          if (v < 0 || v >= m.vertexcount()) continue;
+          const size_t at = static_cast<size_t>(v) * 3;
+          p.points.push_back(tolocal(face, toworld(place, {m.vertices[at], m.vertices[at + 1], m.vertices[at + 2]})));
+        }
+        if (p.points.size() < 3) continue;
+        const zp3 a = p.points[0], b = p.points[1], c = p.points[2];
+        const float u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, w[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        zp3 n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (l > 1e-12f) n = {n.x / l, n.y / l, n.z / l};
+        p.normal = n;
+        out.push_back(std::move(p));
+      }
+    return out;
+  }
+  for (zfoldface* s = e->facelist; s != nullptr; s = s->next) {
+    if (s->outlineitems == nullptr) continue;
+    const zframe sf = frameof(s->facetransform);
+    zpolygon p;
+    p.half = half;
+    for (const zp2& q : outlinepoints(s->outlineitems)) p.points.push_back(tolocal(face, toworld(sf, {q.x, q.y, 0})));
+    const zp3 o = tolocal(face, toworld(sf, {0, 0, 0})), z = tolocal(face, toworld(sf, {0, 0, 1}));
+    p.normal = {z.x - o.x, z.y - o.y, z.z - o.z};
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool reaches(const zpolygon& p, float lo, float hi) {
+  bool above = false, below = false;
+  for (const zp3& q : p.points) {
+    above = above || q.z > lo;
+    below = below || q.z < hi;
+  }
+  return above && below;
+}
+
+// The hole a polygon's wall leaves in the slab lo < z < hi, laid onto the
+// face plane: its section of the slab, widened across its own plane by its
+// half caliper, clipped to the face's extent.
+std::vector<zp2> slabhole(const zpolygon& p, float lo, float hi, const zextent2& face) {
+  const std::vector<zp3> sec = clipz(p.points, lo, hi);
+  if (sec.size() < 2) return {};
+  std::vector<zp2> flat;
+  const float hx = p.normal.x * p.half, hy = p.normal.y * p.half;
+  for (const zp3& q : sec) {
+    flat.push_back({q.x + hx, q.y + hy});
+    flat.push_back({q.x - hx, q.y - hy});
+  }
+  std::vector<zp2> h = hull(std::move(flat));
+  if (h.size() < 3) return {};
+  h = clipside(h, 1, 0, face.x1);
+  h = clipside(h, -1, 0, -face.x0);
+  h = clipside(h, 0, 1, face.y1);
+  h = clipside(h, 0, -1, -face.y0);
+  if (h.size() < 3) return {};
+  float area = 0;
+  for (size_t i = 0; i < h.size(); ++i) area += h[i].x * h[(i + 1) % h.size()].y - h[(i + 1) % h.size()].x * h[i].y;
+  return area > 2e-6f ? h : std::vector<zp2>{};
+}
+
+void setname(zcutsec* s, const char* name) { std::snprintf(s->name, sizeof s->name, "%s", name); }
+
+float loopsarea(const zitem* l) { return l != nullptr ? calcchainarea(l) : 0.0f; }
+
+// The items of each loop record, copied, one list per loop.
+std::vector<zitem*> loopcopies(zholesec* loops) {
+  std::vector<zitem*> out;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* items = l->items;
+    if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+    if (items != nullptr) out.push_back(icopyitemlist_impl(items, nullptr));
+  }
+  return out;
+}
+
+// The face's cut as a section tree of the document: one section per cut
+// section, the items copied.
+zitemtree* cuttreeof(zdoc_tag* doc, const zcuttree& cut) {
+  zitemtree* root = newtreenode();
+  addsectionnode(root, "CUTS", 1, nullptr);
+  root->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zcutsec& s : cut.secs) {
+    if (s.items == nullptr) continue;
+    zitemtree* t = nullptr;
+    treeadditems(doc, icopyitemlist_impl(s.items, nullptr), 1, &t);
+    if (t == nullptr) continue;
+    addsectionnode(t, s.name, s.number, root);
+    if (t->header != nullptr) t->header->parentnode = root;
+  }
+  return root;
+}
+
+// The slab of one design through one face: shift and half width.
+struct zslab {
+  float shift = 0.0f;
+  float half = 0.0f;
+};
+
+zslab fittedslab(float h, float p, float q) {
+  zslab s;
+  if (std::fabs(p + q) > 1.0f) {
+    if (std::fabs(p) > std::fabs(q)) {
+      s.shift = 0.6f * q - 10.0f;
+      s.half = h - s.shift;
+    } else {
+      s.shift = 0.6f * p + 10.0f;
+      s.half = s.shift + h;
+    }
+    s.half = std::max(s.half, h);
+  } else {
+    s.shift = 0.0f;
+    s.half = (p - q) / 2.0f;
+  }
+  return s;
+}
+
+// Every item start of the loop lies inside the outline, clear of its items.
+bool strictlyinside(const zitem* loop, zitem* outline) {
+  zitem* o = outline;
+  zitemtree* tree = nullptr;
+  buildlooptree(&o, &tree);
+  if (tree == nullptr) return false;
+  bool inside = true;
+  for (const zitem* i = loop; i != nullptr && inside; i = i->next) {
+    const zcoord_tag p = itemstartpoint(i);
+    inside = pointinloop(&p, tree, kLoopTolerance) == 1;
+  }
+  releasetree(&tree);
+  return inside;
+}
+
+}  // namespace
+
+void zcuttree::clear() {
+  for (zcutsec& s : secs) idelitemlist_impl(&s.items);
+  secs.clear();
+}
+
+void zcuttree::add(const char* name, int number, zitem* items) {
+  zcutsec s;
+  setname(&s, name);
+  s.number = number;
+  s.items = items;
+  secs.push_back(s);
+}
+
+int zcuttree::highest() const {
+  int n = 0;
+  for (const zcutsec& s : secs) n = std::max(n, s.number);
+  return n;
+}
+
+void offsetcutoutlines(float w, float g, float k, zcuttree* tree) {
+  if (tree == nullptr) return;
+  const float c = 0.25f * std::fabs(w) + 0.3f;
+  for (zcutsec& s : tree->secs) {
+    if (s.items == nullptr) continue;
+    joinitemchains(0.4f * c, &s.items);
+    joinitemchains(c, &s.items);
+    snapchainends(s.items);
+    if (calcchainarea(s.items) < 0.0f) reverseitemlist(&s.items);
+    const float length = listlength(s.items);
+    float step = 0.0f;
+    if (std::fabs(g) > 0.005f) {
+      zitem* kept = nullptr;
+      int keptbreaks = 0;
+      for (int i = 20; i >= 1; --i) {
+        const float d = g * static_cast<float>(i) / 20.0f;
+        zitem* r = offsetchaincopy(d, 0, 0, s.items);
+        clearmsg();
+        if (r == nullptr) continue;
+        const float need = 0.95f * (g < 0.0f ? length + 8.0f * d : length);
+        if (!(listlength(r) > need)) {
+          idelitemlist_impl(&r);
+          continue;
+        }
+        const int breaks = countchaingaps(r);
+        if (kept != nullptr && breaks >= keptbreaks) {
+          idelitemlist_impl(&r);
+          break;
+        }
+        idelitemlist_impl(&kept);
+        kept = r;
+        keptbreaks = breaks;
+        step = d;
+      }
+      if (kept != nullptr) {
+        idelitemlist_impl(&s.items);
+        s.items = kept;
+      }
+    }
+    if (std::fabs(k) > 0.005f) {
+      const float before = listlength(s.items);
+      zitem* r = offsetchaincopy(g - step + k, 0, 0, s.items);
+      clearmsg();
+      if (r != nullptr && listlength(r) > 0.5f * before) {
+        idelitemlist_impl(&s.items);
+        s.items = r;
+      } else {
+        idelitemlist_impl(&r);
+      }
+    }
+    int n = kFirstItemNumber;
+    for (zitem* i = s.items; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
+  }
+}
+
+void addloopunlessduplicate(zitem* chain, zholesec** loops) {
+  if (chain == nullptr || loops == nullptr) return;
+  const float length = listlength(chain);
+  zcoord_tag middle{};
+  pointalongchain(chain, length / 2, &middle);
+  zholesec** tail = loops;
+  for (; *tail != nullptr; tail = &(*tail)->next) {
+    zitem* items = (*tail)->items;
+    if (items == nullptr && (*tail)->tree != nullptr) gettreeitems((*tail)->tree, &items);
+    if (items == nullptr) continue;
+    const float other = listlength(items);
+    if (!(std::fabs(other - length) <= 0.1f * length)) continue;
+    zcoord_tag m{};
+    pointalongchain(items, other / 2, &m);
+    if (std::hypot(m.x - middle.x, m.y - middle.y) < 0.2f) {
+      idelitemlist_impl(&chain);
+      return;
+    }
+  }
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = chain;
+  *tail = rec;
+}
+
+void rebuildfrompieces(zholesec** loops, zdoc_tag*, const zcuttree& tree, zfolddesign* design) {
+  if (loops == nullptr) return;
+  for (const zcutsec& sec : tree.secs) {
+    if (sec.name[0] != 'G' || sec.items == nullptr) continue;
+    zitem* chain = icopyitemlist_impl(sec.items, nullptr);
+    const zcoord_tag start = itemstartpoint(chain);
+    bool turned = false;
+    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && !turned; f = f->masterlink) {
+      const float* ends[2] = {f->start, f->end};
+      for (const float* e : ends) {
+        const zcoord_tag p{e[0], e[1]};
+        zcoord_tag n{};
+        if (nearestitem(chain, p, &n, nullptr) == nullptr || std::hypot(n.x - p.x, n.y - p.y) > kLoopTolerance) continue;
+        if (std::hypot(p.x - start.x, p.y - start.y) <= kLoopTolerance) {
+          turned = true;  // already starts there
+          break;
+        }
+        // Cut at the fold end and joined again behind the part after it.
+        zitem* after = cutchainatpoint(p, &chain);
+        clearmsg();
+        append(&after, chain);
+        chain = after;
+        turned = true;
+        break;
+      }
+    }
+    addloopunlessduplicate(chain, loops);
+  }
+}
+
+zfoldface* appendfacecopy(zfolddesign* design, zfoldface* face) {
+  if (design == nullptr || face == nullptr) return nullptr;
+  zfoldface* f = newfoldface();
+  f->kind = face->kind;
+  f->facetransform = face->facetransform;
+  f->marker = face->marker;
+  f->hasparams = face->hasparams;
+  std::memcpy(f->params, face->params, sizeof f->params);
+  zfoldface** slot = &design->facelist;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = f;
+  ++design->nfaces;
+  return f;
+}
+
+int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b, std::vector<zcuttree>* perface) {
+  (void)t;
+  if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr || perface == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  perface->clear();
+  int cutfaces = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    perface->emplace_back();
+    zcuttree& cut = perface->back();
+    if (f->outlineitems == nullptr) continue;
+    const float h = std::max(d->caliper(), 0.0f) / 2.0f;
+    const zframe face = frameof(f->facetransform);
+    const zextent2 ext = extentof(outlinepoints(f->outlineitems));
+    if (!ext.valid()) continue;
+    zextent2 clip = ext;
+    clip.x0 -= 0.01f;
+    clip.x1 += 0.01f;
+    clip.y0 -= 0.01f;
+    clip.y1 += 0.01f;
+    zitem* slots = nullptr;
+    if (d->insection != 0 && view != nullptr) crossingslots(view, d, d, f, &slots);
+    std::vector<std::vector<zp2>> holes;
+    for (zfolddesign* e = s->designlist; e != nullptr; e = e->next) {
+      if (e == d || e->invisible != 0) continue;
+      if (e->insection != 0) {
+        if (view != nullptr && e->model == 0) crossingslots(view, e, d, f, &slots);
+        continue;
+      }
+      const std::vector<zpolygon> polys = polygonsof(doc, e, face);
+      zslab slab{0.0f, h};
+      if (b == 1) {
+        // The first pass measures how deep the design's crossing walls go.
+        float p = -1e30f, q = 1e30f;
+        for (const zpolygon& poly : polys)
+          if (reaches(poly, -h, h))
+            for (const zp3& v : poly.points) {
+              p = std::max(p, v.z);
+              q = std::min(q, v.z);
+            }
+        if (p < q) continue;
+        slab = fittedslab(h, p, q);
+      }
+      for (const zpolygon& poly : polys) {
+        const float lo = slab.shift - slab.half, hi = slab.shift + slab.half;
+        if (!reaches(poly, lo, hi)) continue;
+        std::vector<zp2> flat;
+        for (const zp3& v : poly.points) flat.push_back({v.x, v.y});
+        const zextent2 pe = extentof(flat);
+        if (pe.x1 < clip.x0 || pe.x0 > clip.x1 || pe.y1 < clip.y0 || pe.y0 > clip.y1) continue;
+        std::vector<zp2> hole = slabhole(poly, lo, hi, ext);
+        if (!hole.empty()) holes.push_back(std::move(hole));
+      }
+    }
+    // Holes through the face's whole height are cut-outs that part it.
+    int fnumber = 0;
+    for (const std::vector<zp2>& hole : holes) {
+      const zextent2 he = extentof(hole);
+      if (he.x1 < ext.x0 || he.x0 > ext.x1) continue;
+      const bool full = he.y0 <= ext.y0 + kEdgeReach && he.y1 >= ext.y1 - kEdgeReach;
+      if (full) {
+        char name[11];
+        std::snprintf(name, sizeof name, "F%d", ++fnumber);
+        cut.add(name, 100 + fnumber, polyitems(hole));
+      } else {
+        cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(hole));
+      }
+    }
+    const bool cutthis = !cut.secs.empty();
+    if (cutthis) ++cutfaces;
+    if (slots != nullptr) cut.add("CROSS", cut.highest() + 10, slots);
+    if (f->cuts != nullptr) ideletetree_impl(&f->cuts);
+    if (!cut.secs.empty()) f->cuts = cuttreeof(doc, cut);
+  }
+  return cutfaces;
+}
+
+void joinholes(zcuttree* cut) {
+  if (cut == nullptr) return;
+  constexpr float kReach = 1.2f, kStrip = 0.56f, kApart = 3.6f;
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (size_t i = 0; i < cut->secs.size() && !joined; ++i) {
+      if (std::strcmp(cut->secs[i].name, "H") != 0 || cut->secs[i].items == nullptr) continue;
+      zsize_tag a{1e30f, -1e30f, 1e30f, -1e30f};
+      itemlistextent(cut->secs[i].items, &a);
+      for (size_t j = i + 1; j < cut->secs.size() && !joined; ++j) {
+        if (std::strcmp(cut->secs[j].name, "H") != 0 || cut->secs[j].items == nullptr) continue;
+        zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+        itemlistextent(cut->secs[j].items, &e);
+        if (!boxesoverlap(&a, &e, kReach)) continue;
+        // The closest pair: ends and middles of the first hole's items
+        // against the nearest points of the second.
+        struct pair {
+          float d = 1.205f;
+          zcoord_tag p{}, q{};
+        };
+        auto closest = [&](const zcoord_tag* away) {
+          pair best;
+          for (const zitem* it = cut->secs[i].items; it != nullptr; it = it->next) {
+            zcoord_tag s = itemstartpoint(it), en{}, m{};
+            itemendpt(it, &en);
+            igetmidpt_impl(it, &m);
+            if (away != nullptr && (std::hypot(s.x - away->x, s.y - away->y) < kApart ||
+                                    std::hypot(en.x - away->x, en.y - away->y) < kApart))
+              continue;
+            for (zcoord_tag c : {s, en, m})
+              {
+                zcoord_tag n{};
+                if (nearestitem(cut->secs[j].items, c, &n, nullptr) == nullptr) continue;
+                const float dist = std::hypot(n.x - c.x, n.y - c.y);
+                if (dist < best.d) best = {dist, c, n};
+              }
+          }
+          return best;
+        };
+        const pair first = closest(nullptr);
+        if (!(first.d < kReach)) continue;
+        const pair second = closest(&first.p);
+        zitem* merged = icopyitemlist_impl(cut->secs[i].items, nullptr);
+        auto strip = [&](const pair& pr) {
+          float dx = pr.q.x - pr.p.x, dy = pr.q.y - pr.p.y;
+          float l = std::hypot(dx, dy);
+          if (!(l > 1e-6f)) {
+            dx = 1;
+            dy = 0;
+            l = 1;
+          }
+          const float ux = dx / l, uy = dy / l, nx = -uy * kStrip / 2, ny = ux * kStrip / 2;
+          // Reaching a little into both holes so that the union holds.
+          const zp2 a0{pr.p.x - ux * 0.05f + nx, pr.p.y - uy * 0.05f + ny};
+          const zp2 a1{pr.p.x - ux * 0.05f - nx, pr.p.y - uy * 0.05f - ny};
+          const zp2 b0{pr.q.x + ux * 0.05f - nx, pr.q.y + uy * 0.05f - ny};
+          const zp2 b1{pr.q.x + ux * 0.05f + nx, pr.q.y + uy * 0.05f + ny};
+          std::vector<zp2> r{a0, a1, b0, b1};
+          if (cross2(r[0], r[1], r[2]) < 0) std::reverse(r.begin(), r.end());
+          return polyitems(r);
+        };
+        auto unite = [&](zitem* add) {
+          zholesec* res = nullptr;
+          combineloops(add, nullptr, merged, nullptr, 3, &res);
+          clearmsg();
+          idelitemlist_impl(&add);
+          std::vector<zitem*> loops = loopcopies(res);
+          deletelooplist(&res);
+          merged = nullptr;
+          float best = 0;
+          for (zitem*& l : loops) {
+            const float ar = std::fabs(loopsarea(l));
+            if (merged == nullptr || ar > best) {
+              idelitemlist_impl(&merged);
+              merged = l;
+              best = ar;
+              l = nullptr;
+            }
+          }
+          for (zitem*& l : loops) idelitemlist_impl(&l);
+        };
+        unite(strip(first));
+        if (second.d < kReach && merged != nullptr) unite(strip(second));
+        if (merged != nullptr) unite(icopyitemlist_impl(cut->secs[j].items, nullptr));
+        if (merged == nullptr) continue;
+        int n = kFirstItemNumber;
+        for (zitem* it = merged; it != nullptr; it = it->next) ashdr(it)->itemnum = static_cast<uint16_t>(n++);
+        idelitemlist_impl(&cut->secs[i].items);
+        cut->secs[i].items = merged;
+        idelitemlist_impl(&cut->secs[j].items);
+        cut->secs.erase(cut->secs.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+      }
+    }
+  }
+}
+
+void makepieces(zcuttree* o, zcuttree* c) {
+  if (o == nullptr || c == nullptr) return;
+  auto inside = [](const zitem* inner, const zitem* outer) {
+    zcoord_tag p{};
+    findinsidepointchain(inner, &p);
+    const bool found = msgok();
+    clearmsg();
+    if (!found) return false;
+    zitemtree* t = nullptr;
+    buildlooptree(const_cast<zitem**>(&outer), &t);
+    const int16_t r = t != nullptr ? pointinloop(&p, t, kLoopTolerance) : 3;
+    if (t != nullptr) releasetree(&t);
+    return r == 1;
+  };
+  // Of two overlapping holes, the shorter one inside the other goes.
+  for (size_t i = 0; i < c->secs.size(); ++i)
+    for (size_t j = 0; j < c->secs.size(); ++j) {
+      if (i == j || c->secs[i].items == nullptr || c->secs[j].items == nullptr) continue;
+      if (std::strcmp(c->secs[i].name, "H") != 0 || std::strcmp(c->secs[j].name, "H") != 0) continue;
+      if (listlength(c->secs[i].items) >= listlength(c->secs[j].items)) continue;
+      if (inside(c->secs[i].items, c->secs[j].items)) idelitemlist_impl(&c->secs[i].items);
+    }
+  int number = c->highest();
+  for (zcutsec& g : o->secs) {
+    if (g.items == nullptr) continue;
+    size_t chosen = c->secs.size();
+    float longest = -1;
+    for (size_t k = 0; k < c->secs.size(); ++k) {
+      zcutsec& f = c->secs[k];
+      if (f.name[0] != 'F' || f.items == nullptr || !inside(f.items, g.items)) continue;
+      const float l = listlength(f.items);
+      if (l > longest) {
+        if (chosen < c->secs.size()) idelitemlist_impl(&c->secs[chosen].items);
+        chosen = k;
+        longest = l;
+      } else {
+        idelitemlist_impl(&f.items);
+      }
+    }
+    if (chosen == c->secs.size()) {
+      number = std::max(number, 99);
+      continue;
+    }
+    zholesec* res = nullptr;
+    combineloops(c->secs[chosen].items, nullptr, icopyitemlist_impl(g.items, nullptr), nullptr, 2, &res);
+    clearmsg();
+    idelitemlist_impl(&c->secs[chosen].items);
+    for (zitem* piece : loopcopies(res)) {
+      reverseitemlist(&piece);
+      char name[11];
+      std::snprintf(name, sizeof name, "G%d", ++number);
+      c->add(name, number, piece);
+    }
+    deletelooplist(&res);
+  }
+  c->secs.erase(std::remove_if(c->secs.begin(), c->secs.end(), [](const zcutsec& s) { return s.items == nullptr; }),
+                c->secs.end());
+}
+
+int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  if (!(std::isfinite(t))) {
+    setmsg("UIVALU");
+    return 0;
+  }
+  const float k = a != 0 ? 0.0f : t;
+  const float g = a != 0 ? t - kPieceInset : -kPieceInset;
+  const bool wasthin = s->thickflag == 0;
+  std::vector<zcalipernote> noted;
+  setthickmode(doc, 1, &noted);
+  std::vector<zcuttree> cuts;
+  cutbydesigns(doc, getcurview(), d, t, b, &cuts);
+  if (undo != 0) {
+    push3dundo(s, 1);
+    recorddesignsnapshot(doc, d);
+    trim3dundo(doc);
+    if (d->designname[0] == '\0') uniquedesignname(doc, "IntersectDesign", d);
+  }
+  // Each face less its holes and cut-outs, widened by the kept clearance.
+  size_t index = 0;
+  bool changed = false;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  for (zfoldface* f : faces) {
+    zcuttree& cut = cuts[index++];
+    zcuttree holes;
+    for (zcutsec& sec : cut.secs)
+      if (sec.name[0] == 'H' || sec.name[0] == 'F') {
+        holes.add(sec.name, sec.number, sec.items);
+        sec.items = nullptr;
+      }
+    if (holes.secs.empty() || f->outlineitems == nullptr) continue;
+    joinholes(&holes);
+    offsetcutoutlines(kPieceInset, g + kPieceInset, k, &holes);
+    const float whole = std::fabs(calcchainarea(f->outlineitems));
+    std::vector<zitem*> outer{icopyitemlist_impl(f->outlineitems, nullptr)};
+    std::vector<zitem*> inner;
+    for (zcutsec& h : holes.secs) {
+      if (h.items == nullptr) continue;
+      std::vector<zitem*> next;
+      for (zitem* piece : outer) {
+        if (strictlyinside(h.items, piece)) {
+          // A hole clear of the piece's edges stays a loop inside it.
+          zitem* hole = icopyitemlist_impl(h.items, nullptr);
+          if (calcchainarea(hole) > 0.0f) reverseitemlist(&hole);
+          inner.push_back(hole);
+          next.push_back(piece);
+          continue;
+        }
+        zholesec* res = nullptr;
+        combineloops(h.items, nullptr, piece, nullptr, 2, &res);
+        clearmsg();
+        for (zitem* l : loopcopies(res)) (calcchainarea(l) >= 0.0f ? next : inner).push_back(l);
+        deletelooplist(&res);
+      }
+      outer.swap(next);
+    }
+    float kept = 0;
+    for (zitem* l : outer) kept += calcchainarea(l);
+    for (zitem* l : inner) kept += calcchainarea(l);
+    if (outer.empty() || !(kept < kKeptShare * whole)) {
+      for (zitem*& l : outer) idelitemlist_impl(&l);
+      for (zitem*& l : inner) idelitemlist_impl(&l);
+      continue;
+    }
+    // The largest part stays the face; the others become faces of their own.
+    std::sort(outer.begin(), outer.end(), [](zitem* x, zitem* y) { return calcchainarea(x) > calcchainarea(y); });
+    for (size_t i = 0; i < outer.size(); ++i) {
+      zfoldface* target = i == 0 ? f : appendfacecopy(d, f);
+      zholesec* own = nullptr;
+      for (zitem*& l : inner) {
+        if (l == nullptr) continue;
+        zitem* o = outer[i];
+        zcoord_tag p{};
+        findinsidepointchain(l, &p);
+        clearmsg();
+        zitemtree* tr = nullptr;
+        buildlooptree(&o, &tr);
+        outer[i] = o;
+        const bool in = tr != nullptr && pointinloop(&p, tr, kLoopTolerance) == 1;
+        if (tr != nullptr) releasetree(&tr);
+        if (!in) continue;
+        zholesec* rec = nullptr;
+        newloop(&rec);
+        rec->items = l;
+        rec->next = own;
+        own = rec;
+        l = nullptr;
+      }
+      replacefaceoutline(doc, target, &outer[i], own);
+      deletelooplist(&own);
+      target->changed = 1;
+    }
+    for (zitem*& l : inner) idelitemlist_impl(&l);
+    changed = true;
+  }
+  countfoldsfaces(d);
+  if (changed) {
+    releasedesignfaces(doc, d);
+    relinkfolds(doc, d);
+    choosebaseface(d);
+    refolddesign(doc, d, false);
+  }
+  if (wasthin) restorecalipers(doc, &noted);
+  if (zview_tag* v = getcurview()) v->refresh = 1;
+  return 1;
+}

@@ -1,0 +1,271 @@
+// Cutting a board by the designs around it: walls through the whole height
+// of a face split it, walls through part of it leave holes, a cut that
+// takes almost nothing leaves the face alone, and thin boards get their
+// caliper back unless thickness was already shown.
+#include "3d/render/intersectdesign.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/thickmode.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/designsnapshot.h"
+#include "core/fold/intersect3d.h"
+#include "core/fold/undo3d.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/creaseservices.h"
+#include "core/mfg/loops.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int facecount(const zfolddesign* d) {
+  int n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
+  return n;
+}
+
+// Loops of a face outline and their signed areas.
+std::vector<float> loopareas(const zitem* outline) {
+  std::vector<float> out;
+  zholesec* loops = splitclosedloops(icopyitemlist_impl(outline, nullptr));
+  for (zholesec* l = loops; l != nullptr; l = l->next) out.push_back(calcchainarea(l->items));
+  deletelooplist(&loops);
+  return out;
+}
+
+std::vector<std::string> sectionnames(zitemtree* tree) {
+  std::vector<std::string> out;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    std::string s(n->header->name, sizeof n->header->name);
+    out.push_back(s.substr(0, s.find(' ')));
+  });
+  return out;
+}
+
+class IntersectDesign : public RenderDocTest {
+ protected:
+  // A board of one face 100 by 40 lying in z = 0.
+  zfolddesign* board(float caliper) { return tube({100}, 40, kPi, caliper); }
+  // A wall of the given caliper standing in the plane x = at, reaching
+  // from y0 to y1 and 20 either side of z = 0.
+  zfolddesign* wall(float at, float y0, float y1, float caliper) {
+    zfolddesign* w = tube({40}, y1 - y0, kPi, caliper);
+    zmatrix3d& m = w->facelist->facetransform;
+    m = {{0, 0, 1, 0, 1, 0, -1, 0, 0, at, y0, -20}};
+    return w;
+  }
+  zcuttree squares(std::initializer_list<std::pair<float, float>> corners, float size) {
+    zcuttree t;
+    for (auto [x, y] : corners) t.add("H", 100 + static_cast<int>(t.secs.size()), foldtest::square(x, y, size));
+    return t;
+  }
+};
+
+TEST_F(IntersectDesign, WallsSplitOrHoleTheFace) {
+  struct {
+    float y0, y1;
+    int faces;         // after the cut
+    size_t loops;      // of the first face's outline
+    float kept;        // area left of the 4000
+    const char* name;  // of its cut section
+  } cases[] = {
+      {-10, 50, 2, 1, 4000 - 80, "F1"},  // through the whole height: two faces
+      {10, 30, 1, 2, 4000 - 40, "H"},    // through part of it: a hole
+  };
+  for (const auto& c : cases) {
+    zfolddesign* d = board(0.5f);
+    wall(50, c.y0, c.y1, 2.0f);
+    EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+    ASSERT_EQ(facecount(d), c.faces) << c.name;
+    const std::vector<float> areas = loopareas(d->facelist->outlineitems);
+    ASSERT_EQ(areas.size(), c.loops) << c.name;
+    float total = 0;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (float a : loopareas(f->outlineitems)) total += a;
+    EXPECT_NEAR(total, c.kept, 0.5f) << c.name;
+    ASSERT_NE(d->facelist->cuts, nullptr);
+    EXPECT_EQ(sectionnames(d->facelist->cuts), std::vector<std::string>{c.name});
+    // The face's extent stops at the wall.
+    zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+    itemlistextent(d->facelist->outlineitems, &e);
+    if (c.faces == 2) EXPECT_NEAR(e.xmax - e.xmin, 49, 0.05f);
+    freedesignlist(&state()->designlist, 0);
+  }
+}
+
+TEST_F(IntersectDesign, TheClearanceWidensTheCut) {
+  zfolddesign* d = board(0.5f);
+  wall(50, 10, 30, 2.0f);
+  intersect3ddesign(d, 0.5f, 0, 0, 0);
+  // The hole of the 2 thick wall grows by 0.5 on every side: 3 by 21.
+  float total = 0;
+  for (float a : loopareas(d->facelist->outlineitems)) total += a;
+  EXPECT_NEAR(total, 4000 - 3 * 21, 1.0f);
+}
+
+TEST_F(IntersectDesign, ACutTakingAlmostNothingLeavesTheOutline) {
+  zfolddesign* d = board(0.5f);
+  wall(50, 10, 12, 0.5f);  // 0.5 by 2: far below a thousandth of the face
+  const zitem* before = d->facelist->outlineitems;
+  intersect3ddesign(d, 0, 0, 0, 0);
+  EXPECT_EQ(d->facelist->outlineitems, before);
+  EXPECT_EQ(loopareas(before).size(), 1u);
+  // The hole is still noted in the face's cut.
+  EXPECT_EQ(sectionnames(d->facelist->cuts), std::vector<std::string>{"H"});
+}
+
+TEST_F(IntersectDesign, ThinBoardsGetTheirCaliperBackUnlessThicknessWasShown) {
+  for (int16_t thick : {0, 1}) {
+    zfolddesign* d = board(0.05f);
+    zfolddesign* far = board(0.08f);
+    far->facelist->facetransform.m[11] = 500;
+    state()->thickflag = thick;
+    intersect3ddesign(d, 0, 0, 0, 0);
+    EXPECT_EQ(state()->thickflag, 1);
+    EXPECT_FLOAT_EQ(d->caliper(), thick == 0 ? 0.05f : 0.105f) << thick;
+    EXPECT_FLOAT_EQ(far->caliper(), thick == 0 ? 0.08f : 0.105f) << thick;
+    freedesignlist(&state()->designlist, 0);
+  }
+}
+
+TEST_F(IntersectDesign, ThickModeNotesAndRestoresCalipers) {
+  zfolddesign* thin = board(0.1f);
+  zfolddesign* thick = board(0.3f);
+  std::vector<zcalipernote> noted;
+  state()->thickflag = 0;
+  setthickmode(doc_, 1, &noted);
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].design, thin);
+  EXPECT_FLOAT_EQ(thin->caliper(), 0.105f);
+  EXPECT_FLOAT_EQ(thick->caliper(), 0.3f);
+  restorecalipers(doc_, &noted);
+  EXPECT_TRUE(noted.empty());
+  EXPECT_FLOAT_EQ(thin->caliper(), 0.1f);
+  // A noted design deleted meanwhile is not written to.
+  setthickmode(doc_, 1, &noted);
+  freedesignlist(&state()->designlist, 0);
+  restorecalipers(doc_, &noted);
+  EXPECT_TRUE(noted.empty());
+}
+
+TEST_F(IntersectDesign, UndoableCutNamesTheDesign) {
+  zfolddesign* d = board(0.5f);
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 1), 1);
+  EXPECT_STREQ(d->designname, "IntersectDesign");
+  EXPECT_EQ(facecount(d), 2);
+  // The step holds the faces as they were, to be taken back.
+  ASSERT_NE(state()->undohead, nullptr);
+  ASSERT_NE(state()->undohead->snapshots, nullptr);
+  EXPECT_EQ(state()->undohead->snapshots->design, d);
+  // A clearance that is no number changes nothing.
+  EXPECT_EQ(intersect3ddesign(d, std::nanf(""), 0, 0, 1), 0);
+  EXPECT_EQ(facecount(d), 2);
+}
+
+TEST_F(IntersectDesign, CutOutlinesCloseTurnAndOffset) {
+  struct {
+    float g, k, area;
+  } cases[] = {
+      {0, 0, 100},         // closed and turned only
+      {0, 1, 140 + kPi},   // the kept value widens by 1 each side, corners rounded
+      {1, 0, 140 + kPi},
+      {-1, 0, 64},
+  };
+  for (const auto& c : cases) {
+    zcuttree t;
+    zitem* sq = foldtest::square(0, 0, 10);
+    reverseitemlist(&sq);  // clockwise: turned round
+    t.add("H", 100, sq);
+    offsetcutoutlines(0.47f, c.g, c.k, &t);
+    ASSERT_NE(t.secs[0].items, nullptr);
+    EXPECT_NEAR(calcchainarea(t.secs[0].items), c.area, 0.5f) << c.g << " " << c.k;
+  }
+}
+
+TEST_F(IntersectDesign, CloseHolesAreJoined) {
+  struct {
+    float gap;
+    size_t sections;
+  } cases[] = {{1.0f, 1}, {2.0f, 2}};
+  for (const auto& c : cases) {
+    zcuttree t = squares({{0, 0}, {10 + c.gap, 0}}, 10);
+    joinholes(&t);
+    EXPECT_EQ(t.secs.size(), c.sections) << c.gap;
+    // Strips at both ends of the facing sides, each 0.56 wide.
+    if (c.sections == 1) EXPECT_NEAR(calcchainarea(t.secs[0].items), 200 + 2 * 0.56f * c.gap, 0.1f);
+  }
+}
+
+TEST_F(IntersectDesign, PiecesFromFullHeightCutOuts) {
+  zcuttree o;
+  o.add("G", 1, foldtest::outline({{0, 0}, {100, 0}, {100, 40}, {0, 40}}));
+  zcuttree c;
+  c.add("H", 100, foldtest::square(20, 10, 10));
+  c.add("H", 101, foldtest::square(22, 12, 3));  // inside the first: dropped
+  c.add("F1", 200, foldtest::outline({{49, -1}, {51, -1}, {51, 41}, {49, 41}}));
+  c.add("F2", 201, foldtest::outline({{79, -1}, {80, -1}, {80, 41}, {79, 41}}));
+  makepieces(&o, &c);
+  std::vector<float> pieces;
+  for (const zcutsec& s : c.secs)
+    if (s.name[0] == 'G') pieces.push_back(std::fabs(calcchainarea(s.items)));
+  // The longer cut-out parts the outline; the other is dropped.
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_NEAR(pieces[0] + pieces[1], 4000 - 80, 0.5f);
+  size_t holes = 0;
+  for (const zcutsec& s : c.secs) {
+    EXPECT_NE(s.name[0], 'F');
+    if (s.name[0] == 'H') ++holes;
+  }
+  EXPECT_EQ(holes, 1u);
+}
+
+TEST_F(IntersectDesign, DuplicateLoopsAreDropped) {
+  struct {
+    float x, size;
+    int loops;
+  } cases[] = {
+      {0, 10, 1},     // the same loop
+      {0.1f, 10, 1},  // its middle within 0.2
+      {1, 10, 2},     // moved away
+      {0, 12, 2},     // longer by more than a tenth
+  };
+  for (const auto& c : cases) {
+    zholesec* loops = nullptr;
+    addloopunlessduplicate(foldtest::square(0, 0, 10), &loops);
+    addloopunlessduplicate(foldtest::square(c.x, 0, c.size), &loops);
+    EXPECT_EQ(countloops(loops), c.loops) << c.x << " " << c.size;
+    deletelooplist(&loops);
+  }
+}
+
+TEST_F(IntersectDesign, PiecesBecomeLoopsStartingAtAFoldEnd) {
+  zfolddesign* d = tube({5, 5}, 10, kPi);
+  zcuttree cut;
+  cut.add("G", 100, foldtest::square(0, 0, 10));
+  cut.add("G", 101, foldtest::square(0, 0, 10));  // the same piece again
+  cut.add("H", 102, foldtest::square(20, 0, 2));  // not a piece
+  zholesec* loops = nullptr;
+  rebuildfrompieces(&loops, doc_, cut, d);
+  ASSERT_EQ(countloops(loops), 1);
+  const zcoord_tag s = itemstartpoint(loops->items);
+  EXPECT_NEAR(s.x, 5, 1e-4f);
+  EXPECT_NEAR(s.y, 0, 1e-4f);
+  EXPECT_NEAR(calcchainarea(loops->items), 100, 1e-3f);
+  deletelooplist(&loops);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Glued panels in the overlap list: the stacks holding a panel of a glue
+// joint become the first group, which is then ordered from its top panel
+// down with the covers following their entries.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/fold/conversion3d.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/overlappanels.h"
+#include "core/fold/stackedfaces.h"
+
+namespace {
+
+class GlueStacks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Three stacks: {0}, {1, 2}, {3}.
+    for (int i = 0; i < 4; ++i) {
+      zstackface m;
+      m.face = &faces_[i];
+      m.design = &design_;
+      groups_.members.push_back(m);
+    }
+    groups_.starts = {0, 1, 3, 4};
+    groups_.groupcount = 3;
+  }
+  // Faces a and b glued by a link pair of the design.
+  void glue(int a, int b) {
+    links_[0].kind = links_[1].kind = 1;
+    links_[0].active = links_[1].active = 1;
+    links_[0].face = &faces_[a];
+    links_[1].face = &faces_[b];
+    links_[0].design = links_[1].design = &design_;
+    links_[0].partner = &links_[1];
+    links_[1].partner = &links_[0];
+    links_[0].next = &links_[1];
+    design_.links = &links_[0];
+  }
+  void TearDown() override { design_.links = nullptr; }
+  zfoldface faces_[4];
+  zfolddesign design_;
+  zlinkentry links_[2];
+  zstackgroups groups_;
+};
+
+TEST_F(GlueStacks, WithoutGlueNothingMoves) {
+  void* joints = reinterpret_cast<void*>(1);
+  int members = 4;
+  EXPECT_EQ(gluestackgroups(nullptr, &design_, &groups_, &members, &joints), 0);
+  EXPECT_EQ(joints, nullptr);
+  EXPECT_EQ(groups_.starts, (std::vector<int32_t>{0, 1, 3, 4}));
+  // An inactive glue link is no joint either.
+  glue(0, 3);
+  links_[0].active = 0;
+  EXPECT_EQ(gluestackgroups(nullptr, &design_, &groups_, &members, &joints), 0);
+}
+
+TEST_F(GlueStacks, GluedStacksBecomeTheFirstGroup) {
+  glue(3, 2);
+  void* joints = nullptr;
+  int members = 0;
+  ASSERT_EQ(gluestackgroups(nullptr, &design_, &groups_, &members, &joints), 1);
+  EXPECT_NE(joints, nullptr);
+  EXPECT_EQ(members, 4);
+  EXPECT_EQ(groups_.groupcount, 2);
+  EXPECT_EQ(groups_.starts, (std::vector<int32_t>{0, 3, 4}));
+  const zfoldface* order[] = {&faces_[1], &faces_[2], &faces_[3], &faces_[0]};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(groups_.members[static_cast<size_t>(i)].face, order[i]) << i;
+  // The glue group from the top down; entry 3 named entry 0 as its cover.
+  zoverlappanel entries[4]{};
+  entries[0].offset = 1;
+  entries[1].offset = 5;
+  entries[2].offset = 3;
+  entries[3].nover = 1;
+  entries[3].over[0].other = 0;
+  glueoverlaporder(nullptr, &design_, joints, groups_.starts.data(), groups_.groupcount, 4, entries);
+  EXPECT_FLOAT_EQ(entries[0].offset, 5);
+  EXPECT_FLOAT_EQ(entries[1].offset, 3);
+  EXPECT_FLOAT_EQ(entries[2].offset, 1);
+  EXPECT_EQ(entries[3].over[0].other, 2);
+}
+
+}  // namespace
