@@ -465,6 +465,22 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
   }
 }
 
+// A joint still open whose two items cross is closed where they first do.
+void closecrossedjoints(std::vector<zitem*>* v, bool closed) {
+  const size_t n = v->size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!closed && k + 1 >= n) break;
+    zitem* a = (*v)[k];
+    zitem* b = (*v)[(k + 1) % n];
+    if (a == b || same(endof(a), startof(b))) continue;
+    zcoord_tag p[2];
+    float pa[2], pb[2];
+    if (crossings(a, b, 0, p, pa, pb) == 0) continue;
+    moveend(a, p[0]);
+    movestart(b, p[0]);
+  }
+}
+
 // Edge type 17: an end lying on the neighbour is met by the other.
 void meetonneighbours(std::vector<zitem*>* v, bool closed) {
   const size_t n = v->size();
@@ -816,7 +832,12 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     outline = tolist(g);
   }
   droptiny(&outline);
-  if (countbreaks(outline) > (closed ? 0 : 1)) repaired = true;
+  if (outline != nullptr && countbreaks(outline) > (closed ? 0 : 1)) {
+    repaired = true;
+    std::vector<zitem*> g = tovector(outline);
+    closecrossedjoints(&g, closed);
+    outline = tolist(g);
+  }
   if (t == 17 && outline != nullptr) {
     std::vector<zitem*> g = tovector(outline);
     meetonneighbours(&g, closed);

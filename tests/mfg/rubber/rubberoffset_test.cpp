@@ -275,4 +275,22 @@ TEST_F(RubberOffset, SlitEndsByLengthAndWidth) {
   }
 }
 
+// A sharp turn towards the rubber whose offsets cross far from the corner,
+// before the middle of the first: the joint is closed at the crossing.
+TEST_F(RubberOffset, OffsetsCrossingFarFromTheCornerMeetThere) {
+  sel.ruleOffset = 0.5f;
+  zitem* chain = edge(0, 0, 10, 0);
+  appenditem(&chain, edge(10, 0, 1, 3));
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(countbreaks(out), 1);  // open: only the closing joint misses
+  ASSERT_EQ(countlist(out), 2);
+  zcoord_tag e;
+  itemendpt(out, &e);
+  EXPECT_NEAR(e.y, 1, 1e-3f);
+  EXPECT_NEAR(e.x, 3.838f, 0.005f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace
