@@ -826,6 +826,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   }
   collapsenotches(&joined, w);
   zitem* outline = tolist(joined);
+  if (outline != nullptr) mergechain(outline, 0, kTol);
   if (outline != nullptr) {
     std::vector<zitem*> g = tovector(outline);
     closeremaininggaps(&g, closed, w, input, marks, &repaired);
