@@ -427,7 +427,18 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
     };
     zcoord_tag p[2];
     float pa[2], pb[2];
-    const int c = crossings(a, b, std::min(reach(a), reach(b)), p, pa, pb);
+    // Each carried on by its own reach: an arc no further than its circle
+    // stays close to the line it came from.
+    zitem* ea = icopyitem_impl(a);
+    zitem* eb = icopyitem_impl(b);
+    ea->next = eb->next = nullptr;
+    lengthen(ea, reach(a), false);
+    lengthen(eb, reach(b), true);
+    const int c = crossings(ea, eb, kTol, p, pa, pb);
+    const float shift = lengthof(eb) - lengthof(b);
+    for (int i = 0; i < c; ++i) pb[i] -= shift;
+    ideleteitem_impl(&ea);
+    ideleteitem_impl(&eb);
     if (c > 0) {
       int pick = 0;
       if (c == 2) {
