@@ -1617,6 +1617,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
     }
     zlineitem* next = nullptr;
+    zitem* bridged = nullptr;  // the current item when a gap line follows it
     bool failed = false;
     bool otherbez = false;
     bool nextcon = ps.curcon;  // going on along the current item keeps its kind
@@ -1673,6 +1674,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
           const zjunction& j = js[static_cast<size_t>(ch.index)];
           zcoord_tag from = jp;
           if (dist(j.oncand, jp) >= kSame) {
+            bridged = cur;
             zlineitem* gap = copyline(cur);
             setitembridges(nullptr, gap);
             gap->bridgekind = 0;
@@ -1700,8 +1702,21 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
         }
       }
     }
+    // The end point reached on this item ends the walk. A gap bridged at
+    // the item's end must not hide it: the walk may come back into the
+    // item it started on across a gap at both of its ends.
     zitem* last = tail;
-      // The end point reached on this item ends the walk.
+    if (bridged != nullptr && bridged->next == tail && ps.mode != 2) {
+      float d = 0.0f;
+      const float pos = posalong(asline(bridged)->geom, ps.end, &d);
+      if (d < kSame && pos > kSame && pos < asline(bridged)->geom.length + kSame) {
+        zitem* g = tail;
+        bridged->next = nullptr;
+        ideleteitem_impl(&g);
+        tail = bridged;
+        last = bridged;
+      }
+    }
     if (ps.mode != 2) {
       if (ps.mode == 3 && next == nullptr && !failed) {
         ok = true;

@@ -61,34 +61,6 @@ void setend(zitem* it, zcoord_tag p) {
   calcgeomlength(&g);
 }
 
-// The crossing of the two straight items' lines.
-bool linecross(const zitem* a, const zitem* b, zcoord_tag* out) {
-  const zgeomline& p = static_cast<const zlineitem*>(a)->geom;
-  const zgeomline& q = static_cast<const zlineitem*>(b)->geom;
-  const double ux = p.endx - p.startx, uy = p.endy - p.starty;
-  const double vx = q.endx - q.startx, vy = q.endy - q.starty;
-  const double den = ux * vy - uy * vx;
-  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-  if (lu <= 0 || lv <= 0 || std::fabs(den) < 1e-9 * lu * lv) return false;
-  const double t = ((q.startx - p.startx) * vy - (q.starty - p.starty) * vx) / den;
-  out->x = static_cast<float>(p.startx + t * ux);
-  out->y = static_cast<float>(p.starty + t * uy);
-  return true;
-}
-
-// Position of the point along the straight item from its start.
-float along(const zitem* it, zcoord_tag p) {
-  const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
-  const float ux = g.endx - g.startx, uy = g.endy - g.starty;
-  const float l = std::hypot(ux, uy);
-  return l > 0 ? ((p.x - g.startx) * ux + (p.y - g.starty) * uy) / l : 0;
-}
-
-zitem* connector(const zitem* like, zcoord_tag p, zcoord_tag q) {
-  zitem* l = laserpath::straightcopy(like, p, q);
-  return l;
-}
-
 void droptiny(zitem** list) {
   for (zitem** slot = list; *slot != nullptr;) {
     zitem* it = *slot;
@@ -185,10 +157,54 @@ double turnangle(const zitem* a, const zitem* b) {
 }
 float gap(const zitem* a, const zitem* b) { return laserpath::dist(endof(a), startof(b)); }
 
-// The arc about the crossing of the normals at the first item's end and
-// the second's start, from that end to that start, as a copy of the first;
-// false when the normals do not meet or the two radii disagree.
-bool roundcornerjoin(const zitem* a, const zitem* b, zitem** arc) {
+zcoord_tag ahead(zcoord_tag p, zcoord_tag u, float l) { return {p.x + l * u.x, p.y + l * u.y}; }
+
+// The item made longer by l at its end (at its start when atstart), an arc
+// along its own circle.
+void lengthen(zitem* it, float l, bool atstart) {
+  if (it->type != ITEM_LINE || !(l > 0)) return;
+  zgeomline& g = static_cast<zlineitem*>(it)->geom;
+  if (straight(it)) {
+    if (atstart) setstart(it, ahead(startof(it), startdir(it), -l));
+    else setend(it, ahead(endof(it), enddir(it), l));
+    return;
+  }
+  const double turn = (g.sweep < 0 ? -1.0 : 1.0) * l / g.radius;
+  if (atstart) {
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) - turn;
+    g.startx = static_cast<float>(g.centrex + g.radius * std::cos(a0));
+    g.starty = static_cast<float>(g.centrey + g.radius * std::sin(a0));
+  } else {
+    const double a1 = std::atan2(g.endy - g.centrey, g.endx - g.centrex) + turn;
+    g.endx = static_cast<float>(g.centrex + g.radius * std::cos(a1));
+    g.endy = static_cast<float>(g.centrey + g.radius * std::sin(a1));
+  }
+  g.sweep = static_cast<float>(g.sweep + turn);
+  g.length = std::fabs(g.sweep) * g.radius;
+}
+
+// The crossing of two segments, both taken whole.
+bool segmentcross(zcoord_tag p0, zcoord_tag p1, zcoord_tag q0, zcoord_tag q1, zcoord_tag* x) {
+  const double ux = p1.x - p0.x, uy = p1.y - p0.y, vx = q1.x - q0.x, vy = q1.y - q0.y;
+  const double den = ux * vy - uy * vx;
+  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+  if (lu <= 0 || lv <= 0 || std::fabs(den) < 1e-9 * lu * lv) return false;
+  const double wx = q0.x - p0.x, wy = q0.y - p0.y;
+  const double s = (wx * vy - wy * vx) / den, r = (wx * uy - wy * ux) / den;
+  constexpr double e = 1e-6;
+  if (s < -e || s > 1 + e || r < -e || r > 1 + e) return false;
+  x->x = static_cast<float>(p0.x + s * ux);
+  x->y = static_cast<float>(p0.y + s * uy);
+  return true;
+}
+
+// The join of a corner the outline turns round: the arc about the
+// crossing of the normals at the first item's end and the second's start,
+// as a copy of the first. On a narrow slit whose two sides face each other
+// the centre is halfway across, and a slit narrower than 8 is closed by the
+// two sides carried on by the radius and a straight line across instead.
+// False when the normals do not meet or the two radii disagree.
+bool roundcornerjoin(zitem* a, zitem* b, bool narrow, std::vector<zitem*>* join) {
   const zcoord_tag p = endof(a), q = startof(b);
   const float d = laserpath::dist(p, q);
   if (!(d > kTol)) return false;
@@ -196,12 +212,30 @@ bool roundcornerjoin(const zitem* a, const zitem* b, zitem** arc) {
   // Normals towards the rule side (right of each direction).
   const zcoord_tag nu{u.y, -u.x}, nv{v.y, -v.x};
   const double den = nu.x * nv.y - nu.y * nv.x;
-  if (std::fabs(den) < 1e-9) return false;
-  const double s = ((q.x - p.x) * nv.y - (q.y - p.y) * nv.x) / den;
-  if (std::fabs(s) > 100) return false;
-  const zcoord_tag c{static_cast<float>(p.x + s * nu.x), static_cast<float>(p.y + s * nu.y)};
+  zcoord_tag c{};
+  bool facing = false;
+  double s = 0, r = 0;
+  if (std::fabs(den) >= 1e-9) {
+    s = ((q.x - p.x) * nv.y - (q.y - p.y) * nv.x) / den;
+    r = ((q.x - p.x) * nu.y - (q.y - p.y) * nu.x) / den;
+  }
+  if (std::fabs(den) >= 1e-9 && std::fabs(s) <= 100 && std::fabs(r) <= 100) {
+    c = {static_cast<float>(p.x + s * nu.x), static_cast<float>(p.y + s * nu.y)};
+  } else if (narrow && nu.x * nv.x + nu.y * nv.y < -0.999f) {
+    c = {(p.x + q.x) / 2, (p.y + q.y) / 2};
+    facing = true;
+  } else {
+    return false;
+  }
   const float ra = laserpath::dist(c, p), rb = laserpath::dist(c, q);
-  if (std::fabs(ra - rb) > 0.01f * d || ra > 1.2f * d) return false;
+  if (std::fabs(ra - rb) > 0.01f * d || ra > 1.2f * d || rb > 1.2f * d) return false;
+  const float radius = (ra + rb) / 2;
+  if (facing && radius < 4) {
+    lengthen(a, radius, false);
+    lengthen(b, radius, true);
+    join->push_back(laserpath::straightcopy(a, endof(a), startof(b)));
+    return true;
+  }
   // The sweep that carries on in the first item's direction.
   const double a0 = std::atan2(p.y - c.y, p.x - c.x), a1 = std::atan2(q.y - c.y, q.x - c.x);
   const bool ccw = (-(p.y - c.y)) * u.x + (p.x - c.x) * u.y > 0;
@@ -215,11 +249,45 @@ bool roundcornerjoin(const zitem* a, const zitem* b, zitem** arc) {
   zgeomline& g = static_cast<zlineitem*>(x)->geom;
   g.centrex = c.x;
   g.centrey = c.y;
-  g.radius = (ra + rb) / 2;
+  g.radius = radius;
   g.sweep = static_cast<float>(sweep);
   g.length = static_cast<float>(std::fabs(sweep) * g.radius);
-  *arc = x;
+  join->push_back(x);
   return true;
+}
+
+// What goes between two offset items whose joint misses: nothing where the
+// outline turns towards the rubber or the gap is wide; an arc round a sharp
+// outward turn; else the two items carried on straight to where they
+// cross, or, where even lines twice the gap long miss each other, a short
+// stub off each joined across.
+void joincorner(zitem* a, zitem* b, int t, int kind, float w, bool narrow, std::vector<zitem*>* join,
+                bool* repaired) {
+  double turn = turnangle(a, b);
+  if (turn < 0.0005) turn += 2 * kPi;
+  const float d = gap(a, b);
+  if (turn <= kPi + 0.01 || d >= 2.5f * w) return;
+  if (turn > (narrow ? 3.6 : 5.3) && roundcornerjoin(a, b, narrow, join)) return;
+  const zcoord_tag p = endof(a), q = startof(b);
+  const zcoord_tag u = enddir(a), v = startdir(b);
+  const zcoord_tag pa = ahead(p, u, 2 * d), qb = ahead(q, v, -2 * d);
+  zcoord_tag x;
+  if (segmentcross(p, pa, qb, q, &x)) {
+    join->push_back(laserpath::straightcopy(a, p, x));
+    join->push_back(laserpath::straightcopy(b, x, q));
+    return;
+  }
+  *repaired = true;
+  if (!(turn > 4.241583) || t == 17) return;
+  float e;
+  if (d < 2 * w - kTol && kind != 3) e = 0.1f;
+  else if (kind == 1) e = d / 2;
+  else if (t == 10 || t == 11 || t == 6) e = 0.1f;
+  else e = d;
+  const zcoord_tag pe = ahead(p, u, e), qe = ahead(q, v, -e);
+  join->push_back(laserpath::straightcopy(a, p, pe));
+  join->push_back(laserpath::straightcopy(a, pe, qe));
+  join->push_back(laserpath::straightcopy(b, qe, q));
 }
 
 // The crossings of the two items, each position allowed tol beyond its ends.
@@ -359,7 +427,18 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
     };
     zcoord_tag p[2];
     float pa[2], pb[2];
-    const int c = crossings(a, b, std::min(reach(a), reach(b)), p, pa, pb);
+    // Each carried on by its own reach: an arc no further than its circle
+    // stays close to the line it came from.
+    zitem* ea = icopyitem_impl(a);
+    zitem* eb = icopyitem_impl(b);
+    ea->next = eb->next = nullptr;
+    lengthen(ea, reach(a), false);
+    lengthen(eb, reach(b), true);
+    const int c = crossings(ea, eb, kTol, p, pa, pb);
+    const float shift = lengthof(eb) - lengthof(b);
+    for (int i = 0; i < c; ++i) pb[i] -= shift;
+    ideleteitem_impl(&ea);
+    ideleteitem_impl(&eb);
     if (c > 0) {
       int pick = 0;
       if (c == 2) {
@@ -394,6 +473,22 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
     zitem* fill = laserpath::straightcopy(like, endof(a), startof(b));
     v->insert(v->begin() + static_cast<long>(k + 1), fill);
     ++k;
+  }
+}
+
+// A joint still open whose two items cross is closed where they first do.
+void closecrossedjoints(std::vector<zitem*>* v, bool closed) {
+  const size_t n = v->size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!closed && k + 1 >= n) break;
+    zitem* a = (*v)[k];
+    zitem* b = (*v)[(k + 1) % n];
+    if (a == b || same(endof(a), startof(b))) continue;
+    zcoord_tag p[2];
+    float pa[2], pb[2];
+    if (crossings(a, b, 0, p, pa, pb) == 0) continue;
+    moveend(a, p[0]);
+    movestart(b, p[0]);
   }
 }
 
@@ -680,16 +775,19 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   // Each item offset to its left by its own distance.
   zitem* out = nullptr;
   int entry = 0;
+  float widest = 0.1f;  // the widest strip along the chain
   for (zitem* it = input; it != nullptr; it = it->next) {
     const int p = pointageof(it);
     float f = 0;
     if (kind == 3) {
       f = p >= 0 && p < 256 ? table[p] : 0;
+      widest = std::max(widest, f);
     } else {
       const int sel = codeof(it);
       if (t == 19) entry = 2;
       else if (sel != 103) entry = sel;
       const zRubberTypeSelect& s = sels[entry < 0 ? 0 : entry];
+      if (sel != 103) widest = std::max(widest, s.stripWidth);
       if (kind == 2) {
         f = s.stripWidth;
         if (t == 10 || t == 11) f = isshort(it) ? 0.1f : std::max(crossing, s.stripWidth);
@@ -715,12 +813,14 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     if (f > w) w = f;
   }
   if (largest != nullptr) *largest = w;
+  // A slit too narrow for two strips side by side: its ends are rounded
+  // sooner, across its width.
+  const bool narrow = thin && (t == 0 || t == 17 || t == 18) && length < 2.6f * widest;
   std::vector<zitem*> v = tovector(out);
   dropshortconnectors(&v, closed, w);
   if (kind == 2 && closed && sels != nullptr) dropwidthsteps(&v, sels, w);
-  // Corners: straight neighbours meet at the crossing of their lines, when
-  // it lies on the far half of the first and the near half of the second;
-  // anything else is bridged by a straight line.
+  // Corners.
+  bool repaired = false;
   const size_t n = v.size();
   std::vector<zitem*> joined;
   for (size_t k = 0; k < n; ++k) {
@@ -733,35 +833,23 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       setstart(b, endof(a));
       continue;
     }
-    // A sharp turn away from the rubber side is rounded about the corner.
-    double turn = turnangle(a, b);
-    if (turn < 0.0005) turn += 2 * kPi;
-    if (turn > 5.3 && gap(a, b) < 2.5f * w) {
-      zitem* arc = nullptr;
-      if (roundcornerjoin(a, b, &arc)) {
-        joined.push_back(arc);
-        continue;
-      }
-    }
-    zcoord_tag x;
-    if (straight(a) && straight(b) && linecross(a, b, &x) && along(a, x) > lengthof(a) / 2 &&
-        along(b, x) < lengthof(b) / 2 && std::hypot(x.x - endof(a).x, x.y - endof(a).y) < 2.5f * w + lengthof(a)) {
-      setend(a, x);
-      setstart(b, x);
-      continue;
-    }
-    joined.push_back(connector(a, endof(a), startof(b)));
+    joincorner(a, b, t, kind, w, narrow, &joined, &repaired);
   }
   collapsenotches(&joined, w);
-  bool repaired = false;
   zitem* outline = tolist(joined);
+  if (outline != nullptr) mergechain(outline, 0, kTol);
   if (outline != nullptr) {
     std::vector<zitem*> g = tovector(outline);
     closeremaininggaps(&g, closed, w, input, marks, &repaired);
     outline = tolist(g);
   }
   droptiny(&outline);
-  if (countbreaks(outline) > (closed ? 0 : 1)) repaired = true;
+  if (outline != nullptr && countbreaks(outline) > (closed ? 0 : 1)) {
+    repaired = true;
+    std::vector<zitem*> g = tovector(outline);
+    closecrossedjoints(&g, closed);
+    outline = tolist(g);
+  }
   if (t == 17 && outline != nullptr) {
     std::vector<zitem*> g = tovector(outline);
     meetonneighbours(&g, closed);

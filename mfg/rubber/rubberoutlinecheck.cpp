@@ -455,9 +455,11 @@ void joindanglingends(std::vector<run>* runs, int edgetype) {
 
 void startatlongest(run* r) {
   if (r->empty()) return;
-  const auto longest = std::max_element(r->begin(), r->end(),
-                                        [](const zitem* a, const zitem* b) { return lengthof(a) < lengthof(b); });
-  std::rotate(r->begin(), longest, r->end());
+  zitemgroup g{};
+  g.items = linked(*r);
+  groupstartatlongest(&g);
+  r->clear();
+  for (zitem* it = g.items; it != nullptr; it = it->next) r->push_back(it);
 }
 
 void splitselftouching(std::vector<run>* runs) {
@@ -542,6 +544,24 @@ zitem* joinall(std::vector<run>* runs) {
 }
 
 }  // namespace
+
+void groupstartatlongest(zitemgroup* group) {
+  if (group == nullptr || group->items == nullptr) return;
+  zitem* longest = group->items;
+  zitem* before = nullptr;  // the item in front of the longest
+  zitem* last = group->items;
+  for (zitem *it = group->items, *prev = nullptr; it != nullptr; prev = it, it = it->next) {
+    if (lengthof(it) > lengthof(longest)) {
+      longest = it;
+      before = prev;
+    }
+    last = it;
+  }
+  if (before == nullptr) return;
+  before->next = nullptr;
+  last->next = group->items;
+  group->items = longest;
+}
 
 zitem* splitatselfcrossings(zitem* outline) {
   run v = splitatcrossings(outline);

@@ -5,6 +5,7 @@
 #pragma once
 
 struct zitem;
+struct zitemgroup;
 
 // Closed: the outline is meant to close. Thin: it was made from a slit.
 // Reversed: the source ran clockwise. The source chain may be none. True
@@ -14,3 +15,6 @@ bool checkoffsetoutline(bool closed, bool thin, int edgetype, bool reversed, con
 // The outline's items cut wherever two of them cross away from their ends
 // (the list is used up; the pieces come back in order).
 zitem* splitatselfcrossings(zitem* outline);
+// Turns the group's chain round so that its longest item comes first (the
+// first of several of that length), the order of the items kept.
+void groupstartatlongest(zitemgroup* group);

@@ -632,3 +632,36 @@ TEST(FollowPath, AWalkStopsAtItsFirstRepeat) {
   }
   EXPECT_TRUE(msgok());
 }
+
+namespace {
+
+TEST(FollowPath, OutlineFromARightEdgeWithGapsAtBothEnds) {
+  // The right side of a 10 x 10 square stops short of both corners; the
+  // walk starts on it and must still come round to it.
+  struct Case {
+    float below, above, tol;
+  } cases[] = {
+      {0.05f, 0.05f, 0.1f}, {0.05f, 0.05f, 0.25f}, {0.2f, 0.2f, 0.25f}, {0.005f, 0.05f, 0.1f}, {0.05f, 0.0f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.below * 1000 + c.above);
+    zitem* items = join(line(0, 0, 10, 0),
+                        join(line(10, c.below, 10, 10 - c.above), join(line(10, 10, 0, 10), line(0, 10, 0, 0))));
+    zitemtree* tree = treeof(items);
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zitem* r = followoutline(&env, &all, c.tol);
+    EXPECT_NE(r, nullptr);
+    if (r != nullptr) {
+      EXPECT_TRUE(closedchain(r));
+      EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 0.1f);
+      idelitemlist_impl(&r);
+    }
+    ideletetree_impl(&tree);
+    clearmsg();
+  }
+}
+
+}  // namespace

@@ -228,4 +228,69 @@ TEST_F(RubberOffset, ASharpTurnAwayFromTheRubberIsRounded) {
   idelitemlist_impl(&chain);
 }
 
+// The ends of a slit, there and back along one line: a slit shorter than
+// 2.6 strip widths is rounded across its width about its end, or closed
+// square by the two sides carried on by the radius where that is under 4;
+// a longer one is closed by stubs off the sides, as long as half the gap,
+// or 0.1 where the two sides lie at different distances.
+TEST_F(RubberOffset, SlitEndsByLengthAndWidth) {
+  struct Case {
+    float length, offset, strip, thick;  // thick: the return side's rule
+    float xmin, xmax, ymin, ymax;
+    int arcs;
+  } cases[] = {
+      {3, 0.5f, 3, 1, -1, 4, -1, 1, 0},          // narrow, radius 1: squared
+      {10, 4.5f, 10, 1, -5, 15, -5, 5, 2},       // narrow, radius 5: half circles
+      {10, 2, 0, 1, -2.5f, 12.5f, -2.5f, 2.5f, 0},  // long: stubs of half the gap
+      {10, 0.5f, 0, 5, -0.1f, 10.1f, -3, 1, 0},  // long, sides 1 and 3 off: stubs of 0.1
+      {10, 0.5f, 10, 5, -2, 12, -3, 1, 0},       // narrow: centre halfway, radius 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length * 100 + c.offset * 10 + c.thick);
+    sel.ruleOffset = c.offset;
+    sel.stripWidth = c.strip;
+    table[1] = c.thick;
+    zitem* slit = edge(0, 0, c.length, 0);
+    appenditem(&slit, edge(c.length, 0, 0, 0));
+    static_cast<zlineitem*>(slit->next)->pointage = 1;
+    zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, slit, nullptr);
+    ASSERT_NE(out, nullptr);
+    const zsize_tag e = extentof(out);
+    EXPECT_NEAR(e.xmin, c.xmin, 0.01f);
+    EXPECT_NEAR(e.xmax, c.xmax, 0.01f);
+    EXPECT_NEAR(e.ymin, c.ymin, 0.01f);
+    EXPECT_NEAR(e.ymax, c.ymax, 0.01f);
+    EXPECT_EQ(countbreaks(out), 0);
+    int arcs = 0;
+    for (const zitem* it = out; it != nullptr; it = it->next) {
+      const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+      if (g.radius <= 0 || g.sweep == 0) continue;
+      ++arcs;
+      EXPECT_NEAR(g.radius, 5, 0.01f);
+      EXPECT_NEAR(g.centrey, 0, 0.01f);
+    }
+    EXPECT_EQ(arcs, c.arcs);
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&slit);
+  }
+}
+
+// A sharp turn towards the rubber whose offsets cross far from the corner,
+// before the middle of the first: the joint is closed at the crossing.
+TEST_F(RubberOffset, OffsetsCrossingFarFromTheCornerMeetThere) {
+  sel.ruleOffset = 0.5f;
+  zitem* chain = edge(0, 0, 10, 0);
+  appenditem(&chain, edge(10, 0, 1, 3));
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(countbreaks(out), 1);  // open: only the closing joint misses
+  ASSERT_EQ(countlist(out), 2);
+  zcoord_tag e;
+  itemendpt(out, &e);
+  EXPECT_NEAR(e.y, 1, 1e-3f);
+  EXPECT_NEAR(e.x, 3.838f, 0.005f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace

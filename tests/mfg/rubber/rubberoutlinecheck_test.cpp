@@ -48,6 +48,21 @@ TEST(RubberOutlineCheck, ASoundOutlinePassesAsItIs) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(RubberOutlineCheck, AGroupStartsAtItsFirstLongestItem) {
+  // Sides 2, 5, 3, 5 round an open quadrilateral: the chain turns round to
+  // start at the first side of 5, its order kept.
+  zitemgroup g{};
+  g.items = path({{0, 0}, {2, 0}, {2, 5}, {-1, 5}, {-1, 0}});
+  groupstartatlongest(&g);
+  std::vector<float> lengths;
+  for (const zitem* it = g.items; it != nullptr; it = it->next)
+    lengths.push_back(static_cast<const zlineitem*>(it)->geom.length);
+  EXPECT_EQ(lengths, (std::vector<float>{5, 3, 5, 2}));
+  idelitemlist_impl(&g.items);
+  groupstartatlongest(&g);  // empty: nothing to do
+  groupstartatlongest(nullptr);
+}
+
 TEST(RubberOutlineCheck, AClockwiseLoopAtABreakIsCutOut) {
   // After the bottom side the outline makes a small clockwise detour that
   // breaks off and comes back to the corner.
