@@ -313,7 +313,7 @@ class CKMView : public qb::desk::View, public CCadView {
   bool IsActive() const { return active_; }
   // The tool for the command made current; false when no tool was made
   // (with the layer check also when the current layer refuses it).
-  bool SelectTool(int id, bool layercheck = false);
+  virtual bool SelectTool(int id, bool layercheck = false);
   // With the flag on, every selection writes "工具ID <id> : <name>".
   void SetShowToolIds(bool on) { showtoolids_ = on; }
   const std::string& ToolIdText() const { return toolidtext_; }

@@ -72,8 +72,8 @@ class CKMDoc : public qb::desk::Document {
   virtual void OnCloseDocument();
 
   // ---- commands
-  bool FileSave();
-  bool FileSaveAs(const std::string& name);
+  virtual bool FileSave();
+  virtual bool FileSaveAs(const std::string& name);
   bool OnFileSaveCopyAs();
   // The document written to a temporary file (its name; empty when it
   // could not be), keeping its own name, type and modified flag.

@@ -12,6 +12,11 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
+#include "app/kmapp.h"
+#include "app/filelocks.h"
+#include "app/sidegrain.h"
+#include "app/mfgview.h"
+#include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/sheetestimating.h"
@@ -330,12 +335,77 @@ int CMfgDoc::GetLayerCount() {
 }
 
 void CMfgDoc::SetCurrentMfgLayer(int layer, bool show) {
-  (void)show;
+  const bool diesaw = GetElementCode(element_, layer_) == kMfgDieSaw;
   layer_ = layer;
   isetirealvar(GetZDoc(), "CUROL", static_cast<float>(layer));
   clearmsg();
   SetCurrentLayer(layer);
+  for (qb::desk::View* v : views()) {
+    auto* view = dynamic_cast<CMfgView*>(v);
+    if (view == nullptr) continue;
+    view->OnCurrentLayerChanged();
+    // The die saw was the element of the layer left: its selection goes.
+    if (diesaw) view->DieSawSelectionOff(1);
+  }
+  if (GetZDoc() != nullptr) EnsureCurrentLayerShown(GetCoreView(), show ? 1 : 0);
   SetCurrentElement(0);
+}
+
+std::string CMfgDoc::SetSheet(float width, float height, float left, float right, float top, float bottom) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return std::string();
+  zsize_tag box{};
+  const bool read = igetsheetsize(doc, &box);
+  // An empty or missing sheet is no error: it is what is being made. A
+  // read that failed with a message refuses an existing sheet.
+  const std::string code = !read && msgfailed() ? std::string(gwork->messagecode, 6) : std::string();
+  clearmsg();
+  if (!hasvar(doc, "LAY.")) idefinevariable(doc, "LAY.");
+  const bool existed = hasvar(doc, "LAY.SHT1.");
+  if (existed && !code.empty()) return code;
+  if (!existed) idefinevariable(doc, "LAY.SHT1.");
+  const float unit = GetUnitFactor() > 0.0f ? GetUnitFactor() : 1.0f;
+  const std::pair<const char*, float> values[] = {{"LAY.SHT1.SIZEX", width}, {"LAY.SHT1.SIZEY", height},
+                                                  {"LAY.SHT1.LEFT", left},   {"LAY.SHT1.RIGHT", right},
+                                                  {"LAY.SHT1.TOP", top},     {"LAY.SHT1.BOTTOM", bottom}};
+  for (const auto& [name, value] : values) isetirealvar(doc, name, value / unit);
+  clearmsg();
+  imakesheet(doc, GetCoreView());
+  clearmsg();
+  return std::string();
+}
+
+void CMfgDoc::FixWorkspaceStructure() {
+  if (!structurechanged_) return;
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  CKMView* active = GetActiveKMView();
+  if (active != nullptr) active->SetFrameText(str(22382), 0);
+  auto* view = dynamic_cast<CMfgView*>(active);
+  if (view != nullptr && (layer_ == 1 || layer_ == 2)) {
+    int failedx = 0, failedy = 0;
+    const float x = view->EvaluateReal("#x", &failedx), y = view->EvaluateReal("#y", &failedy);
+    clearmsg();
+    CKMPlotHint hint(view);
+    CGeometryMgr* g = view->GetGeometryMgr();
+    g->BeginUndo(&hint);
+    view->GetViewSelection()->Clear(false);
+    view->FixLowerBoard(fixword_, true);
+    view->FixUpperBoard(fixword_);
+    hint.ClearHints();
+    g->EndUndo(&hint);
+    if (failedx == 0 && failedy == 0) {
+      char text[128];
+      std::snprintf(text, sizeof text, "move to %.6f %.6f", x, y);
+      int failed = 0;
+      view->RunPlain(text, &failed);
+      clearmsg();
+    }
+  }
+  if (app != nullptr) app->EndWaitCursor();
+  // What else the structure needs is not built; the flag stays so that
+  // the next tool of the layout asks again.
+  MfgNotImplemented();
 }
 
 int CMfgDoc::SelectLayerAtDisplayIndex(int index) {
@@ -487,4 +557,92 @@ bool CMfgDoc::ShowLayerLockedMessage(int displayindex) {
     if (CKMView* view = GetActiveKMView()) view->SetFrameText(text, 0);
   }
   return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+namespace {
+
+void reselectactivetool(CMfgDoc* doc) {
+  if (doc->KindCode() != kKindManufacturing) return;
+  if (auto* view = dynamic_cast<CMfgView*>(doc->GetActiveKMView())) view->ReselectToolFromControls();
+}
+
+}  // namespace
+
+bool CMfgDoc::FileSave() {
+  reselectactivetool(this);
+  return CKMDoc::FileSave();
+}
+
+bool CMfgDoc::PromptLayoutPath(const std::string& name, std::string* path, int* type) {
+  *type = KindCode() == kKindControl ? 26 : 17;
+  if (!name.empty()) {
+    *path = name;
+    return true;
+  }
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return false;
+  PromptFileCall call;
+  call.open = false;
+  call.filename = MakeFileName(2);
+  call.codes = {*type};
+  int chosen = *type;
+  return app->PromptFileName(path, &chosen, call) && !path->empty();
+}
+
+bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
+  reselectactivetool(this);
+  std::string path;
+  int type = 0;
+  if (!PromptLayoutPath(name, &path, &type)) return false;
+  if (locktest) {
+    qb::lockrecord holder;
+    bool locked = false;
+    std::string error;
+    if (!TestFileLock(path, &holder, &locked, &error)) {
+      ShowText(error, kMessageError);
+    } else if (locked && !IsOwnLock(holder)) {
+      CFileInUseDlg dialog(kLockSavingAs, path, holder);
+      dialog.domodal();
+      return false;
+    }
+  }
+  // Writing a layout under a new name is not built. The layout's
+  // temporary section stays where it is: taking it out would lose it,
+  // with nothing saved.
+  MfgNotImplemented();
+  return false;
+}
+
+bool CMfgDoc::FileSaveAs(const std::string& name) { return SaveUnderNewName(name, true); }
+
+bool CMfgDoc::SaveLayoutAs(const std::string& name) { return SaveUnderNewName(name, false); }
+
+void CMfgDoc::SelectMachines() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  CheckPressNames();
+  if (machinechooser()) machinechooser()(this);
+  if (hasvar(doc, "gui.bol$")) RunMfgCommand("exe MFGFRNTWASTESEP with 0 FILE MFG");
+  RunMfgCommand("EXE MFGGETREFOFF FILE MFG");
+  SideGrainDefaults chosen;
+  chosen.side = side_[0], chosen.sideaction = side_[1], chosen.sidecheck = side_[2];
+  chosen.grain = grain_[0], chosen.grainaction = grain_[1], chosen.graincheck = grain_[2];
+  chosen.dieside = dieside_[0], chosen.diesideaction = dieside_[1], chosen.diesidecheck = dieside_[2];
+  bool rotate = false, flip = false;
+  CompareSideAndGrain(chosen, &rotate, &flip, false);
+  // A rotation alone is left as it is.
+  if (flip)
+    if (CKMView* view = ::GetActiveKMView()) view->UpdateStageBar(rotate, flip);
+  float count = 0.0f;
+  if (!hasvar(doc, "LAY.N1UPS") || igetirealvar(doc, "LAY.N1UPS", &count) == 0) count = 0.0f;
+  clearmsg();
+  for (int i = 1; i <= static_cast<int>(count); ++i) {
+    const std::string var = "LAY.FIL" + std::to_string(i) + ".NAME$";
+    if (!hasvar(doc, var.c_str())) continue;
+    const std::string full = textvar(doc, var.c_str());
+    iLAYSetEmbNameInfo(doc, i, qb::fromutf8(filepart(full)).c_str(), qb::fromutf8(full).c_str());
+    clearmsg();
+  }
 }

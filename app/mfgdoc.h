@@ -86,6 +86,27 @@ class CMfgDoc : public CDesDoc {
   // A new overlay by "MFGOVERLAYS"; false for a name refused.
   bool AddOverlay(const std::string& name, bool makecurrent);
   void SetFileVersion(int version) { fileversion_ = version; }
+  // The word handed to the board repairs when the structure is fixed.
+  int FixWord() const { return fixword_; }
+  void SetFixWord(int word) { fixword_ = word; }
+  // The sheet of the layout ("LAY.SHT1.", in document units) and the
+  // sheet rebuilt: "" when done, else the message code of the failed read.
+  std::string SetSheet(float width, float height, float left, float right, float top, float bottom);
+  // With the structure flag set: the stripping boards of the active view
+  // repaired as one step, the cursor put back; the rest of the structure
+  // work is not available ("NOTIMP").
+  virtual void FixWorkspaceStructure();
+  // The active view's stripping tools give way first.
+  bool FileSave() override;
+  // The save dialog (the layout's own type; a given name is taken as it
+  // is) and, for Save As, the lock test; saving a layout under a new name
+  // is not available ("NOTIMP", false, the layout as it was).
+  bool FileSaveAs(const std::string& name) override;
+  bool SaveLayoutAs(const std::string& name);
+  // The machine and press selection for the layout, then its waste
+  // separation, reference offsets, a side flip the choice brings and the
+  // embedded names of its one-ups.
+  virtual void SelectMachines();
 
   // Every manufacturing macro line goes through here (tests record them).
   virtual bool RunMfgCommand(const std::string& text);
@@ -106,6 +127,12 @@ class CMfgDoc : public CDesDoc {
   bool structurechanged_ = true;
 
  private:
+  // The active view's tool reselected (layouts only), then the path and
+  // type from the dialog or the name given; false when cancelled.
+  bool PromptLayoutPath(const std::string& name, std::string* path, int* type);
+  bool SaveUnderNewName(const std::string& name, bool locktest);
+
+ private:
   int layer_ = 0;
   int element_ = 0;
   int fileversion_ = 0;
@@ -124,6 +151,8 @@ class CCtlDoc : public CMfgDoc {
   bool OnNewDocument() override;
   // A control document keeps its structure as it is.
   void MarkStructureChanged() override {}
+  void FixWorkspaceStructure() override {}
+  void SelectMachines() override {}
 
  protected:
   bool AfterLoad(const std::string& path) override;

@@ -7,6 +7,15 @@
 #include <sstream>
 
 #include "app/mfgdoc.h"
+#include "app/corecalls.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
+#include "app/stage.h"
+#include "app/stagebar.h"
+#include "iface/frame.h"
+#include "iface/rulepaths.h"
+#include "iface/stripboards.h"
+#include "iface/viewpaint.h"
 #include "app/print/plotselect.h"
 #include "core/lang/message.h"
 #include "iface/docvars.h"
@@ -90,6 +99,8 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26918, 26918),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27060, 27060),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27793, 27793),
+      qb::desk::oncmd<&CMfgView::DeleteSelectedElements>(27097),
+      qb::desk::oncmd<&CMfgView::OnDeleteRulePaths>(27708),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -648,4 +659,307 @@ void CMfgView::CompareOneUpWithLayout(const std::string& name) {
   clearmsg();
   const std::string board = BoardCodeWarning(qb::toutf8(ours), qb::toutf8(theirs));
   if (!board.empty()) ShowAppMessageBox(board, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+}
+
+// ---------------------------------------------------------------- tool lists
+
+namespace {
+
+struct toolrange {
+  int first, last;
+};
+// The layout's own tools.
+constexpr toolrange kMfgTools[] = {
+    {25634, 25634}, {25636, 25642}, {25644, 25654}, {25656, 25657}, {25659, 25661}, {25663, 25663},
+    {25671, 25682}, {25686, 25687}, {25689, 25689}, {25705, 25706}, {25723, 25723}, {25737, 25737},
+    {25742, 25746}, {25749, 25770}, {25780, 25785}, {25794, 25795}, {25798, 25798}, {25804, 25809},
+    {25821, 25822}, {25825, 25827}, {25843, 25861}, {25871, 25871}, {25875, 25875}, {25882, 25894},
+    {25898, 25898}, {25928, 25928}};
+// Those of them that need the structure fixed before they start.
+constexpr toolrange kStructureTools[] = {
+    {25634, 25634}, {25637, 25642}, {25644, 25654}, {25656, 25657}, {25659, 25661}, {25663, 25663},
+    {25705, 25706}, {25723, 25723}, {25742, 25745}, {25749, 25753}, {25758, 25770}, {25794, 25795},
+    {25798, 25798}, {25804, 25805}, {25809, 25809}, {25821, 25822}, {25825, 25825}, {25827, 25827},
+    {25843, 25855}, {25859, 25861}, {25875, 25875}, {25882, 25894}, {25898, 25898}, {25928, 25928}};
+
+template <size_t N>
+bool inranges(const toolrange (&ranges)[N], int id) {
+  for (const toolrange& r : ranges)
+    if (id >= r.first && id <= r.last) return true;
+  return false;
+}
+
+constexpr int kToolPilotHoles = 25749;
+
+}  // namespace
+
+bool IsMfgToolOfList(int list, int id) { return list == 1 ? inranges(kMfgTools, id) : inranges(kStructureTools, id); }
+
+bool IsMfgStructureTool(int id) { return inranges(kMfgTools, id) && inranges(kStructureTools, id); }
+
+// ---------------------------------------------------------------- die saw, sheet, tools
+
+void CMfgView::ShowCurrentLayerOverlayOnly() {
+  CMfgDoc* doc = GetMfgDocument();
+  zdoc_tag* z = GetZDoc();
+  if (doc == nullptr || z == nullptr) return;
+  const int count = std::min(doc->GetLayerCount(), 100);
+  const std::string current = doc->GetCurrentLayerSection();
+  std::vector<std::string> names;
+  std::vector<const char*> paths;
+  std::vector<int32_t> flags;
+  for (int k = 0; k < count; ++k) names.push_back(MfgLayerSection(k));
+  for (const std::string& n : names) {
+    paths.push_back(n.c_str());
+    flags.push_back(!n.empty() && n == current ? 1 : 0);
+  }
+  isetlayoutoverlays(z, GetZView(), &GetZView()->viewfilter, paths.data(), flags.data(), count);
+  clearmsg();
+  invalidate(true);
+}
+
+void CMfgView::DieSawSelectionOn() {
+  CMfgDoc* doc = GetMfgDocument();
+  zdoc_tag* z = GetZDoc();
+  if (doc == nullptr || z == nullptr) return;
+  ShowCurrentLayerOverlayOnly();
+  const std::string section = doc->GetCurrentLayerSection();
+  if (section.empty()) return;
+  const std::string path = section + ":DIESAW";
+  const int found = isetdiesawselection(z, GetZView(), &GetZView()->viewfilter, path.c_str());
+  clearmsg();
+  if (found != 0) return;
+  // The name goes in as it is: a section name is no format.
+  std::string text = "截面 %s 不存在.";
+  text.replace(text.find("%s"), 2, path);
+  ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+}
+
+void CMfgView::DieSawSelectionOff(int show) {
+  CMfgDoc* doc = GetMfgDocument();
+  zdoc_tag* z = GetZDoc();
+  if (doc == nullptr || z == nullptr) return;
+  const std::string section = doc->GetCurrentLayerSection();
+  ioffdiesawselection(z, GetZView(), &GetZView()->viewfilter, section.c_str(), show);
+  clearmsg();
+  invalidate(true);
+}
+
+std::string CMfgView::SetSheetSize(float sizex, float sizey, float left, float right, float top, float bottom) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr) return std::string();
+  const std::string code = doc->SetSheet(sizex, sizey, left, right, top, bottom);
+  if (GetZDoc() != nullptr) {
+    iscaletofit(GetZDoc(), GetZView(), GetWndData(), 0.0f);
+    clearmsg();
+  }
+  invalidate(true);
+  if (CMainFrame* frame = GetMainFrame())
+    if (CStageBar* bar = frame->GetStageBar()) {
+      bar->UpdateSideGrainButtons();
+      bar->UpdateUnitButton();
+    }
+  return code;
+}
+
+void CMfgView::ReselectToolFromControls() {
+  CToolMgr* tools = GetToolMgr();
+  if (tools == nullptr || tools->GetCurrentTool() == nullptr) return;
+  const int id = tools->GetCurrentToolId();
+  if (id < 25646 || id > 25649) return;
+  CStage* stage = GetStage();
+  if (stage == nullptr) return;
+  tools->SetView(this);
+  tools->SelectTool(stage->GetDefaultTool());
+}
+
+int CMfgView::FixLowerBoard(int fixword, bool flag) {
+  (void)fixword, (void)flag;
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc != nullptr) doc->SetFixWord(0);
+  if (GetZDoc() == nullptr) return 1;
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  ifixLowerBoard(GetZDoc());
+  clearmsg();
+  if (app != nullptr) app->EndWaitCursor();
+  return 1;
+}
+
+int CMfgView::FixUpperBoard(int fixword) {
+  (void)fixword;
+  if (GetZDoc() == nullptr) return 1;
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  ifixUpperBoard(GetZDoc());
+  clearmsg();
+  if (app != nullptr) app->EndWaitCursor();
+  return 1;
+}
+
+// ---------------------------------------------------------------- element selection
+
+bool CMfgView::PrepareElementChange() {
+  // What the layout must do before its elements change is not built.
+  MfgNotImplemented();
+  return false;
+}
+
+void CMfgView::DeleteSelectedElements() {
+  CMfgViewParts* parts = GetParts();
+  if (parts == nullptr) return;
+  if (parts->ElementCount() > 0 && parts->AllElementsOfKind(200)) {
+    parts->DeleteElements(true);
+    // What the rubber does after its elements went is not built.
+    MfgNotImplemented();
+    return;
+  }
+  parts->DeleteElements(false);
+}
+
+void CMfgView::OnDeleteRulePaths() {
+  if (!GetViewSelection()->IsEmpty()) {
+    OnEditDelete();
+    return;
+  }
+  CMfgDoc* doc = GetMfgDocument();
+  CMfgViewParts* parts = GetParts();
+  if (doc == nullptr || parts == nullptr || GetZDoc() == nullptr) return;
+  const int repeat = doc->GetAutoRepeatCount();
+  CKMPlotHint hint(this);
+  CGeometryMgr* g = GetGeometryMgr();
+  g->BeginUndo(&hint);
+  const std::vector<int> paths = parts->CollectRulePaths(&hint);
+  // Clearing the selection first is what the paths' deletion waits for;
+  // without it the step opened is closed again with nothing deleted.
+  const bool prepared = PrepareElementChange();
+  if (prepared) {
+    ClearSelection(false);
+    for (int path : paths) ideleteRulepath(GetZDoc(), static_cast<int16_t>(path), repeat);
+    clearmsg();
+  }
+  g->EndUndo(&hint);
+  hint.ClearHints();
+  // The closing of the step has its own messages; the failure is the last.
+  if (!prepared) MfgNotImplemented();
+}
+
+int CMfgView::PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast) {
+  if (!PrepareElementChange()) return 0;
+  CMfgViewParts* parts = GetParts();
+  if (parts == nullptr) return 0;
+  CKMPlotHint hint(this);
+  const int picked = parts->PickElements(at, tolerance, mode, maskfirst, masklast, &hint);
+  UpdateAllViews(&hint);
+  SyncStageBar();
+  return picked;
+}
+
+int CMfgView::SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
+                                  int masklast) {
+  if (!PrepareElementChange()) return 0;
+  CMfgViewParts* parts = GetParts();
+  if (parts == nullptr) return 0;
+  CKMPlotHint hint(this);
+  return parts->SelectElementsInBox(a, b, tolerance, mode, maskfirst, masklast, &hint);
+}
+
+void CMfgView::ClearSelection(bool redraw) {
+  if (!PrepareElementChange()) return;
+  if (CMfgViewParts* parts = GetParts()) parts->ClearElements(redraw);
+  CKMView::ClearSelection(redraw);
+}
+
+void CMfgView::PaintSelection(CGWnd* window, qb::DeviceContext* dc) {
+  if (window == nullptr || dc == nullptr) return;
+  GetViewSelection()->Paint(window, dc);
+  if (CMfgViewParts* parts = GetParts()) parts->PaintElements(window, dc);
+}
+
+void CMfgView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
+  CDesView::PaintExtras(window, dc);
+  if (GetSelectionFlag() != 0) PaintSelection(window, dc);
+}
+
+void CMfgView::SelectionCommand() {
+  // The properties of manufacturing elements are not built.
+  MfgNotImplemented();
+}
+
+bool CMfgView::SelectTool(int id, bool layercheck) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc != nullptr && IsMfgStructureTool(id)) doc->FixWorkspaceStructure();
+  if (id == kToolPilotHoles) CDesView::SelectTool(kToolNull);
+  if (id == 25844 || id == 25856 || id == 25857) {
+    CMfgViewParts* parts = GetParts();
+    if (parts == nullptr || parts->ElementCount() == 0 || !parts->AllElementsOfKind(200)) return false;
+  }
+  return CDesView::SelectTool(id, layercheck);
+}
+
+CTool* CMfgView::GetCurrentTool(bool activate) {
+  CToolMgr* tools = GetToolMgr();
+  if (tools == nullptr) return nullptr;
+  CTool* tool = tools->GetCurrentTool();
+  if (activate && tool != nullptr) {
+    if ((tools->GetFlag() & 8) != 0)
+      if (CMainFrame* frame = GetMainFrame()) frame->SetFlyOutGroupImage(static_cast<uint32_t>(tool->GetId()));
+    if (IsMfgStructureTool(tool->GetId()))
+      if (CMfgDoc* doc = GetMfgDocument()) doc->FixWorkspaceStructure();
+  }
+  return tools->GetCurrentTool();
+}
+
+bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
+  CGWnd* w = window != nullptr ? static_cast<CGWnd*>(window) : this;
+  CMfgDoc* doc = GetMfgDocument();
+  const float tolerance = w->DeviceToWorldLength(GetValue(22039));
+  const CCoord at = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  CMfgViewParts* parts = GetParts();
+  bool result = true;
+  if ((parts != nullptr && parts->ElementCount() > 0) || doc == nullptr) {
+    result = parts != nullptr && parts->ElementCount() > 0;
+  } else if (doc->GetCurrentMfgLayer() == 11) {
+    if (PickElements(at, tolerance, 1, 100, 100) > 0) {
+      if (!GetViewSelection()->IsEmpty()) ClearSelection(true);
+    } else {
+      result = CDesView::PickAndDelete(window, x, y);
+    }
+  } else {
+    constexpr int kRubberLayer = 7;
+    if (!doc->ShowLayerLockedMessage(DisplayIndexOfLayer(kRubberLayer)) && parts != nullptr &&
+        parts->PickRubberElement(at, tolerance)) {
+      // Taking the rubber element into the selection is not built.
+      MfgNotImplemented();
+      SetLastPoint(at);
+      return true;
+    }
+    if (PickElements(at, tolerance, 1) > 0) {
+      if (!GetViewSelection()->IsEmpty()) ClearSelection(true);
+      result = false;
+    } else {
+      result = CDesView::PickAndDelete(window, x, y);
+    }
+  }
+  SetLastPoint(at);
+  return result;
+}
+
+int CMfgView::ApplyStartupPlottingStyle() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return 0;
+  if (!isetupcurrplotmfg(doc, GetZView())) {
+    ShowErrorBox(std::string(), true);
+    clearmsg();
+    return 0;
+  }
+  clearmsg();
+  for (int k = 0; k <= 5; ++k) {
+    int failed = 0;
+    RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
+    clearmsg();
+  }
+  // The rest of the layout's plot set-up is not built.
+  MfgNotImplemented();
+  return 0;
 }

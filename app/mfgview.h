@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/desview.h"
 
@@ -51,7 +52,34 @@ class CMfgViewParts {
   // Whether the sequence tool may run on the layer (the stripping tools
   // answer; without them it may not).
   virtual bool SequenceToolAvailable(int /*layer*/) { return false; }
+  // The selected elements deleted under the rubber mask, else under the
+  // view's own mask; the ones the mask refuses stay selected.
+  virtual void DeleteElements(bool rubbermask) { (void)rubbermask; }
+  // The item numbers of the selected rule paths, each path and its items
+  // added to the hint.
+  virtual std::vector<int> CollectRulePaths(CKMPlotHint* hint) { return (void)hint, std::vector<int>(); }
+  // The selection emptied; with redraw the views repaint what it showed.
+  virtual void ClearElements(bool redraw) { (void)redraw; }
+  virtual void PaintElements(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
+  // Elements picked at a point or chosen in a box, under the kind range of
+  // the mask (0, 0: the view's own mask); the number chosen.
+  virtual int PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast,
+                           CKMPlotHint* hint) {
+    return (void)at, (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint, 0;
+  }
+  // Whether a rubber element lies at the point within the tolerance.
+  virtual bool PickRubberElement(const CCoord& at, float tolerance) { return (void)at, (void)tolerance, false; }
+  virtual int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
+                                  int masklast, CKMPlotHint* hint) {
+    return (void)a, (void)b, (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint, 0;
+  }
 };
+
+// The manufacturing tools: those of the first list are the layout's own
+// (a change by any other marks the structure to be fixed), those in both
+// lists fix the structure before they start.
+bool IsMfgToolOfList(int list, int id);
+bool IsMfgStructureTool(int id);
 
 // What the manufacturing tool commands (25500 to 25929) are enabled by.
 struct MfgToolState {
@@ -134,6 +162,53 @@ class CMfgView : public CDesView {
   // Null when no maker is put in.
   CMfgViewParts* GetParts();
 
+  // ---- die saw, sheet and tools
+  // Only the current layer's overlay drawn.
+  void ShowCurrentLayerOverlayOnly();
+  // The die saw of the current layer selected (its ":DIESAW" section), or
+  // the selection of it switched off again (with show the current layer's
+  // overlay alone drawn).
+  void DieSawSelectionOn();
+  void DieSawSelectionOff(int show);
+  // The layout's sheet set, the plot fitted to the window and the stage
+  // bar's side, grain and unit buttons refreshed: the document's answer.
+  std::string SetSheetSize(float sizex, float sizey, float left, float right, float top, float bottom);
+  // A stripping rule, window knife or hook tool gives way to the stage's
+  // default tool (before a save).
+  void ReselectToolFromControls();
+  // The older board repairs of the stripping boards (the layout's fix
+  // word cleared by the lower one); 1.
+  int FixLowerBoard(int fixword, bool flag);
+  int FixUpperBoard(int fixword);
+  // Edit > Delete (27097) of the selected elements, and Delete rule paths
+  // (27708): the view's selection by the common delete, else the selected
+  // rule paths as one step.
+  void DeleteSelectedElements();
+  void OnDeleteRulePaths();
+  // The element selection picked at a point or in a box (the mask's kind
+  // range, 0 0 for the view's own); what was chosen.
+  int PickElements(const CCoord& at, float tolerance, int mode, int maskfirst = 0, int masklast = 0);
+  int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst = 0,
+                          int masklast = 0);
+  // Hides the common clearing: the elements go with the view's selection.
+  void ClearSelection(bool redraw);
+  // The view's selection, then the selected elements.
+  void PaintSelection(CGWnd* window, qb::DeviceContext* dc);
+  void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
+  void SelectionCommand();
+  // Tools of both lists fix the layout's structure first; the pilot hole
+  // tool starts from the null tool; the rubber repeat and grouping tools
+  // only over rubber elements.
+  bool SelectTool(int id, bool layercheck = false) override;
+  CTool* GetCurrentTool(bool activate);
+  bool PickAndDelete(CCadView* window, int x, int y) override;
+  // The point of the last pick, valid once one was made.
+  void SetLastPoint(const CCoord& point) { lastpoint_ = point, lastpointvalid_ = true; }
+  const CCoord& GetLastPoint() const { return lastpoint_; }
+  bool LastPointValid() const { return lastpointvalid_; }
+  // The layout's plot and section structure set up at the first update.
+  int ApplyStartupPlottingStyle() override;
+
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it
   // was refused (the reason shown) or failed.
@@ -160,7 +235,12 @@ class CMfgView : public CDesView {
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
 
  private:
+  // The element selection's changes ask the layout first; not available,
+  // so false ("NOTIMP").
+  bool PrepareElementChange();
   std::unique_ptr<CMfgViewParts> parts_;
+  CCoord lastpoint_{0.0f, 0.0f};
+  bool lastpointvalid_ = false;
 };
 
 class CCtlView : public CMfgView {

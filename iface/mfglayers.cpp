@@ -5,8 +5,10 @@
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfglayers.h"
+#include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
 
@@ -74,5 +76,39 @@ void isetoneupoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const i
     int kinds[25] = {};
     for (int i = 0; i < 25 && i < count && flags != nullptr; ++i) kinds[i] = flags[i];
     isetoneupoverlays_impl(filter, kinds, 25);
+  });
+}
+
+namespace {
+constexpr int kDieSawClass = 954;
+}  // namespace
+
+int isetdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || path == nullptr || filter == nullptr) return 0;
+    zenviron env;
+    const bool found = igetsecenv_impl(doc, path, &env) != 0 && env.node != nullptr;
+    clearmsg();
+    if (!found) return 0;
+    if (view != nullptr) {
+      std::strncpy(view->diesawsection, path, sizeof view->diesawsection - 1);
+      view->diesawsection[sizeof view->diesawsection - 1] = '\0';
+    }
+    removeselblock(filter, SELK_ITEMS);
+    if (findselblock(filter, SELK_CLASSES) != nullptr) addselrange(filter, SELK_CLASSES, kDieSawClass);
+    return 1;
+  });
+}
+
+void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path, int show) {
+  frbracket(doc, view, [&] {
+    if (filter == nullptr) return;
+    if (show != 0 && path != nullptr) {
+      const int32_t on = 1;
+      isetlayoutoverlays(doc, view, filter, &path, &on, 1);
+      isetcurrdocview(doc, view);
+    }
+    removeselvalue(filter, SELK_CLASSES, kDieSawClass);
+    if (view != nullptr) view->diesawsection[0] = '\0';
   });
 }

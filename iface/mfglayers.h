@@ -21,3 +21,12 @@ void ichecklayoutoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter
 void icheckoneupoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int32_t* result, int count);
 // The selection's one-up overlay kinds from 25 flags (kind i + 1 by flag i).
 void isetoneupoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const int32_t* flags, int count);
+// The view's die saw selected in the section of the path: when the
+// section exists it becomes the view's die-saw section, the top-level block
+// goes (every section drawn) and the die saw's class 954 joins the class
+// block when there is one; 0 when the section does not exist.
+int isetdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path);
+// The die-saw selection switched off: with show, the top-level block first
+// becomes the section of the path alone; then class 954 leaves the class
+// block (a missing one starts as every class).
+void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path, int show);

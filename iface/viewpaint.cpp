@@ -324,6 +324,22 @@ bool isetupcurrplot3d(zdoc_tag* doc, zview_tag* view) {
   return nowarningleft();
 }
 
+bool isetupcurrplotmfg(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr || view == nullptr) return false;
+  frmessage([&] {
+    frbracket(doc, view, [&] {
+      clearmsg();
+      setupcurrplot();
+      if (msgfailed()) return;
+      view->device.drawmode = 0;
+      view->mfgplotvalues[0] = 38.1f;
+      view->mfgplotvalues[1] = 0.218f;
+      view->workenv = doc->workenv;
+    });
+  });
+  return nowarningleft();
+}
+
 bool isetupcurrplotsd(zdoc_tag* doc, zview_tag* view, int mode) {
   if (doc == nullptr || view == nullptr) return false;
   frmessage([&] {

@@ -54,6 +54,9 @@ bool isetplotopts(zdoc_tag* doc, zview_tag* view, const uint8_t* options);
 // root); true when no message remains, a warning included.
 bool isetupcurrplot3d(zdoc_tag* doc, zview_tag* view);
 bool isetupcurrplotsd(zdoc_tag* doc, zview_tag* view, int mode);
+// The view set up to draw a layout: output prepared, drawing mode off, the
+// layout's plot values set and the document's working section its own.
+bool isetupcurrplotmfg(zdoc_tag* doc, zview_tag* view);
 // The rule types the view plots: one flag for each rule type code 0..272.
 void igetplotlinetypes(zdoc_tag* doc, zview_tag* view, int16_t* flags);
 // Lets the view plot exactly the rule types whose flag is set.

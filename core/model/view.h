@@ -145,6 +145,10 @@ struct zview_tag {
   int16_t dollyzoom;
   int16_t savedanglesset;
   float savedangles[3];     // azimuth, elevation, roll
+  // The section whose die saw a manufacturing view selects (empty: none).
+  char diesawsection[260];
+  // The two plot values a layout's plot is set up with.
+  float mfgplotvalues[2];
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

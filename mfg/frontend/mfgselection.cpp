@@ -15,6 +15,7 @@
 #include "iface/selectionqueries.h"
 #include "iface/viewpaint.h"
 #include "mfg/stripping/stripping.h"
+#include "mfg/rubber/rubber.h"
 #include "platform/base/resources.h"
 #include "ui/common/listboxdlg.h"
 
@@ -163,8 +164,16 @@ void CMfgElementSelection::ClearHints(CKMPlotHint* hint) {
   clearmsg();
 }
 
-void CMfgElementSelection::DeleteSelection() {
+void CMfgElementSelection::DeleteSelection(const CMfgSelMask* mask) {
   if (owner_ == nullptr) return;
+  // The refused elements sit out the deletion and come back afterwards.
+  std::vector<CMfgElement*> kept;
+  if (mask != nullptr)
+    for (node* n = first_; n != nullptr; n = n->next)
+      if (n->element != nullptr && mask->Accepts(n->element) == 0) {
+        kept.push_back(n->element);
+        n->element = nullptr;
+      }
   CGeometryMgr* g = owner_->GetGeometryMgr();
   CKMPlotHint hint(owner_);
   if (g != nullptr) g->BeginUndo(&hint);
@@ -190,6 +199,7 @@ void CMfgElementSelection::DeleteSelection() {
   // Both ways close the step they opened, or every later change would
   // join it.
   if (g != nullptr) g->EndUndo(&hint);
+  for (CMfgElement* element : kept) Add(element);
 }
 
 void CMfgElementSelection::Repeat() {
@@ -261,4 +271,48 @@ bool CMfgFrontParts::SequenceToolAvailable(int layer) {
 
 CMfgFrontParts* MfgFrontParts(CMfgView* view) {
   return view != nullptr ? dynamic_cast<CMfgFrontParts*>(view->GetParts()) : nullptr;
+}
+
+void CMfgFrontParts::DeleteElements(bool rubbermask) {
+  const CMfgSelMask rubber(200, 200);
+  selection.DeleteSelection(rubbermask ? &rubber : &typefilter);
+}
+
+std::vector<int> CMfgFrontParts::CollectRulePaths(CKMPlotHint* hint) {
+  std::vector<int> numbers;
+  for (int k = 0; CMfgElement* element = selection.Element(k); ++k) {
+    const int number = element->RulePathNumber();
+    if (number < 0) continue;
+    numbers.push_back(number);
+    if (hint == nullptr) continue;
+    element->AddToHint(hint);
+    zitem* items = element->PathItems();
+    if (items != nullptr && view_ != nullptr && view_->GetZDoc() != nullptr) {
+      icalchints(view_->GetZDoc(), view_->GetZView(), hint->GetHintRecord(), items);
+      clearmsg();
+    }
+  }
+  return numbers;
+}
+
+void CMfgFrontParts::ClearElements(bool redraw) {
+  if (!redraw || view_ == nullptr) {
+    selection.DeleteAll();
+    return;
+  }
+  CKMPlotHint hint(view_);
+  selection.ClearHints(&hint);
+  selection.DeleteAll();
+  view_->UpdateAllViews(&hint);
+  iclearplothints(hint.GetHintRecord());
+}
+
+bool CMfgFrontParts::PickRubberElement(const CCoord& at, float tolerance) {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
+  zcoord_tag point = at.ToCore();
+  zselitemref* ref = nullptr;
+  const int piece = selectRubberElmt(view_->GetZDoc(), view_->GetZView(), tolerance, &point, &ref);
+  if (ref != nullptr) idelselitemlst(&ref);
+  clearmsg();
+  return piece != 0;
 }

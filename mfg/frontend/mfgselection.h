@@ -36,6 +36,10 @@ class CMfgElement {
   virtual zitem* PathItems() { return nullptr; }
   // Holes go after everything they were cut for.
   virtual bool IsFemaleHole() const { return false; }
+  // A rule path's item number, -1 for every other element.
+  virtual int RulePathNumber() const { return -1; }
+  // What the element itself shows joins the hint.
+  virtual void AddToHint(CKMPlotHint* hint) { (void)hint; }
 };
 
 // A contiguous range of element kinds, each with its flag.
@@ -73,7 +77,9 @@ class CMfgElementSelection {
   void Clear();
   void DeleteAll();
   void ClearHints(CKMPlotHint* hint);
-  void DeleteSelection();
+  // The elements the mask accepts (every one without a mask) deleted as
+  // one step; the others stay selected.
+  void DeleteSelection(const CMfgSelMask* mask = nullptr);
   void Repeat();
   void Paint(CGWnd* window, qb::DeviceContext* dc);
   // 0: nothing started.
@@ -111,6 +117,11 @@ class CMfgFrontParts : public CMfgViewParts {
   bool AllElementsOfKind(int kind) const override { return selection.AllOfKind(kind); }
   bool AnyElementOfKind(int kind) const override { return selection.AnyOfKind(kind); }
   bool SequenceToolAvailable(int layer) override;
+  void DeleteElements(bool rubbermask) override;
+  std::vector<int> CollectRulePaths(CKMPlotHint* hint) override;
+  void ClearElements(bool redraw) override;
+  void PaintElements(CGWnd* window, qb::DeviceContext* dc) override { selection.Paint(window, dc); }
+  bool PickRubberElement(const CCoord& at, float tolerance) override;
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};
   int16_t labelmode = 0;

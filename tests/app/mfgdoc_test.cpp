@@ -2,6 +2,9 @@
 // display order, the element catalogue and the macro lines they run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -137,6 +140,50 @@ TEST_F(MfgDocs, ControlDocumentsKeepTheirStructure) {
   Recording<CMfgDoc> mfg;
   EXPECT_TRUE(mfg.StructureChanged());
   std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+TEST_F(MfgDocs, SavingUnderANewNameStopsBeforeWriting) {
+  const std::string folder = ::testing::TempDir();
+  Recording<CMfgDoc> mfg;
+  Recording<CCtlDoc> control;
+  ASSERT_TRUE(mfg.OnNewDocument());
+  ASSERT_TRUE(control.OnNewDocument());
+  struct Case {
+    CMfgDoc* doc;
+    bool layoutas;
+    std::string name;
+  } const cases[] = {{&mfg, false, "saveas.MFG"}, {&mfg, true, "layoutas.MFG"}, {&control, false, "saveas.CTL"}};
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    std::remove(path.c_str());
+    std::memcpy(gwork->messagecode, "      ", 6);
+    EXPECT_FALSE(c.layoutas ? c.doc->SaveLayoutAs(path) : c.doc->FileSaveAs(path)) << c.name;
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP") << c.name;
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing written: " << c.name;
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MfgDocs, ChoosingMachinesRunsTheLayoutsMacrosInOrder) {
+  Recording<CMfgDoc> doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  zdoc_tag* z = doc.GetZDoc();
+  doc.lines.clear();
+  doc.SelectMachines();
+  EXPECT_EQ(doc.lines, (std::vector<std::string>{"EXE MFGGETREFOFF FILE MFG"}));
+  idefinevariable(z, "gui.");
+  idefinevariable(z, "gui.bol$");
+  isetitextvar(z, "gui.bol$", "1");
+  std::memcpy(gwork->messagecode, "      ", 6);
+  doc.lines.clear();
+  doc.SelectMachines();
+  EXPECT_EQ(doc.lines, (std::vector<std::string>{"exe MFGFRNTWASTESEP with 0 FILE MFG", "EXE MFGGETREFOFF FILE MFG"}));
+  // A control layout has no machines to choose.
+  Recording<CCtlDoc> control;
+  ASSERT_TRUE(control.OnNewDocument());
+  control.lines.clear();
+  control.SelectMachines();
+  EXPECT_TRUE(control.lines.empty());
 }
 
 }  // namespace

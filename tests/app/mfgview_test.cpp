@@ -23,6 +23,8 @@
 #include "core/model/view.h"
 #include "core/model/sectionpath.h"
 #include "core/model/doc.h"
+#include "core/model/selfilter.h"
+#include "core/model/work.h"
 #include "core/model/environ.h"
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
@@ -271,6 +273,115 @@ TEST_F(MfgViews, UndoFollowsTheStepsThereAre) {
   qb::desk::CommandUI ui(57643);
   view_.oncmdmsg(57643, qb::desk::kCodeUpdate, &ui);
   EXPECT_FALSE(ui.enabled());
+}
+
+TEST(MfgTools, TheLayoutsToolsAndThoseThatFixItsStructure) {
+  struct Case {
+    int id;
+    bool first, both;
+  } const cases[] = {{25634, true, true},  {25636, true, false}, {25637, true, true},  {25689, true, false},
+                     {25746, true, false}, {25749, true, true},  {25754, true, false}, {25758, true, true},
+                     {25806, true, false}, {25826, true, false}, {25856, true, false}, {25859, true, true},
+                     {25928, true, true},  {25520, false, false}, {25633, false, false}, {25862, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsMfgToolOfList(1, c.id), c.first) << c.id;
+    EXPECT_EQ(IsMfgStructureTool(c.id), c.both) << c.id;
+  }
+}
+
+bool hasclass(zview_tag* view, int value) {
+  const zselblock* b = findselblock(&view->viewfilter, SELK_CLASSES);
+  for (const zselblock* r = b; r != nullptr; r = r->nextrange)
+    if (value >= r->u.i.rangefrom && value <= r->u.i.rangeto) return true;
+  return false;
+}
+
+TEST_F(MfgViews, TheDieSawIsSelectedInItsLayerAndLetGoWhenTheLayerChanges) {
+  // The die layer without a die saw section: refused with its name.
+  view_.DieSawSelectionOn();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "截面 :DIE:DIESAW 不存在.");
+  zdoc_tag* core = doc_.GetZDoc();
+  zitemtree* die = newtreenode();
+  addsectionnode(die, "DIE", 100, core->rootsection);
+  die->header->parentnode = core->rootsection;
+  zitemtree* saw = newtreenode();
+  addsectionnode(saw, "DIESAW", 100, die);
+  saw->header->parentnode = die;
+  clearmsg();
+  zview_tag* v = view_.GetZView();
+  appendselrange(&v->viewfilter, SELK_CLASSES, 0, 20);
+  view_.DieSawSelectionOn();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(hasclass(v, 954));
+  EXPECT_EQ(findselblock(&v->viewfilter, SELK_ITEMS), nullptr) << "every section is drawn";
+  EXPECT_STREQ(v->diesawsection, ":DIE:DIESAW");
+  // Another layer made current with the die saw current lets it go.
+  doc_.SetCurrentElement(doc_.FindDieSawElement(0));
+  doc_.SetCurrentMfgLayer(1, true);
+  EXPECT_FALSE(hasclass(v, 954));
+  EXPECT_TRUE(hasclass(v, 20));
+  EXPECT_EQ(v->diesawsection[0], '\0');
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(MfgViews, TheStartupPlotBuildsTheSectionStructureThenStops) {
+  view_.lines.clear();
+  clearmsg();
+  EXPECT_EQ(view_.ApplyStartupPlottingStyle(), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  std::vector<std::string> structure;
+  for (const std::string& line : view_.lines)
+    if (line.find("MFGMKSECSTRUCT") != std::string::npos) structure.push_back(line);
+  ASSERT_EQ(structure.size(), 6u);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(structure[static_cast<size_t>(k)], "exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG");
+  EXPECT_FLOAT_EQ(view_.GetZView()->mfgplotvalues[0], 38.1f);
+  EXPECT_FLOAT_EQ(view_.GetZView()->mfgplotvalues[1], 0.218f);
+}
+
+TEST_F(MfgViews, TheSheetIsSetInTheLayoutsUnits) {
+  EXPECT_EQ(view_.SetSheetSize(700, 500, 10, 12, 20, 22), "");
+  zdoc_tag* core = doc_.GetZDoc();
+  const float unit = doc_.GetUnitFactor();
+  const std::pair<const char*, float> want[] = {{"LAY.SHT1.SIZEX", 700}, {"LAY.SHT1.SIZEY", 500},
+                                                {"LAY.SHT1.LEFT", 10},   {"LAY.SHT1.RIGHT", 12},
+                                                {"LAY.SHT1.TOP", 20},    {"LAY.SHT1.BOTTOM", 22}};
+  for (const auto& [name, value] : want) {
+    float got = -1;
+    ASSERT_NE(igetirealvar(core, name, &got), 0) << name;
+    EXPECT_FLOAT_EQ(got, value / unit) << name;
+  }
+  clearmsg();
+}
+
+TEST_F(MfgViews, StructureToolsFixTheLayoutFirst) {
+  CMainFrame* frame = app_->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(doc_.StructureChanged());
+  // A tool of one list only starts without it.
+  frame->setpanetext(0, "");
+  clearmsg();
+  view_.SelectTool(25636);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(frame->panetext(0), "");
+  // On the lower stripping board the boards are repaired as one step.
+  doc_.SetCurrentMfgLayer(1, true);
+  view_.SelectTool(25637);
+  EXPECT_EQ(doc_.FixWord(), 0) << "the lower board's repair clears the fix word";
+  EXPECT_EQ(doc_.GetZDoc()->undo.stepopen, 0);
+  doc_.SetFixWord(1);
+  clearmsg();
+  doc_.FixWorkspaceStructure();
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  EXPECT_EQ(frame->panetext(0), "安排工作空间结构...");
+  EXPECT_EQ(doc_.FixWord(), 0);
+  // A layout with its structure in order does nothing.
+  CCtlDoc control;
+  control.FixWorkspaceStructure();
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 // exports.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 #include "iface/mfglayers.h"
 
 namespace {
@@ -27,6 +34,68 @@ TEST(IfaceOneUpOverlayKinds, SetAndReadBack) {
   EXPECT_EQ(drawn, (std::vector<int>{3, 8, 12}));
   idelseldata_impl(&filter);
   EXPECT_TRUE(msgok());
+}
+
+// The classes of the view's class block as ranges, "" without a block.
+std::string classranges(const zseldata& filter) {
+  const zselblock* b = findselblock(&filter, SELK_CLASSES);
+  std::string out;
+  for (const zselblock* r = b; r != nullptr; r = r->nextrange)
+    out += (out.empty() ? "" : ",") + std::to_string(r->u.i.rangefrom) + ".." + std::to_string(r->u.i.rangeto);
+  return out;
+}
+
+TEST(IfaceDieSawSelection, OnAndOffOverTheViewsFilter) {
+  zdoc_tag doc{};
+  zview_tag view{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  iinitview_impl(&view);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  setdefaultdocview(nullptr, nullptr);
+  zitemtree* die = newnamedtreenode("DIE");
+  die->firstnum = die->lastnum = 100;
+  ijointree_impl(die, doc.rootsection);
+  zitemtree* saw = newnamedtreenode("DIESAW");
+  saw->firstnum = saw->lastnum = 100;
+  ijointree_impl(saw, die);
+  zitemtree* strip = newnamedtreenode("FSTRIP");
+  strip->firstnum = strip->lastnum = 200;
+  ijointree_impl(strip, doc.rootsection);
+  zseldata& filter = view.viewfilter;
+
+  // A section that is not there is refused and changes nothing.
+  appendselrange(&filter, SELK_ITEMS, 200, 200);
+  EXPECT_EQ(isetdiesawselection(&doc, &view, &filter, ":FSTRIP:DIESAW"), 0);
+  EXPECT_NE(findselblock(&filter, SELK_ITEMS), nullptr);
+  EXPECT_EQ(view.diesawsection[0], '\0');
+  // Without a class block none is made; with one, the die saw's class joins.
+  EXPECT_NE(isetdiesawselection(&doc, &view, &filter, ":DIE:DIESAW"), 0);
+  EXPECT_EQ(findselblock(&filter, SELK_ITEMS), nullptr);
+  EXPECT_EQ(classranges(filter), "");
+  EXPECT_STREQ(view.diesawsection, ":DIE:DIESAW");
+  appendselrange(&filter, SELK_CLASSES, 0, 0);
+  EXPECT_NE(isetdiesawselection(&doc, &view, &filter, ":DIE:DIESAW"), 0);
+  EXPECT_EQ(classranges(filter), "0..0,954..954");
+
+  // Off: the class goes again and, when asked, only the layer is drawn.
+  ioffdiesawselection(&doc, &view, &filter, ":FSTRIP", 1);
+  EXPECT_EQ(classranges(filter), "0..0");
+  const zselblock* items = findselblock(&filter, SELK_ITEMS);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->u.i.rangefrom, 200);
+  EXPECT_EQ(items->nextrange, nullptr);
+  EXPECT_EQ(view.diesawsection[0], '\0');
+  // A view without a class block gets every class but the die saw's.
+  removeselblock(&filter, SELK_CLASSES);
+  ioffdiesawselection(&doc, &view, &filter, ":FSTRIP", 0);
+  EXPECT_EQ(classranges(filter), "0..953,955..32767");
+
+  freeview(&view);
+  freedoc(&doc);
+  clearmsg();
 }
 
 }  // namespace

@@ -314,6 +314,7 @@ TEST_F(MfgSmallDialogs, ALockedRubberLayerRefusesTheRubberDragInTheStatusBar) {
 }  // namespace
 
 #include "iface/mfglayers.h"
+#include "core/model/sectiontree.h"
 #include "mfg/frontend/install.h"
 #include "mfg/frontend/mfgviewmode.h"
 #include "ui/common/listboxdlg.h"
@@ -366,6 +367,13 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
 }
 
 TEST_F(MfgViewCommands, TheViewModeListsTheLayersAsChecks) {
+  // Layers with sections of their own, which a view can leave out.
+  for (const auto& [name, number] : {std::pair<const char*, int>{"DIE", 100}, {"FSTRIP", 200}}) {
+    zitemtree* section = newtreenode();
+    addsectionnode(section, name, number, z->rootsection);
+    section->header->parentnode = z->rootsection;
+  }
+  clearmsg();
   doc.SetCurrentMfgLayer(0, true);
   std::string toggled;
   bool want = false;
@@ -464,6 +472,99 @@ TEST_F(MfgViewCommands, TheNickFormulaRestartsTheCurrentTool) {
   EXPECT_EQ(dialogsrun, 1);
   EXPECT_EQ(text("NICK.NAME$"), "Fine");
   EXPECT_FALSE(has("NICK.SIZE"));
+}
+
+}  // namespace
+
+#include "app/plothint.h"
+#include "core/model/work.h"
+
+namespace {
+
+// A selected element that records what is done to it; a rule path when
+// given its number.
+struct pathelement : element {
+  int number;
+  pathelement(int k, std::vector<std::string>* l, int n = -1) : element(k, l), number(n) {}
+  int RulePathNumber() const override { return number; }
+  void AddToHint(CKMPlotHint*) override { log->push_back("hint " + std::to_string(number)); }
+};
+
+TEST_F(MfgViewCommands, DeletingElementsFollowsTheMaskAndTheRubber) {
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  doc.GetToolMemory().autorepeat = 0;
+  // The view's mask refuses kind 3: that element stays selected.
+  parts->typefilter.flags[3] = 0;
+  parts->selection.Add(new element(3, &log));
+  parts->selection.Add(new element(18, &log));
+  view.oncmdmsg(27097, 0, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete 18", "freed 18"}));
+  ASSERT_EQ(parts->selection.Count(), 1);
+  EXPECT_EQ(parts->selection.Element(0)->Kind(), 3);
+  EXPECT_EQ(z->undo.stepopen, 0);
+  parts->selection.DeleteAll();
+  log.clear();
+  // Rubber only: deleted under the rubber mask, then the rubber's own
+  // follow-up is not there.
+  parts->selection.Add(new element(200, &log));
+  parts->selection.Add(new element(200, &log));
+  clearmsg();
+  view.oncmdmsg(27097, 0, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete 200", "delete 200", "freed 200", "freed 200"}));
+  EXPECT_TRUE(parts->selection.IsEmpty());
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+}
+
+TEST_F(MfgViewCommands, DeletingRulePathsStopsBeforeTheSelectionIsCleared) {
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  parts->selection.Add(new pathelement(100, &log, 300));
+  parts->selection.Add(new pathelement(18, &log));
+  parts->selection.Add(new pathelement(100, &log, 500));
+  CKMPlotHint hint(&view);
+  EXPECT_EQ(parts->CollectRulePaths(&hint), (std::vector<int>{300, 500}));
+  EXPECT_EQ(log, (std::vector<std::string>{"hint 300", "hint 500"}));
+  log.clear();
+  clearmsg();
+  view.oncmdmsg(27708, 0, nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // Nothing went, and the step it opened is closed again.
+  EXPECT_EQ(parts->selection.Count(), 3);
+  EXPECT_EQ(z->undo.stepopen, 0);
+  put("TMP.AFTER", 1);
+  EXPECT_EQ(z->undo.stepopen, 0);
+  parts->selection.DeleteAll();
+  EXPECT_EQ(log, (std::vector<std::string>{"hint 300", "hint 500", "freed 100", "freed 18", "freed 100"}));
+}
+
+TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  parts->selection.Add(new element(39, &log));
+  EXPECT_TRUE(view.PickAndDelete(&view, 10, 10));
+  EXPECT_TRUE(view.LastPointValid());
+  EXPECT_EQ(parts->selection.Count(), 1);
+  clearmsg();
+  view.ClearSelection(true);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(parts->selection.Count(), 1) << "the layout's preparation comes first";
+  clearmsg();
+  parts->ClearElements(true);
+  EXPECT_TRUE(parts->selection.IsEmpty());
+  EXPECT_EQ(log, (std::vector<std::string>{"freed 39"}));
+  // The rubber grouping tools want rubber elements selected.
+  EXPECT_FALSE(view.SelectTool(25856));
+  parts->selection.Add(new element(200, &log));
+  parts->selection.Add(new element(39, &log));
+  EXPECT_FALSE(view.SelectTool(25857));
+  parts->selection.DeleteAll();
+  CMfgElementSelection::ReleaseFreeNodes();
 }
 
 }  // namespace
