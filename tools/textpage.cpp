@@ -1,5 +1,7 @@
 #include "tools/textpage.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 #include <cctype>
@@ -115,9 +117,32 @@ bool CTextPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1425))) spin->setrange(-100, 100);
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1426))) spin->setrange(0, 10000);
   CreateCalcPanels();
   LoadProperties();
   return true;
+}
+
+void CTextPage::OnSetActive() {
+  CGuiPropPage::OnSetActive();
+  RestoreLayout();
+}
+
+void CTextPage::RestoreLayout() {
+  QWidget* page = widget();
+  QWidget* sheet = Sheet() != nullptr ? Sheet()->widget() : nullptr;
+  if (page == nullptr) return;
+  if (!layoutsaved_) {
+    // Taken once the sheet has placed the page.
+    if (sheet == nullptr || page->height() <= 0) return;
+    pageheight_ = page->height();
+    sheetheight_ = sheet->height();
+    layoutsaved_ = true;
+    return;
+  }
+  if (page->height() != pageheight_) page->resize(page->width(), pageheight_);
+  if (sheet != nullptr && sheet->height() != sheetheight_) sheet->resize(sheet->width(), sheetheight_);
 }
 
 void CTextPage::showjustification() {
@@ -182,6 +207,7 @@ void CTextPage::LoadProperties(const zseltextprops* record) {
   calc_.link = r.link;
   calculated_ = r.expression[0] != '\0' || r.link != 0;
   if (exists()) showproperties();
+  RestoreLayout();
   sizedirty_ = rotationdirty_ = spacingdirty_ = scaledirty_ = textdirty_ = false;
   if (calcpanel_ != nullptr) calcpanel_->ClearDirty();
   if (linkpanel_ != nullptr) linkpanel_->ClearDirty();
@@ -398,6 +424,7 @@ bool CTextPage::OnSpin(uint32_t id, int delta) {
   (spacing ? spacingdirty_ : scaledirty_) = true;
   const bool applied = ApplyField(spacing ? TextField::kSpacing : TextField::kWidthScale, text, true);
   position = moved;
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setpos(position);
   return applied;
 }
 
@@ -499,6 +526,14 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1428) {
     ApplyJustificationRow(static_cast<int>(lparam));
     return 0;
+  }
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // The page keeps the spin's position itself.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && (n->id == 1425 || n->id == 1426)) {
+      OnSpin(n->id, n->delta);
+      return 1;
+    }
   }
   return CGuiPropPage::windowproc(message, wparam, lparam);
 }

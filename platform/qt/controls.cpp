@@ -17,7 +17,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QValidator>
 
 #include "platform/base/resources.h"
@@ -40,6 +42,33 @@ class UppercaseValidator : public QValidator {
 
 }  // namespace
 #include "platform/qt/messages.h"
+
+namespace qb::desk {
+namespace {
+
+// The two arrows of an up-down control and its position.
+class UpDownWidget : public QWidget {
+ public:
+  explicit UpDownWidget(QWidget* parent) : QWidget(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (QToolButton** b : {&up, &down}) {
+      *b = new QToolButton(this);
+      (*b)->setArrowType(b == &up ? Qt::UpArrow : Qt::DownArrow);
+      (*b)->setAutoRepeat(true);
+      (*b)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      (*b)->setFocusPolicy(Qt::NoFocus);
+      box->addWidget(*b);
+    }
+  }
+  QToolButton* up = nullptr;
+  QToolButton* down = nullptr;
+  int low = 0, high = 100, position = 0;
+};
+
+}  // namespace
+}  // namespace qb::desk
 
 namespace qb::desk {
 
@@ -154,6 +183,7 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
   if (isclass(classname, "scrollbar")) return new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parent);
   if (isclass(classname, "msctls_progress32")) return new QProgressBar(parent);
   if (isclass(classname, "msctls_trackbar32")) return new QSlider((style & 2) ? Qt::Vertical : Qt::Horizontal, parent);
+  if (isclass(classname, "msctls_updown32")) return new UpDownWidget(parent);
   if (isclass(classname, "systreeview32")) return new QTreeWidget(parent);
   if (isclass(classname, "syslistview32")) return new QTreeWidget(parent);
   return nullptr;
@@ -166,6 +196,7 @@ Window* makecontrolwindow(const std::string& classname) {
   if (isclass(classname, "combobox")) return new ComboBox;
   if (isclass(classname, "listbox")) return new ListBox;
   if (isclass(classname, "msctls_trackbar32")) return new Trackbar;
+  if (isclass(classname, "msctls_updown32")) return new SpinButton;
   return new Window;
 }
 
@@ -243,6 +274,15 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [h] {
       notify(h, kNotifyEditUpdate);
       notify(h, kNotifyEditChange);
+    });
+    return;
+  }
+  if (auto* u = dynamic_cast<UpDownWidget*>(w)) {
+    QObject::connect(u->up, &QToolButton::clicked, u, [h] {
+      if (auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h))) s->step(1);
+    });
+    QObject::connect(u->down, &QToolButton::clicked, u, [h] {
+      if (auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h))) s->step(-1);
     });
     return;
   }
@@ -597,6 +637,59 @@ int Trackbar::getrangemin() const {
 int Trackbar::getrangemax() const {
   auto* t = as<QSlider>(this);
   return t != nullptr ? t->maximum() : 0;
+}
+
+}  // namespace qb::desk
+
+// ---------------------------------------------------------------- up-down controls
+
+namespace qb::desk {
+
+const MessageMap* SpinButton::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void SpinButton::setrange(int minimum, int maximum) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(widget())) {
+    u->low = std::min(minimum, maximum);
+    u->high = std::max(minimum, maximum);
+    u->position = std::clamp(u->position, u->low, u->high);
+  }
+}
+
+void SpinButton::setpos(int position) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(widget())) u->position = std::clamp(position, u->low, u->high);
+}
+
+int SpinButton::getpos() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->position : 0;
+}
+
+int SpinButton::getrangemin() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->low : 0;
+}
+
+int SpinButton::getrangemax() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->high : 0;
+}
+
+void SpinButton::step(int delta) {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  if (u == nullptr || !isenabled()) return;
+  const windowid self = handle();
+  UpDownNotice n;
+  n.from = self;
+  n.id = dlgctrlid();
+  n.position = u->position;
+  n.delta = delta;
+  const intptr_t keep = parent() != nullptr ? parent()->sendmessage(kMsgNotify, n.id, reinterpret_cast<intptr_t>(&n)) : 0;
+  // The parent may have closed the window round the control.
+  if (keep != 0 || fromhandle(self) != this) return;
+  u->position = std::clamp(u->position + delta, u->low, u->high);
 }
 
 }  // namespace qb::desk

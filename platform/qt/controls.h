@@ -113,6 +113,33 @@ class Trackbar : public Window {
   int getrangemax() const;
 };
 
+// An up-down control ("msctls_updown32"): two arrow buttons, up adding 1
+// to its position and down taking 1 off, within its range. Before the
+// position changes the parent gets kMsgNotify (wparam the control's id,
+// lparam an UpDownNotice* with kNotifyUpDownDeltaPos); a parent answering
+// non-zero keeps the position as it is. Settings by these calls send
+// nothing.
+constexpr uint32_t kNotifyUpDownDeltaPos = static_cast<uint32_t>(-722);
+struct UpDownNotice {
+  windowid from = kNoWindow;
+  uint32_t id = 0;
+  uint32_t code = kNotifyUpDownDeltaPos;
+  int position = 0;
+  int delta = 0;
+};
+class SpinButton : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  void setrange(int minimum, int maximum);
+  void setpos(int position);
+  int getpos() const;
+  int getrangemin() const;
+  int getrangemax() const;
+  // An arrow pressed as the user does it: +1 up, -1 down.
+  void step(int delta);
+};
+
 // A Qt control for a template's control class and style, and the window
 // kind that wraps it; controls of other classes are drawing windows of
 // their registered class.
