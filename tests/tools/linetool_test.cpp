@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "core/model/view.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/linetool.h"
 #include "app/toolmgr.h"
@@ -312,6 +315,38 @@ TEST_F(LineTool, ShiftOffersTheDirectionsAtTheStartAndFreeDirectionsRound) {
   EXPECT_FALSE(tool()->CandidateTaken());
   const CCoord e = tool()->BandEnd();
   EXPECT_NEAR(std::atan2(e.y - start.y, e.x - start.x) * 180.0f / kPi, 2.0f * step, 0.01f);
+  EXPECT_FALSE(tool()->AlignmentFound());
+
+  // A guide across the rounded direction near the cursor holds the end
+  // where the two cross.
+  const float a = 2.0f * step * kPi / 180.0f;
+  const float t = view_->DeviceToWorldLength(150.0f);
+  const CCoord cross(start.x + t * std::cos(a), start.y + t * std::sin(a));
+  zview_tag* zview = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zview, nullptr, zcoord_tag{cross.x, cross.y + 4.0f * t}, "END((:,1))"));
+  const zsize_tag window{-1e5f, 1e5f, -1e5f, 1e5f};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zview, &window, &box), 0);
+  const int alignments = GetKMApp()->IsAutoHorizVert();
+  GetKMApp()->SetAutoHorizVert(1);
+  const float b = (2.0f * step + 0.3f) * kPi / 180.0f;
+  move(static_cast<int>(sd.x + 151.0f * std::cos(b)), static_cast<int>(sd.y - 151.0f * std::sin(b)));
+  ASSERT_TRUE(tool()->DirectionRounded());
+  EXPECT_TRUE(tool()->AlignmentFound());
+  EXPECT_NEAR(tool()->BandEnd().x, cross.x, 0.001f);
+  EXPECT_NEAR(tool()->BandEnd().y, cross.y, 0.001f);
+  GetKMApp()->SetAutoHorizVert(alignments);
+  zitem* lines = iDeleteAutoHorizVert(zview);
+  idelitemlist(&lines);
+
+  // A click with Shift fixes the offered direction by its own expression.
+  iDeleteDraftAssist_impl(zview, 0);
+  click(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 9, qb::kModShift);
+  ASSERT_TRUE(tool()->IsLocked(CLineTool::kAngle));
+  const std::string text = tool()->PromptText(CLineTool::kAngle);
+  int failed = -1;
+  EXPECT_NEAR(view_->EvaluateReal(text, &failed), 180.0f, 0.01f) << text;
+  EXPECT_EQ(failed, 0) << text;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
