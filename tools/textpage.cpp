@@ -117,8 +117,15 @@ bool CTextPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
-  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1425))) spin->setrange(-100, 100);
-  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1426))) spin->setrange(0, 10000);
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1425))) {
+    spin->setrange(-100, 100);
+    spin->setaccel({{1, 1}});
+  }
+  // The width scale runs to 100: held, it goes in tenths.
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1426))) {
+    spin->setrange(0, 10000);
+    spin->setaccel({{1, 10}});
+  }
   CreateCalcPanels();
   LoadProperties();
   return true;

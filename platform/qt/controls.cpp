@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,6 +66,7 @@ class UpDownWidget : public QWidget {
   QToolButton* up = nullptr;
   QToolButton* down = nullptr;
   int low = 0, high = 100, position = 0;
+  QElapsedTimer held;
 };
 
 }  // namespace
@@ -278,12 +280,16 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
     return;
   }
   if (auto* u = dynamic_cast<UpDownWidget*>(w)) {
-    QObject::connect(u->up, &QToolButton::clicked, u, [h] {
-      if (auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h))) s->step(1);
-    });
-    QObject::connect(u->down, &QToolButton::clicked, u, [h] {
-      if (auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h))) s->step(-1);
-    });
+    for (QToolButton* b : {u->up, u->down}) {
+      const int sign = b == u->up ? 1 : -1;
+      QObject::connect(b, &QToolButton::pressed, u, [u] { u->held.start(); });
+      QObject::connect(b, &QToolButton::clicked, u, [h, u, sign] {
+        auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h));
+        if (s == nullptr) return;
+        const double seconds = u->held.isValid() ? u->held.elapsed() / 1000.0 : 0.0;
+        s->step(sign * s->stepsize(seconds));
+      });
+    }
     return;
   }
   if (auto* t = qobject_cast<QSlider*>(w)) {
@@ -675,6 +681,17 @@ int SpinButton::getrangemin() const {
 int SpinButton::getrangemax() const {
   auto* u = dynamic_cast<UpDownWidget*>(widget());
   return u != nullptr ? u->high : 0;
+}
+
+void SpinButton::setaccel(const std::vector<accel>& table) { accel_ = table; }
+
+int SpinButton::stepsize(double heldseconds) const {
+  // A click (released before the repeats start) is always one.
+  if (heldseconds < 0.5) return 1;
+  int size = 1;
+  for (const accel& a : accel_)
+    if (heldseconds >= a.seconds) size = a.increment;
+  return size;
 }
 
 void SpinButton::step(int delta) {

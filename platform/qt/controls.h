@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/qt/window.h"
 
@@ -138,6 +139,18 @@ class SpinButton : public Window {
   int getrangemax() const;
   // An arrow pressed as the user does it: +1 up, -1 down.
   void step(int delta);
+  // While an arrow is held, each repeat moves by the increment of the last
+  // entry whose time (seconds held) has passed; a single click moves by 1.
+  struct accel {
+    int seconds;
+    int increment;
+  };
+  void setaccel(const std::vector<accel>& table);
+  // The move of a repeat after the arrow was held that long.
+  int stepsize(double heldseconds) const;
+
+ private:
+  std::vector<accel> accel_;
 };
 
 // A Qt control for a template's control class and style, and the window

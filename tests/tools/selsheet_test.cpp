@@ -660,6 +660,16 @@ TEST_F(TextPageTest, SpinArrowsBesideTheirFieldsStepTheValues) {
   QTest::mouseClick(arrows(1426).at(1), Qt::LeftButton);
   EXPECT_EQ(page->getdlgitemtext(1424), "0.99");
   EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(1426))->getpos(), 99);
+  // Held down, the width scale goes in tenths after a second; the spacing
+  // stays in hundredths.
+  const struct {
+    uint32_t id;
+    double seconds;
+    int step;
+  } held[] = {{1426, 0.1, 1}, {1426, 0.7, 1}, {1426, 1.2, 10}, {1425, 0.1, 1}, {1425, 3.0, 1}};
+  for (const auto& h : held)
+    EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(h.id))->stepsize(h.seconds), h.step)
+        << h.id << " " << h.seconds;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 
   // Grown by something else, the page and the sheet get their heights back
