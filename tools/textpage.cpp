@@ -1,5 +1,6 @@
 #include "tools/textpage.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,6 +37,36 @@ std::string quoted(const std::string& text) {
     if (c == '"') out += '"';
   }
   return out + "\"";
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer over a drop-down button whose list is closed gives the
+// button the focus, and leaving it gives the focus back to the page, so
+// the keys follow what the user points at.
+class HoverFocus : public QObject {
+ public:
+  HoverFocus(qb::desk::Window* page, CDropDownButton* button)
+      : QObject(button->widget()), page_(page->handle()), button_(button->handle()) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    (void)object;
+    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
+    auto* button = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(button_));
+    qb::desk::Window* page = qb::desk::Window::fromhandle(page_);
+    if (button == nullptr || page == nullptr || button->IsDropped()) return false;
+    if (event->type() == QEvent::Enter) button->setfocus();
+    else page->setfocus();
+    return false;
+  }
+
+ private:
+  qb::windowid page_, button_;
+};
+
+void hoverfocus(qb::desk::Window* page, CDropDownButton* button) {
+  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(page, button));
 }
 
 }  // namespace
@@ -90,6 +121,7 @@ bool CTextPage::oninitdialog() {
   if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
+    hoverfocus(this, &colour_);
   }
   // The palette with a first row for the document's own text colour.
   if (CDropDownListBox* list = colour_.GetDropDownList()) {
@@ -105,6 +137,7 @@ bool CTextPage::oninitdialog() {
   if (!justifybutton_.exists() && justifybutton_.subclassdlgitem(1428, this)) {
     justifybutton_.SetUp(true, nullptr, 0, 0, 1024, 255, true);
     justifybutton_.CreateDropDownDlg();
+    hoverfocus(this, &justifybutton_);
   }
   if (CDropDownListBox* list = justifybutton_.GetDropDownList()) {
     list->ResetContent();

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -671,6 +673,16 @@ TEST_F(TextPageTest, SpinArrowsBesideTheirFieldsStepTheValues) {
     EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(h.id))->stepsize(h.seconds), h.step)
         << h.id << " " << h.seconds;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  // Pointing at a drop-down button gives it the keys, leaving it gives
+  // them back to the page.
+  for (CDropDownButton* b : {&page->ColourButton(), &page->JustifyButton()}) {
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(b->widget(), &enter);
+    EXPECT_EQ(qb::desk::getfocus(), b->handle()) << b->dlgctrlid();
+    QCoreApplication::sendEvent(b->widget(), &leave);
+    EXPECT_EQ(qb::desk::getfocus(), page->handle()) << b->dlgctrlid();
+  }
 
   // Grown by something else, the page and the sheet get their heights back
   // when the page is shown again.
