@@ -224,6 +224,11 @@ class CPrompt : public MPadPrompt {
   bool infocus_ = false;
 };
 
+// The point of an automatic alignment's expression ("CONX(p)" or
+// "CONY(p)", the guide through p): p as a point text, for the ordinate of
+// the guide is the point's. Any other text comes back as it is.
+std::string AlignmentPointText(const std::string& guide);
+
 // ---- kinds
 
 class CAngPrompt : public CPrompt {

@@ -266,6 +266,21 @@ bool CDragPromptTool::EndPick() {
   return true;
 }
 
+std::string AlignmentPointText(const std::string& guide) {
+  const bool wrapped = guide.size() > 6 && guide.back() == ')' &&
+                       (guide.compare(0, 5, "CONX(") == 0 || guide.compare(0, 5, "CONY(") == 0);
+  if (!wrapped) return guide;
+  const std::string inner = guide.substr(5, guide.size() - 6);
+  // Bare coordinates "x,y" need their brackets to be a point.
+  int depth = 0;
+  for (char c : inner) {
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == ',' && depth == 0) return "(" + inner + ")";
+  }
+  return inner;
+}
+
 namespace {
 
 bool alignprompt(CDragPromptTool* tool, CPrompt* prompt, CPrompt* other, int kind, const std::string& text,
@@ -285,9 +300,11 @@ bool alignprompt(CDragPromptTool* tool, CPrompt* prompt, CPrompt* other, int kin
     if (std::fabs(vertical ? std::sin(a) : std::cos(a)) < 0.005f) return false;
   }
   if (other == nullptr || !other->HasExpression()) prompt->SetAxisFlag(2);
-  const std::string guide = qb::toutf8(expression.data());
+  // The core has no ordinate of a construction line: the guide's point
+  // gives it.
+  const std::string guide = AlignmentPointText(qb::toutf8(expression.data()));
   if (text.empty()) {
-    prompt->SetExpression(guide);
+    prompt->SetExpression(std::string(vertical ? "yord(" : "xord(") + guide + ")");
   } else {
     std::string status;
     prompt->BuildPickExpression(text, guide, &status);

@@ -1,5 +1,6 @@
 #include "tools/linetool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,9 +13,10 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
-#include "iface/items.h"
 #include "iface/chains.h"
 #include "iface/draftaids.h"
+#include "iface/drags.h"
+#include "iface/items.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -264,10 +266,7 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
   const std::string ord = vertical ? "yord(" : "xord(";
   // The guide is a construction line through its point; the core gives
   // the ordinate of the point, not of the line, so the point is taken.
-  std::string guide = qb::toutf8(expression.data());
-  const std::string wrap = vertical ? "CONY(" : "CONX(";
-  if (guide.size() > wrap.size() + 1 && guide.compare(0, wrap.size(), wrap) == 0 && guide.back() == ')')
-    guide = guide.substr(wrap.size(), guide.size() - wrap.size() - 1);
+  const std::string guide = AlignmentPointText(qb::toutf8(expression.data()));
   p.text = ord + guide + ")";
   if (p.pickmode == 2) p.text += "-" + ord + "(#x,#y))";
   p.value = vertical ? value - start_.y : value - start_.x;
@@ -304,6 +303,11 @@ bool CLineTool::TakePick(CCoord at) {
       if (distance(start_, at) < kTol) return false;
       p.value = direction(start_, at);
       p.text = ValueText(p.value * 180.0 / kPi);
+      // A direction offered with Shift goes by its own expression.
+      if (shift_ && candidatetaken_ && !candidatetext_.empty()) {
+        p.value = direction(start_, end_);
+        p.text = candidatetext_;
+      }
       break;
     }
     case kLength:
@@ -418,10 +422,27 @@ void CLineTool::ComputeEnd(CCoord c) {
   // Whether the band follows the cursor with no value holding it.
   bool free = false;
   alignfound_ = false;
+  candidatetaken_ = rounded_ = intersect_ = false;
+  candidatedescription_.clear();
+  candidatetext_.clear();
+  CCadView* view = GetCadView();
   if (locked(kAngle)) {
     const float a = prompts_[kAngle].value;
     const float ca = std::cos(a), sa = std::sin(a);
-    if (current_ == kLength && std::fabs(sa) < kTol) {
+    // The locked direction ends on the line or arc under the cursor.
+    if (view != nullptr && window_ != nullptr && !markshown_ && OffersToLine() && (GetAppSnapFlags() & 2) != 0 &&
+        PickItem(view, window_, c, pickmode_, &hoverpick_) && !hoverpick_.snapped &&
+        (hoverpick_.type == ITEM_LINE || hoverpick_.type == ITEM_CONLINE)) {
+      CCoord crossing;
+      if (ToLineIntersection(hoverpick_.copy, a, c, &crossing)) {
+        e = crossing;
+        intersect_ = true;
+        zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+        idelitemlist(&lines);
+      }
+    }
+    if (intersect_) {
+    } else if (current_ == kLength && std::fabs(sa) < kTol) {
       e = CCoord(c.x, s.y);
     } else if (current_ == kLength && std::fabs(ca) < kTol) {
       e = CCoord(s.x, c.y);
@@ -437,7 +458,10 @@ void CLineTool::ComputeEnd(CCoord c) {
     }
   } else if (locked(kLength)) {
     const float l = prompts_[kLength].value;
-    if (current_ == kAngle) {
+    float ca = 0.0f;
+    if (current_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
+      e = CCoord(s.x + l * std::cos(ca), s.y + l * std::sin(ca));
+    } else if (current_ == kAngle) {
       const float d = distance(s, c);
       if (d > kTol) e = CCoord(s.x + l * (c.x - s.x) / d, s.y + l * (c.y - s.y) / d);
     } else if (current_ == kX || current_ == kY) {
@@ -452,7 +476,8 @@ void CLineTool::ComputeEnd(CCoord c) {
     const bool isx = locked(kX);
     const float off = prompts_[isx ? kX : kY].value;
     if (current_ == kAngle) {
-      const float a = direction(s, c);
+      float a = direction(s, c);
+      if (shift_ && !SearchCandidate(c, &a)) a = direction(s, c);
       const float f = isx ? std::cos(a) : std::sin(a);
       if (std::fabs(f) >= kTol) {
         const float t = off / f;
@@ -471,7 +496,17 @@ void CLineTool::ComputeEnd(CCoord c) {
   } else {
     free = true;
   }
-  if (free) LookUpAlignment();
+  if (free) {
+    candidatetaken_ = false;
+    if (!intersect_) LookUpAlignment();
+    float ca = 0.0f;
+    if (current_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
+      const float d = distance(s, c);
+      e = CCoord(s.x + d * std::cos(ca), s.y + d * std::sin(ca));
+    } else if (current_ == kAngle && !shift_) {
+      e = RoundedFreeEnd(c);
+    }
+  }
   bandfree_ = free;
   end_ = e;
   if (window_ != nullptr) enddevice_ = window_->WorldToDevice(e);
@@ -490,6 +525,104 @@ void CLineTool::LookUpAlignment() {
   alignfound_ = vertical ? igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())
                          : igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data());
   clearmsg();
+}
+
+bool CLineTool::SearchCandidate(CCoord cursor, float* angle) {
+  candidatetaken_ = false;
+  CCadView* view = GetCadView();
+  if (view == nullptr || distance(start_, cursor) < kTol) return false;
+  if (candidatecount_ == 0) {
+    candidates_.assign(kCandidates, zsnapangle{});
+    int n = igetsnapangletangents(view->GetZDoc(), view->GetZView(), zcoord_tag{start_.x, start_.y},
+                                  candidates_.data(), kCandidates, "(#x,#y)");
+    clearmsg();
+    n = std::clamp(n, 0, kCandidates);
+    // The axes are always on offer, as far as there is room.
+    static const struct {
+      float angle;
+      const char* text;
+    } kAxes[] = {{0.0f, "0"}, {1.5707961f, "90"}, {3.1415923f, "180"}, {4.7123885f, "270"}};
+    for (const auto& axis : kAxes) {
+      if (n >= kCandidates) break;
+      zsnapangle& entry = candidates_[static_cast<size_t>(n++)];
+      entry.angle = axis.angle;
+      std::snprintf(entry.text, sizeof entry.text, "%s", axis.text);
+      entry.kind = 0;
+    }
+    candidatecount_ = n;
+  }
+  const double towards = direction(start_, cursor);
+  int best = -1;
+  double nearest = 10.0;
+  for (int i = 0; i < candidatecount_; ++i) {
+    double d = std::fmod(std::fabs(static_cast<double>(candidates_[static_cast<size_t>(i)].angle) - towards), 2.0 * kPi);
+    if (d > kPi) d = 2.0 * kPi - d;
+    if (d < nearest) nearest = d, best = i;
+  }
+  if (best < 0) return false;
+  const zsnapangle& chosen = candidates_[static_cast<size_t>(best)];
+  *angle = normangle(chosen.angle);
+  candidatetaken_ = true;
+  candidatetext_ = qb::toutf8(chosen.text);
+  // Along or across the geometry it came from, with the angle as the
+  // prompt shows it.
+  CAngPromptEx shown(3, false);
+  shown.SetAngle(*angle);
+  candidatedescription_ = shown.ValueText();
+  if (chosen.kind > 0) candidatedescription_ = res(chosen.kind == 1 || chosen.kind == 3 ? 18493 : 18496) + " " + candidatedescription_;
+  return true;
+}
+
+bool CLineTool::ToLineIntersection(zitem* item, float angle, CCoord cursor, CCoord* out) {
+  CCadView* view = GetCadView();
+  if (item == nullptr || view == nullptr || (GetAppSnapFlags() & 2) == 0) return false;
+  const zcoord_tag s{start_.x, start_.y};
+  const zcoord_tag q{start_.x + 100.0f * std::cos(angle), start_.y + 100.0f * std::sin(angle)};
+  const zcoord_tag r{cursor.x, cursor.y};
+  float pixels = view->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
+  zcoord_tag hit{};
+  const int found = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, item, &r, tolerance, &hit);
+  clearmsg();
+  if (found != 1) return false;
+  *out = CCoord(hit.x, hit.y);
+  return true;
+}
+
+CCoord CLineTool::RoundedFreeEnd(CCoord cursor) {
+  CCadView* view = GetCadView();
+  const float step = GetSnapAngle() * static_cast<float>(kPi / 180.0);
+  bool snapped = false;
+  CCoord e = step > 0.0f ? SnapAngleLength(start_, cursor, step, false, &snapped) : cursor;
+  rounded_ = snapped;
+  if (!snapped || intersect_ || view == nullptr || view->GetZView() == nullptr || !IsAlignmentEnabled()) return e;
+  // The rounded direction held to where it crosses a guide near the cursor.
+  const float a = direction(start_, e);
+  const float ca = std::cos(a), sa = std::sin(a);
+  float pixels = view->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
+  float best = tolerance;
+  bool found = false;
+  auto consider = [&](float t) {
+    if (t <= 0.0f) return;
+    const CCoord p(start_.x + t * ca, start_.y + t * sa);
+    const float d = distance(p, cursor);
+    if (d <= best) best = d, e = p, found = true;
+  };
+  float value = 0.0f;
+  auto aid = std::make_unique<zdraftaid>();
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  if ((GetAlignFlags() & 0x200) == 0 && std::fabs(ca) >= kTol &&
+      igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data()))
+    consider((value - start_.x) / ca);
+  if ((GetAlignFlags() & 0x400) == 0 && std::fabs(sa) >= kTol &&
+      igetVertAlign(view->GetZView(), &value, aid.get(), expression.data()))
+    consider((value - start_.y) / sa);
+  clearmsg();
+  if (found) alignfound_ = true;
+  return e;
 }
 
 void CLineTool::UpdatePromptValues() {
@@ -511,15 +644,15 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     ComputeEnd(world_);
     drawnstart_ = window_->WorldToDevice(start_);
     drawnend_ = enddevice_;
-    drawnlabel_ = showcursorlabel_ ? CursorLabelText() : std::string();
+    drawnlabel_ = !showcursorlabel_ ? std::string() : candidatetaken_ ? candidatedescription_ : CursorLabelText();
   }
   if (!IsDrawn()) {
     drawnshort_ = bandfree_ && !shift_;
     // Which marks show: the offsets while one is current or held, the
     // angle while it is, the end marker on an automatic alignment.
     drawnoffsets_ = current_ == kX || current_ == kY || IsLocked(kX) || IsLocked(kY);
-    drawnangle_ = current_ == kAngle || IsLocked(kAngle);
-    drawnmarker_ = alignfound_;
+    drawnangle_ = current_ == kAngle || IsLocked(kAngle) || intersect_;
+    drawnmarker_ = alignfound_ || intersect_;
   }
   const CCoord v(drawnend_.x - drawnstart_.x, drawnend_.y - drawnstart_.y);
   const float pixels = std::hypot(v.x, v.y);
@@ -589,24 +722,15 @@ bool CLineTool::BuildCommand() {
   if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() && !alignfound_ &&
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
     if ((GetAppSnapFlags() & 2) == 0) return false;
-    const float a = prompts_[kAngle].value;
-    const zcoord_tag s{start_.x, start_.y};
-    const zcoord_tag q{start_.x + 100.0f * std::cos(a), start_.y + 100.0f * std::sin(a)};
-    const zcoord_tag r{pick_.point.x, pick_.point.y};
-    float pixels = view->GetValue(22039);
-    if (pixels <= 0.0f) pixels = 5.0f;
-    const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
-    zcoord_tag out{};
-    const int hit = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, pick_.copy, &r, tolerance, &out);
-    clearmsg();
-    if (hit != 1) {
+    CCoord out;
+    if (!ToLineIntersection(pick_.copy, prompts_[kAngle].value, pick_.point, &out)) {
       view->SetFrameText(pointtext_, 0);
       return false;
     }
     DropAutoAlignments(view->GetZView());
     text = "at " + prompts_[kAngle].text + " toline " + pick_.itemtext;
     snapkind_ = 6;
-    snappoint_ = CCoord(out.x, out.y);
+    snappoint_ = out;
     view->SetSnapPoint(snappoint_, 6);
     view->SetFrameText(res(21462) + " " + res(21822), 0);
   }
@@ -802,6 +926,39 @@ void CTxLineAO::Restart() {
     box->SetTyping(false);
     if (box->exists()) box->showwindow(HasStartPoint() ? qb::kShowNormal : qb::kShowHide);
   }
+}
+
+void CTxLineAO::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  CLineValueEdit* box = Box(current_);
+  if (box == nullptr || !box->exists() || !box->isvisible() || !HasStartPoint())
+    return CLineAO::OnKeyDown(view, key, repeat, flags);
+  const char c = typedchar(key, keydown(qb::kKeyShift));
+  if (c != '\0') {
+    // The first key replaces the dragged value; the box then has the keys.
+    const std::string typed = (box->IsTyping() ? box->text() : std::string()) + c;
+    box->SetTyping(true);
+    box->settext(typed);
+    box->setfocus();
+    box->setsel(static_cast<int>(typed.size()), static_cast<int>(typed.size()));
+    return;
+  }
+  if (box->IsTyping()) {
+    switch (key) {
+      case qb::kKeyReturn: box->Accept(keydown(qb::kKeyControl)); return;
+      case qb::kKeyBack: {
+        std::string typed = box->text();
+        if (!typed.empty()) typed.pop_back();
+        box->settext(typed);
+        return;
+      }
+      case qb::kKeyEscape:
+        box->SetTyping(false);
+        RepeatLastMove();
+        return;
+      default: break;
+    }
+  }
+  CLineAO::OnKeyDown(view, key, repeat, flags);
 }
 
 int CTxLineAO::NextPrompt(int prompt) const {

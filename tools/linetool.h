@@ -9,8 +9,10 @@
 #include <string>
 
 #include <memory>
+#include <vector>
 
 #include "app/viewtools.h"
+#include "korvid/snapangles.h"
 #include "platform/qt/controls.h"
 #include "tools/toolpick.h"
 #include "tools/txprompts.h"
@@ -71,6 +73,18 @@ class CLineTool : public CDragTool {
   bool AlignmentFound() const { return alignfound_; }
   // The label drawn beside the cursor with the band ("" none).
   const std::string& CursorLabel() const { return drawnlabel_; }
+  // The directions offered at the start point while Shift is held, in use
+  // since the last restart or build (at most kCandidates).
+  static constexpr int kCandidates = 200;
+  int CandidateCount() const { return candidatecount_; }
+  const zsnapangle* Candidates() const { return candidates_.empty() ? nullptr : candidates_.data(); }
+  // The last band's direction was a candidate (with its description), was
+  // rounded to the angle step, or ended where the locked direction meets
+  // the item under the cursor.
+  bool CandidateTaken() const { return candidatetaken_; }
+  const std::string& CandidateDescription() const { return candidatedescription_; }
+  bool DirectionRounded() const { return rounded_; }
+  bool IntersectionFound() const { return intersect_; }
   // The prompt that comes after a pick that did not finish a line.
   virtual int PromptAfterPick() const;
   // Tab and Shift+Tab from a prompt.
@@ -105,6 +119,16 @@ class CLineTool : public CDragTool {
   void UpdatePromptValues();
   bool ReadStartPoint();
   void StartAt(CCoord point);
+  // The candidate direction nearest the cursor's (the table filled from
+  // the core at the first search): false when there is none.
+  bool SearchCandidate(CCoord cursor, float* angle);
+  // Where the ray from the start point at the angle meets the item near
+  // the cursor, within the snap tolerance.
+  bool ToLineIntersection(zitem* item, float angle, CCoord cursor, CCoord* out);
+  // The free band's direction rounded to the angle step; on a rounded
+  // direction, the end moved to where it crosses an automatic alignment
+  // near the cursor.
+  CCoord RoundedFreeEnd(CCoord cursor);
 
   struct PromptState {
     std::string text;  // the locked value's expression
@@ -119,6 +143,11 @@ class CLineTool : public CDragTool {
   // Written by every build; never read before the first.
   bool offsetlockedfirst_ = false;
   int candidatecount_ = 0;
+  std::vector<zsnapangle> candidates_;
+  bool candidatetaken_ = false;
+  std::string candidatedescription_, candidatetext_;
+  bool rounded_ = false, intersect_ = false;
+  ToolPick hoverpick_;
   bool moverequest_ = false;
   std::string typing_;
   ToolPick pick_;
@@ -200,6 +229,8 @@ class CTxLineAO : public CTxDragPromptTool<CLineAO> {
   int NextPrompt(int prompt) const override;
   int PreviousPrompt(int prompt) const override;
   int PromptAfterPick() const override { return NextPrompt(current_); }
+  // Keys typed on the view go into the box of the current value.
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void PlacePrompts() override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
   // The floating box of the angle (kAngle) or the length (kLength).

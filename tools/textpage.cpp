@@ -1,5 +1,8 @@
 #include "tools/textpage.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 
 #include <cctype>
@@ -34,6 +37,36 @@ std::string quoted(const std::string& text) {
     if (c == '"') out += '"';
   }
   return out + "\"";
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer over a drop-down button whose list is closed gives the
+// button the focus, and leaving it gives the focus back to the page, so
+// the keys follow what the user points at.
+class HoverFocus : public QObject {
+ public:
+  HoverFocus(qb::desk::Window* page, CDropDownButton* button)
+      : QObject(button->widget()), page_(page->handle()), button_(button->handle()) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    (void)object;
+    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
+    auto* button = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(button_));
+    qb::desk::Window* page = qb::desk::Window::fromhandle(page_);
+    if (button == nullptr || page == nullptr || button->IsDropped()) return false;
+    if (event->type() == QEvent::Enter) button->setfocus();
+    else page->setfocus();
+    return false;
+  }
+
+ private:
+  qb::windowid page_, button_;
+};
+
+void hoverfocus(qb::desk::Window* page, CDropDownButton* button) {
+  if (QWidget* w = button->widget()) w->installEventFilter(new HoverFocus(page, button));
 }
 
 }  // namespace
@@ -88,6 +121,7 @@ bool CTextPage::oninitdialog() {
   if (!colour_.exists() && colour_.subclassdlgitem(1432, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
     colour_.CreateDropDownDlg();
+    hoverfocus(this, &colour_);
   }
   // The palette with a first row for the document's own text colour.
   if (CDropDownListBox* list = colour_.GetDropDownList()) {
@@ -103,6 +137,7 @@ bool CTextPage::oninitdialog() {
   if (!justifybutton_.exists() && justifybutton_.subclassdlgitem(1428, this)) {
     justifybutton_.SetUp(true, nullptr, 0, 0, 1024, 255, true);
     justifybutton_.CreateDropDownDlg();
+    hoverfocus(this, &justifybutton_);
   }
   if (CDropDownListBox* list = justifybutton_.GetDropDownList()) {
     list->ResetContent();
@@ -115,9 +150,39 @@ bool CTextPage::oninitdialog() {
     }
     list->movewindow(0, 0, size.width, size.height);
   }
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1425))) {
+    spin->setrange(-100, 100);
+    spin->setaccel({{1, 1}});
+  }
+  // The width scale runs to 100: held, it goes in tenths.
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(1426))) {
+    spin->setrange(0, 10000);
+    spin->setaccel({{1, 10}});
+  }
   CreateCalcPanels();
   LoadProperties();
   return true;
+}
+
+void CTextPage::OnSetActive() {
+  CGuiPropPage::OnSetActive();
+  RestoreLayout();
+}
+
+void CTextPage::RestoreLayout() {
+  QWidget* page = widget();
+  QWidget* sheet = Sheet() != nullptr ? Sheet()->widget() : nullptr;
+  if (page == nullptr) return;
+  if (!layoutsaved_) {
+    // Taken once the sheet has placed the page.
+    if (sheet == nullptr || page->height() <= 0) return;
+    pageheight_ = page->height();
+    sheetheight_ = sheet->height();
+    layoutsaved_ = true;
+    return;
+  }
+  if (page->height() != pageheight_) page->resize(page->width(), pageheight_);
+  if (sheet != nullptr && sheet->height() != sheetheight_) sheet->resize(sheet->width(), sheetheight_);
 }
 
 void CTextPage::showjustification() {
@@ -182,6 +247,7 @@ void CTextPage::LoadProperties(const zseltextprops* record) {
   calc_.link = r.link;
   calculated_ = r.expression[0] != '\0' || r.link != 0;
   if (exists()) showproperties();
+  RestoreLayout();
   sizedirty_ = rotationdirty_ = spacingdirty_ = scaledirty_ = textdirty_ = false;
   if (calcpanel_ != nullptr) calcpanel_->ClearDirty();
   if (linkpanel_ != nullptr) linkpanel_->ClearDirty();
@@ -398,6 +464,7 @@ bool CTextPage::OnSpin(uint32_t id, int delta) {
   (spacing ? spacingdirty_ : scaledirty_) = true;
   const bool applied = ApplyField(spacing ? TextField::kSpacing : TextField::kWidthScale, text, true);
   position = moved;
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setpos(position);
   return applied;
 }
 
@@ -499,6 +566,14 @@ intptr_t CTextPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == 1428) {
     ApplyJustificationRow(static_cast<int>(lparam));
     return 0;
+  }
+  if (message == qb::kMsgNotify && lparam != 0) {
+    const auto* n = reinterpret_cast<const qb::desk::UpDownNotice*>(lparam);
+    // The page keeps the spin's position itself.
+    if (n->code == qb::desk::kNotifyUpDownDeltaPos && (n->id == 1425 || n->id == 1426)) {
+      OnSpin(n->id, n->delta);
+      return 1;
+    }
   }
   return CGuiPropPage::windowproc(message, wparam, lparam);
 }

@@ -33,8 +33,14 @@ class CTextPage : public CGuiPropPage {
   bool OnKillActive() override {
     if (!ApplyPendingEdits()) return false;
     if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+    RestoreLayout();
     return true;
   }
+  void OnSetActive() override;
+  // The page and the sheet back at the heights they had when the page
+  // first showed in the sheet (other pages may have grown them); tops,
+  // lefts and widths stay.
+  void RestoreLayout();
 
   // A new selection's texts (null: the values kept): each field shows
   // what the selected texts share, blank where they differ.
@@ -113,5 +119,7 @@ class CTextPage : public CGuiPropPage {
   CalcTextRecord calc_;
   std::unique_ptr<CTextCalcDlg> calcpanel_;
   std::unique_ptr<CTextCalcExpDlg> linkpanel_;
+  bool layoutsaved_ = false;
+  int pageheight_ = 0, sheetheight_ = 0;
   bool sizedirty_ = false, rotationdirty_ = false, spacingdirty_ = false, scaledirty_ = false, textdirty_ = false;
 };

@@ -17,7 +17,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QElapsedTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QValidator>
 
 #include "platform/base/resources.h"
@@ -40,6 +43,34 @@ class UppercaseValidator : public QValidator {
 
 }  // namespace
 #include "platform/qt/messages.h"
+
+namespace qb::desk {
+namespace {
+
+// The two arrows of an up-down control and its position.
+class UpDownWidget : public QWidget {
+ public:
+  explicit UpDownWidget(QWidget* parent) : QWidget(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (QToolButton** b : {&up, &down}) {
+      *b = new QToolButton(this);
+      (*b)->setArrowType(b == &up ? Qt::UpArrow : Qt::DownArrow);
+      (*b)->setAutoRepeat(true);
+      (*b)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      (*b)->setFocusPolicy(Qt::NoFocus);
+      box->addWidget(*b);
+    }
+  }
+  QToolButton* up = nullptr;
+  QToolButton* down = nullptr;
+  int low = 0, high = 100, position = 0;
+  QElapsedTimer held;
+};
+
+}  // namespace
+}  // namespace qb::desk
 
 namespace qb::desk {
 
@@ -154,6 +185,7 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
   if (isclass(classname, "scrollbar")) return new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parent);
   if (isclass(classname, "msctls_progress32")) return new QProgressBar(parent);
   if (isclass(classname, "msctls_trackbar32")) return new QSlider((style & 2) ? Qt::Vertical : Qt::Horizontal, parent);
+  if (isclass(classname, "msctls_updown32")) return new UpDownWidget(parent);
   if (isclass(classname, "systreeview32")) return new QTreeWidget(parent);
   if (isclass(classname, "syslistview32")) return new QTreeWidget(parent);
   return nullptr;
@@ -166,6 +198,7 @@ Window* makecontrolwindow(const std::string& classname) {
   if (isclass(classname, "combobox")) return new ComboBox;
   if (isclass(classname, "listbox")) return new ListBox;
   if (isclass(classname, "msctls_trackbar32")) return new Trackbar;
+  if (isclass(classname, "msctls_updown32")) return new SpinButton;
   return new Window;
 }
 
@@ -244,6 +277,19 @@ void connectnotifications(Window* control, const std::string& classname, uint32_
       notify(h, kNotifyEditUpdate);
       notify(h, kNotifyEditChange);
     });
+    return;
+  }
+  if (auto* u = dynamic_cast<UpDownWidget*>(w)) {
+    for (QToolButton* b : {u->up, u->down}) {
+      const int sign = b == u->up ? 1 : -1;
+      QObject::connect(b, &QToolButton::pressed, u, [u] { u->held.start(); });
+      QObject::connect(b, &QToolButton::clicked, u, [h, u, sign] {
+        auto* s = dynamic_cast<SpinButton*>(Window::fromhandle(h));
+        if (s == nullptr) return;
+        const double seconds = u->held.isValid() ? u->held.elapsed() / 1000.0 : 0.0;
+        s->step(sign * s->stepsize(seconds));
+      });
+    }
     return;
   }
   if (auto* t = qobject_cast<QSlider*>(w)) {
@@ -597,6 +643,70 @@ int Trackbar::getrangemin() const {
 int Trackbar::getrangemax() const {
   auto* t = as<QSlider>(this);
   return t != nullptr ? t->maximum() : 0;
+}
+
+}  // namespace qb::desk
+
+// ---------------------------------------------------------------- up-down controls
+
+namespace qb::desk {
+
+const MessageMap* SpinButton::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void SpinButton::setrange(int minimum, int maximum) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(widget())) {
+    u->low = std::min(minimum, maximum);
+    u->high = std::max(minimum, maximum);
+    u->position = std::clamp(u->position, u->low, u->high);
+  }
+}
+
+void SpinButton::setpos(int position) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(widget())) u->position = std::clamp(position, u->low, u->high);
+}
+
+int SpinButton::getpos() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->position : 0;
+}
+
+int SpinButton::getrangemin() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->low : 0;
+}
+
+int SpinButton::getrangemax() const {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  return u != nullptr ? u->high : 0;
+}
+
+void SpinButton::setaccel(const std::vector<accel>& table) { accel_ = table; }
+
+int SpinButton::stepsize(double heldseconds) const {
+  // A click (released before the repeats start) is always one.
+  if (heldseconds < 0.5) return 1;
+  int size = 1;
+  for (const accel& a : accel_)
+    if (heldseconds >= a.seconds) size = a.increment;
+  return size;
+}
+
+void SpinButton::step(int delta) {
+  auto* u = dynamic_cast<UpDownWidget*>(widget());
+  if (u == nullptr || !isenabled()) return;
+  const windowid self = handle();
+  UpDownNotice n;
+  n.from = self;
+  n.id = dlgctrlid();
+  n.position = u->position;
+  n.delta = delta;
+  const intptr_t keep = parent() != nullptr ? parent()->sendmessage(kMsgNotify, n.id, reinterpret_cast<intptr_t>(&n)) : 0;
+  // The parent may have closed the window round the control.
+  if (keep != 0 || fromhandle(self) != this) return;
+  u->position = std::clamp(u->position + delta, u->low, u->high);
 }
 
 }  // namespace qb::desk

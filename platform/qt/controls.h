@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/qt/window.h"
 
@@ -111,6 +112,45 @@ class Trackbar : public Window {
   int getpos() const;
   int getrangemin() const;
   int getrangemax() const;
+};
+
+// An up-down control ("msctls_updown32"): two arrow buttons, up adding 1
+// to its position and down taking 1 off, within its range. Before the
+// position changes the parent gets kMsgNotify (wparam the control's id,
+// lparam an UpDownNotice* with kNotifyUpDownDeltaPos); a parent answering
+// non-zero keeps the position as it is. Settings by these calls send
+// nothing.
+constexpr uint32_t kNotifyUpDownDeltaPos = static_cast<uint32_t>(-722);
+struct UpDownNotice {
+  windowid from = kNoWindow;
+  uint32_t id = 0;
+  uint32_t code = kNotifyUpDownDeltaPos;
+  int position = 0;
+  int delta = 0;
+};
+class SpinButton : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  void setrange(int minimum, int maximum);
+  void setpos(int position);
+  int getpos() const;
+  int getrangemin() const;
+  int getrangemax() const;
+  // An arrow pressed as the user does it: +1 up, -1 down.
+  void step(int delta);
+  // While an arrow is held, each repeat moves by the increment of the last
+  // entry whose time (seconds held) has passed; a single click moves by 1.
+  struct accel {
+    int seconds;
+    int increment;
+  };
+  void setaccel(const std::vector<accel>& table);
+  // The move of a repeat after the arrow was held that long.
+  int stepsize(double heldseconds) const;
+
+ private:
+  std::vector<accel> accel_;
 };
 
 // A Qt control for a template's control class and style, and the window

@@ -36,6 +36,11 @@ class DialogWidget : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    // Enter and Esc in an embedded dialog belong to the window round it.
+    if (!isWindow()) {
+      QWidget::keyPressEvent(e);
+      return;
+    }
     if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
       if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         for (QPushButton* b : findChildren<QPushButton*>())
@@ -96,12 +101,20 @@ bool Dialog::build(Window* parent) {
   static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   base_ = {(fm.horizontalAdvance(kLetters) / 26 + 1) / 2, fm.height()};
 
-  auto* d = new DialogWidget(parent != nullptr ? parent->widget() : nullptr);
+  QWidget* parentwidget = parent != nullptr ? parent->widget() : nullptr;
+  auto* d = new DialogWidget(parentwidget);
+  // A child template is a part of its parent's client area (a page of a
+  // sheet, a panel of a window), not a window of its own; a modal dialog
+  // always has its own window.
+  const bool embedded = (t->style & kStyleChild) != 0 && !modal_ && parentwidget != nullptr;
+  if (embedded) d->setWindowFlags(Qt::Widget);
   d->setFont(qf);
   d->setWindowTitle(QString::fromUtf8(t->caption));
   const winrect size = mapdialogrect({t->x, t->y, t->x + t->cx, t->y + t->cy});
   d->resize(size.width(), size.height());
-  if (parent != nullptr && (t->x != 0 || t->y != 0)) {
+  if (embedded) {
+    d->move(size.left, size.top);
+  } else if (parent != nullptr && (t->x != 0 || t->y != 0)) {
     const winpoint at = parent->clienttoscreen({size.left, size.top});
     d->move(at.x, at.y);
   }

@@ -15,6 +15,9 @@
 #include "app/prompts.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "core/model/view.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -331,6 +334,48 @@ TEST_F(Prompts, SnapsToItemPointsBuildExpressionsOfTheKind) {
   tool.len.SetValue(nullptr, 5.0f);
   EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 1);
   EXPECT_EQ(tool.len.Expression(), "(" + tool.len.DisplayText() + ")");
+  tool.Stop();
+}
+
+TEST(AlignmentPoints, TheGuidesPointStandsForItsOrdinate) {
+  const struct {
+    const char* guide;
+    const char* point;
+  } cases[] = {
+      {"CONX(END((:,2)))", "END((:,2))"},
+      {"CONY(START((:,1)))", "START((:,1))"},
+      {"CONX(30.000,40.000)", "(30.000,40.000)"},
+      {"CONY(f(1,2))", "f(1,2)"},
+      {"END((:,2))", "END((:,2))"},
+      {"CONX(", "CONX("},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AlignmentPointText(c.guide), c.point) << c.guide;
+}
+
+TEST_F(Prompts, OffsetsTakeTheOrdinateOfTheAutomaticAlignment) {
+  prompttool tool;
+  start(tool);
+  zview_tag* core = view_->GetZView();
+  ASSERT_NE(core, nullptr);
+  ASSERT_TRUE(iAddDraftAssistGeom(core, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 100};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(core, &window, &box), 0);
+  // Relative to the base point, and alone without one: the point's
+  // ordinate, never that of the construction line.
+  ASSERT_TRUE(tool.AlignPromptHorizontal(&tool.hor, nullptr, 7, "(#x,#y)"));
+  EXPECT_EQ(tool.hor.Expression(), "(xord(END((:,2)))-xord((#x,#y)))");
+  CVerPromptNew ver;
+  ver.Reset(view_);
+  ASSERT_TRUE(tool.AlignPromptVertical(&ver, nullptr, 7, std::string()));
+  EXPECT_EQ(ver.Expression(), "yord(END((:,2)))");
+  // Not for a prompt that holds a value, nor after a point snap.
+  EXPECT_FALSE(tool.AlignPromptHorizontal(&tool.hor, nullptr, 7, "(#x,#y)"));
+  tool.hor.SetExpression(std::string());
+  EXPECT_FALSE(tool.AlignPromptHorizontal(&tool.hor, nullptr, 5, "(#x,#y)"));
+  EXPECT_FALSE(tool.AlignPromptHorizontal(&tool.hor, nullptr, 6, "(#x,#y)"));
+  zitem* lines = iDeleteAutoHorizVert(core);
+  idelitemlist(&lines);
   tool.Stop();
 }
 

@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "core/model/view.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/linetool.h"
 #include "app/toolmgr.h"
@@ -241,6 +244,109 @@ TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
   std::string all;
   for (const std::string& r : ran_) all += r + "\n";
   ASSERT_EQ(toline.size(), 1u) << all << tool()->CurrentPrompt() << " " << tool()->PromptText(CLineTool::kX);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(LineTool, ALockedDirectionPreviewsItsEndOnTheLineUnderTheCursor) {
+  int failed = -1;
+  view_->RunCommand("con from (50,0) at 90 type 34", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->RunCommand("FROM 0,0 TO 10,0", &failed);
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  SetAppSnapFlags(GetAppSnapFlags() | 2);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  const CCoord s = view_->WorldToDevice(CCoord(0.0f, -20.0f));
+  click(static_cast<int>(s.x), static_cast<int>(s.y));
+  ASSERT_TRUE(tool()->EnterValue("30"));
+  ASSERT_NE(tool()->CurrentPrompt(), CLineTool::kAngle);
+  const CCoord start = tool()->StartPoint();
+  const float meet = start.y + (50.0f - start.x) * std::tan(kPi / 6.0f);
+  // Over the construction line a little off the ray: the band ends where
+  // the ray meets it.
+  CCoord near = view_->WorldToDevice(CCoord(50.0f, meet));
+  near.y += 2.0f;
+  move(static_cast<int>(near.x), static_cast<int>(near.y));
+  EXPECT_TRUE(tool()->IntersectionFound());
+  EXPECT_NEAR(tool()->BandEnd().x, 50.0f, 0.05f);
+  EXPECT_NEAR(tool()->BandEnd().y, meet, 0.05f);
+  // Away from it: the offset drag again.
+  const CCoord away = view_->WorldToDevice(CCoord(30.0f, meet));
+  move(static_cast<int>(away.x), static_cast<int>(away.y));
+  EXPECT_FALSE(tool()->IntersectionFound());
+  EXPECT_LT(tool()->BandEnd().x, 45.0f);
+  // Without the line snap the preview is off as the command's form is.
+  SetAppSnapFlags(GetAppSnapFlags() & ~2);
+  move(static_cast<int>(near.x), static_cast<int>(near.y));
+  EXPECT_FALSE(tool()->IntersectionFound());
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(LineTool, ShiftOffersTheDirectionsAtTheStartAndFreeDirectionsRound) {
+  draw("FROM 0,0 TO 100,0");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  // The start on the line's end, then a band dragged with Shift a little
+  // off the line's direction back along it.
+  const CCoord end = view_->WorldToDevice(CCoord(100.0f, 0.0f));
+  click(static_cast<int>(end.x), static_cast<int>(end.y));
+  ASSERT_TRUE(tool()->HasStartPoint());
+  const CCoord start = tool()->StartPoint();
+  const CCoord sd = view_->WorldToDevice(start);
+  EXPECT_EQ(tool()->CandidateCount(), 0);
+  move(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 9, qb::kModShift);
+  ASSERT_TRUE(tool()->CandidateTaken());
+  const int count = tool()->CandidateCount();
+  EXPECT_GT(count, 4) << "the line's own directions and the four axes";
+  EXPECT_LE(count, CLineTool::kCandidates);
+  EXPECT_NEAR(tool()->BandEnd().y, start.y, 0.01f) << "back along the line";
+  EXPECT_LT(tool()->BandEnd().x, start.x);
+  EXPECT_FALSE(tool()->CandidateDescription().empty());
+  // The table is filled once per line.
+  move(static_cast<int>(sd.x) + 5, static_cast<int>(sd.y) - 80, qb::kModShift);
+  EXPECT_EQ(tool()->CandidateCount(), count);
+  EXPECT_NEAR(tool()->BandEnd().x, start.x, 0.01f) << "straight up";
+
+  // Without Shift a direction near a step of the angle snap takes the step.
+  const float step = view_->GetValue(22040);
+  ASSERT_GT(step, 0.0f);
+  const float off = (2.0f * step + 0.3f) * kPi / 180.0f;
+  move(static_cast<int>(sd.x + 150.0f * std::cos(off)), static_cast<int>(sd.y - 150.0f * std::sin(off)));
+  EXPECT_TRUE(tool()->DirectionRounded());
+  EXPECT_FALSE(tool()->CandidateTaken());
+  const CCoord e = tool()->BandEnd();
+  EXPECT_NEAR(std::atan2(e.y - start.y, e.x - start.x) * 180.0f / kPi, 2.0f * step, 0.01f);
+  EXPECT_FALSE(tool()->AlignmentFound());
+
+  // A guide across the rounded direction near the cursor holds the end
+  // where the two cross.
+  const float a = 2.0f * step * kPi / 180.0f;
+  const float t = view_->DeviceToWorldLength(150.0f);
+  const CCoord cross(start.x + t * std::cos(a), start.y + t * std::sin(a));
+  zview_tag* zview = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zview, nullptr, zcoord_tag{cross.x, cross.y + 4.0f * t}, "END((:,1))"));
+  const zsize_tag window{-1e5f, 1e5f, -1e5f, 1e5f};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zview, &window, &box), 0);
+  const int alignments = GetKMApp()->IsAutoHorizVert();
+  GetKMApp()->SetAutoHorizVert(1);
+  const float b = (2.0f * step + 0.3f) * kPi / 180.0f;
+  move(static_cast<int>(sd.x + 151.0f * std::cos(b)), static_cast<int>(sd.y - 151.0f * std::sin(b)));
+  ASSERT_TRUE(tool()->DirectionRounded());
+  EXPECT_TRUE(tool()->AlignmentFound());
+  EXPECT_NEAR(tool()->BandEnd().x, cross.x, 0.001f);
+  EXPECT_NEAR(tool()->BandEnd().y, cross.y, 0.001f);
+  GetKMApp()->SetAutoHorizVert(alignments);
+  zitem* lines = iDeleteAutoHorizVert(zview);
+  idelitemlist(&lines);
+
+  // A click with Shift fixes the offered direction by its own expression.
+  iDeleteDraftAssist_impl(zview, 0);
+  click(static_cast<int>(sd.x) - 80, static_cast<int>(sd.y) - 9, qb::kModShift);
+  ASSERT_TRUE(tool()->IsLocked(CLineTool::kAngle));
+  const std::string text = tool()->PromptText(CLineTool::kAngle);
+  int failed = -1;
+  EXPECT_NEAR(view_->EvaluateReal(text, &failed), 180.0f, 0.01f) << text;
+  EXPECT_EQ(failed, 0) << text;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

@@ -7,6 +7,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -611,6 +615,86 @@ TEST_F(TextPageTest, JustificationPicturesAndSpinArrows) {
   EXPECT_TRUE(page->OnSpin(1425, 1000));
   EXPECT_EQ(page->getdlgitemtext(1423), "1.00");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+TEST_F(TextPageTest, SpinArrowsBesideTheirFieldsStepTheValues) {
+  int failed = -1;
+  view_->Execute("TEXT 'ab' POS 0,0 EXPAND 0.25", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  boxes_.clear();
+  // The page lies in the sheet, the spins in the page beside their fields.
+  EXPECT_FALSE(page->widget()->isWindow());
+  for (const auto& [spinid, fieldid] : {std::pair{1425u, 1423u}, std::pair{1426u, 1424u}}) {
+    auto* spin = dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(spinid));
+    ASSERT_NE(spin, nullptr) << spinid;
+    EXPECT_TRUE(spin->isvisible()) << spinid;
+    const QRect f = page->getdlgitem(fieldid)->widget()->geometry(), g = spin->widget()->geometry();
+    EXPECT_GE(g.left(), f.right()) << spinid;
+    EXPECT_LE(g.left(), f.right() + 4) << spinid;
+    EXPECT_EQ(g.top(), f.top()) << spinid;
+  }
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(page->widget()->grab().save(
+      QString::fromStdString((std::filesystem::path(QB_TEST_OUTPUT_DIR) / "textpage_spins.png").string())));
+  auto arrows = [page](uint32_t id) {
+    const QList<QToolButton*> b = page->getdlgitem(id)->widget()->findChildren<QToolButton*>();
+    EXPECT_EQ(b.size(), 2);
+    return b;
+  };
+  // A click on an arrow is a step of a hundredth, sent as a change.
+  ran_.clear();
+  QTest::mouseClick(arrows(1425).at(0), Qt::LeftButton);
+  EXPECT_EQ(page->getdlgitemtext(1423), "0.26");
+  EXPECT_EQ(page->SpinPosition(1425), 26);
+  EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(1425))->getpos(), 26);
+  EXPECT_EQ(runs(page->GetChangePrefix() + " expand 0.26").size() + runs("loggeom '" + page->GetChangePrefix() + " expand 0.26").size(), 1u)
+      << (ran_.empty() ? "" : ran_.back());
+  QTest::mouseClick(arrows(1426).at(1), Qt::LeftButton);
+  EXPECT_EQ(page->getdlgitemtext(1424), "0.99");
+  EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(1426))->getpos(), 99);
+  // Held down, the width scale goes in tenths after a second; the spacing
+  // stays in hundredths.
+  const struct {
+    uint32_t id;
+    double seconds;
+    int step;
+  } held[] = {{1426, 0.1, 1}, {1426, 0.7, 1}, {1426, 1.2, 10}, {1425, 0.1, 1}, {1425, 3.0, 1}};
+  for (const auto& h : held)
+    EXPECT_EQ(dynamic_cast<qb::desk::SpinButton*>(page->getdlgitem(h.id))->stepsize(h.seconds), h.step)
+        << h.id << " " << h.seconds;
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  // Pointing at a drop-down button gives it the keys, leaving it gives
+  // them back to the page.
+  for (CDropDownButton* b : {&page->ColourButton(), &page->JustifyButton()}) {
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(b->widget(), &enter);
+    EXPECT_EQ(qb::desk::getfocus(), b->handle()) << b->dlgctrlid();
+    QCoreApplication::sendEvent(b->widget(), &leave);
+    EXPECT_EQ(qb::desk::getfocus(), page->handle()) << b->dlgctrlid();
+  }
+
+  // Grown by something else, the page and the sheet get their heights back
+  // when the page is shown again.
+  QWidget* pw = page->widget();
+  QWidget* sw = sheet->widget();
+  const QRect pagebefore = pw->geometry();
+  const int sheetbefore = sw->height();
+  pw->resize(pw->width(), pw->height() + 40);
+  sw->resize(sw->width(), sw->height() + 60);
+  page->OnSetActive();
+  EXPECT_EQ(pw->geometry(), pagebefore);
+  EXPECT_EQ(sw->height(), sheetbefore);
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -244,6 +244,43 @@ TEST_F(TypedInput, LineToolBoxesFollowTheBandAndTakeTypedValues) {
   ASSERT_EQ(runs("loggeom 'at 30 len 50").size(), 1u) << (ran_.empty() ? "" : ran_.back());
 }
 
+TEST_F(TypedInput, KeysTypedOnTheViewGoIntoTheLineToolsBoxes) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  clickat(40.0f, 20.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  CLineValueEdit* angle = line->Box(CLineTool::kAngle);
+  CLineValueEdit* length = line->Box(CLineTool::kLength);
+  moveat(140.0f, 60.0f);
+  // The first key replaces the dragged value, a mouse move leaves the
+  // typed text, Backspace takes a key back.
+  key('3');
+  EXPECT_EQ(angle->text(), "3");
+  EXPECT_TRUE(angle->IsTyping());
+  moveat(150.0f, 90.0f);
+  EXPECT_EQ(angle->text(), "3");
+  key('5');
+  key(qb::kKeyBack);
+  key('0');
+  EXPECT_EQ(angle->text(), "30");
+  ran_.clear();
+  key(qb::kKeyReturn);
+  EXPECT_TRUE(line->IsLocked(CLineTool::kAngle));
+  EXPECT_EQ(line->PromptText(CLineTool::kAngle), "30");
+  EXPECT_EQ(line->CurrentPrompt(), CLineTool::kLength);
+  // Esc while typing gives the box back to the band.
+  key('7');
+  EXPECT_EQ(length->text(), "7");
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(length->IsTyping());
+  EXPECT_TRUE(line->HasStartPoint()) << "the first Esc only drops the typing";
+  key('5');
+  key('0');
+  key(qb::kKeyReturn);
+  ASSERT_EQ(runs("loggeom 'at 30 len 50").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+}
+
 TEST_F(TypedInput, AnOffsetTakesTheAutomaticAlignmentTheBandWasHeldBy) {
   ASSERT_TRUE(RunFrameCommand(25528));
   auto* line = dynamic_cast<CTxLineAO*>(current());

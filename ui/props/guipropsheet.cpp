@@ -155,10 +155,6 @@ void CGuiPropSheet::AddPage(CGuiPropPage* page) {
   if (page == nullptr || HasPage(page)) return;
   if (!page->exists()) {
     page->createmodeless(this);
-    // A page lies inside the sheet under its tabs, not in a window of its
-    // own at that place of the screen.
-    if (QWidget* w = page->widget(); w != nullptr && w->isWindow() && widget() != nullptr)
-      w->setParent(widget(), Qt::Widget);
     page->movewindow(pageMargin, kTabHeight, kSheetWidth, kSheetHeight);
   }
   page->showwindow(qb::kShowHide);

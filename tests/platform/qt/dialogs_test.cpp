@@ -192,6 +192,59 @@ TEST_F(Dialogs, ControlsTellTheirParentAndKeysBecomeOkAndCancel) {
   EXPECT_FALSE(d.isvisible());
 }
 
+TEST_F(Dialogs, ChildTemplatesLieInsideTheirParentAndLeaveItsKeysToIt) {
+  CheckDialog outer;
+  ASSERT_TRUE(outer.createmodeless());
+  outer.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(outer.widget()));
+  outer.widget()->move(300, 200);
+  pumpmessages();
+
+  // A child template made inside a window: a part of its client area, at
+  // the place given in client coordinates, shown with it.
+  Dialog page(102);
+  ASSERT_TRUE(page.createmodeless(&outer));
+  EXPECT_FALSE(page.widget()->isWindow());
+  EXPECT_EQ(page.widget()->parentWidget(), outer.widget());
+  page.movewindow(20, 30, 200, 100);
+  page.showwindow(kShow);
+  pumpmessages();
+  EXPECT_TRUE(page.widget()->isVisible());
+  const winpoint corner = outer.clienttoscreen({20, 30});
+  const winrect r = page.windowrect();
+  EXPECT_EQ(r.left, corner.x);
+  EXPECT_EQ(r.top, corner.y);
+
+  // Esc in the page cancels the window round it, not the page.
+  QTest::keyClick(page.widget(), Qt::Key_Escape);
+  pumpmessages();
+  EXPECT_FALSE(page.ended());
+  EXPECT_TRUE(outer.ended());
+  EXPECT_EQ(outer.result(), kAnswerCancel);
+
+  // Without a parent, or run modally, a child template is a window.
+  Dialog alone(102);
+  ASSERT_TRUE(alone.createmodeless());
+  EXPECT_TRUE(alone.widget()->isWindow());
+  bool modalwindow = false;
+  setmodalhook([&modalwindow](Dialog& d) {
+    modalwindow = d.widget()->isWindow();
+    return 3;
+  });
+  Dialog modal(102);
+  EXPECT_EQ(modal.domodal(&outer), 3);
+  EXPECT_TRUE(modalwindow);
+  setmodalhook(nullptr);
+  // A popup template keeps its own window under a parent.
+  CheckDialog popup;
+  ASSERT_TRUE(popup.createmodeless(&outer));
+  EXPECT_TRUE(popup.widget()->isWindow());
+  popup.destroywindow();
+  alone.destroywindow();
+  page.destroywindow();
+  outer.destroywindow();
+}
+
 TEST_F(Dialogs, ModalDialogsAreAnsweredByTheHookWithoutBlocking) {
   setmodalhook([](Dialog& d) {
     notes.push_back("hook " + std::to_string(d.templateid()));
