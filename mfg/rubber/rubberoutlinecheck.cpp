@@ -16,6 +16,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "mfg/rubber/rubberruns.h"
 
 using laserpath::dist;
 using laserpath::endof;
@@ -26,20 +27,11 @@ namespace {
 
 constexpr float kTol = 0.005f;
 
-using run = std::vector<zitem*>;
-
-float lengthof(const zitem* it) { return it->type == ITEM_LINE ? asline(it)->geom.length : 0; }
-float runlength(const run& r) {
-  float l = 0;
-  for (const zitem* it : r) l += lengthof(it);
-  return l;
-}
-bool isclosed(const run& r) { return !r.empty() && same(endof(r.back()), startof(r.front())); }
-// The run linked up as a list (its last item ending it).
-zitem* linked(const run& r) {
-  for (size_t k = 0; k < r.size(); ++k) r[k]->next = k + 1 < r.size() ? r[k + 1] : nullptr;
-  return r.empty() ? nullptr : r.front();
-}
+using rubberruns::isclosed;
+using rubberruns::lengthof;
+using rubberruns::linked;
+using rubberruns::run;
+using rubberruns::runlength;
 float areaof(const run& r) { return r.empty() ? 0 : calcchainarea(linked(r)); }
 void freerun(run* r) {
   for (zitem* it : *r) ideleteitem_impl(&it);
