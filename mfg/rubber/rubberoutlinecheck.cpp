@@ -32,6 +32,7 @@ using rubberruns::lengthof;
 using rubberruns::linked;
 using rubberruns::run;
 using rubberruns::runlength;
+
 float areaof(const run& r) { return r.empty() ? 0 : calcchainarea(linked(r)); }
 void freerun(run* r) {
   for (zitem* it : *r) ideleteitem_impl(&it);

@@ -36,6 +36,7 @@ using rubberruns::lengthof;
 using rubberruns::linked;
 using rubberruns::run;
 using rubberruns::runlength;
+
 void freerun(run* r) {
   for (zitem* it : *r) {
     it->next = nullptr;
