@@ -10,6 +10,7 @@
 #include "3d/edit/stretchsolve.h"
 #include "3d/scene/selection.h"
 #include "core/mfg/loops.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -134,6 +135,9 @@ TEST_F(StretchInit, CopiesOfOneMasterStretchOnce) {
   zfolddesign* m = tube({100, 60}, 40, kPi);
   zfolddesign* c = tube({100, 60}, 40, kPi);
   window(80, -40, 260, 90);  // fitting the camera settles the copies: made after it
+  // Its display data was made while it was a master of its own: it goes
+  // before the design becomes a copy, which only shares its master's.
+  releasemasterdisplay(doc_, c);
   c->masterp = m;
   toggle3ddesign(doc_, m);
   toggle3ddesign(doc_, c);
