@@ -210,6 +210,8 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
     std::vector<zfolddesign*> users;
     for (zfolddesign* x = s->designlist; x != nullptr && x != fresh; x = x->next)
       if (x == o || x->masterp == o) users.push_back(x);
+    // Their meshes and nodes go with the faces they stand on.
+    releasemasterdisplay(doc, o);
     for (zfolddesign* x : users) freedesign3ddata(doc, x);
     // Each user takes the new faces and folds where its own faces stood, so
     // that every copy keeps its place and the folds their angles.
@@ -236,6 +238,7 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   std::vector<zfolddesign*> doomed;
   for (zfolddesign* d = added; d != nullptr; d = d->next) doomed.push_back(d);
   for (zfolddesign* d : doomed) {
+    releasemasterdisplay(doc, d);
     freedesign3ddata(doc, d);
     deletedesign(doc, d, nullptr);
   }
