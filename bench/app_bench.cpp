@@ -130,6 +130,7 @@ BENCHMARK(BM_QPainterPolylines)->Unit(benchmark::kMillisecond);
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/kmdoc.h"
 #include "core/cmds/savecmd.h"
@@ -161,20 +162,17 @@ std::unique_ptr<CKMDoc> newdoc() {
   return doc;
 }
 
-const std::string& bigdesign() {
-  static std::string path;
-  if (!path.empty()) return path;
+// A design written to a file of the name in a folder of its own (names
+// looked up there are not searched for among the many files of the
+// temporary folder), its items put in by fill; the path.
+std::string writedesign(const char* folder, const char* name, const std::function<void(zdoc_tag&)>& fill) {
   if (gwork == nullptr) {
     initcore();
     latedefaults();
   }
-  // A folder of its own: names looked up there are not searched for among
-  // the many files of the temporary folder.
-  const auto folder = std::filesystem::temp_directory_path() / ("qb-bench-docs-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  path = (folder / "BIG.QRD").string();
-  // Sub-sections of 25,000 lines: item numbers run to 30,000.
-  constexpr int kPerSection = 25000;
+  const auto dir = std::filesystem::temp_directory_path() / (std::string(folder) + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
   zdoc_tag doc{};
   zview_tag view{};
   iinitdoc_impl(&doc);
@@ -182,26 +180,7 @@ const std::string& bigdesign() {
   setcurdoc(&doc);
   setcurview(&view);
   newemptydoc(&doc, "");
-  for (int s = 1; s <= kDesignItems / kPerSection; ++s) {
-    zitemtree* section = newtreenode();
-    const std::string name = "P" + std::to_string(s);
-    addsectionnode(section, name.c_str(), s * 100, doc.rootsection);
-    section->header->parentnode = doc.rootsection;
-    for (int i = 0; i < kPerSection; ++i) {
-      zitem* item = nullptr;
-      allocitem(&item, ITEM_LINE);
-      zlineitem* l = asline(item);
-      l->itemnum = static_cast<uint16_t>(i + 1);
-      l->typecode = 1;
-      l->pointage = 2;
-      l->geom.radius = -1.0f;
-      l->geom.starty = static_cast<float>(i);
-      l->geom.endx = 10.0f;
-      l->geom.endy = static_cast<float>(i);
-      l->geom.length = 10.0f;
-      additemnode(&doc, item, section, nullptr);
-    }
-  }
+  fill(doc);
   resetdocworksection(&doc, &view);
   savedesignwithembedded(&doc, path.c_str());
   clearmsg();
@@ -209,6 +188,36 @@ const std::string& bigdesign() {
   setcurview(nullptr);
   freeview(&view);
   freedoc(&doc);
+  return path;
+}
+
+const std::string& bigdesign() {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = writedesign("qb-bench-docs-", "BIG.QRD", [](zdoc_tag& doc) {
+    // Sub-sections of 25,000 lines: item numbers run to 30,000.
+    constexpr int kPerSection = 25000;
+    for (int s = 1; s <= kDesignItems / kPerSection; ++s) {
+      zitemtree* section = newtreenode();
+      const std::string name = "P" + std::to_string(s);
+      addsectionnode(section, name.c_str(), s * 100, doc.rootsection);
+      section->header->parentnode = doc.rootsection;
+      for (int i = 0; i < kPerSection; ++i) {
+        zitem* item = nullptr;
+        allocitem(&item, ITEM_LINE);
+        zlineitem* l = asline(item);
+        l->itemnum = static_cast<uint16_t>(i + 1);
+        l->typecode = 1;
+        l->pointage = 2;
+        l->geom.radius = -1.0f;
+        l->geom.starty = static_cast<float>(i);
+        l->geom.endx = 10.0f;
+        l->geom.endy = static_cast<float>(i);
+        l->geom.length = 10.0f;
+        additemnode(&doc, item, section, nullptr);
+      }
+    }
+  });
   return path;
 }
 
@@ -498,62 +507,43 @@ namespace {
 const std::string& checkdesign() {
   static std::string path;
   if (!path.empty()) return path;
-  if (gwork == nullptr) {
-    initcore();
-    latedefaults();
-  }
-  const auto folder = std::filesystem::temp_directory_path() / ("qb-bench-check-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  path = (folder / "CHECK.QRD").string();
-  constexpr int kSquares = 25000, kPerSection = 6250, kAcross = 158;
-  zdoc_tag doc{};
-  zview_tag view{};
-  iinitdoc_impl(&doc);
-  iinitview_impl(&view);
-  setcurdoc(&doc);
-  setcurview(&view);
-  newemptydoc(&doc, "");
-  zitemtree* section = nullptr;
-  int number = 0;
-  auto add = [&](float x0, float y0, float x1, float y1) {
-    zitem* item = nullptr;
-    allocitem(&item, ITEM_LINE);
-    zlineitem* l = asline(item);
-    l->itemnum = static_cast<uint16_t>(++number);
-    l->typecode = 1;
-    l->pointage = 2;
-    l->geom.radius = -1.0f;
-    l->geom.startx = x0;
-    l->geom.starty = y0;
-    l->geom.endx = x1;
-    l->geom.endy = y1;
-    l->geom.length = std::hypot(x1 - x0, y1 - y0);
-    additemnode(&doc, item, section, nullptr);
-  };
-  for (int s = 0; s < kSquares; ++s) {
-    if (s % kPerSection == 0) {
-      section = newtreenode();
-      const int n = s / kPerSection + 1;
-      const std::string name = "P" + std::to_string(n);
-      addsectionnode(section, name.c_str(), n * 100, doc.rootsection);
-      section->header->parentnode = doc.rootsection;
-      number = 0;
+  path = writedesign("qb-bench-check-", "CHECK.QRD", [](zdoc_tag& doc) {
+    constexpr int kSquares = 25000, kPerSection = 6250, kAcross = 158;
+    zitemtree* section = nullptr;
+    int number = 0;
+    auto add = [&](float x0, float y0, float x1, float y1) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      zlineitem* l = asline(item);
+      l->itemnum = static_cast<uint16_t>(++number);
+      l->typecode = 1;
+      l->pointage = 2;
+      l->geom.radius = -1.0f;
+      l->geom.startx = x0;
+      l->geom.starty = y0;
+      l->geom.endx = x1;
+      l->geom.endy = y1;
+      l->geom.length = std::hypot(x1 - x0, y1 - y0);
+      additemnode(&doc, item, section, nullptr);
+    };
+    for (int s = 0; s < kSquares; ++s) {
+      if (s % kPerSection == 0) {
+        section = newtreenode();
+        const int n = s / kPerSection + 1;
+        const std::string name = "P" + std::to_string(n);
+        addsectionnode(section, name.c_str(), n * 100, doc.rootsection);
+        section->header->parentnode = doc.rootsection;
+        number = 0;
+      }
+      const float x = static_cast<float>(s % kAcross) * 20.0f, y = static_cast<float>(s / kAcross) * 20.0f;
+      const float gap = s % 100 == 50 ? 1.0f : 0.0f;
+      add(x, y, x + 10, y);
+      add(x + 10, y, x + 10, y + 10);
+      add(x + 10, y + 10, x, y + 10);
+      add(x, y + 10, x, y + gap);
+      if (s % 100 == 0) add(x + 2, y, x + 8, y);
     }
-    const float x = static_cast<float>(s % kAcross) * 20.0f, y = static_cast<float>(s / kAcross) * 20.0f;
-    const float gap = s % 100 == 50 ? 1.0f : 0.0f;
-    add(x, y, x + 10, y);
-    add(x + 10, y, x + 10, y + 10);
-    add(x + 10, y + 10, x, y + 10);
-    add(x, y + 10, x, y + gap);
-    if (s % 100 == 0) add(x + 2, y, x + 8, y);
-  }
-  resetdocworksection(&doc, &view);
-  savedesignwithembedded(&doc, path.c_str());
-  clearmsg();
-  setcurdoc(nullptr);
-  setcurview(nullptr);
-  freeview(&view);
-  freedoc(&doc);
+  });
   return path;
 }
 

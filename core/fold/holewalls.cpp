@@ -56,14 +56,9 @@ std::vector<zitem*> itemsof(zitem* list) {
   return v;
 }
 
-}  // namespace
-
-void midspike(zitem* item, float depth) {
-  if (item == nullptr || item->type != ITEM_LINE) return;
-  const float len = itemlength(item);
-  const float at = len < 0.001f ? 0.0f : 0.5f * len;
-  const zcoord_tag m = pointalongitem(item, at);
-  const zcoord_tag n = leftnormal(item, at);
+// The item split at m with an out-and-back spike of the depth along n
+// between its two parts.
+void spikeat(zitem* item, zcoord_tag m, zcoord_tag n, float depth) {
   const zcoord_tag tip{m.x + depth * n.x, m.y + depth * n.y};
   zitem* second = icopyitem_impl(item);
   setitemend(1, &m, item);
@@ -74,6 +69,15 @@ void midspike(zitem* item, float depth) {
   back->next = second;
   out->next = back;
   item->next = out;
+}
+
+}  // namespace
+
+void midspike(zitem* item, float depth) {
+  if (item == nullptr || item->type != ITEM_LINE) return;
+  const float len = itemlength(item);
+  const float at = len < 0.001f ? 0.0f : 0.5f * len;
+  spikeat(item, pointalongitem(item, at), leftnormal(item, at), depth);
 }
 
 bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s) {
@@ -169,17 +173,7 @@ void pointspikes(const zitem* points, zitem* target) {
     const float d = std::hypot(q.x - itemstart(near).x, q.y - itemstart(near).y);
     const float len = itemlength(near);
     if (!(d > 0.001f && d < len - 0.001f)) continue;
-    const zcoord_tag n = leftnormal(near, d);
-    const zcoord_tag tip{q.x + 0.01f * n.x, q.y + 0.01f * n.y};
-    zitem* second = icopyitem_impl(near);
-    setitemend(1, &q, near);
-    setitemend(2, &q, second);
-    zitem* out = straightline(q, tip, itemrule(near));
-    zitem* back = straightline(tip, q, itemrule(near));
-    second->next = near->next;
-    back->next = second;
-    out->next = back;
-    near->next = out;
+    spikeat(near, q, leftnormal(near, d), 0.01f);
   }
 }
 
