@@ -40,6 +40,11 @@ void BM_Intersect3D(benchmark::State& state) {
     insert->facelist->facetransform = compose(front->facetransform, upright);
   }
   std::vector<zcuttree> cuts;
+  if (cutbydesigns(d.doc, nullptr, carton, 0.0f, 0, 0, &cuts) != 1 || cuts.size() < 2 ||
+      cuts[1].secs.size() < static_cast<size_t>(n) / 2) {
+    state.SkipWithError("the inserts do not cut the front panel");
+    return;
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(cutbydesigns(d.doc, nullptr, carton, 0.0f, 0, 0, &cuts));
     cuts.clear();
