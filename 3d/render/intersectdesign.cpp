@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "3d/edit/arrayrefresh.h"
 #include "3d/render/designlinks.h"
+#include "3d/render/facereplace.h"
 #include "3d/render/intersectfaces.h"
 #include "3d/render/intersectslots.h"
 #include "3d/render/thickmode.h"
@@ -19,6 +21,7 @@
 #include "core/fold/overlappanels.h"
 #include "core/fold/refold.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
 #include "core/fold/foldorder.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -34,6 +37,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -334,6 +338,98 @@ bool strictlyinside(const zitem* loop, zitem* outline) {
   return inside;
 }
 
+// What a design left in one face: its holes, its placement and the middle
+// of its extent in the face's frame (the third value its depth), its
+// extent's sizes, and the earlier identical record it copied, -1 none.
+struct zdesigncut {
+  int64_t key = 0;
+  float rotation[9] = {};
+  float centre[3] = {};
+  float size[3] = {};
+  int earlier = -1;
+  std::vector<std::vector<zp2>> holes;
+};
+
+// Designs sharing a master, or placing the same model, look alike.
+int64_t likenesskey(const z3dstate* s, const zfolddesign* e) {
+  if (e->model > 0) return (int64_t{1} << 40) + e->model;
+  if (e->master > 0) return e->master;
+  int n = 0;
+  for (const zfolddesign* x = s->designlist; x != nullptr; x = x->next) {
+    ++n;
+    if (x == e) return n;
+  }
+  return -1;
+}
+
+zdesigncut describecut(const z3dstate* s, const zfolddesign* e, const zframe& face,
+                       const std::vector<zpolygon>& polys) {
+  zdesigncut c;
+  c.key = likenesskey(s, e);
+  // The placement's axes in the face's frame.
+  const zframe place = frameof(e->model > 0 ? e->transform
+                                            : (e->facelist != nullptr ? e->facelist->facetransform : e->transform));
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row)
+      c.rotation[3 * col + row] =
+          face.r[3 * row] * place.r[3 * col] + face.r[3 * row + 1] * place.r[3 * col + 1] +
+          face.r[3 * row + 2] * place.r[3 * col + 2];
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (const zpolygon& p : polys)
+    for (const zp3& v : p.points) {
+      const float q[3] = {v.x, v.y, v.z};
+      for (int i = 0; i < 3; ++i) {
+        lo[i] = std::min(lo[i], q[i]);
+        hi[i] = std::max(hi[i], q[i]);
+      }
+    }
+  // The board's thickness reaches half a caliper beyond its faces.
+  const float half = std::max(e->caliper(), 0.0f) / 2.0f;
+  for (int i = 0; i < 3; ++i) {
+    c.centre[i] = lo[i] <= hi[i] ? (lo[i] + hi[i]) / 2.0f : 0.0f;
+    c.size[i] = lo[i] <= hi[i] ? hi[i] - lo[i] + 2 * half : 0.0f;
+  }
+  return c;
+}
+
+bool sameplace(const zdesigncut& a, const zdesigncut& b) {
+  if (a.key != b.key || std::fabs(a.centre[2] - b.centre[2]) > 0.005f) return false;
+  for (int i = 0; i < 9; ++i)
+    if (std::fabs(a.rotation[i] - b.rotation[i]) > 0.005f) return false;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(a.size[i] - b.size[i]) > 0.025f) return false;
+  return true;
+}
+
+// Along the direction the copy moves, both designs lie over the face, so
+// that clipping to the face cut nothing the move would bring in.
+bool within(const zdesigncut& a, const zdesigncut& b, const zextent2& face) {
+  const float lo[2] = {face.x0, face.y0}, hi[2] = {face.x1, face.y1};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(a.centre[i] - b.centre[i]) <= 0.005f) continue;
+    for (const zdesigncut* c : {&a, &b})
+      if (c->centre[i] - c->size[i] / 2 < lo[i] || c->centre[i] + c->size[i] / 2 > hi[i]) return false;
+  }
+  return true;
+}
+
+// The earlier record's holes moved by the difference of the two centres,
+// clipped to the face again.
+std::vector<std::vector<zp2>> movedholes(const zdesigncut& from, const zdesigncut& to, const zextent2& face) {
+  const float dx = to.centre[0] - from.centre[0], dy = to.centre[1] - from.centre[1];
+  std::vector<std::vector<zp2>> out;
+  for (const std::vector<zp2>& h : from.holes) {
+    std::vector<zp2> m;
+    for (const zp2& q : h) m.push_back({q.x + dx, q.y + dy});
+    m = clipside(m, 1, 0, face.x1);
+    m = clipside(m, -1, 0, -face.x0);
+    m = clipside(m, 0, 1, face.y1);
+    m = clipside(m, 0, -1, -face.y0);
+    if (m.size() >= 3) out.push_back(std::move(m));
+  }
+  return out;
+}
+
 }  // namespace
 
 void zcuttree::clear() {
@@ -480,8 +576,8 @@ zfoldface* appendfacecopy(zfolddesign* design, zfoldface* face) {
   return f;
 }
 
-int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b, std::vector<zcuttree>* perface) {
-  (void)t;
+int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a, int b,
+                 std::vector<zcuttree>* perface) {
   if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr || perface == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
   perface->clear();
@@ -502,6 +598,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b,
     zitem* slots = nullptr;
     if (d->insection != 0 && view != nullptr) crossingslots(view, d, d, f, &slots);
     std::vector<std::vector<zp2>> holes;
+    std::vector<zdesigncut> records;
     for (zfolddesign* e = s->designlist; e != nullptr; e = e->next) {
       if (e == d || e->invisible != 0) continue;
       if (e->insection != 0) {
@@ -509,6 +606,22 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b,
         continue;
       }
       const std::vector<zpolygon> polys = polygonsof(doc, e, face);
+      // A design repeating an earlier one in the same place relative to the
+      // face takes that one's holes, moved.
+      zdesigncut record;
+      if (b != 2) {
+        record = describecut(s, e, face, polys);
+        for (size_t k = 0; k < records.size() && record.earlier < 0; ++k)
+          if (records[k].earlier < 0 && sameplace(records[k], record) && within(records[k], record, clip))
+            record.earlier = static_cast<int>(k);
+        if (record.earlier >= 0) {
+          record.holes = movedholes(records[static_cast<size_t>(record.earlier)], record, ext);
+          for (const std::vector<zp2>& hole : record.holes) holes.push_back(hole);
+          records.push_back(std::move(record));
+          continue;
+        }
+      }
+      const size_t first = holes.size();
       zslab slab{0.0f, h};
       if (b == 1) {
         // The first pass measures how deep the design's crossing walls go.
@@ -532,6 +645,10 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b,
         std::vector<zp2> hole = slabhole(poly, lo, hi, ext);
         if (!hole.empty()) holes.push_back(std::move(hole));
       }
+      if (b != 2) {
+        record.holes.assign(holes.begin() + static_cast<std::ptrdiff_t>(first), holes.end());
+        records.push_back(std::move(record));
+      }
     }
     // Holes through the face's whole height are cut-outs that part it.
     int fnumber = 0;
@@ -549,9 +666,17 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b,
     }
     const bool cutthis = !cut.secs.empty();
     if (cutthis) ++cutfaces;
-    if (slots != nullptr) cut.add("CROSS", cut.highest() + 10, slots);
+    // The face keeps its cut-outs closed and widened by the kept clearance,
+    // with the slot lines beside them.
+    zcuttree kept;
+    for (const zcutsec& sec : cut.secs) kept.add(sec.name, sec.number, icopyitemlist_impl(sec.items, nullptr));
+    offsetcutoutlines(kPieceInset, 0.0f, a != 0 ? 0.0f : t, &kept);
+    if (slots != nullptr) {
+      kept.add("CROSS", kept.highest() + 10, icopyitemlist_impl(slots, nullptr));
+      cut.add("CROSS", cut.highest() + 10, slots);
+    }
     if (f->cuts != nullptr) ideletetree_impl(&f->cuts);
-    if (!cut.secs.empty()) f->cuts = cuttreeof(doc, cut);
+    if (!kept.secs.empty()) f->cuts = cuttreeof(doc, kept);
   }
   return cutfaces;
 }
@@ -713,6 +838,19 @@ void makepieces(zcuttree* o, zcuttree* c) {
                 c->secs.end());
 }
 
+void rederivefacedata(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->facesection != nullptr && f->outlinesection == nullptr) {
+      f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+      clearmsg();
+    }
+    f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
+    findprintsections(doc, f);
+    f->changed = 1;
+  }
+}
+
 int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr) return 0;
@@ -727,7 +865,7 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
   std::vector<zcalipernote> noted;
   setthickmode(doc, 1, &noted);
   std::vector<zcuttree> cuts;
-  cutbydesigns(doc, getcurview(), d, t, b, &cuts);
+  cutbydesigns(doc, getcurview(), d, t, a, b, &cuts);
   if (undo != 0) {
     push3dundo(s, 1);
     recorddesignsnapshot(doc, d);
@@ -782,44 +920,40 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
       continue;
     }
     // The largest part stays the face; the others become faces of their own.
-    std::sort(outer.begin(), outer.end(), [](zitem* x, zitem* y) { return calcchainarea(x) > calcchainarea(y); });
-    for (size_t i = 0; i < outer.size(); ++i) {
-      zfoldface* target = i == 0 ? f : appendfacecopy(d, f);
-      zholesec* own = nullptr;
-      for (zitem*& l : inner) {
-        if (l == nullptr) continue;
-        zitem* o = outer[i];
-        zcoord_tag p{};
-        findinsidepointchain(l, &p);
-        clearmsg();
-        zitemtree* tr = nullptr;
-        buildlooptree(&o, &tr);
-        outer[i] = o;
-        const bool in = tr != nullptr && pointinloop(&p, tr, kLoopTolerance) == 1;
-        if (tr != nullptr) releasetree(&tr);
-        if (!in) continue;
+    zholesec* loops = nullptr;
+    for (std::vector<zitem*>* side : {&outer, &inner})
+      for (zitem*& l : *side) {
         zholesec* rec = nullptr;
         newloop(&rec);
         rec->items = l;
-        rec->next = own;
-        own = rec;
         l = nullptr;
+        rec->next = loops;
+        loops = rec;
       }
-      replacefaceoutline(doc, target, &outer[i], own);
-      deletelooplist(&own);
-      target->changed = 1;
-    }
-    for (zitem*& l : inner) idelitemlist_impl(&l);
+    replacefaceoutline(doc, d, f, loops);
     changed = true;
   }
   countfoldsfaces(d);
   if (changed) {
+    // The faces find their sections again, new faces included.
+    findallfacesecs(doc, s->designlist);
     releasedesignfaces(doc, d);
     relinkfolds(doc, d);
     choosebaseface(d);
+    rederivefacedata(doc, d);
     refolddesign(doc, d, false);
+    if (undo != 0) refresharraycopies(doc, d);
   }
   if (wasthin) restorecalipers(doc, &noted);
-  if (zview_tag* v = getcurview()) v->refresh = 1;
+  // The design becomes the one the current operation works on, unless a
+  // panel tool is running.
+  if (s->panelmode != 1 && s->panelmode != 4) {
+    int n = 0;
+    for (zfolddesign* e = s->designlist; e != nullptr; e = e->next) {
+      ++n;
+      if (e == d) s->curdesign = n;
+    }
+    if (zview_tag* v = getcurview()) v->refresh = 1;
+  }
   return 1;
 }

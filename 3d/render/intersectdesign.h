@@ -44,10 +44,14 @@ void offsetcutoutlines(float w, float g, float k, zcuttree* tree);
 // document: holes ("H") and full-height cut-outs ("F%d") in the face's
 // flat coordinates, from the walls of other designs reaching into its
 // board; designs in section give slot lines instead. Each face keeps its
-// cut as its `cuts` tree. b = 1 measures each design's crossing depth first
-// and cuts by a slab fitted to it; b = 2 leaves the holes as they are.
-// The number of faces that got holes or cut-outs.
-int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int b, std::vector<zcuttree>* perface);
+// cut as its `cuts` tree, widened by the clearance t unless a is set.
+// b = 1 measures each design's crossing depth first and cuts by a slab
+// fitted to it; b = 2 leaves the holes as they are, and otherwise a design
+// repeating an earlier one of the same master or model in the same place
+// takes that one's holes, moved. The number of faces that got holes or
+// cut-outs.
+int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a, int b,
+                 std::vector<zcuttree>* perface);
 
 // Two holes closer than 1.2 joined into one by a strip 0.56 wide along
 // their closest points (and a second strip where they come near again at
@@ -72,3 +76,8 @@ void rebuildfrompieces(zholesec** loops, zdoc_tag* doc, const zcuttree& tree, zf
 // A new face at the end of the design's face list: the face's placement
 // and kind, every list, link and derived reference cleared.
 zfoldface* appendfacecopy(zfolddesign* design, zfoldface* face);
+
+// After a cut, each face of the design finds its outline, print and back
+// print sections again, its loop state is taken from its new outline and
+// it is marked changed.
+void rederivefacedata(zdoc_tag* doc, zfolddesign* design);

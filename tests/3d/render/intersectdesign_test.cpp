@@ -17,6 +17,7 @@
 #include "core/fold/designsnapshot.h"
 #include "core/fold/intersect3d.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
@@ -266,6 +267,57 @@ TEST_F(IntersectDesign, PiecesBecomeLoopsStartingAtAFoldEnd) {
   EXPECT_NEAR(s.y, 0, 1e-4f);
   EXPECT_NEAR(calcchainarea(loops->items), 100, 1e-3f);
   deletelooplist(&loops);
+}
+
+TEST_F(IntersectDesign, ALikeDesignAlongsideGivesAMovedCopyOfTheHole) {
+  struct {
+    float at;     // of the second wall, a copy of the first
+    float width;  // of its hole in the face
+  } cases[] = {
+      {70, 2},     // over the face: the first wall's hole moved by 40
+      {99.5f, 1.5f},  // past the face's edge: its own hole, cut at the edge
+  };
+  for (const auto& c : cases) {
+    zfolddesign* d = board(0.5f);
+    wall(30, 10, 30, 2.0f);
+    zfolddesign* second = wall(c.at, 10, 30, 2.0f);
+    second->master = 2;  // shares the first wall's faces
+    std::vector<zcuttree> cuts;
+    EXPECT_EQ(cutbydesigns(doc_, nullptr, d, 0, 0, 0, &cuts), 1);
+    ASSERT_EQ(cuts.size(), 1u);
+    ASSERT_EQ(cuts[0].secs.size(), 2u) << c.at;
+    zsize_tag a{1e30f, -1e30f, 1e30f, -1e30f}, b = a;
+    itemlistextent(cuts[0].secs[0].items, &a);
+    itemlistextent(cuts[0].secs[1].items, &b);
+    EXPECT_NEAR(a.xmin, 29, 1e-3f);
+    EXPECT_NEAR(b.xmin, c.at - 1, 1e-3f) << c.at;
+    EXPECT_NEAR(b.xmax - b.xmin, c.width, 1e-3f) << c.at;
+    EXPECT_NEAR(b.ymax - b.ymin, a.ymax - a.ymin, 1e-3f) << c.at;
+    freedesignlist(&state()->designlist, 0);
+  }
+}
+
+TEST_F(IntersectDesign, SplitPartsGetFaceSectionsAndTheDesignIsCurrent) {
+  for (int16_t mode : {0, 1}) {
+    board(0.5f);  // first in the list
+    zfolddesign* d = board(0.5f);
+    d->facelist->facetransform.m[11] = 300;
+    ASSERT_TRUE(adddessec(doc_, d));
+    zfolddesign* w = wall(50, -10, 50, 2.0f);
+    w->facelist->facetransform.m[11] += 300;
+    state()->panelmode = mode;
+    state()->curdesign = 0;
+    EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+    ASSERT_EQ(facecount(d), 2);
+    zfoldface* part = d->facelist->next;
+    ASSERT_NE(part->facesection, nullptr);
+    ASSERT_NE(part->outlinesection, nullptr);
+    EXPECT_NE(part->outlinesection->left, nullptr);
+    EXPECT_EQ(part->changed, 1);
+    // A running panel tool keeps its own current design.
+    EXPECT_EQ(state()->curdesign, mode == 0 ? 2 : 0) << mode;
+    freedesignlist(&state()->designlist, 0);
+  }
 }
 
 }  // namespace

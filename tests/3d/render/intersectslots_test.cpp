@@ -112,7 +112,7 @@ TEST_F(CrossingSlots, ABoardInSectionSlotsTheFaceInsteadOfCuttingIt) {
   zfolddesign* s = board(50, -50, kPi / 2, 2);
   s->insection = 1;
   std::vector<zcuttree> cuts;
-  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, &cuts), 0);
+  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, 0, &cuts), 0);
   ASSERT_EQ(cuts.size(), 1u);
   ASSERT_NE(f->facelist->cuts, nullptr);
   std::vector<std::string> names;
@@ -129,7 +129,7 @@ TEST_F(CrossingSlots, ABoardInSectionSlotsTheFaceInsteadOfCuttingIt) {
   EXPECT_EQ(lines, 2);
   // Out of section the same board is a wall: it cuts the face through.
   s->insection = 0;
-  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, &cuts), 1);
+  EXPECT_EQ(cutbydesigns(doc_, view_, f, 0, 0, 0, &cuts), 1);
 }
 
 }  // namespace
