@@ -1,7 +1,6 @@
-// The design-file preview: the worker's preview of designs of 100 and 300
-// lines (as many numbered items as one design's drawing takes from the
-// console's automatic numbering) in a 400 x 300 window against opening and plotting the
-// same file directly on one thread, timed in the same iteration. Targets:
+// The design-file preview: the worker's preview of designs of 10^3, 10^4 and
+// 10^5 lines in a 400 x 300 window against opening and plotting the same file
+// directly on one thread, timed in the same iteration. Targets:
 // "worker/direct" within 1.2; "stop/plot", a stop asked as soon as the job
 // started, within 0.05 of the plot's time.
 #include <benchmark/benchmark.h>
@@ -59,9 +58,16 @@ std::string design(int n) {
   {
     std::FILE* f = std::fopen(cmd.c_str(), "w");
     if (f == nullptr) return file.string();
-    // One zigzag path: a line a step.
-    std::fprintf(f, "FROM 0,0 TO 0.01,10\n");
-    for (int i = 2; i <= n; ++i) std::fprintf(f, "TO %.2f,%d\n", i * 0.01, (i % 2) * 10);
+    // Zigzag paths of 250 lines, one to a sub-section (the console numbers at
+    // most a few hundred items in a section), twenty sub-sections to a layer.
+    const int per = 250, sub = 20;
+    for (int s = 0; s * per < n; ++s) {
+      if (s % sub == 0) std::fprintf(f, "%sSECTION T%d\n", s > 0 ? "OLD :\n" : "", s / sub + 1);
+      const int y = s * 12;
+      std::fprintf(f, "SECTION S%d\nFROM 0,%d TO 0.01,%d\n", s % sub + 1, y, y + 10);
+      for (int i = 2; i <= per && s * per + i <= n; ++i) std::fprintf(f, "TO %.2f,%d\n", i * 0.01, y + (i % 2) * 10);
+      std::fprintf(f, "OLD ^\n");
+    }
     std::fclose(f);
   }
   fs::remove(file);
@@ -111,7 +117,9 @@ void BM_PreviewWorkerAgainstDirectPlot(benchmark::State& state) {
   }
   state.counters["worker/direct"] = d > 0 ? w / d : 0;
   state.counters["stop/plot"] = d > 0 ? s / d : 0;
+  state.counters["direct_ms"] = d * 1e3 / state.iterations();
+  state.counters["worker_ms"] = w * 1e3 / state.iterations();
 }
-BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -452,6 +452,17 @@ TEST_F(SelectionSheet, FileWindowsShowTheFilePage) {
   EXPECT_TRUE(sheet->HasPage(page));
   EXPECT_EQ(sheet->ActivePage(), page) << "the file page alone";
   EXPECT_EQ(sheet->activePageKind, 9);
+  // On top the page fits round its layer group, and the frame follows.
+  const qb::winrect usual = {0, 0, sheet->pageMargin + 560 + 1, CGuiPropSheet::kTabHeight + 250 + 34};
+  qb::desk::Window* group = page->getdlgitem(3757);
+  ASSERT_NE(group, nullptr);
+  const qb::winpoint end = page->screentoclient({group->windowrect().right, group->windowrect().bottom});
+  EXPECT_EQ(page->windowrect().width(), end.x + 5);
+  EXPECT_EQ(page->windowrect().height(), end.y + 5);
+  const qb::winpoint pageat = sheet->screentoclient({page->windowrect().left, page->windowrect().top});
+  EXPECT_EQ(sheet->clientrect().right, pageat.x + end.x + 5 + 1);
+  EXPECT_EQ(sheet->clientrect().bottom, pageat.y + end.y + 5 + 34);
+  EXPECT_NE(sheet->clientrect().right, usual.right);
   EXPECT_EQ(page->isdlgbuttonchecked(3732), qb::kChecked) << "both are designs";
   for (uint32_t id : {3736u, 3741u, 3760u, 3737u}) EXPECT_EQ(page->isdlgbuttonchecked(id), qb::kUnchecked) << id;
   EXPECT_EQ(page->getdlgitemtext(3789), "3");
@@ -473,6 +484,8 @@ TEST_F(SelectionSheet, FileWindowsShowTheFilePage) {
   sheet->Refill(view_);
   EXPECT_FALSE(sheet->HasPage(page));
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
+  EXPECT_EQ(sheet->clientrect().right, usual.right) << "the other pages get the usual frame back";
+  EXPECT_EQ(sheet->clientrect().bottom, usual.bottom);
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -145,6 +145,15 @@ void CGuiPropSheet::PlaceButtons() {
   cancel_.movewindow(k.left, k.top, k.right - k.left, k.bottom - k.top);
 }
 
+void CGuiPropSheet::FitFrameToPage(int right, int bottom) {
+  if (!exists()) return;
+  const qb::winrect c = clientrect(), own = windowrect();
+  if (c.right - c.left == right + 1 && c.bottom - c.top == bottom + 34) return;
+  // A top-level window is placed by its frame and sized by its client area.
+  movewindow(own.left, own.top, right + 1, bottom + 34);
+  PlaceButtons();
+}
+
 bool CGuiPropSheet::HasPage(const CGuiPropPage* page) const {
   for (const CGuiPropPage* p : pages_)
     if (p == page) return true;
@@ -216,6 +225,9 @@ void CGuiPropSheet::ActivatePage(CGuiPropPage* page) {
   if (active_ != nullptr && active_ != page && active_->exists()) active_->showwindow(qb::kShowHide);
   active_ = page;
   if (page->exists()) page->showwindow(qb::kShowNormal);
+  // A page that sized the frame for itself may have left without being
+  // asked (removed with its selection): each page starts from the usual size.
+  FitFrameToPage(pageMargin + kSheetWidth, kTabHeight + kSheetHeight);
   page->OnSetActive();
   LayoutTabs();
 }

@@ -128,6 +128,10 @@ class CGuiPropSheet : public qb::desk::Window {
   static qb::winpoint CentredIn(const qb::winrect& area, int width, int height);
   int pageMargin = 1;
 
+  // A page that sized itself ends at (right, bottom) of the client area: the
+  // frame follows, keeping the buttons' row under it.
+  void FitFrameToPage(int right, int bottom);
+
   // The buttons' rectangles in a client area of the width and height.
   static qb::winrect OkRect(int w, int h) { return {w - 216, h - 34, w - 116, h - 6}; }
   static qb::winrect CancelRect(int w, int h) { return {w - 110, h - 34, w - 10, h - 6}; }

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -58,6 +60,53 @@ std::mutex glatemutex;
 std::condition_variable glatechanged;
 int glatecount = 0;
 
+// Preview workers are kept a while between jobs. The file dialog starts a
+// job at every click, and on a busy machine a thread made afresh waits for a
+// processor behind every running thread, while one woken from a wait runs at
+// once. A job never waits behind another: with no idle worker a new one is
+// made.
+class previewworkers {
+ public:
+  void run(std::function<void()> work) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    queue_.push_back(std::move(work));
+    if (idle_ >= static_cast<int>(queue_.size()))
+      changed_.notify_one();
+    else
+      std::thread([this] { loop(); }).detach();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      if (queue_.empty()) {
+        ++idle_;
+        const bool got = changed_.wait_for(hold, std::chrono::seconds(30), [this] { return !queue_.empty(); });
+        --idle_;
+        if (!got) return;
+      }
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
+      hold.unlock();
+      work();
+      work = nullptr;
+      hold.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+  int idle_ = 0;
+};
+
+// Never freed: idle workers may still wait on it while the program exits.
+previewworkers& workers() {
+  static previewworkers* pool = new previewworkers;
+  return *pool;
+}
+
 // A stop asked of a job that has ended must not reach the core's next
 // command.
 void clearstopbyte() {
@@ -88,7 +137,13 @@ struct CDocPlotWnd::Job {
   std::unique_ptr<zdocplot> record = newdocplot();
   std::atomic<bool> stop{false};
   qb::syncevent done;
-  std::thread thread;
+  // Set by the worker once it has let go of the job (none for a job run on
+  // the window's own thread); waiting for it is joining the worker.
+  std::shared_ptr<qb::syncevent> released;
+  // Waits until the worker running the job (if any) has let go of it.
+  void joinworker() const {
+    if (released != nullptr) released->wait(UINT32_MAX);
+  }
   // The results, read by the window after the worker's report.
   std::unique_ptr<qb::desk::QtDC> picture;
   bool plotted = false;
@@ -228,7 +283,7 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
     if (std::chrono::steady_clock::now() >= until) break;
   }
   if (ended || job->done.wait(0)) {
-    if (job->thread.joinable()) job->thread.join();
+    job->joinworker();
     // A stop raised after the job's last step would end the next command.
     clearstopbyte();
     return;
@@ -241,7 +296,7 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   }
   job->late = true;
   std::thread([job]() mutable {
-    if (job->thread.joinable()) job->thread.join();
+    job->joinworker();
     job.reset();
     std::lock_guard<std::mutex> hold(glatemutex);
     --glatecount;
@@ -275,8 +330,15 @@ void CDocPlotWnd::startjob() {
   // worker's.
   if (GetPreviewKind(job->path) == 3)
     job->run();
-  else
-    job->thread = std::thread([job] { job->run(); });
+  else {
+    auto released = std::make_shared<qb::syncevent>();
+    job->released = released;
+    workers().run([job, released]() mutable {
+      job->run();
+      job.reset();
+      released->set();
+    });
+  }
 }
 
 void CDocPlotWnd::onpaint() {
@@ -308,7 +370,7 @@ void CDocPlotWnd::setstatic(int index, const std::string& text, bool show) {
 void CDocPlotWnd::ondone(uintptr_t serial) {
   if (job_ == nullptr || job_->serial != serial || !job_->done.wait(0)) return;
   std::shared_ptr<Job> job = std::move(job_);
-  if (job->thread.joinable()) job->thread.join();
+  job->joinworker();
   message_ = job->message;
   plotted_ = job->plotted;
   if (job->plotted && job->picture != nullptr) {

@@ -154,6 +154,37 @@ bool CFilePage::oninitdialog() {
   return true;
 }
 
+void CFilePage::OnSetActive() {
+  CGuiPropPage::OnSetActive();
+  if (!exists() || sheet_ == nullptr || !sheet_->exists()) return;
+  const qb::winrect own = windowrect();
+  const qb::winpoint at = sheet_->screentoclient({own.left, own.top});
+  if (!sized_) {
+    initial_ = {at.x, at.y, at.x + own.width(), at.y + own.height()};
+    sized_ = true;
+  }
+  const int margin = sheet_->pageMargin;
+  const int left = at.x < margin ? at.x + margin : at.x;
+  int width = own.width(), height = own.height();
+  if (qb::desk::Window* group = getdlgitem(kLayerGroup)) {
+    const qb::winrect g = group->windowrect();
+    const qb::winpoint end = screentoclient({g.right, g.bottom});
+    width = end.x + 5;
+    height = end.y + 5;
+  }
+  movewindow(left, at.y, width, height);
+  sheet_->FitFrameToPage(left + width, at.y + height);
+}
+
+bool CFilePage::OnKillActive() {
+  if (CKMView* view = OwnerView()) view->SetSelectionFlag(1);
+  if (sized_ && exists()) {
+    movewindow(initial_.left, initial_.top, initial_.width(), initial_.height());
+    if (sheet_ != nullptr) sheet_->FitFrameToPage(initial_.right, initial_.bottom);
+  }
+  return true;
+}
+
 void CFilePage::SetData(const FileWindowProperties& p, zdoc_tag* doc) {
   props_ = p;
   doc_ = doc;

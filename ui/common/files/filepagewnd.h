@@ -40,6 +40,10 @@ class CFilePage : public CGuiPropPage {
 
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  // On top the page shrinks round its layer group and the sheet's frame
+  // follows; leaving, it takes its first size again.
+  void OnSetActive() override;
+  bool OnKillActive() override;
 
  private:
   void refresh();
@@ -64,4 +68,8 @@ class CFilePage : public CGuiPropPage {
   std::unique_ptr<CFileLayerMfgCtrl> mfglayers_;
   qb::desk::Button anchors_[9];
   bool refreshing_ = false;
+  // The page's place in the sheet (client coordinates) before it sized
+  // itself.
+  qb::winrect initial_{};
+  bool sized_ = false;
 };
