@@ -50,19 +50,27 @@ zitemgroup* chainsfromitems(const zitem* list) {
 
 void offsetchaininto(float distance, const zitem* chain, zitem** list) {
   if (list == nullptr) return;
-  idelitemlist_impl(list);
-  if (chain == nullptr) return;
+  zitem* work = *list;
+  *list = nullptr;
+  if (chain == nullptr || work == nullptr) {
+    idelitemlist_impl(&work);
+    return;
+  }
   const bool wasok = msgok();
-  zitem* work = icopyitemlist_impl(chain, nullptr);
-  const bool closed = same(laserpath::chainend(work), startof(work));
+  joinitemchains(laserpath::kTol, &work);
+  const bool closed = same(laserpath::chainend(chain), startof(chain));
   if (closed) {
+    // The contour runs the chain's way round; it is offset as run
+    // counter-clockwise and turned back afterwards.
+    const bool clockwise = calcchainarea(chain) < 0;
+    if ((calcchainarea(work) < 0) != clockwise) reverseitemlist(&work);
     float d = distance;
-    if (calcchainarea(work) < 0) {
+    if (clockwise) {
       reverseitemlist(&work);
       d = -d;
     }
     offsetclosedchain(d, 0, &work);
-    if (work != nullptr && d != distance) reverseitemlist(&work);
+    if (work != nullptr && clockwise) reverseitemlist(&work);
   } else if (offsetchain(distance, 0, 1, &work) != 0) {
     idelitemlist_impl(&work);
   }
