@@ -174,7 +174,7 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
   zitem* holder = nullptr;
   {
     zrubbercontext layout{};
-    initrubbercontext(doc, nullptr, 0, &layout);
+    newrubberlayout(doc, &layout);
     clearmsg();
     holder = findwasteregionof(&layout, loop);
     freerubbercontext(&layout);

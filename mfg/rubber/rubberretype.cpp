@@ -135,7 +135,7 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   zitem* region = nullptr;
   {
     zrubbercontext layout{};
-    initrubbercontext(doc, nullptr, 0, &layout);
+    newrubberlayout(doc, &layout);
     clearmsg();
     region = findwasteregionof(&layout, *items);
     freerubbercontext(&layout);
