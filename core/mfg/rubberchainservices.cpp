@@ -50,27 +50,19 @@ zitemgroup* chainsfromitems(const zitem* list) {
 
 void offsetchaininto(float distance, const zitem* chain, zitem** list) {
   if (list == nullptr) return;
-  zitem* work = *list;
-  *list = nullptr;
-  if (chain == nullptr || work == nullptr) {
-    idelitemlist_impl(&work);
-    return;
-  }
+  idelitemlist_impl(list);
+  if (chain == nullptr) return;
   const bool wasok = msgok();
-  joinitemchains(laserpath::kTol, &work);
-  const bool closed = same(laserpath::chainend(chain), startof(chain));
+  zitem* work = icopyitemlist_impl(chain, nullptr);
+  const bool closed = same(laserpath::chainend(work), startof(work));
   if (closed) {
-    // The contour runs the chain's way round; it is offset as run
-    // counter-clockwise and turned back afterwards.
-    const bool clockwise = calcchainarea(chain) < 0;
-    if ((calcchainarea(work) < 0) != clockwise) reverseitemlist(&work);
     float d = distance;
-    if (clockwise) {
+    if (calcchainarea(work) < 0) {
       reverseitemlist(&work);
       d = -d;
     }
     offsetclosedchain(d, 0, &work);
-    if (work != nullptr && clockwise) reverseitemlist(&work);
+    if (work != nullptr && d != distance) reverseitemlist(&work);
   } else if (offsetchain(distance, 0, 1, &work) != 0) {
     idelitemlist_impl(&work);
   }

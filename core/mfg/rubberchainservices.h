@@ -10,12 +10,11 @@ struct zpathlist;
 // Item groups of the runs of connected items of the list, in order, each
 // with copies of its items and their extent; none for no list.
 zitemgroup* chainsfromitems(const zitem* list);
-// The items of the list (joined into runs) replaced by their contour offset
-// by the distance (negative to the left). The chain decides the rest: when
-// its ends meet within 0.005 the contour is closed and runs the chain's way
-// round (counter-clockwise when its area is positive), else it is offset as
-// it runs. The list is left empty when the offset gives nothing, e.g. when
-// its items do not close.
+// The items of the list replaced by the contour offset of the chain by the
+// distance (negative to the chain's left). The chain is closed when its
+// ends meet within 0.005; a closed chain is offset as run counter-clockwise
+// when its area is positive and the other way round otherwise, an open one
+// as it runs. The list is left empty when the offset gives nothing.
 void offsetchaininto(float distance, const zitem* chain, zitem** list);
 // More than 0.01 of the line's length lies outside the closed chain.
 bool lineoutsideloop(const zitem* loop, const zitem* line);

@@ -113,10 +113,7 @@ zitem* grownloop(const zitem* loop, float d) {
   zitem* c = copychain(loop);
   if (calcchainarea(c) < 0) reverseitemlist(&c);
   zitem* out = nullptr;
-  if (d > kTol) {
-    out = copychain(c);
-    offsetchaininto(d, c, &out);
-  }
+  if (d > kTol) offsetchaininto(d, c, &out);
   clearmsg();
   if (out == nullptr) return c;
   freechain(&c);

@@ -571,14 +571,13 @@ zitem* turnedloops(zitem* list, float sign) {
 
 float lengthoflist(const zitem* l) { return l != nullptr ? listlength(l) : 0.0f; }
 
-// The contour offset of a copy of the items standing in for a rejected
-// outline (the input gives closedness and side), with the loops hanging on
-// its main loop dropped and the loops where the outline touched itself
-// added by where their inside lies.
-zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitem* items,
+// The contour offset of the input standing in for a rejected outline, with
+// the loops hanging on its main loop dropped and the loops where the
+// outline touched itself added by where their inside lies.
+zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitem* source,
                         const zitemgroup* touching, bool* added) {
-  zitem* c = icopyitemlist_impl(items, nullptr);
-  offsetchaininto(-w, input, &c);
+  zitem* c = nullptr;
+  offsetchaininto(-w, source, &c);
   if (c == nullptr) return nullptr;
   if (closed && countbreaks(c) > 0) dropattachedloops(&c);
   if (touching != nullptr) {
@@ -588,6 +587,7 @@ zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input,
       laserpath::append(&c, more);
     }
   }
+  (void)input;
   return c;
 }
 
@@ -612,8 +612,8 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
   zitemgroup* touching = closed ? outerloopsof(*outline) : nullptr;
   // b.
   bool added = false;
-  zitem* first = contourcandidate(closed, reversed, w, input, *outline, touching, &added);
   idelitemlist_impl(outline);
+  zitem* first = contourcandidate(closed, reversed, w, input, input, touching, &added);
   if (first == nullptr && kind == 3 && saved != nullptr) {
     zitem* mended = icopyitemlist_impl(saved, nullptr);
     closeoutlinegaps(&mended);
@@ -621,11 +621,8 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
     idelitemlist_impl(&mended);
   }
   // c.
-  if (closed) {
-    zitem* copy = second;
-    second = contourcandidate(closed, reversed, w, input, copy, touching, &added);
-    idelitemlist_impl(&copy);
-  }
+  idelitemlist_impl(&second);
+  if (closed) second = contourcandidate(closed, reversed, w, input, input, touching, &added);
   freeitemgroups(touching);
   // d.
   const float l = lengthoflist(first), m = lengthoflist(second);

@@ -323,7 +323,7 @@ void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, cons
       }
       zitem* loop = laserpath::copychain(h->items);
       if (calcchainarea(loop) < 0) reverseitemlist(&loop);
-      zitem* inner = laserpath::copychain(loop);
+      zitem* inner = nullptr;
       offsetchaininto(-(sels[entry].ruleOffset + r / 2), loop, &inner);
       clearmsg();
       laserpath::freechain(&loop);
