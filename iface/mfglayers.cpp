@@ -6,7 +6,9 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/mfglayers.h"
 #include "core/model/environ.h"
+#include "core/model/doc.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
@@ -111,4 +113,18 @@ void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const
     removeselvalue(filter, SELK_CLASSES, kDieSawClass);
     if (view != nullptr) view->diesawsection[0] = '\0';
   });
+}
+
+bool islayerinview(zdoc_tag* doc, zview_tag* view, const char* name) {
+  if (doc == nullptr || doc->rootsection == nullptr || name == nullptr) return false;
+  if (doc->docmode != 3 && doc->docmode != 6) return false;
+  zitemtree* section = nullptr;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (section != nullptr || n->header == nullptr) return;
+    size_t len = 0;
+    while (len < sizeof n->header->name && n->header->name[len] != ' ' && n->header->name[len] != '\0') ++len;
+    if (len == std::strlen(name) && std::strncmp(n->header->name, name, len) == 0) section = n;
+  });
+  if (section == nullptr) return false;
+  return view == nullptr || selitemsallow(&view->viewfilter, section->firstnum);
 }

@@ -30,3 +30,8 @@ int isetdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const 
 // becomes the section of the path alone; then class 954 leaves the class
 // block (a missing one starts as every class).
 void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path, int show);
+// True when the document is a manufacturing document, its top-level section
+// of the name exists and the view's selection draws it (its item number lies
+// in the view's item ranges; a view without ranges draws every section, and
+// so does no view).
+bool islayerinview(zdoc_tag* doc, zview_tag* view, const char* name);

@@ -2,6 +2,7 @@
 // die loop around a point, and cut out of existing rubber; each an undo step.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
+#include "mfg/rubber/rubberseparators.h"
 #include "mfg/rubber/rubbertree.h"
 
 namespace {
@@ -92,6 +94,38 @@ zitemtree* ensurerubber(zdoc_tag* doc, bool* made) {
   return rubbertree::rubber(doc);
 }
 
+// Every piece of the tree gets the separators of the section's rubber type
+// cut into its outline: the stored separator settings, switched on.
+void separatepieces(zdoc_tag* doc, zitemtree* section, zitemtree* pieces) {
+  zRubberParams params{};
+  zRubberTypeSelect* sels = nullptr;
+  zRubberType* types = nullptr;
+  int ns = 0, nt = 0;
+  readrubberparams(doc, &params, &sels, &ns, &types, &nt);
+  params.useSep = 1;
+  const int index = getRubberTypeNumber(section) - 1;
+  std::vector<int> children;
+  foreachsectionentry(pieces, [&](zitemtree* c) {
+    if (c->header != nullptr) children.push_back(c->firstnum);
+  });
+  for (int c : children) {
+    zitemtree* piece = rubbertree::childat(pieces, c);
+    if (piece == nullptr) continue;
+    zitem* items = icopyitemlist_impl(itemsof(piece), nullptr);
+    if (index >= 0) replacechainseparators(doc, &params, sels, ns, types, nt, index, &items);
+    clearmsg();
+    unlinktreenode(piece);
+    ideletetree_impl(&piece);
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, items, 0, &tree);
+    if (tree == nullptr) continue;
+    addsectionnode(tree, "E", c, nullptr);
+    ijointree_impl(tree, pieces);
+  }
+  std::free(sels);
+  std::free(types);
+}
+
 }  // namespace
 
 int getRubberTypeNumber(zitemtree* section) {
@@ -147,7 +181,8 @@ void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section) {
   }
 }
 
-void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, int, int subtract, zitemtree* section,
+void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, int separators, int subtract,
+                        zitemtree* section,
                         const zitem* outline, const ztransform_tag* transform) {
   zitem* copy = icopyitemlist_impl(outline, nullptr);
   if (transform != nullptr) itransitemlist_impl(transform, copy);
@@ -218,6 +253,7 @@ void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, i
       if (it->type >= ITEM_LINE && it->type != ITEM_SECTION)
         static_cast<zitemhdr*>(it)->typecode =
             static_cast<int16_t>(outlinecode(static_cast<zitemhdr*>(it)->typecode) ? 220 : 221);
+    if (separators) separatepieces(doc, section, pieces);
     storeRubberPieces(pieces, &splits, section);
     ideletetree_impl(&pieces);
   }

@@ -1,6 +1,7 @@
 // Deleting rubber: selected elements with their congruent copies, and all
 // rubber and cover in a clicked waste area.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -64,6 +65,18 @@ void deletenode(zitemtree* node) {
   if (node == nullptr) return;
   unlinktreenode(node);
   ideletetree_impl(&node);
+}
+
+// Whether the mode accepts the move between two one-ups: only the identity
+// in mode 0; else a translation, and in mode 2 or more also a mirror in x,
+// in mode 3 also a mirror in y or a half turn.
+bool acceptedmove(const ztransform_tag& t, int congruent) {
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-4f; };
+  const bool straight = near(t.m11, 1) && near(t.m12, 0) && near(t.m21, 0) && near(t.m22, 1);
+  if (congruent <= 0) return straight && std::fabs(t.tx) <= kTol && std::fabs(t.ty) <= kTol;
+  if (straight) return true;
+  if (congruent >= 2 && near(t.m11, -1) && near(t.m22, 1)) return true;
+  return congruent >= 3 && near(t.m22, -1);
 }
 
 }  // namespace
@@ -203,18 +216,60 @@ zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext
     }
     return places;
   }
-  if (layout == &own) freerubbercontext(&own);
-  zitem* area = nullptr;
-  if (area == nullptr) area = dieloopat(doc, nullptr, point);
-  if (area == nullptr) return nullptr;
-  // The area's congruent places, each with the area's outline in place.
-  zitemgroup* places = findCongruentPlacements(doc, congruent, 1, 0.0f, area);
-  for (zitemgroup* g = places; g != nullptr; g = g->next) {
-    g->items = icopyitemlist_impl(area, nullptr);
-    itransitemlist_impl(&g->transform, g->items);
-    if (hit != nullptr && sametransform(&g->transform, &identitytrans)) *hit = g;
+  // Otherwise the die loop round the point in the one-up holding it, on
+  // every one-up of the same design the mode accepts.
+  const zpathlist* taken = nullptr;
+  for (const zpathlist* o = layout->oneups; o != nullptr && taken == nullptr; o = o->next) {
+    if (o->placement == nullptr) continue;
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(o->items, nullptr), 1, &tree);
+    if (tree != nullptr && pointinloop(&point, tree, kTol) != 2) taken = o;
+    ideletetree_impl(&tree);
   }
-  idelitemlist_impl(&area);
+  clearmsg();
+  zitem* area = taken != nullptr ? dieloopat(doc, nullptr, point) : nullptr;
+  zitemgroup* places = nullptr;
+  if (area != nullptr) {
+    const auto* from = static_cast<const zplacement*>(taken->placement);
+    const ztransform_tag back = invertedtrans(from->transform);
+    std::vector<const void*> seen;
+    for (const zpathlist* o = layout->oneups; o != nullptr; o = o->next) {
+      const auto* to = static_cast<const zplacement*>(o->placement);
+      if (to == nullptr || to->document != from->document ||
+          std::find(seen.begin(), seen.end(), o->placement) != seen.end())
+        continue;
+      seen.push_back(o->placement);
+      const ztransform_tag t = composedtrans(back, to->transform);
+      if (!acceptedmove(t, congruent)) continue;
+      zitemgroup* g = allocitemgroup();
+      std::memset(g, 0, sizeof *g);
+      g->items = icopyitemlist_impl(area, nullptr);
+      itransitemlist_impl(&t, g->items);
+      itemlistextent(g->items, &g->extent);
+      g->transform = t;
+      g->uservals[0] = 1;
+      g->user = const_cast<zpathlist*>(o);
+      if (hit != nullptr && o->placement == taken->placement) *hit = g;
+      appenditemgroup(g, &places);
+    }
+    idelitemlist_impl(&area);
+  }
+  // The one-ups go with the record read here.
+  if (layout == &own) {
+    for (zitemgroup* g = places; g != nullptr; g = g->next) g->user = nullptr;
+    freerubbercontext(&own);
+  }
+  if (taken == nullptr && (area = dieloopat(doc, nullptr, point)) != nullptr) {
+    // A die without one-ups: the die loop round the point on its congruent
+    // places.
+    places = findCongruentPlacements(doc, congruent, 1, 0.0f, area);
+    for (zitemgroup* g = places; g != nullptr; g = g->next) {
+      g->items = icopyitemlist_impl(area, nullptr);
+      itransitemlist_impl(&g->transform, g->items);
+      if (hit != nullptr && sametransform(&g->transform, &identitytrans)) *hit = g;
+    }
+    idelitemlist_impl(&area);
+  }
   return places;
 }
 

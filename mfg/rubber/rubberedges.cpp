@@ -18,6 +18,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberclasses.h"
+#include "core/mfg/rubbercontext.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -652,4 +653,9 @@ zitem* collectdierules(zdoc_tag* doc) {
     it = next;
   }
   return out;
+}
+
+void newrubberlayout(zdoc_tag* doc, zrubbercontext* layout) {
+  if (layout == nullptr) return;
+  initrubbercontext(doc, nullptr, 0, layout);
 }

@@ -9,6 +9,7 @@ struct zdoc_tag;
 struct zitem;
 struct zitemgroup;
 struct zRubberParams;
+struct zrubbercontext;
 
 // Entries of the thickness table; the index lives in an item's flag byte.
 constexpr int kMaxRubberThicknesses = 255;
@@ -56,3 +57,6 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
 // Each connected run of the items bound in a closed band of the width
 // (half to either side), rule type 220, added with its extent to groups.
 void pairoffsetstrips(zdoc_tag* doc, const zitem* items, float width, zitemgroup** groups);
+// The die layout record of the document, read without plastic cover
+// settings; release it with freerubbercontext.
+void newrubberlayout(zdoc_tag* doc, zrubbercontext* layout);

@@ -528,24 +528,6 @@ std::vector<zitem*> tovector(zitem* list) {
   return v;
 }
 
-// A crossing of two items that are not neighbours.
-bool crossesitself(const zitem* list) {
-  std::vector<const zitem*> v;
-  for (const zitem* it = list; it != nullptr; it = it->next) v.push_back(it);
-  const size_t n = v.size();
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 2; j < n; ++j) {
-      if (i == 0 && j + 1 == n) continue;
-      zcoord_tag p[2];
-      float pa[2], pb[2];
-      const int c = crossings(v[i], v[j], -kTol, p, pa, pb);
-      for (int k = 0; k < c; ++k)
-        if (pa[k] > kTol && pa[k] < lengthof(v[i]) - kTol && pb[k] > kTol && pb[k] < lengthof(v[j]) - kTol)
-          return true;
-    }
-  return false;
-}
-
 // The loops formed from the items (loop after loop).
 zitem* formloopsof(const zitem* items) {
   if (items == nullptr) return nullptr;
@@ -618,11 +600,7 @@ namespace {
 void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, float w, const zitem* input,
                     zitem** outline, bool* loopsadded) {
   zitem* second = closed ? icopyitemlist_impl(*outline, nullptr) : nullptr;
-  // A closed outline folded over itself (a short step or a notch the joins
-  // could not take out) is a repair case even when the check can make one
-  // run of it: its loops would be kept as rubber.
-  const bool folded = closed && crossesitself(*outline);
-  if (checkoffsetoutline(closed, thin, t, reversed, input, outline) && !folded) {
+  if (checkoffsetoutline(closed, thin, t, reversed, input, outline)) {
     idelitemlist_impl(&second);
     if (*outline != nullptr && closed && !thin && (reversed ? -1 : 1) * calcchainarea(*outline) <= 0)
       idelitemlist_impl(outline);

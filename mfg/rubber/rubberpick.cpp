@@ -19,6 +19,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
+#include "iface/mfglayers.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbertree.h"
 #include "mfg/rubber/rubbervars.h"
@@ -118,8 +119,6 @@ void searchgroup(zdoc_tag* doc, zitemtree* group, const zitem* region, zitemtree
   });
 }
 
-bool ismanufacturing(const zdoc_tag* doc) { return doc->docmode == 3 || doc->docmode == 6; }
-
 // The section path of a node from the root, ":A:B".
 std::string pathof(const zitemtree* node) {
   std::string path;
@@ -170,11 +169,12 @@ zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region
   return findrubberelmtat(doc, tolerance, region, skip, point, kind, nullptr);
 }
 
-zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag*, float tolerance, zcoord_tag* point) {
-  if (doc == nullptr || doc->rootsection == nullptr || !ismanufacturing(doc)) return nullptr;
+zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   const char* sections[] = {"RUBBER", "RLAYOUT", "RCOVER"};
   for (int kind = 1; kind <= 3; ++kind) {
-    if (rubbertree::child(doc->rootsection, sections[kind - 1]) == nullptr) continue;
+    // Only the rubber layers the view shows can be picked.
+    if (!islayerinview(doc, view, sections[kind - 1])) continue;
     if (zitemtree* e = findrubberelmtat(doc, tolerance, nullptr, nullptr, point, kind, nullptr)) return e;
   }
   return nullptr;

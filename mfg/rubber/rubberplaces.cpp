@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/arcsplit.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
@@ -18,6 +19,7 @@
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/rubbersections.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/item.h"
@@ -28,6 +30,8 @@
 #include "mfg/rubber/rubber.h"
 #include "core/model/sectioncopy.h"
 #include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberjoins.h"
+#include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubbertree.h"
 
 using laserpath::endof;
@@ -68,41 +72,6 @@ zitemtree* treeof(const zitem* items) {
   return tree;
 }
 
-// The waste region holding the point, else the die loop round it.
-zitem* regionat(zdoc_tag* doc, zcoord_tag p) {
-  zitem* area = nullptr;
-  zpathlist* regions = getwasteregions(doc, 4, -1.0f);
-  clearmsg();
-  for (zpathlist* r = regions; r != nullptr && area == nullptr; r = r->next) {
-    zitem* items = regionitemscopy(r);
-    zitemtree* tree = treeof(items);
-    if (tree != nullptr && where(p, tree) != 2) area = items;
-    else idelitemlist_impl(&items);
-    ideletetree_impl(&tree);
-  }
-  freepathlist(&regions);
-  return area != nullptr ? area : dieloopat(doc, nullptr, p);
-}
-
-// Copies of the rules lying inside the region or on its outline (start,
-// end and midpoint): the region's own boundary belongs to it.
-zitem* clipped(const zitem* rules, const zitem* region) {
-  zitemtree* tree = treeof(region);
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  for (const zitem* it = rules; it != nullptr && tree != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zcoord_tag a = startof(it), b = endof(it);
-    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    if (where(a, tree) == 2 || where(b, tree) == 2 || where(m, tree) == 2) continue;
-    zitem* c = icopyitem_impl(it);
-    c->next = nullptr;
-    appenditemtail(c, &out, &tail);
-  }
-  ideletetree_impl(&tree);
-  return out;
-}
-
 }  // namespace
 
 zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area) {
@@ -130,95 +99,222 @@ zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area) {
   return out;
 }
 
+namespace {
+
+// The largest loop the items form (mode 3), with Bezier curves expanded;
+// none when no loop forms.
+zitem* largestloopof(zdoc_tag* doc, const zitem* items) {
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  for (zitem** slot = &copy; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (it->type >= ITEM_LINE && static_cast<zitemhdr*>(it)->typecode == 99) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, copy, 1, &tree);
+  if (tree == nullptr) return nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(3, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  zitem* out = nullptr;
+  if (zholesec* largest = findlargestloop(loops)) {
+    zitem* flat = largest->items;
+    if (largest->tree != nullptr) gettreeitems(largest->tree, &flat);
+    out = icopyitemlist_impl(flat, nullptr);
+  }
+  deletelooplist(&loops);
+  if (out != nullptr) listexpandbeziers(doc, &out);
+  clearmsg();
+  return out;
+}
+
+// Copies of the die rules clipped to the region and joined.
+zitem* rulesin(const zitem* rules, const zitem* region) {
+  zitem* in = icopyitemlist_impl(rules, nullptr);
+  clipToLoop(region, &in);
+  if (in != nullptr) mergechainflag(in, kTol, false);
+  clearmsg();
+  return in;
+}
+
+// The variant's matrix with the move that carries the extent's image onto
+// the target extent (minimum corners made equal).
+ztransform_tag variantonto(int variant, const zsize_tag& from, const zsize_tag& to) {
+  const float sx = variant == 1 || variant == 3 ? -1.0f : 1.0f;
+  const float sy = variant == 2 || variant == 3 ? -1.0f : 1.0f;
+  const float minx = sx > 0 ? from.xmin : -from.xmax, miny = sy > 0 ? from.ymin : -from.ymax;
+  return ztransform_tag{to.xmin - minx, to.ymin - miny, sx, 0, 0, sy};
+}
+
+bool samesize(const zsize_tag& a, const zsize_tag& b) {
+  return std::fabs((a.xmax - a.xmin) - (b.xmax - b.xmin)) <= kTol &&
+         std::fabs((a.ymax - a.ymin) - (b.ymax - b.ymin)) <= kTol;
+}
+
+}  // namespace
+
 zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline) {
-  (void)margin;
   const zsize_tag own = extentof(outline);
   if (congruent <= 0 || outline == nullptr) return placement(identitytrans, own);
-  // The reference region: the waste area or die loop holding the outline.
-  zitemtree* tree = treeof(outline);
-  zcoord_tag inside{};
-  if (tree != nullptr) findinsidepoint(tree, &inside);
-  ideletetree_impl(&tree);
-  clearmsg();
-  zitem* region = regionat(doc, inside);
-  if (region == nullptr) return placement(identitytrans, own);
-  zitemtree* regiontree = treeof(region);
-  zitem* rules = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
-  zitem* local = clipped(rules, region);
-  // The longest rule of the region is the reference.
-  const zitem* reference = nullptr;
-  for (const zitem* it = rules; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zcoord_tag a = startof(it), b = endof(it);
-    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    if (where(a, regiontree) == 2 || where(b, regiontree) == 2 || where(m, regiontree) == 2) continue;
-    if (reference == nullptr ||
-        static_cast<const zlineitem*>(it)->geom.length > static_cast<const zlineitem*>(reference)->geom.length)
-      reference = it;
+  // The reference loop and the waste region (else the one-up) holding it.
+  zitem* loop = largestloopof(doc, outline);
+  if (loop == nullptr) return placement(identitytrans, own);
+  if (calcchainarea(loop) < 0) reverseitemlist(&loop);
+  zitem* holder = nullptr;
+  {
+    zrubbercontext layout{};
+    newrubberlayout(doc, &layout);
+    clearmsg();
+    holder = findwasteregionof(&layout, loop);
+    freerubbercontext(&layout);
   }
-  // Kind 0: the rubber in the region must be alike at every place too.
+  if (holder == nullptr) {
+    // A die without one-ups: the die loop round the outline stands in.
+    zcoord_tag inside{};
+    findinsidepointchain(loop, &inside);
+    clearmsg();
+    holder = dieloopat(doc, nullptr, inside);
+  }
+  zitem* reference = icopyitemlist_impl(loop, nullptr);
+  if (margin > 0) offsetclosedchain(margin, 0, &loop);
+  clearmsg();
+  if (holder == nullptr || loop == nullptr) {
+    idelitemlist_impl(&holder);
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&reference);
+    return placement(identitytrans, own);
+  }
+  if (calcchainarea(holder) < 0) reverseitemlist(&holder);
+  // The reference region: the holder, or for kind 0 the part of it the
+  // grown outline covers.
+  zitem* region = kind == 0 ? combinedloops(holder, loop, 0, true) : icopyitemlist_impl(holder, nullptr);
+  idelitemlist_impl(&holder);
+  idelitemlist_impl(&loop);
+  if (region == nullptr) {
+    idelitemlist_impl(&reference);
+    return placement(identitytrans, own);
+  }
+  if (calcchainarea(region) < 0) reverseitemlist(&region);
+  zitemtree* regiontree = treeof(region);
+  zitem* rules = getDieRuleItems(doc);
+  zitem* local = rulesin(rules, region);
   zitemgroup* elements = kind == 0 ? getRubberElmtsInArea(doc, regiontree) : nullptr;
-  auto sameelements = [&](const ztransform_tag& t, const zitem* moved) {
-    if (kind != 0) return true;
-    zitemtree* there = treeof(moved);
-    zitemgroup* others = getRubberElmtsInArea(doc, there);
-    ideletetree_impl(&there);
-    bool same = countitemgroups(others) == countitemgroups(elements);
-    for (const zitemgroup* e = elements; e != nullptr && same; e = e->next) {
-      bool found = false;
-      for (const zitemgroup* o = others; o != nullptr && !found; o = o->next)
-        found = listsmatchdefault(e->items, &t, o->items);
-      same = found;
-    }
-    freeitemgroups(others);
-    return same;
-  };
+  const int variants = congruent == 1 ? 1 : (congruent == 2 ? 2 : 4);
   zitemgroup* places = nullptr;
-  if (reference != nullptr) {
-    zsize_tag fe;
-    iitemextent_impl(reference, &fe);
-    const float fl = static_cast<const zlineitem*>(reference)->geom.length;
-    const int code = static_cast<const zitemhdr*>(reference)->typecode;
-    const int variants = congruent == 1 ? 1 : (congruent == 2 ? 2 : 4);
-    const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    for (const zitem* g = rules; g != nullptr; g = g->next) {
-      if (g->type != ITEM_LINE || static_cast<const zitemhdr*>(g)->typecode != code) continue;
-      if (std::fabs(static_cast<const zlineitem*>(g)->geom.length - fl) >= 0.01f) continue;
-      zsize_tag ge;
-      iitemextent_impl(g, &ge);
-      if (std::fabs((ge.xmax - ge.xmin) - (fe.xmax - fe.xmin)) >= kTol ||
-          std::fabs((ge.ymax - ge.ymin) - (fe.ymax - fe.ymin)) >= kTol)
+  bool fallback = false;
+  if (elements == nullptr) {
+    // The longest die rule lying in the region is the reference rule.
+    const zitem* f = nullptr;
+    for (const zitem* it = rules; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      zcoord_tag m{};
+      igetmidpt_impl(it, &m);
+      if (where(startof(it), regiontree) == 2 || where(endof(it), regiontree) == 2 || where(m, regiontree) == 2)
         continue;
+      if (f == nullptr || static_cast<const zlineitem*>(it)->geom.length > static_cast<const zlineitem*>(f)->geom.length)
+        f = it;
+    }
+    if (f == nullptr) {
+      fallback = true;
+    } else {
+      zsize_tag fe;
+      iitemextent_impl(f, &fe);
+      const float fl = static_cast<const zlineitem*>(f)->geom.length;
+      const int code = static_cast<const zitemhdr*>(f)->typecode;
+      for (const zitem* g = rules; g != nullptr; g = g->next) {
+        if (g->type != ITEM_LINE || static_cast<const zitemhdr*>(g)->typecode != code) continue;
+        if (std::fabs(static_cast<const zlineitem*>(g)->geom.length - fl) > 0.01f) continue;
+        zsize_tag ge;
+        iitemextent_impl(g, &ge);
+        if (!samesize(ge, fe)) continue;
+        for (int v = 0; v < variants; ++v) {
+          const ztransform_tag t = variantonto(v, fe, ge);
+          zitem* moved = icopyitemlist_impl(region, nullptr);
+          itransitemlist_impl(&t, moved);
+          if (calcchainarea(moved) < 0) reverseitemlist(&moved);
+          zitem* carried = icopyitemlist_impl(local, nullptr);
+          itransitemlist_impl(&t, carried);
+          if (carried != nullptr) mergechainflag(carried, kTol, false);
+          zitem* there = rulesin(rules, moved);
+          const bool same = listsequalset(carried, there);
+          idelitemlist_impl(&carried);
+          idelitemlist_impl(&there);
+          idelitemlist_impl(&moved);
+          if (!same) continue;
+          zitem* placed = icopyitemlist_impl(outline, nullptr);
+          itransitemlist_impl(&t, placed);
+          appenditemgroup(placement(t, extentof(placed)), &places);
+          idelitemlist_impl(&placed);
+          break;
+        }
+      }
+    }
+  } else {
+    // The reference element: the largest whose inside point lies in the
+    // outline, else the largest.
+    zitemtree* reftree = treeof(reference);
+    const zitemgroup* p = nullptr;
+    const zitemgroup* largest = nullptr;
+    float pa = 0, la = 0;
+    for (const zitemgroup* e = elements; e != nullptr; e = e->next) {
+      const float a = calcchainarea(e->items);
+      if (largest == nullptr || a > la) {
+        largest = e;
+        la = a;
+      }
+      zcoord_tag q{};
+      findinsidepointchain(e->items, &q);
+      if (reftree != nullptr && where(q, reftree) == 1 && (p == nullptr || a > pa)) {
+        p = e;
+        pa = a;
+      }
+    }
+    ideletetree_impl(&reftree);
+    if (p == nullptr) p = largest;
+    zitemtree* section = getrubbertypesection(doc, p->uservals[0]);
+    const int count = countitemgroups(elements);
+    foreachsectionentry(section, [&](zitemtree* q) {
+      if (q->header == nullptr || !samesize(q->extent, p->extent)) return;
       for (int v = 0; v < variants; ++v) {
-        // The variant's matrix, then the move of the reference's extent onto G's.
-        const float sx = signs[v][0], sy = signs[v][1];
-        const float minx = sx > 0 ? fe.xmin : -fe.xmax, miny = sy > 0 ? fe.ymin : -fe.ymax;
-        const ztransform_tag t{ge.xmin - minx, ge.ymin - miny, sx, 0, 0, sy};
-        bool seen = false;
-        for (const zitemgroup* p = places; p != nullptr && !seen; p = p->next) seen = sametransform(&p->transform, &t);
-        if (seen) break;
+        const ztransform_tag t = variantonto(v, p->extent, q->extent);
         zitem* moved = icopyitemlist_impl(region, nullptr);
         itransitemlist_impl(&t, moved);
         if (calcchainarea(moved) < 0) reverseitemlist(&moved);
-        zitem* there = clipped(rules, moved);
-        int a = 0, b = 0;
-        for (const zitem* it = local; it != nullptr; it = it->next) ++a;
-        for (const zitem* it = there; it != nullptr; it = it->next) ++b;
-        const bool same = a == b && listsmatchdefault(local, &t, there) && sameelements(t, moved);
-        idelitemlist_impl(&there);
+        zitemtree* movedtree = treeof(moved);
+        zitemgroup* others = getRubberElmtsInArea(doc, movedtree);
+        ideletetree_impl(&movedtree);
+        bool same = countitemgroups(others) == count;
+        for (const zitemgroup* e = elements; e != nullptr && same; e = e->next) {
+          bool found = false;
+          for (const zitemgroup* o = others; o != nullptr && !found; o = o->next)
+            found = samesize(e->extent, o->extent) && translistsequalset(e->items, &t, o->items);
+          same = found;
+        }
+        freeitemgroups(others);
         if (same) {
-          zsize_tag e = own;
-          zitem* placed = icopyitemlist_impl(outline, nullptr);
-          itransitemlist_impl(&t, placed);
-          e = extentof(placed);
-          idelitemlist_impl(&placed);
-          appenditemgroup(placement(t, e), &places);
-          idelitemlist_impl(&moved);
-          break;
+          zitem* there = rulesin(rules, moved);
+          same = translistsequalset(local, &t, there);
+          idelitemlist_impl(&there);
         }
         idelitemlist_impl(&moved);
+        if (!same) continue;
+        zitemgroup* g = placement(t, q->extent);
+        g->uservals[0] = q->firstnum;
+        appenditemgroup(g, &places);
+        break;
       }
-    }
+    });
   }
   freeitemgroups(elements);
   idelitemlist_impl(&local);
@@ -226,6 +322,22 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
   idelitemlist_impl(&region);
   ideletetree_impl(&regiontree);
   clearmsg();
+  // The area search falls back on this search for a die without one-ups;
+  // it never comes back here from there.
+  static int depth = 0;
+  if (fallback && depth == 0) {
+    ++depth;
+    // No rule to go by: the areas congruent to the one under a point inside
+    // the outline.
+    zitemtree* tree = treeof(reference);
+    zcoord_tag inside{};
+    if (tree != nullptr) findinsidepoint(tree, &inside);
+    ideletetree_impl(&tree);
+    clearmsg();
+    places = getAreaPlacements(doc, congruent, nullptr, inside, nullptr);
+    --depth;
+  }
+  idelitemlist_impl(&reference);
   return places != nullptr ? places : placement(identitytrans, own);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
@@ -95,6 +96,33 @@ void appendlineto(zcoord_tag point, zitem** list) {
   appenditem(list, laserpath::straightcopy(last, laserpath::endof(last), point));
 }
 
+void appendparallelto(const zgeomline* rule, zcoord_tag point, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  if (rule == nullptr || rule->radius < 0 || rule->sweep == 0) {
+    appendlineto(point, list);
+    return;
+  }
+  const zitem* last = laserpath::tailof(*list);
+  const zcoord_tag from = laserpath::endof(last);
+  zitem* arc = laserpath::straightcopy(last, from, point);
+  zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+  const double cx = rule->centrex, cy = rule->centrey;
+  const double sign = rule->sweep > 0 ? 1.0 : -1.0;
+  // The turn from the start to the point about the centre: with the rule
+  // when it lies within the rule's sweep, else back against it.
+  const double twopi = 6.283185307179586;
+  double turn = sign * (std::atan2(point.y - cy, point.x - cx) - std::atan2(from.y - cy, from.x - cx));
+  turn = std::fmod(turn, twopi);
+  if (turn < 0) turn += twopi;
+  const double sweep = turn <= std::fabs(rule->sweep) + 1e-3 ? sign * turn : -sign * (twopi - turn);
+  g.centrex = rule->centrex;
+  g.centrey = rule->centrey;
+  g.radius = static_cast<float>(std::hypot(from.x - cx, from.y - cy));
+  g.sweep = static_cast<float>(sweep);
+  calcgeomlength(&g);
+  appenditem(list, arc);
+}
+
 void profilesteps(const zRubberParams* params, const zrubbercontext* layout, float length, int edgeclass, int side,
                   int end, float* m, float* l, float* g, float* f, float* h) {
   const bool flat = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
@@ -128,16 +156,14 @@ void profilesteps(const zRubberParams* params, const zrubbercontext* layout, flo
 zitem* profilerubber(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int edgeclass,
                      const zitem* neighbours, const zitemgroup* obstacles, const zitemgroup* edges, const zitem* rule) {
   if (params == nullptr || rule == nullptr || rule->type != ITEM_LINE) return nullptr;
-  if (!(static_cast<const zlineitem*>(rule)->geom.radius <= 0.0f || static_cast<const zlineitem*>(rule)->geom.sweep == 0.0f))
-    return nullptr;
   // The one-up that holds the rule: the rule drawn out to the items it
   // nearly meets there.
   const zpathlist* oneup = nullptr;
   zitem* drawn = icopyitem_impl(rule);
   drawn->next = nullptr;
   {
-    const zgeomline& r = static_cast<const zlineitem*>(rule)->geom;
-    const zcoord_tag mid{(r.startx + r.endx) / 2, (r.starty + r.endy) / 2};
+    zcoord_tag mid{};
+    igetmidpt_impl(rule, &mid);
     zsize_tag re;
     iitemextent_impl(rule, &re);
     for (const zpathlist* o = layout != nullptr ? layout->oneups : nullptr; o != nullptr; o = o->next) {
@@ -202,16 +228,30 @@ zitem* profileband(const zRubberParams* params, const zrubbercontext* layout, in
     profilesteps(params, layout, length, edgeclass, 1, 1, &m1, &l1, &g1, &f1, &h1);
   }
   const float h = std::fmax(h0, h1);
-  const zcoord_tag a{geom.startx, geom.starty};
+  // The point s along the rule, off to its left.
+  const bool arc = geom.radius >= 0 && geom.sweep != 0;
   const float ux = (geom.endx - geom.startx) / length, uy = (geom.endy - geom.starty) / length;
-  const zcoord_tag n{-uy, ux};
-  auto at = [&](float s, float off) { return zcoord_tag{a.x + ux * s + n.x * off, a.y + uy * s + n.y * off}; };
-  const zcoord_tag points[] = {at(0, g0),          at(m0, f0),          at(l0, h),           at(length - l1, h),
-                               at(length - m1, f1), at(length, g1),      at(length, -g1),     at(length - m1, -f1),
-                               at(length - l1, -h), at(l0, -h),          at(m0, -f0),         at(0, -g0)};
-  zitem* band = laserpath::straightcopy(rule, points[0], points[1]);
-  for (size_t k = 2; k < sizeof points / sizeof points[0]; ++k) appendlineto(points[k], &band);
-  appendlineto(points[0], &band);
+  const double sign = geom.sweep > 0 ? 1.0 : -1.0;
+  const double a0 = std::atan2(geom.starty - geom.centrey, geom.startx - geom.centrex);
+  auto at = [&](float s, float off) {
+    if (!arc) return zcoord_tag{geom.startx + ux * s - uy * off, geom.starty + uy * s + ux * off};
+    const double a = a0 + sign * s / geom.radius;
+    const double r = geom.radius - sign * off;
+    return zcoord_tag{static_cast<float>(geom.centrex + r * std::cos(a)),
+                      static_cast<float>(geom.centrey + r * std::sin(a))};
+  };
+  zitem* band = laserpath::straightcopy(rule, at(0, g0), at(m0, f0));
+  appendlineto(at(l0, h), &band);
+  appendparallelto(&geom, at(length - l1, h), &band);
+  appendlineto(at(length - m1, f1), &band);
+  appendlineto(at(length, g1), &band);
+  appendlineto(at(length, -g1), &band);
+  appendlineto(at(length - m1, -f1), &band);
+  appendlineto(at(length - l1, -h), &band);
+  appendparallelto(&geom, at(l0, -h), &band);
+  appendlineto(at(m0, -f0), &band);
+  appendlineto(at(0, -g0), &band);
+  appendlineto(at(0, g0), &band);
   // Steps without chamfers leave zero-length pieces.
   for (zitem** slot = &band; *slot != nullptr;) {
     zitem* it = *slot;

@@ -19,6 +19,9 @@ void profilesteps(const zRubberParams* params, const zrubbercontext* layout, flo
 zitem* profilerubber(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int edgeclass,
                      const zitem* neighbours, const zitemgroup* obstacles, const zitemgroup* edges, const zitem* rule);
 void appendlineto(zcoord_tag point, zitem** list);
+// From the list's last end to the point: a line, or for an arc rule an arc
+// about the rule's centre, turning with the rule or back against it.
+void appendparallelto(const zgeomline* rule, zcoord_tag point, zitem** list);
 // The loops of the combination of the region with a copy of the piece, all
 // their items, or only the largest loop's (none when nothing is left).
 zitem* combinedloops(const zitem* region, const zitem* piece, int mode, bool largestonly);

@@ -19,6 +19,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberjoins.h"
@@ -133,7 +135,7 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   zitem* region = nullptr;
   {
     zrubbercontext layout{};
-    initrubbercontext(doc, nullptr, 0, &layout);
+    newrubberlayout(doc, &layout);
     clearmsg();
     region = findwasteregionof(&layout, *items);
     freerubbercontext(&layout);
@@ -169,6 +171,26 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   }
   joinitemchains(kTol, &out);
   clearmsg();
+  // The closed loops of the outline; an outline that forms none stays as
+  // joined.
+  {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(out, nullptr), 1, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    if (tree != nullptr) formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    clearmsg();
+    idelitemlist_impl(&gaps);
+    ideletetree_impl(&tree);
+    zitem* formed = loopstoitems(loops);
+    if (formed != nullptr) {
+      laserpath::freechain(&out);
+      out = formed;
+    }
+  }
   zitem* reshaped = nullptr;
   for (zitem* it = out; it != nullptr; it = it->next) {
     zitem* moved = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
 #include "rubberfixture.h"
@@ -219,6 +220,41 @@ TEST_F(RubberAdd, SubtractingRepeatsWhereTheRubberIsAlike) {
   undosteps(&doc, false);
   cut(0);
   EXPECT_EQ(holes(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Separators asked for on a click are cut into the new piece's outline with
+// the stored separator settings, even when those are switched off.
+TEST_F(RubberAdd, SeparatorsAreCutIntoTheNewPieceWhenAsked) {
+  real("RUBP.USESEP", 0);
+  real("RUBP.DSTSEP", 20);
+  real("RUBP.SEPIST", 5);
+  real("RUBP.SEPWD", 1);
+  real("RUBP.SEPTYP", 1);
+  real("RUBP.NSELS", 1);
+  real("RUBP.RS1.WIDTH", 5);
+  text("RUBP.RS1.TYPE$", "foam");
+  auto separators = [&]() {
+    int n = 0;
+    for (zitemtree* e : elements(":RUBBER:RT1")) {
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      for (zitem* it = items; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->bridge != nullptr &&
+            static_cast<zlineitem*>(it)->bridge->count > 0 && static_cast<zlineitem*>(it)->bridge->style == 31)
+          n += static_cast<zlineitem*>(it)->bridge->count;
+    }
+    return n;
+  };
+  zcoord_tag p{50, 25};
+  ASSERT_EQ(addRubberCoord(&doc, &view, &params, 0, 0, &foam, &p, 1, 1), 1);
+  EXPECT_EQ(separators(), 0);
+  ASSERT_EQ(addRubberCoord(&doc, &view, &params, 0, 1, &foam, &p, 1, 1), 1);
+  ASSERT_EQ(elements(":RUBBER:RT1").size(), 1u);
+  EXPECT_GT(separators(), 4);
 }
 
 }  // namespace

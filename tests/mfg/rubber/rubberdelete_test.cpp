@@ -139,3 +139,31 @@ TEST_F(RubberDelete, AreaDeletesOnCongruentAreasToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element reaching off the sheet is judged by the point of the sheet's
+// edge nearest to its inside point; one wholly off the sheet keeps its own.
+TEST_F(RubberDelete, ElementsOffTheSheetAreJudgedAtItsEdge) {
+  zitemtree* sheet = addsection(doc.rootsection, "SHEET", 60);
+  const float s[][4] = {{-10, -10, 20, -10}, {20, -10, 20, 20}, {20, 20, -10, 20}, {-10, 20, -10, -10}};
+  int n = 100;
+  for (const auto& l : s) additemnode(&doc, line(n += 100, l[0], l[1], l[2], l[3], 14), sheet, nullptr);
+  element(rt, "R5", 50, box(30, 4), 15, 5);  // from inside the sheet far out to the right
+  element(rt, "R6", 60, box(4, 4), 40, 5);   // wholly off the sheet
+  zitem* loop = nullptr;
+  const float q[][4] = {{10, 0, 25, 0}, {25, 0, 25, 15}, {25, 15, 10, 15}, {10, 15, 10, 0}};
+  for (const auto& l : q) appenditem(&loop, line(0, l[0], l[1], l[2], l[3], 1));
+  // The elements' own inside points lie far right of the loop.
+  deleteRubberInLoop(&doc, loop, false);
+  EXPECT_EQ(left(), (std::vector<int>{10, 20, 30, 40, 60}));
+  zitem* far = nullptr;
+  const float f[][4] = {{35, 0, 50, 0}, {50, 0, 50, 15}, {50, 15, 35, 15}, {35, 15, 35, 0}};
+  for (const auto& l : f) appenditem(&far, line(0, l[0], l[1], l[2], l[3], 1));
+  deleteRubberInLoop(&doc, far, false);
+  EXPECT_EQ(left(), (std::vector<int>{10, 20, 30, 40}));
+  idelitemlist_impl(&loop);
+  idelitemlist_impl(&far);
+}
+
+}  // namespace

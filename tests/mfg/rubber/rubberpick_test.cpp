@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/mfg/rubberedits.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -71,6 +73,23 @@ TEST_F(RubberPick, SheetPiecesSelectTheirDieElement) {
   EXPECT_EQ(selectRubberElmt(&doc, &view, 1, &far, &ref), 0);
   EXPECT_EQ(ref, nullptr);
   EXPECT_EQ(doc.rubberhltelmt, 2);
+}
+
+// A view picks only in the rubber layers it draws.
+TEST_F(RubberPick, OnlyLayersTheViewDrawsArePicked) {
+  zitemtree* layout = addsection(doc.rootsection, "RLAYOUT", 200);
+  zitemtree* sheet = addsection(layout, "S2RT1", 100);
+  element(sheet, "R1N2", 10, box(5, 5), 5, 0);
+  appendselrange(&view.viewfilter, SELK_ITEMS, 200, 200);
+  zcoord_tag p{7, 2};
+  zitemtree* e = pickrubberelmt(&doc, &view, 1, &p);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(name(e->header->parentnode), "S2RT1");
+  EXPECT_EQ(name(pickrubberelmt(&doc, nullptr, 1, &p)->header->parentnode), "RT1");
+  zcoord_tag only{2, 8};
+  EXPECT_EQ(pickrubberelmt(&doc, &view, 1, &only), nullptr);
+  doc.docmode = 1;
+  EXPECT_EQ(pickrubberelmt(&doc, nullptr, 1, &p), nullptr);
 }
 
 TEST_F(RubberPick, GroupMembersPickTheGroup) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "core/geom/primitives.h"
 
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
@@ -51,6 +54,43 @@ TEST_F(RubberProfile, StraightCreaseGetsAChamferedBand) {
   zitem* tiny = line(0, 0, 0, 1.0f, 0, 2);
   EXPECT_EQ(profilerubber(&doc, &params, nullptr, 6, nullptr, nullptr, nullptr, tiny), nullptr);
   idelitemlist_impl(&tiny);
+}
+
+// A curved crease gets the same band bent round its centre: the full-width
+// runs are arcs about the rule's centre, either way the rule turns.
+TEST_F(RubberProfile, CurvedCreaseGetsABandOfArcsAboutItsCentre) {
+  for (const float sweep : {1.5707963f, -1.5707963f}) {
+    zitem* rule = line(0, 50, 0, 0, sweep > 0 ? 50.0f : -50.0f, 2);
+    zgeomline& r = static_cast<zlineitem*>(rule)->geom;
+    r.centrex = r.centrey = 0;
+    r.radius = 50;
+    r.sweep = sweep;
+    calcgeomlength(&r);
+    zitem* band = profilerubber(&doc, &params, nullptr, 6, nullptr, nullptr, nullptr, rule);
+    ASSERT_NE(band, nullptr) << sweep;
+    std::vector<float> radii;
+    for (zitem* it = band; it != nullptr; it = it->next) {
+      const zgeomline& g = static_cast<zlineitem*>(it)->geom;
+      if (g.radius < 0) continue;
+      EXPECT_NEAR(g.centrex, 0, 1e-3f);
+      EXPECT_NEAR(g.centrey, 0, 1e-3f);
+      // Each run stops where the chamfers reach full width.
+      EXPECT_NEAR(g.length, (r.length - 4) * g.radius / 50, 0.01f);
+      radii.push_back(g.radius);
+    }
+    ASSERT_EQ(radii.size(), 2u) << sweep;
+    EXPECT_NEAR(std::fmin(radii[0], radii[1]), 47, 1e-3f);
+    EXPECT_NEAR(std::fmax(radii[0], radii[1]), 53, 1e-3f);
+    zcoord_tag a{}, b{};
+    itemstartpt(band, &a);
+    for (zitem* it = band; it != nullptr; it = it->next) itemendpt(it, &b);
+    EXPECT_NEAR(a.x, b.x, 1e-3f);
+    EXPECT_NEAR(a.y, b.y, 1e-3f);
+    // Six wide along the rule, less the four stepped corners.
+    EXPECT_NEAR(std::fabs(calcchainarea(band)), r.length * 6 - 8, 0.5f);
+    idelitemlist_impl(&band);
+    idelitemlist_impl(&rule);
+  }
 }
 
 TEST_F(RubberProfile, StepsShrinkOnShortRulesAndGoFlatUnderACover) {
