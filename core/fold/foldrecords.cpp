@@ -136,6 +136,9 @@ void freedesignlist(zfolddesign** list, int mode) {
     freefacelist(&d->facelist);
     if (mode == 1 && d->facesection != nullptr && !sectionshared(next, d->facesection) &&
         !sectioninuse(d, d->facesection)) {
+      // The sections hang in the document's tree: freed in place they would
+      // leave it pointing at freed nodes.
+      unlinktreenode(d->facesection);
       ideletetree_impl(&d->facesection);
     }
     d->facesection = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/fold/unfolded.h"
+#include "core/model/sectionpath.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -144,4 +145,21 @@ TEST_F(CopyDesignsTest, FoldAnglesAndBendsGoByPlace) {
   copyfoldangles(nullptr, b);
   copyfoldangles(a, a);
   EXPECT_TRUE(msgok());
+}
+
+// A design dropped with its sections takes them out of the document's
+// tree, which then frees cleanly.
+TEST_F(CopyDesignsTest, ADesignFreedWithItsSectionsLeavesTheTreeWhole) {
+  zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* b = design({square(0, 20, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  ASSERT_TRUE(adddessec(doc_, b));
+  zitemtree* unfolded = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(unfolded, nullptr);
+  ASSERT_NE(findsubsection(unfolded, "D1"), nullptr);
+  state()->designlist = b;
+  a->next = nullptr;
+  freedesignlist(&a, 1);
+  EXPECT_EQ(findsubsection(unfolded, "D1"), nullptr);
+  EXPECT_EQ(findsubsection(unfolded, "D2"), b->facesection);
 }
