@@ -647,13 +647,17 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
   const float w = params != nullptr ? params->separatorWidth : 0;
   zitemgroup* out = nullptr;
   std::vector<zitem*> chains = loopsof(rules);
+  // With the cover in use, a layout whose cover is on but not laid alone
+  // gets bands beside every piece the rule crosses; otherwise only beside
+  // pieces outside the one-ups.
+  const bool everypiece = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
   if (mode != 0 && pieces != nullptr) {
     zitemgroup* bands = nullptr;
     for (zitem* q : chains) {
       const zsize_tag qe = extentof(q);
       for (zitemgroup* r = *pieces; r != nullptr; r = r->next) {
         if (r->items == nullptr || !overlaps(r->extent, qe, 0) || !itemscross(r->items, q)) continue;
-        if (mode == 1 && layout != nullptr) {
+        if (!everypiece && layout != nullptr) {
           zcoord_tag in{};
           findinsidepointchain(r->items, &in);
           clearmsg();

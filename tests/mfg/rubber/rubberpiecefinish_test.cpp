@@ -233,6 +233,39 @@ TEST_F(RubberPieceFinish, ARuleOfType174GetsAnOutlineOfTwiceTheSeparatorWidth) {
   freeitemgroups(bands);
 }
 
+// Under a cover, a rule of type 174 crossing a piece inside a one-up gets
+// bands beside it only when the cover is on but not laid alone.
+TEST_F(RubberPieceFinish, BandsBesideARuleOfType174InsideAOneUpOnlyUnderACoverNotLaidAlone) {
+  addsection(doc.rootsection, "DIE", 200);
+  additemnode(&doc, line(0, 5, 15, 25, 15, 174), findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  real("RUBP.RS1.WIDTH", 2);
+  oneup.items = rect(0, 0, 50, 50, 14);
+  oneup.extent = {0, 50, 0, 50};
+  zRubberParams params{};
+  params.separatorWidth = 0.5f;
+  struct row {
+    int covermode;
+    uint32_t coverflag;
+    int pieces;  // after the call
+  };
+  for (const row& r : {row{1, 1, 1}, row{2, 1, 1}, row{2, 0, 3}}) {
+    SCOPED_TRACE(testing::Message() << r.covermode << " " << r.coverflag);
+    zrubbercontext layout{};
+    layout.oneups = &oneup;
+    layout.covermode = r.covermode;
+    layout.coverflag = r.coverflag;
+    piece(10, 10, 20, 20)->edgeOffset = 0.5f;
+    zitemgroup* outlines = rubberAlongRule174(&doc, &params, &layout, 1, &pieces);
+    EXPECT_EQ(countitemgroups(pieces), r.pieces);
+    EXPECT_EQ(countitemgroups(outlines), 1);
+    for (zitemgroup* g = outlines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(outlines);
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(pieces);
+    pieces = nullptr;
+  }
+}
+
 }  // namespace
 
 namespace {
