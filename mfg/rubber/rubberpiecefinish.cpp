@@ -29,6 +29,7 @@
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
+#include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
 #include "mfg/rubber/rubbervars.h"
@@ -518,11 +519,19 @@ void finishRubberPieces(zdoc_tag* doc, zRubberParams* params, const zRubberTypeS
         if (keepshape && w > 0 && left != nullptr && std::fabs(calcchainarea(left)) < d * area / w)
           laserpath::freechain(&left);
         if (left == nullptr) {
+          const int oldtype = g->typeCode;
           if (s >= 0) {
             g->selIndex = static_cast<int16_t>(s);
             g->typeCode = static_cast<int16_t>(t);
           }
           left = reshapeAtProfile(m, reshape, u, g->items);
+          // The reshaped piece now serves the slot selection: its outline
+          // is fitted to that type's offset and width. Both type indexes
+          // come from selections, so the types array holds them.
+          if (left != nullptr && s >= 0 && t >= 0) {
+            retyperubberelmt(doc, params, sels, count, types, std::max(oldtype, t) + 1, oldtype + 1, &types[t], &left);
+            clearmsg();
+          }
         }
         laserpath::freechain(&c);
         laserpath::freechain(&g->items);
