@@ -342,10 +342,6 @@ zitemgroup* groupitemchains(zdoc_tag* doc, zitem** list, int mode, float angle, 
   w.gapmode = gap > GEOMTOL;
   w.gap = w.gapmode ? gap : GEOMTOL;
   std::vector<zitem*> others;
-  // Sized once: a long list would otherwise be copied as it grows.
-  size_t n = 0;
-  for (const zitem* i = *list; i != nullptr; i = i->next) ++n;
-  w.items.reserve(n);
   for (zitem* i = *list; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) {
       others.push_back(i);
