@@ -106,33 +106,44 @@ int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, z
   if (edges != nullptr) {
     zitemgroup* groups = additemstosection(doc, edges, 0, kTol);
     clearmsg();
+    // One pass over the chains: each is settled, matched and let go while
+    // it is at hand. The unmatched items are gathered with a tail, so a
+    // layout that no selection serves files them in linear time.
     zitem* list26 = nullptr;
-    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    zitem* tail26 = nullptr;
+    for (zitemgroup* g = groups; g != nullptr;) {
+      zitemgroup* following = g->next;
       g->edgeClass = g->items != nullptr ? static_cast<zitemhdr*>(g->items)->typecode : 0;
       g->edgeKind = 9;
       g->selIndex = g->otherSelIndex = g->typeCode = -1;
       g->slotState = 0;
-      refreshedgegroup(g);
-    }
-    for (zitemgroup* g = groups; g != nullptr;) {
       if (g->items == nullptr) {
-        g = g->next;
+        g = following;
         continue;
       }
-      if (g->edgeKind == 9) classifyRubberEdge(&layout, g);
-      zitemgroup* after = g->next;
-      pickRubberSelection(doc, &layout, sels, count, g, nullptr, 0);
-      // Split-off groups were matched with it.
-      zitemgroup* stop = after;
-      for (zitemgroup* x = g; x != stop; x = x->next)
-        if (x->selIndex < 0) {
-          laserpath::append(&list26, x->items);
-          x->items = nullptr;
+      refreshedgegroup(g);
+      // Groups split off while settling follow it: side edges settled
+      // already, the rest of the chain still to be settled.
+      for (zitemgroup* x = g; x != following;) {
+        if (x->items != nullptr && x->edgeKind == 9) classifyRubberEdge(&layout, x);
+        zitemgroup* after = x->next;
+        if (x->items != nullptr) pickRubberSelection(doc, &layout, sels, count, x, nullptr, 0);
+        // Groups split off in matching were matched with it.
+        for (zitemgroup* y = x; y != after; y = y->next) {
+          if (y->selIndex < 0 && y->items != nullptr) {
+            if (tail26 == nullptr) list26 = y->items;
+            else tail26->next = y->items;
+            tail26 = laserpath::tailof(y->items);
+          } else {
+            laserpath::freechain(&y->items);
+          }
+          y->items = nullptr;
         }
-      g = stop;
+        x = after;
+      }
+      g = following;
     }
     clearmsg();
-    for (zitemgroup* g = groups; g != nullptr; g = g->next) laserpath::freechain(&g->items);
     freeitemgroups(groups);
     file(26, &list26, report);
   }

@@ -23,6 +23,7 @@
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberselect.h"
+#include "mfg/rubber/rubbertrace.h"
 
 using laserpath::codeof;
 using laserpath::dist;
@@ -512,5 +513,6 @@ void classifyRubberEdges(zdoc_tag* doc, const zRubberParams* params, zrubbercont
   }
   dropDuplicateEdges(edges);
   spreadSelections(params != nullptr ? params->minPieceLength : 0, *edges);
+  for (zitemgroup* g = *edges; g != nullptr; g = g->next) tracedForward(g) = tracedBackward(g) = 0;
   if (layout != nullptr) dropUnequalCongruentGroups(*edges, &layout->congruentgroups);
 }

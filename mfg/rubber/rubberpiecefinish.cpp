@@ -29,6 +29,7 @@
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
+#include "mfg/rubber/rubberretype.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
 #include "mfg/rubber/rubbervars.h"
@@ -518,11 +519,19 @@ void finishRubberPieces(zdoc_tag* doc, zRubberParams* params, const zRubberTypeS
         if (keepshape && w > 0 && left != nullptr && std::fabs(calcchainarea(left)) < d * area / w)
           laserpath::freechain(&left);
         if (left == nullptr) {
+          const int oldtype = g->typeCode;
           if (s >= 0) {
             g->selIndex = static_cast<int16_t>(s);
             g->typeCode = static_cast<int16_t>(t);
           }
           left = reshapeAtProfile(m, reshape, u, g->items);
+          // The reshaped piece now serves the slot selection: its outline
+          // is fitted to that type's offset and width. Both type indexes
+          // come from selections, so the types array holds them.
+          if (left != nullptr && s >= 0 && t >= 0) {
+            retyperubberelmt(doc, params, sels, count, types, std::max(oldtype, t) + 1, oldtype + 1, &types[t], &left);
+            clearmsg();
+          }
         }
         laserpath::freechain(&c);
         laserpath::freechain(&g->items);
@@ -647,13 +656,17 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
   const float w = params != nullptr ? params->separatorWidth : 0;
   zitemgroup* out = nullptr;
   std::vector<zitem*> chains = loopsof(rules);
+  // With the cover in use, a layout whose cover is on but not laid alone
+  // gets bands beside every piece the rule crosses; otherwise only beside
+  // pieces outside the one-ups.
+  const bool everypiece = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
   if (mode != 0 && pieces != nullptr) {
     zitemgroup* bands = nullptr;
     for (zitem* q : chains) {
       const zsize_tag qe = extentof(q);
       for (zitemgroup* r = *pieces; r != nullptr; r = r->next) {
         if (r->items == nullptr || !overlaps(r->extent, qe, 0) || !itemscross(r->items, q)) continue;
-        if (mode == 1 && layout != nullptr) {
+        if (!everypiece && layout != nullptr) {
           zcoord_tag in{};
           findinsidepointchain(r->items, &in);
           clearmsg();

@@ -84,6 +84,37 @@ bool linecrosses(zcoord_tag a, zcoord_tag b, const std::vector<const zitem*>& ch
   return false;
 }
 
+// The items (by index) after which membership in loop i changes, wrapping
+// round the outline; their count.
+int loopIndexChanges(const std::vector<int>& owner, int i, std::vector<size_t>* changes) {
+  changes->clear();
+  const size_t m = owner.size();
+  for (size_t k = 0; k < m; ++k)
+    if ((owner[k] == i) != (owner[(k + 1) % m] == i)) changes->push_back(k);
+  return static_cast<int>(changes->size());
+}
+
+// Whether the straight line from that end of the run (1 its start, 2 its
+// end) to the nearest end of another run of the list crosses a run of the
+// list more than 0.02 inside the line.
+bool gapLineCrosses(zitemgroup* runs, zitemgroup* run, int end) {
+  const zcoord_tag from = end == 1 ? run->startPt : run->endPt;
+  float bd = 1e30f;
+  zcoord_tag to{};
+  std::vector<const zitem*> all;
+  for (zitemgroup* o = runs; o != nullptr; o = o->next) {
+    all.push_back(o->items);
+    if (o == run) continue;
+    refreshedgegroup(o);
+    for (zcoord_tag e : {o->startPt, o->endPt})
+      if (dist(e, from) < bd) {
+        bd = dist(e, from);
+        to = e;
+      }
+  }
+  return bd < 1e29f && linecrosses(from, to, all);
+}
+
 // The assignment of O's items to inner loops smoothed where one loop's
 // stretches are parted by short stretches of others.
 void smoothPieceAssignment(int n, const zitem* outer, const std::vector<zitem*>& items, std::vector<int>& owner) {
@@ -97,11 +128,8 @@ void smoothPieceAssignment(int n, const zitem* outer, const std::vector<zitem*>&
     int besti = -1, bestb = -1;
     size_t from = 0, to = 0;
     for (int i = 0; i < n; ++i) {
-      // Change points: items after which membership in i changes.
       std::vector<size_t> changes;
-      for (size_t k = 0; k < m; ++k)
-        if ((owner[k] == i) != (owner[(k + 1) % m] == i)) changes.push_back(k);
-      if (changes.size() < 4) continue;
+      if (loopIndexChanges(owner, i, &changes) < 4) continue;
       float longest = -1;
       size_t ca = 0, cb = 0;
       for (size_t x = 0; x < changes.size(); ++x)
@@ -282,23 +310,7 @@ int splitRegionPieces(zitem* outer, zitem* inner, zrubberpiece** out) {
           r = next;
           continue;
         }
-        std::vector<const zitem*> mine;
-        for (zitemgroup* o = pieces[k].runs; o != nullptr; o = o->next) mine.push_back(o->items);
-        bool crosses = false;
-        for (zcoord_tag end : {r->startPt, r->endPt}) {
-          float bd = 1e30f;
-          zcoord_tag to{};
-          for (zitemgroup* o = pieces[k].runs; o != nullptr; o = o->next) {
-            if (o == r) continue;
-            refreshedgegroup(o);
-            for (zcoord_tag e : {o->startPt, o->endPt})
-              if (dist(e, end) < bd) {
-                bd = dist(e, end);
-                to = e;
-              }
-          }
-          if (bd < 1e29f && linecrosses(end, to, mine)) crosses = true;
-        }
+        const bool crosses = gapLineCrosses(pieces[k].runs, r, 1) || gapLineCrosses(pieces[k].runs, r, 2);
         int target = -1;
         for (int j = 0; j < n && crosses && target < 0; ++j) {
           if (j == k) continue;

@@ -216,6 +216,16 @@ zitem* stretch(zitem* chain, const zitem* from, const zitem* to) {
   return head;
 }
 
+// The piece's stretch of O (of S) between two separators: after the first
+// one's item (from O's or S's first item when there is none before) up to
+// and including the second one's (to the end when there is none after).
+zitem* outerPiece(zitem* outer, const zseparator* a, const zseparator* b) {
+  return stretch(outer, a != nullptr ? a->outerItem : nullptr, b != nullptr ? b->outerItem : nullptr);
+}
+zitem* innerPiece(zitem* inner, const zseparator* a, const zseparator* b) {
+  return stretch(inner, a != nullptr ? a->innerItem : nullptr, b != nullptr ? b->innerItem : nullptr);
+}
+
 void cleanpointages(zitem* chain) {
   for (; chain != nullptr; chain = chain->next)
     if (pointageof(chain) != kSlotPiecePointage) setpointage(chain, 0);
@@ -911,7 +921,7 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           const size_t bi = static_cast<size_t>(b - seps.data());
           if (ring || bi + 1 < ns) after = &seps[(bi + 1) % ns];
         }
-        zitem* piece = stretch(outer, a != nullptr ? a->outerItem : nullptr, b != nullptr ? b->outerItem : nullptr);
+        zitem* piece = outerPiece(outer, a, b);
         setcodes(piece, kOuterCode);
         cleanpointages(piece);
         const int code = b != nullptr ? b->code : codeof(laserpath::tailof(outer));
@@ -931,7 +941,7 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
         const float endlen = listlength(endc);
         joinPieceEnd(sepw, endlen, &piece, endc);
         // Inner stretch, reversed.
-        zitem* in = stretch(inner, a != nullptr ? a->innerItem : nullptr, b != nullptr ? b->innerItem : nullptr);
+        zitem* in = innerPiece(inner, a, b);
         setcodes(in, kInnerCode);
         cleanpointages(in);
         reverseitemlist(&in);

@@ -138,4 +138,44 @@ TEST(RubberOutlineCheck, ManyPiecesOfAPerforationAreWalkedRoundAsOnePath) {
   clearmsg();
 }
 
+// Runs of a square that stop short of one another, with a small closed
+// loop inside so that the open runs dominate. The first run ends beside
+// the second, which starts some way back before that point.
+struct danglingcase {
+  float gap;
+  float overshoot;  // how far the second run starts before the first's end
+  int edgetype;
+  bool joined;
+};
+
+TEST(RubberOutlineCheck, ADanglingEndIsJoinedOntoTheNearestRunOnlyCloseBy) {
+  const danglingcase cases[] = {
+      {1.0f, 10, 0, true},    // joined, the overshoot cut away
+      {1.0f, 10, 17, true},   // few runs: edge type 17 joins the same way
+      {4.5f, 10, 0, false},   // too far across
+      {1.0f, 50, 0, false},   // the point lies too far along the second run
+  };
+  for (const danglingcase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << " overshoot " << c.overshoot << " type " << c.edgetype);
+    const float y = 100 + c.gap, x = 30 + c.overshoot;
+    zitem* o = path({{0, 0}, {100, 0}, {100, 100}, {30, 100}, {kGap, kGap}, {x, y}, {0, y}, {0, 20}, {kGap, kGap},
+                     {50, 50}, {51.5f, 50}, {51.5f, 51.5f}, {50, 51.5f}, {50, 50}});
+    // The open runs do not close, so the check hands them back as they
+    // stand after the joining.
+    EXPECT_FALSE(checkoffsetoutline(true, false, c.edgetype, false, nullptr, &o));
+    bool overshootleft = false;
+    float length = 0;
+    for (const zitem* it = o; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      overshootleft = overshootleft || (std::fabs(g.startx - x) < 0.01f && std::fabs(g.starty - y) < 0.01f);
+      length += g.length;
+    }
+    EXPECT_EQ(overshootleft, !c.joined);
+    const float runs = 270 + x + y - 20 + 6;
+    EXPECT_NEAR(length, c.joined ? runs - c.overshoot + c.gap : runs, 0.01f);
+    idelitemlist_impl(&o);
+  }
+  clearmsg();
+}
+
 }  // namespace

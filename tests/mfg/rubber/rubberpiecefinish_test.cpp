@@ -233,6 +233,39 @@ TEST_F(RubberPieceFinish, ARuleOfType174GetsAnOutlineOfTwiceTheSeparatorWidth) {
   freeitemgroups(bands);
 }
 
+// Under a cover, a rule of type 174 crossing a piece inside a one-up gets
+// bands beside it only when the cover is on but not laid alone.
+TEST_F(RubberPieceFinish, BandsBesideARuleOfType174InsideAOneUpOnlyUnderACoverNotLaidAlone) {
+  addsection(doc.rootsection, "DIE", 200);
+  additemnode(&doc, line(0, 5, 15, 25, 15, 174), findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  real("RUBP.RS1.WIDTH", 2);
+  oneup.items = rect(0, 0, 50, 50, 14);
+  oneup.extent = {0, 50, 0, 50};
+  zRubberParams params{};
+  params.separatorWidth = 0.5f;
+  struct row {
+    int covermode;
+    uint32_t coverflag;
+    int pieces;  // after the call
+  };
+  for (const row& r : {row{1, 1, 1}, row{2, 1, 1}, row{2, 0, 3}}) {
+    SCOPED_TRACE(testing::Message() << r.covermode << " " << r.coverflag);
+    zrubbercontext layout{};
+    layout.oneups = &oneup;
+    layout.covermode = r.covermode;
+    layout.coverflag = r.coverflag;
+    piece(10, 10, 20, 20)->edgeOffset = 0.5f;
+    zitemgroup* outlines = rubberAlongRule174(&doc, &params, &layout, 1, &pieces);
+    EXPECT_EQ(countitemgroups(pieces), r.pieces);
+    EXPECT_EQ(countitemgroups(outlines), 1);
+    for (zitemgroup* g = outlines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(outlines);
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(pieces);
+    pieces = nullptr;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -264,6 +297,52 @@ TEST_F(RubberPieceFinish, ASliverLeftByABandBecomesAStripAlongTheOuterEdge) {
   EXPECT_NEAR(std::fabs(calcchainarea(pieces->items)), 40, 0.05f);
   EXPECT_NEAR(pieces->extent.ymax, 2, 0.01f);
   EXPECT_NEAR(pieces->extent.ymin, 0, 0.01f);
+}
+
+
+// With a slot selection, the reshaped sliver serves it, and fitting it to
+// that type leaves a strip of split edges that no rule runs beside as it is.
+TEST_F(RubberPieceFinish, AReshapedSliverTakesTheSlotSelection) {
+  addsection(doc.rootsection, "DIE", 200);
+  zitem* die = line(2, -5, -1, 25, -1, 1);
+  asline(die)->pointage = 2;
+  additemnode(&doc, die, findsection(&doc, doc.rootsection, "DIE"), nullptr);
+  zitemgroup* g = newedgegroup();
+  const float p[5][2] = {{0, 0}, {20, 0}, {20, 4}, {0, 4}, {0, 0}};
+  const int16_t codes[4] = {220, 221, 222, 221};
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k)
+    appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], codes[k]), &g->items, &tail);
+  g->selIndex = 0;
+  g->typeCode = 0;
+  refreshedgegroup(g);
+  appenditemgroup(g, &pieces);
+  zRubberParams params{};
+  params.creaseBaseA = 4.5f;
+  params.endLength = 2;
+  params.endAngle = 0;
+  params.endOffset = 5.5f;
+  zRubberTypeSelect sels[2]{};
+  sels[0].stripWidth = 4;
+  sels[0].rubberType = 0;
+  sels[1].stripWidth = 4;
+  sels[1].rubberType = 1;
+  sels[1].slotOn = 1;
+  sels[1].inUse = 1;
+  zRubberType types[2]{};
+  types[0].off = 1;
+  types[1].off = 0.5f;
+  types[1].width = 4;
+  zitem* rule = line(0, -5, 5, 25, 5, 6);
+  finishRubberPieces(&doc, &params, sels, 2, types, nullptr, nullptr, nullptr, rule, nullptr, nullptr, nullptr,
+                     &pieces);
+  idelitemlist_impl(&rule);
+  ASSERT_EQ(countitemgroups(pieces), 1);
+  EXPECT_EQ(pieces->selIndex, 1);
+  EXPECT_EQ(pieces->typeCode, 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(pieces->items)), 40, 0.05f);
+  EXPECT_NEAR(pieces->extent.ymin, 0, 0.01f);
+  EXPECT_NEAR(pieces->extent.ymax, 2, 0.01f);
 }
 
 }  // namespace
