@@ -149,17 +149,17 @@ TEST_F(StackedFaces, FacesChainedAlongTheirFolds) {
 // stand up on either side.
 TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
   zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
-  zoverlappanels list;
-  list.panelcount = 3;
+  zpanelset list;
+  list.count = 3;
   list.groupcount = 3;
-  list.panelarray = static_cast<zoverlappanel*>(std::calloc(3, sizeof(zoverlappanel)));
-  list.groupbounds = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
+  list.entries = new zpanelentry[3]();
+  list.groupstarts = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
   zfoldface* f = d->facelist;
   for (int i = 0; i < 3; ++i, f = f->next) {
-    list.panelarray[i] = zoverlappanel{};
-    list.panelarray[i].face = f;
-    list.panelarray[i].design = d;
-    list.groupbounds[i + 1] = i + 1;
+    list.entries[i] = zpanelentry{};
+    list.entries[i].face = f;
+    list.entries[i].design = d;
+    list.groupstarts[i + 1] = i + 1;
   }
   stackedpanelviews(doc_, &list);
   // The first face is the base: it is the top or the bottom view.
