@@ -9,6 +9,7 @@
 #include "core/fold/conversion3d.h"
 #include "core/fold/convertto3d.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/overlappanels.h"
@@ -240,7 +241,7 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
     e.face = m.face;
     e.hinge = m.hinge;
     e.design = m.design;
-    e.outline = m.face->outlineitems != nullptr ? icopyitemlist_impl(m.face->outlineitems, nullptr) : nullptr;
+    e.outline = faceloopcopy(m.face, m.design);
     e.visible = e.outline != nullptr ? icopyitemlist_impl(e.outline, nullptr) : nullptr;
     for (int k = 0; k < 3; ++k) e.normal[k] = m.normal[k];
     e.labelangle = m.normal[0] * m.point[0] + m.normal[1] * m.point[1] + m.normal[2] * m.point[2];

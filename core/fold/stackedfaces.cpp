@@ -7,6 +7,7 @@
 
 #include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/lang/message.h"
@@ -50,6 +51,21 @@ bool insidepoint(const zfoldface* f, float out[2]) {
   findinsidepointchain(f->outlineitems, &p);
   const bool ok = msgok();
   clearmsg();
+  out[0] = p.x;
+  out[1] = p.y;
+  return ok;
+}
+
+// A point inside the face's outline once its pieces are joined into a
+// loop across gaps of up to the board's caliper.
+bool loopinsidepoint(const zfoldface* f, const zfolddesign* d, float out[2]) {
+  zitem* loop = faceloopcopy(f, d);
+  if (loop == nullptr) return false;
+  zcoord_tag p{};
+  findinsidepointchain(loop, &p);
+  const bool ok = msgok();
+  clearmsg();
+  idelitemlist_impl(&loop);
   out[0] = p.x;
   out[1] = p.y;
   return ok;
@@ -295,7 +311,7 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
   records->clear();
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || reference == nullptr || limit < 1) return 0;
   float in[2];
-  if (!insidepoint(reference, in)) return 0;
+  if (!loopinsidepoint(reference, design, in)) return 0;
   float refp[3], refn[3];
   facepoint(design, reference, in, refp, refn);
   const bool grouping = overflow != nullptr;
