@@ -6,6 +6,7 @@
 #include "core/cmds/measure.h"
 #include "core/cmds/reshapes.h"
 #include "core/cmds/sidevars.h"
+#include "core/fold/overlappanels.h"
 #include "core/graphics/bleedoutline.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
@@ -121,10 +122,7 @@ int imakebleed(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* te
 int iGetOverlapPanels(zdoc_tag* doc, zview_tag* view, int kind, int flag, zpanelset* set) {
   return frinline([&] {
     int kept = 0;
-    if (kind >= 0 && kind <= 2 && doc != nullptr && doc->foldmodel != nullptr) {
-      setmsg("NOTIMP");
-      return 0;
-    }
+    if (kind >= 0 && kind <= 2) kept = buildoverlappanels(doc, view, kind, set);
     iGetOverlapPanels_impl(doc, view, kind, flag, set);
     return kept;
   });

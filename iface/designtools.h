@@ -50,8 +50,8 @@ int igetfillpanelpoint(zdoc_tag* doc, zview_tag* view, zitemtree* tree, zcoord_t
 int imakebleed(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
                const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float reach,
                bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels, zitem** result);
-// The panel set for kinds 0 to 2 starts from the folded 3D model (not built
-// yet: a design with a 3D model answers "NOTIMP" there); the panel lines
-// are then added for every kind. The first step's result (0 for larger
-// kinds).
+// For kinds 0 to 2 the panel set is filled with the stacked panels of the
+// current flat design's folded copy (kind 2 drops those under labels); the
+// panel lines are then added for every kind. 1 when the stacks were built
+// (0 for larger kinds).
 int iGetOverlapPanels(zdoc_tag* doc, zview_tag* view, int kind, int flag, zpanelset* set);

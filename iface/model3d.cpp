@@ -297,7 +297,7 @@ int imakePalette(zdoc_tag* doc, zview_tag* view, const char* file) {
   return frbracket(doc, view, [&] { return imakePalette_impl(doc, view, file); });
 }
 
-void iDelOverlapPanels(zoverlappanels* panels) {
+void iDelOverlapPanels(zpanelset* panels) {
   frforward([&] { iDelOverlapPanels_impl(panels); });
 }
 

@@ -80,7 +80,7 @@ int iScale3Ddesigns(zdoc_tag* doc, zview_tag* view, zscalerec* scale);
 zscalerec* iUpdate3dScaleData(zscalerec* scale);
 int iClearScaleDesigns(zdoc_tag* doc, zscalerec* scale, int restore);
 int imakePalette(zdoc_tag* doc, zview_tag* view, const char* file);
-void iDelOverlapPanels(zoverlappanels* panels);
+void iDelOverlapPanels(zpanelset* panels);
 
 // A trial conversion of the design the record names, under the crash-log
 // guard: the conversion's status, 105 after an exception (7 without a

@@ -56,6 +56,6 @@ void splitwallgroups(zitemlistnode* chain, zitem** pending);
 struct zstackgroups;
 int gluestackgroups(zdoc_tag* doc, zfolddesign* design, zstackgroups* groups, int* members, void** joints);
 // The entries of the glue group ordered and clipped by the glue joints.
-struct zoverlappanel;
+struct zpanelentry;
 void glueoverlaporder(zdoc_tag* doc, zfolddesign* design, void* joints, int32_t* starts, int groupcount, int members,
-                      zoverlappanel* entries);
+                      zpanelentry* entries);

@@ -47,7 +47,7 @@ struct zcomparerec;
 struct zcomparelist;
 struct z3ddesdata;
 struct zscalerec;
-struct zoverlappanels;
+struct zpanelset;
 struct zTearAwayAnimData;
 // The board properties of the selected 3D designs as the property pages
 // exchange them. Each flag says "apply this value", in the order caliper,

@@ -68,7 +68,7 @@ int gluestackgroups(zdoc_tag*, zfolddesign* design, zstackgroups* groups, int* m
 }
 
 void glueoverlaporder(zdoc_tag*, zfolddesign*, void* joints, int32_t* starts, int groupcount, int members,
-                      zoverlappanel* entries) {
+                      zpanelentry* entries) {
   delete static_cast<zgluepairs*>(joints);
   if (starts == nullptr || entries == nullptr || groupcount < 1) return;
   const int first = starts[0], last = std::min(starts[1], members);
@@ -76,16 +76,16 @@ void glueoverlaporder(zdoc_tag*, zfolddesign*, void* joints, int32_t* starts, in
   // From the top panel down; the covers of every entry follow the move.
   std::vector<int> order(static_cast<size_t>(last - first));
   std::iota(order.begin(), order.end(), first);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].offset > entries[b].offset; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].labelangle > entries[b].labelangle; });
   std::vector<int> where(static_cast<size_t>(members));
   std::iota(where.begin(), where.end(), 0);
   for (int k = 0; k < last - first; ++k) where[static_cast<size_t>(order[static_cast<size_t>(k)])] = first + k;
-  std::vector<zoverlappanel> moved(static_cast<size_t>(last - first));
+  std::vector<zpanelentry> moved(static_cast<size_t>(last - first));
   for (int k = 0; k < last - first; ++k) moved[static_cast<size_t>(k)] = entries[order[static_cast<size_t>(k)]];
   for (int k = 0; k < last - first; ++k) entries[first + k] = moved[static_cast<size_t>(k)];
   for (int i = 0; i < members; ++i)
-    for (int c = 0; c < entries[i].nover; ++c) {
-      int32_t& other = entries[i].over[c].other;
+    for (int c = 0; c < entries[i].flapcount; ++c) {
+      int32_t& other = entries[i].flaps[c].panel;
       if (other >= 0 && other < members) other = where[static_cast<size_t>(other)];
     }
 }

@@ -90,7 +90,7 @@ zscalerec* iUpdate3dScaleData_impl(zscalerec* scale);
 int iClearScaleDesigns_impl(zdoc_tag* doc, zscalerec* scale, int restore);
 int iCheckMakePallet_impl(zdoc_tag* doc, const char* file, float value, float* loadsize, float* boxsize, int* swapped, void* box);
 int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file);
-void iDelOverlapPanels_impl(zoverlappanels* panels);
+void iDelOverlapPanels_impl(zpanelset* panels);
 // Every construction line notes the number of its face in its design, and
 // takes the face at that number again after the faces changed.
 void refreshconlinefacenumbers(zdoc_tag* doc);

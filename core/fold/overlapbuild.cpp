@@ -9,6 +9,7 @@
 #include "core/fold/conversion3d.h"
 #include "core/fold/convertto3d.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/overlappanels.h"
@@ -53,13 +54,13 @@ float dot3(const float* a, const zpt3& p) { return a[0] * p.x + a[1] * p.y + a[2
 
 }  // namespace
 
-void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& transform, zoverlappanel* lower) {
-  if (upper == nullptr || lower == nullptr || upper->outline1 == nullptr || lower->outline2 == nullptr) return;
-  const float before = area(lower->outline2);
-  zitem* cover = icopyitemlist_impl(upper->outline1, nullptr);
+void cutvisiblepart(zpanelentry* upper, int upperindex, const ztransform_tag& transform, zpanelentry* lower) {
+  if (upper == nullptr || lower == nullptr || upper->outline == nullptr || lower->visible == nullptr) return;
+  const float before = area(lower->visible);
+  zitem* cover = icopyitemlist_impl(upper->outline, nullptr);
   itransitemlist_impl(&transform, cover);
-  zitem* visible = lower->outline2;
-  lower->outline2 = nullptr;
+  zitem* visible = lower->visible;
+  lower->visible = nullptr;
   zholesec* rest = nullptr;
   // What of the visible part the cover leaves: B - A, B used up.
   combineloops(cover, nullptr, visible, nullptr, 2, &rest);
@@ -76,22 +77,22 @@ void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& 
     }
   }
   deletelooplist(&rest);
-  lower->outline2 = kept;
+  lower->visible = kept;
   float after = 0.0f;
   zholesec* loops = splitclosedloops(icopyitemlist_impl(kept, nullptr));
   for (zholesec* l = loops; l != nullptr; l = l->next) after += area(loopitems(l));
   deletelooplist(&loops);
-  if (before - after > 0.002f * before && lower->nover < kMaxOverlapEntries) {
-    lower->over[lower->nover].other = upperindex;
-    lower->over[lower->nover].xform = transform;
-    ++lower->nover;
+  if (before - after > 0.002f * before && lower->flapcount < kMaxFlaps) {
+    lower->flaps[lower->flapcount].panel = upperindex;
+    lower->flaps[lower->flapcount].placement = transform;
+    ++lower->flapcount;
   }
 }
 
-void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record) {
+void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
   if (record == nullptr) return;
   for (int32_t& v : record->viewslots) v = -1;
-  if (record->panelarray == nullptr || record->groupbounds == nullptr || record->groupcount < 1) return;
+  if (record->entries == nullptr || record->groupstarts == nullptr || record->groupcount < 1) return;
   float angle = 0.0f;
   if (doc != nullptr) getrealvarbyname(doc, "FOLDA.VANGLE", &angle);
   clearmsg();
@@ -112,9 +113,9 @@ void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record) {
   };
   std::vector<groupview> views(static_cast<size_t>(record->groupcount));
   for (int g = 0; g < record->groupcount; ++g) {
-    const int first = record->groupbounds[g];
-    if (first < 0 || first >= record->panelcount) continue;
-    zoverlappanel& e = record->panelarray[first];
+    const int first = record->groupstarts[g];
+    if (first < 0 || first >= record->count) continue;
+    zpanelentry& e = record->entries[first];
     if (e.face == nullptr || e.design == nullptr || e.face->outlineitems == nullptr) continue;
     zcoord_tag in{};
     findinsidepointchain(e.face->outlineitems, &in);
@@ -193,7 +194,7 @@ void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record) {
   }
 }
 
-int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record) {
+int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* record) {
   if (record == nullptr) return 0;
   iDelOverlapPanels_impl(record);
   if (doc == nullptr || !varexists(doc, "FOLDA.NFOLDS")) return 0;
@@ -233,19 +234,17 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
   const bool glue = gluestackgroups(temp, d, &groups, &members, &joints) != 0;
   members = static_cast<int>(groups.members.size());
   const int n = members;
-  auto* entries = static_cast<zoverlappanel*>(std::calloc(static_cast<size_t>(n) + 3, sizeof(zoverlappanel)));
-  if (entries == nullptr) return done(0);
-  for (int i = 0; i < n + 3; ++i) entries[i] = zoverlappanel{};
+  auto* entries = new zpanelentry[static_cast<size_t>(n) + 3]();
   for (int i = 0; i < n; ++i) {
     const zstackface& m = groups.members[static_cast<size_t>(i)];
-    zoverlappanel& e = entries[i];
+    zpanelentry& e = entries[i];
     e.face = m.face;
-    e.reference = m.hinge;
+    e.hinge = m.hinge;
     e.design = m.design;
-    e.outline1 = m.face->outlineitems != nullptr ? icopyitemlist_impl(m.face->outlineitems, nullptr) : nullptr;
-    e.outline2 = e.outline1 != nullptr ? icopyitemlist_impl(e.outline1, nullptr) : nullptr;
+    e.outline = faceloopcopy(m.face, m.design);
+    e.visible = e.outline != nullptr ? icopyitemlist_impl(e.outline, nullptr) : nullptr;
     for (int k = 0; k < 3; ++k) e.normal[k] = m.normal[k];
-    e.offset = m.normal[0] * m.point[0] + m.normal[1] * m.point[1] + m.normal[2] * m.point[2];
+    e.labelangle = m.normal[0] * m.point[0] + m.normal[1] * m.point[1] + m.normal[2] * m.point[2];
   }
   const float tol = mode != 0 ? 0.02f : d->caliper() + 0.005f;
   const int ngroups = groups.groupcount;
@@ -253,13 +252,13 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
   const auto last = [&](int g) { return groups.starts[static_cast<size_t>(g) + 1]; };
   // Each stack from its top panel down; equal heights put the larger first.
   std::vector<float> areas(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) areas[static_cast<size_t>(i)] = area(entries[i].outline1);
+  for (int i = 0; i < n; ++i) areas[static_cast<size_t>(i)] = area(entries[i].outline);
   for (int g = 0; g < ngroups; ++g) {
     if (last(g) - first(g) < 2 || (glue && g == 0)) continue;
     for (bool swapped = true; swapped;) {
       swapped = false;
       for (int j = first(g) + 1; j < last(g); ++j) {
-        const float h = entries[j].offset, p = entries[j - 1].offset;
+        const float h = entries[j].labelangle, p = entries[j - 1].labelangle;
         const bool ahead = h > p + tol || (std::fabs(h - p) <= tol && areas[static_cast<size_t>(j)] > areas[static_cast<size_t>(j - 1)]);
         if (!ahead) continue;
         std::swap(entries[j], entries[j - 1]);
@@ -273,15 +272,15 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
     if (last(g) - first(g) < 2) continue;
     for (int i = first(g); i < last(g); ++i)
       for (int j = i + 1; j < last(g); ++j) {
-        zoverlappanel& u = entries[i];
-        zoverlappanel& l = entries[j];
-        if (u.face == nullptr || l.face == nullptr || u.outline1 == nullptr || l.outline1 == nullptr) continue;
+        zpanelentry& u = entries[i];
+        zpanelentry& l = entries[j];
+        if (u.face == nullptr || l.face == nullptr || u.outline == nullptr || l.outline == nullptr) continue;
         const ztransform_tag t = planemap(l.design, l.face, u.face);
         if (i == first(g)) l.transform = t;
         const ztransform_tag back = inverse(t);
-        zitem* moved = icopyitemlist_impl(l.outline1, nullptr);
+        zitem* moved = icopyitemlist_impl(l.outline, nullptr);
         itransitemlist_impl(&t, moved);
-        zitem* theirs = icopyitemlist_impl(u.outline1, nullptr);  // used up
+        zitem* theirs = icopyitemlist_impl(u.outline, nullptr);  // used up
         zholesec* common = nullptr;
         combineloops(moved, nullptr, theirs, nullptr, 0, &common);
         clearmsg();
@@ -324,27 +323,27 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels*
       }
   }
   if (glue) glueoverlaporder(temp, d, joints, groups.starts.data(), ngroups, n, entries);
-  for (int i = 0; i < n; ++i) entries[i].overstate = entries[i].nover < 1 ? 1 : 2;
+  for (int i = 0; i < n; ++i) entries[i].printkind = entries[i].flapcount < 1 ? 1 : 2;
   auto* bounds = static_cast<int32_t*>(std::calloc(static_cast<size_t>(ngroups) + 1, sizeof(int32_t)));
   if (bounds == nullptr) {
     for (int i = 0; i < n; ++i) {
-      idelitemlist_impl(&entries[i].outline1);
-      idelitemlist_impl(&entries[i].outline2);
+      idelitemlist_impl(&entries[i].outline);
+      idelitemlist_impl(&entries[i].visible);
     }
-    std::free(entries);
+    delete[] entries;
     return done(0);
   }
   for (int g = 0; g <= ngroups; ++g) bounds[g] = groups.starts[static_cast<size_t>(g)];
-  record->panelarray = entries;
-  record->groupbounds = bounds;
+  record->entries = entries;
+  record->groupstarts = bounds;
   record->groupcount = ngroups;
-  record->panelcount = n;
+  record->count = n;
   stackedpanelviews(doc, record);
   // The faces, folds and designs go with the folded copy: the entries keep
   // their outlines only.
   for (int i = 0; i < n; ++i) {
     entries[i].face = nullptr;
-    entries[i].reference = nullptr;
+    entries[i].hinge = nullptr;
     entries[i].design = nullptr;
   }
   done(1);

@@ -39,8 +39,8 @@ int against(zcoord_tag p, const zitem* outline) {
 
 }  // namespace
 
-int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list) {
-  if (doc == nullptr || list == nullptr || list->panelarray == nullptr || list->panelcount <= 0) return 0;
+int overlapfilter(zdoc_tag* doc, zview_tag* view, zpanelset* list) {
+  if (doc == nullptr || list == nullptr || list->entries == nullptr || list->count <= 0) return 0;
   float side = 1.0f;
   getrealvarbyname(doc, "SIDE", &side);
   clearmsg();
@@ -64,66 +64,66 @@ int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list) {
     findinsidepointex(sub, false, &p);
     clearmsg();
     if (side < 0.0f) p.x = -p.x;
-    for (int i = 0; i < list->panelcount; ++i) {
-      zoverlappanel& o = list->panelarray[i];
-      if (o.overstate == kDropped) continue;
-      const int r = against(p, o.outline1);
+    for (int i = 0; i < list->count; ++i) {
+      zpanelentry& o = list->entries[i];
+      if (o.printkind == kDropped) continue;
+      const int r = against(p, o.outline);
       if (r == 0 || r == 1) {
-        o.overstate = kDropped;
+        o.printkind = kDropped;
         ++marked;
       }
     }
   }
   if (marked == 0) return 0;
   // New places of the kept entries; -1 for those dropped.
-  const int n = list->panelcount;
+  const int n = list->count;
   std::vector<int> to(static_cast<size_t>(n), -1);
   int kept = 0;
   for (int i = 0; i < n; ++i)
-    if (list->panelarray[i].overstate != kDropped) to[static_cast<size_t>(i)] = kept++;
+    if (list->entries[i].printkind != kDropped) to[static_cast<size_t>(i)] = kept++;
   std::vector<int> before(static_cast<size_t>(n) + 1, 0);  // kept entries before index i
   for (int i = 0; i < n; ++i) before[static_cast<size_t>(i) + 1] = before[static_cast<size_t>(i)] + (to[static_cast<size_t>(i)] >= 0);
   for (int i = 0; i < n; ++i) {
-    zoverlappanel& o = list->panelarray[i];
+    zpanelentry& o = list->entries[i];
     if (to[static_cast<size_t>(i)] < 0) {
-      idelitemlist_impl(&o.outline1);
-      idelitemlist_impl(&o.outline2);
+      idelitemlist_impl(&o.outline);
+      idelitemlist_impl(&o.visible);
       continue;
     }
     int m = 0;
-    for (int k = 0; k < o.nover && k < kMaxOverlapEntries; ++k) {
-      const int other = o.over[k].other;
+    for (int k = 0; k < o.flapcount && k < kMaxFlaps; ++k) {
+      const int other = o.flaps[k].panel;
       if (other < 0 || other >= n || to[static_cast<size_t>(other)] < 0) continue;
-      o.over[m] = o.over[k];
-      o.over[m].other = to[static_cast<size_t>(other)];
+      o.flaps[m] = o.flaps[k];
+      o.flaps[m].panel = to[static_cast<size_t>(other)];
       ++m;
     }
-    o.nover = m;
-    list->panelarray[to[static_cast<size_t>(i)]] = o;
+    o.flapcount = m;
+    list->entries[to[static_cast<size_t>(i)]] = o;
   }
-  for (int i = kept; i < n; ++i) list->panelarray[i] = zoverlappanel{};
-  if (list->groupbounds != nullptr)
+  for (int i = kept; i < n; ++i) list->entries[i] = zpanelentry{};
+  if (list->groupstarts != nullptr)
     for (int g = 0; g <= list->groupcount; ++g) {
-      const int b = list->groupbounds[g];
-      list->groupbounds[g] = b <= 0 ? 0 : (b >= n ? kept : before[static_cast<size_t>(b)]);
+      const int b = list->groupstarts[g];
+      list->groupstarts[g] = b <= 0 ? 0 : (b >= n ? kept : before[static_cast<size_t>(b)]);
     }
-  list->panelcount = kept;
+  list->count = kept;
   return marked;
 }
 
-int overlapslot(const zoverlappanels* list, int entry) {
-  if (list == nullptr || list->panelarray == nullptr || list->groupbounds == nullptr || entry < 0 ||
-      entry >= list->panelcount)
+int overlapslot(const zpanelset* list, int entry) {
+  if (list == nullptr || list->entries == nullptr || list->groupstarts == nullptr || entry < 0 ||
+      entry >= list->count)
     return -1;
   const auto area = [](const zitem* l) { return l != nullptr ? std::fabs(calcchainarea(l)) : 0.0f; };
   int found = -1;
   for (int slot = 0; slot < 6; ++slot) {
     const int g = list->viewslots[slot];
     if (g < 0 || g >= list->groupcount) continue;
-    const int first = list->groupbounds[g], last = list->groupbounds[g + 1];
+    const int first = list->groupstarts[g], last = list->groupstarts[g + 1];
     if (entry < first || entry >= last) continue;
-    const zoverlappanel& e = list->panelarray[entry];
-    if (entry == first || area(e.outline2) > 0.03f * area(e.outline1)) found = slot;
+    const zpanelentry& e = list->entries[entry];
+    if (entry == first || area(e.visible) > 0.03f * area(e.outline)) found = slot;
   }
   return found;
 }

@@ -82,13 +82,13 @@ void joinatseams(zdoc_tag* doc, zitem** a, zitem** b) {
 }
 
 void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* closure, int32_t* bounds, int ngroups,
-                        int* npanels, zoverlappanel* panels) {
+                        int* npanels, zpanelentry* panels) {
   if (design == nullptr || bounds == nullptr || npanels == nullptr || panels == nullptr || ngroups < 1) return;
   const int n = *npanels;
   const int first = std::clamp<int>(bounds[1], 0, n);
   for (int i = 0; i < first; ++i) {
-    seamstoone(panels[i].outline1);
-    seamstoone(panels[i].outline2);
+    seamstoone(panels[i].outline);
+    seamstoone(panels[i].visible);
   }
   // Past the room of the index map no merge is made.
   if (n > kMaxMergePanels) return;
@@ -97,7 +97,7 @@ void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* clos
   int merged = 0;
   const float reach = static_cast<float>(0.8 * static_cast<double>(design->caliper()) + 1.0);
   for (int i = 0; i < first; ++i) {
-    zitem* run = seamrun(doc, panels[i].outline1);
+    zitem* run = seamrun(doc, panels[i].outline);
     if (run == nullptr) continue;
     zcoord_tag m{};
     pointalongchain(run, listlength(run) / 2.0f, &m);
@@ -105,7 +105,7 @@ void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* clos
     float best = 1e10f;
     int at = -1;
     for (int j = i + 1; j < first; ++j) {
-      zitem* seams = copyitemsoftype(101, panels[j].outline1);
+      zitem* seams = copyitemsoftype(101, panels[j].outline);
       if (seams == nullptr) continue;
       zcoord_tag near{};
       if (nearestitem(seams, m, &near, nullptr) != nullptr) {
@@ -119,14 +119,14 @@ void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* clos
     }
     if (at < 0 || !(best < reach)) continue;
     map[at] = i;
-    joinatseams(doc, &panels[i].outline1, &panels[at].outline1);
-    joinatseams(doc, &panels[i].outline2, &panels[at].outline2);
-    zoverlappanel& pi = panels[i];
-    const zoverlappanel& pj = panels[at];
-    for (int k = 0; k < pj.nover; ++k) {
+    joinatseams(doc, &panels[i].outline, &panels[at].outline);
+    joinatseams(doc, &panels[i].visible, &panels[at].visible);
+    zpanelentry& pi = panels[i];
+    const zpanelentry& pj = panels[at];
+    for (int k = 0; k < pj.flapcount; ++k) {
       bool seen = false;
-      for (int q = 0; q < pi.nover && !seen; ++q) seen = pi.over[q].other == pj.over[k].other;
-      if (!seen && pi.nover < kMaxOverlapEntries) pi.over[pi.nover++] = pj.over[k];
+      for (int q = 0; q < pi.flapcount && !seen; ++q) seen = pi.flaps[q].panel == pj.flaps[k].panel;
+      if (!seen && pi.flapcount < kMaxFlaps) pi.flaps[pi.flapcount++] = pj.flaps[k];
     }
     ++merged;
   }
@@ -135,19 +135,19 @@ void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* clos
   int newindex[kMaxMergePanels];
   int kept = 0;
   for (int i = 0; i < n; ++i) {
-    if (panels[i].outline1 == nullptr) {
+    if (panels[i].outline == nullptr) {
       newindex[i] = -1;
-      idelitemlist_impl(&panels[i].outline2);
+      idelitemlist_impl(&panels[i].visible);
       continue;
     }
     newindex[i] = kept;
     if (kept != i) {
       panels[kept] = panels[i];
-      panels[i] = zoverlappanel{};
+      panels[i] = zpanelentry{};
     }
     ++kept;
   }
-  for (int i = kept; i < n; ++i) panels[i] = zoverlappanel{};
+  for (int i = kept; i < n; ++i) panels[i] = zpanelentry{};
   *npanels = kept;
   for (int g = 1; g <= ngroups; ++g) bounds[g] -= merged;
   for (int i = 0; i < n; ++i) {
@@ -157,43 +157,43 @@ void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* clos
     map[i] = newindex[target] >= 0 ? newindex[target] : 0;
   }
   for (int k = 0; k < kept; ++k) {
-    zoverlappanel& p = panels[k];
+    zpanelentry& p = panels[k];
     int out = 0;
-    for (int q = 0; q < p.nover; ++q) {
-      zoverlapentry e = p.over[q];
-      if (e.other < 0 || e.other >= n) continue;
-      e.other = map[e.other];
-      bool drop = e.other == k;
-      for (int r = 0; r < out && !drop; ++r) drop = p.over[r].other == e.other;
-      if (!drop) p.over[out++] = e;
+    for (int q = 0; q < p.flapcount; ++q) {
+      zflaprec e = p.flaps[q];
+      if (e.panel < 0 || e.panel >= n) continue;
+      e.panel = map[e.panel];
+      bool drop = e.panel == k;
+      for (int r = 0; r < out && !drop; ++r) drop = p.flaps[r].panel == e.panel;
+      if (!drop) p.flaps[out++] = e;
     }
-    p.nover = out;
+    p.flapcount = out;
   }
   const int style = closure != nullptr ? closure->style : 0;
   if ((style == 1 || style == 4) && kept >= 2) {
-    panels[0].closeflag = panels[1].closeflag = 1;
+    panels[0].passthrough = panels[1].passthrough = 1;
     if (style == 4) {
       // The small panels are marked as tucked; their entries stay.
       for (int k = 2; k < 4 && k < kept; ++k) panels[k].cleared = 1;
-      auto lastto = [&](zoverlappanel& p, int other) {
+      auto lastto = [&](zpanelentry& p, int other) {
         int found = -1;
-        for (int q = 0; q < p.nover; ++q)
-          if (p.over[q].other == other) found = q;
+        for (int q = 0; q < p.flapcount; ++q)
+          if (p.flaps[q].panel == other) found = q;
         return found;
       };
       const int a = lastto(panels[0], 1);
       const int b = lastto(panels[1], 0);
-      auto mirror = [](const zoverlapentry& e, int other) {
-        zoverlapentry m = e;
-        m.other = other;
-        std::swap(m.pt1, m.pt2);
-        m.xform = invertedtrans(e.xform);
+      auto mirror = [](const zflaprec& e, int other) {
+        zflaprec m = e;
+        m.panel = other;
+        std::swap(m.a, m.b);
+        m.placement = invertedtrans(e.placement);
         return m;
       };
-      if (a >= 0 && b < 0 && panels[1].nover < kMaxOverlapEntries)
-        panels[1].over[panels[1].nover++] = mirror(panels[0].over[a], 0);
-      if (b >= 0 && a < 0 && panels[0].nover < kMaxOverlapEntries)
-        panels[0].over[panels[0].nover++] = mirror(panels[1].over[b], 1);
+      if (a >= 0 && b < 0 && panels[1].flapcount < kMaxFlaps)
+        panels[1].flaps[panels[1].flapcount++] = mirror(panels[0].flaps[a], 0);
+      if (b >= 0 && a < 0 && panels[0].flapcount < kMaxFlaps)
+        panels[0].flaps[panels[0].flapcount++] = mirror(panels[1].flaps[b], 1);
     }
   }
 }
@@ -350,17 +350,20 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
   return found;
 }
 
-void iDelOverlapPanels_impl(zoverlappanels* panels) {
+void iDelOverlapPanels_impl(zpanelset* panels) {
   if (panels == nullptr) return;
-  if (panels->selection1 != nullptr) ideletetree_impl(&panels->selection1);
-  if (panels->selection2 != nullptr) ideletetree_impl(&panels->selection2);
-  if (panels->panelarray != nullptr) {
-    for (int i = 0; i < panels->panelcount; ++i) {
-      idelitemlist_impl(&panels->panelarray[i].outline1);
-      idelitemlist_impl(&panels->panelarray[i].outline2);
+  if (panels->tree != nullptr) ideletetree_impl(&panels->tree);
+  if (panels->overlaptree != nullptr) ideletetree_impl(&panels->overlaptree);
+  if (panels->entries != nullptr) {
+    // A list filtered since it was built holds fewer entries in use than
+    // it was made with; every entry up to the larger count may own lists.
+    const int n = panels->assigned > panels->count ? panels->assigned : panels->count;
+    for (int i = 0; i < n; ++i) {
+      idelitemlist_impl(&panels->entries[i].outline);
+      idelitemlist_impl(&panels->entries[i].visible);
     }
-    std::free(panels->panelarray);
+    delete[] panels->entries;
   }
-  std::free(panels->groupbounds);
-  *panels = zoverlappanels{};
+  std::free(panels->groupstarts);
+  *panels = zpanelset{};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/graphics/panelset.h"
 
 struct zdoc_tag;
 struct zfold;
@@ -16,48 +17,9 @@ struct zitem;
 struct zitemtree;
 struct zclosure;
 
-constexpr int kMaxOverlapEntries = 10;
 // The index map of a merge has room for this many panels; with more no
 // panel is merged.
 constexpr int kMaxMergePanels = 101;
-
-struct zoverlapentry {
-  int32_t other = 0;  // index of the other panel
-  float angle = 0.0f;
-  zcoord_tag pt1{0, 0};
-  zcoord_tag pt2{0, 0};
-  ztransform_tag xform{0, 0, 1, 0, 0, 1};
-};
-
-struct zoverlappanel {
-  zfoldface* face = nullptr;
-  void* reference = nullptr;
-  zfolddesign* design = nullptr;
-  zitem* outline1 = nullptr;  // owned
-  zitem* outline2 = nullptr;  // owned
-  int32_t nover = 0;
-  int32_t overstate = 0;      // 1 without entries, 2 with
-  int32_t value = 0;
-  int32_t closeflag = 0;
-  int32_t cleared = 0;
-  float offset = 0.0f;
-  float normal[3] = {0, 0, 0};
-  zoverlapentry over[kMaxOverlapEntries];
-  ztransform_tag transform{0, 0, 1, 0, 0, 1};
-};
-
-// The overlap query's result record; the arrays are malloc'ed and owned.
-struct zoverlappanels {
-  zitemtree* selection1 = nullptr;
-  zitemtree* selection2 = nullptr;
-  zoverlappanel* panelarray = nullptr;
-  int32_t* groupbounds = nullptr;  // groupcount + 1 entries, from 0
-  int32_t groupcount = 0;
-  int32_t panelcount = 0;
-  // The group each of the six views shows, -1 none: the front, the three
-  // sides round from it, the top and the bottom.
-  int32_t viewslots[6] = {-1, -1, -1, -1, -1, -1};
-};
 
 // One panel of an overlap group as the query gathers them in 3D.
 struct zoverlapgroupentry {
@@ -81,7 +43,7 @@ struct zoverlapresult {
 // count and the bounds changed in place. The closure's style sets the
 // panels' closing flags.
 void mergeoverlappanels(zdoc_tag* doc, zfolddesign* design, const zclosure* closure, int32_t* bounds, int ngroups,
-                        int* npanels, zoverlappanel* panels);
+                        int* npanels, zpanelentry* panels);
 // B joined into A across their seams (rule 101 items); B then empty.
 // Nothing unless both hold seam items.
 void joinatseams(zdoc_tag* doc, zitem** a, zitem** b);
@@ -95,28 +57,28 @@ int addclosureoverlapgroup(zdoc_tag* doc, zfolddesign* design, zoverlapresult* r
 // face is flat.
 int folddirection3d(zfolddesign* design, const zfold* fold, float direction[3]);
 // Frees the record's trees, outlines and arrays and empties it.
-void iDelOverlapPanels_impl(zoverlappanels* panels);
+void iDelOverlapPanels_impl(zpanelset* panels);
 struct zview_tag;
 // Panels whose outline holds the inside point of a label section (class
 // 908, its "L" or else "L1" subsection; x mirrored when "SIDE" is negative)
 // leave the list; the others' cover entries and the group bounds are
 // renumbered. The number of panels dropped.
-int overlapfilter(zdoc_tag* doc, zview_tag* view, zoverlappanels* list);
+int overlapfilter(zdoc_tag* doc, zview_tag* view, zpanelset* list);
 // The lower panel's visible part less the upper panel's outline carried by
 // the transform; the upper one is noted among the lower one's covers when
 // that takes more than 0.2 % of the visible area.
-void cutvisiblepart(zoverlappanel* upper, int upperindex, const ztransform_tag& transform, zoverlappanel* lower);
+void cutvisiblepart(zpanelentry* upper, int upperindex, const ztransform_tag& transform, zpanelentry* lower);
 // The overlap list of the current flat design from its folded copy (its
 // "FOLDA.NFOLDS" must exist): every face in a stack, the stacks from the
 // top panel down, the visible parts cut by the panels above. The entries
 // keep outlines only (their faces go with the folded copy). 0 with the
 // list cleared when the design cannot be folded or has too many faces.
-int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zoverlappanels* record);
+int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* record);
 // The last view slot showing the entry's group in which the entry counts:
 // as the group's first entry, or with more than 3 % of its outline visible;
 // -1 none.
-int overlapslot(const zoverlappanels* list, int entry);
+int overlapslot(const zpanelset* list, int entry);
 // The view slots of the list from the first face of each stack (faces
 // still at hand): the front from "FOLDA.VANGLE", the sides round from it,
 // the top and the bottom.
-void stackedpanelviews(zdoc_tag* doc, zoverlappanels* record);
+void stackedpanelviews(zdoc_tag* doc, zpanelset* record);

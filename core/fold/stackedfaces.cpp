@@ -7,8 +7,11 @@
 
 #include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -50,6 +53,21 @@ bool insidepoint(const zfoldface* f, float out[2]) {
   findinsidepointchain(f->outlineitems, &p);
   const bool ok = msgok();
   clearmsg();
+  out[0] = p.x;
+  out[1] = p.y;
+  return ok;
+}
+
+// A point inside the face's outline once its pieces are joined into a
+// loop across gaps of up to the board's caliper.
+bool loopinsidepoint(const zfoldface* f, const zfolddesign* d, float out[2]) {
+  zitem* loop = faceloopcopy(f, d);
+  if (loop == nullptr) return false;
+  zcoord_tag p{};
+  findinsidepointchain(loop, &p);
+  const bool ok = msgok();
+  clearmsg();
+  idelitemlist_impl(&loop);
   out[0] = p.x;
   out[1] = p.y;
   return ok;
@@ -200,6 +218,57 @@ bool pointinface(const zfoldface* face, const float p[2]) {
   return r == 1;
 }
 
+void prunestackedpanels(std::vector<zstackface>* records) {
+  if (records == nullptr) return;
+  std::vector<zstackface>& r = *records;
+  const auto held = [&](const zfoldface* f) {
+    return std::any_of(r.begin(), r.end(), [&](const zstackface& e) { return e.face == f; });
+  };
+  std::vector<zstackface> kept;
+  for (const zstackface& e : r) {
+    const zfold* h = e.hinge;
+    const zfoldface* other = h == nullptr ? nullptr : h->firstface == e.face ? h->secondface : h->firstface;
+    if (h != nullptr && std::fabs(h->angle) > 2.7925265f && other != nullptr && held(other)) continue;
+    kept.push_back(e);
+    kept.back().mark = 0;
+  }
+  r = std::move(kept);
+  std::vector<float> areas;
+  for (const zstackface& e : r) areas.push_back(outlinearea(e.face));
+  for (size_t i = 0; i < r.size(); ++i) {
+    zstackface& e = r[i];
+    if (e.face == nullptr || e.design == nullptr) continue;
+    const float caliper = e.design->caliper();
+    zitem* loop = faceloopcopy(e.face, e.design);
+    zitemtree* tree = nullptr;
+    if (loop != nullptr) buildlooptree(&loop, &tree);
+    if (tree == nullptr) {
+      idelitemlist_impl(&loop);
+      continue;
+    }
+    for (size_t k = 0; k < r.size(); ++k) {
+      zstackface& o = r[k];
+      if (k == i || o.face == nullptr || o.face->outlineitems == nullptr || !(areas[k] < 0.9f * areas[i])) continue;
+      const ztransform_tag t = planemap(o.design, o.face, e.face);
+      int inside = 0, outside = 0;
+      for (const zitem* c = o.face->outlineitems; c != nullptr; c = c->next) {
+        if (c->type != ITEM_LINE || static_cast<const zitemhdr*>(c)->typecode != 1) continue;
+        zcoord_tag m{};
+        igetmidpt_impl(c, &m);
+        const zcoord_tag q{t.tx + t.m11 * m.x + t.m12 * m.y, t.ty + t.m21 * m.x + t.m22 * m.y};
+        const int at = pointinlooptest(q, tree, kOn);
+        if (at == 1 && idistfromlines_impl(q, loop) > caliper + 2.0f) ++inside;
+        else if (at != 1) ++outside;
+      }
+      if (inside > 0 && outside == 0) {
+        e.mark = 2;
+        o.mark = 1;
+      }
+    }
+    ideletetree_impl(&tree);
+  }
+}
+
 bool foldpairnormal(const zstackface& a, const zstackface& b, float normal[3]) {
   if (a.hinge == nullptr || b.hinge == nullptr || a.hinge->kind > 1 || b.hinge->kind > 1) return false;
   float pa[2][3], pb[2][3];
@@ -253,7 +322,7 @@ void stacknormal(const std::vector<zstackface>& records, bool reference, float n
   for (size_t i = 1; i < records.size(); ++i)
     if (outlinearea(records[i].face) > outlinearea(records[largest].face)) largest = i;
   bool marked = reference;
-  for (const zstackface& r : records) marked = marked || r.mark != nullptr;
+  for (const zstackface& r : records) marked = marked || r.mark != 0;
   if (marked) {
     for (int i = 0; i < 3; ++i) normal[i] = records[largest].normal[i];
   } else {
@@ -295,7 +364,7 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
   records->clear();
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || reference == nullptr || limit < 1) return 0;
   float in[2];
-  if (!insidepoint(reference, in)) return 0;
+  if (!loopinsidepoint(reference, design, in)) return 0;
   float refp[3], refn[3];
   facepoint(design, reference, in, refp, refn);
   const bool grouping = overflow != nullptr;

@@ -22,7 +22,7 @@ struct zstackface {
   float point[3] = {0, 0, 0};    // on the face
   float height = 0.0f;           // off the reference plane, then along the stack normal
   int16_t reference = 0;         // 1 the reference face, 0 found beside it
-  void* mark = nullptr;
+  int32_t mark = 0;              // 2 holds another record's panel, 1 lies within one
 };
 
 // The folds next to a face and the faces reached across each of them.
@@ -50,6 +50,12 @@ bool foldpairnormal(const zstackface& a, const zstackface& b, float normal[3]);
 void stacknormal(const std::vector<zstackface>& records, bool reference, float normal[3]);
 // Each record takes the normal and its height along it.
 void stackheights(std::vector<zstackface>* records, const float normal[3]);
+
+// The picked stack thinned: a record hinged nearly flat (within 20
+// degrees) on another record's face leaves it; of the rest, a record whose
+// cut edges all lie well inside a larger one's outline is marked as lying
+// within it (1), the larger one as holding it (2).
+void prunestackedpanels(std::vector<zstackface>* records);
 
 // The 2D map that carries face a's flat coordinates into flat face b's,
 // across b's plane.

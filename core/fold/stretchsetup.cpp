@@ -14,6 +14,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/intersect.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/item.h"
@@ -137,6 +138,29 @@ void along(const zseg& g, zcoord_tag p, float* offset, float* position) {
   const zcoord_tag v{p.x - g.a.x, p.y - g.a.y};
   *position = samplegeom::dot(v, u);
   *offset = samplegeom::cross(u, v);
+}
+
+// Inside a closed chain of straight lines, or within the tolerance of it.
+bool insideoron(const zitem* loop, zcoord_tag p, float tolerance) {
+  bool in = false;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    const zcoord_tag a = samplegeom::startof(i), b = samplegeom::endof(i);
+    const zseg e{a, b, samplegeom::dist(a, b)};
+    float off = 0, pos = 0;
+    along(e, p, &off, &pos);
+    const float d = pos <= 0.0f ? samplegeom::dist(p, a) : pos >= e.length ? samplegeom::dist(p, b) : std::fabs(off);
+    if (d <= tolerance) return true;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// The point projects onto the straight item within the margin of its ends.
+bool withinitem(const zitem* item, zcoord_tag p, float margin) {
+  const zseg h{samplegeom::startof(item), samplegeom::endof(item), itemlength(item)};
+  float off = 0, pos = 0;
+  along(h, p, &off, &pos);
+  return pos >= -margin && pos <= h.length + margin;
 }
 
 bool sharefaces(const zstrline& a, const zstrline& b) {
@@ -626,6 +650,25 @@ void reducegrouplines(const zstretchset* s, float x, std::vector<int32_t>& lines
           if (std::max(to1, to2) > bandhi) above = true;
         }
         drop = below && above;
+      }
+    }
+    if (!drop) {
+      // Between two lines of its faces that share a face themselves, across
+      // the quadrilateral they span.
+      const zcoord_tag m{(g.a.x + g.b.x) * 0.5f, (g.a.y + g.b.y) * 0.5f};
+      for (size_t i = 0; i < lines.size() && !drop; ++i) {
+        const zstrline& li = s->lines[static_cast<size_t>(lines[i])];
+        if (i == k || !sharefaces(lk, li)) continue;
+        for (size_t j = i + 1; j < lines.size() && !drop; ++j) {
+          const zstrline& lj = s->lines[static_cast<size_t>(lines[j])];
+          if (j == k || !sharefaces(lk, lj) || !sharefaces(li, lj)) continue;
+          zitem* quad = quadbetweenlines(li.line, lj.line);
+          if (insideoron(quad, m, 0.1f) && insideoron(quad, g.b, 0.1f)) {
+            zitem* n = nearestitem(quad, m, nullptr, nullptr);
+            drop = n != nullptr && withinitem(n, m, 0.1f) && withinitem(n, g.b, 0.1f);
+          }
+          idelitemlist_impl(&quad);
+        }
       }
     }
     if (drop) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));

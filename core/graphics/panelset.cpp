@@ -197,7 +197,7 @@ int iGetSelectOverlapPanels_impl(zdoc_tag* doc, const zenviron* base, const zsel
   }
   set->count = n;
   set->fromselection = 1;
-  for (int32_t& w : set->six) w = -1;
+  for (int32_t& w : set->viewslots) w = -1;
   return n;
 }
 

@@ -18,36 +18,56 @@ struct zview_tag;
 
 constexpr int kMaxFlaps = 10;
 
+struct zfold;
+struct zfoldface;
+struct zfolddesign;
+
+// A flap folded onto a panel; for a panel of a stack, a panel lying above
+// it (by index) and how it was found.
 struct zflaprec {
-  int32_t panel;                 // index of the panel the flap belongs to
-  float angle;                   // fold angle, radians
-  zcoord_tag a, b;               // hinge
-  ztransform_tag placement;
+  int32_t panel = 0;             // index of the panel the flap belongs to
+  float angle = 0.0f;            // fold angle, radians
+  zcoord_tag a{0, 0}, b{0, 0};   // hinge
+  ztransform_tag placement{0, 0, 1, 0, 0, 1};
 };
 
+// One panel. The overlap query fills the same entry for a panel of a
+// stack: its face, hinge fold and design while the folded copy lives, the
+// cover count in `flapcount`, the layer state in `printkind` (1 uncovered,
+// 2 covered) and its height along the stack normal in `labelangle`.
 struct zpanelentry {
-  int32_t words[3];
-  zitem* outline;                // closed, counter-clockwise
-  zitem* visible;                // a copy, or what remains visible; may be none
-  int32_t flapcount;
-  int32_t printkind;             // 0 not printed .. 5
-  int32_t side;                  // -1 none, 0 front .. 5 bottom
-  int32_t passthrough;
-  float labelangle;              // radians
-  int32_t words2[4];
+  zfoldface* face = nullptr;
+  zfold* hinge = nullptr;
+  zfolddesign* design = nullptr;
+  zitem* outline = nullptr;      // closed, counter-clockwise
+  zitem* visible = nullptr;      // a copy, or what remains visible; may be none
+  int32_t flapcount = 0;
+  int32_t printkind = 0;         // 0 not printed .. 5
+  int32_t side = 0;              // -1 none, 0 front .. 5 bottom
+  int32_t passthrough = 0;       // the closing flag of a stacked panel
+  float labelangle = 0.0f;       // radians
+  float normal[3] = {0, 0, 0};   // of a stacked panel: the stack normal
+  int32_t cleared = 0;
   zflaprec flaps[kMaxFlaps];
+  // Of a stacked panel: carries its outline into the group's top panel.
+  ztransform_tag transform{0, 0, 1, 0, 0, 1};
 };
 
+// The panel set; the overlap query fills it with its stacks, group g
+// holding the entries from groupstarts[g] up to groupstarts[g + 1].
 struct zpanelset {
   zitemtree* tree = nullptr;          // panel-line tree
   zitemtree* overlaptree = nullptr;   // with the overlap additions; preferred
-  zpanelentry* entries = nullptr;     // owned
-  int32_t words[2] = {0, 0};
+  zpanelentry* entries = nullptr;     // owned (new[])
+  int32_t* groupstarts = nullptr;     // owned (malloc), groupcount + 1
+  int32_t groupcount = 0;
   int32_t assigned = 0;
   int32_t count = 0;
   uint8_t fromselection = 0;
   int32_t marked = -1;
-  int32_t six[6] = {0, 0, 0, 0, 0, 0};
+  // The group each of the six views shows, -1 none: the front, the three
+  // sides round from it, the top and the bottom.
+  int32_t viewslots[6] = {-1, -1, -1, -1, -1, -1};
 };
 // Frees the entries' outlines and the array (the trees stay the caller's).
 void freepanelentries(zpanelset* set);

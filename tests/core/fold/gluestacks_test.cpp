@@ -68,17 +68,17 @@ TEST_F(GlueStacks, GluedStacksBecomeTheFirstGroup) {
   const zfoldface* order[] = {&faces_[1], &faces_[2], &faces_[3], &faces_[0]};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(groups_.members[static_cast<size_t>(i)].face, order[i]) << i;
   // The glue group from the top down; entry 3 named entry 0 as its cover.
-  zoverlappanel entries[4]{};
-  entries[0].offset = 1;
-  entries[1].offset = 5;
-  entries[2].offset = 3;
-  entries[3].nover = 1;
-  entries[3].over[0].other = 0;
+  zpanelentry entries[4]{};
+  entries[0].labelangle = 1;
+  entries[1].labelangle = 5;
+  entries[2].labelangle = 3;
+  entries[3].flapcount = 1;
+  entries[3].flaps[0].panel = 0;
   glueoverlaporder(nullptr, &design_, joints, groups_.starts.data(), groups_.groupcount, 4, entries);
-  EXPECT_FLOAT_EQ(entries[0].offset, 5);
-  EXPECT_FLOAT_EQ(entries[1].offset, 3);
-  EXPECT_FLOAT_EQ(entries[2].offset, 1);
-  EXPECT_EQ(entries[3].over[0].other, 2);
+  EXPECT_FLOAT_EQ(entries[0].labelangle, 5);
+  EXPECT_FLOAT_EQ(entries[1].labelangle, 3);
+  EXPECT_FLOAT_EQ(entries[2].labelangle, 1);
+  EXPECT_EQ(entries[3].flaps[0].panel, 2);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class OverlapBuild : public CmdTest {
   void draw(std::initializer_list<const char*> lines) {
     for (const char* l : lines) EXPECT_EQ(run(l), "      ") << l;
   }
-  zoverlappanels list_;
+  zpanelset list_;
 };
 
 const std::initializer_list<const char*> kCarton = {
@@ -37,8 +37,8 @@ const std::initializer_list<const char*> kCarton = {
 TEST_F(OverlapBuild, NeverFoldedGivesNothing) {
   draw(kCarton);
   EXPECT_EQ(buildoverlappanels(&doc_, nullptr, 0, &list_), 0);
-  EXPECT_EQ(list_.panelcount, 0);
-  EXPECT_EQ(list_.panelarray, nullptr);
+  EXPECT_EQ(list_.count, 0);
+  EXPECT_EQ(list_.entries, nullptr);
   EXPECT_EQ(buildoverlappanels(nullptr, nullptr, 0, &list_), 0);
   EXPECT_EQ(buildoverlappanels(&doc_, nullptr, 0, nullptr), 0);
 }
@@ -52,15 +52,15 @@ TEST_F(OverlapBuild, PanelsApartMakeOneGroupEach) {
   // The glue joints are another service's, not built yet.
   clearmsg();
   EXPECT_EQ(getcurdoc(), was);
-  ASSERT_EQ(list_.panelcount, 3);
+  ASSERT_EQ(list_.count, 3);
   EXPECT_EQ(list_.groupcount, 3);
-  for (int g = 0; g <= 3; ++g) EXPECT_EQ(list_.groupbounds[g], g);
+  for (int g = 0; g <= 3; ++g) EXPECT_EQ(list_.groupstarts[g], g);
   for (int i = 0; i < 3; ++i) {
-    const zoverlappanel& p = list_.panelarray[i];
-    EXPECT_EQ(p.overstate, 1);
-    EXPECT_EQ(p.nover, 0);
-    EXPECT_NEAR(std::fabs(calcchainarea(p.outline1)), 1500.0f, 0.5f);
-    EXPECT_NEAR(std::fabs(calcchainarea(p.outline2)), 1500.0f, 0.5f);
+    const zpanelentry& p = list_.entries[i];
+    EXPECT_EQ(p.printkind, 1);
+    EXPECT_EQ(p.flapcount, 0);
+    EXPECT_NEAR(std::fabs(calcchainarea(p.outline)), 1500.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(calcchainarea(p.visible)), 1500.0f, 0.5f);
     // Nothing points into the folded copy, which is gone.
     EXPECT_EQ(p.face, nullptr);
     EXPECT_EQ(p.design, nullptr);
@@ -68,23 +68,23 @@ TEST_F(OverlapBuild, PanelsApartMakeOneGroupEach) {
 }
 
 TEST_F(OverlapBuild, UpperPanelCutsTheVisiblePartBelow) {
-  zoverlappanel upper, lower;
-  upper.outline1 = outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-  lower.outline1 = outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
-  lower.outline2 = icopyitemlist_impl(lower.outline1, nullptr);
+  zpanelentry upper, lower;
+  upper.outline = outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  lower.outline = outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  lower.visible = icopyitemlist_impl(lower.outline, nullptr);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   cutvisiblepart(&upper, 4, identity, &lower);
-  EXPECT_NEAR(std::fabs(calcchainarea(lower.outline2)), 100.0f, 0.5f);
-  ASSERT_EQ(lower.nover, 1);
-  EXPECT_EQ(lower.over[0].other, 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(lower.visible)), 100.0f, 0.5f);
+  ASSERT_EQ(lower.flapcount, 1);
+  EXPECT_EQ(lower.flaps[0].panel, 4);
   // A cover off to the side by a hair takes next to nothing: not noted.
-  zoverlappanel sliver;
-  sliver.outline1 = outline({{19.99f, 0}, {30, 0}, {30, 10}, {19.99f, 10}});
+  zpanelentry sliver;
+  sliver.outline = outline({{19.99f, 0}, {30, 0}, {30, 10}, {19.99f, 10}});
   cutvisiblepart(&sliver, 5, identity, &lower);
-  EXPECT_EQ(lower.nover, 1);
-  for (zoverlappanel* p : {&upper, &lower, &sliver}) {
-    idelitemlist_impl(&p->outline1);
-    idelitemlist_impl(&p->outline2);
+  EXPECT_EQ(lower.flapcount, 1);
+  for (zpanelentry* p : {&upper, &lower, &sliver}) {
+    idelitemlist_impl(&p->outline);
+    idelitemlist_impl(&p->visible);
   }
 }
 

@@ -23,23 +23,23 @@ class OverlapFilter : public DesignTest {
  protected:
   void SetUp() override {
     DesignTest::SetUp();
-    list_.panelcount = 3;
-    list_.panelarray = static_cast<zoverlappanel*>(std::calloc(3, sizeof(zoverlappanel)));
+    list_.count = 3;
+    list_.entries = new zpanelentry[3]();
     for (int i = 0; i < 3; ++i) {
-      list_.panelarray[i] = zoverlappanel{};
-      list_.panelarray[i].outline1 = square(20.0f * i, 0, 20.0f * i + 10, 10);
-      list_.panelarray[i].outline2 = square(20.0f * i, 0, 20.0f * i + 10, 10);
-      list_.panelarray[i].overstate = 1;
+      list_.entries[i] = zpanelentry{};
+      list_.entries[i].outline = square(20.0f * i, 0, 20.0f * i + 10, 10);
+      list_.entries[i].visible = square(20.0f * i, 0, 20.0f * i + 10, 10);
+      list_.entries[i].printkind = 1;
     }
     // The first panel is covered by the other two.
-    list_.panelarray[0].nover = 2;
-    list_.panelarray[0].over[0].other = 1;
-    list_.panelarray[0].over[1].other = 2;
+    list_.entries[0].flapcount = 2;
+    list_.entries[0].flaps[0].panel = 1;
+    list_.entries[0].flaps[1].panel = 2;
     list_.groupcount = 2;
-    list_.groupbounds = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
-    list_.groupbounds[0] = 0;
-    list_.groupbounds[1] = 2;
-    list_.groupbounds[2] = 3;
+    list_.groupstarts = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
+    list_.groupstarts[0] = 0;
+    list_.groupstarts[1] = 2;
+    list_.groupstarts[2] = 3;
   }
   void TearDown() override {
     iDelOverlapPanels_impl(&list_);
@@ -57,28 +57,28 @@ class OverlapFilter : public DesignTest {
       i = next;
     }
   }
-  zoverlappanels list_;
+  zpanelset list_;
 };
 
 TEST_F(OverlapFilter, NoLabelKeepsEveryPanel) {
   EXPECT_EQ(overlapfilter(&doc, &view, &list_), 0);
-  EXPECT_EQ(list_.panelcount, 3);
-  EXPECT_EQ(list_.panelarray[0].nover, 2);
+  EXPECT_EQ(list_.count, 3);
+  EXPECT_EQ(list_.entries[0].flapcount, 2);
 }
 
 TEST_F(OverlapFilter, LabelledPanelLeavesAndIndicesFollow) {
   label(22, 28);
   EXPECT_EQ(overlapfilter(&doc, &view, &list_), 1);
-  ASSERT_EQ(list_.panelcount, 2);
-  EXPECT_EQ(list_.panelarray[0].nover, 1);
-  EXPECT_EQ(list_.panelarray[0].over[0].other, 1);
+  ASSERT_EQ(list_.count, 2);
+  EXPECT_EQ(list_.entries[0].flapcount, 1);
+  EXPECT_EQ(list_.entries[0].flaps[0].panel, 1);
   // The third panel moved into the second place.
   zsize_tag box{};
-  iitemextent_impl(list_.panelarray[1].outline1, &box);
+  iitemextent_impl(list_.entries[1].outline, &box);
   EXPECT_FLOAT_EQ(box.xmin, 40);
-  EXPECT_EQ(list_.groupbounds[0], 0);
-  EXPECT_EQ(list_.groupbounds[1], 1);
-  EXPECT_EQ(list_.groupbounds[2], 2);
+  EXPECT_EQ(list_.groupstarts[0], 0);
+  EXPECT_EQ(list_.groupstarts[1], 1);
+  EXPECT_EQ(list_.groupstarts[2], 2);
 }
 
 TEST_F(OverlapFilter, SecondNameAndMirroredSide) {
@@ -86,10 +86,10 @@ TEST_F(OverlapFilter, SecondNameAndMirroredSide) {
   ASSERT_EQ(setrealvarbyname(&doc, "SIDE", -1.0f), 1);
   clearmsg();
   EXPECT_EQ(overlapfilter(&doc, &view, &list_), 1);
-  ASSERT_EQ(list_.panelcount, 2);
+  ASSERT_EQ(list_.count, 2);
   // The first panel went: nothing left covers anything.
-  EXPECT_EQ(list_.panelarray[0].nover, 0);
-  EXPECT_EQ(list_.groupbounds[1], 1);
+  EXPECT_EQ(list_.entries[0].flapcount, 0);
+  EXPECT_EQ(list_.groupstarts[1], 1);
 }
 
 TEST_F(OverlapFilter, ViewSlotOfAnEntry) {
@@ -100,8 +100,8 @@ TEST_F(OverlapFilter, ViewSlotOfAnEntry) {
   EXPECT_EQ(overlapslot(&list_, 1), 4);
   EXPECT_EQ(overlapslot(&list_, 2), 3);
   // Hidden all but a sliver, the second entry shows in no view.
-  idelitemlist_impl(&list_.panelarray[1].outline2);
-  list_.panelarray[1].outline2 = square(20, 0, 21, 1);
+  idelitemlist_impl(&list_.entries[1].visible);
+  list_.entries[1].visible = square(20, 0, 21, 1);
   EXPECT_EQ(overlapslot(&list_, 1), -1);
   EXPECT_EQ(overlapslot(&list_, 3), -1);
   EXPECT_EQ(overlapslot(nullptr, 0), -1);

@@ -34,22 +34,22 @@ class OverlapPanels : public FoldDocTest {
     d_->reals3[1] = 0.5f;
   }
   void TearDown() override {
-    for (zoverlappanel& p : panels_) {
-      idelitemlist_impl(&p.outline1);
-      idelitemlist_impl(&p.outline2);
+    for (zpanelentry& p : panels_) {
+      idelitemlist_impl(&p.outline);
+      idelitemlist_impl(&p.visible);
     }
     FoldDocTest::TearDown();
   }
   void add(zitem* outline, std::vector<int> others) {
-    zoverlappanel p;
-    p.outline1 = outline;
-    p.outline2 = icopyitemlist_impl(outline, nullptr);
+    zpanelentry p;
+    p.outline = outline;
+    p.visible = icopyitemlist_impl(outline, nullptr);
     for (int o : others) {
-      p.over[p.nover].other = o;
-      p.over[p.nover].pt1 = {1, 2};
-      p.over[p.nover].pt2 = {3, 4};
-      p.over[p.nover].xform = {5, 0, 0, -1, 1, 0};
-      ++p.nover;
+      p.flaps[p.flapcount].panel = o;
+      p.flaps[p.flapcount].a = {1, 2};
+      p.flaps[p.flapcount].b = {3, 4};
+      p.flaps[p.flapcount].placement = {5, 0, 0, -1, 1, 0};
+      ++p.flapcount;
     }
     panels_.push_back(p);
   }
@@ -61,15 +61,15 @@ class OverlapPanels : public FoldDocTest {
     return n;
   }
   zfolddesign* d_ = nullptr;
-  std::vector<zoverlappanel> panels_;
+  std::vector<zpanelentry> panels_;
 };
 
 TEST_F(OverlapPanels, SeamWithinReachMerges) {
   // Caliper 0.5: reach 1.4.
   for (float gap : {1.3f, 1.4f}) {
-    for (zoverlappanel& p : panels_) {
-      idelitemlist_impl(&p.outline1);
-      idelitemlist_impl(&p.outline2);
+    for (zpanelentry& p : panels_) {
+      idelitemlist_impl(&p.outline);
+      idelitemlist_impl(&p.visible);
     }
     panels_.clear();
     // The seams at x = 0 and x = gap, so that the distance is the gap exactly.
@@ -82,28 +82,28 @@ TEST_F(OverlapPanels, SeamWithinReachMerges) {
       ASSERT_EQ(n, 2);
       EXPECT_EQ(bounds, (std::vector<int32_t>{0, 1, 2}));
       // The merged outline is one closed chain around both squares.
-      EXPECT_EQ(countlist(panels_[0].outline1), 6);
+      EXPECT_EQ(countlist(panels_[0].outline), 6);
       zcoord_tag s{}, e{};
-      chainends(panels_[0].outline1, &s, &e);
+      chainends(panels_[0].outline, &s, &e);
       EXPECT_LT(pointdistance(s, e), 1e-4f);
-      EXPECT_NEAR(std::fabs(calcchainarea(panels_[0].outline1)), 200 + 10 * gap, 0.01f);
-      EXPECT_EQ(countlist(panels_[0].outline2), 6);
+      EXPECT_NEAR(std::fabs(calcchainarea(panels_[0].outline)), 200 + 10 * gap, 0.01f);
+      EXPECT_EQ(countlist(panels_[0].visible), 6);
       // The entry to the absorbed panel is gone, the rest point to the new
       // indices; the second group's panel moved down and points at 0.
-      ASSERT_EQ(panels_[0].nover, 1);
-      EXPECT_EQ(panels_[0].over[0].other, 1);
-      ASSERT_EQ(panels_[1].nover, 1);
-      EXPECT_EQ(panels_[1].over[0].other, 0);
-      EXPECT_EQ(panels_[2].outline1, nullptr);
+      ASSERT_EQ(panels_[0].flapcount, 1);
+      EXPECT_EQ(panels_[0].flaps[0].panel, 1);
+      ASSERT_EQ(panels_[1].flapcount, 1);
+      EXPECT_EQ(panels_[1].flaps[0].panel, 0);
+      EXPECT_EQ(panels_[2].outline, nullptr);
     } else {
       EXPECT_EQ(n, 3);
       EXPECT_EQ(bounds, (std::vector<int32_t>{0, 2, 3}));
       // Only the seam's rule changed.
       int seams = 0;
-      for (const zitem* i = panels_[1].outline1; i != nullptr; i = i->next) seams += asline(i)->typecode == 101;
+      for (const zitem* i = panels_[1].outline; i != nullptr; i = i->next) seams += asline(i)->typecode == 101;
       EXPECT_EQ(seams, 1);
-      EXPECT_EQ(panels_[0].nover, 2);
-      EXPECT_EQ(panels_[0].closeflag, 0);
+      EXPECT_EQ(panels_[0].flapcount, 2);
+      EXPECT_EQ(panels_[0].passthrough, 0);
     }
   }
 }
@@ -115,19 +115,19 @@ TEST_F(OverlapPanels, TuckStyleMakesEntriesMutual) {
   add(foldtest::square(80, 0, 10), {});
   std::vector<int32_t> bounds{0, 4};
   ASSERT_EQ(merge(&bounds, 4), 3);
-  EXPECT_EQ(panels_[0].closeflag, 1);
-  EXPECT_EQ(panels_[1].closeflag, 1);
-  EXPECT_EQ(panels_[2].nover, 0);
-  ASSERT_EQ(panels_[1].nover, 1);
-  const zoverlapentry& m = panels_[1].over[0];
-  EXPECT_EQ(m.other, 0);
-  EXPECT_FLOAT_EQ(m.pt1.x, 3);
-  EXPECT_FLOAT_EQ(m.pt2.x, 1);
+  EXPECT_EQ(panels_[0].passthrough, 1);
+  EXPECT_EQ(panels_[1].passthrough, 1);
+  EXPECT_EQ(panels_[2].flapcount, 0);
+  ASSERT_EQ(panels_[1].flapcount, 1);
+  const zflaprec& m = panels_[1].flaps[0];
+  EXPECT_EQ(m.panel, 0);
+  EXPECT_FLOAT_EQ(m.a.x, 3);
+  EXPECT_FLOAT_EQ(m.b.x, 1);
   // The inverse of x' = 5 - y, y' = x is x' = y', y' = 5 - x'.
-  EXPECT_NEAR(m.xform.tx, 0, 1e-6f);
-  EXPECT_NEAR(m.xform.ty, 5, 1e-6f);
-  EXPECT_NEAR(m.xform.m12, 1, 1e-6f);
-  EXPECT_NEAR(m.xform.m21, -1, 1e-6f);
+  EXPECT_NEAR(m.placement.tx, 0, 1e-6f);
+  EXPECT_NEAR(m.placement.ty, 5, 1e-6f);
+  EXPECT_NEAR(m.placement.m12, 1, 1e-6f);
+  EXPECT_NEAR(m.placement.m21, -1, 1e-6f);
 }
 
 TEST_F(OverlapPanels, MorePanelsThanTheMapNeverMerge) {
@@ -135,7 +135,7 @@ TEST_F(OverlapPanels, MorePanelsThanTheMapNeverMerge) {
   std::vector<int32_t> bounds{0, kMaxMergePanels + 1};
   EXPECT_EQ(merge(&bounds), kMaxMergePanels + 1);
   EXPECT_EQ(bounds[1], kMaxMergePanels + 1);
-  EXPECT_EQ(asline(panels_[0].outline1->next)->typecode, 101);
+  EXPECT_EQ(asline(panels_[0].outline->next)->typecode, 101);
 }
 
 TEST_F(OverlapPanels, NoClosureLeavesTheGroupsAndFreeingEmpties) {
@@ -152,17 +152,17 @@ TEST_F(OverlapPanels, NoClosureLeavesTheGroupsAndFreeingEmpties) {
   std::free(r.bounds);
   std::free(r.entries);
 
-  zoverlappanels all;
-  all.panelcount = 2;
-  all.panelarray = static_cast<zoverlappanel*>(std::calloc(2, sizeof(zoverlappanel)));
-  all.panelarray[0].outline1 = foldtest::square(0, 0, 1);
-  all.panelarray[1].outline2 = foldtest::square(0, 0, 1);
-  all.groupbounds = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
+  zpanelset all;
+  all.count = 2;
+  all.entries = new zpanelentry[2]();
+  all.entries[0].outline = foldtest::square(0, 0, 1);
+  all.entries[1].visible = foldtest::square(0, 0, 1);
+  all.groupstarts = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
   all.groupcount = 1;
   iDelOverlapPanels_impl(&all);
-  EXPECT_EQ(all.panelarray, nullptr);
-  EXPECT_EQ(all.groupbounds, nullptr);
-  EXPECT_EQ(all.panelcount, 0);
+  EXPECT_EQ(all.entries, nullptr);
+  EXPECT_EQ(all.groupstarts, nullptr);
+  EXPECT_EQ(all.count, 0);
   iDelOverlapPanels_impl(nullptr);
 }
 

@@ -95,6 +95,41 @@ TEST_F(StackedFaces, PanelsAtRightAnglesStayApart) {
   EXPECT_NE(h.members[1].face, d->facelist->next);
 }
 
+TEST_F(StackedFaces, PickedStackPrunedAndNested) {
+  struct {
+    float x0, x1;     // the small panel's extent in x (y 20 to 40)
+    float angle;      // of the fold hinging it on the large one
+    size_t kept;
+    int large, small;  // marks
+  } cases[] = {
+      {20, 40, 0.0f, 2, 2, 1},     // folded onto it, well inside
+      {80, 120, 0.0f, 2, 0, 0},    // reaching out past its edge
+      {98, 99.5f, 0.0f, 2, 0, 0},  // inside but within caliper + 2 of its edge
+      {20, 40, 3.1f, 1, 0, 0},     // hinged out nearly flat beside it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x0);
+    zfolddesign* d = design({foldtest::square(0, 0, 100), outline({{c.x0, 20}, {c.x1, 20}, {c.x1, 40}, {c.x0, 40}})});
+    d->reals3[1] = 0.5f;
+    zfoldface* large = d->facelist;
+    zfoldface* small = large->next;
+    zfold* h = fold(d, large, small, c.x0, 20, c.x0, 40, c.angle);
+    std::vector<zstackface> r(2);
+    r[0].face = large;
+    r[1].face = small;
+    for (zstackface& e : r) {
+      e.design = d;
+      e.mark = 7;
+    }
+    r[1].hinge = h;  // the large one is the base
+    prunestackedpanels(&r);
+    ASSERT_EQ(r.size(), c.kept);
+    EXPECT_EQ(r[0].mark, c.large);
+    if (c.kept > 1) EXPECT_EQ(r[1].mark, c.small);
+    prunestackedpanels(nullptr);
+  }
+}
+
 TEST_F(StackedFaces, BranchesAroundAFace) {
   zfolddesign* d = strip({30, 20, 30, 10}, 1.5707964f);
   zfoldface* second = d->facelist->next;
@@ -149,17 +184,17 @@ TEST_F(StackedFaces, FacesChainedAlongTheirFolds) {
 // stand up on either side.
 TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
   zfolddesign* d = strip({30, 20, 30}, 1.5707964f);
-  zoverlappanels list;
-  list.panelcount = 3;
+  zpanelset list;
+  list.count = 3;
   list.groupcount = 3;
-  list.panelarray = static_cast<zoverlappanel*>(std::calloc(3, sizeof(zoverlappanel)));
-  list.groupbounds = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
+  list.entries = new zpanelentry[3]();
+  list.groupstarts = static_cast<int32_t*>(std::calloc(4, sizeof(int32_t)));
   zfoldface* f = d->facelist;
   for (int i = 0; i < 3; ++i, f = f->next) {
-    list.panelarray[i] = zoverlappanel{};
-    list.panelarray[i].face = f;
-    list.panelarray[i].design = d;
-    list.groupbounds[i + 1] = i + 1;
+    list.entries[i] = zpanelentry{};
+    list.entries[i].face = f;
+    list.entries[i].design = d;
+    list.groupstarts[i + 1] = i + 1;
   }
   stackedpanelviews(doc_, &list);
   // The first face is the base: it is the top or the bottom view.

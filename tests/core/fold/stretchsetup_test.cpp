@@ -195,6 +195,14 @@ TEST_F(StretchModel, LinesEndingMidLineAndParallelDuplicatesDrop) {
   s_.lines.push_back(line2d(0, 0, 0, 100, f));
   std::vector<int32_t> lines = {0, 1, 2, 3};
   reducegrouplines(&s_, 3.5f, lines);
+  // The left side closes the square that the bottom and the top span; the
+  // bottom lies outside the triangle of the top and the left.
+  EXPECT_EQ(lines, (std::vector<int32_t>{0, 2}));
+  // Lines of another face span nothing for it.
+  zfolddesign* other = design({foldtest::square(0, 0, 100)});
+  s_.lines[3].facea = other->facelist;
+  lines = {0, 1, 2, 3};
+  reducegrouplines(&s_, 3.5f, lines);
   EXPECT_EQ(lines, (std::vector<int32_t>{0, 2, 3}));
 
   // In 3D: a short line along a longer one within 2.5 x caliper + 2.5.

@@ -1425,7 +1425,7 @@ TEST_F(Panels, SelectionsOfTooManyPanels) {
   EXPECT_EQ(iGetSelectOverlapPanels_impl(&doc_, &env, some, &set), 100);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(set.fromselection, 1);
-  EXPECT_EQ(set.six[0], -1);
+  EXPECT_EQ(set.viewslots[0], -1);
   EXPECT_EQ(set.entries[0].side, -1);
   EXPECT_EQ(set.entries[0].printkind, 1);
   EXPECT_NEAR(calcchainarea(set.entries[0].outline), 100.0f, 0.01f);
