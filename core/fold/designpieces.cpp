@@ -1,5 +1,6 @@
 #include "core/fold/designpieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
+#include "core/geom/boxcells.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr float kSame = 0.005f;
+// Well past kSame: the extents a join's test lets through all meet within it.
+constexpr float kReach = 0.1f;
 constexpr int kMaxWalk = 1000000;
 // Splits at open folds at most: every region split again by every fold
 // stays far below this; a region that keeps splitting stops here.
@@ -347,13 +351,27 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
   std::vector<zregion*> r;
   for (zregion* q = regions; q != nullptr && r.size() < static_cast<size_t>(kMaxWalk); q = q->next) r.push_back(q);
   for (size_t k = 0; k < r.size(); ++k) r[k]->piecenum = static_cast<int16_t>(std::min<size_t>(k + 1, 29999));
-  for (size_t i = 0; i < r.size(); ++i)
-    for (size_t j = i + 1; j < r.size(); ++j) {
+  // Regions whose extents are apart never join: each region is paired only
+  // with those its cells meet, in the same order as all pairs would be.
+  std::vector<zsize_tag> boxes;
+  boxes.reserve(r.size());
+  for (const zregion* q : r) boxes.push_back(q->extent);
+  zboxcells cells(zboxcells::widthfor(boxes));
+  for (size_t k = 0; k < boxes.size(); ++k) cells.insert(static_cast<int>(k), boxes[k]);
+  std::vector<int> near;
+  for (size_t i = 0; i < r.size(); ++i) {
+    near.clear();
+    cells.meeting(boxes[i], kReach, &near);
+    std::sort(near.begin(), near.end());
+    for (int nj : near) {
+      const size_t j = static_cast<size_t>(nj);
+      if (j <= i) continue;
       if (r[i]->piecenum == r[j]->piecenum || !regionsjoined(chains, design, r[i], r[j])) continue;
       const int16_t from = r[j]->piecenum;
       for (zregion* q : r)
         if (q->piecenum == from) q->piecenum = r[i]->piecenum;
     }
+  }
   // Numbers from 0 in the order of the numbers left.
   int n = 0;
   for (int last = 0;;) {

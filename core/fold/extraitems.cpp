@@ -184,6 +184,24 @@ void itemsextent(const zitem* items, zsize_tag* box) {
   }
 }
 
+// Whether the point may lie on the line or arc: inside its box (an arc's
+// circle's) grown well past the agreement distance. A fold end splits only
+// the extra items it lies on, and a design has as many of those as folds:
+// the box keeps the projections to the few that can be.
+bool withinreach(const zitem* item, zcoord_tag p) {
+  constexpr float kReach = 1.0f;
+  const zgeomline& g = asline(item)->geom;
+  zsize_tag b{};
+  if (!(g.radius < 0.0f)) {
+    b = {g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  } else {
+    b = {std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+         std::fmax(g.starty, g.endy)};
+  }
+  // Not a comparison that fails on NaN: a damaged item is projected as before.
+  return !(p.x < b.xmin - kReach || p.x > b.xmax + kReach || p.y < b.ymin - kReach || p.y > b.ymax + kReach);
+}
+
 }  // namespace
 
 bool chainbroken(const zitem* chain) {
@@ -229,6 +247,10 @@ void splitextrasatfoldends(const zfolddesign* design, zitemgroup* groups) {
         zitemgroup* following = g->next;
         zitem* t = g->items;
         if (t == nullptr || t->type != ITEM_LINE) {
+          g = following;
+          continue;
+        }
+        if (!withinreach(t, p)) {
           g = following;
           continue;
         }
