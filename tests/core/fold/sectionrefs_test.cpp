@@ -2,8 +2,11 @@
 // moves section records around them.
 #include "core/fold/sectionrefs.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/foldscene.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -76,6 +79,64 @@ TEST_F(SectionRefs, FaceSectionsFollowSplitsAndClosedLevels) {
   additemnode(doc_, numberedline(100, 5), f->outlinesection, nullptr);
   cleartreenode(f->outlinesection);
   f->facesection = f->outlinesection = nullptr;
+  d->facesection = nullptr;
+  ideletetree_impl(&root);
+}
+
+// A batch builds every face's sections the way a new design's are built,
+// each insert splitting the record of the face before: the references set
+// in it and those held before it all end on their sections' nodes, inside
+// the batch and after it, as the walk over every face leaves them.
+TEST_F(SectionRefs, ABatchKeepsEveryReferenceThroughManyMoves) {
+  zitemtree* root = newnamedtreenode("D1");
+  zitemtree* early = nullptr;
+  additemnode(doc_, subsection(5, "EARLY"), root, &early);
+  constexpr int kFaces = 60;
+  zfolddesign* d = design({nullptr});
+  for (int k = 1; k < kFaces; ++k) {
+    zfoldface* f = newfoldface();
+    f->next = d->facelist;
+    d->facelist = f;
+  }
+  d->facesection = root;
+  // Held from before the batch, moved by the first face's insert.
+  d->facelist->outline2 = early;
+  auto expectnamed = [&](const char* when) {
+    EXPECT_TRUE(named(d->facelist->outline2, "EARLY")) << when;
+    int k = 0;
+    char name[16];
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++k;
+      std::snprintf(name, sizeof name, "FACE%d", k);
+      ASSERT_TRUE(named(f->facesection, name)) << when << " " << k;
+      EXPECT_EQ(findsubsection(root, name), f->facesection) << when << " " << k;
+      EXPECT_TRUE(named(f->outlinesection, "OUTSIDE")) << when << " " << k;
+      EXPECT_TRUE(named(f->printitems, "PRINT")) << when << " " << k;
+      EXPECT_EQ(f->outlinesection->header->parentnode, f->facesection) << when << " " << k;
+      EXPECT_EQ(f->printitems->header->parentnode, f->facesection) << when << " " << k;
+    }
+  };
+  {
+    zsectionrefbatch refs(doc_);
+    int k = 0;
+    char name[16];
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++k;
+      std::snprintf(name, sizeof name, "FACE%d", k);
+      refs.set(&f->facesection, addsubsection(doc_, root, name, 10 * k, 0));
+      refs.set(&f->outlinesection, addsubsection(doc_, f->facesection, "OUTSIDE", 100, 0));
+      addsubsection(doc_, f->facesection, "INSIDE", 200, 0);
+      refs.set(&f->printitems, addsubsection(doc_, f->facesection, "PRINT", 300, 0));
+      addsubsection(doc_, f->facesection, "BACKPRINT", 400, 0);
+    }
+    expectnamed("in the batch");
+  }
+  // After it the walk takes over again.
+  additemnode(doc_, numberedline(9000, 1), root, nullptr);
+  additemnode(doc_, numberedline(1, 2), root, nullptr);
+  expectnamed("after the batch");
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    f->facesection = f->outlinesection = f->printitems = f->outline2 = nullptr;
   d->facesection = nullptr;
   ideletetree_impl(&root);
 }
