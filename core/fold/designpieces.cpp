@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
@@ -143,7 +144,37 @@ void unlinkfold(zfold* fold, zfold** list) {
   fold->masterlink = nullptr;
 }
 
+namespace {
+
+// The design's folds by the faces they join (each fold under both of its
+// faces, in the list's order) and their count: what a join's test would
+// otherwise walk the whole fold list for, pair after pair.
+struct zfoldsbyface {
+  std::unordered_map<const zfoldface*, std::vector<const zfold*>> folds;
+  int count = 0;
+  explicit zfoldsbyface(const zfolddesign* design) {
+    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && count < kMaxWalk;
+         f = f->masterlink) {
+      ++count;
+      folds[f->firstface].push_back(f);
+      if (f->secondface != f->firstface) folds[f->secondface].push_back(f);
+    }
+  }
+};
+
+bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
+                   const zfoldsbyface* byface);
+
+}  // namespace
+
 bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b) {
+  return joinedregions(chains, design, a, b, nullptr);
+}
+
+namespace {
+
+bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
+                   const zfoldsbyface* byface) {
   if (a == nullptr || b == nullptr || a->items == nullptr || b->items == nullptr) return false;
   if (!overlapping(a->extent, b->extent, kSame)) return false;
   const bool same = a->face == b->face;
@@ -187,7 +218,17 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
     zcopytree* ta = nullptr;
     zcopytree* tb = nullptr;
     n = 0;
-    for (const zfold* f = design->foldlist; f != nullptr && !joined && n++ < kMaxWalk; f = f->masterlink) {
+    // Every fold between the two faces is one of a's face's.
+    const std::vector<const zfold*>* listed = nullptr;
+    if (byface != nullptr) {
+      auto it = byface->folds.find(a->face);
+      static const std::vector<const zfold*> kNone;
+      listed = it != byface->folds.end() ? &it->second : &kNone;
+    }
+    size_t next = 0;
+    for (const zfold* f = listed != nullptr ? (listed->empty() ? nullptr : (*listed)[0]) : design->foldlist;
+         f != nullptr && !joined && n++ < kMaxWalk;
+         f = listed != nullptr ? (++next < listed->size() ? (*listed)[next] : nullptr) : f->masterlink) {
       if (!((f->firstface == a->face && f->secondface == b->face) ||
             (f->firstface == b->face && f->secondface == a->face)))
         continue;
@@ -206,9 +247,13 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
   }
   if (hinges != nullptr) {
     int nfolds = 0;
-    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && nfolds < kMaxWalk;
-         f = f->masterlink)
-      ++nfolds;
+    if (byface != nullptr) {
+      nfolds = byface->count;
+    } else {
+      for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && nfolds < kMaxWalk;
+           f = f->masterlink)
+        ++nfolds;
+    }
     checkitemlistoverlap(kSame, &hinges);
     clearmsg();
     zitemgroup* groups = groupitemchains(nullptr, &hinges, 1, 0.1f, kSame);
@@ -225,6 +270,8 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
   }
   return joined;
 }
+
+}  // namespace
 
 void moveregionfolds(zregion* a, zregion* b) {
   if (a == nullptr || b == nullptr) return;
@@ -359,6 +406,7 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
   zboxcells cells(zboxcells::widthfor(boxes));
   for (size_t k = 0; k < boxes.size(); ++k) cells.insert(static_cast<int>(k), boxes[k]);
   std::vector<int> near;
+  const zfoldsbyface byface(design);
   for (size_t i = 0; i < r.size(); ++i) {
     near.clear();
     cells.meeting(boxes[i], kReach, &near);
@@ -366,7 +414,7 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
     for (int nj : near) {
       const size_t j = static_cast<size_t>(nj);
       if (j <= i) continue;
-      if (r[i]->piecenum == r[j]->piecenum || !regionsjoined(chains, design, r[i], r[j])) continue;
+      if (r[i]->piecenum == r[j]->piecenum || !joinedregions(chains, design, r[i], r[j], &byface)) continue;
       const int16_t from = r[j]->piecenum;
       for (zregion* q : r)
         if (q->piecenum == from) q->piecenum = r[i]->piecenum;
