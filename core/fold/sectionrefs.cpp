@@ -10,12 +10,15 @@ namespace {
 zsectionrefbatch* activebatch = nullptr;
 
 // Every reference a document's 3D designs hold, in the order the walk
-// takes them.
+// takes them. The last conversion's designs are a tail of the design list,
+// but a discard takes them off it before it frees their sections: while
+// they are off it they are walked too.
 template <typename F>
 void foreachref(zdoc_tag* doc, F&& fn) {
   z3dstate* state = doc->foldmodel;
   fn(state->unfoldedsection);
-  for (zfolddesign* d = state->designlist; d != nullptr; d = d->next) {
+  bool metnew = state->newdesigns == nullptr;
+  auto design = [&](zfolddesign* d) {
     fn(d->facesection);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       fn(f->facesection);
@@ -24,7 +27,13 @@ void foreachref(zdoc_tag* doc, F&& fn) {
       fn(f->printitems);
       fn(f->backprintitems);
     }
+  };
+  for (zfolddesign* d = state->designlist; d != nullptr; d = d->next) {
+    metnew = metnew || d == state->newdesigns;
+    design(d);
   }
+  if (!metnew)
+    for (zfolddesign* d = state->newdesigns; d != nullptr; d = d->next) design(d);
 }
 
 }  // namespace

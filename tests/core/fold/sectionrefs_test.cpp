@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/unfolded.h"
 #include "core/fold/foldscene.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -139,6 +142,30 @@ TEST_F(SectionRefs, ABatchKeepsEveryReferenceThroughManyMoves) {
     f->facesection = f->outlinesection = f->printitems = f->outline2 = nullptr;
   d->facesection = nullptr;
   ideletetree_impl(&root);
+}
+
+// Discarding a conversion's designs takes them off the design list before
+// their sections go: a sibling section moved while one of them is unlinked
+// must still be followed into the design that holds it, or it is freed
+// twice.
+TEST_F(SectionRefs, DiscardedDesignsSectionsFollowMovesOffTheList) {
+  if (doc_->rootsection == nullptr) doc_->rootsection = newnamedtreenode("");
+  zfolddesign* kept = design({nullptr});
+  zfolddesign* first = design({nullptr});
+  zfolddesign* second = design({nullptr});
+  zfolddesign* third = design({nullptr});
+  for (zfolddesign* d : {kept, first, second, third}) ASSERT_TRUE(adddessec(doc_, d));
+  state()->newdesigns = first;
+  const int32_t designs = livefolddesigns();
+  discardnewdesigns(doc_);
+  EXPECT_EQ(livefolddesigns(), designs - 3);
+  EXPECT_EQ(state()->designlist, kept);
+  EXPECT_EQ(kept->next, nullptr);
+  ASSERT_TRUE(named(kept->facesection, "D1"));
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(findsubsection(u, "D1"), kept->facesection);
+  for (const char* gone : {"D2", "D3", "D4"}) EXPECT_EQ(findsubsection(u, gone), nullptr) << gone;
 }
 
 }  // namespace
