@@ -1,7 +1,9 @@
 #include "core/fold/designpieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
@@ -9,6 +11,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
+#include "core/geom/boxcells.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr float kSame = 0.005f;
+// Well past kSame: the extents a join's test lets through all meet within it.
+constexpr float kReach = 0.1f;
 constexpr int kMaxWalk = 1000000;
 // Splits at open folds at most: every region split again by every fold
 // stays far below this; a region that keeps splitting stops here.
@@ -139,7 +144,37 @@ void unlinkfold(zfold* fold, zfold** list) {
   fold->masterlink = nullptr;
 }
 
+namespace {
+
+// The design's folds by the faces they join (each fold under both of its
+// faces, in the list's order) and their count: what a join's test would
+// otherwise walk the whole fold list for, pair after pair.
+struct zfoldsbyface {
+  std::unordered_map<const zfoldface*, std::vector<const zfold*>> folds;
+  int count = 0;
+  explicit zfoldsbyface(const zfolddesign* design) {
+    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && count < kMaxWalk;
+         f = f->masterlink) {
+      ++count;
+      folds[f->firstface].push_back(f);
+      if (f->secondface != f->firstface) folds[f->secondface].push_back(f);
+    }
+  }
+};
+
+bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
+                   const zfoldsbyface* byface);
+
+}  // namespace
+
 bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b) {
+  return joinedregions(chains, design, a, b, nullptr);
+}
+
+namespace {
+
+bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
+                   const zfoldsbyface* byface) {
   if (a == nullptr || b == nullptr || a->items == nullptr || b->items == nullptr) return false;
   if (!overlapping(a->extent, b->extent, kSame)) return false;
   const bool same = a->face == b->face;
@@ -183,7 +218,17 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
     zcopytree* ta = nullptr;
     zcopytree* tb = nullptr;
     n = 0;
-    for (const zfold* f = design->foldlist; f != nullptr && !joined && n++ < kMaxWalk; f = f->masterlink) {
+    // Every fold between the two faces is one of a's face's.
+    const std::vector<const zfold*>* listed = nullptr;
+    if (byface != nullptr) {
+      auto it = byface->folds.find(a->face);
+      static const std::vector<const zfold*> kNone;
+      listed = it != byface->folds.end() ? &it->second : &kNone;
+    }
+    size_t next = 0;
+    for (const zfold* f = listed != nullptr ? (listed->empty() ? nullptr : (*listed)[0]) : design->foldlist;
+         f != nullptr && !joined && n++ < kMaxWalk;
+         f = listed != nullptr ? (++next < listed->size() ? (*listed)[next] : nullptr) : f->masterlink) {
       if (!((f->firstface == a->face && f->secondface == b->face) ||
             (f->firstface == b->face && f->secondface == a->face)))
         continue;
@@ -202,9 +247,13 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
   }
   if (hinges != nullptr) {
     int nfolds = 0;
-    for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && nfolds < kMaxWalk;
-         f = f->masterlink)
-      ++nfolds;
+    if (byface != nullptr) {
+      nfolds = byface->count;
+    } else {
+      for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr && nfolds < kMaxWalk;
+           f = f->masterlink)
+        ++nfolds;
+    }
     checkitemlistoverlap(kSame, &hinges);
     clearmsg();
     zitemgroup* groups = groupitemchains(nullptr, &hinges, 1, 0.1f, kSame);
@@ -221,6 +270,8 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
   }
   return joined;
 }
+
+}  // namespace
 
 void moveregionfolds(zregion* a, zregion* b) {
   if (a == nullptr || b == nullptr) return;
@@ -347,13 +398,28 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
   std::vector<zregion*> r;
   for (zregion* q = regions; q != nullptr && r.size() < static_cast<size_t>(kMaxWalk); q = q->next) r.push_back(q);
   for (size_t k = 0; k < r.size(); ++k) r[k]->piecenum = static_cast<int16_t>(std::min<size_t>(k + 1, 29999));
-  for (size_t i = 0; i < r.size(); ++i)
-    for (size_t j = i + 1; j < r.size(); ++j) {
-      if (r[i]->piecenum == r[j]->piecenum || !regionsjoined(chains, design, r[i], r[j])) continue;
+  // Regions whose extents are apart never join: each region is paired only
+  // with those its cells meet, in the same order as all pairs would be.
+  std::vector<zsize_tag> boxes;
+  boxes.reserve(r.size());
+  for (const zregion* q : r) boxes.push_back(q->extent);
+  zboxcells cells(zboxcells::widthfor(boxes));
+  for (size_t k = 0; k < boxes.size(); ++k) cells.insert(static_cast<int>(k), boxes[k]);
+  std::vector<int> near;
+  const zfoldsbyface byface(design);
+  for (size_t i = 0; i < r.size(); ++i) {
+    near.clear();
+    cells.meeting(boxes[i], kReach, &near);
+    std::sort(near.begin(), near.end());
+    for (int nj : near) {
+      const size_t j = static_cast<size_t>(nj);
+      if (j <= i) continue;
+      if (r[i]->piecenum == r[j]->piecenum || !joinedregions(chains, design, r[i], r[j], &byface)) continue;
       const int16_t from = r[j]->piecenum;
       for (zregion* q : r)
         if (q->piecenum == from) q->piecenum = r[i]->piecenum;
     }
+  }
   // Numbers from 0 in the order of the numbers left.
   int n = 0;
   for (int last = 0;;) {

@@ -1,5 +1,6 @@
 #include "core/fold/extraitems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
+#include "core/geom/boxcells.h"
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/geom/chainpos.h"
@@ -184,6 +186,31 @@ void itemsextent(const zitem* items, zsize_tag* box) {
   }
 }
 
+// The box a point must lie in to be on a group's first item (a line or an
+// arc: its circle's box), grown well past the agreement distance; false
+// for a group without one. A fold end splits only the extra items it lies
+// on, and a design has about as many of those as folds: the boxes keep the
+// projections to the few that can be.
+bool reachbox(const zitemgroup* group, zsize_tag* box) {
+  constexpr float kReach = 1.0f;
+  const zitem* item = group->items;
+  if (item == nullptr || item->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(item)->geom;
+  zsize_tag b{};
+  if (!(g.radius < 0.0f)) {
+    b = {g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  } else {
+    b = {std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+         std::fmax(g.starty, g.endy)};
+  }
+  *box = {b.xmin - kReach, b.xmax + kReach, b.ymin - kReach, b.ymax + kReach};
+  return true;
+}
+
+bool finitebox(const zsize_tag& b) {
+  return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
+}
+
 }  // namespace
 
 bool chainbroken(const zitem* chain) {
@@ -222,23 +249,51 @@ int findfoldunder(const zfoldextras* table, int count, const zitem* item) {
 
 void splitextrasatfoldends(const zfolddesign* design, zitemgroup* groups) {
   const float margin = design->caliper() * 0.5f + 2.5f;
+  // The groups by number (the list's order, then as they are split off),
+  // filed by their reach boxes; a damaged box is tried at every end.
+  std::vector<zitemgroup*> byid;
+  std::vector<zsize_tag> boxes;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    zsize_tag b{};
+    if (!reachbox(g, &b)) continue;
+    byid.push_back(g);
+    boxes.push_back(b);
+  }
+  if (byid.empty()) return;
+  zboxcells cells(zboxcells::widthfor(boxes));
+  std::vector<int> always;
+  auto file = [&](int id) {
+    zsize_tag b{};
+    if (!reachbox(byid[static_cast<size_t>(id)], &b)) {
+      cells.erase(id);
+      return;
+    }
+    if (finitebox(b)) {
+      cells.insert(id, b);
+    } else {
+      cells.erase(id);
+      if (std::find(always.begin(), always.end(), id) == always.end()) always.push_back(id);
+    }
+  };
+  for (size_t k = 0; k < byid.size(); ++k) file(static_cast<int>(k));
+  std::vector<int> near;
   for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     for (int which = 0; which < 2; ++which) {
       const zcoord_tag p = which == 0 ? zcoord_tag{f->start[0], f->start[1]} : zcoord_tag{f->end[0], f->end[1]};
-      for (zitemgroup* g = groups; g != nullptr;) {
-        zitemgroup* following = g->next;
+      near.clear();
+      cells.meeting(zsize_tag{p.x, p.x, p.y, p.y}, 0.0f, &near);
+      near.insert(near.end(), always.begin(), always.end());
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      for (int id : near) {
+        zitemgroup* g = byid[static_cast<size_t>(id)];
         zitem* t = g->items;
-        if (t == nullptr || t->type != ITEM_LINE) {
-          g = following;
-          continue;
-        }
+        if (t == nullptr || t->type != ITEM_LINE) continue;
         zcoord_tag q{};
         float d = 0, dist = 0;
         if (!projpointitem(p, t, &q, &d, &dist) || !(std::fabs(dist) < kAgree) || !(margin < d) ||
-            !(d < itemlength(t) - margin)) {
-          g = following;
+            !(d < itemlength(t) - margin))
           continue;
-        }
         zitem* first = nullptr;
         zitem* second = nullptr;
         if (rulecode(t) != 0 && t->next != nullptr) {
@@ -252,9 +307,9 @@ void splitextrasatfoldends(const zfolddesign* design, zitemgroup* groups) {
           while (rest != nullptr && n++ < kMaxWalk) {
             zitem* i = detach(&rest);
             zcoord_tag iq{};
-            float id = 0, idist = 0;
-            projpointitem(midofitem(i), t, &iq, &id, &idist);
-            if (id > d) appenditemtail(i, &after, &atail);
+            float id2 = 0, idist = 0;
+            projpointitem(midofitem(i), t, &iq, &id2, &idist);
+            if (id2 > d) appenditemtail(i, &after, &atail);
             else appenditemtail(i, &before, &btail);
           }
           idelitemlist_impl(&rest);
@@ -276,7 +331,11 @@ void splitextrasatfoldends(const zfolddesign* design, zitemgroup* groups) {
         g->next = n;
         setgroupextent(g);
         setgroupextent(n);
-        g = following;
+        // Both halves meet later ends where they now lie; the new one is
+        // not tried at this end.
+        file(id);
+        byid.push_back(n);
+        file(static_cast<int>(byid.size() - 1));
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "core/fold/tearregions.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/extralines.h"
 #include "core/fold/foldpool.h"
@@ -96,17 +97,22 @@ void dropitems(zitem** list, Test test) {
 
 void droptearsatfolds(const zfolddesign* design, zitemgroup** chains) {
   if (design == nullptr || chains == nullptr) return;
+  // Only curved folds count: a design has few of them and many chains.
+  std::vector<const zfold*> curved;
+  int walked = 0;
+  for (const zfold* f = design->foldlist; f != nullptr && walked++ < kMaxWalk; f = f->masterlink)
+    if (f->foldkind == 2) curved.push_back(f);
   zitemgroup** link = chains;
   int n = 0;
   while (*link != nullptr && n++ < kMaxWalk) {
     zitemgroup* q = *link;
     bool drop = false;
-    for (const zfold* f = design->foldlist; f != nullptr && !drop; f = f->masterlink)
-      if (f->foldkind == 2 && distto(q->items, {f->mid[0], f->mid[1]}) <= 0.25f) drop = true;
+    for (size_t k = 0; k < curved.size() && !drop; ++k)
+      if (distto(q->items, {curved[k]->mid[0], curved[k]->mid[1]}) <= 0.25f) drop = true;
     if (!drop && q->items != nullptr) {
       const zcoord_tag m = pointat(q->items, listlength(q->items) * 0.5f);
-      for (const zfold* f = design->foldlist; f != nullptr && !drop; f = f->masterlink) {
-        if (f->foldkind != 2) continue;
+      for (size_t k = 0; k < curved.size() && !drop; ++k) {
+        const zfold* f = curved[k];
         for (const zfoldface* face : {f->firstface, f->secondface})
           if (face != nullptr && insideoutline(face->outlineitems, m)) drop = true;
       }

@@ -9,6 +9,7 @@
 #include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sectionrefs.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -139,21 +140,24 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) ++nfaces;
   // The numbers are 16-bit: past 30,000 they would wrap.
   if (number > kMaxNumber || 10L * nfaces > kMaxNumber) return false;
+  // Every face's sections move records of the ones before: the moves
+  // follow the references through the batch's index.
+  zsectionrefbatch refs(doc3d);
   char name[16];
   std::snprintf(name, sizeof name, "D%d", pos);
   zitemtree* dsec = addsubsection(doc3d, u, name, number, 0);
   if (dsec == nullptr) return false;
-  design->facesection = dsec;
+  refs.set(&design->facesection, dsec);
   int k = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     ++k;
     std::snprintf(name, sizeof name, "FACE%d", k);
     zitemtree* fsec = addsubsection(doc3d, dsec, name, 10 * k, 0);
-    f->facesection = fsec;
+    refs.set(&f->facesection, fsec);
     f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
     zitemtree* out = addsubsection(doc3d, fsec, "OUTSIDE", 100, 0);
     additems(doc3d, out, outsidecopy(f->outlineitems));
-    f->outlinesection = out;
+    refs.set(&f->outlinesection, out);
     if (f->insidelines != nullptr) {
       zitemtree* in = addsubsection(doc3d, fsec, "INSIDE", 200, 0);
       zitem* tail = nullptr;
@@ -162,10 +166,10 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
     // The print fills the conversion laid on the face, then its own outline
     // as the last fill of the outside print.
     attachfacefills(f, fsec);
-    if (f->printitems == nullptr) f->printitems = addsubsection(doc3d, fsec, "PRINT", 300, 0);
+    if (f->printitems == nullptr) refs.set(&f->printitems, addsubsection(doc3d, fsec, "PRINT", 300, 0));
     addoutlinefill(doc3d, f);
   }
-  s->unfoldedsection = u;
+  refs.set(&s->unfoldedsection, u);
   return true;
 }
 
