@@ -16,6 +16,7 @@
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/toolstart.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -119,17 +120,45 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
     put(centre, p->plane.anchor);
   } else {
     zfoldface* face = nullptr;
-    float depth = 0.0f;
+    float depth = 1e30f, soliddepth = 1e30f;
+    int part = -1, polygon = -1;
     zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, &depth);
-    if (d == nullptr || face == nullptr || face->outlineitems == nullptr || bent(face)) return 0;
-    faceplane(doc, cam, d, face, &p->plane);
-    normal = pt(p->plane.normal);
-    float hit[3];
-    if (!pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) {
-      cleardragplane(&p->plane);
-      return 0;
+    zfolddesign* solid = picksolidpolygon(doc, cam, mx, my, &part, &polygon, &soliddepth);
+    if (solid != nullptr && (d == nullptr || face == nullptr || soliddepth < depth)) {
+      // A model's polygon: the plane of the polygons lying with it, its
+      // outline the rectangle they span.
+      float hit[3], n[3], ax[3], ay[3], ext[4];
+      zmatrix3d frame = kIdentity3d;
+      if (solidplane(doc, cam, mx, my, solid, part, polygon, &frame, hit, n, ax, ay, ext) == 0 ||
+          !(ext[1] > ext[0]) || !(ext[3] > ext[2]))
+        return 0;
+      p->plane.design = solid;
+      p->plane.planexform = frame;
+      for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
+      zitem* tail = nullptr;
+      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
+      for (int k = 0; k < 4; ++k) {
+        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
+        if (tail != nullptr) tail->next = line;
+        else p->plane.planeoutline = line;
+        tail = line;
+      }
+      p->plane.insidept[0] = (ext[0] + ext[1]) * 0.5f;
+      p->plane.insidept[1] = (ext[2] + ext[3]) * 0.5f;
+      put(pt(hit), p->plane.anchor);
+      normal = pt(n);
+      planepoint = pt(hit);
+    } else {
+      if (d == nullptr || face == nullptr || face->outlineitems == nullptr || bent(face)) return 0;
+      faceplane(doc, cam, d, face, &p->plane);
+      normal = pt(p->plane.normal);
+      float hit[3];
+      if (!pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) {
+        cleardragplane(&p->plane);
+        return 0;
+      }
+      planepoint = pt(hit);
     }
-    planepoint = pt(hit);
   }
   p->picked = p->plane.design;
   p->tolerance = tol;

@@ -1,10 +1,12 @@
 #include "core/fold/dragplanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -17,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -293,4 +296,216 @@ void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float
     direction[0] = -d[1];
     direction[1] = d[0];
   }
+}
+
+namespace {
+
+// The corners of polygon k of the mesh, none when it has fewer than three.
+bool polygoncorners(const z3dmesh& m, size_t k, zpt3 c[3], int* first, int* end) {
+  if (k + 1 >= m.offsets.size()) return false;
+  const int a = m.offsets[k], b = m.offsets[k + 1];
+  const int nv = m.vertexcount();
+  if (a < 0 || b - a < 3 || static_cast<size_t>(b) > m.indices.size()) return false;
+  for (int i = 0; i < 3; ++i) {
+    const int v = m.indices[static_cast<size_t>(a + i)];
+    if (v < 0 || v >= nv) return false;
+    c[i] = {m.vertices[3 * static_cast<size_t>(v)], m.vertices[3 * static_cast<size_t>(v) + 1],
+            m.vertices[3 * static_cast<size_t>(v) + 2]};
+  }
+  *first = a;
+  *end = b;
+  return true;
+}
+
+zpt3 vertexof(const z3dmesh& m, int index) {
+  const int v = m.indices[static_cast<size_t>(index)];
+  if (v < 0 || v >= m.vertexcount()) return {0.0f, 0.0f, 0.0f};
+  return {m.vertices[3 * static_cast<size_t>(v)], m.vertices[3 * static_cast<size_t>(v) + 1],
+          m.vertices[3 * static_cast<size_t>(v) + 2]};
+}
+
+zpt3 polygonnormal(const zpt3 c[3]) {
+  float p[3][3], n[3];
+  for (int i = 0; i < 3; ++i) put(c[i], p[i]);
+  normal3pts(p[0], p[1], p[2], n);
+  return of(n);
+}
+
+// In-plane axes of the normal: across the world x axis, or the y axis when
+// the normal runs nearly along x.
+void startaxes(zpt3 n, zpt3* x, zpt3* y) {
+  const zpt3 a = std::fabs(n.x) > 0.9f ? zpt3{0.0f, 1.0f, 0.0f} : zpt3{1.0f, 0.0f, 0.0f};
+  *y = vec3::unit(vec3::cross(n, a), 1e-12f);
+  *x = vec3::unit(vec3::cross(*y, n), 1e-12f);
+}
+
+}  // namespace
+
+int coplanartriangles(const z3dmodel* solid, const float point[3], int mode, float normal[3], float xaxis[3],
+                      float yaxis[3], float extent[4]) {
+  if (solid == nullptr || point == nullptr || normal == nullptr) return 0;
+  const zpt3 q = of(point);
+  const zpt3 n = of(normal);
+  const zpt3 x = xaxis != nullptr ? of(xaxis) : zpt3{1.0f, 0.0f, 0.0f};
+  const zpt3 y = yaxis != nullptr ? of(yaxis) : zpt3{0.0f, 1.0f, 0.0f};
+  const float near = mode == 1 ? 0.03f : 0.015f;
+  int count = 0;
+  // Mode 1: the corners reaching least and farthest along each axis.
+  zpt3 lo[2]{}, hi[2]{};
+  float lov[2] = {1e30f, 1e30f}, hiv[2] = {-1e30f, -1e30f};
+  zitem* edges = nullptr;
+  zitem* tail = nullptr;
+  for (const z3dmesh& m : solid->meshes) {
+    for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+      zpt3 c[3];
+      int first = 0, end = 0;
+      if (!polygoncorners(m, k, c, &first, &end)) continue;
+      if (!(std::fabs(vec3::dot(vec3::sub(c[0], q), n)) < near)) continue;
+      const zpt3 pn = polygonnormal(c);
+      if (!(std::fabs(vec3::dot(pn, n)) > 0.999f)) continue;
+      ++count;
+      for (int i = first; i < end; ++i) {
+        const zpt3 p = vertexof(m, i);
+        if (mode == 1) {
+          const float v[2] = {vec3::dot(p, x), vec3::dot(p, y)};
+          for (int a = 0; a < 2; ++a) {
+            if (v[a] < lov[a]) lov[a] = v[a], lo[a] = p;
+            if (v[a] > hiv[a]) hiv[a] = v[a], hi[a] = p;
+          }
+        } else {
+          const zpt3 r = vec3::sub(p, q), s = vec3::sub(vertexof(m, i + 1 < end ? i + 1 : first), q);
+          zitem* line = newlinexy(vec3::dot(r, x), vec3::dot(r, y), vec3::dot(s, x), vec3::dot(s, y));
+          if (tail != nullptr) tail->next = line;
+          else edges = line;
+          tail = line;
+        }
+      }
+    }
+  }
+  if (mode == 1 && count > 0) {
+    const zpt3 refined = vec3::cross(vec3::sub(hi[0], lo[0]), vec3::sub(hi[1], lo[1]));
+    if (vec3::len(refined) > 1e-12f) put(turnedlike(vec3::unit(refined, 1e-12f), n), normal);
+  } else if (mode == 2 && edges != nullptr && xaxis != nullptr && yaxis != nullptr) {
+    float d[2];
+    dominantdirection(edges, d);
+    const zpt3 nx = vec3::unit(vec3::add(vec3::mul(x, d[0]), vec3::mul(y, d[1])), 1e-12f);
+    const zpt3 ny = vec3::unit(vec3::cross(n, nx), 1e-12f);
+    put(vec3::unit(vec3::cross(ny, n), 1e-12f), xaxis);
+    put(ny, yaxis);
+  } else if (mode == 3 && extent != nullptr) {
+    extent[0] = extent[2] = 1e11f;
+    extent[1] = extent[3] = -1e11f;
+    for (const zitem* i = edges; i != nullptr; i = i->next) {
+      zcoord_tag s, e;
+      itemstartpt(i, &s);
+      itemendpt(i, &e);
+      for (const zcoord_tag& p : {s, e}) {
+        extent[0] = std::fmin(extent[0], p.x);
+        extent[1] = std::fmax(extent[1], p.x);
+        extent[2] = std::fmin(extent[2], p.y);
+        extent[3] = std::fmax(extent[3], p.y);
+      }
+    }
+  }
+  idelitemlist_impl(&edges);
+  return count;
+}
+
+int solidplane(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, int part, int polygon,
+               zmatrix3d* transform, float picked[3], float normal[3], float xaxis[3], float yaxis[3],
+               float extent[4]) {
+  const z3dmodel* solid = designsolid(doc, design);
+  if (solid == nullptr || camera == nullptr || part < 0 || static_cast<size_t>(part) >= solid->meshes.size() ||
+      polygon < 0)
+    return 0;
+  zpt3 c[3];
+  int first = 0, end = 0;
+  if (!polygoncorners(solid->meshes[static_cast<size_t>(part)], static_cast<size_t>(polygon), c, &first, &end))
+    return 0;
+  float q[3], n[3], x[3], y[3];
+  put(c[0], q);
+  put(polygonnormal(c), n);
+  zpt3 ax, ay;
+  startaxes(of(n), &ax, &ay);
+  put(ax, x);
+  put(ay, y);
+  coplanartriangles(solid, q, 1, n, x, y, nullptr);
+  startaxes(of(n), &ax, &ay);
+  put(ax, x);
+  put(ay, y);
+  coplanartriangles(solid, q, 2, n, x, y, nullptr);
+  // Into the scene by the design's placement.
+  const zmatrix3d& place = design->transform;
+  const zpt3 sn = vec3::unit(vec3::rotateonly(of(n), place), 1e-12f);
+  float wx[3], wy[3], wq[3], hit[3];
+  put(vec3::unit(vec3::rotateonly(of(x), place), 1e-12f), wx);
+  put(vec3::unit(vec3::rotateonly(of(y), place), 1e-12f), wy);
+  put(xformpt3d(of(q), place), wq);
+  float wn[3];
+  put(sn, wn);
+  if (!pickonplane(camera, wq, wn, sx, sy, hit)) std::copy(wq, wq + 3, hit);
+  orderplaneaxes(wx, wy);
+  // The extent is measured in the solid's own frame about the picked point.
+  const zmatrix3d back = inverse3d(place);
+  float lq[3], lx[3], ly[3], ext[4];
+  put(xformpt3d(of(hit), back), lq);
+  put(vec3::unit(vec3::rotateonly(of(wx), back), 1e-12f), lx);
+  put(vec3::unit(vec3::rotateonly(of(wy), back), 1e-12f), ly);
+  coplanartriangles(solid, lq, 3, n, lx, ly, ext);
+  if (transform != nullptr) {
+    const zpt3 cols[4] = {of(wx), of(wy), sn, of(hit)};
+    for (int k = 0; k < 4; ++k) put(cols[k], &transform->m[3 * k]);
+  }
+  if (picked != nullptr) std::copy(hit, hit + 3, picked);
+  if (normal != nullptr) std::copy(wn, wn + 3, normal);
+  if (xaxis != nullptr) std::copy(wx, wx + 3, xaxis);
+  if (yaxis != nullptr) std::copy(wy, wy + 3, yaxis);
+  if (extent != nullptr) std::copy(ext, ext + 4, extent);
+  return 1;
+}
+
+zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, int* part, int* polygon,
+                              float* depth) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) return nullptr;
+  zfolddesign* best = nullptr;
+  float bestdepth = 1e30f;
+  const auto inside = [&](const float a[2], const float b[2], const float c[2]) {
+    const float d1 = (sx - b[0]) * (a[1] - b[1]) - (a[0] - b[0]) * (sy - b[1]);
+    const float d2 = (sx - c[0]) * (b[1] - c[1]) - (b[0] - c[0]) * (sy - c[1]);
+    const float d3 = (sx - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (sy - a[1]);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+  };
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0 && s->showinvisible == 0) continue;
+    const z3dmodel* solid = designsolid(doc, d);
+    if (solid == nullptr) continue;
+    for (size_t m = 0; m < solid->meshes.size(); ++m) {
+      const z3dmesh& mesh = solid->meshes[m];
+      for (size_t k = 0; k + 1 < mesh.offsets.size(); ++k) {
+        zpt3 c[3];
+        int first = 0, end = 0;
+        if (!polygoncorners(mesh, k, c, &first, &end)) continue;
+        float px[3][2], dz[3], p[3];
+        put(xformpt3d(vertexof(mesh, first), d->transform), p);
+        dz[0] = projectpoint3d(camera, p, px[0]);
+        for (int i = first + 1; i + 1 < end; ++i) {
+          put(xformpt3d(vertexof(mesh, i), d->transform), p);
+          dz[1] = projectpoint3d(camera, p, px[1]);
+          put(xformpt3d(vertexof(mesh, i + 1), d->transform), p);
+          dz[2] = projectpoint3d(camera, p, px[2]);
+          if (!inside(px[0], px[1], px[2])) continue;
+          const float dd = std::fmin(dz[0], std::fmin(dz[1], dz[2]));
+          if (dd < bestdepth) {
+            bestdepth = dd;
+            best = d;
+            if (part != nullptr) *part = static_cast<int>(m);
+            if (polygon != nullptr) *polygon = static_cast<int>(k);
+          }
+        }
+      }
+    }
+  }
+  if (depth != nullptr) *depth = bestdepth;
+  return best;
 }

@@ -11,10 +11,13 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
 #include "core/fold/pickindex.h"
+#include "core/fold/picklines.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/slotfind.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -391,7 +394,8 @@ float quaddistance(const float q[4][2], float sx, float sy) {
   return pos == 0 || neg == 0 ? 0.0f : edge;
 }
 
-int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count) {
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count,
+                      float* distance) {
   if (camera == nullptr || markers == nullptr) return -1;
   int best = -1;
   float bestd = tolerance;
@@ -413,7 +417,109 @@ int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, co
       best = k;
     }
   }
+  if (distance != nullptr) *distance = bestd;
   return best;
+}
+
+namespace {
+
+// The cursor lies within the screen circle of the face's flat extent
+// (widened by the tolerance).
+bool cursornearface(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, float sy, float tol) {
+  float box[4];
+  if (f->outlineitems == nullptr || !faceflatbox(f, box)) return false;
+  const float c2[2] = {(box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f};
+  zpt3 c, n;
+  getfacepoint3d(d, f, c2, &c, &n);
+  float cv[3], cs[2];
+  put(c, cv);
+  const float depth = projectpoint3d(camera, cv, cs);
+  const float unit = pixelscale(camera);
+  float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
+  if (camera->perspective != 0 && depth > 0.0f) scale *= camera->distance / depth;
+  const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
+  return std::hypot(cs[0] - sx, cs[1] - sy) <= radius * scale + tol;
+}
+
+// How far the eye is from the face's plane point under the cursor; 1e30
+// when the cursor's ray misses the plane.
+float eyedistanceunder(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, float sy) {
+  zcoord_tag inside{0.0f, 0.0f};
+  if (f->outlineitems != nullptr) findinsidepointchain(f->outlineitems, &inside);
+  clearmsg();
+  const float p[2] = {inside.x, inside.y};
+  zpt3 q, n;
+  getfacepoint3d(d, f, p, &q, &n);
+  float qv[3], nv[3], hit[3];
+  put(q, qv);
+  put(n, nv);
+  if (!pickonplane(camera, qv, nv, sx, sy, hit)) return 1e30f;
+  return dist3d(of(hit), of(camera->eye));
+}
+
+}  // namespace
+
+int picktabslot(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zfolddesign* design,
+                zfoldface* face, ztabslot* out) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr || !(tolerance >= 0.0f)) return 0;
+  // A marker behind the given face is hidden by it.
+  float limit = 1e30f;
+  if (face != nullptr && design != nullptr)
+    limit = eyedistanceunder(camera, design, face, sx, sy) + caliperof(design) * 0.5f + 0.05f;
+  std::vector<ztabslot> markers(200);
+  float best = tolerance;
+  bool found = false;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->vertexdata != nullptr || d->model != 0) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (!cursornearface(camera, d, f, sx, sy, tolerance)) continue;
+      const int n = findtabslotsonface(d, f, 200, markers.data());
+      float dist = best;
+      const int k = nearestslotrecord(camera, sx, sy, best, markers.data(), n, &dist);
+      if (k < 0 || !(dist < best)) continue;
+      if (face != nullptr && f != face && !(eyedistanceunder(camera, d, f, sx, sy) < limit)) continue;
+      best = dist;
+      *out = markers[static_cast<size_t>(k)];
+      found = true;
+    }
+  }
+  return found ? 1 : 0;
+}
+
+int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, float depthlimit,
+                  zsnaprecord* out) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr) return 0;
+  zpickline records[6];
+  if (picklines(doc, camera, tolerance, depthlimit, sx, sy, false, records) <= 0) return 0;
+  const zpickline& r = records[0];
+  if (r.design == nullptr || r.face == nullptr) return 0;
+  // A design being dragged is not snapped to.
+  if ((s->editmode == 1 || s->editmode == 3 || s->editmode == 5) && r.design->selected != 0) return 0;
+  float n[3], p[3];
+  faceviewpoint(camera, r.design, r.face, 1, r.snap, n, p);
+  zpt3 point = of(p);
+  if (r.flag != 0) {
+    // Level with the record's reference point along the face normal.
+    const zpt3 dir = of(n);
+    point = vec3::add(point, vec3::mul(dir, vec3::dot(vec3::sub(of(r.first3d), point), dir)));
+  }
+  *out = zsnaprecord{};
+  float screen[2];
+  float pv[3];
+  put(point, pv);
+  projectpoint3d(camera, pv, screen);
+  out->distance = std::hypot(screen[0] - sx, screen[1] - sy);
+  for (auto& slot : out->slots) {
+    put(point, slot.point);
+    slot.screen[0] = screen[0];
+    slot.screen[1] = screen[1];
+    slot.value = -1.0f;
+  }
+  out->owner[0] = r.design;
+  out->owner[1] = r.face;
+  return 1;
 }
 
 int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,

@@ -97,7 +97,14 @@ float quaddistance(const float q[4][2], float sx, float sy);
 struct ztabslot;
 // The tab or slot marker (its rectangle on the screen) nearest the cursor
 // within the tolerance: its index, -1 none.
-int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count);
+// distance (when given) receives its screen distance.
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count,
+                      float* distance = nullptr);
+// The tab or slot marker of a face of a folded design nearest the cursor
+// within the tolerance, copied to out: 1, else 0. With a face given
+// (of the design), markers of faces standing behind it are passed over.
+int picktabslot(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zfolddesign* design,
+                zfoldface* face, ztabslot* out);
 
 // The points a 3D dimension can snap to: the two ends and the middle of a
 // line, each with its pixel; the owner is what they lie on.
@@ -116,3 +123,8 @@ struct zsnaprecord {
 // 0.005 pixels or more.
 int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,
                     float tolerance, float depthlimit, zsnaprecord* out);
+// The point of the panel line under the cursor (the nearest picked line's
+// snap point, lifted to the viewer's side of its face) in all four slots:
+// 1, or 0 with no line or a line of a design being dragged.
+int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, float depthlimit,
+                  zsnaprecord* out);
