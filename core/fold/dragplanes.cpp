@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/selqueries.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
@@ -508,4 +510,88 @@ zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float 
   }
   if (depth != nullptr) *depth = bestdepth;
   return best;
+}
+
+namespace {
+
+// The extent of designs first .. last in the frame (none: the scene's).
+void extentinframe(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, const zmatrix3d* frame, float box[6]) {
+  float t[12];
+  if (frame != nullptr) {
+    // Rows of the turn are the frame's axes; the centre its origin.
+    for (int k = 0; k < 12; ++k) t[k] = frame->m[k];
+  }
+  designextent3d(doc, first, last, true, frame != nullptr ? t : nullptr, &box[0], &box[1], &box[2], &box[3], &box[4],
+                 &box[5]);
+}
+
+}  // namespace
+
+bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transform, float box[6]) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || design == nullptr || box == nullptr) return false;
+  if (s->rotatebbox != 0 && transform != nullptr) {
+    // Mode 1 measures in the frame given; otherwise in the design's own.
+    if (mode != 1) orthoframe(design, transform);
+    extentinframe(doc, design, design, transform, box);
+    return true;
+  }
+  if (transform != nullptr) *transform = kIdentity3d;
+  extentinframe(doc, design, design, nullptr, box);
+  return false;
+}
+
+bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || group == nullptr || box == nullptr) return false;
+  zfolddesign* first = nullptr;
+  zfolddesign* last = nullptr;
+  zfolddesign* largest = nullptr;
+  float size = -1.0f;
+  int n = 1;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+    if (n < group->first || n > group->last) continue;
+    if (first == nullptr) first = d;
+    last = d;
+    float b[6];
+    extentinframe(doc, d, d, nullptr, b);
+    const float diag = std::hypot(b[3] - b[0], std::hypot(b[4] - b[1], b[5] - b[2]));
+    if (diag > size) {
+      size = diag;
+      largest = d;
+    }
+  }
+  if (first == nullptr) return false;
+  zmatrix3d frame = kIdentity3d;
+  const bool oriented = s->rotatebbox != 0 && transform != nullptr;
+  if (oriented) orthoframe(largest, &frame);
+  extentinframe(doc, first, last, oriented ? &frame : nullptr, box);
+  if (transform != nullptr) *transform = frame;
+  return true;
+}
+
+float pickdesignbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, zmatrix3d* transform,
+                    float box[6]) {
+  zmatrix3d frame = kIdentity3d;
+  float b[6];
+  if (camera == nullptr) return 1e10f;
+  designbox(doc, design, 0, &frame, b);
+  if (!(b[3] >= b[0])) return 1e10f;
+  float c[3], x[3], y[3], n[3], e[4];
+  const float d = boxfaceplane(camera, sx, sy, frame, b, c, x, y, n, e);
+  if (transform != nullptr) *transform = frame;
+  if (box != nullptr) std::copy(b, b + 6, box);
+  return d;
+}
+
+float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const zdesignrange* group,
+                   zmatrix3d* transform, float box[6]) {
+  zmatrix3d frame = kIdentity3d;
+  float b[6];
+  if (camera == nullptr || !groupbox(doc, group, &frame, b) || !(b[3] >= b[0])) return 1e10f;
+  float c[3], x[3], y[3], n[3], e[4];
+  const float d = boxfaceplane(camera, sx, sy, frame, b, c, x, y, n, e);
+  if (transform != nullptr) *transform = frame;
+  if (box != nullptr) std::copy(b, b + 6, box);
+  return d;
 }

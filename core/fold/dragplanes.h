@@ -12,6 +12,7 @@ struct zfolddesign;
 struct zfoldface;
 struct zitem;
 struct z3dmodel;
+struct zdesignrange;
 struct ztransform_tag;
 
 // Fills the plane (cleared first) from the face and its coplanar
@@ -62,3 +63,19 @@ int solidplane(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign
 // with its part and polygon; none when no solid is under it.
 zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, int* part, int* polygon,
                               float* depth);
+
+// The 3D extent of the design (minimum x, y, z, maximum x, y, z): with the
+// scene's turned boxes on and a transform given, in the design's own
+// orientation frame (mode 1: in the frame given), which the transform
+// receives, and true; otherwise in the scene, the transform the identity.
+bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transform, float box[6]);
+// The same for the designs of a design group, in the frame of its largest
+// design; false for a group of no design.
+bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]);
+// The cursor's distance on the screen from the nearest face of the
+// design's (the group's) box, 0 inside it, 1e10 without a box; the box and
+// its frame when asked.
+float pickdesignbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, zmatrix3d* transform,
+                    float box[6]);
+float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const zdesignrange* group,
+                   zmatrix3d* transform, float box[6]);

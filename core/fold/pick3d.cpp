@@ -6,6 +6,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/boxtree.h"
 #include "core/fold/contacts.h"
+#include "core/fold/designextent.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -555,4 +556,74 @@ int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactse
   out->owner[0] = line->design;
   out->owner[1] = line->face;
   return line->kind == 99 ? 2 : 1;
+}
+
+int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zboxhandle* out,
+                     zfolddesign** design) {
+  if (design != nullptr) *design = nullptr;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr) return 0;
+  const bool dragging = s->editmode == 1 || s->editmode == 3 || s->editmode == 5;
+  zboxhandle best{};
+  best.distance = 1e30f;
+  zfolddesign* owner = nullptr;
+  const auto tryhandles = [&](const float b[6], int kind, const void* what, zfolddesign* d) {
+    if (!(b[3] >= b[0]) || !(b[4] >= b[1]) || !(b[5] >= b[2])) return;
+    float screen[52], points[78];
+    const int n = boxhandlepoints(camera, b[0], b[1], b[2], b[3], b[4], b[5], false, nullptr, screen, points);
+    for (int k = 0; k < n; ++k) {
+      const float dist = std::hypot(screen[2 * k] - sx, screen[2 * k + 1] - sy);
+      if (!(dist < best.distance)) continue;
+      best.distance = dist;
+      best.index = k;
+      best.kind = static_cast<int16_t>(kind);
+      best.owner = what;
+      for (int i = 0; i < 3; ++i) best.point[i] = points[3 * k + i];
+      best.screen[0] = screen[2 * k];
+      best.screen[1] = screen[2 * k + 1];
+      owner = d;
+    }
+  };
+  float b[6];
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->selected != 0)) continue;
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    tryhandles(b, 0, d, d);
+  }
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->extentflag == 0) continue;
+    zfolddesign* first = nullptr;
+    zfolddesign* last = nullptr;
+    int n = 1;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+      if (n == r->first) first = d;
+      if (n == r->last) last = d;
+    }
+    if (first == nullptr) continue;
+    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    tryhandles(b, 1, r, s->designlist);
+  }
+  if (s->bboxflag != 0) tryhandles(s->bbox, 2, s->bbox, s->designlist);
+  if (!dragging) {
+    // The selection's box: the extent of the selected designs together.
+    float sel[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    zfolddesign* marked = nullptr;
+    zfolddesign* shown = nullptr;
+    for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+      if (n->design == nullptr) continue;
+      designextent3d(doc, n->design, n->design, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      if (!(b[3] >= b[0])) continue;
+      for (int i = 0; i < 3; ++i) {
+        sel[i] = std::fmin(sel[i], b[i]);
+        sel[i + 3] = std::fmax(sel[i + 3], b[i + 3]);
+      }
+      marked = n->design;
+      if (n->design->invisible == 0) shown = n->design;
+    }
+    if (marked != nullptr) tryhandles(sel, 3, nullptr, shown != nullptr ? shown : marked);
+  }
+  if (!(best.distance < tolerance)) return 0;
+  *out = best;
+  if (design != nullptr) *design = owner;
+  return 1;
 }

@@ -128,3 +128,25 @@ int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactse
 // 1, or 0 with no line or a line of a design being dragged.
 int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, float depthlimit,
                   zsnaprecord* out);
+
+// A handle of a 3D box under the cursor: its distance on the screen, its
+// point and pixel, which of the box's 20 handles it is, and whose box it is
+// (0 a design's, 1 a design group's, 2 the scene's measuring box, 3 the
+// selection's) with that owner (design, group or box; none for the
+// selection).
+struct zboxhandle {
+  float distance;
+  float point[3];
+  float screen[2];
+  int32_t index;
+  int16_t kind;
+  const void* owner;
+};
+// The nearest handle within the tolerance of the boxes shown: every shown
+// design's box that is switched on (not of designs being dragged), every
+// design group's, the measuring box and the selection's (not while
+// dragging). 1 with out filled and design the box's design (the first
+// design for a group's or the measuring box, the last selected design shown
+// for the selection's); 0 when none is near enough.
+int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zboxhandle* out,
+                     zfolddesign** design);

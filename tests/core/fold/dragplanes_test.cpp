@@ -244,3 +244,36 @@ TEST(DragPlanes, CoplanarPolygonsByModeAndTolerance) {
   EXPECT_EQ(coplanartriangles(&solid, q, 1, slanted, x, y, nullptr), 0);
   EXPECT_EQ(coplanartriangles(nullptr, q, 1, n, x, y, nullptr), 0);
 }
+
+TEST_F(DragPlaneTest, DesignAndGroupBoxesAndPickingThem) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  // Standing in the plane y = 50.
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  zfolddesign* e = design({square(0, 0, 10)});
+  e->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 200, 50, 0}};
+  zmatrix3d frame{};
+  float box[6];
+  EXPECT_FALSE(designbox(doc_, d, 0, &frame, box));
+  EXPECT_FLOAT_EQ(frame.m[0], 1.0f);
+  EXPECT_NEAR(box[3], 100.0f, 1e-3f);
+  EXPECT_NEAR(box[1], 50.0f, 1e-3f);
+  EXPECT_NEAR(box[5], 100.0f, 1e-3f);
+  const zdesignrange group{1, 2, 0, nullptr};
+  ASSERT_TRUE(groupbox(doc_, &group, &frame, box));
+  EXPECT_NEAR(box[3], 210.0f, 1e-3f);
+  const zdesignrange none{5, 6, 0, nullptr};
+  EXPECT_FALSE(groupbox(doc_, &none, &frame, box));
+  // Turned boxes: in the design's own frame the box lies flat in it.
+  state()->rotatebbox = 1;
+  ASSERT_TRUE(designbox(doc_, d, 0, &frame, box));
+  EXPECT_NEAR(box[4] - box[1], 100.0f, 1e-3f);
+  EXPECT_NEAR(box[5] - box[2], 0.0f, 1e-3f);
+  state()->rotatebbox = 0;
+  z3dcamera c = alongy();
+  // Over the face, beside it, and off the group's box.
+  EXPECT_EQ(pickdesignbox(doc_, &c, 75, 25, d, nullptr, nullptr), 0.0f);
+  EXPECT_NEAR(pickdesignbox(doc_, &c, 75, 60, d, nullptr, box), 10.0f, 1e-3f);
+  EXPECT_EQ(pickgroupbox(doc_, &c, 130, 25, &group, nullptr, nullptr), 0.0f);
+  EXPECT_EQ(pickgroupbox(doc_, &c, 75, 25, &none, nullptr, nullptr), 1e10f);
+  EXPECT_TRUE(msgok());
+}

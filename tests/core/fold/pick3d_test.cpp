@@ -1,5 +1,6 @@
 #include "core/fold/pick3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fold/boxtree.h"
@@ -294,5 +295,35 @@ TEST_F(Pick3dTest, TabSlotUnderTheCursorNotBehindTheGivenFace) {
   // Behind the face given it is hidden; on the face given it is taken.
   EXPECT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 3.0f, front, front->facelist, &got), 0);
   EXPECT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 3.0f, d, f, &got), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pick3dTest, NearestBoxHandleOfTheBoxesShown) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  d->facelist->facetransform = standing(50);
+  z3dcamera c = camera();
+  zboxhandle h{};
+  zfolddesign* owner = nullptr;
+  // Its box's corner (0, 50, 0) shows at the pixel (50, 50); the box is off.
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 0);
+  d->extentflag = 1;
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(owner, d);
+  EXPECT_EQ(h.kind, 0);
+  EXPECT_EQ(h.index, 0);
+  EXPECT_NEAR(h.distance, 1.0f, 1e-3f);
+  EXPECT_NEAR(h.point[2], 0.0f, 1e-3f);
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 60.0f, 40.0f, 3.0f, &h, &owner), 0);
+  // Not while the design is dragged; the measuring box is still there.
+  d->selected = 1;
+  state()->editmode = 1;
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 0);
+  state()->bboxflag = 1;
+  const float box[6] = {0, 50, 0, 100, 60, 100};
+  std::copy(box, box + 6, state()->bbox);
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(h.kind, 2);
+  EXPECT_EQ(owner, state()->designlist);
+  state()->editmode = 0;
   EXPECT_TRUE(msgok());
 }
