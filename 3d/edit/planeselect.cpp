@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "3d/edit/axisplanes.h"
+#include "3d/render/foldmodelservices.h"
 #include "3d/scene/selection.h"
 #include "core/fold/collisions.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/dragplanes.h"
+#include "core/fold/facebends.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
@@ -124,7 +126,44 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
     int part = -1, polygon = -1;
     zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, &depth);
     zfolddesign* solid = picksolidpolygon(doc, cam, mx, my, &part, &polygon, &soliddepth);
-    if (solid != nullptr && (d == nullptr || face == nullptr || soliddepth < depth)) {
+    if (d != nullptr && face != nullptr && solid != nullptr) {
+      // The face's depth where the cursor meets its plane, as the solid's.
+      float q[3], n[3], at[3], unused[2];
+      zpt3 fq{}, fn{};
+      const zcoord_tag s0 = face->outlineitems != nullptr ? itemstartpoint(face->outlineitems) : zcoord_tag{0, 0};
+      const float p2[2] = {s0.x, s0.y};
+      getfacepoint3d(d, face, p2, &fq, &fn);
+      put(fq, q);
+      put(fn, n);
+      if (pickonplane(cam, q, n, mx, my, at)) depth = projectpoint3d(cam, at, unused);
+    }
+    zfolddesign* hit = solid != nullptr && (d == nullptr || face == nullptr || soliddepth < depth) ? solid : d;
+    int first = 0, last = 0;
+    const bool grouped = hit != nullptr && designrange3d(s, designposition(s->designlist, hit), &first, &last);
+    if (grouped) {
+      // A design of a group: the face of the group's box under the cursor.
+      const zdesignrange group{static_cast<int16_t>(first), static_cast<int16_t>(last), 0, nullptr};
+      zmatrix3d frame = kIdentity3d;
+      float box[6], c[3], ax[3], ay[3], n[3], ext[4], hitpt[3];
+      if (!groupbox(doc, &group, &frame, box) || !(box[3] >= box[0])) return 0;
+      boxfaceplane(cam, mx, my, frame, box, c, ax, ay, n, ext);
+      if (!(ext[1] > ext[0]) || !(ext[3] > ext[2]) || !pickonplane(cam, c, n, mx, my, hitpt)) return 0;
+      p->plane.design = hit;
+      const zpt3 cols[4] = {pt(ax), pt(ay), pt(n), pt(c)};
+      for (int k = 0; k < 4; ++k) put(cols[k], &p->plane.planexform.m[3 * k]);
+      for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
+      zitem* tail = nullptr;
+      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
+      for (int k = 0; k < 4; ++k) {
+        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
+        if (tail != nullptr) tail->next = line;
+        else p->plane.planeoutline = line;
+        tail = line;
+      }
+      put(pt(c), p->plane.anchor);
+      normal = pt(n);
+      planepoint = pt(hitpt);
+    } else if (solid != nullptr && hit == solid) {
       // A model's polygon: the plane of the polygons lying with it, its
       // outline the rectangle they span.
       float hit[3], n[3], ax[3], ay[3], ext[4];

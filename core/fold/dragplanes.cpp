@@ -497,7 +497,13 @@ zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float 
           put(xformpt3d(vertexof(mesh, i + 1), d->transform), p);
           dz[2] = projectpoint3d(camera, p, px[2]);
           if (!inside(px[0], px[1], px[2])) continue;
-          const float dd = std::fmin(dz[0], std::fmin(dz[1], dz[2]));
+          // The depth where the cursor meets the polygon's plane.
+          float q[3], n[3], at[3];
+          put(xformpt3d(c[0], d->transform), q);
+          put(vec3::rotateonly(polygonnormal(c), d->transform), n);
+          float dd = std::fmin(dz[0], std::fmin(dz[1], dz[2]));
+          float unused[2];
+          if (pickonplane(camera, q, n, sx, sy, at)) dd = projectpoint3d(camera, at, unused);
           if (dd < bestdepth) {
             bestdepth = dd;
             best = d;

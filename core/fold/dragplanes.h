@@ -60,7 +60,8 @@ int solidplane(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign
                zmatrix3d* transform, float picked[3], float normal[3], float xaxis[3], float yaxis[3],
                float extent[4]);
 // The shown solid design nearest the eye with a polygon under the pixel,
-// with its part and polygon; none when no solid is under it.
+// with its part and polygon and the depth where the pixel meets it; none
+// when no solid is under it.
 zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, int* part, int* polygon,
                               float* depth);
 
