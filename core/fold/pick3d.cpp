@@ -422,10 +422,6 @@ int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, co
   return best;
 }
 
-namespace {
-
-// The cursor lies within the screen circle of the face's flat extent
-// (widened by the tolerance).
 bool cursornearface(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, float sy, float tol) {
   float box[4];
   if (f->outlineitems == nullptr || !faceflatbox(f, box)) return false;
@@ -441,6 +437,8 @@ bool cursornearface(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, f
   const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
   return std::hypot(cs[0] - sx, cs[1] - sy) <= radius * scale + tol;
 }
+
+namespace {
 
 // How far the eye is from the face's plane point under the cursor; 1e30
 // when the cursor's ray misses the plane.

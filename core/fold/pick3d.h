@@ -150,3 +150,6 @@ struct zboxhandle {
 // for the selection's); 0 when none is near enough.
 int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zboxhandle* out,
                      zfolddesign** design);
+// The cursor lies within the screen circle of the face's flat extent
+// widened by the tolerance.
+bool cursornearface(z3dcamera* camera, zfolddesign* design, zfoldface* face, float sx, float sy, float tolerance);

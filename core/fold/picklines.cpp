@@ -5,6 +5,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/faceedgealong.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -18,6 +19,8 @@
 #include "core/model/sectiontree.h"
 
 namespace {
+
+constexpr float kOnEdge = 0.005f;
 
 zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
 void put(zpt3 p, float v[3]) {
@@ -292,4 +295,127 @@ void sharenearsnaps(zpickline* records, int count) {
       r.near = 1;
     }
   }
+}
+
+bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* d, zfoldface* f, const float a[2],
+                      const float b[2], float x, float y, float tolerance) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || d == nullptr || f == nullptr) return false;
+  float sa[2], sb[2];
+  screenof(camera, facepoint(d, f, a[0], a[1], nullptr), sa);
+  screenof(camera, facepoint(d, f, b[0], b[1], nullptr), sb);
+  zcoord_tag near{};
+  if (!(segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, {x, y}, &near) <= tolerance)) return false;
+  zpickedsegment seg;
+  seg.design = d;
+  seg.face = f;
+  seg.start[0] = a[0];
+  seg.start[1] = a[1];
+  seg.end[0] = b[0];
+  seg.end[1] = b[1];
+  seg.code = 99;
+  s->pickedsegments.push_back(seg);
+  return true;
+}
+
+namespace {
+
+struct zfacehit {
+  zfolddesign* design;
+  zfoldface* face;
+  zpt3 point, normal;
+  float eye;
+};
+
+// The flat point of the outline nearest p (its items as straight lines).
+zcoord_tag nearestoutlinepoint(const zitem* outline, zcoord_tag p) {
+  zcoord_tag best = p;
+  float bestd = 1e30f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    float t = l2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0f;
+    t = std::fmax(0.0f, std::fmin(1.0f, t));
+    const zcoord_tag q{a.x + t * dx, a.y + t * dy};
+    const float d = std::hypot(q.x - p.x, q.y - p.y);
+    if (d < bestd) {
+      bestd = d;
+      best = q;
+    }
+  }
+  return best;
+}
+
+bool bendzone(const zfoldface* f) { return f->benddata != nullptr || f->facebend != nullptr || f->bendshaped != 0; }
+
+}  // namespace
+
+int pickfacepairs(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || !(tolerance >= 0.0f) || !std::isfinite(tolerance)) return 0;
+  const bool dragging = s->editmode == 1 || s->editmode == 3 || s->editmode == 5;
+  std::vector<zfacehit> kept;
+  float reach = 0.0f, caliper = 0.0f;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // Faces the cursor just misses count when it is within a board's
+      // thickness or so of their outline.
+      reach = 1.5f * caliper + 1.5f;
+      kept.clear();
+    }
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      if (d->invisible != 0 || d->model != 0 || d->vertexdata != nullptr || (dragging && d->selected != 0)) continue;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+        if (f->outlineitems == nullptr || bendzone(f) || !cursornearface(camera, d, f, x, y, tolerance)) continue;
+        if (pass == 0) caliper = std::fmax(caliper, d->caliper());
+        const zcoord_tag s0 = itemstartpoint(f->outlineitems);
+        zpt3 n{};
+        const zpt3 q = facepoint(d, f, s0.x, s0.y, &n);
+        float qv[3], nv[3], hit[3], flat[2];
+        put(q, qv);
+        put(n, nv);
+        if (!pickonplane(camera, qv, nv, x, y, hit) || !flatfacepoint(f, hit, flat)) continue;
+        const zcoord_tag p{flat[0], flat[1]};
+        bool accepted = faceinside(f, p) <= 1;
+        if (!accepted && pass == 1) {
+          const zcoord_tag o = nearestoutlinepoint(f->outlineitems, p);
+          float os[2];
+          screenof(camera, facepoint(d, f, o.x, o.y, nullptr), os);
+          accepted = std::hypot(o.x - p.x, o.y - p.y) < reach || std::hypot(os[0] - x, os[1] - y) < tolerance;
+        }
+        if (!accepted) continue;
+        const zfacehit h{d, f, of(hit), n, dist3d(of(hit), of(camera->eye))};
+        // Nearest the eye first, six at most.
+        size_t at = kept.size();
+        while (at > 0 && kept[at - 1].eye > h.eye) --at;
+        if (at >= 6) continue;
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), h);
+        if (kept.size() > 6) kept.pop_back();
+      }
+    }
+  }
+  int added = 0;
+  for (size_t i = 0; i < kept.size(); ++i)
+    for (size_t j = i + 1; j < kept.size(); ++j) {
+      const zfacehit& a = kept[i];
+      const zfacehit& b = kept[j];
+      const zpt3 c = vec3::cross(a.normal, b.normal);
+      const float cc = vec3::dot(c, c);
+      if (!(std::sqrt(cc) > 0.05f)) continue;
+      // The line where the two planes meet.
+      const float d1 = vec3::dot(a.normal, a.point), d2 = vec3::dot(b.normal, b.point);
+      const zpt3 on = vec3::mul(vec3::add(vec3::mul(vec3::cross(b.normal, c), d1), vec3::mul(vec3::cross(c, a.normal), d2)),
+                                1.0f / cc);
+      float pv[3], uv[3];
+      put(on, pv);
+      put(vec3::unit(c, 1e-12f), uv);
+      zfaceedge ea{}, eb{};
+      if (faceedgealong(a.face, kOnEdge, pv, uv, &ea) == 0 || faceedgealong(b.face, kOnEdge, pv, uv, &eb) == 0)
+        continue;
+      if (addpickedsegment(doc, camera, a.design, a.face, ea.start, ea.end, x, y, tolerance)) ++added;
+      if (addpickedsegment(doc, camera, b.design, b.face, eb.start, eb.end, x, y, tolerance)) ++added;
+    }
+  return added;
 }

@@ -54,3 +54,13 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimi
 void sharenearsnaps(zpickline* records, int count);
 // The 3D ends, direction, normal and across direction of each record.
 void completepicklines(z3dcamera* camera, zpickline* records, int count);
+// Appends the face's edge between the flat points a and b to the 3D
+// state's picked edges (code 99) when its image passes within the
+// tolerance of the cursor; true when it did.
+bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* design, zfoldface* face, const float a[2],
+                      const float b[2], float x, float y, float tolerance);
+// The faces under the cursor (again with the faces it just misses, by a
+// board's thickness and a half), at most six nearest the eye: where two of
+// them meet along an edge of both, each one's edge is picked as above.
+// Returns the edges picked.
+int pickfacepairs(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance);

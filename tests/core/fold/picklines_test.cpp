@@ -113,3 +113,31 @@ TEST_F(PickLinesTest, NearSnapIsLentToLinesOfOtherFaces) {
   }
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(PickLinesTest, EdgeWhereTwoPickedFacesMeet) {
+  zfolddesign* d = facing();
+  // A second face leaning back from the first one's bottom edge at 45
+  // degrees: flat (x, y) at scene (x, 50 + 0.7071 y, 0.7071 y).
+  zfolddesign* e = design({square(0, 0, 100)});
+  e->facelist->facetransform = {{1, 0, 0, 0, 0.70710678f, 0.70710678f, 0, -0.70710678f, 0.70710678f, 0, 50, 0}};
+  z3dcamera c = camera();
+  // Just over the bottom edge, which both faces share.
+  ASSERT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 3.0f), 2);
+  const auto& segs = state()->pickedsegments;
+  ASSERT_EQ(segs.size(), 2u);
+  for (const zpickedsegment& s : segs) {
+    EXPECT_EQ(s.code, 99);
+    EXPECT_NEAR(s.start[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(s.end[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(s.end[0] - s.start[0]), 100.0f, 1e-3f);
+  }
+  EXPECT_TRUE((segs[0].design == d && segs[1].design == e) || (segs[0].design == e && segs[1].design == d));
+  // Over both faces but far from the edge; with a tolerance of 0.
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 20.0f, 3.0f), 0);
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 0.0f), 0);
+  // Two faces lying in parallel planes never meet.
+  e->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 60, 0}};
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 3.0f), 0);
+  EXPECT_EQ(state()->pickedsegments.size(), 2u);
+  EXPECT_TRUE(msgok());
+}
