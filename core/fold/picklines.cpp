@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/conlinegeometry.h"
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/faceedgealong.h"
 #include "core/fold/facebends.h"
@@ -104,6 +107,114 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
   if (point != nullptr) put(vec3::add(q, vec3::mul(n, offset)), point);
   return e;
 }
+
+namespace {
+
+// The design holding the face, none.
+zfolddesign* designoffface(const z3dstate* s, const zfoldface* face) {
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (f == face) return d;
+  return nullptr;
+}
+
+// A record of the flat line a .. b on the face, snapping to its start, end
+// or (when allowed) middle, whichever shows nearest the cursor.
+zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const float a[2], const float b[2],
+                     float offset, bool middle, float tol, float x, float y) {
+  zpickline r{};
+  r.design = d;
+  r.face = f;
+  r.start[0] = a[0];
+  r.start[1] = a[1];
+  r.end[0] = b[0];
+  r.end[1] = b[1];
+  float nv[3];
+  faceviewpoint(camera, d, f, 1, a, nv, nullptr);
+  const zpt3 n = of(nv);
+  const float pts[3][2] = {{a[0], a[1]}, {b[0], b[1]}, {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f}};
+  float snapd = 1e30f;
+  zpt3 snap3{};
+  for (int k = 0; k < (middle ? 3 : 2); ++k) {
+    const zpt3 q = vec3::add(facepoint(d, f, pts[k][0], pts[k][1], nullptr), vec3::mul(n, offset));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (dist < snapd) {
+      snapd = dist;
+      r.snap[0] = pts[k][0];
+      r.snap[1] = pts[k][1];
+      snap3 = q;
+    }
+  }
+  r.depth = dist3d(snap3, of(camera->eye));
+  r.snapdistance = snapd;
+  r.near = snapd < tol ? 1 : 0;
+  put(snap3, r.first3d);
+  return r;
+}
+
+// With no line picked, or for the panel tool, the nearest construction
+// line or contact segment under the cursor stands for the pick: a contact
+// nearer than the line gives a record for each face along it, a line one
+// record of its own. With the panel tool and lines already picked only
+// lines drawn in 3D (kind 99) count. Returns the new count.
+int conlinepicks(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y,
+                 zpickline records[6], int count) {
+  z3dstate* s = doc->foldmodel;
+  // Kind 0 lines are the state's second list, kind 1 its first.
+  std::vector<z3dconline> kinds[2];
+  for (int k = 0; k < 2; ++k)
+    for (const z3dconlinerec* l = s->conlines[1 - k]; l != nullptr; l = l->next) {
+      if (l->design == nullptr || l->face == nullptr) continue;
+      if (s->paneldata != nullptr && count > 0 && l->linekind != 99) continue;
+      z3dconline c{};
+      c.design = l->design;
+      c.face = l->face;
+      c.kind = l->linekind;
+      float n[3];
+      conlineends(camera, l, c.ends[0], c.ends[1], n);
+      kinds[k].push_back(c);
+    }
+  const z3dconlinelist lists[3] = {{kinds[0].data(), static_cast<int32_t>(kinds[0].size())},
+                                   {kinds[1].data(), static_cast<int32_t>(kinds[1].size())},
+                                   {nullptr, 0}};
+  const z3dconline* line = nullptr;
+  int kind = -1;
+  const float dl = pickconline(camera, lists, tol, depthlimit, x, y, 2, nullptr, &line, nullptr, &kind);
+  zcontactseg* seg = nullptr;
+  const float dc = nearestcontact(camera, s->contacts, tol, x, y, &seg);
+  if (line == nullptr && seg == nullptr) return count;
+  if (seg != nullptr && (line == nullptr || dc < dl)) {
+    int n = 0;
+    for (zfoldface* f : {seg->face, seg->face2}) {
+      zfolddesign* d = f != nullptr ? designoffface(s, f) : nullptr;
+      float a[2], b[2];
+      if (d == nullptr || !flatfacepoint(f, seg->start, a) || !flatfacepoint(f, seg->end, b)) continue;
+      records[n++] = linerecord(camera, d, f, a, b, d->caliper() * 0.5f, true, tol, x, y);
+    }
+    return n > 0 ? n : count;
+  }
+  // The line's own record, its ends lifted as the line is drawn.
+  const z3dconlinerec* rec = nullptr;
+  for (int k = 0; k < 2 && rec == nullptr; ++k)
+    for (const z3dconlinerec* l = s->conlines[k]; l != nullptr && rec == nullptr; l = l->next)
+      if (l->design == line->design && l->face == line->face && l->linekind == line->kind) {
+        float a[3], b[3], n[3];
+        conlineends(camera, l, a, b, n);
+        if (std::fabs(a[0] - line->ends[0][0]) + std::fabs(a[1] - line->ends[0][1]) + std::fabs(a[2] - line->ends[0][2]) <
+            1e-6f)
+          rec = l;
+      }
+  if (rec == nullptr) return count;
+  float lift[3], unusedend[3], normal[3];
+  const float offset = std::fabs(conlineends(camera, rec, lift, unusedend, normal));
+  records[0] = linerecord(camera, rec->design, rec->face, rec->flatstart, rec->flatend, offset, true, tol, x, y);
+  records[0].conline = rec->linekind == 99 ? 1 : 0;
+  return 1;
+}
+
+}  // namespace
 
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y, bool nearonly,
               zpickline records[6], const zpickindex* index) {
@@ -237,6 +348,7 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
     }
   }
   sharenearsnaps(records, count);
+  if (count == 0 || s->paneldata != nullptr) count = conlinepicks(doc, camera, tol, depthlimit, x, y, records, count);
   if (!nearonly) return count;
   int kept = 0;
   for (int i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/conlines3d.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -139,5 +140,38 @@ TEST_F(PickLinesTest, EdgeWhereTwoPickedFacesMeet) {
   e->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 60, 0}};
   EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 3.0f), 0);
   EXPECT_EQ(state()->pickedsegments.size(), 2u);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PickLinesTest, AConstructionLineStandsInWhenNoOutlineLineIsNear) {
+  zfolddesign* d = facing();
+  // A line drawn across the face at flat y = 50, scene z = 50: the pixel
+  // row 25.
+  auto* l = new z3dconlinerec();
+  l->design = d;
+  l->face = d->facelist;
+  l->flatstart[0] = 10;
+  l->flatstart[1] = 50;
+  l->flatend[0] = 90;
+  l->flatend[1] = 50;
+  state()->conlines[1] = l;
+  z3dcamera c = camera();
+  zpickline r[6];
+  // Near its end (flat (90, 50) shows at (95, 25)).
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 94.0f, 26.0f, false, r), 1);
+  EXPECT_EQ(r[0].face, d->facelist);
+  EXPECT_FLOAT_EQ(r[0].start[0], 10.0f);
+  EXPECT_FLOAT_EQ(r[0].snap[0], 90.0f);
+  EXPECT_EQ(r[0].near, 1);
+  EXPECT_EQ(r[0].conline, 0);
+  // Drawn in 3D it is flagged; far from it nothing is picked.
+  l->linekind = 99;
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 94.0f, 26.0f, false, r), 1);
+  EXPECT_EQ(r[0].conline, 1);
+  EXPECT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 60.0f, 40.0f, false, r), 0);
+  // An outline line under the cursor keeps the pick without the panel tool.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].conline, 0);
+  EXPECT_FLOAT_EQ(r[0].start[1], 0.0f);
   EXPECT_TRUE(msgok());
 }
