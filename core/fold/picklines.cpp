@@ -15,6 +15,7 @@
 #include "core/fold/outlinerepair.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/pickindex.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
@@ -154,6 +155,88 @@ zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const floa
   return r;
 }
 
+// The state's construction lines as the pick sees them (kind 0 the
+// state's second list, kind 1 its first), each with its record.
+struct zconlineset {
+  std::vector<z3dconline> lines[2];
+  std::vector<const z3dconlinerec*> recs[2];
+  z3dconlinelist lists[3] = {};
+  void build(z3dcamera* camera, const z3dstate* s, const zfoldface* face, bool only99) {
+    for (int k = 0; k < 2; ++k)
+      for (const z3dconlinerec* l = s->conlines[1 - k]; l != nullptr; l = l->next) {
+        if (l->design == nullptr || l->face == nullptr || (face != nullptr && l->face != face)) continue;
+        if (only99 && l->linekind != 99) continue;
+        z3dconline c{};
+        c.design = l->design;
+        c.face = l->face;
+        c.kind = l->linekind;
+        float n[3];
+        conlineends(camera, l, c.ends[0], c.ends[1], n);
+        lines[k].push_back(c);
+        recs[k].push_back(l);
+      }
+    for (int k = 0; k < 2; ++k) lists[k] = {lines[k].data(), static_cast<int32_t>(lines[k].size())};
+    lists[2] = {nullptr, 0};
+  }
+  const z3dconlinerec* recof(const z3dconline* line) const {
+    for (int k = 0; k < 2; ++k)
+      if (!lines[k].empty() && line >= lines[k].data() && line < lines[k].data() + lines[k].size())
+        return recs[k][static_cast<size_t>(line - lines[k].data())];
+    return nullptr;
+  }
+};
+
+// The crossings of the record's line with the construction lines on its
+// face under the cursor, and of those lines with each other, as snap
+// points when they show nearer than its snap point (the tolerance when it
+// is not near).
+void crossingsnaps(z3dcamera* camera, const z3dstate* s, float tol, float depthlimit, float x, float y,
+                   zpickline* r) {
+  zconlineset set;
+  set.build(camera, s, r->face, false);
+  const z3dconline* line = nullptr;
+  const z3dconline* second = nullptr;
+  const float dl = pickconline(camera, set.lists, tol, depthlimit, x, y, 2, r->face, &line, &second, nullptr);
+  if (line == nullptr || !(r->near == 0 || dl < r->snapdistance)) return;
+  const z3dconlinerec* a = set.recof(line);
+  const z3dconlinerec* b = second != nullptr ? set.recof(second) : nullptr;
+  const auto dirof = [](const float p[2], const float q[2], float d[2]) {
+    d[0] = q[0] - p[0];
+    d[1] = q[1] - p[1];
+  };
+  float rd[2], ad[2], bd[2];
+  dirof(r->start, r->end, rd);
+  float crossings[3][2];
+  int n = 0;
+  if (a != nullptr) {
+    dirof(a->flatstart, a->flatend, ad);
+    if (lineintersect2d(r->start, rd, a->flatstart, ad, crossings[n]) != 0) ++n;
+  }
+  if (b != nullptr) {
+    dirof(b->flatstart, b->flatend, bd);
+    if (lineintersect2d(r->start, rd, b->flatstart, bd, crossings[n]) != 0) ++n;
+    if (a != nullptr && lineintersect2d(a->flatstart, ad, b->flatstart, bd, crossings[n]) != 0) ++n;
+  }
+  float best = r->near != 0 ? r->snapdistance : tol;
+  float nv[3];
+  faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
+  const float off = pickoffset(r->design);
+  for (int k = 0; k < n; ++k) {
+    const zpt3 q = vec3::add(facepoint(r->design, r->face, crossings[k][0], crossings[k][1], nullptr),
+                             vec3::mul(of(nv), off));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (!(dist < best)) continue;
+    best = dist;
+    r->snap[0] = crossings[k][0];
+    r->snap[1] = crossings[k][1];
+    r->snapdistance = dist;
+    r->near = 1;
+    put(q, r->first3d);
+  }
+}
+
 // With no line picked, or for the panel tool, the nearest construction
 // line or contact segment under the cursor stands for the pick: a contact
 // nearer than the line gives a record for each face along it, a line one
@@ -162,26 +245,12 @@ zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const floa
 int conlinepicks(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y,
                  zpickline records[6], int count) {
   z3dstate* s = doc->foldmodel;
-  // Kind 0 lines are the state's second list, kind 1 its first.
-  std::vector<z3dconline> kinds[2];
-  for (int k = 0; k < 2; ++k)
-    for (const z3dconlinerec* l = s->conlines[1 - k]; l != nullptr; l = l->next) {
-      if (l->design == nullptr || l->face == nullptr) continue;
-      if (s->paneldata != nullptr && count > 0 && l->linekind != 99) continue;
-      z3dconline c{};
-      c.design = l->design;
-      c.face = l->face;
-      c.kind = l->linekind;
-      float n[3];
-      conlineends(camera, l, c.ends[0], c.ends[1], n);
-      kinds[k].push_back(c);
-    }
-  const z3dconlinelist lists[3] = {{kinds[0].data(), static_cast<int32_t>(kinds[0].size())},
-                                   {kinds[1].data(), static_cast<int32_t>(kinds[1].size())},
-                                   {nullptr, 0}};
+  zconlineset set;
+  set.build(camera, s, nullptr, s->paneldata != nullptr && count > 0);
   const z3dconline* line = nullptr;
+  const z3dconline* second = nullptr;
   int kind = -1;
-  const float dl = pickconline(camera, lists, tol, depthlimit, x, y, 2, nullptr, &line, nullptr, &kind);
+  const float dl = pickconline(camera, set.lists, tol, depthlimit, x, y, 2, nullptr, &line, &second, &kind);
   zcontactseg* seg = nullptr;
   const float dc = nearestcontact(camera, s->contacts, tol, x, y, &seg);
   if (line == nullptr && seg == nullptr) return count;
@@ -195,22 +264,14 @@ int conlinepicks(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, 
     }
     return n > 0 ? n : count;
   }
-  // The line's own record, its ends lifted as the line is drawn.
-  const z3dconlinerec* rec = nullptr;
-  for (int k = 0; k < 2 && rec == nullptr; ++k)
-    for (const z3dconlinerec* l = s->conlines[k]; l != nullptr && rec == nullptr; l = l->next)
-      if (l->design == line->design && l->face == line->face && l->linekind == line->kind) {
-        float a[3], b[3], n[3];
-        conlineends(camera, l, a, b, n);
-        if (std::fabs(a[0] - line->ends[0][0]) + std::fabs(a[1] - line->ends[0][1]) + std::fabs(a[2] - line->ends[0][2]) <
-            1e-6f)
-          rec = l;
-      }
+  const z3dconlinerec* rec = set.recof(line);
   if (rec == nullptr) return count;
-  float lift[3], unusedend[3], normal[3];
-  const float offset = std::fabs(conlineends(camera, rec, lift, unusedend, normal));
+  float a[3], b[3], normal[3];
+  const float offset = std::fabs(conlineends(camera, rec, a, b, normal));
   records[0] = linerecord(camera, rec->design, rec->face, rec->flatstart, rec->flatend, offset, true, tol, x, y);
   records[0].conline = rec->linekind == 99 ? 1 : 0;
+  // A second line found with it lends its crossing.
+  if (second != nullptr) crossingsnaps(camera, s, tol, depthlimit, x, y, &records[0]);
   return 1;
 }
 
@@ -347,6 +408,7 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) tryface(d, f);
     }
   }
+  for (int k = 0; k < count; ++k) crossingsnaps(camera, s, tol, depthlimit, x, y, &records[k]);
   sharenearsnaps(records, count);
   if (count == 0 || s->paneldata != nullptr) count = conlinepicks(doc, camera, tol, depthlimit, x, y, records, count);
   if (!nearonly) return count;

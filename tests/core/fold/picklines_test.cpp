@@ -175,3 +175,29 @@ TEST_F(PickLinesTest, AConstructionLineStandsInWhenNoOutlineLineIsNear) {
   EXPECT_FLOAT_EQ(r[0].start[1], 0.0f);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(PickLinesTest, ACrossingWithAConstructionLineBecomesTheSnap) {
+  zfolddesign* d = facing();
+  // Up the face at flat x = 60 from just above the bottom edge.
+  auto* l = new z3dconlinerec();
+  l->design = d;
+  l->face = d->facelist;
+  l->flatstart[0] = 60;
+  l->flatstart[1] = 2;
+  l->flatend[0] = 60;
+  l->flatend[1] = 90;
+  state()->conlines[1] = l;
+  z3dcamera c = camera();
+  zpickline r[6];
+  // The bottom edge's middle shows 4 pixels off; the crossing (60, 0) at
+  // the pixel (80, 50), nearer.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 79.0f, 51.0f, false, r), 1);
+  EXPECT_NEAR(r[0].snap[0], 60.0f, 1e-3f);
+  EXPECT_NEAR(r[0].snap[1], 0.0f, 1e-3f);
+  EXPECT_EQ(r[0].near, 1);
+  // On another face the line lends nothing.
+  l->face = nullptr;
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 79.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].near, 0);
+  EXPECT_TRUE(msgok());
+}
