@@ -103,7 +103,9 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
   const float e = vec3::dot(vec3::sub(q, of(camera->eye)), n);
   float offset = 0.0001f;
   if (d != nullptr && f->mesh != nullptr && f->mesh->npoints < f->mesh->nvertices) offset = d->caliper() * 0.5f;
-  if ((side >= 0) != (e >= 0.0f)) offset = -offset;
+  // e is negative when the normal faces the eye: the viewer's side (a
+  // positive side) is then along the normal.
+  if ((side >= 0) != (e < 0.0f)) offset = -offset;
   if (normal != nullptr) put(n, normal);
   if (point != nullptr) put(vec3::add(q, vec3::mul(n, offset)), point);
   return e;
@@ -131,8 +133,8 @@ zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const floa
   r.end[0] = b[0];
   r.end[1] = b[1];
   float nv[3];
-  faceviewpoint(camera, d, f, 1, a, nv, nullptr);
-  const zpt3 n = of(nv);
+  // Lifted towards the eye.
+  const zpt3 n = faceviewpoint(camera, d, f, 1, a, nv, nullptr) > 0.0f ? vec3::mul(of(nv), -1.0f) : of(nv);
   const float pts[3][2] = {{a[0], a[1]}, {b[0], b[1]}, {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f}};
   float snapd = 1e30f;
   zpt3 snap3{};
@@ -219,8 +221,8 @@ void crossingsnaps(z3dcamera* camera, const z3dstate* s, float tol, float depthl
   }
   float best = r->near != 0 ? r->snapdistance : tol;
   float nv[3];
-  faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
-  const float off = pickoffset(r->design);
+  const float e = faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
+  const float off = e > 0.0f ? -pickoffset(r->design) : pickoffset(r->design);
   for (int k = 0; k < n; ++k) {
     const zpt3 q = vec3::add(facepoint(r->design, r->face, crossings[k][0], crossings[k][1], nullptr),
                              vec3::mul(of(nv), off));

@@ -34,10 +34,11 @@ struct zpickline {
 // section's when it has one, else the ends of its outline items; false
 // when it has neither.
 bool faceflatbox(const zfoldface* face, float box[4]);
-// The signed distance of the eye from the face's plane along its normal;
-// the point (when asked) is the face point at p (the outline's start when
-// none) moved off the face on the side of the sign's sign: by half the
-// caliper for a face drawn with both surfaces, else by 0.0001.
+// (point - eye) . normal at the face point (negative when the normal faces
+// the eye); the point (when asked) is the face point at p (the outline's
+// start when none) moved off the face, towards the eye for a positive side
+// and away from it for a negative one: by half the caliper for a face drawn
+// with both surfaces, else by 0.0001.
 float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int side, const float* p,
                     float normal[3], float point[3]);
 // At most six picked lines nearest the eye first; depthlimit between 0 and

@@ -255,7 +255,8 @@ TEST_F(Pick3dTest, PanelLinePointFillsEverySnapSlot) {
   EXPECT_NEAR(snap.distance, 1.0f, 1e-3f);
   for (const auto& slot : snap.slots) {
     EXPECT_NEAR(slot.point[0], 50.0f, 1e-4f);
-    EXPECT_NEAR(slot.point[1], 50.0f, 1e-3f);  // lifted off the face a little
+    EXPECT_NEAR(slot.point[1], 50.0f, 1e-3f);  // lifted a little towards the eye
+    EXPECT_LT(slot.point[1], 50.0f);
     EXPECT_NEAR(slot.screen[0], 75.0f, 1e-3f);
     EXPECT_EQ(slot.value, -1.0f);
   }
