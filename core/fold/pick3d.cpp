@@ -589,7 +589,6 @@ int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float
     tryhandles(b, 0, d, d);
   }
   for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
-    if (r->extentflag == 0) continue;
     zfolddesign* first = nullptr;
     zfolddesign* last = nullptr;
     int n = 1;

@@ -144,7 +144,7 @@ struct zboxhandle {
 };
 // The nearest handle within the tolerance of the boxes shown: every shown
 // design's box that is switched on (not of designs being dragged), every
-// design group's, the measuring box and the selection's (not while
+// design group's, the measuring box when shown and the selection's (not while
 // dragging). 1 with out filled and design the box's design (the first
 // design for a group's or the measuring box, the last selected design shown
 // for the selection's); 0 when none is near enough.

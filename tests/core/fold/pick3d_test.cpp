@@ -325,6 +325,14 @@ TEST_F(Pick3dTest, NearestBoxHandleOfTheBoxesShown) {
   ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
   EXPECT_EQ(h.kind, 2);
   EXPECT_EQ(owner, state()->designlist);
+  // A design group's box counts whether or not its own box is on.
+  state()->bboxflag = 0;
+  state()->ranges = new zdesignrange{1, 1, 0, nullptr};
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(h.kind, 1);
+  EXPECT_EQ(h.owner, state()->ranges);
+  delete state()->ranges;
+  state()->ranges = nullptr;
   state()->editmode = 0;
   EXPECT_TRUE(msgok());
 }
