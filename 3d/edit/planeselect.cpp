@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "3d/edit/axisplanes.h"
+#include "3d/render/foldmodelservices.h"
 #include "3d/scene/selection.h"
 #include "core/fold/collisions.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/dragplanes.h"
+#include "core/fold/facebends.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
@@ -16,6 +18,7 @@
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/toolstart.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -119,17 +122,82 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
     put(centre, p->plane.anchor);
   } else {
     zfoldface* face = nullptr;
-    float depth = 0.0f;
+    float depth = 1e30f, soliddepth = 1e30f;
+    int part = -1, polygon = -1;
     zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, &depth);
-    if (d == nullptr || face == nullptr || face->outlineitems == nullptr || bent(face)) return 0;
-    faceplane(doc, cam, d, face, &p->plane);
-    normal = pt(p->plane.normal);
-    float hit[3];
-    if (!pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) {
-      cleardragplane(&p->plane);
-      return 0;
+    zfolddesign* solid = picksolidpolygon(doc, cam, mx, my, &part, &polygon, &soliddepth);
+    if (d != nullptr && face != nullptr && solid != nullptr) {
+      // The face's depth where the cursor meets its plane, as the solid's.
+      float q[3], n[3], at[3], unused[2];
+      zpt3 fq{}, fn{};
+      const zcoord_tag s0 = face->outlineitems != nullptr ? itemstartpoint(face->outlineitems) : zcoord_tag{0, 0};
+      const float p2[2] = {s0.x, s0.y};
+      getfacepoint3d(d, face, p2, &fq, &fn);
+      put(fq, q);
+      put(fn, n);
+      if (pickonplane(cam, q, n, mx, my, at)) depth = projectpoint3d(cam, at, unused);
     }
-    planepoint = pt(hit);
+    zfolddesign* hit = solid != nullptr && (d == nullptr || face == nullptr || soliddepth < depth) ? solid : d;
+    int first = 0, last = 0;
+    const bool grouped = hit != nullptr && designrange3d(s, designposition(s->designlist, hit), &first, &last);
+    if (grouped) {
+      // A design of a group: the face of the group's box under the cursor.
+      const zdesignrange group{static_cast<int16_t>(first), static_cast<int16_t>(last), 0, nullptr};
+      zmatrix3d frame = kIdentity3d;
+      float box[6], c[3], ax[3], ay[3], n[3], ext[4], hitpt[3];
+      if (!groupbox(doc, &group, &frame, box) || !(box[3] >= box[0])) return 0;
+      boxfaceplane(cam, mx, my, frame, box, c, ax, ay, n, ext);
+      if (!(ext[1] > ext[0]) || !(ext[3] > ext[2]) || !pickonplane(cam, c, n, mx, my, hitpt)) return 0;
+      p->plane.design = hit;
+      const zpt3 cols[4] = {pt(ax), pt(ay), pt(n), pt(c)};
+      for (int k = 0; k < 4; ++k) put(cols[k], &p->plane.planexform.m[3 * k]);
+      for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
+      zitem* tail = nullptr;
+      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
+      for (int k = 0; k < 4; ++k) {
+        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
+        if (tail != nullptr) tail->next = line;
+        else p->plane.planeoutline = line;
+        tail = line;
+      }
+      put(pt(c), p->plane.anchor);
+      normal = pt(n);
+      planepoint = pt(hitpt);
+    } else if (solid != nullptr && hit == solid) {
+      // A model's polygon: the plane of the polygons lying with it, its
+      // outline the rectangle they span.
+      float hit[3], n[3], ax[3], ay[3], ext[4];
+      zmatrix3d frame = kIdentity3d;
+      if (solidplane(doc, cam, mx, my, solid, part, polygon, &frame, hit, n, ax, ay, ext) == 0 ||
+          !(ext[1] > ext[0]) || !(ext[3] > ext[2]))
+        return 0;
+      p->plane.design = solid;
+      p->plane.planexform = frame;
+      for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
+      zitem* tail = nullptr;
+      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
+      for (int k = 0; k < 4; ++k) {
+        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
+        if (tail != nullptr) tail->next = line;
+        else p->plane.planeoutline = line;
+        tail = line;
+      }
+      p->plane.insidept[0] = (ext[0] + ext[1]) * 0.5f;
+      p->plane.insidept[1] = (ext[2] + ext[3]) * 0.5f;
+      put(pt(hit), p->plane.anchor);
+      normal = pt(n);
+      planepoint = pt(hit);
+    } else {
+      if (d == nullptr || face == nullptr || face->outlineitems == nullptr || bent(face)) return 0;
+      faceplane(doc, cam, d, face, &p->plane);
+      normal = pt(p->plane.normal);
+      float hit[3];
+      if (!pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) {
+        cleardragplane(&p->plane);
+        return 0;
+      }
+      planepoint = pt(hit);
+    }
   }
   p->picked = p->plane.design;
   p->tolerance = tol;

@@ -17,6 +17,8 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/selqueries.h"
+#include "core/fold/solidgroups.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -363,7 +365,15 @@ void idel3ddesigns_impl() {
   clearselection(s);
 }
 
-void igroup3d_impl() { groupselection3d(getcurdoc()); }
+void igroup3d_impl() {
+  zdoc_tag* doc = getcurdoc();
+  // Parts picked out of placed models are gathered into a model of their own.
+  if (doc != nullptr && doc->foldmodel != nullptr && partselected(doc->foldmodel->designselection)) {
+    groupsolidparts(doc);
+    return;
+  }
+  groupselection3d(doc);
+}
 
 int iget3dNumberDes_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;

@@ -1,15 +1,19 @@
 #include "core/fold/dragplanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/selqueries.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
@@ -17,6 +21,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -293,4 +298,306 @@ void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float
     direction[0] = -d[1];
     direction[1] = d[0];
   }
+}
+
+namespace {
+
+// The corners of polygon k of the mesh, none when it has fewer than three.
+bool polygoncorners(const z3dmesh& m, size_t k, zpt3 c[3], int* first, int* end) {
+  if (k + 1 >= m.offsets.size()) return false;
+  const int a = m.offsets[k], b = m.offsets[k + 1];
+  const int nv = m.vertexcount();
+  if (a < 0 || b - a < 3 || static_cast<size_t>(b) > m.indices.size()) return false;
+  for (int i = 0; i < 3; ++i) {
+    const int v = m.indices[static_cast<size_t>(a + i)];
+    if (v < 0 || v >= nv) return false;
+    c[i] = {m.vertices[3 * static_cast<size_t>(v)], m.vertices[3 * static_cast<size_t>(v) + 1],
+            m.vertices[3 * static_cast<size_t>(v) + 2]};
+  }
+  *first = a;
+  *end = b;
+  return true;
+}
+
+zpt3 vertexof(const z3dmesh& m, int index) {
+  const int v = m.indices[static_cast<size_t>(index)];
+  if (v < 0 || v >= m.vertexcount()) return {0.0f, 0.0f, 0.0f};
+  return {m.vertices[3 * static_cast<size_t>(v)], m.vertices[3 * static_cast<size_t>(v) + 1],
+          m.vertices[3 * static_cast<size_t>(v) + 2]};
+}
+
+zpt3 polygonnormal(const zpt3 c[3]) {
+  float p[3][3], n[3];
+  for (int i = 0; i < 3; ++i) put(c[i], p[i]);
+  normal3pts(p[0], p[1], p[2], n);
+  return of(n);
+}
+
+// In-plane axes of the normal: across the world x axis, or the y axis when
+// the normal runs nearly along x.
+void startaxes(zpt3 n, zpt3* x, zpt3* y) {
+  const zpt3 a = std::fabs(n.x) > 0.9f ? zpt3{0.0f, 1.0f, 0.0f} : zpt3{1.0f, 0.0f, 0.0f};
+  *y = vec3::unit(vec3::cross(n, a), 1e-12f);
+  *x = vec3::unit(vec3::cross(*y, n), 1e-12f);
+}
+
+}  // namespace
+
+int coplanartriangles(const z3dmodel* solid, const float point[3], int mode, float normal[3], float xaxis[3],
+                      float yaxis[3], float extent[4]) {
+  if (solid == nullptr || point == nullptr || normal == nullptr) return 0;
+  const zpt3 q = of(point);
+  const zpt3 n = of(normal);
+  const zpt3 x = xaxis != nullptr ? of(xaxis) : zpt3{1.0f, 0.0f, 0.0f};
+  const zpt3 y = yaxis != nullptr ? of(yaxis) : zpt3{0.0f, 1.0f, 0.0f};
+  const float near = mode == 1 ? 0.03f : 0.015f;
+  int count = 0;
+  // Mode 1: the corners reaching least and farthest along each axis.
+  zpt3 lo[2]{}, hi[2]{};
+  float lov[2] = {1e30f, 1e30f}, hiv[2] = {-1e30f, -1e30f};
+  zitem* edges = nullptr;
+  zitem* tail = nullptr;
+  for (const z3dmesh& m : solid->meshes) {
+    for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+      zpt3 c[3];
+      int first = 0, end = 0;
+      if (!polygoncorners(m, k, c, &first, &end)) continue;
+      if (!(std::fabs(vec3::dot(vec3::sub(c[0], q), n)) < near)) continue;
+      const zpt3 pn = polygonnormal(c);
+      if (!(std::fabs(vec3::dot(pn, n)) > 0.999f)) continue;
+      ++count;
+      for (int i = first; i < end; ++i) {
+        const zpt3 p = vertexof(m, i);
+        if (mode == 1) {
+          const float v[2] = {vec3::dot(p, x), vec3::dot(p, y)};
+          for (int a = 0; a < 2; ++a) {
+            if (v[a] < lov[a]) lov[a] = v[a], lo[a] = p;
+            if (v[a] > hiv[a]) hiv[a] = v[a], hi[a] = p;
+          }
+        } else {
+          const zpt3 r = vec3::sub(p, q), s = vec3::sub(vertexof(m, i + 1 < end ? i + 1 : first), q);
+          zitem* line = newlinexy(vec3::dot(r, x), vec3::dot(r, y), vec3::dot(s, x), vec3::dot(s, y));
+          if (tail != nullptr) tail->next = line;
+          else edges = line;
+          tail = line;
+        }
+      }
+    }
+  }
+  if (mode == 1 && count > 0) {
+    const zpt3 refined = vec3::cross(vec3::sub(hi[0], lo[0]), vec3::sub(hi[1], lo[1]));
+    if (vec3::len(refined) > 1e-12f) put(turnedlike(vec3::unit(refined, 1e-12f), n), normal);
+  } else if (mode == 2 && edges != nullptr && xaxis != nullptr && yaxis != nullptr) {
+    float d[2];
+    dominantdirection(edges, d);
+    const zpt3 nx = vec3::unit(vec3::add(vec3::mul(x, d[0]), vec3::mul(y, d[1])), 1e-12f);
+    const zpt3 ny = vec3::unit(vec3::cross(n, nx), 1e-12f);
+    put(vec3::unit(vec3::cross(ny, n), 1e-12f), xaxis);
+    put(ny, yaxis);
+  } else if (mode == 3 && extent != nullptr) {
+    extent[0] = extent[2] = 1e11f;
+    extent[1] = extent[3] = -1e11f;
+    for (const zitem* i = edges; i != nullptr; i = i->next) {
+      zcoord_tag s, e;
+      itemstartpt(i, &s);
+      itemendpt(i, &e);
+      for (const zcoord_tag& p : {s, e}) {
+        extent[0] = std::fmin(extent[0], p.x);
+        extent[1] = std::fmax(extent[1], p.x);
+        extent[2] = std::fmin(extent[2], p.y);
+        extent[3] = std::fmax(extent[3], p.y);
+      }
+    }
+  }
+  idelitemlist_impl(&edges);
+  return count;
+}
+
+int solidplane(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, int part, int polygon,
+               zmatrix3d* transform, float picked[3], float normal[3], float xaxis[3], float yaxis[3],
+               float extent[4]) {
+  const z3dmodel* solid = designsolid(doc, design);
+  if (solid == nullptr || camera == nullptr || part < 0 || static_cast<size_t>(part) >= solid->meshes.size() ||
+      polygon < 0)
+    return 0;
+  zpt3 c[3];
+  int first = 0, end = 0;
+  if (!polygoncorners(solid->meshes[static_cast<size_t>(part)], static_cast<size_t>(polygon), c, &first, &end))
+    return 0;
+  float q[3], n[3], x[3], y[3];
+  put(c[0], q);
+  put(polygonnormal(c), n);
+  zpt3 ax, ay;
+  startaxes(of(n), &ax, &ay);
+  put(ax, x);
+  put(ay, y);
+  coplanartriangles(solid, q, 1, n, x, y, nullptr);
+  startaxes(of(n), &ax, &ay);
+  put(ax, x);
+  put(ay, y);
+  coplanartriangles(solid, q, 2, n, x, y, nullptr);
+  // Into the scene by the design's placement.
+  const zmatrix3d& place = design->transform;
+  const zpt3 sn = vec3::unit(vec3::rotateonly(of(n), place), 1e-12f);
+  float wx[3], wy[3], wq[3], hit[3];
+  put(vec3::unit(vec3::rotateonly(of(x), place), 1e-12f), wx);
+  put(vec3::unit(vec3::rotateonly(of(y), place), 1e-12f), wy);
+  put(xformpt3d(of(q), place), wq);
+  float wn[3];
+  put(sn, wn);
+  if (!pickonplane(camera, wq, wn, sx, sy, hit)) std::copy(wq, wq + 3, hit);
+  orderplaneaxes(wx, wy);
+  // The extent is measured in the solid's own frame about the picked point.
+  const zmatrix3d back = inverse3d(place);
+  float lq[3], lx[3], ly[3], ext[4];
+  put(xformpt3d(of(hit), back), lq);
+  put(vec3::unit(vec3::rotateonly(of(wx), back), 1e-12f), lx);
+  put(vec3::unit(vec3::rotateonly(of(wy), back), 1e-12f), ly);
+  coplanartriangles(solid, lq, 3, n, lx, ly, ext);
+  if (transform != nullptr) {
+    const zpt3 cols[4] = {of(wx), of(wy), sn, of(hit)};
+    for (int k = 0; k < 4; ++k) put(cols[k], &transform->m[3 * k]);
+  }
+  if (picked != nullptr) std::copy(hit, hit + 3, picked);
+  if (normal != nullptr) std::copy(wn, wn + 3, normal);
+  if (xaxis != nullptr) std::copy(wx, wx + 3, xaxis);
+  if (yaxis != nullptr) std::copy(wy, wy + 3, yaxis);
+  if (extent != nullptr) std::copy(ext, ext + 4, extent);
+  return 1;
+}
+
+zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, int* part, int* polygon,
+                              float* depth) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) return nullptr;
+  zfolddesign* best = nullptr;
+  float bestdepth = 1e30f;
+  const auto inside = [&](const float a[2], const float b[2], const float c[2]) {
+    const float d1 = (sx - b[0]) * (a[1] - b[1]) - (a[0] - b[0]) * (sy - b[1]);
+    const float d2 = (sx - c[0]) * (b[1] - c[1]) - (b[0] - c[0]) * (sy - c[1]);
+    const float d3 = (sx - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (sy - a[1]);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+  };
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0 && s->showinvisible == 0) continue;
+    const z3dmodel* solid = designsolid(doc, d);
+    if (solid == nullptr) continue;
+    for (size_t m = 0; m < solid->meshes.size(); ++m) {
+      const z3dmesh& mesh = solid->meshes[m];
+      for (size_t k = 0; k + 1 < mesh.offsets.size(); ++k) {
+        zpt3 c[3];
+        int first = 0, end = 0;
+        if (!polygoncorners(mesh, k, c, &first, &end)) continue;
+        float px[3][2], dz[3], p[3];
+        put(xformpt3d(vertexof(mesh, first), d->transform), p);
+        dz[0] = projectpoint3d(camera, p, px[0]);
+        for (int i = first + 1; i + 1 < end; ++i) {
+          put(xformpt3d(vertexof(mesh, i), d->transform), p);
+          dz[1] = projectpoint3d(camera, p, px[1]);
+          put(xformpt3d(vertexof(mesh, i + 1), d->transform), p);
+          dz[2] = projectpoint3d(camera, p, px[2]);
+          if (!inside(px[0], px[1], px[2])) continue;
+          // The depth where the cursor meets the polygon's plane.
+          float q[3], n[3], at[3];
+          put(xformpt3d(c[0], d->transform), q);
+          put(vec3::rotateonly(polygonnormal(c), d->transform), n);
+          float dd = std::fmin(dz[0], std::fmin(dz[1], dz[2]));
+          float unused[2];
+          if (pickonplane(camera, q, n, sx, sy, at)) dd = projectpoint3d(camera, at, unused);
+          if (dd < bestdepth) {
+            bestdepth = dd;
+            best = d;
+            if (part != nullptr) *part = static_cast<int>(m);
+            if (polygon != nullptr) *polygon = static_cast<int>(k);
+          }
+        }
+      }
+    }
+  }
+  if (depth != nullptr) *depth = bestdepth;
+  return best;
+}
+
+namespace {
+
+// The extent of designs first .. last in the frame (none: the scene's).
+void extentinframe(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, const zmatrix3d* frame, float box[6]) {
+  float t[12];
+  if (frame != nullptr) {
+    // Rows of the turn are the frame's axes; the centre its origin.
+    for (int k = 0; k < 12; ++k) t[k] = frame->m[k];
+  }
+  designextent3d(doc, first, last, true, frame != nullptr ? t : nullptr, &box[0], &box[1], &box[2], &box[3], &box[4],
+                 &box[5]);
+}
+
+}  // namespace
+
+bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transform, float box[6]) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || design == nullptr || box == nullptr) return false;
+  if (s->rotatebbox != 0 && transform != nullptr) {
+    // Mode 1 measures in the frame given; otherwise in the design's own.
+    if (mode != 1) orthoframe(design, transform);
+    extentinframe(doc, design, design, transform, box);
+    return true;
+  }
+  if (transform != nullptr) *transform = kIdentity3d;
+  extentinframe(doc, design, design, nullptr, box);
+  return false;
+}
+
+bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || group == nullptr || box == nullptr) return false;
+  zfolddesign* first = nullptr;
+  zfolddesign* last = nullptr;
+  zfolddesign* largest = nullptr;
+  float size = -1.0f;
+  int n = 1;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+    if (n < group->first || n > group->last) continue;
+    if (first == nullptr) first = d;
+    last = d;
+    float b[6];
+    extentinframe(doc, d, d, nullptr, b);
+    const float diag = std::hypot(b[3] - b[0], std::hypot(b[4] - b[1], b[5] - b[2]));
+    if (diag > size) {
+      size = diag;
+      largest = d;
+    }
+  }
+  if (first == nullptr) return false;
+  zmatrix3d frame = kIdentity3d;
+  const bool oriented = s->rotatebbox != 0 && transform != nullptr;
+  if (oriented) orthoframe(largest, &frame);
+  extentinframe(doc, first, last, oriented ? &frame : nullptr, box);
+  if (transform != nullptr) *transform = frame;
+  return true;
+}
+
+float pickdesignbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, zmatrix3d* transform,
+                    float box[6]) {
+  zmatrix3d frame = kIdentity3d;
+  float b[6];
+  if (camera == nullptr) return 1e10f;
+  designbox(doc, design, 0, &frame, b);
+  if (!(b[3] >= b[0])) return 1e10f;
+  float c[3], x[3], y[3], n[3], e[4];
+  const float d = boxfaceplane(camera, sx, sy, frame, b, c, x, y, n, e);
+  if (transform != nullptr) *transform = frame;
+  if (box != nullptr) std::copy(b, b + 6, box);
+  return d;
+}
+
+float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const zdesignrange* group,
+                   zmatrix3d* transform, float box[6]) {
+  zmatrix3d frame = kIdentity3d;
+  float b[6];
+  if (camera == nullptr || !groupbox(doc, group, &frame, b) || !(b[3] >= b[0])) return 1e10f;
+  float c[3], x[3], y[3], n[3], e[4];
+  const float d = boxfaceplane(camera, sx, sy, frame, b, c, x, y, n, e);
+  if (transform != nullptr) *transform = frame;
+  if (box != nullptr) std::copy(b, b + 6, box);
+  return d;
 }

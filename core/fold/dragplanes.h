@@ -11,6 +11,8 @@ struct zdragplane;
 struct zfolddesign;
 struct zfoldface;
 struct zitem;
+struct z3dmodel;
+struct zdesignrange;
 struct ztransform_tag;
 
 // Fills the plane (cleared first) from the face and its coplanar
@@ -40,3 +42,41 @@ float rotatedwidth(const zitem* items, const float direction[2]);
 // plane transform into the x and y axes, ordered as orderplaneaxes does;
 // direction receives the 2D direction that became x.
 void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float yaxis[3], float direction[2]);
+
+// The polygons of any part of the solid lying in the plane through the point
+// with the normal (their first corner within 0.03 in mode 1, 0.015 else;
+// their normal within 0.999 of it); returns their count. Mode 1 refines the
+// normal from the corners reaching farthest along the axes, mode 2 turns
+// the axes to the polygons' edges' dominant direction, mode 3 gives their
+// extent about the point (minimum and maximum along x, then y).
+int coplanartriangles(const z3dmodel* solid, const float point[3], int mode, float normal[3], float xaxis[3],
+                      float yaxis[3], float extent[4]);
+// The plane of a solid design's polygon (part, polygon) under the cursor:
+// its normal refined over the coplanar polygons, its axes along their
+// edges and ordered as orderplaneaxes does, in the scene; the picked point
+// is where the cursor meets the plane, and the transform has it as origin
+// with the axes x, y and the normal. 1, or 0 for no such polygon.
+int solidplane(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, int part, int polygon,
+               zmatrix3d* transform, float picked[3], float normal[3], float xaxis[3], float yaxis[3],
+               float extent[4]);
+// The shown solid design nearest the eye with a polygon under the pixel,
+// with its part and polygon and the depth where the pixel meets it; none
+// when no solid is under it.
+zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, int* part, int* polygon,
+                              float* depth);
+
+// The 3D extent of the design (minimum x, y, z, maximum x, y, z): with the
+// scene's turned boxes on and a transform given, in the design's own
+// orientation frame (mode 1: in the frame given), which the transform
+// receives, and true; otherwise in the scene, the transform the identity.
+bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transform, float box[6]);
+// The same for the designs of a design group, in the frame of its largest
+// design; false for a group of no design.
+bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]);
+// The cursor's distance on the screen from the nearest face of the
+// design's (the group's) box, 0 inside it, 1e10 without a box; the box and
+// its frame when asked.
+float pickdesignbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign* design, zmatrix3d* transform,
+                    float box[6]);
+float pickgroupbox(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, const zdesignrange* group,
+                   zmatrix3d* transform, float box[6]);

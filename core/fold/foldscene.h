@@ -575,6 +575,15 @@ struct zmeetpicks {
   zfold* fold2 = nullptr;
 };
 
+// An edge of a face picked in the 3D view, its ends on the face.
+struct zpickedsegment {
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;
+  float start[2] = {0, 0};
+  float end[2] = {0, 0};
+  int16_t code = 0;                 // 99 an edge where two faces meet
+};
+
 // The 3D state of a 3D document.
 struct z3dstate {
   z3dscene scene;
@@ -832,7 +841,10 @@ struct z3dstate {
   struct zcontactseg* contacts = nullptr;
   // Visible-edge output keeps each edge's rule kind instead of making it a cut.
   int16_t edgekeepkinds = 0;
+  // Face edges picked under the cursor (where two picked faces meet).
+  std::vector<zpickedsegment> pickedsegments;
 };
+
 
 // A node of the fold and design selections (and the scratch lists built
 // from the same pool): a design, a second member that names more than a

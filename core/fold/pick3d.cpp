@@ -6,15 +6,19 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/boxtree.h"
 #include "core/fold/contacts.h"
+#include "core/fold/designextent.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
 #include "core/fold/pickindex.h"
+#include "core/fold/picklines.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/slotfind.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -391,7 +395,8 @@ float quaddistance(const float q[4][2], float sx, float sy) {
   return pos == 0 || neg == 0 ? 0.0f : edge;
 }
 
-int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count) {
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count,
+                      float* distance) {
   if (camera == nullptr || markers == nullptr) return -1;
   int best = -1;
   float bestd = tolerance;
@@ -413,7 +418,107 @@ int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, co
       best = k;
     }
   }
+  if (distance != nullptr) *distance = bestd;
   return best;
+}
+
+bool cursornearface(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, float sy, float tol) {
+  float box[4];
+  if (f->outlineitems == nullptr || !faceflatbox(f, box)) return false;
+  const float c2[2] = {(box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f};
+  zpt3 c, n;
+  getfacepoint3d(d, f, c2, &c, &n);
+  float cv[3], cs[2];
+  put(c, cv);
+  const float depth = projectpoint3d(camera, cv, cs);
+  const float unit = pixelscale(camera);
+  float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
+  if (camera->perspective != 0 && depth > 0.0f) scale *= camera->distance / depth;
+  const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
+  return std::hypot(cs[0] - sx, cs[1] - sy) <= radius * scale + tol;
+}
+
+namespace {
+
+// How far the eye is from the face's plane point under the cursor; 1e30
+// when the cursor's ray misses the plane.
+float eyedistanceunder(z3dcamera* camera, zfolddesign* d, zfoldface* f, float sx, float sy) {
+  zcoord_tag inside{0.0f, 0.0f};
+  if (f->outlineitems != nullptr) findinsidepointchain(f->outlineitems, &inside);
+  clearmsg();
+  const float p[2] = {inside.x, inside.y};
+  zpt3 q, n;
+  getfacepoint3d(d, f, p, &q, &n);
+  float qv[3], nv[3], hit[3];
+  put(q, qv);
+  put(n, nv);
+  if (!pickonplane(camera, qv, nv, sx, sy, hit)) return 1e30f;
+  return dist3d(of(hit), of(camera->eye));
+}
+
+}  // namespace
+
+int picktabslot(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zfolddesign* design,
+                zfoldface* face, ztabslot* out) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr || !(tolerance >= 0.0f)) return 0;
+  // A marker behind the given face is hidden by it.
+  float limit = 1e30f;
+  if (face != nullptr && design != nullptr)
+    limit = eyedistanceunder(camera, design, face, sx, sy) + caliperof(design) * 0.5f + 0.05f;
+  std::vector<ztabslot> markers(200);
+  float best = tolerance;
+  bool found = false;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->vertexdata != nullptr || d->model != 0) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (!cursornearface(camera, d, f, sx, sy, tolerance)) continue;
+      const int n = findtabslotsonface(d, f, 200, markers.data());
+      float dist = best;
+      const int k = nearestslotrecord(camera, sx, sy, best, markers.data(), n, &dist);
+      if (k < 0 || !(dist < best)) continue;
+      if (face != nullptr && f != face && !(eyedistanceunder(camera, d, f, sx, sy) < limit)) continue;
+      best = dist;
+      *out = markers[static_cast<size_t>(k)];
+      found = true;
+    }
+  }
+  return found ? 1 : 0;
+}
+
+int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, float depthlimit,
+                  zsnaprecord* out) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr) return 0;
+  zpickline records[6];
+  if (picklines(doc, camera, tolerance, depthlimit, sx, sy, false, records) <= 0) return 0;
+  const zpickline& r = records[0];
+  if (r.design == nullptr || r.face == nullptr) return 0;
+  // A design being dragged is not snapped to.
+  if ((s->editmode == 1 || s->editmode == 3 || s->editmode == 5) && r.design->selected != 0) return 0;
+  float n[3], p[3];
+  faceviewpoint(camera, r.design, r.face, 1, r.snap, n, p);
+  zpt3 point = of(p);
+  if (r.flag != 0) {
+    // Level with the record's reference point along the face normal.
+    const zpt3 dir = of(n);
+    point = vec3::add(point, vec3::mul(dir, vec3::dot(vec3::sub(of(r.first3d), point), dir)));
+  }
+  *out = zsnaprecord{};
+  float screen[2];
+  float pv[3];
+  put(point, pv);
+  projectpoint3d(camera, pv, screen);
+  out->distance = std::hypot(screen[0] - sx, screen[1] - sy);
+  for (auto& slot : out->slots) {
+    put(point, slot.point);
+    slot.screen[0] = screen[0];
+    slot.screen[1] = screen[1];
+    slot.value = -1.0f;
+  }
+  out->owner[0] = r.design;
+  out->owner[1] = r.face;
+  return 1;
 }
 
 int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,
@@ -449,4 +554,73 @@ int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactse
   out->owner[0] = line->design;
   out->owner[1] = line->face;
   return line->kind == 99 ? 2 : 1;
+}
+
+int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zboxhandle* out,
+                     zfolddesign** design) {
+  if (design != nullptr) *design = nullptr;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr) return 0;
+  const bool dragging = s->editmode == 1 || s->editmode == 3 || s->editmode == 5;
+  zboxhandle best{};
+  best.distance = 1e30f;
+  zfolddesign* owner = nullptr;
+  const auto tryhandles = [&](const float b[6], int kind, const void* what, zfolddesign* d) {
+    if (!(b[3] >= b[0]) || !(b[4] >= b[1]) || !(b[5] >= b[2])) return;
+    float screen[52], points[78];
+    const int n = boxhandlepoints(camera, b[0], b[1], b[2], b[3], b[4], b[5], false, nullptr, screen, points);
+    for (int k = 0; k < n; ++k) {
+      const float dist = std::hypot(screen[2 * k] - sx, screen[2 * k + 1] - sy);
+      if (!(dist < best.distance)) continue;
+      best.distance = dist;
+      best.index = k;
+      best.kind = static_cast<int16_t>(kind);
+      best.owner = what;
+      for (int i = 0; i < 3; ++i) best.point[i] = points[3 * k + i];
+      best.screen[0] = screen[2 * k];
+      best.screen[1] = screen[2 * k + 1];
+      owner = d;
+    }
+  };
+  float b[6];
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->selected != 0)) continue;
+    designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    tryhandles(b, 0, d, d);
+  }
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    zfolddesign* first = nullptr;
+    zfolddesign* last = nullptr;
+    int n = 1;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+      if (n == r->first) first = d;
+      if (n == r->last) last = d;
+    }
+    if (first == nullptr) continue;
+    designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    tryhandles(b, 1, r, s->designlist);
+  }
+  if (s->bboxflag != 0) tryhandles(s->bbox, 2, s->bbox, s->designlist);
+  if (!dragging) {
+    // The selection's box: the extent of the selected designs together.
+    float sel[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    zfolddesign* marked = nullptr;
+    zfolddesign* shown = nullptr;
+    for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+      if (n->design == nullptr) continue;
+      designextent3d(doc, n->design, n->design, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      if (!(b[3] >= b[0])) continue;
+      for (int i = 0; i < 3; ++i) {
+        sel[i] = std::fmin(sel[i], b[i]);
+        sel[i + 3] = std::fmax(sel[i + 3], b[i + 3]);
+      }
+      marked = n->design;
+      if (n->design->invisible == 0) shown = n->design;
+    }
+    if (marked != nullptr) tryhandles(sel, 3, nullptr, shown != nullptr ? shown : marked);
+  }
+  if (!(best.distance < tolerance)) return 0;
+  *out = best;
+  if (design != nullptr) *design = owner;
+  return 1;
 }

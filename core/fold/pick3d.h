@@ -97,7 +97,14 @@ float quaddistance(const float q[4][2], float sx, float sy);
 struct ztabslot;
 // The tab or slot marker (its rectangle on the screen) nearest the cursor
 // within the tolerance: its index, -1 none.
-int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count);
+// distance (when given) receives its screen distance.
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count,
+                      float* distance = nullptr);
+// The tab or slot marker of a face of a folded design nearest the cursor
+// within the tolerance, copied to out: 1, else 0. With a face given
+// (of the design), markers of faces standing behind it are passed over.
+int picktabslot(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zfolddesign* design,
+                zfoldface* face, ztabslot* out);
 
 // The points a 3D dimension can snap to: the two ends and the middle of a
 // line, each with its pixel; the owner is what they lie on.
@@ -116,3 +123,33 @@ struct zsnaprecord {
 // 0.005 pixels or more.
 int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,
                     float tolerance, float depthlimit, zsnaprecord* out);
+// The point of the panel line under the cursor (the nearest picked line's
+// snap point, lifted to the viewer's side of its face) in all four slots:
+// 1, or 0 with no line or a line of a design being dragged.
+int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, float depthlimit,
+                  zsnaprecord* out);
+
+// A handle of a 3D box under the cursor: its distance on the screen, its
+// point and pixel, which of the box's 20 handles it is, and whose box it is
+// (0 a design's, 1 a design group's, 2 the scene's measuring box, 3 the
+// selection's) with that owner (design, group or box; none for the
+// selection).
+struct zboxhandle {
+  float distance;
+  float point[3];
+  float screen[2];
+  int32_t index;
+  int16_t kind;
+  const void* owner;
+};
+// The nearest handle within the tolerance of the boxes shown: every shown
+// design's box that is switched on (not of designs being dragged), every
+// design group's, the measuring box when shown and the selection's (not while
+// dragging). 1 with out filled and design the box's design (the first
+// design for a group's or the measuring box, the last selected design shown
+// for the selection's); 0 when none is near enough.
+int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tolerance, zboxhandle* out,
+                     zfolddesign** design);
+// The cursor lies within the screen circle of the face's flat extent
+// widened by the tolerance.
+bool cursornearface(z3dcamera* camera, zfolddesign* design, zfoldface* face, float sx, float sy, float tolerance);

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/conlinegeometry.h"
+#include "core/fold/conlines3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/faceedgealong.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/pickindex.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
@@ -18,6 +23,8 @@
 #include "core/model/sectiontree.h"
 
 namespace {
+
+constexpr float kOnEdge = 0.005f;
 
 zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
 void put(zpt3 p, float v[3]) {
@@ -96,11 +103,181 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, c
   const float e = vec3::dot(vec3::sub(q, of(camera->eye)), n);
   float offset = 0.0001f;
   if (d != nullptr && f->mesh != nullptr && f->mesh->npoints < f->mesh->nvertices) offset = d->caliper() * 0.5f;
-  if ((side >= 0) != (e >= 0.0f)) offset = -offset;
+  // e is negative when the normal faces the eye: the viewer's side (a
+  // positive side) is then along the normal.
+  if ((side >= 0) != (e < 0.0f)) offset = -offset;
   if (normal != nullptr) put(n, normal);
   if (point != nullptr) put(vec3::add(q, vec3::mul(n, offset)), point);
   return e;
 }
+
+namespace {
+
+// The design holding the face, none.
+zfolddesign* designoffface(const z3dstate* s, const zfoldface* face) {
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (f == face) return d;
+  return nullptr;
+}
+
+// A record of the flat line a .. b on the face, snapping to its start, end
+// or (when allowed) middle, whichever shows nearest the cursor.
+zpickline linerecord(z3dcamera* camera, zfolddesign* d, zfoldface* f, const float a[2], const float b[2],
+                     float offset, bool middle, float tol, float x, float y) {
+  zpickline r{};
+  r.design = d;
+  r.face = f;
+  r.start[0] = a[0];
+  r.start[1] = a[1];
+  r.end[0] = b[0];
+  r.end[1] = b[1];
+  float nv[3];
+  // Lifted towards the eye.
+  const zpt3 n = faceviewpoint(camera, d, f, 1, a, nv, nullptr) > 0.0f ? vec3::mul(of(nv), -1.0f) : of(nv);
+  const float pts[3][2] = {{a[0], a[1]}, {b[0], b[1]}, {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f}};
+  float snapd = 1e30f;
+  zpt3 snap3{};
+  for (int k = 0; k < (middle ? 3 : 2); ++k) {
+    const zpt3 q = vec3::add(facepoint(d, f, pts[k][0], pts[k][1], nullptr), vec3::mul(n, offset));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (dist < snapd) {
+      snapd = dist;
+      r.snap[0] = pts[k][0];
+      r.snap[1] = pts[k][1];
+      snap3 = q;
+    }
+  }
+  r.depth = dist3d(snap3, of(camera->eye));
+  r.snapdistance = snapd;
+  r.near = snapd < tol ? 1 : 0;
+  put(snap3, r.first3d);
+  return r;
+}
+
+// The state's construction lines as the pick sees them (kind 0 the
+// state's second list, kind 1 its first), each with its record.
+struct zconlineset {
+  std::vector<z3dconline> lines[2];
+  std::vector<const z3dconlinerec*> recs[2];
+  z3dconlinelist lists[3] = {};
+  void build(z3dcamera* camera, const z3dstate* s, const zfoldface* face, bool only99) {
+    for (int k = 0; k < 2; ++k)
+      for (const z3dconlinerec* l = s->conlines[1 - k]; l != nullptr; l = l->next) {
+        if (l->design == nullptr || l->face == nullptr || (face != nullptr && l->face != face)) continue;
+        if (only99 && l->linekind != 99) continue;
+        z3dconline c{};
+        c.design = l->design;
+        c.face = l->face;
+        c.kind = l->linekind;
+        float n[3];
+        conlineends(camera, l, c.ends[0], c.ends[1], n);
+        lines[k].push_back(c);
+        recs[k].push_back(l);
+      }
+    for (int k = 0; k < 2; ++k) lists[k] = {lines[k].data(), static_cast<int32_t>(lines[k].size())};
+    lists[2] = {nullptr, 0};
+  }
+  const z3dconlinerec* recof(const z3dconline* line) const {
+    for (int k = 0; k < 2; ++k)
+      if (!lines[k].empty() && line >= lines[k].data() && line < lines[k].data() + lines[k].size())
+        return recs[k][static_cast<size_t>(line - lines[k].data())];
+    return nullptr;
+  }
+};
+
+// The crossings of the record's line with the construction lines on its
+// face under the cursor, and of those lines with each other, as snap
+// points when they show nearer than its snap point (the tolerance when it
+// is not near).
+void crossingsnaps(z3dcamera* camera, const z3dstate* s, float tol, float depthlimit, float x, float y,
+                   zpickline* r) {
+  zconlineset set;
+  set.build(camera, s, r->face, false);
+  const z3dconline* line = nullptr;
+  const z3dconline* second = nullptr;
+  const float dl = pickconline(camera, set.lists, tol, depthlimit, x, y, 2, r->face, &line, &second, nullptr);
+  if (line == nullptr || !(r->near == 0 || dl < r->snapdistance)) return;
+  const z3dconlinerec* a = set.recof(line);
+  const z3dconlinerec* b = second != nullptr ? set.recof(second) : nullptr;
+  const auto dirof = [](const float p[2], const float q[2], float d[2]) {
+    d[0] = q[0] - p[0];
+    d[1] = q[1] - p[1];
+  };
+  float rd[2], ad[2], bd[2];
+  dirof(r->start, r->end, rd);
+  float crossings[3][2];
+  int n = 0;
+  if (a != nullptr) {
+    dirof(a->flatstart, a->flatend, ad);
+    if (lineintersect2d(r->start, rd, a->flatstart, ad, crossings[n]) != 0) ++n;
+  }
+  if (b != nullptr) {
+    dirof(b->flatstart, b->flatend, bd);
+    if (lineintersect2d(r->start, rd, b->flatstart, bd, crossings[n]) != 0) ++n;
+    if (a != nullptr && lineintersect2d(a->flatstart, ad, b->flatstart, bd, crossings[n]) != 0) ++n;
+  }
+  float best = r->near != 0 ? r->snapdistance : tol;
+  float nv[3];
+  const float e = faceviewpoint(camera, r->design, r->face, 1, r->start, nv, nullptr);
+  const float off = e > 0.0f ? -pickoffset(r->design) : pickoffset(r->design);
+  for (int k = 0; k < n; ++k) {
+    const zpt3 q = vec3::add(facepoint(r->design, r->face, crossings[k][0], crossings[k][1], nullptr),
+                             vec3::mul(of(nv), off));
+    float sp[2];
+    screenof(camera, q, sp);
+    const float dist = std::hypot(sp[0] - x, sp[1] - y);
+    if (!(dist < best)) continue;
+    best = dist;
+    r->snap[0] = crossings[k][0];
+    r->snap[1] = crossings[k][1];
+    r->snapdistance = dist;
+    r->near = 1;
+    put(q, r->first3d);
+  }
+}
+
+// With no line picked, or for the panel tool, the nearest construction
+// line or contact segment under the cursor stands for the pick: a contact
+// nearer than the line gives a record for each face along it, a line one
+// record of its own. With the panel tool and lines already picked only
+// lines drawn in 3D (kind 99) count. Returns the new count.
+int conlinepicks(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y,
+                 zpickline records[6], int count) {
+  z3dstate* s = doc->foldmodel;
+  zconlineset set;
+  set.build(camera, s, nullptr, s->paneldata != nullptr && count > 0);
+  const z3dconline* line = nullptr;
+  const z3dconline* second = nullptr;
+  int kind = -1;
+  const float dl = pickconline(camera, set.lists, tol, depthlimit, x, y, 2, nullptr, &line, &second, &kind);
+  zcontactseg* seg = nullptr;
+  const float dc = nearestcontact(camera, s->contacts, tol, x, y, &seg);
+  if (line == nullptr && seg == nullptr) return count;
+  if (seg != nullptr && (line == nullptr || dc < dl)) {
+    int n = 0;
+    for (zfoldface* f : {seg->face, seg->face2}) {
+      zfolddesign* d = f != nullptr ? designoffface(s, f) : nullptr;
+      float a[2], b[2];
+      if (d == nullptr || !flatfacepoint(f, seg->start, a) || !flatfacepoint(f, seg->end, b)) continue;
+      records[n++] = linerecord(camera, d, f, a, b, d->caliper() * 0.5f, true, tol, x, y);
+    }
+    return n > 0 ? n : count;
+  }
+  const z3dconlinerec* rec = set.recof(line);
+  if (rec == nullptr) return count;
+  float a[3], b[3], normal[3];
+  const float offset = std::fabs(conlineends(camera, rec, a, b, normal));
+  records[0] = linerecord(camera, rec->design, rec->face, rec->flatstart, rec->flatend, offset, true, tol, x, y);
+  records[0].conline = rec->linekind == 99 ? 1 : 0;
+  // A second line found with it lends its crossing.
+  if (second != nullptr) crossingsnaps(camera, s, tol, depthlimit, x, y, &records[0]);
+  return 1;
+}
+
+}  // namespace
 
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y, bool nearonly,
               zpickline records[6], const zpickindex* index) {
@@ -233,7 +410,9 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) tryface(d, f);
     }
   }
+  for (int k = 0; k < count; ++k) crossingsnaps(camera, s, tol, depthlimit, x, y, &records[k]);
   sharenearsnaps(records, count);
+  if (count == 0 || s->paneldata != nullptr) count = conlinepicks(doc, camera, tol, depthlimit, x, y, records, count);
   if (!nearonly) return count;
   int kept = 0;
   for (int i = 0; i < count; ++i)
@@ -292,4 +471,127 @@ void sharenearsnaps(zpickline* records, int count) {
       r.near = 1;
     }
   }
+}
+
+bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* d, zfoldface* f, const float a[2],
+                      const float b[2], float x, float y, float tolerance) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || d == nullptr || f == nullptr) return false;
+  float sa[2], sb[2];
+  screenof(camera, facepoint(d, f, a[0], a[1], nullptr), sa);
+  screenof(camera, facepoint(d, f, b[0], b[1], nullptr), sb);
+  zcoord_tag near{};
+  if (!(segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, {x, y}, &near) <= tolerance)) return false;
+  zpickedsegment seg;
+  seg.design = d;
+  seg.face = f;
+  seg.start[0] = a[0];
+  seg.start[1] = a[1];
+  seg.end[0] = b[0];
+  seg.end[1] = b[1];
+  seg.code = 99;
+  s->pickedsegments.push_back(seg);
+  return true;
+}
+
+namespace {
+
+struct zfacehit {
+  zfolddesign* design;
+  zfoldface* face;
+  zpt3 point, normal;
+  float eye;
+};
+
+// The flat point of the outline nearest p (its items as straight lines).
+zcoord_tag nearestoutlinepoint(const zitem* outline, zcoord_tag p) {
+  zcoord_tag best = p;
+  float bestd = 1e30f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    float t = l2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0f;
+    t = std::fmax(0.0f, std::fmin(1.0f, t));
+    const zcoord_tag q{a.x + t * dx, a.y + t * dy};
+    const float d = std::hypot(q.x - p.x, q.y - p.y);
+    if (d < bestd) {
+      bestd = d;
+      best = q;
+    }
+  }
+  return best;
+}
+
+bool bendzone(const zfoldface* f) { return f->benddata != nullptr || f->facebend != nullptr || f->bendshaped != 0; }
+
+}  // namespace
+
+int pickfacepairs(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || !(tolerance >= 0.0f) || !std::isfinite(tolerance)) return 0;
+  const bool dragging = s->editmode == 1 || s->editmode == 3 || s->editmode == 5;
+  std::vector<zfacehit> kept;
+  float reach = 0.0f, caliper = 0.0f;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // Faces the cursor just misses count when it is within a board's
+      // thickness or so of their outline.
+      reach = 1.5f * caliper + 1.5f;
+      kept.clear();
+    }
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      if (d->invisible != 0 || d->model != 0 || d->vertexdata != nullptr || (dragging && d->selected != 0)) continue;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+        if (f->outlineitems == nullptr || bendzone(f) || !cursornearface(camera, d, f, x, y, tolerance)) continue;
+        if (pass == 0) caliper = std::fmax(caliper, d->caliper());
+        const zcoord_tag s0 = itemstartpoint(f->outlineitems);
+        zpt3 n{};
+        const zpt3 q = facepoint(d, f, s0.x, s0.y, &n);
+        float qv[3], nv[3], hit[3], flat[2];
+        put(q, qv);
+        put(n, nv);
+        if (!pickonplane(camera, qv, nv, x, y, hit) || !flatfacepoint(f, hit, flat)) continue;
+        const zcoord_tag p{flat[0], flat[1]};
+        bool accepted = faceinside(f, p) <= 1;
+        if (!accepted && pass == 1) {
+          const zcoord_tag o = nearestoutlinepoint(f->outlineitems, p);
+          float os[2];
+          screenof(camera, facepoint(d, f, o.x, o.y, nullptr), os);
+          accepted = std::hypot(o.x - p.x, o.y - p.y) < reach || std::hypot(os[0] - x, os[1] - y) < tolerance;
+        }
+        if (!accepted) continue;
+        const zfacehit h{d, f, of(hit), n, dist3d(of(hit), of(camera->eye))};
+        // Nearest the eye first, six at most.
+        size_t at = kept.size();
+        while (at > 0 && kept[at - 1].eye > h.eye) --at;
+        if (at >= 6) continue;
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), h);
+        if (kept.size() > 6) kept.pop_back();
+      }
+    }
+  }
+  int added = 0;
+  for (size_t i = 0; i < kept.size(); ++i)
+    for (size_t j = i + 1; j < kept.size(); ++j) {
+      const zfacehit& a = kept[i];
+      const zfacehit& b = kept[j];
+      const zpt3 c = vec3::cross(a.normal, b.normal);
+      const float cc = vec3::dot(c, c);
+      if (!(std::sqrt(cc) > 0.05f)) continue;
+      // The line where the two planes meet.
+      const float d1 = vec3::dot(a.normal, a.point), d2 = vec3::dot(b.normal, b.point);
+      const zpt3 on = vec3::mul(vec3::add(vec3::mul(vec3::cross(b.normal, c), d1), vec3::mul(vec3::cross(c, a.normal), d2)),
+                                1.0f / cc);
+      float pv[3], uv[3];
+      put(on, pv);
+      put(vec3::unit(c, 1e-12f), uv);
+      zfaceedge ea{}, eb{};
+      if (faceedgealong(a.face, kOnEdge, pv, uv, &ea) == 0 || faceedgealong(b.face, kOnEdge, pv, uv, &eb) == 0)
+        continue;
+      if (addpickedsegment(doc, camera, a.design, a.face, ea.start, ea.end, x, y, tolerance)) ++added;
+      if (addpickedsegment(doc, camera, b.design, b.face, eb.start, eb.end, x, y, tolerance)) ++added;
+    }
+  return added;
 }

@@ -34,10 +34,11 @@ struct zpickline {
 // section's when it has one, else the ends of its outline items; false
 // when it has neither.
 bool faceflatbox(const zfoldface* face, float box[4]);
-// The signed distance of the eye from the face's plane along its normal;
-// the point (when asked) is the face point at p (the outline's start when
-// none) moved off the face on the side of the sign's sign: by half the
-// caliper for a face drawn with both surfaces, else by 0.0001.
+// (point - eye) . normal at the face point (negative when the normal faces
+// the eye); the point (when asked) is the face point at p (the outline's
+// start when none) moved off the face, towards the eye for a positive side
+// and away from it for a negative one: by half the caliper for a face drawn
+// with both surfaces, else by 0.0001.
 float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int side, const float* p,
                     float normal[3], float point[3]);
 // At most six picked lines nearest the eye first; depthlimit between 0 and
@@ -54,3 +55,13 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimi
 void sharenearsnaps(zpickline* records, int count);
 // The 3D ends, direction, normal and across direction of each record.
 void completepicklines(z3dcamera* camera, zpickline* records, int count);
+// Appends the face's edge between the flat points a and b to the 3D
+// state's picked edges (code 99) when its image passes within the
+// tolerance of the cursor; true when it did.
+bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* design, zfoldface* face, const float a[2],
+                      const float b[2], float x, float y, float tolerance);
+// The faces under the cursor (again with the faces it just misses, by a
+// board's thickness and a half), at most six nearest the eye: where two of
+// them meet along an edge of both, each one's edge is picked as above.
+// Returns the edges picked.
+int pickfacepairs(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance);

@@ -1,6 +1,7 @@
 #include "core/fold/tabslotalign.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
@@ -8,6 +9,8 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/slotfind.h"
+#include "core/fold/stackedfaces.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
@@ -112,4 +115,103 @@ int tabslotcandidates(zdoc_tag* doc) {
   t->current = 0;
   if (t->count > 0 && selectedcount(s) > 0) transformselection(doc, t->alignments[0]);
   return std::fabs(tab.width - slot.width) > 4.0f ? 5 : 2;
+}
+
+namespace {
+
+constexpr int kSideEntries = 200;
+
+float dot2(const float a[2], const float b[2]) { return a[0] * b[0] + a[1] * b[1]; }
+
+// The distance of a flat point from the rectangle about the centre, half
+// sizes hu along u and hv across it.
+float rectangledistance(const float c[2], const float u[2], float hu, float hv, const float p[2]) {
+  const float d[2] = {p[0] - c[0], p[1] - c[1]};
+  const float a = std::fabs(dot2(d, u)) - hu;
+  const float b = std::fabs(d[0] * -u[1] + d[1] * u[0]) - hv;
+  const float ea = std::fmax(a, 0.0f), eb = std::fmax(b, 0.0f);
+  return std::sqrt(ea * ea + eb * eb);
+}
+
+void removeentry(ztabslot* entries, int* count, int k) {
+  for (int i = k; i + 1 < *count; ++i) entries[i] = entries[i + 1];
+  --*count;
+}
+
+}  // namespace
+
+void collecttabslots(zdoc_tag* doc, zfolddesign* design, ztabslot* entries, int* count) {
+  if (design == nullptr || entries == nullptr || count == nullptr) return;
+  int n = *count < 0 ? 0 : (*count > kSideEntries ? kSideEntries : *count);
+  const int start = n;
+  for (zfoldface* f = design->facelist; f != nullptr && n < kSideEntries; f = f->next) {
+    const int got = findtabslotsonface(design, f, kSideEntries - n, entries + n);
+    n += got;
+    if (got == 0 || doc == nullptr || n >= kSideEntries) continue;
+    // The faces of other designs lying on this one carry the other halves.
+    std::vector<zstackface> stack;
+    float normal[3];
+    findstackedfaces(doc, design, f, 8, true, &stack, normal, nullptr);
+    for (const zstackface& r : stack) {
+      if (r.design == design || r.face == nullptr || n >= kSideEntries) continue;
+      n += findtabslotsonface(r.design, r.face, kSideEntries - n, entries + n);
+    }
+  }
+  tidytabslots(entries, start, &n);
+  *count = n;
+}
+
+void tidytabslots(ztabslot* entries, int start, int* count) {
+  int n = *count;
+  // The two walls of one slot become one entry between them.
+  for (int i = start; i < n; ++i) {
+    ztabslot& e = entries[i];
+    if (e.kind > 2) continue;
+    ztabslotaxis ea{};
+    tabslotaxis(e.design, &e, false, &ea, nullptr);
+    const float reach = 3.0f * (e.design != nullptr ? e.design->caliper() : 0.0f) + 0.005f;
+    for (int j = i + 1; j < n; ++j) {
+      ztabslot& g = entries[j];
+      if (g.kind != e.kind) continue;
+      ztabslotaxis ga{};
+      tabslotaxis(g.design, &g, false, &ga, nullptr);
+      const zpt3 off = vec3::sub(ga.centre, ea.centre);
+      if (!(vec3::len(off) < reach)) continue;
+      const float nd = vec3::dot(ea.normal, ga.normal);
+      if (!((e.kind == 2 ? nd : std::fabs(nd)) > 0.95f)) continue;
+      if (!(std::fabs(vec3::dot(ea.along, ga.along)) > 0.99f)) continue;
+      const zpt3 gn = nd < 0.0f ? vec3::mul(ga.normal, -1.0f) : ga.normal;
+      const zpt3 sum = vec3::add(ea.normal, gn);
+      const zpt3 un = vec3::unit(sum, 1e-12f);
+      if (!(std::fabs(vec3::dot(off, ea.along)) < 1.5f && std::fabs(vec3::dot(off, un)) < 1.5f)) continue;
+      e.centre = vec3::mul(vec3::add(ea.centre, ga.centre), 0.5f);
+      e.direction3d = un;
+      e.kind = e.kind == 2 ? 3 : 1;
+      removeentry(entries, &n, j);
+      break;
+    }
+  }
+  // A tab whose sides are the walls of a slot on its face is no tab.
+  for (int i = start; i < n; ++i) {
+    const ztabslot& e = entries[i];
+    if (e.kind != 0) continue;
+    bool drop = false;
+    for (int j = i + 1; j < n && !drop; ++j) {
+      const ztabslot& g = entries[j];
+      if (g.kind != 2 || g.face != e.face) continue;
+      const float h = 0.5f * g.width;
+      const float p1[2] = {g.position[0] - h * g.direction[0], g.position[1] - h * g.direction[1]};
+      const float p2[2] = {g.position[0] + h * g.direction[0], g.position[1] + h * g.direction[1]};
+      // The tab's width runs across its direction, its depth along it.
+      if (rectangledistance(e.position, e.direction, 0.5f * e.depth, 0.5f * e.width, p1) > 3.0f &&
+          rectangledistance(e.position, e.direction, 0.5f * e.depth, 0.5f * e.width, p2) > 3.0f)
+        continue;
+      drop = !(0.5f * e.width > g.width && std::fabs(dot2(e.direction, g.direction)) < 0.01f);
+    }
+    if (drop) {
+      removeentry(entries, &n, i);
+      --i;
+    }
+  }
+  *count = n;
 }

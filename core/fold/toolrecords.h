@@ -255,6 +255,20 @@ struct zcopypanel {
   float cosine = 1.0f, sine = 0.0f;
   int16_t mirror = 0;
   float position[2] = {}; // where on the target face the point lands
+  // ---- the 3D frame that carries the panel's fold edge onto the target
+  // edge (panelcopyframe.h)
+  zfold* hinge = nullptr;       // the fold the panel hangs on
+  zfoldface* panel = nullptr;   // the copied panel's own face
+  zfolddesign* targetdesign = nullptr;
+  float edge3d[2][3] = {};      // the target edge's 3D ends
+  float refpt[2] = {};          // on the target face, inside it
+  int16_t alignment = 0;        // 0 at the edge's start, 1 centred, 2 at its end
+  int16_t flip = 0;
+  float point2d[2] = {};        // the chosen point on the target edge
+  float point3d[3] = {};
+  float crease[2][2] = {};      // the hinge's ends, in the order used
+  float nearest[2] = {};        // the target outline point nearest the hinge
+  zmatrix3d copyframe = kIdentity3d;
 };
 
 struct zstretchentry {

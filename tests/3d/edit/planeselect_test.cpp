@@ -233,3 +233,62 @@ TEST_F(PlaneSelect, AGutterChangeDuringAPlaneDragFreesTheCollisionLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slab of a placed model from (x0, y0, z0) to (x1, y1, z1), two triangles
+// a side wound outwards.
+z3dmesh slab(float x0, float y0, float z0, float x1, float y1, float z1) {
+  z3dmesh m;
+  const float v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                         {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+  for (const auto& p : v) m.vertices.insert(m.vertices.end(), p, p + 3);
+  const int quads[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+  m.offsets.push_back(0);
+  for (const auto& q : quads) {
+    for (int t : {q[0], q[1], q[2], q[0], q[2], q[3]}) m.indices.push_back(t);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()) - 3);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()));
+  }
+  return m;
+}
+
+}  // namespace
+
+TEST_F(PlaneSelect, APlacedModelsTopOrAGroupsBoxGivesThePlane) {
+  // A slab lying on the floor's first corner, its top 5 over it.
+  z3dmodel model;
+  model.meshes.push_back(slab(0, 200, 0, 100, 300, 5));
+  state()->scene.models.push_back(model);
+  zfolddesign* placed = newfolddesign();
+  placed->model = static_cast<int32_t>(state()->scene.models.size());
+  appenddesign(state(), placed);
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  zplanedrag* p = state()->planedragdata;
+  int x, y;
+  pixel(40, 260, 5, &x, &y);
+  ASSERT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 1);
+  EXPECT_EQ(p->plane.design, placed);
+  EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
+  EXPECT_NEAR(p->startpoint[2], 5.0f, 0.01f);
+  EXPECT_NE(p->loops[0], nullptr);
+  iClearDragPlaneData_impl(doc_);
+
+  // The floor as a group of its own: the top of the group's box.
+  placed->invisible = 1;
+  state()->showinvisible = 0;
+  state()->ranges = new zdesignrange{1, 1, 0, nullptr};
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  p = state()->planedragdata;
+  pixel(40, 260, 0, &x, &y);
+  EXPECT_EQ(iSelectDragPlane_impl(nullptr, x, y, 2), 1);
+  EXPECT_EQ(p->plane.design, floor_);
+  EXPECT_NEAR(std::fabs(p->plane.normal[2]), 1.0f, 1e-4f);
+  ASSERT_NE(p->plane.planeoutline, nullptr);
+  int sides = 0;
+  for (const zitem* i = p->plane.planeoutline; i != nullptr; i = i->next) ++sides;
+  EXPECT_EQ(sides, 4);
+  delete state()->ranges;
+  state()->ranges = nullptr;
+  EXPECT_TRUE(messageblank());
+}

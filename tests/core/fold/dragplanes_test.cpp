@@ -147,3 +147,133 @@ TEST_F(DragPlaneTest, PickedPlaneGoesWithTheDragRecord) {
   EXPECT_EQ(plane_.planeoutline, nullptr);
   EXPECT_TRUE(msgok());
 }
+
+namespace {
+
+// Looking along +y from the origin, 100 pixels square, 2 units a pixel:
+// scene (x, y, z) shows at pixel (50 + x / 2, 50 - z / 2).
+z3dcamera alongy() {
+  z3dcamera c{};
+  c.words[0] = 100;
+  c.words[1] = 100;
+  c.distance = 100.0f;
+  c.viewangle = 1.5707964f;
+  c.view = kIdentity3d;
+  return c;
+}
+
+// A box from the origin to (sx, sy, sz), two triangles a side, each side's
+// first edge along x or z, wound outwards.
+z3dmesh boxmesh(float sx, float sy, float sz) {
+  z3dmesh m;
+  const float v[8][3] = {{0, 0, 0}, {sx, 0, 0}, {sx, 0, sz}, {0, 0, sz}, {0, sy, 0}, {sx, sy, 0}, {sx, sy, sz}, {0, sy, sz}};
+  for (const auto& p : v) m.vertices.insert(m.vertices.end(), p, p + 3);
+  const int quads[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+  m.offsets.push_back(0);
+  for (const auto& q : quads) {
+    for (int t : {q[0], q[1], q[2], q[0], q[2], q[3]}) m.indices.push_back(t);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()) - 3);
+    m.offsets.push_back(static_cast<int32_t>(m.indices.size()));
+  }
+  return m;
+}
+
+}  // namespace
+
+TEST_F(DragPlaneTest, PlaneOfASolidsPolygonSpansItsCoplanarPolygons) {
+  z3dmodel solid;
+  solid.meshes.push_back(boxmesh(40, 20, 20));
+  state()->scene.models.push_back(solid);
+  zfolddesign* d = design({});
+  d->model = 1;
+  // Placed 50 along y: its front side faces the eye in the plane y = 50.
+  d->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 50, 0}};
+  z3dcamera c = alongy();
+  int part = -1, polygon = -1;
+  float depth = 0.0f;
+  // Scene (20, 50, 10) is the pixel (60, 45).
+  ASSERT_EQ(picksolidpolygon(doc_, &c, 60, 45, &part, &polygon, &depth), d);
+  EXPECT_EQ(part, 0);
+  EXPECT_LT(polygon, 2);  // the front side's triangles come first
+  EXPECT_EQ(picksolidpolygon(doc_, &c, 5, 5, &part, &polygon, nullptr), nullptr);
+
+  zmatrix3d frame{};
+  float picked[3], n[3], x[3], y[3], ext[4];
+  ASSERT_EQ(solidplane(doc_, &c, 60, 45, d, part, polygon, &frame, picked, n, x, y, ext), 1);
+  EXPECT_NEAR(picked[0], 20.0f, 1e-3f);
+  EXPECT_NEAR(picked[1], 50.0f, 1e-3f);
+  EXPECT_NEAR(picked[2], 10.0f, 1e-3f);
+  EXPECT_NEAR(n[1], -1.0f, 1e-5f);
+  // The axes run along the side's edges: x along the world's x.
+  EXPECT_NEAR(std::fabs(x[0]), 1.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(y[2]), 1.0f, 1e-5f);
+  const float want[4] = {-20, 20, -10, 10};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(ext[k], want[k], 1e-3f) << k;
+  EXPECT_NEAR(frame.m[9], 20.0f, 1e-3f);
+  EXPECT_NEAR(frame.m[7], n[1], 1e-6f);
+  // No such polygon, or a design carrying no solid.
+  EXPECT_EQ(solidplane(doc_, &c, 60, 45, d, 0, 12, &frame, picked, n, x, y, ext), 0);
+  EXPECT_EQ(solidplane(doc_, &c, 60, 45, d, 1, 0, &frame, picked, n, x, y, ext), 0);
+  d->model = 0;
+  EXPECT_EQ(solidplane(doc_, &c, 60, 45, d, 0, 0, &frame, picked, n, x, y, ext), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(DragPlanes, CoplanarPolygonsByModeAndTolerance) {
+  z3dmodel solid;
+  solid.meshes.push_back(boxmesh(40, 20, 20));
+  // A triangle 0.02 in front of the box's front side, facing the same way.
+  z3dmesh near;
+  near.vertices = {0, -0.02f, 0, 10, -0.02f, 0, 10, -0.02f, 10};
+  near.indices = {0, 1, 2};
+  near.offsets = {0, 3};
+  solid.meshes.push_back(near);
+  const float q[3] = {5, 0, 5};
+  float n[3] = {0, -1, 0}, x[3] = {1, 0, 0}, y[3] = {0, 0, 1}, ext[4];
+  // Within 0.03 it counts, within 0.015 it does not.
+  EXPECT_EQ(coplanartriangles(&solid, q, 1, n, x, y, nullptr), 3);
+  EXPECT_NEAR(n[1], -1.0f, 1e-5f);
+  EXPECT_EQ(coplanartriangles(&solid, q, 3, n, x, y, ext), 2);
+  const float want[4] = {-5, 35, -5, 15};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(ext[k], want[k], 1e-4f) << k;
+  // A turned normal finds the side it faces; one matching nothing, none.
+  float side[3] = {1, 0, 0};
+  const float onside[3] = {40, 10, 10};
+  EXPECT_EQ(coplanartriangles(&solid, onside, 2, side, x, y, nullptr), 2);
+  float slanted[3] = {0.6f, -0.8f, 0};
+  EXPECT_EQ(coplanartriangles(&solid, q, 1, slanted, x, y, nullptr), 0);
+  EXPECT_EQ(coplanartriangles(nullptr, q, 1, n, x, y, nullptr), 0);
+}
+
+TEST_F(DragPlaneTest, DesignAndGroupBoxesAndPickingThem) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  // Standing in the plane y = 50.
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  zfolddesign* e = design({square(0, 0, 10)});
+  e->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 200, 50, 0}};
+  zmatrix3d frame{};
+  float box[6];
+  EXPECT_FALSE(designbox(doc_, d, 0, &frame, box));
+  EXPECT_FLOAT_EQ(frame.m[0], 1.0f);
+  EXPECT_NEAR(box[3], 100.0f, 1e-3f);
+  EXPECT_NEAR(box[1], 50.0f, 1e-3f);
+  EXPECT_NEAR(box[5], 100.0f, 1e-3f);
+  const zdesignrange group{1, 2, 0, nullptr};
+  ASSERT_TRUE(groupbox(doc_, &group, &frame, box));
+  EXPECT_NEAR(box[3], 210.0f, 1e-3f);
+  const zdesignrange none{5, 6, 0, nullptr};
+  EXPECT_FALSE(groupbox(doc_, &none, &frame, box));
+  // Turned boxes: in the design's own frame the box lies flat in it.
+  state()->rotatebbox = 1;
+  ASSERT_TRUE(designbox(doc_, d, 0, &frame, box));
+  EXPECT_NEAR(box[4] - box[1], 100.0f, 1e-3f);
+  EXPECT_NEAR(box[5] - box[2], 0.0f, 1e-3f);
+  state()->rotatebbox = 0;
+  z3dcamera c = alongy();
+  // Over the face, beside it, and off the group's box.
+  EXPECT_EQ(pickdesignbox(doc_, &c, 75, 25, d, nullptr, nullptr), 0.0f);
+  EXPECT_NEAR(pickdesignbox(doc_, &c, 75, 60, d, nullptr, box), 10.0f, 1e-3f);
+  EXPECT_EQ(pickgroupbox(doc_, &c, 130, 25, &group, nullptr, nullptr), 0.0f);
+  EXPECT_EQ(pickgroupbox(doc_, &c, 75, 25, &none, nullptr, nullptr), 1e10f);
+  EXPECT_TRUE(msgok());
+}

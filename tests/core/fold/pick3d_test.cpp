@@ -1,11 +1,13 @@
 #include "core/fold/pick3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fold/boxtree.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/contacts.h"
 #include "core/fold/tabslots.h"
+#include "core/mfg/loops.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -231,4 +233,106 @@ TEST(Pick3d, SnapPrefersAContactSegmentNearlyAsNear) {
   EXPECT_NEAR(snap.slots[1].point[0], 20.0f, 1e-6f);
   EXPECT_EQ(snapnearestline(&c, lists, seg, 50.0f, 10.0f, 3.0f, 0.0f, &snap), 0);
   freecontacts(&seg);
+}
+
+namespace {
+
+// A flat face standing in the plane y = at, flat (x, y) at scene (x, at, y):
+// on the screen x from 50 to 100, y from 50 up to 0.
+zmatrix3d standing(float at) { return {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, at, 0}}; }
+
+zitem* loopof(std::initializer_list<zcoord_tag> pts) { return foldtest::outline(pts); }
+
+}  // namespace
+
+TEST_F(Pick3dTest, PanelLinePointFillsEverySnapSlot) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  d->facelist->facetransform = standing(50);
+  z3dcamera c = camera();
+  zsnaprecord snap{};
+  // Near the bottom edge: its middle, flat (50, 0) at scene (50, 50, 0).
+  ASSERT_EQ(snappanelline(doc_, &c, 75.0f, 51.0f, 3.0f, 0.0f, &snap), 1);
+  EXPECT_NEAR(snap.distance, 1.0f, 1e-3f);
+  for (const auto& slot : snap.slots) {
+    EXPECT_NEAR(slot.point[0], 50.0f, 1e-4f);
+    EXPECT_NEAR(slot.point[1], 50.0f, 1e-3f);  // lifted a little towards the eye
+    EXPECT_LT(slot.point[1], 50.0f);
+    EXPECT_NEAR(slot.screen[0], 75.0f, 1e-3f);
+    EXPECT_EQ(slot.value, -1.0f);
+  }
+  EXPECT_EQ(snap.owner[0], d);
+  EXPECT_EQ(snap.owner[1], d->facelist);
+  // Off every line; a design being dragged over a plane.
+  EXPECT_EQ(snappanelline(doc_, &c, 75.0f, 25.0f, 3.0f, 0.0f, &snap), 0);
+  d->selected = 1;
+  state()->editmode = 1;
+  EXPECT_EQ(snappanelline(doc_, &c, 75.0f, 51.0f, 3.0f, 0.0f, &snap), 0);
+  state()->editmode = 0;
+  EXPECT_EQ(snappanelline(doc_, &c, 75.0f, 51.0f, 3.0f, 0.0f, &snap), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pick3dTest, TabSlotUnderTheCursorNotBehindTheGivenFace) {
+  // Eight outline items and a 10 x 3 slot hole about flat (80, 80).
+  zfolddesign* d = design({loopof({{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}})});
+  d->reals3[1] = 0.5f;
+  zfoldface* f = d->facelist;
+  f->facetransform = standing(50);
+  zholesec* h = allocholesec();
+  h->items = loopof({{75, 78.5f}, {85, 78.5f}, {85, 81.5f}, {75, 81.5f}});
+  f->loops = h;
+  // A plain face nearer the eye, over the same place.
+  zfolddesign* front = design({square(0, 0, 100)});
+  front->facelist->facetransform = standing(30);
+  z3dcamera c = camera();
+  ztabslot got{};
+  // Flat (80, 80) is scene (80, 50, 80): the pixel (90, 10).
+  ASSERT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 3.0f, nullptr, nullptr, &got), 1);
+  EXPECT_EQ(got.face, f);
+  EXPECT_EQ(got.kind, 4);
+  EXPECT_NEAR(got.position[0], 80.0f, 1e-3f);
+  EXPECT_EQ(picktabslot(doc_, &c, 60.0f, 40.0f, 3.0f, nullptr, nullptr, &got), 0);
+  EXPECT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 0.0f, nullptr, nullptr, &got), 0);
+  // Behind the face given it is hidden; on the face given it is taken.
+  EXPECT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 3.0f, front, front->facelist, &got), 0);
+  EXPECT_EQ(picktabslot(doc_, &c, 90.0f, 10.0f, 3.0f, d, f, &got), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pick3dTest, NearestBoxHandleOfTheBoxesShown) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  d->facelist->facetransform = standing(50);
+  z3dcamera c = camera();
+  zboxhandle h{};
+  zfolddesign* owner = nullptr;
+  // Its box's corner (0, 50, 0) shows at the pixel (50, 50); the box is off.
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 0);
+  d->extentflag = 1;
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(owner, d);
+  EXPECT_EQ(h.kind, 0);
+  EXPECT_EQ(h.index, 0);
+  EXPECT_NEAR(h.distance, 1.0f, 1e-3f);
+  EXPECT_NEAR(h.point[2], 0.0f, 1e-3f);
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 60.0f, 40.0f, 3.0f, &h, &owner), 0);
+  // Not while the design is dragged; the measuring box is still there.
+  d->selected = 1;
+  state()->editmode = 1;
+  EXPECT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 0);
+  state()->bboxflag = 1;
+  const float box[6] = {0, 50, 0, 100, 60, 100};
+  std::copy(box, box + 6, state()->bbox);
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(h.kind, 2);
+  EXPECT_EQ(owner, state()->designlist);
+  // A design group's box counts whether or not its own box is on.
+  state()->bboxflag = 0;
+  state()->ranges = new zdesignrange{1, 1, 0, nullptr};
+  ASSERT_EQ(nearestboxhandle(doc_, &c, 51.0f, 50.0f, 3.0f, &h, &owner), 1);
+  EXPECT_EQ(h.kind, 1);
+  EXPECT_EQ(h.owner, state()->ranges);
+  delete state()->ranges;
+  state()->ranges = nullptr;
+  state()->editmode = 0;
+  EXPECT_TRUE(msgok());
 }

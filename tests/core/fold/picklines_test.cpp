@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/conlines3d.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -111,5 +112,92 @@ TEST_F(PickLinesTest, NearSnapIsLentToLinesOfOtherFaces) {
     EXPECT_NEAR(r[e.k].snap[0], e.x, 1e-4f) << e.k;
     EXPECT_NEAR(r[e.k].snap[1], e.y, 1e-4f) << e.k;
   }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PickLinesTest, EdgeWhereTwoPickedFacesMeet) {
+  zfolddesign* d = facing();
+  // A second face leaning back from the first one's bottom edge at 45
+  // degrees: flat (x, y) at scene (x, 50 + 0.7071 y, 0.7071 y).
+  zfolddesign* e = design({square(0, 0, 100)});
+  e->facelist->facetransform = {{1, 0, 0, 0, 0.70710678f, 0.70710678f, 0, -0.70710678f, 0.70710678f, 0, 50, 0}};
+  z3dcamera c = camera();
+  // Just over the bottom edge, which both faces share.
+  ASSERT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 3.0f), 2);
+  const auto& segs = state()->pickedsegments;
+  ASSERT_EQ(segs.size(), 2u);
+  for (const zpickedsegment& s : segs) {
+    EXPECT_EQ(s.code, 99);
+    EXPECT_NEAR(s.start[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(s.end[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(s.end[0] - s.start[0]), 100.0f, 1e-3f);
+  }
+  EXPECT_TRUE((segs[0].design == d && segs[1].design == e) || (segs[0].design == e && segs[1].design == d));
+  // Over both faces but far from the edge; with a tolerance of 0.
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 20.0f, 3.0f), 0);
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 0.0f), 0);
+  // Two faces lying in parallel planes never meet.
+  e->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 60, 0}};
+  EXPECT_EQ(pickfacepairs(doc_, &c, 75.0f, 49.0f, 3.0f), 0);
+  EXPECT_EQ(state()->pickedsegments.size(), 2u);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PickLinesTest, AConstructionLineStandsInWhenNoOutlineLineIsNear) {
+  zfolddesign* d = facing();
+  // A line drawn across the face at flat y = 50, scene z = 50: the pixel
+  // row 25.
+  auto* l = new z3dconlinerec();
+  l->design = d;
+  l->face = d->facelist;
+  l->flatstart[0] = 10;
+  l->flatstart[1] = 50;
+  l->flatend[0] = 90;
+  l->flatend[1] = 50;
+  state()->conlines[1] = l;
+  z3dcamera c = camera();
+  zpickline r[6];
+  // Near its end (flat (90, 50) shows at (95, 25)).
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 94.0f, 26.0f, false, r), 1);
+  EXPECT_EQ(r[0].face, d->facelist);
+  EXPECT_FLOAT_EQ(r[0].start[0], 10.0f);
+  EXPECT_FLOAT_EQ(r[0].snap[0], 90.0f);
+  EXPECT_EQ(r[0].near, 1);
+  EXPECT_EQ(r[0].conline, 0);
+  // Drawn in 3D it is flagged; far from it nothing is picked.
+  l->linekind = 99;
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 94.0f, 26.0f, false, r), 1);
+  EXPECT_EQ(r[0].conline, 1);
+  EXPECT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 60.0f, 40.0f, false, r), 0);
+  // An outline line under the cursor keeps the pick without the panel tool.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].conline, 0);
+  EXPECT_FLOAT_EQ(r[0].start[1], 0.0f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PickLinesTest, ACrossingWithAConstructionLineBecomesTheSnap) {
+  zfolddesign* d = facing();
+  // Up the face at flat x = 60 from just above the bottom edge.
+  auto* l = new z3dconlinerec();
+  l->design = d;
+  l->face = d->facelist;
+  l->flatstart[0] = 60;
+  l->flatstart[1] = 2;
+  l->flatend[0] = 60;
+  l->flatend[1] = 90;
+  state()->conlines[1] = l;
+  z3dcamera c = camera();
+  zpickline r[6];
+  // The bottom edge's middle shows 4 pixels off; the crossing (60, 0) at
+  // the pixel (80, 50), nearer.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 79.0f, 51.0f, false, r), 1);
+  EXPECT_NEAR(r[0].snap[0], 60.0f, 1e-3f);
+  EXPECT_NEAR(r[0].snap[1], 0.0f, 1e-3f);
+  EXPECT_EQ(r[0].near, 1);
+  // On another face the line lends nothing.
+  l->face = nullptr;
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 79.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].near, 0);
   EXPECT_TRUE(msgok());
 }

@@ -1,0 +1,146 @@
+#include "core/fold/panelcopyframe.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+
+namespace {
+
+zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
+void put(zpt3 p, float v[3]) {
+  v[0] = p.x;
+  v[1] = p.y;
+  v[2] = p.z;
+}
+
+// The outline item nearest the point, with its distance.
+const zitem* nearestitem(zitem* outline, zcoord_tag p, float* distance) {
+  const zitem* best = nullptr;
+  float bestd = 1e10f;
+  for (zitem* i = outline; i != nullptr; i = i->next) {
+    // This item alone, not the outline after it.
+    zitem* rest = i->next;
+    i->next = nullptr;
+    const float d = idistfromlines_impl(p, i);
+    i->next = rest;
+    if (d < bestd) {
+      bestd = d;
+      best = i;
+    }
+  }
+  if (distance != nullptr) *distance = bestd;
+  return best;
+}
+
+// The item's direction from its start to its end.
+zcoord_tag itemdirection(const zitem* i) {
+  zcoord_tag a{}, b{};
+  itemstartpt(i, &a);
+  itemendpt(i, &b);
+  return {b.x - a.x, b.y - a.y};
+}
+
+zmatrix3d frameof(zpt3 origin, zpt3 x, zpt3 z) {
+  const zpt3 y = vec3::cross(z, x);
+  zmatrix3d t = kIdentity3d;
+  const zpt3 cols[4] = {x, y, z, origin};
+  for (int k = 0; k < 4; ++k) put(cols[k], &t.m[3 * k]);
+  return t;
+}
+
+}  // namespace
+
+bool panelcopyframe(zcopypanel* c) {
+  if (c == nullptr || c->hinge == nullptr || c->target == nullptr || c->design == nullptr) return false;
+  zfold* hinge = c->hinge;
+  zfoldface* target = c->target;
+  zfolddesign* td = c->targetdesign != nullptr ? c->targetdesign : c->design;
+  // The face the panel hangs on is the hinge's other face.
+  zfoldface* body = hinge->firstface == c->panel ? hinge->secondface : hinge->firstface;
+  if (body == nullptr || hinge->items == nullptr || target->outlineitems == nullptr) return false;
+  // The crease runs the way of the target outline where it comes nearest.
+  float crease[2][2] = {{hinge->start[0], hinge->start[1]}, {hinge->end[0], hinge->end[1]}};
+  const zitem* closest = nullptr;
+  const zitem* along = nullptr;
+  float bestd = 1e10f;
+  zcoord_tag nearestpt{};
+  for (const zitem* k = hinge->items; k != nullptr; k = k->next) {
+    zcoord_tag e{};
+    itemendpt(k, &e);
+    float d = 0.0f;
+    const zitem* o = nearestitem(target->outlineitems, e, &d);
+    if (o != nullptr && d < bestd) {
+      bestd = d;
+      closest = k;
+      along = o;
+      nearestpt = e;
+    }
+  }
+  if (closest != nullptr && along != nullptr) {
+    const zcoord_tag u = itemdirection(closest), v = itemdirection(along);
+    if (u.x * v.x + u.y * v.y < 0.0f) {
+      for (int i = 0; i < 2; ++i) std::swap(crease[0][i], crease[1][i]);
+    }
+  }
+  const float cx = crease[1][0] - crease[0][0], cy = crease[1][1] - crease[0][1];
+  const float lc = std::hypot(cx, cy);
+  float e2[2][2] = {{c->edge[0][0], c->edge[0][1]}, {c->edge[1][0], c->edge[1][1]}};
+  float e3[2][3] = {{c->edge3d[0][0], c->edge3d[0][1], c->edge3d[0][2]},
+                    {c->edge3d[1][0], c->edge3d[1][1], c->edge3d[1][2]}};
+  float tx = e2[1][0] - e2[0][0], ty = e2[1][1] - e2[0][1];
+  const float lt = std::hypot(tx, ty);
+  if (!(lc > 1e-6f) || !(lt > 1e-6f) || !std::isfinite(lc + lt)) return false;
+  // The target edge runs the way of the outline item nearest the reference
+  // point.
+  const zitem* ref = nearestitem(target->outlineitems, {c->refpt[0], c->refpt[1]}, nullptr);
+  if (ref != nullptr) {
+    const zcoord_tag v = itemdirection(ref);
+    if (tx * v.x + ty * v.y < 0.0f) {
+      for (int i = 0; i < 2; ++i) std::swap(e2[0][i], e2[1][i]);
+      for (int i = 0; i < 3; ++i) std::swap(e3[0][i], e3[1][i]);
+      tx = -tx;
+      ty = -ty;
+    }
+  }
+  // 0 puts the crease's middle half its length from the edge's start, 1 at
+  // the edge's middle, 2 half its length before the edge's end.
+  const float l = (lt - lc) * 0.5f * static_cast<float>(c->alignment) + lc * 0.5f;
+  const float f = l / lt;
+  c->point2d[0] = e2[0][0] + tx * f;
+  c->point2d[1] = e2[0][1] + ty * f;
+  for (int i = 0; i < 3; ++i) c->point3d[i] = e3[0][i] + (e3[1][i] - e3[0][i]) * f;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 2; ++i) c->crease[k][i] = crease[k][i];
+  c->nearest[0] = nearestpt.x;
+  c->nearest[1] = nearestpt.y;
+  // The panel's frame on its body face and the target's on the target face.
+  zpt3 a0{}, a1{}, am{}, an{}, unused{};
+  getfacepoint3d(c->design, body, crease[0], &a0, &unused);
+  getfacepoint3d(c->design, body, crease[1], &a1, &unused);
+  const float mid[2] = {(crease[0][0] + crease[1][0]) * 0.5f, (crease[0][1] + crease[1][1]) * 0.5f};
+  getfacepoint3d(c->design, body, mid, &am, &an);
+  zpt3 ax = vec3::unit(vec3::sub(a1, a0), 1e-12f);
+  if (c->flip != 0) ax = vec3::mul(ax, -1.0f);
+  const zmatrix3d a = frameof(vec3::mul(vec3::add(a0, a1), 0.5f), ax, an);
+  zpt3 bp{}, bn{};
+  getfacepoint3d(td, target, c->point2d, &bp, &bn);
+  const zpt3 bx = vec3::unit(vec3::sub(of(e3[1]), of(e3[0])), 1e-12f);
+  const zmatrix3d b = frameof(bp, bx, bn);
+  // The panel's frame undone, then the target's.
+  c->copyframe = followedby(inverse3d(a), b);
+  return true;
+}
+
+bool copypanelframe(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  return s != nullptr && panelcopyframe(s->copypaneldata);
+}

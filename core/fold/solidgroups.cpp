@@ -1,0 +1,147 @@
+#include "core/fold/solidgroups.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/fold/deletedesigns.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/unfolded.h"
+#include "core/model/doc.h"
+
+namespace {
+
+// A part's points carried by a transform (its normals, when it has them,
+// turned with it).
+void movepart(z3dmesh* part, const zmatrix3d& t) {
+  for (size_t k = 0; k + 2 < part->vertices.size(); k += 3) {
+    const zpt3 p = xformpt3d({part->vertices[k], part->vertices[k + 1], part->vertices[k + 2]}, t);
+    part->vertices[k] = p.x;
+    part->vertices[k + 1] = p.y;
+    part->vertices[k + 2] = p.z;
+  }
+  for (size_t k = 0; k + 2 < part->vectors.size(); k += 3) {
+    const zpt3 n = vec3::unit(vec3::rotateonly({part->vectors[k], part->vectors[k + 1], part->vectors[k + 2]}, t),
+                              1e-12f);
+    part->vectors[k] = n.x;
+    part->vectors[k + 1] = n.y;
+    part->vectors[k + 2] = n.z;
+  }
+}
+
+}  // namespace
+
+zfolddesign* groupsolidparts(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return nullptr;
+  std::vector<z3dmodel>& models = s->scene.models;
+  // The selected parts, by model; the first selected design is the target.
+  struct picked {
+    zfolddesign* design;
+    int model;
+    size_t part;
+  };
+  std::vector<picked> parts;
+  zfolddesign* target = nullptr;
+  for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    zfolddesign* d = n->design;
+    z3dmodel* m = designsolid(doc, d);
+    if (m == nullptr || n->second == nullptr) continue;
+    for (size_t k = 0; k < m->meshes.size(); ++k) {
+      if (static_cast<void*>(&m->meshes[k]) != n->second) continue;
+      bool seen = false;
+      for (const picked& p : parts) seen = seen || (p.model == d->model && p.part == k);
+      if (!seen) parts.push_back({d, d->model, k});
+      if (target == nullptr) target = d;
+    }
+  }
+  if (target == nullptr || parts.empty()) return nullptr;
+  // The selection names parts that are about to move.
+  clear3dselection(doc, &s->designselection);
+  const zmatrix3d intotarget = inverse3d(target->transform);
+  z3dmodel grouped;
+  grouped.id = models[static_cast<size_t>(target->model - 1)].id;
+  grouped.name = models[static_cast<size_t>(target->model - 1)].name;
+  std::vector<int> givers;
+  // Taken out from the highest index down so that the others stay valid.
+  std::vector<picked> order = parts;
+  std::stable_sort(order.begin(), order.end(), [](const picked& a, const picked& b) {
+    return a.model != b.model ? a.model < b.model : a.part > b.part;
+  });
+  std::vector<std::pair<size_t, z3dmesh>> taken;
+  for (const picked& p : order) {
+    z3dmodel& m = models[static_cast<size_t>(p.model - 1)];
+    z3dmesh part = std::move(m.meshes[p.part]);
+    m.meshes.erase(m.meshes.begin() + static_cast<std::ptrdiff_t>(p.part));
+    if (p.design != target) movepart(&part, followedby(p.design->transform, intotarget));
+    // Kept in the order the parts were selected.
+    size_t rank = 0;
+    while (rank < parts.size() && !(parts[rank].model == p.model && parts[rank].part == p.part)) ++rank;
+    taken.emplace_back(rank, std::move(part));
+    if (std::find(givers.begin(), givers.end(), p.model) == givers.end()) givers.push_back(p.model);
+  }
+  std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& t : taken) grouped.meshes.push_back(std::move(t.second));
+  // The designs that gave parts are drawn anew.
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (std::find(givers.begin(), givers.end(), d->model) != givers.end()) releasedesignfaces(doc, d);
+  models.push_back(std::move(grouped));
+  zfolddesign* made = newfolddesign();
+  made->model = static_cast<int32_t>(models.size());
+  made->transform = target->transform;
+  made->outside = target->outside;
+  made->inside = target->inside;
+  made->colour1 = target->colour1;
+  made->colour2 = target->colour2;
+  made->transparency = target->transparency;
+  std::memcpy(made->reals3, target->reals3, sizeof made->reals3);
+  std::memcpy(made->designname, target->designname, sizeof made->designname);
+  appenddesign(s, made);
+  // Models left empty go with their designs; the later models move down.
+  std::sort(givers.begin(), givers.end(), [](int a, int b) { return a > b; });
+  for (int g : givers) {
+    if (!models[static_cast<size_t>(g - 1)].meshes.empty()) continue;
+    std::vector<zfolddesign*> gone;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (d->model == g) gone.push_back(d);
+    for (zfolddesign* d : gone) deletedesign(doc, d, nullptr);
+    models.erase(models.begin() + (g - 1));
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (d->model > g) --d->model;
+  }
+  findunfoldedsecs(doc);
+  return made;
+}
+
+void syncwithmaster(zdoc_tag* doc, zfolddesign* d) {
+  if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr || d->model != 0 || d->vertexdata != nullptr)
+    return;
+  zfolddesign* m = d->masterp;
+  if (m == nullptr || m == d) return;
+  if (finddessec(doc, m) == nullptr) {
+    adddessec(doc, m);
+    finddessec(doc, m);
+  }
+  bool missing = false;
+  for (const zfoldface* f = m->facelist; f != nullptr; f = f->next) missing = missing || f->facesection == nullptr;
+  if (missing) getfacesec(doc, m);
+  refindfacesecs(m);
+  d->facesection = m->facesection;
+  // The sections are the master's and shared; the outline items each face
+  // owns stay its own.
+  const zfoldface* g = m->facelist;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    f->facesection = g != nullptr ? g->facesection : nullptr;
+    f->outlinesection = g != nullptr ? g->outlinesection : nullptr;
+    f->printitems = g != nullptr ? g->printitems : nullptr;
+    f->backprintitems = g != nullptr ? g->backprintitems : nullptr;
+    f->outline2 = g != nullptr ? g->outline2 : nullptr;
+    if (g != nullptr) g = g->next;
+  }
+}

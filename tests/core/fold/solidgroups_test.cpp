@@ -1,0 +1,101 @@
+// Gathering parts of placed models into one model, and copies reading their
+// master's face sections.
+#include "core/fold/solidgroups.h"
+
+#include "core/fold/docqueries3d.h"
+#include "core/fold/unfolded.h"
+#include "foldfixture.h"
+
+using foldtest::square;
+
+namespace {
+
+// A triangle of one part.
+z3dmesh triangle(float x) {
+  z3dmesh m;
+  m.vertices = {x, 0, 0, x + 1, 0, 0, x, 1, 0};
+  m.indices = {0, 1, 2};
+  m.offsets = {0, 3};
+  return m;
+}
+
+}  // namespace
+
+class SolidGroups : public FoldDocTest {
+ protected:
+  void TearDown() override {
+    freesellist(&state()->designselection);
+    FoldDocTest::TearDown();
+  }
+  // A placed model of parts at x = 0, 10, 20 ... moved along x by dx.
+  zfolddesign* placed(int parts, float dx) {
+    z3dmodel m;
+    for (int k = 0; k < parts; ++k) m.meshes.push_back(triangle(10.0f * static_cast<float>(k)));
+    state()->scene.models.push_back(m);
+    zfolddesign* d = design({});
+    d->model = static_cast<int32_t>(state()->scene.models.size());
+    d->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, dx, 0, 0}};
+    return d;
+  }
+  void selectpart(zfolddesign* d, int part) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->second = &designsolid(doc_, d)->meshes[static_cast<size_t>(part)];
+    zselnode3d** slot = &state()->designselection;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = n;
+  }
+};
+
+TEST_F(SolidGroups, SelectedPartsMoveIntoANewModelWhereTheyStood) {
+  zfolddesign* a = placed(2, 0);
+  zfolddesign* b = placed(1, 100);
+  selectpart(a, 1);
+  selectpart(b, 0);
+  zfolddesign* made = groupsolidparts(doc_);
+  ASSERT_NE(made, nullptr);
+  // b gave its only part and went with its model; a kept its first part.
+  const auto& models = state()->scene.models;
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(a->model, 1);
+  EXPECT_EQ(models[0].meshes.size(), 1u);
+  EXPECT_EQ(made->model, 2);
+  ASSERT_EQ(models[1].meshes.size(), 2u);
+  // In the new design's frame (a's placement) b's part still stands at 100.
+  EXPECT_FLOAT_EQ(models[1].meshes[0].vertices[0], 10.0f);
+  EXPECT_FLOAT_EQ(models[1].meshes[1].vertices[0], 100.0f);
+  EXPECT_FLOAT_EQ(made->transform.m[9], 0.0f);
+  int designs = 0;
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) ++designs;
+  EXPECT_EQ(designs, 2);
+  EXPECT_EQ(state()->designselection, nullptr);
+  // Nothing selected: nothing made.
+  EXPECT_EQ(groupsolidparts(doc_), nullptr);
+  EXPECT_EQ(models.size(), 2u);
+}
+
+TEST_F(SolidGroups, CopyTakesItsMastersFaceSections) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, m));
+  findallfacesecs(doc_, m);
+  c->masterp = m;
+  syncwithmaster(doc_, c);
+  ASSERT_NE(m->facesection, nullptr);
+  EXPECT_EQ(c->facesection, m->facesection);
+  ASSERT_NE(m->facelist->facesection, nullptr);
+  EXPECT_EQ(c->facelist->facesection, m->facelist->facesection);
+  EXPECT_EQ(c->facelist->next->outlinesection, m->facelist->next->outlinesection);
+  // The outline items stay the copy's own.
+  EXPECT_NE(c->facelist->outlineitems, m->facelist->outlineitems);
+  // A placed model or a design without a master is left as it is.
+  zfolddesign* lone = design({square(0, 0, 10)});
+  syncwithmaster(doc_, lone);
+  EXPECT_EQ(lone->facesection, nullptr);
+  lone->masterp = m;
+  lone->model = 1;
+  syncwithmaster(doc_, lone);
+  EXPECT_EQ(lone->facesection, nullptr);
+  lone->model = 0;
+  EXPECT_TRUE(msgok());
+}
