@@ -1683,6 +1683,18 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
   std::vector<const zitem*> items;
   for (const zitem* i = region->items; i != nullptr; i = i->next) items.push_back(i);
   const size_t n = items.size();
+  // The opened outline's straight items side by side in one array: every
+  // boundary item is tried against all of them, and walking the chain for
+  // each was most of the time.
+  struct zseg {
+    float startx, starty, sx, sy;
+  };
+  std::vector<zseg> segs;
+  for (const zitem* o = opened; o != nullptr; o = o->next) {
+    if (o->type != ITEM_LINE) continue;
+    const zgeomline& og = asline(o)->geom;
+    segs.push_back({og.startx, og.starty, og.endx - og.startx, og.endy - og.starty});
+  }
   for (size_t k = 0; k < n && found == nullptr; ++k) {
     const zitem* b = items[k];
     if (b->type != ITEM_LINE) continue;
@@ -1690,14 +1702,12 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
     zcoord_tag joint{};
     bool crosses = false;
     const zgeomline& bg = asline(b)->geom;
-    for (const zitem* o = opened; o != nullptr && !crosses; o = o->next) {
-      if (o->type != ITEM_LINE) continue;
-      const zgeomline& og = asline(o)->geom;
-      const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
-      const float sx = og.endx - og.startx, sy = og.endy - og.starty;
+    const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
+    for (size_t m = 0; m < segs.size() && !crosses; ++m) {
+      const float sx = segs[m].sx, sy = segs[m].sy;
       const float den = rx * sy - ry * sx;
       if (std::fabs(den) < 1e-9f) continue;
-      const float wx = og.startx - bg.startx, wy = og.starty - bg.starty;
+      const float wx = segs[m].startx - bg.startx, wy = segs[m].starty - bg.starty;
       const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
       if (t < 0 || t > 1 || u < 0 || u > 1) continue;
       joint = {bg.startx + t * rx, bg.starty + t * ry};
