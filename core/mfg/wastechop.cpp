@@ -95,6 +95,10 @@ struct zringcache {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
+  // The cells are filled only once a few points were located by walking
+  // the ring: most turns locate no more than the ends of a cut or two.
+  bool filled = false;
+  int walks = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
   // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
@@ -131,9 +135,12 @@ void buildringindex(zringcache* c) {
   c->pdegen.assign(n + 1, 0);
   for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % n];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
     const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
-    c->plen[k + 1] = c->plen[k] + std::hypot(bx - ax, by - ay);
+    // Within a rounding of the double hypot, far inside the bound the
+    // measures allow for the float sums.
+    const double dx = bx - ax, dy = by - ay;
+    c->plen[k + 1] = c->plen[k] + std::sqrt(dx * dx + dy * dy);
     c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
     c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
   }
@@ -198,14 +205,6 @@ class zringscope {
       c_.y0 = ymin;
       c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
       c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      c_.cells.build(static_cast<size_t>(c_.nx) * c_.ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
-        const vertex& a = c_.ring[k];
-        const vertex& b = c_.ring[(k + 1) % n];
-        for (int y = c_.celly(std::min(a.y, b.y)); y <= c_.celly(std::max(a.y, b.y)); ++y)
-          for (int x = c_.cellx(std::min(a.x, b.x)); x <= c_.cellx(std::max(a.x, b.x)); ++x)
-            add(static_cast<size_t>(y) * c_.nx + x);
-      });
-      c_.seen.assign(n, 0);
       buildringindex(&c_);
     }
     gringcache = &c_;
@@ -220,9 +219,26 @@ class zringscope {
 
 // locate over the edges of the grid's cells near the point: the same
 // edge (the first of the nearest) and fraction.
+void fillringcells(zringcache* c) {
+  const size_t n = c->ring.size();
+  c->cells.build(static_cast<size_t>(c->nx) * c->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+    const vertex& a = c->ring[k];
+    const vertex& b = c->ring[k + 1 < n ? k + 1 : 0];
+    for (int y = c->celly(std::min(a.y, b.y)); y <= c->celly(std::max(a.y, b.y)); ++y)
+      for (int x = c->cellx(std::min(a.x, b.x)); x <= c->cellx(std::max(a.x, b.x)); ++x)
+        add(static_cast<size_t>(y) * c->nx + x);
+  });
+  c->seen.assign(n, 0);
+  c->filled = true;
+}
+
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t);
+  if (!c->filled) {
+    if (++c->walks <= 8) return locate(v, p, edge, t);
+    fillringcells(c);
+  }
   if (++c->stamp == 0) {
     std::fill(c->seen.begin(), c->seen.end(), 0);
     c->stamp = 1;
