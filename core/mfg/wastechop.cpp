@@ -742,6 +742,9 @@ struct zcandidate {
   float other = 0;
   float reach = 0;
   bool edge = false;
+  // The cut's score in the turns' weighing, the same in every turn.
+  float score = 0;
+  bool onsheet = false;
   std::vector<zitemkey> used;
   std::vector<zsize_tag> boxes;
   std::vector<std::array<float, 4>> before;
@@ -759,6 +762,8 @@ struct zcandidate {
       other = o.other;
       reach = o.reach;
       edge = o.edge;
+      score = o.score;
+      onsheet = o.onsheet;
       used = std::move(o.used);
       boxes = std::move(o.boxes);
       before = std::move(o.before);
@@ -1040,6 +1045,8 @@ struct zturncut {
   zitem* own;
   int thin;
   float other;
+  float score;
+  bool onsheet;
 };
 
 }  // namespace
@@ -1097,6 +1104,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
       size_t index = 0;
       std::vector<zturncut> found;
+      auto scoreof = [&](const zitem* cut, float other, bool* onsheet) {
+        *onsheet = endsonsheet(cut, sheet, s != nullptr);
+        float score = listlength(cut) - 0.01f * other;
+        if (!*onsheet) score += penalty;
+        return score;
+      };
       bool anythin = false;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         // Most corners turn the wrong way or are too short for a cut: they
@@ -1114,10 +1127,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         }
         zitem* own = nullptr;
         const zitem* cut = nullptr;
+        float score = 0;
+        bool onsheet = false;
         if (known_c != nullptr) {
           cut = known_c->cut;
           thin = known_c->thin;
           other = known_c->other;
+          score = known_c->score;
+          onsheet = known_c->onsheet;
         } else {
           zcutfootprint fp;
           {
@@ -1126,12 +1143,15 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
+          if (cut != nullptr) score = scoreof(cut, other, &onsheet);
           if (keyed && !fp.whole) {
             zcandidate c;
             c.cut = own;
             own = nullptr;
             c.thin = thin;
             c.other = other;
+            c.score = score;
+            c.onsheet = onsheet;
             c.reach = reach;
             c.edge = edge;
             for (const zitem* u : fp.used) c.used.push_back(keyof(u));
@@ -1144,15 +1164,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             known.erase(key);
           }
         }
-        if (cut != nullptr) found.push_back({cut, own, thin, other});
+        if (cut != nullptr) found.push_back({cut, own, thin, other, score, onsheet});
         anythin = anythin || (cut != nullptr && thin != 0);
       }
-      auto scoreof = [&](const zturncut& c, bool* onsheet) {
-        *onsheet = endsonsheet(c.cut, sheet, s != nullptr);
-        float score = listlength(c.cut) - 0.01f * c.other;
-        if (!*onsheet) score += penalty;
-        return score;
-      };
       auto takeit = [&](zturncut& c) {
         idelitemlist_impl(&best);
         best = c.own != nullptr ? c.own : icopyitemlist_impl(c.cut, nullptr);
@@ -1164,8 +1178,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       std::vector<std::pair<float, size_t>> order;
       bool ordered = gshortcuts && accepted >= 5 && !anythin;
       for (size_t k = 0; ordered && k < found.size(); ++k) {
-        bool onsheet = false;
-        const float score = scoreof(found[k], &onsheet);
+        const float score = found[k].score;
         ordered = !std::isnan(score);
         order.push_back({score, k});
       }
@@ -1185,8 +1198,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       } else {
         for (zturncut& c : found) {
           if (c.thin == 0 && cutmakessliver(p, region, c.cut)) continue;
-          bool onsheet = false;
-          const float score = scoreof(c, &onsheet);
+          const bool onsheet = c.onsheet;
+          const float score = c.score;
           zsize_tag ce;
           itemlistextent(c.cut, &ce);
           if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
