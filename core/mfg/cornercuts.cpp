@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -123,9 +124,32 @@ struct zgrid {
     seen[k] = stamp;
     return true;
   }
+  // Emptied for another boundary, keeping the room its arrays took.
+  void recycle() {
+    std::vector<const zitem*> i = std::move(items);
+    std::vector<zsize_tag> b = std::move(boxes);
+    std::vector<uint32_t> s = std::move(seen);
+    std::vector<int> r = std::move(rownext), c = std::move(colnext);
+    zcelllists l = std::move(cells);
+    *this = zgrid{};
+    i.clear();
+    b.clear();
+    r.clear();
+    c.clear();
+    items = std::move(i);
+    boxes = std::move(b);
+    seen = std::move(s);
+    rownext = std::move(r);
+    colnext = std::move(c);
+    cells = std::move(l);
+  }
 };
 
 zgrid* gactivegrid = nullptr;
+// The last grid given up, kept for the next one: a chopping turn makes one
+// for each boundary it searches, and taking fresh memory every time cost
+// more than filling it.
+std::unique_ptr<zgrid> gsparegrid;
 // Far rings of a search step over empty cells and passed-over stretches
 // (off: every cell visited, as a check).
 bool gfarskips = true;
@@ -444,7 +468,7 @@ bool zboundarygrid::suits(const zitem* boundary) {
 }
 
 zboundarygrid::zboundarygrid(const zitem* boundary) {
-  auto* g = new zgrid;
+  zgrid* g = gsparegrid != nullptr ? gsparegrid.release() : new zgrid;
   g->boundary = boundary;
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
   const bool finite = gridboxes(boundary, g, &all);
@@ -464,7 +488,10 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->seen.assign(n, 0);
     active_ = true;
   }
-  delete gactivegrid;
+  if (gactivegrid != nullptr) {
+    gactivegrid->recycle();
+    gsparegrid.reset(gactivegrid);
+  }
   gactivegrid = g;
 }
 
@@ -474,7 +501,10 @@ zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 void setgridfarskips(bool on) { gfarskips = on; }
 
 zboundarygrid::~zboundarygrid() {
-  delete gactivegrid;
+  if (gactivegrid != nullptr) {
+    gactivegrid->recycle();
+    gsparegrid.reset(gactivegrid);
+  }
   gactivegrid = nullptr;
 }
 
