@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -40,10 +41,15 @@ struct vertex {
 float width(const zsize_tag& e) { return e.xmax - e.xmin; }
 float height(const zsize_tag& e) { return e.ymax - e.ymin; }
 
+void ringinto(const zitem* chain, std::vector<vertex>* v) {
+  v->clear();
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) v->push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+}
+
 std::vector<vertex> ringof(const zitem* chain) {
   std::vector<vertex> v;
-  for (const zitem* i = chain; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) v.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+  ringinto(chain, &v);
   return v;
 }
 
@@ -109,6 +115,28 @@ struct zringcache {
   std::vector<zsize_tag> tree;
   size_t leaves = 0;
   double ox = 0, oy = 0;
+  // Emptied for another boundary, keeping the room its arrays took.
+  void recycle() {
+    std::vector<vertex> r = std::move(ring);
+    zcelllists l = std::move(cells);
+    std::vector<uint32_t> s = std::move(seen), d = std::move(pdegen);
+    std::vector<double> pl = std::move(plen), pc = std::move(pcross);
+    std::vector<zsize_tag> t = std::move(tree);
+    *this = zringcache{};
+    r.clear();
+    s.clear();
+    d.clear();
+    pl.clear();
+    pc.clear();
+    t.clear();
+    ring = std::move(r);
+    cells = std::move(l);
+    seen = std::move(s);
+    pdegen = std::move(d);
+    plen = std::move(pl);
+    pcross = std::move(pc);
+    tree = std::move(t);
+  }
 };
 
 zringcache* gringcache = nullptr;
@@ -183,11 +211,14 @@ T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
 }
 
 // While one lives, the splits of its boundary take the ring from it.
+std::unique_ptr<zringcache> gsparering;
+
 class zringscope {
  public:
   explicit zringscope(const zitem* boundary) {
+    zringcache& c_ = *own_;
     c_.boundary = boundary;
-    c_.ring = ringof(boundary);
+    ringinto(boundary, &c_.ring);
     const size_t n = c_.ring.size();
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
     bool finite = true;
@@ -209,12 +240,17 @@ class zringscope {
     }
     gringcache = &c_;
   }
-  ~zringscope() { gringcache = nullptr; }
+  ~zringscope() {
+    gringcache = nullptr;
+    own_->recycle();
+    gsparering = std::move(own_);
+  }
   zringscope(const zringscope&) = delete;
   zringscope& operator=(const zringscope&) = delete;
 
  private:
-  zringcache c_;
+  // A chopping turn weighs one ring: the last one's memory is taken over.
+  std::unique_ptr<zringcache> own_ = gsparering != nullptr ? std::move(gsparering) : std::make_unique<zringcache>();
 };
 
 // locate over the edges of the grid's cells near the point: the same
