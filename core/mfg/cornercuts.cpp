@@ -771,10 +771,23 @@ bool cornerallows(const zchopparams& p, const zitem* boundary, const zitem* a, i
     const zcoord_tag u = tangent(x, 1), v = tangent(y, 0);
     return u.x * v.y - u.y * v.x;
   };
+  // Two straight items whose directions' cross product (exact in double)
+  // is not negative turn left or run on: their unit tangents' turn comes
+  // out at no less than a rounding below zero, well above the main pass's
+  // -0.5, without taking the square roots.
+  auto leftof = [](const zitem* x, const zitem* y) {
+    if (!isline(x) || !isline(y)) return false;
+    const zgeomline& g = asline(x)->geom;
+    const zgeomline& h = asline(y)->geom;
+    const float ux = g.endx - g.startx, uy = g.endy - g.starty, vx = h.endx - h.startx, vy = h.endy - h.starty;
+    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return false;
+    return static_cast<double>(ux) * vy - static_cast<double>(uy) * vx >= 0;
+  };
+  auto below = [&](const zitem* x, const zitem* y) { return !(mode == 1 && leftof(x, y)) && turn(x, y) < t; };
   const bool bypass = (len(a1) < r || smallarc(a1)) && len(a1) < len(a2) && ruleof(a2) == 1;
   bool canj = false, cane = false;
   const zitem* after = a1;
-  if (turn(a, a1) < t) {
+  if (below(a, a1)) {
     canj = fit(a) && len(a) > k;
     cane = fit(a1) && len(a1) > k;
     if (mode == 1 || mode == 2) {
@@ -783,7 +796,7 @@ bool cornerallows(const zchopparams& p, const zitem* boundary, const zitem* a, i
     }
   }
   if (!canj && !cane) {
-    if (smallarc(a) || !bypass || turn(a, a2) >= t) return false;
+    if (smallarc(a) || !bypass || !below(a, a2)) return false;
     after = a2;
     canj = fit(a) && len(a) > k && len(a2) > k;
     cane = fit(a2) && len(a) > k && len(a2) > k;
