@@ -72,9 +72,18 @@ zitem* chainof(const std::vector<vertex>& v, bool closed) {
 bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) {
   float best = 0.01f;
   bool found = false;
-  for (size_t k = 0; k < v.size(); ++k) {
+  const size_t n = v.size();
+  const float pm = std::fabs(p.x) + std::fabs(p.y);
+  for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % v.size()];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    // The foot lies in the edge's box but for a rounding: an edge whose box
+    // is clearly over 0.01 from the point cannot be the nearest within it.
+    const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
+    const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
+    const float margin =
+        0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
+    if (gx > margin || gy > margin) continue;
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float l2 = dx * dx + dy * dy;
     if (l2 <= 0) continue;
