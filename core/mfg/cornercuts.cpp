@@ -83,6 +83,9 @@ struct zgrid {
   std::vector<zsize_tag> boxes;
   zcelllists cells;
   std::vector<uint32_t> seen;
+  // Each item's first and last cell column and row, while the cells are
+  // filled (the filling passes over the items twice).
+  std::vector<int> spans;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
@@ -129,9 +132,10 @@ struct zgrid {
     std::vector<const zitem*> i = std::move(items);
     std::vector<zsize_tag> b = std::move(boxes);
     std::vector<uint32_t> s = std::move(seen);
-    std::vector<int> r = std::move(rownext), c = std::move(colnext);
+    std::vector<int> r = std::move(rownext), c = std::move(colnext), sp = std::move(spans);
     zcelllists l = std::move(cells);
     *this = zgrid{};
+    spans = std::move(sp);
     i.clear();
     b.clear();
     r.clear();
@@ -480,10 +484,19 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->y0 = all.ymin;
     g->nx = std::max(1, static_cast<int>(std::ceil(w / g->size)));
     g->ny = std::max(1, static_cast<int>(std::ceil(h / g->size)));
-    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+    g->spans.resize(4 * n);
+    for (size_t k = 0; k < n; ++k) {
       const zsize_tag& b = g->boxes[k];
-      for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
-        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) add(static_cast<size_t>(y) * g->nx + x);
+      int* sp = &g->spans[4 * k];
+      sp[0] = g->cellx(b.xmin);
+      sp[1] = g->cellx(b.xmax);
+      sp[2] = g->celly(b.ymin);
+      sp[3] = g->celly(b.ymax);
+    }
+    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+      const int* sp = &g->spans[4 * static_cast<size_t>(k)];
+      for (int y = sp[2]; y <= sp[3]; ++y)
+        for (int x = sp[0]; x <= sp[1]; ++x) add(static_cast<size_t>(y) * g->nx + x);
     });
     g->seen.assign(n, 0);
     active_ = true;
