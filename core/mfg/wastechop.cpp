@@ -538,7 +538,8 @@ bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
          e.y >= sheet.ymax - 0.015f;
 }
 
-void setboundary(zpathlist* r, zitem* chain) {
+// extent, when given, is the chain's own, measured already.
+void setboundary(zpathlist* r, zitem* chain, const zsize_tag* extent = nullptr) {
   freepathpieces(&r->pieces);
   if (r->tree != nullptr) {
     ideletetree_impl(&r->tree);
@@ -546,7 +547,8 @@ void setboundary(zpathlist* r, zitem* chain) {
   }
   idelitemlist_impl(&r->items);
   r->items = chain;
-  itemlistextent(chain, &r->extent);
+  if (extent != nullptr) r->extent = *extent;
+  else itemlistextent(chain, &r->extent);
 }
 
 int sheetedgeitems(const zpathlist* r) {
@@ -1290,8 +1292,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     const float w = width(region->extent), h = height(region->extent);
     bool reject = !splitbycut(region->items, best, &pa, &pb);
     ring.reset();
+    zsize_tag ea, eb;
     if (!reject) {
-      zsize_tag ea, eb;
       itemlistextent(pa, &ea);
       itemlistextent(pb, &eb);
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
@@ -1315,10 +1317,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       zcandidatemap old = std::move(cache[region]);
       splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
     }
-    setboundary(region, pb);
+    setboundary(region, pb, &eb);
     region->kind = 0;
     zpathlist* added = newpathnode();
-    setboundary(added, pa);
+    setboundary(added, pa, &ea);
     added->next = region->next;
     region->next = added;
     if (order) {
