@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -82,6 +83,9 @@ struct zgrid {
   std::vector<zsize_tag> boxes;
   zcelllists cells;
   std::vector<uint32_t> seen;
+  // Each item's first and last cell column and row, while the cells are
+  // filled (the filling passes over the items twice).
+  std::vector<int> spans;
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
@@ -123,9 +127,33 @@ struct zgrid {
     seen[k] = stamp;
     return true;
   }
+  // Emptied for another boundary, keeping the room its arrays took.
+  void recycle() {
+    std::vector<const zitem*> i = std::move(items);
+    std::vector<zsize_tag> b = std::move(boxes);
+    std::vector<uint32_t> s = std::move(seen);
+    std::vector<int> r = std::move(rownext), c = std::move(colnext), sp = std::move(spans);
+    zcelllists l = std::move(cells);
+    *this = zgrid{};
+    spans = std::move(sp);
+    i.clear();
+    b.clear();
+    r.clear();
+    c.clear();
+    items = std::move(i);
+    boxes = std::move(b);
+    seen = std::move(s);
+    rownext = std::move(r);
+    colnext = std::move(c);
+    cells = std::move(l);
+  }
 };
 
 zgrid* gactivegrid = nullptr;
+// The last grid given up, kept for the next one: a chopping turn makes one
+// for each boundary it searches, and taking fresh memory every time cost
+// more than filling it.
+std::unique_ptr<zgrid> gsparegrid;
 // Far rings of a search step over empty cells and passed-over stretches
 // (off: every cell visited, as a check).
 bool gfarskips = true;
@@ -444,7 +472,7 @@ bool zboundarygrid::suits(const zitem* boundary) {
 }
 
 zboundarygrid::zboundarygrid(const zitem* boundary) {
-  auto* g = new zgrid;
+  zgrid* g = gsparegrid != nullptr ? gsparegrid.release() : new zgrid;
   g->boundary = boundary;
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
   const bool finite = gridboxes(boundary, g, &all);
@@ -456,15 +484,27 @@ zboundarygrid::zboundarygrid(const zitem* boundary) {
     g->y0 = all.ymin;
     g->nx = std::max(1, static_cast<int>(std::ceil(w / g->size)));
     g->ny = std::max(1, static_cast<int>(std::ceil(h / g->size)));
-    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+    g->spans.resize(4 * n);
+    for (size_t k = 0; k < n; ++k) {
       const zsize_tag& b = g->boxes[k];
-      for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
-        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) add(static_cast<size_t>(y) * g->nx + x);
+      int* sp = &g->spans[4 * k];
+      sp[0] = g->cellx(b.xmin);
+      sp[1] = g->cellx(b.xmax);
+      sp[2] = g->celly(b.ymin);
+      sp[3] = g->celly(b.ymax);
+    }
+    g->cells.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+      const int* sp = &g->spans[4 * static_cast<size_t>(k)];
+      for (int y = sp[2]; y <= sp[3]; ++y)
+        for (int x = sp[0]; x <= sp[1]; ++x) add(static_cast<size_t>(y) * g->nx + x);
     });
     g->seen.assign(n, 0);
     active_ = true;
   }
-  delete gactivegrid;
+  if (gactivegrid != nullptr) {
+    gactivegrid->recycle();
+    gsparegrid.reset(gactivegrid);
+  }
   gactivegrid = g;
 }
 
@@ -474,7 +514,10 @@ zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 void setgridfarskips(bool on) { gfarskips = on; }
 
 zboundarygrid::~zboundarygrid() {
-  delete gactivegrid;
+  if (gactivegrid != nullptr) {
+    gactivegrid->recycle();
+    gsparegrid.reset(gactivegrid);
+  }
   gactivegrid = nullptr;
 }
 
@@ -741,10 +784,23 @@ bool cornerallows(const zchopparams& p, const zitem* boundary, const zitem* a, i
     const zcoord_tag u = tangent(x, 1), v = tangent(y, 0);
     return u.x * v.y - u.y * v.x;
   };
+  // Two straight items whose directions' cross product (exact in double)
+  // is not negative turn left or run on: their unit tangents' turn comes
+  // out at no less than a rounding below zero, well above the main pass's
+  // -0.5, without taking the square roots.
+  auto leftof = [](const zitem* x, const zitem* y) {
+    if (!isline(x) || !isline(y)) return false;
+    const zgeomline& g = asline(x)->geom;
+    const zgeomline& h = asline(y)->geom;
+    const float ux = g.endx - g.startx, uy = g.endy - g.starty, vx = h.endx - h.startx, vy = h.endy - h.starty;
+    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return false;
+    return static_cast<double>(ux) * vy - static_cast<double>(uy) * vx >= 0;
+  };
+  auto below = [&](const zitem* x, const zitem* y) { return !(mode == 1 && leftof(x, y)) && turn(x, y) < t; };
   const bool bypass = (len(a1) < r || smallarc(a1)) && len(a1) < len(a2) && ruleof(a2) == 1;
   bool canj = false, cane = false;
   const zitem* after = a1;
-  if (turn(a, a1) < t) {
+  if (below(a, a1)) {
     canj = fit(a) && len(a) > k;
     cane = fit(a1) && len(a1) > k;
     if (mode == 1 || mode == 2) {
@@ -753,7 +809,7 @@ bool cornerallows(const zchopparams& p, const zitem* boundary, const zitem* a, i
     }
   }
   if (!canj && !cane) {
-    if (smallarc(a) || !bypass || turn(a, a2) >= t) return false;
+    if (smallarc(a) || !bypass || !below(a, a2)) return false;
     after = a2;
     canj = fit(a) && len(a) > k && len(a2) > k;
     cane = fit(a2) && len(a) > k && len(a2) > k;

@@ -74,9 +74,9 @@ class zcelllists {
     start_.assign(cells + 1, 0);
     for (uint32_t k = 0; k < items; ++k) cellsof(k, [&](size_t c) { ++start_[c + 1]; });
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    fill_.assign(start_.begin(), start_.end() - 1);
     flat_.resize(start_[cells]);
-    for (uint32_t k = 0; k < items; ++k) cellsof(k, [&](size_t c) { flat_[fill[c]++] = k; });
+    for (uint32_t k = 0; k < items; ++k) cellsof(k, [&](size_t c) { flat_[fill_[c]++] = k; });
   }
   struct range {
     const uint32_t* b;
@@ -89,6 +89,7 @@ class zcelllists {
  private:
   std::vector<uint32_t> start_;
   std::vector<uint32_t> flat_;
+  std::vector<uint32_t> fill_;
 };
 
 // The larger component becomes +-1 (0 counts as positive), the other 0; x

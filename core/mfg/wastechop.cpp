@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -40,10 +41,15 @@ struct vertex {
 float width(const zsize_tag& e) { return e.xmax - e.xmin; }
 float height(const zsize_tag& e) { return e.ymax - e.ymin; }
 
+void ringinto(const zitem* chain, std::vector<vertex>* v) {
+  v->clear();
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) v->push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+}
+
 std::vector<vertex> ringof(const zitem* chain) {
   std::vector<vertex> v;
-  for (const zitem* i = chain; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) v.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+  ringinto(chain, &v);
   return v;
 }
 
@@ -66,9 +72,18 @@ zitem* chainof(const std::vector<vertex>& v, bool closed) {
 bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) {
   float best = 0.01f;
   bool found = false;
-  for (size_t k = 0; k < v.size(); ++k) {
+  const size_t n = v.size();
+  const float pm = std::fabs(p.x) + std::fabs(p.y);
+  for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % v.size()];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    // The foot lies in the edge's box but for a rounding: an edge whose box
+    // is clearly over 0.01 from the point cannot be the nearest within it.
+    const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
+    const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
+    const float margin =
+        0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
+    if (gx > margin || gy > margin) continue;
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float l2 = dx * dx + dy * dy;
     if (l2 <= 0) continue;
@@ -95,6 +110,10 @@ struct zringcache {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
+  // The cells are filled only once a few points were located by walking
+  // the ring: most turns locate no more than the ends of a cut or two.
+  bool filled = false;
+  int walks = 0;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
   // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
@@ -105,6 +124,28 @@ struct zringcache {
   std::vector<zsize_tag> tree;
   size_t leaves = 0;
   double ox = 0, oy = 0;
+  // Emptied for another boundary, keeping the room its arrays took.
+  void recycle() {
+    std::vector<vertex> r = std::move(ring);
+    zcelllists l = std::move(cells);
+    std::vector<uint32_t> s = std::move(seen), d = std::move(pdegen);
+    std::vector<double> pl = std::move(plen), pc = std::move(pcross);
+    std::vector<zsize_tag> t = std::move(tree);
+    *this = zringcache{};
+    r.clear();
+    s.clear();
+    d.clear();
+    pl.clear();
+    pc.clear();
+    t.clear();
+    ring = std::move(r);
+    cells = std::move(l);
+    seen = std::move(s);
+    pdegen = std::move(d);
+    plen = std::move(pl);
+    pcross = std::move(pc);
+    tree = std::move(t);
+  }
 };
 
 zringcache* gringcache = nullptr;
@@ -131,9 +172,12 @@ void buildringindex(zringcache* c) {
   c->pdegen.assign(n + 1, 0);
   for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % n];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
     const double ax = a.x - c->ox, ay = a.y - c->oy, bx = b.x - c->ox, by = b.y - c->oy;
-    c->plen[k + 1] = c->plen[k] + std::hypot(bx - ax, by - ay);
+    // Within a rounding of the double hypot, far inside the bound the
+    // measures allow for the float sums.
+    const double dx = bx - ax, dy = by - ay;
+    c->plen[k + 1] = c->plen[k] + std::sqrt(dx * dx + dy * dy);
     c->pcross[k + 1] = c->pcross[k] + (ax * by - ay * bx);
     c->pdegen[k + 1] = c->pdegen[k] + (degenerate(a, b) ? 1 : 0);
   }
@@ -176,11 +220,14 @@ T rangesum(const std::vector<T>& prefix, size_t n, size_t first, size_t count) {
 }
 
 // While one lives, the splits of its boundary take the ring from it.
+std::unique_ptr<zringcache> gsparering;
+
 class zringscope {
  public:
   explicit zringscope(const zitem* boundary) {
+    zringcache& c_ = *own_;
     c_.boundary = boundary;
-    c_.ring = ringof(boundary);
+    ringinto(boundary, &c_.ring);
     const size_t n = c_.ring.size();
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
     bool finite = true;
@@ -198,31 +245,45 @@ class zringscope {
       c_.y0 = ymin;
       c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
       c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
-      c_.cells.build(static_cast<size_t>(c_.nx) * c_.ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
-        const vertex& a = c_.ring[k];
-        const vertex& b = c_.ring[(k + 1) % n];
-        for (int y = c_.celly(std::min(a.y, b.y)); y <= c_.celly(std::max(a.y, b.y)); ++y)
-          for (int x = c_.cellx(std::min(a.x, b.x)); x <= c_.cellx(std::max(a.x, b.x)); ++x)
-            add(static_cast<size_t>(y) * c_.nx + x);
-      });
-      c_.seen.assign(n, 0);
       buildringindex(&c_);
     }
     gringcache = &c_;
   }
-  ~zringscope() { gringcache = nullptr; }
+  ~zringscope() {
+    gringcache = nullptr;
+    own_->recycle();
+    gsparering = std::move(own_);
+  }
   zringscope(const zringscope&) = delete;
   zringscope& operator=(const zringscope&) = delete;
 
  private:
-  zringcache c_;
+  // A chopping turn weighs one ring: the last one's memory is taken over.
+  std::unique_ptr<zringcache> own_ = gsparering != nullptr ? std::move(gsparering) : std::make_unique<zringcache>();
 };
 
 // locate over the edges of the grid's cells near the point: the same
 // edge (the first of the nearest) and fraction.
+void fillringcells(zringcache* c) {
+  const size_t n = c->ring.size();
+  c->cells.build(static_cast<size_t>(c->nx) * c->ny, static_cast<uint32_t>(n), [&](uint32_t k, auto add) {
+    const vertex& a = c->ring[k];
+    const vertex& b = c->ring[k + 1 < n ? k + 1 : 0];
+    for (int y = c->celly(std::min(a.y, b.y)); y <= c->celly(std::max(a.y, b.y)); ++y)
+      for (int x = c->cellx(std::min(a.x, b.x)); x <= c->cellx(std::max(a.x, b.x)); ++x)
+        add(static_cast<size_t>(y) * c->nx + x);
+  });
+  c->seen.assign(n, 0);
+  c->filled = true;
+}
+
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t);
+  if (!c->filled) {
+    if (++c->walks <= 8) return locate(v, p, edge, t);
+    fillringcells(c);
+  }
   if (++c->stamp == 0) {
     std::fill(c->seen.begin(), c->seen.end(), 0);
     c->stamp = 1;
@@ -477,7 +538,8 @@ bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
          e.y >= sheet.ymax - 0.015f;
 }
 
-void setboundary(zpathlist* r, zitem* chain) {
+// extent, when given, is the chain's own, measured already.
+void setboundary(zpathlist* r, zitem* chain, const zsize_tag* extent = nullptr) {
   freepathpieces(&r->pieces);
   if (r->tree != nullptr) {
     ideletetree_impl(&r->tree);
@@ -485,7 +547,8 @@ void setboundary(zpathlist* r, zitem* chain) {
   }
   idelitemlist_impl(&r->items);
   r->items = chain;
-  itemlistextent(chain, &r->extent);
+  if (extent != nullptr) r->extent = *extent;
+  else itemlistextent(chain, &r->extent);
 }
 
 int sheetedgeitems(const zpathlist* r) {
@@ -726,6 +789,9 @@ struct zcandidate {
   float other = 0;
   float reach = 0;
   bool edge = false;
+  // The cut's score in the turns' weighing, the same in every turn.
+  float score = 0;
+  bool onsheet = false;
   std::vector<zitemkey> used;
   std::vector<zsize_tag> boxes;
   std::vector<std::array<float, 4>> before;
@@ -743,6 +809,8 @@ struct zcandidate {
       other = o.other;
       reach = o.reach;
       edge = o.edge;
+      score = o.score;
+      onsheet = o.onsheet;
       used = std::move(o.used);
       boxes = std::move(o.boxes);
       before = std::move(o.before);
@@ -1024,6 +1092,8 @@ struct zturncut {
   zitem* own;
   int thin;
   float other;
+  float score;
+  bool onsheet;
 };
 
 }  // namespace
@@ -1081,6 +1151,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
       size_t index = 0;
       std::vector<zturncut> found;
+      auto scoreof = [&](const zitem* cut, float other, bool* onsheet) {
+        *onsheet = endsonsheet(cut, sheet, s != nullptr);
+        float score = listlength(cut) - 0.01f * other;
+        if (!*onsheet) score += penalty;
+        return score;
+      };
       bool anythin = false;
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         // Most corners turn the wrong way or are too short for a cut: they
@@ -1098,10 +1174,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         }
         zitem* own = nullptr;
         const zitem* cut = nullptr;
+        float score = 0;
+        bool onsheet = false;
         if (known_c != nullptr) {
           cut = known_c->cut;
           thin = known_c->thin;
           other = known_c->other;
+          score = known_c->score;
+          onsheet = known_c->onsheet;
         } else {
           zcutfootprint fp;
           {
@@ -1110,12 +1190,15 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
+          if (cut != nullptr) score = scoreof(cut, other, &onsheet);
           if (keyed && !fp.whole) {
             zcandidate c;
             c.cut = own;
             own = nullptr;
             c.thin = thin;
             c.other = other;
+            c.score = score;
+            c.onsheet = onsheet;
             c.reach = reach;
             c.edge = edge;
             for (const zitem* u : fp.used) c.used.push_back(keyof(u));
@@ -1128,15 +1211,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             known.erase(key);
           }
         }
-        if (cut != nullptr) found.push_back({cut, own, thin, other});
+        if (cut != nullptr) found.push_back({cut, own, thin, other, score, onsheet});
         anythin = anythin || (cut != nullptr && thin != 0);
       }
-      auto scoreof = [&](const zturncut& c, bool* onsheet) {
-        *onsheet = endsonsheet(c.cut, sheet, s != nullptr);
-        float score = listlength(c.cut) - 0.01f * c.other;
-        if (!*onsheet) score += penalty;
-        return score;
-      };
       auto takeit = [&](zturncut& c) {
         idelitemlist_impl(&best);
         best = c.own != nullptr ? c.own : icopyitemlist_impl(c.cut, nullptr);
@@ -1148,8 +1225,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       std::vector<std::pair<float, size_t>> order;
       bool ordered = gshortcuts && accepted >= 5 && !anythin;
       for (size_t k = 0; ordered && k < found.size(); ++k) {
-        bool onsheet = false;
-        const float score = scoreof(found[k], &onsheet);
+        const float score = found[k].score;
         ordered = !std::isnan(score);
         order.push_back({score, k});
       }
@@ -1169,8 +1245,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       } else {
         for (zturncut& c : found) {
           if (c.thin == 0 && cutmakessliver(p, region, c.cut)) continue;
-          bool onsheet = false;
-          const float score = scoreof(c, &onsheet);
+          const bool onsheet = c.onsheet;
+          const float score = c.score;
           zsize_tag ce;
           itemlistextent(c.cut, &ce);
           if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
@@ -1216,8 +1292,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     const float w = width(region->extent), h = height(region->extent);
     bool reject = !splitbycut(region->items, best, &pa, &pb);
     ring.reset();
+    zsize_tag ea, eb;
     if (!reject) {
-      zsize_tag ea, eb;
       itemlistextent(pa, &ea);
       itemlistextent(pb, &eb);
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
@@ -1241,10 +1317,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       zcandidatemap old = std::move(cache[region]);
       splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
     }
-    setboundary(region, pb);
+    setboundary(region, pb, &eb);
     region->kind = 0;
     zpathlist* added = newpathnode();
-    setboundary(added, pa);
+    setboundary(added, pa, &ea);
     added->next = region->next;
     region->next = added;
     if (order) {
@@ -1683,6 +1759,18 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
   std::vector<const zitem*> items;
   for (const zitem* i = region->items; i != nullptr; i = i->next) items.push_back(i);
   const size_t n = items.size();
+  // The opened outline's straight items side by side in one array: every
+  // boundary item is tried against all of them, and walking the chain for
+  // each was most of the time.
+  struct zseg {
+    float startx, starty, sx, sy;
+  };
+  std::vector<zseg> segs;
+  for (const zitem* o = opened; o != nullptr; o = o->next) {
+    if (o->type != ITEM_LINE) continue;
+    const zgeomline& og = asline(o)->geom;
+    segs.push_back({og.startx, og.starty, og.endx - og.startx, og.endy - og.starty});
+  }
   for (size_t k = 0; k < n && found == nullptr; ++k) {
     const zitem* b = items[k];
     if (b->type != ITEM_LINE) continue;
@@ -1690,14 +1778,12 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
     zcoord_tag joint{};
     bool crosses = false;
     const zgeomline& bg = asline(b)->geom;
-    for (const zitem* o = opened; o != nullptr && !crosses; o = o->next) {
-      if (o->type != ITEM_LINE) continue;
-      const zgeomline& og = asline(o)->geom;
-      const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
-      const float sx = og.endx - og.startx, sy = og.endy - og.starty;
+    const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
+    for (size_t m = 0; m < segs.size() && !crosses; ++m) {
+      const float sx = segs[m].sx, sy = segs[m].sy;
       const float den = rx * sy - ry * sx;
       if (std::fabs(den) < 1e-9f) continue;
-      const float wx = og.startx - bg.startx, wy = og.starty - bg.starty;
+      const float wx = segs[m].startx - bg.startx, wy = segs[m].starty - bg.starty;
       const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
       if (t < 0 || t > 1 || u < 0 || u > 1) continue;
       joint = {bg.startx + t * rx, bg.starty + t * ry};
