@@ -319,10 +319,11 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
       b->posestamp = 0;
       continue;
     }
-    limitcheck(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
-                   std::isfinite(f->direction[0]) && std::isfinite(f->direction[1]),
-               "calcft");
-    limitcheck(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f, "calcft");
+    // The checks of calcft, called only to throw: the walk stays a loop.
+    if (!(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
+          std::isfinite(f->direction[0]) && std::isfinite(f->direction[1])))
+      limitcheck(false, "calcft");
+    if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
     const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
     if (bits != lastangle) {
       lastangle = bits;
