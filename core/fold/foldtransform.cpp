@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -286,7 +287,27 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
   const double px = f->start[0], py = f->start[1];
   const double u0 = px - (r0 * px + r1 * py), u1 = py - (r1 * px + r4 * py), u2 = -(sy * px - sx * py);
   const double* m = t1.m;
-  for (int row = 0; row < 3; ++row) {
+  // Rows 0 and 1 side by side in pairs of doubles: each lane does the
+  // same operations in the same order as the row alone would.
+  using pair2 = double __attribute__((vector_size(16)));
+  auto load = [](const double* p) {
+    pair2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto store = [](double* p, pair2 v, float* q) {
+    std::memcpy(p, &v, sizeof v);
+    q[0] = static_cast<float>(v[0]);
+    q[1] = static_cast<float>(v[1]);
+  };
+  {
+    const pair2 a = load(m), b = load(m + 3), e = load(m + 6), t = load(m + 9);
+    store(out, a * r0 + b * r1 + e * sy, outf);
+    store(out + 3, a * r1 + b * r4 - e * sx, outf + 3);
+    store(out + 6, -a * sy + b * sx + e * c, outf + 6);
+    store(out + 9, t + a * u0 + b * u1 + e * u2, outf + 9);
+  }
+  for (int row = 2; row < 3; ++row) {
     const double a = m[row], b = m[3 + row], e = m[6 + row];
     const double x = a * r0 + b * r1 + e * sy;
     const double y = a * r1 + b * r4 - e * sx;
