@@ -1020,7 +1020,11 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       for (zselnode3d* n = g; n != nullptr; n = n->chain) selected(g->design, n->fold);
   }
   // Reference angles are kept only by joints of folds meeting at a point.
-  std::unordered_map<const zfolddesign*, bool> pointjoints;
+  // Kept from step to step: a drag allocates nothing for it.
+  static std::vector<std::pair<const zfolddesign*, bool>> pointjoints;
+  pointjoints.clear();
+  const zfolddesign* lastdesign = nullptr;
+  bool lastpoint = false;
   for (int i = 0; i < s->nentries; ++i) {
     zfoldangleentry& e = s->entries[i];
     if (e.status <= 0) continue;
@@ -1037,13 +1041,20 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       markmoved(f);
       if (e.design == nullptr) continue;
       if (e.design->prepared != 0) invalidatedesign(doc, e.design);
-      auto known = pointjoints.find(e.design);
-      if (known == pointjoints.end()) {
-        bool any = false;
-        for (const zfoldjoint* j = e.design->joints; j != nullptr && !any; j = j->next) any = j->kind >= 6 && j->kind <= 8;
-        known = pointjoints.emplace(e.design, any).first;
+      // The entries of one design come together: its answer is kept at hand.
+      if (e.design != lastdesign) {
+        auto known = std::find_if(pointjoints.begin(), pointjoints.end(),
+                                  [&](const std::pair<const zfolddesign*, bool>& p) { return p.first == e.design; });
+        if (known == pointjoints.end()) {
+          bool any = false;
+          for (const zfoldjoint* j = e.design->joints; j != nullptr && !any; j = j->next) any = j->kind >= 6 && j->kind <= 8;
+          pointjoints.emplace_back(e.design, any);
+          known = pointjoints.end() - 1;
+        }
+        lastdesign = e.design;
+        lastpoint = known->second;
       }
-      if (known->second) recordjointangle(e.design, f);
+      if (lastpoint) recordjointangle(e.design, f);
     }
   }
 }

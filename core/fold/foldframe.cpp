@@ -2,6 +2,8 @@
 // out in the plane of one start fold, across link entries between designs,
 // with the panel widths between them and one angle convention per fold.
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/foldorder.h"
@@ -139,6 +141,103 @@ void orientfourfoldframe(zfourfoldslot* sl) {
   sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
 }
 
+namespace {
+
+// What the orientation of a frame was read from, kept with what it gave: a
+// drag orients every tube again at every step, over flat geometry that the
+// drag does not change. Everything the orientation reads is compared, the
+// outlines item by item, so an edit of any of it in place is seen.
+struct zorientitem {
+  int32_t type;
+  zgeomline geom;  // of a line; zero for the items a search skips
+};
+
+struct zorientmemo {
+  const zfold* folds[4] = {};
+  const zfoldface* foldfaces[4][2] = {};
+  const zfoldface* faces[4] = {};
+  float d0[2] = {0, 0};
+  float middles[4][2] = {};
+  std::vector<zorientitem> items;  // the faces' outlines in slot order, each closed by a type of -1
+  int16_t conventions[4] = {};
+};
+
+// The frame's inputs as the memo keeps them; false when an outline holds
+// an item whose search reads more than a line's geometry.
+bool readorientation(const zfourfoldslot* sl, zorientmemo* m) {
+  m->items.clear();
+  for (int i = 0; i < 4; ++i) {
+    const zfold* f = sl[i].fold;
+    m->folds[i] = f;
+    m->foldfaces[i][0] = f->firstface;
+    m->foldfaces[i][1] = f->secondface;
+    m->faces[i] = sl[i].face;
+    m->middles[i][0] = f->middle[0];
+    m->middles[i][1] = f->middle[1];
+    if (sl[i].face != nullptr)
+      for (const zitem* it = sl[i].face->outlineitems; it != nullptr; it = it->next) {
+        if (it->type == ITEM_BEZIER) return false;
+        zorientitem e{};
+        e.type = it->type;
+        if (it->type == ITEM_LINE) e.geom = static_cast<const zlineitem*>(it)->geom;
+        m->items.push_back(e);
+      }
+    m->items.push_back(zorientitem{-1, {}});
+  }
+  m->d0[0] = sl[0].fold->direction[0];
+  m->d0[1] = sl[0].fold->direction[1];
+  return true;
+}
+
+// Whether the frame reads exactly what the memo was read from.
+bool sameorientation(const zfourfoldslot* sl, const zorientmemo& m) {
+  if (std::memcmp(m.d0, sl[0].fold->direction, sizeof m.d0) != 0) return false;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* f = sl[i].fold;
+    if (m.folds[i] != f || m.foldfaces[i][0] != f->firstface || m.foldfaces[i][1] != f->secondface ||
+        m.faces[i] != sl[i].face || std::memcmp(m.middles[i], f->middle, sizeof m.middles[i]) != 0)
+      return false;
+  }
+  size_t k = 0;
+  const size_t n = m.items.size();
+  for (int i = 0; i < 4; ++i) {
+    if (sl[i].face != nullptr)
+      for (const zitem* it = sl[i].face->outlineitems; it != nullptr; it = it->next, ++k) {
+        if (k >= n || m.items[k].type != it->type || it->type == ITEM_BEZIER) return false;
+        if (it->type == ITEM_LINE &&
+            std::memcmp(&m.items[k].geom, &static_cast<const zlineitem*>(it)->geom, sizeof(zgeomline)) != 0)
+          return false;
+      }
+    if (k >= n || m.items[k].type != -1) return false;
+    ++k;
+  }
+  return k == n;
+}
+
+std::unordered_map<const zfold*, zorientmemo>& orientmemos() {
+  static std::unordered_map<const zfold*, zorientmemo> memos;
+  return memos;
+}
+
+}  // namespace
+
+void orientfourfoldframekept(zfourfoldslot* sl) {
+  auto& memos = orientmemos();
+  auto found = memos.find(sl[0].fold);
+  if (found != memos.end() && sameorientation(sl, found->second)) {
+    for (int i = 0; i < 4; ++i) sl[i].convention = found->second.conventions[i];
+    return;
+  }
+  zorientmemo m;
+  const bool keep = readorientation(sl, &m);
+  orientfourfoldframe(sl);
+  if (!keep) return;
+  for (int i = 0; i < 4; ++i) m.conventions[i] = sl[i].convention;
+  // Frames come and go with the joints; a bound keeps stale ones few.
+  if (found == memos.end() && memos.size() >= 4096) memos.clear();
+  memos[sl[0].fold] = std::move(m);
+}
+
 void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
   zlinkentry* last = nullptr;
@@ -250,7 +349,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
   bool linked = false;
   for (int i = 0; i < 4; ++i) linked = linked || frame[i].link != nullptr;
   if (!linked) {
-    orientfourfoldframe(frame);
+    orientfourfoldframekept(frame);
   } else {
     bool crossing[4], parity[4];
     bool running_parity = false;

@@ -83,18 +83,19 @@ struct z3dmodel {
 
 // A face of a 3D design. The first fields are what the workspace keeps; the
 // live fields below them link the face into its design and its display.
-struct zfoldface {
-  // ---- what every pose and angle change walks, kept together
+struct alignas(64) zfoldface {
+  // ---- what every pose and angle change walks, kept together: the marks
+  // and the tests of a pose in the first cache line, the transform after
   zfoldface* next = nullptr;
   int16_t reached = 0;
   int16_t kind = 0;                      // 4: stands for part of a face of kind 3
   uint32_t posestamp = 0;                // scratch of one pose pass: its pass number
-  zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
-  zbentface* benddata = nullptr;
-  zmatrix3d facetransform = kIdentity3d;
   int32_t poseslot = 0;                  // with posestamp: its place in the pass's transforms
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zfacenode* curnode = nullptr;
+  zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
+  zmatrix3d facetransform = kIdentity3d;
+  zbentface* benddata = nullptr;
 
   uint8_t marker = 0;
   uint8_t hasparams = 0;
@@ -137,29 +138,31 @@ struct zfoldface {
 
 // A fold between two faces. The first fields are what the workspace keeps;
 // the live fields follow.
-struct zfold {
-  // ---- what every pose and angle change walks, kept together
+struct alignas(64) zfold {
+  // ---- what every pose and angle change walks, kept together: what the
+  // walks of a drag step read in the first cache line, what only the folds
+  // of joints and the pose write after it
   zfold* masterlink = nullptr;    // next of the master list; the pool link
-  zfold* working = nullptr;       // next of the working list
   zfoldface* firstface = nullptr;
   zfoldface* secondface = nullptr;
   float angle = 3.14159265f;      // pi: flat
-  float angle2 = 0.0f;
-  float value3 = 0.0f;
   float start[2] = {0, 0};
   float direction[2] = {0, 0};    // unit start to end; (0, 0) for ends within 0.005
   int16_t excluded = 0;
   int16_t order = 0;
-  int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
-  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
   int16_t selmark = 0;            // scratch mark of one selection operation
   uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
+  uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  int16_t jointcount = 0;
+  int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
+  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
+  zmatrix3d frame = kIdentity3d;  // the frame of its last turn
+  float angle2 = 0.0f;
+  float value3 = 0.0f;
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
-  uint32_t jointstamp = 0;        // the pass number when a joint lists it
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
-  int16_t jointcount = 0;
-  zmatrix3d frame = kIdentity3d;  // the frame of its last turn
+  zfold* working = nullptr;       // next of the working list
 
   float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float value = 0.0f;

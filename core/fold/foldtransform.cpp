@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -264,7 +265,10 @@ bool promotepose(const zmatrix3d& t, zpose3d* p) {
 // The second face's pose from the first's: the turn by angle - pi about the
 // fold's line, taken in the first face's own (flat) frame, then the first
 // face's transform. c = -cos, s = sin of the fold's angle.
-zpose3d turnpose(const zfold* f, const zpose3d& t1, double c, double s) {
+// The pose goes straight to its place and to the face's float transform:
+// no copy of it is stored and read back whole.
+void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __restrict out,
+              float* __restrict outf) {
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
@@ -283,15 +287,41 @@ zpose3d turnpose(const zfold* f, const zpose3d& t1, double c, double s) {
   const double px = f->start[0], py = f->start[1];
   const double u0 = px - (r0 * px + r1 * py), u1 = py - (r1 * px + r4 * py), u2 = -(sy * px - sx * py);
   const double* m = t1.m;
-  zpose3d out;
-  for (int row = 0; row < 3; ++row) {
-    const double a = m[row], b = m[3 + row], e = m[6 + row];
-    out.m[row] = a * r0 + b * r1 + e * sy;
-    out.m[3 + row] = a * r1 + b * r4 - e * sx;
-    out.m[6 + row] = -a * sy + b * sx + e * c;
-    out.m[9 + row] = m[9 + row] + a * u0 + b * u1 + e * u2;
+  // Rows 0 and 1 side by side in pairs of doubles: each lane does the
+  // same operations in the same order as the row alone would.
+  using pair2 = double __attribute__((vector_size(16)));
+  auto load = [](const double* p) {
+    pair2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto store = [](double* p, pair2 v, float* q) {
+    std::memcpy(p, &v, sizeof v);
+    q[0] = static_cast<float>(v[0]);
+    q[1] = static_cast<float>(v[1]);
+  };
+  {
+    const pair2 a = load(m), b = load(m + 3), e = load(m + 6), t = load(m + 9);
+    store(out, a * r0 + b * r1 + e * sy, outf);
+    store(out + 3, a * r1 + b * r4 - e * sx, outf + 3);
+    store(out + 6, -a * sy + b * sx + e * c, outf + 6);
+    store(out + 9, t + a * u0 + b * u1 + e * u2, outf + 9);
   }
-  return out;
+  for (int row = 2; row < 3; ++row) {
+    const double a = m[row], b = m[3 + row], e = m[6 + row];
+    const double x = a * r0 + b * r1 + e * sy;
+    const double y = a * r1 + b * r4 - e * sx;
+    const double z = -a * sy + b * sx + e * c;
+    const double w = m[9 + row] + a * u0 + b * u1 + e * u2;
+    out[row] = x;
+    out[3 + row] = y;
+    out[6 + row] = z;
+    out[9 + row] = w;
+    outf[row] = static_cast<float>(x);
+    outf[3 + row] = static_cast<float>(y);
+    outf[6 + row] = static_cast<float>(z);
+    outf[9 + row] = static_cast<float>(w);
+  }
 }
 
 }  // namespace
@@ -319,10 +349,11 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
       b->posestamp = 0;
       continue;
     }
-    limitcheck(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
-                   std::isfinite(f->direction[0]) && std::isfinite(f->direction[1]),
-               "calcft");
-    limitcheck(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f, "calcft");
+    // The checks of calcft, called only to throw: the walk stays a loop.
+    if (!(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
+          std::isfinite(f->direction[0]) && std::isfinite(f->direction[1])))
+      limitcheck(false, "calcft");
+    if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
     const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
     if (bits != lastangle) {
       lastangle = bits;
@@ -344,11 +375,14 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     if (a->posestamp == pass && a != b) t1 = &poses[static_cast<size_t>(a->poseslot)];
     else if (a->posestamp == pass) promoted = poses[static_cast<size_t>(a->poseslot)];
     zpose3d* t2 = &poses[static_cast<size_t>(slot)];
-    const zpose3d posed = turnpose(f, *t1, c, s);
-    *t2 = posed;
+    if (t2 == t1) {
+      // The face turned against itself: the turn reads a copy.
+      promoted = *t1;
+      t1 = &promoted;
+    }
+    turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
     b->posestamp = pass;
     b->poseslot = slot;
-    for (int q = 0; q < 12; ++q) b->facetransform.m[q] = static_cast<float>(posed.m[q]);
   }
 }
 

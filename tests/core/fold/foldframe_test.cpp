@@ -9,6 +9,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldsolver.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
 
@@ -77,6 +78,59 @@ TEST_F(FoldFrames, OneDesignFrameWidthsAndConventions) {
   EXPECT_EQ(frame[1].dir[1], 0.0f);
   EXPECT_NEAR(frame[0].width, 10, 1e-4);
   EXPECT_NEAR(frame[1].width, 20, 1e-4);
+}
+
+// The orientation is kept from frame to frame of the same folds; an edit in
+// place of what it reads (an outline line turned round, a fold's middle
+// moved) is seen, and the frame answers as a fresh orientation does.
+TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfoldface* faces[4];
+  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
+  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  auto conventions = [&](zfourfoldslot* frame) {
+    std::vector<int> c;
+    for (int i = 0; i < 4; ++i) c.push_back(frame[i].convention);
+    return c;
+  };
+  // The frame as built (a kept orientation where there is one) against an
+  // orientation worked out afresh from the same slots.
+  auto check = [&](const char* what) {
+    zfourfoldslot frame[5], fresh[5];
+    fourfoldframe(d, f, faces, frame);
+    for (int i = 0; i < 5; ++i) fresh[i] = frame[i];
+    for (int i = 0; i < 4; ++i) fresh[i].convention = -1;
+    orientfourfoldframe(fresh);
+    EXPECT_EQ(conventions(frame), conventions(fresh)) << what;
+    return conventions(frame);
+  };
+  const std::vector<int> first = check("first");
+  EXPECT_EQ(check("again"), first);
+  // Each outline line nearest a fold turned round in place, one at a time;
+  // at least one of them turns the frame's conventions.
+  int turned = 0;
+  for (int k = 0; k < 4; ++k)
+    for (const zfold* g : {f[k], f[(k + 1) % 4]}) {
+      zitem* near = nearestitem(faces[k]->outlineitems, zcoord_tag{g->middle[0], g->middle[1]}, nullptr, nullptr);
+      ASSERT_NE(near, nullptr);
+      zgeomline& geom = static_cast<zlineitem*>(near)->geom;
+      std::swap(geom.startx, geom.endx);
+      std::swap(geom.starty, geom.endy);
+      if (check("turned") != first) ++turned;
+      std::swap(geom.startx, geom.endx);
+      std::swap(geom.starty, geom.endy);
+      EXPECT_EQ(check("turned back"), first);
+    }
+  EXPECT_GT(turned, 0);
+  // A fold's middle moved across to another side of its face.
+  const float keep = f[1]->middle[1];
+  f[1]->middle[1] = -1000.0f;
+  check("moved");
+  f[1]->middle[1] = keep;
+  EXPECT_EQ(check("moved back"), first);
 }
 
 // A tube whose last two panels lie in a glued design placed 200 along x:
