@@ -6,6 +6,7 @@
 #include "3d/edit/stretchlaw.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/facedomains.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -367,8 +368,12 @@ void applystretchgeometry(zstretchset* s, float amount) {
     if (zlinkentry* l = heldlink(s, sl)) maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
 }
 
-void stretchsolve(zdoc_tag* doc, zstretchset* s) {
+void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode) {
   applystretchgeometry(s, s->amount);
+  if (mode == 2) stretchoverlaps(doc, s);
+  // The face's section holds its outline for the flat views and the
+  // write-back: it takes the stretched one.
+  for (const zstrface& f : s->faces) refillfacesection(f.face);
   for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
 }
 
@@ -451,7 +456,7 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
   if (mode >= 3) return;
   // A committed stretch can be taken back as a whole.
   if (mode == 2) recordstretchundo(doc, s);
-  stretchsolve(doc, s);
+  stretchsolve(doc, s, mode);
   stretchattachments(st, s);
   if (mode == 2) s->state = 2;
   else if (s->state == 0) s->state = 1;

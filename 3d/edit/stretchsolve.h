@@ -16,8 +16,16 @@ void savestretchgeometry(zstretchset* s);
 // along the stretched lines, and the angles of folds between panels that
 // turned recomputed from the panels' normals.
 void applystretchgeometry(zstretchset* s, float amount);
-// One solve: the geometry for the amount, then the designs folded again.
-void stretchsolve(zdoc_tag* doc, zstretchset* s);
+// One solve: the geometry for the amount, then the designs folded again;
+// mode 2 (the commit) also resolves the cut-out loops that came to overlap.
+void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode = 0);
 // Before a committed stretch: an undo step holding each stretched design
 // as it was at the set-up. False when no step could be opened.
 bool recordstretchundo(zdoc_tag* doc, zstretchset* s);
+// After a committed stretch: of two cut-out loops of a stretched design
+// (its faces' holes and the loops along its folds' sides) whose extents
+// overlap, the one that reaches into more of the stretch's faces of that
+// design (by the faces' flat extents), or on a tie the smaller, loses what
+// the other covers. The kept geometry of a trimmed loop is dropped from the
+// record with its items. Answers how many loops were trimmed.
+int stretchoverlaps(zdoc_tag* doc, zstretchset* s);

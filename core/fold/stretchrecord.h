@@ -137,7 +137,7 @@ struct zstrfoldentry {
 
 struct zstrdesign {
   zfolddesign* design = nullptr;
-  float angle = 0.0f;
+  float angle = 0.0f;              // the turn of its turning panel in the last step
 };
 
 struct zstretchset {
@@ -162,6 +162,7 @@ struct zstretchset {
   float window[4] = {0, 0, 0, 0};  // x from, x to, y from, y to
   float tolerance = 0.5f;          // of the coplanar grouping
   float amount = 0.0f;
+  float slope = 0.0f;              // tangent of the handle panel's turn in the last step
   int16_t done = 0;                // no line end lies inside the window
   // ---- the drag: the settings of the stretch tool, the drag values and
   // the unstretched flat geometry every step starts from

@@ -789,7 +789,11 @@ void propagatestretch(zstretchset* s, const float dragdir[3]) {
 }
 
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
-  for (zstrgroup& g : s->groups) {
+  // Every step measures the turns from the set-up's panels again.
+  for (zstrdesign& d : s->designs) d.angle = 0.0f;
+  s->slope = 0.0f;
+  for (size_t gi = 0; gi < s->groups.size(); ++gi) {
+    zstrgroup& g = s->groups[gi];
     const float f = g.klass == 1 ? amount : g.klass == 2 ? -amount : 0.0f;
     put(vec3::add(pt(g.ref), vec3::mul(pt(dragdir), f)), g.moved);
     for (int k = 0; k < 3; ++k) g.movednormal[k] = g.normal[k];
@@ -805,6 +809,20 @@ void movepanelgroups(zstretchset* s, const float dragdir[3], float amount) {
     zpt3 m = vec3::unit(vec3::cross(axis, to), 1e-12f);
     if (vec3::dot(m, n) < 0.0f) m = vec3::mul(m, -1.0f);
     if (vec3::len(m) > 0.5f) put(m, g.movednormal);
+    if (g.klass < 4 || !(vec3::len(m) > 0.5f)) continue;
+    // A true turn about the hinge (not a twist) is the turn of the designs
+    // owning the panel; positive when the far end rises to the normal's
+    // side. The handle's panel gives the stretch its slope.
+    const zpt3 c = vec3::cross(n, m);
+    const float l = vec3::len(c);
+    if (!(l > 5e-4f) || !(std::fabs(vec3::dot(c, axis)) > 0.999f * l)) continue;
+    const float turn = vec3::dot(c, axis) < 0.0f ? std::asin(std::min(l, 1.0f)) : -std::asin(std::min(l, 1.0f));
+    for (int32_t fi : g.faces) {
+      if (fi < 0 || static_cast<size_t>(fi) >= s->faces.size()) continue;
+      for (zstrdesign& d : s->designs)
+        if (d.design == s->faces[static_cast<size_t>(fi)].design) d.angle = turn;
+    }
+    if (static_cast<int32_t>(gi) == s->handlegroup) s->slope = std::tan(turn);
   }
 }
 

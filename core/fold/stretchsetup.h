@@ -60,7 +60,9 @@ bool stretchgradient(zstretchset* s, zstrgroup& g, const float view[3]);
 // The free ends of stretched lines moved along their lines by the drag
 // component, and the ends of inside lines lying on them with them.
 void propagatestretch(zstretchset* s, const float dragdir[3]);
-// Moved origins and normals of the groups for the stretch amount.
+// Moved origins and normals of the groups for the stretch amount; a
+// deformed group's turn about its hinge is stored as the turn of the
+// designs owning it (and as the record's slope for the handle's group).
 void movepanelgroups(zstretchset* s, const float dragdir[3], float amount);
 // A group's frame from its lines: the plane of the pair of lines spanning
 // the most (its normal stored in the group, turned to agree with it) or

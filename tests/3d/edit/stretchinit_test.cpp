@@ -11,6 +11,8 @@
 #include "3d/scene/selection.h"
 #include "core/mfg/loops.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facedomains.h"
+#include "core/model/sectiontree.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -228,6 +230,27 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   iClearStretchByWindow_impl(doc_);
   EXPECT_EQ(state()->stretchdata, nullptr);
   EXPECT_NEAR(rightof(b), 167.0f, 1e-4f);
+}
+
+TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfoldface* b = d->facelist->next;
+  zitemtree* section = newnamedtreenode("FACE2");
+  b->outlinesection = section;
+  refillfacesection(b);
+  EXPECT_NEAR(section->extent.xmax, 160.0f, 1e-4f);
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(section->extent.xmax, 170.0f, 1e-4f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_NEAR(section->extent.xmax, 160.0f, 1e-4f);
+  iClearStretchByWindow_impl(doc_);
+  b->outlinesection = nullptr;
+  ideletetree_impl(&section);
 }
 
 TEST_F(StretchInit, FoldsBetweenPanelsWideEnoughSplitTheirAngles) {

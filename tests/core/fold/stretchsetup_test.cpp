@@ -434,12 +434,30 @@ TEST_F(StretchModel, RigidGroupsMoveWithTheDragDeformedOnesTurn) {
   deformed.dragdir[0] = 1.0f;
   s_.groups = {rigid, deformed};
   const float up[3] = {0, 0, 1};
+  // The deformed group is the handle's, on the design's face.
+  zfolddesign* other = design({foldtest::square(50, 0, 10)});
+  s_.designs = {{d, 0.0f}, {other, 0.0f}};
+  s_.faces.resize(1);
+  s_.faces[0].face = d->facelist;
+  s_.faces[0].design = d;
+  s_.groups[1].faces = {0};
+  s_.handlegroup = 1;
   movepanelgroups(&s_, up, 10.0f);
   EXPECT_FLOAT_EQ(s_.groups[0].moved[2], -10.0f);  // class 2 moves against the drag
   EXPECT_FLOAT_EQ(s_.groups[1].moved[2], 0.0f);
   const float r = std::sqrt(0.5f);
   EXPECT_NEAR(s_.groups[1].movednormal[0], -r, 1e-5f);  // lifted at its far end by 45 degrees
   EXPECT_NEAR(s_.groups[1].movednormal[2], r, 1e-5f);
+  EXPECT_NEAR(s_.designs[0].angle, 0.785398f, 1e-4f);
+  EXPECT_FLOAT_EQ(s_.designs[1].angle, 0.0f);  // owns no face of it
+  EXPECT_NEAR(s_.slope, 1.0f, 1e-4f);
+  movepanelgroups(&s_, up, -10.0f);  // lowered instead
+  EXPECT_NEAR(s_.designs[0].angle, -0.785398f, 1e-4f);
+  EXPECT_NEAR(s_.slope, -1.0f, 1e-4f);
+  // Below the least turn nothing is stored.
+  movepanelgroups(&s_, up, 0.001f);
+  EXPECT_FLOAT_EQ(s_.designs[0].angle, 0.0f);
+  EXPECT_FLOAT_EQ(s_.slope, 0.0f);
   movepanelgroups(&s_, up, 0.0f);
   EXPECT_NEAR(s_.groups[1].movednormal[2], 1.0f, 1e-5f);
 }
