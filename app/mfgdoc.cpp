@@ -14,6 +14,7 @@
 #include "app/msgboxes.h"
 #include "app/kmapp.h"
 #include "app/filelocks.h"
+#include "app/filerules.h"
 #include "app/sidegrain.h"
 #include "app/mfgview.h"
 #include "app/plothint.h"
@@ -285,6 +286,14 @@ bool CMfgDoc::OnNewDocument() {
   ChooseLayerAfterLoad();
   SetCoreKind(kKindManufacturing);
   return true;
+}
+
+bool CMfgDoc::OnOpenDocument(const std::string& path) {
+  if (!IsWebAddress(path)) {
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) return false;
+  }
+  return CKMDoc::OnOpenDocument(path);
 }
 
 bool CMfgDoc::AfterLoad(const std::string& path) {

@@ -50,6 +50,10 @@ class CMfgDoc : public CDesDoc {
   CMfgDoc();
   int KindCode() const override { return kKindManufacturing; }
   bool OnNewDocument() override;
+  // A layout file (not a web address) makes its folder the current one
+  // first, for the files it names relative to itself; false when that
+  // folder cannot be entered.
+  bool OnOpenDocument(const std::string& path) override;
 
   int GetCurrentMfgLayer() const { return layer_; }
   std::string GetLayerDisplayName(int layer);

@@ -418,7 +418,7 @@ TEST_F(MfgViews, ClosingTheLayoutForgetsTheRememberedTool) {
   EXPECT_EQ(MfgStageRecord().rememberedtool, kToolNull);
 }
 
-TEST_F(MfgViews, TheTemporarySectionStaysOutOfTheSavedLayoutAndComesBack) {
+TEST_F(MfgViews, ASavedLayoutLeavesOutItsTemporarySectionAndOpensInItsFolder) {
   const fs::path dir = fs::path(::testing::TempDir()) / "mfgfhtmp";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -439,9 +439,16 @@ TEST_F(MfgViews, TheTemporarySectionStaysOutOfTheSavedLayoutAndComesBack) {
   ASSERT_TRUE(doc_.FileSave());
   ASSERT_TRUE(fs::exists(file));
   // Read back, the layout has no temporary section.
+  const fs::path cwd = fs::current_path();
   {
     QuietMfgDoc reread;
-    ASSERT_TRUE(reread.OnOpenDocument(file.string()));
+    EXPECT_FALSE(reread.OnOpenDocument((dir / "gone" / "SHEET.MFG").string())) << "a folder that is not there";
+    EXPECT_EQ(fs::current_path(), cwd);
+    const bool opened = reread.OnOpenDocument(file.string());
+    // The layout's folder became the current one.
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir));
+    fs::current_path(cwd);
+    ASSERT_TRUE(opened);
     zenviron env{};
     EXPECT_FALSE(ideletefhtmp(reread.GetZDoc(), nullptr, &env));
     reread.OnCloseDocument();
@@ -457,6 +464,30 @@ TEST_F(MfgViews, TheTemporarySectionStaysOutOfTheSavedLayoutAndComesBack) {
   ideletetree_impl(&back);
   fs::remove_all(dir);
   clearmsg();
+}
+
+TEST_F(MfgViews, SaveAsProposesTheLayoutsNameUpperCasedWhenAsked) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "mfgsaveas";
+  fs::create_directories(dir);
+  doc_.SetPathName((dir / "sheet.MFG").string(), false);
+  doc_.UpdateTitle(0, std::string());
+  const struct {
+    int upper;
+    std::string proposed;
+  } cases[] = {{0, "sheet"}, {1, "SHEET"}};
+  for (const auto& c : cases) {
+    app_->SetUpperCaseFileNames(c.upper);
+    dialogs_.clear();
+    clearmsg();
+    // The dialog is cancelled: nothing more happens.
+    EXPECT_FALSE(doc_.FileSaveAs(std::string()));
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_FALSE(dialogs_[0].open);
+    EXPECT_EQ(fs::path(dialogs_[0].filename).stem().string(), c.proposed);
+    EXPECT_TRUE(msgok());
+  }
+  app_->SetUpperCaseFileNames(0);
+  fs::remove_all(dir);
 }
 
 TEST_F(MfgViews, PropertiesAndTheStageBarDoNotFollowTheLayoutsSelection) {
