@@ -102,7 +102,7 @@ class CKMDoc : public qb::desk::Document {
   // ---- commands in the document
   // 1 on success; a failure is shown unless error is given (receives 1).
   int RunDocCommand(const std::string& text, int* error);
-  void NotifyChanged(CKMPlotHint* hint);
+  virtual void NotifyChanged(CKMPlotHint* hint);
   // Every design view brought up to date with a hint of its own; with
   // twice it is drawn a second time (undo and redo of a repeated step).
   void UpdateAllViewsWithHint(qb::desk::View* sender, bool twice);

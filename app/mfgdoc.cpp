@@ -14,9 +14,12 @@
 #include "app/msgboxes.h"
 #include "app/kmapp.h"
 #include "app/filelocks.h"
+#include "app/filerules.h"
 #include "app/sidegrain.h"
 #include "app/mfgview.h"
 #include "app/plothint.h"
+#include "app/stage.h"
+#include "core/model/sectiontree.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/sheetestimating.h"
@@ -283,6 +286,14 @@ bool CMfgDoc::OnNewDocument() {
   ChooseLayerAfterLoad();
   SetCoreKind(kKindManufacturing);
   return true;
+}
+
+bool CMfgDoc::OnOpenDocument(const std::string& path) {
+  if (!IsWebAddress(path)) {
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) return false;
+  }
+  return CKMDoc::OnOpenDocument(path);
 }
 
 bool CMfgDoc::AfterLoad(const std::string& path) {
@@ -572,7 +583,35 @@ void reselectactivetool(CMfgDoc* doc) {
 
 bool CMfgDoc::FileSave() {
   reselectactivetool(this);
-  return CKMDoc::FileSave();
+  zdoc_tag* doc = GetZDoc();
+  CKMView* active = GetActiveKMView();
+  zview_tag* view = active != nullptr && active->GetZView() != nullptr ? active->GetZView() : GetCoreView();
+  zenviron holder{};
+  zitemtree* held = doc != nullptr ? itakeoutfhtmp(doc, view, &holder) : nullptr;
+  clearmsg();
+  const bool saved = CKMDoc::FileSave();
+  // Back where it was whether the save went through or not.
+  if (held != nullptr) {
+    if (holder.node != nullptr) {
+      ijointree(doc, view, held, holder.node);
+    } else {
+      ideletetree_impl(&held);
+    }
+    clearmsg();
+  }
+  return saved;
+}
+
+void CMfgDoc::NotifyChanged(CKMPlotHint* hint) {
+  CKMView* active = GetActiveKMView();
+  if (active == nullptr || !IsMfgToolOfList(1, active->GetCurrentToolId())) MarkStructureChanged();
+  CKMDoc::NotifyChanged(hint);
+}
+
+void CMfgDoc::OnCloseDocument() {
+  ResetMfgRememberedTool();
+  StoreParametersInDesign();
+  CDesDoc::OnCloseDocument();
 }
 
 bool CMfgDoc::PromptLayoutPath(const std::string& name, std::string* path, int* type) {
@@ -608,9 +647,8 @@ bool CMfgDoc::SaveUnderNewName(const std::string& name, bool locktest) {
       return false;
     }
   }
-  // Writing a layout under a new name is not built. The layout's
-  // temporary section stays where it is: taking it out would lose it,
-  // with nothing saved.
+  // Writing a layout under a new name is not built; with nothing written
+  // the layout's temporary section stays where it is.
   MfgNotImplemented();
   return false;
 }

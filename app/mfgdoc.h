@@ -50,6 +50,10 @@ class CMfgDoc : public CDesDoc {
   CMfgDoc();
   int KindCode() const override { return kKindManufacturing; }
   bool OnNewDocument() override;
+  // A layout file (not a web address) makes its folder the current one
+  // first, for the files it names relative to itself; false when that
+  // folder cannot be entered.
+  bool OnOpenDocument(const std::string& path) override;
 
   int GetCurrentMfgLayer() const { return layer_; }
   std::string GetLayerDisplayName(int layer);
@@ -96,7 +100,16 @@ class CMfgDoc : public CDesDoc {
   // repaired as one step, the cursor put back; the rest of the structure
   // work is not available ("NOTIMP").
   virtual void FixWorkspaceStructure();
-  // The active view's stripping tools give way first.
+  // A change made other than by a manufacturing tool (those of the first
+  // tool list) leaves the structure to be fixed.
+  void NotifyChanged(CKMPlotHint* hint) override;
+  // The remembered tool of the manufacturing stage goes back to the null
+  // tool.
+  void OnCloseDocument() override;
+  // Nothing is kept in the design; 0.
+  int StoreParametersInDesign() { return 0; }
+  // The active view's stripping tools give way first; the layout's
+  // temporary section "FHTMP" stays out of the file and is put back.
   bool FileSave() override;
   // The save dialog (the layout's own type; a given name is taken as it
   // is) and, for Save As, the lock test; saving a layout under a new name
@@ -153,6 +166,8 @@ class CCtlDoc : public CMfgDoc {
   void MarkStructureChanged() override {}
   void FixWorkspaceStructure() override {}
   void SelectMachines() override {}
+  // Saved as a design document is.
+  bool FileSave() override { return CKMDoc::FileSave(); }
 
  protected:
   bool AfterLoad(const std::string& path) override;

@@ -101,6 +101,7 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27793, 27793),
       qb::desk::oncmd<&CMfgView::DeleteSelectedElements>(27097),
       qb::desk::oncmd<&CMfgView::OnDeleteRulePaths>(27708),
+      qb::desk::oncmd<&CMfgView::SelectionCommand>(26065),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -886,6 +887,15 @@ void CMfgView::SelectionCommand() {
   MfgNotImplemented();
 }
 
+void CMfgView::SyncStageBar() {
+  // The stage bar of a layout does not follow its selection yet.
+  MfgNotImplemented();
+}
+
+void CMfgView::RefreshElementSelection() {
+  if (CMfgViewParts* parts = GetParts()) parts->RefreshElements();
+}
+
 bool CMfgView::SelectTool(int id, bool layercheck) {
   CMfgDoc* doc = GetMfgDocument();
   if (doc != nullptr && IsMfgStructureTool(id)) doc->FixWorkspaceStructure();
@@ -929,6 +939,7 @@ bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
     constexpr int kRubberLayer = 7;
     if (!doc->ShowLayerLockedMessage(DisplayIndexOfLayer(kRubberLayer)) && parts != nullptr &&
         parts->PickRubberElement(at, tolerance)) {
+      RefreshElementSelection();
       // Taking the rubber element into the selection is not built.
       MfgNotImplemented();
       SetLastPoint(at);

@@ -69,6 +69,8 @@ class CMfgViewParts {
   }
   // Whether a rubber element lies at the point within the tolerance.
   virtual bool PickRubberElement(const CCoord& at, float tolerance) { return (void)at, (void)tolerance, false; }
+  // The views repaint what the selected elements show.
+  virtual void RefreshElements() {}
   virtual int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
                                   int masklast, CKMPlotHint* hint) {
     return (void)a, (void)b, (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint, 0;
@@ -195,7 +197,13 @@ class CMfgView : public CDesView {
   // The view's selection, then the selected elements.
   void PaintSelection(CGWnd* window, qb::DeviceContext* dc);
   void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
+  // The properties of the selection (26065, Alt+Enter): those of
+  // manufacturing elements are not available ("NOTIMP").
   void SelectionCommand();
+  // The stage bar does not follow a layout's selection ("NOTIMP").
+  void SyncStageBar() override;
+  // The selected elements drawn again in every view of the layout.
+  void RefreshElementSelection();
   // Tools of both lists fix the layout's structure first; the pilot hole
   // tool starts from the null tool; the rubber repeat and grouping tools
   // only over rubber elements.

@@ -374,27 +374,41 @@ bool iEmbedOneupsHaveBeziers(zdoc_tag* doc) {
   });
 }
 
+namespace {
+
+zitemtree* unlinkfhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env) {
+  if (doc == nullptr || env == nullptr) return nullptr;
+  const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+  if (from->node == nullptr) return nullptr;
+  char code[6];
+  zenviron found{};
+  lookupsection(5, "FHTMP", from, &found, code);
+  if (code[0] != ' ' || found.node == nullptr || found.node->parent == nullptr) {
+    clearmsg();
+    return nullptr;
+  }
+  zitemtree* node = found.node;
+  zitemtree* holder = node->parent;
+  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  *env = found;
+  env->node = holder;
+  unlinktreenode(node);
+  return node;
+}
+
+}  // namespace
+
 bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env) {
   return frbracket(doc, view, [&] {
-    if (doc == nullptr || env == nullptr) return false;
-    const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
-    if (from->node == nullptr) return false;
-    char code[6];
-    zenviron found{};
-    lookupsection(5, "FHTMP", from, &found, code);
-    if (code[0] != ' ' || found.node == nullptr || found.node->parent == nullptr) {
-      clearmsg();
-      return false;
-    }
-    zitemtree* node = found.node;
-    zitemtree* holder = node->parent;
-    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
-    *env = found;
-    env->node = holder;
-    unlinktreenode(node);
+    zitemtree* node = unlinkfhtmp(doc, view, env);
+    if (node == nullptr) return false;
     ideletetree_impl(&node);
     return true;
   });
+}
+
+zitemtree* itakeoutfhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env) {
+  return frbracket(doc, view, [&] { return unlinkfhtmp(doc, view, env); });
 }
 
 bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view) {

@@ -89,6 +89,9 @@ bool iEmbedOneupsHaveBeziers(zdoc_tag* doc);
 // env becomes the environment of the section that held it. True when it
 // was there.
 bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env);
+// The same section unlinked but kept: the caller joins it back
+// (ijointree into env's node) or releases it; null when it was not there.
+zitemtree* itakeoutfhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env);
 // True when an item of the counter rule types 100 and 101 lies in the
 // working section (sections of classes 0, 9 and 1000 searched).
 bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view);

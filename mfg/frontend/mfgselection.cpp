@@ -144,7 +144,17 @@ void CMfgElementSelection::DeleteAll() {
   Clear();
 }
 
-void CMfgElementSelection::ClearHints(CKMPlotHint* hint) {
+void CMfgElementSelection::ClearHints(CKMPlotHint* hint) { AddHints(hint, 0); }
+
+void CMfgElementSelection::Refresh() {
+  if (IsEmpty() || owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  CKMPlotHint hint(owner_);
+  AddHints(&hint, 1);
+  owner_->UpdateAllViews(&hint);
+  iclearplothints(hint.GetHintRecord());
+}
+
+void CMfgElementSelection::AddHints(CKMPlotHint* hint, int selected) {
   if (owner_ == nullptr || hint == nullptr || owner_->GetZDoc() == nullptr) return;
   zdoc_tag* doc = owner_->GetZDoc();
   for (node* n = first_; n != nullptr; n = n->next) {
@@ -152,7 +162,7 @@ void CMfgElementSelection::ClearHints(CKMPlotHint* hint) {
     int count = 0;
     zselitemref* refs = n->element->ItemRefs(&count);
     if (refs != nullptr) {
-      zselection selection{0, refs};
+      zselection selection{selected, refs};
       icalchints1(doc, owner_->GetZView(), hint->GetHintRecord(), &selection);
       idelselitemlst(&refs);
     }

@@ -77,6 +77,8 @@ class CMfgElementSelection {
   void Clear();
   void DeleteAll();
   void ClearHints(CKMPlotHint* hint);
+  // The selected elements drawn again in every view of the layout.
+  void Refresh();
   // The elements the mask accepts (every one without a mask) deleted as
   // one step; the others stay selected.
   void DeleteSelection(const CMfgSelMask* mask = nullptr);
@@ -96,6 +98,9 @@ class CMfgElementSelection {
     node* next = nullptr;
   };
   static node*& freelist();
+  // The hints of every element (and of a rule path's items), drawn as
+  // selected or not.
+  void AddHints(CKMPlotHint* hint, int selected);
   CMfgView* owner_;
   int count_ = 0;
   node* first_ = nullptr;
@@ -122,6 +127,7 @@ class CMfgFrontParts : public CMfgViewParts {
   void ClearElements(bool redraw) override;
   void PaintElements(CGWnd* window, qb::DeviceContext* dc) override { selection.Paint(window, dc); }
   bool PickRubberElement(const CCoord& at, float tolerance) override;
+  void RefreshElements() override { selection.Refresh(); }
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};
   int16_t labelmode = 0;

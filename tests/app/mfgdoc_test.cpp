@@ -186,4 +186,35 @@ TEST_F(MfgDocs, ChoosingMachinesRunsTheLayoutsMacrosInOrder) {
   EXPECT_TRUE(control.lines.empty());
 }
 
+TEST_F(MfgDocs, ThePressNamesAreCompletedBeforeTheMachineChoice) {
+  Recording<CMfgDoc> doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  zdoc_tag* z = doc.GetZDoc();
+  // What the dialog finds of the die press's short name when it opens.
+  std::vector<std::string> seen;
+  SetMfgMachineChooser([&seen](CMfgDoc* d) {
+    char name[4097] = {};
+    const bool there = icheckvarexists(d->GetZDoc(), "DPRS.NAME2$") != 0 &&
+                       igetitextvar(d->GetZDoc(), "DPRS.NAME2$", name) != 0;
+    clearmsg();
+    seen.push_back(there ? name : "-");
+  });
+  // Without the names the dialog still opens, to fill them in.
+  doc.SelectMachines();
+  for (const char* family : {"pset.", "DPRS.", "PPRS."}) idefinevariable(z, family);
+  const std::pair<const char*, const char*> names[] = {
+      {"pset.name$", "Standard"}, {"DPRS.NAME$", "/presses/Die 102.dp"}, {"PPRS.NAME$", "C:\\presses\\P4.pp"}};
+  for (const auto& [name, value] : names) {
+    idefinevariable(z, name);
+    ASSERT_EQ(isetitextvar(z, name, value), 1) << name;
+  }
+  doc.SelectMachines();
+  SetMfgMachineChooser(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"-", "Die 102.dp"}));
+  char print[4097] = {};
+  ASSERT_NE(igetitextvar(z, "PPRS.NAME2$", print), 0);
+  EXPECT_STREQ(print, "P4.pp");
+  clearmsg();
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ namespace {
 
 class QuietMfgDoc : public CMfgDoc {
  public:
+  void ForgetStructureChange() { structurechanged_ = false; }
   std::vector<std::string> lines;
   bool RunMfgCommand(const std::string& text) override {
     lines.push_back(text);
@@ -384,6 +385,165 @@ TEST_F(MfgViews, StructureToolsFixTheLayoutFirst) {
   EXPECT_TRUE(msgok());
 }
 
+// A layout's tool manager that makes a plain tool for every id.
+struct AnyToolMgr : CMfgToolMgr {
+  using CMfgToolMgr::CMfgToolMgr;
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    return id == kToolNull ? CMfgToolMgr::CreateTool(id) : std::make_unique<CTool>(id);
+  }
+};
+
+TEST_F(MfgViews, ChangesByToolsOtherThanTheLayoutsMarkItsStructure) {
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  // The first list's tools (both lists included) change the layout as it
+  // is meant to be; any other tool, or none, leaves it to be fixed.
+  const struct {
+    int tool;
+    bool marked;
+  } cases[] = {{25636, false}, {25637, false}, {25526, true}, {kToolNull, true}};
+  for (const auto& c : cases) {
+    doc_.ForgetStructureChange();
+    view_.SelectTool(c.tool);
+    ASSERT_EQ(view_.GetCurrentToolId(), c.tool);
+    doc_.ForgetStructureChange();
+    doc_.NotifyChanged(nullptr);
+    EXPECT_EQ(doc_.StructureChanged(), c.marked) << c.tool;
+  }
+  clearmsg();
+}
+
+TEST_F(MfgViews, ClosingTheLayoutForgetsTheRememberedTool) {
+  MfgStageRecord().rememberedtool = 25636;
+  doc_.OnCloseDocument();
+  EXPECT_EQ(MfgStageRecord().rememberedtool, kToolNull);
+}
+
+TEST_F(MfgViews, ASavedLayoutLeavesOutItsTemporarySectionAndOpensInItsFolder) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "mfgfhtmp";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "SHEET.MFG";
+  zdoc_tag* z = doc_.GetZDoc();
+  zitemtree* holder = view_.GetZView()->workenv.node != nullptr ? view_.GetZView()->workenv.node : z->workenv.node;
+  ASSERT_NE(holder, nullptr);
+  zitemtree* temporary = newnamedtreenode("FHTMP");
+  temporary->firstnum = temporary->lastnum = 31000;
+  ijointree_impl(temporary, holder);
+  zlineitem* line = newlinexy(0, 0, 5, 0);
+  line->itemnum = 31001;
+  additemnode(z, line, temporary, nullptr);
+  ASSERT_EQ(isetitextvar(z, "LAY.UNIT$", "M"), 1);
+  doc_.SetPathName(file.string(), false);
+  doc_.UpdateTitle(0, std::string());
+  clearmsg();
+  ASSERT_TRUE(doc_.FileSave());
+  ASSERT_TRUE(fs::exists(file));
+  // Read back, the layout has no temporary section.
+  const fs::path cwd = fs::current_path();
+  {
+    QuietMfgDoc reread;
+    EXPECT_FALSE(reread.OnOpenDocument((dir / "gone" / "SHEET.MFG").string())) << "a folder that is not there";
+    EXPECT_EQ(fs::current_path(), cwd);
+    const bool opened = reread.OnOpenDocument(file.string());
+    // The layout's folder became the current one.
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir));
+    fs::current_path(cwd);
+    ASSERT_TRUE(opened);
+    zenviron env{};
+    EXPECT_FALSE(ideletefhtmp(reread.GetZDoc(), nullptr, &env));
+    reread.OnCloseDocument();
+  }
+  // The open layout has it again where it was, with its item.
+  zenviron env{};
+  zitemtree* back = itakeoutfhtmp(z, view_.GetZView(), &env);
+  ASSERT_EQ(back, temporary);
+  EXPECT_EQ(env.node, holder);
+  zitemtree* item = nullptr;
+  finditembynum(back, 31001, &item);
+  EXPECT_NE(item, nullptr);
+  ideletetree_impl(&back);
+  fs::remove_all(dir);
+  clearmsg();
+}
+
+TEST_F(MfgViews, SaveAsProposesTheLayoutsNameUpperCasedWhenAsked) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "mfgsaveas";
+  fs::create_directories(dir);
+  doc_.SetPathName((dir / "sheet.MFG").string(), false);
+  doc_.UpdateTitle(0, std::string());
+  const struct {
+    int upper;
+    std::string proposed;
+  } cases[] = {{0, "sheet"}, {1, "SHEET"}};
+  for (const auto& c : cases) {
+    app_->SetUpperCaseFileNames(c.upper);
+    dialogs_.clear();
+    clearmsg();
+    // The dialog is cancelled: nothing more happens.
+    EXPECT_FALSE(doc_.FileSaveAs(std::string()));
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_FALSE(dialogs_[0].open);
+    EXPECT_EQ(fs::path(dialogs_[0].filename).stem().string(), c.proposed);
+    EXPECT_TRUE(msgok());
+  }
+  app_->SetUpperCaseFileNames(0);
+  fs::remove_all(dir);
+}
+
+TEST_F(MfgViews, PropertiesAndTheStageBarDoNotFollowTheLayoutsSelection) {
+  CMainFrame* frame = app_->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->setpanetext(0, "");
+  clearmsg();
+  view_.oncmdmsg(26065, 0, nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(frame->panetext(0), "") << "the design view's properties are not shown";
+  clearmsg();
+  view_.SyncStageBar();
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+}
+
+// Parts that find a rubber element wherever they are asked and record
+// what the view does with them.
+class RubberParts : public CMfgViewParts {
+ public:
+  explicit RubberParts(std::vector<std::string>* log) : log_(log) {}
+  bool PickRubberElement(const CCoord&, float) override { return log_->push_back("rubber"), true; }
+  void RefreshElements() override { log_->push_back("refresh"); }
+  int PickElements(const CCoord&, float, int, int, int, CKMPlotHint*) override { return log_->push_back("pick"), 0; }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(MfgViews, APickOnRubberRedrawsTheElementsThenStops) {
+  std::vector<std::string> log;
+  SetMfgViewPartsMaker([&log](CMfgView*) { return std::make_unique<RubberParts>(&log); });
+  doc_.SetCurrentMfgLayer(0, true);
+  clearmsg();
+  EXPECT_TRUE(view_.PickAndDelete(&view_, 10, 10));
+  EXPECT_EQ(log, (std::vector<std::string>{"rubber", "refresh"}));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(view_.LastPointValid());
+  // A locked rubber layer is not asked; the element pick waits for the
+  // layout's preparation.
+  // Locks are kept for as many layers as the layout counts.
+  if (icheckvarexists(doc_.GetZDoc(), "ZNOL") == 0) idefinevariable(doc_.GetZDoc(), "ZNOL");
+  ASSERT_EQ(isetirealvar(doc_.GetZDoc(), "ZNOL", 22.0f), 1);
+  uint8_t locked[120] = {};
+  ASSERT_GE(igetlockedlayers(doc_.GetZDoc(), locked), 7);
+  locked[7] = 1;
+  isetlockedlayers(doc_.GetZDoc(), locked);
+  log.clear();
+  clearmsg();
+  view_.PickAndDelete(&view_, 10, 10);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(app_->MainFrame()->panetext(0), doc_.GetLayerDisplayName(7) + " 层锁着.");
+  SetMfgViewPartsMaker(nullptr);
+  clearmsg();
+}
+
 }  // namespace
 
 namespace {
@@ -513,8 +673,11 @@ TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
   EXPECT_NE(boxes_[1].find("100"), std::string::npos);
   EXPECT_EQ(view_.OneUpCount(), 98);
   // A locked design layer stops it before the file dialog.
+  // Locks are kept for as many layers as the layout counts.
+  if (icheckvarexists(doc_.GetZDoc(), "ZNOL") == 0) idefinevariable(doc_.GetZDoc(), "ZNOL");
+  ASSERT_EQ(isetirealvar(doc_.GetZDoc(), "ZNOL", 22.0f), 1);
   uint8_t locked[120] = {};
-  igetlockedlayers(doc_.GetZDoc(), locked);
+  ASSERT_GE(igetlockedlayers(doc_.GetZDoc(), locked), 7);
   locked[LayerOfDisplayIndex(0)] = 1;
   isetlockedlayers(doc_.GetZDoc(), locked);
   const size_t asked = dialogs_.size();

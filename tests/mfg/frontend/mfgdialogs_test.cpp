@@ -542,6 +542,32 @@ TEST_F(MfgViewCommands, DeletingRulePathsStopsBeforeTheSelectionIsCleared) {
   EXPECT_EQ(log, (std::vector<std::string>{"hint 300", "hint 500", "freed 100", "freed 18", "freed 100"}));
 }
 
+// An element that records when its items are asked for.
+struct drawnelement : element {
+  using element::element;
+  zselitemref* ItemRefs(int* count) override {
+    log->push_back("items " + std::to_string(kind));
+    *count = 0;
+    return nullptr;
+  }
+};
+
+TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  parts->RefreshElements();
+  EXPECT_TRUE(log.empty());
+  parts->selection.Add(new drawnelement(200, &log));
+  parts->selection.Add(new drawnelement(39, &log));
+  parts->RefreshElements();
+  EXPECT_EQ(log, (std::vector<std::string>{"items 200", "items 39"}));
+  EXPECT_EQ(parts->selection.Count(), 2);
+  EXPECT_TRUE(msgok());
+  parts->selection.DeleteAll();
+  CMfgElementSelection::ReleaseFreeNodes();
+}
+
 TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
   std::vector<std::string> log;
   CMfgFrontParts* parts = MfgFrontParts(&view);
