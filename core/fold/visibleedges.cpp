@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
@@ -210,7 +212,123 @@ bool cutloop(zitem** chain) {
   return false;
 }
 
+// Chain ends by grid cell of the join tolerance, so that a join looks at
+// the chains near an end only. Entries go stale as chains grow or are
+// taken in; the caller checks each candidate against the chain as it is.
+struct zendgrid {
+  float cell;
+  std::unordered_map<uint64_t, std::vector<int>> cells;
+  uint64_t key(int64_t cx, int64_t cy) const {
+    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
+  }
+  int64_t index(float v) const { return static_cast<int64_t>(std::floor(v / cell)); }
+  void add(zcoord_tag p, int chain) { cells[key(index(p.x), index(p.y))].push_back(chain); }
+  template <typename F>
+  void near(zcoord_tag p, F&& visit) const {
+    const int64_t cx = index(p.x), cy = index(p.y);
+    for (int64_t y = cy - 1; y <= cy + 1; ++y)
+      for (int64_t x = cx - 1; x <= cx + 1; ++x) {
+        const auto it = cells.find(key(x, y));
+        if (it == cells.end()) continue;
+        for (const int c : it->second) visit(c);
+      }
+  }
+};
+
+// Point n of a face's drawing mesh in the scene; false when the mesh has
+// no such point.
+bool meshscenepoint(const zfoldface* f, int n, float out[3]) {
+  const zfacemesh* m = f->mesh;
+  if (m == nullptr || f->curnode == nullptr || f->curnode->positions == nullptr || n < 0 || n >= m->nvertices)
+    return false;
+  const float* p = f->curnode->positions + 3 * static_cast<size_t>(n);
+  const float* t = f->facetransform.m;
+  for (int k = 0; k < 3; ++k) out[k] = t[k] * p[0] + t[3 + k] * p[1] + t[6 + k] * p[2] + t[9 + k];
+  return std::isfinite(out[0] + out[1] + out[2]);
+}
+
+// The edge of the list nearest the flat point (the first of equals).
+size_t nearestedge(const std::vector<zedgecode>& edges, zcoord_tag p) {
+  size_t best = edges.size();
+  float bestd = 0.0f;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    if (edges[k].item == nullptr) continue;
+    const float d = pointsegment(p, edges[k].item);
+    if (best == edges.size() || d < bestd) best = k, bestd = d;
+  }
+  return best;
+}
+
 }  // namespace
+
+int joinedgechains(zitemgroup* chains, int mode, float tolerance) {
+  std::vector<zitemgroup*> gs;
+  for (zitemgroup* g = chains; g != nullptr; g = g->next)
+    if (g->items != nullptr) gs.push_back(g);
+  if (gs.size() < 2 || !(tolerance > 0.0f)) return 0;
+  const int n = static_cast<int>(gs.size());
+  std::vector<zcoord_tag> starts(n), ends(n);
+  std::vector<zitem*> lasts(n);
+  zendgrid startgrid{tolerance, {}}, endgrid{tolerance, {}};
+  for (int i = 0; i < n; ++i) {
+    chainends(gs[i]->items, &starts[i], &ends[i]);
+    zitem* l = gs[i]->items;
+    while (l->next != nullptr) l = l->next;
+    lasts[i] = l;
+    startgrid.add(starts[i], i);
+    endgrid.add(ends[i], i);
+  }
+  auto dist = [](zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  int joins = 0;
+  for (int i = 0; i < n; ++i) {
+    if (gs[i]->items == nullptr) continue;
+    for (;;) {
+      const zcoord_tag e = ends[i];
+      int best = -1;
+      bool turn = false;
+      float bestd = 0.0f;
+      // Mode 1 turns a chain round only when none goes on unturned; mode 2
+      // takes the nearest, unturned first among equals.
+      auto consider = [&](int c, zcoord_tag p, bool reversed) {
+        if (c == i || gs[c]->items == nullptr) return;
+        const float d = dist(e, p);
+        if (d > tolerance) return;
+        bool better = best < 0;
+        if (!better && mode == 1 && reversed != turn) better = !reversed;
+        else if (!better) better = d < bestd || (d == bestd && turn && !reversed);
+        if (better) best = c, bestd = d, turn = reversed;
+      };
+      startgrid.near(e, [&](int c) {
+        if (dist(starts[c], e) <= tolerance) consider(c, starts[c], false);
+      });
+      endgrid.near(e, [&](int c) {
+        if (dist(ends[c], e) <= tolerance) consider(c, ends[c], true);
+      });
+      if (best < 0) break;
+      zitemgroup* h = gs[best];
+      if (turn) {
+        reverseitemlist(&h->items);
+        std::swap(starts[best], ends[best]);
+        zitem* l = h->items;
+        while (l->next != nullptr) l = l->next;
+        lasts[best] = l;
+      }
+      // The runs are pixel walks: the gap is closed at the joint.
+      if (dist(starts[best], e) > 0.0f) imovestpt_impl(nullptr, &e, h->items);
+      lasts[i]->next = h->items;
+      lasts[i] = lasts[best];
+      ends[i] = ends[best];
+      h->items = nullptr;
+      endgrid.add(ends[i], i);
+      gs[i]->extent.xmin = std::min(gs[i]->extent.xmin, h->extent.xmin);
+      gs[i]->extent.xmax = std::max(gs[i]->extent.xmax, h->extent.xmax);
+      gs[i]->extent.ymin = std::min(gs[i]->extent.ymin, h->extent.ymin);
+      gs[i]->extent.ymax = std::max(gs[i]->extent.ymax, h->extent.ymax);
+      ++joins;
+    }
+  }
+  return joins;
+}
 
 int pixeldisc(zpixeldisc* disc) {
   struct zoff {
@@ -309,21 +427,68 @@ void edgevisibility(z3dcamera* camera, const zcodepicture& picture, const float 
   if (inrun) emit(runstart, runend);
 }
 
+void silhouetteedge(const zedgeface& entry, z3dcamera* camera, const zcodepicture& picture,
+                    const zpixeldisc& disc, zitem** out) {
+  if (camera == nullptr || out == nullptr || entry.face == nullptr || isflat(entry.face)) return;
+  const zpt3 eye{camera->eye[0], camera->eye[1], camera->eye[2]};
+  const zedgecode* best = nullptr;
+  float bestdot = 0.0f;
+  zcoord_tag bestmid{};
+  for (const zedgecode& c : entry.edges) {
+    if (c.item == nullptr || c.kind != 14) continue;
+    zcoord_tag mid{};
+    igetmidpt_impl(c.item, &mid);
+    const float q[2] = {mid.x, mid.y};
+    zpt3 point{0, 0, 0}, normal{0, 0, 1};
+    getfacepoint3d(entry.design, entry.face, q, &point, &normal);
+    const zpt3 sight = vec3::unit(vec3::sub(point, eye), 1e-12f);
+    const float dot = std::fabs(vec3::dot(vec3::unit(normal, 1e-12f), sight));
+    if (!std::isfinite(dot)) continue;
+    if (best == nullptr || dot < bestdot) best = &c, bestdot = dot, bestmid = mid;
+  }
+  if (best == nullptr || !(bestdot < 0.06f)) return;
+  // The codes of the edges nearest its middle, itself among them.
+  std::vector<std::pair<float, int16_t>> near;
+  for (const zedgecode& c : entry.edges)
+    if (c.item != nullptr) near.push_back({pointsegment(bestmid, c.item), c.offset});
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  int32_t codes[5];
+  int n = 0;
+  addcode(entry.basecode + best->offset, codes, &n);
+  for (size_t k = 0; k < near.size() && k < 4; ++k) addcode(entry.basecode + near[k].second, codes, &n);
+  const zpt3 a = scenepoint(entry.design, entry.face, itemstartpoint(best->item));
+  const zpt3 b = scenepoint(entry.design, entry.face, endof(best->item));
+  const float qa[3] = {a.x, a.y, a.z}, qb[3] = {b.x, b.y, b.z};
+  edgevisibility(camera, picture, qa, qb, codes, n, disc, 1, out);
+}
+
 void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface* fb, z3dcamera* camera,
                       const zcodepicture& picture, int32_t codea, int32_t codeb, const zpixeldisc& disc,
                       zitem** out) {
-  if (fa == nullptr || fb == nullptr || fa->outlineitems == nullptr || fb->outlineitems == nullptr) return;
-  const zpt3 pa = scenepoint(da, fa, itemstartpoint(fa->outlineitems));
-  const zpt3 pb = scenepoint(db, fb, itemstartpoint(fb->outlineitems));
+  if (camera == nullptr || fa == nullptr || fb == nullptr || fa->outlineitems == nullptr || fb->outlineitems == nullptr)
+    return;
+  zpt3 pa = scenepoint(da, fa, itemstartpoint(fa->outlineitems));
+  zpt3 pb = scenepoint(db, fb, itemstartpoint(fb->outlineitems));
   const float* ma = fa->facetransform.m;
   const float* mb = fb->facetransform.m;
-  const zpt3 na = vec3::unit({-ma[6], -ma[7], -ma[8]}, 1e-12f);
-  const zpt3 nb = vec3::unit({-mb[6], -mb[7], -mb[8]}, 1e-12f);
+  zpt3 na = vec3::unit({-ma[6], -ma[7], -ma[8]}, 1e-12f);
+  zpt3 nb = vec3::unit({-mb[6], -mb[7], -mb[8]}, 1e-12f);
   const float d = vec3::dot(na, nb);
   if (1.0f - d * d < 0.001f) return;  // parallel faces never meet along a line
+  const zpt3 eye{camera->eye[0], camera->eye[1], camera->eye[2]};
+  if (vec3::dot(na, vec3::sub(eye, pa)) < 0.0f) na = vec3::mul(na, -1.0f);
+  if (vec3::dot(nb, vec3::sub(eye, pb)) < 0.0f) nb = vec3::mul(nb, -1.0f);
+  // A face drawn with both surfaces shows the one half a board nearer the
+  // eye: the line is sought where those surfaces cross.
+  const bool thicka = !isflat(fa), thickb = !isflat(fb);
+  if (thicka) {
+    pa = vec3::add(pa, vec3::mul(na, 0.5f * (da != nullptr ? da->caliper() : 0.0f)));
+    pb = vec3::add(pb, vec3::mul(nb, 0.5f * (db != nullptr ? db->caliper() : 0.0f)));
+  }
+  const float dd = vec3::dot(na, nb);
   // The point of both planes nearest the first face's point.
   const float r = vec3::dot(nb, vec3::sub(pb, pa));
-  const float beta = r / (1.0f - d * d), alpha = -d * beta;
+  const float beta = r / (1.0f - dd * dd), alpha = -dd * beta;
   const zpt3 p = vec3::add(pa, vec3::add(vec3::mul(na, alpha), vec3::mul(nb, beta)));
   const zpt3 u = vec3::unit(vec3::cross(na, nb), 1e-12f);
   float a0, a1, b0, b1;
@@ -332,8 +497,14 @@ void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface
   if (!(s1 - s0 > 0.005f)) return;
   const zpt3 e0 = vec3::add(p, vec3::mul(u, s0)), e1 = vec3::add(p, vec3::mul(u, s1));
   const float q0[3] = {e0.x, e0.y, e0.z}, q1[3] = {e1.x, e1.y, e1.z};
-  int32_t codes[2] = {codea, codeb};
-  edgevisibility(camera, picture, q0, q1, codes, codea == codeb ? 1 : 2, disc, 1, out);
+  int32_t codes[5];
+  int n = 0;
+  addcode(codea, codes, &n);
+  addcode(codeb, codes, &n);
+  // A thick face's second surface is coded next to its first.
+  if (thicka) addcode(codea + 1, codes, &n);
+  if (thickb) addcode(codeb + 1, codes, &n);
+  edgevisibility(camera, picture, q0, q1, codes, n, disc, 1, out);
 }
 
 int intersectionedges(const std::vector<zedgeface>& table, z3dcamera* camera, const zcodepicture& picture,
@@ -348,7 +519,7 @@ int intersectionedges(const std::vector<zedgeface>& table, z3dcamera* camera, co
   std::vector<uint8_t> usable(n, 0);
   std::vector<zgroup> groups;
   for (size_t i = 0; i < n; ++i) {
-    usable[i] = isflat(table[i].face) && facebox(table[i].design, table[i].face, boxes[i].data()) ? 1 : 0;
+    usable[i] = table[i].face->facebend == nullptr && facebox(table[i].design, table[i].face, boxes[i].data()) ? 1 : 0;
     if (groups.empty() || table[groups.back().first].design != table[i].design) {
       groups.push_back({i, i + 1, {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f}});
     } else {
@@ -446,7 +617,52 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
       zitem* got = nullptr;
       edgevisibility(camera, picture, qa, qb, codes, n, disc, c.kind, &got);
       splice(got, &runstail);
+      // The same cut on the face's second surface: the outline's points
+      // are the mesh's first, the second surface's follow them.
+      const zfacemesh* mesh = e.face->mesh;
+      if (!flat && e.surfacestep != 0 && mesh != nullptr && k < mesh->noutlinepoints) {
+        const int first = static_cast<int>(k) + mesh->npoints;
+        const int second = static_cast<int>((k + 1) % mesh->noutlinepoints) + mesh->npoints;
+        float ra[3], rb[3];
+        if (meshscenepoint(e.face, first, ra) && meshscenepoint(e.face, second, rb)) {
+          int32_t raised[5];
+          for (int i = 0; i < n; ++i) raised[i] = codes[i] + e.surfacestep;
+          got = nullptr;
+          edgevisibility(camera, picture, ra, rb, raised, n, disc, c.kind, &got);
+          splice(got, &runstail);
+        }
+      }
     }
+    // Bend lines, each coded as the edge nearest its middle.
+    const zfacemesh* mesh = e.face->mesh;
+    if (!flat && mesh != nullptr && mesh->creases != nullptr && mesh->points != nullptr && m > 0) {
+      for (int b = 0; b < mesh->ncreases; ++b) {
+        const int32_t ia = mesh->creases[3 * b], ib = mesh->creases[3 * b + 1];
+        if (ia < 0 || ib < 0 || ia >= mesh->npoints || ib >= mesh->npoints) continue;
+        const zcoord_tag fa{mesh->points[2 * ia], mesh->points[2 * ia + 1]};
+        const zcoord_tag fb{mesh->points[2 * ib], mesh->points[2 * ib + 1]};
+        const size_t k = nearestedge(e.edges, {(fa.x + fb.x) / 2, (fa.y + fb.y) / 2});
+        if (k == m) continue;
+        int32_t codes[5];
+        int n = 0;
+        addcode(e.basecode + e.edges[k].offset, codes, &n);
+        const zedgecode& prev = e.edges[(k + m - 1) % m];
+        const zedgecode& next = e.edges[(k + 1) % m];
+        if (prev.item != nullptr) addcode(e.basecode + prev.offset, codes, &n);
+        if (next.item != nullptr) addcode(e.basecode + next.offset, codes, &n);
+        const zpt3 a = scenepoint(e.design, e.face, fa), c = scenepoint(e.design, e.face, fb);
+        const float qa[3] = {a.x, a.y, a.z}, qb[3] = {c.x, c.y, c.z};
+        zitem* got = nullptr;
+        edgevisibility(camera, picture, qa, qb, codes, n, disc, mesh->creases[3 * b + 2], &got);
+        splice(got, &runstail);
+      }
+    }
+  }
+  for (const zedgeface& e : table) {
+    if (e.face == nullptr) continue;
+    zitem* got = nullptr;
+    silhouetteedge(e, camera, picture, disc, &got);
+    splice(got, &runstail);
   }
   zitem* crossings = nullptr;
   if (intersectionedges(table, camera, picture, disc, &crossings) > kMaxIntersectionRuns) {
@@ -457,6 +673,8 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
   zitemgroup* chains = additemstosection(doc, runs, 0, 0.1f);
   clearmsg();
   cleanedgechains(chains);
+  joinedgechains(chains, 1, 0.1f);
+  joinedgechains(chains, 2, 0.1f);
   int count = 0;
   for (zitemgroup* g = chains; g != nullptr; g = g->next)
     if (g->items != nullptr) ++count;

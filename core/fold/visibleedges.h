@@ -39,6 +39,9 @@ struct zedgeface {
   zfolddesign* design = nullptr;
   int32_t basecode = 0;
   std::vector<zedgecode> edges;
+  // Of a face drawn with both surfaces: how far the second surface's codes
+  // lie above the first's; 0 when the picture does not code it apart.
+  int32_t surfacestep = 0;
 };
 
 // The disc of pixel offsets searched around a pixel whose own code does
@@ -60,12 +63,22 @@ std::vector<zedgecode> outlineedgecodes(const zfoldface* face);
 void edgevisibility(z3dcamera* camera, const zcodepicture& picture, const float a[3], const float b[3],
                     const int32_t* codes, int ncodes, const zpixeldisc& disc, int kind, zitem** out);
 
-// The visible runs of the line along which two flat faces pass through
-// each other; none for parallel faces.
+// The visible runs of the silhouette of a face drawn with its thickness:
+// of its edges of kind 14 the one whose face normal at its middle is
+// nearest square to the line of sight (within 0.06 of it), walked as a cut
+// with the codes of the up to four edges nearest its middle. Appended to
+// out; none for a flat face.
+void silhouetteedge(const zedgeface& entry, z3dcamera* camera, const zcodepicture& picture,
+                    const zpixeldisc& disc, zitem** out);
+// The visible runs of the line along which two unbent faces pass through
+// each other; none for parallel faces. When the first face is drawn with
+// both surfaces the line is where the surfaces facing the eye cross, each
+// half its board off the face, and a thick face's second surface code
+// (its code plus one) counts too.
 void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface* fb, z3dcamera* camera,
                       const zcodepicture& picture, int32_t codea, int32_t codeb, const zpixeldisc& disc,
                       zitem** out);
-// Every face-face intersection of the table's faces (consecutive entries of
+// Every face-face intersection of the table's unbent faces (consecutive entries of
 // one design form its group; the table ends at the first entry without a
 // face); returns the number of runs.
 int intersectionedges(const std::vector<zedgeface>& table, z3dcamera* camera, const zcodepicture& picture,
@@ -73,8 +86,16 @@ int intersectionedges(const std::vector<zedgeface>& table, z3dcamera* camera, co
 // Each chain of the list tidied: merged, a loop coming back on itself cut
 // off, a doubled pair of items made one.
 void cleanedgechains(zitemgroup* chains);
+// Chains whose ends meet within the tolerance joined into one, a chain
+// turned round where only its end meets the other's end. Mode 1 takes a
+// chain that goes on without turning whenever there is one; mode 2 the
+// nearest either way. Emptied groups stay in the list without items.
+// Returns the number of joins.
+int joinedgechains(zitemgroup* chains, int mode, float tolerance);
 // The section "P" of the visible edges, a subsection "P1", "P2", ... per
-// chain; none when nothing is visible. Unless the 3D state keeps the rule
+// chain; none when nothing is visible. A face drawn with its thickness
+// adds its bend lines (coded as the edge nearest each), its silhouette
+// and, when its second surface is coded apart, its cuts on that surface. Unless the 3D state keeps the rule
 // kinds every item becomes a cut.
 zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3dstate* state, z3dcamera* camera,
                         const zcodepicture& picture);

@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/longitems.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/sourcedocs3d.h"
 #include "core/geom/itemends.h"
@@ -135,6 +136,30 @@ zitem* findcreaseitem(zitemtree* section, const zfold* f) {
     }
   });
   return best;
+}
+
+// A design of at most one fold finds its base face again by the longest cut
+// of its first face: that line's reference becomes the design's one long
+// item and "FOLDA.LI1$" (with the count the variables are read by).
+void writelongestcutvar(zdoc_tag* flat, zitemtree* face1, zfolddesign* d) {
+  const zitem* best = nullptr;
+  float bestlength = -1.0f;
+  foreachsectionentry(face1, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
+    if (static_cast<const zitemhdr*>(n->item)->typecode != 1) return;
+    const float l = itemlength(n->item);
+    if (l > bestlength) {
+      bestlength = l;
+      best = n->item;
+    }
+  });
+  if (best == nullptr) return;
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "(S:U:U1:FACE1,%4.2f)", static_cast<const zitemhdr*>(best)->itemnum * 0.01);
+  idelitemlist_impl(&d->longitems);
+  appendtextitem(ref, &d->longitems);
+  settextvarbyname(flat, "FOLDA.LI1$", ref);
+  setrealvarbyname(flat, "FOLDA.NLONG", 1.0f);
 }
 
 // Whether the fold's creases are drawn with fold-type lines already.
@@ -341,6 +366,9 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   }
 
   writebendvars(doc, flat, d, 1);
+  int folds = 0;
+  for (const zfold* f = d->foldlist; f != nullptr && folds < 2; f = f->masterlink) ++folds;
+  if (folds <= 1 && !facesecs.empty()) writelongestcutvar(flat, facesecs[0], d);
   saveclosurevars(doc, flat, d, 1);
   setrealvarbyname(flat, "FOLDA.FIXGAP", s->fixgap);
   setrealvarbyname(flat, "FOLDA.EXTCR", s->extendcrease);

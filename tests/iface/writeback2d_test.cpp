@@ -18,6 +18,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/model3d.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "korvid/context.h"
 
@@ -142,6 +143,30 @@ TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
   EXPECT_EQ(leaf->kind, TREE_LEAF);
 }
 
+TEST_F(WriteBack, LongestCutOfTheFirstFaceNamed) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  ASSERT_NE(sec("S"), nullptr);
+  zitemtree* u = findsubsection(sec("S"), "U");
+  ASSERT_NE(u, nullptr);
+  zitemtree* u1 = findsubsection(u, "U1");
+  ASSERT_NE(u1, nullptr);
+  // A design of one fold names the longest cut of its first face.
+  const std::string ref = text("FOLDA.LI1$");
+  char face[16] = {};
+  float num = 0.0f;
+  ASSERT_EQ(std::sscanf(ref.c_str(), "(S:U:U1:%15[^,],%f)", face, &num), 2) << ref;
+  EXPECT_STREQ(face, "FACE1");
+  EXPECT_FLOAT_EQ(real("FOLDA.NLONG"), 1.0f);
+  zitemtree* leaf = nullptr;
+  finditembynum(findsubsection(u1, face), static_cast<int>(std::lround(num * 100)), &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_LINE);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 1);
+  EXPECT_NEAR(itemlength(leaf->item), 50.0f, 1e-3f);
+}
+
 TEST_F(WriteBack, NothingFoundNothingWritten) {
   draw();
   ASSERT_NE(convert(), nullptr);
@@ -198,7 +223,10 @@ TEST_F(WriteBack, WritingTwiceRebuildsTheSameSection) {
   ASSERT_NE(convert(), nullptr);
   ASSERT_EQ(writeback("box.qrd"), 1);
   ASSERT_EQ(writeback("box.qrd"), 1);
-  zitemtree* u1 = sec("S:U:U1");
+  ASSERT_NE(sec("S"), nullptr);
+  zitemtree* u = findsubsection(sec("S"), "U");
+  ASSERT_NE(u, nullptr);
+  zitemtree* u1 = findsubsection(u, "U1");
   ASSERT_NE(u1, nullptr);
   int faces = 0;
   foreachsectionentry(u1, [&](zitemtree* n) { faces += secname(n).rfind("FACE", 0) == 0 ? 1 : 0; });

@@ -3,12 +3,16 @@
 #include "core/fold/visibleedges.h"
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/picture3d.h"
+#include "core/geom/primitives.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -300,5 +304,228 @@ TEST_F(VisibleEdges, TooManyCrossingRunsAreAllDroppedOutlinesStay) {
       EXPECT_EQ(chains.size(), 1u);
     }
     ideletetree_impl(&p);
+  }
+}
+
+namespace {
+
+// A chain of straight items through the points.
+zitemgroup* chain(const std::vector<std::pair<float, float>>& v) {
+  zitemgroup* g = allocitemgroup();
+  zitem** tail = &g->items;
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    const zcoord_tag p{v[i].first, v[i].second}, q{v[i + 1].first, v[i + 1].second};
+    zlineitem* l = newlineitem(&p, &q);
+    *tail = l;
+    tail = &l->next;
+  }
+  g->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(g->items, &g->extent);
+  return g;
+}
+
+}  // namespace
+
+TEST_F(VisibleEdges, ChainsMeetingAtTheirEndsJoin) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<std::vector<std::pair<float, float>>> chains;
+    std::vector<std::vector<Seg>> expect;  // the groups left with items, in list order
+  };
+  const std::vector<Case> cases = {
+      {"end to start, the gap closed", 1,
+       {{{0, 0}, {10, 0}}, {{10.05f, 0}, {20, 0}}},
+       {{{0, 0, 10, 0}, {10, 0, 20, 0}}}},
+      {"end to end: the second turned round", 2,
+       {{{0, 0}, {10, 0}}, {{20, 5}, {10, 0}}},
+       {{{0, 0, 10, 0}, {10, 0, 20, 5}}}},
+      {"a chain ahead of the first joins it from behind", 1,
+       {{{10, 0}, {20, 0}}, {{0, 0}, {10, 0}}},
+       {{{0, 0, 10, 0}, {10, 0, 20, 0}}}},
+      {"mode 1 goes on unturned before a nearer turned chain", 1,
+       {{{0, 0}, {10, 0}}, {{10, 3}, {10, 0}}, {{10.06f, 0}, {10, -3}}},
+       {{{0, 0, 10, 0}, {10, 0, 10, -3}}, {{10, 3, 10, 0}}}},
+      {"mode 2 takes the nearest either way", 2,
+       {{{0, 0}, {10, 0}}, {{10, 3}, {10, 0}}, {{10.06f, 0}, {10, -3}}},
+       {{{0, 0, 10, 0}, {10, 0, 10, 3}}, {{10.06f, 0, 10, -3}}}},
+      {"apart by more than the tolerance", 1, {{{0, 0}, {10, 0}}, {{10.2f, 0}, {20, 0}}},
+       {{{0, 0, 10, 0}}, {{10.2f, 0, 20, 0}}}},
+      {"a closed chain does not join itself", 1, {{{0, 0}, {10, 0}, {0, 0}}}, {{{0, 0, 10, 0}, {10, 0, 0, 0}}}},
+  };
+  for (const Case& k : cases) {
+    zitemgroup* list = nullptr;
+    for (const auto& c : k.chains) appenditemgroup(chain(c), &list);
+    joinedgechains(list, k.mode, 0.1f);
+    std::vector<std::vector<Seg>> got;
+    for (zitemgroup* g = list; g != nullptr; g = g->next)
+      if (g->items != nullptr) got.push_back(segs(g->items));
+    ASSERT_EQ(got.size(), k.expect.size()) << k.what;
+    for (size_t c = 0; c < got.size(); ++c) {
+      ASSERT_EQ(got[c].size(), k.expect[c].size()) << k.what;
+      for (size_t i = 0; i < got[c].size(); ++i) {
+        EXPECT_NEAR(got[c][i].x0, k.expect[c][i].x0, 1e-4) << k.what;
+        EXPECT_NEAR(got[c][i].y0, k.expect[c][i].y0, 1e-4) << k.what;
+        EXPECT_NEAR(got[c][i].x1, k.expect[c][i].x1, 1e-4) << k.what;
+        EXPECT_NEAR(got[c][i].y1, k.expect[c][i].y1, 1e-4) << k.what;
+      }
+    }
+    if (k.chains.size() == 2 && k.expect.size() == 1) {
+      // The joined chain's extent covers both.
+      const zitemgroup* g = list->items != nullptr ? list : list->next;
+      EXPECT_LE(g->extent.xmin, 0.0f) << k.what;
+      EXPECT_GE(g->extent.xmax, 20.0f) << k.what;
+    }
+    freeitemgroups(list);
+  }
+}
+
+TEST_F(VisibleEdges, ThickFacesCrossWhereTheirNearSurfacesDo) {
+  zfolddesign* d = design({square(0, 0, 40), square(-10, 0, 20)});
+  d->reals3[1] = 2.0f;  // caliper
+  zfoldface* flat = d->facelist;
+  zfoldface* upright = flat->next;
+  upright->facetransform = {{0, 0, -1, 0, 1, 0, 1, 0, 0, 20, 0, 0}};
+  // Both surfaces drawn: twice the vertices of the outline's points.
+  zfacemesh thick;
+  thick.npoints = 4;
+  thick.nvertices = 8;
+  flat->mesh = &thick;
+  // The eye is above and left of x = 20: the near surfaces are z = 1 and
+  // x = 19. The picture shows their crossing in the flat face's second
+  // surface code.
+  Picture pic(200, 200);
+  const float p[3] = {19, 0, 1}, q[3] = {19, 20, 1};
+  pic.line(p, q, 11);
+  zpixeldisc disc;
+  pixeldisc(&disc);
+  zitem* out = nullptr;
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  const std::vector<Seg> got = segs(out);
+  float a[2], b[2];
+  pic.pixel(19, 0, 1, a);
+  pic.pixel(19, 20, 1, b);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].x0, a[0], 1e-3);
+  EXPECT_NEAR(std::min(got[0].y0, got[0].y1), 200 - std::max(a[1], b[1]), 1e-3);
+  EXPECT_NEAR(std::max(got[0].y0, got[0].y1), 200 - std::min(a[1], b[1]), 1e-3);
+  idelitemlist_impl(&out);
+  // Without the thickness the second surface's code does not count.
+  flat->mesh = nullptr;
+  faceintersection(d, d, flat, upright, &pic.cam, pic.view(), 10, 20, disc, &out);
+  EXPECT_EQ(out, nullptr);
+  // A bent face takes no part in the table's crossings; an unbent thick one does.
+  flat->mesh = &thick;
+  std::vector<zedgeface> table = {entry(d, flat, 10), entry(d, upright, 20)};
+  EXPECT_EQ(intersectionedges(table, &pic.cam, pic.view(), disc, &out), 1);
+  idelitemlist_impl(&out);
+  flat->mesh = nullptr;
+}
+
+TEST_F(VisibleEdges, ThickFacesShowBendLinesAndTheirSecondSurface) {
+  zfolddesign* d = design({square(0, 0, 40)});
+  zfoldface* f = d->facelist;
+  // The outline's corners, then a bend line's two ends; the second surface
+  // lies 2 below the first.
+  float points[12] = {0, 0, 40, 0, 40, 40, 0, 40, 20, 0, 20, 40};
+  float positions[36];
+  for (int i = 0; i < 12; ++i) {
+    positions[3 * i] = points[2 * (i % 6)];
+    positions[3 * i + 1] = points[2 * (i % 6) + 1];
+    positions[3 * i + 2] = i < 6 ? 0.0f : -2.0f;
+  }
+  int32_t creases[3] = {4, 5, 2};
+  zfacemesh mesh;
+  mesh.npoints = 6;
+  mesh.nvertices = 12;
+  mesh.noutlinepoints = 4;
+  mesh.points = points;
+  mesh.creases = creases;
+  mesh.ncreases = 1;
+  zfacenode node;
+  node.positions = positions;
+  f->mesh = &mesh;
+  f->curnode = &node;
+  zedgeface e = entry(d, f, 10);
+  e.surfacestep = 100;
+  struct Case {
+    const char* what;
+    float from[3], to[3];
+    int32_t code;
+  };
+  // The bend line takes the codes of the edge nearest its middle (the
+  // first of four equally near: the lower edge, code 11); the left edge
+  // (code 14) is seen on the second surface only.
+  const Case cases[] = {
+      {"bend line", {20, 0, 0}, {20, 40, 0}, 11},
+      {"left cut on the second surface", {0, 40, -2}, {0, 0, -2}, 114},
+  };
+  for (const Case& k : cases) {
+    Picture pic(200, 200);
+    pic.line(k.from, k.to, k.code);
+    float a[2], b[2];
+    projectpoint3d(&pic.cam, k.from, a);
+    projectpoint3d(&pic.cam, k.to, b);
+    zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+    ASSERT_NE(p, nullptr) << k.what;
+    bool found = false;
+    for (const auto& c : chainsof(p))
+      for (const Seg& g : c)
+        found = found || (std::fabs(g.x0 - a[0]) < 1e-3f && std::fabs(g.x1 - b[0]) < 1e-3f &&
+                          std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f);
+    EXPECT_TRUE(found) << k.what;
+    ideletetree_impl(&p);
+  }
+  // Without the second surface coded apart its cut is not sought.
+  e.surfacestep = 0;
+  Picture pic(200, 200);
+  pic.line(cases[1].from, cases[1].to, 114);
+  EXPECT_EQ(visibleedges(doc_, {e}, state(), &pic.cam, pic.view()), nullptr);
+  f->mesh = nullptr;
+  f->curnode = nullptr;
+}
+
+TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
+  // A thick face of kind-14 edges standing in the plane x = at, flat (x, y)
+  // at scene (at, y, -x): seen from (0, 0, 100) nearly edge on when at is
+  // small. Of its edges the right one (flat x = 10, scene z = -10, code
+  // 12) is nearest square to the line of sight.
+  struct Case {
+    float at;
+    bool seen;
+  };
+  for (const Case k : {Case{1.0f, true}, Case{10.0f, false}}) {
+    zfolddesign* d = design({outline({{-10, 0}, {10, 0}, {10, 20}, {-10, 20}}, 14)});
+    zfoldface* f = d->facelist;
+    f->facetransform = {{0, 0, -1, 0, 1, 0, 1, 0, 0, k.at, 0, 0}};
+    zfacemesh thick;
+    thick.npoints = 4;
+    thick.nvertices = 8;
+    f->mesh = &thick;
+    const zedgeface e = entry(d, f, 10);
+    Picture pic(200, 200);
+    const float p[3] = {k.at, 0, -10}, q[3] = {k.at, 20, -10};
+    pic.line(p, q, 12);
+    zpixeldisc disc;
+    pixeldisc(&disc);
+    zitem* out = nullptr;
+    silhouetteedge(e, &pic.cam, pic.view(), disc, &out);
+    const std::vector<Seg> got = segs(out);
+    if (k.seen) {
+      float a[2], b[2];
+      pic.pixel(p[0], p[1], p[2], a);
+      pic.pixel(q[0], q[1], q[2], b);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_NEAR(got[0].x0, a[0], 1e-3);
+      EXPECT_NEAR(std::fabs(got[0].y1 - got[0].y0), std::fabs(b[1] - a[1]), 1e-3);
+      EXPECT_EQ(ashdr(out)->typecode, 1);
+    } else {
+      EXPECT_TRUE(got.empty());
+    }
+    idelitemlist_impl(&out);
+    // A flat face has no silhouette.
+    f->mesh = nullptr;
+    silhouetteedge(e, &pic.cam, pic.view(), disc, &out);
+    EXPECT_EQ(out, nullptr);
   }
 }
