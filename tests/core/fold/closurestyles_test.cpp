@@ -193,6 +193,25 @@ TEST_F(ClosureStyles, LockClosureFlexesItsFlaps) {
   }
 }
 
+TEST_F(ClosureStyles, LockClosureSplitsItsPanelsInTheSplittingMode) {
+  end e = make({hookpanel, trappanel, rightpanel, leftpanel});
+  auto count = [&] {
+    int n = 0;
+    for (zfoldface* f = e.d->facelist; f != nullptr; f = f->next) ++n;
+    return n;
+  };
+  const int faces = count();
+  ASSERT_EQ(recogniseclosure(doc_, e.q, kClosurePanels, 2, false, nullptr), 1);
+  clearmsg();
+  // The second panel and the two small ones each give a new flexing part.
+  EXPECT_EQ(count(), faces + 3);
+  EXPECT_TRUE(faceflexed(e.q[1].face));
+  int flexed = 0;
+  for (zfoldface* f = e.d->facelist; f != nullptr; f = f->next) flexed += faceflexed(f) ? 1 : 0;
+  EXPECT_EQ(flexed, 3);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(faceflexed(e.flaps[i]));
+}
+
 TEST(ClosureTemplates, EdgeAndVertexCodes) {
   // A 40 x 20 rectangle on its hinge: a straight crease edge passes "2" and
   // fails "1"; a loose vertex tolerates 0.14 of its longer edge.
