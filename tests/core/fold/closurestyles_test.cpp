@@ -386,6 +386,68 @@ TEST_F(ClosureStyles, FlexedClosureLeadsTheOverlapGroups) {
   std::free(r.entries);
 }
 
+TEST_F(ClosureStyles, FlatFacesInTheClosurePlaneCompleteTheClosure) {
+  // Two seam panels hinged on y = 0 and y = 30 over x 0 to 10; the two
+  // flat faces between them lie in the plane the hinges span.
+  struct setup {
+    zfolddesign* d;
+    zfoldface* c1;
+    zfoldface* c2;
+  };
+  auto make2 = [&](bool joined, bool bent) {
+    setup s{design({}), nullptr, nullptr};
+    s.d->reals3[1] = 0.5f;
+    for (int k = 0; k < 2; ++k) {
+      const float y = 30.0f * k;
+      zfoldface* a = addface(s.d, foldtest::square(0, k == 0 ? -10 : 30, 10));
+      zfoldface* body = addface(s.d, foldtest::square(100, 100 * k, 10));
+      zfoldface* flap = addface(s.d, foldtest::square(200, 100 * k, 10));
+      zfold* h = fold(s.d, a, body, k == 0 ? 0 : 10, y, k == 0 ? 10 : 0, y, 3.14159265f);
+      h->items = newlinexy(h->start[0], y, h->end[0], y);
+      asline(h->items)->typecode = 2;
+      zfold* seam = fold(s.d, a, flap, 0, y - 10 + 20 * k, 5, y - 10 + 20 * k, 3.14159265f);
+      seam->items = newlinexy(0, y - 10 + 20 * k, 5, y - 10 + 20 * k);
+      asline(seam->items)->typecode = 101;
+      seam->foldkind = 5;
+    }
+    s.c1 = addface(s.d, foldtest::square(2, 5, 6));
+    s.c2 = addface(s.d, foldtest::square(2, 15, 6));
+    addface(s.d, foldtest::square(2, 40, 6));  // beyond the hinges
+    if (joined) {
+      zfold* j = fold(s.d, s.c1, s.c2, 2, 11, 8, 11, 3.14159265f);
+      j->items = newlinexy(2, 11, 8, 11);
+    }
+    if (bent) s.c2->benddata = reinterpret_cast<zbentface*>(s.c1);  // only its presence counts
+    countfoldsfaces(s.d);
+    return s;
+  };
+  {
+    setup s = make2(false, false);
+    zclosure c;
+    EXPECT_EQ(findclosure(doc_, s.d, 0, &c), 0);
+    ASSERT_EQ(c.npanels, 4);
+    int found = 0;
+    for (const zclosurepanel& p : c.panels)
+      if (p.face == s.c1 || p.face == s.c2) {
+        ++found;
+        EXPECT_EQ(p.flapface, nullptr);
+        EXPECT_EQ(p.closurefold, nullptr);
+      }
+    EXPECT_EQ(found, 2);
+  }
+  // Joined by a fold the two make one panel: three, no closure; a face
+  // with bend data is never taken.
+  for (bool joined : {true, false}) {
+    setup s = make2(joined, !joined);
+    zclosure c;
+    c.npanels = 9;
+    EXPECT_EQ(findclosure(doc_, s.d, 0, &c), 0);
+    EXPECT_EQ(c.style, 0);
+    EXPECT_EQ(c.npanels, 9);  // not filled
+    if (!joined) s.c2->benddata = nullptr;
+  }
+}
+
 TEST(ClosurePanels, SortKeepsEqualAreasInOrder) {
   zclosurepanel p[4];
   const float areas[4] = {5, 9, 5, 9};
