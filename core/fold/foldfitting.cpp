@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -199,7 +200,7 @@ zfoldface* findfaceacross(zfolddesign* design, const float line[4], zfoldface* f
   return nullptr;
 }
 
-int refitfoldfaces(zdoc_tag*, zfolddesign* design) {
+int refitfoldfaces(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return 0;
   int count = 0;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
@@ -240,6 +241,7 @@ int refitfoldfaces(zdoc_tag*, zfolddesign* design) {
       stand->value3 = f->value3;
       stand->hidden = 0;
       f->hidden = 1;
+      replacefoldrefs(doc, f, stand);
     } else {
       f->firstface = was1;
       f->secondface = was2;

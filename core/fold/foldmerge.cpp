@@ -9,6 +9,7 @@
 #include "core/fold/foldalong.h"
 #include "core/fold/foldjoints.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinetidy.h"
 #include "core/fold/sideloops.h"
@@ -207,7 +208,7 @@ bool collinear(const zfold* s, const std::vector<zfold*>& t) {
 }
 
 // One set merged into s; false (nothing changed) when it must stay apart.
-bool mergeset(zfolddesign* design, zfold* s, std::vector<zfold*>& t) {
+bool mergeset(zdoc_tag* doc, zfolddesign* design, zfold* s, std::vector<zfold*>& t) {
   zfoldface* f1 = s->firstface;
   zfoldface* f2 = s->secondface;
   if (f1->outlineitems == nullptr || f2->outlineitems == nullptr) return false;
@@ -279,6 +280,8 @@ bool mergeset(zfolddesign* design, zfold* s, std::vector<zfold*>& t) {
     return giveup();
   }
   for (zfold* x : t) {
+    // What named a piece names the whole fold from now on.
+    replacefoldrefs(doc, x, s);
     unlinkfrommaster(design, x);
     freefold(x);
   }
@@ -313,6 +316,31 @@ bool mergeset(zfolddesign* design, zfold* s, std::vector<zfold*>& t) {
   s->mid[1] = s->refpoint[1] = mid.y;
   if (length > 1.0001f * chord(s) + 0.01f) s->foldkind = 2;
   return true;
+}
+
+// The bad fold lines go; a fold named elsewhere hands what names it to a
+// fold that stays between the same two faces.
+void dropbadfoldsnamed(zdoc_tag* doc, zfolddesign* design) {
+  struct was {
+    zfold* fold;
+    zfoldface* a;
+    zfoldface* b;
+  };
+  std::vector<was> before;
+  if (doc != nullptr)
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) before.push_back({f, f->firstface, f->secondface});
+  dropbadfolds(design, 2);
+  if (before.empty()) return;
+  std::vector<zfold*> kept;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) kept.push_back(f);
+  for (const was& w : before) {
+    if (std::find(kept.begin(), kept.end(), w.fold) != kept.end() || w.a == nullptr || w.b == nullptr) continue;
+    for (zfold* k : kept)
+      if ((k->firstface == w.a && k->secondface == w.b) || (k->firstface == w.b && k->secondface == w.a)) {
+        replacefoldrefs(doc, w.fold, k);
+        break;
+      }
+  }
 }
 
 }  // namespace
@@ -379,7 +407,7 @@ void putfoldintochain(const zitem* folditems, zitem** chain) {
   releaseholeseclist(&loops);
 }
 
-bool dropnearfolds(zfolddesign* design) {
+bool dropnearfolds(zfolddesign* design, zdoc_tag* doc) {
   if (design == nullptr) return false;
   auto thin = [](const zfoldface* f) {
     return f == nullptr || std::fabs(calcchainarea(f->outlineitems)) < 0.1f * listlength(f->outlineitems);
@@ -396,7 +424,10 @@ bool dropnearfolds(zfolddesign* design) {
       const zfold* longer = ashort ? b : a;
       if (!(distanceto(longer->items, pt(shorter->mid)) < 0.1f)) continue;
       const bool keep = !thin(a->firstface) && !thin(a->secondface) && !thin(b->firstface) && !thin(b->secondface);
-      if (!keep) shorter->foldkind = 99;
+      if (!keep) {
+        shorter->foldkind = 99;
+        replacefoldrefs(doc, shorter, const_cast<zfold*>(longer));
+      }
     }
   bool removed = false;
   std::vector<zfold*> kept;
@@ -434,7 +465,7 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
       settleset(s, t);
     } else if (!merge) {
       continue;
-    } else if (mergeset(design, s, t)) {
+    } else if (mergeset(doc, design, s, t)) {
       merged = true;
     }
     // The folds that stay apart go to the end of the working list.
@@ -445,9 +476,9 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
   design->nfolds = static_cast<int16_t>(work.size());
   if (merged) {
     restorefoldlist(design);
-    dropbadfolds(design, 2);
+    dropbadfoldsnamed(doc, design);
     linkfolds(design);
-    dropnearfolds(design);
+    dropnearfolds(design, doc);
     restorefoldlist(design);
     for (zfold* f = design->workingfolds; f != nullptr; f = f->working) cleanfoldloops(doc, design, f);
   }

@@ -26,8 +26,9 @@ zholesec* takeloopsonfolds(zfold* folds, zholesec** loops);
 void putfoldintochain(const zitem* folditems, zitem** chain);
 // Of two folds lying on one another (the shorter's middle within 0.1 of
 // the longer chain) the shorter goes, unless all four faces are there and
-// none of them is thin. True when it removed a fold.
-bool dropnearfolds(zfolddesign* design);
+// none of them is thin; what named the shorter names the longer (with a
+// document). True when it removed a fold.
+bool dropnearfolds(zfolddesign* design, zdoc_tag* doc = nullptr);
 // The length of a fold's line; a curved fold counts far less the more it
 // bends: half its length times (chord / length) to the fourth power.
 float foldweight(const zfold* fold);

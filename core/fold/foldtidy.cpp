@@ -159,9 +159,13 @@ void orientfold(zfold* fold) {
 
 void settlesharedfolds(zdoc_tag* doc, zfolddesign* design) {
   // The folds of an edited design may be named elsewhere (undo steps,
-  // selections): none is merged away, only the sets that do not lie along
-  // one line are settled behind their main fold.
-  mergecollinearfolds(doc, design, false);
+  // selections, links, mates): a fold merged away hands them to the fold
+  // that takes it in. Folds that hold only their ends have no line to be
+  // merged by and are only settled.
+  bool lines = design != nullptr;
+  for (const zfold* f = lines ? design->foldlist : nullptr; f != nullptr && lines; f = f->masterlink)
+    lines = f->items != nullptr;
+  mergecollinearfolds(doc, design, lines);
 }
 
 void updatepanelfold(zdoc_tag* doc, zfolddesign* design, zfold* fold) {

@@ -22,8 +22,9 @@ void dropunattachedfolds(zfolddesign* design);
 void rebuildfoldfromfaces(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 void dropemptyfolds(zfolddesign* design);
 void orientfold(zfold* fold);
-// The folds of the design joining the same two faces settled so that one of
-// each pair drives the pose.
+// The folds of the design joining the same two faces merged when they lie
+// along one line (what named a merged fold then names the kept one), else
+// settled so that one of each set drives the pose.
 void settlesharedfolds(zdoc_tag* doc, zfolddesign* design);
 // The fold a panel tool worked on, brought up to date after its panel was
 // re-formed.

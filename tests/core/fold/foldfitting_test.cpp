@@ -82,6 +82,27 @@ TEST_F(FoldFaceFit, FaceTouchingOnlyAtAnEndIsReplaced) {
   EXPECT_EQ(findfaceacross(d, line, b), a);
 }
 
+TEST_F(FoldFaceFit, FoldStandingBehindTakesOverWhatNamedTheFold) {
+  // The second face does not reach the fold's middle and no face lies
+  // across: the fold behind it between the same faces takes its place.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(5, -10, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* c = a->next;
+  zfold* f = fold(d, a, c, 0, 0, 4, 0, 2.0f);
+  zfold* behind = fold(d, c, a, 10, 0, 5, 0, 3.0f);
+  behind->hidden = 1;
+  zselnode3d node;
+  node.design = d;
+  node.fold = f;
+  state()->foldselection = &node;
+  EXPECT_EQ(refitfoldfaces(doc_, d), 1);
+  state()->foldselection = nullptr;
+  EXPECT_EQ(f->hidden, 1);
+  EXPECT_EQ(behind->hidden, 0);
+  EXPECT_FLOAT_EQ(behind->angle, 2.0f);
+  EXPECT_EQ(node.fold, behind);
+}
+
 TEST(FoldChains, VerticesSnapOnlyBeyondTheFloor) {
   zitem* outline = foldtest::outline({{0, 0}, {5, 0}, {10, 0}, {10, 10}});
   for (float off : {0.003f, 0.008f}) {

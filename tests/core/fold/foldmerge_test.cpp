@@ -9,6 +9,11 @@
 
 #include "core/fold/curvegroups.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldrefs.h"
+#include "core/fold/outlinetidy.h"
+#include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "tests/core/fold/foldfixture.h"
@@ -124,6 +129,85 @@ TEST_F(FoldMerge, OnlyAFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
   ASSERT_EQ(master(d_).size(), 1u);
   EXPECT_NEAR(listlength(d_->foldlist->items), 10.1f, 1e-3f);
   EXPECT_EQ(d_->rebuilt, 1);
+}
+
+TEST_F(FoldMerge, WhatNamedAMergedPieceNamesTheKeptFold) {
+  // Everything of the document that can name a fold names the second
+  // piece; the panel tool's settling of an edited design merges it away.
+  d_->rebuilt = 1;
+  zfold* other = piece(a_, nullptr, 0, 0, 0, 10);
+  zfoldjoint joint;
+  joint.nfolds = 2;
+  joint.folds[0] = other;
+  joint.folds[1] = second_;
+  d_->joints = &joint;
+  zlinkentry link;
+  link.fold = second_;
+  link.otherfold = second_;
+  d_->links = &link;
+  zfoldmate mate;
+  mate.fold = second_;
+  mate.matefold = other;
+  d_->mates = &mate;
+  zselnode3d chained;
+  chained.fold = second_;
+  zselnode3d node;
+  node.design = d_;
+  node.fold = other;
+  node.second = second_;
+  node.chain = &chained;
+  state()->foldselection = &node;
+  z3dundostep undo, redo;
+  undo.angles.push_back({d_, second_, 1.0f, 0.0f, 0.0f});
+  undo.angles.push_back({d_, other, 2.0f, 0.0f, 0.0f});
+  redo.angles.push_back({d_, second_, 3.0f, 0.0f, 0.0f});
+  state()->undohead = &undo;
+  state()->redohead = &redo;
+  zpaneltool panel{};
+  panel.existingfold = second_;
+  state()->paneldata = &panel;
+
+  settlesharedfolds(doc_, d_);
+  ASSERT_EQ(master(d_), (std::vector<zfold*>{first_, other}));
+  EXPECT_NEAR(listlength(first_->items), 10.1f, 1e-3f);
+  EXPECT_EQ(joint.folds[0], other);
+  EXPECT_EQ(joint.folds[1], first_);
+  EXPECT_EQ(link.fold, first_);
+  EXPECT_EQ(link.otherfold, first_);
+  EXPECT_EQ(mate.fold, first_);
+  EXPECT_EQ(mate.matefold, other);
+  EXPECT_EQ(node.fold, other);
+  EXPECT_EQ(node.second, first_);
+  EXPECT_EQ(chained.fold, first_);
+  EXPECT_EQ(undo.angles[0].fold, first_);
+  EXPECT_EQ(undo.angles[1].fold, other);
+  EXPECT_EQ(redo.angles[0].fold, first_);
+  EXPECT_EQ(panel.existingfold, first_);
+
+  // A missing fold or one fold for both changes nothing.
+  replacefoldrefs(doc_, first_, nullptr);
+  replacefoldrefs(doc_, first_, first_);
+  replacefoldrefs(nullptr, first_, other);
+  EXPECT_EQ(link.fold, first_);
+  replacefoldrefs(doc_, other, first_);
+  EXPECT_EQ(joint.folds[0], first_);
+  EXPECT_EQ(mate.matefold, first_);
+
+  d_->joints = nullptr;
+  d_->links = nullptr;
+  d_->mates = nullptr;
+  state()->foldselection = nullptr;
+  state()->undohead = state()->redohead = nullptr;
+  state()->paneldata = nullptr;
+}
+
+TEST_F(FoldMerge, FoldsHoldingOnlyTheirEndsAreSettledNotMerged) {
+  // Read back from a scene: no line to merge the pieces by.
+  idelitemlist_impl(&second_->items);
+  settlesharedfolds(doc_, d_);
+  EXPECT_EQ(master(d_).size(), 2u);
+  EXPECT_EQ(first_->hidden, 0);
+  EXPECT_EQ(second_->hidden, 0);
 }
 
 TEST_F(FoldMerge, FoldsAtAnAngleLeaveOneMainFold) {
