@@ -67,34 +67,15 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
 
 
 
-int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iSetArrayNumber_impl(zdoc_tag*, int, int, int) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayGutter_impl(zdoc_tag*, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayMargin_impl(zdoc_tag*, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayFillAll_impl(zdoc_tag*, bool) {
-  setmsg("NOTIMP");
-}
 
-void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
-  setmsg("NOTIMP");
-}
 
 
 

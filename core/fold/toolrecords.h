@@ -96,6 +96,12 @@ struct zarraycopy {
   float centring[2];      // 1 centres the copies along the axis, 0 starts them at its low end
   float firstcopy[3];
   float gridorigin[2];
+  // ---- the selected designs kept as one of the copies: asked for, and
+  // in force (asked for and copying onto a container)
+  uint8_t keepcopy;
+  int32_t keep;
+  float fillorigin[2];    // the fill region's low corner in the plane
+  float fillorigin3d[3];
 };
 
 struct zcollisioninterval {
