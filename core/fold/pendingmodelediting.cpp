@@ -96,25 +96,10 @@ void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, in
 
 
 
-int iSelect3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSelectWindow3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
-  setmsg("NOTIMP");
-}
+
+
 
 
 int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {

@@ -42,6 +42,7 @@ struct z3dconlinetool {
   float signs[2];         // of the dot and cross products of the last angle
   int16_t notmode2;       // started in a mode other than 2
   int32_t steps;          // drag steps since the start
+  float refdir[3];        // the edge angles are measured from (unit)
 };
 
 // One area of a container that an array fills, in the container's plane.
