@@ -15,3 +15,6 @@ void arraysteps(zdoc_tag* doc);
 void arrayrefresh(zdoc_tag* doc, int relayout);
 // The array's copies refreshed in place when the design is one it copies.
 void refresharraycopies(zdoc_tag* doc, zfolddesign* design);
+// The fill of the container the array copies onto measured again: its
+// loops, their low corner and widths, the copies laid out over them.
+void rebuildarrayfill(zdoc_tag* doc);

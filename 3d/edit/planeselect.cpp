@@ -266,6 +266,7 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
   const bool region = a->loops != nullptr;
   a->container = p->plane.design;
   matcharrayaxes(a, p->plane.planexform);
+  a->arrayframe = p->plane.planexform;
   for (int i = 0; i < 3; ++i) a->basepoint[i] = p->pick[i];
   for (int i = 0; i < 3; ++i) {
     a->xaxis[i] = p->plane.planexform.m[i];

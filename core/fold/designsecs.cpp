@@ -78,16 +78,22 @@ void adddesignsecs(zdoc_tag* doc, zdoc_tag* source, int a, int b, int c) {
 std::vector<zitemtree*> dropemptydesignsecs(zdoc_tag* doc, int n) {
   zitemtree* u = unfoldedof(doc);
   if (u == nullptr) return {};
-  std::vector<zitemtree*> empty;
+  std::vector<std::string> names;
   foreachsectionentry(u, [&](zitemtree* node) {
     if (node->header == nullptr || node->left != nullptr) return;
     const std::string name = nameof(node);
     int k = 0;
     char tail = 0;
-    if (std::sscanf(name.c_str(), "D%d%c", &k, &tail) == 1 && k > n) empty.push_back(node);
+    if (std::sscanf(name.c_str(), "D%d%c", &k, &tail) == 1 && k > n) names.push_back(name);
   });
-  for (zitemtree* node : empty) {
-    zitemtree* t = node;
+  // Taking a section out reshapes the tree, so each is looked up again
+  // after the one before went.
+  std::vector<zitemtree*> empty;
+  for (const std::string& name : names) {
+    zitemtree* t = findsubsection(u, name.c_str());
+    clearmsg();
+    if (t == nullptr) continue;
+    empty.push_back(t);
     unlinktreenode(t);
     releasetree(&t);
   }

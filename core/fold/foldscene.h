@@ -792,6 +792,7 @@ struct z3dstate {
   // The two con-line lists (kind 1, kind 0), owned; a selection node names
   // its line by its second pointer.
   struct z3dconlinerec* conlines[2] = {nullptr, nullptr};
+  int16_t selchanged = 0;           // a design was toggled in or out of the selection
   // ---- the axis tool: the chosen axis or edge direction (unit), the axis
   // (0 none, 1 x, 2 y, 3 z, other values face up), whether the axes are
   // shown, and the picked point and pick-up point

@@ -67,34 +67,15 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
 
 
 
-int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iSetArrayNumber_impl(zdoc_tag*, int, int, int) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayGutter_impl(zdoc_tag*, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayMargin_impl(zdoc_tag*, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 
-void iSetArrayFillAll_impl(zdoc_tag*, bool) {
-  setmsg("NOTIMP");
-}
 
-void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
-  setmsg("NOTIMP");
-}
 
 
 
@@ -115,25 +96,10 @@ void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, in
 
 
 
-int iSelect3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSelectWindow3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
-  setmsg("NOTIMP");
-}
+
+
 
 
 int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {

@@ -42,6 +42,7 @@ struct z3dconlinetool {
   float signs[2];         // of the dot and cross products of the last angle
   int16_t notmode2;       // started in a mode other than 2
   int32_t steps;          // drag steps since the start
+  float refdir[3];        // the edge angles are measured from (unit)
 };
 
 // One area of a container that an array fills, in the container's plane.
@@ -96,6 +97,12 @@ struct zarraycopy {
   float centring[2];      // 1 centres the copies along the axis, 0 starts them at its low end
   float firstcopy[3];
   float gridorigin[2];
+  // ---- the selected designs kept as one of the copies: asked for, and
+  // in force (asked for and copying onto a container)
+  uint8_t keepcopy;
+  int32_t keep;
+  float fillorigin[2];    // the fill region's low corner in the plane
+  float fillorigin3d[3];
 };
 
 struct zcollisioninterval {

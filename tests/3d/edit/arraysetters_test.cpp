@@ -1,0 +1,195 @@
+// The array copy tool's settings (counts, gutters, margins, fill, keeping
+// the originals) and the commit that makes the copies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "../renderfixture.h"
+#include "3d/edit/arrayrefresh.h"
+#include "3d/scene/selection.h"
+#include "core/fold/deletedesigns.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/model/sectionpath.h"
+#include "core/mfg/loops.h"
+
+namespace {
+
+class ArraySetters : public RenderDocTest {
+ protected:
+  void TearDown() override {
+    iClearArrayCopyData_impl(doc_);
+    RenderDocTest::TearDown();
+  }
+  // An array of 20 by 30 by 5 blocks on the world axes, one copy each way.
+  zarraycopy* array() {
+    zarraycopy* a = new zarraycopy{};
+    a->boxsize[0] = 20;
+    a->boxsize[1] = 30;
+    a->boxsize[2] = 5;
+    a->xaxis[0] = a->yaxis[1] = a->zaxis[2] = a->zaxis2[2] = 1.0f;
+    a->dirsign[0] = a->dirsign[1] = 1.0f;
+    a->arrayframe = kIdentity3d;
+    for (int k = 0; k < 3; ++k) {
+      a->counts[k] = 1;
+      a->slot[k] = k;
+    }
+    a->totalcopies = 1;
+    state()->arraycopydata = a;
+    arraysteps(doc_);
+    return a;
+  }
+  static float originx(const zfolddesign* d) { return d->facelist->facetransform.m[9]; }
+};
+
+TEST_F(ArraySetters, MarginSetsTheGutterThatLeavesItAtTheBorder) {
+  zarraycopy* a = array();
+  a->span[0] = 100;
+  a->span[1] = 100;
+  a->counts[0] = 3;
+  a->gutter[1] = 7;
+  iSetArrayMargin_impl(doc_, 5, 5, 5);
+  // (100 - 2 x 20 - 2 x 5) / 2, and two steps span the room less the margins.
+  EXPECT_FLOAT_EQ(a->gutter[0], 25);
+  EXPECT_FLOAT_EQ(a->step[0], 45);
+  EXPECT_FLOAT_EQ(2 * a->step[0], 100 - 2 * 5);
+  // One copy along axis 2 keeps its gutter; axis 3 has no margin.
+  EXPECT_FLOAT_EQ(a->gutter[1], 7);
+  EXPECT_FLOAT_EQ(a->gutter[2], 0);
+  // The margin read back is the one set.
+  float m[3];
+  a->container = carton();
+  iGetArrayMargin_impl(doc_, &m[0], &m[1], &m[2]);
+  EXPECT_NEAR(m[0], 5, 1e-4);
+}
+
+TEST_F(ArraySetters, ValuesLandOnTheArrayAxesByTheAxisMatching) {
+  zarraycopy* a = array();
+  // A vertical plane: array axis 2 stands along world z, axis 3 along y.
+  a->slot[1] = 2;
+  a->slot[2] = 1;
+  iSetArrayGutter_impl(doc_, 1, 2, 3);
+  EXPECT_FLOAT_EQ(a->gutter[0], 1);
+  EXPECT_FLOAT_EQ(a->gutter[1], 3);
+  EXPECT_FLOAT_EQ(a->gutter[2], 2);
+  EXPECT_FLOAT_EQ(a->step[1], 33);
+  iSetArrayNumber_impl(doc_, 2, 3, 4);
+  EXPECT_EQ(a->counts[0], 2);
+  EXPECT_EQ(a->counts[1], 4);
+  EXPECT_EQ(a->counts[2], 3);
+  EXPECT_EQ(a->totalcopies, 24);
+  EXPECT_EQ(a->perlayer, 8);
+  int n[3];
+  iGetArrayNumber_impl(doc_, &n[0], &n[1], &n[2]);
+  EXPECT_EQ(n[1], 3);
+  EXPECT_EQ(n[2], 4);
+}
+
+TEST_F(ArraySetters, BadValuesChangeNothing) {
+  zarraycopy* a = array();
+  iSetArrayNumber_impl(doc_, 2, 2, 1);
+  iSetArrayGutter_impl(doc_, 4, 4, 4);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Counts {
+    int n[3];
+  } counts[] = {{{0, 2, 1}}, {{2, -1, 1}}, {{100000, 1, 1}}, {{400, 400, 1}}};
+  for (const Counts& c : counts) {
+    iSetArrayNumber_impl(doc_, c.n[0], c.n[1], c.n[2]);
+    EXPECT_EQ(a->counts[0], 2) << c.n[0];
+    EXPECT_EQ(a->counts[1], 2) << c.n[1];
+    EXPECT_EQ(a->totalcopies, 4);
+  }
+  for (float v : {nan, inf, 1e9f}) {
+    iSetArrayGutter_impl(doc_, v, 1, 1);
+    iSetArrayMargin_impl(doc_, 1, v, 1);
+    EXPECT_FLOAT_EQ(a->gutter[0], 4);
+    EXPECT_FLOAT_EQ(a->gutter[1], 4);
+  }
+  // Without an array record every setter does nothing.
+  iClearArrayCopyData_impl(doc_);
+  iSetArrayNumber_impl(doc_, 2, 2, 2);
+  iSetArrayGutter_impl(doc_, 1, 1, 1);
+  iSetArrayMargin_impl(doc_, 1, 1, 1);
+  iSetArrayFillAll_impl(doc_, true);
+  iSetArrayKeepCopy_impl(doc_, true);
+  EXPECT_EQ(state()->arraycopydata, nullptr);
+  EXPECT_EQ(iSetArrayCopy_impl(doc_, nullptr), 0);
+}
+
+TEST_F(ArraySetters, KeepingTheOriginalsNeedsAContainer) {
+  zarraycopy* a = array();
+  iSetArrayKeepCopy_impl(doc_, true);
+  EXPECT_EQ(a->keepcopy, 1);
+  EXPECT_EQ(a->keep, 0);
+  a->container = carton();
+  iSetArrayKeepCopy_impl(doc_, true);
+  EXPECT_EQ(a->keep, 1);
+  iSetArrayKeepCopy_impl(doc_, false);
+  EXPECT_EQ(a->keepcopy, 0);
+  EXPECT_EQ(a->keep, 0);
+}
+
+TEST_F(ArraySetters, FillAllMeasuresTheContainerAndKeepsTheLayers) {
+  zarraycopy* a = array();
+  a->counts[2] = 3;
+  // A 100 by 60 container outline from (10, 20) in the plane.
+  newloop(&a->loops);
+  a->loops->items = foldtest::outline({{10, 20}, {110, 20}, {110, 80}, {10, 80}});
+  iSetArrayFillAll_impl(doc_, true);
+  EXPECT_EQ(a->fillall, 1);
+  EXPECT_EQ(a->nfill, 1);
+  EXPECT_FLOAT_EQ(a->span[0], 100);
+  EXPECT_FLOAT_EQ(a->span[1], 60);
+  EXPECT_FLOAT_EQ(a->fillorigin[0], 10);
+  EXPECT_FLOAT_EQ(a->fillorigin[1], 20);
+  EXPECT_FLOAT_EQ(a->fillorigin3d[0], 10);
+  EXPECT_EQ(a->counts[2], 3);
+  // Without a region only the flag changes.
+  deletelooplist(&a->loops);
+  a->span[0] = 7;
+  iSetArrayFillAll_impl(doc_, false);
+  EXPECT_EQ(a->fillall, 0);
+  EXPECT_FLOAT_EQ(a->span[0], 7);
+}
+
+TEST_F(ArraySetters, CommitCopiesTheSelectionOverTheGridInOneUndoStep) {
+  zfolddesign* d = carton();
+  toggle3ddesign(doc_, d);
+  zarraycopy* a = array();
+  a->gutter[0] = 2;
+  a->gutter[2] = 1;
+  arraysteps(doc_);
+  a->counts[0] = 3;
+  a->counts[2] = 2;
+  a->totalcopies = 6;
+  const float x0 = originx(d);
+  const float z0 = d->facelist->facetransform.m[11];
+  const int before = undorecords3d(doc_);
+  EXPECT_EQ(iSetArrayCopy_impl(doc_, nullptr), 1);
+  EXPECT_EQ(a->committed, 1);
+  EXPECT_EQ(state()->editmode, 0);
+  ASSERT_EQ(designcount(doc_), 6);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  // Copies step 22 along x, and a layer 6 up.
+  zfolddesign* second = d->next;
+  EXPECT_NEAR(originx(second), x0 + 22, 1e-3);
+  EXPECT_NEAR(originx(second->next), x0 + 44, 1e-3);
+  zfolddesign* up = second->next->next;
+  EXPECT_NEAR(originx(up), x0, 1e-3);
+  EXPECT_NEAR(up->facelist->facetransform.m[11], z0 + 6, 1e-3);
+  // Without a container the selection stays; undo takes all five copies
+  // and their sections away (the sections' tree reshapes as they go).
+  EXPECT_TRUE(design3dselected(state(), d));
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
+  clearmsg();
+}
+
+}  // namespace
