@@ -1068,3 +1068,24 @@ void CSelectToolNew::ShowStatusPrompt() {
   // Before a move has left the press point the bar keeps what it had.
   if (id != 0) v->SetFrameText(std::string(qb::res::string(static_cast<uint32_t>(id))), 0);
 }
+
+std::string CSelectToolNew::SummaryText() {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr || v->GetViewSelection()->IsEmpty()) return std::string();
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const bool several = items != nullptr && items->next != nullptr;
+  if (items != nullptr) idelitemlist(&items);
+  if (!several) return CSelectTool::SummaryText();
+  const SelBox b = Box();
+  const float u = v->GetUnitScale();
+  const int record = std::fabs(u - 25.4f) < 0.005f ? 1 : 0;
+  std::string text(qb::res::string(135));
+  for (float value : {b.left, b.bottom, b.width(), b.height()}) {
+    const size_t at = text.find("%s");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, FormatLengthForUnits(value / u, record));
+  }
+  return text;
+}

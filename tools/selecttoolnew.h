@@ -118,6 +118,9 @@ class CSelectToolNew : public CSelectTool {
   int HitLineHandle(CCoord world);
   int LineHandle() const { return linehandle_; }
   void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
+  // Several items: the place and size of their box; one line or arc as
+  // the plain select tool shows it.
+  std::string SummaryText() override;
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
   // The cursor id for the pointer at the window point now.

@@ -438,4 +438,16 @@ TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
   EXPECT_EQ(cursor(dev(50, 0)), 613);
 }
 
+TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
+  select("(:,1..4)");
+  tool()->UpdateSelectionSummary();
+  const std::string box = tool()->Controls().SummaryText();
+  EXPECT_EQ(box.find("X： 0"), 0u) << box;
+  EXPECT_NE(box.find("长度： 100"), std::string::npos) << box;
+  EXPECT_NE(box.find("高度： 50"), std::string::npos) << box;
+  select("(:,1)");
+  tool()->UpdateSelectionSummary();
+  EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
+}
+
 }  // namespace
