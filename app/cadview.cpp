@@ -350,6 +350,8 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
 
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
   if (window != this || dc == nullptr || coredoc_ == nullptr) return;
+  if (toolmgr_ != nullptr)
+    if (CTool* tool = toolmgr_->GetCurrentTool()) tool->OnPaint(window, dc);
   if (coreview_.extlist1 == nullptr && coreview_.extlist2 == nullptr) return;  // most paints
   DrawExtraItems(dc, nullptr);
 }

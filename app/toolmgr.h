@@ -15,6 +15,10 @@
 namespace qb::desk {
 class Window;
 }
+namespace qb {
+class DeviceContext;
+}
+class CGWnd;
 class CCadView;
 class CKMView;
 class CKMPlotHint;
@@ -103,6 +107,9 @@ class CTool {
     return false;
   }
   virtual void OnTimer(uintptr_t id) { (void)id; }
+  // After the view painted part of the window (dc clipped to it): what the
+  // tool keeps on the picture is drawn there again.
+  virtual void OnPaint(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
   virtual void SetViewMoving(bool moving) { (void)moving; }
   virtual void OnInputBlocked(bool blocked) { (void)blocked; }
   virtual void OnViewClosing(CCadView* view) { (void)view; }

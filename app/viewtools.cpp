@@ -982,7 +982,7 @@ void CSelectTool::ShowPrompts(bool show) {
   controls_.Show(show);
 }
 
-void CSelectTool::UpdateSelectionSummary() { SetSummaryText(SelectionSummaryText(GetCadView())); }
+void CSelectTool::UpdateSelectionSummary() { SetSummaryText(SummaryText()); }
 
 void CSelectTool::OptimiseLog() {
   if (!nudged_) return;

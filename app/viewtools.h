@@ -387,6 +387,8 @@ class CSelectTool : public CDragTool {
   void AfterRedo() override { UpdateSelectionSummary(); }
   void OnFrameResized() override { UpdateSelectionSummary(); }
   void UpdateSelectionSummary();
+  // The text of the summary label for the current selection.
+  virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }
   // With the option word's bit 2 the view is redrawn once and the word
   // cleared; the view's highlight list (14) is emptied with a redraw.
   void ClearPendingHighlight();

@@ -1,5 +1,6 @@
 #include "tools/selecttoolnew.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,11 @@
 #include "core/model/propdefaults.h"
 #include "iface/propdefaults.h"
 #include "tools/toolpick.h"
+#include "platform/base/resources.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -336,6 +342,7 @@ void CSelectToolNew::Restart() {
   moving_ = moved_ = false;
   FreeDragItems();
   CSelectTool::Restart();
+  RefreshHandles();
 }
 
 bool CSelectToolNew::IsNearSelection(CCadView* view, int x, int y) {
@@ -354,12 +361,15 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   if (moving_) return;
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
+  HideHandles();
   if (window_ == nullptr) SetWindow(v);
   const bool shift = (flags & qb::kModShift) != 0;
   if (!shift && !v->GetViewSelection()->IsEmpty() && IsSingleLine()) {
     const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     if (const int kind = HitLineHandle(p)) {
       CDragTool::OnMouseMove(v, flags, x, y);
+      // What the idle tool drew goes before the edit draws its own.
+      EraseRubberBand();
       CCoord s0, e0;
       LineEnds(&s0, &e0);
       linehandle_ = kind;
@@ -393,6 +403,7 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
         draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
       }
       lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+      ShowStatusPrompt();
       return;
     }
   }
@@ -400,6 +411,8 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
     const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     if (const int kind = HitHandle(p)) {
       CDragTool::OnMouseMove(v, flags, x, y);
+      // What the idle tool drew goes before the edit draws its own.
+      EraseRubberBand();
       handle_ = kind;
       box_ = Box();
       moving_ = true;
@@ -418,6 +431,7 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
         draginfo_.SetScaleDrag(v->GetViewSelection(), BoxHandlePoint(box_, OppositeHandle(kind), 0.0f), movepress_);
       }
       lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+      ShowStatusPrompt();
       return;
     }
   }
@@ -438,6 +452,7 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
 
 void CSelectToolNew::BeginMove(CCadView* v, uint32_t flags, int x, int y) {
   CDragTool::OnMouseMove(v, flags, x, y);
+  EraseRubberBand();
   moving_ = true;
   moved_ = false;
   copy_ = (flags & qb::kModControl) != 0;
@@ -453,6 +468,7 @@ void CSelectToolNew::BeginMove(CCadView* v, uint32_t flags, int x, int y) {
   SetAppSnapFlags(0x700);
   draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+  ShowStatusPrompt();
 }
 
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
@@ -461,10 +477,23 @@ void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   float pixels = 5.0f;
   if (CCadView* v = GetCadView()) pixels = std::fmax(1.0f, v->GetValue(22039));
   const float dx = static_cast<float>(x - pressdx_), dy = static_cast<float>(y - pressdy_);
-  if (dx * dx + dy * dy > pixels * pixels) moved_ = true;
+  if (!moved_ && dx * dx + dy * dy > pixels * pixels) {
+    moved_ = true;
+    ShowStatusPrompt();
+  }
 }
 
 void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  // The handles follow whatever the event did to the selection; an edit
+  // that ended gives the bar back to the tool.
+  struct Refresh {
+    CSelectToolNew* tool;
+    bool editing;
+    ~Refresh() {
+      tool->RefreshHandles();
+      if (editing && !tool->IsMoving()) tool->ShowStatusPrompt();
+    }
+  } refresh{this, moving_};
   if (!moving_) return CSelectTool::OnLButtonUp(view, flags, x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
@@ -502,12 +531,38 @@ void CSelectToolNew::TrackHandle(CCoord cursor) {
   delta_ = CCoord(cursor.x - movepress_.x, cursor.y - movepress_.y);
   if (handle_ == 1024) {
     const CCoord c((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f);
-    double a = std::atan2(cursor.y - c.y, cursor.x - c.x);
+    // The direction from the centre snaps to the snap angle (Shift: a
+    // right angle) counted from the middle-right point's direction.
+    const CCoord r = BoxHandlePoint(box_, 2, 0.0f);
+    const double zero = std::atan2(r.y - c.y, r.x - c.x);
+    const float step = shift_ ? 1.5707964f : GetSnapAngle() * 0.01745329f;
+    const double len = std::hypot(cursor.x - c.x, cursor.y - c.y);
+    const CCoord turned(static_cast<float>(c.x + std::cos(std::atan2(cursor.y - c.y, cursor.x - c.x) - zero) * len),
+                        static_cast<float>(c.y + std::sin(std::atan2(cursor.y - c.y, cursor.x - c.x) - zero) * len));
+    bool snapped = false;
+    const CCoord s = SnapAngleLength(c, turned, step, false, &snapped);
+    double a = std::atan2(s.y - c.y, s.x - c.x);
     if (a < 0.0) a += 2.0 * 3.14159265358979323846;
     angle_ = static_cast<float>(a);
     return;
   }
-  if (shift_ && (handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8)) delta_ = MirrorFit(box_, handle_, delta_);
+  const bool edge = handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8;
+  if (edge) {
+    const CCoord mirrored = MirrorFit(box_, handle_, delta_);
+    if (shift_ && std::hypot(mirrored.x - delta_.x, mirrored.y - delta_.y) > 0.005f) {
+      delta_ = mirrored;
+      return;
+    }
+    // The offset along the dragged axis snaps to the snap length.
+    const bool across = handle_ == 1 || handle_ == 2;
+    const CCoord along = across ? CCoord(cursor.x, movepress_.y) : CCoord(movepress_.x, cursor.y);
+    const CCoord s = SnapLength(movepress_, along, nullptr);
+    if (across) delta_.x = s.x - movepress_.x;
+    else delta_.y = s.y - movepress_.y;
+    return;
+  }
+  corner_ = LockCorner(box_, handle_, movepress_, cursor, PickTolerance(), shift_, markshown_);
+  delta_ = corner_.delta;
 }
 
 void CSelectToolNew::FinishTransform(CCadView* v) {
@@ -583,6 +638,16 @@ void CSelectToolNew::CancelMove() {
 }
 
 void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  // The handles follow whatever the event did to the selection; an edit
+  // that ended gives the bar back to the tool.
+  struct Refresh {
+    CSelectToolNew* tool;
+    bool editing;
+    ~Refresh() {
+      tool->RefreshHandles();
+      if (editing && !tool->IsMoving()) tool->ShowStatusPrompt();
+    }
+  } refresh{this, moving_};
   if (key == qb::kKeyEscape) {
     // Esc cancels a move; a window selection or idle: nothing.
     if (moving_) CancelMove();
@@ -624,21 +689,41 @@ void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint
 }
 
 bool CSelectToolNew::CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y) {
-  (void)view, (void)flags, (void)x, (void)y;
+  (void)flags;
   if (moving_) {
     CancelMove();
+    RefreshHandles();
     return true;
   }
-  return false;
+  // Over a handle the menu stays shut.
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || v->GetViewSelection()->IsEmpty()) return false;
+  const CCoord p = static_cast<CGWnd*>(v)->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  return IsSingleLine() ? HitLineHandle(p) != 0 : HitHandle(p) != 0;
 }
 
 void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   if (!moving_) return CSelectTool::DrawRubberBand(dc);
   if (window_ == nullptr) return;
-  if (!IsDrawn()) drawnat_ = world_;
+  // Erasing draws exactly what was drawn: the snapping and the locks of
+  // the drawn band are kept, not worked out again under new modifiers.
+  const bool erasing = IsDrawn();
+  if (!erasing) drawnat_ = world_;
   CCoord at = drawnat_;
-  if (handle_ != 0) {
+  if (erasing && linehandle_ != 1 && linehandle_ != 2) {
+    at = bandat_;
+  } else if (handle_ != 0) {
     TrackHandle(at);
+    // The preview shows the snapped or locked drag, not the raw cursor.
+    if (handle_ == 1024) {
+      const CCoord c((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f);
+      const CCoord r = BoxHandlePoint(box_, 2, 0.0f);
+      const double zero = std::atan2(r.y - c.y, r.x - c.x), len = std::hypot(at.x - c.x, at.y - c.y);
+      at = CCoord(static_cast<float>(c.x + std::cos(zero + angle_) * len),
+                  static_cast<float>(c.y + std::sin(zero + angle_) * len));
+    } else {
+      at = CCoord(movepress_.x + delta_.x, movepress_.y + delta_.y);
+    }
   } else if (linehandle_ == 1024) {
     TrackLineAngle(at);
   } else if (linehandle_ != 0) {
@@ -652,6 +737,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;
     else at.y = movepress_.y;
   }
+  bandat_ = at;
   if (std::hypot(at.x - lastdrawn_.x, at.y - lastdrawn_.y) > 0.005f) {
     FreeDragItems();
     dragitems_ = draginfo_.GetDragItems(at);
@@ -660,4 +746,346 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   SelectRubberBandPen(dc, 0, kRubberBandColour);
   if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
   RestoreBlackPen(dc);
+  if (handle_ == 5 || handle_ == 6 || handle_ == 9 || handle_ == 10) DrawFactorLabels(dc);
+}
+
+// ---------------------------------------------------------------- handles
+
+namespace {
+
+void square(qb::DeviceContext* dc, CCoord p) {
+  DrawRectangle(dc, CCoord(p.x - 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y + 3.0f));
+}
+
+float step50(float percent) {
+  if (std::fabs(percent) < 0.005f) return 0.0f;
+  const float sign = percent < 0.0f ? -1.0f : 1.0f;
+  return 50.0f * std::trunc((percent + sign * 25.0f) / 50.0f);
+}
+
+}  // namespace
+
+void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
+  if (dc == nullptr || std::hypot(b.x - a.x, b.y - a.y) < 0.005f) return;
+  SelectRubberBandPen(dc, 0, kHandleColour);
+  DrawRectangle(dc, a, b);
+  const float mx = (a.x + b.x) / 2.0f, my = (a.y + b.y) / 2.0f;
+  for (const CCoord& p : {a, CCoord(a.x, b.y), CCoord(b.x, a.y), b, CCoord(mx, a.y), CCoord(mx, b.y), CCoord(a.x, my),
+                          CCoord(b.x, my)})
+    square(dc, p);
+  const CCoord centre(b.x + 50.0f, my);
+  DrawCircle(dc, centre, 8.0f);
+  RestoreBlackPen(dc);
+  SelectRubberBandPen(dc, 2, kHandleColour);
+  DrawBandLine(dc, CCoord(centre.x - 8.0f, my), CCoord(b.x, my), 2);
+  RestoreBlackPen(dc);
+}
+
+void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {
+  if (dc == nullptr || std::hypot(e.x - s.x, e.y - s.y) < 0.005f) return;
+  SelectRubberBandPen(dc, 0, kHandleColour);
+  square(dc, s);
+  square(dc, e);
+  DrawCircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);
+  RestoreBlackPen(dc);
+  SelectRubberBandPen(dc, 2, kHandleColour);
+  DrawBandLine(dc, CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f), AngleHandleOffset(s, e, 42.0f), 2);
+  RestoreBlackPen(dc);
+}
+
+CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked) {
+  CornerDrag out;
+  out.delta = CCoord(cursor.x - press.x, cursor.y - press.y);
+  const float w = box.width(), h = box.height();
+  if (std::fabs(w) < 0.005f || std::fabs(h) < 0.005f) return out;
+  const CCoord anchor = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+  const float kx = (kind & 1) != 0 ? -1.0f : 1.0f, ky = (kind & 8) != 0 ? -1.0f : 1.0f;
+  auto factors = [&](CCoord d, float* px, float* py) {
+    const SelBox n = MovedBox(box, kind, d);
+    *px = n.width() / w * 100.0f;
+    *py = n.height() / h * 100.0f;
+  };
+  float px = 0, py = 0;
+  if (!marked) {
+    factors(out.delta, &px, &py);
+    const float gx = anchor.x + w * (kx * step50(px)) / 100.0f, gy = anchor.y + h * (ky * step50(py)) / 100.0f;
+    if (std::hypot(gx - cursor.x, gy - cursor.y) < t) {
+      out.delta = CCoord(gx - press.x, gy - press.y);
+    } else if (std::fabs(gx - cursor.x) < t) {
+      out.delta.x = gx - press.x;
+    } else if (std::fabs(gy - cursor.y) < t) {
+      out.delta.y = gy - press.y;
+    }
+  }
+  if (shift) {
+    const SelBox n = MovedBox(box, kind, out.delta);
+    const float r = std::fabs(w) / std::fabs(h);
+    const float sign = kind == 5 || kind == 10 ? -1.0f : 1.0f;
+    CCoord d = out.delta;
+    if (std::fabs(n.height()) > 0.005f && r < std::fabs(n.width()) / std::fabs(n.height()))
+      d.x = sign * d.y * r;
+    else
+      d.y = sign * d.x / r;
+    if (std::hypot(d.x - out.delta.x, d.y - out.delta.y) > 0.005f) out.delta = d;
+  }
+  factors(out.delta, &px, &py);
+  out.sx = px / 100.0f;
+  out.sy = py / 100.0f;
+  out.xlocked = std::fabs(px - step50(px)) < 0.005f;
+  out.ylocked = std::fabs(py - step50(py)) < 0.005f;
+  return out;
+}
+
+std::string FactorText(float factor) {
+  std::string number = FormatLengthForUnits(std::fabs(factor) * 100.0f, 0);
+  if (number.empty()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(std::fabs(factor) * 100.0f));
+    number = text;
+  }
+  return number + " %";
+}
+
+float CSelectToolNew::PickTolerance() {
+  CCadView* v = GetCadView();
+  if (v == nullptr) return 0.0f;
+  CGWnd* w = window_ != nullptr ? window_ : static_cast<CGWnd*>(v);
+  float pixels = v->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  return w->DeviceToWorldLength(pixels);
+}
+
+CSelectToolNew::HandleFigure CSelectToolNew::CurrentHandles() {
+  HandleFigure f;
+  CCadView* v = GetCadView();
+  if (v == nullptr || moving_ || onedim_ || v->GetViewSelection()->IsEmpty()) return f;
+  CGWnd* w = static_cast<CGWnd*>(v);
+  CCoord s, e;
+  if (LineEnds(&s, &e)) {
+    f.shown = f.line = true;
+    f.a = w->WorldToDevice(s);
+    f.b = w->WorldToDevice(e);
+    return f;
+  }
+  const SelBox b = Box();
+  if (b.width() < 0.005f && b.height() < 0.005f) return f;
+  f.shown = true;
+  f.a = w->WorldToDevice(CCoord(b.left, b.top));
+  f.b = w->WorldToDevice(CCoord(b.right, b.bottom));
+  return f;
+}
+
+void CSelectToolNew::PaintHandles(qb::DeviceContext* dc, const HandleFigure& f) {
+  if (!f.shown) return;
+  if (f.line)
+    DrawLineHandles(dc, f.a, f.b);
+  else
+    DrawBoxHandles(dc, f.a, f.b);
+}
+
+void CSelectToolNew::ShowHandles() {
+  if (handles_.shown || IsSuspended()) return;
+  CCadView* v = GetCadView();
+  qb::desk::Window* w = v != nullptr ? static_cast<CGWnd*>(v)->GetWindow() : nullptr;
+  if (w == nullptr || !w->exists()) return;
+  const HandleFigure f = CurrentHandles();
+  if (!f.shown) return;
+  qb::desk::ClientDC dc(*w);
+  PaintHandles(&dc.dc(), f);
+  handles_ = f;
+}
+
+void CSelectToolNew::HideHandles() {
+  if (!handles_.shown) return;
+  CCadView* v = GetCadView();
+  qb::desk::Window* w = v != nullptr ? static_cast<CGWnd*>(v)->GetWindow() : nullptr;
+  if (w != nullptr && w->exists()) {
+    qb::desk::ClientDC dc(*w);
+    PaintHandles(&dc.dc(), handles_);
+  }
+  handles_ = HandleFigure();
+}
+
+void CSelectToolNew::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
+  // The painted part lost its handles; outside it they are still there.
+  PaintHandles(dc, handles_);
+  (void)window;
+  if (!moving_ && !(CurrentHandles() == handles_)) RefreshHandles();
+}
+
+void CSelectToolNew::Stop() {
+  HideHandles();
+  CSelectTool::Stop();
+}
+
+void CSelectToolNew::Suspend(bool on) {
+  if (on) HideHandles();
+  CSelectTool::Suspend(on);
+  if (!on) ShowHandles();
+}
+
+void CSelectToolNew::AfterUndo() {
+  CSelectTool::AfterUndo();
+  RefreshHandles();
+}
+
+void CSelectToolNew::AfterRedo() {
+  CSelectTool::AfterRedo();
+  RefreshHandles();
+}
+
+// The factors of a corner drag beside the moved sides of the box, in the
+// lock colour while a factor sits on a step.
+void CSelectToolNew::DrawFactorLabels(qb::DeviceContext* dc) {
+  if (window_ == nullptr || dc == nullptr) return;
+  const SelBox moved = MovedBox(box_, handle_, delta_);
+  const CCoord corner = window_->WorldToDevice(BoxHandlePoint(moved, handle_, 0.0f));
+  const CCoord anchor = window_->WorldToDevice(BoxHandlePoint(box_, OppositeHandle(handle_), 0.0f));
+  const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
+  auto put = [&](const std::string& text, CCoord centre, bool locked) {
+    int32_t w = 0, h = 0;
+    qb::desk::QtDC measure(1, 1);
+    if (!measure.textextentutf8(text, &w, &h) || w <= 0 || h <= 0) return;
+    int x = static_cast<int>(std::lround(centre.x - w / 2.0f)), y = static_cast<int>(std::lround(centre.y - h / 2.0f));
+    // The box stays 5 pixels inside the client area.
+    x = std::max(static_cast<int>(client.left) + 5, std::min(x, static_cast<int>(client.right) - 5 - w));
+    y = std::max(static_cast<int>(client.top) + 5, std::min(y, static_cast<int>(client.bottom) - 5 - h));
+    qb::desk::QtDC box(w, h, 0);
+    box.setbkmode(qb::dcbkmode::transparent);
+    box.settextcolor(locked ? kLockedFactorColour : kCentreMarkColour);
+    box.textoututf8(0, 0, text);
+    dc->bitblt(x, y, w, h, &box, 0, 0, qb::kBlitSrcInvert);
+  };
+  int32_t tw = 0, th = 0;
+  qb::desk::QtDC measure(1, 1);
+  const std::string xs = FactorText(corner_.sx), ys = FactorText(corner_.sy);
+  measure.textextentutf8(xs, &tw, &th);
+  const bool up = ((handle_ & 4) != 0 && corner_.sy > 0.005f) || ((handle_ & 8) != 0 && corner_.sy < -0.005f);
+  put(xs, CCoord((corner.x + anchor.x) / 2.0f, corner.y + (up ? -1.0f : 1.0f) * (th / 2.0f + 5.0f)), corner_.xlocked);
+  measure.textextentutf8(ys, &tw, &th);
+  const bool right = ((handle_ & 2) != 0 && corner_.sx > 0.005f) || ((handle_ & 1) != 0 && corner_.sx < -0.005f);
+  put(ys, CCoord(corner.x + (right ? 1.0f : -1.0f) * (tw / 2.0f + 10.0f), (corner.y + anchor.y) / 2.0f),
+      corner_.ylocked);
+}
+
+// ---------------------------------------------------------------- cursors and status
+
+int BoxHandleCursor(int kind, bool ctrl) {
+  switch (kind) {
+    case 1: case 2: return ctrl ? 12818 : 12810;
+    case 4: case 8: return ctrl ? 12816 : 12811;
+    case 5: case 10: return ctrl ? 12817 : 12813;
+    case 6: case 9: return ctrl ? 12815 : 12812;
+    case 1024: return ctrl ? 12814 : 12808;
+    default: return 0;
+  }
+}
+
+int LineHandleCursor(int kind, bool ctrl) {
+  if (kind == 1 || kind == 2) return ctrl ? 12821 : 12809;
+  if (kind == 1024) return ctrl ? 12814 : 12808;
+  return 0;
+}
+
+int SelectCursor(bool near, bool shift, bool ctrl) {
+  if (shift) return near ? 12822 : 12820;
+  if (near) return ctrl ? 12819 : 613;
+  return 12809;
+}
+
+int BoxHandleStatus(int kind) {
+  switch (kind) {
+    case 1: case 2: return 137;
+    case 4: case 8: return 138;
+    case 5: case 6: case 9: case 10: return 139;
+    case 1024: return 136;
+    default: return 0;
+  }
+}
+
+int LineHandleStatus(int kind) {
+  if (kind == 1 || kind == 2) return 228;
+  if (kind == 1024) return 229;
+  return 0;
+}
+
+int CSelectToolNew::CursorIdAt(CCadView* view, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr) return 0;
+  const bool ctrl = ctrl_ || copy_;
+  if (moving_) {
+    if (handle_ != 0) return BoxHandleCursor(handle_, ctrl);
+    if (linehandle_ != 0) return LineHandleCursor(linehandle_, ctrl);
+    return ctrl ? 12819 : 613;
+  }
+  int id = 0;
+  if (!onedim_ && !v->GetViewSelection()->IsEmpty()) {
+    const CCoord p = static_cast<CGWnd*>(v)->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    id = IsSingleLine() ? LineHandleCursor(HitLineHandle(p), ctrl) : BoxHandleCursor(HitHandle(p), ctrl);
+  }
+  if (id != 0) return id;
+  return SelectCursor(IsNearSelection(v, x, y), shift_, ctrl);
+}
+
+namespace {
+
+// The standard shape nearest a cursor of the tool, for a program without
+// the cursor's own picture.
+qb::desk::Cursor::shape nearestshape(int id) {
+  switch (id) {
+    case 12810: case 12818: return qb::desk::Cursor::shape::sizewe;
+    case 12811: case 12816: return qb::desk::Cursor::shape::sizens;
+    case 12813: case 12817: return qb::desk::Cursor::shape::sizenwse;
+    case 12812: case 12815: return qb::desk::Cursor::shape::sizenesw;
+    case 613: case 12819: return qb::desk::Cursor::shape::sizeall;
+    case 12808: case 12814: case 12821: return qb::desk::Cursor::shape::cross;
+    default: return qb::desk::Cursor::shape::arrow;
+  }
+}
+
+}  // namespace
+
+bool CSelectToolNew::OnSetCursor(CCadView* view, int hittest, uint32_t message) {
+  (void)message;
+  if (hittest != qb::kHitClient || view == nullptr || view != GetCadView()) return false;
+  const int id = CursorIdAt(view, static_cast<int>(std::lround(device_.x)), static_cast<int>(std::lround(device_.y)));
+  qb::desk::Cursor c = qb::desk::Cursor::load(static_cast<uint32_t>(id));
+  if (c.isnone()) c = qb::desk::Cursor::standard(nearestshape(id));
+  qb::desk::setcursor(c);
+  return true;
+}
+
+void CSelectToolNew::ShowStatusPrompt() {
+  CCadView* v = GetCadView();
+  if (v == nullptr) return;
+  int id = 0;
+  if (moving_) {
+    if (handle_ != 0) id = BoxHandleStatus(handle_);
+    else if (linehandle_ != 0) id = LineHandleStatus(linehandle_);
+    else if (moved_) id = 21640;
+  }
+  if (!moving_ || v->IsInputBlocked()) return CSelectTool::ShowStatusPrompt();
+  // Before a move has left the press point the bar keeps what it had.
+  if (id != 0) v->SetFrameText(std::string(qb::res::string(static_cast<uint32_t>(id))), 0);
+}
+
+std::string CSelectToolNew::SummaryText() {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr || v->GetViewSelection()->IsEmpty()) return std::string();
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const bool several = items != nullptr && items->next != nullptr;
+  if (items != nullptr) idelitemlist(&items);
+  if (!several) return CSelectTool::SummaryText();
+  const SelBox b = Box();
+  const float u = v->GetUnitScale();
+  const int record = std::fabs(u - 25.4f) < 0.005f ? 1 : 0;
+  std::string text(qb::res::string(135));
+  for (float value : {b.left, b.bottom, b.width(), b.height()}) {
+    const size_t at = text.find("%s");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, FormatLengthForUnits(value / u, record));
+  }
+  return text;
 }

@@ -60,6 +60,39 @@ std::string MovePointCommandText(const std::string& name, const std::string& fro
 // quarter from a (window points).
 CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
 
+// The handles' pen colour (XOR).
+constexpr qb::colorref kHandleColour = 0x8080;
+// The colour of a scale factor locked onto a step of 50 %.
+constexpr qb::colorref kLockedFactorColour = 0xE0BA1F;
+// The box (window corners a top-left, b bottom-right) with its eight
+// squares and the rotation circle 50 pixels right of the middle-right
+// point; drawn again it is gone.
+void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b);
+// One straight line's end squares and angle circle (window points).
+void DrawLineHandles(qb::DeviceContext* dc, CCoord start, CCoord end);
+
+// A corner handle's drag locked onto whole steps of 50 % of the box when
+// the cursor comes within the tolerance of one (not while the cursor
+// snapped to a mark); with Shift the box keeps its aspect ratio.
+struct CornerDrag {
+  CCoord delta;  // the displacement to use
+  float sx = 1.0f, sy = 1.0f;
+  bool xlocked = false, ylocked = false;
+};
+CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float tolerance, bool shift,
+                      bool marked);
+// A factor's label: "150.00 %" in the first unit format.
+std::string FactorText(float factor);
+
+// Cursor ids: a box handle's, a line handle's (with Ctrl the copy
+// variants; 0 for no handle) and the tool's own when off the handles.
+int BoxHandleCursor(int kind, bool ctrl);
+int LineHandleCursor(int kind, bool ctrl);
+int SelectCursor(bool near, bool shift, bool ctrl);
+// The status text id of an edit with the handle (0 none).
+int BoxHandleStatus(int kind);
+int LineHandleStatus(int kind);
+
 class CSelectToolNew : public CSelectTool {
  public:
   CSelectToolNew() : CSelectTool(kToolSelect) {}
@@ -84,6 +117,30 @@ class CSelectToolNew : public CSelectTool {
   // selected line under the world point (0 none).
   int HitLineHandle(CCoord world);
   int LineHandle() const { return linehandle_; }
+  void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
+  // Several items: the place and size of their box; one line or arc as
+  // the plain select tool shows it.
+  std::string SummaryText() override;
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
+  // The cursor id for the pointer at the window point now.
+  int CursorIdAt(CCadView* view, int x, int y);
+  void Stop() override;
+  void Suspend(bool on) override;
+  void AfterUndo() override;
+  void AfterRedo() override;
+  // The handles drawn idle over the selection (XOR): shown, hidden, or
+  // brought up to date with the selection and the zoom.
+  void ShowHandles();
+  void HideHandles();
+  void RefreshHandles() {
+    HideHandles();
+    ShowHandles();
+  }
+  bool HandlesShown() const { return handles_.shown; }
+  // The last corner drag's factors and locks.
+  const CornerDrag& Corner() const { return corner_; }
+  float Angle() const { return angle_; }
   SelBox Box();
   // One straight line is selected (it has line handles, no box).
   bool IsSingleLine();
@@ -99,6 +156,20 @@ class CSelectToolNew : public CSelectTool {
   void TrackLineAngle(CCoord cursor);
   bool LineEnds(CCoord* start, CCoord* end);
   void FinishLineEdit(CCadView* view, float typedlength);
+  struct HandleFigure {
+    bool shown = false;
+    bool line = false;
+    CCoord a, b;  // the box's corners or the line's ends, window points
+    bool operator==(const HandleFigure& o) const {
+      return shown == o.shown && line == o.line && a.x == o.a.x && a.y == o.a.y && b.x == o.b.x && b.y == o.b.y;
+    }
+  };
+  HandleFigure CurrentHandles();
+  void PaintHandles(qb::DeviceContext* dc, const HandleFigure& f);
+  void DrawFactorLabels(qb::DeviceContext* dc);
+  float PickTolerance();
+  HandleFigure handles_;
+  CornerDrag corner_;
   int linehandle_ = 0;
   CCoord linefixed_;
   std::string linename_, typing_;
@@ -116,5 +187,5 @@ class CSelectToolNew : public CSelectTool {
   CDragInfo draginfo_;
   zitem* dragitems_ = nullptr;
   CCoord lastdrawn_{10000000.0f, 10000000.0f};
-  CCoord drawnat_;
+  CCoord drawnat_, bandat_;
 };

@@ -1,5 +1,7 @@
 // The design views' selection tool: its move texts, and moves made by
 // dragging the selection in a view.
+#include <QDir>
+#include <QImage>
 #include <cmath>
 
 #include "app/cadview.h"
@@ -257,6 +259,195 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
   EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
+TEST(CornerLock, StepsOfFiftyPercentLockWithinTheTolerance) {
+  SelBox b;
+  b.left = 0, b.right = 100, b.bottom = 0, b.top = 50;
+  const CCoord press(100, 0);  // the bottom-right corner, anchored top-left
+  struct {
+    CCoord cursor;
+    bool shift, marked;
+    float dx, dy;
+    bool xlocked, ylocked;
+  } cases[] = {
+      {{150.8f, -24.4f}, false, false, 50.0f, -25.0f, true, true},     // 150 % both ways
+      {{149.2f, -40.0f}, false, false, 50.0f, -40.0f, true, false},    // only the width
+      {{130.0f, -0.6f}, false, false, 30.0f, 0.0f, false, true},       // only the height (100 %)
+      {{130.0f, -10.0f}, false, false, 30.0f, -10.0f, false, false},   // no step near
+      {{150.8f, -24.4f}, false, true, 50.8f, -24.4f, false, false},    // snapped to a mark: no lock
+      {{130.0f, -40.0f}, true, false, 30.0f, -15.0f, false, false},    // Shift keeps 2:1 by the width
+      {{160.0f, -5.0f}, true, false, 10.0f, -5.0f, false, false},      // ... or by the height
+  };
+  for (const auto& c : cases) {
+    const CornerDrag d = LockCorner(b, 10, press, c.cursor, 2.0f, c.shift, c.marked);
+    EXPECT_NEAR(d.delta.x, c.dx, 1e-3f) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_NEAR(d.delta.y, c.dy, 1e-3f) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_EQ(d.xlocked, c.xlocked) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_EQ(d.ylocked, c.ylocked) << c.cursor.x << "," << c.cursor.y;
+  }
+  // The top-left corner grows up and left: the factors stay positive.
+  const CornerDrag tl = LockCorner(b, 5, CCoord(0, 50), CCoord(-99.3f, 100.6f), 2.0f, false, false);
+  EXPECT_FLOAT_EQ(tl.sx, 2.0f);
+  EXPECT_FLOAT_EQ(tl.sy, 2.0f);
+  EXPECT_EQ(FactorText(-1.5f).find("150"), 0u);
+  EXPECT_EQ(FactorText(1.5f).substr(FactorText(1.5f).size() - 2), " %");
+}
+
+class SelectHandles : public SelectToolNew {
+ protected:
+  void SetUp() override {
+    SelectToolNew::SetUp();
+    // A 100 x 50 box of four lines.
+    for (const char* line : {"TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+    // A line well below leaves room for the handles beside the box.
+    draw("FROM -100,-100 TO 250,-100");
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    clean_ = view_->picture().copy();
+  }
+  void select(const char* text) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText(text, nullptr);
+    view_->invalidate();
+    view_->updatewindow();
+    // The picture with the selection shown, without the handles.
+    tool()->HideHandles();
+    clean_ = view_->picture().copy();
+    tool()->ShowHandles();
+  }
+  // A pixel of the picture within one of a window point differs from the
+  // clean picture.
+  bool marked(CCoord p) {
+    const QImage now = view_->picture();
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (now.valid(x + dx, y + dy) && now.pixel(x + dx, y + dy) != clean_.pixel(x + dx, y + dy)) return true;
+    return false;
+  }
+  QImage clean_;
+};
+
+TEST_F(SelectHandles, TheBoxAndItsHandlesComeAndGoWithTheSelection) {
+  select("(:,1..4)");
+  ASSERT_TRUE(tool()->HandlesShown());
+  const CCoord tl = dev(0, 50), br = dev(100, 0), mr = dev(100, 25);
+  // A square 3 pixels round each handle, the rotation circle 8 pixels
+  // round the point 50 pixels right of the middle of the right edge.
+  EXPECT_TRUE(marked(CCoord(tl.x - 3, tl.y - 3)));
+  EXPECT_TRUE(marked(CCoord(br.x + 3, br.y + 3)));
+  EXPECT_TRUE(marked(CCoord(mr.x + 50 + 8, mr.y)));
+  EXPECT_FALSE(marked(CCoord(mr.x + 30, mr.y + 20)));
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-box.png"));
+  // A repaint keeps them whole.
+  view_->invalidate();
+  view_->updatewindow();
+  EXPECT_TRUE(marked(CCoord(tl.x - 3, tl.y - 3)));
+  tool()->HideHandles();
+  EXPECT_TRUE(view_->picture() == clean_) << "drawn twice, gone";
+  tool()->ShowHandles();
+  // A move hides them; after it they are drawn round the moved box.
+  press(dev(25, 50));
+  ASSERT_TRUE(tool()->IsMoving());
+  EXPECT_FALSE(tool()->HandlesShown());
+  release(dev(25, 50));
+  key(qb::kKeyEscape);
+  EXPECT_TRUE(tool()->HandlesShown());
+  EXPECT_TRUE(marked(CCoord(br.x + 3, br.y + 3)));
+}
+
+TEST_F(SelectHandles, OneLineShowsItsEndsAndAngleHandle) {
+  select("(:,1)");
+  ASSERT_TRUE(tool()->HandlesShown());
+  const CCoord s = dev(0, 0), e = dev(100, 0);
+  EXPECT_TRUE(marked(CCoord(e.x + 3, e.y + 3)));
+  const CCoord h = AngleHandleOffset(s, e, 50.0f);
+  EXPECT_TRUE(marked(CCoord(h.x, h.y - 8)) || marked(CCoord(h.x, h.y + 8)));
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-line.png"));
+  // A window selection round the box replaces them by the box's.
+  press(dev(-20, -20));
+  drag(dev(120, 70));
+  release(dev(120, 70));
+  EXPECT_TRUE(tool()->HandlesShown());
+  EXPECT_TRUE(marked(CCoord(dev(100, 25).x + 58, dev(100, 25).y)));
+  tool()->HideHandles();
+  EXPECT_TRUE(view_->picture() == clean_);
+}
+
+TEST_F(SelectHandles, ARightClickOnAHandleOpensNoMenu) {
+  select("(:,1..4)");
+  const CCoord br = dev(100, 0), far = dev(50, 25);
+  EXPECT_TRUE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
+  EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(far.x), static_cast<int>(far.y)));
+}
+
+TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
+  select("(:,1..4)");
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->Handle(), 10);
+  ran_.clear();
+  // One pixel off the 150 % corner.
+  const CCoord c = dev(150, -25);
+  drag(CCoord(c.x + 1, c.y - 1));
+  EXPECT_TRUE(tool()->Corner().xlocked);
+  EXPECT_TRUE(tool()->Corner().ylocked);
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-corner.png"));
+  release(CCoord(c.x + 1, c.y - 1));
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 1) scale 1.500000").size(), 1u) << all();
+}
+
+TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
+  select("(:,1..4)");
+  const CCoord right = dev(100, 25);
+  press(CCoord(right.x + 50.0f, right.y));
+  ASSERT_EQ(tool()->Handle(), 1024);
+  ran_.clear();
+  // A little short of a quarter turn about the centre.
+  const CCoord c = dev(50, 25);
+  const CCoord up(c.x + 3.0f, c.y - 100.0f);
+  drag(up, qb::kModShift);
+  release(up, qb::kModShift);
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot 90.000000").size(), 1u) << all();
+}
+
+TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
+  select("(:,1..4)");
+  auto cursor = [&](CCoord d) { return tool()->CursorIdAt(view_, static_cast<int>(d.x), static_cast<int>(d.y)); };
+  const CCoord right = dev(100, 25);
+  struct {
+    CCoord at;
+    int id;
+  } cases[] = {
+      {dev(100, 0), 12813},  {dev(100, 50), 12812}, {dev(0, 25), 12810},
+      {dev(50, 50), 12811},  {CCoord(right.x + 50.0f, right.y), 12808},
+      {dev(25, 0), 613},     {dev(50, 200), 12809},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cursor(c.at), c.id) << c.at.x << "," << c.at.y;
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->Handle(), 10);
+  EXPECT_EQ(frame->panetext(0), "设定缩放比");
+  EXPECT_EQ(cursor(dev(50, 200)), 12813) << "the handle's cursor while it is held";
+  key(qb::kKeyEscape);
+  EXPECT_EQ(frame->panetext(0), "选择项目; 使用Shift键以添加选区");
+  select("(:,1)");
+  EXPECT_EQ(cursor(dev(100, 0)), 12809);
+  EXPECT_EQ(cursor(dev(50, 0)), 613);
+}
+
+TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
+  select("(:,1..4)");
+  tool()->UpdateSelectionSummary();
+  const std::string box = tool()->Controls().SummaryText();
+  EXPECT_EQ(box.find("X： 0"), 0u) << box;
+  EXPECT_NE(box.find("长度： 100"), std::string::npos) << box;
+  EXPECT_NE(box.find("高度： 50"), std::string::npos) << box;
+  select("(:,1)");
+  tool()->UpdateSelectionSummary();
+  EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
 }
 
 }  // namespace
