@@ -93,6 +93,8 @@ bool framefittrack(zdoc_tag* doc, zview_tag* view, int fit) {
   return recompute;
 }
 
+void prepareframeviews(zdoc_tag* doc, zview_tag* view, int use) { framefittrack(doc, view, use); }
+
 void visitframes(zdoc_tag* doc, const std::function<void(zdoc_tag*, int)>& collect) {
   z3danimation* a = current(doc);
   if (a == nullptr) return;

@@ -7,6 +7,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -235,6 +236,8 @@ int igotoFrameNumber_impl(zdoc_tag* doc, zview_tag* view, int frame) {
   z3dstate* s = stateof(doc);
   if (s == nullptr) return 0;
   makeanimcurrent(doc);
+  const int use = 1 - s->fixedview;
+  if (view != nullptr) prepareframeviews(doc, view, use);
   int r = gotoframe(doc, frame);
   if (view != nullptr) view->rezoom = 0;
   if (r == 0) return 0;
@@ -242,6 +245,7 @@ int igotoFrameNumber_impl(zdoc_tag* doc, zview_tag* view, int frame) {
     float strength = 0.0f;
     if (getperspective3d(doc, &view->camera, &strength) && strength > 1.01f) {
       setperspective3d(doc, &view->camera, 1, 1.0f);
+      prepareframeviews(doc, view, use);
       r = gotoframe(doc, frame);
     }
     z3danimation* a = s->curanim;

@@ -29,6 +29,22 @@
 
 namespace {
 
+// The display data of a design's faces that are going: a design of the
+// document shares meshes and nodes with its master and copies, so the group
+// lets go; one outside the list (a change record's) shares nothing.
+void releaseoldfaces(zdoc_tag* doc, zfolddesign* t) {
+  bool listed = false;
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && !listed; d = d->next) listed = d == t;
+  if (listed) {
+    releasemasterdisplay(doc, t);
+    return;
+  }
+  releasedesignfaces(doc, t);
+  if (t->masterp == nullptr || t->masterp == t) releasefacemeshes(doc, t);
+  freefacenodes(t);
+}
+
 zitem* copyitems(zitem* list) {
   if (list == nullptr) return nullptr;
   zitem* tail = nullptr;
@@ -641,9 +657,11 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
   // the structure changed, the old folds go, with the display data of both
   // face lists.
   solverdesignsetup(doc, t);
+  // The old faces' meshes and node lists go with them; a copy shares its
+  // master's, so the whole group lets go and draws again.
   zfoldface* fresh = t->facelist;
   t->facelist = oldfaces;
-  releasedesignfaces(doc, t);
+  releaseoldfaces(doc, t);
   t->facelist = fresh;
   freefacelist(&oldfaces);
   if (!same) freefoldlist(&oldfolds);

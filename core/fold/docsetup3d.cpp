@@ -6,6 +6,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -45,6 +46,19 @@ void freestatechanges(z3dstate* s) {
     delete e;
   }
   clearfoldfailure(s);
+}
+
+void free3dstate(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  // The renderer lets go first: its display data point into the faces
+  // and meshes freed below.
+  releaserenderdoc(doc);
+  releasedragbitmap(doc);
+  releasedisplaydata(doc);
+  freestaterecords(doc->foldmodel);
+  note3dstate(-1);
+  delete doc->foldmodel;
+  doc->foldmodel = nullptr;
 }
 
 void free3dundolist(zdoc_tag* doc) {

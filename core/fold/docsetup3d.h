@@ -18,6 +18,8 @@ int iinit3ddoc_impl(zdoc_tag* doc, int withd1);
 // The change lists, animations, marks and failure record of a state that
 // is going.
 void freestatechanges(z3dstate* state);
+// The state with everything it owns, the renderer's hold on it first.
+void free3dstate(zdoc_tag* doc);
 void free3dundolist(zdoc_tag* doc);
 // The first failure is kept until cleared.
 void recordfoldfailure(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int code);

@@ -10,13 +10,7 @@
 #include "core/model/doc.h"
 #include "korvid/context.h"
 
-void freefoldmodel(zdoc_tag* doc) {
-  if (doc == nullptr) return;
-  freestaterecords(doc->foldmodel);
-  if (doc->foldmodel != nullptr) note3dstate(-1);
-  delete doc->foldmodel;
-  doc->foldmodel = nullptr;
-}
+void freefoldmodel(zdoc_tag* doc) { free3dstate(doc); }
 
 void rechainitems(zitem** list) {
   if (list == nullptr || *list == nullptr) return;

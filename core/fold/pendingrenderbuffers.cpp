@@ -28,3 +28,5 @@ void releasetexture(void** handle) {
 }
 
 void releasefacedisplaylist(zfacenode*, int) { setmsg("NOTIMP"); }
+
+void renewprinttexture(zdoc_tag*, zfolddesign*, int) { setmsg("NOTIMP"); }

@@ -265,6 +265,11 @@ int iSet3dImageData_impl(zdoc_tag* doc, bool front, const char* file) {
     }
   }
   if (read != nullptr) idelitemlist_impl(&read);
+  if (d->vertexdata == nullptr) {
+    // The picture is set whether or not the renderer can show it yet.
+    renewprinttexture(doc, d, inside ? 2 : 1);
+    if (msgis("NOTIMP")) clearmsg();
+  }
   for (zfolddesign* g = doc->foldmodel->designlist; g != nullptr; g = g->next)
     if (g == d || g->masterp == d) releasedesignfaces(doc, g);
   return 5;

@@ -227,3 +227,15 @@ void releasetexture(void** handle);
 // stay, with 0 they go too.
 struct zfacenode;
 void releasefacedisplaylist(zfacenode* node, int flag);
+// The renderer's hold on a 3D document that is going: its context when it
+// was the last document drawn, the drag picture taken over its window, and
+// the display data of its designs with their meshes.
+void releaserenderdoc(zdoc_tag* doc);
+void releasedragbitmap(zdoc_tag* doc);
+void releasedisplaydata(zdoc_tag* doc);
+// The view angle of each frame of the current animation fitted at its key
+// frames, when the track is not computed yet.
+void prepareframeviews(zdoc_tag* doc, zview_tag* view, int use);
+// The renderer's textures of a design's print side (1 outside, 2 inside)
+// made again after its print picture changed.
+void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);

@@ -14,6 +14,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -356,7 +357,18 @@ int threedsavelevel(const zdoc_tag* doc) {
     if (d->mates != nullptr || d->ignoreconnected != 0 || d->reboardstate == 1 || d->teargroup > 0 ||
         d->edgecrush != 0)
       level = 2;
+    // A layered board draws its edge from the build-up, which only the
+    // extended save keeps.
+    if (d->board.nliners > 0 && d->board.liners[0].caliper > 0.005f) level = 2;
   }
+  // Without a design asking for more, the 3D dimensions set the level: one
+  // measured from an edge needs the extended save, any other the plain one.
+  if (level == 0)
+    for (const z3ddim* m : s->dims3d) {
+      if (m == nullptr) continue;
+      if (m->twoln != 0) level = 2;
+      else if (m->textlen > 0 && level < 1) level = 1;
+    }
   // What a restored document holds until its designs are built again.
   const z3dscene& sc = s->scene;
   if (!sc.bases.empty() || !sc.listm.empty() || !sc.listn.empty()) level = 2;

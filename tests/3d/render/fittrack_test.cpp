@@ -71,6 +71,29 @@ TEST_F(FrameFitTrack, KeyFramesAreFittedAndTheOthersFollowInTime) {
   EXPECT_EQ(a->viewstate, 3);
 }
 
+TEST_F(FrameFitTrack, GoingToAFrameFitsTheTrackFirstAndShowsTheFramesAngle) {
+  frames({2.5f, 2.0f, 1.6f});
+  z3danimation* a = anim();
+  ASSERT_EQ(a->framecount, 4);
+  zframeinfo* t = frametable(a);
+  t[4].scaletofit = 1;
+  a->viewstate = 0;
+  gotoframe(doc_, 1);
+  view_->camera.viewangle = 0.01f;
+  EXPECT_EQ(igotoFrameNumber_impl(doc_, view_, 4), 2);
+  EXPECT_EQ(a->viewstate, 1);
+  EXPECT_EQ(currentframe(a), 4);
+  EXPECT_GT(t[4].viewangle, 0.01f);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, t[4].viewangle);
+  // A track with nothing to fit leaves the view's angle alone.
+  t[4].scaletofit = 0;
+  a->viewstate = 0;
+  view_->camera.viewangle = 0.3f;
+  EXPECT_EQ(igotoFrameNumber_impl(doc_, view_, 2), 2);
+  EXPECT_EQ(a->viewstate, 3);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, 0.3f);
+}
+
 TEST_F(FrameFitTrack, EveryFrameButTheLastIsVisitedAndTheWalkEndsAtTheFirst) {
   EXPECT_FALSE(framefittrack(doc_, view_, 1));  // no animation
   frames({2.5f, 2.0f, 1.5f});

@@ -6,6 +6,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldtransform.h"
@@ -216,6 +217,26 @@ TEST_F(DesignMoves, RefreshKeepsThePose) {
   EXPECT_NEAR(now.z, was.z, 1e-4f);
   EXPECT_EQ(t->foldlist->start[0], 20.0f);
   EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
+}
+
+TEST_F(DesignMoves, ARefreshGivesTheDrawnFacesMeshesAndNodesBack) {
+  state()->thickflag = 0;
+  zfolddesign* t = panels(0, kPi / 2);
+  makeref(doc_, t, t->facelist, 0);
+  makeref(doc_, t, t->facelist->next, 0);
+  ASSERT_NE(t->facelist->mesh, nullptr);
+  ASSERT_NE(t->facelist->next->mesh, nullptr);
+  const int32_t meshes = facemeshesonfree(), nodes = facenodesonfree();
+  zfolddesign* s = panels(0, kPi);
+  refreshdesignfrom(doc_, s, t);
+  // The replaced faces' meshes and nodes are back; the new faces are drawn
+  // again when next shown.
+  EXPECT_EQ(facemeshesonfree(), meshes + 2);
+  EXPECT_EQ(facenodesonfree(), nodes + 2);
+  for (zfoldface* f = t->facelist; f != nullptr; f = f->next) {
+    EXPECT_EQ(f->mesh, nullptr);
+    EXPECT_EQ(f->curnode, nullptr);
+  }
 }
 
 TEST_F(DesignMoves, CopiesOwnTheirBends) {

@@ -14,6 +14,7 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/sourcedocs3d.h"
 #include "core/model/sectionpath.h"
 #include "core/model/view.h"
@@ -441,6 +442,28 @@ TEST_F(FoldVars, FoldAnglesOfSourcesAndStaleCopies) {
   d->facelist->reboardflag = 1;
   EXPECT_EQ(threedsavelevel(doc_), 2);
   EXPECT_EQ(d->reboardstate, 1);
+  d->facelist->reboardflag = 0;
+  d->reboardstate = 0;
+  ASSERT_EQ(threedsavelevel(doc_), 0);
+  // A layered board, and the 3D dimensions when no design asks for more.
+  d->board.nliners = 1;
+  d->board.liners[0].caliper = 0.006f;
+  EXPECT_EQ(threedsavelevel(doc_), 2);
+  d->board.liners[0].caliper = 0.005f;
+  EXPECT_EQ(threedsavelevel(doc_), 0);
+  struct {
+    int16_t twoln, textlen;
+    int level;
+  } dims[] = {{0, 0, 0}, {0, 4, 1}, {2, 0, 2}, {1, 3, 2}};
+  for (const auto& c : dims) {
+    auto* m = new z3ddim;
+    m->twoln = c.twoln;
+    m->textlen = c.textlen;
+    state()->dims3d.push_back(m);
+    EXPECT_EQ(threedsavelevel(doc_), c.level) << c.twoln << " " << c.textlen;
+    delete m;
+    state()->dims3d.clear();
+  }
 }
 
 TEST_F(FoldVars, ExtentMarksOfDesignsAndRanges) {
