@@ -71,6 +71,20 @@ bool bentobstacle(z3dstate* s, const zplanedrag* p) {
   return false;
 }
 
+// The rectangle of an extent (x from, x to, y from, y to) as four lines.
+zitem* rectangleoutline(const float ext[4]) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
+  for (int k = 0; k < 4; ++k) {
+    zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
+    if (tail != nullptr) tail->next = line;
+    else head = line;
+    tail = line;
+  }
+  return head;
+}
+
 }  // namespace
 
 void matcharrayaxes(zarraycopy* a, const zmatrix3d& plane) {
@@ -152,14 +166,7 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
       const zpt3 cols[4] = {pt(ax), pt(ay), pt(n), pt(c)};
       for (int k = 0; k < 4; ++k) put(cols[k], &p->plane.planexform.m[3 * k]);
       for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
-      zitem* tail = nullptr;
-      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
-      for (int k = 0; k < 4; ++k) {
-        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
-        if (tail != nullptr) tail->next = line;
-        else p->plane.planeoutline = line;
-        tail = line;
-      }
+      p->plane.planeoutline = rectangleoutline(ext);
       put(pt(c), p->plane.anchor);
       normal = pt(n);
       planepoint = pt(hitpt);
@@ -174,14 +181,7 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
       p->plane.design = solid;
       p->plane.planexform = frame;
       for (int i = 0; i < 3; ++i) p->plane.normal[i] = n[i];
-      zitem* tail = nullptr;
-      const float corners[4][2] = {{ext[0], ext[2]}, {ext[1], ext[2]}, {ext[1], ext[3]}, {ext[0], ext[3]}};
-      for (int k = 0; k < 4; ++k) {
-        zitem* line = newlinexy(corners[k][0], corners[k][1], corners[(k + 1) % 4][0], corners[(k + 1) % 4][1]);
-        if (tail != nullptr) tail->next = line;
-        else p->plane.planeoutline = line;
-        tail = line;
-      }
+      p->plane.planeoutline = rectangleoutline(ext);
       p->plane.insidept[0] = (ext[0] + ext[1]) * 0.5f;
       p->plane.insidept[1] = (ext[2] + ext[3]) * 0.5f;
       put(pt(hit), p->plane.anchor);

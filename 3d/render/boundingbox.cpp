@@ -16,6 +16,7 @@
 #include "3d/render/thicklines.h"
 #include "3d/scene/projection.h"
 #include "core/fold/designextent.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/helpers3d.h"
@@ -703,11 +704,7 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
       if (r->extentflag == 0) continue;
       zfolddesign* first = nullptr;
       zfolddesign* last = nullptr;
-      int n = 1;
-      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
-        if (n == r->first) first = d;
-        if (n == r->last) last = d;
-      }
+      groupends(s, r, &first, &last);
       if (first == nullptr) continue;
       float b[6];
       designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);

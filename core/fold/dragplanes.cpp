@@ -547,6 +547,15 @@ bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transfor
   return false;
 }
 
+void groupends(const z3dstate* s, const zdesignrange* group, zfolddesign** first, zfolddesign** last) {
+  *first = *last = nullptr;
+  int n = 1;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
+    if (n == group->first) *first = d;
+    if (n == group->last) *last = d;
+  }
+}
+
 bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || group == nullptr || box == nullptr) return false;

@@ -13,6 +13,7 @@ struct zfoldface;
 struct zitem;
 struct z3dmodel;
 struct zdesignrange;
+struct z3dstate;
 struct ztransform_tag;
 
 // Fills the plane (cleared first) from the face and its coplanar
@@ -70,6 +71,9 @@ zfolddesign* picksolidpolygon(zdoc_tag* doc, z3dcamera* camera, float sx, float 
 // orientation frame (mode 1: in the frame given), which the transform
 // receives, and true; otherwise in the scene, the transform the identity.
 bool designbox(zdoc_tag* doc, zfolddesign* design, int mode, zmatrix3d* transform, float box[6]);
+// The first and last designs a design group numbers (none when its first
+// number is past the list).
+void groupends(const z3dstate* s, const zdesignrange* group, zfolddesign** first, zfolddesign** last);
 // The same for the designs of a design group, in the frame of its largest
 // design; false for a group of no design.
 bool groupbox(zdoc_tag* doc, const zdesignrange* group, zmatrix3d* transform, float box[6]);

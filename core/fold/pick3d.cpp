@@ -7,6 +7,7 @@
 #include "core/fold/boxtree.h"
 #include "core/fold/contacts.h"
 #include "core/fold/designextent.h"
+#include "core/fold/dragplanes.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -591,11 +592,7 @@ int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float
   for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
     zfolddesign* first = nullptr;
     zfolddesign* last = nullptr;
-    int n = 1;
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++n) {
-      if (n == r->first) first = d;
-      if (n == r->last) last = d;
-    }
+    groupends(s, r, &first, &last);
     if (first == nullptr) continue;
     designextent3d(doc, first, last, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
     tryhandles(b, 1, r, s->designlist);
