@@ -253,6 +253,52 @@ void BM_AllChecksVsSingles(benchmark::State& state) {
   setcurdoc(&all.doc);
 }
 
+// The combined pass beside the nine single checks run one after the other
+// on the same design of every figure, each with its own record (counter
+// "x_singles": the combined time over the sum of the nine single times; the
+// target is 1 at most). Here both sides meet the same items, so the figures'
+// effects on one another's checks count on both sides alike.
+void BM_AllChecksVsSinglesOnOneDesign(benchmark::State& state) {
+  startcore();
+  const int copies = static_cast<int>(state.range(0));
+  zdesign all(std::vector<int>(std::begin(kCodes), std::end(kCodes)), copies);
+  const int order[9] = {144, 197, 250, 138, 82, 328, 118, 366, 332};
+  zcommanddata data[9] = {};
+  zcommanddata single[9] = {};
+  for (int i = 0; i < 9; ++i) {
+    setup(&data[i], order[i]);
+    setup(&single[i], order[i]);
+  }
+  double tall = 0, tsum = 0;
+  int foundall = 0, foundsingles = 0;
+  for (auto _ : state) {
+    foundsingles = 0;
+    for (auto& r : single) {
+      const auto t0 = std::chrono::steady_clock::now();
+      zanomaly* a = iGetAnomalies_impl(&all.doc, nullptr, &r);
+      tsum += seconds(t0);
+      foundsingles += count(a);
+      ideleteanomalies_impl(&a);
+    }
+    zanomaly* lists[9] = {};
+    const auto t0 = std::chrono::steady_clock::now();
+    iGetAllAnomalies_impl(&all.doc, nullptr, data, lists, true);
+    tall += seconds(t0);
+    foundall = 0;
+    for (auto& l : lists) {
+      foundall += count(l);
+      ideleteanomalies_impl(&l);
+    }
+  }
+  state.counters["x_singles"] = tsum > 0 ? tall / tsum : 0.0;
+  state.counters["ms_all"] = tall * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ms_singles"] = tsum * 1e3 / static_cast<double>(state.iterations());
+  state.counters["anomalies"] = foundall;
+  state.counters["anomalies_singles"] = foundsingles;
+  for (auto& r : data) iDeleteCommandData_impl(&r);
+  for (auto& r : single) iDeleteCommandData_impl(&r);
+}
+
 void checkargs(benchmark::internal::Benchmark* b) {
   for (int code : kCodes)
     for (int copies : {100, 1000, 10000}) b->Args({code, copies});
@@ -264,6 +310,7 @@ BENCHMARK(BM_GeometryCheck)->Apply(checkargs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllChecks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeometryCheckGrowth)->Arg(82)->Arg(118)->Arg(138)->Arg(144)->Arg(197)->Arg(250)->Arg(328)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllChecksVsSingles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllChecksVsSinglesOnOneDesign)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -6,6 +6,9 @@
 // times BM_CutRuleLoops (one design's loops).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupmerge.h"
 #include "core/mfg/wasteregions.h"
@@ -134,9 +137,42 @@ void BM_CutRuleLoops(benchmark::State& state) {
   }
 }
 
+// Both sides in every iteration, in batches of calls one after the other,
+// so that a spell of load on the shared machine meets both alike; the
+// ratio is that of each side's fastest batch (counter "x_cutloops", the
+// target is 1.2 at most).
+void BM_DesignOutlinesVsCutRuleLoops(benchmark::State& state) {
+  startcore();
+  zgridsheet sheet(17, 110, 70);
+  zgridsheet one(1, 110, 70);
+  constexpr int kBatch = 200;
+  double bestd = 1e30, bestc = 1e30;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) {
+      zdesignoutline* d = designoutlines(&sheet.doc);
+      benchmark::DoNotOptimize(d);
+      freedesignoutlines(&d);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) {
+      zholesec* loops = cutruleloops(one.design, 0, false);
+      benchmark::DoNotOptimize(loops);
+      deletelooplist(&loops);
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    bestd = std::min(bestd, std::chrono::duration<double>(t1 - t0).count());
+    bestc = std::min(bestc, std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["us_design"] = bestd * 1e6 / kBatch;
+  state.counters["us_cutloops"] = bestc * 1e6 / kBatch;
+  state.counters["x_cutloops"] = bestd / bestc;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OneupOutlines_touching)->Name("BM_OneupOutlines/touching")->Arg(5)->Arg(10)->Arg(17)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneupOutlines_spaced)->Name("BM_OneupOutlines/spaced")->Arg(5)->Arg(10)->Arg(17)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignOutlines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CutRuleLoops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignOutlinesVsCutRuleLoops)->Unit(benchmark::kMillisecond);
