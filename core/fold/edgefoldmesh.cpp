@@ -26,6 +26,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -742,6 +743,62 @@ bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, 
   return made;
 }
 
+namespace {
+
+// The inner loops as tab loops: a single fold in one gets a strip of its
+// own (appended to the strips) and its rectangle as a further loop of kind
+// 3; loop vertices snap onto the strips; when loops were added, those that
+// repeat another go. The loop records stay where they were; new loops get
+// records of their own.
+void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops) {
+  if (loops == nullptr || *loops == nullptr) return;
+  std::vector<std::pair<zitemlistnode*, zholesec*>> held;
+  zitemlistnode* tabs = nullptr;
+  for (zholesec* l = *loops; l != nullptr; l = l->next) {
+    // The steps move and drop items: a tree over them would go stale.
+    releasetree(&l->tree);
+    zitemlistnode* node = alloclistnode();
+    node->items = l->items;
+    node->value = l->cls;
+    appendgroup(&tabs, node);
+    held.push_back({node, l});
+  }
+  const size_t before = held.size();
+  appendgroup(strips, freefoldstrips(design, &tabs));
+  snaploopstogroups(*strips, tabs);
+  size_t after = 0;
+  for (const zitemlistnode* node = tabs; node != nullptr; node = node->next) ++after;
+  if (after > before) dropduplicateloops(&tabs);
+  zholesec* rebuilt = nullptr;
+  zholesec** slot = &rebuilt;
+  std::vector<char> kept(held.size(), 0);
+  for (zitemlistnode* node = tabs; node != nullptr; node = node->next) {
+    zholesec* rec = nullptr;
+    for (size_t k = 0; k < held.size() && rec == nullptr; ++k)
+      if (held[k].first == node) rec = held[k].second, kept[k] = 1;
+    if (rec == nullptr) {
+      rec = allocholesec();
+      rec->cls = static_cast<int16_t>(node->value);
+    }
+    rec->items = node->items;
+    node->items = nullptr;
+    *slot = rec;
+    slot = &rec->next;
+  }
+  *slot = nullptr;
+  // A repeated loop's items went with its node.
+  for (size_t k = 0; k < held.size(); ++k)
+    if (!kept[k]) {
+      held[k].second->items = nullptr;
+      held[k].second->next = nullptr;
+      releaseholesec(held[k].second);
+    }
+  freelistchain(&tabs);
+  *loops = rebuilt;
+}
+
+}  // namespace
+
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
                              bool manycuts, zitem**, zedgesnapshot* snapshot) {
@@ -806,6 +863,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
     if (inner != nullptr) cutslitsintooutline(slits, &inner);
     freelistchain(&slits);
+    tabloopstrips(design, &strips, innerloops);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;
     if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);

@@ -423,6 +423,39 @@ TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
   b.release();
 }
 
+TEST_F(EdgeFoldPass, ASingleFoldInAnInnerLoopGetsItsStripAndItsRectangleAsALoop) {
+  // A face creased all round holding an inner loop with one crease side:
+  // the crease gets a strip of its own and two end groups after the edge
+  // strips, and the strip's rectangle joins the inner loops as one passed
+  // over by the bend regions. A loop of cuts only gets nothing.
+  for (int code : {2, 1}) {
+    zitem* o = meshtest::coded({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {2, 2, 2, 2});
+    zfolddesign* d = meshtest::design(state(), {o});
+    zfoldface* f = d->facelist;
+    meshtest::fold(d, f, nullptr, 0, 0, 40, 0);
+    meshtest::fold(d, f, nullptr, 40, 0, 40, 40);
+    meshtest::fold(d, f, nullptr, 40, 40, 0, 40);
+    meshtest::fold(d, f, nullptr, 0, 40, 0, 0);
+    zholesec* loops = allocholesec();
+    loops->items = meshtest::coded({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, {code, 1, 1, 1});
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, &loops, nullptr, 1.5f, false, nullptr, nullptr);
+    std::vector<int> k = kinds(chain);
+    std::vector<int> expected{212, 212, 212, 212};
+    if (code == 2) expected.insert(expected.end(), {212, 107, 107});
+    expected.push_back(4);
+    EXPECT_EQ(k, expected) << code;
+    int nloops = 0, passed = 0;
+    for (const zholesec* l = loops; l != nullptr; l = l->next, ++nloops) passed += l->cls == 3 ? 1 : 0;
+    EXPECT_EQ(nloops, code == 2 ? 2 : 1);
+    EXPECT_EQ(passed, code == 2 ? 1 : 0);
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    CleanUpHoleSecStruct_impl(&loops);
+  }
+}
+
 TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
   for (float len : {0.03f, 0.04f}) {
     zitem* l = holecornerline({0, 0}, {len, 0});
