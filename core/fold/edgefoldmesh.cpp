@@ -239,7 +239,7 @@ static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, z
 }
 
 zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n, zitem** outline,
-                                   zitemlistnode** slits, zitem**) {
+                                   zitemlistnode** slits, zitem** sides) {
   zedgefold* x = &table[i];
   zedgefold* v = &table[(i + n - 1) % n];
   zedgefold* nx = &table[(i + 1) % n];
@@ -253,6 +253,29 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
   zcoord_tag pprev = itemstart(x->run);
   zcoord_tag qprev = v->nextstartside != nullptr ? itemstart(v->nextstartside) : projectsnapped(x->extinset, pprev, 0);
   const bool plainrun = !cutcoded && x->linked == nullptr;
+  // Cut-coded and linked runs follow the inset piece by piece; the sides
+  // that stand square to it at the strip's width are recorded once each as
+  // pending items, split at their middles.
+  const float w = x->linked != nullptr ? 8.0f : (cutcoded ? edgewidth(design) : x->profile[5]);
+  int current = 1;
+  bool prevflagged = true;
+  float prevpos = 0.0f;
+  auto along = [&](zcoord_tag q) {
+    float walked = 0.0f, best = 1e30f, at = 0.0f;
+    for (const zitem* it = x->extinset; it != nullptr; it = it->next) {
+      zcoord_tag p{0, 0};
+      float d = 0.0f;
+      zitem* one = const_cast<zitem*>(it);
+      zitem* next = one->next;
+      one->next = nullptr;
+      nearestitem(one, q, &p, &d);
+      one->next = next;
+      const float off = dist(p, q);
+      if (off < best) best = off, at = walked + d;
+      walked += itemlength(it);
+    }
+    return at;
+  };
   for (zitem* it = x->run; it != nullptr; it = it->next) {
     const zcoord_tag pcur = itemend(it);
     const bool first = it == x->run && v->nextstartside != nullptr;
@@ -261,6 +284,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     r->next = nullptr;
     zitem* j = nullptr;
     zcoord_tag qcur{0, 0};
+    bool flagged = false;
     if (last) {
       j = copyof(x->endside);
       zcoord_tag js{0, 0};
@@ -268,26 +292,93 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     } else {
       qcur = projectsnapped(x->extinset, pcur, meshsize);
       j = straightline(pcur, qcur, l);
-      if (plainrun) resamplebyprofile(x->profile, false, &j);
+      if (plainrun) {
+        resamplebyprofile(x->profile, false, &j);
+      } else {
+        const bool tiny = dist(pprev, pcur) < 0.025f;
+        const float ep = std::fabs(dist(pprev, qprev) - w), ec = std::fabs(dist(pcur, qcur) - w);
+        bool qualifies = true;
+        if (tiny) {
+          qualifies = ec < 0.01f && ec < ep + 0.005f;
+        } else if (ec >= 0.01f) {
+          qualifies = std::fabs(qcur.x - qprev.x) < 0.005f && std::fabs(qcur.y - qprev.y) < 0.005f;
+        } else if (it->next != nullptr && itemlength(it->next) < 0.025f) {
+          qualifies = std::fabs(dist(itemend(it->next), qcur) - w) + 0.005f > ec;
+        }
+        if (x->linked != nullptr || qualifies || (prevflagged && itemrule(it) == 105)) {
+          flagged = true;
+          const bool here = itemrule(it) == 105, there = it->next != nullptr && itemrule(it->next) == 105;
+          current = here && there ? 105 : (here || there ? 106 : l);
+          recordstripside(j, current, true, sides);
+        }
+      }
     }
-    zitem* w = straightline(qcur, qprev, 14);
+    zitem* wpiece = nullptr;
+    const float pos = plainrun ? 0.0f : along(qcur);
+    if (!plainrun && pos > prevpos + 0.005f) {
+      // The stretch of the inset between the two sides, from Q_cur back.
+      zitem* part = copyof(x->extinset);
+      zitem* from = cutchainatpoint(qprev, &part);
+      idelitemlist_impl(&part);
+      zitem* rest = from != nullptr ? cutchainatpoint(qcur, &from) : nullptr;
+      idelitemlist_impl(&rest);
+      if (from != nullptr) {
+        reverseitemlist(&from);
+        wpiece = from;
+      }
+    }
+    if (wpiece == nullptr) wpiece = straightline(qcur, qprev, 14);
+    for (zitem* q = wpiece; q != nullptr; q = q->next) setitemrule(q, 14);
     zitem* m = nullptr;
     if (first) {
       m = copyof(v->nextstartside);
     } else {
       m = straightline(qprev, pprev, l);
-      if (plainrun) resamplebyprofile(x->profile, true, &m);
+      if (plainrun)
+        resamplebyprofile(x->profile, true, &m);
+      else if (prevflagged)
+        recordstripside(m, current, false, sides);
     }
     int kind = 2;
-    if (!plainrun) kind = (first || last || has105) ? 5 : 0;
-    zitem* items = r;
-    append(&items, j);
-    append(&items, w);
-    append(&items, m);
-    deleteshortitems(&items);
-    appendgroup(&result, newgroup(items, kind));
+    if (cutcoded) kind = (first || last || (prevflagged && flagged) || has105) ? 5 : 0;
+    if (wpiece->next == nullptr) {
+      zitem* items = r;
+      append(&items, j);
+      append(&items, wpiece);
+      append(&items, m);
+      deleteshortitems(&items);
+      appendgroup(&result, newgroup(items, kind));
+    } else {
+      // One group a piece of the inset, each closed by straight lines.
+      idelitemlist_impl(&r);
+      std::vector<zitem*> pieces;
+      for (zitem* q = wpiece; q != nullptr; q = q->next) pieces.push_back(q);
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        const zcoord_tag os = itemstart(pieces[k]), oe = itemend(pieces[k]);
+        const zcoord_tag nearstart = dist(pcur, os) <= dist(pprev, os) ? pcur : pprev;
+        const zcoord_tag nearend = dist(pcur, oe) <= dist(pprev, oe) ? pcur : pprev;
+        zitem* ps = k == 0 ? copyof(j) : straightline(nearstart, os, current);
+        zitem* qs = k + 1 == pieces.size() ? copyof(m) : straightline(oe, nearend, current);
+        if (k > 0) recordstripside(ps, current, true, sides);
+        if (k + 1 < pieces.size()) recordstripside(qs, current, false, sides);
+        zcoord_tag a{0, 0}, b{0, 0}, c{0, 0}, e{0, 0};
+        chainends(ps, &a, &b);
+        chainends(qs, &c, &e);
+        zitem* items = straightline(e, a, l);
+        append(&items, ps);
+        append(&items, straightline(b, c, l));
+        append(&items, qs);
+        deleteshortitems(&items);
+        appendgroup(&result, newgroup(items, kind));
+      }
+      idelitemlist_impl(&wpiece);
+      idelitemlist_impl(&j);
+      idelitemlist_impl(&m);
+    }
     pprev = pcur;
     qprev = qcur;
+    prevpos = pos;
+    prevflagged = flagged;
   }
   if (x->cornerkind == 2) {
     const zcoord_tag pc = pt(x->insetcorner);
@@ -315,7 +406,6 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       appendgroup(&result, newgroup(items, 2));
     }
   }
-  (void)design;
   if (outline != nullptr && *outline != nullptr) {
     const float w = x->profile[5];
     // End slit: the inner region keeps its link to the strip past the run end.
@@ -801,7 +891,7 @@ void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops
 
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
-                             bool manycuts, zitem**, zedgesnapshot* snapshot) {
+                             bool manycuts, zitem** pending, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
   if (copy == nullptr) return nullptr;
   startatlongest(&copy);
@@ -855,10 +945,13 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     const float meshsize = 0.22f * largest + 0.01f;
     zitemlistnode* strips = nullptr;
     zitemlistnode* slits = nullptr;
-    zitem* sides = nullptr;
+    // The recorded strip sides wait with the pending items (none kept
+    // without a list to take them).
+    zitem* scratch = nullptr;
+    zitem** sides = pending != nullptr ? pending : &scratch;
     for (int k = 0; k < n; ++k)
-      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
-    idelitemlist_impl(&sides);
+      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, sides));
+    idelitemlist_impl(&scratch);
     splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
     if (inner != nullptr) cutslitsintooutline(slits, &inner);

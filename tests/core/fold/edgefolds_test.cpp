@@ -1120,3 +1120,62 @@ TEST_F(BendLines, EndsRunningTogetherGoBackAndCutTheGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+class CrushedEdgeSides : public FoldDocTest {};
+
+TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
+  // A crushed cut square, one edge fold all round. Sides split into four
+  // items (of alternating cut rules, so they stay apart) have sides square
+  // to the inset at the strip's width between the items: each is recorded
+  // once, whichever strip gives it first. At the corners the sides are
+  // not square, and an unsplit square records none. The mesh takes them.
+  for (int nseg : {1, 4}) {
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < nseg; ++k) pts.push_back({20.0f * k / nseg, 0});
+    for (int k = 0; k < nseg; ++k) pts.push_back({20, 20.0f * k / nseg});
+    for (int k = 0; k < nseg; ++k) pts.push_back({20 - 20.0f * k / nseg, 20});
+    for (int k = 0; k < nseg; ++k) pts.push_back({0, 20 - 20.0f * k / nseg});
+    zitem* o = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k)
+      appenditemtail(straightline(pts[k], pts[(k + 1) % pts.size()], k % 2 ? 261 : 1), &o, &tail);
+    zfolddesign* d = meshtest::design(state(), {o});
+    d->edgecrush = 1;
+    const float w = edgewidth(d);
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitem* pending = nullptr;
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, &pending, nullptr);
+    EXPECT_EQ(countlist(pending), nseg == 4 ? 12 : 0);
+    for (const zitem* p = pending; p != nullptr; p = p->next) {
+      EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg;
+      EXPECT_EQ(itemrule(p), 1);
+      for (const zitem* q = p->next; q != nullptr; q = q->next) {
+        const zcoord_tag a = itemstart(p), c = itemstart(q);
+        EXPECT_GT(std::fabs(a.x - c.x) + std::fabs(a.y - c.y), 0.01f);
+      }
+    }
+    idelitemlist_impl(&pending);
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    auto b = meshtest::build(doc_, d, d->facelist);
+    double area = 0;
+    for (int t = 0; t < b.mesh->ntriangles; ++t) {
+      const int32_t* q = &b.mesh->triangles[3 * t];
+      for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], b.mesh->npoints);
+      const float* p = b.mesh->points;
+      area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                        (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+              2;
+    }
+    EXPECT_NEAR(area, 400, 0.5) << nseg;
+    if (nseg == 4) {
+      EXPECT_GT(b.mesh->nslitgroups, 0);
+    }
+    b.release();
+  }
+}
+
+}  // namespace
