@@ -189,6 +189,73 @@ bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) 
   return r == 107 && rule107chains;
 }
 
+bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem** outline) {
+  if (a == nullptr || b == nullptr || chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return false;
+  std::vector<zitem*> v;
+  for (zitem* it = *chain; it != nullptr; it = it->next) v.push_back(it);
+  zitem* item = end == 1 ? v.front() : v.back();
+  zitem* nb = end == 1 ? v[1] : v[v.size() - 2];
+  const zcoord_tag j = end == 1 ? itemend(item) : itemstart(item);
+  auto inside = [&](const zitem* side) {
+    zitem* first = icopyitem_impl(side);
+    first->next = nullptr;
+    zcoord_tag q{0, 0};
+    float at = 0.0f;
+    nearestitem(first, j, &q, &at);
+    const float len = itemlength(first);
+    idelitemlist_impl(&first);
+    return dist(q, j) < 0.005f && at > 0.005f && at < len - 0.005f;
+  };
+  if (!inside(a) || !inside(b)) return false;
+  const float nlen = itemlength(nb);
+  const zcoord_tag q1 = pointalongitem(nb, end == 1 ? 0.1f : nlen - 0.1f);
+  const zcoord_tag q2 = pointalongitem(nb, end == 1 ? 0.02f : nlen - 0.02f);
+  if (idistfromlines_impl(q1, const_cast<zitem*>(a)) <= 0.02f) return false;
+  const zcoord_tag r = itemend(a);
+  // The joint goes out to R and back to Q2 on the neighbour: the piece
+  // between is a copy of the neighbour, straight.
+  auto piece = [](const zitem* like, zcoord_tag from, zcoord_tag to) {
+    zitem* c = nullptr;
+    if (like->type == ITEM_LINE && !(asline(like)->geom.radius > 0.0f)) {
+      c = icopyitem_impl(like);
+      c->next = nullptr;
+      setitemend(2, &from, c);
+      setitemend(1, &to, c);
+    } else {
+      c = straightline(from, to, itemrule(like));
+    }
+    return c;
+  };
+  if (end == 1) {
+    setitemend(1, &r, item);
+    zitem* c = piece(nb, r, q2);
+    c->next = nb;
+    item->next = c;
+    setitemend(2, &q2, nb);
+  } else {
+    setitemend(2, &r, item);
+    zitem* c = piece(nb, q2, r);
+    c->next = item;
+    nb->next = c;
+    setitemend(1, &q2, nb);
+  }
+  if (outline != nullptr && *outline != nullptr) {
+    zcoord_tag p{0, 0};
+    zitem* o = nearestitem(*outline, q2, &p, nullptr);
+    if (o != nullptr) {
+      const zcoord_tag oe = itemend(o);
+      const zcoord_tag mid1 = end == 1 ? r : q2, mid2 = end == 1 ? q2 : r;
+      zitem* second = piece(o, mid1, mid2);
+      zitem* third = piece(o, mid2, oe);
+      setitemend(1, &mid1, o);
+      third->next = o->next;
+      second->next = third;
+      o->next = second;
+    }
+  }
+  return true;
+}
+
 zitemlistnode* singlegroup(bool notches, zitem* list) {
   if (notches) addnotchspikes(&list);
   return newgroup(list, 0);
@@ -197,7 +264,8 @@ zitemlistnode* singlegroup(bool notches, zitem* list) {
 // The slit at the end of the run (or at its start when `atstart`) through
 // the inset's end q; tried again with the sharp corner when the first try
 // crosses an outline item that is not a cut.
-static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart) {
+static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart,
+                        zitem** gap) {
   const zitem* runitem = atstart ? x->run : lastof(x->run);
   zcoord_tag t1 = atstart ? endtangent(f) : endtangent(runitem);
   zcoord_tag t2 = atstart ? starttangent(runitem) : starttangent(f);
@@ -217,6 +285,10 @@ static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, z
       b = straightline(q, sharp ? k : m, 102);
       if (sharp) b->next = straightline(k, m, 102);
     }
+    if (atstart)
+      notchchainend(b, a, 2, gap, outline);
+    else
+      notchchainend(a, b, 1, gap, outline);
     const int kind = atstart ? slitcrossingkind(*outline, b, a) : slitcrossingkind(*outline, a, b);
     if (kind == 0) {
       zitemlistnode* g = alloclistnode();
@@ -417,7 +489,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       const bool apart = std::fabs(q.x - nstart.x) > 0.005f || std::fabs(q.y - nstart.y) > 0.005f;
       const bool second = f->next != nullptr && dist(itemend(f->next), itemstart(f)) < 0.025f;
       if (apart && !second && idistfromlines_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
-        makeendslit(x, f, q, outline, slits, false);
+        makeendslit(x, f, q, outline, slits, false, &x->gap);
     }
     // Start slit, mirrored at the run's start.
     zitem* r = lastof(v->gap);
@@ -431,7 +503,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
         if (it->next == r) beforer = it;
       const bool tight = beforer != nullptr && dist(itemend(r), itemstart(beforer)) < 0.025f;
       if (apart && !tight && idistfromlines_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
-        makeendslit(x, r, qq, outline, slits, true);
+        makeendslit(x, r, qq, outline, slits, true, &v->gap);
     }
   }
   return result;

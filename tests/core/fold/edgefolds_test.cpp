@@ -12,6 +12,7 @@
 #include "core/fold/rangefault.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "meshfixture.h"
@@ -1175,6 +1176,50 @@ TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
       EXPECT_GT(b.mesh->nslitgroups, 0);
     }
     b.release();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class SlitNotch : public FoldDocTest {};
+
+TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
+  // The gap's first item runs along the slit from the run end; the joint
+  // after it lies inside both slit sides, so the chain and the outline go
+  // out to the slit's far end and back 0.02 into the next item. A next item
+  // that runs along the slit, or a slit the joint is not on, changes
+  // nothing.
+  struct {
+    zcoord_tag next;
+    zcoord_tag q;
+    bool notched;
+  } cases[] = {{{1, 5}, {3, 0}, true}, {{5, 0.01f}, {3, 0}, false}, {{1, 5}, {0.5f, 0}, false}};
+  for (const auto& c : cases) {
+    zitem* chain = straightline({0, 0}, {1, 0}, 1);
+    chain->next = straightline({1, 0}, c.next, 1);
+    zitem* outline = meshtest::coded({{0, 0}, {1, 0}, c.next, {0, 5}}, {1, 1, 1, 1});
+    zitem* a = straightline({0, 0}, c.q, 102);
+    zitem* b = straightline(c.q, {0.02f, 0}, 102);
+    EXPECT_EQ(notchchainend(a, b, 1, &chain, &outline), c.notched);
+    const int after = c.notched ? 3 : 2;
+    ASSERT_EQ(countlist(chain), after);
+    if (c.notched) {
+      EXPECT_TRUE(samepoint(itemend(chain), c.q));
+      EXPECT_TRUE(samepoint(itemend(chain->next), zcoord_tag{1, 0.02f}));
+      EXPECT_TRUE(samepoint(itemstart(chain->next->next), zcoord_tag{1, 0.02f}));
+    }
+    EXPECT_EQ(countlist(outline), c.notched ? 6 : 4);
+    // The outline stays one closed ring.
+    for (const zitem* o = outline; o != nullptr; o = o->next) {
+      const zitem* n = o->next != nullptr ? o->next : outline;
+      EXPECT_TRUE(samepoint(itemend(o), itemstart(n)));
+    }
+    idelitemlist_impl(&chain);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
   }
 }
 
