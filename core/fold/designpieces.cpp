@@ -9,6 +9,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/groupcells.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
 #include "core/geom/boxcells.h"
@@ -163,7 +164,21 @@ struct zfoldsbyface {
 };
 
 bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
-                   const zfoldsbyface* byface);
+                   const zfoldsbyface* byface, const zgroupcells* chaincells = nullptr);
+
+// Whether the point lies near a tear chain; with the chains' cells only the
+// chains near it are asked.
+bool nearchain(zcoord_tag point, const zitemgroup* chains, const zgroupcells* cells) {
+  if (cells == nullptr) return pointnearanygroup(point, chains);
+  std::vector<const zitemgroup*> near;
+  cells->meeting({point.x, point.x, point.y, point.y}, 0.02f, &near);
+  for (const zitemgroup* g : near) {
+    zitemgroup one = *g;
+    one.next = nullptr;
+    if (pointnearanygroup(point, &one)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -174,7 +189,7 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
 namespace {
 
 bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion* a, zregion* b,
-                   const zfoldsbyface* byface) {
+                   const zfoldsbyface* byface, const zgroupcells* chaincells) {
   if (a == nullptr || b == nullptr || a->items == nullptr || b->items == nullptr) return false;
   if (!overlapping(a->extent, b->extent, kSame)) return false;
   const bool same = a->face == b->face;
@@ -212,7 +227,7 @@ bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion*
       }
     }
     if (best < 0.0f) continue;
-    if (!pointnearanygroup(pointalong(ia, (from + to) / 2), chains)) joined = true;
+    if (!nearchain(pointalong(ia, (from + to) / 2), chains, chaincells)) joined = true;
   }
   if (!joined && !same && design != nullptr) {
     zcopytree* ta = nullptr;
@@ -239,7 +254,7 @@ bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion*
       for (const zitem* i = f->items; i != nullptr && !joined; i = i->next) {
         if (!isline(i)) continue;
         const zcoord_tag m = midof(i);
-        if (ta->test(m) + tb->test(m) <= 1 && !pointnearanygroup(m, chains)) joined = true;
+        if (ta->test(m) + tb->test(m) <= 1 && !nearchain(m, chains, chaincells)) joined = true;
       }
     }
     delete ta;
@@ -407,6 +422,24 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
   for (size_t k = 0; k < boxes.size(); ++k) cells.insert(static_cast<int>(k), boxes[k]);
   std::vector<int> near;
   const zfoldsbyface byface(design);
+  const zgroupcells chaincells(chains);
+  // Regions that share a number are one piece; a join gives j's piece the
+  // number of i's. The pieces are kept as sets, each holding its number.
+  std::vector<size_t> up(r.size());
+  std::vector<int16_t> label(r.size());
+  for (size_t k = 0; k < r.size(); ++k) {
+    up[k] = k;
+    label[k] = r[k]->piecenum;
+    // Past the last number every region holds the same one.
+    if (k > 0 && label[k] == label[k - 1]) up[k] = up[k - 1];
+  }
+  auto find = [&](size_t k) {
+    while (up[k] != k) {
+      up[k] = up[up[k]];
+      k = up[k];
+    }
+    return k;
+  };
   for (size_t i = 0; i < r.size(); ++i) {
     near.clear();
     cells.meeting(boxes[i], kReach, &near);
@@ -414,25 +447,18 @@ int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* c
     for (int nj : near) {
       const size_t j = static_cast<size_t>(nj);
       if (j <= i) continue;
-      if (r[i]->piecenum == r[j]->piecenum || !joinedregions(chains, design, r[i], r[j], &byface)) continue;
-      const int16_t from = r[j]->piecenum;
-      for (zregion* q : r)
-        if (q->piecenum == from) q->piecenum = r[i]->piecenum;
+      if (find(i) == find(j) || !joinedregions(chains, design, r[i], r[j], &byface, &chaincells)) continue;
+      up[find(j)] = find(i);
     }
   }
   // Numbers from 0 in the order of the numbers left.
+  std::vector<int> rank(30000, -1);
+  for (size_t k = 0; k < r.size(); ++k) rank[static_cast<size_t>(label[find(k)])] = 0;
   int n = 0;
-  for (int last = 0;;) {
-    int next = 30000;
-    for (const zregion* q : r)
-      if (q->piecenum > last && q->piecenum < next) next = q->piecenum;
-    if (next >= 30000) break;
-    for (zregion* q : r)
-      if (q->piecenum == next) q->piecenum = static_cast<int16_t>(-1 - n);
-    ++n;
-    last = next;
-  }
-  for (zregion* q : r) q->piecenum = static_cast<int16_t>(-1 - q->piecenum);
+  for (int& v : rank)
+    if (v == 0) v = n++;
+  for (size_t k = 0; k < r.size(); ++k)
+    r[k]->piecenum = static_cast<int16_t>(rank[static_cast<size_t>(label[find(k)])]);
   splitregionsatopenfolds(openfolds, regions);
   if (n >= 1) {
     zregion** pieces = static_cast<zregion**>(std::calloc(static_cast<size_t>(n) + 1, sizeof(zregion*)));

@@ -26,6 +26,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -188,6 +189,73 @@ bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) 
   return r == 107 && rule107chains;
 }
 
+bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem** outline) {
+  if (a == nullptr || b == nullptr || chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return false;
+  std::vector<zitem*> v;
+  for (zitem* it = *chain; it != nullptr; it = it->next) v.push_back(it);
+  zitem* item = end == 1 ? v.front() : v.back();
+  zitem* nb = end == 1 ? v[1] : v[v.size() - 2];
+  const zcoord_tag j = end == 1 ? itemend(item) : itemstart(item);
+  auto inside = [&](const zitem* side) {
+    zitem* first = icopyitem_impl(side);
+    first->next = nullptr;
+    zcoord_tag q{0, 0};
+    float at = 0.0f;
+    nearestitem(first, j, &q, &at);
+    const float len = itemlength(first);
+    idelitemlist_impl(&first);
+    return dist(q, j) < 0.005f && at > 0.005f && at < len - 0.005f;
+  };
+  if (!inside(a) || !inside(b)) return false;
+  const float nlen = itemlength(nb);
+  const zcoord_tag q1 = pointalongitem(nb, end == 1 ? 0.1f : nlen - 0.1f);
+  const zcoord_tag q2 = pointalongitem(nb, end == 1 ? 0.02f : nlen - 0.02f);
+  if (idistfromlines_impl(q1, const_cast<zitem*>(a)) <= 0.02f) return false;
+  const zcoord_tag r = itemend(a);
+  // The joint goes out to R and back to Q2 on the neighbour: the piece
+  // between is a copy of the neighbour, straight.
+  auto piece = [](const zitem* like, zcoord_tag from, zcoord_tag to) {
+    zitem* c = nullptr;
+    if (like->type == ITEM_LINE && !(asline(like)->geom.radius > 0.0f)) {
+      c = icopyitem_impl(like);
+      c->next = nullptr;
+      setitemend(2, &from, c);
+      setitemend(1, &to, c);
+    } else {
+      c = straightline(from, to, itemrule(like));
+    }
+    return c;
+  };
+  if (end == 1) {
+    setitemend(1, &r, item);
+    zitem* c = piece(nb, r, q2);
+    c->next = nb;
+    item->next = c;
+    setitemend(2, &q2, nb);
+  } else {
+    setitemend(2, &r, item);
+    zitem* c = piece(nb, q2, r);
+    c->next = item;
+    nb->next = c;
+    setitemend(1, &q2, nb);
+  }
+  if (outline != nullptr && *outline != nullptr) {
+    zcoord_tag p{0, 0};
+    zitem* o = nearestitem(*outline, q2, &p, nullptr);
+    if (o != nullptr) {
+      const zcoord_tag oe = itemend(o);
+      const zcoord_tag mid1 = end == 1 ? r : q2, mid2 = end == 1 ? q2 : r;
+      zitem* second = piece(o, mid1, mid2);
+      zitem* third = piece(o, mid2, oe);
+      setitemend(1, &mid1, o);
+      third->next = o->next;
+      second->next = third;
+      o->next = second;
+    }
+  }
+  return true;
+}
+
 zitemlistnode* singlegroup(bool notches, zitem* list) {
   if (notches) addnotchspikes(&list);
   return newgroup(list, 0);
@@ -196,7 +264,8 @@ zitemlistnode* singlegroup(bool notches, zitem* list) {
 // The slit at the end of the run (or at its start when `atstart`) through
 // the inset's end q; tried again with the sharp corner when the first try
 // crosses an outline item that is not a cut.
-static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart) {
+static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart,
+                        zitem** gap) {
   const zitem* runitem = atstart ? x->run : lastof(x->run);
   zcoord_tag t1 = atstart ? endtangent(f) : endtangent(runitem);
   zcoord_tag t2 = atstart ? starttangent(runitem) : starttangent(f);
@@ -216,6 +285,10 @@ static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, z
       b = straightline(q, sharp ? k : m, 102);
       if (sharp) b->next = straightline(k, m, 102);
     }
+    if (atstart)
+      notchchainend(b, a, 2, gap, outline);
+    else
+      notchchainend(a, b, 1, gap, outline);
     const int kind = atstart ? slitcrossingkind(*outline, b, a) : slitcrossingkind(*outline, a, b);
     if (kind == 0) {
       zitemlistnode* g = alloclistnode();
@@ -238,7 +311,7 @@ static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, z
 }
 
 zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n, zitem** outline,
-                                   zitemlistnode** slits, zitem**) {
+                                   zitemlistnode** slits, zitem** sides) {
   zedgefold* x = &table[i];
   zedgefold* v = &table[(i + n - 1) % n];
   zedgefold* nx = &table[(i + 1) % n];
@@ -252,6 +325,29 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
   zcoord_tag pprev = itemstart(x->run);
   zcoord_tag qprev = v->nextstartside != nullptr ? itemstart(v->nextstartside) : projectsnapped(x->extinset, pprev, 0);
   const bool plainrun = !cutcoded && x->linked == nullptr;
+  // Cut-coded and linked runs follow the inset piece by piece; the sides
+  // that stand square to it at the strip's width are recorded once each as
+  // pending items, split at their middles.
+  const float w = x->linked != nullptr ? 8.0f : (cutcoded ? edgewidth(design) : x->profile[5]);
+  int current = 1;
+  bool prevflagged = true;
+  float prevpos = 0.0f;
+  auto along = [&](zcoord_tag q) {
+    float walked = 0.0f, best = 1e30f, at = 0.0f;
+    for (const zitem* it = x->extinset; it != nullptr; it = it->next) {
+      zcoord_tag p{0, 0};
+      float d = 0.0f;
+      zitem* one = const_cast<zitem*>(it);
+      zitem* next = one->next;
+      one->next = nullptr;
+      nearestitem(one, q, &p, &d);
+      one->next = next;
+      const float off = dist(p, q);
+      if (off < best) best = off, at = walked + d;
+      walked += itemlength(it);
+    }
+    return at;
+  };
   for (zitem* it = x->run; it != nullptr; it = it->next) {
     const zcoord_tag pcur = itemend(it);
     const bool first = it == x->run && v->nextstartside != nullptr;
@@ -260,6 +356,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     r->next = nullptr;
     zitem* j = nullptr;
     zcoord_tag qcur{0, 0};
+    bool flagged = false;
     if (last) {
       j = copyof(x->endside);
       zcoord_tag js{0, 0};
@@ -267,26 +364,93 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     } else {
       qcur = projectsnapped(x->extinset, pcur, meshsize);
       j = straightline(pcur, qcur, l);
-      if (plainrun) resamplebyprofile(x->profile, false, &j);
+      if (plainrun) {
+        resamplebyprofile(x->profile, false, &j);
+      } else {
+        const bool tiny = dist(pprev, pcur) < 0.025f;
+        const float ep = std::fabs(dist(pprev, qprev) - w), ec = std::fabs(dist(pcur, qcur) - w);
+        bool qualifies = true;
+        if (tiny) {
+          qualifies = ec < 0.01f && ec < ep + 0.005f;
+        } else if (ec >= 0.01f) {
+          qualifies = std::fabs(qcur.x - qprev.x) < 0.005f && std::fabs(qcur.y - qprev.y) < 0.005f;
+        } else if (it->next != nullptr && itemlength(it->next) < 0.025f) {
+          qualifies = std::fabs(dist(itemend(it->next), qcur) - w) + 0.005f > ec;
+        }
+        if (x->linked != nullptr || qualifies || (prevflagged && itemrule(it) == 105)) {
+          flagged = true;
+          const bool here = itemrule(it) == 105, there = it->next != nullptr && itemrule(it->next) == 105;
+          current = here && there ? 105 : (here || there ? 106 : l);
+          recordstripside(j, current, true, sides);
+        }
+      }
     }
-    zitem* w = straightline(qcur, qprev, 14);
+    zitem* wpiece = nullptr;
+    const float pos = plainrun ? 0.0f : along(qcur);
+    if (!plainrun && pos > prevpos + 0.005f) {
+      // The stretch of the inset between the two sides, from Q_cur back.
+      zitem* part = copyof(x->extinset);
+      zitem* from = cutchainatpoint(qprev, &part);
+      idelitemlist_impl(&part);
+      zitem* rest = from != nullptr ? cutchainatpoint(qcur, &from) : nullptr;
+      idelitemlist_impl(&rest);
+      if (from != nullptr) {
+        reverseitemlist(&from);
+        wpiece = from;
+      }
+    }
+    if (wpiece == nullptr) wpiece = straightline(qcur, qprev, 14);
+    for (zitem* q = wpiece; q != nullptr; q = q->next) setitemrule(q, 14);
     zitem* m = nullptr;
     if (first) {
       m = copyof(v->nextstartside);
     } else {
       m = straightline(qprev, pprev, l);
-      if (plainrun) resamplebyprofile(x->profile, true, &m);
+      if (plainrun)
+        resamplebyprofile(x->profile, true, &m);
+      else if (prevflagged)
+        recordstripside(m, current, false, sides);
     }
     int kind = 2;
-    if (!plainrun) kind = (first || last || has105) ? 5 : 0;
-    zitem* items = r;
-    append(&items, j);
-    append(&items, w);
-    append(&items, m);
-    deleteshortitems(&items);
-    appendgroup(&result, newgroup(items, kind));
+    if (cutcoded) kind = (first || last || (prevflagged && flagged) || has105) ? 5 : 0;
+    if (wpiece->next == nullptr) {
+      zitem* items = r;
+      append(&items, j);
+      append(&items, wpiece);
+      append(&items, m);
+      deleteshortitems(&items);
+      appendgroup(&result, newgroup(items, kind));
+    } else {
+      // One group a piece of the inset, each closed by straight lines.
+      idelitemlist_impl(&r);
+      std::vector<zitem*> pieces;
+      for (zitem* q = wpiece; q != nullptr; q = q->next) pieces.push_back(q);
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        const zcoord_tag os = itemstart(pieces[k]), oe = itemend(pieces[k]);
+        const zcoord_tag nearstart = dist(pcur, os) <= dist(pprev, os) ? pcur : pprev;
+        const zcoord_tag nearend = dist(pcur, oe) <= dist(pprev, oe) ? pcur : pprev;
+        zitem* ps = k == 0 ? copyof(j) : straightline(nearstart, os, current);
+        zitem* qs = k + 1 == pieces.size() ? copyof(m) : straightline(oe, nearend, current);
+        if (k > 0) recordstripside(ps, current, true, sides);
+        if (k + 1 < pieces.size()) recordstripside(qs, current, false, sides);
+        zcoord_tag a{0, 0}, b{0, 0}, c{0, 0}, e{0, 0};
+        chainends(ps, &a, &b);
+        chainends(qs, &c, &e);
+        zitem* items = straightline(e, a, l);
+        append(&items, ps);
+        append(&items, straightline(b, c, l));
+        append(&items, qs);
+        deleteshortitems(&items);
+        appendgroup(&result, newgroup(items, kind));
+      }
+      idelitemlist_impl(&wpiece);
+      idelitemlist_impl(&j);
+      idelitemlist_impl(&m);
+    }
     pprev = pcur;
     qprev = qcur;
+    prevpos = pos;
+    prevflagged = flagged;
   }
   if (x->cornerkind == 2) {
     const zcoord_tag pc = pt(x->insetcorner);
@@ -314,7 +478,6 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       appendgroup(&result, newgroup(items, 2));
     }
   }
-  (void)design;
   if (outline != nullptr && *outline != nullptr) {
     const float w = x->profile[5];
     // End slit: the inner region keeps its link to the strip past the run end.
@@ -326,7 +489,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       const bool apart = std::fabs(q.x - nstart.x) > 0.005f || std::fabs(q.y - nstart.y) > 0.005f;
       const bool second = f->next != nullptr && dist(itemend(f->next), itemstart(f)) < 0.025f;
       if (apart && !second && idistfromlines_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
-        makeendslit(x, f, q, outline, slits, false);
+        makeendslit(x, f, q, outline, slits, false, &x->gap);
     }
     // Start slit, mirrored at the run's start.
     zitem* r = lastof(v->gap);
@@ -340,7 +503,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
         if (it->next == r) beforer = it;
       const bool tight = beforer != nullptr && dist(itemend(r), itemstart(beforer)) < 0.025f;
       if (apart && !tight && idistfromlines_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
-        makeendslit(x, r, qq, outline, slits, true);
+        makeendslit(x, r, qq, outline, slits, true, &v->gap);
     }
   }
   return result;
@@ -742,9 +905,65 @@ bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, 
   return made;
 }
 
+namespace {
+
+// The inner loops as tab loops: a single fold in one gets a strip of its
+// own (appended to the strips) and its rectangle as a further loop of kind
+// 3; loop vertices snap onto the strips; when loops were added, those that
+// repeat another go. The loop records stay where they were; new loops get
+// records of their own.
+void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops) {
+  if (loops == nullptr || *loops == nullptr) return;
+  std::vector<std::pair<zitemlistnode*, zholesec*>> held;
+  zitemlistnode* tabs = nullptr;
+  for (zholesec* l = *loops; l != nullptr; l = l->next) {
+    // The steps move and drop items: a tree over them would go stale.
+    releasetree(&l->tree);
+    zitemlistnode* node = alloclistnode();
+    node->items = l->items;
+    node->value = l->cls;
+    appendgroup(&tabs, node);
+    held.push_back({node, l});
+  }
+  const size_t before = held.size();
+  appendgroup(strips, freefoldstrips(design, &tabs));
+  snaploopstogroups(*strips, tabs);
+  size_t after = 0;
+  for (const zitemlistnode* node = tabs; node != nullptr; node = node->next) ++after;
+  if (after > before) dropduplicateloops(&tabs);
+  zholesec* rebuilt = nullptr;
+  zholesec** slot = &rebuilt;
+  std::vector<char> kept(held.size(), 0);
+  for (zitemlistnode* node = tabs; node != nullptr; node = node->next) {
+    zholesec* rec = nullptr;
+    for (size_t k = 0; k < held.size() && rec == nullptr; ++k)
+      if (held[k].first == node) rec = held[k].second, kept[k] = 1;
+    if (rec == nullptr) {
+      rec = allocholesec();
+      rec->cls = static_cast<int16_t>(node->value);
+    }
+    rec->items = node->items;
+    node->items = nullptr;
+    *slot = rec;
+    slot = &rec->next;
+  }
+  *slot = nullptr;
+  // A repeated loop's items went with its node.
+  for (size_t k = 0; k < held.size(); ++k)
+    if (!kept[k]) {
+      held[k].second->items = nullptr;
+      held[k].second->next = nullptr;
+      releaseholesec(held[k].second);
+    }
+  freelistchain(&tabs);
+  *loops = rebuilt;
+}
+
+}  // namespace
+
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
-                             bool manycuts, zitem**, zedgesnapshot* snapshot) {
+                             bool manycuts, zitem** pending, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
   if (copy == nullptr) return nullptr;
   startatlongest(&copy);
@@ -798,14 +1017,18 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     const float meshsize = 0.22f * largest + 0.01f;
     zitemlistnode* strips = nullptr;
     zitemlistnode* slits = nullptr;
-    zitem* sides = nullptr;
+    // The recorded strip sides wait with the pending items (none kept
+    // without a list to take them).
+    zitem* scratch = nullptr;
+    zitem** sides = pending != nullptr ? pending : &scratch;
     for (int k = 0; k < n; ++k)
-      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
-    idelitemlist_impl(&sides);
+      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, sides));
+    idelitemlist_impl(&scratch);
     splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
     if (inner != nullptr) cutslitsintooutline(slits, &inner);
     freelistchain(&slits);
+    tabloopstrips(design, &strips, innerloops);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;
     if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);

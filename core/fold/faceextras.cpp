@@ -6,6 +6,7 @@
 
 #include "core/fold/creasetrim.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/groupcells.h"
 #include "core/fold/itemgroups.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/curves.h"
@@ -241,6 +242,9 @@ void snapitemends(const zitem* reference, zitem* list, float tolerance) {
 }
 
 void addextrastofaces(zdoc_tag* doc, zfolddesign* design, const zitemgroup* groups) {
+  // Each face looks only at the groups near it, in the list's order.
+  const zgroupcells cells(groups);
+  std::vector<const zitemgroup*> near;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     if (f->outlineitems == nullptr) continue;
     zitem* t = nullptr;
@@ -249,7 +253,8 @@ void addextrastofaces(zdoc_tag* doc, zfolddesign* design, const zitemgroup* grou
     if (f->outlinesection != nullptr) box = f->outlinesection->extent;
     else itemlistextent(outline, &box);
     zitem* collected = nullptr;
-    for (const zitemgroup* g = groups; g != nullptr; g = g->next) {
+    cells.meeting(box, 0.01f, &near);
+    for (const zitemgroup* g : near) {
       const int r = rulecode(g->items);
       if (r <= 0 || r == 107) continue;
       const zsize_tag& x = g->extent;

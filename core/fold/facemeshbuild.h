@@ -108,6 +108,12 @@ void recordstripside(zitem* side, int code, bool reversed, zitem** list);
 // 0 when the slit a-b crosses no outline item inside it, 1 when the last
 // one it crosses is a cut, else 2.
 int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b);
+// Where the chain's end joint (end 1 the joint after its first item, 2 the
+// one before its last) lies inside the first lines of both slit sides, the
+// joint is taken out to the end of A's first line and back 0.02 into the
+// neighbouring item, in the chain and in the outline item nearest there;
+// true when it was.
+bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem** outline);
 
 // Splits outline items under the start points of the group items (not at
 // their ends, never rule-99 items); returns the number of splits.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/fold/chainjunctions.h"
 #include "core/fold/creasetrim.h"
@@ -9,6 +10,7 @@
 #include "core/fold/flapedges.h"
 #include "core/fold/foldmodel.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/groupcells.h"
 #include "core/fold/groupgaps.h"
 #include "core/fold/itemgroups.h"
 #include "core/fold/tearregions.h"
@@ -236,19 +238,28 @@ void followchains(zdoc_tag* doc, zfoldface* face, const zitem* outline, const zi
 }  // namespace
 
 zregion* facetearregions(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const zitemgroup* tears,
-                         zitemgroup* r4, const zitemgroup* r107) {
+                         zitemgroup* r4, const zitemgroup* r107, const zgroupcells* tearcells,
+                         const zgroupcells* extracells) {
   if (face == nullptr || face->outlineitems == nullptr) return nullptr;
   zitem* e = copyof(face->outlineitems);
   const zsize_tag fbox = face->outlinesection != nullptr ? face->outlinesection->extent : extentof(e);
   zitemgroup* a = nullptr;
   zitemgroup** atail = &a;
   int taken = 0;
-  for (const zitemgroup* g = tears; g != nullptr && taken < kMaxFaceTears; g = g->next)
+  auto take = [&](const zitemgroup* g) {
     if (g->items != nullptr && overlapping(g->extent, fbox, kSame)) {
       *atail = copygroup(g);
       atail = &(*atail)->next;
       ++taken;
     }
+  };
+  if (tearcells != nullptr) {
+    std::vector<const zitemgroup*> near;
+    tearcells->meeting(fbox, 2.0f * kSame, &near);
+    for (size_t k = 0; k < near.size() && taken < kMaxFaceTears; ++k) take(near[k]);
+  } else {
+    for (const zitemgroup* g = tears; g != nullptr && taken < kMaxFaceTears; g = g->next) take(g);
+  }
   if (a == nullptr) {
     idelitemlist_impl(&e);
     return nullptr;
@@ -259,7 +270,7 @@ zregion* facetearregions(zdoc_tag* doc, zfolddesign* design, zfoldface* face, co
   checkitemlistoverlap(kSame, &in);
   clearmsg();
   bool content = in != nullptr || j != nullptr;
-  dropitemsonextras(design != nullptr ? design->extragroups : nullptr, &in);
+  dropitemsonextras(design != nullptr ? design->extragroups : nullptr, &in, extracells);
   zitem* u = uncoveredcuts(doc, face->outlineitems, e, in, j);
   if (u != nullptr) {
     zitemgroup* groups = groupitemchains(doc, &u, 0, 0.0f, kSame);
@@ -401,8 +412,12 @@ zregion* designtearregions(zdoc_tag* doc, zfolddesign* design, const zitemgroup*
   if (tears != nullptr) droptearsatfolds(design, tears);
   zregion* all = nullptr;
   zregion** tail = &all;
+  // Face after face looks at the chains and extra groups near it only.
+  const zgroupcells tearcells(tears != nullptr ? *tears : nullptr);
+  const zgroupcells extracells(design->extragroups);
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
-    zregion* r = facetearregions(doc, design, f, tears != nullptr ? *tears : nullptr, r4, r107);
+    zregion* r = facetearregions(doc, design, f, tears != nullptr ? *tears : nullptr, r4, r107, &tearcells,
+                                 &extracells);
     if (r == nullptr && f->outlineitems != nullptr) {
       r = newregion();
       r->face = f;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldrecords.h"
@@ -97,28 +99,35 @@ void keeplargestfacegroup(zfolddesign* d) {
   std::vector<zfoldface*> faces;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
   if (faces.size() < 2) return;
+  std::unordered_map<const zfoldface*, int> at;
+  for (size_t k = 0; k < faces.size(); ++k) at.emplace(faces[k], static_cast<int>(k));
   auto indexof = [&](const zfoldface* f) {
-    for (size_t k = 0; k < faces.size(); ++k)
-      if (faces[k] == f) return static_cast<int>(k);
-    return -1;
+    auto it = at.find(f);
+    return it != at.end() ? it->second : -1;
   };
-  // Groups by union of the faces a fold joins, numbered densely from 0.
-  std::vector<int> group(faces.size());
-  for (size_t k = 0; k < faces.size(); ++k) group[k] = static_cast<int>(k);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      const int a = indexof(f->firstface), b = indexof(f->secondface);
-      if (a < 0 || b < 0 || group[a] == group[b]) continue;
-      const int lo = std::min(group[a], group[b]), hi = std::max(group[a], group[b]);
-      for (int& g : group) {
-        if (g == hi) g = lo;
-        else if (g > hi) --g;
-      }
-      changed = true;
+  // Groups by union of the faces a fold joins, each under its first face,
+  // numbered densely from 0 in the order of their first faces.
+  std::vector<int> root(faces.size());
+  for (size_t k = 0; k < faces.size(); ++k) root[k] = static_cast<int>(k);
+  auto find = [&](int k) {
+    while (root[static_cast<size_t>(k)] != k) {
+      root[static_cast<size_t>(k)] = root[static_cast<size_t>(root[static_cast<size_t>(k)])];
+      k = root[static_cast<size_t>(k)];
     }
+    return k;
+  };
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    const int a = indexof(f->firstface), b = indexof(f->secondface);
+    if (a < 0 || b < 0) continue;
+    const int ra = find(a), rb = find(b);
+    if (ra != rb) root[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
   }
-  const int groups = *std::max_element(group.begin(), group.end()) + 1;
+  std::vector<int> group(faces.size());
+  int groups = 0;
+  for (size_t k = 0; k < faces.size(); ++k) {
+    const int r = find(static_cast<int>(k));
+    group[k] = r == static_cast<int>(k) ? groups++ : group[static_cast<size_t>(r)];
+  }
   if (groups < 2) return;
   std::vector<double> area(groups, 0.0);
   for (size_t k = 0; k < faces.size(); ++k) area[group[k]] += calcchainarea(faces[k]->outlineitems);

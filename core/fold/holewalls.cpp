@@ -409,13 +409,13 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
   zitem** sides = pending != nullptr ? pending : &scratch;
   for (zholesec* h = holes; h != nullptr; h = h->next) {
     if (h->items == nullptr) continue;
-    // The walls are built on a copy: the mesh still cuts the hole itself,
-    // as it stands, out of the face.
-    zitem* ring = icopyitemlist_impl(h->items, nullptr);
-    mergechain(ring, 0, 0.005f);
-    if (calcchainarea(ring) > 0.0f) reverseitemlist(&ring);
-    zitemlistnode* runs = holeruns(design, ring);
-    idelitemlist_impl(&ring);
+    // The hole is reworked where it stands (it is the mesh's own copy of
+    // the face's hole): items that continue each other merged, its search
+    // tree released over the old order, turned clockwise.
+    mergechain(h->items, 0, 0.005f);
+    releasetree(&h->tree);
+    if (calcchainarea(h->items) > 0.0f) reverseitemlist(&h->items);
+    zitemlistnode* runs = holeruns(design, h->items);
     entries.clear();
     std::vector<float> widths;
     std::vector<std::array<float, 6>> profiles;
@@ -491,9 +491,30 @@ zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wa
         add(items, w.cut ? 5 : 2);
       }
       const bool nextcut = itemrule(v.run) == 1 || itemrule(v.run) == 261;
-      if (!apart(w.runend, v.runstart) || !(crush || !w.cut || !nextcut)) continue;
+      if (!(crush || !w.cut || !nextcut)) continue;
       // Across a run that has no wall the corner would span that run.
       if (v.index != (w.index + 1) % nruns) continue;
+      if (!apart(w.runend, v.runstart)) {
+        // Runs that meet at an outer corner whose offsets the fitting could
+        // not bring together (the corner too sharp for the reach, or an
+        // offset ending in an arc): the wedge between the two walls' sides
+        // is a corner group of its own, as between runs that do not meet,
+        // so that the walls frame the hole all round.
+        if (!apart(w.offend, v.offstart)) continue;
+        const zcoord_tag t1 = endtangent(lastitem(w.run)), t2 = starttangent(v.run);
+        if (!(t1.x * t2.y - t1.y * t2.x < 0.0f)) continue;
+        zitem* items = reversedcopy(v.startside);
+        appendlist(&items, straightline(v.offstart, w.offend, 14));
+        appendlist(&items, reversedcopy(w.endside));
+        int removed = 0;
+        deleteshortitems(&items, &removed, 0.005f);
+        if (items != nullptr && std::fabs(calcchainarea(items)) > 0.005f * listlength(items)) {
+          add(items, 0);
+        } else {
+          idelitemlist_impl(&items);
+        }
+        continue;
+      }
       // The corner between the two runs; a notch-sized gap gets spikes
       // that mark where its wall may be split.
       zitem* items = holecornerline(w.runend, v.runstart);

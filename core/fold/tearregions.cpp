@@ -7,6 +7,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/groupcells.h"
 #include "core/geom/mergechains.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/itemextent.h"
@@ -127,15 +128,24 @@ void droptearsatfolds(const zfolddesign* design, zitemgroup** chains) {
   }
 }
 
-void dropitemsonextras(const zitemgroup* groups, zitem** list) {
+void dropitemsonextras(const zitemgroup* groups, zitem** list, const zgroupcells* cells) {
+  std::vector<const zitemgroup*> near;
   dropitems(list, [&](const zitem* i) {
     const zcoord_tag m = midofitem(i);
-    for (const zitemgroup* g = groups; g != nullptr; g = g->next) {
-      if (g->items == nullptr || ashdr(g->items)->typecode <= 0) continue;
+    auto lies = [&](const zitemgroup* g) {
+      if (g->items == nullptr || ashdr(g->items)->typecode <= 0) return false;
       const zsize_tag& b = g->extent;
-      if (m.x < b.xmin - kAgree || m.x > b.xmax + kAgree || m.y < b.ymin - kAgree || m.y > b.ymax + kAgree) continue;
-      if (distto(g->items, m) <= 0.04f) return true;
+      if (m.x < b.xmin - kAgree || m.x > b.xmax + kAgree || m.y < b.ymin - kAgree || m.y > b.ymax + kAgree) return false;
+      return distto(g->items, m) <= 0.04f;
+    };
+    if (cells != nullptr) {
+      cells->meeting({m.x, m.x, m.y, m.y}, 2.0f * kAgree, &near);
+      for (const zitemgroup* g : near)
+        if (lies(g)) return true;
+      return false;
     }
+    for (const zitemgroup* g = groups; g != nullptr; g = g->next)
+      if (lies(g)) return true;
     return false;
   });
 }

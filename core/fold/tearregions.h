@@ -7,13 +7,16 @@
 struct zfolddesign;
 struct zitem;
 struct zitemgroup;
+class zgroupcells;
 
 // Tear chains within 0.25 of the middle of a curved fold, or whose midpoint
 // lies inside a face of a curved fold, are removed and freed.
 void droptearsatfolds(const zfolddesign* design, zitemgroup** chains);
 // Items of the list whose midpoint lies in the extent of a group with a
-// main item of a rule type above 0 and within 0.04 of its items.
-void dropitemsonextras(const zitemgroup* groups, zitem** list);
+// main item of a rule type above 0 and within 0.04 of its items; with the
+// groups' cells (of the same list), only the groups near each item are
+// looked at.
+void dropitemsonextras(const zitemgroup* groups, zitem** list, const zgroupcells* cells = nullptr);
 // Items of the list shorter than the length whose midpoint and ends lie on
 // the reference (0.005 in x and in y).
 void dropshortalong(const zitem* reference, zitem** list, float length);

@@ -4,7 +4,9 @@
 // byte that on a straight line may give it bridges), at most 64 items; bit 3 of the first byte lists two items in a
 // fold-line class picked by the second byte, bit 4 gives that class a
 // stored selection and the special rules 41 and 55 rule types of no
-// pattern length (55 of a kind the second byte picks). Whatever the result, the pools come back to their
+// pattern length (55 of a kind the second byte picks). The bytes after the
+// last whole item (past the 64th, or fewer than ten) are fold-class entries
+// of two bytes each (see addclassentry). Whatever the result, the pools come back to their
 // counts once the new designs are discarded, and a result without a code
 // has every fold between two faces of its design.
 #include <cmath>
@@ -37,6 +39,62 @@ namespace {
 
 int16_t word(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
+const char* const kClassWords[6] = {"KNOCK", "BREAK", "TEAR", "TEARF", "NORMC", "TEARV"};
+
+// One fold-class entry: the first byte picks the class (its value modulo
+// six) and the form of the entry, the second the item it names (the item of
+// number 100 + 10 b, which need not exist). Forms: the line listed next with
+// the count following it; listed past the count; the count raised beyond
+// what is listed; a section that does not exist; a name that is no item
+// reference; a name with a copy suffix; the stored selection; the count
+// negative or not a whole number.
+void addclassentry(zdoc_tag* flat, uint8_t a, uint8_t b, int listed[6]) {
+  const int cls = a % 6, form = a / 6 % 8;
+  const std::string w = kClassWords[cls];
+  definevarbyname(flat, "FOLDA.");
+  definevarbyname(flat, ("FOLDA." + w + ".").c_str());
+  const std::string count = "FOLDA.N" + w;
+  const double ref = (100 + b * 10) * 0.01;
+  char name[48];
+  char var[48];
+  std::snprintf(var, sizeof var, "FOLDA.%s.I%d$", w.c_str(), listed[cls] + 1);
+  switch (form) {
+    case 0:
+    case 1:
+      std::snprintf(name, sizeof name, "(,%4.2f)", ref);
+      settextvarbyname(flat, var, name);
+      ++listed[cls];
+      if (form == 0) setrealvarbyname(flat, count.c_str(), static_cast<float>(listed[cls]));
+      break;
+    case 2:
+      setrealvarbyname(flat, count.c_str(), static_cast<float>(listed[cls] + 1 + b % 8));
+      break;
+    case 3:
+      std::snprintf(name, sizeof name, "(NOSUCH:S%d,%4.2f)", b % 4, ref);
+      settextvarbyname(flat, var, name);
+      setrealvarbyname(flat, count.c_str(), static_cast<float>(++listed[cls]));
+      break;
+    case 4: {
+      static const char* const kBad[4] = {"", "(,", "(,1e30)", "no reference"};
+      settextvarbyname(flat, var, kBad[b % 4]);
+      setrealvarbyname(flat, count.c_str(), static_cast<float>(++listed[cls]));
+      break;
+    }
+    case 5:
+      std::snprintf(name, sizeof name, "(,%4.2f#%d)", ref, b % 3);
+      settextvarbyname(flat, var, name);
+      setrealvarbyname(flat, count.c_str(), static_cast<float>(++listed[cls]));
+      break;
+    case 6:
+      std::snprintf(name, sizeof name, "(,%d)", 1 + b % 64);
+      settextvarbyname(flat, ("FOLDA." + w + ".S1$").c_str(), name);
+      break;
+    default:
+      setrealvarbyname(flat, count.c_str(), b & 1 ? -1.0f : listed[cls] + 0.5f);
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setrealvarbyname(flat, "CAL", static_cast<float>(data[1]) * 0.01f);
   static const int16_t kRules[16] = {1, 2, 3, 4, 5, 6, 8, 9, 13, 99, 205, 206, 261, 41, 55, 79};
   int number = 100;
-  for (size_t at = 2; at + 10 <= size && number < 100 + 64 * 10; at += 10, number += 10) {
+  size_t at = 2;
+  for (; at + 10 <= size && number < 100 + 64 * 10; at += 10, number += 10) {
     const uint8_t* p = data + at;
     const float x0 = word(p + 1) * 0.25f, y0 = word(p + 3) * 0.25f;
     const float x1 = word(p + 5) * 0.25f, y1 = word(p + 7) * 0.25f;
@@ -96,9 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     additemnode(flat, l, flat->rootsection, nullptr);
   }
+  int listed[6] = {0, 0, 0, 0, 0, 0};
   if (data[0] & 8) {
-    static const char* const kWords[6] = {"KNOCK", "BREAK", "TEAR", "TEARF", "NORMC", "TEARV"};
-    const std::string w = kWords[data[1] % 6];
+    const std::string w = kClassWords[data[1] % 6];
+    listed[data[1] % 6] = 2;
     definevarbyname(flat, "FOLDA.");
     definevarbyname(flat, ("FOLDA." + w + ".").c_str());
     setrealvarbyname(flat, ("FOLDA.N" + w).c_str(), 2.0f);
@@ -112,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       settextvarbyname(flat, ("FOLDA." + w + ".S1$").c_str(), name);
     }
   }
+  for (int entries = 0; at + 2 <= size && entries < 48; at += 2, ++entries) addclassentry(flat, data[at], data[at + 1], listed);
   if (data[0] & 16) {
     // Rule types whose patterns have no length.
     deftypesrecord(flat);

@@ -12,6 +12,7 @@
 #include "core/fold/rangefault.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "meshfixture.h"
@@ -421,6 +422,39 @@ TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
   }
   EXPECT_NEAR(area, 400, 0.5);
   b.release();
+}
+
+TEST_F(EdgeFoldPass, ASingleFoldInAnInnerLoopGetsItsStripAndItsRectangleAsALoop) {
+  // A face creased all round holding an inner loop with one crease side:
+  // the crease gets a strip of its own and two end groups after the edge
+  // strips, and the strip's rectangle joins the inner loops as one passed
+  // over by the bend regions. A loop of cuts only gets nothing.
+  for (int code : {2, 1}) {
+    zitem* o = meshtest::coded({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {2, 2, 2, 2});
+    zfolddesign* d = meshtest::design(state(), {o});
+    zfoldface* f = d->facelist;
+    meshtest::fold(d, f, nullptr, 0, 0, 40, 0);
+    meshtest::fold(d, f, nullptr, 40, 0, 40, 40);
+    meshtest::fold(d, f, nullptr, 40, 40, 0, 40);
+    meshtest::fold(d, f, nullptr, 0, 40, 0, 0);
+    zholesec* loops = allocholesec();
+    loops->items = meshtest::coded({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, {code, 1, 1, 1});
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, &loops, nullptr, 1.5f, false, nullptr, nullptr);
+    std::vector<int> k = kinds(chain);
+    std::vector<int> expected{212, 212, 212, 212};
+    if (code == 2) expected.insert(expected.end(), {212, 107, 107});
+    expected.push_back(4);
+    EXPECT_EQ(k, expected) << code;
+    int nloops = 0, passed = 0;
+    for (const zholesec* l = loops; l != nullptr; l = l->next, ++nloops) passed += l->cls == 3 ? 1 : 0;
+    EXPECT_EQ(nloops, code == 2 ? 2 : 1);
+    EXPECT_EQ(passed, code == 2 ? 1 : 0);
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    CleanUpHoleSecStruct_impl(&loops);
+  }
 }
 
 TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
@@ -1084,6 +1118,109 @@ TEST_F(BendLines, EndsRunningTogetherGoBackAndCutTheGroup) {
   EXPECT_NEAR(area, 100, 1e-3);
   idelitemlist_impl(&lines);
   freelistchain(&g);
+}
+
+}  // namespace
+
+namespace {
+
+class CrushedEdgeSides : public FoldDocTest {};
+
+TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
+  // A crushed cut square, one edge fold all round. Sides split into four
+  // items (of alternating cut rules, so they stay apart) have sides square
+  // to the inset at the strip's width between the items: each is recorded
+  // once, whichever strip gives it first. At the corners the sides are
+  // not square, and an unsplit square records none. The mesh takes them.
+  for (int nseg : {1, 4}) {
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < nseg; ++k) pts.push_back({20.0f * k / nseg, 0});
+    for (int k = 0; k < nseg; ++k) pts.push_back({20, 20.0f * k / nseg});
+    for (int k = 0; k < nseg; ++k) pts.push_back({20 - 20.0f * k / nseg, 20});
+    for (int k = 0; k < nseg; ++k) pts.push_back({0, 20 - 20.0f * k / nseg});
+    zitem* o = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k)
+      appenditemtail(straightline(pts[k], pts[(k + 1) % pts.size()], k % 2 ? 261 : 1), &o, &tail);
+    zfolddesign* d = meshtest::design(state(), {o});
+    d->edgecrush = 1;
+    const float w = edgewidth(d);
+    zitem* copy = icopyitemlist_impl(o, nullptr);
+    zitem* pending = nullptr;
+    zitemlistnode* chain =
+        makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, &pending, nullptr);
+    EXPECT_EQ(countlist(pending), nseg == 4 ? 12 : 0);
+    for (const zitem* p = pending; p != nullptr; p = p->next) {
+      EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg;
+      EXPECT_EQ(itemrule(p), 1);
+      for (const zitem* q = p->next; q != nullptr; q = q->next) {
+        const zcoord_tag a = itemstart(p), c = itemstart(q);
+        EXPECT_GT(std::fabs(a.x - c.x) + std::fabs(a.y - c.y), 0.01f);
+      }
+    }
+    idelitemlist_impl(&pending);
+    freelistchain(&chain);
+    idelitemlist_impl(&copy);
+    auto b = meshtest::build(doc_, d, d->facelist);
+    double area = 0;
+    for (int t = 0; t < b.mesh->ntriangles; ++t) {
+      const int32_t* q = &b.mesh->triangles[3 * t];
+      for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], b.mesh->npoints);
+      const float* p = b.mesh->points;
+      area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                        (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+              2;
+    }
+    EXPECT_NEAR(area, 400, 0.5) << nseg;
+    if (nseg == 4) {
+      EXPECT_GT(b.mesh->nslitgroups, 0);
+    }
+    b.release();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class SlitNotch : public FoldDocTest {};
+
+TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
+  // The gap's first item runs along the slit from the run end; the joint
+  // after it lies inside both slit sides, so the chain and the outline go
+  // out to the slit's far end and back 0.02 into the next item. A next item
+  // that runs along the slit, or a slit the joint is not on, changes
+  // nothing.
+  struct {
+    zcoord_tag next;
+    zcoord_tag q;
+    bool notched;
+  } cases[] = {{{1, 5}, {3, 0}, true}, {{5, 0.01f}, {3, 0}, false}, {{1, 5}, {0.5f, 0}, false}};
+  for (const auto& c : cases) {
+    zitem* chain = straightline({0, 0}, {1, 0}, 1);
+    chain->next = straightline({1, 0}, c.next, 1);
+    zitem* outline = meshtest::coded({{0, 0}, {1, 0}, c.next, {0, 5}}, {1, 1, 1, 1});
+    zitem* a = straightline({0, 0}, c.q, 102);
+    zitem* b = straightline(c.q, {0.02f, 0}, 102);
+    EXPECT_EQ(notchchainend(a, b, 1, &chain, &outline), c.notched);
+    const int after = c.notched ? 3 : 2;
+    ASSERT_EQ(countlist(chain), after);
+    if (c.notched) {
+      EXPECT_TRUE(samepoint(itemend(chain), c.q));
+      EXPECT_TRUE(samepoint(itemend(chain->next), zcoord_tag{1, 0.02f}));
+      EXPECT_TRUE(samepoint(itemstart(chain->next->next), zcoord_tag{1, 0.02f}));
+    }
+    EXPECT_EQ(countlist(outline), c.notched ? 6 : 4);
+    // The outline stays one closed ring.
+    for (const zitem* o = outline; o != nullptr; o = o->next) {
+      const zitem* n = o->next != nullptr ? o->next : outline;
+      EXPECT_TRUE(samepoint(itemend(o), itemstart(n)));
+    }
+    idelitemlist_impl(&chain);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+  }
 }
 
 }  // namespace

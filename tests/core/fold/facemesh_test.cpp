@@ -300,11 +300,11 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       zholesec* h = allocholesec();
       h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {c.code, c.code, c.code, c.code});
       if (clockwise) reverseitemlist(&h->items);
-      zitem* before = icopyitemlist_impl(h->items, nullptr);
       zholesec* wallloops = nullptr;
       zitem* pending = nullptr;
       zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
-      // One wall a side; the hole itself is left as it was.
+      // One wall a side; the hole itself now runs clockwise over the same
+      // four corners.
       int n = 0;
       float width = 0, wallarea = 0;
       for (const zitemlistnode* g = walls; g != nullptr; g = g->next, ++n) {
@@ -318,8 +318,11 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       }
       EXPECT_EQ(n, c.walls) << c.code << c.crush;
       EXPECT_EQ(countlist(h->items), 4);
-      for (const zitem *p = h->items, *q = before; p != nullptr && q != nullptr; p = p->next, q = q->next)
-        EXPECT_TRUE(samepoint(itemstart(p), itemstart(q)));
+      EXPECT_NEAR(calcchainarea(h->items), -400.0f, 0.01f);
+      for (const zitem* p = h->items; p != nullptr; p = p->next) {
+        const zcoord_tag s = itemstart(p);
+        EXPECT_TRUE((s.x == 40 || s.x == 60) && (s.y == 20 || s.y == 40));
+      }
       // The regions keep clear of one ring: the hole with its walls.
       int nloops = 0;
       for (const zholesec* l = wallloops; l != nullptr; l = l->next) ++nloops;
@@ -332,7 +335,6 @@ TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
       // The sides of crushed cut walls wait as pending items, one a corner.
       EXPECT_EQ(countlist(pending), c.crush ? 4 : 0);
       idelitemlist_impl(&pending);
-      idelitemlist_impl(&before);
       freelistchain(&walls);
       CleanUpHoleSecStruct_impl(&wallloops);
       // The mesh has the hole and, over the band along its edges, the walls.
@@ -428,6 +430,71 @@ TEST_F(FaceMesh, HoleWallsOfDifferentWidthsMeetWithoutOverlap) {
     auto b = build(doc_, d, d->facelist);
     EXPECT_TRUE(indicesinside(b.mesh));
     EXPECT_NEAR(trianglearea(b.mesh), 6000 - 600, 0.05) << code[2];
+    b.release();
+  }
+}
+
+TEST_F(FaceMesh, HoleWallsFillOuterCornersTheirOffsetsCannotReach) {
+  // A triangular hole with corners of 30, 90 and 60 degrees: the walls of the
+  // 30-degree corner would meet far beyond the reach, so the wedge between
+  // them is a corner group; the others meet on a mitre. A half disc: the
+  // arc's offset ends cannot be drawn on, so both its corners are wedges.
+  // Either way the walls and wedges frame the hole without overlap, and the
+  // mesh (over the triangle: the mesh takes its points from item ends, so
+  // it wants arcs segmented) covers the board once.
+  const float t30 = std::tan(30.0f * static_cast<float>(M_PI) / 180.0f);
+  struct {
+    const char* name;
+    int code;
+    int wedges;
+  } cases[] = {{"triangle", 2, 1}, {"triangle", 1, 1}, {"half disc", 2, 2}, {"half disc", 1, 2}};
+  for (const auto& c : cases) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = 1;
+    zholesec* h = allocholesec();
+    float holearea = 0;
+    if (c.name[0] == 't') {
+      h->items = meshtest::coded({{30, 20}, {70, 20}, {70, 20 + 40 * t30}}, {c.code, c.code, c.code});
+      holearea = 0.5f * 40 * 40 * t30;
+    } else {
+      zlineitem* arc = newlinexy(60, 30, 40, 30);
+      arc->typecode = static_cast<int16_t>(c.code);
+      arc->geom.radius = 10;
+      arc->geom.centrex = 50;
+      arc->geom.centrey = 30;
+      arc->geom.sweep = static_cast<float>(M_PI);
+      calcitemlength(arc);
+      zitem* base = meshtest::coded({{40, 30}, {60, 30}}, {c.code, c.code});
+      idelitemlist_impl(&base->next);
+      base->next = arc;
+      h->items = base;
+      holearea = 0.5f * static_cast<float>(M_PI) * 100;
+    }
+    zholesec* wallloops = nullptr;
+    zitem* pending = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, &pending);
+    int wedges = 0;
+    float area = 0;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) {
+      EXPECT_GT(calcchainarea(g->items), 0.0f) << c.name << c.code;
+      area += calcchainarea(g->items);
+      if (g->value == 0) ++wedges;
+    }
+    EXPECT_EQ(wedges, c.wedges) << c.name << c.code;
+    ASSERT_NE(wallloops, nullptr);
+    EXPECT_EQ(wallloops->next, nullptr) << c.name << c.code;
+    EXPECT_NEAR(std::fabs(calcchainarea(wallloops->items)), holearea + area, 0.05) << c.name << c.code;
+    idelitemlist_impl(&pending);
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    if (c.name[0] != 't') {
+      releaseholesec(h);
+      continue;
+    }
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - holearea, 0.5) << c.name << c.code;
     b.release();
   }
 }

@@ -239,6 +239,29 @@ TEST_F(FoldCleanup, OnlyTheLargestFaceGroupStays) {
   EXPECT_EQ(d->nfolds, 1);
 }
 
+TEST_F(FoldCleanup, FaceGroupsJoinedOutOfOrderKeepTheLargestAndOnATieTheFirst) {
+  // Folds join the second face with the third and the first with the
+  // fourth; of two groups of equal area the one holding the first face
+  // stays.
+  struct {
+    float second;
+    int kept[2];
+  } cases[] = {{6, {0, 3}}, {7, {1, 2}}};
+  for (const auto& c : cases) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::outline({{20, 0}, {20 + c.second, 0}, {20 + c.second, 10}, {20, 10}}),
+                             foldtest::square(30, 0, 10), foldtest::outline({{-6, 0}, {0, 0}, {0, 10}, {-6, 10}})});
+    std::vector<zfoldface*> f;
+    for (zfoldface* x = d->facelist; x != nullptr; x = x->next) f.push_back(x);
+    fold(d, f[2], f[1], 30, 0, 30, 10, kPi);
+    fold(d, f[3], f[0], 0, 0, 0, 10, kPi);
+    keeplargestfacegroup(d);
+    EXPECT_EQ(d->facelist, f[static_cast<size_t>(c.kept[0])]) << c.second;
+    ASSERT_NE(d->facelist, nullptr);
+    EXPECT_EQ(d->facelist->next, f[static_cast<size_t>(c.kept[1])]) << c.second;
+    EXPECT_EQ(d->nfaces, 2);
+  }
+}
+
 TEST_F(FoldCleanup, AThinStripThatJoinsTwoHalvesStays) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
                            foldtest::square(40, 0, 10), foldtest::square(50, 0, 10)});
