@@ -3,7 +3,13 @@
 #include <cmath>
 
 #include "core/fold/facebends.h"
+#include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/curves.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 using namespace vec3;
 
@@ -60,4 +66,279 @@ int lineintersect2d(const float a[2], const float da[2], const float b[2], const
   out[0] = a[0] + da[0] * t;
   out[1] = a[1] + da[1] * t;
   return 1;
+}
+
+namespace {
+
+constexpr int kSamples = 8;
+
+zcoord_tag startof(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+// Points along the item, both ends included.
+void samples(const zitem* item, zcoord_tag out[kSamples + 1]) {
+  zcurveseg seg;
+  itemgeom(item, &seg);
+  for (int i = 0; i <= kSamples; ++i) curvepoint(&seg, static_cast<float>(i) / kSamples, &out[i]);
+}
+
+zcoord_tag midof(const zitem* item) {
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  return m;
+}
+
+float chaindistance(const zitem* chain, zcoord_tag p, zcoord_tag* nearest) {
+  float best = 1e30f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    float at = 0.0f;
+    const float d = nearestonitem(i, p, &q, &at);
+    if (d < best) {
+      best = d;
+      if (nearest != nullptr) *nearest = q;
+    }
+  }
+  return best;
+}
+
+// Twice the signed area of the closed polygon through the items' points
+// (the last point joins the first), counter-clockwise positive.
+float loopareax2(const zitem* items, float c, float s, float tx, float ty) {
+  double sum = 0.0;
+  zcoord_tag first{}, prev{};
+  bool any = false;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    for (int k = 0; k <= kSamples; ++k) {
+      const zcoord_tag p{c * pts[k].x - s * pts[k].y + tx, s * pts[k].x + c * pts[k].y + ty};
+      if (!any) {
+        first = prev = p;
+        any = true;
+        continue;
+      }
+      sum += static_cast<double>(prev.x) * p.y - static_cast<double>(p.x) * prev.y;
+      prev = p;
+    }
+  }
+  if (any) sum += static_cast<double>(prev.x) * first.y - static_cast<double>(first.x) * prev.y;
+  return static_cast<float>(sum);
+}
+
+bool insideloop(const zitem* items, zcoord_tag p) {
+  bool inside = false;
+  zcoord_tag first{}, prev{};
+  bool any = false;
+  auto edge = [&](zcoord_tag a, zcoord_tag b) {
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+  };
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    for (int k = 0; k <= kSamples; ++k) {
+      if (!any) {
+        first = prev = pts[k];
+        any = true;
+        continue;
+      }
+      edge(prev, pts[k]);
+      prev = pts[k];
+    }
+  }
+  if (any) edge(prev, first);
+  return inside;
+}
+
+}  // namespace
+
+bool measuretabpiece(zfolddesign* design, zitem** piece, const float basedir[2], bool insideloss, bool slot,
+                     float margin, float mindepth, float* length, float* depth, float mid[2], float dir[2]) {
+  if (piece == nullptr || *piece == nullptr) return false;
+  // The rotation that lays the base along -x, and the move that puts the
+  // piece's end at the origin.
+  const float dl = std::hypot(basedir[0], basedir[1]);
+  const float bx = dl > 0.0f ? basedir[0] / dl : 1.0f, by = dl > 0.0f ? basedir[1] / dl : 0.0f;
+  const float c = -bx, s = by;  // turns (bx, by) to (-1, 0)
+  zcoord_tag start{}, end{};
+  chainends(*piece, &start, &end);
+  const float tx = -(c * end.x - s * end.y), ty = -(s * end.x + c * end.y);
+  auto place = [&](zcoord_tag p) { return zcoord_tag{c * p.x - s * p.y + tx, s * p.x + c * p.y + ty}; };
+  const float h = place(start).x;
+  if (length != nullptr) *length = h;
+  float high = -1e30f, low = 1e30f, xmin = 1e30f, xmax = -1e30f;
+  for (const zitem* i = *piece; i != nullptr; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    for (const zcoord_tag& q : pts) {
+      const zcoord_tag p = place(q);
+      high = std::fmax(high, p.y);
+      low = std::fmin(low, p.y);
+      xmin = std::fmin(xmin, p.x);
+      xmax = std::fmax(xmax, p.x);
+    }
+  }
+  const float l = insideloss && design != nullptr ? design->caliper() - design->thickness2 : 0.0f;
+  const float d = slot ? -l - low : high - l;
+  if (depth != nullptr) *depth = d;
+  bool ok = slot ? -l - low > mindepth : high > mindepth;
+  if (ok) {
+    // The closing line from the end back to the start adds no area of its
+    // own: the polygon closes there.
+    const float area = 0.5f * loopareax2(*piece, c, s, tx, ty);
+    ok = slot ? -(h * mindepth) > area : area > h * mindepth;
+  }
+  if (ok) {
+    const zcoord_tag m{0.5f * h, slot ? 0.5f * (low - l) : l};
+    // Back by the inverse of the placing rotation.
+    const float mx = m.x - tx, my = m.y - ty;
+    if (mid != nullptr) {
+      mid[0] = c * mx + s * my;
+      mid[1] = -s * mx + c * my;
+    }
+    if (dir != nullptr) {
+      dir[0] = -c;
+      dir[1] = s;
+    }
+    const float over = 0.1f * h + margin;
+    ok = xmin >= -over && xmax <= h + over;
+  }
+  if (!ok) {
+    idelitemlist_impl(piece);
+    *piece = nullptr;
+  }
+  return ok;
+}
+
+bool allnearchain(const zitem* chain, float distance, const zitem* items) {
+  if (chain == nullptr) return false;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (chaindistance(chain, midof(i), nullptr) > distance + 0.005f) return false;
+  return true;
+}
+
+bool anynearchain(const zitem* items, const zitem* chain, float distance) {
+  if (chain == nullptr) return false;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    const zcoord_tag start = startof(i);
+    if (chaindistance(chain, start, nullptr) <= distance || chaindistance(chain, midof(i), nullptr) <= distance)
+      return true;
+  }
+  return false;
+}
+
+bool snapendstochain(zitem* items, const zitem* chain, float distance) {
+  if (chain == nullptr) return false;
+  bool moved = false;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const zcoord_tag a = startof(i);
+    if (chaindistance(chain, a, &q) <= distance && (q.x != a.x || q.y != a.y)) {
+      setitemend(2, &q, i);
+      moved = true;
+    }
+    const zcoord_tag b = endof(i);
+    if (chaindistance(chain, b, &q) <= distance && (q.x != b.x || q.y != b.y)) {
+      setitemend(1, &q, i);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+bool nearloops(const zitemgroup* loops, const float point[2]) {
+  const zcoord_tag p{point[0], point[1]};
+  for (const zitemgroup* g = loops; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    if (insideloop(g->items, p)) return true;
+    const zitem* nearest = nullptr;
+    float best = 1e30f;
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      zcoord_tag q{};
+      float at = 0.0f;
+      const float d = nearestonitem(i, p, &q, &at);
+      if (d < best) {
+        best = d;
+        nearest = i;
+      }
+    }
+    if (nearest != nullptr && best < 0.2f * itemlength(nearest)) return true;
+  }
+  return false;
+}
+
+void mergecollinearruns(zitem** chain) {
+  if (chain == nullptr) return;
+  for (zitem** at = chain; *at != nullptr; at = &(*at)->next) {
+    zitem* first = *at;
+    const zcoord_tag a = startof(first);
+    // The run grows while every inner end lies near the line from its
+    // start to its last end.
+    zitem* last = first;
+    for (zitem* next = first->next; next != nullptr; next = next->next) {
+      const zcoord_tag b = endof(next);
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float len = std::hypot(dx, dy);
+      if (len < 1e-6f) break;
+      bool straight = true;
+      for (const zitem* i = first; i != next && straight; i = i->next) {
+        const zcoord_tag e = endof(i);
+        straight = std::fabs((e.x - a.x) * dy - (e.y - a.y) * dx) / len <= 0.1f;
+      }
+      // The items themselves must lie along it too, not only their ends.
+      for (const zitem* i = first; i != next->next && straight; i = i->next) {
+        const zcoord_tag m = midof(i);
+        straight = std::fabs((m.x - a.x) * dy - (m.y - a.y) * dx) / len <= 0.1f;
+      }
+      if (!straight) break;
+      last = next;
+    }
+    if (last == first) continue;
+    const zcoord_tag b = endof(last);
+    zlineitem* line = newlineitem(&a, &b);
+    if (first->type == ITEM_LINE) line->typecode = static_cast<const zitemhdr*>(first)->typecode;
+    line->next = last->next;
+    last->next = nullptr;
+    idelitemlist_impl(&first);
+    *at = line;
+  }
+}
+
+void extentabove(float level, const zitem* first, const zitem* stop, zsize_tag* out) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  auto add = [&](zcoord_tag p) {
+    e.xmin = std::fmin(e.xmin, p.x);
+    e.xmax = std::fmax(e.xmax, p.x);
+    e.ymin = std::fmin(e.ymin, p.y);
+    e.ymax = std::fmax(e.ymax, p.y);
+  };
+  for (const zitem* i = first; i != nullptr && i != stop; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    float top = -1e30f, bottom = 1e30f;
+    for (const zcoord_tag& p : pts) {
+      top = std::fmax(top, p.y);
+      bottom = std::fmin(bottom, p.y);
+    }
+    if (top <= level + 0.02f) continue;
+    if (bottom >= level - 0.02f) {
+      for (const zcoord_tag& p : pts) add(p);
+      continue;
+    }
+    for (int k = 0; k < kSamples; ++k) {
+      const zcoord_tag p = pts[k], q = pts[k + 1];
+      if ((p.y - level) * (q.y - level) > 0.0f || p.y == q.y) continue;
+      const float t = (level - p.y) / (q.y - p.y);
+      add({p.x + t * (q.x - p.x), level});
+    }
+  }
+  *out = e;
 }

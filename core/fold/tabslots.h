@@ -46,3 +46,34 @@ void tabslotframe(zfolddesign* design, const ztabslot* entry, int corner, ztabsl
 
 // 1 with the crossing of the two lines, 0 when they are nearly parallel.
 int lineintersect2d(const float a[2], const float da[2], const float b[2], const float db[2], float out[2]);
+
+struct zitem;
+struct zitemgroup;
+struct zsize_tag;
+
+// Measures an outline piece as a tab (or, with slot, a slot) standing on
+// a base running along basedir: its length along the base, its depth
+// beyond the board's inside loss (with insideloss), its middle on the base
+// and the direction into it. A piece that is too shallow, too small or
+// overhangs its base by more than a tenth of its length plus the margin is
+// freed (*piece none) and false returned.
+bool measuretabpiece(zfolddesign* design, zitem** piece, const float basedir[2], bool insideloss, bool slot,
+                     float margin, float mindepth, float* length, float* depth, float mid[2], float dir[2]);
+// Every item's middle lies within distance + 0.005 of the chain (false
+// without a chain).
+bool allnearchain(const zitem* chain, float distance, const zitem* items);
+// Some item's start or middle lies within the distance of the chain.
+bool anynearchain(const zitem* items, const zitem* chain, float distance);
+// Item ends within the distance of the chain move onto it; true when any
+// moved.
+bool snapendstochain(zitem* items, const zitem* chain, float distance);
+// The point lies inside one of the loops, or outside but nearer to its
+// nearest item than a fifth of that item's length.
+bool nearloops(const zitemgroup* loops, const float point[2]);
+// Runs of items whose inner ends lie within 0.1 of the line from the run's
+// start to its end become one straight line.
+void mergecollinearruns(zitem** chain);
+// The extent of the items from first up to stop that reach above the
+// level: whole items lying above it, else where they cross it. Empty
+// (minima above maxima) when none does.
+void extentabove(float level, const zitem* first, const zitem* stop, zsize_tag* extent);

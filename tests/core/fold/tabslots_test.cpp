@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/foldscene.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "foldfixture.h"
 
 namespace {
 
@@ -98,4 +103,136 @@ TEST(LineIntersect, CrossingAndNearlyParallel) {
   const float r = 0.5f * 3.14159265f / 180.0f;
   const float dc[2] = {std::cos(r), std::sin(r)};
   EXPECT_EQ(lineintersect2d(a, da, b, dc, p), 0);
+}
+
+namespace {
+
+zcoord_tag itemstart(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+zcoord_tag itemend(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+zitem* polyline(std::initializer_list<zcoord_tag> pts) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const std::vector<zcoord_tag> p(pts);
+  for (size_t i = 0; i + 1 < p.size(); ++i) appenditemtail(newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y), &head, &tail);
+  return head;
+}
+
+}  // namespace
+
+TEST(TabPieces, MeasuredAlongTheirBase) {
+  zfolddesign design;
+  design.reals3[1] = 0.6f;
+  design.thickness2 = 0.2f;
+  struct Case {
+    const char* what;
+    std::vector<zcoord_tag> piece;
+    float base[2];
+    bool loss, slot;
+    bool ok;
+    float length, depth, mid[2];
+  } cases[] = {
+      {"tab", {{10, 0}, {10, 3}, {0, 3}, {0, 0}}, {-1, 0}, false, false, true, 10, 3, {5, 0}},
+      {"turned a quarter", {{0, 10}, {-3, 10}, {-3, 0}, {0, 0}}, {0, -1}, false, false, true, 10, 3, {0, 5}},
+      {"inside loss", {{10, 0}, {10, 3}, {0, 3}, {0, 0}}, {-1, 0}, true, false, true, 10, 2.6f, {5, 0.4f}},
+      {"slot", {{10, 0}, {10, -3}, {0, -3}, {0, 0}}, {-1, 0}, false, true, true, 10, 3, {5, -1.5f}},
+      {"too shallow", {{10, 0}, {10, 0.5f}, {0, 0.5f}, {0, 0}}, {-1, 0}, false, false, false, 10, 0.5f, {0, 0}},
+      // Beyond a tenth of its length plus the margin past its base.
+      {"overhang", {{10, 0}, {10, 3}, {-2, 3}, {-2, 0}, {0, 0}}, {-1, 0}, false, false, false, 10, 3, {0, 0}},
+      {"slot facing out", {{10, 0}, {10, 3}, {0, 3}, {0, 0}}, {-1, 0}, false, true, false, 10, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    zitem* piece = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i + 1 < c.piece.size(); ++i)
+      appenditemtail(newlinexy(c.piece[i].x, c.piece[i].y, c.piece[i + 1].x, c.piece[i + 1].y), &piece, &tail);
+    float length = 0, depth = 0, mid[2] = {0, 0}, dir[2] = {0, 0};
+    const bool ok = measuretabpiece(&design, &piece, c.base, c.loss, c.slot, 0.5f, 1.0f, &length, &depth, mid, dir);
+    EXPECT_EQ(ok, c.ok) << c.what;
+    EXPECT_NEAR(length, c.length, 1e-4f) << c.what;
+    if (c.ok) {
+      EXPECT_NEAR(depth, c.depth, 1e-4f) << c.what;
+      EXPECT_NEAR(mid[0], c.mid[0], 1e-4f) << c.what;
+      EXPECT_NEAR(mid[1], c.mid[1], 1e-4f) << c.what;
+      EXPECT_NEAR(dir[0], c.base[0], 1e-5f) << c.what;
+      EXPECT_NEAR(dir[1], c.base[1], 1e-5f) << c.what;
+      ASSERT_NE(piece, nullptr) << c.what;
+      idelitemlist_impl(&piece);
+    } else {
+      EXPECT_EQ(piece, nullptr) << c.what;
+    }
+  }
+}
+
+TEST(OutlineTests, ItemsNearAChain) {
+  zitem* chain = polyline({{0, 0}, {10, 0}});
+  zitem* close = polyline({{1, 0.05f}, {4, 0.05f}});
+  zitem* far = polyline({{1, 1}, {4, 1}});
+  EXPECT_TRUE(allnearchain(chain, 0.1f, close));
+  EXPECT_FALSE(allnearchain(chain, 0.1f, far));
+  EXPECT_FALSE(allnearchain(nullptr, 0.1f, close));
+  EXPECT_TRUE(anynearchain(far, chain, 1.0f));
+  EXPECT_FALSE(anynearchain(far, chain, 0.5f));
+
+  zitem* post = polyline({{2, 0.05f}, {2, 5}});
+  EXPECT_TRUE(snapendstochain(post, chain, 0.1f));
+  EXPECT_NEAR(itemstart(post).y, 0.0f, 1e-6f);
+  EXPECT_NEAR(itemend(post).y, 5.0f, 1e-6f);
+  EXPECT_FALSE(snapendstochain(post, chain, 0.1f));
+  for (zitem* l : {chain, close, far, post}) idelitemlist_impl(&l);
+}
+
+TEST(OutlineTests, PointsNearLoops) {
+  zitemgroup* loop = allocitemgroup();
+  loop->items = foldtest::square(0, 0, 10);
+  struct Case {
+    float x, y;
+    bool near;
+  } cases[] = {{5, 5, true}, {11.5f, 5, true}, {12.5f, 5, false}, {-1, -1, true}, {30, 30, false}};
+  for (const Case& c : cases) {
+    const float p[2] = {c.x, c.y};
+    EXPECT_EQ(nearloops(loop, p), c.near) << c.x << "," << c.y;
+  }
+  freeitemgroup(&loop);
+}
+
+TEST(OutlineTests, CollinearRunsBecomeOneLine) {
+  zitem* chain = polyline({{0, 0}, {5, 0.05f}, {10, 0}, {10, 10}, {10.05f, 15}, {10, 20}, {0, 20}});
+  mergecollinearruns(&chain);
+  ASSERT_EQ(countlist(chain), 3);
+  EXPECT_EQ(itemend(chain).x, 10.0f);
+  EXPECT_EQ(itemend(chain).y, 0.0f);
+  EXPECT_EQ(itemend(chain->next).y, 20.0f);
+  // A real corner stays.
+  zitem* corner = polyline({{0, 0}, {5, 1}, {10, 0}});
+  mergecollinearruns(&corner);
+  EXPECT_EQ(countlist(corner), 2);
+  idelitemlist_impl(&chain);
+  idelitemlist_impl(&corner);
+}
+
+TEST(OutlineTests, ExtentAboveALevel) {
+  zitem* items = polyline({{0, 0}, {10, 0}});
+  items->next = polyline({{0, 5}, {4, 5}});
+  items->next->next = polyline({{6, 0}, {6, 4}});
+  zsize_tag e{};
+  extentabove(2.0f, items, nullptr, &e);
+  EXPECT_NEAR(e.xmin, 0.0f, 1e-5f);
+  EXPECT_NEAR(e.xmax, 6.0f, 1e-5f);
+  EXPECT_NEAR(e.ymin, 2.0f, 1e-5f);
+  EXPECT_NEAR(e.ymax, 5.0f, 1e-5f);
+  // Stopping before the crossing item leaves only the item above.
+  extentabove(2.0f, items, items->next->next, &e);
+  EXPECT_NEAR(e.xmax, 4.0f, 1e-5f);
+  extentabove(9.0f, items, nullptr, &e);
+  EXPECT_GT(e.xmin, e.xmax);
+  idelitemlist_impl(&items);
 }
