@@ -6,6 +6,7 @@
 #include "core/fold/bentface.h"
 #include "core/fold/boxtree.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
@@ -306,4 +307,70 @@ std::vector<const zdesignrange*> selectedranges(zdoc_tag* doc) {
     }
   }
   return out;
+}
+
+namespace {
+
+// Widens e by the extent of one design; false when the design gave none.
+void addextent(zdoc_tag* doc, zfolddesign* d, const float* transform, float e[6], bool* any) {
+  float b[6];
+  designextent3d(doc, d, d, true, transform, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  if (b[0] > b[3]) return;
+  for (int i = 0; i < 3; ++i) {
+    e[i] = *any ? std::fmin(e[i], b[i]) : b[i];
+    e[3 + i] = *any ? std::fmax(e[3 + i], b[3 + i]) : b[3 + i];
+  }
+  *any = true;
+}
+
+bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], bool wholesolidsonly) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  bool folded = false, solids = false;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr) (hassolid(n->design) ? solids : folded) = true;
+  const bool mixed = folded && solids;
+  bool any = false;
+  std::vector<const zfolddesign*> done;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    zfolddesign* d = n->design;
+    if (d == nullptr) continue;
+    bool seen = false;
+    for (const zfolddesign* k : done) seen = seen || k == d;
+    if (seen) continue;
+    if (wholesolidsonly && !mixed && hassolid(d)) {
+      // A solid counts only when some node selects it whole.
+      bool whole = false;
+      for (const zselnode3d* m = s->designselection; m != nullptr; m = m->next)
+        whole = whole || (m->design == d && m->second == nullptr);
+      if (!whole) continue;
+    }
+    done.push_back(d);
+    addextent(doc, d, transform, extent, &any);
+  }
+  return any;
+}
+
+}  // namespace
+
+bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]) {
+  return selectedextent(doc, transform, extent, false);
+}
+
+bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
+  if (frame != nullptr) *frame = kIdentity3d;
+  return selectedextent(doc, nullptr, extent, true);
+}
+
+int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
+  if (frame != nullptr) *frame = kIdentity3d;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  std::vector<const zfolddesign*> seen;
+  for (const zselnode3d* n = s != nullptr ? s->designselection : nullptr; n != nullptr; n = n->next) {
+    bool known = n->design == nullptr;
+    for (const zfolddesign* k : seen) known = known || k == n->design;
+    if (!known) seen.push_back(n->design);
+  }
+  if (!seen.empty()) selectedextent(doc, nullptr, extent, false);
+  return static_cast<int>(seen.size());
 }

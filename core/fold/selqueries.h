@@ -64,3 +64,13 @@ std::vector<int> numberselected(zdoc_tag* doc, int count, int start);
 // The state's design ranges that hold a selected design's number, each
 // once, in the order they were first met.
 std::vector<const zdesignrange*> selectedranges(zdoc_tag* doc);
+// The union of the 3D extents of the selected designs seen through the
+// transform (3x3 by rows, then a centre; none for none): minimum x, y, z,
+// then maximum x, y, z. False when nothing is selected.
+bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]);
+// The extent the view is fitted to: a solid of which only a part is
+// selected stays out unless folded designs and solids are selected
+// together. The frame is the identity. False when nothing counts.
+bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
+// Every selected design counted, in the identity frame: their number.
+int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);

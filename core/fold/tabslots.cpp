@@ -4,6 +4,7 @@
 
 #include "core/fold/facebends.h"
 #include "core/fold/chaincleanup.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
@@ -341,4 +342,35 @@ void extentabove(float level, const zitem* first, const zitem* stop, zsize_tag* 
     }
   }
   *out = e;
+}
+
+namespace {
+
+bool facesphere(const zfoldface* f, zpt3* centre, float* radius) {
+  const zfacenode* n = f->curnode;
+  if (n == nullptr) return false;
+  const float* m = f->facetransform.m;
+  const float* c = n->centre;
+  *centre = {m[0] * c[0] + m[3] * c[1] + m[6] * c[2] + m[9], m[1] * c[0] + m[4] * c[1] + m[7] * c[2] + m[10],
+             m[2] * c[0] + m[5] * c[1] + m[8] * c[2] + m[11]};
+  *radius = n->radius;
+  return true;
+}
+
+}  // namespace
+
+bool designstouch(const zfolddesign* a, const zfolddesign* b) {
+  if (a == nullptr || b == nullptr) return false;
+  if (a == b) return true;
+  for (const zfoldface* f = a->facelist; f != nullptr; f = f->next) {
+    zpt3 cf{};
+    float rf = 0.0f;
+    if (!facesphere(f, &cf, &rf)) continue;
+    for (const zfoldface* g = b->facelist; g != nullptr; g = g->next) {
+      zpt3 cg{};
+      float rg = 0.0f;
+      if (facesphere(g, &cg, &rg) && len(sub(cf, cg)) < rf + rg) return true;
+    }
+  }
+  return false;
 }

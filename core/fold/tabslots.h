@@ -77,3 +77,7 @@ void mergecollinearruns(zitem** chain);
 // level: whole items lying above it, else where they cross it. Empty
 // (minima above maxima) when none does.
 void extentabove(float level, const zitem* first, const zitem* stop, zsize_tag* extent);
+// The same design, or some face of each whose bounding spheres (carried
+// into the scene by the faces' transforms) overlap; false when either has
+// no faces.
+bool designstouch(const zfolddesign* a, const zfolddesign* b);

@@ -6,6 +6,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -237,4 +238,28 @@ TEST_F(SelQueriesTest, SelectedDesignsNumberedAndTheirRanges) {
     delete state()->ranges;
     state()->ranges = n;
   }
+}
+
+TEST_F(SelQueriesTest, ExtentOfTheSelection) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(20, 5, 10)});
+  float e[6] = {};
+  zmatrix3d frame{};
+  EXPECT_FALSE(selectionextent(doc_, nullptr, e));
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 0);
+  select(b);
+  ASSERT_TRUE(selectionextent(doc_, nullptr, e));
+  EXPECT_FLOAT_EQ(e[0], 20.0f);
+  EXPECT_FLOAT_EQ(e[4], 15.0f);
+  select(a);
+  select(b);  // named twice, counted once
+  ASSERT_TRUE(viewselectionextent(doc_, &frame, e));
+  EXPECT_EQ(frame.m[0], 1.0f);
+  EXPECT_FLOAT_EQ(e[0], 0.0f);
+  EXPECT_FLOAT_EQ(e[3], 30.0f);
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 2);
+  freesellist(&state()->designselection);
+  releasemasterdisplay(doc_, a);
+  releasemasterdisplay(doc_, b);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -235,4 +236,28 @@ TEST(OutlineTests, ExtentAboveALevel) {
   extentabove(9.0f, items, nullptr, &e);
   EXPECT_GT(e.xmin, e.xmax);
   idelitemlist_impl(&items);
+}
+
+TEST(OutlineTests, DesignsTouchWhereFaceSpheresMeet) {
+  zfolddesign a, b;
+  zfoldface fa, fb;
+  zfacenode na, nb;
+  na.radius = nb.radius = 5.0f;
+  nb.centre[0] = 3.0f;
+  fa.curnode = &na;
+  fb.curnode = &nb;
+  EXPECT_FALSE(designstouch(&a, &b));  // no faces
+  EXPECT_TRUE(designstouch(&a, &a));
+  a.facelist = &fa;
+  b.facelist = &fb;
+  // Face b stands 3 + 4 along x in the scene: 7 apart, radii 10.
+  fb.facetransform.m[9] = 4.0f;
+  EXPECT_TRUE(designstouch(&a, &b));
+  fb.facetransform.m[9] = 8.0f;
+  EXPECT_FALSE(designstouch(&a, &b));
+  // Turned a half turn about z the centre comes back to -3 + 8.
+  fb.facetransform = {{-1, 0, 0, 0, -1, 0, 0, 0, 1, 8, 0, 0}};
+  EXPECT_TRUE(designstouch(&a, &b));
+  a.facelist = b.facelist = nullptr;
+  fa.curnode = fb.curnode = nullptr;
 }
