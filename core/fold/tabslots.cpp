@@ -6,6 +6,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/picture3d.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -373,4 +374,46 @@ bool designstouch(const zfolddesign* a, const zfolddesign* b) {
     }
   }
   return false;
+}
+
+namespace {
+
+float segmentdistance2d(const float p[2], const float a[2], const float b[2]) {
+  const float dx = b[0] - a[0], dy = b[1] - a[1];
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0f;
+  t = std::fmin(1.0f, std::fmax(0.0f, t));
+  return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+}  // namespace
+
+float tabslotscreendist(z3dcamera* camera, float x, float y, float tolerance, zfolddesign* design,
+                        const ztabslot* entry) {
+  ztabslotaxis axis{};
+  zpt3 corners[4];
+  tabslotaxis(design, entry, true, &axis, corners);
+  float s[4][2];
+  for (int i = 0; i < 4; ++i) {
+    const float p[3] = {corners[i].x, corners[i].y, corners[i].z};
+    projectpoint3d(camera, p, s[i]);
+  }
+  // The board's depth at the first corner, as the screen shows it.
+  const zpt3 deep = add(corners[0], mul(axis.normal, 0.5f * (design != nullptr ? design->caliper() : 0.0f)));
+  const float dp[3] = {deep.x, deep.y, deep.z};
+  float ds[2];
+  projectpoint3d(camera, dp, ds);
+  const float b = std::hypot(ds[0] - s[0][0], ds[1] - s[0][1]);
+  const float c[2] = {x, y};
+  bool inside = false;
+  float d = 1e30f;
+  for (int i = 0; i < 4; ++i) {
+    const float* p = s[i];
+    const float* q = s[(i + 1) % 4];
+    if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1])) inside = !inside;
+    d = std::fmin(d, segmentdistance2d(c, p, q));
+  }
+  if (inside || d <= 0.005f) return 0.0f;
+  if (d > tolerance && d < tolerance + b) return tolerance;
+  return d;
 }

@@ -81,3 +81,9 @@ void extentabove(float level, const zitem* first, const zitem* stop, zsize_tag* 
 // into the scene by the faces' transforms) overlap; false when either has
 // no faces.
 bool designstouch(const zfolddesign* a, const zfolddesign* b);
+struct z3dcamera;
+// The screen distance of the cursor from the entry's marker: 0 inside it;
+// a cursor beyond the tolerance but within the board's depth as the
+// camera shows it counts as just at the tolerance.
+float tabslotscreendist(z3dcamera* camera, float x, float y, float tolerance, zfolddesign* design,
+                        const ztabslot* entry);

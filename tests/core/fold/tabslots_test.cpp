@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
@@ -260,4 +261,24 @@ TEST(OutlineTests, DesignsTouchWhereFaceSpheresMeet) {
   EXPECT_TRUE(designstouch(&a, &b));
   a.facelist = b.facelist = nullptr;
   fa.curnode = fb.curnode = nullptr;
+}
+
+TEST_F(TabSlotOnFlatFace, ScreenDistanceOfTheMarker) {
+  // The face tilted half way up towards a parallel camera looking along y.
+  const float c = std::cos(0.7853982f), s = std::sin(0.7853982f);
+  face.facetransform = {{1, 0, 0, 0, c, s, 0, -s, c, 0, 0, 0}};
+  z3dcamera camera{};
+  camera.words[0] = camera.words[1] = 100;
+  camera.distance = 100.0f;
+  camera.viewangle = 1.5707964f;
+  camera.view = kIdentity3d;
+  EXPECT_EQ(tabslotscreendist(&camera, 55, 47, 3, &design, &entry), 0.0f);
+  design.reals3[1] = 0.0f;
+  EXPECT_NEAR(tabslotscreendist(&camera, 60, 47, 3, &design, &entry), 3.5f, 1e-3f);
+  EXPECT_NEAR(tabslotscreendist(&camera, 60, 47, 1, &design, &entry), 3.5f, 1e-3f);
+  // A thick board shows its depth beside the marker: within it the cursor
+  // counts as at the tolerance.
+  design.reals3[1] = 20.0f;
+  EXPECT_EQ(tabslotscreendist(&camera, 60, 47, 3, &design, &entry), 3.0f);
+  EXPECT_NEAR(tabslotscreendist(&camera, 70, 47, 3, &design, &entry), 13.5f, 1e-3f);
 }
