@@ -1,5 +1,7 @@
 #include "core/fold/editservices.h"
 
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -44,4 +46,35 @@ TEST(EditServices, FramesAndDistances) {
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {5, 2, 0}), 2.0f);
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {13, 4, 0}), 5.0f);
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {0, 0, 0}, {0, 3, 4}), 5.0f);
+}
+
+TEST(EditServices, ExtendedLines) {
+  zgeomline line{};
+  const zcoord_tag a{0, 0}, b{3, 4};
+  makegeomline(&a, &b, &line);
+  zgeomline out{};
+  extendline(&line, 5, &out);
+  EXPECT_NEAR(out.startx, -3.0f, 1e-5f);
+  EXPECT_NEAR(out.starty, -4.0f, 1e-5f);
+  EXPECT_NEAR(out.endx, 6.0f, 1e-5f);
+  EXPECT_NEAR(out.endy, 8.0f, 1e-5f);
+  EXPECT_NEAR(out.length, 15.0f, 1e-4f);
+}
+
+TEST_F(EditServicesTest, FoldLengthAlongTheOutline) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  // A crease along the right edge, a crease 4 inside, a cut along the top.
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  const float lines[3][5] = {{10, 0, 10, 10, 2}, {5, 2, 5, 6, 2}, {0, 10, 10, 10, 1}};
+  for (const auto& l : lines) {
+    zlineitem* line = newlinexy(l[0], l[1], l[2], l[3]);
+    line->typecode = static_cast<int16_t>(l[4]);
+    appenditemtail(line, &items, &tail);
+  }
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 0.1f), 10.0f);
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 3.0f), 10.0f);
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 4.5f), 14.0f);
+  EXPECT_EQ(foldlengthonoutline(doc_, items, nullptr, 3.0f), 0.0f);
+  idelitemlist_impl(&items);
 }
