@@ -174,3 +174,11 @@ void setbasefacenumbers(zdoc_tag* doc, z3dundostep* undo);
 // fold nearest their own; their bend entries the design and its face at
 // their face's place.
 void repointundorefs(zdoc_tag* doc, zfolddesign* design);
+struct z3ddim;
+// Notes a dimension change in the step. Mode 3: a dimension just made
+// (taking the step back deletes it again by its number); mode 1: a
+// dimension taken out, which the step now holds (the caller has unlinked
+// it, and it is freed here); other modes: a copy of a dimension about to
+// change. The dimension as the step holds it; none for mode 3 or without
+// a step.
+z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode);

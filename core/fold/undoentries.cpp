@@ -235,3 +235,13 @@ void repointundorefs(zdoc_tag* doc, zfolddesign* design) {
       }
     }
 }
+
+z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode) {
+  if (undo == nullptr || dim == nullptr) return nullptr;
+  zdimundo entry;
+  entry.kind = mode == 3 ? 1 : mode == 1 ? 2 : 3;
+  entry.dim = *dim;
+  undo->dims.push_back(entry);
+  if (mode == 1) delete dim;
+  return mode == 3 ? nullptr : &undo->dims.back().dim;
+}

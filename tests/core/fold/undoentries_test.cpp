@@ -4,6 +4,8 @@
 #include "core/fold/conlines3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
+#include "core/fold/render3d.h"
 #include "core/fold/replacedesign.h"
 #include "foldfixture.h"
 
@@ -214,4 +216,36 @@ TEST_F(UndoEntriesTest, EntriesFollowAReplacingDesign) {
   EXPECT_EQ(u->bends[0].design, old);
   setbasefacenumbers(doc_, u);
   EXPECT_EQ(u->designs[0].baseface, 2);
+}
+
+TEST_F(UndoEntriesTest, DimensionChangesComeBackOnUndo) {
+  z3ddim* made = new z3ddim{};
+  made->number = 4;
+  state()->dims3d.push_back(made);
+  z3ddim* moved = new z3ddim{};
+  moved->number = 5;
+  moved->start[0] = 1;
+  state()->dims3d.push_back(moved);
+  z3ddim* gone = new z3ddim{};
+  gone->number = 6;
+
+  open3dundo(doc_);
+  z3dundostep* u = open3dundostep(doc_);
+  EXPECT_EQ(recorddimchange(u, made, 3), nullptr);
+  z3ddim* copy = recorddimchange(u, moved, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, moved);
+  moved->start[0] = 9;
+  // The removed one is the step's now.
+  z3ddim* kept = recorddimchange(u, gone, 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->number, 6);
+  EXPECT_EQ(recorddimchange(nullptr, made, 2), nullptr);
+  trim3dundo(doc_);
+
+  apply3dundo(0);
+  ASSERT_EQ(state()->dims3d.size(), 2u);
+  EXPECT_EQ(state()->dims3d[0]->number, 5);
+  EXPECT_EQ(state()->dims3d[0]->start[0], 1.0f);
+  EXPECT_EQ(state()->dims3d[1]->number, 6);
 }
