@@ -182,3 +182,10 @@ struct z3ddim;
 // change. The dimension as the step holds it; none for mode 3 or without
 // a step.
 z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode);
+// Every design without a solid and without a master becomes its own
+// master, and takes its master's place in the list as its number.
+void setdesignpositions(zdoc_tag* doc);
+// In every design sharing the design's master, the folds on its copy of
+// the old face move to its copy of the new face (the first face, failing
+// that the second).
+void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldface, const zfoldface* newface);

@@ -245,3 +245,27 @@ z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode) {
   if (mode == 1) delete dim;
   return mode == 3 ? nullptr : &undo->dims.back().dim;
 }
+
+void setdesignpositions(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->vertexdata != nullptr) continue;
+    if (d->masterp == nullptr) d->masterp = d;
+    d->designnumber = getdesignnumber(doc, d->masterp);
+  }
+}
+
+void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldface, const zfoldface* newface) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if ((d->masterp != nullptr ? d->masterp : d) != master) continue;
+    zfoldface* from = parallelface(design, d, oldface);
+    zfoldface* to = parallelface(design, d, newface);
+    if (from == nullptr || to == nullptr) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface == from) f->firstface = to;
+      else if (f->secondface == from) f->secondface = to;
+    }
+  }
+}

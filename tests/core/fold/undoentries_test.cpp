@@ -249,3 +249,28 @@ TEST_F(UndoEntriesTest, DimensionChangesComeBackOnUndo) {
   EXPECT_EQ(state()->dims3d[0]->start[0], 1.0f);
   EXPECT_EQ(state()->dims3d[1]->number, 6);
 }
+
+TEST_F(UndoEntriesTest, CopiesFollowAFaceChangeAndMastersNumberTheirCopies) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  c->masterp = m;
+  zfold* fc = fold(c, c->facelist, c->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* gc = fold(c, c->facelist->next, c->facelist, 10, 0, 10, 10, 2.0f);
+  zfold* fo = fold(other, other->facelist, other->facelist->next, 10, 0, 10, 10, 2.0f);
+  // The master's second face was rebuilt as its third.
+  repointcopyfolds(doc_, m, m->facelist->next, m->facelist->next->next);
+  EXPECT_EQ(fc->secondface, c->facelist->next->next);
+  EXPECT_EQ(gc->firstface, c->facelist->next->next);
+  EXPECT_EQ(gc->secondface, c->facelist);
+  EXPECT_EQ(fo->secondface, other->facelist->next);  // another master's design
+
+  zvertexrecord points{};
+  other->vertexdata = &points;
+  setdesignpositions(doc_);
+  EXPECT_EQ(m->masterp, m);
+  EXPECT_EQ(m->designnumber, 1);
+  EXPECT_EQ(c->designnumber, 1);
+  EXPECT_EQ(other->masterp, nullptr);  // a solid keeps what it has
+  other->vertexdata = nullptr;
+}
