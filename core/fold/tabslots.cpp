@@ -7,6 +7,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picture3d.h"
+#include "core/geom/congruence.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -416,4 +417,27 @@ float tabslotscreendist(z3dcamera* camera, float x, float y, float tolerance, zf
   if (inside || d <= 0.005f) return 0.0f;
   if (d > tolerance && d < tolerance + b) return tolerance;
   return d;
+}
+
+zfoldface* facewithoutline(const zitem* items, zfoldface* first) {
+  for (zfoldface* f = first; f != nullptr; f = f->next)
+    if (listsmatchdefault(items, nullptr, f->outlineitems)) return f;
+  return nullptr;
+}
+
+bool allonrulefolds(const zfolddesign* design, const zitem* items) {
+  if (design == nullptr) return false;
+  const float reach = design->caliper() + 0.1f;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    const zcoord_tag m = midof(i);
+    bool on = false;
+    for (const zfold* f = design->foldlist; f != nullptr && !on; f = f->masterlink) {
+      if (f->items == nullptr || f->items->type != ITEM_LINE) continue;
+      const int16_t rule = static_cast<const zitemhdr*>(f->items)->typecode;
+      if (rule != 4 && rule != 8) continue;
+      on = chaindistance(f->items, m, nullptr) <= reach;
+    }
+    if (!on) return false;
+  }
+  return true;
 }

@@ -87,3 +87,9 @@ struct z3dcamera;
 // camera shows it counts as just at the tolerance.
 float tabslotscreendist(z3dcamera* camera, float x, float y, float tolerance, zfolddesign* design,
                         const ztabslot* entry);
+// The first face from the given one on whose outline the items lie as
+// they are; none.
+zfoldface* facewithoutline(const zitem* items, zfoldface* first);
+// Every item's middle lies within the caliper plus 0.1 of the creases of
+// one of the design's bent folds (first crease of rule 4 or 8).
+bool allonrulefolds(const zfolddesign* design, const zitem* items);

@@ -282,3 +282,38 @@ TEST_F(TabSlotOnFlatFace, ScreenDistanceOfTheMarker) {
   EXPECT_EQ(tabslotscreendist(&camera, 60, 47, 3, &design, &entry), 3.0f);
   EXPECT_NEAR(tabslotscreendist(&camera, 70, 47, 3, &design, &entry), 13.5f, 1e-3f);
 }
+
+TEST(OutlineTests, FacesByOutlineAndItemsOnBentFolds) {
+  zfolddesign design;
+  design.reals3[1] = 0.5f;
+  zfoldface a, b;
+  a.outlineitems = foldtest::square(0, 0, 10);
+  b.outlineitems = foldtest::square(20, 0, 10);
+  a.next = &b;
+  zitem* wanted = foldtest::square(20, 0, 10);
+  EXPECT_EQ(facewithoutline(wanted, &a), &b);
+  EXPECT_EQ(facewithoutline(wanted, nullptr), nullptr);
+  zitem* none = foldtest::square(40, 0, 10);
+  EXPECT_EQ(facewithoutline(none, &a), nullptr);
+
+  zfold bent, sharp;
+  bent.items = polyline({{10, 0}, {10, 10}});
+  static_cast<zitemhdr*>(bent.items)->typecode = 4;
+  sharp.items = polyline({{0, 0}, {0, 10}});
+  static_cast<zitemhdr*>(sharp.items)->typecode = 2;
+  design.foldlist = &sharp;
+  sharp.masterlink = &bent;
+  zitem* near = polyline({{10.5f, 2}, {10.5f, 8}});
+  zitem* onsharp = polyline({{0, 2}, {0, 8}});
+  EXPECT_TRUE(allonrulefolds(&design, near));
+  EXPECT_FALSE(allonrulefolds(&design, onsharp));
+  design.reals3[1] = 0.3f;  // 0.5 off is beyond 0.3 + 0.1
+  EXPECT_FALSE(allonrulefolds(&design, near));
+  design.foldlist = nullptr;
+  sharp.masterlink = nullptr;
+  for (zitem* l : {a.outlineitems, b.outlineitems, wanted, none, bent.items, sharp.items, near, onsharp})
+    idelitemlist_impl(&l);
+  bent.items = sharp.items = nullptr;
+  a.outlineitems = b.outlineitems = nullptr;
+  a.next = nullptr;
+}
