@@ -1,10 +1,15 @@
 #include "core/fold/tabslots.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/fold/facebends.h"
 #include "core/fold/chaincleanup.h"
+#include "core/fold/boxtree.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/faceboxes.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picture3d.h"
 #include "core/geom/congruence.h"
@@ -440,4 +445,161 @@ bool allonrulefolds(const zfolddesign* design, const zitem* items) {
     if (!on) return false;
   }
   return true;
+}
+
+namespace {
+
+// An outline edge in plan with the heights of its ends.
+struct zplanedge {
+  float x0, y0, z0, x1, y1, z1;
+};
+
+std::vector<zplanedge> planedges(const zpolygonrec* p) {
+  std::vector<zplanedge> out;
+  if (p->outline != nullptr) {
+    for (const zpolyedge* e = p->outline; e != nullptr; e = e->next)
+      out.push_back({e->start[0], e->start[1], e->startheight, e->end[0], e->end[1], e->endheight});
+    return out;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const zpt3& u = p->corners[i];
+    const zpt3& v = p->corners[(i + 1) % 3];
+    out.push_back({u.x, u.y, u.z, v.x, v.y, v.z});
+  }
+  return out;
+}
+
+// The heights of the polygon's edges passing over (x, y): within 0.01
+// across and 0.005 beyond their ends; an upright edge gives both ends.
+bool heightsat(const std::vector<zplanedge>& edges, float x, float y, float* lo, float* hi) {
+  bool any = false;
+  auto take = [&](float z) {
+    *lo = any ? std::fmin(*lo, z) : z;
+    *hi = any ? std::fmax(*hi, z) : z;
+    any = true;
+  };
+  for (const zplanedge& e : edges) {
+    const float dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+    const float l = std::hypot(dx, dy);
+    if (l < 0.005f) {
+      if (std::hypot(x - e.x0, y - e.y0) <= 0.01f) {
+        take(e.z0);
+        take(e.z1);
+      }
+      continue;
+    }
+    const float along = ((x - e.x0) * dx + (y - e.y0) * dy) / l;
+    const float across = std::fabs((x - e.x0) * dy - (y - e.y0) * dx) / l;
+    if (across > 0.01f || along < -0.005f || along > l + 0.005f) continue;
+    const float t = std::fmin(1.0f, std::fmax(0.0f, along / l));
+    take(e.z0 + t * (e.z1 - e.z0));
+  }
+  return any;
+}
+
+bool insideplan(const std::vector<zplanedge>& edges, float x, float y) {
+  bool inside = false;
+  for (const zplanedge& e : edges)
+    if ((e.y0 > y) != (e.y1 > y) && x < e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0)) inside = !inside;
+  return inside;
+}
+
+void widen(float d, float* low, float* high) {
+  *low = std::fmin(*low, d);
+  *high = std::fmax(*high, d);
+}
+
+}  // namespace
+
+bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, float* high) {
+  *low = 1e11f;
+  *high = -1e11f;
+  if (a == nullptr || b == nullptr) return false;
+  bool measured = false;
+  if (mode == 2) {
+    if (a->outline != nullptr || b->outline != nullptr) return false;
+    const std::vector<zplanedge> ea = planedges(a), eb = planedges(b);
+    auto longest = [](const std::vector<zplanedge>& e) {
+      size_t best = 0;
+      float bl = -1.0f;
+      for (size_t i = 0; i < e.size(); ++i) {
+        const float l = std::sqrt((e[i].x1 - e[i].x0) * (e[i].x1 - e[i].x0) + (e[i].y1 - e[i].y0) * (e[i].y1 - e[i].y0) +
+                                  (e[i].z1 - e[i].z0) * (e[i].z1 - e[i].z0));
+        if (l > bl) {
+          bl = l;
+          best = i;
+        }
+      }
+      return e[best];
+    };
+    const zplanedge la = longest(ea), lb = longest(eb);
+    std::vector<std::pair<float, float>> points;
+    const float pa[2] = {la.x0, la.y0}, da[2] = {la.x1 - la.x0, la.y1 - la.y0};
+    const float pb[2] = {lb.x0, lb.y0}, db[2] = {lb.x1 - lb.x0, lb.y1 - lb.y0};
+    const float cr = da[0] * db[1] - da[1] * db[0];
+    bool crossed = false;
+    if (std::fabs(cr) > 1e-9f) {
+      const float s = ((pb[0] - pa[0]) * db[1] - (pb[1] - pa[1]) * db[0]) / cr;
+      const float t = ((pb[0] - pa[0]) * da[1] - (pb[1] - pa[1]) * da[0]) / cr;
+      if (s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f) {
+        points.push_back({pa[0] + s * da[0], pa[1] + s * da[1]});
+        crossed = true;
+      }
+    }
+    if (!crossed) {
+      // The ends of each lying on the other, inside it by more than 0.005.
+      auto ends = [&](const zplanedge& on, const zplanedge& of) {
+        const float dx = on.x1 - on.x0, dy = on.y1 - on.y0;
+        const float l = std::hypot(dx, dy);
+        if (l < 1e-6f) return;
+        const float xy[2][2] = {{of.x0, of.y0}, {of.x1, of.y1}};
+        for (const auto& q : xy) {
+          const float x = q[0], y = q[1];
+          const float along = ((x - on.x0) * dx + (y - on.y0) * dy) / l;
+          const float across = std::fabs((x - on.x0) * dy - (y - on.y0) * dx) / l;
+          if (across <= 0.01f && along > 0.005f && along < l - 0.005f) points.push_back({x, y});
+        }
+      };
+      ends(la, lb);
+      ends(lb, la);
+    }
+    for (const auto& [x, y] : points) {
+      float alo = 0, ahi = 0, blo = 0, bhi = 0;
+      if (!heightsat(ea, x, y, &alo, &ahi) || !heightsat(eb, x, y, &blo, &bhi)) continue;
+      widen(blo - ahi, low, high);
+      widen(bhi - alo, low, high);
+      measured = true;
+    }
+    return measured;
+  }
+  const std::vector<zplanedge> ea = planedges(a), eb = planedges(b);
+  const float sign = mode == 1 ? -1.0f : 1.0f;
+  for (const zplanedge& e : ea) {
+    const float dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+    // Where the edge crosses b's outline, in order along it.
+    std::vector<float> cuts = {0.0f, 1.0f};
+    for (const zplanedge& f : eb) {
+      const float fx = f.x1 - f.x0, fy = f.y1 - f.y0;
+      const float cr = dx * fy - dy * fx;
+      if (std::fabs(cr) < 1e-12f) continue;
+      const float s = ((f.x0 - e.x0) * fy - (f.y0 - e.y0) * fx) / cr;
+      const float t = ((f.x0 - e.x0) * dy - (f.y0 - e.y0) * dx) / cr;
+      if (s > 0.0f && s < 1.0f && t >= 0.0f && t <= 1.0f) cuts.push_back(s);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const float l = std::hypot(dx, dy);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const float s0 = cuts[k], s1 = cuts[k + 1];
+      if ((s1 - s0) * l <= 0.005f) continue;
+      const float sm = 0.5f * (s0 + s1);
+      if (!insideplan(eb, e.x0 + sm * dx, e.y0 + sm * dy)) continue;
+      for (const float s : {s0, s1}) {
+        const float x = e.x0 + s * dx, y = e.y0 + s * dy;
+        const float za = e.z0 + s * (e.z1 - e.z0);
+        widen(sign * (polygonzat(b, x, y) - za), low, high);
+        measured = true;
+      }
+    }
+  }
+  return measured;
 }

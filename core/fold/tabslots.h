@@ -93,3 +93,11 @@ zfoldface* facewithoutline(const zitem* items, zfoldface* first);
 // Every item's middle lies within the caliper plus 0.1 of the creases of
 // one of the design's bent folds (first crease of rule 4 or 8).
 bool allonrulefolds(const zfolddesign* design, const zitem* items);
+struct zpolygonrec;
+// The spread of heights between two polygons of the collision trees:
+// low and high start at 1e11 and -1e11 and are widened by every height
+// difference of b over a measured. Mode 2 takes two upright triangles
+// where their longest edges meet; modes 0 and 1 an upright a against a b
+// that is not, along a's outline within b's (mode 1 counts the other way,
+// for a caller that swapped them). True when a difference was measured.
+bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, float* high);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/boxtree.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
@@ -316,4 +317,61 @@ TEST(OutlineTests, FacesByOutlineAndItemsOnBentFolds) {
   bent.items = sharp.items = nullptr;
   a.outlineitems = b.outlineitems = nullptr;
   a.next = nullptr;
+}
+
+namespace {
+
+zpolygonrec triangle(zpt3 a, zpt3 b, zpt3 c) {
+  zpolygonrec p{};
+  p.corners[0] = a;
+  p.corners[1] = b;
+  p.corners[2] = c;
+  const zpt3 n = vec3::unit(vec3::cross(vec3::sub(b, a), vec3::sub(c, a)), 1e-9f);
+  p.normal = n;
+  return p;
+}
+
+}  // namespace
+
+TEST(PartGaps, UprightTrianglesWhereTheirLongestEdgesMeet) {
+  // Two walls along x: a from 0 to 10 at heights 0 .. 5, b from 6 to 16
+  // standing 1 higher.
+  zpolygonrec a = triangle({0, 0, 0}, {10, 0, 0}, {0, 0, 5});
+  zpolygonrec b = triangle({6, 0, 1}, {16, 0, 1}, {16, 0, 6});
+  float low = 0, high = 0;
+  ASSERT_TRUE(partgap(&a, &b, 2, &low, &high));
+  // At x = 6 a spans 0 .. 2, b 1 .. 1; at x = 10 a spans 0 .. 0, b 1 .. 3.
+  EXPECT_NEAR(low, -1.0f, 1e-4f);
+  EXPECT_NEAR(high, 3.0f, 1e-4f);
+  // Apart they meet nowhere.
+  zpolygonrec far = triangle({20, 0, 1}, {30, 0, 1}, {30, 0, 6});
+  EXPECT_FALSE(partgap(&a, &far, 2, &low, &high));
+  // Mode 2 is for triangles only: the limits stay where they start.
+  zpolyedge edge{{0, 0}, {1, 0}, 0, 0, nullptr};
+  b.outline = &edge;
+  EXPECT_FALSE(partgap(&a, &b, 2, &low, &high));
+  EXPECT_EQ(low, 1e11f);
+  EXPECT_EQ(high, -1e11f);
+}
+
+TEST(PartGaps, AnUprightPolygonOverAFloor) {
+  // A wall over x 0 .. 10 at y = 5, its foot at z = 2, over a floor
+  // sloping up by 0.1 along x inside the square 2 .. 8.
+  zpolygonrec wall = triangle({0, 5, 2}, {10, 5, 2}, {0, 5, 7});
+  zpolygonrec floor = triangle({0, 0, 0}, {10, 0, 1}, {0, 10, 0});
+  zpolyedge e[4] = {{{2, 2}, {8, 2}, 0, 0, nullptr}, {{8, 2}, {8, 8}, 0, 0, nullptr},
+                    {{8, 8}, {2, 8}, 0, 0, nullptr}, {{2, 8}, {2, 2}, 0, 0, nullptr}};
+  for (int i = 0; i < 3; ++i) e[i].next = &e[i + 1];
+  floor.outline = e;
+  float low = 0, high = 0;
+  ASSERT_TRUE(partgap(&wall, &floor, 0, &low, &high));
+  // The floor at x = 2 and 8 is 0.2 and 0.8 high; the wall's foot there
+  // is at 2, its slanting top edge at 6 and 3. The upright edge at x = 0
+  // stays outside the floor.
+  EXPECT_NEAR(low, -5.8f, 1e-4f);
+  EXPECT_NEAR(high, -1.2f, 1e-4f);
+  ASSERT_TRUE(partgap(&wall, &floor, 1, &low, &high));
+  EXPECT_NEAR(low, 1.2f, 1e-4f);
+  EXPECT_NEAR(high, 5.8f, 1e-4f);
+  floor.outline = nullptr;
 }
