@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/chaincleanup.h"
 #include "core/fold/boxtree.h"
 #include "core/fold/displaydata.h"
@@ -15,7 +16,9 @@
 #include "core/geom/congruence.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -602,4 +605,36 @@ bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, f
     }
   }
   return measured;
+}
+
+bool findedgefrom(zfolddesign* design, const zfoldface* face, bool reverse, const float from[2], const float to[2],
+                  zgeomline* line) {
+  if (face == nullptr || face->outlineitems == nullptr) return false;
+  zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+  zholesec* others = buildfaceloops(design != nullptr ? design->caliper() : 0.0f, &copy);
+  CleanUpHoleSecStruct_impl(&others);
+  // Edges are looked at as cuts: creases and cuts merge alike.
+  for (zitem* i = copy; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) static_cast<zitemhdr*>(i)->typecode = 1;
+  mergeandclose(&copy, 0.005f, 0);
+  if (reverse) reverseitemlist(&copy);
+  const bool onepoint = from[0] == to[0] && from[1] == to[1];
+  const zitem* found = nullptr;
+  for (const zitem* i = copy; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || itemlength(i) <= 1.5f) continue;
+    const zcoord_tag a = startof(i), b = endof(i);
+    if (std::hypot(a.x - from[0], a.y - from[1]) > 0.1f) continue;
+    if (onepoint || std::hypot(b.x - to[0], b.y - to[1]) <= 0.1f) found = i;
+  }
+  if (found != nullptr && line != nullptr) *line = static_cast<const zlineitem*>(found)->geom;
+  idelitemlist_impl(&copy);
+  return found != nullptr;
+}
+
+zitem* partoutline(const zpolygonrec* p) {
+  if (p == nullptr) return nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zplanedge& e : planedges(p)) appenditemtail(newlinexy(e.x0, e.y0, e.x1, e.y1), &head, &tail);
+  return head;
 }

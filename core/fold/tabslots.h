@@ -101,3 +101,12 @@ struct zpolygonrec;
 // that is not, along a's outline within b's (mode 1 counts the other way,
 // for a caller that swapped them). True when a difference was measured.
 bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, float* high);
+struct zgeomline;
+// The last edge longer than 1.5 of the face's merged outline (reversed
+// with reverse) that starts within 0.1 of from and, unless from and to are
+// one point, ends within 0.1 of to; false when none does.
+bool findedgefrom(zfolddesign* design, const zfoldface* face, bool reverse, const float from[2], const float to[2],
+                  zgeomline* line);
+// The polygon's outline as line items in plan, or the three lines through
+// its corners for a triangle; the caller frees them.
+zitem* partoutline(const zpolygonrec* polygon);

@@ -375,3 +375,40 @@ TEST(PartGaps, AnUprightPolygonOverAFloor) {
   EXPECT_NEAR(high, 5.8f, 1e-4f);
   floor.outline = nullptr;
 }
+
+TEST(OutlineTests, EdgesFoundFromAPoint) {
+  zfolddesign design;
+  zfoldface face;
+  // The right side in two pieces merges into one edge; a short cut of 1
+  // is never taken.
+  face.outlineitems = polyline({{0, 0}, {10, 0}, {10, 4}, {10, 10}, {1, 10}, {0, 10}, {0, 0}});
+  struct Case {
+    bool reverse;
+    float from[2], to[2];
+    bool found;
+    float end[2];
+  } cases[] = {
+      {false, {10, 0}, {10, 10}, true, {10, 10}},
+      {false, {10.05f, 0}, {10.05f, 0}, true, {10, 10}},  // any end
+      {false, {10, 0}, {10, 4}, false, {}},
+      {true, {10, 10}, {10, 0}, true, {10, 0}},
+      {false, {1, 10}, {0, 10}, false, {}},
+      {false, {5, 5}, {5, 5}, false, {}},
+  };
+  for (const Case& c : cases) {
+    zgeomline line{};
+    EXPECT_EQ(findedgefrom(&design, &face, c.reverse, c.from, c.to, &line), c.found) << c.from[0] << "," << c.from[1];
+    if (!c.found) continue;
+    EXPECT_NEAR(line.endx, c.end[0], 1e-4f);
+    EXPECT_NEAR(line.endy, c.end[1], 1e-4f);
+  }
+  idelitemlist_impl(&face.outlineitems);
+
+  zpolygonrec tri{};
+  tri.corners[1] = {4, 0, 1};
+  tri.corners[2] = {0, 3, 2};
+  zitem* o = partoutline(&tri);
+  EXPECT_EQ(countlist(o), 3);
+  EXPECT_NEAR(listlength(o), 12.0f, 1e-4f);
+  idelitemlist_impl(&o);
+}
