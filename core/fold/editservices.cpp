@@ -6,6 +6,7 @@
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/tabslots.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
@@ -89,8 +90,7 @@ float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* fa
     float best = 1e30f;
     for (const zitem* o = face->outlineitems; o != nullptr; o = o->next) {
       zcoord_tag q{};
-      float at = 0.0f;
-      best = std::fmin(best, nearestonitem(o, m, &q, &at));
+      best = std::fmin(best, pointitemdistance(o, m, &q));
     }
     if (best <= distance) total += itemlength(i);
   }

@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/tabslots.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -51,8 +52,7 @@ float distancetolist(const zitem* list, zcoord_tag p, const zitem** nearest = nu
   float best = 1e30f;
   for (const zitem* i = list; i != nullptr; i = i->next) {
     zcoord_tag q{};
-    float at = 0.0f;
-    const float d = nearestonitem(i, p, &q, &at);
+    const float d = pointitemdistance(i, p, &q);
     if (d < best) {
       best = d;
       if (nearest != nullptr) *nearest = i;
@@ -69,8 +69,7 @@ zcoord_tag middle(const zitem* item) {
 
 float distancetoitem(const zitem* item, zcoord_tag p) {
   zcoord_tag q{};
-  float at = 0.0f;
-  return nearestonitem(item, p, &q, &at);
+  return pointitemdistance(item, p, &q);
 }
 
 // Collects the rebuilt loops' work lists and frees them however the test

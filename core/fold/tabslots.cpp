@@ -111,8 +111,7 @@ float chaindistance(const zitem* chain, zcoord_tag p, zcoord_tag* nearest) {
   float best = 1e30f;
   for (const zitem* i = chain; i != nullptr; i = i->next) {
     zcoord_tag q{};
-    float at = 0.0f;
-    const float d = nearestonitem(i, p, &q, &at);
+    const float d = pointitemdistance(i, p, &q);
     if (d < best) {
       best = d;
       if (nearest != nullptr) *nearest = q;
@@ -274,8 +273,7 @@ bool nearloops(const zitemgroup* loops, const float point[2]) {
     float best = 1e30f;
     for (const zitem* i = g->items; i != nullptr; i = i->next) {
       zcoord_tag q{};
-      float at = 0.0f;
-      const float d = nearestonitem(i, p, &q, &at);
+      const float d = pointitemdistance(i, p, &q);
       if (d < best) {
         best = d;
         nearest = i;
@@ -637,4 +635,36 @@ zitem* partoutline(const zpolygonrec* p) {
   zitem* tail = nullptr;
   for (const zplanedge& e : planedges(p)) appenditemtail(newlinexy(e.x0, e.y0, e.x1, e.y1), &head, &tail);
   return head;
+}
+
+float pointitemdistance(const zitem* item, const zcoord_tag& p, zcoord_tag* nearest) {
+  zcoord_tag q{};
+  float best = 1e30f;
+  if (item->type == ITEM_LINE) {
+    float at = 0.0f;
+    best = nearestonitem(item, p, &q, &at);
+  } else {
+    constexpr int kSteps = 32;
+    zcurveseg seg;
+    itemgeom(item, &seg);
+    zcoord_tag prev{};
+    curvepoint(&seg, 0.0f, &prev);
+    for (int k = 1; k <= kSteps; ++k) {
+      zcoord_tag cur{};
+      curvepoint(&seg, static_cast<float>(k) / kSteps, &cur);
+      const float dx = cur.x - prev.x, dy = cur.y - prev.y;
+      const float l2 = dx * dx + dy * dy;
+      float t = l2 > 0.0f ? ((p.x - prev.x) * dx + (p.y - prev.y) * dy) / l2 : 0.0f;
+      t = std::fmin(1.0f, std::fmax(0.0f, t));
+      const zcoord_tag c{prev.x + t * dx, prev.y + t * dy};
+      const float d = std::hypot(p.x - c.x, p.y - c.y);
+      if (d < best) {
+        best = d;
+        q = c;
+      }
+      prev = cur;
+    }
+  }
+  if (nearest != nullptr) *nearest = q;
+  return best;
 }

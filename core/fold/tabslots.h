@@ -110,3 +110,7 @@ bool findedgefrom(zfolddesign* design, const zfoldface* face, bool reverse, cons
 // The polygon's outline as line items in plan, or the three lines through
 // its corners for a triangle; the caller frees them.
 zitem* partoutline(const zpolygonrec* polygon);
+struct zcoord_tag;
+// The distance of the point from the item and the item's nearest point;
+// a curve that is not a line or an arc is measured along points on it.
+float pointitemdistance(const zitem* item, const zcoord_tag& p, zcoord_tag* nearest);
