@@ -36,22 +36,15 @@ Mesh ringmesh() {
 
 class FaceTest : public FoldDocTest {
  protected:
-  void TearDown() override {
-    for (zholesec* h : holes_) {
-      idelitemlist_impl(&h->items);
-      delete h;
-    }
-    FoldDocTest::TearDown();
-  }
+  // The face owns the hole and frees it with the design.
   void addhole(zfoldface* face, zitem* items) {
-    zholesec* h = new zholesec{};
+    zholesec* h = nullptr;
+    newloop(&h);
     h->items = items;
     h->cls = 2;
     h->next = face->loops;
     face->loops = h;
-    holes_.push_back(h);
   }
-  std::vector<zholesec*> holes_;
 };
 
 }  // namespace
