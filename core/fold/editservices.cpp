@@ -8,9 +8,11 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 
 using namespace vec3;
 
@@ -95,4 +97,20 @@ float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* fa
     if (best <= distance) total += itemlength(i);
   }
   return total;
+}
+
+void mergededge(const zfoldface* face, const zitem* item, zgeomline* line) {
+  if (item == nullptr || line == nullptr) return;
+  if (item->type == ITEM_LINE) *line = static_cast<const zlineitem*>(item)->geom;
+  if (face == nullptr || face->outlineitems == nullptr) return;
+  zitem* merged = icopyitemlist_impl(face->outlineitems, nullptr);
+  mergeandclose(&merged, 0.01f, 0);
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  for (const zitem* i = merged; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && pointitemdistance(i, m, nullptr) <= 0.01f) {
+      *line = static_cast<const zlineitem*>(i)->geom;
+      break;
+    }
+  idelitemlist_impl(&merged);
 }

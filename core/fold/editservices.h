@@ -50,3 +50,6 @@ void extendline(const zgeomline* line, float d, zgeomline* out);
 // The length of the fold items of the list whose middles lie within the
 // distance of the face's outline.
 float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* face, float distance);
+// The line of the face's merged and closed outline that holds the item's
+// middle (within 0.01), else the item's own line.
+void mergededge(const zfoldface* face, const zitem* item, zgeomline* line);

@@ -1,5 +1,7 @@
 #include "core/fold/editservices.h"
 
+#include <cmath>
+
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -77,4 +79,25 @@ TEST_F(EditServicesTest, FoldLengthAlongTheOutline) {
   EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 4.5f), 14.0f);
   EXPECT_EQ(foldlengthonoutline(doc_, items, nullptr, 3.0f), 0.0f);
   idelitemlist_impl(&items);
+}
+
+TEST(EditServices, MergedEdgeOfAnItem) {
+  zfoldface face;
+  // The bottom in two pieces that merge into one line.
+  face.outlineitems = foldtest::outline({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zlineitem* piece = newlinexy(1, 0, 3, 0);
+  zgeomline line{};
+  mergededge(&face, piece, &line);
+  EXPECT_NEAR(std::fabs(line.endx - line.startx), 10.0f, 1e-4f);
+  EXPECT_NEAR(line.starty, 0.0f, 1e-5f);
+  // An item on no edge keeps its own line.
+  zlineitem* inside = newlinexy(2, 5, 8, 5);
+  mergededge(&face, inside, &line);
+  EXPECT_EQ(line.startx, 2.0f);
+  EXPECT_EQ(line.endx, 8.0f);
+  zitem* p = piece;
+  zitem* q = inside;
+  idelitemlist_impl(&p);
+  idelitemlist_impl(&q);
+  idelitemlist_impl(&face.outlineitems);
 }
