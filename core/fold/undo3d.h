@@ -172,7 +172,8 @@ zfolddesign* pairednewdesign(const std::vector<zreplacepair>& table, size_t firs
 void setbasefacenumbers(zdoc_tag* doc, z3dundostep* undo);
 // The fold entries of every undo and redo step take the design and its
 // fold nearest their own; their bend entries the design and its face at
-// their face's place.
+// their face's place. The folds and faces the entries name are read: call
+// it before the design they belonged to is freed.
 void repointundorefs(zdoc_tag* doc, zfolddesign* design);
 struct z3ddim;
 // Notes a dimension change in the step. Mode 3: a dimension just made
