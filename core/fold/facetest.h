@@ -8,8 +8,9 @@ struct zfoldface;
 // 0 sound; 1 a mesh triangle has an edge longer than the face's width plus
 // height; 3 the border of the mesh is not the face's outline (nor its
 // outline with its holes); 4 the mesh leaves a hole the face does not
-// have; 5 the face has a hole the mesh covers; 6 an edge changes length in folding by more than 9 % of its flat
-// length plus the board's allowance; 8 the face has no display node.
+// have; 5 the face has a hole the mesh covers; 6 an edge changes length in
+// folding by more than 9 % of its flat length plus the board's allowance;
+// 8 the face has no display node.
 int facetestface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // The first positive code over the design's faces in order, or 0.
 int facetestdesign(zdoc_tag* doc, zfolddesign* design);
