@@ -417,7 +417,7 @@ float iGetFoldAngle(zdoc_tag* doc, zview_tag* view) {
       else if ((bend.sides & 4) != 0) side = 3;
       if (side == 0) return 0.0f;
       float angle = 0.0f;
-      getbenddata(&bend, side, &angle);
+      getbenddata(state, &bend, side, &angle);
       return angle / kDegreesToRadians;
     });
   });

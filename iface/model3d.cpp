@@ -368,7 +368,7 @@ float iGetBendRadius(zdoc_tag* doc) {
     float reference = kPi;
     if (bend.hasbend != 0) {
       const int side = (bend.sides & 1) != 0 ? 1 : ((bend.sides & 2) != 0 ? 2 : 3);
-      length = getbenddata(&bend, side, &angle);
+      length = getbenddata(state, &bend, side, &angle);
       reference = angle >= 0.0f ? kPi : -kPi;
     }
     const float turn = reference - angle;

@@ -27,8 +27,7 @@ void keepinundo(z3dundostep* undo, z3dconlinerec* line, int kind) {
     delete line;
     return;
   }
-  undo->conlines.push_back({line, static_cast<int16_t>(kind), 1,
-                            {(line->flatstart[0] + line->flatend[0]) / 2, (line->flatstart[1] + line->flatend[1]) / 2}});
+  recordconline(undo, line, static_cast<int16_t>(kind), 1);
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "core/fold/editservices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/tabslots.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/chainutils.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 
 using namespace vec3;
 
@@ -63,4 +71,46 @@ float pointsegmentdistance(zpt3 s, zpt3 e, zpt3 p) {
   if (t <= 0.0f) return len(sub(p, s));
   if (t >= 1.0f) return len(sub(p, e));
   return len(sub(p, add(s, mul(d, t))));
+}
+
+void extendline(const zgeomline* line, float d, zgeomline* out) {
+  const float dx = line->endx - line->startx, dy = line->endy - line->starty;
+  const float l = std::hypot(dx, dy);
+  const float ux = l > 0.0f ? dx / l : 0.0f, uy = l > 0.0f ? dy / l : 0.0f;
+  const zcoord_tag a{line->startx - ux * d, line->starty - uy * d};
+  const zcoord_tag b{line->endx + ux * d, line->endy + uy * d};
+  makegeomline(&a, &b, out);
+}
+
+float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* face, float distance) {
+  if (face == nullptr) return 0.0f;
+  float total = 0.0f;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (!isfolditem(doc, i)) continue;
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    float best = 1e30f;
+    for (const zitem* o = face->outlineitems; o != nullptr; o = o->next) {
+      zcoord_tag q{};
+      best = std::fmin(best, pointitemdistance(o, m, &q));
+    }
+    if (best <= distance) total += itemlength(i);
+  }
+  return total;
+}
+
+void mergededge(const zfoldface* face, const zitem* item, zgeomline* line) {
+  if (item == nullptr || line == nullptr) return;
+  if (item->type == ITEM_LINE) *line = static_cast<const zlineitem*>(item)->geom;
+  if (face == nullptr || face->outlineitems == nullptr) return;
+  zitem* merged = icopyitemlist_impl(face->outlineitems, nullptr);
+  mergeandclose(&merged, 0.01f, 0);
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  for (const zitem* i = merged; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && pointitemdistance(i, m, nullptr) <= 0.01f) {
+      *line = static_cast<const zlineitem*>(i)->geom;
+      break;
+    }
+  idelitemlist_impl(&merged);
 }

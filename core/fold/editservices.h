@@ -41,3 +41,15 @@ zpt3 pointplus3(zpt3 p, zpt3 u, zpt3 v, zpt3 w, float a, float b, float c);
 float pointlinearea(zpt3 a, zpt3 b, zpt3 v);
 // Distance of p from the segment, to the nearer end beyond it.
 float pointsegmentdistance(zpt3 start, zpt3 end, zpt3 p);
+
+struct zgeomline;
+struct zitem;
+struct zfoldface;
+// The straight line from d before the line's start to d beyond its end.
+void extendline(const zgeomline* line, float d, zgeomline* out);
+// The length of the fold items of the list whose middles lie within the
+// distance of the face's outline.
+float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* face, float distance);
+// The line of the face's merged and closed outline that holds the item's
+// middle (within 0.01), else the item's own line.
+void mergededge(const zfoldface* face, const zitem* item, zgeomline* line);

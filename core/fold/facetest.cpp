@@ -1,10 +1,225 @@
 #include "core/fold/facetest.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "core/fold/chaincleanup.h"
 #include "core/fold/displaydata.h"
+#include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/tabslots.h"
+#include "core/geom/curves.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+
+namespace {
+
+// Twice the signed area and the length of a closed chain of items, read
+// through points along each item.
+void chainmeasure(const zitem* items, float* area, float* length) {
+  double sum = 0.0;
+  float len = 0.0f;
+  zcoord_tag first{}, prev{};
+  bool any = false;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    len += itemlength(i);
+    zcurveseg seg;
+    itemgeom(i, &seg);
+    for (int k = 0; k <= 8; ++k) {
+      zcoord_tag p{};
+      curvepoint(&seg, k / 8.0f, &p);
+      if (!any) {
+        first = prev = p;
+        any = true;
+        continue;
+      }
+      sum += static_cast<double>(prev.x) * p.y - static_cast<double>(p.x) * prev.y;
+      prev = p;
+    }
+  }
+  if (any) sum += static_cast<double>(prev.x) * first.y - static_cast<double>(first.x) * prev.y;
+  *area = static_cast<float>(0.5 * sum);
+  *length = len;
+}
+
+float distancetolist(const zitem* list, zcoord_tag p, const zitem** nearest = nullptr) {
+  float best = 1e30f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const float d = pointitemdistance(i, p, &q);
+    if (d < best) {
+      best = d;
+      if (nearest != nullptr) *nearest = i;
+    }
+  }
+  return best;
+}
+
+zcoord_tag middle(const zitem* item) {
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  return m;
+}
+
+float distancetoitem(const zitem* item, zcoord_tag p) {
+  zcoord_tag q{};
+  return pointitemdistance(item, p, &q);
+}
+
+// Collects the rebuilt loops' work lists and frees them however the test
+// ends.
+struct zworkloops {
+  std::vector<zitem*> loops;
+  ~zworkloops() {
+    for (zitem*& l : loops) idelitemlist_impl(&l);
+  }
+};
+
+// The closed chains of the mesh's border: every triangle edge that no
+// other triangle shares, joined end to end. Points are matched by place so
+// that split vertices still join.
+void meshborderloops(const zfacemesh* mesh, std::vector<zitem*>* out) {
+  using key = std::pair<int64_t, int64_t>;
+  const int n = mesh->npoints;
+  auto keyof = [&](int i) {
+    return key{std::llround(mesh->points[2 * i] * 1000.0), std::llround(mesh->points[2 * i + 1] * 1000.0)};
+  };
+  std::map<std::pair<key, key>, int> uses;
+  std::map<std::pair<key, key>, std::pair<int, int>> ends;
+  for (int t = 0; t < mesh->ntriangles; ++t)
+    for (int e = 0; e < 3; ++e) {
+      const int a = mesh->triangles[3 * t + e], b = mesh->triangles[3 * t + (e + 1) % 3];
+      if (a < 0 || b < 0 || a >= n || b >= n) continue;
+      key ka = keyof(a), kb = keyof(b);
+      if (ka == kb) continue;
+      if (kb < ka) std::swap(ka, kb);
+      ++uses[{ka, kb}];
+      ends[{ka, kb}] = {a, b};
+    }
+  std::multimap<key, std::pair<key, key>> at;  // a point and the border edges meeting it
+  std::map<std::pair<key, key>, bool> used;
+  for (const auto& [edge, count] : uses) {
+    if (count != 1) continue;
+    at.insert({edge.first, edge});
+    at.insert({edge.second, edge});
+    used[edge] = false;
+  }
+  for (auto& [edge, done] : used) {
+    if (done) continue;
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    key from = edge.first;
+    std::pair<key, key> cur = edge;
+    while (true) {
+      used[cur] = true;
+      const std::pair<int, int> ab = ends[cur];
+      int a = ab.first, b = ab.second;
+      if (keyof(a) != from) std::swap(a, b);
+      appenditemtail(newlinexy(mesh->points[2 * a], mesh->points[2 * a + 1], mesh->points[2 * b], mesh->points[2 * b + 1]),
+                     &head, &tail);
+      from = keyof(b);
+      bool found = false;
+      auto range = at.equal_range(from);
+      for (auto it = range.first; it != range.second; ++it)
+        if (!used[it->second]) {
+          cur = it->second;
+          found = true;
+          break;
+        }
+      if (!found) break;
+    }
+    out->push_back(head);
+  }
+}
+
+}  // namespace
+
+bool loopsagree(const zitem* a, const zitem* b, float t, zdoc_tag* foldsof) {
+  if (a == nullptr || b == nullptr) return a == nullptr && b == nullptr;
+  const zitem* last = a;
+  while (last->next != nullptr) last = last->next;
+  const zitem* prev = last;
+  for (const zitem* i = a; i != nullptr; prev = i, i = i->next) {
+    if (itemlength(i) <= 2 * t) continue;
+    const zcoord_tag m = middle(i);
+    const zitem* near = nullptr;
+    const float d = distancetolist(b, m, &near);
+    if (d <= 0.005f || d <= t) continue;
+    if (foldsof != nullptr && near != nullptr && isfolditem(foldsof, near)) continue;
+    // A middle near its own neighbours sits in a corner the other list
+    // cuts short.
+    const zitem* next = i->next != nullptr ? i->next : a;
+    if (distancetoitem(prev, m) > 0.02f && distancetoitem(next, m) > 0.02f && d > 2.1f * t) return false;
+  }
+  for (const zitem* i = b; i != nullptr; i = i->next) {
+    if (itemlength(i) <= 2 * t || (foldsof != nullptr && isfolditem(foldsof, i))) continue;
+    const zcoord_tag m = middle(i);
+    const float d = distancetolist(a, m);
+    if (d > 0.005f && d > 2.1f * t) return false;
+  }
+  return true;
+}
+
+int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, const zfacemesh* mesh) {
+  if (design == nullptr || face == nullptr || mesh == nullptr || mesh->triangles == nullptr || mesh->points == nullptr)
+    return 0;
+  const float t = 0.6f * design->caliper() + 0.1f;
+  zworkloops rebuilt;
+  meshborderloops(mesh, &rebuilt.loops);
+  if (rebuilt.loops.empty()) return 0;
+  // The longest is the outer outline, the others holes.
+  size_t outer = 0;
+  float longest = -1.0f;
+  for (size_t k = 0; k < rebuilt.loops.size(); ++k) {
+    const float l = listlength(rebuilt.loops[k]);
+    if (l > longest) {
+      longest = l;
+      outer = k;
+    }
+  }
+  // The mesh runs on over the bend strips beside the folds, by as much as
+  // the bend takes: along a fold only the cut edges are held to the
+  // outline.
+  const zitem* outline = face->outlineitems;
+  if (!loopsagree(rebuilt.loops[outer], outline, t, doc)) {
+    bool agreed = false;
+    if (face->loops != nullptr) {
+      zworkloops joined;
+      zitem* tail = nullptr;
+      joined.loops.push_back(icopyitemlist_impl(outline, &tail));
+      for (const zholesec* h = face->loops; h != nullptr; h = h->next) {
+        zitem* copy = icopyitemlist_impl(h->items, nullptr);
+        iappitemlist_impl(copy, &joined.loops[0]);
+      }
+      agreed = loopsagree(rebuilt.loops[outer], joined.loops[0], t, doc);
+    }
+    if (!agreed) return 3;
+  }
+  for (size_t k = 0; k < rebuilt.loops.size(); ++k) {
+    if (k == outer) continue;
+    bool matched = false;
+    for (const zholesec* h = face->loops; h != nullptr && !matched; h = h->next)
+      matched = loopsagree(rebuilt.loops[k], h->items, t);
+    float area = 0.0f, length = 0.0f;
+    chainmeasure(rebuilt.loops[k], &area, &length);
+    if (!matched && std::fabs(area) > length * t) return 4;
+  }
+  for (const zholesec* h = face->loops; h != nullptr; h = h->next) {
+    bool matched = false;
+    for (size_t k = 0; k < rebuilt.loops.size() && !matched; ++k)
+      matched = k != outer && loopsagree(rebuilt.loops[k], h->items, t);
+    float area = 0.0f, length = 0.0f;
+    chainmeasure(h->items, &area, &length);
+    if (!matched && std::fabs(area) > length * t) return 5;
+  }
+  return 0;
+}
 
 int facetestface(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   const zfacenode* node = makerefnew(doc, design, face);
@@ -34,6 +249,8 @@ int facetestface(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
           break;
         }
       }
+    // The border the mesh covers must be the face's outline and holes.
+    if (code == 0) code = meshoutlinecode(doc, design, face, mesh);
     if (code == 0 && node != nullptr && node->positions != nullptr) {
       for (int k = 0; k < mesh->ntriangles && code == 0; ++k)
         for (int e = 0; e < 3; ++e) {

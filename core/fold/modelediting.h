@@ -13,7 +13,9 @@ struct zitemtree;
 void make3dimagesec(zdoc_tag* doc, zview_tag* view, int flag, zitemtree** section, int* mode);
 
 int checkConvertTo3D(z3dtestdata* test);
-float getbenddata(const z3dbendsel* bend, int side, float* angle);
+// The width of the selected bend's segment (1 to 3) and its angle (pi
+// when the bend's face has no bend data); 0 without one.
+float getbenddata(const z3dstate* state, const z3dbendsel* bend, int side, float* angle);
 int iCompareDesign_impl(zdoc_tag* doc, zview_tag* view, zitemtree* tree, const char* name);
 zfolddesign* iGetCompareFaces_impl(zdoc_tag* doc, zcomparerec* compare);
 int iReplace3dDesign_impl(zdoc_tag* doc, const char* name);

@@ -5,10 +5,6 @@
 #include "core/lang/message.h"
 
 
-float getbenddata(const z3dbendsel*, int, float*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
 zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
   setmsg("NOTIMP");

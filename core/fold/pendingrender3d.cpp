@@ -143,3 +143,5 @@ const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+void add3ddimssection(zdoc_tag*, const z3dcamera*, int, int, zitemtree*) { setmsg("NOTIMP"); }

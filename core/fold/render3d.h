@@ -239,3 +239,8 @@ void prepareframeviews(zdoc_tag* doc, zview_tag* view, int use);
 // The renderer's textures of a design's print side (1 outside, 2 inside)
 // made again after its print picture changed.
 void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);
+// The 3D dimensions and the shown bounding box of the view as a section
+// "DIMS" under the parent, projected for a picture of width x height.
+struct z3dcamera;
+struct zitemtree;
+void add3ddimssection(zdoc_tag* doc, const z3dcamera* camera, int width, int height, zitemtree* parent);

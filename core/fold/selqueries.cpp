@@ -1,11 +1,16 @@
 #include "core/fold/selqueries.h"
 
 #include <cmath>
+#include <vector>
 
+#include "core/fold/bentface.h"
 #include "core/fold/boxtree.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 
@@ -120,4 +125,252 @@ int iIsSolidsSelected_impl(zdoc_tag* doc) {
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr) kinds |= hassolid(n->design) ? 2 : 1;
   return kinds;
+}
+
+namespace {
+
+constexpr float kPiSeg = 3.14159265f;
+
+zfolddesign* designat(const z3dstate* s, int n) {
+  if (s == nullptr || n < 1) return nullptr;
+  zfolddesign* d = s->designlist;
+  for (int i = 1; d != nullptr && i < n; ++i) d = d->next;
+  return d;
+}
+
+}  // namespace
+
+float bendsegment(const zfoldface* face, int segment, float* angle) {
+  float a = kPiSeg;
+  float width = 0.0f;
+  if (face != nullptr && face->benddata != nullptr) {
+    const float whole = std::fabs(face->benddata->width);
+    width = whole;
+    if (const float* r = face->bendrecord; r != nullptr) {  // D, E, A, B, C
+      if (segment <= 1) {
+        width = r[0] < 0.005f ? whole : r[0];
+        a = r[2];
+      } else if (segment == 2) {
+        width = r[1] - r[0];
+        a = r[3];
+      } else {
+        width = whole - r[1];
+        a = r[4];
+      }
+    }
+  }
+  if (angle != nullptr) *angle = a;
+  return width;
+}
+
+zfoldface* selectedbendface(const z3dstate* s, const z3dbendsel* bend) {
+  if (s == nullptr) return nullptr;
+  if (!s->bendselection.empty() && s->bendselection.front().face != nullptr) return s->bendselection.front().face;
+  if (bend == nullptr) return nullptr;
+  const zfolddesign* d = designat(s, bend->design);
+  if (d == nullptr || bend->fold < 1) return nullptr;
+  const zfold* f = d->foldlist;
+  for (int i = 1; f != nullptr && i < bend->fold; ++i) f = f->masterlink;
+  if (f == nullptr) return nullptr;
+  if (f->firstface != nullptr && f->firstface->benddata != nullptr) return f->firstface;
+  if (f->secondface != nullptr && f->secondface->benddata != nullptr) return f->secondface;
+  return f->firstface;
+}
+
+float getbenddata(const z3dstate* state, const z3dbendsel* bend, int side, float* angle) {
+  if (angle != nullptr) *angle = kPiSeg;
+  const zfoldface* face = selectedbendface(state, bend);
+  if (face == nullptr) return 0.0f;
+  return bendsegment(face, side, angle);
+}
+
+namespace {
+
+float designsize(const zfolddesign* d) {
+  if (hassolid(d)) return 2.0f * d->vertexdata->radius;
+  const zfolddesign* m = d->masterp != nullptr ? d->masterp : d;
+  if (m->facesection == nullptr) return 0.0f;
+  const zsize_tag& e = m->facesection->extent;
+  return (e.xmax - e.xmin) + (e.ymax - e.ymin);
+}
+
+}  // namespace
+
+void largestdesignframe(zfolddesign* first, zfolddesign* last, bool offstage, zmatrix3d* frame) {
+  const zfolddesign* best = nullptr;
+  float bestsize = 0.0f;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    if (offstage || d->invisible == 0) {
+      const float s = designsize(d);
+      if (best == nullptr || s > bestsize) {
+        best = d;
+        bestsize = s;
+      }
+    }
+    if (d == last) break;
+  }
+  if (best != nullptr) orthoframe(best, frame);
+}
+
+void largestselframe(zdoc_tag* doc, zmatrix3d* frame) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  const zfolddesign* best = nullptr;
+  float bestsize = 0.0f;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    if (n->design == nullptr) continue;
+    const float size = designsize(n->design);
+    if (best == nullptr || size > bestsize) {
+      best = n->design;
+      bestsize = size;
+    }
+  }
+  if (best != nullptr) orthoframe(best, frame);
+}
+
+zfolddesign** originaldesigns(zfolddesign* first, int* count) {
+  std::vector<zfolddesign*> kept;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    if (hassolid(d)) {
+      bool seen = false;
+      for (const zfolddesign* k : kept) seen = seen || k->vertexdata == d->vertexdata;
+      if (!seen) kept.push_back(d);
+    } else if (d->masterp == nullptr || d->masterp == d) {
+      kept.push_back(d);
+    }
+  }
+  if (count != nullptr) *count = static_cast<int>(kept.size());
+  if (kept.empty()) return nullptr;
+  zfolddesign** out = new zfolddesign*[kept.size()];
+  for (size_t i = 0; i < kept.size(); ++i) out[i] = kept[i];
+  return out;
+}
+
+bool conlineselected(zdoc_tag* doc, const void* line) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || line == nullptr) return false;
+  for (const zselnode3d* list : s->conlinesel)
+    for (const zselnode3d* n = list; n != nullptr; n = n->next)
+      if (n->second == line) return true;
+  return false;
+}
+
+int nearestpointindex(zpt3 p, const zpt3* points, int count) {
+  int best = 0;
+  float bestd = 1e30f;
+  for (int i = 0; i < count; ++i) {
+    const zpt3 d = vec3::sub(points[i], p);
+    if (samepoint3d(points[i], p)) return i;
+    const float l = vec3::dot(d, d);
+    if (l < bestd) {
+      bestd = l;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int designselstate(zdoc_tag* doc, const zfolddesign* d) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || d == nullptr) return 0;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    if (n->design == d && (n->second == nullptr || !hassolid(d))) return 1;
+    if (n->design != nullptr && n->design != d && n->second != nullptr && hassolid(d) &&
+        n->design->vertexdata == d->vertexdata)
+      return 2;
+  }
+  return 0;
+}
+
+std::vector<int> numberselected(zdoc_tag* doc, int count, int start) {
+  std::vector<int> out(static_cast<size_t>(count < 0 ? 0 : count) + 1, 0);
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  int next = start;
+  int i = 1;
+  for (const zfolddesign* d = s != nullptr ? s->designlist : nullptr; d != nullptr && i <= count; d = d->next, ++i)
+    if (designselstate(doc, d) != 0) out[static_cast<size_t>(i)] = ++next;
+  return out;
+}
+
+std::vector<const zdesignrange*> selectedranges(zdoc_tag* doc) {
+  std::vector<const zdesignrange*> out;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->ranges == nullptr) return out;
+  int i = 1;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next, ++i) {
+    if (designselstate(doc, d) == 0) continue;
+    for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+      if (i < r->first || i > r->last) continue;
+      bool seen = false;
+      for (const zdesignrange* k : out) seen = seen || k == r;
+      if (!seen) out.push_back(r);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Widens e by the extent of one design; false when the design gave none.
+void addextent(zdoc_tag* doc, zfolddesign* d, const float* transform, float e[6], bool* any) {
+  float b[6];
+  designextent3d(doc, d, d, true, transform, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  if (b[0] > b[3]) return;
+  for (int i = 0; i < 3; ++i) {
+    e[i] = *any ? std::fmin(e[i], b[i]) : b[i];
+    e[3 + i] = *any ? std::fmax(e[3 + i], b[3 + i]) : b[3 + i];
+  }
+  *any = true;
+}
+
+bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], bool wholesolidsonly) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  bool folded = false, solids = false;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr) (hassolid(n->design) ? solids : folded) = true;
+  const bool mixed = folded && solids;
+  bool any = false;
+  std::vector<const zfolddesign*> done;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    zfolddesign* d = n->design;
+    if (d == nullptr) continue;
+    bool seen = false;
+    for (const zfolddesign* k : done) seen = seen || k == d;
+    if (seen) continue;
+    if (wholesolidsonly && !mixed && hassolid(d)) {
+      // A solid counts only when some node selects it whole.
+      bool whole = false;
+      for (const zselnode3d* m = s->designselection; m != nullptr; m = m->next)
+        whole = whole || (m->design == d && m->second == nullptr);
+      if (!whole) continue;
+    }
+    done.push_back(d);
+    addextent(doc, d, transform, extent, &any);
+  }
+  return any;
+}
+
+}  // namespace
+
+bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]) {
+  return selectedextent(doc, transform, extent, false);
+}
+
+bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
+  if (frame != nullptr) *frame = kIdentity3d;
+  return selectedextent(doc, nullptr, extent, true);
+}
+
+int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
+  if (frame != nullptr) *frame = kIdentity3d;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  std::vector<const zfolddesign*> seen;
+  for (const zselnode3d* n = s != nullptr ? s->designselection : nullptr; n != nullptr; n = n->next) {
+    bool known = n->design == nullptr;
+    for (const zfolddesign* k : seen) known = known || k == n->design;
+    if (!known) seen.push_back(n->design);
+  }
+  if (!seen.empty()) selectedextent(doc, nullptr, extent, false);
+  return static_cast<int>(seen.size());
 }

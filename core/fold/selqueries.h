@@ -2,12 +2,15 @@
 // selection.
 #pragma once
 
+#include <vector>
+
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
 struct zdoc_tag;
 struct zfolddesign;
 struct zselnode3d;
+struct zdesignrange;
 
 // The rotation is a signed permutation of the axes.
 bool isaxisaligned(const zmatrix3d& rotation);
@@ -22,3 +25,52 @@ int axisofvector(zpt3 v);
 void unitaxis(int axis, zpt3* v);
 // pi minus the angle between a and b, negated with the flag.
 float turnangle(bool negate, zpt3 a, zpt3 b);
+
+struct zfoldface;
+struct z3dstate;
+struct z3dbendsel;
+struct zselnode3d;
+struct zdesignrange;
+
+// The width of segment 1, 2 or 3 of a bend zone and its fold angle (pi
+// flat): without bend data 0 and pi; without a segment record the whole
+// width, flat.
+float bendsegment(const zfoldface* face, int segment, float* angle);
+// The face whose bend the selection names: the first face of the bend
+// segment selection, else the face with bend data of the selected fold.
+zfoldface* selectedbendface(const z3dstate* state, const z3dbendsel* bend);
+// The frame of the largest design from first through last (off-stage
+// designs only with the flag): a solid counts twice its radius, a folded
+// design the width plus height of its master's design section.
+void largestdesignframe(zfolddesign* first, zfolddesign* last, bool offstage, zmatrix3d* frame);
+// The same over the selected designs.
+void largestselframe(zdoc_tag* doc, zmatrix3d* frame);
+// The designs that are their own master or carry a solid, each solid once
+// (its first design), in list order; the caller frees the array with
+// delete[]. None for none.
+zfolddesign** originaldesigns(zfolddesign* first, int* count);
+// True when the con-line is named by either con-line selection list.
+bool conlineselected(zdoc_tag* doc, const void* conline);
+// The index of a point equal to p within 0.005 on every axis, else of the
+// nearest one; count must be above 0.
+int nearestpointindex(zpt3 p, const zpt3* points, int count);
+// 1 when the design is selected (a node without part names it, or any
+// node when it has no solid), 2 when a part of another design on its solid
+// is, else 0; the first node that tells decides.
+int designselstate(zdoc_tag* doc, const zfolddesign* design);
+// Element 0 is 0; element i (1 .. count) belongs to the i-th design: the
+// next number from start + 1 when it is selected, else 0.
+std::vector<int> numberselected(zdoc_tag* doc, int count, int start);
+// The state's design ranges that hold a selected design's number, each
+// once, in the order they were first met.
+std::vector<const zdesignrange*> selectedranges(zdoc_tag* doc);
+// The union of the 3D extents of the selected designs seen through the
+// transform (3x3 by rows, then a centre; none for none): minimum x, y, z,
+// then maximum x, y, z. False when nothing is selected.
+bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]);
+// The extent the view is fitted to: a solid of which only a part is
+// selected stays out unless folded designs and solids are selected
+// together. The frame is the identity. False when nothing counts.
+bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
+// Every selected design counted, in the identity frame: their number.
+int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);

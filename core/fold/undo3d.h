@@ -2,6 +2,7 @@
 // change, noted before they change it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -143,3 +144,49 @@ void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);
 // The design is noted as appended by the open step.
 void recordaddeddesign(z3dundostep* undo, zfolddesign* design);
+
+// ---- entries of the open step, copies and solids
+struct z3dmesh;
+struct z3dmodel;
+struct z3dconlinerec;
+struct zreplacepair;
+// The con-line joins the step's con-lines (flag 1: the step owns it) with
+// the middle of its flat ends, where its face is found again.
+void recordconline(z3dundostep* undo, z3dconlinerec* line, int16_t kind, int16_t flag);
+// The part's normals before they are computed again; nothing for a part
+// without normals.
+void recordsolidpart(z3dundostep* undo, int32_t model, int32_t part, const z3dmesh* mesh);
+// The part's normals are dropped and made smooth again.
+void recomputepartnormals(z3dmesh* part);
+// Every part's points moved by the transform; with normals its normals
+// turned with it.
+void transformsolid(const zmatrix3d& transform, bool normals, z3dmodel* solid);
+// The listed design sharing the design's solid, or without a solid its
+// master; *design becomes it, or stays when none is listed.
+void findcopypartner(const std::vector<zundodesign>& list, zfolddesign** design);
+// The new design of the last pair from first to end (exclusive) that
+// pairs the old design; none.
+zfolddesign* pairednewdesign(const std::vector<zreplacepair>& table, size_t first, size_t end,
+                             const zfolddesign* old);
+// Every design entry of the step takes its design's base face number.
+void setbasefacenumbers(zdoc_tag* doc, z3dundostep* undo);
+// The fold entries of every undo and redo step take the design and its
+// fold nearest their own; their bend entries the design and its face at
+// their face's place. The folds and faces the entries name are read: call
+// it before the design they belonged to is freed.
+void repointundorefs(zdoc_tag* doc, zfolddesign* design);
+struct z3ddim;
+// Notes a dimension change in the step. Mode 3: a dimension just made
+// (taking the step back deletes it again by its number); mode 1: a
+// dimension taken out, which the step now holds (the caller has unlinked
+// it, and it is freed here); other modes: a copy of a dimension about to
+// change. The dimension as the step holds it; none for mode 3 or without
+// a step.
+z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode);
+// Every design without a solid and without a master becomes its own
+// master, and takes its master's place in the list as its number.
+void setdesignpositions(zdoc_tag* doc);
+// In every design sharing the design's master, the folds on its copy of
+// the old face move to its copy of the new face (the first face, failing
+// that the second).
+void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldface, const zfoldface* newface);

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <cmath>
 
 #include "core/fold/conlines3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/replacedesign.h"
+#include "core/fold/smoothnormals.h"
 #include "core/fold/undo3d.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
@@ -132,4 +136,136 @@ int groupnumberfor(zdoc_tag* doc, const zfolddesign* design, const zfolddesign* 
     for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && d != other; d = d->next)
       highest = std::max<int>(highest, d->teargroup);
   return highest + 1;
+}
+
+void recordconline(z3dundostep* undo, z3dconlinerec* line, int16_t kind, int16_t flag) {
+  if (undo == nullptr || line == nullptr) return;
+  undo->conlines.push_back({line, kind, flag,
+                            {(line->flatstart[0] + line->flatend[0]) / 2, (line->flatstart[1] + line->flatend[1]) / 2}});
+}
+
+void recordsolidpart(z3dundostep* undo, int32_t model, int32_t part, const z3dmesh* mesh) {
+  if (undo == nullptr || mesh == nullptr || mesh->hasvectors == 0) return;
+  undo->parts.push_back({model, part, mesh->hasvectors, mesh->vectors});
+}
+
+void recomputepartnormals(z3dmesh* part) {
+  if (part == nullptr) return;
+  part->hasvectors = 0;
+  part->vectors.clear();
+  smoothnormals(part);
+}
+
+void transformsolid(const zmatrix3d& t, bool normals, z3dmodel* solid) {
+  if (solid == nullptr) return;
+  const float* m = t.m;
+  auto turn = [&](float* p, bool move) {
+    const float x = p[0], y = p[1], z = p[2];
+    for (int r = 0; r < 3; ++r) p[r] = m[r] * x + m[3 + r] * y + m[6 + r] * z + (move ? m[9 + r] : 0.0f);
+  };
+  for (z3dmesh& part : solid->meshes) {
+    for (size_t i = 0; i + 2 < part.vertices.size(); i += 3) turn(&part.vertices[i], true);
+    if (!normals || part.hasvectors == 0) continue;
+    for (size_t i = 0; i + 2 < part.vectors.size(); i += 3) {
+      float* n = &part.vectors[i];
+      turn(n, false);
+      const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (l > 1e-12f)
+        for (int r = 0; r < 3; ++r) n[r] /= l;
+    }
+  }
+}
+
+void findcopypartner(const std::vector<zundodesign>& list, zfolddesign** design) {
+  if (design == nullptr || *design == nullptr) return;
+  const zfolddesign* d = *design;
+  const zfolddesign* master = d->masterp != nullptr ? d->masterp : d;
+  for (const zundodesign& e : list) {
+    const zfolddesign* c = e.design;
+    if (c == nullptr || c == d) continue;
+    const bool partner = d->vertexdata != nullptr ? c->vertexdata == d->vertexdata
+                                                  : (c->masterp != nullptr ? c->masterp : c) == master;
+    if (partner) {
+      *design = e.design;
+      return;
+    }
+  }
+}
+
+zfolddesign* pairednewdesign(const std::vector<zreplacepair>& table, size_t first, size_t end,
+                             const zfolddesign* old) {
+  zfolddesign* found = nullptr;
+  for (size_t i = first; i < end && i < table.size(); ++i)
+    if (table[i].old == old) found = table[i].fresh;
+  return found;
+}
+
+namespace {
+
+int facenumber(const zfolddesign* d, const zfoldface* face) {
+  int n = 1;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++n)
+    if (f == face) return n;
+  return 0;
+}
+
+}  // namespace
+
+void setbasefacenumbers(zdoc_tag* doc, z3dundostep* undo) {
+  (void)doc;
+  if (undo == nullptr) return;
+  for (zundodesign& e : undo->designs)
+    if (e.design != nullptr) e.baseface = facenumber(e.design, e.design->basefacep);
+}
+
+void repointundorefs(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  for (z3dundostep* head : {doc->foldmodel->undohead, doc->foldmodel->redohead})
+    for (z3dundostep* u = head; u != nullptr; u = u->next) {
+      for (zundoangle& e : u->angles) {
+        e.design = design;
+        if (design->foldlist != nullptr && e.fold != nullptr) e.fold = nearestfoldto(design, e.fold);
+      }
+      for (zundobend& b : u->bends) {
+        if (b.face == nullptr) continue;
+        if (zfoldface* f = matchitembyplace(b.face, design->facelist); f != nullptr) {
+          b.design = design;
+          b.face = f;
+        }
+      }
+    }
+}
+
+z3ddim* recorddimchange(z3dundostep* undo, z3ddim* dim, int mode) {
+  if (undo == nullptr || dim == nullptr) return nullptr;
+  zdimundo entry;
+  entry.kind = mode == 3 ? 1 : mode == 1 ? 2 : 3;
+  entry.dim = *dim;
+  undo->dims.push_back(entry);
+  if (mode == 1) delete dim;
+  return mode == 3 ? nullptr : &undo->dims.back().dim;
+}
+
+void setdesignpositions(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->vertexdata != nullptr) continue;
+    if (d->masterp == nullptr) d->masterp = d;
+    d->designnumber = getdesignnumber(doc, d->masterp);
+  }
+}
+
+void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldface, const zfoldface* newface) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if ((d->masterp != nullptr ? d->masterp : d) != master) continue;
+    zfoldface* from = parallelface(design, d, oldface);
+    zfoldface* to = parallelface(design, d, newface);
+    if (from == nullptr || to == nullptr) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface == from) f->firstface = to;
+      else if (f->secondface == from) f->secondface = to;
+    }
+  }
 }

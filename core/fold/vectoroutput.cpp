@@ -171,6 +171,12 @@ int iOutputVectorDesign_impl(zdoc_tag* doc, zview_tag* view, int mode, const cha
   fitvectorcamera(doc, s, &work, &W, &H);
   int result = 0;
   zitemtree* edges = iCalcEdgesBitmap_impl(doc, &work);
+  // The dimensions and the bounding box drawn over the view belong in the
+  // drawing too; a view that cannot give them gives no drawing.
+  if (edges != nullptr && (!s->dims3d.empty() || s->bboxflag != 0)) {
+    add3ddimssection(doc, &work.camera, W, H, edges);
+    if (!msgok()) ideletetree_impl(&edges);
+  }
   if (edges != nullptr) result = writeedgedesign(doc, edges, mode, file);
   s->edgemeshflag = savedflag;
   freeview(&work);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fold/bentface.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -351,6 +352,27 @@ TEST_F(Exports3d, BendRadiusAndFoldAngleOfTheSelectedBend) {
   s->selbend = z3dbendsel{1, 1, 1, 1, 0};
   EXPECT_EQ(iGetFoldAngle(&doc_, &view_), 0.0f);
   EXPECT_EQ(getcurdoc(), nullptr);
+  // A bend zone of width 2 whose first segment is the whole width: flat it
+  // has no radius, folded to 0.5 radians it has 2 / (pi - 0.5).
+  zbentface bent;
+  bent.width = -2.0f;
+  float segments[5] = {0.0f, 0.0f, 3.14159265f, 3.14159265f, 3.14159265f};
+  zfoldface face;
+  face.benddata = &bent;
+  face.bendrecord = segments;
+  s->bendselection.push_back({&face, nullptr, 1});
+  s->selbend = z3dbendsel{1, 1, 1, 1, 1};
+  EXPECT_EQ(iGetBendRadius(&doc_), 0.0f);
+  segments[2] = 0.5f;
+  EXPECT_NEAR(iGetBendRadius(&doc_), 2.0f / (3.14159265f - 0.5f), 1e-5f);
+  EXPECT_NEAR(iGetFoldAngle(&doc_, &view_), 0.5f / 0.01745329f, 1e-3f);
+  // The third segment runs from the second's end to the whole width.
+  segments[0] = 0.5f;
+  segments[1] = 1.5f;
+  segments[4] = -1.0f;
+  s->selbend.sides = 4;
+  EXPECT_NEAR(iGetBendRadius(&doc_), 0.5f / (-3.14159265f + 1.0f), 1e-5f);
+  s->bendselection.clear();
   EXPECT_EQ(iStartPlayAnimation(&doc_, &view_, 0, 0, 0, 0, 2, 2), 0);
 }
 

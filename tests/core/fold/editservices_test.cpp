@@ -1,5 +1,9 @@
 #include "core/fold/editservices.h"
 
+#include <cmath>
+
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -44,4 +48,56 @@ TEST(EditServices, FramesAndDistances) {
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {5, 2, 0}), 2.0f);
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {13, 4, 0}), 5.0f);
   EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {0, 0, 0}, {0, 3, 4}), 5.0f);
+}
+
+TEST(EditServices, ExtendedLines) {
+  zgeomline line{};
+  const zcoord_tag a{0, 0}, b{3, 4};
+  makegeomline(&a, &b, &line);
+  zgeomline out{};
+  extendline(&line, 5, &out);
+  EXPECT_NEAR(out.startx, -3.0f, 1e-5f);
+  EXPECT_NEAR(out.starty, -4.0f, 1e-5f);
+  EXPECT_NEAR(out.endx, 6.0f, 1e-5f);
+  EXPECT_NEAR(out.endy, 8.0f, 1e-5f);
+  EXPECT_NEAR(out.length, 15.0f, 1e-4f);
+}
+
+TEST_F(EditServicesTest, FoldLengthAlongTheOutline) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  // A crease along the right edge, a crease 4 inside, a cut along the top.
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  const float lines[3][5] = {{10, 0, 10, 10, 2}, {5, 2, 5, 6, 2}, {0, 10, 10, 10, 1}};
+  for (const auto& l : lines) {
+    zlineitem* line = newlinexy(l[0], l[1], l[2], l[3]);
+    line->typecode = static_cast<int16_t>(l[4]);
+    appenditemtail(line, &items, &tail);
+  }
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 0.1f), 10.0f);
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 3.0f), 10.0f);
+  EXPECT_FLOAT_EQ(foldlengthonoutline(doc_, items, d->facelist, 4.5f), 14.0f);
+  EXPECT_EQ(foldlengthonoutline(doc_, items, nullptr, 3.0f), 0.0f);
+  idelitemlist_impl(&items);
+}
+
+TEST(EditServices, MergedEdgeOfAnItem) {
+  zfoldface face;
+  // The bottom in two pieces that merge into one line.
+  face.outlineitems = foldtest::outline({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zlineitem* piece = newlinexy(1, 0, 3, 0);
+  zgeomline line{};
+  mergededge(&face, piece, &line);
+  EXPECT_NEAR(std::fabs(line.endx - line.startx), 10.0f, 1e-4f);
+  EXPECT_NEAR(line.starty, 0.0f, 1e-5f);
+  // An item on no edge keeps its own line.
+  zlineitem* inside = newlinexy(2, 5, 8, 5);
+  mergededge(&face, inside, &line);
+  EXPECT_EQ(line.startx, 2.0f);
+  EXPECT_EQ(line.endx, 8.0f);
+  zitem* p = piece;
+  zitem* q = inside;
+  idelitemlist_impl(&p);
+  idelitemlist_impl(&q);
+  idelitemlist_impl(&face.outlineitems);
 }

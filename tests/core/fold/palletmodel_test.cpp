@@ -226,6 +226,8 @@ TEST_F(TexturedPallet, BoardsShowTheWoodAndTheEndGrain) {
   // Now the document holds a pallet and takes no further load.
   EXPECT_EQ(findpalletdesign(doc_), p);
   EXPECT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(3, 1))), 4);
+  // Nor does the pallet check measure a load against it.
+  EXPECT_EQ(iCheckMakePallet_impl(doc_, write(palletfile(3, 1)), 1.0f, nullptr, nullptr, nullptr, nullptr), 4);
   EXPECT_TRUE(msgok());
 }
 

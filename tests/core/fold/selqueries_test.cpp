@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "core/fold/bentface.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -103,4 +105,161 @@ TEST(SelQueries, AxesAndAngles) {
   EXPECT_EQ(v.z, 1.0f);
   EXPECT_NEAR(turnangle(false, {1, 0, 0}, {0, 1, 0}), 1.5707964f, 1e-6f);
   EXPECT_NEAR(turnangle(true, {1, 0, 0}, {1, 0, 0}), -3.14159265f, 1e-6f);
+}
+
+TEST(SelQueries, BendSegmentsSplitTheBendWidth) {
+  constexpr float kPi = 3.14159265f;
+  zbentface bent;
+  bent.width = -6.0f;
+  zfoldface face;
+  float angle = 0.0f;
+  // No bend data: nothing wide, flat.
+  EXPECT_EQ(bendsegment(&face, 1, &angle), 0.0f);
+  EXPECT_EQ(angle, kPi);
+  face.benddata = &bent;
+  angle = 0.0f;
+  EXPECT_EQ(bendsegment(&face, 2, &angle), 6.0f);
+  EXPECT_EQ(angle, kPi);
+  float record[5] = {1.0f, 4.0f, 0.1f, 0.2f, 0.3f};
+  face.bendrecord = record;
+  struct Case {
+    float first;
+    int segment;
+    float width, angle;
+  } cases[] = {
+      {1.0f, 1, 1.0f, 0.1f},
+      {1.0f, 2, 3.0f, 0.2f},
+      {1.0f, 3, 2.0f, 0.3f},
+      // A first end at the start makes the first segment the whole bend.
+      {0.004f, 1, 6.0f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    record[0] = c.first;
+    EXPECT_FLOAT_EQ(bendsegment(&face, c.segment, &angle), c.width) << c.segment;
+    EXPECT_EQ(angle, c.angle) << c.segment;
+  }
+}
+
+TEST_F(SelQueriesTest, LargestDesignGivesTheFrame) {
+  zfolddesign* small = design({square(0, 0, 10)});
+  zfolddesign* big = design({square(0, 0, 10)});
+  zfolddesign* hidden = design({square(0, 0, 10)});
+  zitemtree secs[3]{};
+  secs[0].extent = {0, 10, 0, 10};
+  secs[1].extent = {0, 30, 0, 30};
+  secs[2].extent = {0, 90, 0, 90};
+  small->facesection = &secs[0];
+  big->facesection = &secs[1];
+  hidden->facesection = &secs[2];
+  hidden->invisible = 1;
+  small->facelist->facetransform.m[9] = 1;
+  big->facelist->facetransform.m[9] = 2;
+  hidden->facelist->facetransform.m[9] = 3;
+  zmatrix3d frame = kIdentity3d;
+  largestdesignframe(small, nullptr, false, &frame);
+  EXPECT_EQ(frame.m[9], 2.0f);
+  largestdesignframe(small, nullptr, true, &frame);
+  EXPECT_EQ(frame.m[9], 3.0f);
+  // The run stops at its last design.
+  largestdesignframe(small, small, true, &frame);
+  EXPECT_EQ(frame.m[9], 1.0f);
+  // A solid counts twice its radius and stands in its placement.
+  zvertexrecord points{};
+  points.radius = 50;
+  small->vertexdata = &points;
+  small->transform.m[9] = 9;
+  largestdesignframe(small, nullptr, false, &frame);
+  EXPECT_EQ(frame.m[9], 9.0f);
+  select(big);
+  largestselframe(doc_, &frame);
+  EXPECT_EQ(frame.m[9], 2.0f);
+  freesellist(&state()->designselection);
+
+  // Each solid once, by its first design, then the masters.
+  hidden->vertexdata = &points;
+  big->masterp = small;
+  int count = 0;
+  zfolddesign** originals = originaldesigns(state()->designlist, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(originals[0], small);
+  delete[] originals;
+  big->masterp = nullptr;
+  originals = originaldesigns(state()->designlist, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(originals[1], big);
+  delete[] originals;
+  EXPECT_EQ(originaldesigns(nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  small->vertexdata = hidden->vertexdata = nullptr;
+  small->facesection = big->facesection = hidden->facesection = nullptr;
+}
+
+TEST(SelQueries, NearestPointPrefersAnEqualOne) {
+  const zpt3 points[3] = {{0, 0, 0}, {5, 0, 0}, {5.004f, 0, 0}};
+  EXPECT_EQ(nearestpointindex({5.003f, 0, 0}, points, 3), 1);
+  EXPECT_EQ(nearestpointindex({1, 1, 0}, points, 3), 0);
+}
+
+TEST_F(SelQueriesTest, SelectedDesignsNumberedAndTheirRanges) {
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(0, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10)});
+  zfolddesign* d = design({square(0, 0, 10)});
+  zvertexrecord points{};
+  // c and d stand on one solid: a part of d selected names c too.
+  c->vertexdata = d->vertexdata = &points;
+  int part = 0;
+  select(b);
+  select(d, &part);
+  EXPECT_EQ(designselstate(doc_, a), 0);
+  EXPECT_EQ(designselstate(doc_, b), 1);
+  EXPECT_EQ(designselstate(doc_, c), 2);
+  // A part of a solid design does not select the design itself.
+  EXPECT_EQ(designselstate(doc_, d), 0);
+  EXPECT_EQ(numberselected(doc_, 4, 6), (std::vector<int>{0, 0, 7, 8, 0}));
+  EXPECT_EQ(numberselected(doc_, 2, 0), (std::vector<int>{0, 0, 1}));
+
+  EXPECT_TRUE(selectedranges(doc_).empty());
+  zdesignrange* r1 = new zdesignrange{1, 1, 0, nullptr};
+  zdesignrange* r2 = new zdesignrange{3, 4, 0, nullptr};
+  zdesignrange* r3 = new zdesignrange{2, 3, 0, nullptr};
+  r1->next = r2;
+  r2->next = r3;
+  state()->ranges = r1;
+  // Design 2 meets r3 first, then design 3 meets r2 and r3 again.
+  const std::vector<const zdesignrange*> ranges = selectedranges(doc_);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], r3);
+  EXPECT_EQ(ranges[1], r2);
+  freesellist(&state()->designselection);
+  c->vertexdata = d->vertexdata = nullptr;
+  while (state()->ranges != nullptr) {
+    zdesignrange* n = state()->ranges->next;
+    delete state()->ranges;
+    state()->ranges = n;
+  }
+}
+
+TEST_F(SelQueriesTest, ExtentOfTheSelection) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(20, 5, 10)});
+  float e[6] = {};
+  zmatrix3d frame{};
+  EXPECT_FALSE(selectionextent(doc_, nullptr, e));
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 0);
+  select(b);
+  ASSERT_TRUE(selectionextent(doc_, nullptr, e));
+  EXPECT_FLOAT_EQ(e[0], 20.0f);
+  EXPECT_FLOAT_EQ(e[4], 15.0f);
+  select(a);
+  select(b);  // named twice, counted once
+  ASSERT_TRUE(viewselectionextent(doc_, &frame, e));
+  EXPECT_EQ(frame.m[0], 1.0f);
+  EXPECT_FLOAT_EQ(e[0], 0.0f);
+  EXPECT_FLOAT_EQ(e[3], 30.0f);
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 2);
+  freesellist(&state()->designselection);
+  releasemasterdisplay(doc_, a);
+  releasemasterdisplay(doc_, b);
 }

@@ -1,6 +1,12 @@
 #include "core/fold/undo3d.h"
 
+#include "core/fold/camera3d.h"
+#include "core/fold/conlines3d.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/replacedesign.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -112,4 +118,159 @@ TEST_F(UndoEntriesTest, TearAwayGroupsAndTheirNumbers) {
   piece->invisible = 1;
   EXPECT_FALSE(groupshown(doc_, whole));
   EXPECT_FALSE(groupshown(doc_, fresh));
+}
+
+TEST_F(UndoEntriesTest, ConLinesAndSolidPartsRecorded) {
+  z3dundostep step;
+  z3dconlinerec* line = new z3dconlinerec{};
+  line->flatstart[0] = 2;
+  line->flatend[0] = 6;
+  line->flatend[1] = 4;
+  recordconline(&step, line, 1, 1);
+  recordconline(nullptr, line, 1, 0);
+  ASSERT_EQ(step.conlines.size(), 1u);
+  EXPECT_EQ(step.conlines[0].point[0], 4.0f);
+  EXPECT_EQ(step.conlines[0].point[1], 2.0f);
+
+  // A part without normals has nothing to take back.
+  z3dmesh part;
+  recordsolidpart(&step, 0, 3, &part);
+  EXPECT_TRUE(step.parts.empty());
+  part.hasvectors = 1;
+  part.vectors = {0, 0, 1};
+  recordsolidpart(&step, 2, 3, &part);
+  ASSERT_EQ(step.parts.size(), 1u);
+  EXPECT_EQ(step.parts[0].model, 2);
+  EXPECT_EQ(step.parts[0].part, 3);
+  EXPECT_EQ(step.parts[0].vectors, part.vectors);
+}
+
+TEST(UndoSolids, TransformMovesPointsAndTurnsNormals) {
+  z3dmodel solid;
+  z3dmesh part;
+  part.vertices = {1, 0, 0, 0, 2, 0};
+  part.hasvectors = 1;
+  part.vectors = {1, 0, 0, 0, 0, 1};
+  solid.meshes.push_back(part);
+  // A quarter turn about z, doubled, then moved by (10, 0, 5).
+  const zmatrix3d t = {{0, 2, 0, -2, 0, 0, 0, 0, 2, 10, 0, 5}};
+  z3dmodel plain = solid;
+  transformsolid(t, true, &solid);
+  const std::vector<float> moved = {10, 2, 5, 6, 0, 5};
+  const std::vector<float> turned = {0, 1, 0, 0, 0, 1};
+  for (size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_NEAR(solid.meshes[0].vertices[i], moved[i], 1e-6f) << i;
+    EXPECT_NEAR(solid.meshes[0].vectors[i], turned[i], 1e-6f) << i;
+  }
+  transformsolid(t, false, &plain);
+  EXPECT_EQ(plain.meshes[0].vectors, part.vectors);
+  EXPECT_NEAR(plain.meshes[0].vertices[3], 6.0f, 1e-6f);
+}
+
+TEST_F(UndoEntriesTest, CopyPartnersAndReplacementPairs) {
+  zfolddesign* master = design({square(0, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10)});
+  zfolddesign* copy = design({square(0, 0, 10)});
+  copy->masterp = master;
+  const std::vector<zundodesign> list = {{other, 0}, {master, 0}};
+  zfolddesign* d = copy;
+  findcopypartner(list, &d);
+  EXPECT_EQ(d, master);
+  // Solids pair by the solid they share, whatever their masters.
+  zvertexrecord points{};
+  other->vertexdata = copy->vertexdata = &points;
+  d = copy;
+  findcopypartner(list, &d);
+  EXPECT_EQ(d, other);
+  other->vertexdata = copy->vertexdata = nullptr;
+  d = other;
+  findcopypartner({{copy, 0}}, &d);
+  EXPECT_EQ(d, other);
+
+  const std::vector<zreplacepair> table = {{master, copy, {0, 0}, 3}, {other, copy, {0, 0}, 1}, {master, other, {0, 0}, 2}};
+  EXPECT_EQ(pairednewdesign(table, 0, 3, master), other);
+  EXPECT_EQ(pairednewdesign(table, 0, 2, master), copy);
+  EXPECT_EQ(pairednewdesign(table, 1, 2, master), nullptr);
+  EXPECT_EQ(pairednewdesign(table, 0, 9, copy), nullptr);
+}
+
+TEST_F(UndoEntriesTest, EntriesFollowAReplacingDesign) {
+  zfolddesign* old = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* fresh = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* fo = fold(old, old->facelist, old->facelist->next, 10, 0, 10, 10, 2.0f);
+  fold(fresh, fresh->facelist, fresh->facelist->next, 0, 0, 0, 10, 2.0f);
+  zfold* fn = fold(fresh, fresh->facelist, fresh->facelist->next, 10, 0, 10, 10, 2.0f);
+  fo->refpoint[0] = fn->refpoint[0] = 10;
+  fo->refpoint[1] = fn->refpoint[1] = 5;
+  fresh->basefacep = fresh->facelist->next;
+  open3dundo(doc_);
+  z3dundostep* u = open3dundostep(doc_);
+  recordfold(u, old, fo);
+  u->bends.push_back({old, old->facelist->next, {0, 0, 1, 2, 3}});
+  u->designs = {{fresh, 0}};
+  repointundorefs(doc_, fresh);
+  ASSERT_EQ(u->angles.size(), 1u);
+  EXPECT_EQ(u->angles[0].design, fresh);
+  EXPECT_EQ(u->angles[0].fold, fn);
+  // A face with no flat place to match keeps its entry as it was.
+  EXPECT_EQ(u->bends[0].design, old);
+  setbasefacenumbers(doc_, u);
+  EXPECT_EQ(u->designs[0].baseface, 2);
+}
+
+TEST_F(UndoEntriesTest, DimensionChangesComeBackOnUndo) {
+  z3ddim* made = new z3ddim{};
+  made->number = 4;
+  state()->dims3d.push_back(made);
+  z3ddim* moved = new z3ddim{};
+  moved->number = 5;
+  moved->start[0] = 1;
+  state()->dims3d.push_back(moved);
+  z3ddim* gone = new z3ddim{};
+  gone->number = 6;
+
+  open3dundo(doc_);
+  z3dundostep* u = open3dundostep(doc_);
+  EXPECT_EQ(recorddimchange(u, made, 3), nullptr);
+  z3ddim* copy = recorddimchange(u, moved, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, moved);
+  moved->start[0] = 9;
+  // The removed one is the step's now.
+  z3ddim* kept = recorddimchange(u, gone, 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->number, 6);
+  EXPECT_EQ(recorddimchange(nullptr, made, 2), nullptr);
+  trim3dundo(doc_);
+
+  apply3dundo(0);
+  ASSERT_EQ(state()->dims3d.size(), 2u);
+  EXPECT_EQ(state()->dims3d[0]->number, 5);
+  EXPECT_EQ(state()->dims3d[0]->start[0], 1.0f);
+  EXPECT_EQ(state()->dims3d[1]->number, 6);
+}
+
+TEST_F(UndoEntriesTest, CopiesFollowAFaceChangeAndMastersNumberTheirCopies) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  c->masterp = m;
+  zfold* fc = fold(c, c->facelist, c->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* gc = fold(c, c->facelist->next, c->facelist, 10, 0, 10, 10, 2.0f);
+  zfold* fo = fold(other, other->facelist, other->facelist->next, 10, 0, 10, 10, 2.0f);
+  // The master's second face was rebuilt as its third.
+  repointcopyfolds(doc_, m, m->facelist->next, m->facelist->next->next);
+  EXPECT_EQ(fc->secondface, c->facelist->next->next);
+  EXPECT_EQ(gc->firstface, c->facelist->next->next);
+  EXPECT_EQ(gc->secondface, c->facelist);
+  EXPECT_EQ(fo->secondface, other->facelist->next);  // another master's design
+
+  zvertexrecord points{};
+  other->vertexdata = &points;
+  setdesignpositions(doc_);
+  EXPECT_EQ(m->masterp, m);
+  EXPECT_EQ(m->designnumber, 1);
+  EXPECT_EQ(c->designnumber, 1);
+  EXPECT_EQ(other->masterp, nullptr);  // a solid keeps what it has
+  other->vertexdata = nullptr;
 }
