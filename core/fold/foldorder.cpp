@@ -1,4 +1,5 @@
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrefs.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -496,7 +497,7 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     mergecollinearfolds(doc, design, fresh);
     rebuildfromworking(design);
     rebuildfolddata(design);
-    dropfolds(design, 1);
+    dropbadfoldsnamed(doc, design, 1);
     copytoworking(design);
   } else if (mode == 1) {
     dropdegeneratefaces(doc, design);
