@@ -1,5 +1,6 @@
 #include "core/fold/solverhelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fold/foldscene.h"
@@ -9,6 +10,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
+#include "core/mfg/offsets.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -190,5 +192,104 @@ void trimruninset(zitemgroup* runs, zitemgroup* run, float width, zitem* inset, 
       itemstartpt(after->items, &s);
       setitemend(1, &s, lastitemof(run->items));
     }
+  }
+}
+
+namespace {
+
+constexpr int16_t kDoubledKind = 5;
+constexpr int16_t kDoubledRule = 105;
+
+// N's end lies on R's line, and (unless the group holds rule-105 items)
+// N runs back over R to as far again beyond R's start.
+bool doubles(const zitem* r, const zitem* n, bool any105) {
+  if (r->type != ITEM_LINE || n->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(r)->geom;
+  zcoord_tag e{}, q{};
+  itemendpt(n, &e);
+  float position = 0.0f, across = 0.0f;
+  iprojpoint_impl(e, &g, &q, &position, &across);
+  if (!(std::fabs(across) < 0.005f)) return false;
+  return any105 || std::fabs(static_cast<double>(position) - 2.0 * static_cast<double>(g.length)) < 0.005;
+}
+
+float linelength(const zitem* i) { return i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f; }
+
+}  // namespace
+
+void splitdoubledgroups(zitemgroup* groups, zitem** lines) {
+  if (lines == nullptr) return;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->uservals[0] != kDoubledKind || g->items == nullptr) continue;
+    int n = 0;
+    bool any105 = false;
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      ++n;
+      if (i->type == ITEM_LINE && asline(i)->typecode == kDoubledRule) any105 = true;
+    }
+    zitem* r1 = nullptr;
+    zitem* r2 = nullptr;
+    int counted = 0;
+    for (zitem* r = g->items; r != nullptr && r->next != nullptr; r = r->next) {
+      if (!doubles(r, r->next, any105)) continue;
+      if (++counted == 1) r1 = r;
+      else if (counted == 2) r2 = r;
+    }
+    if (n <= 4 || counted != 2) continue;
+    zcoord_tag p1{}, p2{};
+    itemendpt(r1, &p1);
+    itemendpt(r2, &p2);
+    if (!(std::fabs(p1.x - p2.x) >= 0.005f || std::fabs(p1.y - p2.y) >= 0.005f)) continue;
+    // Rotated to start after R1: G keeps R1's successor up to R2, H takes
+    // what follows R2 round to R1.
+    zitem* head = g->items;
+    zitem* start = r1->next;
+    zitem* tail = start;
+    while (tail->next != nullptr) tail = tail->next;
+    if (start != head) {
+      tail->next = head;
+      r1->next = nullptr;
+    }
+    zitem* rest = r2->next;
+    r2->next = nullptr;
+    g->items = start;
+    zitemgroup* h = allocitemgroup();
+    h->items = rest;
+    h->uservals[0] = kDoubledKind;
+    h->extent = g->extent;
+    h->next = g->next;
+    g->next = h;
+    const float width = std::min(linelength(r1), linelength(r2));
+    // The path between R1's successor and R2, moved in by the width.
+    zitem* path = nullptr;
+    zitem* ptail = nullptr;
+    for (const zitem* i = start->next; i != nullptr && i != r2; i = i->next) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(c, &path, &ptail);
+    }
+    if (path != nullptr) {
+      zitem* plain = icopyitemlist_impl(path, nullptr);
+      if (offsetchain(-width, 1, 0, &path) == 0 && path != nullptr) {
+        zitem* last = path;
+        while (last->next != nullptr) last = last->next;
+        setitemend(2, &p1, path);
+        setitemend(1, &p2, last);
+        for (const zitem* i = path->next; i != nullptr; i = i->next) {
+          zcoord_tag e{}, q{};
+          itemstartpt(i, &e);
+          nearestitem(plain, e, &q, nullptr);
+          const zcoord_tag far{2.0f * e.x - q.x, 2.0f * e.y - q.y};
+          appenditem(lines, newlineitem(&q, &far));
+        }
+      }
+      idelitemlist_impl(&plain);
+    }
+    if (path == nullptr) path = newlineitem(&p1, &p2);
+    zitem* back = icopyitemlist_impl(path, nullptr);
+    reverseitemlist(&back);
+    iappitemlist_impl(back, &g->items);
+    iappitemlist_impl(path, &h->items);
+    g = h;  // the group made here is not visited
   }
 }

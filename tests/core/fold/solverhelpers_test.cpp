@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -37,6 +39,72 @@ TEST(SolverHelpers, SplitWhereGroupsEnd) {
     EXPECT_EQ(countlist(items), len > 0.5f ? 2 : 1) << len;
     freeitemgroups(g);
     idelitemlist_impl(&items);
+  }
+}
+
+// A closed strip that runs out 1 beyond its ends along both short sides:
+// (0,0) (10,0) (10,1) (10,2) (4,3) (0,2) (0,1) back to (0,0).
+zitemgroup* strip(int16_t kind) {
+  const float pts[][2] = {{0, 0}, {10, 0}, {10, 1}, {10, 2}, {4, 3}, {0, 2}, {0, 1}};
+  zitemgroup* g = allocitemgroup();
+  g->items = nullptr;
+  g->next = nullptr;
+  g->uservals[0] = kind;
+  for (int i = 0; i < 7; ++i) {
+    const auto& a = pts[i];
+    const auto& b = pts[(i + 1) % 7];
+    appenditem(&g->items, newlinexy(a[0], a[1], b[0], b[1]));
+  }
+  return g;
+}
+
+bool closedfrom(const zitem* items, float x, float y) {
+  zcoord_tag s{}, e{};
+  itemstartpt(items, &s);
+  const zitem* last = items;
+  while (last->next != nullptr) last = last->next;
+  itemendpt(last, &e);
+  return std::fabs(s.x - x) < 1e-4f && std::fabs(s.y - y) < 1e-4f && std::fabs(e.x - x) < 1e-4f &&
+         std::fabs(e.y - y) < 1e-4f;
+}
+
+TEST(SolverHelpers, DoubledGroupCutInTwoAlongItsInnerPath) {
+  zitemgroup* g = strip(5);
+  zitem* lines = nullptr;
+  splitdoubledgroups(g, &lines);
+  // The group keeps the far side, from the end of the first doubled item
+  // (10, 1) back to it; the new group after it the near side from (0, 1).
+  ASSERT_NE(g->next, nullptr);
+  zitemgroup* h = g->next;
+  EXPECT_EQ(h->uservals[0], 5);
+  EXPECT_EQ(h->next, nullptr);
+  EXPECT_TRUE(closedfrom(g->items, 10, 1));
+  EXPECT_TRUE(closedfrom(h->items, 0, 1));
+  EXPECT_EQ(countlist(g->items), 6);  // four of its own and the path of two back
+  EXPECT_EQ(countlist(h->items), 5);  // three of its own and the path
+  // One cross line, at the moved path's inner joint: from the path through
+  // the joint moved in by 1 and as far again.
+  ASSERT_EQ(countlist(lines), 1);
+  const zgeomline& c = asline(lines)->geom;
+  EXPECT_NEAR(c.length, 2.0f, 1e-3f);
+  EXPECT_LT(0.5f * (c.starty + c.endy), 3.0f);
+  idelitemlist_impl(&lines);
+  freeitemgroups(g);
+
+  // Of another kind, or of four items, a group stays whole.
+  for (int16_t kind : {0, 5}) {
+    zitemgroup* o = kind == 0 ? strip(0) : allocitemgroup();
+    if (kind == 5) {
+      o->next = nullptr;
+      o->uservals[0] = 5;
+      o->items = foldtest::square(0, 0, 2);
+    }
+    const int n = countlist(o->items);
+    splitdoubledgroups(o, &lines);
+    EXPECT_EQ(o->next, nullptr);
+    EXPECT_EQ(countlist(o->items), n);
+    EXPECT_EQ(lines, nullptr);
+    freeitemgroups(o);
   }
 }
 
