@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
+#include "core/fold/extralines.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/listhelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -12,6 +18,8 @@
 #include "core/model/item.h"
 #include "core/mfg/offsets.h"
 #include "core/model/itemlist.h"
+#include "core/style/ruleitems.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -292,4 +300,139 @@ void splitdoubledgroups(zitemgroup* groups, zitem** lines) {
     iappitemlist_impl(path, &h->items);
     g = h;  // the group made here is not visited
   }
+}
+
+namespace {
+
+constexpr int kMaxRunRules = 51;
+constexpr float kConnectorStep = 0.03f;
+
+int16_t itemrule(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->typecode : -1; }
+
+zcoord_tag tangentof(const zitem* i, bool atend) {
+  if (i == nullptr || i->type != ITEM_LINE) return {0, 0};
+  const zgeomline* g = &asline(i)->geom;
+  const float a = atend ? ifinishang_impl(g) : iatang_impl(g);
+  return {std::cos(a), std::sin(a)};
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// A fold held flat is one at pi.
+bool heldflat(const zfold* f) { return std::fabs(f->angle - 3.14159265f) < 1e-5f; }
+
+// The distance along the outline of the point's projection.
+float alongoutline(zitem* outline, zcoord_tag p) {
+  zcoord_tag q{};
+  float at = 0.0f;
+  nearestitem(outline, p, &q, &at);
+  return std::isfinite(at) ? at : 0.0f;
+}
+
+void turn(const zitem* a, const zitem* b, float* cross, float* dot) {
+  const zcoord_tag t1 = tangentof(a, true), t2 = tangentof(b, false);
+  *cross = t1.x * t2.y - t1.y * t2.x;
+  *dot = t1.x * t2.x + t1.y * t2.y;
+}
+
+}  // namespace
+
+zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
+  if (design == nullptr || outline == nullptr) return nullptr;
+  std::vector<zitemgroup*> runs;
+  int16_t handled[kMaxRunRules];
+  int nhandled = 0;
+  int ordinary = 0, unsupported = 0;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    const int16_t u = itemrule(it);
+    if (u < 0 || std::find(handled, handled + nhandled, u) != handled + nhandled) continue;
+    if (nhandled == kMaxRunRules) break;
+    const bool fold = isfoldtype(u) != 0;
+    zitem* copies = copyitemsoftype(u, outline);
+    zitemgroup* chains = copies != nullptr ? groupitemchains(getcurdoc(), &copies, 1, fold ? 0.01f : 0.22f, 0.005f)
+                                           : nullptr;
+    idelitemlist_impl(&copies);
+    if (chains == nullptr) continue;
+    bool candidate = (u == 1 && design->edgecrush != 0) || fold;
+    while (chains != nullptr) {
+      zitemgroup* c = chains;
+      chains = c->next;
+      c->next = nullptr;
+      zcoord_tag m{};
+      pointalongchain(c->items, listlength(c->items) / 2.0f, &m);
+      sortpos(c) = alongoutline(outline, m);
+      if (candidate) {
+        const zfold* f = nearestfold(design, m);
+        if (f != nullptr && heldflat(f)) candidate = false;
+        else ++unsupported;
+      }
+      if (!candidate) ++ordinary;
+      runs.push_back(c);
+    }
+    handled[nhandled++] = u;
+  }
+  if (runs.empty() || (ordinary > 0 && unsupported == 0)) {
+    for (zitemgroup* r : runs) freeitemgroup(&r);
+    return nullptr;
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](zitemgroup* a, zitemgroup* b) { return sortpos(a) < sortpos(b); });
+  // Runs that continue one another, round the outline.
+  for (size_t i = 0; i < runs.size() && runs.size() > 1;) {
+    const size_t j = (i + 1) % runs.size();
+    zitem* a = lastof(runs[i]->items);
+    zitem* b = runs[j]->items;
+    float cross = 0.0f, dot = 0.0f;
+    turn(a, b, &cross, &dot);
+    const int16_t v = itemrule(a);
+    if (v == itemrule(b) && (cross >= 0.0f || (v == 1 && dot > 0.9f))) {
+      iappitemlist_impl(runs[j]->items, &runs[i]->items);
+      runs[j]->items = nullptr;
+      freeitemgroup(&runs[j]);
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(j));
+      if (j < i) --i;
+      continue;
+    }
+    ++i;
+  }
+  // Corners where a run would turn the wrong way into the next.
+  for (size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
+    zitem* a = lastof(runs[i]->items);
+    zitem* b = runs[(i + 1) % runs.size()]->items;
+    if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
+    const bool acut = itemrule(a) == 1, bcut = itemrule(b) == 1;
+    float cross = 0.0f, dot = 0.0f;
+    turn(a, b, &cross, &dot);
+    const bool connect = acut != bcut ? (cross < 0.0f || dot > 0.4f) : (!acut && cross < -0.1f);
+    if (!connect) continue;
+    const zgeomline& ga = asline(a)->geom;
+    zcoord_tag I{}, J{};
+    ipointonline_impl(&ga, ga.length - kConnectorStep, &I);
+    zcoord_tag q{};
+    zitem* n = nearestitem(outline, I, &q, nullptr);
+    if (n == nullptr) continue;
+    if (!(acut && !bcut)) {
+      setitemend(1, &I, a);
+      setitemend(1, &I, n);
+      itemstartpt(b, &J);
+    } else {
+      ipointonline_impl(&asline(b)->geom, kConnectorStep, &J);
+      zitem* m = nearestitem(outline, J, &q, nullptr);
+      setitemend(2, &J, b);
+      if (m != nullptr) setitemend(2, &J, m);
+      itemendpt(a, &I);
+    }
+    zlineitem* line = newlineitem(&I, &J);
+    line->next = n->next;
+    n->next = line;
+    splititemhalf(line);
+  }
+  zitemgroup* head = nullptr;
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    (*it)->next = head;
+    head = *it;
+  }
+  return head;
 }

@@ -141,6 +141,85 @@ TEST_F(NearestFold, WithinThreeOnly) {
   EXPECT_EQ(nearestfold(d, {5, 3.1f}), nullptr);
 }
 
+
+// A 10 square from (0, 0), its sides with the given rule codes; clockwise
+// (every corner a right turn) or counter-clockwise.
+zitem* square(bool clockwise, std::initializer_list<int16_t> codes) {
+  const float cw[][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const float ccw[][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const auto& p = clockwise ? cw : ccw;
+  zitem* list = nullptr;
+  auto code = codes.begin();
+  for (int i = 0; i < 4; ++i) {
+    zlineitem* l = newlinexy(p[i][0], p[i][1], p[(i + 1) % 4][0], p[(i + 1) % 4][1]);
+    l->typecode = *code++;
+    appenditem(&list, l);
+  }
+  return list;
+}
+
+int runcount(zitemgroup* runs) {
+  int n = 0;
+  for (; runs != nullptr; runs = runs->next) ++n;
+  return n;
+}
+
+class OutlineRuns : public FoldDocTest {};
+
+TEST_F(OutlineRuns, OnlyWithACreaseToFoldOrAnEdgeCrush) {
+  zfolddesign* d = design({});
+  // Four cut sides: no runs, unless the design crushes its edges; then the
+  // left-turning corners merge them into one run.
+  zitem* cuts = square(false, {1, 1, 1, 1});
+  EXPECT_EQ(outlineruns(d, cuts), nullptr);
+  d->edgecrush = 1;
+  zitemgroup* runs = outlineruns(d, cuts);
+  ASSERT_EQ(runcount(runs), 1);
+  EXPECT_EQ(countlist(runs->items), 4);
+  EXPECT_EQ(countlist(cuts), 4);
+  freeitemgroups(runs);
+  idelitemlist_impl(&cuts);
+  d->edgecrush = 0;
+  // A crease beside a fold held flat is an ordinary run: none again.
+  zfold* f = fold(d, nullptr, nullptr, 0, 0, 0, 10, 3.14159265f);
+  f->items = newlinexy(0, 0, 0, 10);
+  zitem* creased = square(true, {2, 1, 1, 1});
+  EXPECT_EQ(outlineruns(d, creased), nullptr);
+  // Folded, it is a crease run of its own among the cut runs.
+  f->angle = 1.0f;
+  runs = outlineruns(d, creased);
+  EXPECT_EQ(runcount(runs), 4);  // the right-turning cuts stay apart
+  freeitemgroups(runs);
+  idelitemlist_impl(&creased);
+}
+
+TEST_F(OutlineRuns, ConnectorsWhereARunTurnsTheWrongWay) {
+  zfolddesign* d = design({});
+  // Clockwise: the crease turns right into the cut after it, and the cut
+  // before it turns right into it.
+  zitem* outline = square(true, {2, 1, 1, 1});
+  zitemgroup* runs = outlineruns(d, outline);
+  ASSERT_EQ(runcount(runs), 4);
+  ASSERT_EQ(countlist(outline), 8);
+  // From 0.03 before the crease's end to the cut's start, in two lines; and
+  // from the last cut's end to 0.03 into the crease.
+  const zitem* crease = outline;
+  EXPECT_NEAR(asline(crease)->geom.starty, 0.03f, 1e-4f);
+  EXPECT_NEAR(asline(crease)->geom.endy, 9.97f, 1e-4f);
+  const zitem* c1 = crease->next;
+  const zitem* c2 = c1->next;
+  EXPECT_NEAR(asline(c1)->geom.starty, 9.97f, 1e-4f);
+  EXPECT_NEAR(asline(c1)->geom.endy, 9.985f, 1e-4f);
+  EXPECT_NEAR(asline(c2)->geom.endy, 10.0f, 1e-4f);
+  const zitem* last = outline;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_NEAR(asline(last)->geom.endx, 0.0f, 1e-4f);
+  EXPECT_NEAR(asline(last)->geom.endy, 0.03f, 1e-4f);
+  // The two cut corners between cuts get none.
+  freeitemgroups(runs);
+  idelitemlist_impl(&outline);
+}
+
 }  // namespace
 
 namespace {
