@@ -189,21 +189,18 @@ void clearfoldrefs(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
   releasetables(doc, design);
 }
 
-void dropbadfoldsnamed(zdoc_tag* doc, zfolddesign* design, int limit) {
-  if (design == nullptr) return;
-  struct was {
-    zfold* fold;
-    zfoldface* a;
-    zfoldface* b;
-  };
-  std::vector<was> before;
-  if (doc != nullptr)
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) before.push_back({f, f->firstface, f->secondface});
-  dropbadfolds(design, limit);
-  if (before.empty()) return;
+std::vector<zfoldroster> takefoldroster(const zfolddesign* design) {
+  std::vector<zfoldroster> roster;
+  if (design != nullptr)
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) roster.push_back({f, f->firstface, f->secondface});
+  return roster;
+}
+
+void settledroppedfolds(zdoc_tag* doc, zfolddesign* design, const std::vector<zfoldroster>& roster) {
+  if (doc == nullptr || design == nullptr || roster.empty()) return;
   std::vector<zfold*> kept;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) kept.push_back(f);
-  for (const was& w : before) {
+  for (const zfoldroster& w : roster) {
     if (std::find(kept.begin(), kept.end(), w.fold) != kept.end()) continue;
     zfold* heir = nullptr;
     if (w.a != nullptr && w.b != nullptr)
@@ -215,4 +212,11 @@ void dropbadfoldsnamed(zdoc_tag* doc, zfolddesign* design, int limit) {
     if (heir != nullptr) replacefoldrefs(doc, w.fold, heir);
     else clearfoldrefs(doc, design, w.fold);
   }
+}
+
+void dropbadfoldsnamed(zdoc_tag* doc, zfolddesign* design, int limit) {
+  if (design == nullptr) return;
+  const std::vector<zfoldroster> roster = doc != nullptr ? takefoldroster(design) : std::vector<zfoldroster>{};
+  dropbadfolds(design, limit);
+  settledroppedfolds(doc, design, roster);
 }

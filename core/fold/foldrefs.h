@@ -4,8 +4,11 @@
 // clearing what names a fold that goes with nothing taking its part.
 #pragma once
 
+#include <vector>
+
 struct zdoc_tag;
 struct zfold;
+struct zfoldface;
 struct zfolddesign;
 
 // Every reference of the 3D document to `from` is made to name `to`: the
@@ -25,6 +28,19 @@ void replacefoldrefs(zdoc_tag* doc, zfold* from, zfold* to);
 // tools lose it, and the design's display and bend tables are released.
 // Only pointers are compared, so this may run after the fold was freed.
 void clearfoldrefs(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+
+// The folds of a design with their faces as they were before a pass that
+// may release some of them.
+struct zfoldroster {
+  zfold* fold;
+  zfoldface* a;
+  zfoldface* b;
+};
+std::vector<zfoldroster> takefoldroster(const zfolddesign* design);
+// Each fold of the roster that is no longer in the design hands what names
+// it to a fold that stays between the same two faces when there is one;
+// what names it is cleared otherwise.
+void settledroppedfolds(zdoc_tag* doc, zfolddesign* design, const std::vector<zfoldroster>& roster);
 
 // The bad fold lines of the design go (up to the check's limit); what named
 // a dropped fold is handed to a fold that stays between the same two faces

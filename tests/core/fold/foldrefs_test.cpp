@@ -178,6 +178,37 @@ TEST_F(FoldRefs, ADroppedFoldHandsItsReferencesToTheFoldBetweenTheSameFaces) {
   freesellist(&state()->foldselection);
 }
 
+TEST_F(FoldRefs, ADuplicateFoldDroppedWhenTheBaseFaceIsMadeLeavesItsPartToTheOther) {
+  // The same line twice between b and c: the base face's curved-fold pass
+  // keeps the first.
+  freedesignlist(&state()->designlist, 0);
+  d_ = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  a_ = d_->facelist;
+  b_ = a_->next;
+  zfold* first = line(a_, b_, {{10, 0}, {10, 10}});
+  zfold* duplicate = line(a_, b_, {{10, 0}, {10, 10}});
+  for (zfold* f : {first, duplicate}) {
+    f->mid[0] = 10;
+    f->mid[1] = 5;
+  }
+  d_->rebuilt = 1;
+  zselnode3d* n = newselnode();
+  n->design = d_;
+  n->fold = duplicate;
+  state()->foldselection = n;
+  z3dundostep undo;
+  undo.angles = {{d_, duplicate, 1.0f, 0, 0}};
+  state()->undohead = &undo;
+  makebaseface(doc_, d_, a_, 1);
+  ASSERT_EQ(master(d_), std::vector<zfold*>{first});
+  EXPECT_EQ(n->fold, first);
+  ASSERT_EQ(undo.angles.size(), 1u);
+  EXPECT_EQ(undo.angles[0].fold, first);
+  state()->undohead = nullptr;
+  freesellist(&state()->foldselection);
+  clearmsg();
+}
+
 TEST_F(FoldRefs, NothingChangesWithoutADocumentOrAFold) {
   clearfoldrefs(doc_, d_, nullptr);
   clearfoldrefs(nullptr, d_, kept_);
