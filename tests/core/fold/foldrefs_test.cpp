@@ -10,6 +10,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "tests/core/fold/displayfixture.h"
@@ -206,6 +207,18 @@ TEST_F(FoldRefs, ADuplicateFoldDroppedWhenTheBaseFaceIsMadeLeavesItsPartToTheOth
   EXPECT_EQ(undo.angles[0].fold, first);
   state()->undohead = nullptr;
   freesellist(&state()->foldselection);
+  clearmsg();
+}
+
+TEST_F(FoldRefs, AFoldTheTidyingDropsForWantOfAFaceIsNamedNowhere) {
+  zfold* loose = line(a_, nullptr, {{0, 0}, {0, 10}});
+  zselnode3d* n = newselnode();
+  n->design = d_;
+  n->fold = loose;
+  state()->foldselection = n;
+  tidyfoldfaces(doc_, d_);
+  for (zfold* f : master(d_)) EXPECT_NE(f, loose);
+  EXPECT_EQ(state()->foldselection, nullptr);
   clearmsg();
 }
 
