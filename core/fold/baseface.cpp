@@ -15,6 +15,7 @@
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/storedclosures.h"
 #include "core/fold/teargroups.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -373,6 +374,9 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
     std::vector<zfolddesign*> set;
     for (zfolddesign* d = N; d != nullptr; d = d->next) set.push_back(d);
     refoldset(doc, set, s->designlist, true);
+    // A closure stored with the flat design is set up again on the faces
+    // as they now are.
+    if (s->failface == nullptr) applystoredclosures(doc);
     if (s->failface == nullptr) refoldclosures(doc);
     rematchmates(doc);
     N = nullptr;

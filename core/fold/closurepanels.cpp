@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
@@ -199,9 +200,8 @@ void freeoutlines(zclosurepanel* panels, int n) {
 }
 
 void markposedirty(zfold* f) {
-  // The pose marks live with the solver's records; nothing else here keeps
-  // them, so the fold's transform is simply due again.
-  (void)f;
+  markfoldfaceschanged(f);
+  f->posedue = 1;
 }
 
 }  // namespace
@@ -359,8 +359,8 @@ int saveclosurevar(zdoc_tag* doc3d, zdoc_tag* vars, zfolddesign* d, int partnumb
   for (int i = 0; i < kClosurePanels; ++i) {
     const zclosurepanel& p = c.panels[i];
     if (i > 0) text += ' ';
-    text += std::to_string(p.hinge != nullptr ? p.hinge->order : 0);
-    for (int k = 0; k < p.nside; ++k) text += ' ' + std::to_string(p.sidefolds[k]->order);
+    text += std::to_string(p.hinge != nullptr ? p.hinge->number : 0);
+    for (int k = 0; k < p.nside; ++k) text += ' ' + std::to_string(p.sidefolds[k]->number);
     if (i + 1 < kClosurePanels) text += ':';
   }
   settextvarbyname(vars, name, text.c_str());

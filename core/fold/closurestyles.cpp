@@ -12,6 +12,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/outlinejogs.h"
 #include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
 #include "core/fold/release3d.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/chainpos.h"
@@ -295,6 +296,7 @@ int recogniseclosure(zdoc_tag* doc, zclosurereq* requests, int count, int mode, 
   if (style != 0 && (mode == 1 || mode == 2)) {
     z3dundostep* undo = nullptr;
     if (recordundo && doc != nullptr && doc->foldmodel != nullptr) undo = push3dundo(doc->foldmodel, 1);
+    clearposemarks(doc);
     zitem* outlines[kClosurePanels];
     ztransform_tag frames[kClosurePanels];
     zmatchedpoints matched[kClosurePanels];

@@ -20,11 +20,6 @@ void markmixedrulefolds(zfolddesign* design);
 
 struct zfoldface;
 struct zpt3;
-// Non-zero when the face carries a dimple of the design.
-int dimpledface(const zfolddesign* design, const zfoldface* face);
-// Moves the point along its normal by the dimple depth at the 2D point and
-// recomputes the normal.
-void dimplepoint(const zfolddesign* design, const zfoldface* face, const float p[2], zpt3* point, zpt3* normal);
 
 struct zseldata;
 // The outline item selection of the face extraction: a filter with all

@@ -6,6 +6,7 @@
 
 #include "core/fold/closures.h"
 #include "core/fold/conversion3d.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
@@ -96,9 +97,9 @@ void linkedfacepoint(zfolddesign* design, zfoldface* face, zfoldface* master, zf
   zpt3 p{lx, ly, 0}, n{0, 0, -1};
   if (linkedface->facebend != nullptr) {
     bentfacepoint(linkeddesign, linkedface, lx, ly, &p, &n);
-    if (dimpledface(design, linkedface) != 0) {
+    if (mechanismdimpleface(design, linkedface) != 0) {
       const float q[2] = {lx, ly};
-      dimplepoint(design, linkedface, q, &p, &n);
+      mechanismdimplepoint(design, linkedface, q, &p, &n);
     }
   }
   const zmatrix3d& r = face->facetransform;

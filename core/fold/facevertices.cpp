@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fold/conversion3d.h"
+#include "core/fold/foldmechanisms.h"
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -454,7 +455,7 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
     float ref[2] = {0, 0};
     zpt3 xt{};
     facereferencenormal(doc, design, face, ref, &xt);
-    dimpled = dimpledface(design, face) != 0;
+    dimpled = mechanismdimpleface(design, face) != 0;
     bendface = true;
   }
   facecrosssections(doc, design, face, node);
@@ -495,7 +496,7 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
     if (g < 0 || !thick || side != 0 || !adjustfoldpoint(doc, design, face, node, p, i, &a)) {
       zpt3 P{p[0], p[1], 0}, N{0, 0, -1};
       if (!plain) facelocalpoint(doc, design, face, p[0], p[1], &P, &N);
-      if (dimpled) dimplepoint(design, face, p, &P, &N);
+      if (dimpled) mechanismdimplepoint(design, face, p, &P, &N);
       const float d1 = side == 2 ? 0.2f - half : half;
       const zpt3 v1 = add(P, mul(N, d1));
       put3(pos + 3 * i, v1);

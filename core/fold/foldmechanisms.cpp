@@ -20,10 +20,10 @@ int mechanismposeall(zdoc_tag*, zfolddesign*, zfold*) { return 0; }
 
 int mechanismdimplesetup(zfolddesign*, int) { return 0; }
 
-int dimpledface(const zfolddesign*, const zfoldface*) { return 0; }
+int mechanismdimpleface(const zfolddesign*, const zfoldface*) { return 0; }
 
 // Without a mechanism there is no dimple: the point and normal stay as given.
-void dimplepoint(const zfolddesign*, const zfoldface*, const float*, zpt3*, zpt3*) {}
+void mechanismdimplepoint(const zfolddesign*, const zfoldface*, const float*, zpt3*, zpt3*) {}
 
 void iSetDimplePercent_impl(zdoc_tag* doc, int percent) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;

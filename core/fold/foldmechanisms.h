@@ -19,3 +19,9 @@ bool mechanismforfold(zdoc_tag* doc, zfolddesign* design, zfold* a, zfold* b);
 int mechanismfoldangles(zdoc_tag* doc, float degrees);
 int mechanismposeall(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int mechanismdimplesetup(zfolddesign* design, int flag);
+// Non-zero when the face carries a dimple of the design.
+int mechanismdimpleface(const zfolddesign* design, const zfoldface* face);
+// Moves the point along its normal by the dimple depth at the 2D point and
+// recomputes the normal.
+void mechanismdimplepoint(const zfolddesign* design, const zfoldface* face, const float p[2], zpt3* point,
+                          zpt3* normal);

@@ -318,31 +318,6 @@ bool mergeset(zdoc_tag* doc, zfolddesign* design, zfold* s, std::vector<zfold*>&
   return true;
 }
 
-// The bad fold lines go; a fold named elsewhere hands what names it to a
-// fold that stays between the same two faces.
-void dropbadfoldsnamed(zdoc_tag* doc, zfolddesign* design) {
-  struct was {
-    zfold* fold;
-    zfoldface* a;
-    zfoldface* b;
-  };
-  std::vector<was> before;
-  if (doc != nullptr)
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) before.push_back({f, f->firstface, f->secondface});
-  dropbadfolds(design, 2);
-  if (before.empty()) return;
-  std::vector<zfold*> kept;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) kept.push_back(f);
-  for (const was& w : before) {
-    if (std::find(kept.begin(), kept.end(), w.fold) != kept.end() || w.a == nullptr || w.b == nullptr) continue;
-    for (zfold* k : kept)
-      if ((k->firstface == w.a && k->secondface == w.b) || (k->firstface == w.b && k->secondface == w.a)) {
-        replacefoldrefs(doc, w.fold, k);
-        break;
-      }
-  }
-}
-
 }  // namespace
 
 float foldweight(const zfold* fold) {
@@ -476,7 +451,7 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
   design->nfolds = static_cast<int16_t>(work.size());
   if (merged) {
     restorefoldlist(design);
-    dropbadfoldsnamed(doc, design);
+    dropbadfoldsnamed(doc, design, 2);
     linkfolds(design);
     dropnearfolds(design, doc);
     restorefoldlist(design);

@@ -1,4 +1,5 @@
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrefs.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -496,10 +497,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     mergecollinearfolds(doc, design, fresh);
     rebuildfromworking(design);
     rebuildfolddata(design);
-    dropfolds(design, 1);
+    dropbadfoldsnamed(doc, design, 1);
     copytoworking(design);
   } else if (mode == 1) {
+    // Folds that go with their faces leave nothing naming them.
+    const std::vector<zfoldroster> roster = takefoldroster(design);
     dropdegeneratefaces(doc, design);
+    settledroppedfolds(doc, design, roster);
     rebuildfolddata(design);
     segmentfaceoutlines(design, mode);
     copytoworking(design);
@@ -510,7 +514,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // folds and their classes as they are.
     bool lines = true;
     for (const zfold* f = design->foldlist; f != nullptr && lines; f = f->masterlink) lines = f->items != nullptr;
-    if (lines) groupcurvedfolds(design);
+    if (lines) {
+      // A duplicate fold or one without a line goes: what named it names
+      // the fold that stays between its faces.
+      const std::vector<zfoldroster> roster = takefoldroster(design);
+      groupcurvedfolds(design);
+      settledroppedfolds(doc, design, roster);
+    }
     markmixedrulefolds(design);
     copytoworking(design);
   }

@@ -218,6 +218,8 @@ struct alignas(64) zfold {
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
   uint8_t mixed = 0;              // its line holds stretches of more than one rule type
   float bendfactor = 0.0f;        // a fold bent about a radius (a recompense line): its factor
+  // ---- the solver
+  uint8_t posedue = 0;            // its values were reset under it: its faces are shown anew at the next pose
 };
 
 struct zlabelentry {

@@ -133,9 +133,29 @@ void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
 void computedesignpose(zdoc_tag* doc, zfolddesign* design) {
   if (gstandins.computedesignpose != nullptr) return gstandins.computedesignpose(doc, design);
   if (design == nullptr || design->vertexdata != nullptr || folderrorset(doc)) return;
+  // A fold whose values were reset under it shows its faces anew: their
+  // nodes were matched by fold angle alone and would be taken again as they
+  // were.
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->posedue == 0) continue;
+    for (zfoldface* face : {f->firstface, f->secondface})
+      if (face != nullptr) releasefacenode(doc, design, face);
+  }
   // A fold failure on the way is the refold's stop.
   for (zfold* f = design->foldlist; f != nullptr && !folderrorset(doc); f = f->masterlink)
     if (f->excluded != 1) calcft(doc, design, f, false);
+  if (folderrorset(doc)) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->posedue = 0;
+}
+
+void clearposemarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
+    zfolddesign* d = g->design;
+    if (d == nullptr) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->changed = 0;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) f->posedue = 0;
+  }
 }
 
 void solverrecompute(zdoc_tag* doc, zfolddesign* design) {

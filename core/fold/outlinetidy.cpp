@@ -7,6 +7,7 @@
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/facerepair.h"
 #include "core/fold/foldfitting.h"
+#include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/sideloops.h"
 #include "core/fold/sidepieces.h"
@@ -191,10 +192,15 @@ void tidyfoldfaces(zdoc_tag* doc, zfolddesign* design) {
   dropoutlinedetours(doc, design);
   repairfaceoutlines(doc, design);
   refitfoldfaces(doc, design);
+  // A fold that goes leaves nothing naming it.
+  std::vector<zfoldroster> roster = takefoldroster(design);
   dropunattachedfolds(design);
+  settledroppedfolds(doc, design, roster);
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) rebuildfoldfromfaces(doc, design, f);
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) cleanfoldloops(doc, design, f);
+  roster = takefoldroster(design);
   dropemptyfolds(design);
+  settledroppedfolds(doc, design, roster);
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     zfoldface* face = f->firstface != nullptr ? f->firstface : f->secondface;
     if (face != nullptr) snapchainvertices(&f->items, face->outlineitems);

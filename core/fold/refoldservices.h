@@ -41,3 +41,6 @@ void computedesignpose(zdoc_tag* doc, zfolddesign* design);
 bool foldagainstfaces(zfold* fold);
 int attachmate(zdoc_tag* doc, zfoldmate* mate);
 void solverrecompute(zdoc_tag* doc, zfolddesign* design);
+// The pose marks of every design of the fold selection cleared: its faces' changed
+// marks and its working folds' pose-due marks.
+void clearposemarks(zdoc_tag* doc);

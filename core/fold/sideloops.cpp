@@ -136,13 +136,7 @@ bool straightenbracket(zitem** chain) {
 
 bool cutselftouch(zitem** chain) {
   if (*chain == nullptr) return false;
-  struct touch {
-    zitem* item;
-    zcoord_tag q;
-    float distance;
-    int end;  // 0 the start, 1 the end
-  };
-  touch touches[kMaxSelfTouches];
+  zsidetouch touches[kMaxSelfTouches];
   int count = 0;
   const zcoord_tag S = startof(*chain);
   const zcoord_tag E = endof(lastof(*chain));
@@ -178,6 +172,27 @@ bool cutselftouch(zitem** chain) {
     deleteshort(chain, kAgree);
   }
   return true;
+}
+
+void fixtouchrefs(zsidetouch* touches, int count, const zitem* replaced, zholesec* piece, zitem* newitem,
+                  bool* changed) {
+  if (replaced == nullptr) return;
+  auto inreplaced = [replaced](const zitem* item) {
+    for (const zitem* i = replaced; i != nullptr; i = i->next)
+      if (i == item) return true;
+    return false;
+  };
+  bool any = false;
+  if (piece != nullptr && piece->items == replaced) {
+    piece->items = newitem;
+    any = true;
+  }
+  for (int k = 0; touches != nullptr && k < count && k < kMaxSelfTouches; ++k)
+    if (touches[k].item != nullptr && inreplaced(touches[k].item)) {
+      touches[k].item = nullptr;
+      any = true;
+    }
+  if (any && changed != nullptr) *changed = true;
 }
 
 void replaceoutlinestretch(zdoc_tag* doc, zfolddesign* design, const zitem* items, const zcoord_tag& a,

@@ -1,15 +1,25 @@
 #include "core/fold/solverhelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
+#include "core/fold/extralines.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/listhelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
+#include "core/mfg/offsets.h"
 #include "core/model/itemlist.h"
+#include "core/style/ruleitems.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -191,4 +201,238 @@ void trimruninset(zitemgroup* runs, zitemgroup* run, float width, zitem* inset, 
       setitemend(1, &s, lastitemof(run->items));
     }
   }
+}
+
+namespace {
+
+constexpr int16_t kDoubledKind = 5;
+constexpr int16_t kDoubledRule = 105;
+
+// N's end lies on R's line, and (unless the group holds rule-105 items)
+// N runs back over R to as far again beyond R's start.
+bool doubles(const zitem* r, const zitem* n, bool any105) {
+  if (r->type != ITEM_LINE || n->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(r)->geom;
+  zcoord_tag e{}, q{};
+  itemendpt(n, &e);
+  float position = 0.0f, across = 0.0f;
+  iprojpoint_impl(e, &g, &q, &position, &across);
+  if (!(std::fabs(across) < 0.005f)) return false;
+  return any105 || std::fabs(static_cast<double>(position) - 2.0 * static_cast<double>(g.length)) < 0.005;
+}
+
+float linelength(const zitem* i) { return i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f; }
+
+}  // namespace
+
+void splitdoubledgroups(zitemgroup* groups, zitem** lines) {
+  if (lines == nullptr) return;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->uservals[0] != kDoubledKind || g->items == nullptr) continue;
+    int n = 0;
+    bool any105 = false;
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      ++n;
+      if (i->type == ITEM_LINE && asline(i)->typecode == kDoubledRule) any105 = true;
+    }
+    zitem* r1 = nullptr;
+    zitem* r2 = nullptr;
+    int counted = 0;
+    for (zitem* r = g->items; r != nullptr && r->next != nullptr; r = r->next) {
+      if (!doubles(r, r->next, any105)) continue;
+      if (++counted == 1) r1 = r;
+      else if (counted == 2) r2 = r;
+    }
+    if (n <= 4 || counted != 2) continue;
+    zcoord_tag p1{}, p2{};
+    itemendpt(r1, &p1);
+    itemendpt(r2, &p2);
+    if (!(std::fabs(p1.x - p2.x) >= 0.005f || std::fabs(p1.y - p2.y) >= 0.005f)) continue;
+    // Rotated to start after R1: G keeps R1's successor up to R2, H takes
+    // what follows R2 round to R1.
+    zitem* head = g->items;
+    zitem* start = r1->next;
+    zitem* tail = start;
+    while (tail->next != nullptr) tail = tail->next;
+    if (start != head) {
+      tail->next = head;
+      r1->next = nullptr;
+    }
+    zitem* rest = r2->next;
+    r2->next = nullptr;
+    g->items = start;
+    zitemgroup* h = allocitemgroup();
+    h->items = rest;
+    h->uservals[0] = kDoubledKind;
+    h->extent = g->extent;
+    h->next = g->next;
+    g->next = h;
+    const float width = std::min(linelength(r1), linelength(r2));
+    // The path between R1's successor and R2, moved in by the width.
+    zitem* path = nullptr;
+    zitem* ptail = nullptr;
+    for (const zitem* i = start->next; i != nullptr && i != r2; i = i->next) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(c, &path, &ptail);
+    }
+    if (path != nullptr) {
+      zitem* plain = icopyitemlist_impl(path, nullptr);
+      if (offsetchain(-width, 1, 0, &path) == 0 && path != nullptr) {
+        zitem* last = path;
+        while (last->next != nullptr) last = last->next;
+        setitemend(2, &p1, path);
+        setitemend(1, &p2, last);
+        for (const zitem* i = path->next; i != nullptr; i = i->next) {
+          zcoord_tag e{}, q{};
+          itemstartpt(i, &e);
+          nearestitem(plain, e, &q, nullptr);
+          const zcoord_tag far{2.0f * e.x - q.x, 2.0f * e.y - q.y};
+          appenditem(lines, newlineitem(&q, &far));
+        }
+      }
+      idelitemlist_impl(&plain);
+    }
+    if (path == nullptr) path = newlineitem(&p1, &p2);
+    zitem* back = icopyitemlist_impl(path, nullptr);
+    reverseitemlist(&back);
+    iappitemlist_impl(back, &g->items);
+    iappitemlist_impl(path, &h->items);
+    g = h;  // the group made here is not visited
+  }
+}
+
+namespace {
+
+constexpr int kMaxRunRules = 51;
+constexpr float kConnectorStep = 0.03f;
+
+int16_t itemrule(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->typecode : -1; }
+
+zcoord_tag tangentof(const zitem* i, bool atend) {
+  if (i == nullptr || i->type != ITEM_LINE) return {0, 0};
+  const zgeomline* g = &asline(i)->geom;
+  const float a = atend ? ifinishang_impl(g) : iatang_impl(g);
+  return {std::cos(a), std::sin(a)};
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// A fold held flat is one at pi.
+bool heldflat(const zfold* f) { return std::fabs(f->angle - 3.14159265f) < 1e-5f; }
+
+// The distance along the outline of the point's projection.
+float alongoutline(zitem* outline, zcoord_tag p) {
+  zcoord_tag q{};
+  float at = 0.0f;
+  nearestitem(outline, p, &q, &at);
+  return std::isfinite(at) ? at : 0.0f;
+}
+
+void turn(const zitem* a, const zitem* b, float* cross, float* dot) {
+  const zcoord_tag t1 = tangentof(a, true), t2 = tangentof(b, false);
+  *cross = t1.x * t2.y - t1.y * t2.x;
+  *dot = t1.x * t2.x + t1.y * t2.y;
+}
+
+}  // namespace
+
+zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
+  if (design == nullptr || outline == nullptr) return nullptr;
+  std::vector<zitemgroup*> runs;
+  int16_t handled[kMaxRunRules];
+  int nhandled = 0;
+  int ordinary = 0, unsupported = 0;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    const int16_t u = itemrule(it);
+    if (u < 0 || std::find(handled, handled + nhandled, u) != handled + nhandled) continue;
+    if (nhandled == kMaxRunRules) break;
+    const bool fold = isfoldtype(u) != 0;
+    zitem* copies = copyitemsoftype(u, outline);
+    zitemgroup* chains = copies != nullptr ? groupitemchains(getcurdoc(), &copies, 1, fold ? 0.01f : 0.22f, 0.005f)
+                                           : nullptr;
+    idelitemlist_impl(&copies);
+    if (chains == nullptr) continue;
+    bool candidate = (u == 1 && design->edgecrush != 0) || fold;
+    while (chains != nullptr) {
+      zitemgroup* c = chains;
+      chains = c->next;
+      c->next = nullptr;
+      zcoord_tag m{};
+      pointalongchain(c->items, listlength(c->items) / 2.0f, &m);
+      sortpos(c) = alongoutline(outline, m);
+      if (candidate) {
+        const zfold* f = nearestfold(design, m);
+        if (f != nullptr && heldflat(f)) candidate = false;
+        else ++unsupported;
+      }
+      if (!candidate) ++ordinary;
+      runs.push_back(c);
+    }
+    handled[nhandled++] = u;
+  }
+  if (runs.empty() || (ordinary > 0 && unsupported == 0)) {
+    for (zitemgroup* r : runs) freeitemgroup(&r);
+    return nullptr;
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](zitemgroup* a, zitemgroup* b) { return sortpos(a) < sortpos(b); });
+  // Runs that continue one another, round the outline.
+  for (size_t i = 0; i < runs.size() && runs.size() > 1;) {
+    const size_t j = (i + 1) % runs.size();
+    zitem* a = lastof(runs[i]->items);
+    zitem* b = runs[j]->items;
+    float cross = 0.0f, dot = 0.0f;
+    turn(a, b, &cross, &dot);
+    const int16_t v = itemrule(a);
+    if (v == itemrule(b) && (cross >= 0.0f || (v == 1 && dot > 0.9f))) {
+      iappitemlist_impl(runs[j]->items, &runs[i]->items);
+      runs[j]->items = nullptr;
+      freeitemgroup(&runs[j]);
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(j));
+      if (j < i) --i;
+      continue;
+    }
+    ++i;
+  }
+  // Corners where a run would turn the wrong way into the next.
+  for (size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
+    zitem* a = lastof(runs[i]->items);
+    zitem* b = runs[(i + 1) % runs.size()]->items;
+    if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
+    const bool acut = itemrule(a) == 1, bcut = itemrule(b) == 1;
+    float cross = 0.0f, dot = 0.0f;
+    turn(a, b, &cross, &dot);
+    const bool connect = acut != bcut ? (cross < 0.0f || dot > 0.4f) : (!acut && cross < -0.1f);
+    if (!connect) continue;
+    const zgeomline& ga = asline(a)->geom;
+    zcoord_tag I{}, J{};
+    ipointonline_impl(&ga, ga.length - kConnectorStep, &I);
+    zcoord_tag q{};
+    zitem* n = nearestitem(outline, I, &q, nullptr);
+    if (n == nullptr) continue;
+    if (!(acut && !bcut)) {
+      setitemend(1, &I, a);
+      setitemend(1, &I, n);
+      itemstartpt(b, &J);
+    } else {
+      ipointonline_impl(&asline(b)->geom, kConnectorStep, &J);
+      zitem* m = nearestitem(outline, J, &q, nullptr);
+      setitemend(2, &J, b);
+      if (m != nullptr) setitemend(2, &J, m);
+      itemendpt(a, &I);
+    }
+    zlineitem* line = newlineitem(&I, &J);
+    line->next = n->next;
+    n->next = line;
+    splititemhalf(line);
+  }
+  zitemgroup* head = nullptr;
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    (*it)->next = head;
+    head = *it;
+  }
+  return head;
 }

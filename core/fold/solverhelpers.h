@@ -29,3 +29,16 @@ void nearestmarkerend(const zfoldface* face, zcoord_tag point, zcoord_tag* out);
 // flags tell which end was trimmed.
 void trimruninset(zitemgroup* runs, zitemgroup* run, float width, zitem* inset, bool* trimmedstart,
                   bool* trimmedend);
+// The outline as runs of one rule type each, ordered along it (their
+// positions in the groups' sort position), runs that continue one another
+// merged, and two-line connectors put into the outline at corners where a
+// run would turn the wrong way into the next. None when the outline has
+// ordinary runs but no crease run without a flat fold beside it (cut runs
+// count as crease runs for a design with edge crush).
+zitemgroup* outlineruns(const zfolddesign* design, zitem* outline);
+// Each closed group of kind 5 that runs out along a straight stretch and
+// back again (two doubled items, at least five items) is cut in two along
+// its inner path moved in by the shorter doubled item's length: the group
+// keeps one side, a new group after it the other, and a cross line at every
+// inner joint of the moved path is appended to the lines.
+void splitdoubledgroups(zitemgroup* groups, zitem** lines);

@@ -84,7 +84,7 @@ int findclosurepanels(zfolddesign* design, const char* text, size_t length, zclo
     bool all = true;
     for (size_t i = 0; i < g.numbers.size() && all; ++i) {
       for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-        if (f->order == g.numbers[i]) folds[i] = f;
+        if (f->number == g.numbers[i]) folds[i] = f;
       all = folds[i] != nullptr;
     }
     if (!all) break;
@@ -122,7 +122,7 @@ int32_t* savefoldorders(const zfolddesign* design) {
   snapshot[0] = kSnapshotEnd;
   if (design == nullptr) return snapshot;
   int k = 0;
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) snapshot[k++] = f->order;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) snapshot[k++] = f->number;
   // The spare entry marks the end, so that a list grown since is not read
   // past the snapshot.
   snapshot[k] = kSnapshotEnd;
@@ -134,6 +134,6 @@ void restorefoldorders(zfolddesign* design, int32_t* snapshot) {
   int k = 0;
   if (design != nullptr)
     for (zfold* f = design->foldlist; f != nullptr && snapshot[k] != kSnapshotEnd; f = f->masterlink)
-      f->order = static_cast<int16_t>(snapshot[k++]);
+      f->number = static_cast<int16_t>(snapshot[k++]);
   std::free(snapshot);
 }

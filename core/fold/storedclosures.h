@@ -1,8 +1,10 @@
 // A closure set up in 3D is stored in the flat design's variables as a
-// short text naming each panel by the order numbers of the folds around it
+// short text naming each panel by the numbers of the folds around it
 // ("12 3 4: 13 5: 14: 15 7"), so that it can be applied again when the
-// design is rebuilt; and snapshots of the folds' order numbers, which the
-// fold-variable writer renumbers while it writes.
+// design is rebuilt; and snapshots of those numbers, which the fold-variable
+// writer renumbers while it writes. The numbers are the folds' `number`s,
+// the ones the fold variables are written and read back under (the
+// solver's `order` is no number a rebuilt design has again).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +42,7 @@ int findclosurepanels(zfolddesign* design, const char* text, size_t length, zclo
 // four panels are found; the text is consumed either way.
 void applystoredclosures(zdoc_tag* doc);
 
-// Each master fold's order number, in list order (the caller owns it).
+// Each master fold's number, in list order (the caller owns it).
 int32_t* savefoldorders(const zfolddesign* design);
 // The numbers written back in list order; the snapshot is freed.
 void restorefoldorders(zfolddesign* design, int32_t* snapshot);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zfold* f = newfold();
     f->firstface = d->facelist;
     f->secondface = p;
-    f->order = static_cast<int16_t>(++n);
+    f->number = static_cast<int16_t>(++n);
     *fs = f;
     fs = &f->masterlink;
   }

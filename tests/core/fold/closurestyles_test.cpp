@@ -262,7 +262,7 @@ TEST_F(ClosureStyles, PanelsFromSeamFolds) {
 
 TEST_F(ClosureStyles, FlexedClosureIsStoredUntilItsHingeIsTurnedFlat) {
   end e = make({hookpanel, trappanel, rightpanel, leftpanel});
-  for (int i = 0; i < 4; ++i) e.q[i].hinge->order = static_cast<int16_t>(i + 1);
+  for (int i = 0; i < 4; ++i) e.q[i].hinge->number = static_cast<int16_t>(i + 1);
   definevarbyname(doc_, "FOLDA.");
   zclosure c;
   EXPECT_EQ(findclosure(doc_, e.d, 0, &c), 0);
@@ -275,10 +275,10 @@ TEST_F(ClosureStyles, FlexedClosureIsStoredUntilItsHingeIsTurnedFlat) {
   ASSERT_EQ(saveclosurevar(doc_, doc_, e.d, 1), 1);
   EXPECT_TRUE(msgok());
   ASSERT_GT(gettextvarbyname(doc_, "FOLDA.CLOS$", text, sizeof text), 0);
-  // Each panel's hinge by its order (then its side folds, none here), the
+  // Each panel's hinge by its number (then its side folds, none here), the
   // panels by area.
   std::string want;
-  for (int i = 0; i < 4; ++i) want += (i > 0 ? ": " : "") + std::to_string(c.panels[i].hinge->order);
+  for (int i = 0; i < 4; ++i) want += (i > 0 ? ": " : "") + std::to_string(c.panels[i].hinge->number);
   EXPECT_EQ(std::string(text), want);
 
   // Turning a fold that is no hinge leaves the flex.
@@ -297,6 +297,10 @@ TEST_F(ClosureStyles, FlexedClosureIsStoredUntilItsHingeIsTurnedFlat) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(c.panels[i].hinge->value3, 0.0f);
     EXPECT_EQ(c.panels[i].hinge->angle2, 0.0f);
+    // Its values changed under it: it and its faces are due for a pose.
+    EXPECT_EQ(c.panels[i].hinge->posedue, 1);
+    EXPECT_EQ(c.panels[i].hinge->firstface->changed, 1);
+    EXPECT_EQ(c.panels[i].hinge->secondface->changed, 1);
   }
   EXPECT_EQ(findclosure(doc_, e.d, 0, nullptr), 0);
   // The next save drops the stored closure.

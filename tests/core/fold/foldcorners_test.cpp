@@ -96,9 +96,9 @@ TEST_F(FoldCorners, DimplePercentAndMechanismHooks) {
   iSetDimplePercent_impl(doc_, 37);
   EXPECT_EQ(iGetDimplePercent_impl(doc_), -1);
   EXPECT_EQ(findmechanism(plain, nullptr, nullptr), -1);
-  EXPECT_EQ(dimpledface(plain, nullptr), 0);
+  EXPECT_EQ(mechanismdimpleface(plain, nullptr), 0);
   zpt3* none = nullptr;
-  dimplepoint(plain, nullptr, nullptr, none, none);
+  mechanismdimplepoint(plain, nullptr, nullptr, none, none);
   EXPECT_FALSE(mechanismforfold(doc_, plain, nullptr, nullptr));
   EXPECT_TRUE(msgok());
 }

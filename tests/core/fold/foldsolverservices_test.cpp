@@ -25,6 +25,7 @@
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
+#include "displayfixture.h"
 #include "foldfixture.h"
 #include "korvid/context.h"
 
@@ -199,6 +200,46 @@ TEST_F(SolverSteps, TheSelectionsAngleComesBackForTheCallerToStore) {
     EXPECT_FLOAT_EQ(f->angle, kPi);
   }
   EXPECT_EQ(setfoldanglesdeg(doc_, 1, std::nanf(""), nullptr), 2);
+  freesellist(&state()->foldselection);
+}
+
+TEST_F(SolverSteps, AFoldDueForAPoseShowsItsFacesAnewAndTheMarksClearWithTheSelection) {
+  zfolddesign* d = box();
+  zfold* f = d->foldlist;
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  // Display nodes made for the fold's angle: a fold whose other values were
+  // reset under it would take them again as they are.
+  displaytest::handmesh(a, {0, 0, 10, 0, 10, 10, 0, 10}, false, {f});
+  displaytest::handmesh(b, {10, 0, 20, 0, 20, 10, 10, 10}, false, {f});
+  zfacemesh* meshes[2] = {a->mesh, b->mesh};
+  computedesignpose(doc_, d);
+  EXPECT_NE(a->curnode, nullptr);
+  f->posedue = 1;
+  computedesignpose(doc_, d);
+  EXPECT_EQ(a->curnode, nullptr);
+  EXPECT_EQ(b->curnode, nullptr);
+  EXPECT_EQ(f->posedue, 0);
+  for (zfacemesh* m : meshes) freefacemesh(m);
+  a->mesh = b->mesh = nullptr;
+
+  // Only the designs of the fold selection lose their marks.
+  zfolddesign* other = box(20);
+  for (zfolddesign* e : {d, other}) {
+    e->foldlist->posedue = 1;
+    for (zfoldface* g = e->facelist; g != nullptr; g = g->next) g->changed = 1;
+  }
+  zselnode3d* n = newselnode();
+  n->design = d;
+  n->fold = f;
+  state()->foldselection = n;
+  clearposemarks(doc_);
+  EXPECT_EQ(f->posedue, 0);
+  EXPECT_EQ(a->changed, 0);
+  EXPECT_EQ(b->changed, 0);
+  EXPECT_EQ(other->foldlist->posedue, 1);
+  EXPECT_EQ(other->facelist->changed, 1);
+  clearposemarks(nullptr);
   freesellist(&state()->foldselection);
 }
 

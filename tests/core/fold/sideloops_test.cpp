@@ -65,6 +65,30 @@ TEST(SideLoops, LoopBackToTheEndIsCutAndToTheStartEmpties) {
   EXPECT_EQ(c, nullptr);
 }
 
+TEST(SideLoops, TouchesAndThePieceLeaveTheReplacedItems) {
+  zitem* replaced = newlinexy(0, 0, 1, 0);
+  appenditem(&replaced, newlinexy(1, 0, 2, 0));
+  zitem* other = newlinexy(5, 5, 6, 5);
+  zitem* fresh = newlinexy(0, 0, 2, 0);
+  zholesec piece{};
+  piece.items = replaced;
+  zsidetouch touches[3] = {{replaced->next, {2, 0}, 0.01f, 1}, {other, {6, 5}, 0.02f, 0}, {nullptr, {0, 0}, 0, 0}};
+  bool changed = false;
+  fixtouchrefs(touches, 3, replaced, &piece, fresh, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(piece.items, fresh);
+  EXPECT_EQ(touches[0].item, nullptr);
+  EXPECT_EQ(touches[1].item, other);
+  // Nothing of the list named: nothing changes.
+  changed = false;
+  fixtouchrefs(touches, 3, replaced, &piece, other, &changed);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(piece.items, fresh);
+  idelitemlist_impl(&replaced);
+  idelitemlist_impl(&other);
+  idelitemlist_impl(&fresh);
+}
+
 TEST(SideLoops, ManyTouchesStopAtTheTable) {
   // Back and forth between its own ends far more often than the table holds.
   zitem* c = nullptr;

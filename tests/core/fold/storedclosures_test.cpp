@@ -40,7 +40,7 @@ class StoredClosures : public FoldDocTest {
                              foldtest::square(0, -10, 10), foldtest::square(-10, 0, 10)});
     zfoldface* c = d->facelist;
     int n = 0;
-    for (zfoldface* p = c->next; p != nullptr; p = p->next) fold(d, c, p, 0, 0, 1, 0, 3.0f)->order = ++n;
+    for (zfoldface* p = c->next; p != nullptr; p = p->next) fold(d, c, p, 0, 0, 1, 0, 3.0f)->number = ++n;
     return d;
   }
   zclosurereq r_[kClosurePanels + 1];
@@ -53,7 +53,7 @@ TEST_F(StoredClosures, PanelsFoundByTheirFolds) {
   // The last face bordering a single fold is its panel, not the centre;
   // the centre borders two folds at once.
   EXPECT_EQ(r_[0].face, d->facelist->next);
-  EXPECT_EQ(r_[0].hinge->order, 1);
+  EXPECT_EQ(r_[0].hinge->number, 1);
   struct textcase {
     const char* text;
     int count;
@@ -74,12 +74,12 @@ TEST_F(StoredClosures, TextConsumedEvenWhenNothingApplies) {
 TEST_F(StoredClosures, OrdersRestoredAfterRenumbering) {
   zfolddesign* d = cross();
   int32_t* snap = savefoldorders(d);
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->order = 99;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->number = 99;
   // A fold added since is left as it is.
-  fold(d, d->facelist, d->facelist->next, 0, 0, 1, 0, 3.0f)->order = 50;
+  fold(d, d->facelist, d->facelist->next, 0, 0, 1, 0, 3.0f)->number = 50;
   restorefoldorders(d, snap);
   int n = 0;
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->order, ++n <= 4 ? n : 50);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->number, ++n <= 4 ? n : 50);
 }
 
 }  // namespace
