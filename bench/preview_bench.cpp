@@ -166,6 +166,12 @@ void BM_PreviewWorkerAgainstDirectPlot(benchmark::State& state) {
   state.counters["stop_mean/plot"] = stops / static_cast<double>(state.iterations()) / d;
   state.counters["stop_running/plot"] = running > 0 ? r / running / d : 0;
 }
-BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A second of each, so that the fastest iterations are found on a busy machine.
+BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
