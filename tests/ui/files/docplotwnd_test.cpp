@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/kmapp.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
+#include "korvid/context.h"
+#include "platform/base/crossthread.h"
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -303,6 +306,41 @@ TEST(DocPlotPreview, EachPreviewShowsOnlyItsOwnDesign) {
   ASSERT_TRUE(wnd.Plotted()) << wnd.Message();
   EXPECT_EQ(wnd.picture(), alone);
   EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+}
+
+// Another thread in a long core call: a stop returns at once rather than
+// after it, as the job has not reached the core.
+TEST(DocPlotPreview, AStopDoesNotWaitForACoreTheJobHasNotReached) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-busy", "SET L = 40\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 120, 80}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  for (int round = 0; round < 2; ++round) {
+    qb::syncevent held, release;
+    std::thread busy([&] {
+      zcoreguard lock;
+      held.set();
+      release.wait(5000);
+    });
+    ASSERT_TRUE(held.wait(60000));
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    // At once, and once the worker has had time to take the job up and
+    // wait for the core.
+    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    wnd.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "round " << round;
+    EXPECT_FALSE(wnd.Running());
+    release.set();
+    busy.join();
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+  EXPECT_FALSE(wnd.Plotted());
+  preview(wnd, box.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
 }
 
 // The file dialog never waits for the worker: its message loop alone must

@@ -174,6 +174,9 @@ struct CDocPlotWnd::Job {
   // core, which a late worker may be using.
   std::unique_ptr<zdocplot> record{new zdocplot{}};
   std::atomic<bool> stop{false};
+  // 0 until the worker has the core, then 1; 2 when the window gave the job
+  // up while the worker still waited for the core.
+  std::atomic<int> corestate{0};
   // Set before the report is posted: the results below are final, while
   // the worker may still be closing its record.
   std::atomic<bool> reported{false};
@@ -211,7 +214,9 @@ void CDocPlotWnd::Job::run() {
   // the worker waited for it (behind a command, or behind the close of a
   // previous design) ends the job before the open begins.
   std::unique_lock<zcoremutex> held(*getcoremutex());
-  if (!stop.load()) {
+  int waiting = 0;
+  const bool given = !corestate.compare_exchange_strong(waiting, 1);
+  if (!stop.load() && !given) {
     const std::string ext = GetFileExtension(path);
     const bool zae = equalsnocase(ext, "ZAE");
     if (equalsnocase(ext, "PDF") || equalsnocase(ext, "AI") || zae) {
@@ -338,6 +343,11 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
     jobends();
     return;
   }
+  // Nor is there for one whose worker still waits for the core (behind a
+  // command, or the close of the previous design): it gets the core only
+  // to end there, untouched, on its own.
+  int waiting = 0;
+  if (job->onworker && job->corestate.compare_exchange_strong(waiting, 2)) return;
   // The plot polls the stop byte; it is raised again while waiting, since
   // each core plot starts by clearing it.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
