@@ -1,12 +1,15 @@
 // The design-file preview: the worker's preview of designs of 10^3, 10^4 and
 // 10^5 lines in a 400 x 300 window against opening and plotting the same file
-// directly on one thread, timed in the same iteration. Targets:
-// "worker/direct" within 1.2; "stop/plot", a stop asked as soon as the job
-// started, within 0.05 of the plot's time.
+// directly on one thread, the two interleaved in every iteration and each
+// counted by its fastest iteration (a loaded machine only adds time).
+// Targets: "worker/direct" within 1.2; "stop/plot", a stop asked as soon as
+// the job started, within 0.05 of the plot's time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "core/model/work.h"
 #include "platform/qt/hooks.h"
 #include "iface/docplots.h"
+#include "korvid/context.h"
 #include "korvid/docplots.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/messages.h"
@@ -94,32 +98,80 @@ double direct(const std::string& path) {
   return std::chrono::duration<double>(clk::now() - t0).count();
 }
 
+// Runs the message loop as the file dialog's would, until the worker's
+// report has been shown.
+void untilshown(CDocPlotWnd& wnd) {
+  while (wnd.Running()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    qb::desk::pumpmessages();
+  }
+}
+
+// Waits until another thread holds the core lock (the worker's open).
+bool coreheld(std::chrono::milliseconds limit) {
+  const auto until = clk::now() + limit;
+  zcoremutex* lock = getcoremutex();
+  while (clk::now() < until) {
+    if (!lock->try_lock()) return true;
+    lock->unlock();
+  }
+  return false;
+}
+
+double since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+
 void BM_PreviewWorkerAgainstDirectPlot(benchmark::State& state) {
   application();
   const std::string path = design(static_cast<int>(state.range(0)));
   CDocPlotWnd wnd;
   wnd.Create(qb::winrect{0, 0, 400, 300}, nullptr, 0);
   wnd.showwindow(qb::kShow);
-  double d = 0, w = 0, s = 0;
+  double d = 1e9, w = 1e9, s = 1e9, stops = 0, r = 0;
+  int running = 0;
   for (auto _ : state) {
-    d += direct(path);
+    d = std::min(d, direct(path));
     auto t0 = clk::now();
     wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
     wnd.updatewindow();
-    wnd.WaitForJob(60000);
-    while (wnd.Running()) qb::desk::pumpmessages();
-    w += std::chrono::duration<double>(clk::now() - t0).count();
+    untilshown(wnd);
+    w = std::min(w, since(t0));
     wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
     wnd.updatewindow();
     t0 = clk::now();
     wnd.Stop();
-    s += std::chrono::duration<double>(clk::now() - t0).count();
+    const double stopped = since(t0);
+    s = std::min(s, stopped);
+    stops += stopped;
+    // The same stop once the worker is inside a core call (its open, or its
+    // plot when the open was quick): the stop waits for the core lock, which
+    // that call holds to its end. An average, as the stop falls anywhere in
+    // the call.
+    wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    if (coreheld(std::chrono::milliseconds(50))) {
+      t0 = clk::now();
+      wnd.Stop();
+      r += since(t0);
+      ++running;
+    } else {
+      wnd.Stop();
+    }
   }
-  state.counters["worker/direct"] = d > 0 ? w / d : 0;
-  state.counters["stop/plot"] = d > 0 ? s / d : 0;
-  state.counters["direct_ms"] = d * 1e3 / state.iterations();
-  state.counters["worker_ms"] = w * 1e3 / state.iterations();
+  qb::desk::pumpmessages();
+  state.counters["worker/direct"] = w / d;
+  state.counters["stop/plot"] = s / d;
+  state.counters["direct_ms"] = d * 1e3;
+  state.counters["worker_ms"] = w * 1e3;
+  state.counters["stop_ms"] = s * 1e3;
+  state.counters["stop_mean/plot"] = stops / static_cast<double>(state.iterations()) / d;
+  state.counters["stop_running/plot"] = running > 0 ? r / running / d : 0;
 }
-BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A second of each, so that the fastest iterations are found on a busy machine.
+BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/kmapp.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
+#include "korvid/context.h"
+#include "platform/base/crossthread.h"
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -255,7 +258,9 @@ TEST(DocPlotPreview, AWorkerThatOutlivesItsStopKeepsItsOwnRecord) {
     for (int round = 0; round < 5; ++round) {
       wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
       wnd.updatewindow();
-      // No waiting at all: the job is left to end on its own.
+      // No waiting at all: the job is left to end on its own (taken back
+      // before a worker began it, or stopped once begun).
+      if (round % 2 == 1) wnd.WaitForJob(1);
       wnd.Stop(0);
       EXPECT_FALSE(wnd.Running());
     }
@@ -269,6 +274,92 @@ TEST(DocPlotPreview, AWorkerThatOutlivesItsStopKeepsItsOwnRecord) {
   }
   EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
   for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+}
+
+TEST(DocPlotPreview, EachPreviewShowsOnlyItsOwnDesign) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-first", "SET L = 100\nSET W = 50\n");
+  const fs::path line = outdir() / "preview-line.cmd";
+  std::ofstream(line) << "FROM 0,0 TO 10,2\n";
+  const fs::path qrd = outdir() / "PREVIEW-LINE.QRD";
+  fs::remove(qrd);
+  ASSERT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --save " + qrd.string() + " " + line.string() +
+                         " >/dev/null 2>&1").c_str()), 0);
+  QImage alone;
+  {
+    CDocPlotWnd wnd;
+    ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 300, 200}, nullptr, 0));
+    wnd.showwindow(qb::kShow);
+    preview(wnd, qrd.string());
+    ASSERT_TRUE(wnd.Plotted()) << wnd.Message();
+    alone = wnd.picture().copy();
+  }
+  // The same design after the box in one window: the window's picture
+  // holds nothing of the box.
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 300, 200}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  preview(wnd, box.string());
+  ASSERT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_NE(wnd.picture(), alone);
+  preview(wnd, qrd.string());
+  ASSERT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_EQ(wnd.picture(), alone);
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+}
+
+// Another thread in a long core call: a stop returns at once rather than
+// after it, as the job has not reached the core.
+TEST(DocPlotPreview, AStopDoesNotWaitForACoreTheJobHasNotReached) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-busy", "SET L = 40\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 120, 80}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  for (int round = 0; round < 2; ++round) {
+    qb::syncevent held, release;
+    std::thread busy([&] {
+      zcoreguard lock;
+      held.set();
+      release.wait(5000);
+    });
+    ASSERT_TRUE(held.wait(60000));
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    // At once, and once the worker has had time to take the job up and
+    // wait for the core.
+    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    wnd.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "round " << round;
+    EXPECT_FALSE(wnd.Running());
+    release.set();
+    busy.join();
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+  EXPECT_FALSE(wnd.Plotted());
+  preview(wnd, box.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+}
+
+// The file dialog never waits for the worker: its message loop alone must
+// bring every report, however soon after the post it runs.
+TEST(DocPlotPreview, TheMessageLoopAloneDeliversEveryReport) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-loop", "SET L = 20\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 120, 80}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  for (int round = 0; round < 50; ++round) {
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wnd.Running() && std::chrono::steady_clock::now() < until) qb::desk::pumpmessages();
+    ASSERT_FALSE(wnd.Running()) << "round " << round;
+    EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
 }
 
 TEST(DocPlotPreview, AStopLeavesNothingForTheNextCommand) {

@@ -54,11 +54,23 @@ bool equalsnocase(const std::string& a, const char* b) {
   return true;
 }
 
-// Workers whose window stopped waiting for them: they end on their own and
-// exit waits for them.
-std::mutex glatemutex;
-std::condition_variable glatechanged;
-int glatecount = 0;
+// Jobs handed to a worker and not yet let go of by it. A stopped job's
+// worker may still be closing its record after the window has moved on
+// (or given up waiting); exit waits for them all.
+std::mutex gjobsmutex;
+std::condition_variable gjobschanged;
+int gjobsrunning = 0;
+
+void jobbegins() {
+  std::lock_guard<std::mutex> hold(gjobsmutex);
+  ++gjobsrunning;
+}
+
+void jobends() {
+  std::lock_guard<std::mutex> hold(gjobsmutex);
+  --gjobsrunning;
+  gjobschanged.notify_all();
+}
 
 // Preview workers are kept a while between jobs. The file dialog starts a
 // job at every click, and on a busy machine a thread made afresh waits for a
@@ -67,16 +79,37 @@ int glatecount = 0;
 // made.
 class previewworkers {
  public:
-  void run(std::function<void()> work) {
+  void run(const void* key, std::function<void()> work) {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      queue_.push_back(entry{key, std::move(work)});
+      wake = idle_ >= static_cast<int>(queue_.size());
+      if (!wake) std::thread([this] { loop(); }).detach();
+    }
+    // Woken outside the lock, the worker does not wait for it at once.
+    if (wake) changed_.notify_one();
+  }
+
+  // Takes back work that no worker has begun; false when one has.
+  bool withdraw(const void* key) {
+    std::function<void()> gone;
     std::lock_guard<std::mutex> hold(mutex_);
-    queue_.push_back(std::move(work));
-    if (idle_ >= static_cast<int>(queue_.size()))
-      changed_.notify_one();
-    else
-      std::thread([this] { loop(); }).detach();
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (it->key != key) continue;
+      gone = std::move(it->work);
+      queue_.erase(it);
+      return true;
+    }
+    return false;
   }
 
  private:
+  struct entry {
+    const void* key;
+    std::function<void()> work;
+  };
+
   void loop() {
     std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
@@ -86,7 +119,7 @@ class previewworkers {
         --idle_;
         if (!got) return;
       }
-      std::function<void()> work = std::move(queue_.front());
+      std::function<void()> work = std::move(queue_.front().work);
       queue_.pop_front();
       hold.unlock();
       work();
@@ -97,7 +130,7 @@ class previewworkers {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<entry> queue_;
   int idle_ = 0;
 };
 
@@ -131,28 +164,44 @@ struct CDocPlotWnd::Job {
   int width = 0;
   int height = 0;
   qb::colorref background = 0xFFFFFF;
+  // Read on the window's thread while the worker opens the file; set
+  // once it is there.
   std::string style;
+  qb::syncevent styled;
   qb::windowid window = qb::kNoWindow;
   uintptr_t serial = 0;
-  std::unique_ptr<zdocplot> record = newdocplot();
+  // Filled by the opens under the core lock: made here it must not touch the
+  // core, which a late worker may be using.
+  std::unique_ptr<zdocplot> record{new zdocplot{}};
   std::atomic<bool> stop{false};
+  // 0 until the worker has the core, then 1; 2 when the window gave the job
+  // up while the worker still waited for the core.
+  std::atomic<int> corestate{0};
+  // Set before the report is posted: the results below are final, while
+  // the worker may still be closing its record.
+  std::atomic<bool> reported{false};
+  // Set once the job has nothing more to do with the window; its worker
+  // may still be closing its record.
   qb::syncevent done;
-  // Set by the worker once it has let go of the job (none for a job run on
-  // the window's own thread); waiting for it is joining the worker.
-  std::shared_ptr<qb::syncevent> released;
-  // Waits until the worker running the job (if any) has let go of it.
-  void joinworker() const {
-    if (released != nullptr) released->wait(UINT32_MAX);
-  }
-  // The results, read by the window after the worker's report.
+  bool onworker = false;  // not on the window's own thread
+  // The results, read by the window after the worker's report. The
+  // picture is plotted into the window's spare one of the same size when it
+  // has one, which it takes back once shown.
+  qb::desk::bitmap surface;
   std::unique_ptr<qb::desk::QtDC> picture;
   bool plotted = false;
   std::string message;
   bool hasinfo = false;
   PreviewInfo info;
-  bool late = false;  // the window gave up waiting
 
   void run();
+  // The options are read on the window's thread, which owns them.
+  void readstyle() {
+    if (styled.wait(0)) return;
+    CStartupDefaultPlottingStyle group;
+    if (group.Load(kOptionSystemThenUser, true) == 0) style = group.GetText("Name");
+    styled.set();
+  }
 };
 
 void CDocPlotWnd::Job::run() {
@@ -161,7 +210,13 @@ void CDocPlotWnd::Job::run() {
   int opened = 0;
   bool picturefile = false;
   bool tried = false;
-  if (!stop.load()) {
+  // The stop is looked at once the core is this worker's: a stop asked while
+  // the worker waited for it (behind a command, or behind the close of a
+  // previous design) ends the job before the open begins.
+  std::unique_lock<zcoremutex> held(*getcoremutex());
+  int waiting = 0;
+  const bool given = !corestate.compare_exchange_strong(waiting, 1);
+  if (!stop.load() && !given) {
     const std::string ext = GetFileExtension(path);
     const bool zae = equalsnocase(ext, "ZAE");
     if (equalsnocase(ext, "PDF") || equalsnocase(ext, "AI") || zae) {
@@ -186,15 +241,21 @@ void CDocPlotWnd::Job::run() {
     // thumbnail, a PDF page it does not convert) has no preview.
     if (picturefile && opened != 1) opened = 16;
   }
+  held.unlock();
   if (opened == 1 && !stop.load()) {
-    picture = std::make_unique<qb::desk::QtDC>(width, height, background);
+    // The plot clears the whole picture first: a reused one needs no fill.
+    if (surface == nullptr) surface = qb::desk::makebitmap(width, height, background);
+    picture = std::make_unique<qb::desk::QtDC>(surface);
+    styled.wait(UINT32_MAX);
     if (!style.empty()) isetdocplotstyle(qb::fromutf8(style).c_str(), record.get());
     isetdocplotcbackgroundcolor(background, record.get());
     zwnddata_tag wnd{};
     wnd.width = width;
     wnd.height = height;
     wnd.dc = picture.get();
-    plotted = iplotdocplot(record.get(), 0, &wnd) == 1 && !stop.load();
+    held.lock();
+    plotted = !stop.load() && iplotdocplot(record.get(), 0, &wnd) == 1 && !stop.load();
+    held.unlock();
     if (!plotted) picture.reset();
   } else if (opened == 16) {
     message = std::string(qb::res::string(kNoPreviewText));
@@ -219,11 +280,14 @@ void CDocPlotWnd::Job::run() {
     for (int i = 0; i < 3; ++i) info.has[i] = igetirealvar(doc, names[i], &info.value[i]) != 0;
     hasinfo = true;
   }
+  // The window shows the results, or a stop returns, while the record is
+  // closed here (a large design takes a while to free).
+  reported.store(true, std::memory_order_release);
+  qb::postfromanythread(window, kMsgPreviewDone, serial, 0);
+  done.set();
   // A failed picture open leaves its own empty document to free.
   if (tried) iclosedocplot(record.get());
   if (stop.load()) clearstopbyte();
-  qb::postfromanythread(window, kMsgPreviewDone, serial, 0);
-  done.set();
 }
 
 CDocPlotWnd::CDocPlotWnd() {
@@ -271,6 +335,19 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   if (job_ == nullptr) return;
   std::shared_ptr<Job> job = std::move(job_);
   job->stop.store(true);
+  // A job that no worker has begun is taken back: nothing of it ran, so
+  // there is nothing to stop or wait for.
+  if (job->onworker && workers().withdraw(job.get())) {
+    if (job->surface != nullptr) spare_ = std::move(job->surface);
+    job->done.set();
+    jobends();
+    return;
+  }
+  // Nor is there for one whose worker still waits for the core (behind a
+  // command, or the close of the previous design): it gets the core only
+  // to end there, untouched, on its own.
+  int waiting = 0;
+  if (job->onworker && job->corestate.compare_exchange_strong(waiting, 2)) return;
   // The plot polls the stop byte; it is raised again while waiting, since
   // each core plot starts by clearing it.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
@@ -282,31 +359,15 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
     ended = job->done.wait(timeoutms < 1 ? timeoutms : 1);
     if (std::chrono::steady_clock::now() >= until) break;
   }
-  if (ended || job->done.wait(0)) {
-    job->joinworker();
-    // A stop raised after the job's last step would end the next command.
-    clearstopbyte();
-    return;
-  }
-  // Still plotting: the worker keeps its record and frees it when it ends;
-  // the next job gets a fresh one.
-  {
-    std::lock_guard<std::mutex> hold(glatemutex);
-    ++glatecount;
-  }
-  job->late = true;
-  std::thread([job]() mutable {
-    job->joinworker();
-    job.reset();
-    std::lock_guard<std::mutex> hold(glatemutex);
-    --glatecount;
-    glatechanged.notify_all();
-  }).detach();
+  // A stop raised after the job's last step would end the next command.
+  if (ended || job->done.wait(0)) clearstopbyte();
+  // Still plotting, or closing its record: the worker keeps the record and
+  // frees it when it ends; the next job gets a fresh one.
 }
 
 bool CDocPlotWnd::WaitForLateWorkers(uint32_t timeoutms) {
-  std::unique_lock<std::mutex> hold(glatemutex);
-  return glatechanged.wait_for(hold, std::chrono::milliseconds(timeoutms), [] { return glatecount == 0; });
+  std::unique_lock<std::mutex> hold(gjobsmutex);
+  return gjobschanged.wait_for(hold, std::chrono::milliseconds(timeoutms), [] { return gjobsrunning == 0; });
 }
 
 void CDocPlotWnd::startjob() {
@@ -320,23 +381,23 @@ void CDocPlotWnd::startjob() {
   job->width = r.right - r.left > 0 ? r.right - r.left : 1;
   job->height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
   job->background = previewbackground();
-  // The options are read here, on the thread that owns them.
-  CStartupDefaultPlottingStyle style;
-  if (style.Load(kOptionSystemThenUser, true) == 0) job->style = style.GetText("Name");
+  if (spare_ != nullptr && spare_->width() == job->width && spare_->height() == job->height)
+    job->surface = std::move(spare_);
   job->window = handle();
   job->serial = ++serial_;
   job_ = job;
   // PDF and Illustrator pages are read on this thread; the rest on the
   // worker's.
-  if (GetPreviewKind(job->path) == 3)
+  if (GetPreviewKind(job->path) == 3) {
+    job->readstyle();
     job->run();
-  else {
-    auto released = std::make_shared<qb::syncevent>();
-    job->released = released;
-    workers().run([job, released]() mutable {
+  } else {
+    job->onworker = true;
+    jobbegins();
+    workers().run(job.get(), [job]() mutable {
       job->run();
       job.reset();
-      released->set();
+      jobends();
     });
   }
 }
@@ -346,8 +407,10 @@ void CDocPlotWnd::onpaint() {
   const qb::winrect r = clientrect();
   if (pending_) {
     Stop();
-    paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
+    // The worker starts first and opens the file while the window clears.
     if (!path_.empty()) startjob();
+    paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
+    if (job_ != nullptr) job_->readstyle();
     return;
   }
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
@@ -368,9 +431,8 @@ void CDocPlotWnd::setstatic(int index, const std::string& text, bool show) {
 }
 
 void CDocPlotWnd::ondone(uintptr_t serial) {
-  if (job_ == nullptr || job_->serial != serial || !job_->done.wait(0)) return;
+  if (job_ == nullptr || job_->serial != serial || !job_->reported.load(std::memory_order_acquire)) return;
   std::shared_ptr<Job> job = std::move(job_);
-  job->joinworker();
   message_ = job->message;
   plotted_ = job->plotted;
   if (job->plotted && job->picture != nullptr) {
@@ -379,6 +441,9 @@ void CDocPlotWnd::ondone(uintptr_t serial) {
   } else {
     invalidate(true);
   }
+  // The worker has let go of its results: the picture serves the next job.
+  job->picture.reset();
+  if (job->surface != nullptr) spare_ = std::move(job->surface);
   if (!job->hasinfo) return;
   const PreviewInfo& info = job->info;
   setstatic(0, "", !info.desc.empty());

@@ -10,6 +10,10 @@
 
 #include "platform/qt/window.h"
 
+namespace qb {
+class rastersurface;
+}
+
 class CDocPlotWnd : public qb::desk::Window {
  public:
   // The worker's report that its job is finished (wparam: the job number).
@@ -43,8 +47,8 @@ class CDocPlotWnd : public qb::desk::Window {
   const std::string& SizeText() const { return texts_[9]; }
   bool StaticShown(int index) const { return shown_[static_cast<size_t>(index)]; }
 
-  // Waits for workers of windows already gone (at exit); false when one
-  // still runs after timeoutms.
+  // Waits for the workers still busy with a job, those of windows already
+  // gone included (at exit); false when one still runs after timeoutms.
   static bool WaitForLateWorkers(uint32_t timeoutms);
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
@@ -61,6 +65,8 @@ class CDocPlotWnd : public qb::desk::Window {
   int openmode_ = 0;
   bool pending_ = false;
   std::shared_ptr<Job> job_;
+  // The last shown picture, plotted into again by the next job of its size.
+  std::shared_ptr<qb::rastersurface> spare_;
   uintptr_t serial_ = 0;
   std::string message_;
   bool plotted_ = false;
