@@ -318,7 +318,11 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
 // The rings of the two pieces the cut makes of the boundary: the rest
 // followed by the cut, and the part between the cut's ends followed by the
 // cut reversed.
-bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb) {
+// ends, when given, gets the edges the cut's start and end lie on: the
+// first piece's ring runs on from the end's edge, the second's from the
+// start's.
+bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb,
+                size_t* ends = nullptr) {
   zringcache* cache = gringcache != nullptr && gringcache->boundary == boundary ? gringcache : nullptr;
   std::vector<vertex> own;
   if (cache == nullptr) own = ringof(boundary);
@@ -365,13 +369,17 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
   *ra = std::move(a);
   *rb = std::move(b);
+  if (ends != nullptr) {
+    ends[0] = es;
+    ends[1] = ee;
+  }
   return true;
 }
 
-bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
-  if (!splitrings(boundary, cut, &a, &b)) return false;
+  if (!splitrings(boundary, cut, &a, &b, ends)) return false;
   *pa = chainof(a, true);
   *pb = chainof(b, true);
   if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
@@ -820,7 +828,119 @@ struct zcandidate {
   }
   ~zcandidate() { idelitemlist_impl(&cut); }
 };
-using zcandidatemap = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+// The candidates by corner key, with a dense list of what a split first
+// asks of each (its span, whether it has half-planes): the split runs down
+// the list instead of visiting every candidate where it lies.
+class zcandidatemap {
+ public:
+  using map = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+  using iterator = map::iterator;
+  struct entry {
+    zsize_tag span;
+    bool before;
+    zcandidate* c;
+    const zcornerkey* key;
+  };
+  zcandidatemap() = default;
+  zcandidatemap(const zcandidatemap&) = delete;
+  zcandidatemap& operator=(const zcandidatemap&) = delete;
+  zcandidatemap(zcandidatemap&&) = default;
+  zcandidatemap& operator=(zcandidatemap&&) = default;
+  iterator find(const zcornerkey& k) { return m_.find(k); }
+  iterator end() { return m_.end(); }
+  // The candidate stored under the key, in place of any there.
+  zcandidate* assign(const zcornerkey& k, zcandidate&& c) {
+    auto it = m_.find(k);
+    if (it != m_.end()) {
+      const size_t slot = slot_.at(&it->second);
+      it->second = std::move(c);
+      list_[slot] = entryof(it);
+      return &it->second;
+    }
+    it = m_.emplace(k, std::move(c)).first;
+    slot_[&it->second] = list_.size();
+    list_.push_back(entryof(it));
+    return &it->second;
+  }
+  void erase(iterator it) {
+    auto s = slot_.find(&it->second);
+    const size_t slot = s->second;
+    slot_.erase(s);
+    if (slot + 1 != list_.size()) {
+      list_[slot] = list_.back();
+      slot_[list_[slot].c] = slot;
+    }
+    list_.pop_back();
+    m_.erase(it);
+  }
+  void clear() {
+    m_.clear();
+    list_.clear();
+    slot_.clear();
+  }
+  const std::vector<entry>& list() const { return list_; }
+
+ private:
+  static entry entryof(iterator it) { return {it->second.span, !it->second.before.empty(), &it->second, &it->first}; }
+  map m_;
+  std::vector<entry> list_;
+  std::unordered_map<const zcandidate*, size_t> slot_;
+};
+
+// What a turn's walk found at each corner of a boundary (by its place in
+// the chain): none when the corner's own items allow no cut, known with the
+// candidate its key finds in the region's map. The larger piece of a split
+// takes it over for the corners whose three items came through unchanged,
+// so its next turn neither pre-tests nor looks them up again.
+struct zcornermemo {
+  enum : uint8_t { unknown, none, known };
+  uint8_t state = unknown;
+  zcandidate* cand = nullptr;
+};
+struct zwalkmemo {
+  const zitem* head = nullptr;
+  float reach = 0;
+  bool edge = false;
+  std::vector<zcornermemo> at;
+};
+
+// Candidates taken out of a region's map in a turn.
+struct zgonecandidates {
+  std::unordered_set<const zcandidate*> set;
+  bool all = false;
+  bool has(const zcandidate* c) const { return all || (!set.empty() && set.count(c) != 0); }
+};
+
+bool sameitem(const zitem* a, const zitem* b) {
+  return a->type == ITEM_LINE && b->type == ITEM_LINE &&
+         std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof(zgeomline)) == 0 &&
+         ashdr(const_cast<zitem*>(a))->typecode == ashdr(const_cast<zitem*>(b))->typecode;
+}
+
+// The memo of the piece whose ring runs on from the old chain's item at
+// from: item i of the piece is taken for the old item from + i, and a
+// corner keeps its entry when its three items are those, unchanged, and
+// its candidate is still in the map.
+void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornermemo>& walked, size_t from,
+                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out) {
+  out->head = piece;
+  out->at.clear();
+  const size_t n = old.size();
+  if (gone.all || n == 0 || walked.size() != n) return;
+  std::vector<char> same;
+  for (const zitem* i = piece; i != nullptr; i = i->next) same.push_back(sameitem(i, old[(from + same.size()) % n]));
+  const size_t m = same.size();
+  out->at.resize(m);
+  if (m < 3 || m > n) return;
+  for (size_t j = 0; j < m; ++j) {
+    // The piece's corner j, whose items j + 1 and j + 2 must follow on
+    // the old chain too: not across the piece's own wrap.
+    if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
+    const zcornermemo& w = walked[(from + j) % n];
+    if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
+    out->at[j] = w;
+  }
+}
 
 // The keys of a boundary's straight items in chain order; false when it
 // holds anything else.
@@ -863,6 +983,7 @@ class zlazykeys {
     made_.assign(items_.size(), 0);
     return !items_.empty();
   }
+  size_t size() const { return items_.size(); }
   // cornerkeyat over the keys chainkeys would give.
   zcornerkey cornerat(size_t k) {
     const size_t n = items_.size();
@@ -904,8 +1025,11 @@ bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
 // Only the smaller piece's items are looked at one by one; the candidates
 // of the larger stay in the map, checked only where they reach near the
 // smaller piece or the new items.
+//
+// gone gets the candidates taken out of the map (their places may be taken
+// by others), and all when the larger piece's map was emptied.
 void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old, const zitem* cut, const zitem* pa,
-                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb) {
+                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb, zgonecandidates* gone) {
   zcoord_tag s, e;
   chainends(cut, &s, &e);
   // Either end of the cut near the item's box (the box made once).
@@ -935,7 +1059,11 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
         zitemkeyhash h;
         for (size_t m = 0; m < 3; ++m) c.k[m] = keyof(old[(at + m) % n]);
         c.hash = h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
-        known->erase(c);
+        auto f = known->find(c);
+        if (f != known->end()) {
+          gone->set.insert(&f->second);
+          known->erase(f);
+        }
       }
     }
   }
@@ -976,6 +1104,7 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
   known->clear();
   if (!chainkeys(small, &keys, &hashes)) {
     bigmap->clear();
+    gone->all = true;
     return;
   }
   std::unordered_set<zitemkey, zitemkeyhash> smallkeys(keys.begin(), keys.end());
@@ -988,19 +1117,28 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
     if (it == bigmap->end()) continue;
     bool keep = !meetsadded(it->second);
     for (size_t u = 0; keep && u < it->second.used.size(); ++u) keep = smallkeys.count(it->second.used[u]) != 0;
-    if (keep) smallmap->emplace(it->first, std::move(it->second));
+    gone->set.insert(&it->second);
+    if (keep) smallmap->assign(it->first, std::move(it->second));
     bigmap->erase(it);
   }
   // The larger piece's: no used item went to the smaller piece or changed.
-  for (auto it = bigmap->begin(); it != bigmap->end();) {
-    const zcandidate& c = it->second;
+  // Each candidate is looked at once: a dropped one's place in the list
+  // takes the last one.
+  for (size_t k = 0; k < bigmap->list().size();) {
+    const zcandidatemap::entry& d = bigmap->list()[k];
     bool keep = true;
-    if (!c.before.empty() || boxesmeet(c.span, smallspan)) {
+    if (d.before || boxesmeet(d.span, smallspan)) {
+      const zcandidate& c = *d.c;
       keep = !meetsadded(c);
       for (size_t u = 0; keep && u < c.used.size(); ++u)
         keep = smallkeys.count(c.used[u]) == 0 && changed.count(c.used[u]) == 0;
     }
-    it = keep ? std::next(it) : bigmap->erase(it);
+    if (keep) {
+      ++k;
+      continue;
+    }
+    gone->set.insert(d.c);
+    bigmap->erase(bigmap->find(*d.key));
   }
 }
 
@@ -1116,6 +1254,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   // The candidates of each region's last turn: a turn weighs again only
   // those near the cut that split it.
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
+  // The walks handed on to the larger pieces, by region.
+  std::unordered_map<const zpathlist*, zwalkmemo> memos;
+  std::vector<zcornermemo> walked;
+  zgonecandidates gone;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1149,6 +1291,18 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       ring.emplace(region->items);
       zlazykeys itemkeys;
       const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
+      const zwalkmemo* memo = nullptr;
+      if (keyable) {
+        auto m = memos.find(region);
+        if (m != memos.end() && m->second.head == region->items && m->second.reach == reach &&
+            m->second.edge == edge && !m->second.at.empty())
+          memo = &m->second;
+      }
+      walked.clear();
+      if (keyable) walked.resize(itemkeys.size());
+      if (memo != nullptr && memo->at.size() != walked.size()) memo = nullptr;
+      gone.set.clear();
+      gone.all = false;
       size_t index = 0;
       std::vector<zturncut> found;
       auto scoreof = [&](const zitem* cut, float other, bool* onsheet) {
@@ -1161,17 +1315,30 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
         // Most corners turn the wrong way or are too short for a cut: they
         // are passed over before their key is looked up.
-        if (gshortcuts && !cornermayofferacut(p, region->items, item, 1)) continue;
+        const zcornermemo* was = memo != nullptr ? &memo->at[index] : nullptr;
+        if (was != nullptr && was->state == zcornermemo::known && gone.has(was->cand)) was = nullptr;
+        if (was != nullptr && was->state == zcornermemo::none) {
+          walked[index].state = zcornermemo::none;
+          continue;
+        }
+        const bool remembered = was != nullptr && was->state == zcornermemo::known;
+        if (gshortcuts && !remembered && !cornermayofferacut(p, region->items, item, 1)) {
+          if (keyable) walked[index].state = zcornermemo::none;
+          continue;
+        }
         int thin = 0;
         float other = 0;
         zcornerkey key;
         const bool keyed = keyable;
-        if (keyed) key = itemkeys.cornerat(index);
         zcandidate* known_c = nullptr;
-        if (keyed) {
+        if (remembered) {
+          known_c = was->cand;
+        } else if (keyed) {
+          key = itemkeys.cornerat(index);
           auto it = known.find(key);
           if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
         }
+        if (known_c != nullptr) walked[index] = {zcornermemo::known, known_c};
         zitem* own = nullptr;
         const zitem* cut = nullptr;
         float score = 0;
@@ -1206,9 +1373,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             c.before = std::move(fp.before);
             clearextent(&c.span);
             for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
-            known.insert_or_assign(key, std::move(c));
+            walked[index] = {zcornermemo::known, known.assign(key, std::move(c))};
           } else if (keyed) {
-            known.erase(key);
+            auto it = known.find(key);
+            if (it != known.end()) {
+              gone.set.insert(&it->second);
+              known.erase(it);
+            }
           }
         }
         if (cut != nullptr) found.push_back({cut, own, thin, other, score, onsheet});
@@ -1285,12 +1456,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       region->kind = 1;
       if (order) order->update(region);
       cache.erase(region);
+      memos.erase(region);
       continue;
     }
     zitem* pa = nullptr;
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
-    bool reject = !splitbycut(region->items, best, &pa, &pb);
+    size_t ends[2] = {0, 0};
+    bool reject = !splitbycut(region->items, best, &pa, &pb, ends);
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
@@ -1308,14 +1481,23 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       region->kind = 1;
       if (order) order->update(region);
       cache.erase(region);
+      memos.erase(region);
       continue;
     }
     zcandidatemap kept, other;
+    // The larger piece takes the region's map, and the walk with it.
+    const bool asmall = countlist(pa) <= countlist(pb);
+    zwalkmemo handed;
     {
       std::vector<const zitem*> olditems;
       for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
       zcandidatemap old = std::move(cache[region]);
-      splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
+      splitcandidates(&old, olditems, best, pa, pb, &other, &kept, &gone);
+      if (!walked.empty()) {
+        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed);
+        handed.reach = reach;
+        handed.edge = edge;
+      }
     }
     setboundary(region, pb, &eb);
     region->kind = 0;
@@ -1329,6 +1511,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     }
     cache[region] = std::move(kept);
     cache[added] = std::move(other);
+    memos.erase(region);
+    memos.erase(added);
+    if (!handed.at.empty()) memos[asmall ? region : added] = std::move(handed);
     zitemgroup* g = allocitemgroup();
     g->items = best;
     // The first item's end snapped onto the sheet box where it meets the
@@ -1356,6 +1541,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      // Its marks change items in place.
+      memos.clear();
       if (order) order->rebuild();
     }
   }
