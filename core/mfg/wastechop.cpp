@@ -41,6 +41,40 @@ struct vertex {
 float width(const zsize_tag& e) { return e.xmax - e.xmin; }
 float height(const zsize_tag& e) { return e.ymax - e.ymin; }
 
+// unionextent, made here: the turns call it for every item of a boundary.
+inline void unionbox(const zsize_tag& s, zsize_tag* d) {
+  if (s.xmin < d->xmin) d->xmin = s.xmin;
+  if (s.xmax > d->xmax) d->xmax = s.xmax;
+  if (s.ymin < d->ymin) d->ymin = s.ymin;
+  if (s.ymax > d->ymax) d->ymax = s.ymax;
+}
+
+// iitemextent_impl's box of an item, a straight one's worked out here.
+inline void boxof(const zitem* i, zsize_tag* b) {
+  if (i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f) {
+    const zgeomline& g = asline(i)->geom;
+    zsize_tag r{g.startx, g.startx, g.starty, g.starty};
+    if (g.endx < r.xmin) r.xmin = g.endx;
+    if (g.endx > r.xmax) r.xmax = g.endx;
+    if (g.endy < r.ymin) r.ymin = g.endy;
+    if (g.endy > r.ymax) r.ymax = g.endy;
+    *b = r;
+    return;
+  }
+  clearextent(b);
+  iitemextent_impl(i, b);
+}
+
+// itemlistextent of a chain.
+void chainextent(const zitem* chain, zsize_tag* dest) {
+  clearextent(dest);
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zsize_tag e;
+    boxof(i, &e);
+    unionbox(e, dest);
+  }
+}
+
 void ringinto(const zitem* chain, std::vector<vertex>* v) {
   v->clear();
   for (const zitem* i = chain; i != nullptr; i = i->next)
@@ -53,7 +87,8 @@ std::vector<vertex> ringof(const zitem* chain) {
   return v;
 }
 
-zitem* chainof(const std::vector<vertex>& v, bool closed) {
+zitem* chainof(const std::vector<vertex>& v, bool closed, size_t* count = nullptr) {
+  if (count != nullptr) *count = 0;
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const size_t n = v.size();
@@ -64,6 +99,7 @@ zitem* chainof(const std::vector<vertex>& v, bool closed) {
     zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
     l->typecode = a.rule;
     appenditemtail(l, &head, &tail);
+    if (count != nullptr) ++*count;
   }
   return head;
 }
@@ -189,7 +225,7 @@ void buildringindex(zringcache* c) {
   for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
   for (size_t k = c->leaves; k-- > 1;) {
     c->tree[k] = c->tree[2 * k];
-    unionextent(&c->tree[2 * k + 1], &c->tree[k]);
+    unionbox(c->tree[2 * k + 1], &c->tree[k]);
   }
 }
 
@@ -198,8 +234,8 @@ void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) 
   const size_t n = c->ring.size();
   auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
     for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) unionextent(&c->tree[lo++], e);
-      if (hi & 1) unionextent(&c->tree[--hi], e);
+      if (lo & 1) unionbox(c->tree[lo++], e);
+      if (hi & 1) unionbox(c->tree[--hi], e);
     }
   };
   if (count == 0) return;
@@ -339,6 +375,7 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   // Walk from the start point to the end point along the boundary.
   auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp) {
     std::vector<vertex> out;
+    out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
     out.push_back({fp.x, fp.y, ring[from].rule});
     size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
@@ -358,11 +395,11 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   for (const zitem* i = cut; i != nullptr; i = i->next)
     cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
   // A: rest (end .. start), then the cut (start .. end).
-  std::vector<vertex> a = rest;
+  std::vector<vertex> a = std::move(rest);
   a.pop_back();
   for (const vertex& c : cv) a.push_back(c);
   // B: part (start .. end), then the cut reversed (end .. start).
-  std::vector<vertex> b = part;
+  std::vector<vertex> b = std::move(part);
   b.pop_back();
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
@@ -376,12 +413,14 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   return true;
 }
 
-bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr) {
+// counts, when given, gets the pieces' numbers of items.
+bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
+                size_t* counts = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
   if (!splitrings(boundary, cut, &a, &b, ends)) return false;
-  *pa = chainof(a, true);
-  *pb = chainof(b, true);
+  *pa = chainof(a, true, counts);
+  *pb = chainof(b, true, counts != nullptr ? counts + 1 : nullptr);
   if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
     idelitemlist_impl(pa);
     idelitemlist_impl(pb);
@@ -556,7 +595,7 @@ void setboundary(zpathlist* r, zitem* chain, const zsize_tag* extent = nullptr) 
   idelitemlist_impl(&r->items);
   r->items = chain;
   if (extent != nullptr) r->extent = *extent;
-  else itemlistextent(chain, &r->extent);
+  else chainextent(chain, &r->extent);
 }
 
 int sheetedgeitems(const zpathlist* r) {
@@ -1029,13 +1068,13 @@ bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
 // gone gets the candidates taken out of the map (their places may be taken
 // by others), and all when the larger piece's map was emptied.
 void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old, const zitem* cut, const zitem* pa,
-                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb, zgonecandidates* gone) {
+                     const zitem* pb, bool asmall, zcandidatemap* mapa, zcandidatemap* mapb, zgonecandidates* gone) {
   zcoord_tag s, e;
   chainends(cut, &s, &e);
   // Either end of the cut near the item's box (the box made once).
   auto near = [&](const zitem* i) {
     zsize_tag b;
-    iitemextent_impl(i, &b);
+    boxof(i, &b);
     auto in = [&](zcoord_tag p) {
       return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
     };
@@ -1096,7 +1135,6 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
     }
     return false;
   };
-  const bool asmall = countlist(pa) <= countlist(pb);
   const zitem* small = asmall ? pa : pb;
   zcandidatemap* smallmap = asmall ? mapa : mapb;
   zcandidatemap* bigmap = asmall ? mapb : mapa;
@@ -1248,7 +1286,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   if (s != nullptr) sheet = s->extent;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) {
     r->kind = 0;
-    itemlistextent(r->items, &r->extent);
+    chainextent(r->items, &r->extent);
   }
   int accepted = 0;
   // The candidates of each region's last turn: a turn weighs again only
@@ -1462,13 +1500,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* pa = nullptr;
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
-    size_t ends[2] = {0, 0};
-    bool reject = !splitbycut(region->items, best, &pa, &pb, ends);
+    size_t ends[2] = {0, 0}, counts[2] = {0, 0};
+    bool reject = !splitbycut(region->items, best, &pa, &pb, ends, counts);
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
-      itemlistextent(pa, &ea);
-      itemlistextent(pb, &eb);
+      chainextent(pa, &ea);
+      chainextent(pb, &eb);
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
       const bool fullh = std::fabs(height(ea) - h) <= 0.005f || std::fabs(height(eb) - h) <= 0.005f;
       const bool fullw = std::fabs(width(ea) - w) <= 0.005f || std::fabs(width(eb) - w) <= 0.005f;
@@ -1486,13 +1524,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     }
     zcandidatemap kept, other;
     // The larger piece takes the region's map, and the walk with it.
-    const bool asmall = countlist(pa) <= countlist(pb);
+    const bool asmall = counts[0] <= counts[1];
     zwalkmemo handed;
     {
       std::vector<const zitem*> olditems;
       for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
       zcandidatemap old = std::move(cache[region]);
-      splitcandidates(&old, olditems, best, pa, pb, &other, &kept, &gone);
+      splitcandidates(&old, olditems, best, pa, pb, asmall, &other, &kept, &gone);
       if (!walked.empty()) {
         handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed);
         handed.reach = reach;
