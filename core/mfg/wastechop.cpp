@@ -957,15 +957,19 @@ bool sameitem(const zitem* a, const zitem* b) {
 }
 
 // The memo of the piece whose ring runs on from the old chain's item at
-// from: item i of the piece is taken for the old item from + i, and a
-// corner keeps its entry when its three items are those, unchanged, and
-// its candidate is still in the map.
+// from: item i of the piece is taken for the old item from + i (from + i +
+// 1 when the cut ended on that item's end, so the piece's first item came
+// to nothing), and a corner keeps its entry when its three items are
+// those, unchanged, and its candidate is still in the map.
 void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornermemo>& walked, size_t from,
                 const zitem* piece, const zgonecandidates& gone, zwalkmemo* out) {
   out->head = piece;
   out->at.clear();
   const size_t n = old.size();
   if (gone.all || n == 0 || walked.size() != n) return;
+  if (piece != nullptr && piece->next != nullptr && !sameitem(piece->next, old[(from + 1) % n]) &&
+      sameitem(piece->next, old[(from + 2) % n]))
+    from = (from + 1) % n;
   std::vector<char> same;
   for (const zitem* i = piece; i != nullptr; i = i->next) same.push_back(sameitem(i, old[(from + same.size()) % n]));
   const size_t m = same.size();
