@@ -105,11 +105,17 @@ zitem* chainof(const std::vector<vertex>& v, bool closed, size_t* count = nullpt
 }
 
 // Where the point lies on the ring: the edge and the fraction along it.
-bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) {
+// bound, when not negative, is at least the largest |x| plus the largest
+// |y| of the ring's vertices: an edge whose box lies farther off than any
+// edge's margin can be is passed over without working its own out.
+bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
   float best = 0.01f;
   bool found = false;
   const size_t n = v.size();
   const float pm = std::fabs(p.x) + std::fabs(p.y);
+  // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
+  // 2 * bound; the sum's rounding stays far inside the factor.
+  const float cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
   for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
     const vertex& b = v[k + 1 < n ? k + 1 : 0];
@@ -117,6 +123,7 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
     // is clearly over 0.01 from the point cannot be the nearest within it.
     const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
     const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
+    if (gx > cap || gy > cap) continue;
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
     if (gx > margin || gy > margin) continue;
@@ -146,6 +153,8 @@ struct zringcache {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
+  // The largest |x| plus the largest |y| of the ring's vertices (finite).
+  float bound = -1;
   // The cells are filled only once a few points were located by walking
   // the ring: most turns locate no more than the ends of a cut or two.
   bool filled = false;
@@ -274,6 +283,7 @@ class zringscope {
       ymin = std::min(ymin, v.y);
       ymax = std::max(ymax, v.y);
     }
+    if (finite) c_.bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
     if (finite && n >= 64) {
       const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
       c_.size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
@@ -315,9 +325,9 @@ void fillringcells(zringcache* c) {
 
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t, c->bound);
   if (!c->filled) {
-    if (++c->walks <= 8) return locate(v, p, edge, t);
+    if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
   if (++c->stamp == 0) {
@@ -364,7 +374,8 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   if (cache == nullptr) own = ringof(boundary);
   const std::vector<vertex>& ring = cache != nullptr ? cache->ring : own;
   auto find = [&](zcoord_tag p, size_t* edge, float* t) {
-    return cache != nullptr && cache->nx > 0 ? locateingrid(cache, p, edge, t) : locate(ring, p, edge, t);
+    return cache != nullptr && cache->nx > 0 ? locateingrid(cache, p, edge, t)
+                                             : locate(ring, p, edge, t, cache != nullptr ? cache->bound : -1.0f);
   };
   zcoord_tag s, e;
   chainends(cut, &s, &e);
@@ -413,6 +424,26 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   return true;
 }
 
+// calcchainarea of the closed chain chainof makes of the ring, from the
+// ring: the same terms in the same order.
+float ringarea(const std::vector<vertex>& v) {
+  const size_t n = v.size();
+  bool first = true;
+  zcoord_tag anchor{};
+  double sum = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    if (first) anchor = {a.x, a.y};
+    first = false;
+    const double px = static_cast<double>(a.x) - anchor.x, py = static_cast<double>(a.y) - anchor.y;
+    const double qx = static_cast<double>(b.x) - anchor.x, qy = static_cast<double>(b.y) - anchor.y;
+    sum += px * qy - py * qx;
+  }
+  return first ? 0.0f : static_cast<float>(sum * 0.5);
+}
+
 // counts, when given, gets the pieces' numbers of items.
 bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
                 size_t* counts = nullptr) {
@@ -421,7 +452,8 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
   if (!splitrings(boundary, cut, &a, &b, ends)) return false;
   *pa = chainof(a, true, counts);
   *pb = chainof(b, true, counts != nullptr ? counts + 1 : nullptr);
-  if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
+  // calcchainarea of an empty chain is 0, as the ring's.
+  if (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f) {
     idelitemlist_impl(pa);
     idelitemlist_impl(pb);
     return false;
@@ -1300,6 +1332,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   std::unordered_map<const zpathlist*, zwalkmemo> memos;
   std::vector<zcornermemo> walked;
   zgonecandidates gone;
+  // Kept from turn to turn for its memory.
+  zlazykeys itemkeys;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1331,7 +1365,6 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // from the turn before makes none.
       std::optional<zboundarygrid> grid;
       ring.emplace(region->items);
-      zlazykeys itemkeys;
       const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
