@@ -1047,12 +1047,9 @@ zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size
 class zlazykeys {
  public:
   // False when the boundary holds anything but straight items, or nothing.
-  bool start(const zitem* boundary) {
-    items_.clear();
-    for (const zitem* i = boundary; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) return false;
-      items_.push_back(i);
-    }
+  bool start(const std::vector<const zitem*>& items, bool alllines) {
+    if (!alllines) return false;
+    items_ = items;
     keys_.resize(items_.size());
     hashes_.resize(items_.size());
     made_.assign(items_.size(), 0);
@@ -1082,12 +1079,6 @@ class zlazykeys {
   std::vector<size_t> hashes_;
   std::vector<char> made_;
 };
-
-bool hassheetedge(const zitem* boundary) {
-  for (const zitem* i = boundary; i != nullptr; i = i->next)
-    if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
-  return false;
-}
 
 bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
@@ -1332,8 +1323,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   std::unordered_map<const zpathlist*, zwalkmemo> memos;
   std::vector<zcornermemo> walked;
   zgonecandidates gone;
-  // Kept from turn to turn for its memory.
+  // Kept from turn to turn for their memory.
   zlazykeys itemkeys;
+  std::vector<const zitem*> chainitems;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1350,7 +1342,15 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    const bool edge = hassheetedge(region->items);
+    // The boundary's items in one pass: whether they are all lines and one
+    // is a sheet edge.
+    chainitems.clear();
+    bool alllines = true, edge = false;
+    for (const zitem* i = region->items; i != nullptr; i = i->next) {
+      chainitems.push_back(i);
+      alllines = alllines && i->type == ITEM_LINE;
+      edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+    }
     zitem* best = nullptr;
     float bestscore = 1e10f;
     int bestthin = 0;
@@ -1365,7 +1365,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // from the turn before makes none.
       std::optional<zboundarygrid> grid;
       ring.emplace(region->items);
-      const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
+      const bool keyable =
+          gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1387,7 +1388,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         return score;
       };
       bool anythin = false;
-      for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
+      for (; index < chainitems.size(); ++index) {
+        const zitem* item = chainitems[index];
         // Most corners turn the wrong way or are too short for a cut: they
         // are passed over before their key is looked up.
         const zcornermemo* was = memo != nullptr ? &memo->at[index] : nullptr;
@@ -1564,8 +1566,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     const bool asmall = counts[0] <= counts[1];
     zwalkmemo handed;
     {
-      std::vector<const zitem*> olditems;
-      for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
+      const std::vector<const zitem*>& olditems = chainitems;
       zcandidatemap old = std::move(cache[region]);
       splitcandidates(&old, olditems, best, pa, pb, asmall, &other, &kept, &gone);
       if (!walked.empty()) {
