@@ -269,10 +269,17 @@ std::unique_ptr<zringcache> gsparering;
 
 class zringscope {
  public:
-  explicit zringscope(const zitem* boundary) {
+  // items, when given, are the boundary's in chain order, gathered already.
+  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr) {
     zringcache& c_ = *own_;
     c_.boundary = boundary;
-    ringinto(boundary, &c_.ring);
+    if (items != nullptr) {
+      c_.ring.clear();
+      for (const zitem* i : *items)
+        if (i->type == ITEM_LINE) c_.ring.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+    } else {
+      ringinto(boundary, &c_.ring);
+    }
     const size_t n = c_.ring.size();
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
     bool finite = true;
@@ -1364,9 +1371,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // Made before the first search: a turn whose candidates all come
       // from the turn before makes none.
       std::optional<zboundarygrid> grid;
-      ring.emplace(region->items);
+      ring.emplace(region->items, &chainitems);
       const bool keyable =
-          gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(chainitems, alllines);
+          gshortcuts && zboundarygrid::suits(chainitems) && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1430,7 +1437,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
           zcutfootprint fp;
           {
             const zfootprintscope scope(keyed ? &fp : nullptr);
-            if (!grid) grid.emplace(region->items);
+            if (!grid) grid.emplace(region->items, &chainitems);
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
