@@ -433,11 +433,12 @@ namespace {
 
 // The straight items of the boundary with their boxes, the box of them
 // all and whether every box is finite.
-bool gridboxes(const zitem* boundary, zgrid* g, zsize_tag* all) {
+template <typename Each>
+bool gridboxes(Each each, zgrid* g, zsize_tag* all) {
   bool finite = true;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+  each([&](const zitem* i) {
     g->edge = g->edge || ruleof(i) == 14;
-    if (!isline(i)) continue;
+    if (!isline(i)) return;
     const zgeomline& l = asline(i)->geom;
     const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),
                       std::max(l.starty, l.endy)};
@@ -449,33 +450,49 @@ bool gridboxes(const zitem* boundary, zgrid* g, zsize_tag* all) {
     all->xmax = std::max(all->xmax, b.xmax);
     all->ymin = std::min(all->ymin, b.ymin);
     all->ymax = std::max(all->ymax, b.ymax);
-  }
+  });
   return finite;
 }
 
 // Short boundaries, and damaged ones, are walked as they are.
 bool gridworthwhile(bool finite, size_t items) { return finite && items >= 64; }
 
-}  // namespace
-
-bool zboundarygrid::suits(const zitem* boundary) {
+template <typename Each>
+bool suitsgrid(Each each) {
   size_t n = 0;
   bool finite = true;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
+  each([&](const zitem* i) {
+    if (!isline(i)) return;
     const zgeomline& l = asline(i)->geom;
     finite = finite && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
              std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
     ++n;
-  }
+  });
   return gridworthwhile(finite, n);
 }
 
-zboundarygrid::zboundarygrid(const zitem* boundary) {
+// The boundary's items in chain order, from the chain or from a list of them.
+auto chainwalk(const zitem* boundary) {
+  return [boundary](auto f) {
+    for (const zitem* i = boundary; i != nullptr; i = i->next) f(i);
+  };
+}
+auto listwalk(const std::vector<const zitem*>& items) {
+  return [&items](auto f) {
+    for (const zitem* i : items) f(i);
+  };
+}
+
+}  // namespace
+
+bool zboundarygrid::suits(const zitem* boundary) { return suitsgrid(chainwalk(boundary)); }
+bool zboundarygrid::suits(const std::vector<const zitem*>& items) { return suitsgrid(listwalk(items)); }
+
+zboundarygrid::zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items) {
   zgrid* g = gsparegrid != nullptr ? gsparegrid.release() : new zgrid;
   g->boundary = boundary;
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-  const bool finite = gridboxes(boundary, g, &all);
+  const bool finite = items != nullptr ? gridboxes(listwalk(*items), g, &all) : gridboxes(chainwalk(boundary), g, &all);
   const size_t n = g->items.size();
   if (gridworthwhile(finite, n)) {
     const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);

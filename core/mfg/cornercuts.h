@@ -24,12 +24,14 @@ struct zchopparams;
 // boundary must stay unchanged meanwhile; one at a time.
 class zboundarygrid {
  public:
-  explicit zboundarygrid(const zitem* boundary);
+  // items, when given, are the boundary's in chain order, gathered already.
+  explicit zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items = nullptr);
   ~zboundarygrid();
   // The boundary is long enough for the grid, and sound.
   bool active() const { return active_; }
   // A grid made over the boundary would be active.
   static bool suits(const zitem* boundary);
+  static bool suits(const std::vector<const zitem*>& items);
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
 

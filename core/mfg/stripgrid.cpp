@@ -271,6 +271,15 @@ float polylength(const pl& l) {
   return s;
 }
 
+// footon over the one segment from a to b, without making it a polyline.
+float segmentfooton(pt a, pt b, pt p) {
+  const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
+  const pt q{a.x + t * dx, a.y + t * dy};
+  const float d = plen(p, q);
+  return d < 1e30f ? d : 1e30f;
+}
+
 float distancetoboundary(const std::vector<pt>& poly, pt p) {
   pl ring;
   ring.v = poly;
@@ -375,9 +384,7 @@ pt nearestboundarydirection(const std::vector<pt>& poly, pt q) {
   pt dir{0, 0};
   for (size_t k = 0; k < poly.size(); ++k) {
     const pt a = poly[k], b = poly[(k + 1) % poly.size()];
-    pl seg;
-    seg.v = {a, b};
-    const float d = footon(seg, q, nullptr, nullptr);
+    const float d = segmentfooton(a, b, q);
     const float l = plen(a, b);
     if (d < best && l > 0) {
       best = d;

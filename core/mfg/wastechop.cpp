@@ -41,6 +41,40 @@ struct vertex {
 float width(const zsize_tag& e) { return e.xmax - e.xmin; }
 float height(const zsize_tag& e) { return e.ymax - e.ymin; }
 
+// unionextent, made here: the turns call it for every item of a boundary.
+inline void unionbox(const zsize_tag& s, zsize_tag* d) {
+  if (s.xmin < d->xmin) d->xmin = s.xmin;
+  if (s.xmax > d->xmax) d->xmax = s.xmax;
+  if (s.ymin < d->ymin) d->ymin = s.ymin;
+  if (s.ymax > d->ymax) d->ymax = s.ymax;
+}
+
+// iitemextent_impl's box of an item, a straight one's worked out here.
+inline void boxof(const zitem* i, zsize_tag* b) {
+  if (i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f) {
+    const zgeomline& g = asline(i)->geom;
+    zsize_tag r{g.startx, g.startx, g.starty, g.starty};
+    if (g.endx < r.xmin) r.xmin = g.endx;
+    if (g.endx > r.xmax) r.xmax = g.endx;
+    if (g.endy < r.ymin) r.ymin = g.endy;
+    if (g.endy > r.ymax) r.ymax = g.endy;
+    *b = r;
+    return;
+  }
+  clearextent(b);
+  iitemextent_impl(i, b);
+}
+
+// itemlistextent of a chain.
+void chainextent(const zitem* chain, zsize_tag* dest) {
+  clearextent(dest);
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zsize_tag e;
+    boxof(i, &e);
+    unionbox(e, dest);
+  }
+}
+
 void ringinto(const zitem* chain, std::vector<vertex>* v) {
   v->clear();
   for (const zitem* i = chain; i != nullptr; i = i->next)
@@ -53,7 +87,8 @@ std::vector<vertex> ringof(const zitem* chain) {
   return v;
 }
 
-zitem* chainof(const std::vector<vertex>& v, bool closed) {
+zitem* chainof(const std::vector<vertex>& v, bool closed, size_t* count = nullptr) {
+  if (count != nullptr) *count = 0;
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const size_t n = v.size();
@@ -64,16 +99,23 @@ zitem* chainof(const std::vector<vertex>& v, bool closed) {
     zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
     l->typecode = a.rule;
     appenditemtail(l, &head, &tail);
+    if (count != nullptr) ++*count;
   }
   return head;
 }
 
 // Where the point lies on the ring: the edge and the fraction along it.
-bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) {
+// bound, when not negative, is at least the largest |x| plus the largest
+// |y| of the ring's vertices: an edge whose box lies farther off than any
+// edge's margin can be is passed over without working its own out.
+bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, float bound = -1) {
   float best = 0.01f;
   bool found = false;
   const size_t n = v.size();
   const float pm = std::fabs(p.x) + std::fabs(p.y);
+  // Every margin below is 0.0101 + 1e-6 times a float sum of at most pm +
+  // 2 * bound; the sum's rounding stays far inside the factor.
+  const float cap = bound >= 0 && std::isfinite(pm) ? (0.0101f + 1e-6f * (pm + 2 * bound)) * 1.0001f + 1e-6f : 1e30f;
   for (size_t k = 0; k < n; ++k) {
     const vertex& a = v[k];
     const vertex& b = v[k + 1 < n ? k + 1 : 0];
@@ -81,6 +123,7 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
     // is clearly over 0.01 from the point cannot be the nearest within it.
     const float gx = std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x));
     const float gy = std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y));
+    if (gx > cap || gy > cap) continue;
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
     if (gx > margin || gy > margin) continue;
@@ -110,6 +153,8 @@ struct zringcache {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
+  // The largest |x| plus the largest |y| of the ring's vertices (finite).
+  float bound = -1;
   // The cells are filled only once a few points were located by walking
   // the ring: most turns locate no more than the ends of a cut or two.
   bool filled = false;
@@ -189,7 +234,7 @@ void buildringindex(zringcache* c) {
   for (size_t k = 0; k < n; ++k) c->tree[c->leaves + k] = {v[k].x, v[k].x, v[k].y, v[k].y};
   for (size_t k = c->leaves; k-- > 1;) {
     c->tree[k] = c->tree[2 * k];
-    unionextent(&c->tree[2 * k + 1], &c->tree[k]);
+    unionbox(c->tree[2 * k + 1], &c->tree[k]);
   }
 }
 
@@ -198,8 +243,8 @@ void rangeextent(const zringcache* c, size_t first, size_t count, zsize_tag* e) 
   const size_t n = c->ring.size();
   auto span = [&](size_t lo, size_t hi) {  // [lo, hi)
     for (lo += c->leaves, hi += c->leaves; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) unionextent(&c->tree[lo++], e);
-      if (hi & 1) unionextent(&c->tree[--hi], e);
+      if (lo & 1) unionbox(c->tree[lo++], e);
+      if (hi & 1) unionbox(c->tree[--hi], e);
     }
   };
   if (count == 0) return;
@@ -224,10 +269,17 @@ std::unique_ptr<zringcache> gsparering;
 
 class zringscope {
  public:
-  explicit zringscope(const zitem* boundary) {
+  // items, when given, are the boundary's in chain order, gathered already.
+  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr) {
     zringcache& c_ = *own_;
     c_.boundary = boundary;
-    ringinto(boundary, &c_.ring);
+    if (items != nullptr) {
+      c_.ring.clear();
+      for (const zitem* i : *items)
+        if (i->type == ITEM_LINE) c_.ring.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
+    } else {
+      ringinto(boundary, &c_.ring);
+    }
     const size_t n = c_.ring.size();
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
     bool finite = true;
@@ -238,6 +290,7 @@ class zringscope {
       ymin = std::min(ymin, v.y);
       ymax = std::max(ymax, v.y);
     }
+    if (finite) c_.bound = std::max(std::fabs(xmin), std::fabs(xmax)) + std::max(std::fabs(ymin), std::fabs(ymax));
     if (finite && n >= 64) {
       const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
       c_.size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
@@ -279,9 +332,9 @@ void fillringcells(zringcache* c) {
 
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t, c->bound);
   if (!c->filled) {
-    if (++c->walks <= 8) return locate(v, p, edge, t);
+    if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
   if (++c->stamp == 0) {
@@ -318,13 +371,18 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
 // The rings of the two pieces the cut makes of the boundary: the rest
 // followed by the cut, and the part between the cut's ends followed by the
 // cut reversed.
-bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb) {
+// ends, when given, gets the edges the cut's start and end lie on: the
+// first piece's ring runs on from the end's edge, the second's from the
+// start's.
+bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb,
+                size_t* ends = nullptr) {
   zringcache* cache = gringcache != nullptr && gringcache->boundary == boundary ? gringcache : nullptr;
   std::vector<vertex> own;
   if (cache == nullptr) own = ringof(boundary);
   const std::vector<vertex>& ring = cache != nullptr ? cache->ring : own;
   auto find = [&](zcoord_tag p, size_t* edge, float* t) {
-    return cache != nullptr && cache->nx > 0 ? locateingrid(cache, p, edge, t) : locate(ring, p, edge, t);
+    return cache != nullptr && cache->nx > 0 ? locateingrid(cache, p, edge, t)
+                                             : locate(ring, p, edge, t, cache != nullptr ? cache->bound : -1.0f);
   };
   zcoord_tag s, e;
   chainends(cut, &s, &e);
@@ -335,6 +393,7 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   // Walk from the start point to the end point along the boundary.
   auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp) {
     std::vector<vertex> out;
+    out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
     out.push_back({fp.x, fp.y, ring[from].rule});
     size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
@@ -354,27 +413,54 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   for (const zitem* i = cut; i != nullptr; i = i->next)
     cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
   // A: rest (end .. start), then the cut (start .. end).
-  std::vector<vertex> a = rest;
+  std::vector<vertex> a = std::move(rest);
   a.pop_back();
   for (const vertex& c : cv) a.push_back(c);
   // B: part (start .. end), then the cut reversed (end .. start).
-  std::vector<vertex> b = part;
+  std::vector<vertex> b = std::move(part);
   b.pop_back();
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
   *ra = std::move(a);
   *rb = std::move(b);
+  if (ends != nullptr) {
+    ends[0] = es;
+    ends[1] = ee;
+  }
   return true;
 }
 
-bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+// calcchainarea of the closed chain chainof makes of the ring, from the
+// ring: the same terms in the same order.
+float ringarea(const std::vector<vertex>& v) {
+  const size_t n = v.size();
+  bool first = true;
+  zcoord_tag anchor{};
+  double sum = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    if (first) anchor = {a.x, a.y};
+    first = false;
+    const double px = static_cast<double>(a.x) - anchor.x, py = static_cast<double>(a.y) - anchor.y;
+    const double qx = static_cast<double>(b.x) - anchor.x, qy = static_cast<double>(b.y) - anchor.y;
+    sum += px * qy - py * qx;
+  }
+  return first ? 0.0f : static_cast<float>(sum * 0.5);
+}
+
+// counts, when given, gets the pieces' numbers of items.
+bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
+                size_t* counts = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
-  if (!splitrings(boundary, cut, &a, &b)) return false;
-  *pa = chainof(a, true);
-  *pb = chainof(b, true);
-  if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
+  if (!splitrings(boundary, cut, &a, &b, ends)) return false;
+  *pa = chainof(a, true, counts);
+  *pb = chainof(b, true, counts != nullptr ? counts + 1 : nullptr);
+  // calcchainarea of an empty chain is 0, as the ring's.
+  if (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f) {
     idelitemlist_impl(pa);
     idelitemlist_impl(pb);
     return false;
@@ -548,7 +634,7 @@ void setboundary(zpathlist* r, zitem* chain, const zsize_tag* extent = nullptr) 
   idelitemlist_impl(&r->items);
   r->items = chain;
   if (extent != nullptr) r->extent = *extent;
-  else itemlistextent(chain, &r->extent);
+  else chainextent(chain, &r->extent);
 }
 
 int sheetedgeitems(const zpathlist* r) {
@@ -820,7 +906,123 @@ struct zcandidate {
   }
   ~zcandidate() { idelitemlist_impl(&cut); }
 };
-using zcandidatemap = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+// The candidates by corner key, with a dense list of what a split first
+// asks of each (its span, whether it has half-planes): the split runs down
+// the list instead of visiting every candidate where it lies.
+class zcandidatemap {
+ public:
+  using map = std::unordered_map<zcornerkey, zcandidate, zcornerkeyhash>;
+  using iterator = map::iterator;
+  struct entry {
+    zsize_tag span;
+    bool before;
+    zcandidate* c;
+    const zcornerkey* key;
+  };
+  zcandidatemap() = default;
+  zcandidatemap(const zcandidatemap&) = delete;
+  zcandidatemap& operator=(const zcandidatemap&) = delete;
+  zcandidatemap(zcandidatemap&&) = default;
+  zcandidatemap& operator=(zcandidatemap&&) = default;
+  iterator find(const zcornerkey& k) { return m_.find(k); }
+  iterator end() { return m_.end(); }
+  // The candidate stored under the key, in place of any there.
+  zcandidate* assign(const zcornerkey& k, zcandidate&& c) {
+    auto it = m_.find(k);
+    if (it != m_.end()) {
+      const size_t slot = slot_.at(&it->second);
+      it->second = std::move(c);
+      list_[slot] = entryof(it);
+      return &it->second;
+    }
+    it = m_.emplace(k, std::move(c)).first;
+    slot_[&it->second] = list_.size();
+    list_.push_back(entryof(it));
+    return &it->second;
+  }
+  void erase(iterator it) {
+    auto s = slot_.find(&it->second);
+    const size_t slot = s->second;
+    slot_.erase(s);
+    if (slot + 1 != list_.size()) {
+      list_[slot] = list_.back();
+      slot_[list_[slot].c] = slot;
+    }
+    list_.pop_back();
+    m_.erase(it);
+  }
+  void clear() {
+    m_.clear();
+    list_.clear();
+    slot_.clear();
+  }
+  const std::vector<entry>& list() const { return list_; }
+
+ private:
+  static entry entryof(iterator it) { return {it->second.span, !it->second.before.empty(), &it->second, &it->first}; }
+  map m_;
+  std::vector<entry> list_;
+  std::unordered_map<const zcandidate*, size_t> slot_;
+};
+
+// What a turn's walk found at each corner of a boundary (by its place in
+// the chain): none when the corner's own items allow no cut, known with the
+// candidate its key finds in the region's map. The larger piece of a split
+// takes it over for the corners whose three items came through unchanged,
+// so its next turn neither pre-tests nor looks them up again.
+struct zcornermemo {
+  enum : uint8_t { unknown, none, known };
+  uint8_t state = unknown;
+  zcandidate* cand = nullptr;
+};
+struct zwalkmemo {
+  const zitem* head = nullptr;
+  float reach = 0;
+  bool edge = false;
+  std::vector<zcornermemo> at;
+};
+
+// Candidates taken out of a region's map in a turn.
+struct zgonecandidates {
+  std::unordered_set<const zcandidate*> set;
+  bool all = false;
+  bool has(const zcandidate* c) const { return all || (!set.empty() && set.count(c) != 0); }
+};
+
+bool sameitem(const zitem* a, const zitem* b) {
+  return a->type == ITEM_LINE && b->type == ITEM_LINE &&
+         std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof(zgeomline)) == 0 &&
+         ashdr(const_cast<zitem*>(a))->typecode == ashdr(const_cast<zitem*>(b))->typecode;
+}
+
+// The memo of the piece whose ring runs on from the old chain's item at
+// from: item i of the piece is taken for the old item from + i (from + i +
+// 1 when the cut ended on that item's end, so the piece's first item came
+// to nothing), and a corner keeps its entry when its three items are
+// those, unchanged, and its candidate is still in the map.
+void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornermemo>& walked, size_t from,
+                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out) {
+  out->head = piece;
+  out->at.clear();
+  const size_t n = old.size();
+  if (gone.all || n == 0 || walked.size() != n) return;
+  if (piece != nullptr && piece->next != nullptr && !sameitem(piece->next, old[(from + 1) % n]) &&
+      sameitem(piece->next, old[(from + 2) % n]))
+    from = (from + 1) % n;
+  std::vector<char> same;
+  for (const zitem* i = piece; i != nullptr; i = i->next) same.push_back(sameitem(i, old[(from + same.size()) % n]));
+  const size_t m = same.size();
+  out->at.resize(m);
+  if (m < 3 || m > n) return;
+  for (size_t j = 0; j < m; ++j) {
+    // The piece's corner j, whose items j + 1 and j + 2 must follow on
+    // the old chain too: not across the piece's own wrap.
+    if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
+    const zcornermemo& w = walked[(from + j) % n];
+    if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
+    out->at[j] = w;
+  }
+}
 
 // The keys of a boundary's straight items in chain order; false when it
 // holds anything else.
@@ -852,17 +1054,15 @@ zcornerkey cornerkeyat(const std::vector<zitemkey>& keys, const std::vector<size
 class zlazykeys {
  public:
   // False when the boundary holds anything but straight items, or nothing.
-  bool start(const zitem* boundary) {
-    items_.clear();
-    for (const zitem* i = boundary; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) return false;
-      items_.push_back(i);
-    }
+  bool start(const std::vector<const zitem*>& items, bool alllines) {
+    if (!alllines) return false;
+    items_ = items;
     keys_.resize(items_.size());
     hashes_.resize(items_.size());
     made_.assign(items_.size(), 0);
     return !items_.empty();
   }
+  size_t size() const { return items_.size(); }
   // cornerkeyat over the keys chainkeys would give.
   zcornerkey cornerat(size_t k) {
     const size_t n = items_.size();
@@ -887,12 +1087,6 @@ class zlazykeys {
   std::vector<char> made_;
 };
 
-bool hassheetedge(const zitem* boundary) {
-  for (const zitem* i = boundary; i != nullptr; i = i->next)
-    if (ashdr(const_cast<zitem*>(i))->typecode == 14) return true;
-  return false;
-}
-
 bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
@@ -904,14 +1098,17 @@ bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
 // Only the smaller piece's items are looked at one by one; the candidates
 // of the larger stay in the map, checked only where they reach near the
 // smaller piece or the new items.
+//
+// gone gets the candidates taken out of the map (their places may be taken
+// by others), and all when the larger piece's map was emptied.
 void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old, const zitem* cut, const zitem* pa,
-                     const zitem* pb, zcandidatemap* mapa, zcandidatemap* mapb) {
+                     const zitem* pb, bool asmall, zcandidatemap* mapa, zcandidatemap* mapb, zgonecandidates* gone) {
   zcoord_tag s, e;
   chainends(cut, &s, &e);
   // Either end of the cut near the item's box (the box made once).
   auto near = [&](const zitem* i) {
     zsize_tag b;
-    iitemextent_impl(i, &b);
+    boxof(i, &b);
     auto in = [&](zcoord_tag p) {
       return p.x >= b.xmin - 0.01f && p.x <= b.xmax + 0.01f && p.y >= b.ymin - 0.01f && p.y <= b.ymax + 0.01f;
     };
@@ -935,7 +1132,11 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
         zitemkeyhash h;
         for (size_t m = 0; m < 3; ++m) c.k[m] = keyof(old[(at + m) % n]);
         c.hash = h(c.k[0]) * 31 + h(c.k[1]) * 7 + h(c.k[2]);
-        known->erase(c);
+        auto f = known->find(c);
+        if (f != known->end()) {
+          gone->set.insert(&f->second);
+          known->erase(f);
+        }
       }
     }
   }
@@ -968,7 +1169,6 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
     }
     return false;
   };
-  const bool asmall = countlist(pa) <= countlist(pb);
   const zitem* small = asmall ? pa : pb;
   zcandidatemap* smallmap = asmall ? mapa : mapb;
   zcandidatemap* bigmap = asmall ? mapb : mapa;
@@ -976,6 +1176,7 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
   known->clear();
   if (!chainkeys(small, &keys, &hashes)) {
     bigmap->clear();
+    gone->all = true;
     return;
   }
   std::unordered_set<zitemkey, zitemkeyhash> smallkeys(keys.begin(), keys.end());
@@ -988,19 +1189,28 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
     if (it == bigmap->end()) continue;
     bool keep = !meetsadded(it->second);
     for (size_t u = 0; keep && u < it->second.used.size(); ++u) keep = smallkeys.count(it->second.used[u]) != 0;
-    if (keep) smallmap->emplace(it->first, std::move(it->second));
+    gone->set.insert(&it->second);
+    if (keep) smallmap->assign(it->first, std::move(it->second));
     bigmap->erase(it);
   }
   // The larger piece's: no used item went to the smaller piece or changed.
-  for (auto it = bigmap->begin(); it != bigmap->end();) {
-    const zcandidate& c = it->second;
+  // Each candidate is looked at once: a dropped one's place in the list
+  // takes the last one.
+  for (size_t k = 0; k < bigmap->list().size();) {
+    const zcandidatemap::entry& d = bigmap->list()[k];
     bool keep = true;
-    if (!c.before.empty() || boxesmeet(c.span, smallspan)) {
+    if (d.before || boxesmeet(d.span, smallspan)) {
+      const zcandidate& c = *d.c;
       keep = !meetsadded(c);
       for (size_t u = 0; keep && u < c.used.size(); ++u)
         keep = smallkeys.count(c.used[u]) == 0 && changed.count(c.used[u]) == 0;
     }
-    it = keep ? std::next(it) : bigmap->erase(it);
+    if (keep) {
+      ++k;
+      continue;
+    }
+    gone->set.insert(d.c);
+    bigmap->erase(bigmap->find(*d.key));
   }
 }
 
@@ -1110,12 +1320,19 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   if (s != nullptr) sheet = s->extent;
   for (zpathlist* r = *regions; r != nullptr; r = r->next) {
     r->kind = 0;
-    itemlistextent(r->items, &r->extent);
+    chainextent(r->items, &r->extent);
   }
   int accepted = 0;
   // The candidates of each region's last turn: a turn weighs again only
   // those near the cut that split it.
   std::unordered_map<const zpathlist*, zcandidatemap> cache;
+  // The walks handed on to the larger pieces, by region.
+  std::unordered_map<const zpathlist*, zwalkmemo> memos;
+  std::vector<zcornermemo> walked;
+  zgonecandidates gone;
+  // Kept from turn to turn for their memory.
+  zlazykeys itemkeys;
+  std::vector<const zitem*> chainitems;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1132,7 +1349,15 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    const bool edge = hassheetedge(region->items);
+    // The boundary's items in one pass: whether they are all lines and one
+    // is a sheet edge.
+    chainitems.clear();
+    bool alllines = true, edge = false;
+    for (const zitem* i = region->items; i != nullptr; i = i->next) {
+      chainitems.push_back(i);
+      alllines = alllines && i->type == ITEM_LINE;
+      edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+    }
     zitem* best = nullptr;
     float bestscore = 1e10f;
     int bestthin = 0;
@@ -1146,9 +1371,21 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // Made before the first search: a turn whose candidates all come
       // from the turn before makes none.
       std::optional<zboundarygrid> grid;
-      ring.emplace(region->items);
-      zlazykeys itemkeys;
-      const bool keyable = gshortcuts && zboundarygrid::suits(region->items) && itemkeys.start(region->items);
+      ring.emplace(region->items, &chainitems);
+      const bool keyable =
+          gshortcuts && zboundarygrid::suits(chainitems) && itemkeys.start(chainitems, alllines);
+      const zwalkmemo* memo = nullptr;
+      if (keyable) {
+        auto m = memos.find(region);
+        if (m != memos.end() && m->second.head == region->items && m->second.reach == reach &&
+            m->second.edge == edge && !m->second.at.empty())
+          memo = &m->second;
+      }
+      walked.clear();
+      if (keyable) walked.resize(itemkeys.size());
+      if (memo != nullptr && memo->at.size() != walked.size()) memo = nullptr;
+      gone.set.clear();
+      gone.all = false;
       size_t index = 0;
       std::vector<zturncut> found;
       auto scoreof = [&](const zitem* cut, float other, bool* onsheet) {
@@ -1158,20 +1395,34 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         return score;
       };
       bool anythin = false;
-      for (const zitem* item = region->items; item != nullptr; item = item->next, ++index) {
+      for (; index < chainitems.size(); ++index) {
+        const zitem* item = chainitems[index];
         // Most corners turn the wrong way or are too short for a cut: they
         // are passed over before their key is looked up.
-        if (gshortcuts && !cornermayofferacut(p, region->items, item, 1)) continue;
+        const zcornermemo* was = memo != nullptr ? &memo->at[index] : nullptr;
+        if (was != nullptr && was->state == zcornermemo::known && gone.has(was->cand)) was = nullptr;
+        if (was != nullptr && was->state == zcornermemo::none) {
+          walked[index].state = zcornermemo::none;
+          continue;
+        }
+        const bool remembered = was != nullptr && was->state == zcornermemo::known;
+        if (gshortcuts && !remembered && !cornermayofferacut(p, region->items, item, 1)) {
+          if (keyable) walked[index].state = zcornermemo::none;
+          continue;
+        }
         int thin = 0;
         float other = 0;
         zcornerkey key;
         const bool keyed = keyable;
-        if (keyed) key = itemkeys.cornerat(index);
         zcandidate* known_c = nullptr;
-        if (keyed) {
+        if (remembered) {
+          known_c = was->cand;
+        } else if (keyed) {
+          key = itemkeys.cornerat(index);
           auto it = known.find(key);
           if (it != known.end() && it->second.reach == reach && it->second.edge == edge) known_c = &it->second;
         }
+        if (known_c != nullptr) walked[index] = {zcornermemo::known, known_c};
         zitem* own = nullptr;
         const zitem* cut = nullptr;
         float score = 0;
@@ -1186,7 +1437,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
           zcutfootprint fp;
           {
             const zfootprintscope scope(keyed ? &fp : nullptr);
-            if (!grid) grid.emplace(region->items);
+            if (!grid) grid.emplace(region->items, &chainitems);
             own = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
           }
           cut = own;
@@ -1206,9 +1457,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
             c.before = std::move(fp.before);
             clearextent(&c.span);
             for (const zsize_tag& b : c.boxes) unionextent(&b, &c.span);
-            known.insert_or_assign(key, std::move(c));
+            walked[index] = {zcornermemo::known, known.assign(key, std::move(c))};
           } else if (keyed) {
-            known.erase(key);
+            auto it = known.find(key);
+            if (it != known.end()) {
+              gone.set.insert(&it->second);
+              known.erase(it);
+            }
           }
         }
         if (cut != nullptr) found.push_back({cut, own, thin, other, score, onsheet});
@@ -1285,17 +1540,19 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       region->kind = 1;
       if (order) order->update(region);
       cache.erase(region);
+      memos.erase(region);
       continue;
     }
     zitem* pa = nullptr;
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
-    bool reject = !splitbycut(region->items, best, &pa, &pb);
+    size_t ends[2] = {0, 0}, counts[2] = {0, 0};
+    bool reject = !splitbycut(region->items, best, &pa, &pb, ends, counts);
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
-      itemlistextent(pa, &ea);
-      itemlistextent(pb, &eb);
+      chainextent(pa, &ea);
+      chainextent(pb, &eb);
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
       const bool fullh = std::fabs(height(ea) - h) <= 0.005f || std::fabs(height(eb) - h) <= 0.005f;
       const bool fullw = std::fabs(width(ea) - w) <= 0.005f || std::fabs(width(eb) - w) <= 0.005f;
@@ -1308,14 +1565,22 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       region->kind = 1;
       if (order) order->update(region);
       cache.erase(region);
+      memos.erase(region);
       continue;
     }
     zcandidatemap kept, other;
+    // The larger piece takes the region's map, and the walk with it.
+    const bool asmall = counts[0] <= counts[1];
+    zwalkmemo handed;
     {
-      std::vector<const zitem*> olditems;
-      for (const zitem* i = region->items; i != nullptr; i = i->next) olditems.push_back(i);
+      const std::vector<const zitem*>& olditems = chainitems;
       zcandidatemap old = std::move(cache[region]);
-      splitcandidates(&old, olditems, best, pa, pb, &other, &kept);
+      splitcandidates(&old, olditems, best, pa, pb, asmall, &other, &kept, &gone);
+      if (!walked.empty()) {
+        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed);
+        handed.reach = reach;
+        handed.edge = edge;
+      }
     }
     setboundary(region, pb, &eb);
     region->kind = 0;
@@ -1329,6 +1594,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     }
     cache[region] = std::move(kept);
     cache[added] = std::move(other);
+    memos.erase(region);
+    memos.erase(added);
+    if (!handed.at.empty()) memos[asmall ? region : added] = std::move(handed);
     zitemgroup* g = allocitemgroup();
     g->items = best;
     // The first item's end snapped onto the sheet box where it meets the
@@ -1356,6 +1624,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      // Its marks change items in place.
+      memos.clear();
       if (order) order->rebuild();
     }
   }

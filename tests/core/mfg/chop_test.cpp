@@ -238,4 +238,47 @@ TEST_F(Chop, ShortcutsGiveTheRulesOfTheFullWeighing) {
   clearmsg();
 }
 
+// A fixed-seed layout of 48 cartons in jittered rows with strip lines
+// between them and a few strewn across: the stripping rules it gets, held
+// to the paths, items and coordinate bits they had when recorded, so that
+// a change to how the chopping gets there cannot change where it goes.
+TEST_F(Chop, RecordedLayoutKeepsItsRules) {
+  std::mt19937 rng(101);
+  std::uniform_real_distribution<float> jitter(-4, 4), pos(0, 1);
+  const int cols = 8, rows = 6;
+  const float w = cols * 120 + 20, h = rows * 90 + 20;
+  sheet(0, 0, w, h);
+  for (int k = 0; k < cols * rows; ++k) {
+    const int c = k % cols, r = k / cols;
+    const float x = 20 + c * 120 + jitter(rng), y = 20 + r * 90 + jitter(rng);
+    oneup(k % 7 == 3 ? "U" : "CARTON", x, y);
+    if (k % 5 == 2) continue;
+    strip(x + 50, y, x + 50, r == 0 ? 0 : y - 20);
+    if (r == rows - 1) strip(x + 50, y + 70, x + 50, h);
+  }
+  for (int k = 0; k < 4; ++k) strip(pos(rng) * w, pos(rng) * h, pos(rng) * w, pos(rng) * h);
+  clearmsg();
+  EXPECT_EQ(exec("CHOP"), "      ");
+  zitemtree* chop = sec(":STRIP:CHOP");
+  ASSERT_NE(chop, nullptr);
+  int paths = 0, items = 0;
+  uint32_t bits = 2166136261u;
+  foreachsectionentry(chop, [&](zitemtree* e) {
+    ++paths;
+    foreachsectionentry(e, [&](zitemtree* leaf) {
+      ++items;
+      const zgeomline& g = asline(leaf->item)->geom;
+      for (float v : {g.startx, g.starty, g.endx, g.endy}) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        bits = (bits ^ b) * 16777619u;
+      }
+    });
+  });
+  EXPECT_EQ(paths, 266);
+  EXPECT_EQ(items, 665);
+  EXPECT_EQ(bits, 394778185u);
+  clearmsg();
+}
+
 }  // namespace
