@@ -196,4 +196,43 @@ TEST_F(RubberClicks, ARunOfClicksKeepsItsResults) {
       " R33N6@330[151.356 1.356 208.644 28.644]\n");
 }
 
+// Loops from far smaller to far larger than the neighbourhood a click
+// looks in first, each with the click off its centre: every one is found
+// whole and filled.
+TEST_F(RubberClicks, LoopsOfAnySizeAreFoundWhole) {
+  doc.docmode = 3;
+  const float sizes[] = {8.0f, 120.0f, 2500.0f};
+  zRubberType foam{};
+  std::strcpy(foam.name, "foam");
+  zRubberParams params{};
+  float x = 0;
+  int n = 100;
+  zitemtree* die = addsection(doc.rootsection, "DIE", 50);
+  for (float w : sizes) {
+    const float h = w / 2;
+    const float r[][4] = {{x, 0, x + w, 0}, {x + w, 0, x + w, h}, {x + w, h, x, h}, {x, h, x, 0}};
+    for (const auto& l : r) {
+      zitem* it = line(n, l[0], l[1], l[2], l[3]);
+      static_cast<zlineitem*>(it)->pointage = 2;
+      additemnode(&doc, it, die, nullptr);
+      n += 10;
+    }
+    x += w + 10;
+  }
+  x = 0;
+  for (float w : sizes) {
+    zcoord_tag p{x + w * 0.3f, w * 0.35f};
+    ASSERT_EQ(addRubberCoord(&doc, &view, &params, 0, 0, &foam, &p, 1, 1), 1) << w;
+    zitemtree* found = nullptr;
+    foreachsectionentry(sec(":RUBBER:RT1"), [&](zitemtree* e) {
+      if (e->header != nullptr && e->extent.xmin > x && e->extent.xmax < x + w) found = e;
+    });
+    ASSERT_NE(found, nullptr) << w;
+    EXPECT_NEAR(found->extent.xmin, x + 1.3556f, 1e-3f) << w;
+    EXPECT_NEAR(found->extent.xmax, x + w - 1.3556f, 1e-3f) << w;
+    EXPECT_NEAR(found->extent.ymax, w / 2 - 1.3556f, 1e-3f) << w;
+    x += w + 10;
+  }
+}
+
 }  // namespace
