@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -27,6 +28,7 @@
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/style/rulequeries.h"
+#include "korvid/context.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbertree.h"
 
@@ -55,7 +57,8 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
-zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr) {
+zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr,
+                      const zsize_tag* window = nullptr) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   std::vector<zitemtree*> walked;
@@ -72,7 +75,14 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
     zenviron env;
     initenviron(doc, section, &env);
     zsearch* state = nullptr;
-    startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
+    zmaskitem box{};
+    if (window != nullptr) {
+      box.type = ITEM_MASK;
+      box.pos = {(window->xmin + window->xmax) * 0.5f, (window->ymin + window->ymax) * 0.5f};
+      box.width = window->xmax - window->xmin;
+      box.length = window->ymax - window->ymin;
+    }
+    startnearsearch(&env, window != nullptr ? &box : nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
     zitem* item = nullptr;
     while (state != nullptr) {
       nextnearitem(&state, &item);
@@ -553,7 +563,91 @@ void mergefoldrules(zdoc_tag* doc, const zitem* region, zitem** edges) {
   if (left != nullptr) iappitemlist_impl(left, edges);
 }
 
+namespace {
+
+// The die edges getdieedges hands out without a thickness table, of those
+// reaching the window only, in the same order.
+zitem* dieedgesnear(zdoc_tag* doc, const zsize_tag& window) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* rulepath = rubbertree::child(doc->rootsection, "RULEPATH");
+  const bool paths = rulepath != nullptr && hasitems(rulepath);
+  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, nullptr, &window)
+                       : searchsections(doc, {"L1", "DIE", "STRIP"}, nullptr, &window);
+  zitem* edges = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it = found; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (isedgeitem(it)) {
+      setcode(it, igetgenerictype_impl(doc, it));
+      appenditemtail(it, &edges, &tail);
+    } else {
+      ideleteitem_impl(&it);
+    }
+    it = next;
+  }
+  return edges;
+}
+
+// The die loop round the point found from the edges near it alone, or
+// none where that would not settle it. The walk round a loop only ever
+// looks within its tolerance of the items it follows, and the first item
+// is the nearest the ray to the right meets: a loop found at the first
+// tolerance that lies well inside the window is the loop all the edges
+// give. Anything else is left to the search over every edge.
+zitem* dieloopnear(zdoc_tag* doc, zcoord_tag point) {
+  constexpr float kWalkTolerance = 0.005f;
+  constexpr float kClear = 1.0f;
+  float half = 50.0f;
+  for (int round = 0; round < 3; ++round, half *= 4.0f) {
+    const zsize_tag window{point.x - half, point.x + half, point.y - half, point.y + half};
+    zitem* edges = dieedgesnear(doc, window);
+    if (edges == nullptr) continue;
+    for (zitem* it = edges; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->bridge != nullptr) setcode(it, 20);
+    zitemtree* tree = nullptr;
+    treeadditems(getcurdoc(), edges, 0, &tree);
+    zitem* loop = nullptr;
+    if (tree != nullptr) {
+      zenviron env;
+      initenviron(nullptr, tree, &env);
+      zseldata all;
+      iinitseldata_impl(&all);
+      zcoord_tag s = point, e = point;
+      loop = followpath(env, &all, &s, std::numbers::pi_v<float> / 2.0f, &e, 0, 1, kWalkTolerance);
+      float length = 0.0f;
+      for (const zitem* it = loop; it != nullptr; it = it->next) length += static_cast<const zlineitem*>(it)->geom.length;
+      if (loop != nullptr && !(std::fabs(calcchainarea(loop)) > 0.005f * length)) idelitemlist_impl(&loop);
+      ideletetree_impl(&tree);
+    }
+    clearmsg();
+    if (loop == nullptr) continue;
+    zsize_tag e;
+    itemlistextent(loop, &e);
+    const bool inside = e.xmin > window.xmin + kClear && e.xmax < window.xmax - kClear &&
+                        e.ymin > window.ymin + kClear && e.ymax < window.ymax - kClear;
+    if (inside && (insideoron(loop, point) || idistfromlines_impl(point, loop) <= 5)) return loop;
+    idelitemlist_impl(&loop);
+    if (inside) return nullptr;
+  }
+  return nullptr;
+}
+
+zitem* dieloopall(zdoc_tag* doc, const zitem* extra, zcoord_tag point);
+
+}  // namespace
+
 zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
+  if (extra == nullptr) {
+    zitem* near = dieloopnear(doc, point);
+    if (near != nullptr) return near;
+  }
+  return dieloopall(doc, extra, point);
+}
+
+namespace {
+
+zitem* dieloopall(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
   zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
   if (edges == nullptr) return nullptr;
   if (extra != nullptr) mergefoldrules(doc, extra, &edges);
@@ -573,6 +667,8 @@ zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
   clearmsg();
   return loop;
 }
+
+}  // namespace
 
 int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions) {
   if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
