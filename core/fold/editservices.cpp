@@ -6,6 +6,7 @@
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
@@ -113,4 +114,51 @@ void mergededge(const zfoldface* face, const zitem* item, zgeomline* line) {
       break;
     }
   idelitemlist_impl(&merged);
+}
+
+namespace {
+
+zpt3 pt3(const float p[3]) { return {p[0], p[1], p[2]}; }
+
+// Distance of p from the unbounded line through a and b.
+float linedistance(zpt3 a, zpt3 b, zpt3 p) {
+  const zpt3 d = sub(b, a);
+  const float l = len(d);
+  if (!(l > 0.0f)) return len(sub(p, a));
+  return len(cross(sub(p, a), d)) / l;
+}
+
+}  // namespace
+
+int toplayerpicks(zpickline* picks, int count, zpt3 direction) {
+  if (picks == nullptr || count < 3 || count > 5) return count;
+  float low = 1e30f, high = -1e30f;
+  float h[5][2];
+  for (int i = 0; i < count; ++i) {
+    h[i][0] = dot(pt3(picks[i].start3d), direction);
+    h[i][1] = dot(pt3(picks[i].end3d), direction);
+    for (float v : h[i]) {
+      low = std::fmin(low, v);
+      high = std::fmax(high, v);
+    }
+  }
+  const float caliper = picks[0].design != nullptr ? picks[0].design->caliper() : 0.0f;
+  if (!(high - low > 0.45f * caliper + 0.005f)) return count;
+  int keep[5];
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (h[i][0] > high - 0.02f && h[i][1] > high - 0.02f) keep[kept++] = i;
+  if (kept < 2) return count;
+  for (int k = 0; k < kept; ++k)
+    if (keep[k] != k) picks[k] = picks[keep[k]];
+  return kept;
+}
+
+bool collinearpicks(const zpickline* picks, int index, int count) {
+  if (picks == nullptr || index < 0 || index >= count) return false;
+  const zpt3 a = pt3(picks[index].start3d), b = pt3(picks[index].end3d);
+  for (int i = index + 1; i < count; ++i)
+    if (linedistance(a, b, pt3(picks[i].start3d)) > 0.005f || linedistance(a, b, pt3(picks[i].end3d)) > 0.005f)
+      return false;
+  return true;
 }

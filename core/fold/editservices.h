@@ -53,3 +53,13 @@ float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* fa
 // The line of the face's merged and closed outline that holds the item's
 // middle (within 0.01), else the item's own line.
 void mergededge(const zfoldface* face, const zitem* item, zgeomline* line);
+
+struct zpickline;
+// Of three to five picked lines lying at heights along the direction that
+// differ by more than 0.45 calipers plus 0.005, only those whose two ends
+// both lie within 0.02 of the highest end are kept, when at least two do;
+// the kept lines move to the front in their order. The number kept.
+int toplayerpicks(zpickline* picks, int count, zpt3 direction);
+// True when both ends of every picked line after the one at index lie
+// within 0.005 of that line's line.
+bool collinearpicks(const zpickline* picks, int index, int count);

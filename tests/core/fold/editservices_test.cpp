@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <utility>
+#include <vector>
+
+#include "core/fold/picklines.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -100,4 +104,58 @@ TEST(EditServices, MergedEdgeOfAnItem) {
   idelitemlist_impl(&p);
   idelitemlist_impl(&q);
   idelitemlist_impl(&face.outlineitems);
+}
+
+namespace {
+
+zpickline pickat(float z0, float z1, float x = 0.0f) {
+  zpickline p{};
+  p.start3d[0] = x;
+  p.start3d[2] = z0;
+  p.end3d[0] = x;
+  p.end3d[1] = 10;
+  p.end3d[2] = z1;
+  return p;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, OnlyTheTopLayerOfStackedPicksIsKept) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->reals3[1] = 2.0f;  // spread above 0.905 is two layers
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, float>> heights;
+    int kept;
+    float firstx;  // x of the first pick afterwards
+  } cases[] = {
+      {"two layers of three", {{0, 0}, {2, 2}, {2, 2}}, 2, 1},
+      {"one layer within the caliper", {{0, 0}, {0.9f, 0.9f}, {0.9f, 0.9f}}, 3, 0},
+      {"a pick leaning down stays out", {{2, 2}, {2, 0}, {0, 0}, {2, 1.99f}}, 2, 0},
+      {"one on top is not enough", {{0, 0}, {0, 0}, {2, 2}}, 3, 0},
+      {"two picks are left alone", {{0, 0}, {2, 2}}, 2, 0},
+      {"six picks are left alone", {{0, 0}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}, 6, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<zpickline> picks;
+    for (size_t i = 0; i < c.heights.size(); ++i) {
+      picks.push_back(pickat(c.heights[i].first, c.heights[i].second, static_cast<float>(i)));
+      picks.back().design = d;
+    }
+    EXPECT_EQ(toplayerpicks(picks.data(), static_cast<int>(picks.size()), {0, 0, 1}), c.kept) << c.name;
+    EXPECT_EQ(picks[0].start3d[0], c.firstx) << c.name;
+  }
+}
+
+TEST(EditServices, CollinearPicksLieOnTheLineOfTheIndexedOne) {
+  zpickline picks[4] = {pickat(5, 5, 3), pickat(0, 0), pickat(0, 0), pickat(0, 0)};
+  // Further along the same line, and 0.004 beside it.
+  picks[2].start3d[1] = 20;
+  picks[2].end3d[1] = 30;
+  picks[3].start3d[0] = 0.004f;
+  EXPECT_TRUE(collinearpicks(picks, 1, 4));
+  EXPECT_FALSE(collinearpicks(picks, 0, 4));  // the first lies elsewhere
+  picks[3].end3d[2] = 0.01f;
+  EXPECT_FALSE(collinearpicks(picks, 1, 4));
+  EXPECT_TRUE(collinearpicks(picks, 3, 4));  // nothing after it
 }

@@ -325,8 +325,6 @@ TEST_F(UndoEntriesTest, RefreshMeshesRemakesOnlyStaleDesigns) {
   // The stale design's mesh is released; whatever mesh a face holds after
   // the refresh is ready.
   refreshmeshes(doc_);
-  for (zfolddesign* d : {a, b}) {
-    if (d->facelist->mesh != nullptr) EXPECT_EQ(d->facelist->mesh->ready, 1);
-  }
+  for (zfolddesign* d : {a, b}) EXPECT_TRUE(d->facelist->mesh == nullptr || d->facelist->mesh->ready == 1);
   EXPECT_TRUE(a->facelist->mesh != ma || ma->npoints != 4);
 }
