@@ -8,10 +8,12 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 
@@ -161,4 +163,65 @@ bool collinearpicks(const zpickline* picks, int index, int count) {
     if (linedistance(a, b, pt3(picks[i].start3d)) > 0.005f || linedistance(a, b, pt3(picks[i].end3d)) > 0.005f)
       return false;
   return true;
+}
+
+namespace {
+
+// A copy of a loop list with items of its own (no trees).
+zholesec* copyloops(const zholesec* list) {
+  zholesec* head = nullptr;
+  zholesec** tail = &head;
+  for (const zholesec* r = list; r != nullptr; r = r->next) {
+    zholesec* n = copyholesec(r);
+    n->items = icopyitemlist_impl(r->items, nullptr);
+    n->tree = nullptr;
+    n->next = nullptr;
+    *tail = n;
+    tail = &n->next;
+  }
+  return head;
+}
+
+void takefoldgeometry(const zfold* from, zfold* to) {
+  idelitemlist_impl(&to->items);
+  idelitemlist_impl(&to->items2);
+  to->items = icopyitemlist_impl(from->items, nullptr);
+  to->items2 = icopyitemlist_impl(from->items2, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    CleanUpHoleSecStruct_impl(&to->sideloops[i]);
+    to->sideloops[i] = copyloops(from->sideloops[i]);
+  }
+  std::copy(from->start, from->start + 2, to->start);
+  std::copy(from->end, from->end + 2, to->end);
+  std::copy(from->direction, from->direction + 2, to->direction);
+  std::copy(from->line, from->line + 4, to->line);
+  std::copy(from->refpoint, from->refpoint + 2, to->refpoint);
+  std::copy(from->mid, from->mid + 2, to->mid);
+  std::copy(from->middle, from->middle + 2, to->middle);
+}
+
+}  // namespace
+
+void sharefoldgeometry(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->vertexdata != nullptr) return;
+  const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
+    if (c == design || c->vertexdata != nullptr) continue;
+    const zfolddesign* cm = c->masterp != nullptr ? c->masterp : c;
+    if (cm != master) continue;
+    // A copy with fewer folds keeps the rest of its own.
+    zfold* b = c->workingfolds;
+    for (const zfold* a = design->workingfolds; a != nullptr && b != nullptr; a = a->working, b = b->working)
+      takefoldgeometry(a, b);
+    const zfoldface* g = design->facelist;
+    for (zfoldface* f = c->facelist; f != nullptr && g != nullptr; f = f->next, g = g->next) {
+      f->outlinesection = g->outlinesection;
+    }
+  }
+}
+
+void sharestretchedfoldgeometry(zdoc_tag* doc) {
+  const zstretch* s = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->stretchdata : nullptr;
+  if (s == nullptr || s->designs == nullptr) return;
+  for (int i = 0; i < s->ndesigns; ++i) sharefoldgeometry(doc, s->designs[i]);
 }

@@ -63,3 +63,10 @@ int toplayerpicks(zpickline* picks, int count, zpt3 direction);
 // True when both ends of every picked line after the one at index lie
 // within 0.005 of that line's line.
 bool collinearpicks(const zpickline* picks, int index, int count);
+
+// Every other design of the design's master takes copies of its working
+// folds' item lists, side loops and end points, fold by fold in working
+// order, and its faces read the design's face outline sections.
+void sharefoldgeometry(zdoc_tag* doc, zfolddesign* design);
+// The same for every design of the running stretch.
+void sharestretchedfoldgeometry(zdoc_tag* doc);

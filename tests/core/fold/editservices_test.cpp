@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/fold/picklines.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -158,4 +160,41 @@ TEST(EditServices, CollinearPicksLieOnTheLineOfTheIndexedOne) {
   picks[3].end3d[2] = 0.01f;
   EXPECT_FALSE(collinearpicks(picks, 1, 4));
   EXPECT_TRUE(collinearpicks(picks, 3, 4));  // nothing after it
+}
+
+TEST_F(EditServicesTest, CopiesTakeTheDesignsFoldGeometry) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10), square(10, 0, 10)});
+  c->masterp = m;
+  zfold* fm = fold(m, m->facelist, m->facelist->next, 10, 0, 10, 12, 2.0f);
+  zfold* fc = fold(c, c->facelist, c->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* fo = fold(other, other->facelist, other->facelist->next, 10, 0, 10, 10, 2.0f);
+  fm->items = newlinexy(10, 0, 10, 12);
+  fc->items = newlinexy(10, 0, 10, 10);
+  fm->refpoint[1] = 6;
+  zholesec* loop = allocholesec();
+  loop->items = newlinexy(0, 0, 10, 0);
+  fm->sideloops[0] = loop;
+  zitemtree section{};
+  m->facelist->next->outlinesection = &section;
+  for (int pass = 0; pass < 2; ++pass) {  // taking it again frees what was taken
+    sharefoldgeometry(doc_, m);
+    ASSERT_NE(fc->items, nullptr);
+    EXPECT_NE(fc->items, fm->items);
+    EXPECT_EQ(static_cast<zlineitem*>(fc->items)->geom.endy, 12.0f);
+    EXPECT_EQ(fc->end[1], 12.0f);
+    EXPECT_EQ(fc->refpoint[1], 6.0f);
+    ASSERT_NE(fc->sideloops[0], nullptr);
+    EXPECT_NE(fc->sideloops[0], loop);
+    ASSERT_NE(fc->sideloops[0]->items, nullptr);
+    EXPECT_NE(fc->sideloops[0]->items, loop->items);
+    EXPECT_EQ(c->facelist->next->outlinesection, &section);
+  }
+  // A design of another master keeps its own.
+  EXPECT_EQ(fo->end[1], 10.0f);
+  EXPECT_EQ(fo->items, nullptr);
+  EXPECT_EQ(other->facelist->next->outlinesection, nullptr);
+  m->facelist->next->outlinesection = nullptr;
+  c->facelist->next->outlinesection = nullptr;
 }
