@@ -11,6 +11,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
 #include "core/mfg/loops.h"
@@ -224,4 +225,92 @@ void sharestretchedfoldgeometry(zdoc_tag* doc) {
   const zstretch* s = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->stretchdata : nullptr;
   if (s == nullptr || s->designs == nullptr) return;
   for (int i = 0; i < s->ndesigns; ++i) sharefoldgeometry(doc, s->designs[i]);
+}
+
+namespace {
+
+float segdistance2d(const float a[2], const float b[2], zcoord_tag p) {
+  const float dx = b[0] - a[0], dy = b[1] - a[1];
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((p.x - a[0]) * dx + (p.y - a[1]) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(p.x - a[0] - t * dx, p.y - a[1] - t * dy);
+}
+
+bool onfold(const zfold* f, const zitem* i) {
+  zcoord_tag s{}, e{};
+  itemendpts(i, &s, &e);
+  return segdistance2d(f->start, f->end, s) <= 0.01f && segdistance2d(f->start, f->end, e) <= 0.01f;
+}
+
+// The items of the outline off the fold, in outline order from the first
+// one after the fold; none when no item lies on the fold.
+zitem* pieceofffold(const zfold* f, const zitem* outline) {
+  std::vector<const zitem*> items;
+  for (const zitem* i = outline; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  size_t first = n;
+  for (size_t k = 0; k < n && first == n; ++k)
+    if (!onfold(f, items[k]) && onfold(f, items[(k + n - 1) % n])) first = k;
+  if (first == n) return nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    const zitem* i = items[(first + k) % n];
+    if (onfold(f, i)) break;
+    appenditemtail(icopyitem_impl(i), &head, &tail);
+  }
+  return head;
+}
+
+}  // namespace
+
+bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, std::vector<ztabcandidate>* out) {
+  if (design == nullptr || face == nullptr || outline == nullptr || face->marker != 0) return false;
+  const zfold* hinge = nullptr;
+  int folds = 0;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == face || f->secondface == face) {
+      hinge = f;
+      ++folds;
+    }
+  if (folds != 1) return false;
+  zitem* piece = pieceofffold(hinge, outline);
+  if (piece == nullptr) return false;
+  zcoord_tag s{}, e{};
+  chainends(piece, &s, &e);
+  const float base[2] = {e.x - s.x, e.y - s.y};
+  float length = 0.0f, depth = 0.0f, mid[2] = {0, 0}, dir[2] = {0, 0};
+  if (!measuretabpiece(design, &piece, base, false, false, 5.005f, 0.995f, &length, &depth, mid, dir)) return false;
+  // Mirrored across the line through the fold's middle square to it, the
+  // piece must fall onto itself.
+  const float fm[2] = {0.5f * (hinge->start[0] + hinge->end[0]), 0.5f * (hinge->start[1] + hinge->end[1])};
+  const float fl = std::hypot(hinge->end[0] - hinge->start[0], hinge->end[1] - hinge->start[1]);
+  const float ux = fl > 0.0f ? (hinge->end[0] - hinge->start[0]) / fl : 1.0f;
+  const float uy = fl > 0.0f ? (hinge->end[1] - hinge->start[1]) / fl : 0.0f;
+  auto mirrored = [&](zcoord_tag p) {
+    const float t = (p.x - fm[0]) * ux + (p.y - fm[1]) * uy;
+    return zcoord_tag{p.x - 2.0f * t * ux, p.y - 2.0f * t * uy};
+  };
+  bool symmetric = true;
+  for (const zitem* i = piece; i != nullptr && symmetric; i = i->next) {
+    zcoord_tag pts[3];
+    itemendpts(i, &pts[0], &pts[2]);
+    igetmidpt_impl(i, &pts[1]);
+    for (const zcoord_tag& p : pts) {
+      const zcoord_tag q = mirrored(p);
+      float best = 1e30f;
+      for (const zitem* j = piece; j != nullptr; j = j->next) best = std::fmin(best, pointitemdistance(j, q, nullptr));
+      if (best > 0.05f) symmetric = false;
+    }
+  }
+  idelitemlist_impl(&piece);
+  if (!symmetric) return false;
+  if (out != nullptr) {
+    ztabcandidate c{design, face, length, depth, {hinge->end[0], hinge->end[1]}, {fm[0], fm[1]},
+                    // A tab of a counter-clockwise outline lies to the right of its base.
+                    {mid[0] + dir[1] * depth, mid[1] - dir[0] * depth}};
+    out->push_back(c);
+  }
+  return true;
 }

@@ -5,6 +5,8 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
+#include <vector>
+
 struct zdoc_tag;
 struct zfolddesign;
 
@@ -70,3 +72,16 @@ bool collinearpicks(const zpickline* picks, int index, int count);
 void sharefoldgeometry(zdoc_tag* doc, zfolddesign* design);
 // The same for every design of the running stretch.
 void sharestretchedfoldgeometry(zdoc_tag* doc);
+
+// A face that may be a tab: its design and face, the tab's length along
+// its fold and its depth, the fold's end and middle and the tab's tip.
+struct ztabcandidate {
+  zfolddesign* design;
+  zfoldface* face;
+  float length, depth;
+  float foldend[2], foldmid[2], tabpoint[2];
+};
+// A face that is not marked and hangs on exactly one fold is a tab when
+// its outline off the fold measures as a tab and is symmetric about the
+// fold's middle (within 0.05): it joins the candidates.
+bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, std::vector<ztabcandidate>* out);

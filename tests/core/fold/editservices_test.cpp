@@ -198,3 +198,39 @@ TEST_F(EditServicesTest, CopiesTakeTheDesignsFoldGeometry) {
   m->facelist->next->outlinesection = nullptr;
   c->facelist->next->outlinesection = nullptr;
 }
+
+TEST_F(EditServicesTest, TabCandidatesHangSymmetricOnOneFold) {
+  using foldtest::outline;
+  struct Case {
+    const char* name;
+    zitem* tab;
+    int marker;
+    bool second;  // a second fold joins the tab
+    bool found;
+    float fold, tipy;  // the fold's level, the tip's
+  } cases[] = {
+      {"square tab", square(0, 10, 10), 0, false, true, 10, 20},
+      {"rounded off evenly", outline({{0, 10}, {10, 10}, {10, 25}, {8, 28}, {2, 28}, {0, 25}}), 0, false, true, 10, 28},
+      {"below its fold", square(0, -10, 10), 0, false, true, 0, -10},
+      {"leaning to one side", outline({{0, 10}, {10, 10}, {10, 30}, {3, 30}}), 0, false, false, 10, 0},
+      {"too shallow", outline({{0, 10}, {10, 10}, {10, 10.5f}, {0, 10.5f}}), 0, false, false, 10, 0},
+      {"marked", square(0, 10, 10), 1, false, false, 10, 0},
+      {"on two folds", square(0, 10, 10), 0, true, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    zfolddesign* d = design({square(0, 0, 10), c.tab});
+    zfoldface* tab = d->facelist->next;
+    tab->marker = static_cast<uint8_t>(c.marker);
+    fold(d, d->facelist, tab, 0, c.fold, 10, c.fold, 2.0f);
+    if (c.second) fold(d, d->facelist, tab, 10, 10, 10, 20, 2.0f);
+    std::vector<ztabcandidate> found;
+    EXPECT_EQ(tabcandidate(d, tab, tab->outlineitems, &found), c.found) << c.name;
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(found[0].face, tab);
+    EXPECT_NEAR(found[0].length, 10.0f, 1e-4f) << c.name;
+    EXPECT_NEAR(found[0].foldmid[0], 5.0f, 1e-4f);
+    EXPECT_NEAR(found[0].tabpoint[0], 5.0f, 1e-3f) << c.name;
+    EXPECT_NEAR(found[0].tabpoint[1], c.tipy, 1e-3f) << c.name;
+  }
+}
