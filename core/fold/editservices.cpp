@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/facedomains.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
@@ -312,5 +313,72 @@ bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, st
                     {mid[0] + dir[1] * depth, mid[1] - dir[0] * depth}};
     out->push_back(c);
   }
+  return true;
+}
+
+namespace {
+
+float pointdist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+zitem* cutline(zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+  l->typecode = 1;
+  return l;
+}
+
+}  // namespace
+
+bool replacecutedge(zdoc_tag*, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance) {
+  if (face == nullptr || neighbour == nullptr || crease == nullptr || face->outlineitems == nullptr ||
+      neighbour->outlineitems == nullptr)
+    return false;
+  zcoord_tag m{};
+  igetmidpt_impl(crease, &m);
+  zitem** oldslot = nullptr;
+  float oldd = 1e30f;
+  for (zitem** slot = &neighbour->outlineitems; *slot != nullptr; slot = &(*slot)->next) {
+    const float d = pointitemdistance(*slot, m, nullptr);
+    if (d < oldd) {
+      oldd = d;
+      oldslot = slot;
+    }
+  }
+  const zitem* nearest = nullptr;
+  const zitem* longer = nullptr;
+  float nd = 1e30f, ld = 1e30f;
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    const float d = pointitemdistance(i, m, nullptr);
+    if (d < nd) {
+      nd = d;
+      nearest = i;
+    }
+    if (itemlength(i) > tolerance && d < ld) {
+      ld = d;
+      longer = i;
+    }
+  }
+  const zitem* pick = longer != nullptr && ld <= nd + tolerance ? longer : nearest;
+  zitem* old = *oldslot;
+  zcoord_tag os{}, oe{};
+  itemendpts(old, &os, &oe);
+  zitem* copy = icopyitem_impl(pick);
+  copy->next = nullptr;
+  zcoord_tag cs{}, ce{};
+  itemendpts(copy, &cs, &ce);
+  // The copy runs the way the edge it replaces ran.
+  if (pointdist(cs, oe) + pointdist(ce, os) < pointdist(cs, os) + pointdist(ce, oe)) {
+    reverseitem(copy);
+    std::swap(cs, ce);
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  if (pointdist(os, cs) >= 0.1f) appenditemtail(cutline(os, cs), &head, &tail);
+  appenditemtail(copy, &head, &tail);
+  if (pointdist(ce, oe) >= 0.1f) appenditemtail(cutline(ce, oe), &head, &tail);
+  tail->next = old->next;
+  *oldslot = head;
+  old->next = nullptr;
+  idelitemlist_impl(&old);
+  refillfacesection(neighbour);
   return true;
 }

@@ -85,3 +85,11 @@ struct ztabcandidate {
 // its outline off the fold measures as a tab and is symmetric about the
 // fold's middle (within 0.05): it joins the candidates.
 bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, std::vector<ztabcandidate>* out);
+
+// The neighbour's outline item nearest the crease gives way to a copy of
+// the face's item that matches it (the nearest, or the nearest one longer
+// than the tolerance when that lies at most the tolerance farther), joined
+// to the old item's ends by cuts (joins under 0.1 are left out); the
+// neighbour's section is refilled from its outline. False when either
+// outline is empty.
+bool replacecutedge(zdoc_tag* doc, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance);

@@ -234,3 +234,63 @@ TEST_F(EditServicesTest, TabCandidatesHangSymmetricOnOneFold) {
     EXPECT_NEAR(found[0].tabpoint[1], c.tipy, 1e-3f) << c.name;
   }
 }
+
+namespace {
+
+struct Edge {
+  float sx, sy, ex, ey;
+  int16_t code;
+};
+
+std::vector<Edge> edges(const zitem* list) {
+  std::vector<Edge> out;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zlineitem* l = static_cast<const zlineitem*>(i);
+    out.push_back({l->geom.startx, l->geom.starty, l->geom.endx, l->geom.endy, l->typecode});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, ACutEdgeTakesTheFacesEdgeJoinedByCuts) {
+  using foldtest::outline;
+  struct Case {
+    const char* name;
+    float gap;       // between the face and its neighbour
+    bool notched;    // the face's edge has a short kink at the crease
+    float tolerance;
+    size_t items;    // in the neighbour's outline afterwards
+    float copylength;
+  } cases[] = {
+      {"joined across the gap", 0.5f, false, 1.0f, 6, 10.0f},
+      {"too near to need joins", 0.05f, false, 1.0f, 4, 10.0f},
+      {"a long edge a little farther wins", 0.5f, true, 1.0f, 6, 4.8f},
+      {"within the tolerance the nearest wins", 0.5f, true, 0.1f, 6, 0.32f},
+  };
+  for (const Case& c : cases) {
+    zitem* own = c.notched ? outline({{0, 0}, {9.8f, 0}, {9.8f, 4.8f}, {10.05f, 5}, {9.8f, 5.2f}, {9.8f, 10}, {0, 10}})
+                           : square(0, 0, 10);
+    zfolddesign* d = design({own, square(10 + c.gap, 0, 10)});
+    zfoldface* face = d->facelist;
+    zfoldface* next = face->next;
+    zitem* crease = newlinexy(10 + c.gap / 2, 0, 10 + c.gap / 2, 10);
+    ASSERT_TRUE(replacecutedge(doc_, face, next, crease, c.tolerance)) << c.name;
+    const std::vector<Edge> e = edges(next->outlineitems);
+    ASSERT_EQ(e.size(), c.items) << c.name;
+    // Still one closed chain (but for joins too short to be drawn), the
+    // joins cut lines.
+    for (size_t k = 0; k < e.size(); ++k) {
+      const Edge& a = e[k];
+      const Edge& b = e[(k + 1) % e.size()];
+      EXPECT_LT(std::hypot(a.ex - b.sx, a.ey - b.sy), 0.1f) << c.name << " " << k;
+      EXPECT_EQ(a.code, 1);
+    }
+    bool copied = false;
+    for (const Edge& x : e)
+      copied = copied || (std::fabs(std::hypot(x.ex - x.sx, x.ey - x.sy) - c.copylength) < 0.01f && x.sx < 10.06f);
+    EXPECT_TRUE(copied) << c.name;
+    idelitemlist_impl(&crease);
+  }
+  EXPECT_FALSE(replacecutedge(doc_, state()->designlist->facelist, nullptr, nullptr, 1.0f));
+}
