@@ -76,6 +76,9 @@ struct zfacemesh {
   uint16_t* edgelist2 = nullptr;
   int32_t* segments = nullptr;                // two edge vertex positions a segment
   uint16_t nsegments = 0;
+  // Cleared when the mesh no longer matches its face; a design whose first
+  // face's mesh is not ready has its meshes made again on the next refresh.
+  uint8_t ready = 1;
 };
 
 struct zfacenode {

@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/facedomains.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
+#include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/chainutils.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 
@@ -113,4 +118,267 @@ void mergededge(const zfoldface* face, const zitem* item, zgeomline* line) {
       break;
     }
   idelitemlist_impl(&merged);
+}
+
+namespace {
+
+zpt3 pt3(const float p[3]) { return {p[0], p[1], p[2]}; }
+
+// Distance of p from the unbounded line through a and b.
+float linedistance(zpt3 a, zpt3 b, zpt3 p) {
+  const zpt3 d = sub(b, a);
+  const float l = len(d);
+  if (!(l > 0.0f)) return len(sub(p, a));
+  return len(cross(sub(p, a), d)) / l;
+}
+
+}  // namespace
+
+int toplayerpicks(zpickline* picks, int count, zpt3 direction) {
+  if (picks == nullptr || count < 3 || count > 5) return count;
+  float low = 1e30f, high = -1e30f;
+  float h[5][2];
+  for (int i = 0; i < count; ++i) {
+    h[i][0] = dot(pt3(picks[i].start3d), direction);
+    h[i][1] = dot(pt3(picks[i].end3d), direction);
+    for (float v : h[i]) {
+      low = std::fmin(low, v);
+      high = std::fmax(high, v);
+    }
+  }
+  const float caliper = picks[0].design != nullptr ? picks[0].design->caliper() : 0.0f;
+  if (!(high - low > 0.45f * caliper + 0.005f)) return count;
+  int keep[5];
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (h[i][0] > high - 0.02f && h[i][1] > high - 0.02f) keep[kept++] = i;
+  if (kept < 2) return count;
+  for (int k = 0; k < kept; ++k)
+    if (keep[k] != k) picks[k] = picks[keep[k]];
+  return kept;
+}
+
+bool collinearpicks(const zpickline* picks, int index, int count) {
+  if (picks == nullptr || index < 0 || index >= count) return false;
+  const zpt3 a = pt3(picks[index].start3d), b = pt3(picks[index].end3d);
+  for (int i = index + 1; i < count; ++i)
+    if (linedistance(a, b, pt3(picks[i].start3d)) > 0.005f || linedistance(a, b, pt3(picks[i].end3d)) > 0.005f)
+      return false;
+  return true;
+}
+
+namespace {
+
+// A copy of a loop list with items of its own (no trees).
+zholesec* copyloops(const zholesec* list) {
+  zholesec* head = nullptr;
+  zholesec** tail = &head;
+  for (const zholesec* r = list; r != nullptr; r = r->next) {
+    zholesec* n = copyholesec(r);
+    n->items = icopyitemlist_impl(r->items, nullptr);
+    n->tree = nullptr;
+    n->next = nullptr;
+    *tail = n;
+    tail = &n->next;
+  }
+  return head;
+}
+
+void takefoldgeometry(const zfold* from, zfold* to) {
+  idelitemlist_impl(&to->items);
+  idelitemlist_impl(&to->items2);
+  to->items = icopyitemlist_impl(from->items, nullptr);
+  to->items2 = icopyitemlist_impl(from->items2, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    CleanUpHoleSecStruct_impl(&to->sideloops[i]);
+    to->sideloops[i] = copyloops(from->sideloops[i]);
+  }
+  std::copy(from->start, from->start + 2, to->start);
+  std::copy(from->end, from->end + 2, to->end);
+  std::copy(from->direction, from->direction + 2, to->direction);
+  std::copy(from->line, from->line + 4, to->line);
+  std::copy(from->refpoint, from->refpoint + 2, to->refpoint);
+  std::copy(from->mid, from->mid + 2, to->mid);
+  std::copy(from->middle, from->middle + 2, to->middle);
+}
+
+}  // namespace
+
+void sharefoldgeometry(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->vertexdata != nullptr) return;
+  const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
+    if (c == design || c->vertexdata != nullptr) continue;
+    const zfolddesign* cm = c->masterp != nullptr ? c->masterp : c;
+    if (cm != master) continue;
+    // A copy with fewer folds keeps the rest of its own.
+    zfold* b = c->workingfolds;
+    for (const zfold* a = design->workingfolds; a != nullptr && b != nullptr; a = a->working, b = b->working)
+      takefoldgeometry(a, b);
+    const zfoldface* g = design->facelist;
+    for (zfoldface* f = c->facelist; f != nullptr && g != nullptr; f = f->next, g = g->next) {
+      f->outlinesection = g->outlinesection;
+    }
+  }
+}
+
+void sharestretchedfoldgeometry(zdoc_tag* doc) {
+  const zstretch* s = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->stretchdata : nullptr;
+  if (s == nullptr || s->designs == nullptr) return;
+  for (int i = 0; i < s->ndesigns; ++i) sharefoldgeometry(doc, s->designs[i]);
+}
+
+namespace {
+
+float segdistance2d(const float a[2], const float b[2], zcoord_tag p) {
+  const float dx = b[0] - a[0], dy = b[1] - a[1];
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((p.x - a[0]) * dx + (p.y - a[1]) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(p.x - a[0] - t * dx, p.y - a[1] - t * dy);
+}
+
+bool onfold(const zfold* f, const zitem* i) {
+  zcoord_tag s{}, e{};
+  itemendpts(i, &s, &e);
+  return segdistance2d(f->start, f->end, s) <= 0.01f && segdistance2d(f->start, f->end, e) <= 0.01f;
+}
+
+// The items of the outline off the fold, in outline order from the first
+// one after the fold; none when no item lies on the fold.
+zitem* pieceofffold(const zfold* f, const zitem* outline) {
+  std::vector<const zitem*> items;
+  for (const zitem* i = outline; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  size_t first = n;
+  for (size_t k = 0; k < n && first == n; ++k)
+    if (!onfold(f, items[k]) && onfold(f, items[(k + n - 1) % n])) first = k;
+  if (first == n) return nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    const zitem* i = items[(first + k) % n];
+    if (onfold(f, i)) break;
+    appenditemtail(icopyitem_impl(i), &head, &tail);
+  }
+  return head;
+}
+
+}  // namespace
+
+bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, std::vector<ztabcandidate>* out) {
+  if (design == nullptr || face == nullptr || outline == nullptr || face->marker != 0) return false;
+  const zfold* hinge = nullptr;
+  int folds = 0;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == face || f->secondface == face) {
+      hinge = f;
+      ++folds;
+    }
+  if (folds != 1) return false;
+  zitem* piece = pieceofffold(hinge, outline);
+  if (piece == nullptr) return false;
+  zcoord_tag s{}, e{};
+  chainends(piece, &s, &e);
+  const float base[2] = {e.x - s.x, e.y - s.y};
+  float length = 0.0f, depth = 0.0f, mid[2] = {0, 0}, dir[2] = {0, 0};
+  if (!measuretabpiece(design, &piece, base, false, false, 5.005f, 0.995f, &length, &depth, mid, dir)) return false;
+  // Mirrored across the line through the fold's middle square to it, the
+  // piece must fall onto itself.
+  const float fm[2] = {0.5f * (hinge->start[0] + hinge->end[0]), 0.5f * (hinge->start[1] + hinge->end[1])};
+  const float fl = std::hypot(hinge->end[0] - hinge->start[0], hinge->end[1] - hinge->start[1]);
+  const float ux = fl > 0.0f ? (hinge->end[0] - hinge->start[0]) / fl : 1.0f;
+  const float uy = fl > 0.0f ? (hinge->end[1] - hinge->start[1]) / fl : 0.0f;
+  auto mirrored = [&](zcoord_tag p) {
+    const float t = (p.x - fm[0]) * ux + (p.y - fm[1]) * uy;
+    return zcoord_tag{p.x - 2.0f * t * ux, p.y - 2.0f * t * uy};
+  };
+  bool symmetric = true;
+  for (const zitem* i = piece; i != nullptr && symmetric; i = i->next) {
+    zcoord_tag pts[3];
+    itemendpts(i, &pts[0], &pts[2]);
+    igetmidpt_impl(i, &pts[1]);
+    for (const zcoord_tag& p : pts) {
+      const zcoord_tag q = mirrored(p);
+      float best = 1e30f;
+      for (const zitem* j = piece; j != nullptr; j = j->next) best = std::fmin(best, pointitemdistance(j, q, nullptr));
+      if (best > 0.05f) symmetric = false;
+    }
+  }
+  idelitemlist_impl(&piece);
+  if (!symmetric) return false;
+  if (out != nullptr) {
+    ztabcandidate c{design, face, length, depth, {hinge->end[0], hinge->end[1]}, {fm[0], fm[1]},
+                    // A tab of a counter-clockwise outline lies to the right of its base.
+                    {mid[0] + dir[1] * depth, mid[1] - dir[0] * depth}};
+    out->push_back(c);
+  }
+  return true;
+}
+
+namespace {
+
+float pointdist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+zitem* cutline(zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+  l->typecode = 1;
+  return l;
+}
+
+}  // namespace
+
+bool replacecutedge(zdoc_tag*, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance) {
+  if (face == nullptr || neighbour == nullptr || crease == nullptr || face->outlineitems == nullptr ||
+      neighbour->outlineitems == nullptr)
+    return false;
+  zcoord_tag m{};
+  igetmidpt_impl(crease, &m);
+  zitem** oldslot = nullptr;
+  float oldd = 1e30f;
+  for (zitem** slot = &neighbour->outlineitems; *slot != nullptr; slot = &(*slot)->next) {
+    const float d = pointitemdistance(*slot, m, nullptr);
+    if (d < oldd) {
+      oldd = d;
+      oldslot = slot;
+    }
+  }
+  const zitem* nearest = nullptr;
+  const zitem* longer = nullptr;
+  float nd = 1e30f, ld = 1e30f;
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    const float d = pointitemdistance(i, m, nullptr);
+    if (d < nd) {
+      nd = d;
+      nearest = i;
+    }
+    if (itemlength(i) > tolerance && d < ld) {
+      ld = d;
+      longer = i;
+    }
+  }
+  const zitem* pick = longer != nullptr && ld <= nd + tolerance ? longer : nearest;
+  zitem* old = *oldslot;
+  zcoord_tag os{}, oe{};
+  itemendpts(old, &os, &oe);
+  zitem* copy = icopyitem_impl(pick);
+  copy->next = nullptr;
+  zcoord_tag cs{}, ce{};
+  itemendpts(copy, &cs, &ce);
+  // The copy runs the way the edge it replaces ran.
+  if (pointdist(cs, oe) + pointdist(ce, os) < pointdist(cs, os) + pointdist(ce, oe)) {
+    reverseitem(copy);
+    std::swap(cs, ce);
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  if (pointdist(os, cs) >= 0.1f) appenditemtail(cutline(os, cs), &head, &tail);
+  appenditemtail(copy, &head, &tail);
+  if (pointdist(ce, oe) >= 0.1f) appenditemtail(cutline(ce, oe), &head, &tail);
+  tail->next = old->next;
+  *oldslot = head;
+  old->next = nullptr;
+  idelitemlist_impl(&old);
+  refillfacesection(neighbour);
+  return true;
 }

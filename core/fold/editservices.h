@@ -5,6 +5,8 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
+#include <vector>
+
 struct zdoc_tag;
 struct zfolddesign;
 
@@ -53,3 +55,41 @@ float foldlengthonoutline(zdoc_tag* doc, const zitem* items, const zfoldface* fa
 // The line of the face's merged and closed outline that holds the item's
 // middle (within 0.01), else the item's own line.
 void mergededge(const zfoldface* face, const zitem* item, zgeomline* line);
+
+struct zpickline;
+// Of three to five picked lines lying at heights along the direction that
+// differ by more than 0.45 calipers plus 0.005, only those whose two ends
+// both lie within 0.02 of the highest end are kept, when at least two do;
+// the kept lines move to the front in their order. The number kept.
+int toplayerpicks(zpickline* picks, int count, zpt3 direction);
+// True when both ends of every picked line after the one at index lie
+// within 0.005 of that line's line.
+bool collinearpicks(const zpickline* picks, int index, int count);
+
+// Every other design of the design's master takes copies of its working
+// folds' item lists, side loops and end points, fold by fold in working
+// order, and its faces read the design's face outline sections.
+void sharefoldgeometry(zdoc_tag* doc, zfolddesign* design);
+// The same for every design of the running stretch.
+void sharestretchedfoldgeometry(zdoc_tag* doc);
+
+// A face that may be a tab: its design and face, the tab's length along
+// its fold and its depth, the fold's end and middle and the tab's tip.
+struct ztabcandidate {
+  zfolddesign* design;
+  zfoldface* face;
+  float length, depth;
+  float foldend[2], foldmid[2], tabpoint[2];
+};
+// A face that is not marked and hangs on exactly one fold is a tab when
+// its outline off the fold measures as a tab and is symmetric about the
+// fold's middle (within 0.05): it joins the candidates.
+bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, std::vector<ztabcandidate>* out);
+
+// The neighbour's outline item nearest the crease gives way to a copy of
+// the face's item that matches it (the nearest, or the nearest one longer
+// than the tolerance when that lies at most the tolerance farther), joined
+// to the old item's ends by cuts (joins under 0.1 are left out); the
+// neighbour's section is refilled from its outline. False when either
+// outline is empty.
+bool replacecutedge(zdoc_tag* doc, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance);

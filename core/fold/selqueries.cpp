@@ -9,6 +9,7 @@
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/stretchrecord.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/model/doc.h"
@@ -373,4 +374,38 @@ int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
   }
   if (!seen.empty()) selectedextent(doc, nullptr, extent, false);
   return static_cast<int>(seen.size());
+}
+
+int bendsegmentat(const zfoldface* face, const float point[2]) {
+  if (face == nullptr || face->benddata == nullptr || face->bendrecord == nullptr || point == nullptr) return 0;
+  const zbentface& b = *face->benddata;
+  if (b.unsegmented != 0) return 0;
+  const float* r = face->bendrecord;  // D, E, A, B, C
+  const float c = (point[0] - b.start[0]) * b.axis[0] + (point[1] - b.start[1]) * b.axis[1];
+  if (r[0] < 0.005f || c <= r[0]) return 1;
+  if (r[1] < 0.005f || c <= r[1]) return 2;
+  return 3;
+}
+
+int strfaceindex(const zstretch* stretch, const zfoldface* face) {
+  if (stretch == nullptr || stretch->set == nullptr || face == nullptr) return -1;
+  const std::vector<zstrface>& faces = stretch->set->faces;
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (faces[i].face == face) return static_cast<int>(i);
+  return -1;
+}
+
+int nearestrecordindex(const zstrentry* records, int count, const zstrentry* record) {
+  int best = 0;
+  float bestd = 1e30f;
+  for (int i = 0; i < count; ++i) {
+    if (&records[i] == record) return i;
+    const float dx = records[i].p2[0] - record->p2[0], dy = records[i].p2[1] - record->p2[1];
+    const float d = dx * dx + dy * dy;
+    if (d < bestd) {
+      bestd = d;
+      best = i;
+    }
+  }
+  return best;
 }

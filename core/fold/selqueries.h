@@ -74,3 +74,39 @@ bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]);
 bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
 // Every selected design counted, in the identity frame: their number.
 int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
+
+// The bend segment (1 to 3) a flat point of the face lies in, by its
+// distance from the bend's start line along the bend's axis; 0 for a face
+// without bend data or segment record, or whose bend is not segmented.
+int bendsegmentat(const zfoldface* face, const float point[2]);
+
+// Index lookups: -1 when nothing matches.
+// The place of the record in the array (the record itself, not an equal
+// one).
+template <class T>
+int recordindex348(const T* array, int count, const T* record) {
+  for (int i = 0; array != nullptr && i < count; ++i)
+    if (&array[i] == record) return i;
+  return -1;
+}
+// The entry whose reference (the member ref) names the record.
+template <class E, class R>
+int entryindex32(const E* array, int count, const R* record, R* E::*ref) {
+  for (int i = 0; array != nullptr && i < count; ++i)
+    if (array[i].*ref == record) return i;
+  return -1;
+}
+struct zstretch;
+struct zstrentry;
+// The face's entry among the stretch face entries.
+int strfaceindex(const zstretch* stretch, const zfoldface* face);
+// The place of the record itself among the records, else of the record
+// whose flat point lies nearest its own; count must be above 0.
+int nearestrecordindex(const zstrentry* records, int count, const zstrentry* record);
+// The last node of a list linked through next; none for none.
+template <class N>
+N* lastnode(N* node) {
+  if (node == nullptr) return nullptr;
+  while (node->next != nullptr) node = node->next;
+  return node;
+}

@@ -190,3 +190,12 @@ void setdesignpositions(zdoc_tag* doc);
 // the old face move to its copy of the new face (the first face, failing
 // that the second).
 void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldface, const zfoldface* newface);
+
+// Folds kept out of the pose take part again, and the design is posed
+// anew from its base face; folds whose crease was of line kind 5 keep it
+// when they are found at the same reference point afterwards.
+void resetfoldstate(zdoc_tag* doc, zfolddesign* design);
+// Designs whose first face's mesh is out of date have their meshes made
+// again, and then every design is refreshed. A design without faces stops
+// it: the edge-mesh flag is cleared instead.
+void refreshmeshes(zdoc_tag* doc);

@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
+#include "core/fold/bendpose.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/replacedesign.h"
 #include "core/fold/smoothnormals.h"
@@ -268,4 +274,46 @@ void repointcopyfolds(zdoc_tag* doc, zfolddesign* design, const zfoldface* oldfa
       else if (f->secondface == from) f->secondface = to;
     }
   }
+}
+
+void resetfoldstate(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  std::vector<std::array<float, 2>> creases;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->excluded == 1) f->excluded = 0;
+    if (f->linekind == 5) creases.push_back({f->refpoint[0], f->refpoint[1]});
+  }
+  makebaseface(doc, design, design->basefacep, 2);
+  // The pose leaves out the folds the new fold order keeps out again.
+  reposedesign(doc, design);
+  // The order may have split and joined folds again: the crease kind goes
+  // by where the fold stands, not by the record.
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    for (const std::array<float, 2>& p : creases)
+      if (std::fabs(f->refpoint[0] - p[0]) <= 0.005f && std::fabs(f->refpoint[1] - p[1]) <= 0.005f) {
+        f->linekind = 5;
+        break;
+      }
+}
+
+void refreshmeshes(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (d->facelist == nullptr) {
+      s->edgemeshflag = 0;
+      return;
+    }
+  bool any = false;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    const zfacemesh* first = d->facelist->mesh;
+    if (first == nullptr || first->ready != 0) continue;
+    // The records go back to their pool as ready ones, the state a taken
+    // record starts in.
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (f->mesh != nullptr && f->mesh->inpool == 0) f->mesh->ready = 1;
+    releasefacemeshes(doc, d);
+    any = true;
+  }
+  if (any) refreshall3d(doc);
 }

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+#include <utility>
+#include <vector>
+
+#include "core/fold/picklines.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -100,4 +106,191 @@ TEST(EditServices, MergedEdgeOfAnItem) {
   idelitemlist_impl(&p);
   idelitemlist_impl(&q);
   idelitemlist_impl(&face.outlineitems);
+}
+
+namespace {
+
+zpickline pickat(float z0, float z1, float x = 0.0f) {
+  zpickline p{};
+  p.start3d[0] = x;
+  p.start3d[2] = z0;
+  p.end3d[0] = x;
+  p.end3d[1] = 10;
+  p.end3d[2] = z1;
+  return p;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, OnlyTheTopLayerOfStackedPicksIsKept) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->reals3[1] = 2.0f;  // spread above 0.905 is two layers
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, float>> heights;
+    int kept;
+    float firstx;  // x of the first pick afterwards
+  } cases[] = {
+      {"two layers of three", {{0, 0}, {2, 2}, {2, 2}}, 2, 1},
+      {"one layer within the caliper", {{0, 0}, {0.9f, 0.9f}, {0.9f, 0.9f}}, 3, 0},
+      {"a pick leaning down stays out", {{2, 2}, {2, 0}, {0, 0}, {2, 1.99f}}, 2, 0},
+      {"one on top is not enough", {{0, 0}, {0, 0}, {2, 2}}, 3, 0},
+      {"two picks are left alone", {{0, 0}, {2, 2}}, 2, 0},
+      {"six picks are left alone", {{0, 0}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}, 6, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<zpickline> picks;
+    for (size_t i = 0; i < c.heights.size(); ++i) {
+      picks.push_back(pickat(c.heights[i].first, c.heights[i].second, static_cast<float>(i)));
+      picks.back().design = d;
+    }
+    EXPECT_EQ(toplayerpicks(picks.data(), static_cast<int>(picks.size()), {0, 0, 1}), c.kept) << c.name;
+    EXPECT_EQ(picks[0].start3d[0], c.firstx) << c.name;
+  }
+}
+
+TEST(EditServices, CollinearPicksLieOnTheLineOfTheIndexedOne) {
+  zpickline picks[4] = {pickat(5, 5, 3), pickat(0, 0), pickat(0, 0), pickat(0, 0)};
+  // Further along the same line, and 0.004 beside it.
+  picks[2].start3d[1] = 20;
+  picks[2].end3d[1] = 30;
+  picks[3].start3d[0] = 0.004f;
+  EXPECT_TRUE(collinearpicks(picks, 1, 4));
+  EXPECT_FALSE(collinearpicks(picks, 0, 4));  // the first lies elsewhere
+  picks[3].end3d[2] = 0.01f;
+  EXPECT_FALSE(collinearpicks(picks, 1, 4));
+  EXPECT_TRUE(collinearpicks(picks, 3, 4));  // nothing after it
+}
+
+TEST_F(EditServicesTest, CopiesTakeTheDesignsFoldGeometry) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10), square(10, 0, 10)});
+  c->masterp = m;
+  zfold* fm = fold(m, m->facelist, m->facelist->next, 10, 0, 10, 12, 2.0f);
+  zfold* fc = fold(c, c->facelist, c->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* fo = fold(other, other->facelist, other->facelist->next, 10, 0, 10, 10, 2.0f);
+  fm->items = newlinexy(10, 0, 10, 12);
+  fc->items = newlinexy(10, 0, 10, 10);
+  fm->refpoint[1] = 6;
+  zholesec* loop = allocholesec();
+  loop->items = newlinexy(0, 0, 10, 0);
+  fm->sideloops[0] = loop;
+  zitemtree section{};
+  m->facelist->next->outlinesection = &section;
+  for (int pass = 0; pass < 2; ++pass) {  // taking it again frees what was taken
+    sharefoldgeometry(doc_, m);
+    ASSERT_NE(fc->items, nullptr);
+    EXPECT_NE(fc->items, fm->items);
+    EXPECT_EQ(static_cast<zlineitem*>(fc->items)->geom.endy, 12.0f);
+    EXPECT_EQ(fc->end[1], 12.0f);
+    EXPECT_EQ(fc->refpoint[1], 6.0f);
+    ASSERT_NE(fc->sideloops[0], nullptr);
+    EXPECT_NE(fc->sideloops[0], loop);
+    ASSERT_NE(fc->sideloops[0]->items, nullptr);
+    EXPECT_NE(fc->sideloops[0]->items, loop->items);
+    EXPECT_EQ(c->facelist->next->outlinesection, &section);
+  }
+  // A design of another master keeps its own.
+  EXPECT_EQ(fo->end[1], 10.0f);
+  EXPECT_EQ(fo->items, nullptr);
+  EXPECT_EQ(other->facelist->next->outlinesection, nullptr);
+  m->facelist->next->outlinesection = nullptr;
+  c->facelist->next->outlinesection = nullptr;
+}
+
+TEST_F(EditServicesTest, TabCandidatesHangSymmetricOnOneFold) {
+  using foldtest::outline;
+  struct Case {
+    const char* name;
+    zitem* tab;
+    int marker;
+    bool second;  // a second fold joins the tab
+    bool found;
+    float fold, tipy;  // the fold's level, the tip's
+  } cases[] = {
+      {"square tab", square(0, 10, 10), 0, false, true, 10, 20},
+      {"rounded off evenly", outline({{0, 10}, {10, 10}, {10, 25}, {8, 28}, {2, 28}, {0, 25}}), 0, false, true, 10, 28},
+      {"below its fold", square(0, -10, 10), 0, false, true, 0, -10},
+      {"leaning to one side", outline({{0, 10}, {10, 10}, {10, 30}, {3, 30}}), 0, false, false, 10, 0},
+      {"too shallow", outline({{0, 10}, {10, 10}, {10, 10.5f}, {0, 10.5f}}), 0, false, false, 10, 0},
+      {"marked", square(0, 10, 10), 1, false, false, 10, 0},
+      {"on two folds", square(0, 10, 10), 0, true, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    zfolddesign* d = design({square(0, 0, 10), c.tab});
+    zfoldface* tab = d->facelist->next;
+    tab->marker = static_cast<uint8_t>(c.marker);
+    fold(d, d->facelist, tab, 0, c.fold, 10, c.fold, 2.0f);
+    if (c.second) fold(d, d->facelist, tab, 10, 10, 10, 20, 2.0f);
+    std::vector<ztabcandidate> found;
+    EXPECT_EQ(tabcandidate(d, tab, tab->outlineitems, &found), c.found) << c.name;
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(found[0].face, tab);
+    EXPECT_NEAR(found[0].length, 10.0f, 1e-4f) << c.name;
+    EXPECT_NEAR(found[0].foldmid[0], 5.0f, 1e-4f);
+    EXPECT_NEAR(found[0].tabpoint[0], 5.0f, 1e-3f) << c.name;
+    EXPECT_NEAR(found[0].tabpoint[1], c.tipy, 1e-3f) << c.name;
+  }
+}
+
+namespace {
+
+struct Edge {
+  float sx, sy, ex, ey;
+  int16_t code;
+};
+
+std::vector<Edge> edges(const zitem* list) {
+  std::vector<Edge> out;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zlineitem* l = static_cast<const zlineitem*>(i);
+    out.push_back({l->geom.startx, l->geom.starty, l->geom.endx, l->geom.endy, l->typecode});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, ACutEdgeTakesTheFacesEdgeJoinedByCuts) {
+  using foldtest::outline;
+  struct Case {
+    const char* name;
+    float gap;       // between the face and its neighbour
+    bool notched;    // the face's edge has a short kink at the crease
+    float tolerance;
+    size_t items;    // in the neighbour's outline afterwards
+    float copylength;
+  } cases[] = {
+      {"joined across the gap", 0.5f, false, 1.0f, 6, 10.0f},
+      {"too near to need joins", 0.05f, false, 1.0f, 4, 10.0f},
+      {"a long edge a little farther wins", 0.5f, true, 1.0f, 6, 4.8f},
+      {"within the tolerance the nearest wins", 0.5f, true, 0.1f, 6, 0.32f},
+  };
+  for (const Case& c : cases) {
+    zitem* own = c.notched ? outline({{0, 0}, {9.8f, 0}, {9.8f, 4.8f}, {10.05f, 5}, {9.8f, 5.2f}, {9.8f, 10}, {0, 10}})
+                           : square(0, 0, 10);
+    zfolddesign* d = design({own, square(10 + c.gap, 0, 10)});
+    zfoldface* face = d->facelist;
+    zfoldface* next = face->next;
+    zitem* crease = newlinexy(10 + c.gap / 2, 0, 10 + c.gap / 2, 10);
+    ASSERT_TRUE(replacecutedge(doc_, face, next, crease, c.tolerance)) << c.name;
+    const std::vector<Edge> e = edges(next->outlineitems);
+    ASSERT_EQ(e.size(), c.items) << c.name;
+    // Still one closed chain (but for joins too short to be drawn), the
+    // joins cut lines.
+    for (size_t k = 0; k < e.size(); ++k) {
+      const Edge& a = e[k];
+      const Edge& b = e[(k + 1) % e.size()];
+      EXPECT_LT(std::hypot(a.ex - b.sx, a.ey - b.sy), 0.1f) << c.name << " " << k;
+      EXPECT_EQ(a.code, 1);
+    }
+    bool copied = false;
+    for (const Edge& x : e)
+      copied = copied || (std::fabs(std::hypot(x.ex - x.sx, x.ey - x.sy) - c.copylength) < 0.01f && x.sx < 10.06f);
+    EXPECT_TRUE(copied) << c.name;
+    idelitemlist_impl(&crease);
+  }
+  EXPECT_FALSE(replacecutedge(doc_, state()->designlist->facelist, nullptr, nullptr, 1.0f));
 }

@@ -5,6 +5,7 @@
 #include "core/fold/bentface.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/stretchrecord.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/model/sectiontree.h"
@@ -262,4 +263,78 @@ TEST_F(SelQueriesTest, ExtentOfTheSelection) {
   freesellist(&state()->designselection);
   releasemasterdisplay(doc_, a);
   releasemasterdisplay(doc_, b);
+}
+
+TEST(SelQueries, BendSegmentAtAPoint) {
+  zbentface bent;
+  bent.width = 6.0f;
+  bent.start[0] = 10.0f;  // the bend starts on x = 10 and runs across in x
+  zfoldface face;
+  const float inside[2] = {12.0f, 50.0f};
+  EXPECT_EQ(bendsegmentat(&face, inside), 0);
+  face.benddata = &bent;
+  EXPECT_EQ(bendsegmentat(&face, inside), 0);  // no segment record
+  float record[5] = {1.0f, 4.0f, 1.0f, 2.0f, 3.0f};
+  face.bendrecord = record;
+  struct Case {
+    float e1, e2, x;
+    int segment;
+  } cases[] = {
+      {1.0f, 4.0f, 10.5f, 1}, {1.0f, 4.0f, 11.0f, 1}, {1.0f, 4.0f, 12.0f, 2},
+      {1.0f, 4.0f, 14.5f, 3},
+      // An end at the start line leaves the segment it closes open-ended.
+      {0.0f, 4.0f, 15.0f, 1}, {1.0f, 0.0f, 15.0f, 2},
+  };
+  for (const Case& c : cases) {
+    record[0] = c.e1;
+    record[1] = c.e2;
+    const float p[2] = {c.x, -7.0f};
+    EXPECT_EQ(bendsegmentat(&face, p), c.segment) << c.e1 << " " << c.e2 << " " << c.x;
+  }
+  // Measured along the axis: turned to y, only the point's y counts.
+  bent.axis[0] = 0.0f;
+  bent.axis[1] = 1.0f;
+  record[0] = 1.0f;
+  record[1] = 4.0f;
+  const float high[2] = {10.0f, 3.0f};
+  EXPECT_EQ(bendsegmentat(&face, high), 2);
+  bent.unsegmented = 1;
+  EXPECT_EQ(bendsegmentat(&face, high), 0);
+}
+
+TEST(SelQueries, IndexLookups) {
+  zstrentry corners[3];
+  corners[0].p2[0] = 0;
+  corners[1].p2[0] = 10;
+  corners[2].p2[0] = 10;  // the same point as corner 1
+  EXPECT_EQ(nearestrecordindex(corners, 3, &corners[2]), 2);
+  zstrentry loose;
+  loose.p2[0] = 7;
+  EXPECT_EQ(nearestrecordindex(corners, 3, &loose), 1);
+  EXPECT_EQ(recordindex348(corners, 3, &corners[1]), 1);
+  EXPECT_EQ(recordindex348(corners, 3, &loose), -1);
+  EXPECT_EQ(recordindex348(corners, 2, &corners[2]), -1);
+
+  zfoldface a, b, c;
+  zstrface entries[3];
+  entries[0].face = &a;
+  entries[1].face = &b;
+  EXPECT_EQ(entryindex32(entries, 3, &b, &zstrface::face), 1);
+  EXPECT_EQ(entryindex32(entries, 3, &c, &zstrface::face), -1);
+
+  zstretch stretch{};
+  EXPECT_EQ(strfaceindex(&stretch, &b), -1);
+  zstretchset set;
+  set.faces.assign(entries, entries + 3);
+  stretch.set = &set;
+  EXPECT_EQ(strfaceindex(&stretch, &b), 1);
+  EXPECT_EQ(strfaceindex(&stretch, &c), -1);
+  stretch.set = nullptr;
+
+  zselnode3d n1, n2, n3;
+  n1.next = &n2;
+  n2.next = &n3;
+  EXPECT_EQ(lastnode(&n1), &n3);
+  EXPECT_EQ(lastnode(&n3), &n3);
+  EXPECT_EQ(lastnode(static_cast<zselnode3d*>(nullptr)), nullptr);
 }

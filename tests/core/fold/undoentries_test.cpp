@@ -2,6 +2,8 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
@@ -273,4 +275,56 @@ TEST_F(UndoEntriesTest, CopiesFollowAFaceChangeAndMastersNumberTheirCopies) {
   EXPECT_EQ(c->designnumber, 1);
   EXPECT_EQ(other->masterp, nullptr);  // a solid keeps what it has
   other->vertexdata = nullptr;
+}
+
+TEST_F(UndoEntriesTest, ResetFoldStatePosesEveryFoldFromTheBaseFace) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfoldface* base = d->facelist;
+  zfoldface* flap = base->next;
+  zfold* f = fold(d, base, flap, 10, 0, 10, 10, 1.5707964f);
+  f->excluded = 1;  // kept out of the pose
+  f->linekind = 5;
+  f->refpoint[0] = 10;
+  f->refpoint[1] = 5;
+  d->basefacep = base;
+  resetfoldstate(doc_, d);
+  EXPECT_EQ(f->excluded, 0);
+  EXPECT_EQ(f->linekind, 5);
+  // The flap now stands up at the fold: its far corner leaves the plane.
+  const zmatrix3d& t = flap->facetransform;
+  const zpt3 r = vec3::rotateonly({20, 10, 0}, t);
+  const zpt3 corner{r.x + t.m[9], r.y + t.m[10], r.z + t.m[11]};
+  EXPECT_GT(std::fabs(corner.z), 5.0f);
+  EXPECT_NEAR(std::fabs(corner.x - 10.0f), 0.0f, 0.01f);
+  EXPECT_EQ(base->facetransform.m[0], 1.0f);
+}
+
+TEST_F(UndoEntriesTest, RefreshMeshesRemakesOnlyStaleDesigns) {
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(20, 0, 10)});
+  zfacemesh* ma = newfacemesh();
+  zfacemesh* mb = newfacemesh();
+  ma->npoints = mb->npoints = 4;
+  a->facelist->mesh = ma;
+  b->facelist->mesh = mb;
+  state()->edgemeshflag = 1;
+  // Every mesh ready: nothing is touched.
+  refreshmeshes(doc_);
+  EXPECT_EQ(a->facelist->mesh, ma);
+  EXPECT_EQ(ma->npoints, 4);
+  EXPECT_EQ(state()->edgemeshflag, 1);
+  // A design without faces stops the refresh.
+  ma->ready = 0;
+  zfolddesign* empty = design({});
+  refreshmeshes(doc_);
+  EXPECT_EQ(a->facelist->mesh, ma);
+  EXPECT_EQ(ma->npoints, 4);
+  EXPECT_EQ(state()->edgemeshflag, 0);
+  a->next->next = nullptr;  // the empty design leaves the list again
+  freefolddesign(empty);
+  // The stale design's mesh is released; whatever mesh a face holds after
+  // the refresh is ready.
+  refreshmeshes(doc_);
+  for (zfolddesign* d : {a, b}) EXPECT_TRUE(d->facelist->mesh == nullptr || d->facelist->mesh->ready == 1);
+  EXPECT_TRUE(a->facelist->mesh != ma || ma->npoints != 4);
 }
