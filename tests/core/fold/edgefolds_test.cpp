@@ -1224,3 +1224,75 @@ TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
 }
 
 }  // namespace
+
+TEST_F(EdgeFolds, InnerOutlineSplitWhereItTouchesItself) {
+  // Two squares, 4 and 1 wide, meeting at one corner and walked as one ring.
+  zitem* pinched = foldtest::outline({{0, 0}, {4, 0}, {4, 4}, {5, 4}, {5, 5}, {4, 5}, {4, 4}, {0, 4}});
+  zitem* second = splitinneroutline(&pinched);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(calcchainarea(pinched), 16, 1e-3);
+  EXPECT_NEAR(calcchainarea(second), 1, 1e-3);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&pinched);
+  // Clockwise, both parts keep the turn; a lobe crossed over inside out
+  // keeps its negative area.
+  zitem* cw = foldtest::outline({{0, 0}, {4, 0}, {4, 4}, {5, 4}, {5, 5}, {4, 5}, {4, 4}, {0, 4}});
+  reverseitemlist(&cw);
+  second = splitinneroutline(&cw);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(calcchainarea(cw), -16, 1e-3);
+  EXPECT_NEAR(calcchainarea(second), -1, 1e-3);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&cw);
+  zitem* eight = foldtest::outline({{0, 0}, {10, 2}, {10, 0}, {0, 2}});
+  second = splitinneroutline(&eight);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(calcchainarea(eight) + calcchainarea(second), 0, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(second)), 5, 1e-3);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&eight);
+  // A ring in one part stays as it is.
+  zitem* square = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(splitinneroutline(&square), nullptr);
+  EXPECT_EQ(countlist(square), 4);
+  EXPECT_NEAR(calcchainarea(square), 100, 1e-3);
+  idelitemlist_impl(&square);
+}
+
+TEST_F(EdgeFolds, TidiedInnerOutlineLosesZeroItemsAndHairGaps) {
+  zitem* l = nullptr;
+  zitem* t = nullptr;
+  appenditemtail(straightline({0, 0}, {10, 0}, 1), &l, &t);
+  appenditemtail(straightline({10, 0}, {10.002f, 0}, 1), &l, &t);  // shrunk to nothing
+  appenditemtail(straightline({10.003f, 0.001f}, {10, 10}, 1), &l, &t);  // a hair off
+  appenditemtail(straightline({10, 10}, {0, 10}, 1), &l, &t);
+  appenditemtail(straightline({0, 10}, {0, 0}, 1), &l, &t);
+  tidyinneroutline(&l);
+  ASSERT_EQ(countlist(l), 4);
+  for (const zitem* it = l; it != nullptr; it = it->next) {
+    const zitem* n = it->next != nullptr ? it->next : l;
+    EXPECT_LT(std::hypot(itemend(it).x - itemstart(n).x, itemend(it).y - itemstart(n).y), 1e-6);
+  }
+  EXPECT_NEAR(calcchainarea(l), 100, 0.05);
+  idelitemlist_impl(&l);
+  // A ring of three tiny items is left a ring.
+  zitem* tiny = foldtest::outline({{0, 0}, {0.001f, 0}, {0, 0.001f}});
+  tidyinneroutline(&tiny);
+  EXPECT_EQ(countlist(tiny), 3);
+  idelitemlist_impl(&tiny);
+}
+
+TEST_F(EdgeFolds, GroupExtentsComeFromTheirItems) {
+  zitemlistnode* chain = alloclistnode();
+  chain->items = polyline({{1, 2}, {5, -1}, {3, 7}});
+  chain->next = alloclistnode();  // no items: the empty extent
+  groupextents(chain);
+  const zsize_tag a = groupextent(chain), b = groupextent(chain->next);
+  EXPECT_FLOAT_EQ(a.xmin, 1);
+  EXPECT_FLOAT_EQ(a.xmax, 5);
+  EXPECT_FLOAT_EQ(a.ymin, -1);
+  EXPECT_FLOAT_EQ(a.ymax, 7);
+  EXPECT_GT(b.xmin, b.xmax);
+  EXPECT_GT(b.ymin, b.ymax);
+  freelistchain(&chain);
+}
