@@ -1062,6 +1062,32 @@ TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
   idelitemlist_impl(&outline);
 }
 
+TEST_F(BendLines, TheLastCrossedItemInListOrderSplits) {
+  // A line up x = 5 crossing items at y = 0 and y = 5; the one later in the
+  // list splits whether it lies nearer or farther along the line, and a
+  // crossing within the tolerance of its end splits nothing at all.
+  struct {
+    float y1, x2;  // first item at y1 from x = 0, second at 5 - y1 from x2
+    bool split;
+    float at;      // y of the split item
+  } cases[] = {{0, 0, true, 5}, {5, 0, true, 0}, {0, 4.8f, false, 0}};
+  zlineitem* line = newlinexy(5, -10, 5, 10);
+  for (const auto& c : cases) {
+    zitem* list = straightline({0, c.y1}, {10, c.y1}, 1);
+    list->next = straightline({c.x2, 5 - c.y1}, {10, 5 - c.y1}, 1);
+    EXPECT_EQ(splitlastcrossed(line, list, 0.5f), c.split) << c.y1 << " " << c.x2;
+    EXPECT_EQ(countlist(list), c.split ? 3 : 2);
+    if (c.split) {
+      EXPECT_NEAR(itemstart(list).y, 5 - c.at, 1e-5);
+      EXPECT_NEAR(itemend(list->next).x, 5, 1e-4);
+      EXPECT_NEAR(itemend(list->next).y, c.at, 1e-4);
+    }
+    idelitemlist_impl(&list);
+  }
+  zitem* gone = line;
+  ideleteitem_impl(&gone);
+}
+
 namespace {
 
 int countgroups(const zitemlistnode* g) {
