@@ -3,14 +3,17 @@
 // stays in one part.
 #include <cmath>
 
-#include "core/fold/chaincleanup.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ zcoord_tag endpoint(const zitem* item) {
 // The loop reversed when its longest item runs against the stretch of the
 // whole ring it was cut from.
 void followwhole(zitem* whole, zitem** loop) {
+  if (*loop == nullptr) return;
   const zitem* longest = *loop;
   for (const zitem* it = *loop; it != nullptr; it = it->next)
     if (itemlength(it) > itemlength(longest)) longest = it;
@@ -48,17 +52,57 @@ void followwhole(zitem* whole, zitem** loop) {
 
 zitem* splitinneroutline(zitem** inner) {
   if (inner == nullptr || *inner == nullptr) return nullptr;
-  zitem* whole = icopyitemlist_impl(*inner, nullptr);
-  zitem* second = splitintotwoloops(inner);
-  if (second != nullptr) {
-    // The loops come back in no set sense of turn: each runs again the way
-    // the whole ran along it, so a lobe the insets turned inside out keeps
-    // its negative area.
-    followwhole(whole, inner);
-    followwhole(whole, &second);
-    if (std::fabs(calcchainarea(second)) > std::fabs(calcchainarea(*inner))) std::swap(second, *inner);
+  zitem* copy = icopyitemlist_impl(*inner, nullptr);
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), copy, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  intersecttrees(tree, tree, kSame);
+  zitem* all = nullptr;
+  gettreeitems(tree, &all);
+  unmarkitemtypes(all);
+  zitem* gaps = nullptr;
+  zholesec* loops = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  // The loops come back in no set sense of turn: each runs again the way
+  // the whole ran along it. Lobes the insets turned inside out then turn
+  // against the whole and go, as do slivers.
+  const bool ccw = !(calcchainarea(*inner) < 0.0f);
+  zitem* first = nullptr;
+  zitem* second = nullptr;
+  float a1 = 0.0f, a2 = 0.0f;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* part = icopyitemlist_impl(l->items, nullptr);
+    if (part == nullptr) continue;
+    followwhole(*inner, &part);
+    const float a = calcchainarea(part);
+    if ((a > 0.0f) != ccw || !(std::fabs(a) >= 0.015f * listlength(part))) {
+      idelitemlist_impl(&part);
+      continue;
+    }
+    if (std::fabs(a) > a1) {
+      idelitemlist_impl(&second);
+      second = first, a2 = a1;
+      first = part, a1 = std::fabs(a);
+    } else if (std::fabs(a) > a2) {
+      idelitemlist_impl(&second);
+      second = part, a2 = std::fabs(a);
+    } else {
+      idelitemlist_impl(&part);
+    }
   }
-  idelitemlist_impl(&whole);
+  CleanUpHoleSecStruct_impl(&loops);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (second == nullptr) {
+    // Still one part: the outline stays as it was.
+    idelitemlist_impl(&first);
+    return nullptr;
+  }
+  idelitemlist_impl(inner);
+  *inner = first;
   return second;
 }
 

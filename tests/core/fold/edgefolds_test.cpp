@@ -1270,12 +1270,20 @@ TEST_F(EdgeFolds, InnerOutlineSplitWhereItTouchesItself) {
   EXPECT_NEAR(calcchainarea(second), -1, 1e-3);
   idelitemlist_impl(&second);
   idelitemlist_impl(&cw);
-  zitem* eight = foldtest::outline({{0, 0}, {10, 2}, {10, 0}, {0, 2}});
-  second = splitinneroutline(&eight);
+  // Offsets crossed over: the small lobe between the two parts runs against
+  // the ring and is no part; the two parts beside it are.
+  zitem* crossed = foldtest::outline({{0, 0}, {10, 0}, {10, 2.2f}, {11, 1.8f}, {12, 2.2f}, {12, 0}, {22, 0},
+                                      {22, 4}, {12, 4}, {12, 1.8f}, {11, 2.2f}, {10, 1.8f}, {10, 4}, {0, 4}});
+  second = splitinneroutline(&crossed);
   ASSERT_NE(second, nullptr);
-  EXPECT_NEAR(calcchainarea(eight) + calcchainarea(second), 0, 1e-3);
-  EXPECT_NEAR(std::fabs(calcchainarea(second)), 5, 1e-3);
+  EXPECT_GT(calcchainarea(crossed), 39);
+  EXPECT_GT(calcchainarea(second), 39);
   idelitemlist_impl(&second);
+  idelitemlist_impl(&crossed);
+  // A figure of eight has one lobe inside out: it stays one part.
+  zitem* eight = foldtest::outline({{0, 0}, {10, 2}, {10, 0}, {0, 2}});
+  EXPECT_EQ(splitinneroutline(&eight), nullptr);
+  EXPECT_EQ(countlist(eight), 4);
   idelitemlist_impl(&eight);
   // A ring in one part stays as it is.
   zitem* square = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
