@@ -472,6 +472,19 @@ bool splitinside(zitem* item, zcoord_tag p, float margin) {
 }
 }  // namespace
 
+bool splitlastcrossed(const zitem* line, zitem* list, float tolerance) {
+  if (line == nullptr || line->type != ITEM_LINE) return false;
+  // The last item in the list's order that the line crosses, at its first
+  // crossing.
+  zitem* last = nullptr;
+  zcoord_tag at{0, 0};
+  for (zitem* o = list; o != nullptr; o = o->next) {
+    const std::vector<zcoord_tag> x = raycrossings(asline(line)->geom, o);
+    if (!x.empty()) last = o, at = x.front();
+  }
+  return last != nullptr && splitinside(last, at, tolerance);
+}
+
 void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing) {
   const float margin = 0.5f * spacing;
   for (zitemlistnode* g = groups; g != nullptr; g = g->next) {
@@ -497,18 +510,7 @@ void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing) {
           }
         }
       }
-      if (crossed && outline != nullptr) {
-        // The last outline item the ray crosses, farthest along it.
-        zitem* last = nullptr;
-        zcoord_tag at{0, 0};
-        float far = -1.0f;
-        for (zitem* o = outline; o != nullptr; o = o->next)
-          for (const zcoord_tag& x : raycrossings(ray->geom, o)) {
-            const float d = std::hypot(x.x - r.first.x, x.y - r.first.y);
-            if (d > far) far = d, last = o, at = x;
-          }
-        if (last != nullptr) splitinside(last, at, margin);
-      }
+      if (crossed) splitlastcrossed(ray, outline, margin);
       zitem* gone = ray;
       ideleteitem_impl(&gone);
     }

@@ -52,6 +52,10 @@ void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zi
 // pieces) split there more than half the spacing from their ends, and so
 // does the last outline item it crosses.
 void splitstripsbyrays(zitem* outline, zitemlistnode* groups, float spacing);
+// The last item of the list (in its order) that the line crosses is split
+// at the crossing when that lies more than the tolerance from both of its
+// ends; true when split.
+bool splitlastcrossed(const zitem* line, zitem* list, float tolerance);
 // Groups of more than four plain items that merge into a triangle or a
 // quadrilateral are cut by the ladders between their first and third sides.
 void splitlargestrips(zfolddesign* design, zitemlistnode* groups, float tolerance);

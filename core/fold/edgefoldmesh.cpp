@@ -25,6 +25,7 @@
 #include "core/mfg/chainsplit.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
@@ -258,7 +259,35 @@ bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem
 
 zitemlistnode* singlegroup(bool notches, zitem* list) {
   if (notches) addnotchspikes(&list);
-  return newgroup(list, 0);
+  zitemlistnode* g = newgroup(list, 0);
+  g->next = nullptr;
+  groupextents(g);
+  return g;
+}
+
+// The extent rides in the group record's spare words: x from, x to, y from,
+// y to.
+void groupextents(zitemlistnode* chain) {
+  static_assert(sizeof(chain->spare) >= 4 * sizeof(float), "room for an extent");
+  for (zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      zsize_tag b{};
+      itemextent(nullptr, it, 0, &b);
+      box.xmin = std::fmin(box.xmin, b.xmin);
+      box.xmax = std::fmax(box.xmax, b.xmax);
+      box.ymin = std::fmin(box.ymin, b.ymin);
+      box.ymax = std::fmax(box.ymax, b.ymax);
+    }
+    const float v[4] = {box.xmin, box.xmax, box.ymin, box.ymax};
+    std::memcpy(g->spare, v, sizeof v);
+  }
+}
+
+zsize_tag groupextent(const zitemlistnode* group) {
+  float v[4];
+  std::memcpy(v, group->spare, sizeof v);
+  return {v[0], v[1], v[2], v[3]};
 }
 
 // The slit at the end of the run (or at its start when `atstart`) through
@@ -982,7 +1011,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
         !whole && !narrow && n > 0 && cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
     if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
-    bool removed = false;
+    bool removed = false, twoinsets = false;
     if (whole) {
       if (table[0].extinset == nullptr) {
         freeedgefolds(table.get(), n);
@@ -992,7 +1021,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     } else if (n > 0) {
       if (n <= 2 && largest * perimeter > area) {
         if (n == 2)
-          narrowtwoinsets(table.get());
+          twoinsets = narrowtwoinsets(table.get());
         else
           narrowoneinset(&table[0], largest);
       }
@@ -1024,18 +1053,40 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     for (int k = 0; k < n; ++k)
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, sides));
     idelitemlist_impl(&scratch);
+    groupextents(strips);
     splitslitsatgroups(strips, *outline);
     zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
-    if (inner != nullptr) cutslitsintooutline(slits, &inner);
+    // Two insets narrowed until they met may pinch the flat part in two.
+    zitem* second = nullptr;
+    if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
+    if (inner != nullptr && second == nullptr) tidyinneroutline(&inner);
+    if (inner != nullptr) {
+      zitem* off = cutslitsintooutline(slits, &inner);
+      if (off != nullptr && (second == nullptr || listlength(off) > listlength(second))) {
+        idelitemlist_impl(&second);
+        second = off;
+      } else {
+        idelitemlist_impl(&off);
+      }
+    }
+    if (second != nullptr) {
+      zitem* off = cutslitsintooutline(slits, &second);
+      idelitemlist_impl(&off);
+    }
     freelistchain(&slits);
     tabloopstrips(design, &strips, innerloops);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;
     if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);
+    if (second != nullptr && calcchainarea(second) > 0.0f)
+      appendgroup(&regions, newgroup(second, 0));
+    else
+      idelitemlist_impl(&second);
     if (rule107 != nullptr && *rule107 != nullptr) {
       appendgroup(&regions, *rule107);
       *rule107 = nullptr;
     }
+    groupextents(regions);
     // Bend lines go into the flat region along the face's bend-line spacing.
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {

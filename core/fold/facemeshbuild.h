@@ -98,6 +98,17 @@ void splitslitsatgroups(const zitemlistnode* groups, zitem* outline);
 // 0.005); one that would keep the smaller side of the outline is left out.
 // Returns the loop split off (none).
 zitem* cutslitsintooutline(const zitemlistnode* slits, zitem** inner);
+// A self-touching inner outline split in two: the larger part stays, the
+// other is returned, both turning as the whole did. None when it does not
+// come apart in two loops of some size.
+zitem* splitinneroutline(zitem** inner);
+// Items shrunk below 0.005 dropped (a ring of three kept) and hair gaps
+// between neighbours closed.
+void tidyinneroutline(zitem** inner);
+// Every group's extent taken afresh from its items; read back with
+// groupextent.
+void groupextents(zitemlistnode* chain);
+zsize_tag groupextent(const zitemlistnode* group);
 // Moves the point to the item's nearer end when that lies within the
 // tolerance (the end on a tie).
 void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);

@@ -1062,6 +1062,32 @@ TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
   idelitemlist_impl(&outline);
 }
 
+TEST_F(BendLines, TheLastCrossedItemInListOrderSplits) {
+  // A line up x = 5 crossing items at y = 0 and y = 5; the one later in the
+  // list splits whether it lies nearer or farther along the line, and a
+  // crossing within the tolerance of its end splits nothing at all.
+  struct {
+    float y1, x2;  // first item at y1 from x = 0, second at 5 - y1 from x2
+    bool split;
+    float at;      // y of the split item
+  } cases[] = {{0, 0, true, 5}, {5, 0, true, 0}, {0, 4.8f, false, 0}};
+  zlineitem* line = newlinexy(5, -10, 5, 10);
+  for (const auto& c : cases) {
+    zitem* list = straightline({0, c.y1}, {10, c.y1}, 1);
+    list->next = straightline({c.x2, 5 - c.y1}, {10, 5 - c.y1}, 1);
+    EXPECT_EQ(splitlastcrossed(line, list, 0.5f), c.split) << c.y1 << " " << c.x2;
+    EXPECT_EQ(countlist(list), c.split ? 3 : 2);
+    if (c.split) {
+      EXPECT_NEAR(itemstart(list).y, 5 - c.at, 1e-5);
+      EXPECT_NEAR(itemend(list->next).x, 5, 1e-4);
+      EXPECT_NEAR(itemend(list->next).y, c.at, 1e-4);
+    }
+    idelitemlist_impl(&list);
+  }
+  zitem* gone = line;
+  ideleteitem_impl(&gone);
+}
+
 namespace {
 
 int countgroups(const zitemlistnode* g) {
@@ -1224,3 +1250,83 @@ TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
 }
 
 }  // namespace
+
+TEST_F(EdgeFolds, InnerOutlineSplitWhereItTouchesItself) {
+  // Two squares, 4 and 1 wide, meeting at one corner and walked as one ring.
+  zitem* pinched = foldtest::outline({{0, 0}, {4, 0}, {4, 4}, {5, 4}, {5, 5}, {4, 5}, {4, 4}, {0, 4}});
+  zitem* second = splitinneroutline(&pinched);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(calcchainarea(pinched), 16, 1e-3);
+  EXPECT_NEAR(calcchainarea(second), 1, 1e-3);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&pinched);
+  // Clockwise, both parts keep the turn; a lobe crossed over inside out
+  // keeps its negative area.
+  zitem* cw = foldtest::outline({{0, 0}, {4, 0}, {4, 4}, {5, 4}, {5, 5}, {4, 5}, {4, 4}, {0, 4}});
+  reverseitemlist(&cw);
+  second = splitinneroutline(&cw);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(calcchainarea(cw), -16, 1e-3);
+  EXPECT_NEAR(calcchainarea(second), -1, 1e-3);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&cw);
+  // Offsets crossed over: the small lobe between the two parts runs against
+  // the ring and is no part; the two parts beside it are.
+  zitem* crossed = foldtest::outline({{0, 0}, {10, 0}, {10, 2.2f}, {11, 1.8f}, {12, 2.2f}, {12, 0}, {22, 0},
+                                      {22, 4}, {12, 4}, {12, 1.8f}, {11, 2.2f}, {10, 1.8f}, {10, 4}, {0, 4}});
+  second = splitinneroutline(&crossed);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(calcchainarea(crossed), 39);
+  EXPECT_GT(calcchainarea(second), 39);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&crossed);
+  // A figure of eight has one lobe inside out: it stays one part.
+  zitem* eight = foldtest::outline({{0, 0}, {10, 2}, {10, 0}, {0, 2}});
+  EXPECT_EQ(splitinneroutline(&eight), nullptr);
+  EXPECT_EQ(countlist(eight), 4);
+  idelitemlist_impl(&eight);
+  // A ring in one part stays as it is.
+  zitem* square = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(splitinneroutline(&square), nullptr);
+  EXPECT_EQ(countlist(square), 4);
+  EXPECT_NEAR(calcchainarea(square), 100, 1e-3);
+  idelitemlist_impl(&square);
+}
+
+TEST_F(EdgeFolds, TidiedInnerOutlineLosesZeroItemsAndHairGaps) {
+  zitem* l = nullptr;
+  zitem* t = nullptr;
+  appenditemtail(straightline({0, 0}, {10, 0}, 1), &l, &t);
+  appenditemtail(straightline({10, 0}, {10.002f, 0}, 1), &l, &t);  // shrunk to nothing
+  appenditemtail(straightline({10.003f, 0.001f}, {10, 10}, 1), &l, &t);  // a hair off
+  appenditemtail(straightline({10, 10}, {0, 10}, 1), &l, &t);
+  appenditemtail(straightline({0, 10}, {0, 0}, 1), &l, &t);
+  tidyinneroutline(&l);
+  ASSERT_EQ(countlist(l), 4);
+  for (const zitem* it = l; it != nullptr; it = it->next) {
+    const zitem* n = it->next != nullptr ? it->next : l;
+    EXPECT_LT(std::hypot(itemend(it).x - itemstart(n).x, itemend(it).y - itemstart(n).y), 1e-6);
+  }
+  EXPECT_NEAR(calcchainarea(l), 100, 0.05);
+  idelitemlist_impl(&l);
+  // A ring of three tiny items is left a ring.
+  zitem* tiny = foldtest::outline({{0, 0}, {0.001f, 0}, {0, 0.001f}});
+  tidyinneroutline(&tiny);
+  EXPECT_EQ(countlist(tiny), 3);
+  idelitemlist_impl(&tiny);
+}
+
+TEST_F(EdgeFolds, GroupExtentsComeFromTheirItems) {
+  zitemlistnode* chain = alloclistnode();
+  chain->items = polyline({{1, 2}, {5, -1}, {3, 7}});
+  chain->next = alloclistnode();  // no items: the empty extent
+  groupextents(chain);
+  const zsize_tag a = groupextent(chain), b = groupextent(chain->next);
+  EXPECT_FLOAT_EQ(a.xmin, 1);
+  EXPECT_FLOAT_EQ(a.xmax, 5);
+  EXPECT_FLOAT_EQ(a.ymin, -1);
+  EXPECT_FLOAT_EQ(a.ymax, 7);
+  EXPECT_GT(b.xmin, b.xmax);
+  EXPECT_GT(b.ymin, b.ymax);
+  freelistchain(&chain);
+}
