@@ -33,6 +33,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/codedgroups.h"
 #include "core/style/fonts.h"
 #include "core/style/plotconvert.h"
 
@@ -109,6 +110,9 @@ struct zfaceentry {
   zsize_tag box;
 };
 
+// x -> -x.
+constexpr ztransform_tag kMirror{0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
+
 struct zfacefill {
   zdoc_tag* doc = nullptr;
   zdoc_tag* source = nullptr;  // the flat design: its fonts
@@ -119,6 +123,8 @@ struct zfacefill {
   int16_t grouplevel = 0;
   int16_t cls = 1000;
   int16_t fillcode = 0;
+  int16_t codeclass = 0;   // class of the first coded group
+  float codevalue = 0.0f;  // the value that travels with its code
   zitem* collected = nullptr;
   zitem* tail = nullptr;
   float loose = 0.0f;
@@ -218,7 +224,70 @@ void clipfilltofaces(zfacefill* c, int16_t cls) {
   idelitemlist_impl(&items);
 }
 
-void flushfacefill(zfacefill* c) { clipfilltofaces(c, c->cls); }
+zitem* sectionstartitem(int16_t cls, int16_t code, float value) {
+  zsectionitem* s = static_cast<zsectionitem*>(newsectionitem());
+  s->typecode = cls;
+  s->include = 0;
+  s->u.sub.strokecode = code;
+  s->u.sub.strokewidth = value;
+  return s;
+}
+
+zitem* sectionenditem() {
+  zitem* e = nullptr;
+  allocitem(&e, ITEM_SECEND);
+  return e;
+}
+
+// A coded group's items are wrapped as the group they came from, handed to
+// the coded-group fitting, and unwrapped again: each run of lines between a
+// group's start and the next end is clipped in the class of the start that
+// came before it.
+void flushfacefill(zfacefill* c) {
+  if (c->grouplevel <= 0 || c->mode == 0 || c->fillcode == 0 || c->collected == nullptr) {
+    clipfilltofaces(c, c->cls);
+    return;
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(sectionstartitem(c->codeclass, c->fillcode, c->codevalue), &head, &tail);
+  const bool inner = c->fillcode > 10;
+  if (inner) appenditemtail(sectionstartitem(c->cls, 20, 0.0f), &head, &tail);
+  tail->next = c->collected;
+  tail = c->tail;
+  c->collected = c->tail = nullptr;
+  appenditemtail(sectionenditem(), &head, &tail);
+  if (inner) appenditemtail(sectionenditem(), &head, &tail);
+  fitcodedgroups(c->source, &head);
+  int16_t cls = c->cls;
+  bool seen = false;
+  try {
+    while (head != nullptr) {
+      while (head != nullptr && !geometric(head)) {
+        if (head->type == ITEM_SECTION && !seen) {
+          cls = static_cast<const zitemhdr*>(head)->typecode;
+          seen = true;
+        }
+        zitem* drop = head;
+        head = head->next;
+        drop->next = nullptr;
+        ideleteitem_impl(&drop);
+      }
+      if (head == nullptr) break;
+      zitem* last = head;
+      while (last->next != nullptr && last->next->type != ITEM_SECEND) last = last->next;
+      c->collected = head;
+      c->tail = last;
+      head = last->next;
+      last->next = nullptr;
+      clipfilltofaces(c, cls);
+      seen = false;
+    }
+  } catch (...) {
+    idelitemlist_impl(&head);
+    throw;
+  }
+}
 
 bool looserule(int code) {
   if (code >= 1 && code <= 9) return code != 7;
@@ -262,7 +331,11 @@ void sectionstart(zwalk* w, zitemtree* n) {
   } else if (cls >= 1001 && cls <= 1999) {
     if (h->stroke > 0) {
       flushfacefill(c);
-      if (c->fillcode == 0 && h->stroke % 10 != 0) c->fillcode = h->stroke;
+      if (c->fillcode == 0 && h->stroke % 10 != 0) {
+        c->fillcode = h->stroke;
+        c->codeclass = static_cast<int16_t>(cls);
+        c->codevalue = h->strokewidth;
+      }
       c->grouplevel = static_cast<int16_t>(w->depth + 1);
     }
     c->cls = static_cast<int16_t>(cls);
@@ -303,9 +376,14 @@ void sectionstart(zwalk* w, zitemtree* n) {
 // clipping as a fill group of the current colour.
 void facetextline(zfacefill* c, ztextitem* line, zfont* font) {
   if (c->faces.empty()) return;
-  std::vector<zfacetextchar> chars = facetextchars(line, font);
+  // Front print is seen from the other side of the board: each character is
+  // laid backwards along the line, outlined as it reads in the mirror, and
+  // its outlines mirrored back, so the text reads true on the outside.
+  const bool front = c->mode == 1;
+  std::vector<zfacetextchar> chars = facetextchars(line, font, front);
   for (const zfacetextchar& ch : chars) {
-    ztextitem* one = makechartext(line, font, ch);
+    ztextitem* one = makechartext(line, font, ch, front);
+    if (front) itranspitem_impl(&kMirror, one);
     zitem* glyphs = nullptr;
     zenviron env{};
     env.document = c->source;
@@ -314,10 +392,16 @@ void facetextline(zfacefill* c, ztextitem* line, zfont* font) {
     zitem* run = copygeometric(glyphs);
     idelitemlist_impl(&glyphs);
     if (run == nullptr) continue;
+    if (front) {
+      for (zitem* i = run; i != nullptr; i = i->next) itranspitem_impl(&kMirror, i);
+      // The mirror turns the outlines clockwise; the fill wants them the
+      // other way round.
+      reverseitemlist(&run);
+    }
     collect(c, run);
     while (c->tail->next != nullptr) c->tail = c->tail->next;
     ++c->grouplevel;
-    clipfilltofaces(c, c->cls);
+    flushfacefill(c);
     --c->grouplevel;
   }
 }
@@ -445,12 +529,15 @@ void facetext(zwalk* w, const zitem* item) {
     measuretextitem(getfont(c->source, ashdr(copy)->typecode), astext(copy));
     clearmsg();
   }
+  // Front print: the lines are laid out as the text reads in the mirror.
+  if (c->mode == 1) itranspitem_impl(&kMirror, copy);
   zitem* lines = nullptr;
   igetplottextitem_impl(c->source, nullptr, copy, &lines);
   clearmsg();
   ideleteitem_impl(&copy);
   for (zitem* l = lines; l != nullptr; l = l->next)
     if (l->type == ITEM_TEXT) {
+      if (c->mode == 1) itranspitem_impl(&kMirror, l);
       zfont* font = c->source != nullptr ? getfont(c->source, ashdr(l)->typecode) : nullptr;
       clearmsg();
       facetextline(c, astext(l), font);
@@ -522,7 +609,7 @@ int highestnumber(const zitemtree* tree) {
 
 }  // namespace
 
-std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font) {
+std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font, bool front) {
   std::vector<zfacetextchar> out;
   if (line == nullptr) return out;
   const int n = longstrlen(line->text);
@@ -532,7 +619,11 @@ std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* fon
   copylongtext(line->text, text.data(), n);
   text.push_back(' ');
   const float h = line->cell.size;
-  const float dx = h * std::cos(line->cell.angle), dy = h * std::sin(line->cell.angle);
+  float dx = h * std::cos(line->cell.angle), dy = h * std::sin(line->cell.angle);
+  if (front) {
+    dx = -dx;
+    dy = -dy;
+  }
   const float factor = line->widthscale;
   zcoord_tag at{line->cell.anchorx, line->cell.anchory};
   const size_t end = text.size() - 1;  // the appended blank is not placed
@@ -562,11 +653,13 @@ std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* fon
   return out;
 }
 
-ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch) {
+ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch, bool front) {
   ztextitem* t = astext(icopyitem_impl(line));
   t->next = nullptr;
   t->itemnum = 100;
-  t->justify = 6;
+  // Front print: the character ends at its origin, so that in the mirror it
+  // starts there.
+  t->justify = front ? 8 : 6;
   t->cell.anchorx = ch.origin.x;
   t->cell.anchory = ch.origin.y;
   freelongstr(&t->text);

@@ -91,11 +91,14 @@ struct zfacetextchar {
 };
 // The characters of the line laid along its baseline: each advances by
 // (its advance with the next, or 1 without a font, plus the spacing) times
-// the width factor, in units of the height.
-std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font);
+// the width factor, in units of the height; in front print (seen through
+// the board) backwards from the line's origin.
+std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font, bool front = false);
 // The one-character text item of a character of the line, measured; with a
 // width factor f its width w becomes (w - 0.53 h) f + 0.53 h.
-ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch);
+// In front print it is justified to end at its origin (code 8), else to
+// start there (code 6).
+ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch, bool front = false);
 // The glyph outlines of every character of a plot text line filled on the
 // faces in the colour class (mode 1 front, 2 back).
 void facetextfills(zdoc_tag* doc3d, zfont* font, ztextitem* line, int16_t cls, int mode, zfoldface* faces);

@@ -31,11 +31,12 @@ void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag p, zmatrix3d* 
   }
   // A bent face: its positions on either side of the point give the local
   // x direction, its normal there the z axis.
-  const float p1[2] = {p.x - 1.0f, p.y}, p0[2] = {p.x, p.y}, p2[2] = {p.x + 1.0f, p.y};
+  // The solver's positions are in the face's own frame; its placement
+  // follows.
   zpt3 q1{}, q0{}, q2{}, n{}, nn{};
-  getfacepoint3d(design, face, p1, &q1, &nn);
-  getfacepoint3d(design, face, p0, &q0, &n);
-  getfacepoint3d(design, face, p2, &q2, &nn);
+  bentfacepoint(design, face, p.x - 1.0f, p.y, &q1, &nn);
+  bentfacepoint(design, face, p.x, p.y, &q0, &n);
+  bentfacepoint(design, face, p.x + 1.0f, p.y, &q2, &nn);
   zpt3 d{q2.x - q1.x, q2.y - q1.y, q2.z - q1.z};
   const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (len >= 1e-6f) d = {d.x / len, d.y / len, d.z / len};
@@ -52,8 +53,7 @@ void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag p, zmatrix3d* 
   f.m[9] = q0.x - (p.x * f.m[0] + p.y * f.m[3]);
   f.m[10] = q0.y - (p.x * f.m[1] + p.y * f.m[4]);
   f.m[11] = q0.z - (p.x * f.m[2] + p.y * f.m[5]);
-  // The solver's points already lie where the face is placed.
-  *out = f;
+  *out = multmatrix3d(f, face->facetransform);
 }
 
 void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out) {

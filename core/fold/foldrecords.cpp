@@ -163,6 +163,12 @@ void freefoldface(zfoldface* face) {
   idelitemlist_impl(&face->savedoutline);
   idelitemlist_impl(&face->insidelines);
   if (face->cuts != nullptr) ideletetree_impl(&face->cuts);
+  // Its labels outlive it on no face.
+  while (zfoldmate* m = face->labels) {
+    face->labels = m->facenext;
+    m->facenext = nullptr;
+    if (m->face == face) m->face = nullptr;
+  }
   gfaces.give(face);
 }
 
@@ -211,6 +217,13 @@ zfoldmate* newfoldmate() { return gmates.take(); }
 
 void freefoldmate(zfoldmate* mate) {
   if (mate == nullptr) return;
+  // Its face forgets it.
+  if (mate->face != nullptr)
+    for (zfoldmate** slot = &mate->face->labels; *slot != nullptr; slot = &(*slot)->facenext)
+      if (*slot == mate) {
+        *slot = mate->facenext;
+        break;
+      }
   idelitemlist_impl(&mate->shape);
   idelitemlist_impl(&mate->markers);
   idelitemlist_impl(&mate->items3);

@@ -47,6 +47,7 @@ struct zfoldmate {
   zmatrix3d placement = kIdentity3d;       // mated with a plain design: its place at the label
   std::vector<float> ribbonvertices;
   std::vector<int32_t> ribbontriangles;
+  zfoldmate* facenext = nullptr;  // the next label of the same face
 };
 
 // ---- pools: live counts of what is taken and not yet returned

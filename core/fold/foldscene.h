@@ -105,6 +105,7 @@ struct alignas(64) zfoldface {
   zitem* outlineitems = nullptr;
   zitemtree* printitems = nullptr;
   zitemtree* backprintitems = nullptr;
+  zfoldmate* labels = nullptr;           // its mate labels through their face link (not owned)
   zitemtree* outline2 = nullptr;         // the second outline section
   void* thickmarker = nullptr;
   zitemtree* facesection = nullptr;      // "FACE%d"
@@ -849,6 +850,8 @@ struct z3dstate {
   int16_t edgekeepkinds = 0;
   // Face edges picked under the cursor (where two picked faces meet).
   std::vector<zpickedsegment> pickedsegments;
+  // A design's mate labels were attached anew.
+  uint8_t labelschanged = 0;
 };
 
 

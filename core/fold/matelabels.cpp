@@ -271,7 +271,15 @@ zfoldmate* makematelabels(zdoc_tag* flat, const ztransform_tag& placement) {
   return head;
 }
 
-void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
+void addfacematelabel(zfoldmate* label, zfoldface* face) {
+  if (label == nullptr || face == nullptr) return;
+  zfoldmate** slot = &face->labels;
+  while (*slot != nullptr) slot = &(*slot)->facenext;
+  *slot = label;
+  label->facenext = nullptr;
+}
+
+void attachmatelabels(zdoc_tag* doc3d, zfoldmate* labels, zfolddesign* design) {
   while (labels != nullptr) {
     zfoldmate* m = labels;
     labels = m->next;
@@ -293,6 +301,7 @@ void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
       freefoldmate(m);
       continue;
     }
+    addfacematelabel(m, on);
     m->face = on;
     m->design = design;
     m->fold = matelabelfold(design, m);
@@ -301,6 +310,8 @@ void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = m;
   }
+  if (doc3d != nullptr && doc3d->foldmodel != nullptr) doc3d->foldmodel->labelschanged = 1;
+  mechanismglue(doc3d);
 }
 
 zfold* matelabelfold(const zfolddesign* design, const zfoldmate* label) {

@@ -40,9 +40,15 @@ void matelabelpoint(const zitem* geometry, const zitem* outline, zcoord_tag* poi
 // and item number.
 std::string matelabeltext(const std::string& path, int number);
 struct zfolddesign;
-// The labels go to the faces of the design their points lie on; a label on
-// no face is freed. The rest join the design's mate list.
-void attachmatelabels(zfolddesign* design, zfoldmate* labels);
+struct zfoldface;
+struct zdoc_tag;
+// The labels go to the faces of the design their points lie on (each face
+// lists its own); a label on no face is freed. The rest join the design's
+// mate list, the 3D state notes that labels changed, and the mechanisms of
+// the document's designs are glued again.
+void attachmatelabels(zdoc_tag* doc3d, zfoldmate* labels, zfolddesign* design);
+// Appends the label to the face's labels.
+void addfacematelabel(zfoldmate* label, zfoldface* face);
 struct zfold;
 // The longest fold of the label's face, unless another of its folds is
 // longer than 0.8 times it.

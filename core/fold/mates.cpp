@@ -16,6 +16,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/labelchains.h"
 #include "core/fold/linkrecords.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
@@ -33,21 +34,6 @@ constexpr float kDegree = 0.01745329f;
 
 bool kind3(const zfoldmate* m) { return m->kind == 3; }
 
-int itemcount(const zitem* list) {
-  int n = 0;
-  for (const zitem* i = list; i != nullptr; i = i->next) ++n;
-  return n;
-}
-
-zcoord_tag startof(const zitem* i) {
-  const zgeomline& g = asline(i)->geom;
-  return {g.startx, g.starty};
-}
-zcoord_tag endof(const zitem* i) {
-  const zgeomline& g = asline(i)->geom;
-  return {g.endx, g.endy};
-}
-
 // The shapes have as many items, lengths within 0.005, and one turn and
 // shift (mirrored when both lie on the inside) carries the first onto the
 // second.
@@ -61,16 +47,12 @@ bool sameshape(const zfoldmate* a, const zfoldmate* b, float t[6]) {
     t[5] = b->point[1] - a->point[1];
     return sa == sb;
   }
-  if (itemcount(sa) != itemcount(sb) || std::fabs(listlength(sa) - listlength(sb)) > 0.005f) return false;
-  if (sa->type != ITEM_LINE || sb->type != ITEM_LINE) return false;
-  const zcoord_tag a0 = startof(sa), a1 = endof(sa), b0 = startof(sb), b1 = endof(sb);
-  const float ua = std::atan2(a1.y - a0.y, a1.x - a0.x), ub = std::atan2(b1.y - b0.y, b1.x - b0.x);
+  // Labels seen from the inside on both sides meet mirrored.
   const bool mirror = a->side == 2 && b->side == 2;
-  const float turn = ub - (mirror ? -ua : ua);
-  const float c = std::cos(turn), s = std::sin(turn), m = mirror ? -1.0f : 1.0f;
-  t[0] = c, t[1] = s, t[2] = -s * m, t[3] = c * m;
-  t[4] = b0.x - (t[0] * a0.x + t[2] * a0.y);
-  t[5] = b0.y - (t[1] * a0.x + t[3] * a0.y);
+  ztransform_tag m{};
+  if (!chainscongruent(sa, sb, mirror, &m)) return false;
+  t[0] = m.m11, t[1] = m.m21, t[2] = m.m12, t[3] = m.m22;
+  t[4] = m.tx, t[5] = m.ty;
   return true;
 }
 

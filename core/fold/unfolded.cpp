@@ -1744,8 +1744,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
       }
       if (c == 0) {
-        attachmatelabels(d, makematelabels(design, designplacement(side, centring)));
-        mechanismglue(doc3d);
+        attachmatelabels(doc3d, makematelabels(design, designplacement(side, centring)), d);
       }
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);

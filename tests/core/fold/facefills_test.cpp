@@ -163,6 +163,29 @@ TEST_F(FaceFills, RegionsBecomeNumberedGroupsOfEachFaceTheyCover) {
   EXPECT_EQ(f->backprintitems, nullptr);
 }
 
+TEST_F(FaceFills, CodedGroupsFillInTheClassOfTheirCodedSection) {
+  // A coded colour section (code 11) holding a plain one of another class:
+  // its regions keep the coded section's class; uncoded nesting takes the
+  // inner class as before.
+  struct Case {
+    int outercode;
+    int want;
+  };
+  for (const Case& k : {Case{11, 1003}, Case{10, 1004}}) {
+    zfoldface* f = faces({{0, 0}}, 100);
+    zitemtree* outer = section(nullptr, "CODED", 1003, k.outercode);
+    zitemtree* inner = section(outer, "INNER", 1004, 10);
+    rect(inner, 10, 10, 30, 30);
+    buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
+    std::vector<zfillgroupinfo> g = groups(f->printitems);
+    ASSERT_EQ(g.size(), 1u) << k.outercode;
+    EXPECT_EQ(g[0].cls, k.want) << k.outercode;
+    EXPECT_NEAR(grouparea(group(f->printitems, "F1")), 400.0f, 0.5f) << k.outercode;
+    unlinktreenode(outer);
+    ideletetree_impl(&outer);
+  }
+}
+
 TEST_F(FaceFills, BackPrintSectionsFillTheBackAndHoleFacesStayEmpty) {
   zfoldface* f = faces({{0, 0}, {20, 20}}, 100, {1});
   zitemtree* back = section(nullptr, "INSIDE", 17, 0);
@@ -402,8 +425,14 @@ TEST_F(FaceFills, CharactersAdvanceByHeightSpacingAndWidthFactor) {
     for (size_t i = 0; i < chars.size(); ++i) EXPECT_NEAR(chars[i].origin.x, k.xs[i], 1e-4) << k.text << i;
     freetext(t);
   }
-  ztextitem* t = textline("\xB0\xA1" "A", 10.0f);
-  std::vector<zfacetextchar> chars = facetextchars(t, nullptr);
+  // Front print runs backwards from the origin.
+  ztextitem* t = textline("ABC", 10.0f);
+  std::vector<zfacetextchar> chars = facetextchars(t, nullptr, true);
+  ASSERT_EQ(chars.size(), 3u);
+  EXPECT_NEAR(chars[2].origin.x, -20.0f, 1e-4);
+  freetext(t);
+  t = textline("\xB0\xA1" "A", 10.0f);
+  chars = facetextchars(t, nullptr);
   EXPECT_EQ(chars[0].text, "\xB0\xA1");
   freetext(t);
   // A text of 10^5 characters is placed as far as its text holds it.
@@ -422,6 +451,9 @@ TEST_F(FaceFills, WidthFactorNarrowsTheMeasuredWidthAboutTheBearings) {
   EXPECT_NEAR(b->cell.width, (a->cell.width - 5.3f) * 0.5f + 5.3f, 1e-4);
   EXPECT_EQ(a->itemnum, 100);
   EXPECT_EQ(a->justify, 6);
+  ztextitem* front = makechartext(full, nullptr, ch, true);
+  EXPECT_EQ(front->justify, 8);
+  freetext(front);
   freetext(a);
   freetext(b);
   freetext(full);
@@ -444,20 +476,47 @@ struct SquareFont {
 };
 
 TEST_F(FaceFills, TextAcrossAFoldIsFilledOnBothFaces) {
+  // Back print reads forwards from its origin, front print (seen through
+  // the board) backwards; both texts cross the fold at x = 100.
+  struct Case {
+    int mode;
+    float x;
+  };
+  for (const Case& k : {Case{2, 70.0f}, Case{1, 130.0f}}) {
+    zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+    SquareFont sf;
+    ztextitem* t = textline("OOOO", 10.0f, 1.0f, k.x, 50);
+    facetextfills(doc_, &sf.font, t, 1003, k.mode, f);
+    freetext(t);
+    auto tree = [&](zfoldface* x) { return k.mode == 1 ? x->printitems : x->backprintitems; };
+    std::vector<zfillgroupinfo> a = groups(tree(f)), b = groups(tree(f->next));
+    ASSERT_FALSE(a.empty()) << k.mode;
+    ASSERT_FALSE(b.empty()) << k.mode;
+    EXPECT_EQ(a[0].cls, 1003);
+    EXPECT_EQ(b[0].cls, 1003);
+    // Four glyphs of 10 x 10 between them, each counter-clockwise.
+    float area = 0.0f;
+    for (zfoldface* x : {f, f->next})
+      for (const zfillgroupinfo& g : groups(tree(x))) area += grouparea(group(tree(x), g.name));
+    EXPECT_NEAR(area, 400.0f, 1.0f) << k.mode;
+  }
+}
+
+TEST_F(FaceFills, FrontPrintTextLiesBeforeItsOrigin) {
   zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
   SquareFont sf;
   ztextitem* t = textline("OOOO", 10.0f, 1.0f, 70, 50);
   facetextfills(doc_, &sf.font, t, 1003, 1, f);
   freetext(t);
-  std::vector<zfillgroupinfo> a = groups(f->printitems), b = groups(f->next->printitems);
-  ASSERT_FALSE(a.empty());
-  ASSERT_FALSE(b.empty());
-  EXPECT_EQ(a[0].cls, 1003);
-  EXPECT_EQ(b[0].cls, 1003);
-  // Four glyphs of 10 x 10 between them.
+  EXPECT_TRUE(groups(f->next->printitems).empty());
   float area = 0.0f;
-  for (zfoldface* x : {f, f->next})
-    for (const zfillgroupinfo& g : groups(x->printitems)) area += grouparea(group(x->printitems, g.name));
+  for (const zfillgroupinfo& g : groups(f->printitems)) {
+    zitemtree* gr = group(f->printitems, g.name);
+    area += grouparea(gr);
+    // Four advances of 1.5 heights at most, all before the origin.
+    EXPECT_GE(gr->extent.xmin, 10.0f - 0.01f);
+    EXPECT_LE(gr->extent.xmax, 70.0f + 0.01f);
+  }
   EXPECT_NEAR(area, 400.0f, 1.0f);
 }
 

@@ -163,12 +163,19 @@ TEST_F(MateLabels, LabelsOnNoFaceGo) {
     line(l, 120, 10, 120, 20);
     line(l, 120, 20, 110, 10);
   });
-  attachmatelabels(d, makematelabels(flat_, identity_));
+  doc_->foldmodel->labelschanged = 0;
+  attachmatelabels(doc_, makematelabels(flat_, identity_), d);
   ASSERT_EQ(count(d->mates), 1);
   EXPECT_STREQ(d->mates->name, "ON");
   EXPECT_EQ(d->mates->face, f);
   EXPECT_EQ(d->mates->design, d);
+  // The face lists the label it holds; the state notes the change.
+  EXPECT_EQ(f->labels, d->mates);
+  EXPECT_EQ(f->labels->facenext, nullptr);
+  EXPECT_EQ(doc_->foldmodel->labelschanged, 1);
+  // A freed label leaves its face's list.
   freematelist(&d->mates);
+  EXPECT_EQ(f->labels, nullptr);
   d->facelist = nullptr;
   freefoldface(f);
   freefolddesign(d);

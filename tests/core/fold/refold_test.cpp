@@ -13,6 +13,8 @@
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 namespace {
@@ -133,6 +135,31 @@ TEST_F(Refold, MatePartnersOnTheOwnDesignWinAndKindsMustDiffer) {
   zfoldmate* y = mate(b, b->facelist->next, "other", 3, 2, 2);
   EXPECT_EQ(findmatepartner(doc_, x, nullptr), nullptr);
   EXPECT_EQ(findmatepartner(doc_, y, nullptr), nullptr);
+}
+
+TEST_F(Refold, MatePartnersMustHaveTheSameShape) {
+  // An L of sides 4 and 2 pairs with the same L turned a quarter turn, not
+  // with a zigzag of the same item count and length.
+  auto chain = [](std::vector<std::pair<float, float>> pts) {
+    zitem* head = nullptr;
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+      iappitemlist_impl(newlinexy(pts[k].first, pts[k].second, pts[k + 1].first, pts[k + 1].second), &head);
+    return head;
+  };
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfoldmate* m = mate(a, a->facelist, "tab", 0, 5, 5);
+  m->shape = chain({{0, 0}, {4, 0}, {4, 2}});
+  zfoldmate* zigzag = mate(b, b->facelist, "tab", 3, 5, 5);
+  zigzag->shape = chain({{0, 0}, {4, 0}, {3, 1.7320508f}});
+  EXPECT_EQ(findmatepartner(doc_, m, nullptr), nullptr);
+  zfoldmate* turned = mate(b, b->facelist->next, "tab", 3, 5, 5);
+  turned->shape = chain({{10, 10}, {10, 14}, {8, 14}});
+  float t[6];
+  ASSERT_EQ(findmatepartner(doc_, m, t), turned);
+  // The transform carries the first L's corner onto the second's.
+  EXPECT_NEAR(t[0] * 4 + t[2] * 0 + t[4], 10.0f, 1e-3f);
+  EXPECT_NEAR(t[1] * 4 + t[3] * 0 + t[5], 14.0f, 1e-3f);
 }
 
 TEST_F(Refold, MatesOfTwoDesignsWithoutARingJoinWithoutDrivingAFold) {
