@@ -1,5 +1,6 @@
 #include "3d/render/foldrestore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -252,6 +253,28 @@ std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int
   return added;
 }
 
+// The design groups of another document come with its designs, their
+// design numbers following those the target held.
+void takedesignranges(z3dstate* s, z3dstate* from, int count) {
+  zdesignrange** tail = &s->ranges;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = from->ranges;
+  from->ranges = nullptr;
+  for (zdesignrange* g = *tail; g != nullptr; g = g->next) {
+    g->first = static_cast<int16_t>(std::clamp(g->first + count, 0, 32767));
+    g->last = static_cast<int16_t>(std::clamp(g->last + count, 0, 32767));
+  }
+}
+
+// No group reaches past the designs there are.
+void clampdesignranges(z3dstate* s) {
+  const int n = std::clamp(s->nbases, 0, 32767);
+  for (zdesignrange* g = s->ranges; g != nullptr; g = g->next) {
+    if (g->first > n) g->first = static_cast<int16_t>(n);
+    if (g->last > n) g->last = static_cast<int16_t>(n);
+  }
+}
+
 void deletefolded(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   zitemtree* f = findsubsection(doc->rootsection, "FOLDED");
@@ -366,6 +389,7 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
       appenddesign(s, d);
       d = next;
     }
+    takedesignranges(s, src->foldmodel, count);
   } else if (src->foldmodel != nullptr && !src->foldmodel->scene.designs.empty()) {
     std::vector<zfolddesign> records = std::move(src->foldmodel->scene.designs);
     src->foldmodel->scene.designs.clear();
@@ -434,6 +458,7 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
     readdims3d(src, target);
   }
   s->nbases = countdesigns(s);
+  clampdesignranges(s);
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;

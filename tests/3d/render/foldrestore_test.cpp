@@ -126,10 +126,20 @@ TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
   zfolddesign* d = newfolddesign();
   d->master = 1;
   appenddesign(other->foldmodel, d);
+  // Its group names it as design 1, and a damaged one names design 9.
+  other->foldmodel->ranges = new zdesignrange{1, 1, 0, new zdesignrange{1, 9, 0, nullptr}};
   EXPECT_EQ(restorefolddesigns(doc_, other, 0), d);
   EXPECT_EQ(designs(), 3);
   EXPECT_EQ(d->master, 3);
   EXPECT_EQ(other->foldmodel->designlist, nullptr);
+  EXPECT_EQ(other->foldmodel->ranges, nullptr);
+  const zdesignrange* g = state()->ranges;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->first, 3);
+  EXPECT_EQ(g->last, 3);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(g->next->first, 3);
+  EXPECT_EQ(g->next->last, 3);
   freedoc(other);
   std::free(other);
 }
