@@ -239,3 +239,8 @@ void prepareframeviews(zdoc_tag* doc, zview_tag* view, int use);
 // The renderer's textures of a design's print side (1 outside, 2 inside)
 // made again after its print picture changed.
 void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);
+// The animations a flat design document kept in its variables, rebuilt in
+// the current 3D document (none when it already has animations).
+void restoreanimvars(zdoc_tag* source);
+// The view a flat design document kept, taken by the 3D document's view.
+void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);

@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -150,6 +151,48 @@ TEST_F(RenderBackgroundImage, FitPlacesThePictureInTheWindowCentre) {
   EXPECT_FLOAT_EQ(w.visymax, ph);
   EXPECT_FLOAT_EQ(view_->disptrans1.m11, t.m11);
   EXPECT_FLOAT_EQ(view_->disptrans1.tx, t.tx);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// A window over a background picture shows the scene from the view the
+// document kept (the picture was taken from it) instead of fitting it, once.
+TEST_F(RenderBackgroundImage, AFittedWindowOverThePictureTakesTheKeptView) {
+  carton();
+  window800();
+  setcurdoc(doc_);
+  setcurview(view_);
+  qb::RasterDC dc(64, 48, qb::rgbcolor(1, 2, 3));
+  zwnddata_tag w = window(&dc);
+  for (bool picture : {false, true}) {
+    if (picture) {
+      const std::string path = writetinypng("bgview");
+      ASSERT_FALSE(path.empty());
+      ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+      std::remove(path.c_str());
+    }
+    // The view the picture belongs to.
+    definevarbyname(doc_, "FOLD.");
+    setrealvarbyname(doc_, "FOLD.VANGLE", 40.0f);
+    setrealvarbyname(doc_, "FOLD.VELEV", 10.0f);
+    clearmsg();
+    state()->backgroundflag = 1;
+    state()->backgroundmode = 0;
+    view_->camera.azimuth = 0.0f;
+    view_->fitstate = 1;
+    draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 64, 48, 1);
+    if (picture) {
+      EXPECT_NEAR(view_->camera.azimuth, 40.0f * 0.01745329f, 1e-4f);
+      EXPECT_NEAR(view_->camera.elevation, 10.0f * 0.01745329f, 1e-4f);
+      EXPECT_EQ(view_->fitstate, 0);
+    } else {
+      EXPECT_EQ(view_->camera.azimuth, 0.0f);
+      EXPECT_EQ(view_->fitstate, 1);
+    }
+  }
   clearmsg();
 }
 
