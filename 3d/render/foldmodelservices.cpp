@@ -4,13 +4,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/fold/designextent.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/filehelpers.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
 constexpr double kSquareAngle = 0.0541052;  // 3.1 degrees
+
+float viewturn(const zview_tag* view) {
+  const float a = view != nullptr ? view->camera.azimuth : 0.0f;
+  return std::isfinite(a) ? a : 0.0f;
+}
 }  // namespace
 
 void setfoldviewdefaults(zdoc_tag* doc) {
@@ -138,4 +148,32 @@ int16_t designposition(const zfolddesign* list, const zfolddesign* design) {
 
 int brightestchannel(uint32_t colour) {
   return static_cast<int>(std::max({colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu}));
+}
+
+bool designsreferencepoint(zdoc_tag* doc, zview_tag* view, float point[3]) {
+  point[0] = point[1] = point[2] = 0.0f;
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return false;
+  alldesignssidepoint(doc, viewturn(view), point);
+  return true;
+}
+
+void placedesignsfrom(zdoc_tag* doc, zview_tag* view, zfolddesign* design, const float point[3], bool keep) {
+  if (doc == nullptr || design == nullptr) return;
+  findallfacesecs(doc, design);
+  clearmsg();
+  if (keep || point == nullptr) return;
+  // The run's side facing away from the view's side point meets it.
+  float own[3];
+  designsidepoint(doc, viewturn(view), design, nullptr, false, own);
+  const float dx = point[0] - own[0], dy = point[1] - own[1], dz = point[2] - own[2];
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return;
+  shiftdesigns(doc, design, dx, dy, dz);
+}
+
+void placedesignsafter(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->next == nullptr) return;
+  zview_tag* view = getcurview();
+  float point[3];
+  designsidepoint(doc, viewturn(view), doc->foldmodel->designlist, design, true, point);
+  placedesignsfrom(doc, view, design->next, point, false);
 }

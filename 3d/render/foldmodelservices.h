@@ -33,3 +33,15 @@ int squarerotation(const zmatrix3d& m, zmatrix3d* out);
 // The 1-based place of the design in the list, 0 when it is not there.
 int16_t designposition(const zfolddesign* list, const zfolddesign* design);
 int brightestchannel(uint32_t colour);
+
+struct zview_tag;
+// The point beside the designs of the document, on the side the view's
+// horizontal angle faces, where added designs are placed; false without
+// designs.
+bool designsreferencepoint(zdoc_tag* doc, zview_tag* view, float point[3]);
+// The face sections of the designs from design on are found again and,
+// unless keep is set, the run is moved so that its own near side comes to
+// the point: the designs then stand beside those before them.
+void placedesignsfrom(zdoc_tag* doc, zview_tag* view, zfolddesign* design, const float point[3], bool keep);
+// The designs after design are placed beside the designs up to it.
+void placedesignsafter(zdoc_tag* doc, zfolddesign* design);

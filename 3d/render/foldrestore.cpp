@@ -12,6 +12,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "3d/render/dims3d.h"
+#include "3d/render/foldmodelservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/foldtransform.h"
@@ -373,6 +374,10 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   const int count = countdesigns(s);
   zfolddesign* first = nullptr;
   std::string membercode;
+  // Designs added to a scene that has some are set down beside them.
+  zview_tag* view = getcurview();
+  float place[3] = {0, 0, 0};
+  const bool beside = count > 0 && designsreferencepoint(target, view, place);
   // Another document's live designs are moved over.
   if (src != target && src->foldmodel != nullptr && src->foldmodel->designlist != nullptr) {
     first = src->foldmodel->designlist;
@@ -459,6 +464,7 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   }
   s->nbases = countdesigns(s);
   clampdesignranges(s);
+  if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
