@@ -3,8 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "3d/render/edgepass.h"
+#include "3d/render/vertexbuffers.h"
 #include "core/fold/designextent.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/helpers3d.h"
+#include "core/geom/arcs.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/congruence.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
@@ -176,4 +190,202 @@ void placedesignsafter(zdoc_tag* doc, zfolddesign* design) {
   float point[3];
   designsidepoint(doc, viewturn(view), doc->foldmodel->designlist, design, true, point);
   placedesignsfrom(doc, view, design->next, point, false);
+}
+
+namespace {
+
+zpt3 placed(const zmatrix3d& t, float x, float y, float z) { return xformpt3d({x, y, z}, t); }
+
+bool samematrix(const zmatrix3d& a, const zmatrix3d& b) {
+  for (int k = 0; k < 12; ++k)
+    if (std::fabs(a.m[k] - b.m[k]) > 1e-5f * std::max(1.0f, std::fabs(a.m[k]))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool facebox3d(const zfolddesign* design, const zfoldface* face, float box[6]) {
+  initbox3d(box);
+  if (face == nullptr || face->outlineitems == nullptr) return false;
+  const float half = design != nullptr ? design->caliper() / 2.0f : 0.0f;
+  const zmatrix3d& t = face->facetransform;
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    zitem* m = const_cast<zitem*>(i);
+    zitem* keep = m->next;
+    m->next = nullptr;
+    zcoord_tag s{}, e{};
+    chainends(m, &s, &e);
+    m->next = keep;
+    for (const zcoord_tag& p : {s, e})
+      for (float z : {-half, half}) extendbox3d(placed(t, p.x, p.y, z), box);
+  }
+  return box[0] <= box[3];
+}
+
+zmatrix3d designplacement3d(const zfolddesign* d) {
+  if (d == nullptr) return kIdentity3d;
+  if (d->model > 0) return d->transform;
+  if (d->basefacep != nullptr) return d->basefacep->facetransform;
+  if (d->facelist != nullptr) return d->facelist->facetransform;
+  return d->transform;
+}
+
+void groupmovedcentres(zdoc_tag* doc, zmovedentry* entries, int count) {
+  if (entries == nullptr || count <= 0) return;
+  std::vector<zmatrix3d> change(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    entries[i].group = 0;
+    change[static_cast<size_t>(i)] =
+        followedby(inverse3d(entries[i].oldplacement), designplacement3d(entries[i].design));
+  }
+  int16_t groups = 0;
+  for (int i = 0; i < count; ++i) {
+    if (entries[i].group != 0) continue;
+    entries[i].group = ++groups;
+    float box[6];
+    initbox3d(box);
+    for (int j = i; j < count; ++j) {
+      if (j != i && (entries[j].group != 0 || !samematrix(change[static_cast<size_t>(i)], change[static_cast<size_t>(j)])))
+        continue;
+      entries[j].group = groups;
+      float b[6];
+      designextent3d(doc, entries[j].design, entries[j].design, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      extendbox3d({b[0], b[1], b[2]}, box);
+      extendbox3d({b[3], b[4], b[5]}, box);
+    }
+    const zpt3 c{(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+    for (int j = i; j < count; ++j) {
+      if (entries[j].group != groups) continue;
+      const zpt3 own = invxformpt3d(c, designplacement3d(entries[j].design));
+      entries[j].centre[0] = own.x;
+      entries[j].centre[1] = own.y;
+      entries[j].centre[2] = own.z;
+    }
+  }
+}
+
+void copydesignproperties(const zfolddesign* d, bool withcolours, zfolddesign* out) {
+  if (d == nullptr || out == nullptr || d == out) return;
+  out->nfaces = d->nfaces;
+  out->nfolds = d->nfolds;
+  out->reals3[1] = d->reals3[1];
+  out->reals3[2] = d->reals3[2];
+  out->thickness = d->thickness;
+  out->thickness2 = d->thickness2;
+  out->fluteflag = d->fluteflag;
+  std::memcpy(out->flutecode, d->flutecode, sizeof out->flutecode);
+  out->grain = d->grain;
+  out->invisible = d->invisible;
+  std::memcpy(out->boarddesc, d->boarddesc, sizeof out->boarddesc);
+  out->board = d->board;
+  out->layerpitches = d->layerpitches;
+  out->flutepitch = d->flutepitch;
+  out->model = d->model;
+  out->meshbuffers = d->meshbuffers;
+  out->vertexdata = d->vertexdata;
+  out->texflags = d->texflags;
+  out->value2 = d->value2;
+  if (withcolours) {
+    out->outside = d->outside;
+    out->inside = d->inside;
+    out->colour1 = d->colour1;
+    out->colour2 = d->colour2;
+    out->transparency = d->transparency;
+  }
+}
+
+void releasevbbuffers(zposebuffers* r) {
+  if (r == nullptr) return;
+  for (zbufferset& s : r->sets) deletebufferhandle(&s.gpu);
+  for (int i = 0; i < r->nfaces && r->faces != nullptr; ++i) deletebufferhandle(&r->faces[i].gpu);
+}
+
+void freesoliddata(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    for (zfacenode* n = f->nodelist; n != nullptr; n = n->next) {
+      deletebufferhandle(&n->buffer);
+      for (uint32_t& b : n->buffers) deletebufferhandle(&b);
+    }
+}
+
+void free3dscratch() {
+  std::vector<zedgegroup>().swap(edgepassgroups());
+}
+
+bool inlist(const zfolddesign* design, const zfolddesign* list) {
+  if (design == nullptr) return false;
+  for (const zfolddesign* d = list; d != nullptr; d = d->next)
+    if (d == design) return true;
+  return false;
+}
+
+bool inlist(const zfoldface* face, const zfoldface* list) {
+  if (face == nullptr) return false;
+  for (const zfoldface* f = list; f != nullptr; f = f->next)
+    if (f == face) return true;
+  return false;
+}
+
+bool outlinesmatchbywidth(const zitem* first, const zitem* second) {
+  if (first == nullptr || second == nullptr) return false;
+  zsize_tag a{}, b{};
+  itemlistextent(first, &a);
+  itemlistextent(second, &b);
+  const float wa = a.xmax - a.xmin, wb = b.xmax - b.xmin;
+  const float k = wa > 0.005f ? wb / wa : 1.0f;
+  const float cxa = (a.xmin + a.xmax) / 2, cya = (a.ymin + a.ymax) / 2;
+  const float cxb = (b.xmin + b.xmax) / 2, cyb = (b.ymin + b.ymax) / 2;
+  const ztransform_tag t{cxb - k * cxa, cyb - cya, k, 0, 0, 1};
+  // The comparison takes equal lengths for granted: it runs on a stretched copy.
+  zitem* copy = icopyitemlist_impl(first, nullptr);
+  for (zitem* i = copy; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+  const bool r = listsmatch(copy, nullptr, 0.02f, second);
+  idelitemlist_impl(&copy);
+  return r;
+}
+
+namespace {
+
+// a stands for b and the item after it: the two as one arc.
+bool mergepair(zitem* a, zitem* b) {
+  zitem* c = b != nullptr ? b->next : nullptr;
+  if (a == nullptr || c == nullptr || b->type != ITEM_LINE || c->type != ITEM_LINE) return false;
+  const float lb = itemlength(b), lc = itemlength(c);
+  if (std::fabs(itemlength(a) - (lb + lc)) > 0.01f) return false;
+  zcoord_tag as{}, ae{}, bs{}, ce{};
+  zitem* keep = a->next;
+  a->next = nullptr;
+  chainends(a, &as, &ae);
+  a->next = keep;
+  zitem* after = c->next;
+  c->next = nullptr;
+  chainends(b, &bs, &ce);
+  zcoord_tag mid{};
+  pointalongchain(b, (lb + lc) / 2, &mid);
+  c->next = after;
+  if (std::fabs(as.y - bs.y) > 0.01f || std::fabs(ae.y - ce.y) > 0.01f) return false;
+  zgeomline g = asline(b)->geom;
+  arc3points(&bs, &mid, &ce, &g);
+  calcgeomlength(&g);
+  asline(b)->geom = g;
+  b->next = after;
+  c->next = nullptr;
+  idelitemlist_impl(&c);
+  return true;
+}
+
+}  // namespace
+
+zitem* mergespliteditems(zitem* first, zitem* second) {
+  zitem* a = first;
+  zitem* b = second;
+  while (a != nullptr && b != nullptr) {
+    if (std::fabs(itemlength(a) - itemlength(b)) > 0.005f) {
+      if (!mergepair(a, b)) mergepair(b, a);
+    }
+    a = a->next;
+    b = b->next;
+  }
+  return a;
 }

@@ -45,3 +45,50 @@ bool designsreferencepoint(zdoc_tag* doc, zview_tag* view, float point[3]);
 void placedesignsfrom(zdoc_tag* doc, zview_tag* view, zfolddesign* design, const float point[3], bool keep);
 // The designs after design are placed beside the designs up to it.
 void placedesignsafter(zdoc_tag* doc, zfolddesign* design);
+
+struct zfoldface;
+struct zitem;
+struct zposebuffers;
+
+// The 3D box (minimum x, y, z, then maximum) of the face's outline at both
+// board surfaces (half the caliper either side of its plane), placed; false
+// for a face without outline.
+bool facebox3d(const zfolddesign* design, const zfoldface* face, float box[6]);
+
+// A design moved by a drag, with its placement before the drag; the
+// grouping gives it its group's number (from 1) and the centre of the
+// group's extent in the design's own frame.
+struct zmovedentry {
+  zfolddesign* design = nullptr;
+  zmatrix3d oldplacement = kIdentity3d;
+  int16_t group = 0;
+  float centre[3] = {0, 0, 0};
+};
+// Designs moved by the same change of placement form one group.
+void groupmovedcentres(zdoc_tag* doc, zmovedentry* entries, int count);
+// Where a design stands: a placed model's own placement, else its base
+// face's (the first face's).
+zmatrix3d designplacement3d(const zfolddesign* design);
+
+// The board and look of a design handed to another one; with colours also
+// its sides' colours and transparency.
+void copydesignproperties(const zfolddesign* design, bool withcolours, zfolddesign* out);
+
+// The record's three pass buffers and its per-face buffers given back.
+void releasevbbuffers(zposebuffers* record);
+// The solid buffers of every face node of the design given back.
+void freesoliddata(zfolddesign* design);
+// The process-wide scratch arrays of the 3D code freed.
+void free3dscratch();
+
+bool inlist(const zfolddesign* design, const zfolddesign* list);
+bool inlist(const zfoldface* face, const zfoldface* list);
+
+// The first outline stretched along x about its centre to the second's
+// width and moved onto the second's centre matches it within 0.02.
+bool outlinesmatchbywidth(const zitem* first, const zitem* second);
+// Where one item of a chain stands for two of the other (same length
+// together, ends at the same height), the two become one arc through their
+// start, their middle and their end. Walks both chains in step and gives
+// the rest of the first chain when the second ends.
+zitem* mergespliteditems(zitem* first, zitem* second);

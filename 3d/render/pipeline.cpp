@@ -62,7 +62,7 @@ void preparecamera(zdoc_tag* doc, z3dcamera* c) {
     if (d > 0.0f) {
       c->distance = d;
       float box[6];
-      if (sceneextent3d(doc, box))
+      if (designsextent3d(doc, box))
         for (int k = 0; k < 3; ++k) c->target[k] = (box[k] + box[k + 3]) / 2;
     }
     placeeye(c);

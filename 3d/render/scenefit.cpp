@@ -38,7 +38,7 @@ void fitframebymovingscene(zdoc_tag* doc, z3dcamera* c, bool withshadow) {
   if (doc == nullptr || doc->foldmodel == nullptr || c == nullptr) return;
   z3dstate* s = doc->foldmodel;
   float box[6];
-  if (!sceneextent3d(doc, box)) return;
+  if (!designsextent3d(doc, box)) return;
   const float centre[3] = {-(box[0] + box[3]) / 2, -(box[1] + box[4]) / 2, -(box[2] + box[5]) / 2};
   if (!finite3(centre)) return;
   movescene(doc, centre, false);

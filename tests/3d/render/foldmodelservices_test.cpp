@@ -2,10 +2,20 @@
 // interval lists and the squaring of near-axis rotations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "../renderfixture.h"
+#include "3d/render/edgepass.h"
 #include "3d/render/foldmodelservices.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 
@@ -79,6 +89,164 @@ TEST(SquareRotation, ThreeDegreesSnapFourDoNot) {
     }
   }
   EXPECT_EQ(brightestchannel(0x102030u), 0x30);
+}
+
+}  // namespace
+
+namespace {
+
+using DesignServices = RenderDocTest;
+
+TEST_F(DesignServices, AFaceBoxSpansTheBoardAroundItsPlacedOutline) {
+  zfolddesign* d = tube({15, 100}, 40, 3.14159265f, 0.5f);
+  float box[6];
+  ASSERT_TRUE(facebox3d(d, d->facelist, box));
+  const float want[6] = {0, 0, -0.25f, 15, 40, 0.25f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], 1e-4f) << k;
+  // Placed elsewhere, the box goes along.
+  zfoldface* f = d->facelist;
+  f->facetransform.m[11] = 7;
+  ASSERT_TRUE(facebox3d(d, f, box));
+  EXPECT_NEAR(box[2], 6.75f, 1e-4f);
+  EXPECT_NEAR(box[5], 7.25f, 1e-4f);
+  zfoldface bare;
+  EXPECT_FALSE(facebox3d(d, &bare, box));
+}
+
+TEST_F(DesignServices, DesignsMovedAlikeShareAGroupAndItsCentre) {
+  zfolddesign* a = tube({20}, 10, 3.14159265f);
+  zfolddesign* b = tube({20}, 10, 3.14159265f);
+  zfolddesign* c = tube({20}, 10, 3.14159265f);
+  shiftdesign(doc_, b, 0, 30, 0);
+  zmovedentry e[3];
+  zfolddesign* all[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    e[i].design = all[i];
+    e[i].oldplacement = designplacement3d(all[i]);
+  }
+  shiftdesign(doc_, a, 100, 0, 0);
+  shiftdesign(doc_, b, 100, 0, 0);
+  shiftdesign(doc_, c, 0, 0, 5);
+  groupmovedcentres(doc_, e, 3);
+  EXPECT_EQ(e[0].group, 1);
+  EXPECT_EQ(e[1].group, 1);
+  EXPECT_EQ(e[2].group, 2);
+  // The centre of a and b together (x 100..120, y 0..40), in each one's frame.
+  for (int i = 0; i < 2; ++i) {
+    const zpt3 w = xformpt3d({e[i].centre[0], e[i].centre[1], e[i].centre[2]}, designplacement3d(all[i]));
+    EXPECT_NEAR(w.x, 110, 0.01f) << i;
+    EXPECT_NEAR(w.y, 20, 0.01f) << i;
+  }
+  EXPECT_NEAR(e[2].centre[0], 10, 0.01f);
+  EXPECT_NEAR(e[2].centre[1], 5, 0.01f);
+}
+
+TEST_F(DesignServices, BoardPropertiesAreCopiedAndColoursOnlyWhenAsked) {
+  zfolddesign* from = tube({20}, 10, 3.14159265f, 0.8f, 0x00112233u);
+  from->grain = 1;
+  from->fluteflag = 1;
+  std::strcpy(from->flutecode, "B");
+  std::strcpy(from->boarddesc, "kraft");
+  from->transparency = 0.5f;
+  for (bool colours : {false, true}) {
+    zfolddesign to;
+    copydesignproperties(from, colours, &to);
+    EXPECT_EQ(to.caliper(), 0.8f);
+    EXPECT_EQ(to.nfaces, from->nfaces);
+    EXPECT_EQ(to.grain, 1);
+    EXPECT_STREQ(to.flutecode, "B");
+    EXPECT_STREQ(to.boarddesc, "kraft");
+    EXPECT_EQ(to.outside.diffuse == from->outside.diffuse, colours);
+    EXPECT_EQ(to.transparency, colours ? 0.5f : 0.0f);
+  }
+}
+
+TEST_F(DesignServices, MembershipOfDesignAndFaceLists) {
+  zfolddesign* a = tube({20, 20}, 10, 3.14159265f);
+  zfolddesign* b = tube({20}, 10, 3.14159265f);
+  zfolddesign loose;
+  EXPECT_TRUE(inlist(b, state()->designlist));
+  EXPECT_FALSE(inlist(&loose, state()->designlist));
+  EXPECT_FALSE(inlist(static_cast<const zfolddesign*>(nullptr), state()->designlist));
+  EXPECT_TRUE(inlist(a->facelist->next, a->facelist));
+  EXPECT_FALSE(inlist(b->facelist, a->facelist));
+}
+
+TEST(OutlineServices, OutlinesMatchOnceStretchedToTheSameWidth) {
+  zitem* narrow = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {0, 5}});
+  struct Case {
+    std::initializer_list<zcoord_tag> other;
+    bool match;
+  } cases[] = {
+      {{{20, 0}, {40, 0}, {40, 5}, {20, 5}}, true},      // wider, elsewhere
+      {{{20, 0}, {40, 0}, {40, 6}, {20, 6}}, false},     // taller too
+      {{{0, 0}, {10, 0}, {10, 5}, {0, 5.5f}}, false},    // not the same shape
+  };
+  for (const Case& c : cases) {
+    zitem* o = foldtest::outline(c.other);
+    EXPECT_EQ(outlinesmatchbywidth(narrow, o), c.match);
+    idelitemlist_impl(&o);
+  }
+  EXPECT_FALSE(outlinesmatchbywidth(narrow, nullptr));
+  idelitemlist_impl(&narrow);
+}
+
+TEST(OutlineServices, TwoItemsStandingForOneBecomeOneArc) {
+  auto chain = [](std::initializer_list<std::array<float, 4>> lines) {
+    zitem* head = nullptr;
+    zitem** slot = &head;
+    for (const auto& l : lines) {
+      *slot = newlinexy(l[0], l[1], l[2], l[3]);
+      slot = &(*slot)->next;
+    }
+    return head;
+  };
+  auto count = [](const zitem* i) {
+    int n = 0;
+    for (; i != nullptr; i = i->next) ++n;
+    return n;
+  };
+  // The second chain split a side in two: merged, the rest walks on.
+  zitem* a = chain({{0, 0, 10, 0}, {10, 0, 10, 5}});
+  zitem* b = chain({{0, 0, 4, 0}, {4, 0, 10, 0}, {10, 0, 10, 5}});
+  EXPECT_EQ(mergespliteditems(a, b), nullptr);
+  EXPECT_EQ(count(b), 2);
+  EXPECT_NEAR(itemlength(b), 10, 1e-4f);
+  // Split in the first chain instead.
+  zitem* c = chain({{0, 0, 4, 0}, {4, 0, 10, 0}});
+  zitem* d = chain({{0, 0, 10, 0}});
+  mergespliteditems(c, d);
+  EXPECT_EQ(count(c), 1);
+  // Ends at another height: nothing merges, and the first chain's rest is given.
+  zitem* e = chain({{0, 0, 10, 0}, {10, 0, 20, 0}});
+  zitem* f = chain({{0, 0, 4, 0}, {4, 0, 10, 3}});
+  EXPECT_EQ(mergespliteditems(e, f), e->next->next);
+  EXPECT_EQ(count(f), 2);
+  for (zitem* l : {a, b, c, d, e, f}) idelitemlist_impl(&l);
+}
+
+TEST_F(DesignServices, BufferHandlesAndScratchAreGivenBack) {
+  zfolddesign* d = tube({20}, 10, 3.14159265f);
+  zposebuffers r;
+  r.sets[0].gpu = 5;
+  r.sets[2].gpu = 6;
+  zposeface faces[2];
+  faces[1].gpu = 7;
+  r.faces = faces;
+  r.nfaces = 2;
+  releasevbbuffers(&r);
+  EXPECT_EQ(r.sets[0].gpu + r.sets[2].gpu + faces[1].gpu, 0u);
+  zfacenode* n = newfacenode();
+  n->buffer = 3;
+  n->buffers[1] = 4;
+  d->facelist->nodelist = n;
+  freesoliddata(d);
+  EXPECT_EQ(n->buffer + n->buffers[1], 0u);
+  d->facelist->nodelist = nullptr;
+  freefacenode(n);
+  edgepassgroups().resize(50);
+  free3dscratch();
+  EXPECT_EQ(edgepassgroups().capacity(), 0u);
 }
 
 }  // namespace

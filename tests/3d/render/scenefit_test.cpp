@@ -44,7 +44,7 @@ class SceneFit : public RenderDocTest {
   }
   void centre(float out[3]) {
     float box[6];
-    ASSERT_TRUE(sceneextent3d(doc_, box));
+    ASSERT_TRUE(designsextent3d(doc_, box));
     for (int k = 0; k < 3; ++k) out[k] = (box[k] + box[k + 3]) / 2;
   }
 };
