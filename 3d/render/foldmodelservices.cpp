@@ -9,7 +9,9 @@
 #include "3d/render/vertexbuffers.h"
 #include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/arcs.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/congruence.h"
@@ -388,4 +390,153 @@ zitem* mergespliteditems(zitem* first, zitem* second) {
     b = b->next;
   }
   return a;
+}
+
+namespace {
+
+void translateplacement(zmatrix3d* t, float dx, float dy, float dz) {
+  t->m[9] += dx;
+  t->m[10] += dy;
+  t->m[11] += dz;
+}
+
+// The turn that brings the scene's up axis onto z: 1 x up, 2 y up, else
+// none (columns are the images of the axes).
+zmatrix3d upturn(const z3dstate* s) {
+  const int up = 6 - s->sceneaxes[0] - s->sceneaxes[1];
+  if (up == 1) return {{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+  if (up == 2) return {{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}};
+  return kIdentity3d;
+}
+
+zmatrix3d transposed(const zmatrix3d& t) {
+  zmatrix3d r = kIdentity3d;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.m[3 * i + j] = t.m[3 * j + i];
+  return r;
+}
+
+void designbox(const zfolddesign* d, float box[6]) {
+  initbox3d(box);
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    float b[6];
+    if (!facebox3d(d, f, b)) continue;
+    extendbox3d({b[0], b[1], b[2]}, box);
+    extendbox3d({b[3], b[4], b[5]}, box);
+  }
+}
+
+void refreshfolds(zdoc_tag* doc, zfolddesign* d) {
+  if (d->foldlist != nullptr) refolddesignfaces(doc, d);
+}
+
+// The step before the newest joins it: its poses and added designs.
+void mergeprevious3dundo(z3dstate* s) {
+  z3dundostep* head = s->undohead;
+  if (head == nullptr || head->next == nullptr) return;
+  z3dundostep* prev = head->next;
+  head->poses.insert(head->poses.end(), prev->poses.begin(), prev->poses.end());
+  head->added.insert(head->added.end(), prev->added.begin(), prev->added.end());
+  head->next = prev->next;
+  prev->next = nullptr;
+  delete prev;
+}
+
+}  // namespace
+
+int freespaceinside(zdoc_tag* doc, zfolddesign* d, float h, float gaps[4]) {
+  (void)doc;
+  if (d == nullptr) return 0;
+  const float cal = d->caliper();
+  const float t = 1.5f * cal + 0.005f;
+  float xs[kMaxIntervals][2], ys[kMaxIntervals][2];
+  int nx = 0, ny = 0;
+  zmatrix3d kept = kIdentity3d;
+  bool have = false, applied = false;
+  int agree = 0, differ = 0;
+  for (int pass = 1; pass <= 2; ++pass) {
+    nx = ny = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      float b[6];
+      if (!facebox3d(d, f, b)) continue;
+      const float wx = b[3] - b[0], wy = b[4] - b[1];
+      const float thin = (b[5] - b[2]) * 0.0523599f + t;
+      if (!(b[2] < cal + h && b[5] > 2 * cal + h && (wx <= thin || wy <= thin))) continue;
+      if (pass == 1) {
+        zmatrix3d q{};
+        if (squarerotation(f->facetransform, &q) == 1) {
+          if (!have) {
+            kept = q;
+            have = true;
+            ++agree;
+          } else if (samematrix(q, kept)) {
+            ++agree;
+          } else {
+            ++differ;
+          }
+        }
+      }
+      if (wx > wy) {
+        insertinterval(b[1], b[4], ys, &ny);
+      } else {
+        insertinterval(b[0], b[3], xs, &nx);
+      }
+    }
+    if (pass == 2) break;
+    if (!have || differ >= agree) break;
+    // The turn is the same for every wall of a design turned as a whole:
+    // the whole design turns with it.
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facetransform = followedby(f->facetransform, kept);
+    applied = true;
+  }
+  if (nx > 1 && ny > 1) {
+    if (gaps != nullptr) {
+      largestgap(xs, nx, &gaps[0], &gaps[1]);
+      largestgap(ys, ny, &gaps[2], &gaps[3]);
+    }
+    return 1;
+  }
+  return applied ? 2 : 0;
+}
+
+void fitdesigninscene(zfolddesign* d, zfoldface* f) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || d == nullptr || f == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  const float* e = s->sceneextent;
+  if (!(e[0] <= e[3] && e[1] <= e[4] && e[2] <= e[5])) return;
+  const zmatrix3d r = upturn(s);
+  float sb[6];
+  initbox3d(sb);
+  for (int k = 0; k < 8; ++k)
+    extendbox3d(xformpt3d({e[(k & 1) ? 3 : 0], e[(k & 2) ? 4 : 1], e[(k & 4) ? 5 : 2]}, r), sb);
+  const float cx = (sb[0] + sb[3]) / 2, cy = (sb[1] + sb[4]) / 2;
+  // Everything below happens in the frame where the scene's up is z.
+  f->facetransform = followedby(f->facetransform, r);
+  refreshfolds(doc, d);
+  float b[6];
+  if (facebox3d(d, f, b)) {
+    translateplacement(&f->facetransform, cx - (b[0] + b[3]) / 2, cy - (b[1] + b[4]) / 2, sb[2] - b[5]);
+    refreshfolds(doc, d);
+  }
+  float gaps[4] = {0, 0, 0, 0};
+  const int space = freespaceinside(doc, d, sb[2], gaps);
+  if (space == 1) {
+    translateplacement(&f->facetransform, cx - (gaps[0] + gaps[1]) / 2, cy - (gaps[2] + gaps[3]) / 2, 0);
+    refreshfolds(doc, d);
+  } else if (space == 2 && facebox3d(d, f, b)) {
+    translateplacement(&f->facetransform, cx - (b[0] + b[3]) / 2, cy - (b[1] + b[4]) / 2, 0);
+    refreshfolds(doc, d);
+  }
+  float db[6];
+  designbox(d, db);
+  const float sw = sb[3] - sb[0], sd = sb[4] - sb[1], dw = db[3] - db[0], dd = db[4] - db[1];
+  if (db[0] <= db[3] && std::fabs(sw - dw) + std::fabs(sd - dd) > std::fabs(sd - dw) + std::fabs(sw - dd) + 0.005f) {
+    // A quarter turn about the upright through the scene's centre.
+    const zmatrix3d quarter{{0, 1, 0, -1, 0, 0, 0, 0, 1, cx + cy, cy - cx, 0}};
+    f->facetransform = followedby(f->facetransform, quarter);
+  }
+  f->facetransform = followedby(f->facetransform, transposed(r));
+  refreshfolds(doc, d);
+  mergeprevious3dundo(s);
 }

@@ -92,3 +92,14 @@ bool outlinesmatchbywidth(const zitem* first, const zitem* second);
 // start, their middle and their end. Walks both chains in step and gives
 // the rest of the first chain when the second ends.
 zitem* mergespliteditems(zitem* first, zitem* second);
+
+// The free space inside a design standing at height h: the largest gaps
+// between its walls along x (gaps[0], gaps[1]) and y (gaps[2], gaps[3]).
+// Walls all but square to the axes are squared first when most agree. 1
+// with gaps, 2 when only the squaring was done, else 0.
+int freespaceinside(zdoc_tag* doc, zfolddesign* design, float h, float gaps[4]);
+// The design, placed by its base face, is set into the scene box: centred,
+// on the box's floor, its free space on the middle and turned a quarter
+// when it fits the box better so; the previous 3D undo step joins the
+// newest one.
+void fitdesigninscene(zfolddesign* design, zfoldface* baseface);

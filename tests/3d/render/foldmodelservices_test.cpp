@@ -2,6 +2,7 @@
 // interval lists and the squaring of near-axis rotations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/undo3d.h"
+#include "korvid/context.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
@@ -247,6 +250,140 @@ TEST_F(DesignServices, BufferHandlesAndScratchAreGivenBack) {
   edgepassgroups().resize(50);
   free3dscratch();
   EXPECT_EQ(edgepassgroups().capacity(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kRad = 0.01745329f;
+
+// Designs built face by face: walls standing on the floor and flat panels.
+class SceneFitting : public RenderDocTest {
+ protected:
+  zfolddesign* design() {
+    zfolddesign* d = newfolddesign();
+    d->reals3[1] = 0.5f;
+    appenddesign(state(), d);
+    return d;
+  }
+  // A face of length x height set up by its axis images and origin.
+  zfoldface* face(zfolddesign* d, float length, float height, zpt3 xaxis, zpt3 yaxis, zpt3 at) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::outline({{0, 0}, {length, 0}, {length, height}, {0, height}});
+    const zpt3 z = vec3::cross(xaxis, yaxis);
+    f->facetransform = {{xaxis.x, xaxis.y, xaxis.z, yaxis.x, yaxis.y, yaxis.z, z.x, z.y, z.z, at.x, at.y, at.z}};
+    zfoldface** slot = &d->facelist;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = f;
+    countfoldsfaces(d);
+    return f;
+  }
+  // Four walls of a 100 x 60 tray, 40 high; turned about z by the angle.
+  zfolddesign* tray(float turn = 0.0f, bool sides = true) {
+    zfolddesign* d = design();
+    const float c = std::cos(turn), s = std::sin(turn);
+    const zpt3 ex{c, s, 0}, ey{-s, c, 0}, up{0, 0, 1};
+    face(d, 100, 40, ex, up, {0, 0, 0});
+    face(d, 100, 40, ex, up, {-60 * s, 60 * c, 0});
+    if (sides) {
+      face(d, 60, 40, ey, up, {0, 0, 0});
+      face(d, 60, 40, ey, up, {100 * c, 100 * s, 0});
+    }
+    return d;
+  }
+};
+
+TEST_F(SceneFitting, FreeSpaceBetweenTheWallsOfADesign) {
+  struct Case {
+    float turn;
+    bool sides;
+    int result;
+  } cases[] = {
+      {0.0f, true, 1},          // square walls: gaps both ways
+      {1.0f * kRad, true, 1},   // nearly square: squared, then the gaps
+      {1.0f * kRad, false, 2},  // squared, but no walls along y
+      {0.0f, false, 2},
+      {6.0f * kRad, true, 0},   // too far off to square: no lists of walls
+  };
+  for (const Case& c : cases) {
+    zfolddesign* d = tray(c.turn, c.sides);
+    float gaps[4] = {0, 0, 0, 0};
+    EXPECT_EQ(freespaceinside(doc_, d, 0.0f, gaps), c.result) << c.turn << c.sides;
+    if (c.result == 1) {
+      EXPECT_NEAR(gaps[1] - gaps[0], 99.5f, 0.05f);
+      EXPECT_NEAR(gaps[3] - gaps[2], 59.5f, 0.05f);
+    }
+    if (c.turn > 0 && c.result != 0) EXPECT_NEAR(d->facelist->facetransform.m[1], 0.0f, 1e-5f);  // squared
+  }
+  // Flat panels are no walls.
+  zfolddesign* flat = design();
+  face(flat, 50, 50, {1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+  float gaps[4];
+  EXPECT_EQ(freespaceinside(doc_, flat, 0.0f, gaps), 0);
+}
+
+TEST_F(SceneFitting, ADesignIsSetOnTheSceneFloorCentredAndTurnedToFit) {
+  setcurdoc(doc_);
+  float* e = state()->sceneextent;
+  const float box[6] = {0, 0, 10, 200, 100, 50};
+  std::copy(box, box + 6, e);
+  struct Case {
+    float width, depth;
+    bool turned;
+  } cases[] = {{150, 90, false}, {90, 150, true}};
+  for (const Case& c : cases) {
+    zfolddesign* d = design();
+    zfoldface* f = face(d, c.width, c.depth, {1, 0, 0}, {0, 1, 0}, {-40, 300, 7});
+    fitdesigninscene(d, f);
+    float b[6];
+    ASSERT_TRUE(facebox3d(d, f, b));
+    EXPECT_NEAR((b[0] + b[3]) / 2, 100, 1e-3f);
+    EXPECT_NEAR((b[1] + b[4]) / 2, 50, 1e-3f);
+    EXPECT_NEAR(b[5], 10, 1e-3f);  // its top on the box's floor
+    EXPECT_NEAR(b[3] - b[0], c.turned ? c.depth : c.width, 1e-3f);
+  }
+  // A box lying along y and z has x up: the design keeps its own turn and
+  // stands on the box's low x, centred across y and z.
+  state()->sceneaxes[0] = 2;
+  state()->sceneaxes[1] = 3;
+  zfolddesign* d = design();
+  zfoldface* f = face(d, 20, 20, {1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+  fitdesigninscene(d, f);
+  float b[6];
+  ASSERT_TRUE(facebox3d(d, f, b));
+  EXPECT_NEAR(b[3] - b[0], 20.0f, 1e-3f);
+  EXPECT_NEAR(b[3], 0.0f, 1e-3f);  // on the box's low x
+  EXPECT_NEAR((b[1] + b[4]) / 2, 50, 1e-3f);
+  EXPECT_NEAR((b[2] + b[5]) / 2, 30, 1e-3f);
+  // Without a scene box nothing moves.
+  const float unset[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  std::copy(unset, unset + 6, e);
+  const zmatrix3d before = f->facetransform;
+  fitdesigninscene(d, f);
+  EXPECT_EQ(std::memcmp(&before, &f->facetransform, sizeof before), 0);
+  setcurdoc(nullptr);
+}
+
+TEST_F(SceneFitting, TheStepBeforeJoinsTheNewestUndoStep) {
+  setcurdoc(doc_);
+  const float box[6] = {0, 0, 0, 100, 100, 50};
+  std::copy(box, box + 6, state()->sceneextent);
+  zfolddesign* d = design();
+  zfoldface* f = face(d, 20, 20, {1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+  z3dundostep* older = new z3dundostep;
+  older->poses.push_back({d, 1, 0, kIdentity3d});
+  older->added.push_back(d);
+  z3dundostep* newest = new z3dundostep;
+  newest->poses.push_back({d, 1, 0, kIdentity3d});
+  newest->next = older;
+  state()->undohead = newest;
+  fitdesigninscene(d, f);
+  ASSERT_EQ(state()->undohead, newest);
+  EXPECT_EQ(newest->next, nullptr);
+  EXPECT_EQ(newest->poses.size(), 2u);
+  EXPECT_EQ(newest->added.size(), 1u);
+  setcurdoc(nullptr);
 }
 
 }  // namespace
