@@ -21,6 +21,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
@@ -539,4 +540,94 @@ void fitdesigninscene(zfolddesign* d, zfoldface* f) {
   f->facetransform = followedby(f->facetransform, transposed(r));
   refreshfolds(doc, d);
   mergeprevious3dundo(s);
+}
+
+namespace {
+
+struct zfoundimages {
+  int count = 0;
+  zcoord_tag corners[4] = {};
+  uint16_t number = 0;
+};
+
+bool inextent(const zsize_tag& box, const zsize_tag& within) {
+  constexpr float kReach = 0.005f;
+  return box.xmin >= within.xmin - kReach && box.xmax <= within.xmax + kReach && box.ymin >= within.ymin - kReach &&
+         box.ymax <= within.ymax + kReach;
+}
+
+// The raster pictures under the layers of the class (and anything below
+// them) that lie over the extent.
+void findimages(zitemtree* section, int classcode, bool inlayer, const zsize_tag& extent, zfoundimages* found) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->kind != TREE_LEAF) {
+      if (n->header != nullptr) findimages(n, classcode, inlayer || n->header->classcode == classcode, extent, found);
+      return;
+    }
+    if (!inlayer || n->item == nullptr || n->item->type != ITEM_IMAGE) return;
+    const zimageitem* im = static_cast<const zimageitem*>(n->item);
+    zsize_tag box{im->corners[0].x, im->corners[0].x, im->corners[0].y, im->corners[0].y};
+    for (const zcoord_tag& c : im->corners) {
+      box.xmin = std::min(box.xmin, c.x);
+      box.xmax = std::max(box.xmax, c.x);
+      box.ymin = std::min(box.ymin, c.y);
+      box.ymax = std::max(box.ymax, c.y);
+    }
+    if (!inextent(box, extent)) return;
+    if (++found->count == 1) {
+      std::copy(std::begin(im->corners), std::end(im->corners), found->corners);
+      found->number = im->itemnum;
+    }
+  });
+}
+
+}  // namespace
+
+int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* t,
+                       zfolddesign* design) {
+  if (doc == nullptr || designdoc == nullptr || designdoc->rootsection == nullptr || design == nullptr) return 0;
+  zfoundimages groups[2];
+  findimages(designdoc->rootsection, 12, false, extent, &groups[0]);
+  if (groups[0].count == 0) findimages(designdoc->rootsection, 8, false, extent, &groups[0]);
+  findimages(designdoc->rootsection, 17, false, extent, &groups[1]);
+  int made = 0;
+  for (int g = 0; g < 2; ++g) {
+    if (groups[g].count != 1) continue;
+    zcoord_tag c[4];
+    for (int k = 0; k < 4; ++k) {
+      const zcoord_tag& p = groups[g].corners[k];
+      if (t != nullptr) {
+        transpoint(p.x, p.y, t, &c[k]);
+      } else {
+        c[k] = p;
+      }
+    }
+    const float e1x = c[1].x - c[0].x, e1y = c[1].y - c[0].y;
+    const float e2x = c[2].x - c[1].x, e2y = c[2].y - c[1].y;
+    const float l1 = std::hypot(e1x, e1y), l2 = std::hypot(e2x, e2y);
+    if (!(l1 > 0.005f) || !(l2 > 0.005f) || e1y / l1 < 0.999f) continue;
+    findunfoldedsecs(doc);
+    clearmsg();
+    zitemtree* section = design->facesection != nullptr ? design->facesection : finddessec(doc, design);
+    if (section == nullptr) continue;
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_MASK);
+    zmaskitem* m = asmask(item);
+    m->itemnum = static_cast<uint16_t>(g == 0 ? 30000 : 29999);
+    // The picture is named by its number in the design document.
+    m->typecode = static_cast<int16_t>(groups[g].number);
+    m->pos = zcoord_tag{(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
+    const float sign = g == 0 ? 1.0f : -1.0f;
+    m->dir = zcoord_tag{sign * e2x / l2, sign * e2y / l2};
+    m->length = l1;
+    m->width = l2;
+    additemnode(doc, item, section, nullptr);
+    ++made;
+  }
+  if (made > 0) {
+    findfacesecs(doc, design);
+    clearmsg();
+  }
+  return made;
 }

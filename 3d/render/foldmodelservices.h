@@ -103,3 +103,14 @@ int freespaceinside(zdoc_tag* doc, zfolddesign* design, float h, float gaps[4]);
 // when it fits the box better so; the previous 3D undo step joins the
 // newest one.
 void fitdesigninscene(zfolddesign* design, zfoldface* baseface);
+
+struct zsize_tag;
+struct ztransform_tag;
+// The print pictures of a new design: a single raster picture over the
+// section's extent in the print layers (class 12, else class 8) and one in
+// the inside-print layers (class 17) of the design document, standing
+// upright, are marked in the design's section by a window item 30,000
+// (outside) or 29,999 (inside) at the picture's centre, along its second
+// edge, as long as its first edge. The number of marks made.
+int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* transform,
+                       zfolddesign* design);

@@ -18,7 +18,12 @@
 #include "korvid/context.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 
@@ -384,6 +389,96 @@ TEST_F(SceneFitting, TheStepBeforeJoinsTheNewestUndoStep) {
   EXPECT_EQ(newest->poses.size(), 2u);
   EXPECT_EQ(newest->added.size(), 1u);
   setcurdoc(nullptr);
+}
+
+}  // namespace
+
+// A named section of the class under the parent (board pictures' helper;
+// its header clashes with the renderer's).
+zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
+
+namespace {
+
+// The print pictures of a flat design marked in its 3D design's section.
+class PrintImages : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    d_ = tube({100}, 60, 3.14159265f);
+    zitemtree* unfolded = findsubsection(doc_->rootsection, "UNFOLDED");
+    ASSERT_NE(unfolded, nullptr);
+    d_->facesection = addsubsection(doc_, unfolded, "D1", 10, 0);
+    addsubsection(doc_, addsubsection(doc_, d_->facesection, "FACE1", 10, 0), "OUTSIDE", 10, 0);
+    clearmsg();
+  }
+  void TearDown() override {
+    freedoc(flat_);
+    std::free(flat_);
+    RenderDocTest::TearDown();
+  }
+  // A picture in a new layer of the class, its corners in order.
+  void picture(int classcode, std::initializer_list<zcoord_tag> corners) {
+    zitemtree* layer = addsubsection(flat_, flat_->rootsection, ("L" + std::to_string(++layers_)).c_str(),
+                                     100 * layers_, classcode);
+    zimageitem* im = newimage(4, 4, 24, 72, 0);
+    ASSERT_NE(im, nullptr);
+    int k = 0;
+    for (const zcoord_tag& c : corners) im->corners[k++] = c;
+    im->fourcorner = 1;
+    additemnode(flat_, im, layer, nullptr);
+    clearmsg();
+  }
+  const zmaskitem* mark(uint16_t number) {
+    const zmaskitem* found = nullptr;
+    foreachsectionentry(d_->facesection, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_MASK && asmask(n->item)->itemnum == number)
+        found = asmask(n->item);
+    });
+    return found;
+  }
+  int run() { return addprintimageitems(doc_, flat_, zsize_tag{0, 100, 0, 60}, nullptr, d_); }
+  zdoc_tag* flat_ = nullptr;
+  zfolddesign* d_ = nullptr;
+  int layers_ = 0;
+};
+
+const std::initializer_list<zcoord_tag> kUpright = {{10, 10}, {10, 50}, {40, 50}, {40, 10}};
+
+TEST_F(PrintImages, AnUprightPictureOfEachSideIsMarked) {
+  picture(8, kUpright);
+  picture(17, kUpright);
+  EXPECT_EQ(run(), 2);
+  const zmaskitem* out = mark(30000);
+  const zmaskitem* in = mark(29999);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(in, nullptr);
+  EXPECT_FLOAT_EQ(out->pos.x, 25);
+  EXPECT_FLOAT_EQ(out->pos.y, 30);
+  EXPECT_FLOAT_EQ(out->dir.x, 1);
+  EXPECT_FLOAT_EQ(out->length, 40);
+  EXPECT_FLOAT_EQ(in->dir.x, -1);  // seen from the inside
+}
+
+TEST_F(PrintImages, PicturesThatCannotBeTakenAreLeft) {
+  struct Case {
+    int classcode;
+    std::initializer_list<zcoord_tag> corners;
+  } cases[] = {
+      {12, {{10, 10}, {40, 10}, {40, 50}, {10, 50}}},    // lying on its side
+      {12, {{90, 10}, {90, 70}, {120, 70}, {120, 10}}},  // beyond the design
+      {5, kUpright},                                       // not a print layer
+  };
+  for (const Case& c : cases) picture(c.classcode, c.corners);
+  EXPECT_EQ(run(), 0);
+  // Two pictures of one side: neither is taken.
+  picture(12, kUpright);
+  picture(8, kUpright);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(mark(30000), nullptr);
 }
 
 }  // namespace
