@@ -11,6 +11,7 @@
 #include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/dims3d.h"
 #include "3d/render/foldmodelservices.h"
 #include "core/fold/foldscene.h"
@@ -368,8 +369,9 @@ void readdims3d(zdoc_tag* src, zdoc_tag* target) {
   }
 }
 
-zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
-  if (target == nullptr || src == nullptr) return nullptr;
+namespace {
+
+zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
   z3dstate* s = foldstate(target);
   const int count = countdesigns(s);
   zfolddesign* first = nullptr;
@@ -467,6 +469,21 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
+  return first;
+}
+
+}  // namespace
+
+zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
+  if (target == nullptr || src == nullptr) return nullptr;
+  zfolddesign* first = takedesigns(target, src);
+  // Whatever came (or failed to come), the sections of every design are
+  // found again and the floor shadow, cast by the old scene, is dropped;
+  // the message code of the restore survives both.
+  const std::string code = msgok() ? std::string() : std::string(gwork->messagecode, 6);
+  placedesignsfrom(target, getcurview(), foldstate(target)->designlist, nullptr, true);
+  clearshadowgrid(target);
+  if (!code.empty()) setmsg(code.c_str());
   return first;
 }
 

@@ -12,6 +12,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -65,7 +66,9 @@ TEST_F(FoldRestore, NothingStoredRestoresNothing) {
 TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   olddesign(1, 0);
   set("FOLD.NBASES", 1);
+  state()->shadowgrid = new zshadowgrid;  // cast by the scene before
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(designs(), 1);
   int faces = 0;
