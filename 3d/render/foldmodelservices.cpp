@@ -8,6 +8,7 @@
 #include "3d/render/edgepass.h"
 #include "3d/render/vertexbuffers.h"
 #include "core/fold/designextent.h"
+#include "core/fold/boardtexture.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -21,6 +22,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
@@ -630,4 +632,42 @@ int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& exte
     clearmsg();
   }
   return made;
+}
+
+namespace {
+
+bool hasoutlinefill(zitemtree* print) {
+  bool found = false;
+  foreachsectionentry(print, [&](zitemtree* e) { found = found || isoutlinefill(e); });
+  return found;
+}
+
+}  // namespace
+
+void refreshfaceprints() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return;
+  findallfacesecs(doc, doc->foldmodel->designlist);
+  clearmsg();
+  bool added = false;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f->facesection == nullptr || f->outlineitems == nullptr || hasoutlinefill(f->printitems)) continue;
+      // The document is current: a record that an insert moves is followed
+      // by the references of its faces.
+      if (f->printitems == nullptr) f->printitems = addsubsection(doc, f->facesection, "PRINT", 300, 0);
+      addoutlinefill(doc, f);
+      added = true;
+    }
+  if (!added) return;
+  // The sections as they now stand.
+  findallfacesecs(doc, doc->foldmodel->designlist);
+  clearmsg();
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f->facesection == nullptr) continue;
+      f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+      f->printitems = findsubsection(f->facesection, "PRINT");
+      f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
+    }
 }

@@ -114,3 +114,8 @@ struct ztransform_tag;
 // edge, as long as its first edge. The number of marks made.
 int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* transform,
                        zfolddesign* design);
+
+// The face sections of every design of the current document made valid;
+// a face that has outline items but whose print section lacks its outline
+// fill gets its print section (made when missing) and that fill again.
+void refreshfaceprints();

@@ -15,6 +15,8 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/model/extent.h"
 #include "korvid/context.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -264,6 +266,28 @@ namespace {
 constexpr float kRad = 0.01745329f;
 
 // Designs built face by face: walls standing on the floor and flat panels.
+// A face whose print section lost its outline fill gets it back; a face
+// that has one keeps just that one, however often the prints are refreshed.
+TEST_F(DesignServices, AFaceLackingItsOutlineFillGetsItBackOnce) {
+  zfolddesign* d = tube({15, 100}, 40, 1.5707964f);
+  ASSERT_TRUE(adddessec(doc_, d));
+  zfoldface* a = d->facelist;
+  auto fills = [](zitemtree* print) {
+    int n = 0;
+    foreachsectionentry(print, [&](zitemtree* e) { n += isoutlinefill(e) ? 1 : 0; });
+    return n;
+  };
+  ASSERT_EQ(fills(a->next->printitems), 1);
+  cleartreenode(a->printitems);
+  clearextent(&a->printitems->extent);
+  ASSERT_EQ(fills(a->printitems), 0);
+  refreshfaceprints();
+  refreshfaceprints();
+  EXPECT_EQ(fills(a->printitems), 1);
+  EXPECT_EQ(fills(a->next->printitems), 1);
+  EXPECT_EQ(findsubsection(a->facesection, "PRINT"), a->printitems);
+}
+
 class SceneFitting : public RenderDocTest {
  protected:
   zfolddesign* design() {
