@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "3d/render/edgepass.h"
@@ -25,6 +26,8 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/stackedfaces.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
@@ -670,4 +673,114 @@ void refreshfaceprints() {
       f->printitems = findsubsection(f->facesection, "PRINT");
       f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
     }
+}
+
+namespace {
+
+bool foldinlist(const zfold* fold, const zfold* list) {
+  for (const zfold* g = list; g != nullptr; g = g->masterlink)
+    if (g == fold) return true;
+  return false;
+}
+
+// The partner no longer names the flap.
+void unpair(zfoldmate* flap) {
+  if (flap->partner != nullptr && flap->partner->partner == flap) {
+    flap->partner->partner = nullptr;
+    flap->partner->partnerdesign = nullptr;
+  }
+  flap->partner = nullptr;
+  flap->partnerdesign = nullptr;
+}
+
+}  // namespace
+
+void rebindflapsandfolds(zdoc_tag*, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* data,
+                         zfolddesign* design) {
+  if (design == nullptr) return;
+  // Only records that are still alive are read: the new ones, or the old
+  // ones the caller still holds.
+  auto newface = [&](zfoldface* f) -> zfoldface* {
+    if (f == nullptr || inlist(f, design->facelist)) return f;
+    return inlist(f, oldfaces) ? matchitembyplace(f, design->facelist) : nullptr;
+  };
+  auto newfold = [&](zfold* f) -> zfold* {
+    if (f == nullptr || foldinlist(f, design->foldlist)) return f;
+    if (!foldinlist(f, oldfolds) || design->foldlist == nullptr) return nullptr;
+    return nearestfoldin(f, design->foldlist);
+  };
+  if (mode == 2 && data != nullptr) {
+    zfoldmate* rebuilt = data->mates;
+    data->mates = nullptr;
+    std::vector<std::pair<zfoldmate*, zfoldmate*>> taken;  // old flap, its successor
+    for (zfoldmate* r = rebuilt; r != nullptr; r = r->next) {
+      r->design = design;
+      r->face = newface(r->face);
+      r->fold = newfold(r->fold);
+      r->partner = nullptr;
+      r->partnerdesign = nullptr;
+      zfoldmate* old = nearestmate(design, r);
+      const bool near = old != nullptr && placedistance(old->point[0], old->point[1], r->point[0], r->point[1]) <= 0.1f;
+      if (!near || std::any_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == old; })) continue;
+      r->partner = old->partner;
+      r->partnerdesign = old->partnerdesign;
+      r->engaged = old->engaged;
+      r->driving = old->driving;
+      r->links = std::move(old->links);
+      old->links.clear();
+      taken.emplace_back(old, r);
+    }
+    // Partners among the old flaps of this design are their successors;
+    // partners elsewhere are pointed at the successor.
+    for (auto& [old, r] : taken) {
+      zfoldmate* p = r->partner;
+      if (p == nullptr) continue;
+      const auto in = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == p; });
+      if (in != taken.end()) {
+        r->partner = in->second;
+      } else if (p->design == design) {
+        r->partner = nullptr;  // an old flap that did not come back
+        r->partnerdesign = nullptr;
+      } else if (p->partner == old) {
+        p->partner = r;
+      }
+    }
+    for (zfoldmate* old = design->mates; old != nullptr; old = old->next) {
+      const bool moved = std::any_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == old; });
+      if (moved) {
+        old->partner = nullptr;  // its partner now names the successor
+      } else if (old->partner != nullptr && old->partner->design != design) {
+        unpair(old);
+      }
+    }
+    freematelist(&design->mates);
+    design->mates = rebuilt;
+  } else {
+    for (zfoldmate** at = &design->mates; *at != nullptr;) {
+      zfoldmate* m = *at;
+      zfoldface* f = newface(m->face);
+      if (f != nullptr && pointinface(f, m->point)) {
+        m->face = f;
+        m->fold = newfold(m->fold);
+        at = &m->next;
+        continue;
+      }
+      unpair(m);
+      *at = m->next;
+      m->next = nullptr;
+      freefoldmate(m);
+    }
+  }
+  for (zlinkentry** at = &design->links; *at != nullptr;) {
+    zlinkentry* l = *at;
+    l->face = newface(l->face);
+    l->fold = newfold(l->fold);
+    if (l->face != nullptr || l->fold != nullptr) {
+      at = &l->next;
+      continue;
+    }
+    if (l->partner != nullptr && l->partner->partner == l) l->partner->partner = nullptr;
+    *at = l->next;
+    delete l;
+  }
 }

@@ -119,3 +119,16 @@ int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& exte
 // a face that has outline items but whose print section lacks its outline
 // fill gets its print section (made when missing) and that fill again.
 void refreshfaceprints();
+
+struct zfold;
+// After the design's faces and folds were built again (the old ones, still
+// the caller's, in oldfaces and oldfolds), its glue flaps and fold
+// references are bound to the new ones: a face by its place, a fold that is
+// gone to the nearest new fold. Mode 2 takes the flaps rebuilt in data (its
+// list is taken over): one within 0.1 of the old flap there keeps that
+// flap's partner and pairing, the others have none. Other modes keep a flap
+// whose face is matched and whose point lies inside it, dropping the rest
+// with their partners' links. A fold reference left with neither face nor
+// fold is removed with its partner's link.
+void rebindflapsandfolds(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* data,
+                         zfolddesign* design);

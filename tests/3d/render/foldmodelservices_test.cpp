@@ -288,6 +288,106 @@ TEST_F(DesignServices, AFaceLackingItsOutlineFillGetsItBackOnce) {
   EXPECT_EQ(findsubsection(a->facesection, "PRINT"), a->printitems);
 }
 
+// A design whose faces and folds were built again: copies of its faces in
+// place of the old ones (kept aside), its fold moved a little off the old
+// one, which stays alive for the rebinding.
+class Rebinding : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    d_ = tube({15, 100}, 40, 1.5707964f);
+    ASSERT_TRUE(adddessec(doc_, d_));
+    zfolddesign* copy = newfolddesign();
+    copydesignfaces(d_, copy);
+    oldfaces_ = d_->facelist;
+    d_->facelist = copy->facelist;
+    copy->facelist = nullptr;
+    freefolddesign(copy);
+    zfold* f = d_->foldlist;
+    f->firstface = d_->facelist;
+    f->secondface = d_->facelist->next;
+    f->refpoint[0] = 15;
+    f->refpoint[1] = 20;
+    oldfold_ = newfold();
+    oldfold_->refpoint[0] = 15.5f;
+    oldfold_->refpoint[1] = 20;
+  }
+  void TearDown() override {
+    freefacelist(&oldfaces_);
+    freefold(oldfold_);
+    RenderDocTest::TearDown();
+  }
+  zfoldmate* flap(zfolddesign* d, zfoldface* face, float x, float y) {
+    zfoldmate* m = newfoldmate();
+    m->design = d;
+    m->face = face;
+    m->point[0] = x;
+    m->point[1] = y;
+    m->next = d->mates;
+    d->mates = m;
+    return m;
+  }
+  static void pair(zfoldmate* a, zfoldmate* b) {
+    a->partner = b;
+    a->partnerdesign = b->design;
+    b->partner = a;
+    b->partnerdesign = a->design;
+  }
+  zfolddesign* d_ = nullptr;
+  zfoldface* oldfaces_ = nullptr;
+  zfold* oldfold_ = nullptr;
+};
+
+TEST_F(Rebinding, FlapsOnTheirFacesStayAndFoldReferencesFollow) {
+  zfoldmate* kept = flap(d_, oldfaces_, 5, 20);
+  zfoldmate* off = flap(d_, oldfaces_->next, 200, 20);  // beside its face
+  pair(kept, off);
+  kept->fold = oldfold_;
+  auto* ref = new zlinkentry;
+  ref->face = oldfaces_->next;
+  ref->fold = oldfold_;
+  auto* empty = new zlinkentry;
+  ref->partner = empty;
+  empty->partner = ref;
+  ref->next = empty;
+  d_->links = ref;
+  rebindflapsandfolds(doc_, 0, oldfold_, oldfaces_, nullptr, d_);
+  ASSERT_EQ(d_->mates, kept);
+  EXPECT_EQ(kept->next, nullptr);
+  EXPECT_EQ(kept->face, d_->facelist);
+  EXPECT_EQ(kept->fold, d_->foldlist);
+  EXPECT_EQ(kept->partner, nullptr);
+  ASSERT_EQ(d_->links, ref);
+  EXPECT_EQ(ref->next, nullptr);
+  EXPECT_EQ(ref->face, d_->facelist->next);
+  EXPECT_EQ(ref->fold, d_->foldlist);
+  EXPECT_EQ(ref->partner, nullptr);
+}
+
+TEST_F(Rebinding, RebuiltFlapsKeepTheirPartnersOnlyWhereTheyStayed) {
+  zfolddesign* other = tube({20}, 10, 3.14159265f);
+  zfoldmate* there = flap(other, other->facelist, 5, 5);
+  zfoldmate* old = flap(d_, oldfaces_, 5, 20);
+  pair(old, there);
+  old->engaged = 1;
+  zfoldmate* moved = flap(d_, oldfaces_->next, 60, 20);
+  zfoldmate* elsewhere = flap(other, other->facelist, 8, 5);
+  pair(moved, elsewhere);
+  zfolddesign* data = newfolddesign();
+  zfoldmate* same = flap(data, d_->facelist, 5.05f, 20);
+  zfoldmate* far = flap(data, d_->facelist->next, 60.5f, 20);
+  rebindflapsandfolds(doc_, 2, oldfold_, oldfaces_, data, d_);
+  EXPECT_EQ(data->mates, nullptr);
+  EXPECT_EQ(d_->mates, far);  // the rebuilt list, as built
+  EXPECT_EQ(same->design, d_);
+  EXPECT_EQ(same->partner, there);
+  EXPECT_EQ(same->engaged, 1);
+  EXPECT_EQ(there->partner, same);
+  EXPECT_EQ(far->partner, nullptr);
+  EXPECT_EQ(elsewhere->partner, nullptr);
+  freefolddesign(data);
+}
+
 class SceneFitting : public RenderDocTest {
  protected:
   zfolddesign* design() {
