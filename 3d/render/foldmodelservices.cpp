@@ -20,7 +20,10 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/geom/loopwindows.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemtrees.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
@@ -645,6 +648,53 @@ bool hasoutlinefill(zitemtree* print) {
   return found;
 }
 
+// Curves below the node, its sub-sections included.
+bool holdscurves(const zitemtree* n) {
+  if (n == nullptr) return false;
+  if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type == ITEM_BEZIER;
+  if (n->kind == TREE_INCLUDE) return false;
+  return holdscurves(n->left) || holdscurves(n->right);
+}
+
+constexpr int kReinsertFrom = 29900;
+
+// The face's outside items put back as closed loops, numbered from 29,900
+// (or again from 100 when they would pass 30,000); its outline fill goes
+// and is made again from the face's outline.
+void reinsertfaceitems(zdoc_tag* doc, zfoldface* f) {
+  zitemtree* out = f->outlinesection;
+  zitem* flat = nullptr;
+  gettreeitems(out, &flat);
+  zitem* items = icopyitemlist_impl(flat, nullptr);
+  cleartreenode(out);
+  clearextent(&out->extent);
+  classifyloops(&items, 0.005f);
+  clearmsg();
+  int count = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) ++count;
+  if (kReinsertFrom + count - 1 <= 30000) {
+    for (int number = kReinsertFrom; items != nullptr; ++number) {
+      zitem* i = items;
+      items = items->next;
+      i->next = nullptr;
+      static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(number);
+      additemnode(doc, i, out, nullptr);
+    }
+  } else {
+    appendandrenumber(doc, out, items);
+    if (!msgok()) idelitemlist_impl(&items);
+    clearmsg();
+  }
+  std::vector<zitemtree*> fills;
+  foreachsectionentry(f->printitems, [&](zitemtree* e) {
+    if (isoutlinefill(e)) fills.push_back(e);
+  });
+  for (zitemtree* e : fills) {
+    unlinktreenode(e);
+    ideletetree_impl(&e);
+  }
+}
+
 }  // namespace
 
 void refreshfaceprints() {
@@ -655,7 +705,12 @@ void refreshfaceprints() {
   bool added = false;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-      if (f->facesection == nullptr || f->outlineitems == nullptr || hasoutlinefill(f->printitems)) continue;
+      if (f->facesection == nullptr || f->outlineitems == nullptr) continue;
+      if (f->outlinesection != nullptr && holdscurves(f->outlinesection)) {
+        reinsertfaceitems(doc, f);
+      } else if (hasoutlinefill(f->printitems)) {
+        continue;
+      }
       // The document is current: a record that an insert moves is followed
       // by the references of its faces.
       if (f->printitems == nullptr) f->printitems = addsubsection(doc, f->facesection, "PRINT", 300, 0);

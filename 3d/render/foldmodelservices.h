@@ -115,9 +115,11 @@ struct ztransform_tag;
 int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* transform,
                        zfolddesign* design);
 
-// The face sections of every design of the current document made valid;
-// a face that has outline items but whose print section lacks its outline
-// fill gets its print section (made when missing) and that fill again.
+// The face sections of every design of the current document made valid.
+// A face whose outside items hold curves has them put back as closed loops
+// numbered from 29,900, and its outline fill made again; a face that has
+// outline items but whose print section lacks its outline fill gets its
+// print section (made when missing) and that fill again.
 void refreshfaceprints();
 
 struct zfold;

@@ -288,6 +288,34 @@ TEST_F(DesignServices, AFaceLackingItsOutlineFillGetsItBackOnce) {
   EXPECT_EQ(findsubsection(a->facesection, "PRINT"), a->printitems);
 }
 
+// A face whose outside holds a curve is put back as loops numbered from
+// 29,900, its outline fill made again; a face of lines keeps its numbers.
+TEST_F(DesignServices, AFaceWithCurvesIsPutBackAsLoops) {
+  zfolddesign* d = tube({15, 100}, 40, 1.5707964f);
+  ASSERT_TRUE(adddessec(doc_, d));
+  zfoldface* a = d->facelist;
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 14;
+  b->itemnum = 500;
+  b->p[0] = {15, 40};
+  b->p[1] = {10, 50};
+  b->p[2] = {5, 50};
+  b->p[3] = {0, 40};
+  additemnode(doc_, b, a->outlinesection, nullptr);
+  // The section's own number is 100: its items' numbers are below it.
+  const int16_t before = a->next->outlinesection->left->firstnum;
+  refreshfaceprints();
+  ASSERT_NE(a->outlinesection->left, nullptr);
+  EXPECT_GE(a->outlinesection->left->firstnum, 29900);
+  EXPECT_LE(a->outlinesection->left->lastnum, 30000);
+  EXPECT_EQ(a->next->outlinesection->left->firstnum, before);
+  int fills = 0;
+  foreachsectionentry(a->printitems, [&](zitemtree* e) { fills += isoutlinefill(e) ? 1 : 0; });
+  EXPECT_EQ(fills, 1);
+  EXPECT_TRUE(msgok());
+}
+
 // A design whose faces and folds were built again: copies of its faces in
 // place of the old ones (kept aside), its fold moved a little off the old
 // one, which stays alive for the rebinding.
