@@ -350,7 +350,7 @@ void iscaleToFit3D(zdoc_tag* doc, zview_tag* view, int width, int height, float 
 
 void iscaleToFit3D2(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, float margin) {
   if (wnd == nullptr) return;
-  if (doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->displaymode == 2) {
+  if (doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->backgroundmode == 2) {
     run3dguarded("iscaleToFit3D2", 2029, false, nullptr, [&] { iscaleToFitBackgrdImage_impl(doc, view, wnd); });
     return;
   }

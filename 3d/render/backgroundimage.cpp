@@ -3,6 +3,8 @@
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -12,6 +14,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/ws/viewfit.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
@@ -144,4 +147,26 @@ bool paintbackgroundonly(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
   freebackgroundsection(&sec);
   wnd->dc->flush();
   return true;
+}
+
+int iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr || wnd == nullptr) return 0;
+  const zitemtree* leaf = backgroundleaf(doc);
+  if (leaf == nullptr) return 0;
+  const zsize_tag& e = leaf->extent;
+  const float w = wnd->width * kPlotPerPixel, h = wnd->height * kPlotPerPixel;
+  const float s = calcfitscale(w, h, &e, 1.0f);
+  // An empty window or a picture without size gives no usable scale: the
+  // window keeps the transform it had.
+  if (!(s > 0.0f) || s >= 1e10f) return 0;
+  ztransform_tag& t = wnd->transform;
+  t.m11 = t.m22 = s;
+  t.m12 = t.m21 = 0.0f;
+  t.tx = w / 2.0f - s * (e.xmin + e.xmax) / 2.0f;
+  t.ty = h / 2.0f - s * (e.ymin + e.ymax) / 2.0f;
+  doc->foldmodel->backgroundmode = 2;
+  wnd->visxmin = 0.0f, wnd->visxmax = w, wnd->visymin = 0.0f, wnd->visymax = h;
+  if (view->plot.channel != nullptr) view->plot.channel->extent = view->plot.channel->extent2 = {0.0f, w, 0.0f, h};
+  view->disptrans1 = t;
+  return 1;
 }

@@ -114,7 +114,7 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
 void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, float margin) {
   dropdragbitmap(doc);
   float box[6];
-  if (!sceneextent3d(doc, box)) return;
+  if (!designsextent3d(doc, box)) return;
   for (int k = 0; k < 3; ++k) c->target[k] = (box[k] + box[k + 3]) / 2;
   // A camera that has no distance yet starts from the default one: a fit
   // from the eye at the target would see nothing.

@@ -362,7 +362,7 @@ int buildcrosssectiondesign() {
   float box[6];
   const bool hasbox = s->sceneextent[0] <= s->sceneextent[3];
   if (hasbox) std::memcpy(box, s->sceneextent, sizeof box);
-  else sceneextent3d(doc, box);
+  else designsextent3d(doc, box);
   for (int k = 0; k < 3; ++k)
     if (std::fabs(fwd[k]) > 0.5f) {
       if (box[k] <= box[k + 3]) planedepth = 0.5f * (box[k] + box[k + 3]) * fwd[k];

@@ -90,7 +90,7 @@ bool scenebox(zdoc_tag* doc, float box[6]) {
     std::memcpy(box, s->sceneextent, 6 * sizeof(float));
     return true;
   }
-  return sceneextent3d(doc, box);
+  return designsextent3d(doc, box);
 }
 
 zplanebox projectedbboxplane(zdoc_tag* doc, const zview_tag* view) {

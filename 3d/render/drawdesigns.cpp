@@ -388,7 +388,7 @@ void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void
   }
 }
 
-bool sceneextent3d(zdoc_tag* doc, float box[6]) {
+bool designsextent3d(zdoc_tag* doc, float box[6]) {
   initbox3d(box);
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return false;
@@ -404,7 +404,7 @@ bool sceneextent3d(zdoc_tag* doc, float box[6]) {
 
 float scenediagonaldistance(zdoc_tag* doc) {
   float b[6];
-  if (!sceneextent3d(doc, b)) return 0.0f;
+  if (!designsextent3d(doc, b)) return 0.0f;
   const double dx = b[3] - b[0], dy = b[4] - b[1], dz = b[5] - b[2];
   return static_cast<float>(1.4 * std::sqrt(dx * dx + dy * dy + dz * dz));
 }

@@ -18,7 +18,7 @@ struct zfoldmaterial;
 void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void(const float[3])>& fn);
 // The 3D extent of the shown designs (all when all are hidden); false when
 // there is none.
-bool sceneextent3d(zdoc_tag* doc, float box[6]);
+bool designsextent3d(zdoc_tag* doc, float box[6]);
 // 1.4 x the diagonal of that extent, 0 without one.
 float scenediagonaldistance(zdoc_tag* doc);
 

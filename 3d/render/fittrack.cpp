@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "3d/render/basefaceplot.h"
+#include "3d/render/scenefit.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
@@ -78,7 +79,13 @@ bool framefittrack(zdoc_tag* doc, zview_tag* view, int fit) {
       if (t[k].scaletofit == 0) continue;
       gotoframe(doc, k);
       refoldall(doc);
-      setcamera3d(doc, view, viewwidth(view), viewheight(view), fit, kFitMargin);
+      // A view that keeps its place during playback is fitted by moving
+      // the scene under it; only its opening angle changes.
+      if (fit != 0) {
+        setcamera3d(doc, view, viewwidth(view), viewheight(view), 1, kFitMargin);
+      } else {
+        fitframebymovingscene(doc, &view->camera, true);
+      }
       t[k].viewangle = view->camera.viewangle;
     }
     gotoframe(doc, here);

@@ -1,5 +1,6 @@
 #include "3d/render/foldrestore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/dims3d.h"
+#include "3d/render/foldmodelservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/foldtransform.h"
@@ -252,6 +255,28 @@ std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int
   return added;
 }
 
+// The design groups of another document come with its designs, their
+// design numbers following those the target held.
+void takedesignranges(z3dstate* s, z3dstate* from, int count) {
+  zdesignrange** tail = &s->ranges;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = from->ranges;
+  from->ranges = nullptr;
+  for (zdesignrange* g = *tail; g != nullptr; g = g->next) {
+    g->first = static_cast<int16_t>(std::clamp(g->first + count, 0, 32767));
+    g->last = static_cast<int16_t>(std::clamp(g->last + count, 0, 32767));
+  }
+}
+
+// No group reaches past the designs there are.
+void clampdesignranges(z3dstate* s) {
+  const int n = std::clamp(s->nbases, 0, 32767);
+  for (zdesignrange* g = s->ranges; g != nullptr; g = g->next) {
+    if (g->first > n) g->first = static_cast<int16_t>(n);
+    if (g->last > n) g->last = static_cast<int16_t>(n);
+  }
+}
+
 void deletefolded(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   zitemtree* f = findsubsection(doc->rootsection, "FOLDED");
@@ -344,12 +369,17 @@ void readdims3d(zdoc_tag* src, zdoc_tag* target) {
   }
 }
 
-zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
-  if (target == nullptr || src == nullptr) return nullptr;
+namespace {
+
+zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
   z3dstate* s = foldstate(target);
   const int count = countdesigns(s);
   zfolddesign* first = nullptr;
   std::string membercode;
+  // Designs added to a scene that has some are set down beside them.
+  zview_tag* view = getcurview();
+  float place[3] = {0, 0, 0};
+  const bool beside = count > 0 && designsreferencepoint(target, view, place);
   // Another document's live designs are moved over.
   if (src != target && src->foldmodel != nullptr && src->foldmodel->designlist != nullptr) {
     first = src->foldmodel->designlist;
@@ -366,6 +396,7 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
       appenddesign(s, d);
       d = next;
     }
+    takedesignranges(s, src->foldmodel, count);
   } else if (src->foldmodel != nullptr && !src->foldmodel->scene.designs.empty()) {
     std::vector<zfolddesign> records = std::move(src->foldmodel->scene.designs);
     src->foldmodel->scene.designs.clear();
@@ -434,8 +465,25 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
     readdims3d(src, target);
   }
   s->nbases = countdesigns(s);
+  clampdesignranges(s);
+  if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
+  return first;
+}
+
+}  // namespace
+
+zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
+  if (target == nullptr || src == nullptr) return nullptr;
+  zfolddesign* first = takedesigns(target, src);
+  // Whatever came (or failed to come), the sections of every design are
+  // found again and the floor shadow, cast by the old scene, is dropped;
+  // the message code of the restore survives both.
+  const std::string code = msgok() ? std::string() : std::string(gwork->messagecode, 6);
+  placedesignsfrom(target, getcurview(), foldstate(target)->designlist, nullptr, true);
+  clearshadowgrid(target);
+  if (!code.empty()) setmsg(code.c_str());
   return first;
 }
 

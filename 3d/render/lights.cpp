@@ -6,6 +6,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/camera.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -203,6 +204,8 @@ int iAddLight_impl(int x, int y) {
   s->curlight = n;
   s->lightcount = n + 1;
   findlightangles(doc, view, x, y, n, true, &s->lightazimuth[n], &s->lightelevation[n]);
+  // The floor shadow is cast by the lights: it is made again for the new set.
+  clearshadowgrid(doc);
   return 1;
 }
 
@@ -222,6 +225,7 @@ int iDeleteLight_impl(int i) {
   if (i < s->curlight || s->curlight >= n - 1) --s->curlight;
   s->curlight = std::clamp(s->curlight, 0, n - 2);
   s->lightcount = n - 1;
+  clearshadowgrid(getcurdoc());
   return 1;
 }
 
@@ -231,6 +235,7 @@ void iMoveLight_impl(int i, int x, int y) {
   z3dstate* s = curstate();
   if (s == nullptr || view == nullptr || i < 0 || i >= lightslots(s)) return;
   findlightangles(doc, view, x, y, i, false, &s->lightazimuth[i], &s->lightelevation[i]);
+  clearshadowgrid(doc);
 }
 
 int iSelectLight_impl(int x, int y, float tol) {

@@ -21,6 +21,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
+#include "3d/render/viewvars.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -61,7 +62,7 @@ void preparecamera(zdoc_tag* doc, z3dcamera* c) {
     if (d > 0.0f) {
       c->distance = d;
       float box[6];
-      if (sceneextent3d(doc, box))
+      if (designsextent3d(doc, box))
         for (int k = 0; k < 3; ++k) c->target[k] = (box[k] + box[k + 3]) / 2;
     }
     placeeye(c);
@@ -211,6 +212,16 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
       s.lastheight = height;
     }
     const bool unset = camera->viewangle == 0.0f || camera->distance == 0.0f;
+    // A window over a background picture takes the view kept with the
+    // document once instead of a fit: the picture was taken from that view.
+    if (mode != kRenderImage && !unset && view->fitstate == 1 && st->backgroundflag != 0 &&
+        peekbackgroundimage(doc) != nullptr) {
+      readview3d(doc, doc, camera);
+      st->backgroundflag = 1;
+      camera->words[0] = width;
+      camera->words[1] = height;
+      view->fitstate = 0;
+    }
     preparecamera(doc, camera);
     // A view fitted automatically follows its window and its document.
     if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {

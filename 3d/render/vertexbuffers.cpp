@@ -125,6 +125,12 @@ void freevertexbuffer(zvertexbuffer* b) {
   *b = zvertexbuffer{};
 }
 
+void deletebufferhandle(uint32_t* handle) {
+  if (handle == nullptr) return;
+  if (*handle != 0 && glready()) glDeleteBuffers(1, handle);
+  *handle = 0;
+}
+
 void boxvertices(const float p[8][3], std::vector<zvertex>* vertices, std::vector<uint16_t>* indices) {
   static const int kQuads[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {1, 0, 4, 5},
                                    {2, 1, 5, 6}, {3, 2, 6, 7}, {0, 3, 7, 4}};

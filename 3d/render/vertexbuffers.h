@@ -51,6 +51,8 @@ void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_
                       int nvertices, int nindices);
 // Deletes the buffer objects (with the context current) and empties it.
 void freevertexbuffer(zvertexbuffer* buffer);
+// Deletes one buffer object name (with the context current) and forgets it.
+void deletebufferhandle(uint32_t* handle);
 
 // The six quads of a box of corners p0..p3 (one end) and p4..p7 (the
 // other): 24 vertices, each quad with the normal of its first three

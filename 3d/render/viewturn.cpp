@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/camera.h"
 #include "3d/render/viewvars.h"
 #include "core/fold/camera3d.h"
@@ -57,6 +58,12 @@ int winh(const zview_tag* v) {
   return v->winheight > 0 ? v->winheight : (v->camera.words[1] > 0 ? v->camera.words[1] : 100);
 }
 int camh(const zview_tag* v) { return v->camera.words[1] > 0 ? v->camera.words[1] : winh(v); }
+
+// Lights that keep their place in the view have turned with it: the floor
+// shadow they cast is no longer right.
+void droplightshadow(zdoc_tag* doc) {
+  if (doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->lightsfollowview == 1) clearshadowgrid(doc);
+}
 
 }  // namespace
 
@@ -160,6 +167,7 @@ void turnview90(zdoc_tag* doc, zview_tag* view, const double n[3][3]) {
   setcamera3d(doc, view, winw(view), winh(view), 1, 5.0f);
   view->drag.startx = -1;
   igetlightangler_impl(doc, view);
+  droplightshadow(doc);
 }
 
 void panview3d(zdoc_tag* doc, zview_tag* view, int height, int dx, int dy) {
@@ -308,6 +316,7 @@ void iRotateViewRight_impl() {
     placeeye(c);
     setviewmatrix(c);
     igetlightangler_impl(doc, view);
+    droplightshadow(doc);
   } else {
     const double n[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
     turnview90(doc, view, n);
@@ -436,4 +445,5 @@ void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) 
   zoomrule3d(doc, view, std::tan(c->viewangle / 2.0), false);
   view->drag.startx = -1;
   view->fitstate = 0;
+  clearframefitmarks(doc);
 }

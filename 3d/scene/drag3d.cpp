@@ -178,7 +178,7 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
   for (int k = 0; k < 3; ++k) doc->foldmodel->pickpt[k] = g.axisorigin[k];
   float box[6];
   float size = 0.0f;
-  if (sceneextent3d(doc, box) && box[0] <= box[3])
+  if (designsextent3d(doc, box) && box[0] <= box[3])
     size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
   g.axislength = axislengthfor(size);
   return 1;

@@ -47,7 +47,7 @@ float boxpixelscale(z3dcamera* c, const float box[6]) {
 
 float view3dpixelscale(zdoc_tag* doc, z3dcamera* c) {
   float box[6];
-  if (doc == nullptr || !sceneextent3d(doc, box) || box[0] > box[3]) return 1.0f;
+  if (doc == nullptr || !designsextent3d(doc, box) || box[0] > box[3]) return 1.0f;
   return boxpixelscale(c, box);
 }
 

@@ -703,6 +703,9 @@ struct z3dstate {
   float farlimit = 50000.0f;
   int16_t bboxflag = 0;
   float sceneextent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  // The two axes (1 x, 2 y, 3 z) the scene box lies along; the third one
+  // is up for designs set into the box.
+  int16_t sceneaxes[2] = {1, 2};
   int16_t words2[2] = {1, 1};
   int16_t alternateedges = 0;
   float real5 = 5.0f;

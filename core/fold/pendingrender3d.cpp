@@ -25,10 +25,6 @@
 
 
 
-int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

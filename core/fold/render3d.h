@@ -244,3 +244,8 @@ void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);
 struct z3dcamera;
 struct zitemtree;
 void add3ddimssection(zdoc_tag* doc, const z3dcamera* camera, int width, int height, zitemtree* parent);
+// The animations a flat design document kept in its variables, rebuilt in
+// the current 3D document (none when it already has animations).
+void restoreanimvars(zdoc_tag* source);
+// The view a flat design document kept, taken by the 3D document's view.
+void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);

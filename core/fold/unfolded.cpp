@@ -53,6 +53,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
@@ -1477,7 +1478,6 @@ void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
 zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
                                zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
                                zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
-  (void)view3d;
   (void)view2d;
   (void)mode;
   int localcode = 0;
@@ -1830,6 +1830,17 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     for (zfolddesign* d = first; d != nullptr; d = d->next, ++n)
       if (d->partnumraw > 0) ++numbered;
     if (numbered < n) *partflag = 1;
+  }
+  // The first design of a 3D document brings back the animations and the
+  // view its flat document kept from the last time it was folded.
+  if (first != nullptr && *code == 0 && !haddesigns) {
+    zdoc_tag* was = getcurdoc();
+    setcurdoc(doc3d);
+    restoreanimvars(design);
+    setcurdoc(was);
+    clearmsg();
+    adoptdesignview3d(design, doc3d, view3d);
+    clearmsg();
   }
   idelitemlist_impl(&localerrors);
   return first;

@@ -16,7 +16,9 @@
 #include "iface/documents.h"
 #include "iface/fold3d.h"
 #include "iface/frame.h"
+#include "iface/geometry.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -96,6 +98,37 @@ TEST_F(Camera3dExports, AFitGoesBackToTheSavedAnglesAndMarksAnExplicitFit) {
   EXPECT_EQ(view_.drag.startx, -1);
   iscaleToFit3D(&doc_, &view_, 400, 300, 5.0f);
   EXPECT_EQ(view_.fitstate, 0);
+  EXPECT_NE(buffer(), "NOTIMP");
+}
+
+TEST_F(Camera3dExports, WhileThePictureIsEditedZoomsAndFitsLeaveTheCameraAlone) {
+  doc_.foldmodel->backgroundmode = 2;
+  view_.camera.azimuth = 0.5f;
+  view_.camera.viewangle = 0.6f;
+  view_.fitstate = 1;
+  const z3dcamera before = view_.camera;
+  zwnddata_tag wnd{};
+  wnd.width = 200;
+  wnd.height = 100;
+  wnd.transform = {0, 0, 1, 0, 0, 1};
+  // The picture zooms about the window's centre (29, 14.5 in window units).
+  iZoom3D(&doc_, &view_, &wnd, 2.0f);
+  EXPECT_FLOAT_EQ(wnd.transform.m11, 2.0f);
+  EXPECT_FLOAT_EQ(wnd.transform.m22, 2.0f);
+  EXPECT_NEAR(2.0f * 29.0f + wnd.transform.tx, 29.0f, 1e-3f);
+  EXPECT_NEAR(2.0f * 14.5f + wnd.transform.ty, 14.5f, 1e-3f);
+  // A square of half the window's height fills the window's height.
+  iZoom3DRect(&doc_, &view_, &wnd, 50, 25, 100, 75);
+  EXPECT_NEAR(wnd.transform.m11, (92 * 0.29f - 2) / (50 * 0.29f / 2), 1e-3f);
+  EXPECT_FLOAT_EQ(wnd.transform.m11, wnd.transform.m22);
+  // Without a picture the picture fit changes nothing.
+  const ztransform_tag t = wnd.transform;
+  iscaleToFit3D2(&doc_, &view_, &wnd, 0.3f);
+  EXPECT_FLOAT_EQ(wnd.transform.m11, t.m11);
+  EXPECT_FLOAT_EQ(wnd.transform.tx, t.tx);
+  EXPECT_EQ(view_.camera.azimuth, before.azimuth);
+  EXPECT_EQ(view_.camera.viewangle, before.viewangle);
+  EXPECT_EQ(view_.fitstate, 1);
   EXPECT_NE(buffer(), "NOTIMP");
 }
 

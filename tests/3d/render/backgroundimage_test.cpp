@@ -2,6 +2,7 @@
 // temporary section, and painted alone by a view that edits it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../renderfixture.h"
@@ -12,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -110,6 +112,87 @@ TEST_F(RenderBackgroundImage, PictureFoundLentAndPainted) {
   EXPECT_EQ(dc.getpixel(50, 10), qb::rgbcolor(0, 255, 0));
   EXPECT_EQ(count(dc, qb::rgbcolor(1, 2, 3)), 0);
   releasescreenstate(view_);
+  clearmsg();
+}
+
+TEST_F(RenderBackgroundImage, FitPlacesThePictureInTheWindowCentre) {
+  carton();
+  window800();
+  setcurdoc(doc_);
+  setcurview(view_);
+  zwnddata_tag w{};
+  w.width = 200;
+  w.height = 100;
+  w.transform = {3, 4, 2, 0, 0, 2};
+  // Without a picture nothing changes.
+  EXPECT_EQ(iscaleToFitBackgrdImage_impl(doc_, view_, &w), 0);
+  EXPECT_FLOAT_EQ(w.transform.m11, 2.0f);
+  EXPECT_EQ(state()->backgroundmode, 0);
+
+  const std::string path = writetinypng("bgfit");
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  std::remove(path.c_str());
+  const zsize_tag x = findsubsection(doc_->rootsection, "BACKGRD")->extent;
+  ASSERT_GT(x.xmax - x.xmin, 0.01f);
+  EXPECT_EQ(iscaleToFitBackgrdImage_impl(doc_, view_, &w), 1);
+  const float pw = 200 * 0.29f, ph = 100 * 0.29f;
+  const float s = std::min((pw - 2) / (x.xmax - x.xmin), (ph - 2) / (x.ymax - x.ymin));
+  const ztransform_tag& t = w.transform;
+  EXPECT_NEAR(t.m11, s, 1e-4f * s);
+  EXPECT_EQ(t.m12, 0.0f);
+  EXPECT_EQ(t.m21, 0.0f);
+  EXPECT_NEAR(t.m22, s, 1e-4f * s);
+  // The picture's centre lands on the window's centre.
+  EXPECT_NEAR(t.m11 * (x.xmin + x.xmax) / 2 + t.tx, pw / 2, 1e-3f);
+  EXPECT_NEAR(t.m22 * (x.ymin + x.ymax) / 2 + t.ty, ph / 2, 1e-3f);
+  EXPECT_EQ(state()->backgroundmode, 2);
+  EXPECT_FLOAT_EQ(w.visxmax, pw);
+  EXPECT_FLOAT_EQ(w.visymax, ph);
+  EXPECT_FLOAT_EQ(view_->disptrans1.m11, t.m11);
+  EXPECT_FLOAT_EQ(view_->disptrans1.tx, t.tx);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// A window over a background picture shows the scene from the view the
+// document kept (the picture was taken from it) instead of fitting it, once.
+TEST_F(RenderBackgroundImage, AFittedWindowOverThePictureTakesTheKeptView) {
+  carton();
+  window800();
+  setcurdoc(doc_);
+  setcurview(view_);
+  qb::RasterDC dc(64, 48, qb::rgbcolor(1, 2, 3));
+  zwnddata_tag w = window(&dc);
+  for (bool picture : {false, true}) {
+    if (picture) {
+      const std::string path = writetinypng("bgview");
+      ASSERT_FALSE(path.empty());
+      ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+      std::remove(path.c_str());
+    }
+    // The view the picture belongs to.
+    definevarbyname(doc_, "FOLD.");
+    setrealvarbyname(doc_, "FOLD.VANGLE", 40.0f);
+    setrealvarbyname(doc_, "FOLD.VELEV", 10.0f);
+    clearmsg();
+    state()->backgroundflag = 1;
+    state()->backgroundmode = 0;
+    view_->camera.azimuth = 0.0f;
+    view_->fitstate = 1;
+    draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 64, 48, 1);
+    if (picture) {
+      EXPECT_NEAR(view_->camera.azimuth, 40.0f * 0.01745329f, 1e-4f);
+      EXPECT_NEAR(view_->camera.elevation, 10.0f * 0.01745329f, 1e-4f);
+      EXPECT_EQ(view_->fitstate, 0);
+    } else {
+      EXPECT_EQ(view_->camera.azimuth, 0.0f);
+      EXPECT_EQ(view_->fitstate, 1);
+    }
+  }
   clearmsg();
 }
 

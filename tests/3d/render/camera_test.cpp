@@ -67,7 +67,7 @@ TEST_F(RenderCamera, FitsTheCartonAndKeepsAFixedFieldOfView) {
   EXPECT_FLOAT_EQ(view_->camera.viewangle, view_->camera.fixedfov);
   // Every corner of the carton lands inside the window.
   float box[6];
-  ASSERT_TRUE(sceneextent3d(doc_, box));
+  ASSERT_TRUE(designsextent3d(doc_, box));
   for (int i = 0; i < 8; ++i) {
     const float p[3] = {box[i & 1 ? 3 : 0], box[i & 2 ? 4 : 1], box[i & 4 ? 5 : 2]};
     float v[3], x, y;

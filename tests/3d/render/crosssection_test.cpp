@@ -268,7 +268,7 @@ TEST_F(CrossSection, AJointByTheBoxWallKeepsTheTurningBoardInside) {
   // The right wall of the scene box in the window plane.
   float box[6];
   if (state()->sceneextent[0] <= state()->sceneextent[3]) std::memcpy(box, state()->sceneextent, sizeof box);
-  else ASSERT_TRUE(sceneextent3d(doc_, box));
+  else ASSERT_TRUE(designsextent3d(doc_, box));
   float right = -1e30f;
   for (int k = 0; k < 8; ++k) {
     const float p[3] = {box[(k & 1) ? 3 : 0], box[(k & 2) ? 4 : 1], box[(k & 4) ? 5 : 2]};

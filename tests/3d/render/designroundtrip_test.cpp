@@ -177,6 +177,26 @@ TEST_F(DesignRoundTrip, ACopyKeepsItsMasterAndAFarPlacementIsDropped) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(DesignRoundTrip, EveryStoredDesignComesBackWhateverTheCountSays) {
+  for (int i = 0; i < 3; ++i) place(carton(), 200.0f * i, 0, 0);
+  clearmsg();
+  file_ = fs::temp_directory_path() / ("roundtrip-count-" + std::to_string(::getpid()) + ".Q3D");
+  ASSERT_EQ(savedesignfile(doc_, file_.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(again_);
+  ASSERT_EQ(restoredesignfile(again_, file_.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  definevarbyname(again_, "FOLD.");
+  setrealvarbyname(again_, "FOLD.NBASES", 1);
+  ASSERT_TRUE(varexists(again_, "FOLD.NBASES"));
+  setcurdoc(again_);
+  rebuild3dstate();
+  clearmsg();
+  setcurdoc(doc_);
+  EXPECT_EQ(designs(again_->foldmodel).size(), 3u);
+}
+
 TEST_F(DesignRoundTrip, DimensionsComeBackMeasuredAgain) {
   zfolddesign* box = carton();
   place(box, 0, 0, 0);

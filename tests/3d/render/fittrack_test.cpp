@@ -71,6 +71,32 @@ TEST_F(FrameFitTrack, KeyFramesAreFittedAndTheOthersFollowInTime) {
   EXPECT_EQ(a->viewstate, 3);
 }
 
+TEST_F(FrameFitTrack, AViewKeptInPlaceIsFittedByMovingTheScene) {
+  frames({2.5f, 1.6f, 1.2f});
+  z3danimation* a = anim();
+  ASSERT_EQ(a->framecount, 4);
+  gotoframe(doc_, 1);
+  zframeinfo* t = frametable(a);
+  t[2].scaletofit = 1;
+  t[4].scaletofit = 1;
+  a->viewstate = 0;
+  fitkeyframes(doc_, a, view_, 4);
+  const z3dcamera kept = view_->camera;
+  t[2].viewangle = t[4].viewangle = 0.0f;
+  a->viewstate = 0;
+  // The key frames' camera set, a fixed view only opens or narrows.
+  zview_tag* v = view_;
+  const float base = d_->facelist->facetransform.m[9];
+  EXPECT_TRUE(framefittrack(doc_, v, 0));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(v->camera.eye[k], kept.eye[k], 1e-3f) << k;
+    EXPECT_NEAR(v->camera.target[k], kept.target[k], 1e-3f) << k;
+  }
+  EXPECT_GT(t[2].viewangle, 0.0f);
+  EXPECT_GT(t[4].viewangle, 0.0f);
+  EXPECT_NE(d_->facelist->facetransform.m[9], base);  // the designs were moved
+}
+
 TEST_F(FrameFitTrack, GoingToAFrameFitsTheTrackFirstAndShowsTheFramesAngle) {
   frames({2.5f, 2.0f, 1.6f});
   z3danimation* a = anim();

@@ -31,7 +31,7 @@ class FloorShadow : public RenderDocTest {
   zshadowgrid* darkgrid() {
     clearshadowgrid(doc_);
     float box[6];
-    EXPECT_TRUE(sceneextent3d(doc_, box));
+    EXPECT_TRUE(designsextent3d(doc_, box));
     auto* g = new zshadowgrid;
     g->xmin = box[0] - 200;
     g->xmax = box[3] + 200;

@@ -6,16 +6,20 @@
 #include <string>
 
 #include "../renderfixture.h"
+#include "3d/render/foldmodelservices.h"
 #include "3d/render/foldrestore.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
 #include "core/model/pastebuffer.h"
 #include "core/lang/varstore.h"
 #include "core/model/sectionpath.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -62,7 +66,9 @@ TEST_F(FoldRestore, NothingStoredRestoresNothing) {
 TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   olddesign(1, 0);
   set("FOLD.NBASES", 1);
+  state()->shadowgrid = new zshadowgrid;  // cast by the scene before
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(designs(), 1);
   int faces = 0;
@@ -126,12 +132,56 @@ TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
   zfolddesign* d = newfolddesign();
   d->master = 1;
   appenddesign(other->foldmodel, d);
+  // Its group names it as design 1, and a damaged one names design 9.
+  other->foldmodel->ranges = new zdesignrange{1, 1, 0, new zdesignrange{1, 9, 0, nullptr}};
   EXPECT_EQ(restorefolddesigns(doc_, other, 0), d);
   EXPECT_EQ(designs(), 3);
   EXPECT_EQ(d->master, 3);
   EXPECT_EQ(other->foldmodel->designlist, nullptr);
+  EXPECT_EQ(other->foldmodel->ranges, nullptr);
+  const zdesignrange* g = state()->ranges;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->first, 3);
+  EXPECT_EQ(g->last, 3);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(g->next->first, 3);
+  EXPECT_EQ(g->next->last, 3);
   freedoc(other);
   std::free(other);
+}
+
+// Designs brought from another document stand beside those the scene has,
+// on the side the view faces, whichever way the view is turned.
+TEST_F(FoldRestore, DesignsFromAnotherDocumentAreSetDownBesideTheScene) {
+  setcurview(view_);
+  for (float turn : {0.0f, 1.5707964f}) {
+    zfolddesign* here = carton();
+    zdoc_tag* other = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(other);
+    newfolddocument(other, false);
+    new3dstate(&other->foldmodel);
+    zfolddesign* moved = tube({50, 50}, 30, 1.5707964f);
+    here->next = nullptr;  // the tube goes to the other document
+    appenddesign(other->foldmodel, moved);
+    view_->camera.azimuth = turn;
+    float want[3];
+    ASSERT_TRUE(designsreferencepoint(doc_, view_, want));
+    EXPECT_EQ(restorefolddesigns(doc_, other, 0), moved);
+    float got[3];
+    designsidepoint(doc_, turn, moved, nullptr, false, got);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 0.01f) << turn << " " << k;
+    // The two extents do not overlap along the side they were set on.
+    float a[6], b[6];
+    designextent3d(doc_, here, here, true, nullptr, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]);
+    designextent3d(doc_, moved, moved, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    const int axis = turn == 0.0f ? 1 : 0;
+    EXPECT_TRUE(b[axis] >= a[axis + 3] - 0.01f || b[axis + 3] <= a[axis] + 0.01f) << turn;
+    EXPECT_NEAR(b[2], a[2], 0.01f);
+    freedoc(other);
+    std::free(other);
+    clearmsg();
+  }
+  setcurview(nullptr);
 }
 
 TEST_F(FoldRestore, RebuildingTheOwnStateDropsThePasteEntryAndMastersTheDesigns) {

@@ -128,7 +128,7 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   view_->fitstate = 0;
   view_->camera.viewangle = 0.9f;
   float box[6];
-  ASSERT_TRUE(sceneextent3d(doc_, box));
+  ASSERT_TRUE(designsextent3d(doc_, box));
   const double diag = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
                                 (box[5] - box[2]) * (box[5] - box[2]));
   zimageitem* a = draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
@@ -363,7 +363,7 @@ TEST_F(RenderFrames, BadInputGivesNoImage) {
   EXPECT_GT(inked(im), 0.05);
   destroyimageitem(&im);
   float box[6];
-  ASSERT_TRUE(sceneextent3d(doc_, box));
+  ASSERT_TRUE(designsextent3d(doc_, box));
   for (float v : box) EXPECT_LT(std::fabs(v), 1e6f);
 }
 

@@ -156,6 +156,16 @@ TEST_F(ViewState, LightsAreReadAddedAndDeleted) {
   view_->camera.distance = 500;
   placeeye(&view_->camera);
   setviewmatrix(&view_->camera);
+  // Each change of the lights drops the floor shadow they cast.
+  state()->shadowgrid = new zshadowgrid;
+  ASSERT_EQ(iAddLight_impl(200, 100), 1);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  state()->shadowgrid = new zshadowgrid;
+  iMoveLight_impl(2, 150, 120);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  state()->shadowgrid = new zshadowgrid;
+  ASSERT_EQ(iDeleteLight_impl(2), 1);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   for (int n = 2; n < kMaxLights; ++n) EXPECT_EQ(iAddLight_impl(200, 100), 1);
   EXPECT_EQ(state()->lightcount, kMaxLights);
   EXPECT_EQ(state()->curlight, kMaxLights - 1);
@@ -279,6 +289,21 @@ TEST_F(ViewState, TurnsByTimeKeyAndNinetyDegrees) {
   iRotateViewRight_impl();
   EXPECT_EQ(view_->drag.startx, -1);
   EXPECT_NEAR(view_->savedangles[0], c.azimuth, 1e-6);
+
+  // Lights that follow the view turn with it: their floor shadow goes.
+  state()->lightsfollowview = 1;
+  state()->shadowgrid = new zshadowgrid;
+  c.elevation = 30 * kDeg;
+  c.roll = 0;
+  iRotateViewRight_impl();
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  state()->shadowgrid = new zshadowgrid;
+  iRotateViewDown_impl();
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  state()->lightsfollowview = 0;
+  state()->shadowgrid = new zshadowgrid;
+  iRotateViewDown_impl();
+  EXPECT_NE(state()->shadowgrid, nullptr);
 }
 
 TEST_F(ViewState, ZoomRuleMovesTheEyePastTheWidestAngle) {

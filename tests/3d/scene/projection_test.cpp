@@ -197,7 +197,7 @@ TEST_F(SceneView, AnglesAxisAndCloseUps) {
   // The centre point is the middle of the scene's box.
   iset3dcenter_impl();
   float box[6];
-  ASSERT_TRUE(sceneextent3d(doc_, box));
+  ASSERT_TRUE(designsextent3d(doc_, box));
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(state()->pickuppt[k], 0.5f * (box[k] + box[k + 3]), 0.05f) << k;
   EXPECT_GT(box[3] - box[0], 1.0f);
 

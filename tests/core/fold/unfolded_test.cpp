@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fold/docsetup3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -27,6 +28,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "foldfixture.h"
 
@@ -1516,3 +1518,53 @@ TEST_F(Unfolded, TearLineDrawnOnItsFace) {
   EXPECT_GE(ontear, 1);
   EXPECT_TRUE(msgok());
 }
+
+namespace {
+
+// A flat design folded before keeps its animation and view in its own
+// variables; folding it into an empty 3D document again brings both back,
+// while a design added beside others leaves the document's view alone.
+TEST_F(Unfolded, TheFirstDesignBringsBackItsKeptAnimationAndView) {
+  strip(2, 100, 100);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.VANGLE", 75.0f);
+  setrealvarbyname(flat_, "FOLDA.VELEV", 20.0f);
+  definevarbyname(flat_, "ANIM.");
+  definevarbyname(flat_, "ANIM.R1.");
+  setrealvarbyname(flat_, "ANIM.R1.TIME", 2.0f);
+  settextvarbyname(flat_, "ANIM.R1.F1$", "1 1 1.0");
+  zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  zfolddesign* d = iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_,
+                                     &err24_, &err3_, nullptr, nullptr);
+  ASSERT_NE(d, nullptr);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->framecount, 2);
+  ASSERT_NE(a->ahead, nullptr);
+  EXPECT_EQ(a->ahead->duration, 2.0f);
+  float vangle = 0, velev = 0;
+  getrealvarbyname(doc_, "FOLD.VANGLE", &vangle);
+  getrealvarbyname(doc_, "FOLD.VELEV", &velev);
+  EXPECT_EQ(vangle, 75.0f);
+  EXPECT_EQ(velev, 20.0f);
+  EXPECT_NEAR(view->camera.azimuth, 75.0f * 0.01745329f, 1e-4f);
+  EXPECT_EQ(view->savedanglesset, 1);
+
+  // A second design: the document's view and animation stay as they are.
+  // (The first is no longer the conversion's latest, which a new one replaces.)
+  foldstate(doc_)->newdesigns = nullptr;
+  setrealvarbyname(flat_, "FOLDA.VANGLE", 10.0f);
+  const float azimuth = view->camera.azimuth;
+  ASSERT_NE(iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
+                              &err3_, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(view->camera.azimuth, azimuth);
+  getrealvarbyname(doc_, "FOLD.VANGLE", &vangle);
+  EXPECT_EQ(vangle, 75.0f);
+  EXPECT_EQ(findanimation(doc_, 0), a);
+  clearmsg();
+  std::free(view);
+}
+
+}  // namespace
