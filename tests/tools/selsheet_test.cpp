@@ -25,6 +25,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/geompage.h"
+#include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
 #include "core/style/placeholders.h"
@@ -213,6 +214,16 @@ TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
   ASSERT_NE(list, nullptr);
   ASSERT_FALSE(page->ListCodes().empty());
   const int last = static_cast<int>(page->ListCodes().size()) - 1;
+  // The list draws its own rows from entries that agree with the page's
+  // codes and texts.
+  ASSERT_EQ(list, &page->TypeList());
+  for (int i = 0; i <= last; ++i) {
+    const int code = page->ListCodes()[static_cast<size_t>(i)];
+    EXPECT_EQ(page->TypeList().CodeAt(i), code >= 0 ? code : -1) << i;
+    ASSERT_NE(page->TypeList().EntryAt(i), nullptr) << i;
+    EXPECT_EQ(TranslateRuleTypeName(page->TypeList().EntryAt(i)->name), list->gettext(i)) << i;
+  }
+  savepage(page, "geompage_types.png");
   EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
   EXPECT_EQ(list->gettext(last), "其它...");
   // Declined: nothing runs, the list keeps its entries.

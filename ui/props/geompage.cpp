@@ -71,16 +71,16 @@ bool CGeomPage::oninitdialog() {
     subtype_.SetAddUnnamed(true);
     subtype_.Fill();
   }
+  if (!types_.exists()) types_.subclasslist(1603, this);
   SetProperties(nullptr);
   return true;
 }
 
 void CGeomPage::FillTypes() {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
   CKMView* view = OwnerView();
   codes_.clear();
-  if (list == nullptr) return;
-  list->resetcontent();
+  if (!types_.exists()) return;
+  types_.ResetContent();
   if (view == nullptr) return;
   LoadRuleTypeNames();
   std::vector<std::string> shown;
@@ -89,7 +89,7 @@ void CGeomPage::FillTypes() {
     clearmsg();
     if (name.empty()) continue;
     shown.push_back(TranslateRuleTypeName(name));
-    list->addstring(shown.back());
+    types_.AddEntry(shown.back(), code, 0, name);
     codes_.push_back(code);
   }
   // The special rules of the table the design does not use yet, without a
@@ -98,15 +98,16 @@ void CGeomPage::FillTypes() {
     const std::string text = TranslateRuleTypeName(name);
     if (std::find(shown.begin(), shown.end(), text) != shown.end()) continue;
     shown.push_back(text);
-    list->addstring(text);
+    types_.AddEntry(text, CLineTypeSetListBox::kNoCode, 0, name);
     codes_.push_back(-1);
   }
-  list->addstring(std::string(qb::res::string(24038)));
+  const std::string more(qb::res::string(24038));
+  types_.AddEntry(more, CLineTypeSetListBox::kNoCode, 0, more);
   codes_.push_back(kMoreTypes);
 }
 
 bool CGeomPage::ChooseOtherType() {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   CKMView* view = OwnerView();
   if (list == nullptr || view == nullptr) return false;
   std::string text;
@@ -133,13 +134,16 @@ bool CGeomPage::ChooseOtherType() {
   if (at < 0) {
     // Before "其它...", which stays last.
     at = static_cast<int>(codes_.size()) - 1;
-    std::string shown = text;
+    std::string shown = text, name = text;
     if (bynumber) {
-      const std::string name = GetRuleTypeName(view->GetZDoc(), view->GetZView(), static_cast<int>(number));
+      const std::string known = GetRuleTypeName(view->GetZDoc(), view->GetZView(), static_cast<int>(number));
       clearmsg();
-      if (!name.empty()) shown = TranslateRuleTypeName(name);
+      if (!known.empty()) {
+        name = known;
+        shown = TranslateRuleTypeName(known);
+      }
     }
-    list->insertstring(at, shown);
+    types_.InsertEntry(at, shown, bynumber ? static_cast<int>(number) : CLineTypeSetListBox::kNoCode, 0, name);
     codes_.insert(codes_.begin() + at, bynumber ? static_cast<int>(number) : -1);
   }
   list->setcursel(at);
@@ -175,7 +179,7 @@ bool CGeomPage::OnSubtypeChange() {
 }
 
 void CGeomPage::SelectTypeInList(int type) {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   if (list == nullptr) return;
   int at = -1;
   for (size_t i = 0; i < codes_.size(); ++i)
@@ -381,7 +385,7 @@ bool CGeomPage::ValidateAndApply() {
 }
 
 bool CGeomPage::OnListChoice(int index) {
-  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   if (list == nullptr || index < 0 || index >= static_cast<int>(codes_.size())) {
     OnTypeChosen(-1);
     return false;
@@ -412,7 +416,7 @@ bool CGeomPage::OnListChoice(int index) {
 bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = wparam & 0xFFFF, code = (wparam >> 16) & 0xFFFF;
   if (id == 1603 && code == qb::kNotifyListSelChange) {
-    auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+    qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
     OnListChoice(list != nullptr ? list->getcursel() : -1);
     return true;
   }

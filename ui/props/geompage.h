@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "iface/selectionrecords.h"
+#include "ui/controls/linetypesetlist.h"
 #include "ui/controls/subtypecombo.h"
 #include "ui/props/guipropsheet.h"
 
@@ -57,6 +58,7 @@ class CGeomPage : public CGuiPropPage {
   bool OnSubtypeChange();
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   CSubtypeComboBox& SubtypeCombo() { return subtype_; }
+  CLineTypeSetListBox& TypeList() { return types_; }
   // The type change of the selection; false when nothing ran.
   bool ApplyRuleType(int newtype, bool refreshviews, const std::string& logtext, std::string pointage);
   // The pointage combo's text applied to the selection; false when refused.
@@ -129,4 +131,5 @@ class CGeomPage : public CGuiPropPage {
   std::unique_ptr<CSpecialRuleTableItem> item_;
   CRuleManufacturingPage* mfgpage_ = nullptr;
   CSubtypeComboBox subtype_;
+  CLineTypeSetListBox types_;
 };
