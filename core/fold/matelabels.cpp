@@ -11,6 +11,8 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/longitems.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -79,28 +81,179 @@ std::string textof(zitemtree* node) {
 
 float signedarea(const zitem* chain) { return calcchainarea(chain); }
 
-// The box of the items grown by a, as a counter-clockwise loop.
-zitem* bandbox(const zitem* items, float a, int16_t code) {
-  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    zsize_tag b{};
-    iitemextent_impl(i, &b);
-    box.xmin = std::min(box.xmin, b.xmin);
-    box.xmax = std::max(box.xmax, b.xmax);
-    box.ymin = std::min(box.ymin, b.ymin);
-    box.ymax = std::max(box.ymax, b.ymax);
+float gap(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Where the wrap may stand on a chain: its item start farthest from a point
+// inside it, and the item start farthest from that one.
+struct zwrapchain {
+  zitem* items = nullptr;
+  zcoord_tag a{}, b{};
+};
+
+zcoord_tag farthestitemstart(const zitem* chain, zcoord_tag from) {
+  zcoord_tag best = from;
+  float bd = -1.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const zcoord_tag q = itemstartpoint(i);
+    const float d = gap(q, from);
+    if (d > bd) {
+      bd = d;
+      best = q;
+    }
   }
-  if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax)) return nullptr;
-  const float x0 = box.xmin - a, x1 = box.xmax + a, y0 = box.ymin - a, y1 = box.ymax + a;
-  const zcoord_tag p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return best;
+}
+
+// The chain's own items from one of its wrap points to the other: restarted
+// at the first and cut at the second.
+zitem* chainpart(const zitem* chain, zcoord_tag from, zcoord_tag to) {
+  zitem* t = nullptr;
+  zitem* copy = icopyitemlist_impl(chain, &t);
+  splitchainatpoint(from, &copy);
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  splitchainnear(copy, to, &before, &after);
+  idelitemlist_impl(&copy);
+  idelitemlist_impl(&after);
+  return before;
+}
+
+void setcode(zitem* list, int16_t code) {
+  for (zitem* i = list; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = code;
+}
+
+// A label no single path closes (an open stroke, loose pieces): every open
+// chain widened into a band of half-width a, and the chains wrapped together
+// by straight lines between their outermost points, turning as little as
+// possible from the rightmost one; a wrap line that joins the two points of
+// one chain follows that chain instead.
+zitem* wrapoutline(const zitem* items, float a) {
+  const int16_t code = static_cast<const zitemhdr*>(items)->typecode;
+  zitem* t = nullptr;
+  zitem* copy = icopyitemlist_impl(items, &t);
+  zitemgroup* groups = groupitemchains(nullptr, &copy, 0, 0.0f, 0.005f);
+  idelitemlist_impl(&copy);
+  clearmsg();
+  std::vector<zwrapchain> chains;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zcoord_tag s{}, e{};
+    chainends(g->items, &s, &e);
+    if (gap(s, e) >= 0.005f) outlinechain(&g->items, a);
+    clearmsg();
+    if (g->items == nullptr) continue;
+    zwrapchain c;
+    c.items = g->items;
+    g->items = nullptr;
+    zcoord_tag inside{};
+    findinsidepointchain(c.items, &inside);
+    clearmsg();
+    c.a = farthestitemstart(c.items, inside);
+    c.b = farthestitemstart(c.items, c.a);
+    chains.push_back(c);
+  }
+  freeitemgroups(groups);
+  auto release = [&] {
+    for (zwrapchain& c : chains) idelitemlist_impl(&c.items);
+  };
+  if (chains.empty()) return nullptr;
+
+  std::vector<zcoord_tag> points;
+  for (const zwrapchain& c : chains) {
+    points.push_back(c.a);
+    points.push_back(c.b);
+  }
+  size_t first = 0;
+  for (size_t k = 1; k < points.size(); ++k)
+    if (points[k].x > points[first].x) first = k;
+  const zcoord_tag start = points[first];
+  constexpr float kPi = 3.14159265f, kTwoPi = 6.28318531f;
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> lines;
+  zcoord_tag at = start;
+  float heading = kPi / 2;
+  bool closed = false;
+  for (size_t step = 0; step <= points.size() && !closed; ++step) {
+    float bound = 10.0f;
+    const zcoord_tag* chosen = nullptr;
+    for (const zcoord_tag& q : points) {
+      if (gap(q, at) <= 0.005f) continue;
+      float turn = std::atan2(q.y - at.y, q.x - at.x) - heading;
+      while (turn > kPi) turn -= kTwoPi;
+      while (turn <= -kPi) turn += kTwoPi;
+      if (turn < -3.1415827f) turn = kPi;
+      if (turn > -0.5f && turn < bound) {
+        bound = turn;
+        chosen = &q;
+      }
+    }
+    if (chosen == nullptr) break;
+    const zcoord_tag to = *chosen;
+    lines.emplace_back(at, to);
+    const float len = gap(at, to);
+    heading = len < 1e-6f ? kPi / 2 : std::atan2(to.y - at.y, to.x - at.x);
+    if (heading < 0) heading += kTwoPi;
+    if (gap(to, start) <= 0.005f) {
+      closed = true;
+    } else {
+      for (size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (gap(lines[k].second, to) <= 0.005f) {
+          // The wrap came back to a point it passed: the loop is what follows it.
+          lines.erase(lines.begin(), lines.begin() + static_cast<long>(k) + 1);
+          closed = true;
+          break;
+        }
+      }
+    }
+    at = to;
+  }
+  if (!closed || lines.empty()) {
+    release();
+    return nullptr;
+  }
+
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  for (int k = 0; k < 4; ++k) {
-    zlineitem* l = newlinexy(p[k].x, p[k].y, p[(k + 1) % 4].x, p[(k + 1) % 4].y);
-    l->typecode = code;
-    appenditemtail(l, &head, &tail);
+  for (const auto& [p, q] : lines) {
+    zitem* part = nullptr;
+    for (const zwrapchain& c : chains) {
+      if ((gap(p, c.a) < 0.005f && gap(q, c.b) < 0.005f) || (gap(p, c.b) < 0.005f && gap(q, c.a) < 0.005f)) {
+        part = chainpart(c.items, p, q);
+        break;
+      }
+    }
+    if (part == nullptr) {
+      zlineitem* l = newlinexy(p.x, p.y, q.x, q.y);
+      part = l;
+    }
+    for (zitem* i = part; i != nullptr;) {
+      zitem* n = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &head, &tail);
+      i = n;
+    }
   }
-  return head;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, head, 1, &tree);
+  for (zwrapchain& c : chains) {
+    zitemtree* own = nullptr;
+    treeadditems(nullptr, c.items, 1, &own);
+    c.items = nullptr;
+    if (tree == nullptr) {
+      tree = own;
+    } else {
+      mergeitemtrees(0.005f, own, tree);
+    }
+    clearmsg();
+  }
+  zitem* merged = tree != nullptr ? gettreeitems(tree, nullptr) : nullptr;
+  zitem* t2 = nullptr;
+  zitem* result = merged != nullptr ? icopyitemlist_impl(merged, &t2) : nullptr;
+  ideletetree_impl(&tree);
+  clearmsg();
+  if (result == nullptr) return nullptr;
+  setcode(result, code);
+  mergechain(result, 0, 0.005f);
+  return result;
 }
 
 }  // namespace
@@ -147,7 +300,6 @@ zitem* matelabeloutline(float width, const zitem* items) {
   if (items == nullptr) return nullptr;
   zitem* tail = nullptr;
   zitem* copy = icopyitemlist_impl(items, &tail);
-  const int16_t code = static_cast<const zitemhdr*>(items)->typecode;
   zitemtree* tree = nullptr;
   treeadditems(nullptr, copy, 1, &tree);
   zcoord_tag start{};
@@ -169,8 +321,7 @@ zitem* matelabeloutline(float width, const zitem* items) {
   clearmsg();
   ideletetree_impl(&tree);
   if (result != nullptr) return result;
-  // An open stroke or a shape no path closes: a band round it.
-  return bandbox(items, std::max(width * 0.5f, 0.5f), code);
+  return wrapoutline(items, std::max(width * 0.5f, 0.5f));
 }
 
 void matelabelpoint(const zitem* geometry, const zitem* outline, zcoord_tag* point) {

@@ -31,8 +31,10 @@ bool readmatesection(zitemtree* section, zmatesection* out);
 // transform; linked through next, none when it has no labels.
 zfoldmate* makematelabels(zdoc_tag* flat, const ztransform_tag& placement);
 // A closed chain round the items: the path traced from their rightmost
-// point (tolerances 0.01, 0.1, 0.25), else a band of half-width
-// max(width / 2, 0.5) round them; empty when neither can be made.
+// point (tolerances 0.01, 0.1, 0.25), else a wrap round them: open chains
+// widened into bands of half-width max(width / 2, 0.5), all chains joined by
+// straight lines between their outermost points and united; empty when
+// neither can be made.
 zitem* matelabeloutline(float width, const zitem* items);
 // A point inside the outline where the label's text stands.
 void matelabelpoint(const zitem* geometry, const zitem* outline, zcoord_tag* point);

@@ -124,9 +124,53 @@ TEST_F(MateLabels, AnOpenStrokeIsWrappedInABand) {
     const float half = wide ? 2.0f : 0.5f, x0 = wide ? 0.0f : 100.0f;
     zsize_tag box{};
     itemlistextent(m->markers, &box);
-    EXPECT_NEAR(box.xmin, x0 - half, 1e-3) << m->name;
+    // The band's sides run along the stroke and its caps across its ends.
+    EXPECT_NEAR(box.xmin, x0, 1e-3) << m->name;
+    EXPECT_NEAR(box.xmax, x0 + 20.0f, 1e-3) << m->name;
     EXPECT_NEAR(box.ymax, half, 1e-3) << m->name;
-    EXPECT_GT(calcchainarea(m->markers), 0.0f);
+    EXPECT_NEAR(calcchainarea(m->markers), 40.0f * half, 0.05f) << m->name;
+  }
+}
+
+TEST(MateLabelOutline, OpenStrokesAreWrappedCloselyNotByTheirBox) {
+  auto chain = [](std::initializer_list<zcoord_tag> pts) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const zcoord_tag* p = pts.begin();
+    for (size_t k = 1; k < pts.size(); ++k) {
+      zlineitem* l = newlinexy(p[k - 1].x, p[k - 1].y, p[k].x, p[k].y);
+      l->typecode = 3;
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  };
+  struct Case {
+    const char* what;
+    zitem* items;
+    float area;  // of the closed wrap; the widened box would be far larger
+  };
+  // An L of two 20 long arms, 1 wide: its band, not its 21 x 21 box.
+  zitem* two = chain({{0, 0}, {30, 0}});
+  zitem* tail = two;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = chain({{0, 10}, {30, 10}});
+  const Case cases[] = {
+      {"L stroke", chain({{20, 0}, {0, 0}, {0, 20}}), 40.0f},
+      // Two loose parallel strokes: the wrap takes in the space between them.
+      {"two strokes", two, 30.0f * 11.0f},
+  };
+  for (const Case& c : cases) {
+    zitem* outline = matelabeloutline(1.0f, c.items);
+    ASSERT_NE(outline, nullptr) << c.what;
+    zcoord_tag s{}, e{};
+    chainends(outline, &s, &e);
+    EXPECT_LT(std::hypot(s.x - e.x, s.y - e.y), 0.01f) << c.what;
+    EXPECT_NEAR(calcchainarea(outline), c.area, 0.01f * c.area) << c.what;
+    // Caps and wrap lines take the label's own rule type.
+    for (zitem* i = outline; i != nullptr; i = i->next) EXPECT_EQ(ashdr(i)->typecode, 3) << c.what;
+    idelitemlist_impl(&outline);
+    zitem* items = c.items;
+    idelitemlist_impl(&items);
   }
 }
 
