@@ -14,6 +14,7 @@
 #include "3d/scene/foldtomeet.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/intersect3d.h"
@@ -49,6 +50,10 @@ constexpr float kEdgeReach = 0.05f;
 constexpr float kPieceInset = 0.47f;
 constexpr float kKeptShare = 0.999f;
 constexpr int kFirstItemNumber = 29900;
+// Items of a full-height cut-out carry numbers from here until their
+// section's outline is put back, so that a closed and offset outline can
+// still tell which of its length came from cut-outs.
+constexpr int kCutoutItemNumber = 20000;
 
 struct zp3 {
   float x, y, z;
@@ -501,9 +506,26 @@ void offsetcutoutlines(float w, float g, float k, zcuttree* tree) {
         idelitemlist_impl(&r);
       }
     }
+    // A cut-out when more than half of the outline's length came from
+    // cut-outs; a tie stays a hole, which cannot part the face.
+    float cutout = 0.0f, total = 0.0f;
+    for (zitem* i = s.items; i != nullptr; i = i->next) {
+      if (i->type < ITEM_LINE || i->type > ITEM_FILEWIN) continue;
+      const float l = itemlength(i);
+      total += l;
+      const int num = ashdr(i)->itemnum;
+      if (num >= kCutoutItemNumber && num < kFirstItemNumber) cutout += l;
+    }
+    setname(&s, cutout > 0.5f * total ? "F" : "H");
     int n = kFirstItemNumber;
     for (zitem* i = s.items; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
   }
+}
+
+void markcutout(zitem* items) {
+  int n = kCutoutItemNumber;
+  for (zitem* i = items; i != nullptr && n < kFirstItemNumber; i = i->next)
+    if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
 }
 
 void addloopunlessduplicate(zitem* chain, zholesec** loops) {
@@ -574,6 +596,26 @@ zfoldface* appendfacecopy(zfolddesign* design, zfoldface* face) {
   *slot = f;
   ++design->nfaces;
   return f;
+}
+
+void cliptofaceoutline(zfoldface* face, zcuttree* tree) {
+  if (face == nullptr || tree == nullptr) return;
+  for (zcutsec& s : tree->secs) {
+    if (s.items == nullptr) continue;
+    zholesec* parts = nullptr;
+    cliploopstoface(s.items, face, false, &parts);
+    clearmsg();
+    zitem* clipped = nullptr;
+    for (zitem* l : loopcopies(parts)) append(&clipped, l);
+    deletelooplist(&parts);
+    // A loop clear inside the outline may come back as no crossing at all.
+    if (clipped == nullptr && strictlyinside(s.items, face->outlineitems)) continue;
+    idelitemlist_impl(&s.items);
+    s.items = clipped;
+  }
+  tree->secs.erase(std::remove_if(tree->secs.begin(), tree->secs.end(),
+                                  [](const zcutsec& s) { return s.items == nullptr; }),
+                   tree->secs.end());
 }
 
 int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a, int b,
@@ -659,7 +701,9 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
       if (full) {
         char name[11];
         std::snprintf(name, sizeof name, "F%d", ++fnumber);
-        cut.add(name, 100 + fnumber, polyitems(hole));
+        zitem* items = polyitems(hole);
+        markcutout(items);
+        cut.add(name, 100 + fnumber, items);
       } else {
         cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(hole));
       }
@@ -671,6 +715,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
     zcuttree kept;
     for (const zcutsec& sec : cut.secs) kept.add(sec.name, sec.number, icopyitemlist_impl(sec.items, nullptr));
     offsetcutoutlines(kPieceInset, 0.0f, a != 0 ? 0.0f : t, &kept);
+    cliptofaceoutline(f, &kept);
     if (slots != nullptr) {
       kept.add("CROSS", kept.highest() + 10, icopyitemlist_impl(slots, nullptr));
       cut.add("CROSS", cut.highest() + 10, slots);

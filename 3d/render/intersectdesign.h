@@ -38,7 +38,15 @@ struct zcuttree {
 // by the largest of g, 19/20 g, ... g/20 that keeps its length and breaks
 // no more of it than a smaller step; with |k| > 0.005 offset once more by
 // g - the step taken + k when that keeps more than half its length.
+// Each section is then named "F" when more than half of its outline's
+// length came from items marked as a cut-out's, else "H".
 void offsetcutoutlines(float w, float g, float k, zcuttree* tree);
+// Marks the items as those of a full-height cut-out until
+// `offsetcutoutlines` puts their outline back.
+void markcutout(zitem* items);
+// Each section cut to the parts of its closed regions inside the face's
+// outline; sections left with nothing are dropped.
+void cliptofaceoutline(zfoldface* face, zcuttree* tree);
 
 // The cut of each face of d (in face order) by the other designs of the
 // document: holes ("H") and full-height cut-outs ("F%d") in the face's

@@ -83,7 +83,7 @@ TEST_F(IntersectDesign, WallsSplitOrHoleTheFace) {
     float kept;        // area left of the 4000
     const char* name;  // of its cut section
   } cases[] = {
-      {-10, 50, 2, 1, 4000 - 80, "F1"},  // through the whole height: two faces
+      {-10, 50, 2, 1, 4000 - 80, "F"},   // through the whole height: two faces
       {10, 30, 1, 2, 4000 - 40, "H"},    // through part of it: a hole
   };
   for (const auto& c : cases) {
@@ -195,6 +195,74 @@ TEST_F(IntersectDesign, CutOutlinesCloseTurnAndOffset) {
     ASSERT_NE(t.secs[0].items, nullptr);
     EXPECT_NEAR(calcchainarea(t.secs[0].items), c.area, 0.5f) << c.g << " " << c.k;
   }
+}
+
+TEST_F(IntersectDesign, CutOutlinesAreNamedByTheShareOfCutOutLength) {
+  // A 20 by 10 outline, 60 long; the first few sides come from a cut-out.
+  struct {
+    int marked;        // sides marked, 20, 10, 20, 10 long in turn
+    float k;
+    const char* name;
+  } cases[] = {
+      {0, 0, "H"},
+      {1, 0, "H"},  // 20 of 60
+      {2, 0, "H"},  // 30 of 60: a tie stays a hole
+      {3, 0, "F"},  // 50 of 60
+      {4, 0, "F"},
+      {3, 1, "F"},  // still mostly cut-out once widened
+      {1, 1, "H"},
+  };
+  for (const auto& c : cases) {
+    zitem* items = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    zitem* last = items;
+    for (int i = 1; i < c.marked; ++i) last = last->next;
+    if (c.marked > 0) {
+      zitem* rest = last->next;
+      last->next = nullptr;
+      markcutout(items);
+      last->next = rest;
+    }
+    zcuttree t;
+    t.add(c.marked > 2 ? "H" : "F1", 100, items);  // the name it came with does not count
+    offsetcutoutlines(0.47f, 0, c.k, &t);
+    ASSERT_EQ(t.secs.size(), 1u);
+    EXPECT_STREQ(t.secs[0].name, c.name) << c.marked << " " << c.k;
+    // The outline is numbered afresh, the marks gone.
+    for (zitem* i = t.secs[0].items; i != nullptr; i = i->next)
+      EXPECT_GE(static_cast<zitemhdr*>(i)->itemnum, 29900);
+  }
+}
+
+TEST_F(IntersectDesign, StoredCutsAreClippedToTheFaceOutline) {
+  // An L-shaped face: its upper right quarter, inside its extent, is not
+  // board.
+  zfolddesign* d = board(0.5f);
+  zfoldface* f = d->facelist;
+  idelitemlist_impl(&f->outlineitems);
+  f->outlineitems = foldtest::outline({{0, 0}, {100, 0}, {100, 20}, {50, 20}, {50, 40}, {0, 40}});
+  struct {
+    float x0, y0, x1, y1;
+    float area;  // left of the hole, 0 when dropped
+  } cases[] = {
+      {20, 10, 30, 30, 200},  // clear inside
+      {70, 10, 80, 30, 100},  // across the notch's edge: its lower half
+      {70, 25, 80, 35, 0},    // in the notch only
+      {45, 15, 55, 25, 75},   // round the inner corner: three quarters
+  };
+  for (const auto& c : cases) {
+    zcuttree t;
+    t.add("H", 100, foldtest::outline({{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}}));
+    cliptofaceoutline(f, &t);
+    float area = 0;
+    for (const zcutsec& s : t.secs) area += std::fabs(calcchainarea(s.items));
+    EXPECT_NEAR(area, c.area, 0.05f) << c.x0 << " " << c.y0;
+    if (c.area == 0) EXPECT_TRUE(t.secs.empty());
+  }
+  // A wall standing only over the notch leaves the face no stored cut.
+  wall(75, 25, 35, 2.0f);
+  std::vector<zcuttree> cuts;
+  cutbydesigns(doc_, nullptr, d, 0, 0, 0, &cuts);
+  EXPECT_EQ(f->cuts, nullptr);
 }
 
 TEST_F(IntersectDesign, CloseHolesAreJoined) {
