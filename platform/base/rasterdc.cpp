@@ -761,6 +761,30 @@ void RasterDC::strokeandfillpath() {
 
 // ---------------------------------------------------------------- blits
 
+namespace {
+
+// Copies count 32-bit pixels between two surfaces, each made opaque on the
+// way, in one pass: a second pass over the row only for the alpha byte took
+// as long again as the copy. Eight words at a time so that the compiler
+// moves them as vectors.
+void copyopaque(uint8_t* __restrict to, const uint8_t* __restrict from, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint32_t w[8];
+    std::memcpy(w, from + (size_t)i * 4, sizeof w);
+    for (uint32_t& v : w) v |= 0xFF000000u;
+    std::memcpy(to + (size_t)i * 4, w, sizeof w);
+  }
+  for (; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, from + (size_t)i * 4, 4);
+    v |= 0xFF000000u;
+    std::memcpy(to + (size_t)i * 4, &v, 4);
+  }
+}
+
+}  // namespace
+
 bool RasterDC::bitblt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src, int32_t sx,
                       int32_t sy, uint32_t rop) {
   bool source = false;
@@ -805,10 +829,10 @@ bool RasterDC::bitblt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceCo
         if (py < 0 || py >= from.height()) continue;
         const uint8_t* a = from.bits() + (size_t)py * from.stride() + (size_t)(sx + (x0 - x) + i0) * bpp;
         uint8_t* b = to.bits() + (size_t)(y0 + j) * to.stride() + (size_t)(x0 + i0) * bpp;
-        std::memcpy(b, a, (size_t)(i1 - i0) * bpp);
-        // Every written pixel of a 32-bit surface is opaque.
         if (wide)
-          for (int32_t i = 0; i < i1 - i0; ++i) b[i * 4 + 3] = 0xFF;
+          copyopaque(b, a, i1 - i0);
+        else
+          std::memcpy(b, a, (size_t)(i1 - i0) * 3);
       }
       touch(x0, y0);
       touch(x1 - 1, y1 - 1);

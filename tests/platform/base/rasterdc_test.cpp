@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace qb;
 
@@ -239,6 +241,60 @@ TEST(RasterDC, CopiesFromAnotherSurfaceKeepToTheSourceAndTheClip) {
   EXPECT_EQ(dc.getpixel(0, 0), 0x00F0F0u);
   dc.fillrect({1, 1, 5, 5}, 0x00FFFF);
   EXPECT_EQ(dc.getpixel(2, 2), 0x00F0F0u);
+}
+
+// Copies between surfaces give, byte for byte, the source's pixels made
+// opaque wherever the rectangle, the clip and the source overlap, and leave
+// every other byte alone: whole rows, short rows, rows cut at either edge of
+// the source or the target, in both layouts, from sources whose alpha bytes
+// were written past the context.
+TEST(RasterDC, CopiesBetweenSurfacesMatchTheSourceByteForByte) {
+  struct blit {
+    int x, y, w, h, sx, sy;
+    dcrect clip;
+  };
+  const dcrect whole{0, 0, 40, 12};
+  const blit cases[] = {
+      {0, 0, 40, 12, 0, 0, whole},     // the whole picture
+      {0, 0, 37, 12, 0, 0, whole},     // the source is narrower than the target
+      {3, 2, 9, 4, 1, 1, whole},       // eight pixels and one more
+      {5, 1, 7, 3, 2, 0, whole},       // fewer than eight
+      {-6, -3, 30, 9, 0, 0, whole},    // cut at the target's left and top
+      {25, 8, 30, 9, 0, 0, whole},     // cut at its right and bottom
+      {2, 1, 50, 20, -4, -2, whole},   // starts before the source, runs past its end
+      {0, 0, 40, 12, 20, 5, whole},    // runs past the source's right and bottom
+      {0, 0, 40, 12, 0, 0, {7, 3, 33, 10}},
+      {1, 1, 38, 10, 3, 2, {0, 0, 17, 6}},
+  };
+  for (pixelformat f : {pixelformat::rgb24, pixelformat::xrgb32}) {
+    const int bpp = f == pixelformat::xrgb32 ? 4 : 3;
+    RasterDC src(37, 11, 0, f);
+    for (size_t i = 0; i < src.surface()->bytes().size(); ++i) src.surface()->bits()[i] = (uint8_t)(i * 37 + 11);
+    for (const blit& c : cases) {
+      RasterDC dst(40, 12, 0, f);
+      for (size_t i = 0; i < dst.surface()->bytes().size(); ++i) dst.surface()->bits()[i] = (uint8_t)(i * 13 + 5);
+      std::vector<uint8_t> want = dst.surface()->bytes();
+      const dcrect clip = c.clip;
+      dst.setcliprect(&clip);
+      ASSERT_TRUE(dst.bitblt(c.x, c.y, c.w, c.h, &src, c.sx, c.sy, kBlitSrcCopy));
+      for (int y = std::max({0, c.y, clip.top}); y < std::min({12, c.y + c.h, clip.bottom}); ++y)
+        for (int x = std::max({0, c.x, clip.left}); x < std::min({40, c.x + c.w, clip.right}); ++x) {
+          const int px = x - c.x + c.sx, py = y - c.y + c.sy;
+          if (px < 0 || py < 0 || px >= 37 || py >= 11) continue;
+          uint8_t* to = &want[((size_t)y * 40 + x) * bpp];
+          std::memcpy(to, src.surface()->bits() + ((size_t)py * 37 + px) * bpp, bpp);
+          if (bpp == 4) {
+            uint32_t word;
+            std::memcpy(&word, to, 4);
+            word |= 0xFF000000u;
+            std::memcpy(to, &word, 4);
+          }
+        }
+      EXPECT_EQ(dst.surface()->bytes(), want)
+          << "layout " << bpp << ", blit at " << c.x << "," << c.y << " of " << c.w << "x" << c.h << " from " << c.sx
+          << "," << c.sy;
+    }
+  }
 }
 
 TEST(RasterDC, PathsFillByTheirFillMode) {
