@@ -390,24 +390,30 @@ bool breaktearpointruns(zitem** list) {
   return inserted;
 }
 
-zitem* splitintotwoloops(zitem** holder) {
-  if (holder == nullptr || *holder == nullptr) return nullptr;
-  zitem* tail = nullptr;
-  zitem* copy = icopyitemlist_impl(*holder, &tail);
-  zitemtree* tree = nullptr;
-  treeadditems(getcurdoc(), copy, 0, &tree);
-  if (tree == nullptr) return nullptr;
-  intersecttrees(tree, tree, kSame);
+zholesec* loopsatowncrossings(const zitem* items, zitemtree** tree) {
+  *tree = nullptr;
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  treeadditems(getcurdoc(), copy, 0, tree);
+  if (*tree == nullptr) return nullptr;
+  intersecttrees(*tree, *tree, kSame);
   zitem* all = nullptr;
-  gettreeitems(tree, &all);
+  gettreeitems(*tree, &all);
   unmarkitemtypes(all);
   zitem* gaps = nullptr;
   zholesec* loops = nullptr;
   float gross = 0.0f, net = 0.0f;
   int32_t open = 0;
   int16_t count = 0, stroke = 0;
-  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  formloops(7, kSame, tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
   idelitemlist_impl(&gaps);
+  return loops;
+}
+
+zitem* splitintotwoloops(zitem** holder) {
+  if (holder == nullptr || *holder == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  zholesec* loops = loopsatowncrossings(*holder, &tree);
+  if (tree == nullptr) return nullptr;
   zitem* second = nullptr;
   if (countloops(loops) == 2) {
     bool big = true;

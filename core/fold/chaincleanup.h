@@ -23,6 +23,10 @@ void snapchainends(zitemtree* section, zitem* list);
 void addpointcount(zcoord_tag p, zcoord_tag* points, int* counts, int increment, int* size, int capacity);
 // Tiny items, gaps and kinks of a chain removed.
 void tidychain(zitem** chain);
+// The loops a copy of the items forms when cut where they cross themselves
+// (within 0.005), with the tree that holds them; the caller frees both.
+struct zholesec;
+zholesec* loopsatowncrossings(const zitem* items, zitemtree** tree);
 // A self-crossing outline split into its two loops: the holder takes the
 // first, the second is returned; none (the holder unchanged) unless there
 // are exactly two loops, each of area at least 0.015 times its length.

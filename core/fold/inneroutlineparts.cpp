@@ -3,6 +3,7 @@
 // stays in one part.
 #include <cmath>
 
+#include "core/fold/chaincleanup.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -52,21 +53,9 @@ void followwhole(zitem* whole, zitem** loop) {
 
 zitem* splitinneroutline(zitem** inner) {
   if (inner == nullptr || *inner == nullptr) return nullptr;
-  zitem* copy = icopyitemlist_impl(*inner, nullptr);
   zitemtree* tree = nullptr;
-  treeadditems(getcurdoc(), copy, 0, &tree);
+  zholesec* loops = loopsatowncrossings(*inner, &tree);
   if (tree == nullptr) return nullptr;
-  intersecttrees(tree, tree, kSame);
-  zitem* all = nullptr;
-  gettreeitems(tree, &all);
-  unmarkitemtypes(all);
-  zitem* gaps = nullptr;
-  zholesec* loops = nullptr;
-  float gross = 0.0f, net = 0.0f;
-  int32_t open = 0;
-  int16_t count = 0, stroke = 0;
-  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  idelitemlist_impl(&gaps);
   // The loops come back in no set sense of turn: each runs again the way
   // the whole ran along it. Lobes the insets turned inside out then turn
   // against the whole and go, as do slivers.
