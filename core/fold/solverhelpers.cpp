@@ -375,7 +375,10 @@ zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
     handled[nhandled++] = u;
   }
   if (runs.empty() || (ordinary > 0 && unsupported == 0)) {
-    for (zitemgroup* r : runs) freeitemgroup(&r);
+    for (zitemgroup* r : runs) {
+      idelitemlist_impl(&r->items);
+      freeitemgroup(&r);
+    }
     return nullptr;
   }
   std::stable_sort(runs.begin(), runs.end(), [](zitemgroup* a, zitemgroup* b) { return sortpos(a) < sortpos(b); });

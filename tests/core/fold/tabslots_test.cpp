@@ -204,6 +204,7 @@ TEST(OutlineTests, PointsNearLoops) {
     const float p[2] = {c.x, c.y};
     EXPECT_EQ(nearloops(loop, p), c.near) << c.x << "," << c.y;
   }
+  idelitemlist_impl(&loop->items);
   freeitemgroup(&loop);
 }
 
