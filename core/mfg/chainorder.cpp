@@ -18,7 +18,12 @@ namespace {
 constexpr int kSizeOnly = 215;
 
 int64_t cellkey(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
-int64_t cellof(float v) { return static_cast<int64_t>(std::floor(v / kTol)); }
+// Coordinates far beyond any sheet share the outermost cells rather than
+// overflow the cell arithmetic.
+int64_t cellof(float v) {
+  const double c = std::floor(v / kTol);
+  return static_cast<int64_t>(c < -1e9 ? -1e9 : (c > 1e9 ? 1e9 : c));
+}
 
 struct zends {
   std::unordered_multimap<int64_t, size_t> cells;
