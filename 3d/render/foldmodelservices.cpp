@@ -221,12 +221,9 @@ bool facebox3d(const zfolddesign* design, const zfoldface* face, float box[6]) {
   const float half = design != nullptr ? design->caliper() / 2.0f : 0.0f;
   const zmatrix3d& t = face->facetransform;
   for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
-    zitem* m = const_cast<zitem*>(i);
-    zitem* keep = m->next;
-    m->next = nullptr;
     zcoord_tag s{}, e{};
-    chainends(m, &s, &e);
-    m->next = keep;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
     for (const zcoord_tag& p : {s, e})
       for (float z : {-half, half}) extendbox3d(placed(t, p.x, p.y, z), box);
   }

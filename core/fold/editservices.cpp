@@ -169,21 +169,6 @@ bool collinearpicks(const zpickline* picks, int index, int count) {
 
 namespace {
 
-// A copy of a loop list with items of its own (no trees).
-zholesec* copyloops(const zholesec* list) {
-  zholesec* head = nullptr;
-  zholesec** tail = &head;
-  for (const zholesec* r = list; r != nullptr; r = r->next) {
-    zholesec* n = copyholesec(r);
-    n->items = icopyitemlist_impl(r->items, nullptr);
-    n->tree = nullptr;
-    n->next = nullptr;
-    *tail = n;
-    tail = &n->next;
-  }
-  return head;
-}
-
 void takefoldgeometry(const zfold* from, zfold* to) {
   idelitemlist_impl(&to->items);
   idelitemlist_impl(&to->items2);
@@ -191,7 +176,7 @@ void takefoldgeometry(const zfold* from, zfold* to) {
   to->items2 = icopyitemlist_impl(from->items2, nullptr);
   for (int i = 0; i < 2; ++i) {
     CleanUpHoleSecStruct_impl(&to->sideloops[i]);
-    to->sideloops[i] = copyloops(from->sideloops[i]);
+    to->sideloops[i] = copyholeseclist(from->sideloops[i]);
   }
   std::copy(from->start, from->start + 2, to->start);
   std::copy(from->end, from->end + 2, to->end);

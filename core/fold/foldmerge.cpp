@@ -96,21 +96,6 @@ zcoord_tag outlinetangent(const zitem* outline, zcoord_tag p) {
   return unitof(e.x - s.x, e.y - s.y);
 }
 
-// Copies of the loop records with their items.
-zholesec* copyloops(const zholesec* list) {
-  zholesec* out = nullptr;
-  zholesec** tail = &out;
-  for (const zholesec* r = list; r != nullptr; r = r->next) {
-    zholesec* c = copyholesec(r);
-    c->items = icopyitemlist_impl(r->items, nullptr);
-    c->tree = nullptr;
-    c->next = nullptr;
-    *tail = c;
-    tail = &c->next;
-  }
-  return out;
-}
-
 void appendloops(zholesec* more, zholesec** list) {
   zholesec** tail = list;
   while (*tail != nullptr) tail = &(*tail)->next;
@@ -217,8 +202,8 @@ bool mergeset(zdoc_tag* doc, zfolddesign* design, zfold* s, std::vector<zfold*>&
   // The loops of each face that start on the folds taken in go with the
   // merged fold.
   for (size_t k = 0; k < t.size(); ++k) t[k]->working = k + 1 < t.size() ? t[k + 1] : nullptr;
-  zholesec* rest1 = copyloops(f1->loops);
-  zholesec* rest2 = copyloops(f2->loops);
+  zholesec* rest1 = copyholeseclist(f1->loops);
+  zholesec* rest2 = copyholeseclist(f2->loops);
   zholesec* taken1 = takeloopsonfolds(t.front(), &rest1);
   zholesec* taken2 = takeloopsonfolds(t.front(), &rest2);
   releaseholeseclist(&rest1);

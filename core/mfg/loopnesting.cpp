@@ -53,6 +53,20 @@ zholesec* copyholesec(const zholesec* from) {
   return rec;
 }
 
+zholesec* copyholeseclist(const zholesec* list) {
+  zholesec* out = nullptr;
+  zholesec** tail = &out;
+  for (const zholesec* r = list; r != nullptr; r = r->next) {
+    zholesec* c = copyholesec(r);
+    c->items = icopyitemlist_impl(r->items, nullptr);
+    c->tree = nullptr;
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return out;
+}
+
 void releaseholesec(zholesec* rec) { deleteloop(&rec); }
 
 void releaseholeseclist(zholesec** list) { CleanUpHoleSecStruct_impl(list); }

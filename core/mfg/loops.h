@@ -289,6 +289,9 @@ zholesec* allocholesec();
 // A copy of the record's fields (section, name, class, nesting code, depth,
 // stroke) without items or tree.
 zholesec* copyholesec(const zholesec* from);
+// Copies of a list of loop records, each with a copy of its items and no
+// tree.
+zholesec* copyholeseclist(const zholesec* list);
 // Frees the record's tree (with its items) or, without a tree, its items,
 // and frees the record.
 void releaseholesec(zholesec* rec);
