@@ -9,7 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
+cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests iface_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
 # The font configuration library keeps its caches to the end of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 ctest --preset asan
