@@ -179,9 +179,9 @@ void CScaleTool::Restart() {
     return;
   }
   FreeDragItems();
-  for (PromptState& p : prompts_) p = PromptState();
+  for (PromptState& p : values_) p = PromptState();
   typing_.clear();
-  current_ = kLength;
+  valueat_ = kLength;
   hasstart_ = false;
   awaitstart_ = false;
   SetState(0);
