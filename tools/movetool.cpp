@@ -134,6 +134,10 @@ void CMoveTool::FreeDragItems() {
 
 bool CMoveTool::Start(CCadView* view) {
   draginfo_.SetView(view);
+  Attach(view);
+  // The line tool's values, on the frame's prompt bar while the selection
+  // is being put down.
+  if (!CreatePrompts()) return false;
   const bool ok = CDragTool::Start(view);
   awaitstart_ = false;
   return ok;
@@ -162,6 +166,8 @@ void CMoveTool::Restart() {
   candidatecount_ = 0;
   hasstart_ = false;
   awaitstart_ = false;
+  ResetPrompts();
+  CDragPromptTool::current_ = PromptAt(kAngle);
   FreeDragItems();
   SetState(0);
   CDragTool::Restart();
@@ -170,6 +176,9 @@ void CMoveTool::Restart() {
 
 void CMoveTool::SetState(int state) {
   state_ = state;
+  // The prompts take values only while the selection is put down.
+  EnablePrompts(state == 1);
+  ShowPrompts(state == 1);
   SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
 }
