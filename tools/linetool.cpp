@@ -158,20 +158,15 @@ CPrompt* CLineTool::GetPromptAfterPick(CPrompt* prompt) {
   return PromptAt(PromptAfterPick());
 }
 
-namespace {
-
-// The frame's prompt bar of the view, none without a frame.
-qb::desk::Window* promptbarof(CCadView* view) {
+qb::desk::Window* FramePromptBar(CCadView* view) {
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
   qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
   return bar != nullptr && bar->exists() ? bar : nullptr;
 }
 
-}  // namespace
-
 bool CLineTool::CreatePrompts() {
-  qb::desk::Window* bar = promptbarof(GetCadView());
+  qb::desk::Window* bar = FramePromptBar(GetCadView());
   qb::winpoint pos{0, 0};
   for (int k = kAngle; k < kPrompts; ++k) {
     CPrompt* p = PromptAt(k);
@@ -183,7 +178,7 @@ bool CLineTool::CreatePrompts() {
 }
 
 bool CTxLineAO::CreatePrompts() {
-  qb::desk::Window* bar = promptbarof(GetCadView());
+  qb::desk::Window* bar = FramePromptBar(GetCadView());
   qb::winpoint pos{0, 0};
   for (int k = kAngle; k < kPrompts; ++k) {
     CPrompt* p = PromptAt(k);

@@ -41,6 +41,9 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst);
 // (radians).
 int LineDragAssistMode(const bool locked[4], int current, float angle);
 
+// The frame's prompt bar of the view; none without a frame that has one.
+qb::desk::Window* FramePromptBar(CCadView* view);
+
 // The four values are prompts on the frame's prompt bar as well: they show
 // the band's values, and a value typed into one and Enter (with Ctrl: a
 // move) goes into the line as a value typed on the view does.
