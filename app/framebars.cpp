@@ -14,6 +14,14 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
 
+namespace {
+
+constexpr uint32_t kDialogBarId = 194;
+// 17 dialog units of the bar's template.
+constexpr int kDialogBarHeight = 28;
+
+}  // namespace
+
 bool CMainFrame::CreateBars() {
   if (!exists()) return false;
   if (bars_[0] != nullptr) return true;
@@ -27,6 +35,14 @@ bool CMainFrame::CreateBars() {
   stagebar_ = std::make_unique<CStageBar>();
   if (!stagebar_->CreateStageBar(this)) return false;
   stagebar_->SetDock(DockSide::top, -1, 0);
+  // The prompt bar: an empty strip the tools fill while they run.
+  dialogbar_ = std::make_unique<qb::desk::Window>();
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.parent = this;
+  p.id = kDialogBarId;
+  p.rect = {0, 0, 100, kDialogBarHeight};
+  if (!dialogbar_->create(p)) return false;
   ApplyDefaultLayout();
   return true;
 }
@@ -207,6 +223,11 @@ void CMainFrame::LayoutBars() {
     rows[{static_cast<int>(bar->Side()), bar->Row()}].push_back(bar.get());
   }
   int used[4] = {0, 0, 0, 0};
+  // The prompt bar runs along the bottom edge, below any bar docked there.
+  if (dialogbar_ != nullptr && dialogbar_->exists() && dialogbar_->isvisible()) {
+    dialogbar_->movewindow(area.left, area.bottom - kDialogBarHeight, area.right - area.left, kDialogBarHeight);
+    used[1] += kDialogBarHeight;
+  }
   for (auto& [key, list] : rows) {
     const auto side = static_cast<DockSide>(key.first);
     const bool vertical = side == DockSide::left || side == DockSide::right;

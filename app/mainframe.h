@@ -116,7 +116,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void recalclayout() override;
   void ResetIfNoView() override;
   void SetStatusText(const std::string& text, int pane) override;
-  qb::desk::Window* GetDialogBar() override { return nullptr; }
+  // The prompt bar along the bottom, where the tools put their value
+  // prompts; none before the bars are made.
+  qb::desk::Window* GetDialogBar() override { return dialogbar_.get(); }
   CKMView* GetActiveChildView() override;
   void ShowStageBar(CKMView* view, int kind) override;
   int StageBarKind() const { return stagebarkind_; }
@@ -265,6 +267,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::array<std::unique_ptr<CFlyOutToolBar>, kToolBarCount> bars_;
   std::unique_ptr<CFlyOutToolBar> foldbar_;
   std::unique_ptr<CStageBar> stagebar_;
+  std::unique_ptr<qb::desk::Window> dialogbar_;
   std::unique_ptr<CSpecialRuleTable> specialrules_;
   CDockStore dockstore_;
   bool loadingbars_ = false;

@@ -292,10 +292,7 @@ namespace {
 constexpr uint32_t kTypeComboId = 4851;
 constexpr uint32_t kPointageComboId = 4852;
 
-// The closing entry's data: it decodes to no code and is no name entry.
-constexpr int32_t kOtherEntry = CLineTypeComboBox::kOtherData;
-
-bool isother(const CLineTypeComboBox& c, int index) { return index >= 0 && c.EntryData(index) == kOtherEntry; }
+bool isother(const CLineTypeComboBox& c, int index) { return index >= 0 && c.TypeAt(index) == CLineTypeCtrl::kMore; }
 
 }  // namespace
 
@@ -336,128 +333,37 @@ void CStageBar::placecombos() {
     pointages_->widget()->setGeometry(cell.left + width + 2, cell.top, pointagewidth, cell.height());
 }
 
-void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
-                      const std::string& defname) {
-  if (combo == nullptr) return;
-  combo->resetcontent();
-  std::unordered_set<int> listed;
-  std::unordered_set<std::string> texts;
-  for (const auto& [type, name] : used) {
-    // A rule by its name (no code) is listed once by its text; a code once
-    // by its number, its text once too.
-    const bool byname = type == CLineTypeComboBox::kNoCode;
-    if (!byname && (!ListsUsedType(type) || listed.count(type) != 0)) continue;
-    const std::string text = byname ? name : UsedTypeListText(type, name);
-    if (text.empty() || !texts.insert(text).second) continue;
-    if (!byname) listed.insert(type);
-    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
-  }
-  // The default type is always there to be chosen.
-  if (listed.count(deftype) == 0) {
-    const std::string text = UsedTypeListText(deftype, defname);
-    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, deftype, 0));
-  }
-  combo->AddEntry(std::string(qb::res::string(24038)), CLineTypeComboBox::kOtherData);
-}
-
 void CStageBar::FillTypes(CKMView* view) {
   if (types_ == nullptr || !types_->exists()) return;
-  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
-  std::vector<std::pair<int, std::string>> used;
-  if (doc != nullptr) {
-    // The user's default set first: a number stands for that rule type, a
-    // name for a rule of the special-rule catalogue (other names are not
-    // listed).
-    CDefLineTypeSet set(nullptr, "");
-    if (set.Load(kDefaultsSystemThenUser, 1) != 0)
-      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
-    CMainFrame* frame = CMainFrame::Get();
-    CSpecialRuleTable* table = frame != nullptr ? frame->GetSpecialRuleTable() : nullptr;
-    if (CCADDefault* names = set.At<CCADDefault>(0))
-      for (const std::string& name : names->List()) {
-        int n = 0;
-        SpecialRuleMatch rule;
-        if (ParseIntAtLeast(name, 0, n)) used.emplace_back(n, GetRuleTypeName(doc, zview, n));
-        else if (!name.empty() && FindSpecialRule(table, name, view, &rule)) used.emplace_back(CLineTypeComboBox::kNoCode, name);
-      }
-    clearmsg();
-    auto attrs = std::make_unique<zattrsrecord>();
-    std::memset(attrs.get(), 0, sizeof *attrs);
-    igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
-    clearmsg();
-    for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k)
-      used.emplace_back(attrs->types[k], GetRuleTypeName(attrs->documents[k], zview, attrs->types[k]));
-    // A design's own recent types by their names, then the rules it
-    // named lately.
-    if (auto* design = dynamic_cast<CDesDoc*>(view->GetDocument())) {
-      for (int16_t type : design->UsedRuleTypes())
-        if (std::string name = GetRuleTypeName(doc, zview, type); !name.empty()) used.emplace_back(type, name);
-      for (const std::string& name : design->RecentRuleNames()) used.emplace_back(CLineTypeComboBox::kNoCode, name);
-    }
-  }
-  int32_t deftype = 1, defpointage = 0;
-  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&deftype, &defpointage, 1);
-  FillRuleTypeList(types_.get(), used, deftype, GetRuleTypeName(doc, zview, deftype));
-  // The drop-down: at most twenty lines, fewer where the screen's work area
-  // (less 30 pixels) would not hold them.
-  if (auto* c = qobject_cast<QComboBox*>(types_->widget())) {
-    const QScreen* screen = c->screen() != nullptr ? c->screen() : QGuiApplication::primaryScreen();
-    const int usable = (screen != nullptr ? screen->availableGeometry().bottom() : 480) - 30;
-    const int lineheight = QFontMetrics(c->font()).boundingRect(QLatin1Char('W')).height();
-    c->setMaxVisibleItems(std::max(1, TypeDropDownLines(types_->getcount(), usable, lineheight)));
-  }
-  // A special rule chosen but not yet defined is shown first of all.
+  types_->FillTypes(view);
+  // A special rule chosen but not yet defined stays shown; otherwise the
+  // entry the user chose for the view.
   if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
     if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty())
-      if (const int at = types_->findstringexact(-1, pending); at >= 0 && !isother(*types_, at)) {
-        types_->setcursel(at);
-        return;
-      }
-  const auto it = remembered_.find(view);
-  if (it != remembered_.end() && it->second < types_->getcount() && !isother(*types_, it->second))
-    types_->setcursel(it->second);
-  else if (!types_->SelectRuleCode(deftype))
-    types_->setcursel(-1);
+      if (const int at = types_->getcursel(); at >= 0 && types_->getlbtext(at) == pending) return;
+  const int remembered = types_->Remembered(view);
+  if (remembered >= 0 && remembered < types_->getcount() && !isother(*types_, remembered))
+    types_->setcursel(remembered);
+}
+
+void CStageBar::ForgetView(CKMView* view) {
+  if (types_ != nullptr) types_->ForgetView(view);
+  if (view_ == view) view_ = nullptr;
 }
 
 void CStageBar::SelectType(CKMView* view, int type) {
-  if (types_ == nullptr || !types_->exists()) return;
-  if (types_->SelectRuleCode(type)) return;
-  const int count = types_->getcount();
-  const bool closing = count > 0 && isother(*types_, count - 1);
-  if (closing) types_->deletestring(count - 1);
-  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  const std::string text = UsedTypeListText(type, GetRuleTypeName(doc, view != nullptr ? view->GetZView() : nullptr, type));
-  const int at = types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, type, 0));
-  types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
-  types_->setcursel(at);
+  if (types_ != nullptr && types_->exists()) types_->SelectType(view, type);
 }
 
 void CStageBar::RememberSelection(CKMView* view, int index) {
-  if (types_ == nullptr || !types_->exists()) return;
-  remembered_[view] = index;
-  types_->setcursel(index);
-  if (index < 0 || isother(*types_, index)) return;
-  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
-  // A rule by its name waits in the design to be used; a code ends that.
-  if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
-    design->SetPendingSpecialRule(code >= CLineTypeComboBox::kNoCode ? types_->getlbtext(index) : std::string());
-  // A plain type becomes the type new lines get.
-  if (code < CLineTypeComboBox::kNoCode)
-    if (CCadApp* app = GetCadApp()) {
-      int32_t type = 1, pointage = 0;
-      app->TransferLineTypeAndPointage(&type, &pointage, 1);
-      type = code;
-      app->TransferLineTypeAndPointage(&type, &pointage, 0);
-    }
+  if (types_ != nullptr && types_->exists()) types_->RememberSelection(view, index);
 }
 
 int CStageBar::UpdatePointageState() {
   if (types_ == nullptr || !types_->exists() || pointages_ == nullptr || !pointages_->exists()) return 0;
   const int index = types_->getcursel();
   if (index < 0 || isother(*types_, index)) return 0;
-  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  const int32_t code = types_->CodeAt(index);
   bool enable = true;
   if ((code >= 40 && code <= 80) || code >= CLineTypeComboBox::kNoCode) {
     // A special rule brings its own pointage.
@@ -507,7 +413,7 @@ void CStageBar::OnTypeSelChange() {
     OnTypeSelChange();
     return;
   }
-  const int32_t code = CLineTypeComboBox::DecodeItemData(types_->EntryData(index));
+  const int32_t code = types_->CodeAt(index);
   if (!lines) {
     RememberSelection(view_, index);
     UpdatePointageState();
@@ -533,32 +439,10 @@ void CStageBar::OnTypeSelChange() {
 
 int CStageBar::ChooseOtherType() {
   if (types_ == nullptr || !types_->exists()) return -1;
-  std::string text;
-  {
-    CSetLineTypeDlg dialog(view_);
-    if (dialog.domodal(nullptr) != qb::kAnswerOk) return -1;
-    text = dialog.Text();
-  }
-  if (text.empty()) return -1;
-  int type = 0;
-  if (ParseIntAtLeast(text, 0, type)) {
-    SelectType(view_, type);
-    return types_->getcursel();
-  }
-  int at = types_->findstringexact(-1, text);
-  // A name the list lacks is kept with the design's recent rule names.
-  if (at < 0)
-    if (auto* design = dynamic_cast<CDesDoc*>(view_ != nullptr ? view_->GetDocument() : nullptr))
-      design->NoteRecentRuleName(text);
-  if (at < 0 || isother(*types_, at)) {
-    // A rule by its name goes before "其它...", which stays last.
-    const int count = types_->getcount();
-    if (count > 0 && isother(*types_, count - 1)) types_->deletestring(count - 1);
-    at = types_->AddEntry(text, CLineTypeComboBox::MakeItemData(text, CLineTypeComboBox::kNoCode, 0));
-    types_->AddEntry(std::string(qb::res::string(24038)), kOtherEntry);
-  }
-  types_->setcursel(at);
-  return at;
+  const int more = types_->MoreIndex();
+  if (more < 0) return -1;
+  types_->setcursel(more);
+  return types_->GetSelectedType(view_, true, nullptr, nullptr);
 }
 
 void CStageBar::OnUnitSwitch() {
@@ -698,8 +582,8 @@ void CStageBar::SyncWithView(CKMView* view) {
     }
   }
   if (types_ == nullptr || !types_->exists()) return;
-  const auto it = remembered_.find(view_);
-  if (it != remembered_.end() && it->second < types_->getcount()) types_->setcursel(it->second);
+  const int remembered = types_->Remembered(view_);
+  if (remembered >= 0 && remembered < types_->getcount()) types_->setcursel(remembered);
 }
 
 bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::string& ruletext) {

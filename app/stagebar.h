@@ -62,13 +62,6 @@ void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
 void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
 
-// The rule-type list: the entries in order, each once ("类型 <n>" for a
-// code without a name, 99 never; an entry of type 65535 is a rule by its
-// name, listed once by its text), the default type when they lack it, and
-// "其它..." last.
-void FillRuleTypeList(CLineTypeComboBox* combo, const std::vector<std::pair<int, std::string>>& used, int deftype,
-                      const std::string& defname);
-
 class CStageBar : public CFlyOutToolBar {
  public:
   CStageBar();
@@ -89,10 +82,7 @@ class CStageBar : public CFlyOutToolBar {
   // Selects the entry and keeps it as the view's choice.
   void RememberSelection(CKMView* view, int index);
   // The views gone: their remembered entries go too.
-  void ForgetView(CKMView* view) {
-    remembered_.erase(view);
-    if (view_ == view) view_ = nullptr;
-  }
+  void ForgetView(CKMView* view);
   // The pointage list for the chosen type: a special rule's pointage, 0 for
   // a type without one (both fixed), else the default pointage to change;
   // 1 when the list is open to changes.
@@ -152,7 +142,6 @@ class CStageBar : public CFlyOutToolBar {
   CKMView* view_ = nullptr;
   std::unique_ptr<CLineTypeComboBox> types_;
   std::unique_ptr<qb::desk::ComboBox> pointages_;
-  std::map<const CKMView*, int> remembered_;
   std::string layertext_;
   std::string printitemtext_;
   std::string drawingtip_;

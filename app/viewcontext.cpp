@@ -112,7 +112,11 @@ int CKMView::ShowContextMenu(CCadView* window, uint32_t flags, int x, int y, int
   if (!IsPasteAvailable()) removeitem(items, 57637);
   checkitem(items, 26127, highgraphics_);
   PrepareContextMenu(items);
-  qb::desk::trackpopupmenu(items, qb::kTrackReturnCmd | qb::kTrackRightButton, qb::winpoint{screenx, screeny}, this);
+  // The choice comes back to be posted: the view handles it as a command
+  // once the menu has gone.
+  const uint32_t chosen =
+      qb::desk::trackpopupmenu(items, qb::kTrackReturnCmd | qb::kTrackRightButton, qb::winpoint{screenx, screeny}, this);
+  if (chosen != 0) postmessage(qb::kMsgCommand, chosen, 0);
   return 0;
 }
 

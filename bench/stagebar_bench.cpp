@@ -89,7 +89,11 @@ void BM_StageRuleTypeList(benchmark::State& state) {
   double ours = 0, theirs = 0, filltime = 0;
   for (auto _ : state) {
     auto t0 = clk::now();
-    FillRuleTypeList(&list, used, 1, "cut");
+    // The list filled as the stage bar fills it: each name once, the
+    // closing entry last.
+    list.FillTypes(nullptr);
+    for (const auto& [type, name] : used)
+      if (!list.FindEntry(name, nullptr)) list.InsertBeforeMore(name, type);
     auto tm = clk::now();
     drawrows(widget, &image);
     auto t1 = clk::now();

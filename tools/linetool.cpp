@@ -9,6 +9,7 @@
 #include "app/cadview.h"
 #include "app/geommgr.h"
 #include "app/gwnd.h"
+#include "app/mainframe.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -127,9 +128,158 @@ int LineDragAssistMode(const bool locked[4], int current, float angle) {
   return current == CLineTool::kAngle ? 0 : kFirst | kSecond;
 }
 
+CLineTool::CLineTool(int id, int level) : CDragPromptTool(id), level_(level) {
+  AddPrompt(&angleprompt_);
+  AddPrompt(&lengthprompt_);
+  AddPrompt(&xprompt_);
+  AddPrompt(&yprompt_);
+}
+
+CPrompt* CLineTool::PromptAt(int prompt) {
+  switch (prompt) {
+    case kAngle: return &angleprompt_;
+    case kLength: return &lengthprompt_;
+    case kX: return &xprompt_;
+    case kY: return &yprompt_;
+    default: return nullptr;
+  }
+}
+
+int CLineTool::ValueOf(const CPrompt* prompt) const {
+  if (prompt == &angleprompt_) return kAngle;
+  if (prompt == &lengthprompt_) return kLength;
+  if (prompt == &xprompt_) return kX;
+  if (prompt == &yprompt_) return kY;
+  return -1;
+}
+
+CPrompt* CLineTool::GetPromptAfterPick(CPrompt* prompt) {
+  (void)prompt;
+  return PromptAt(PromptAfterPick());
+}
+
+qb::desk::Window* FramePromptBar(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  return bar != nullptr && bar->exists() ? bar : nullptr;
+}
+
+bool CLineTool::CreatePrompts() {
+  qb::desk::Window* bar = FramePromptBar(GetCadView());
+  qb::winpoint pos{0, 0};
+  for (int k = kAngle; k < kPrompts; ++k) {
+    CPrompt* p = PromptAt(k);
+    if (p->Edit().exists()) continue;
+    if (!p->Create(pos, this, bar)) return false;
+    p->Show(qb::kShowHide);
+  }
+  return true;
+}
+
+bool CTxLineAO::CreatePrompts() {
+  qb::desk::Window* bar = FramePromptBar(GetCadView());
+  qb::winpoint pos{0, 0};
+  for (int k = kAngle; k < kPrompts; ++k) {
+    CPrompt* p = PromptAt(k);
+    if (p->Edit().exists()) continue;
+    const bool onbar = k == kX || k == kY;
+    if (!p->Create(pos, this, onbar ? bar : nullptr)) return false;
+    p->Show(qb::kShowHide);
+  }
+  return true;
+}
+
+void CLineTool::ResetPrompts() {
+  CCadView* view = GetCadView();
+  const int flags = GetAppSnapFlags();
+  for (int k = kAngle; k < kPrompts; ++k) {
+    CPrompt* p = PromptAt(k);
+    p->Reset(view);
+    // Back from typing; the snap settings stay the user's.
+    if (p->State() != 0) p->SetState(0);
+  }
+  SetAppSnapFlags(flags);
+  basepointtext_ = "(#x,#y)";
+}
+
+void CLineTool::ShowPromptValues() {
+  for (int k = kAngle; k < kPrompts; ++k) {
+    CPrompt* p = PromptAt(k);
+    if (!p->Edit().exists() || p->State() == 1 || (k == valueat_ && !typing_.empty())) continue;
+    if (IsLocked(k)) {
+      if (p->Edit().text() != values_[k].text) p->Edit().settext(values_[k].text);
+      continue;
+    }
+    p->SetValue(window_, values_[k].value);
+    p->UpdateDisplay(nullptr);
+  }
+}
+
+void CLineTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  const bool shown = show && HasStartPoint() && (view == nullptr || !view->IsInputBlocked());
+  for (int k = kAngle; k < kPrompts; ++k) PromptAt(k)->Show(shown ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CLineTool::Stop() {
+  ShowPrompts(false);
+  CDragPromptTool::Stop();
+}
+
+void CLineTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  ShowPrompts(!on);
+}
+
+bool CLineTool::IsSnapOn() {
+  if (IsLocked(kAngle) && valueat_ == kLength) {
+    const float a = values_[kAngle].value;
+    if (std::fabs(std::sin(a)) < kTol || std::fabs(std::cos(a)) < kTol) return true;
+  }
+  return CDragTool::IsSnapOn();
+}
+
+void CLineTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
+  (void)mouseflags;
+  const int k = ValueOf(prompt);
+  if (k < 0) return;
+  // Enter with Ctrl: the prompt noted it for the tool.
+  const bool ctrl = ctrlenter_;
+  ctrlenter_ = false;
+  const std::string typed = prompt->EditText();
+  const int flags = GetAppSnapFlags();
+  if (prompt->State() != 0) prompt->SetState(0);
+  SetAppSnapFlags(flags);
+  if (valueat_ != k) SetCurrentPrompt(k);
+  EnterValue(typed, ctrl);
+}
+
+void CLineTool::ChangeCurrentPrompt(CPrompt* prompt) {
+  const int k = ValueOf(prompt);
+  if (k >= 0 && k != valueat_) SetCurrentPrompt(k);
+}
+
+void CLineTool::OnNextPrompt(CPrompt* prompt) {
+  const int k = ValueOf(prompt);
+  SetCurrentPrompt(NextPrompt(k >= 0 ? k : valueat_));
+  if (CPrompt* p = PromptAt(valueat_); p != nullptr && p->IsEditable()) p->Edit().setfocus();
+}
+
+void CLineTool::OnPreviousPrompt(CPrompt* prompt) {
+  const int k = ValueOf(prompt);
+  SetCurrentPrompt(PreviousPrompt(k >= 0 ? k : valueat_));
+  if (CPrompt* p = PromptAt(valueat_); p != nullptr && p->IsEditable()) p->Edit().setfocus();
+}
+
+void CLineTool::SetCurrentPrompt(CPrompt* prompt) {
+  const int k = ValueOf(prompt);
+  if (k >= 0) SetCurrentPrompt(k);
+}
+
 int CLineTool::DragAssistMode() const {
   const bool locked[kPrompts] = {IsLocked(kAngle), IsLocked(kLength), IsLocked(kX), IsLocked(kY)};
-  return LineDragAssistMode(locked, current_, prompts_[kAngle].value);
+  return LineDragAssistMode(locked, valueat_, values_[kAngle].value);
 }
 
 void CLineTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
@@ -139,6 +289,8 @@ void CLineTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
 
 bool CLineTool::Start(CCadView* view) {
   awaitstart_ = !StartsAtCurrentPoint();
+  Attach(view);
+  if (!CreatePrompts()) return false;
   return CDragTool::Start(view);
 }
 
@@ -167,20 +319,24 @@ void CLineTool::CheckRestartLayer() {
 void CLineTool::Restart() {
   CCadView* view = GetCadView();
   CheckRestartLayer();
-  for (PromptState& p : prompts_) p = PromptState();
+  for (PromptState& p : values_) p = PromptState();
   typing_.clear();
-  current_ = kAngle;
+  valueat_ = kAngle;
   candidatecount_ = 0;
   ReadStartPoint();
   if (!hasstart_) awaitstart_ = true;
   end_ = start_;
+  ResetPrompts();
   CDragTool::Restart();
+  CDragPromptTool::current_ = PromptAt(valueat_);
   if (view != nullptr) view->GetViewSelection()->Clear(true);
+  ShowPrompts(!IsSuspended());
+  ShowPromptValues();
 }
 
 void CConLineAO::Restart() {
   CLineTool::Restart();
-  prompts_[kX].pickmode = prompts_[kY].pickmode = 2;
+  values_[kX].pickmode = values_[kY].pickmode = 2;
 }
 
 void CLineTool::ShowStatusPrompt() {
@@ -191,7 +347,7 @@ void CLineTool::ShowStatusPrompt() {
   const bool own = GetId() == 25528;
   static const uint32_t kOwn[] = {24882, 24849, 24880, 24881};
   static const uint32_t kPlain[] = {21492, 21493, 21494, 21495};
-  std::string text = res(own ? kOwn[current_] : kPlain[current_]);
+  std::string text = res(own ? kOwn[valueat_] : kPlain[valueat_]);
   if (!typing_.empty()) text += ": " + typing_;
   view->SetFrameText(text, 0);
 }
@@ -199,14 +355,15 @@ void CLineTool::ShowStatusPrompt() {
 void CLineTool::SetCurrentPrompt(int prompt) {
   if (prompt < 0 || prompt >= kPrompts) return;
   EraseRubberBand();
-  current_ = prompt;
+  valueat_ = prompt;
+  CDragPromptTool::current_ = PromptAt(prompt);
   typing_.clear();
   ShowStatusPrompt();
 }
 
 int CLineTool::PromptAfterPick() const {
-  if (!IsLocked(kAngle)) return (current_ + 1) % kPrompts;
-  const float a = prompts_[kAngle].value;
+  if (!IsLocked(kAngle)) return (valueat_ + 1) % kPrompts;
+  const float a = values_[kAngle].value;
   return std::fabs(std::sin(a)) > std::fabs(std::cos(a)) ? kY : kX;
 }
 
@@ -251,7 +408,7 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
   if ((GetAlignFlags() & (vertical ? 0x400 : 0x200)) != 0) return false;
   // A locked direction along the other axis never meets the guide.
   if (checkangle && IsLocked(kAngle)) {
-    const float a = prompts_[kAngle].value;
+    const float a = values_[kAngle].value;
     if (std::fabs(vertical ? std::sin(a) : std::cos(a)) < kTol) return false;
   }
   float value = 0.0f;
@@ -261,7 +418,7 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
                               : igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data());
   clearmsg();
   if (!found || expression[0] == '\0') return false;
-  PromptState& p = prompts_[prompt];
+  PromptState& p = values_[prompt];
   if (!IsLocked(kAngle)) p.pickmode = 2;
   const std::string ord = vertical ? "yord(" : "xord(";
   // The guide is a construction line through its point; the core gives
@@ -275,8 +432,8 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
 
 bool CLineTool::EndPick(CCoord at) {
   // An offset taken from the guide the cursor lies on.
-  const bool aligned = (current_ == kX || current_ == kY) && AlignOffset(current_, true);
-  if (aligned && (IsLocked(kAngle) || IsLocked(current_ == kX ? kY : kX))) snapkind_ = 6;
+  const bool aligned = (valueat_ == kX || valueat_ == kY) && AlignOffset(valueat_, true);
+  if (aligned && (IsLocked(kAngle) || IsLocked(valueat_ == kX ? kY : kX))) snapkind_ = 6;
   if (!aligned && !TakePick(at)) return false;
   // The band was held by an automatic alignment: the offsets still open
   // take it too.
@@ -295,10 +452,10 @@ bool CLineTool::EndPick(CCoord at) {
 
 bool CLineTool::TakePick(CCoord at) {
   CCadView* view = GetCadView();
-  PromptState& p = prompts_[current_];
+  PromptState& p = values_[valueat_];
   const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
   const bool snapped = snapkind_ == 5 || snapkind_ == 6;
-  switch (current_) {
+  switch (valueat_) {
     case kAngle: {
       if (distance(start_, at) < kTol) return false;
       p.value = direction(start_, at);
@@ -316,7 +473,7 @@ bool CLineTool::TakePick(CCoord at) {
       break;
     case kX:
     case kY: {
-      const bool isx = current_ == kX;
+      const bool isx = valueat_ == kX;
       p.value = isx ? at.x - start_.x : at.y - start_.y;
       if (snapped && !pointtext_.empty()) {
         const std::string ord = isx ? "xord(" : "yord(";
@@ -357,9 +514,9 @@ bool CLineTool::EnterValue(const std::string& text, bool ctrl) {
     return false;
   }
   EraseRubberBand();
-  PromptState& p = prompts_[current_];
+  PromptState& p = values_[valueat_];
   p.text = text;
-  p.value = current_ == kAngle ? normangle(value * kPi / 180.0) : value * view->GetUnitScale();
+  p.value = valueat_ == kAngle ? normangle(value * kPi / 180.0) : value * view->GetUnitScale();
   typing_.clear();
   moverequest_ = ctrl;
   // A typed value is no pick.
@@ -401,7 +558,7 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
       if (!typing_.empty()) EnterValue(typing_, keydown(qb::kKeyControl));
       return;
     case qb::kKeyTab:
-      return SetCurrentPrompt(shift ? PreviousPrompt(current_) : NextPrompt(current_));
+      return SetCurrentPrompt(shift ? PreviousPrompt(valueat_) : NextPrompt(valueat_));
     case qb::kKeyBack:
       if (!typing_.empty()) typing_.pop_back();
       return ShowStatusPrompt();
@@ -410,6 +567,8 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
   const char c = typedchar(key, shift);
   if (c == '\0') return;
   typing_ += c;
+  // The keys show in the current value's prompt as they are typed.
+  if (CPrompt* p = PromptAt(valueat_); p != nullptr && p->Edit().exists()) p->Edit().settext(typing_);
   ShowStatusPrompt();
 }
 
@@ -418,7 +577,7 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
 void CLineTool::ComputeEnd(CCoord c) {
   const CCoord s = start_;
   CCoord e = c;
-  auto locked = [&](int p) { return IsLocked(p) && current_ != p; };
+  auto locked = [&](int p) { return IsLocked(p) && valueat_ != p; };
   // Whether the band follows the cursor with no value holding it.
   bool free = false;
   alignfound_ = false;
@@ -427,7 +586,7 @@ void CLineTool::ComputeEnd(CCoord c) {
   candidatetext_.clear();
   CCadView* view = GetCadView();
   if (locked(kAngle)) {
-    const float a = prompts_[kAngle].value;
+    const float a = values_[kAngle].value;
     const float ca = std::cos(a), sa = std::sin(a);
     // The locked direction ends on the line or arc under the cursor.
     if (view != nullptr && window_ != nullptr && !markshown_ && OffersToLine() && (GetAppSnapFlags() & 2) != 0 &&
@@ -442,30 +601,30 @@ void CLineTool::ComputeEnd(CCoord c) {
       }
     }
     if (intersect_) {
-    } else if (current_ == kLength && std::fabs(sa) < kTol) {
+    } else if (valueat_ == kLength && std::fabs(sa) < kTol) {
       e = CCoord(c.x, s.y);
-    } else if (current_ == kLength && std::fabs(ca) < kTol) {
+    } else if (valueat_ == kLength && std::fabs(ca) < kTol) {
       e = CCoord(s.x, c.y);
-    } else if (current_ == kLength) {
+    } else if (valueat_ == kLength) {
       const float t = (c.x - s.x) * ca + (c.y - s.y) * sa;
       e = CCoord(s.x + t * ca, s.y + t * sa);
-    } else if (current_ == kX) {
+    } else if (valueat_ == kX) {
       const float t = std::fabs(ca) < kTol ? 0.0f : (c.x - s.x) / ca;
       e = CCoord(s.x + t * ca, s.y + t * sa);
-    } else if (current_ == kY) {
+    } else if (valueat_ == kY) {
       const float t = std::fabs(sa) < kTol ? 0.0f : (c.y - s.y) / sa;
       e = CCoord(s.x + t * ca, s.y + t * sa);
     }
   } else if (locked(kLength)) {
-    const float l = prompts_[kLength].value;
+    const float l = values_[kLength].value;
     float ca = 0.0f;
-    if (current_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
+    if (valueat_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
       e = CCoord(s.x + l * std::cos(ca), s.y + l * std::sin(ca));
-    } else if (current_ == kAngle) {
+    } else if (valueat_ == kAngle) {
       const float d = distance(s, c);
       if (d > kTol) e = CCoord(s.x + l * (c.x - s.x) / d, s.y + l * (c.y - s.y) / d);
-    } else if (current_ == kX || current_ == kY) {
-      const bool isx = current_ == kX;
+    } else if (valueat_ == kX || valueat_ == kY) {
+      const bool isx = valueat_ == kX;
       float along = isx ? c.x - s.x : c.y - s.y;
       along = std::fmax(-l, std::fmin(l, along));
       const float across = std::sqrt(std::fmax(0.0f, l * l - along * along));
@@ -474,8 +633,8 @@ void CLineTool::ComputeEnd(CCoord c) {
     }
   } else if (locked(kX) || locked(kY)) {
     const bool isx = locked(kX);
-    const float off = prompts_[isx ? kX : kY].value;
-    if (current_ == kAngle) {
+    const float off = values_[isx ? kX : kY].value;
+    if (valueat_ == kAngle) {
       float a = direction(s, c);
       if (shift_ && !SearchCandidate(c, &a)) a = direction(s, c);
       const float f = isx ? std::cos(a) : std::sin(a);
@@ -485,12 +644,12 @@ void CLineTool::ComputeEnd(CCoord c) {
       } else {
         free = true;
       }
-    } else if (current_ == kLength) {
+    } else if (valueat_ == kLength) {
       const float d = distance(s, c);
       const float across = std::sqrt(std::fmax(0.0f, d * d - off * off));
       if (isx) e = CCoord(s.x + off, s.y + (c.y < s.y ? -across : across));
       else e = CCoord(s.x + (c.x < s.x ? -across : across), s.y + off);
-    } else if (current_ != (isx ? kX : kY)) {
+    } else if (valueat_ != (isx ? kX : kY)) {
       e = isx ? CCoord(s.x + off, c.y) : CCoord(c.x, s.y + off);
     }
   } else {
@@ -500,10 +659,10 @@ void CLineTool::ComputeEnd(CCoord c) {
     candidatetaken_ = false;
     if (!intersect_) LookUpAlignment();
     float ca = 0.0f;
-    if (current_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
+    if (valueat_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
       const float d = distance(s, c);
       e = CCoord(s.x + d * std::cos(ca), s.y + d * std::sin(ca));
-    } else if (current_ == kAngle && !shift_) {
+    } else if (valueat_ == kAngle && !shift_) {
       e = RoundedFreeEnd(c);
     }
   }
@@ -516,8 +675,8 @@ void CLineTool::ComputeEnd(CCoord c) {
 void CLineTool::LookUpAlignment() {
   alignfound_ = false;
   CCadView* view = GetCadView();
-  if (view == nullptr || view->GetZView() == nullptr || (current_ != kX && current_ != kY)) return;
-  const bool vertical = current_ == kY;
+  if (view == nullptr || view->GetZView() == nullptr || (valueat_ != kX && valueat_ != kY)) return;
+  const bool vertical = valueat_ == kY;
   if (!vertical && (GetAlignFlags() & 0x200) != 0) return;
   float value = 0.0f;
   std::vector<char> expression(kDraftAidText + 8, '\0');
@@ -627,14 +786,15 @@ CCoord CLineTool::RoundedFreeEnd(CCoord cursor) {
 
 void CLineTool::UpdatePromptValues() {
   const float pixels = window_ != nullptr ? distance(window_->WorldToDevice(start_), enddevice_) : 10.0f;
-  PromptState& a = prompts_[kAngle];
-  if ((!IsLocked(kAngle) && pixels > 5.0f) || current_ == kAngle) {
+  PromptState& a = values_[kAngle];
+  if ((!IsLocked(kAngle) && pixels > 5.0f) || valueat_ == kAngle) {
     a.value = distance(start_, end_) < kTol ? direction(start_, CCoord(start_.x, start_.y + 10.0f))
                                             : direction(start_, end_);
   }
-  if (!IsLocked(kLength) || current_ == kLength) prompts_[kLength].value = distance(start_, end_);
-  if (!IsLocked(kX) || current_ == kX) prompts_[kX].value = end_.x - start_.x;
-  if (!IsLocked(kY) || current_ == kY) prompts_[kY].value = end_.y - start_.y;
+  if (!IsLocked(kLength) || valueat_ == kLength) values_[kLength].value = distance(start_, end_);
+  if (!IsLocked(kX) || valueat_ == kX) values_[kX].value = end_.x - start_.x;
+  if (!IsLocked(kY) || valueat_ == kY) values_[kY].value = end_.y - start_.y;
+  ShowPromptValues();
 }
 
 void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
@@ -650,8 +810,8 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
     drawnshort_ = bandfree_ && !shift_;
     // Which marks show: the offsets while one is current or held, the
     // angle while it is, the end marker on an automatic alignment.
-    drawnoffsets_ = current_ == kX || current_ == kY || IsLocked(kX) || IsLocked(kY);
-    drawnangle_ = current_ == kAngle || IsLocked(kAngle) || intersect_;
+    drawnoffsets_ = valueat_ == kX || valueat_ == kY || IsLocked(kX) || IsLocked(kY);
+    drawnangle_ = valueat_ == kAngle || IsLocked(kAngle) || intersect_;
     drawnmarker_ = alignfound_ || intersect_;
   }
   const CCoord v(drawnend_.x - drawnstart_.x, drawnend_.y - drawnstart_.y);
@@ -686,15 +846,15 @@ void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
 }
 
 std::string CLineTool::CursorLabelText() const {
-  if (current_ == kAngle) {
+  if (valueat_ == kAngle) {
     // From the nearest axis, as the angle prompt shows it.
     CAngPromptEx shown(3, false);
-    shown.SetAngle(prompts_[kAngle].value);
+    shown.SetAngle(values_[kAngle].value);
     return shown.ValueText();
   }
   CCadView* view = GetCadView();
   const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
-  return FormatLengthForUnits(std::fabs(prompts_[current_].value) / unit, -1);
+  return FormatLengthForUnits(std::fabs(values_[valueat_].value) / unit, -1);
 }
 
 // ---------------------------------------------------------------- the command
@@ -702,14 +862,14 @@ std::string CLineTool::CursorLabelText() const {
 bool CLineTool::BuildCommand() {
   lastbuild_ = false;
   candidatecount_ = 0;
-  prompts_[kX].pickmode = prompts_[kY].pickmode = AlwaysMoves() ? 2 : 1;
+  values_[kX].pickmode = values_[kY].pickmode = AlwaysMoves() ? 2 : 1;
   CCadView* view = GetCadView();
   if (view == nullptr) return false;
   LineCommandInput in;
-  in.angle = prompts_[kAngle].text;
-  in.length = prompts_[kLength].text;
-  in.x = prompts_[kX].text;
-  in.y = prompts_[kY].text;
+  in.angle = values_[kAngle].text;
+  in.length = values_[kLength].text;
+  in.x = values_[kX].text;
+  in.y = values_[kY].text;
   in.snapkind = snapkind_;
   in.point = pointtext_;
   in.shift = shift_;
@@ -723,12 +883,12 @@ bool CLineTool::BuildCommand() {
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
     if ((GetAppSnapFlags() & 2) == 0) return false;
     CCoord out;
-    if (!ToLineIntersection(pick_.copy, prompts_[kAngle].value, pick_.point, &out)) {
+    if (!ToLineIntersection(pick_.copy, values_[kAngle].value, pick_.point, &out)) {
       view->SetFrameText(pointtext_, 0);
       return false;
     }
     DropAutoAlignments(view->GetZView());
-    text = "at " + prompts_[kAngle].text + " toline " + pick_.itemtext;
+    text = "at " + values_[kAngle].text + " toline " + pick_.itemtext;
     snapkind_ = 6;
     snappoint_ = out;
     view->SetSnapPoint(snappoint_, 6);
@@ -929,7 +1089,7 @@ void CTxLineAO::Restart() {
 }
 
 void CTxLineAO::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
-  CLineValueEdit* box = Box(current_);
+  CLineValueEdit* box = Box(valueat_);
   if (box == nullptr || !box->exists() || !box->isvisible() || !HasStartPoint())
     return CLineAO::OnKeyDown(view, key, repeat, flags);
   const char c = typedchar(key, keydown(qb::kKeyShift));

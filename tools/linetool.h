@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/prompts.h"
 #include "app/viewtools.h"
 #include "korvid/snapangles.h"
 #include "platform/qt/controls.h"
@@ -40,10 +41,51 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst);
 // (radians).
 int LineDragAssistMode(const bool locked[4], int current, float angle);
 
-class CLineTool : public CDragTool {
+// The frame's prompt bar of the view; none without a frame that has one.
+qb::desk::Window* FramePromptBar(CCadView* view);
+
+// The four values are prompts on the frame's prompt bar as well: they show
+// the band's values, and a value typed into one and Enter (with Ctrl: a
+// move) goes into the line as a value typed on the view does.
+class CLineTool : public CDragPromptTool {
  public:
   enum Prompt { kAngle = 0, kLength = 1, kX = 2, kY = 3, kPrompts = 4 };
-  explicit CLineTool(int id, int level = 0) : CDragTool(id, level) {}
+  explicit CLineTool(int id, int level = 0);
+  int GetLevel() const override { return level_; }
+
+  // ---- the prompt layer
+  bool ExecuteCommand() override { return BuildCommand(); }
+  CPrompt* GetFirstPrompt() override { return PromptAt(kAngle); }
+  CPrompt* GetPromptAfterPick(CPrompt* prompt) override;
+  // Enter in a prompt: its text as the typed value.
+  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
+  // A click into a prompt makes it current.
+  void ChangeCurrentPrompt(CPrompt* prompt) override;
+  void OnNextPrompt(CPrompt* prompt) override;
+  void OnPreviousPrompt(CPrompt* prompt) override;
+  void SetCurrentPrompt(CPrompt* prompt) override;
+  bool IsCurrentPrompt(CPrompt* prompt) override { return prompt != nullptr && prompt == PromptAt(valueat_); }
+  void ShowPrompts(bool show) override;
+  void Stop() override;
+  void Suspend(bool on) override;
+  // Snapping: on for a locked horizontal or vertical direction while the
+  // length is current, else as the drag tool decides.
+  bool IsSnapOn() override;
+  // The rest of the pick cycle is the line tool's own.
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override {
+    return CDragTool::OnSetCursor(view, hittest, message);
+  }
+  void OnPointMoved() override { CDragTool::OnPointMoved(); }
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override {
+    return CDragTool::PickAt(window, world, status);
+  }
+  void SetWindow(CGWnd* window) override { CDragTool::SetWindow(window); }
+  bool EndPickStep() override { return CDragTool::EndPickStep(); }
+  bool EndPick() override { return CDragTool::EndPick(); }
+  // The prompt of a value (kAngle to kY), and the value of a prompt (-1
+  // for one not the tool's).
+  CPrompt* PromptAt(int prompt);
+  int ValueOf(const CPrompt* prompt) const;
 
   bool Start(CCadView* view) override;
   void Restart() override;
@@ -62,10 +104,12 @@ class CLineTool : public CDragTool {
   virtual bool EnterValue(const std::string& text, bool ctrl = false);
   // Makes a prompt current (Tab and the arrow keys).
   void SetCurrentPrompt(int prompt);
-  int CurrentPrompt() const { return current_; }
-  bool IsLocked(int prompt) const { return !prompts_[prompt].text.empty(); }
-  const std::string& PromptText(int prompt) const { return prompts_[prompt].text; }
-  float PromptValue(int prompt) const { return prompts_[prompt].value; }
+  // The prompts' edits show the band's values (a locked one its text).
+  void ShowPromptValues();
+  int CurrentPrompt() const { return valueat_; }
+  bool IsLocked(int prompt) const { return !values_[prompt].text.empty(); }
+  const std::string& PromptText(int prompt) const { return values_[prompt].text; }
+  float PromptValue(int prompt) const { return values_[prompt].value; }
   bool HasStartPoint() const { return hasstart_ && !awaitstart_; }
   CCoord StartPoint() const { return start_; }
   CCoord BandEnd() const { return end_; }
@@ -104,6 +148,11 @@ class CLineTool : public CDragTool {
   virtual bool BuildCommand();
   // The layer check of every restart: the current layer must suit lines.
   virtual void CheckRestartLayer();
+  // The four prompts on the frame's prompt bar (laid out only, without
+  // windows, where the frame has none); false when one fails.
+  virtual bool CreatePrompts();
+  // The prompts emptied for the next line, back in their free state.
+  void ResetPrompts();
   bool EndPick(CCoord at);
   // The current prompt's value from the click (false: refused).
   bool TakePick(CCoord at);
@@ -135,8 +184,13 @@ class CLineTool : public CDragTool {
     float value = 0.0f;  // world units; the angle in radians
     int pickmode = 1;
   };
-  PromptState prompts_[kPrompts];
-  int current_ = kAngle;
+  PromptState values_[kPrompts];
+  int valueat_ = kAngle;
+  CAngPrompt angleprompt_;
+  CLenPrompt lengthprompt_;
+  CHorPromptNew xprompt_;
+  CVerPromptNew yprompt_;
+  int level_ = 0;
   CCoord start_, end_, enddevice_, drawnstart_, drawnend_;
   bool hasstart_ = false;
   bool awaitstart_ = true;
@@ -228,10 +282,13 @@ class CTxLineAO : public CTxDragPromptTool<CLineAO> {
   bool Initialize() override;
   int NextPrompt(int prompt) const override;
   int PreviousPrompt(int prompt) const override;
-  int PromptAfterPick() const override { return NextPrompt(current_); }
+  int PromptAfterPick() const override { return NextPrompt(valueat_); }
   // Keys typed on the view go into the box of the current value.
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void PlacePrompts() override;
+  // The angle and the length float in their own boxes: only the offsets
+  // go on the prompt bar.
+  bool CreatePrompts() override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
   // The floating box of the angle (kAngle) or the length (kLength).
   CLineValueEdit* Box(int prompt) { return prompt == kAngle ? &angle_ : prompt == kLength ? &length_ : nullptr; }

@@ -134,6 +134,10 @@ void CMoveTool::FreeDragItems() {
 
 bool CMoveTool::Start(CCadView* view) {
   draginfo_.SetView(view);
+  Attach(view);
+  // The line tool's values, on the frame's prompt bar while the selection
+  // is being put down.
+  if (!CreatePrompts()) return false;
   const bool ok = CDragTool::Start(view);
   awaitstart_ = false;
   return ok;
@@ -155,13 +159,15 @@ void CMoveTool::Restart() {
     finished_ = true;
     return;
   }
-  for (PromptState& p : prompts_) p = PromptState();
-  prompts_[kX].pickmode = prompts_[kY].pickmode = 2;
+  for (PromptState& p : values_) p = PromptState();
+  values_[kX].pickmode = values_[kY].pickmode = 2;
   typing_.clear();
-  current_ = kAngle;
+  valueat_ = kAngle;
   candidatecount_ = 0;
   hasstart_ = false;
   awaitstart_ = false;
+  ResetPrompts();
+  CDragPromptTool::current_ = PromptAt(kAngle);
   FreeDragItems();
   SetState(0);
   CDragTool::Restart();
@@ -170,6 +176,9 @@ void CMoveTool::Restart() {
 
 void CMoveTool::SetState(int state) {
   state_ = state;
+  // The prompts take values only while the selection is put down.
+  EnablePrompts(state == 1);
+  ShowPrompts(state == 1);
   SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
 }
@@ -261,10 +270,10 @@ bool CMoveTool::BuildCommand() {
   CCadView* view = GetCadView();
   if (view == nullptr) return false;
   MoveInput in;
-  in.angle = prompts_[kAngle].text;
-  in.length = prompts_[kLength].text;
-  in.x = prompts_[kX].text;
-  in.y = prompts_[kY].text;
+  in.angle = values_[kAngle].text;
+  in.length = values_[kLength].text;
+  in.x = values_[kX].text;
+  in.y = values_[kY].text;
   in.snapkind = snapkind_;
   in.overunder = OverUnderApplies();
   in.shift = shift_;
@@ -278,7 +287,7 @@ bool CMoveTool::BuildCommand() {
       (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE) && (alignflags_ == 0)) {
     // The angle and a click on a line: the move ends where the line from the
     // pick-up point meets it.
-    const float a = prompts_[kAngle].value;
+    const float a = values_[kAngle].value;
     const zcoord_tag s{pickup_.x, pickup_.y};
     const zcoord_tag q{pickup_.x + 100.0f * std::cos(a), pickup_.y + 100.0f * std::sin(a)};
     const zcoord_tag r{pick_.point.x, pick_.point.y};
@@ -290,11 +299,11 @@ bool CMoveTool::BuildCommand() {
     clearmsg();
     if (hit != 1) {
       view->SetFrameText(pointtext_, 1);
-      prompts_[current_] = PromptState();
+      values_[valueat_] = PromptState();
       return false;
     }
     DropAutoAlignments(view->GetZView());
-    v = {MoveForm::kToLine, pickuptext_, " at " + prompts_[kAngle].text + " toline " + pick_.itemtext};
+    v = {MoveForm::kToLine, pickuptext_, " at " + values_[kAngle].text + " toline " + pick_.itemtext};
     snapkind_ = 6;
     snappoint_ = CCoord(out.x, out.y);
     view->SetSnapPoint(snappoint_, 6);

@@ -168,6 +168,12 @@ void CScaleTool::FreeDragItems() {
 
 bool CScaleTool::Start(CCadView* view) {
   draginfo_.SetView(view);
+  Attach(view);
+  if (!factorprompt_.Edit().exists()) {
+    qb::winpoint pos{0, 0};
+    if (!factorprompt_.Create(pos, this, FramePromptBar(view))) return false;
+    factorprompt_.Show(qb::kShowHide);
+  }
   const bool ok = CDragTool::Start(view);
   awaitstart_ = false;
   return ok;
@@ -179,9 +185,9 @@ void CScaleTool::Restart() {
     return;
   }
   FreeDragItems();
-  for (PromptState& p : prompts_) p = PromptState();
+  for (PromptState& p : values_) p = PromptState();
   typing_.clear();
-  current_ = kLength;
+  valueat_ = kLength;
   hasstart_ = false;
   awaitstart_ = false;
   SetState(0);
@@ -191,9 +197,16 @@ void CScaleTool::Restart() {
 
 void CScaleTool::SetState(int state) {
   state_ = state;
-  SetAppSnapFlags(state == 2 ? 0x700 : 0x600);
   // Typing is taken only while the factor is asked for.
   hasstart_ = state == 2;
+  if (state != 2) {
+    const int flags = GetAppSnapFlags();
+    factorprompt_.Reset(GetCadView());
+    if (factorprompt_.State() != 0) factorprompt_.SetState(0);
+    SetAppSnapFlags(flags);
+  }
+  ShowPrompts(state == 2);
+  SetAppSnapFlags(state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
 }
 
@@ -263,6 +276,23 @@ void CScaleTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   RunScale(ValueText(f));
 }
 
+void CScaleTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  const bool shown = show && state_ == 2 && (view == nullptr || !view->IsInputBlocked());
+  factorprompt_.Show(shown ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CScaleTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
+  (void)mouseflags;
+  if (prompt != &factorprompt_) return;
+  ctrlenter_ = false;
+  const std::string typed = prompt->EditText();
+  const int flags = GetAppSnapFlags();
+  if (prompt->State() != 0) prompt->SetState(0);
+  SetAppSnapFlags(flags);
+  EnterValue(typed);
+}
+
 bool CScaleTool::EnterValue(const std::string& text, bool ctrl) {
   (void)ctrl;
   CCadView* view = GetCadView();
@@ -318,6 +348,10 @@ void CScaleTool::DrawRubberBand(qb::DeviceContext* dc) {
   CCadView* view = GetCadView();
   const CCoord at = window_->WorldToDevice(cursor_);
   DrawLabelAbove(dc, at, ValueText(factor_));
+  if (factorprompt_.Edit().exists() && factorprompt_.State() != 1 && typing_.empty()) {
+    factorprompt_.SetValue(window_, factor_);
+    factorprompt_.UpdateDisplay(nullptr);
+  }
   if (factor_ <= 0.005f) {
     if (view != nullptr) view->SetFrameText(res(22102), 1);
     return;

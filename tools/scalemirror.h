@@ -38,6 +38,11 @@ class CScaleTool : public CLineTool {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return state_ == 2; }
   bool EnterValue(const std::string& text, bool ctrl = false) override;
+  // The factor is a prompt on the frame's prompt bar while it is asked for:
+  // it shows the dragged factor and takes a typed one with Enter.
+  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
+  void ShowPrompts(bool show) override;
+  CPrompt* FactorPrompt() { return &factorprompt_; }
   int State() const { return state_; }
   // The factor the drag gives now.
   float DragFactor() const { return factor_; }
@@ -54,6 +59,7 @@ class CScaleTool : public CLineTool {
   zitem* dragitems_ = nullptr;
   CCoord lastdrawn_{10000000.0f, 10000000.0f};
   bool finished_ = false;
+  CScalePrompt factorprompt_;
 };
 
 class CMirrorLineTool : public CDragTool {

@@ -607,7 +607,7 @@ namespace {
 // The entry of a rule code in the stage bar's type list, -1 when none.
 int entryof(const CLineTypeComboBox& c, int code) {
   for (int k = 0; k < c.getcount(); ++k)
-    if (CLineTypeComboBox::DecodeItemData(c.EntryData(k)) == code && c.EntryData(k) != CLineTypeComboBox::kOtherData)
+    if (c.TypeAt(k) == code)
       return k;
   return -1;
 }
@@ -621,7 +621,7 @@ TEST_F(WorkingSurface, TheStageBarListsTheUsedTypesAndShowsTheOneSelectedLine) {
   ASSERT_NE(types, nullptr);
   ASSERT_GT(types->getcount(), 0);
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...") << "the closing entry";
-  const int plain = CLineTypeComboBox::DecodeItemData(types->EntryData(0));
+  const int plain = types->CodeAt(0);
   // The lists have a place of their own on the bar: no button beneath them.
   const int after = bar->GroupOfCommand(28425);
   ASSERT_GE(after, 0);
@@ -1059,7 +1059,7 @@ TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnT
     EXPECT_GT(darkinsample(zipper), 20) << "the zipper's picture";
     EXPECT_EQ(darkinsample(types->getcount() - 1), 0) << "no sample for 其它...";
     const int plain = entryof(*types, 1) >= 0 ? entryof(*types, 1) : 0;
-    if (CLineTypeComboBox::DecodeItemData(types->EntryData(plain)) < 40) EXPECT_GT(darkinsample(plain), 10) << "a line";
+    if (types->CodeAt(plain) < 40) EXPECT_GT(darkinsample(plain), 10) << "a line";
   }
   EXPECT_EQ(types->getlbtext(types->getcount() - 1), "其它...");
   clearmsg();
@@ -1123,7 +1123,7 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
     types->setcursel(types->getcount() - 1);
     bar->OnTypeSelChange();
     ASSERT_GE(types->getcursel(), 0);
-    EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(types->getcursel())), type);
+    EXPECT_EQ(types->CodeAt(types->getcursel()), type);
   }
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
@@ -1150,7 +1150,7 @@ TEST_F(WorkingSurface, ARuleChosenByNameWithoutLinesWaitsInTheDesignAndStaysList
   const int at = types->findstringexact(-1, name);
   ASSERT_GE(at, 0);
   EXPECT_EQ(types->getcursel(), at);
-  EXPECT_EQ(CLineTypeComboBox::DecodeItemData(types->EntryData(at)), CLineTypeComboBox::kNoCode);
+  EXPECT_EQ(types->CodeAt(at), CLineTypeComboBox::kNoCode);
   int copies = 0;
   for (int k = 0; k < types->getcount(); ++k) copies += types->getlbtext(k) == name ? 1 : 0;
   EXPECT_EQ(copies, 1);

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QWidget>
+
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
@@ -222,6 +225,66 @@ TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
 }  // namespace
 
 namespace {
+
+// The offsets are prompts on the frame's prompt bar: they show the band's
+// values, and a value typed into one and Enter goes into the line as a
+// value typed on the view does.
+TEST_F(LineTool, OffsetsTypedIntoThePromptBarMakeTheLine) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  qb::desk::Window* bar = frame->GetDialogBar();
+  ASSERT_TRUE(bar != nullptr && bar->widget() != nullptr);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  ASSERT_NE(tool(), nullptr);
+  CPrompt* x = tool()->PromptAt(CLineTool::kX);
+  CPrompt* y = tool()->PromptAt(CLineTool::kY);
+  ASSERT_TRUE(x->Edit().exists() && y->Edit().exists());
+  EXPECT_TRUE(bar->widget()->isAncestorOf(x->Edit().widget()));
+  EXPECT_TRUE(bar->widget()->isAncestorOf(y->Edit().widget()));
+  EXPECT_FALSE(tool()->PromptAt(CLineTool::kAngle)->Edit().exists()) << "the angle floats beside the band";
+  EXPECT_FALSE(x->Edit().isvisible()) << "hidden until a start point is set";
+  click(100, 300);
+  ASSERT_TRUE(tool()->HasStartPoint());
+  EXPECT_TRUE(x->Edit().isvisible());
+  move(160, 300);
+  EXPECT_FALSE(x->Edit().text().empty()) << "the band's offset shows";
+
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  x->Edit().settext("20");
+  x->OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_EQ(tool()->PromptText(CLineTool::kX), "20");
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kY);
+  EXPECT_TRUE(ran_.empty());
+  y->Edit().settext("10");
+  y->OnKey(qb::kKeyReturn, 1, 0);
+  // The log gives each number its unit.
+  const auto drawn = runs("loggeom 'by 20");
+  ASSERT_EQ(drawn.size(), 1u) << ::testing::PrintToString(ran_);
+  EXPECT_NE(drawn[0].find(" 10"), std::string::npos) << drawn[0];
+  EXPECT_NE(drawn[0].find(" ITEMREF "), std::string::npos) << drawn[0];
+  EXPECT_FALSE(tool()->IsLocked(CLineTool::kX)) << "the next line starts free";
+
+  // Enter with Ctrl: the values move the current point.
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  x->Edit().settext("20");
+  x->OnKey(qb::kKeyReturn, 1, 0);
+  y->Edit().settext("10");
+  tool()->SetCtrlEnter(true);
+  tool()->AcceptPromptInput(y, 0);
+  const auto moved = runs("loggeom 'move by 20");
+  ASSERT_EQ(moved.size(), 1u) << ::testing::PrintToString(ran_);
+  EXPECT_EQ(moved[0].find("ITEMREF"), std::string::npos) << moved[0];
+
+  // A text that does not evaluate locks nothing and sends nothing.
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  x->Edit().settext("20+");
+  x->OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_FALSE(tool()->IsLocked(CLineTool::kX));
+  EXPECT_TRUE(ran_.empty());
+}
 
 TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
   int failed = -1;

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QWidget>
+
+
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/selitems.h"
+#include "app/mainframe.h"
 #include "tests/tools/toolsfixture.h"
 #include "platform/base/resources.h"
 #include "tools/grouptools.h"
@@ -203,6 +207,37 @@ TEST_F(MoveTool, TypedOffsetsMoveTheSelection) {
   EXPECT_TRUE(tool()->IsFinished());
   view_->GetToolMgr()->PopTool();
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), view_->GetToolMgr()->GetDefaultTool());
+}
+
+// While the selection is put down the offsets are prompts on the frame's
+// prompt bar; typed there they move it.
+TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_TRUE(frame != nullptr && frame->GetDialogBar() != nullptr);
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  ASSERT_NE(tool(), nullptr);
+  CPrompt* x = tool()->PromptAt(CLineTool::kX);
+  CPrompt* y = tool()->PromptAt(CLineTool::kY);
+  ASSERT_TRUE(x->Edit().exists());
+  EXPECT_TRUE(frame->GetDialogBar()->widget()->isAncestorOf(x->Edit().widget()));
+  EXPECT_FALSE(x->Edit().isvisible()) << "nothing to put down yet";
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  EXPECT_TRUE(x->Edit().isvisible());
+  EXPECT_TRUE(x->Edit().isenabled());
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  x->Edit().settext("20");
+  x->OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_TRUE(runs("trans ").empty());
+  y->Edit().settext("10");
+  y->OnKey(qb::kKeyReturn, 1, 0);
+  const auto moved = runs("loggeom 'trans (:,1..2)  group by (20");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(") (10"), std::string::npos) << moved[0];
+  EXPECT_TRUE(tool()->IsFinished());
+  view_->GetToolMgr()->PopTool();
 }
 
 TEST_F(MoveTool, CopyToolKeepsTheOriginals) {

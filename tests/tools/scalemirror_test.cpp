@@ -2,7 +2,10 @@
 // view.
 #include <cmath>
 
+#include <QWidget>
+
 #include "app/cadview.h"
+#include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -75,6 +78,38 @@ TEST_F(ScaleMirror, ScaleByATypedFactor) {
   ASSERT_EQ(scaled.size(), 1u) << all();
   EXPECT_NE(scaled[0].find(" scale 2"), std::string::npos) << scaled[0];
   EXPECT_TRUE(runs("PICKUP").empty());
+  EXPECT_TRUE(tool->IsFinished());
+}
+
+// The factor is a prompt on the frame's prompt bar while it is asked for:
+// it follows the drag, and a factor typed there scales.
+TEST_F(ScaleMirror, TheFactorTypedIntoThePromptBarScales) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_TRUE(frame != nullptr && frame->GetDialogBar() != nullptr);
+  ASSERT_TRUE(view_->SelectTool(25525));
+  auto* tool = dynamic_cast<CScaleTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  CPrompt* factor = tool->FactorPrompt();
+  ASSERT_TRUE(factor->Edit().exists());
+  EXPECT_TRUE(frame->GetDialogBar()->widget()->isAncestorOf(factor->Edit().widget()));
+  EXPECT_FALSE(factor->Edit().isvisible());
+  clickworld(30.0f, 20.0f);
+  EXPECT_FALSE(factor->Edit().isvisible()) << "not before the handle";
+  clickworld(60.0f, 20.0f);
+  ASSERT_EQ(tool->State(), 2);
+  EXPECT_TRUE(factor->Edit().isvisible());
+  const CCoord far = view_->WorldToDevice(CCoord(90.0f, 20.0f));
+  move(static_cast<int>(std::lround(far.x)), static_cast<int>(std::lround(far.y)));
+  EXPECT_FALSE(factor->Edit().text().empty()) << "the dragged factor shows";
+  ran_.clear();
+  factor->Edit().settext("0");
+  factor->OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_TRUE(ran_.empty()) << "a factor of 0 is refused";
+  factor->Edit().settext("3");
+  factor->OnKey(qb::kKeyReturn, 1, 0);
+  const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
+  ASSERT_EQ(scaled.size(), 1u) << all();
+  EXPECT_NE(scaled[0].find(" scale 3"), std::string::npos) << scaled[0];
   EXPECT_TRUE(tool->IsFinished());
 }
 

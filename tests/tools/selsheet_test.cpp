@@ -16,6 +16,8 @@
 #include <filesystem>
 
 #include "app/cadview.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/menus.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/item.h"
@@ -102,6 +104,34 @@ TEST_F(SelectionSheet, PagesFollowTheSelection) {
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
   EXPECT_EQ(sheet->activePageKind, 1);
   // Cancel hides the sheet.
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+  EXPECT_FALSE(sheet->isvisible());
+}
+
+// The properties item of the menu of an item under the cursor opens the
+// sheet; Cancel hides it again.
+TEST_F(SelectionSheet, TheItemMenusPropertiesOpensTheSheet) {
+  ASSERT_TRUE(RunFrameCommand(25520));
+  select("(:,1)");
+  std::vector<std::string> offered;
+  qb::desk::setpopupmenuhook([&offered](const qb::menubar& menu, qb::winpoint) -> uint32_t {
+    uint32_t properties = 0;
+    for (const qb::menuitem& m : menu.items) {
+      offered.push_back(m.text);
+      if (m.text.rfind("(&O)属性...", 0) == 0) properties = m.id;
+    }
+    return properties;
+  });
+  const CCoord on = view_->WorldToDevice(CCoord(50.0f, 0.0f));
+  view_->ShowContextMenu(view_, 0, static_cast<int>(on.x), static_cast<int>(on.y), 0, 0);
+  qb::desk::pumpmessages();
+  qb::desk::setpopupmenuhook(nullptr);
+  ASSERT_FALSE(offered.empty()) << "the item menu was shown";
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "(&D)删除"), offered.end());
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr) << "the chosen item ran";
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_EQ(sheet->text(), "属性");
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
   EXPECT_FALSE(sheet->isvisible());
 }
@@ -221,7 +251,7 @@ TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
     const int code = page->ListCodes()[static_cast<size_t>(i)];
     EXPECT_EQ(page->TypeList().CodeAt(i), code >= 0 ? code : -1) << i;
     ASSERT_NE(page->TypeList().EntryAt(i), nullptr) << i;
-    EXPECT_EQ(TranslateRuleTypeName(page->TypeList().EntryAt(i)->name), list->gettext(i)) << i;
+    EXPECT_EQ(page->TypeList().EntryAt(i)->name, list->gettext(i)) << i;
   }
   savepage(page, "geompage_types.png");
   EXPECT_EQ(page->ListCodes().back(), CGeomPage::kMoreTypes);
@@ -286,6 +316,44 @@ TEST_F(SelectionSheet, OtherTypesEntryAndSubtypeCombo) {
   EXPECT_FALSE(page->ValidateAndApply());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "子类型数值能从0到100.");
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// The list shows the lines' type by its exact display text: the name
+// given, else the type's own name, else "类型 n"; a text it lacks leaves no
+// selection.
+TEST_F(SelectionSheet, TheListSelectsATypeByItsExactText) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  CLineTypeSetListBox& list = page->TypeList();
+  int nameless = -1;
+  for (int code = 199; code > 100 && nameless < 0; --code)
+    if (GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), code).empty()) nameless = code;
+  ASSERT_GT(nameless, 0);
+  const int fallback = list.InsertBeforeMore("类型 " + std::to_string(nameless), nameless);
+  const int near = list.InsertBeforeMore("类型 " + std::to_string(nameless) + "0", nameless * 10);
+  const int named = list.InsertBeforeMore("Plain Wave", CLineTypeCtrl::kNamed);
+  ASSERT_GE(fallback, 0);
+  page->SelectTypeInList(nameless, "");
+  EXPECT_EQ(list.getcursel(), fallback);
+  page->SelectTypeInList(nameless * 10, "");
+  EXPECT_EQ(list.getcursel(), near) << "the whole text, not its start";
+  page->SelectTypeInList(41, "Plain Wave");
+  EXPECT_EQ(list.getcursel(), named) << "a name given goes first";
+  page->SelectTypeInList(nameless, "Nowhere");
+  EXPECT_EQ(list.getcursel(), -1);
+  // A listed type by its own name.
+  for (int i = 0; i < list.getcount(); ++i) {
+    const int code = list.CodeAt(i);
+    const std::string name = code > 0 ? GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), code) : "";
+    if (name.empty() || list.gettext(i) != name) continue;
+    page->SelectTypeInList(code, "");
+    EXPECT_EQ(list.gettext(list.getcursel()), name);
+    break;
+  }
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "app/desdoc.h"
 #include "app/viewselection.h"
 #include "core/style/ruledefs.h"
 #include "defaults/catalogue/specialrules.h"
@@ -383,14 +384,17 @@ TEST_F(SpecialRuleSheet, RulesByNameFromTheTableOrTheDesign) {
   EXPECT_TRUE(runs("loggeom 'cha").empty());
 }
 
-// The list offers the table's rules the design lacks; choosing one defines
-// it, choosing a rule of the design applies it by name.
+// A rule of the table the design named lately but lacks is offered by its
+// name; choosing it defines it, choosing a rule of the design applies it.
 TEST_F(SpecialRuleSheet, TheTypeListOffersTheTablesRules) {
   CGeomPage* geometry = sheet_->GeometryPage();
   ASSERT_NE(geometry, nullptr);
   auto* row = static_cast<CSpecialRuleTableItem*>(geometry->SpecialRuleTable()->AddRow("From Table"));
   ASSERT_NE(row, nullptr);
   row->SetNumber("Type", -2);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  design->NoteRecentRuleName("From Table");
   geometry->SetProperties(nullptr);
   auto* list = dynamic_cast<qb::desk::ListBox*>(geometry->getdlgitem(1603));
   ASSERT_NE(list, nullptr);

@@ -38,11 +38,11 @@ TEST_F(HatchRuleTypes, TheListHoldsTheEightCodesThenOther) {
   ASSERT_EQ(combo_.getcount(), 9);
   const int codes[] = {211, 7, 84, 0, 207, 208, 209, 210};
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(CLineTypeComboBox::DecodeItemData(combo_.EntryData(i)), codes[i]) << i;
+    EXPECT_EQ(combo_.CodeAt(i), codes[i]) << i;
     EXPECT_FALSE(combo_.getlbtext(i).empty()) << i;
   }
   EXPECT_EQ(combo_.getlbtext(8), std::string(qb::res::string(24038)));
-  EXPECT_EQ(CLineTypeComboBox::DecodeItemData(combo_.EntryData(8)), CLineTypeComboBox::kNoCode);
+  EXPECT_EQ(combo_.CodeAt(8), CLineTypeComboBox::kNoCode);
 }
 
 TEST_F(HatchRuleTypes, CodesAndNamesAreShownAndReadBack) {
@@ -66,7 +66,7 @@ TEST_F(HatchRuleTypes, CodesAndNamesAreShownAndReadBack) {
   EXPECT_EQ(combo_.getlbtext(9), std::string(qb::res::string(24038)));
   EXPECT_EQ(combo_.getcursel(), 8);
   EXPECT_EQ(GetHatchRuleType(&combo_), "Perf Mine");
-  EXPECT_EQ(CLineTypeComboBox::DecodeItemData(combo_.EntryData(9)), CLineTypeComboBox::kNoCode);
+  EXPECT_EQ(combo_.CodeAt(9), CLineTypeComboBox::kNoCode);
 }
 
 }  // namespace

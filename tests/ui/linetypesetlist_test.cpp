@@ -70,7 +70,7 @@ TEST(LineTypeSetList, EntriesKeepTheirCodesAndGoWithTheRows) {
   EXPECT_EQ(list.InsertEntry(1, "Crease", 2, 0, "Crease"), 1);
   EXPECT_EQ(list.gettext(1), "Crease");
   ASSERT_NE(list.EntryAt(0), nullptr);
-  EXPECT_EQ(list.EntryAt(0)->attributes, 7u);
+  EXPECT_EQ(list.EntryAt(0)->penwidth, 7);
   struct row {
     int index, code;
   } rows[] = {{0, 1}, {1, 2}, {2, 0xFFFE}, {3, -1}, {4, -1}, {5, -1}, {-1, -1}};

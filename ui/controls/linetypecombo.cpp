@@ -6,11 +6,15 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHash>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include "app/cadview.h"
+#include "app/desdoc.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "core/style/ruledefs.h"
 #include "iface/plotstyles.h"
@@ -25,30 +29,123 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/texthelpers.h"
 
-int32_t CLineTypeComboBox::MakeItemData(const std::string& text, int code, int flag) {
-  (void)text, (void)flag;
-  return code >= 0 && code < kNoCode ? code : -1;
+CLineTypeComboBox::~CLineTypeComboBox() = default;
+
+int CLineTypeComboBox::AddEntry(const std::string& text, int type) { return AddWithEntry(text, type, text); }
+
+void CLineTypeComboBox::DeleteString(int index) {
+  ForgetEntry(index);
+  deletestring(index);
 }
 
-int32_t CLineTypeComboBox::DecodeItemData(int32_t data) { return data >= 0 && data < kNoCode ? data : kNoCode; }
-
-int CLineTypeComboBox::AddEntry(const std::string& text, int32_t data) {
-  const int at = addstring(text);
-  if (at >= 0) setitemdata(at, static_cast<uintptr_t>(static_cast<intptr_t>(data)));
-  return at;
+void CLineTypeComboBox::SetItemPointer(int index, CLineTypeEntry* entry) {
+  setitemdata(index, reinterpret_cast<uintptr_t>(entry));
 }
 
-int32_t CLineTypeComboBox::EntryData(int index) const {
-  return static_cast<int32_t>(static_cast<intptr_t>(getitemdata(index)));
+CLineTypeEntry* CLineTypeComboBox::GetItemPointer(int index) const {
+  if (index < 0 || index >= getcount()) return nullptr;
+  return reinterpret_cast<CLineTypeEntry*>(getitemdata(index));
+}
+
+int32_t CLineTypeComboBox::CodeAt(int index) const {
+  const int type = TypeAt(index);
+  return type >= 0 && type < kNoCode ? type : kNoCode;
 }
 
 bool CLineTypeComboBox::SelectRuleCode(int code) {
   for (int i = 0; i < getcount(); ++i)
-    if (DecodeItemData(EntryData(i)) == code) {
+    if (TypeAt(i) == code && code >= 0) {
       setcursel(i);
       return true;
     }
   return false;
+}
+
+int CLineTypeComboBox::Remembered(const CKMView* view) const {
+  const auto it = remembered_.find(view);
+  return it != remembered_.end() ? it->second : -1;
+}
+
+namespace {
+
+int currenttypeofapp() {
+  int32_t type = 1, pointage = 0;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &pointage, 1);
+  return type;
+}
+
+CDesDoc* designof(CKMView* view) { return view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr; }
+
+}  // namespace
+
+void CLineTypeComboBox::SelectCurrentType(CKMView* view) {
+  if (CDesDoc* design = designof(view))
+    if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty()) {
+      int at = -1;
+      for (int k = 0; k < getcount() && at < 0; ++k)
+        if (getlbtext(k) == pending && TypeAt(k) != kMore) at = k;
+      if (at >= 0) {
+        setcursel(at);
+        return;
+      }
+    }
+  const int type = currenttypeofapp();
+  int at = -1;
+  if (!FindEntry(std::to_string(type), &at)) {
+    CMainFrame* frame = CMainFrame::Get();
+    at = AddEntryByName(view, std::to_string(type), frame != nullptr ? frame->GetSpecialRuleTable() : nullptr, true,
+                        kNamed);
+    if (CDesDoc* design = designof(view)) design->NoteRecentRuleName(std::to_string(type));
+    if (at < 0) at = 0;
+  }
+  setcursel(at);
+}
+
+void CLineTypeComboBox::RememberSelection(CKMView* view, int index) {
+  remembered_[view] = index;
+  setcursel(index);
+  if (index < 0 || TypeAt(index) == kMore) return;
+  const int type = EntryAt(index) != nullptr ? TypeAt(index) : 1;
+  // A rule by its name waits in the design to be used; a code ends that.
+  if (CDesDoc* design = designof(view))
+    design->SetPendingSpecialRule(type >= kNamed ? getlbtext(index) : std::string());
+  // A plain type becomes the type new lines get.
+  if (type < kNamed)
+    if (CCadApp* app = GetCadApp()) {
+      int32_t current = 1, pointage = 0;
+      app->TransferLineTypeAndPointage(&current, &pointage, 1);
+      current = type;
+      app->TransferLineTypeAndPointage(&current, &pointage, 0);
+    }
+}
+
+void CLineTypeComboBox::SelectType(CKMView* view, int type) {
+  const std::string shown = RuleTypeListName(view, type);
+  for (int k = 0; k < getcount(); ++k) {
+    const int at = TypeAt(k);
+    if (at == type || (at == kNamed && getlbtext(k) == shown)) {
+      setcursel(k);
+      return;
+    }
+  }
+  const int added = InsertBeforeMore(shown, type);
+  if (CDesDoc* design = designof(view)) design->NoteRecentRuleName(std::to_string(type));
+  setcursel(added);
+}
+
+void CLineTypeComboBox::SizeDropDown() {
+  auto* c = qobject_cast<QComboBox*>(widget());
+  if (c == nullptr) return;
+  const QScreen* screen = c->screen() != nullptr ? c->screen() : QGuiApplication::primaryScreen();
+  const int usable = (screen != nullptr ? screen->availableGeometry().bottom() : 480) - 30;
+  const int lineheight = QFontMetrics(c->font()).boundingRect(QLatin1Char('W')).height();
+  c->setMaxVisibleItems(std::max(1, TypeDropDownLines(getcount(), usable, lineheight)));
+}
+
+void CLineTypeComboBox::AttachView(CKMView* view) {
+  FillTypes(view);
+  const int remembered = Remembered(view);
+  if (remembered >= 0 && remembered < getcount() && TypeAt(remembered) != kMore) RememberSelection(view, remembered);
 }
 
 uint32_t SpecialRuleSampleOf(zdoc_tag* doc, zview_tag* view, const std::string& name) {
@@ -102,15 +199,13 @@ class RuleSampleDelegate : public QStyledItemDelegate {
     const int column = TypeTextColumn(r.width(), widest(option.fontMetrics));
     const QRect text(r.left() + 2, r.top(), column - 2, r.height());
     const QRect sample(r.left() + column + 1, r.top(), r.width() - column - 1, r.height());
-    const int32_t data = static_cast<int32_t>(static_cast<intptr_t>(index.data(Qt::UserRole).toULongLong()));
+    const auto* entry =
+        reinterpret_cast<const CLineTypeEntry*>(static_cast<uintptr_t>(index.data(Qt::UserRole).toULongLong()));
     const QString name = index.data(Qt::DisplayRole).toString();
-    const int32_t code = CLineTypeComboBox::DecodeItemData(data);
-    // The closing "其它..." (the hatch lists mark it -1, as they do names).
-    const bool closing = data == CLineTypeComboBox::kOtherData ||
-                         (index.row() == combo_->count() - 1 && name.toStdString() == qb::res::string(24038));
-    if (closing) {
+    const int32_t code = entry != nullptr ? entry->linetype : CLineTypeCtrl::kMore;
+    if (code == CLineTypeCtrl::kMore) {
       // "其它..." shows no sample.
-    } else if (code >= CLineTypeComboBox::kNoCode || (code >= 40 && code <= 80)) {
+    } else if (code >= CLineTypeCtrl::kNamed || (code >= 40 && code <= 80)) {
       CKMView* view = GetActiveKMView();
       const uint32_t picture =
           view != nullptr ? SpecialRuleSampleOf(view->GetZDoc(), view->GetZView(), name.toStdString()) : 0;
@@ -122,10 +217,10 @@ class RuleSampleDelegate : public QStyledItemDelegate {
         painter->restore();
       }
     } else if (sample.width() > 0 && sample.height() > 0) {
-      // New entries take colour 1, the plain pattern and pointage 4. Rows
-      // of the same look show the same sample: it is drawn once for each
-      // size, look and background.
-      const samplekey key{sample.width(), sample.height(), 1, 0, SampleLineWidth(4), back};
+      // Rows of the same look show the same sample: it is drawn once for
+      // each size, look and background.
+      const samplekey key{sample.width(), sample.height(), entry->pen, entry->style, SampleLineWidth(entry->penwidth),
+                          back};
       if (!(key == samplekey_) || sampleimage_.isNull()) {
         qb::desk::QtDC dc(key.width, key.height, back);
         iDrawStyledLine(&dc, key.colour, key.pattern, key.linewidth, 0, key.height / 2, key.width);
@@ -190,9 +285,9 @@ void FillHatchRuleTypes(CLineTypeComboBox* combo, zdoc_tag* doc, zview_tag* view
       std::snprintf(fallback, sizeof fallback, "%s %d", std::string(qb::res::string(21755)).c_str(), code);
       text = fallback;
     }
-    combo->AddEntry(text, CLineTypeComboBox::MakeItemData(text, code, 0));
+    combo->AddEntry(text, code);
   }
-  combo->AddEntry(std::string(qb::res::string(24038)), -1);
+  combo->AddEntry(std::string(qb::res::string(24038)), CLineTypeCtrl::kMore);
 }
 
 void SetHatchRuleType(CLineTypeComboBox* combo, const std::string& given, int pointsize) {
@@ -205,11 +300,12 @@ void SetHatchRuleType(CLineTypeComboBox* combo, const std::string& given, int po
   }
   int at = combo->findstringexact(-1, text);
   if (at < 0) {
-    // The name goes just before "其它...", which stays last.
-    const int count = combo->getcount();
-    if (count > 0) combo->deletestring(count - 1);
-    at = combo->AddEntry(text, pointsize - 65536);
-    combo->AddEntry(std::string(qb::res::string(24038)), CLineTypeComboBox::kOtherData);
+    // The name goes just before "其它...", which stays last, with the
+    // hatch's pointage.
+    at = combo->InsertBeforeMore(text, CLineTypeCtrl::kNamed);
+    auto entry = CLineTypeCtrl::NewEntry(text, CLineTypeCtrl::kNamed);
+    entry->penwidth = pointsize;
+    combo->SetEntry(at, std::move(entry));
   }
   combo->setcursel(at);
 }
@@ -218,7 +314,7 @@ std::string GetHatchRuleType(const CLineTypeComboBox* combo) {
   if (combo == nullptr) return std::string();
   const int at = combo->getcursel();
   if (at < 0) return std::string();
-  const int32_t code = CLineTypeComboBox::DecodeItemData(combo->EntryData(at));
+  const int32_t code = combo->CodeAt(at);
   if (code < CLineTypeComboBox::kNoCode) return std::to_string(code);
   return combo->getlbtext(at);
 }

@@ -7,22 +7,23 @@
 #include <string>
 
 #include "platform/qt/controls.h"
+#include "ui/controls/linetypectrl.h"
 
 struct zdoc_tag;
 struct zview_tag;
 
-class CLineTypeComboBox : public qb::desk::ComboBox {
+class CKMView;
+
+class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
  public:
-  // Item data "no code": a name entry, and the closing "其它..." entry.
-  static constexpr int32_t kNoCode = 65535;
-  static constexpr int32_t kOtherData = 2147450880;
-  // Item data of an entry: the code for a code, else a value that decodes
-  // to no code.
-  static int32_t MakeItemData(const std::string& text, int code, int flag);
-  // The rule code of item data; kNoCode for names and the "其它..." entry.
-  static int32_t DecodeItemData(int32_t data);
-  int AddEntry(const std::string& text, int32_t data);
-  int32_t EntryData(int index) const;
+  // Entries of no code: a rule by its name.
+  static constexpr int32_t kNoCode = kNamed;
+  ~CLineTypeComboBox() override;
+  // An entry showing text of the type (a code, kNamed for a rule by its
+  // name, kMore for the closing "其它...").
+  int AddEntry(const std::string& text, int type);
+  // The rule code of an entry; kNoCode for names, "其它..." and none.
+  int32_t CodeAt(int index) const;
   // The first entry of that code; false (no selection change) when none.
   bool SelectRuleCode(int code);
   // From now on the drop-down draws each entry's name in a text column as
@@ -30,6 +31,35 @@ class CLineTypeComboBox : public qb::desk::ComboBox {
   // picture of a special rule's kind (found by name in the active view's
   // design), a line for any other rule, nothing for "其它...".
   void DrawSamples();
+
+  // The design's pending special rule, else the current type (added by
+  // its number when missing).
+  void SelectCurrentType(CKMView* view) override;
+  // Selects the entry and keeps it as the view's choice: a rule by its
+  // name waits in the design, a code becomes the type new lines get.
+  void RememberSelection(CKMView* view, int index) override;
+  // The first entry of the type (a named one by the type's display name),
+  // added before "其它..." when missing.
+  void SelectType(CKMView* view, int type);
+  // The entry remembered for the view, -1 without one.
+  int Remembered(const CKMView* view) const;
+  void ForgetView(const CKMView* view) { remembered_.erase(view); }
+
+  // ---- the rule-type list's primitives: the combo's own
+  int AddString(const std::string& text) override { return addstring(text); }
+  int InsertString(int index, const std::string& text) override { return insertstring(index, text); }
+  void DeleteString(int index) override;
+  void ResetList() override { resetcontent(); }
+  void SetItemPointer(int index, CLineTypeEntry* entry) override;
+  CLineTypeEntry* GetItemPointer(int index) const override;
+  int GetCount() const override { return getcount(); }
+  int GetCurSel() const override { return getcursel(); }
+  void SetCurSel(int index) override { setcursel(index); }
+  std::string GetText(int index) const override { return getlbtext(index); }
+  // At most twenty lines, fewer where the screen would not hold them.
+  void SizeDropDown() override;
+  // Filled for the view, its remembered entry selected again.
+  void AttachView(CKMView* view) override;
 };
 
 // The sample picture of an entry of a special rule by its name in the

@@ -12,42 +12,41 @@ using qb::desk::syscolour;
 
 CLineTypeSetListBox::~CLineTypeSetListBox() = default;
 
-CLineTypeSetListBox::Entry* CLineTypeSetListBox::keep(int code, uint32_t attributes, const std::string& name) {
-  auto entry = std::make_unique<Entry>();
-  entry->code = code;
-  entry->attributes = attributes;
-  entry->name = name;
-  entries_.push_back(std::move(entry));
-  return entries_.back().get();
+int CLineTypeSetListBox::keep(int at, int code, uint32_t attributes, const std::string& name) {
+  if (at < 0) return at;
+  auto entry = NewEntry(name, code);
+  entry->penwidth = static_cast<int32_t>(attributes);
+  SetEntry(at, std::move(entry));
+  return at;
 }
 
 int CLineTypeSetListBox::AddEntry(const std::string& text, int code, uint32_t attributes, const std::string& name) {
-  const int at = addstring(text);
-  if (at >= 0) setitemdata(at, reinterpret_cast<uintptr_t>(keep(code, attributes, name)));
-  return at;
+  return keep(addstring(text), code, attributes, name);
 }
 
 int CLineTypeSetListBox::InsertEntry(int index, const std::string& text, int code, uint32_t attributes,
                                      const std::string& name) {
-  const int at = insertstring(index, text);
-  if (at >= 0) setitemdata(at, reinterpret_cast<uintptr_t>(keep(code, attributes, name)));
-  return at;
+  return keep(insertstring(index, text), code, attributes, name);
 }
 
-void CLineTypeSetListBox::ResetContent() {
-  resetcontent();
-  entries_.clear();
+void CLineTypeSetListBox::DeleteString(int index) {
+  ForgetEntry(index);
+  deletestring(index);
 }
 
-const CLineTypeSetListBox::Entry* CLineTypeSetListBox::EntryAt(int index) const {
+void CLineTypeSetListBox::SetItemPointer(int index, CLineTypeEntry* entry) {
+  setitemdata(index, reinterpret_cast<uintptr_t>(entry));
+}
+
+CLineTypeEntry* CLineTypeSetListBox::GetItemPointer(int index) const {
   if (index < 0 || index >= getcount()) return nullptr;
-  return reinterpret_cast<const Entry*>(getitemdata(index));
+  return reinterpret_cast<CLineTypeEntry*>(getitemdata(index));
 }
 
 int CLineTypeSetListBox::CodeAt(int index) const {
-  const Entry* entry = EntryAt(index);
-  if (entry == nullptr || entry->code < 0 || entry->code >= kNoCode) return -1;
-  return entry->code;
+  const CLineTypeEntry* entry = EntryAt(index);
+  if (entry == nullptr || entry->linetype < 0 || entry->linetype >= kNoCode) return -1;
+  return entry->linetype;
 }
 
 int CLineTypeSetListBox::FindCode(int code) const {
@@ -58,7 +57,7 @@ int CLineTypeSetListBox::FindCode(int code) const {
 }
 
 void CLineTypeSetListBox::drawitem(listdrawitem& item) {
-  const Entry* entry = reinterpret_cast<const Entry*>(item.data);
+  const CLineTypeEntry* entry = reinterpret_cast<const CLineTypeEntry*>(item.data);
   if (entry == nullptr || item.dc == nullptr) return;
   const qb::winrect& r = item.rect;
   const bool selected = (item.state & qb::desk::kItemSelected) != 0;

@@ -4,35 +4,25 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/qt/ownerlists.h"
+#include "ui/controls/linetypectrl.h"
 
-class CLineTypeSetListBox : public qb::desk::OwnerDrawListBox {
+class CLineTypeSetListBox : public qb::desk::OwnerDrawListBox, public CLineTypeCtrl {
  public:
-  struct Entry {
-    int code = -1;            // the rule type; 0xFFFF or more counts as none
-    uint32_t attributes = 0;  // the attribute word, kept for the caller
-    std::string name;         // as the core names it (UTF-8)
-  };
   // Codes from here on stand for no rule type.
   static constexpr int kNoCode = 0xFFFF;
 
   CLineTypeSetListBox() = default;
   ~CLineTypeSetListBox() override;
-  CLineTypeSetListBox(const CLineTypeSetListBox&) = delete;
-  CLineTypeSetListBox& operator=(const CLineTypeSetListBox&) = delete;
 
-  // A row showing text with its entry; the row's index, -1 when the list
-  // has no window.
+  // A row showing text with its entry (the attribute word is the entry's
+  // pointage); the row's index, -1 when the list has no window.
   int AddEntry(const std::string& text, int code, uint32_t attributes, const std::string& name);
   int InsertEntry(int index, const std::string& text, int code, uint32_t attributes, const std::string& name);
   // Empties the list and forgets its entries.
-  void ResetContent();
-  // The row's entry; null for a row without one.
-  const Entry* EntryAt(int index) const;
+  void ResetContent() { ResetEntries(); }
   // The row's rule type, -1 without an entry or with no code.
   int CodeAt(int index) const;
   // The first row of that rule type; -1 when none.
@@ -40,8 +30,20 @@ class CLineTypeSetListBox : public qb::desk::OwnerDrawListBox {
 
   void drawitem(qb::desk::listdrawitem& item) override;
 
+  // ---- the rule-type list's primitives: the list box's own
+  int AddString(const std::string& text) override { return addstring(text); }
+  int InsertString(int index, const std::string& text) override { return insertstring(index, text); }
+  void DeleteString(int index) override;
+  void ResetList() override { resetcontent(); }
+  void SetItemPointer(int index, CLineTypeEntry* entry) override;
+  CLineTypeEntry* GetItemPointer(int index) const override;
+  int GetCount() const override { return getcount(); }
+  int GetCurSel() const override { return getcursel(); }
+  void SetCurSel(int index) override { setcursel(index); }
+  std::string GetText(int index) const override { return gettext(index); }
+  // Refilled for a view: the fill alone.
+  void AttachView(CKMView* view) override { FillTypes(view); }
+
  private:
-  Entry* keep(int code, uint32_t attributes, const std::string& name);
-  // The entries live as long as the list holds their rows.
-  std::vector<std::unique_ptr<Entry>> entries_;
+  int keep(int at, int code, uint32_t attributes, const std::string& name);
 };

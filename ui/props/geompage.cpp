@@ -21,9 +21,11 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/ltlabels.h"
+#include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/currentlayer.h"
+#include "ui/props/hatchpage.h"
 #include "ui/props/layerwarningdlg.h"
 #include "defaults/catalogue/specialrules.h"
 #include "ui/props/specialrules.h"
@@ -77,80 +79,42 @@ bool CGeomPage::oninitdialog() {
 }
 
 void CGeomPage::FillTypes() {
-  CKMView* view = OwnerView();
   codes_.clear();
   if (!types_.exists()) return;
-  types_.ResetContent();
-  if (view == nullptr) return;
-  LoadRuleTypeNames();
-  std::vector<std::string> shown;
-  for (int code = 1; code < 200; ++code) {
-    const std::string name = GetRuleTypeName(view->GetZDoc(), view->GetZView(), code);
-    clearmsg();
-    if (name.empty()) continue;
-    shown.push_back(TranslateRuleTypeName(name));
-    types_.AddEntry(shown.back(), code, 0, name);
-    codes_.push_back(code);
+  types_.FillTypes(OwnerView());
+  SyncCodes();
+}
+
+void CGeomPage::SyncCodes() {
+  codes_.clear();
+  for (int i = 0; i < types_.getcount(); ++i) {
+    const int type = types_.TypeAt(i);
+    codes_.push_back(type == CLineTypeCtrl::kMore ? kMoreTypes : type >= CLineTypeSetListBox::kNoCode ? -1 : type);
   }
-  // The special rules of the table the design does not use yet, without a
-  // code until one is chosen.
-  for (const std::string& name : SpecialRuleTableNames(SpecialRuleTable())) {
-    const std::string text = TranslateRuleTypeName(name);
-    if (std::find(shown.begin(), shown.end(), text) != shown.end()) continue;
-    shown.push_back(text);
-    types_.AddEntry(text, CLineTypeSetListBox::kNoCode, 0, name);
-    codes_.push_back(-1);
-  }
-  const std::string more(qb::res::string(24038));
-  types_.AddEntry(more, CLineTypeSetListBox::kNoCode, 0, more);
-  codes_.push_back(kMoreTypes);
 }
 
 bool CGeomPage::ChooseOtherType() {
-  qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
   CKMView* view = OwnerView();
-  if (list == nullptr || view == nullptr) return false;
-  std::string text;
-  int pointage = -1;
-  {
-    CSetLineTypeDlg dialog(view);
-    if (dialog.domodal(this) == qb::kAnswerOk) {
-      text = dialog.Text();
-      pointage = dialog.Pointage();
-    }
-  }
-  if (text.empty()) {
-    SelectTypeInList(CurrentType());
+  if (!types_.exists() || view == nullptr) return false;
+  // The dialog of the closing entry: its choice found or added in the
+  // list and selected, with the pointage it gives.
+  const int more = types_.MoreIndex();
+  if (more < 0) return false;
+  types_.setcursel(more);
+  int pointage = -1, type = -1;
+  const int at = types_.GetSelectedType(view, true, &pointage, &type);
+  SyncCodes();
+  if (at < 0) {
+    SelectTypeInList(CurrentType(), std::string());
     return false;
   }
-  char* end = nullptr;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  const bool bynumber = end != nullptr && *end == '\0' && number >= 0;
-  int at = -1;
-  for (size_t i = 0; i < codes_.size() && at < 0; ++i) {
-    if (bynumber ? codes_[i] == number : (codes_[i] != kMoreTypes && list->gettext(static_cast<int>(i)) == text))
-      at = static_cast<int>(i);
-  }
-  if (at < 0) {
-    // Before "其它...", which stays last.
-    at = static_cast<int>(codes_.size()) - 1;
-    std::string shown = text, name = text;
-    if (bynumber) {
-      const std::string known = GetRuleTypeName(view->GetZDoc(), view->GetZView(), static_cast<int>(number));
-      clearmsg();
-      if (!known.empty()) {
-        name = known;
-        shown = TranslateRuleTypeName(known);
-      }
-    }
-    types_.InsertEntry(at, shown, bynumber ? static_cast<int>(number) : CLineTypeSetListBox::kNoCode, 0, name);
-    codes_.insert(codes_.begin() + at, bynumber ? static_cast<int>(number) : -1);
-  }
-  list->setcursel(at);
   const int code = codes_[static_cast<size_t>(at)];
-  if (!bynumber || (code >= 41 && code <= 79)) {
-    const int made = ApplySpecialRuleByName(list->gettext(at), code < 0, code < 0 ? -1 : code, pointage);
-    if (code < 0 && made >= 41 && made <= 79) codes_[static_cast<size_t>(at)] = made;
+  if (code < 0 || (code >= 41 && code <= 79)) {
+    const int made = ApplySpecialRuleByName(types_.gettext(at), code < 0, code < 0 ? -1 : code, pointage);
+    if (code < 0 && made >= 41 && made <= 79) {
+      types_.MakeEntry(at, types_.gettext(at), made);
+      codes_[static_cast<size_t>(at)] = made;
+    }
     UpdateSpecialRulePages();
     return true;
   }
@@ -178,13 +142,20 @@ bool CGeomPage::OnSubtypeChange() {
   return ApplySubtype(subtype_.CurrentNumber());
 }
 
-void CGeomPage::SelectTypeInList(int type) {
-  qb::desk::ListBox* list = types_.exists() ? &types_ : nullptr;
-  if (list == nullptr) return;
+void CGeomPage::SelectTypeInList(int type, const std::string& given) {
+  if (!types_.exists()) return;
+  std::string name = given;
+  CKMView* view = OwnerView();
+  if (name.empty() && type >= 0 && view != nullptr) {
+    zdoc_tag* doc = FindRuleTypeDocument(view->GetZDoc(), view->GetZView(), type, std::string());
+    name = GetRuleTypeName(doc != nullptr ? doc : view->GetZDoc(), view->GetZView(), type);
+    clearmsg();
+  }
+  if (name.empty() && type >= 0) name = UsedTypeListText(type, std::string());
   int at = -1;
-  for (size_t i = 0; i < codes_.size(); ++i)
-    if (codes_[i] == type) at = static_cast<int>(i);
-  list->setcursel(at);
+  for (int i = 0; i < types_.getcount() && at < 0 && !name.empty(); ++i)
+    if (types_.gettext(i) == name) at = i;
+  types_.setcursel(at);
 }
 
 void CGeomPage::SetProperties(const zitemproperties* record) {
@@ -202,8 +173,8 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
     combo->setcursel(pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_));
     combo->settext(pointagetext_);
   }
-  if (record_.ruletype > 0) SelectTypeInList(record_.ruletype);
-  else SelectTypeInList(-1);
+  if (record_.ruletype > 0) SelectTypeInList(record_.ruletype, std::string());
+  else SelectTypeInList(-1, std::string());
   // The subtype the lines share, else none.
   currentsubtype_ = -1;
   if (subtype_.exists()) {
@@ -320,7 +291,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
 
 void CGeomPage::OnTypeChosen(int code) {
   if (code < 0) {
-    SelectTypeInList(CurrentType());
+    SelectTypeInList(CurrentType(), std::string());
     return;
   }
   // Types whose lines carry no pointage get pointage 0.
@@ -402,10 +373,17 @@ bool CGeomPage::OnListChoice(int index) {
     return true;
   }
   if (code < 0) {
-    // A rule of the table: defined in the design first.
-    const int made = ApplySpecialRuleByName(text, true, -1, -1);
-    if (made < 41 || made > 79) return false;
-    codes_[static_cast<size_t>(index)] = made;
+    // A rule by its name: one the design has already is applied as it is;
+    // one of the table is defined in the design first.
+    int known = -1;
+    if (RuleTypeCodeByName(OwnerView(), text, &known) && known >= 41 && known <= 79) {
+      ApplySpecialRuleByName(text, false, known, -1);
+    } else {
+      known = ApplySpecialRuleByName(text, true, -1, -1);
+      if (known < 41 || known > 79) return false;
+    }
+    types_.MakeEntry(index, text, known);
+    codes_[static_cast<size_t>(index)] = known;
     UpdateSpecialRulePages();
     return true;
   }

@@ -107,11 +107,15 @@ class CGeomPage : public CGuiPropPage {
   // design's recent rule types not among them.
   std::vector<std::string> SpecialRuleNamesInUse();
   int ReuseCode() const { return reusecode_; }
+  // Selects the entry of exactly the type's display text (the name given,
+  // else the type's name, else "类型 n"); none when the list lacks it.
+  void SelectTypeInList(int type, const std::string& name);
   const std::string& NewRuleName() const { return newrulename_; }
 
  private:
   void FillTypes();
-  void SelectTypeInList(int type);
+  // The page's codes again from the list's entries.
+  void SyncCodes();
   void RefreshAfterChange(class CKMPlotHint* hint, bool closeundo);
   std::vector<int> codes_;
   zitemproperties record_{};

@@ -241,7 +241,7 @@ bool CGeomPage::ApplyRuleDefinition(CSpecialRuleBase* parameters, std::string* n
 void CGeomPage::AfterDefinitionChange() {
   if (!newrulename_.empty()) {
     FillTypes();
-    if (currenttype_ != -1) SelectTypeInList(currenttype_);
+    if (currenttype_ != -1) SelectTypeInList(currenttype_, newrulename_);
   }
   newrulename_.clear();
   reusecode_ = -1;

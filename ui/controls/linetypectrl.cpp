@@ -1,0 +1,227 @@
+#include "ui/controls/linetypectrl.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/desdoc.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/msgboxes.h"
+#include "app/options.h"
+#include "core/lang/message.h"
+#include "defaults/catalogue/appstate.h"
+#include "iface/selectionrecords.h"
+#include "platform/base/resources.h"
+#include "ui/common/util/ruletypelist.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/common/util/texthelpers.h"
+#include "ui/dialogs/setlinetypedlg.h"
+#include "ui/props/specialrules.h"
+
+std::string RuleTypeListName(CKMView* view, int type) {
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
+  const std::string name = GetRuleTypeName(doc, zview, type);
+  clearmsg();
+  return UsedTypeListText(type, name);
+}
+
+CLineTypeCtrl::~CLineTypeCtrl() = default;
+
+std::unique_ptr<CLineTypeEntry> CLineTypeCtrl::NewEntry(const std::string& name, int type) {
+  // New entries: colour 1, pointage 4, the plain pattern.
+  auto entry = std::make_unique<CLineTypeEntry>(type, name);
+  entry->pen = 1;
+  entry->penwidth = 4;
+  entry->style = 0;
+  return entry;
+}
+
+void CLineTypeCtrl::DecodeEntry(const CLineTypeEntry* entry, int* type, int* pointage) {
+  if (type != nullptr) *type = entry != nullptr ? entry->linetype : -1;
+  if (pointage != nullptr) *pointage = entry != nullptr ? entry->penwidth : 2;
+}
+
+void CLineTypeCtrl::SetEntry(int index, std::unique_ptr<CLineTypeEntry> entry) {
+  if (index < 0 || index >= GetCount()) return;
+  ForgetEntry(index);
+  CLineTypeEntry* kept = entry.get();
+  entries_.push_back(std::move(entry));
+  SetItemPointer(index, kept);
+}
+
+void CLineTypeCtrl::ForgetEntry(int index) {
+  CLineTypeEntry* old = index >= 0 && index < GetCount() ? GetItemPointer(index) : nullptr;
+  if (old == nullptr) return;
+  SetItemPointer(index, nullptr);
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [old](const std::unique_ptr<CLineTypeEntry>& e) { return e.get() == old; }),
+                 entries_.end());
+}
+
+void CLineTypeCtrl::ResetEntries() {
+  ResetList();
+  entries_.clear();
+}
+
+void CLineTypeCtrl::MakeEntry(int index, const std::string& name, int type) { SetEntry(index, NewEntry(name, type)); }
+
+int CLineTypeCtrl::AddWithEntry(const std::string& text, int type, const std::string& name) {
+  const int at = AddString(text);
+  if (at >= 0) SetEntry(at, NewEntry(name, type));
+  return at;
+}
+
+const CLineTypeEntry* CLineTypeCtrl::EntryAt(int index) const {
+  return index >= 0 && index < GetCount() ? GetItemPointer(index) : nullptr;
+}
+
+int CLineTypeCtrl::TypeAt(int index) const {
+  const CLineTypeEntry* entry = EntryAt(index);
+  return entry != nullptr ? entry->linetype : -1;
+}
+
+int CLineTypeCtrl::MoreIndex() const {
+  for (int k = GetCount() - 1; k >= 0; --k)
+    if (const CLineTypeEntry* e = EntryAt(k); e != nullptr && e->linetype == kMore) return k;
+  return -1;
+}
+
+int CLineTypeCtrl::InsertBeforeMore(const std::string& text, int type) {
+  const int more = MoreIndex();
+  const int at = more >= 0 ? InsertString(more, text) : AddString(text);
+  if (at >= 0) SetEntry(at, NewEntry(text, type));
+  return at;
+}
+
+bool CLineTypeCtrl::FindEntry(const std::string& name, int* index) const {
+  int found = -1;
+  int number = 0;
+  if (ParseIntAtLeast(name, 0, number)) {
+    for (int k = 0; k < GetCount(); ++k)
+      if (const CLineTypeEntry* e = EntryAt(k); e != nullptr && e->linetype == number) found = k;
+  } else {
+    for (int k = 0; k < GetCount() && found < 0; ++k)
+      if (GetText(k) == name) found = k;
+  }
+  if (index != nullptr) *index = found;
+  return found >= 0;
+}
+
+int CLineTypeCtrl::AddEntryByName(CKMView* view, const std::string& given, CDefaultContainer* table, bool checktable,
+                                  int type) {
+  int at = -1;
+  if (FindEntry(given, &at)) return at;
+  std::string name = given;
+  int number = 0;
+  if (ParseIntAtLeast(given, 0, number)) {
+    // A number stands for its rule type, listed by its display name.
+    zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+    name = GetRuleTypeName(doc, view != nullptr ? view->GetZView() : nullptr, number);
+    clearmsg();
+    if (!name.empty() && FindEntry(name, &at)) return at;
+    name = UsedTypeListText(number, name);
+    type = number;
+  } else if (checktable && table != nullptr) {
+    SpecialRuleMatch rule;
+    const bool known = FindSpecialRule(table, given, view, &rule);
+    clearmsg();
+    if (known) type = kNamed;
+    else if (type == kNamed) return -1;
+  } else {
+    type = kNamed;
+  }
+  return AddWithEntry(name, type, name);
+}
+
+void CLineTypeCtrl::FillTypes(CKMView* view) {
+  ResetEntries();
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;
+  CMainFrame* frame = CMainFrame::Get();
+  CDefaultContainer* table = frame != nullptr ? frame->GetSpecialRuleTable() : nullptr;
+  if (doc != nullptr) {
+    // The user's default set: numbers and the names the catalogue knows.
+    CDefLineTypeSet set(nullptr, "");
+    if (set.Load(kDefaultsSystemThenUser, 1) != 0)
+      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
+    if (CCADDefault* names = set.At<CCADDefault>(0))
+      for (const std::string& name : names->List())
+        if (!name.empty()) AddEntryByName(view, name, table, true, kNamed);
+    clearmsg();
+    // The types the document's layers use, 99 never.
+    auto attrs = std::make_unique<zattrsrecord>();
+    std::memset(attrs.get(), 0, sizeof *attrs);
+    igetattrsused(doc, zview, nullptr, kAttrsTypes, attrs.get(), nullptr);
+    clearmsg();
+    std::vector<int> met;
+    for (int k = 0; k < attrs->count && k < kAttrsUsedTypes; ++k) {
+      const int type = attrs->types[k];
+      if (!ListsUsedType(type)) continue;
+      met.push_back(type);
+      const std::string name = UsedTypeListText(type, GetRuleTypeName(attrs->documents[k], zview, type));
+      clearmsg();
+      AddEntryByName(view, name, table, true, type);
+    }
+    // A design's own recent types by their names, then the rules it named
+    // lately.
+    if (auto* design = dynamic_cast<CDesDoc*>(view->GetDocument())) {
+      for (int16_t type : design->UsedRuleTypes()) {
+        if (std::find(met.begin(), met.end(), type) != met.end()) continue;
+        const std::string name = GetRuleTypeName(doc, zview, type);
+        clearmsg();
+        if (!name.empty()) AddEntryByName(view, name, table, true, type);
+      }
+      for (const std::string& name : design->RecentRuleNames())
+        if (!name.empty()) AddEntryByName(view, name, nullptr, false, kNamed);
+    }
+  }
+  SelectCurrentType(view);
+  const std::string more(qb::res::string(24038));
+  AddWithEntry(more, kMore, more);
+  SizeDropDown();
+}
+
+int CLineTypeCtrl::GetSelectedType(CKMView* view, bool allowdialog, int* pointage, int* type) {
+  if (pointage != nullptr) *pointage = -1;
+  if (type != nullptr) *type = -1;
+  int index = GetCurSel();
+  if (index < 0) return index;
+  if (TypeAt(index) == kMore && allowdialog) {
+    std::string text;
+    int chosen = -1;
+    {
+      CSetLineTypeDlg dialog(view);
+      if (dialog.domodal(nullptr) != qb::kAnswerOk) return -1;
+      text = dialog.Text();
+      chosen = dialog.Pointage();
+    }
+    if (text.empty()) return -1;
+    if (pointage != nullptr) *pointage = chosen;
+    // A choice the list lacks is kept with the design's recent rule names,
+    // so that the list filled again offers it.
+    if (!FindEntry(text, &index))
+      if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
+        design->NoteRecentRuleName(text);
+    AttachView(view);
+    if (!FindEntry(text, &index)) {
+      // Without a design to keep it the choice joins the list here.
+      int number = 0;
+      index = ParseIntAtLeast(text, 0, number) ? InsertBeforeMore(RuleTypeListName(view, number), number)
+                                               : InsertBeforeMore(text, kNamed);
+    }
+    if (index < 0) return -1;
+    SetCurSel(index);
+    int decoded = -1;
+    DecodeEntry(EntryAt(index), &decoded, nullptr);
+    if (type != nullptr) *type = decoded;
+    return index;
+  }
+  int decoded = -1, carried = -1;
+  DecodeEntry(EntryAt(index), &decoded, &carried);
+  if (type != nullptr) *type = decoded;
+  // Only a named entry reports its pointage.
+  if (pointage != nullptr && decoded >= kNamed) *pointage = carried;
+  return index;
+}

@@ -1,0 +1,94 @@
+// What every rule-type list does, whatever window shows it: the stage
+// bar's combo and the geometry page's list box fill themselves with the
+// rule types of a view, find, add and choose entries the same way, and
+// keep a rule-type entry (type, name, pointage) with each item. Each
+// window brings only its list primitives.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defaults/catalogue/designsets.h"
+
+class CKMView;
+class CDefaultContainer;
+
+class CLineTypeCtrl {
+ public:
+  // The type of an entry chosen by name (a special rule by its name), and
+  // of the closing "其它..." entry.
+  static constexpr int kNamed = 65535;
+  static constexpr int kMore = -1;
+
+  CLineTypeCtrl() = default;
+  virtual ~CLineTypeCtrl();
+  CLineTypeCtrl(const CLineTypeCtrl&) = delete;
+  CLineTypeCtrl& operator=(const CLineTypeCtrl&) = delete;
+
+  // A name that reads as a whole number: the last entry of that type;
+  // any other name: the item of exactly that text. False (index -1) when
+  // there is none.
+  bool FindEntry(const std::string& name, int* index) const;
+  // See the fill: a number becomes the display name of its type ("类型 n"
+  // without one); with checktable a name the table knows is a rule by its
+  // name and an unknown one takes type, except that nothing is added (-1)
+  // for type kNamed. The index, an entry already there not added again.
+  int AddEntryByName(CKMView* view, const std::string& name, CDefaultContainer* table, bool checktable, int type);
+  // The user's default set, the types the view's document uses (99
+  // never), for a design its recent types and rule names, the current
+  // type selected, "其它..." last.
+  void FillTypes(CKMView* view);
+  virtual void SelectCurrentType(CKMView* view) { (void)view; }
+  // The selected index, negative without one. With allowdialog the
+  // closing entry opens the other rule types' dialog: its choice is found
+  // or added and selected and its pointage given; -1 on Cancel. type: the
+  // entry's type; pointage: a named entry's pointage, else -1.
+  int GetSelectedType(CKMView* view, bool allowdialog, int* pointage, int* type);
+  virtual void RememberSelection(CKMView* view, int index) { (void)view, (void)index; }
+  // An entry of the type and name, with the look of new entries.
+  static std::unique_ptr<CLineTypeEntry> NewEntry(const std::string& name, int type);
+  // The entry's type and pointage; -1 and 2 without an entry.
+  static void DecodeEntry(const CLineTypeEntry* entry, int* type, int* pointage);
+  // The item's entry replaced by a new one of the name and type.
+  void MakeEntry(int index, const std::string& name, int type);
+  // The item's entry (null without one) and its type (-1 without one).
+  const CLineTypeEntry* EntryAt(int index) const;
+  int TypeAt(int index) const;
+  // The index of the closing "其它..." entry, -1 when the list has none.
+  int MoreIndex() const;
+  // Inserts an entry before "其它..." (at the end without one).
+  int InsertBeforeMore(const std::string& text, int type);
+  // The item's data: the entry, kept until its item goes.
+  void SetEntry(int index, std::unique_ptr<CLineTypeEntry> entry);
+
+  // ---- list primitives
+  virtual int AddString(const std::string& text) = 0;
+  virtual int InsertString(int index, const std::string& text) = 0;
+  virtual void DeleteString(int index) = 0;
+  virtual void ResetList() = 0;
+  virtual void SetItemPointer(int index, CLineTypeEntry* entry) = 0;
+  virtual CLineTypeEntry* GetItemPointer(int index) const = 0;
+  virtual int GetCount() const = 0;
+  virtual int GetCurSel() const = 0;
+  virtual void SetCurSel(int index) = 0;
+  virtual std::string GetText(int index) const = 0;
+  virtual void SizeDropDown() {}
+  // Filled again for the view (the list box: the fill alone).
+  virtual void AttachView(CKMView* view) = 0;
+
+ protected:
+  int AddWithEntry(const std::string& text, int type, const std::string& name);
+  // The list emptied with its entries.
+  void ResetEntries();
+  void ForgetEntry(int index);
+  // The remembered selection of each view.
+  std::map<const CKMView*, int> remembered_;
+
+ private:
+  std::vector<std::unique_ptr<CLineTypeEntry>> entries_;
+};
+
+// The display text of a rule type for the lists: its name, else "类型 n".
+std::string RuleTypeListName(CKMView* view, int type);
