@@ -714,4 +714,37 @@ TEST_F(FaceFills, PixelRangesOfOutlines) {
   ideleteitem_impl(&i);
 }
 
+TEST_F(FaceFills, AnImageOverTwoPiecesIsCroppedToEachDesign) {
+  // Two crease-free boxes 20 apart; a picture of one pixel a unit over both
+  // and the gap.
+  auto cut = [&](float x0, float y0, float x1, float y1) { line(nullptr, x0, y0, x1, y1, 1); };
+  for (float x : {0.0f, 120.0f}) {
+    cut(x, 0, x + 100, 0);
+    cut(x + 100, 0, x + 100, 60);
+    cut(x + 100, 60, x, 60);
+    cut(x, 60, x, 0);
+  }
+  additemnode(flat_, picture(220, 10, 0, 20, 220, 30), section(nullptr, "ART", 1003, 0), nullptr);
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors, nullptr,
+                                     nullptr, &partflag, &images);
+  idelitemlist_impl(&errors);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    ASSERT_NE(x->facelist, nullptr);
+    std::vector<zfillgroupinfo> g = groups(x->facelist->printitems);
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g[0].cls, 992);
+    const ClipGroup c = clipgroup(x->facelist->printitems, g[0].name);
+    EXPECT_EQ(c.width, 100);
+    EXPECT_EQ(c.height, 10);
+    EXPECT_NEAR(c.cliparea, 1000.0f, 0.5f);
+  }
+}
+
 }  // namespace
