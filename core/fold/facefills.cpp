@@ -339,7 +339,10 @@ void sectionstart(zwalk* w, zitemtree* n) {
       c->grouplevel = static_cast<int16_t>(w->depth + 1);
     }
     c->cls = static_cast<int16_t>(cls);
-    if (isbgsection(h->name) && h->stroke == 10 && c->pass <= 1) {
+    // Cutting the print to the pieces of a design (passes 2 and 3) leaves
+    // the background out as well: each piece's design takes its colour from
+    // the flat design's own pass, and it is never filled.
+    if (isbgsection(h->name) && h->stroke == 10) {
       if (c->mode == 2) {
         w->result->insideclass = static_cast<int16_t>(cls);
       } else {

@@ -419,9 +419,17 @@ TEST_F(FaceFills, ADesignDrawnTwiceGivesEachPieceItsPartOfTheCreasesAndThePrint)
     cut(x, 60, x, 0, 1);
   }
   cut(0, 30, 220, 30, 2);
+  rect(section(nullptr, "BG", 1005, 10), -10, -10, 230, 70);
   rect(section(nullptr, "LOGO", 1003, 10), 40, 10, 180, 50);
   zitemtree* back = section(nullptr, "BACK", 17, 0);
   rect(section(back, "INK", 1004, 10), 10, 5, 210, 20);
+  for (const char* v : {"TYPES.C5.CYAN", "TYPES.C5.MAGNTA", "TYPES.C5.YELLOW", "TYPES.C5.BLACK"}) {
+    definevarbyname(flat_, v);
+    setrealvarbyname(flat_, v, std::strcmp(v, "TYPES.C5.CYAN") == 0 ? 100.0f : 0.0f);
+  }
+  clearmsg();
+  zfoldmaterial background{};
+  setmaterialfromcolour(&background, printcolourrgb(flat_, 5), 0.0f);
   float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
   int code = -1, images = 0;
   char partflag = 0;
@@ -441,10 +449,14 @@ TEST_F(FaceFills, ADesignDrawnTwiceGivesEachPieceItsPartOfTheCreasesAndThePrint)
     EXPECT_EQ(folds, 1);
     float front = 0.0f, backarea = 0.0f;
     int backgroups = 0;
+    // The background colours the board of each piece and is not filled.
+    EXPECT_EQ(x->outside.diffuse, background.diffuse);
     for (zfoldface* f = x->facelist; f != nullptr; f = f->next) {
       ++faces;
-      for (const zfillgroupinfo& g : groups(f->printitems))
+      for (const zfillgroupinfo& g : groups(f->printitems)) {
+        EXPECT_NE(g.cls, 1005);
         if (g.cls == 1003) front += grouparea(group(f->printitems, g.name));
+      }
       for (const zfillgroupinfo& g : groups(f->backprintitems))
         if (g.cls == 1004) {
           backarea += grouparea(group(f->backprintitems, g.name));
