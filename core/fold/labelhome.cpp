@@ -69,18 +69,19 @@ float pointtriangledist(const zpt3& p, const zpt3& a, const zpt3& b, const zpt3&
 
 float pointdesigndist(zdoc_tag* doc3d, const zpt3& point, float limit, const zfolddesign* design) {
   if (design == nullptr) return 1e10f;
-  if (const z3dmodel* model = designsolid(doc3d, design); model != nullptr) {
-    // A design given as render meshes: its sphere first, so that a far
-    // design costs no triangle.
-    float box[6];
-    initbox3d(box);
-    bool any = false;
+  const z3dmodel* model = designsolid(doc3d, design);
+  float box[6];
+  initbox3d(box);
+  bool any = false;
+  if (model != nullptr)
     for (const z3dmesh& m : model->meshes)
       for (size_t v = 0; v + 2 < m.vertices.size(); v += 3) {
         extendbox3d({m.vertices[v], m.vertices[v + 1], m.vertices[v + 2]}, box);
         any = true;
       }
-    if (!any) return 1e10f;
+  if (any) {
+    // A design given as render meshes: its sphere first, so that a far
+    // design costs no triangle.
     const zpt3 mid{(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
     const float radius = 0.5f * std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
                                           (box[5] - box[2]) * (box[5] - box[2]));
