@@ -461,13 +461,21 @@ struct zpiece {
 
 // Break lines are cut lines of the piece they lie in; the other special
 // lines are kept as the section "SPRULES" for the faces.
-void givebreaklines(const std::vector<zpiece*>& pieces, zgathered* g) {
+void givebreaklines(zdoc_tag* doc3d, const std::vector<zpiece*>& pieces, zfoldface* shapes, zgathered* g) {
   zitem* rest = nullptr;
   zitem* tail = nullptr;
+  // With several pieces each takes the parts of a break line that lie on
+  // it, cut at its outline.
+  std::vector<zitem*> shared;
   for (zitem* i = g->sprules; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
     if (i->type == ITEM_LINE && cutrule(ashdr(i)->typecode) && asline(i)->geom.length >= 0.005f) {
+      if (shapes != nullptr) {
+        shared.push_back(i);
+        i = next;
+        continue;
+      }
       const zcoord_tag m = midof(i);
       zpiece* holder = nullptr;
       for (zpiece* p : pieces)
@@ -482,6 +490,11 @@ void givebreaklines(const std::vector<zpiece*>& pieces, zgathered* g) {
     i = next;
   }
   g->sprules = g->sprulestail = nullptr;
+  if (!shared.empty()) {
+    std::vector<std::vector<zpieceline>> given = givepiecelines(doc3d, shapes, &shared, false);
+    for (size_t p = 0; p < given.size() && p < pieces.size(); ++p)
+      for (const zpieceline& l : given[p]) pieces[p]->cuts.push_back(l.item);
+  }
   if (rest == nullptr) return;
   zitemtree* tree = nullptr;
   treeadditems(nullptr, rest, 0, &tree);
@@ -1676,7 +1689,16 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
   }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
-  givebreaklines(pieces, &gathered);
+  // A design of several pieces: its creases, break lines and print are
+  // cut to the pieces at their cut lines, each piece taking the parts on it.
+  zfoldface* shapes = nullptr;
+  std::vector<zitemtree*> piecefills(pieces.size(), nullptr);
+  if (*code == 0 && pieces.size() > 1) {
+    std::vector<const zitem*> outlines;
+    for (const zpiece* p : pieces) outlines.push_back(p->outline);
+    shapes = pieceshapes(outlines);
+  }
+  givebreaklines(doc3d, pieces, shapes, &gathered);
   if (pieces.size() > 1) {
     const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
                                side.m21, side.m22};
@@ -1686,15 +1708,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // The tear lists of the designs, for the piece finder.
   std::vector<std::pair<zfolddesign*, zitem*>> tearlists;
   if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
-  // A design of several pieces: its creases and its print are cut to the
-  // pieces at their cut lines, each piece taking the parts on it.
-  zfoldface* shapes = nullptr;
-  std::vector<zitemtree*> piecefills(pieces.size(), nullptr);
-  if (*code == 0 && pieces.size() > 1) {
-    std::vector<const zitem*> outlines;
-    for (const zpiece* p : pieces) outlines.push_back(p->outline);
-    shapes = pieceshapes(outlines);
-  }
   if (*code == 0) {
     std::vector<std::vector<zitem*>> creases(pieces.size());
     std::vector<std::vector<std::string>> names(pieces.size());

@@ -106,7 +106,8 @@ std::vector<char> chainsalongoutline(const std::vector<zitem*>& lines, const zit
   return along;
 }
 
-std::vector<std::vector<zpieceline>> givepiecelines(zdoc_tag* doc3d, zfoldface* shapes, std::vector<zitem*>* lines) {
+std::vector<std::vector<zpieceline>> givepiecelines(zdoc_tag* doc3d, zfoldface* shapes, std::vector<zitem*>* lines,
+                                                    bool addtooutline) {
   std::vector<zfoldface*> pieces;
   for (zfoldface* f = shapes; f != nullptr; f = f->next) pieces.push_back(f);
   std::vector<std::vector<zpieceline>> out(pieces.size());
@@ -147,9 +148,11 @@ std::vector<std::vector<zpieceline>> givepiecelines(zdoc_tag* doc3d, zfoldface* 
         idelitemlist_impl(&l.item);
         continue;
       }
-      zitem* copy = icopyitem_impl(l.item);
-      copy->next = nullptr;
-      appenditemtail(copy, &pieces[p]->outlineitems, &tail);
+      if (addtooutline) {
+        zitem* copy = icopyitem_impl(l.item);
+        copy->next = nullptr;
+        appenditemtail(copy, &pieces[p]->outlineitems, &tail);
+      }
       kept.push_back(l);
     }
     out[p] = std::move(kept);

@@ -29,9 +29,10 @@ struct zpieceline {
 // The lines (consumed; entries may be null) given to the pieces: each line
 // cut at every shape's outline, a part inside it kept for that piece with
 // the line's index; a piece's chains whose items all have their middles
-// within 0.2 of its outline are dropped, and what is left is also appended
-// to the shape's outline, which the print is then cut to.
-std::vector<std::vector<zpieceline>> givepiecelines(zdoc_tag* doc3d, zfoldface* shapes, std::vector<zitem*>* lines);
+// within 0.2 of its outline are dropped, and (with the flag) what is left
+// is also appended to the shape's outline, which the print is then cut to.
+std::vector<std::vector<zpieceline>> givepiecelines(zdoc_tag* doc3d, zfoldface* shapes, std::vector<zitem*>* lines,
+                                                    bool addtooutline = true);
 // Flags the lines of the chains (items joined end to end) all of whose
 // items have their middles within 0.2 of the outline.
 std::vector<char> chainsalongoutline(const std::vector<zitem*>& lines, const zitem* outline);
