@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
@@ -82,9 +83,19 @@ float pointdesigndist(zdoc_tag* doc3d, const zpt3& point, float limit, const zfo
   if (any) {
     // A design given as render meshes: its sphere first, so that a far
     // design costs no triangle.
-    const zpt3 mid{(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
-    const float radius = 0.5f * std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                                          (box[5] - box[2]) * (box[5] - box[2]));
+    // The sphere its vertex record keeps (of its first block when it has
+    // blocks), else the one round the meshes' box.
+    zpt3 mid{(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
+    float radius = 0.5f * std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                    (box[5] - box[2]) * (box[5] - box[2]));
+    if (const zvertexrecord* r = design->vertexdata; r != nullptr) {
+      const float* c = r->blocks != nullptr ? r->blocks->centre : r->centre;
+      const float rr = r->blocks != nullptr ? r->blocks->radius : r->radius;
+      if (std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && rr > 0.0f && std::isfinite(rr)) {
+        mid = {c[0], c[1], c[2]};
+        radius = rr;
+      }
+    }
     const zpt3 c = xformpt3d(mid, design->transform);
     const zpt3 d = sub(c, point);
     const float away = std::sqrt(dot(d, d)) - radius;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -91,6 +92,15 @@ TEST_F(LabelHome, APartOfRenderMeshesIsMeasuredOnItsPolygons) {
   // Beyond the sphere by more than the limit: that distance alone.
   const float radius = 25.0f * std::sqrt(2.0f);
   EXPECT_NEAR(pointdesigndist(doc_, {25, 25, 120}, 10, part), 100.0f - radius, 1e-3f);
+  // The sphere a vertex record keeps for it is the one taken.
+  zvertexrecord* sphere = newvertexrecord();
+  sphere->centre[0] = sphere->centre[1] = 25.0f;
+  sphere->centre[2] = 0.0f;
+  sphere->radius = 1.0f;
+  part->vertexdata = sphere;
+  EXPECT_NEAR(pointdesigndist(doc_, {25, 25, 120}, 10, part), 99.0f, 1e-3f);
+  part->vertexdata = nullptr;
+  freevertexrecord(sphere);
 
   // A label 7 below the part mates with it only with the widened reach.
   zfolddesign* own = design({foldtest::square(0, 0, 100)});
