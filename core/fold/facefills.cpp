@@ -339,7 +339,10 @@ void sectionstart(zwalk* w, zitemtree* n) {
       c->grouplevel = static_cast<int16_t>(w->depth + 1);
     }
     c->cls = static_cast<int16_t>(cls);
-    if (isbgsection(h->name) && h->stroke == 10 && c->pass <= 1) {
+    // Cutting the print to the pieces of a design (passes 2 and 3) leaves
+    // the background out as well: each piece's design takes its colour from
+    // the flat design's own pass, and it is never filled.
+    if (isbgsection(h->name) && h->stroke == 10) {
       if (c->mode == 2) {
         w->result->insideclass = static_cast<int16_t>(cls);
       } else {
@@ -884,7 +887,10 @@ void cliploopstoface(const zitem* items, zfoldface* face, bool laterpass, zholes
     // Several pieces or loops: each region of the items against the closed
     // loops of the outline (only its cut lines in a later pass).
     zitem* copy = laterpass && hasrule(outline, 1, true) ? copyrule(outline, 1) : copygeometric(outline);
-    zholesec* regions = itemloops(items, laterpass);
+    // Each outer loop keeps its holes in a later pass too: the print cut to
+    // the pieces of a design is cut to their faces again, and a hole lost
+    // here (the counter of a letter) would come back filled.
+    zholesec* regions = itemloops(items, false);
     zitem* faceloops = closedloopitems(copy);
     idelitemlist_impl(&copy);
     if (faceloops != nullptr) {
@@ -969,15 +975,45 @@ void buildfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const
 }
 
 void addfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
-                  zfolddesign* design, zfacefillresult* result) {
+                  zfolddesign* design, zfacefillresult* result, zitemtree* printsection) {
   zfacefillresult lines, print;
   buildfacefills(doc3d, source, section, placement, design->facelist, 0, &lines);
-  buildfacefills(doc3d, source, section, placement, design->facelist, 1, &print);
+  if (printsection != nullptr) {
+    buildfacefills(doc3d, source, printsection, nullptr, design->facelist, 1, &print);
+  } else {
+    buildfacefills(doc3d, source, section, placement, design->facelist, 1, &print);
+  }
   if (result != nullptr) {
     *result = lines;
     if (print.outsideclass != 0) result->outsideclass = print.outsideclass;
     if (print.insideclass != 0) result->insideclass = print.insideclass;
   }
+}
+
+void cliplinestofaces(zdoc_tag* doc3d, zitem* lines, zfoldface* faces, int pass) {
+  if (lines == nullptr) return;
+  if (faces == nullptr) {
+    idelitemlist_impl(&lines);
+    return;
+  }
+  zfacefill c;
+  c.doc = doc3d;
+  c.pass = pass;
+  c.mode = 0;
+  c.laterpass = pass > 1;
+  addfaceentries(&c, faces);
+  for (zitem* i = lines; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    if (geometric(i)) {
+      if (c.pass <= 1 && i->type == ITEM_LINE) asline(i)->bridgekind = 0;
+      collect(&c, i);
+    } else {
+      ideleteitem_impl(&i);
+    }
+    i = next;
+  }
+  clipfilltofaces(&c, c.cls);
 }
 
 void attachfacefills(zfoldface* face, zitemtree* facesection) {

@@ -65,9 +65,15 @@ void dropoutlinearcs(const zitem* outline, zitem** items);
 void closegaps(zitem* loop);
 
 // The fill groups of every face of the design, passes 0 and 1 over the
-// section; the background classes come back.
+// section; the background classes come back. With a print section the
+// print pass walks it instead, untransformed: the print already cut to the
+// design's piece of a flat design of several pieces.
 void addfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
-                  zfolddesign* design, zfacefillresult* result);
+                  zfolddesign* design, zfacefillresult* result, zitemtree* printsection = nullptr);
+// Loose lines (consumed) clipped to every face as the lines pass does with
+// the lines it meets: the pieces inside a face's outline appended to its
+// inside lines. In pass 2 and above their bridges are kept.
+void cliplinestofaces(zdoc_tag* doc3d, zitem* lines, zfoldface* faces, int pass);
 // The loose fill trees of the faces put under their face sections, PRINT as
 // 300 and BACKPRINT as 400.
 void attachfacefills(zfoldface* face, zitemtree* facesection);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldrecords.h"
@@ -66,8 +68,63 @@ float pointtriangledist(const zpt3& p, const zpt3& a, const zpt3& b, const zpt3&
   return std::sqrt(m * m + s * s);
 }
 
-float pointdesigndist(const zpt3& point, float limit, const zfolddesign* design) {
-  if (design == nullptr || design->facelist == nullptr) return 1e10f;
+float pointdesigndist(zdoc_tag* doc3d, const zpt3& point, float limit, const zfolddesign* design) {
+  if (design == nullptr) return 1e10f;
+  const z3dmodel* model = designsolid(doc3d, design);
+  float box[6];
+  initbox3d(box);
+  bool any = false;
+  if (model != nullptr)
+    for (const z3dmesh& m : model->meshes)
+      for (size_t v = 0; v + 2 < m.vertices.size(); v += 3) {
+        extendbox3d({m.vertices[v], m.vertices[v + 1], m.vertices[v + 2]}, box);
+        any = true;
+      }
+  if (any) {
+    // A design given as render meshes: its sphere first, so that a far
+    // design costs no triangle.
+    // The sphere its vertex record keeps (of its first block when it has
+    // blocks), else the one round the meshes' box.
+    zpt3 mid{(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
+    float radius = 0.5f * std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                    (box[5] - box[2]) * (box[5] - box[2]));
+    if (const zvertexrecord* r = design->vertexdata; r != nullptr) {
+      const float* c = r->blocks != nullptr ? r->blocks->centre : r->centre;
+      const float rr = r->blocks != nullptr ? r->blocks->radius : r->radius;
+      if (std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && rr > 0.0f && std::isfinite(rr)) {
+        mid = {c[0], c[1], c[2]};
+        radius = rr;
+      }
+    }
+    const zpt3 c = xformpt3d(mid, design->transform);
+    const zpt3 d = sub(c, point);
+    const float away = std::sqrt(dot(d, d)) - radius;
+    if (away > limit) return away;
+    const zpt3 q = intoframe(design->transform, point);
+    float best = 1e10f;
+    for (const z3dmesh& m : model->meshes) {
+      const int nv = m.vertexcount();
+      auto corner = [&](size_t at, zpt3* out) {
+        if (at >= m.indices.size()) return false;
+        const int32_t v = m.indices[at];
+        if (v < 0 || v >= nv) return false;
+        *out = {m.vertices[3 * static_cast<size_t>(v)], m.vertices[3 * static_cast<size_t>(v) + 1],
+                m.vertices[3 * static_cast<size_t>(v) + 2]};
+        return true;
+      };
+      for (size_t k = 0; k + 1 < m.offsets.size(); ++k) {
+        const int32_t a = m.offsets[k], b = m.offsets[k + 1];
+        if (a < 0 || b - a < 3) continue;
+        const size_t first = static_cast<size_t>(a);
+        zpt3 p0, p1, p2, p3;
+        if (!corner(first, &p0) || !corner(first + 1, &p1) || !corner(first + 2, &p2)) continue;
+        best = std::min(best, pointtriangledist(q, p0, p1, p2, limit));
+        if (b - a > 3 && corner(first + 3, &p3)) best = std::min(best, pointtriangledist(q, p0, p2, p3, limit));
+      }
+    }
+    return best;
+  }
+  if (design->facelist == nullptr) return 1e10f;
   const zfoldface* f = design->facelist;
   const zfacemesh* mesh = f->mesh;
   if (mesh == nullptr || mesh->points == nullptr || mesh->triangles == nullptr || mesh->ntriangles == 0) return 1e10f;
@@ -111,7 +168,7 @@ int rehomematelabel(zdoc_tag* doc3d, bool widened, zfoldmate* label) {
   for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
     if (d == label->design || d->foldlist != nullptr || d->mates != nullptr) continue;
     for (const zpt3& s : samples) {
-      const float dist = pointdesigndist(s, reach, d);
+      const float dist = pointdesigndist(doc3d, s, reach, d);
       if (dist < best) {
         best = dist;
         found = d;

@@ -11,8 +11,11 @@ struct zpt3;
 // partner design, its placement carrying the face frame onto the design).
 int rehomematelabel(zdoc_tag* doc3d, bool widened, zfoldmate* label);
 // Distance from the 3D point to the design's surface; 1e10 when it has
-// nothing to measure.
-float pointdesigndist(const zpt3& point, float limit, const zfolddesign* design);
+// nothing to measure. A design placed as render meshes is measured on its
+// polygons (the first three corners, and the first, third and fourth of a
+// longer one), answering only the distance beyond its bounding sphere when
+// that exceeds the limit; any other on its first face's mesh.
+float pointdesigndist(zdoc_tag* doc3d, const zpt3& point, float limit, const zfolddesign* design);
 // Distance from the point to the triangle abd, or to its plane alone when
 // that exceeds the limit.
 float pointtriangledist(const zpt3& p, const zpt3& a, const zpt3& b, const zpt3& d, float limit);

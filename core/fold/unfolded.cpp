@@ -35,6 +35,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/tapes.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/unfoldedpieces.h"
 #include "core/fold/unfoldedsteps.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -460,13 +461,21 @@ struct zpiece {
 
 // Break lines are cut lines of the piece they lie in; the other special
 // lines are kept as the section "SPRULES" for the faces.
-void givebreaklines(const std::vector<zpiece*>& pieces, zgathered* g) {
+void givebreaklines(zdoc_tag* doc3d, const std::vector<zpiece*>& pieces, zfoldface* shapes, zgathered* g) {
   zitem* rest = nullptr;
   zitem* tail = nullptr;
+  // With several pieces each takes the parts of a break line that lie on
+  // it, cut at its outline.
+  std::vector<zitem*> shared;
   for (zitem* i = g->sprules; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
     if (i->type == ITEM_LINE && cutrule(ashdr(i)->typecode) && asline(i)->geom.length >= 0.005f) {
+      if (shapes != nullptr) {
+        shared.push_back(i);
+        i = next;
+        continue;
+      }
       const zcoord_tag m = midof(i);
       zpiece* holder = nullptr;
       for (zpiece* p : pieces)
@@ -481,6 +490,11 @@ void givebreaklines(const std::vector<zpiece*>& pieces, zgathered* g) {
     i = next;
   }
   g->sprules = g->sprulestail = nullptr;
+  if (!shared.empty()) {
+    std::vector<std::vector<zpieceline>> given = givepiecelines(doc3d, shapes, &shared, false);
+    for (size_t p = 0; p < given.size() && p < pieces.size(); ++p)
+      for (const zpieceline& l : given[p]) pieces[p]->cuts.push_back(l.item);
+  }
   if (rest == nullptr) return;
   zitemtree* tree = nullptr;
   treeadditems(nullptr, rest, 0, &tree);
@@ -1445,12 +1459,13 @@ ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag&
 // The printed art of the flat design on the design's faces, in the faces'
 // coordinates (the side turned, then the centring); 0 or a result code.
 int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side, const ztransform_tag& centring,
-                   zfolddesign* d) {
+                   zfolddesign* d, zitemtree* piecefills) {
   if (design->rootsection == nullptr) return 0;
   const ztransform_tag place = designplacement(side, centring);
   zfacefillresult r;
   try {
-    addfacefills(doc3d, design, design->rootsection, &place, d, &r);
+    // A piece of several takes the print already cut to it.
+    addfacefills(doc3d, design, design->rootsection, &place, d, &r, piecefills);
   } catch (const zrangefault&) {
     return kConvLimits;
   }
@@ -1674,7 +1689,16 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
   }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
-  givebreaklines(pieces, &gathered);
+  // A design of several pieces: its creases, break lines and print are
+  // cut to the pieces at their cut lines, each piece taking the parts on it.
+  zfoldface* shapes = nullptr;
+  std::vector<zitemtree*> piecefills(pieces.size(), nullptr);
+  if (*code == 0 && pieces.size() > 1) {
+    std::vector<const zitem*> outlines;
+    for (const zpiece* p : pieces) outlines.push_back(p->outline);
+    shapes = pieceshapes(outlines);
+  }
+  givebreaklines(doc3d, pieces, shapes, &gathered);
   if (pieces.size() > 1) {
     const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
                                side.m21, side.m22};
@@ -1685,23 +1709,34 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   std::vector<std::pair<zfolddesign*, zitem*>> tearlists;
   if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
   if (*code == 0) {
-    // The creases go to the piece whose outline holds their middle.
     std::vector<std::vector<zitem*>> creases(pieces.size());
     std::vector<std::vector<std::string>> names(pieces.size());
-    for (size_t k = 0; k < gathered.creases.size(); ++k) {
-      zitem* c = gathered.creases[k];
-      if (c == nullptr) continue;
-      size_t p = 0;
-      if (pieces.size() > 1) {
-        const zcoord_tag m = midof(c);
-        p = pieces.size();
-        for (size_t q = 0; q < pieces.size() && p == pieces.size(); ++q)
-          if (insidepolygon(pieces[q]->polygon, m)) p = q;
+    if (shapes == nullptr) {
+      for (size_t k = 0; k < gathered.creases.size(); ++k) {
+        zitem* c = gathered.creases[k];
+        if (c == nullptr) continue;
+        creases[0].push_back(c);
+        names[0].push_back(k < gathered.names.size() ? gathered.names[k] : "");
+        gathered.creases[k] = nullptr;
       }
-      if (p == pieces.size()) continue;
-      creases[p].push_back(c);
-      names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
-      gathered.creases[k] = nullptr;
+    } else {
+      std::vector<std::vector<zpieceline>> given = givepiecelines(doc3d, shapes, &gathered.creases);
+      for (size_t p = 0; p < given.size(); ++p)
+        for (const zpieceline& l : given[p]) {
+          creases[p].push_back(l.item);
+          names[p].push_back(l.source < gathered.names.size() ? gathered.names[l.source] : "");
+        }
+      if (nofills == 0 && design->rootsection != nullptr) {
+        try {
+          cutpieceprint(doc3d, design, design->rootsection, designplacement(side, centring), shapes);
+        } catch (const zrangefault&) {
+          *code = kConvLimits;
+        }
+        clearmsg();
+        size_t p = 0;
+        for (zfoldface* f = shapes; f != nullptr && p < piecefills.size(); f = f->next, ++p)
+          piecefills[p] = pieceprintsection(f);
+      }
     }
     for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
       zfolddesign* d = newfolddesign();
@@ -1747,7 +1782,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         attachmatelabels(doc3d, makematelabels(design, designplacement(side, centring)), d);
       }
       int fillcode = 0;
-      if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);
+      if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d, piecefills[p]);
       if (c != 0) {
         *code = c;
       } else if (fillcode != 0) {
@@ -1765,6 +1800,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     for (std::vector<zitem*>& v : creases)
       for (zitem* c : v) idelitemlist_impl(&c);
   }
+  for (zitemtree*& t : piecefills) ideletetree_impl(&t);
+  freepieceshapes(&shapes);
   for (zpiece* p : pieces) delete p;
 
   if (*code > 0) {

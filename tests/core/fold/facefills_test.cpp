@@ -261,6 +261,26 @@ TEST_F(FaceFills, LaterPassesClipByCutLinesOnly) {
   idelitemlist_impl(&outline);
 }
 
+TEST_F(FaceFills, RegionsKeepTheirHolesInEveryPass) {
+  // A ring over the face's right side: 60 x 40 of it on the face, less the
+  // 40 x 20 of its hole.
+  zfoldface* f = faces({{0, 0}}, 100);
+  zitem* ring = foldtest::outline({{40, 10}, {180, 10}, {180, 50}, {40, 50}});
+  zitem* tail = nullptr;
+  lastitem(ring, &tail);
+  tail->next = foldtest::outline({{60, 20}, {60, 40}, {160, 40}, {160, 20}});
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "later pass" : "print pass");
+    zholesec* out = nullptr;
+    cliploopstoface(ring, f, later, &out);
+    double area = 0.0;
+    for (const zholesec* r = out; r != nullptr; r = r->next) area += calcchainarea(r->items);
+    EXPECT_NEAR(area, 60.0 * 40.0 - 40.0 * 20.0, 0.5);
+    CleanUpHoleSecStruct_impl(&out);
+  }
+  idelitemlist_impl(&ring);
+}
+
 TEST_F(FaceFills, GapsUnderAHundredthAreClosed) {
   for (const auto& [gap, closed] : std::vector<std::pair<float, bool>>{{0.009f, true}, {0.011f, false}}) {
     zitem* loop = foldtest::outline({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
@@ -386,6 +406,70 @@ TEST_F(FaceFills, ConversionFillsBothPanelsAndPaintsTheBackground) {
   setmaterialfromcolour(&plain, printcolourrgb(flat_, 5), 0.0f);
   EXPECT_EQ(d->outside.diffuse, plain.diffuse);
   EXPECT_NE(d->outside.diffuse, 0xC8C8C8u);
+}
+
+TEST_F(FaceFills, ADesignDrawnTwiceGivesEachPieceItsPartOfTheCreasesAndThePrint) {
+  // Two boxes side by side, one crease and one print region reaching over
+  // both and the gap between them.
+  auto cut = [&](float x0, float y0, float x1, float y1, int16_t code) { line(nullptr, x0, y0, x1, y1, code); };
+  for (float x : {0.0f, 120.0f}) {
+    cut(x, 0, x + 100, 0, 1);
+    cut(x + 100, 0, x + 100, 60, 1);
+    cut(x + 100, 60, x, 60, 1);
+    cut(x, 60, x, 0, 1);
+  }
+  cut(0, 30, 220, 30, 2);
+  rect(section(nullptr, "BG", 1005, 10), -10, -10, 230, 70);
+  rect(section(nullptr, "LOGO", 1003, 10), 40, 10, 180, 50);
+  zitemtree* back = section(nullptr, "BACK", 17, 0);
+  rect(section(back, "INK", 1004, 10), 10, 5, 210, 20);
+  for (const char* v : {"TYPES.C5.CYAN", "TYPES.C5.MAGNTA", "TYPES.C5.YELLOW", "TYPES.C5.BLACK"}) {
+    definevarbyname(flat_, v);
+    setrealvarbyname(flat_, v, std::strcmp(v, "TYPES.C5.CYAN") == 0 ? 100.0f : 0.0f);
+  }
+  clearmsg();
+  zfoldmaterial background{};
+  setmaterialfromcolour(&background, printcolourrgb(flat_, 5), 0.0f);
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors, nullptr,
+                                     nullptr, &partflag, &images);
+  idelitemlist_impl(&errors);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    SCOPED_TRACE(x == d ? "first piece" : "second piece");
+    // The crease folds each piece: two faces either side of one fold.
+    int folds = 0, faces = 0;
+    for (const zfold* f = x->foldlist; f != nullptr; f = f->masterlink) ++folds;
+    EXPECT_EQ(folds, 1);
+    float front = 0.0f, backarea = 0.0f;
+    int backgroups = 0;
+    // The background colours the board of each piece and is not filled.
+    EXPECT_EQ(x->outside.diffuse, background.diffuse);
+    for (zfoldface* f = x->facelist; f != nullptr; f = f->next) {
+      ++faces;
+      for (const zfillgroupinfo& g : groups(f->printitems)) {
+        EXPECT_NE(g.cls, 1005);
+        if (g.cls == 1003) front += grouparea(group(f->printitems, g.name));
+      }
+      for (const zfillgroupinfo& g : groups(f->backprintitems))
+        if (g.cls == 1004) {
+          backarea += grouparea(group(f->backprintitems, g.name));
+          ++backgroups;
+        }
+    }
+    EXPECT_EQ(faces, 2);
+    // 60 x 40 of the region lies on each piece, 20 x 20 above and below the
+    // crease; the back print only below it.
+    EXPECT_NEAR(front, 60.0f * 40.0f, 1.0f);
+    EXPECT_EQ(backgroups, 1);
+    EXPECT_NEAR(backarea, 90.0f * 15.0f, 1.0f);
+  }
 }
 
 ztextitem* textline(const char* text, float size, float widthfactor = 1.0f, float x = 0, float y = 0) {
@@ -640,6 +724,39 @@ TEST_F(FaceFills, PixelRangesOfOutlines) {
   idelitemlist_impl(&o);
   zitem* i = im;
   ideleteitem_impl(&i);
+}
+
+TEST_F(FaceFills, AnImageOverTwoPiecesIsCroppedToEachDesign) {
+  // Two crease-free boxes 20 apart; a picture of one pixel a unit over both
+  // and the gap.
+  auto cut = [&](float x0, float y0, float x1, float y1) { line(nullptr, x0, y0, x1, y1, 1); };
+  for (float x : {0.0f, 120.0f}) {
+    cut(x, 0, x + 100, 0);
+    cut(x + 100, 0, x + 100, 60);
+    cut(x + 100, 60, x, 60);
+    cut(x, 60, x, 0);
+  }
+  additemnode(flat_, picture(220, 10, 0, 20, 220, 30), section(nullptr, "ART", 1003, 0), nullptr);
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors, nullptr,
+                                     nullptr, &partflag, &images);
+  idelitemlist_impl(&errors);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    ASSERT_NE(x->facelist, nullptr);
+    std::vector<zfillgroupinfo> g = groups(x->facelist->printitems);
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g[0].cls, 992);
+    const ClipGroup c = clipgroup(x->facelist->printitems, g[0].name);
+    EXPECT_EQ(c.width, 100);
+    EXPECT_EQ(c.height, 10);
+    EXPECT_NEAR(c.cliparea, 1000.0f, 0.5f);
+  }
 }
 
 }  // namespace

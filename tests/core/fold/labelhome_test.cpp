@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -69,6 +70,52 @@ TEST_F(LabelHome, ALabelMatesWithAPlainPartWithinReach) {
   part->foldlist = own->foldlist;
   EXPECT_EQ(rehomematelabel(doc_, true, m), 0);
   part->foldlist = nullptr;
+}
+
+TEST_F(LabelHome, APartOfRenderMeshesIsMeasuredOnItsPolygons) {
+  // One quadrilateral 0..50 square at z = 0 in the part's own frame; the
+  // part placed 20 up and without faces of its own.
+  z3dmodel model;
+  z3dmesh quad;
+  quad.vertices = {0, 0, 0, 50, 0, 0, 50, 50, 0, 0, 50, 0};
+  quad.indices = {0, 1, 2, 3};
+  quad.offsets = {0, 4};
+  model.meshes.push_back(quad);
+  state()->scene.models.push_back(model);
+  zfolddesign* part = design({});
+  part->model = static_cast<int32_t>(state()->scene.models.size());
+  part->transform.m[11] = 20.0f;
+  // Over the quad's second triangle (first, third and fourth corners).
+  EXPECT_NEAR(pointdesigndist(doc_, {5, 40, 23}, 100, part), 3.0f, 1e-4f);
+  // Over the first, beside the far edge by 4 in x.
+  EXPECT_NEAR(pointdesigndist(doc_, {54, 10, 23}, 100, part), 5.0f, 1e-4f);
+  // Beyond the sphere by more than the limit: that distance alone.
+  const float radius = 25.0f * std::sqrt(2.0f);
+  EXPECT_NEAR(pointdesigndist(doc_, {25, 25, 120}, 10, part), 100.0f - radius, 1e-3f);
+  // The sphere a vertex record keeps for it is the one taken.
+  zvertexrecord* sphere = newvertexrecord();
+  sphere->centre[0] = sphere->centre[1] = 25.0f;
+  sphere->centre[2] = 0.0f;
+  sphere->radius = 1.0f;
+  part->vertexdata = sphere;
+  EXPECT_NEAR(pointdesigndist(doc_, {25, 25, 120}, 10, part), 99.0f, 1e-3f);
+  part->vertexdata = nullptr;
+  freevertexrecord(sphere);
+
+  // A label 7 below the part mates with it only with the widened reach.
+  zfolddesign* own = design({foldtest::square(0, 0, 100)});
+  (void)fold(own, own->facelist, own->facelist, 0, 0, 0, 1, 3.14159265f);
+  own->reals3[1] = 1.0f;
+  own->facelist->facetransform.m[11] = 13.0f;
+  zfoldmate* m = newfoldmate();
+  m->face = own->facelist;
+  m->design = own;
+  m->point[0] = 10;
+  m->point[1] = 10;
+  own->mates = m;
+  EXPECT_EQ(rehomematelabel(doc_, false, m), 0);
+  EXPECT_EQ(rehomematelabel(doc_, true, m), 1);
+  EXPECT_EQ(m->partnerdesign, part);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Arc refit of segment runs and cut lines lying along creases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -224,6 +226,24 @@ TEST_F(LongItems, ReferencesNameTheSectionPathAndNumber) {
   edge(part, 1234, 0, 0, 50, 0);
   findlongitems(flat_, identity_, design_);
   EXPECT_EQ(texts(), (std::vector<std::string>{"(PART1,12.34)"}));
+}
+
+TEST_F(LongItems, ReferencesOfDeepSectionsAreKeptWhole) {
+  // Thirty nested sections: a path of 299 characters.
+  zitemtree* in = flat_->rootsection;
+  std::string path;
+  for (int k = 0; k < 30; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SECTION%02d", k);
+    zitemtree* s = newnamedtreenode(name);
+    addsectionnode(s, name, 100 + k, in);
+    in = s;
+    path += (k == 0 ? "" : ":") + std::string(name);
+  }
+  ASSERT_GT(path.size(), 256u);
+  edge(in, 1234, 0, 0, 50, 0);
+  findlongitems(flat_, identity_, design_);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(" + path + ",12.34)"}));
 }
 
 TEST_F(LongItems, OneItemUnderTwoEdgesGivesOneReferenceAndHalvesDoNotMatch) {

@@ -1493,6 +1493,33 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
   }
 }
 
+TEST_F(Unfolded, LinesOverTwoPiecesAndTheGapPartEachPiece) {
+  // Two panels one above the other; a break line at x = 50 and a crease at
+  // x = 75 each drawn once over both and the gap between them.
+  box(0, 0, 100, 60);
+  box(0, 80, 100, 60);
+  rule(50, 0, 50, 140, 2);  // (,9.00)
+  rule(75, 0, 75, 140, 2);
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.BREAK.");
+  setrealvarbyname(flat_, "FOLDA.NBREAK", 1.0f);
+  settextvarbyname(flat_, "FOLDA.BREAK.I1$", "(,9.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    // Each panel folds at x = 75 and is parted at x = 50, its part beyond
+    // the break cut off from the fold.
+    float area = 0.0f;
+    for (zfoldface* f = x->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+    EXPECT_EQ(count(x->foldlist), 1);
+    EXPECT_EQ(count(x->facelist), 2);
+    EXPECT_NEAR(area, 3000.0f, 1.0f);
+  }
+}
+
 // A listed tear line across the second face: the design keeps its extra
 // groups and the face draws the tear as an inside line.
 TEST_F(Unfolded, TearLineDrawnOnItsFace) {
