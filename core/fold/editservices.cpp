@@ -10,6 +10,7 @@
 #include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -366,4 +367,209 @@ bool replacecutedge(zdoc_tag*, zfoldface* face, zfoldface* neighbour, const zite
   idelitemlist_impl(&old);
   refillfacesection(neighbour);
   return true;
+}
+
+namespace {
+
+// The nearest point of the chain to p, its distance and the item it lies on.
+float nearestonchain(const zitem* chain, zcoord_tag p, zcoord_tag* at, const zitem** on) {
+  float best = 1e30f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const float d = pointitemdistance(i, p, &q);
+    if (d < best) {
+      best = d;
+      *at = q;
+      *on = i;
+    }
+  }
+  return best;
+}
+
+// The unit direction of travel of the item at its point p; the chord's
+// direction for items that are not lines or arcs.
+zcoord_tag travelat(const zitem* item, zcoord_tag p) {
+  zcoord_tag t{0, 0};
+  if (item->type == ITEM_LINE) {
+    itangentvec_impl(&static_cast<const zlineitem*>(item)->geom, &p, &t);
+    return t;
+  }
+  zcoord_tag a{}, b{};
+  itemstartpt(item, &a);
+  itemendpt(item, &b);
+  const float l = std::hypot(b.x - a.x, b.y - a.y);
+  if (l > 1e-9f) t = {(b.x - a.x) / l, (b.y - a.y) / l};
+  return t;
+}
+
+}  // namespace
+
+bool trimreturningstart(zitem** group, const zitem* other) {
+  if (group == nullptr || *group == nullptr) return true;
+  if (other == nullptr) return false;
+  constexpr float kReach = 1.5f;
+  const zcoord_tag start = itemstartpoint(*group);
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  const float gap = nearestonchain(other, start, &q, &on);
+  if (gap > kReach || on == nullptr) return false;
+  const zcoord_tag a = travelat(*group, start), b = travelat(on, q);
+  if (a.x * b.x + a.y * b.y >= -0.8f) return false;
+  // The leading items that stay beside the other group.
+  int count = 0;
+  float length = 0;
+  for (const zitem* i = *group; i != nullptr; i = i->next) {
+    zcoord_tag end{}, mid{}, unused{};
+    const zitem* o = nullptr;
+    itemendpt(i, &end);
+    igetmidpt_impl(i, &mid);
+    if (nearestonchain(other, end, &unused, &o) > kReach || nearestonchain(other, mid, &unused, &o) > kReach) break;
+    ++count;
+    length += itemlength(i);
+  }
+  if (count == 0 || length <= 10 * gap + 1) return false;
+  for (int k = 0; k < count; ++k) {
+    zitem* gone = *group;
+    *group = gone->next;
+    gone->next = nullptr;
+    idelitemlist_impl(&gone);
+  }
+  if (*group == nullptr) return true;
+  zcoord_tag from = itemstartpoint(*group), to{};
+  nearestonchain(other, from, &to, &on);
+  setitemend(2, &to, *group);
+  return false;
+}
+
+namespace {
+
+float chainnearest(const zitem* chain, zcoord_tag p, zcoord_tag* at, const zitem** on) {
+  zcoord_tag q{};
+  const zitem* i = nullptr;
+  const float d = nearestonchain(chain, p, &q, &i);
+  if (at != nullptr) *at = q;
+  if (on != nullptr) *on = i;
+  return d;
+}
+
+// The chain is split at its point nearest p (straight items only, and not
+// within 0.005 of an item's ends); that point.
+zcoord_tag cutchainnear(zitem* chain, zcoord_tag p) {
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  chainnearest(chain, p, &q, &on);
+  if (on == nullptr || on->type != ITEM_LINE) return q;
+  zitem* item = const_cast<zitem*>(on);
+  const zgeomline& g = static_cast<zlineitem*>(item)->geom;
+  if (g.radius > 0.0f && g.sweep != 0.0f) return q;
+  if (std::hypot(q.x - g.startx, q.y - g.starty) <= 0.005f || std::hypot(q.x - g.endx, q.y - g.endy) <= 0.005f)
+    return q;
+  splitlineitem(item, &q);
+  return q;
+}
+
+// How far along the chain its point p lies (p on one of its items).
+float chainparam(const zitem* chain, zcoord_tag p) {
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  chainnearest(chain, p, &q, &on);
+  float s = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i == on) {
+      const zcoord_tag a = itemstartpoint(i);
+      return s + std::hypot(q.x - a.x, q.y - a.y);
+    }
+    s += itemlength(i);
+  }
+  return s;
+}
+
+// The point halfway along the chain (an arc's own middle stands for it).
+zcoord_tag chainmiddle(const zitem* chain) {
+  const float half = listlength(chain) / 2;
+  float s = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const float l = itemlength(i);
+    if (s + l >= half || i->next == nullptr) {
+      zcoord_tag m{};
+      if (i->type == ITEM_LINE) {
+        const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+        if ((g.radius <= 0.0f || g.sweep == 0.0f) && l > 1e-9f) {
+          const float t = std::clamp((half - s) / l, 0.0f, 1.0f);
+          return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
+        }
+      }
+      igetmidpt_impl(i, &m);
+      return m;
+    }
+    s += l;
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups) {
+  if (design == nullptr || groups == nullptr) return;
+  constexpr float kNear = 0.1f;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+    const float fl = std::hypot(e.x - s.x, e.y - s.y);
+    if (fl < 0.005f) continue;
+    const zcoord_tag dir{(e.x - s.x) / fl, (e.y - s.y) / fl}, mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
+    const zcoord_tag ref{f->refpoint[0], f->refpoint[1]};
+    std::vector<zitem*> out;
+    for (zitem* g : *groups) {
+      zcoord_tag q{};
+      const zitem* on = nullptr;
+      const bool along = g != nullptr && chainnearest(g, ref, nullptr, nullptr) <= kNear &&
+                         chainnearest(g, s, nullptr, nullptr) <= kNear && chainnearest(g, e, nullptr, nullptr) <= kNear &&
+                         chainnearest(g, mid, &q, &on) <= kNear && on != nullptr;
+      if (!along) {
+        if (g != nullptr) out.push_back(g);
+        continue;
+      }
+      const zcoord_tag t = travelat(on, q);
+      if (std::fabs(t.x * dir.x + t.y * dir.y) <= 0.999f) {
+        out.push_back(g);
+        continue;
+      }
+      const zcoord_tag cs = cutchainnear(g, s);
+      const zcoord_tag ce = cutchainnear(g, e);
+      float a = chainparam(g, cs), b = chainparam(g, ce);
+      if (a > b) std::swap(a, b);
+      // The items between the two cuts lie along the fold and go; what is
+      // before and after them stays as groups of their own.
+      zitem* before = nullptr;
+      zitem* beforetail = nullptr;
+      zitem* after = nullptr;
+      zitem* aftertail = nullptr;
+      float at = 0;
+      for (zitem* i = g; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        const float l = itemlength(i);
+        const float middle = at + l / 2;
+        at += l;
+        if (middle < a) appenditemtail(i, &before, &beforetail);
+        else if (middle > b) appenditemtail(i, &after, &aftertail);
+        else idelitemlist_impl(&i);
+        i = next;
+      }
+      if (before != nullptr) out.push_back(before);
+      if (after != nullptr) out.push_back(after);
+    }
+    *groups = std::move(out);
+  }
+  // Pieces that still lie on a crease are the fold's own.
+  std::vector<zitem*> kept;
+  for (zitem* g : *groups) {
+    bool oncrease = false;
+    const zcoord_tag m = chainmiddle(g);
+    for (const zfold* f = design->foldlist; f != nullptr && !oncrease; f = f->masterlink)
+      oncrease = f->items != nullptr && chainnearest(f->items, m, nullptr, nullptr) <= 0.2f;
+    if (oncrease) idelitemlist_impl(&g);
+    else kept.push_back(g);
+  }
+  *groups = std::move(kept);
 }

@@ -93,3 +93,18 @@ bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, st
 // neighbour's section is refilled from its outline. False when either
 // outline is empty.
 bool replacecutedge(zdoc_tag* doc, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance);
+
+// A group that starts within 1.5 of the other and runs back along it
+// (directions opposed, dot below -0.8) loses its leading items that stay
+// within 1.5 of the other when together they are longer than ten times
+// the starting gap plus 1; the item that then leads starts at its nearest
+// point of the other. True when nothing of the group is left.
+bool trimreturningstart(zitem** group, const zitem* other);
+
+// The parts of the groups that run along the design's folds are taken
+// out: a group passing within 0.1 of a fold's reference point, ends and
+// middle, in the fold's direction there (within 0.999), is cut at its
+// points nearest the fold's ends and the piece between them freed, the
+// rest staying as groups of their own; then every group whose middle lies
+// within 0.2 of a fold's creases is freed.
+void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups);

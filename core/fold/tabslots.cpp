@@ -21,6 +21,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 using namespace vec3;
 
@@ -446,6 +447,33 @@ bool allonrulefolds(const zfolddesign* design, const zitem* items) {
     if (!on) return false;
   }
   return true;
+}
+
+bool allonneighbourface(const zfolddesign* design, const zitem* items) {
+  if (design == nullptr || items == nullptr) return false;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    for (const zcoord_tag& p : pts) {
+      box.xmin = std::fmin(box.xmin, p.x);
+      box.xmax = std::fmax(box.xmax, p.x);
+      box.ymin = std::fmin(box.ymin, p.y);
+      box.ymax = std::fmax(box.ymax, p.y);
+    }
+  }
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->neighbour == 0 || f->outlineitems == nullptr) continue;
+    if (f->outlinesection != nullptr) {
+      const zsize_tag& e = f->outlinesection->extent;
+      if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) continue;
+    }
+    bool all = true;
+    for (const zitem* i = items; i != nullptr && all; i = i->next)
+      all = chaindistance(f->outlineitems, midof(i), nullptr) <= 0.1f;
+    if (all) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -93,6 +93,9 @@ zfoldface* facewithoutline(const zitem* items, zfoldface* first);
 // Every item's middle lies within the caliper plus 0.1 of the creases of
 // one of the design's bent folds (first crease of rule 4 or 8).
 bool allonrulefolds(const zfolddesign* design, const zitem* items);
+// Some face marked as a neighbour, whose section box meets the items' box,
+// has every item's middle within 0.1 of its outline.
+bool allonneighbourface(const zfolddesign* design, const zitem* items);
 struct zpolygonrec;
 // The spread of heights between two polygons of the collision trees:
 // low and high start at 1e11 and -1e11 and are widened by every height

@@ -8,6 +8,7 @@
 #include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -293,4 +294,81 @@ TEST_F(EditServicesTest, ACutEdgeTakesTheFacesEdgeJoinedByCuts) {
     idelitemlist_impl(&crease);
   }
   EXPECT_FALSE(replacecutedge(doc_, state()->designlist->facelist, nullptr, nullptr, 1.0f));
+}
+
+namespace {
+
+zitem* path(std::initializer_list<zcoord_tag> pts) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) appenditemtail(newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y), &head, &tail);
+  return head;
+}
+
+}  // namespace
+
+TEST(EditServices, AStartRunningBackAlongAnotherGroupIsTrimmed) {
+  zitem* other = path({{0, 0}, {100, 0}});
+  struct c {
+    const char* what;
+    std::initializer_list<zcoord_tag> group;
+    bool trimmed;
+  };
+  const c cases[] = {
+      {"runs back 30 at gap 1", {{50, 1}, {20, 1}, {20, 30}}, true},
+      {"runs the same way", {{20, 1}, {50, 1}, {50, 30}}, false},
+      {"starts beyond 1.5", {{50, 2}, {20, 2}, {20, 30}}, false},
+      {"runs back only 5", {{50, 1}, {45, 1}, {45, 30}}, false},
+  };
+  for (const c& k : cases) {
+    zitem* g = path(k.group);
+    const zcoord_tag first = itemstartpoint(g);
+    EXPECT_FALSE(trimreturningstart(&g, other)) << k.what;
+    const zcoord_tag now = itemstartpoint(g);
+    if (k.trimmed) {
+      // The climb at x = 20 now leads, from the other group.
+      EXPECT_NEAR(now.x, 20, 1e-4) << k.what;
+      EXPECT_NEAR(now.y, 0, 1e-4) << k.what;
+      EXPECT_EQ(g->next, nullptr) << k.what;
+    } else {
+      EXPECT_EQ(now.x, first.x) << k.what;
+      EXPECT_EQ(now.y, first.y) << k.what;
+    }
+    idelitemlist_impl(&g);
+  }
+  // A group lying wholly along the other is used up.
+  zitem* along = path({{60, 1}, {40, 1}, {10, 0.5f}});
+  EXPECT_TRUE(trimreturningstart(&along, other));
+  EXPECT_EQ(along, nullptr);
+  idelitemlist_impl(&other);
+}
+
+TEST_F(EditServicesTest, PiecesAlongFoldsAreTakenOut) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  f->refpoint[0] = 10;
+  f->refpoint[1] = 5;
+  f->items = path({{10, 0}, {10, 10}});
+  std::vector<zitem*> groups = {
+      path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),  // round the fold: its side on the fold goes
+      path({{10, -5}, {10, 15}}),                  // past both ends: cut there
+      path({{10, 2}, {10, 8}}),                    // on the crease only
+      path({{30, 0}, {30, 10}}),                   // elsewhere
+  };
+  pieceoffolds(d, &groups);
+  struct piece {
+    float sx, sy, ex, ey;
+  };
+  const piece want[] = {{0, 0, 10, 0}, {10, 10, 0, 10}, {10, -5, 10, 0}, {10, 10, 10, 15}, {30, 0, 30, 10}};
+  ASSERT_EQ(groups.size(), std::size(want));
+  for (size_t k = 0; k < groups.size(); ++k) {
+    zcoord_tag a{}, b{};
+    chainends(groups[k], &a, &b);
+    EXPECT_NEAR(a.x, want[k].sx, 1e-4) << k;
+    EXPECT_NEAR(a.y, want[k].sy, 1e-4) << k;
+    EXPECT_NEAR(b.x, want[k].ex, 1e-4) << k;
+    EXPECT_NEAR(b.y, want[k].ey, 1e-4) << k;
+    idelitemlist_impl(&groups[k]);
+  }
 }

@@ -413,3 +413,26 @@ TEST(OutlineTests, EdgesFoundFromAPoint) {
   EXPECT_NEAR(listlength(o), 12.0f, 1e-4f);
   idelitemlist_impl(&o);
 }
+
+TEST(OutlineTests, ItemsAlongANeighbourFace) {
+  zfolddesign design;
+  zfoldface plain, beside;
+  plain.outlineitems = foldtest::square(0, 0, 10);
+  beside.outlineitems = foldtest::square(20, 0, 10);
+  design.facelist = &plain;
+  plain.next = &beside;
+  zitem* onplain = polyline({{0.05f, 2}, {0.05f, 8}});
+  zitem* onbeside = polyline({{20.05f, 2}, {20.05f, 8}});
+  zitem* off = polyline({{20.5f, 2}, {20.5f, 8}});
+  // Only faces marked as neighbours count.
+  EXPECT_FALSE(allonneighbourface(&design, onbeside));
+  beside.neighbour = 1;
+  EXPECT_TRUE(allonneighbourface(&design, onbeside));
+  EXPECT_FALSE(allonneighbourface(&design, onplain));
+  EXPECT_FALSE(allonneighbourface(&design, off));
+  EXPECT_FALSE(allonneighbourface(&design, nullptr));
+  for (zitem* l : {plain.outlineitems, beside.outlineitems, onplain, onbeside, off}) idelitemlist_impl(&l);
+  plain.outlineitems = beside.outlineitems = nullptr;
+  plain.next = nullptr;
+  design.facelist = nullptr;
+}
