@@ -104,6 +104,9 @@ struct zpolygonrec;
 // that is not, along a's outline within b's (mode 1 counts the other way,
 // for a caller that swapped them). True when a difference was measured.
 bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, float* high);
+// Every corner of panel b lies within the tolerance of panel a's plane,
+// and at least one of them inside or on a's outline (within the tolerance).
+bool panelonpanel(const zpolygonrec* a, const zpolygonrec* b, float tolerance);
 struct zgeomline;
 // The last edge longer than 1.5 of the face's merged outline (reversed
 // with reverse) that starts within 0.1 of from and, unless from and to are
