@@ -1,18 +1,27 @@
 #include "core/fold/designupkeep.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "core/fold/bendpose.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/editservices.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/replacedesign.h"
 #include "core/fold/sharedgroups.h"
+#include "core/fold/tearaway.h"
+#include "core/fold/tearends.h"
+#include "core/fold/tearpath.h"
+#include "core/fold/tearsteps.h"
 #include "core/fold/undo3d.h"
+#include "core/geom/geomtypes.h"
 #include "core/graphics/images.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
@@ -152,4 +161,131 @@ void refreshcopies(zdoc_tag* doc, zfolddesign* design) {
     if (d->basefacep != nullptr) makebaseface(doc, d, d->basefacep, 0);
     reposedesign(doc, d);
   }
+}
+
+bool repeatpiecetear(zdoc_tag* doc, zfolddesign* old, zfolddesign* fresh) {
+  if (doc == nullptr || doc->foldmodel == nullptr || old == nullptr || fresh == nullptr || old->tearpart == 0)
+    return false;
+  zfoldface* sliver = lastsliverface(old);
+  if (sliver == nullptr) return false;
+  int touching = 0;
+  for (const zfold* f = old->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == sliver || f->secondface == sliver) ++touching;
+  if (touching == 0) return false;
+  zcoord_tag inside{};
+  findinsidepointchain(sliver->outlineitems, &inside);
+  // The tear of the old piece from the sliver gives where the tear runs;
+  // the new design is torn from the same place along it.
+  zTearAwayAnimData was{};
+  was.design = old;
+  was.startface = sliver;
+  was.startpoint[0] = inside.x;
+  was.startpoint[1] = inside.y;
+  was.selstep = -1;
+  findtearpath(doc, &was);
+  zfoldface* face = matchitembyplace(sliver, fresh->facelist);
+  zTearAwayAnimData t{};
+  t.design = fresh;
+  t.startface = face;
+  t.selstep = -1;
+  for (int k = 0; k < 2; ++k) {
+    t.startpoint[k] = was.startpoint[k];
+    t.endpoint[k] = was.endpoint[k];
+  }
+  t.endmode = was.endmode;
+  cleartearawaydata(&was);
+  if (face == nullptr || findtearpath(doc, &t) == nullptr || t.chainfound <= 0) {
+    cleartearawaydata(&t);
+    return false;
+  }
+  if (touching == 1) tearnextpiece(doc, nullptr, &t);
+  else tearstripout(doc, &t);
+  marktearablesteps(&t, false);
+  cleartearawaydata(&t);
+  return true;
+}
+
+namespace {
+
+zfoldface* nthface(zfolddesign* d, int n) {
+  int k = 1;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k)
+    if (k == n) return f;
+  return nullptr;
+}
+
+bool inlist(zfolddesign* from, const zfolddesign* d) {
+  for (; from != nullptr; from = from->next)
+    if (from == d) return true;
+  return false;
+}
+
+}  // namespace
+
+int finishreplaceundo(zdoc_tag* doc, zfolddesign* first, std::vector<zreplacepair>* pairs) {
+  if (doc == nullptr || doc->foldmodel == nullptr || pairs == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  // The pieces of a replaced group were left out of the pairing: each finds
+  // the old piece of its file that lies where it does.
+  bool grouped = false;
+  for (const zreplacepair& p : *pairs) grouped = grouped || (p.fresh != nullptr && p.fresh->teargroup != 0);
+  if (grouped)
+    for (zfolddesign* n = first; n != nullptr; n = n->next) {
+      if (n->teargroup == 0) continue;
+      bool paired = false;
+      std::vector<zfolddesign*> taken;
+      for (const zreplacepair& p : *pairs) {
+        paired = paired || p.fresh == n;
+        taken.push_back(p.old);
+      }
+      if (paired) continue;
+      int score = -1;
+      float offset[2] = {0, 0};
+      zfolddesign* o = bestmatchdesign(doc, first, n->designname, n, taken, &score, offset);
+      if (o != nullptr && std::fabs(offset[0]) < 0.1f && std::fabs(offset[1]) < 0.1f)
+        pairs->push_back({o, n, {offset[0], offset[1]}, score});
+    }
+
+  int carried = 0;
+  for (zfolddesign* o = s->designlist; o != nullptr && o != first; o = o->next) {
+    zfolddesign* n = pairednewdesign(*pairs, 0, pairs->size(), o);
+    if (n == nullptr) continue;
+    repeatpiecetear(doc, o, n);
+    n->invisible = o->invisible;
+    if (zfoldface* f = o->basefacep != nullptr ? matchitembyplace(o->basefacep, n->facelist) : nullptr) {
+      n->basefacep = f;
+      f->facetransform = o->basefacep->facetransform;
+      ++carried;
+    }
+    copyfoldangles(o, n);
+  }
+
+  // Frames that named an old design name its new version.
+  for (z3danimation* a = s->animlist; a != nullptr; a = a->next)
+    for (z3dchange* r : {a->behind, a->ahead})
+      for (; r != nullptr; r = r->next) {
+        for (z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+          zfolddesign* n = pairednewdesign(*pairs, 0, pairs->size(), e->design);
+          if (n == nullptr || !inlist(first, n)) continue;
+          zfoldface* was = e->basefacenumber > 0 ? nthface(e->design, e->basefacenumber) : e->design->basefacep;
+          zfoldface* f = was != nullptr ? matchitembyplace(was, n->facelist) : nullptr;
+          e->design = n;
+          e->basefacenumber = static_cast<int16_t>(f != nullptr ? getfacenumber(n, f) : 0);
+        }
+        for (z3dchangecurve* e = r->curves; e != nullptr; e = e->next) {
+          zfolddesign* n = pairednewdesign(*pairs, 0, pairs->size(), e->design);
+          if (n == nullptr || !inlist(first, n)) continue;
+          zfoldface* f = e->face != nullptr ? matchitembyplace(e->face, n->facelist) : nullptr;
+          if (f == nullptr) continue;
+          e->design = n;
+          e->face = f;
+        }
+        for (z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+          zfolddesign* n = pairednewdesign(*pairs, 0, pairs->size(), e->design);
+          if (n == nullptr || !inlist(first, n) || n->foldlist == nullptr || e->fold == nullptr) continue;
+          e->fold = nearestfoldto(n, e->fold);
+          e->design = n;
+        }
+      }
+  return carried;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -39,3 +40,20 @@ void movefacedata(zfolddesign* source, zfolddesign* target);
 // folds, its fold order from its base face; every other design of its
 // master then takes the master's faces and folds again and is posed anew.
 void refreshcopies(zdoc_tag* doc, zfolddesign* design);
+
+// When the old design is a tear-away piece whose last sliver face touches
+// one of its folds, the new design is torn the same way from the same
+// place: one step when one fold touches the sliver, else a strip. True when
+// the new design was torn.
+bool repeatpiecetear(zdoc_tag* doc, zfolddesign* old, zfolddesign* fresh);
+
+struct zreplacepair;
+// After designs were replaced by new versions (the pairs of old and new
+// designs, the new ones from first on): the tear-away pieces of the new
+// list are paired too with the old pieces of their file that lie within 0.1
+// of them; every paired new design repeats its old piece's last tear,
+// takes its off-stage mark, its base face at the old base face's place with
+// that face's pose, and the angles of the old folds and bends by place; the
+// animation frames naming an old design name the new one, its face at the
+// same place and its nearest fold. The number of base faces carried over.
+int finishreplaceundo(zdoc_tag* doc, zfolddesign* first, std::vector<zreplacepair>* pairs);

@@ -1,12 +1,14 @@
 #include "core/fold/designupkeep.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/fold/boardtexture.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/render3d.h"
+#include "core/fold/replacedesign.h"
 #include "core/fold/undo3d.h"
 #include "core/graphics/images.h"
 #include "core/model/sectionpath.h"
@@ -200,7 +202,7 @@ TEST_F(DesignUpkeepTest, ScaleStepTradesPlacementsAndRescalesSolids) {
 
 namespace {
 
-class CopiesInStep : public FoldDocTest {
+class PlacedDesigns : public FoldDocTest {
  protected:
   void TearDown() override {
     for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next)
@@ -208,10 +210,10 @@ class CopiesInStep : public FoldDocTest {
     for (zitemtree*& s : sections_) ideletetree_impl(&s);
     FoldDocTest::TearDown();
   }
-  zfoldface* placedface(zfolddesign* d, float x, float size) {
+  zfoldface* placedface(zfolddesign* d, float x, float size, float y = 0) {
     zfoldface* f = newfoldface();
     zitemtree* sec = newnamedtreenode("F");
-    for (zitem* it = square(x, 0, size); it != nullptr;) {
+    for (zitem* it = square(x, y, size); it != nullptr;) {
       zitem* next = it->next;
       it->next = nullptr;
       additemnode(doc_, it, sec, nullptr);
@@ -219,18 +221,18 @@ class CopiesInStep : public FoldDocTest {
     }
     sections_.push_back(sec);
     f->outlinesection = sec;
-    f->outlineitems = square(x, 0, size);
+    f->outlineitems = square(x, y, size);
     zfoldface** slot = &d->facelist;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = f;
     return f;
   }
-  zfolddesign* panels(float second) {
+  zfolddesign* panels(float second, float dx = 0) {
     zfolddesign* d = design({});
-    zfoldface* a = placedface(d, 0, 10);
-    zfoldface* b = placedface(d, 10, second);
-    zfold* f = fold(d, a, b, 10, 0, 10, 10, 1.5707964f);
-    f->refpoint[0] = 10;
+    zfoldface* a = placedface(d, dx, 10);
+    zfoldface* b = placedface(d, dx + 10, second);
+    zfold* f = fold(d, a, b, dx + 10, 0, dx + 10, 10, 1.5707964f);
+    f->refpoint[0] = dx + 10;
     f->refpoint[1] = 5;
     d->basefacep = a;
     countfoldsfaces(d);
@@ -241,7 +243,7 @@ class CopiesInStep : public FoldDocTest {
 
 }  // namespace
 
-TEST_F(CopiesInStep, CopiesTakeTheMastersFacesAndKeepTheirAngles) {
+TEST_F(PlacedDesigns, CopiesTakeTheMastersFacesAndKeepTheirAngles) {
   zfolddesign* master = panels(12);
   zfolddesign* copy = panels(10);
   zfolddesign* other = panels(10);
@@ -255,4 +257,65 @@ TEST_F(CopiesInStep, CopiesTakeTheMastersFacesAndKeepTheirAngles) {
   EXPECT_FLOAT_EQ(copy->foldlist->angle, 2.5f);
   EXPECT_EQ(copy->basefacep, copy->facelist);
   EXPECT_EQ(other->facelist, otherfaces);
+}
+
+TEST_F(PlacedDesigns, ReplacedDesignsHandOverPoseAndFrames) {
+  zfolddesign* old = panels(10);
+  old->basefacep = old->facelist->next;
+  old->basefacep->facetransform.m[10] = 7;
+  old->invisible = 1;
+  old->foldlist->angle = 2.0f;
+  zfolddesign* fresh = panels(10);
+  fresh->foldlist->angle = 3.0f;
+  z3danimation* anim = newanimation(doc_, 0);
+  z3dchange* frame = newchange();
+  anim->ahead = frame;
+  adddesignchange(frame, old)->basefacenumber = 1;
+  addfoldchange(frame, old, old->foldlist, 1, 0, 0);
+  const float bend[5] = {0, 0, 3, 3, 3};
+  addcurvechange(frame, old, old->facelist->next, bend);
+
+  std::vector<zreplacepair> pairs = {{old, fresh, {0, 0}, 2}};
+  EXPECT_EQ(finishreplaceundo(doc_, fresh, &pairs), 1);
+  EXPECT_EQ(fresh->basefacep, fresh->facelist->next);
+  EXPECT_FLOAT_EQ(fresh->basefacep->facetransform.m[10], 7);
+  EXPECT_EQ(fresh->invisible, 1);
+  EXPECT_FLOAT_EQ(fresh->foldlist->angle, 2.0f);
+  EXPECT_EQ(frame->designs->design, fresh);
+  EXPECT_EQ(frame->designs->basefacenumber, 1);
+  EXPECT_EQ(frame->folds->design, fresh);
+  EXPECT_EQ(frame->folds->fold, fresh->foldlist);
+  EXPECT_EQ(frame->curves->design, fresh);
+  EXPECT_EQ(frame->curves->face, fresh->facelist->next);
+  EXPECT_EQ(pairs.size(), 1u);
+}
+
+TEST_F(PlacedDesigns, PiecesOfAReplacedGroupPairWhenTheyLieInPlace) {
+  for (float shift : {0.0f, 0.2f}) {
+    while (state()->designlist != nullptr) {
+      zfolddesign* d = state()->designlist;
+      state()->designlist = d->next;
+      d->next = nullptr;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->outlinesection = nullptr;
+      freedesignlist(&d, 0);
+    }
+    zfolddesign* whole = panels(10);
+    zfolddesign* piece = panels(10, 30);
+    zfolddesign* fresh = panels(10);
+    zfolddesign* freshpiece = panels(10, 30 + shift);
+    for (zfolddesign* d : {whole, piece, fresh, freshpiece}) {
+      d->teargroup = 1;
+      std::strcpy(d->designname, "box.dsg");
+    }
+    piece->tearpart = freshpiece->tearpart = 1;
+    std::vector<zreplacepair> pairs = {{whole, fresh, {0, 0}, 2}};
+    finishreplaceundo(doc_, fresh, &pairs);
+    if (shift == 0.0f) {
+      ASSERT_EQ(pairs.size(), 2u);
+      EXPECT_EQ(pairs[1].old, piece);
+      EXPECT_EQ(pairs[1].fresh, freshpiece);
+    } else {
+      EXPECT_EQ(pairs.size(), 1u) << "0.2 apart";
+    }
+  }
 }
