@@ -12,6 +12,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/replacedesign.h"
 #include "core/fold/sharedgroups.h"
 #include "core/fold/tearaway.h"
@@ -288,4 +289,31 @@ int finishreplaceundo(zdoc_tag* doc, zfolddesign* first, std::vector<zreplacepai
         }
       }
   return carried;
+}
+
+void foldmaterefs(zdoc_tag* doc, zfoldmate* mates) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  // The fold-angle step takes its value in degrees: the bends of the
+  // mates go to a quarter turn.
+  constexpr float kQuarterTurn = 90.0f;
+  bool any = false;
+  for (zfoldmate* m = mates; m != nullptr; m = m->next) {
+    if (m->kind != 1 || m->design == nullptr) continue;
+    for (const zfoldmate::zmateref& r : m->refs) {
+      if (r.kind != 2) continue;
+      zfold* fold = nthfold(m->design->workingfolds, r.foldnumber);
+      if (fold == nullptr) continue;
+      any = true;
+      clear3dselection(doc, &s->foldselection);
+      togglefoldsel(doc, m->design, fold);
+      zfoldsolution solution;
+      if (propagatefoldangles(doc, 1, kQuarterTurn, &solution) == 1) {
+        applyfoldangles(doc, &solution, 0, kQuarterTurn);
+        refolddesignfaces(doc, m->design);
+      }
+      freefoldsolution(&solution);
+    }
+  }
+  if (any) clear3dselection(doc, &s->foldselection);
 }

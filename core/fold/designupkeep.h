@@ -9,6 +9,7 @@
 
 struct zdoc_tag;
 struct zfolddesign;
+struct zfoldmate;
 struct z3dchange;
 
 // Drops the record's entries that name designs or folds no longer in the
@@ -57,3 +58,9 @@ struct zreplacepair;
 // animation frames naming an old design name the new one, its face at the
 // same place and its nearest fold. The number of base faces carried over.
 int finishreplaceundo(zdoc_tag* doc, zfolddesign* first, std::vector<zreplacepair>* pairs);
+
+// The bend references (kind 2) of every mate of kind 1 in the list: each
+// bend's fold is selected alone and the fold-angle step turns it a
+// quarter; when the step succeeds its angles are applied and the design
+// folded again. The fold selection is left empty.
+void foldmaterefs(zdoc_tag* doc, zfoldmate* mates);

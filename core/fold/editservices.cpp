@@ -6,6 +6,7 @@
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
@@ -572,4 +573,32 @@ void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups) {
     else kept.push_back(g);
   }
   *groups = std::move(kept);
+}
+
+zfoldmate* copybends(const zfolddesign* design) {
+  if (design == nullptr) return nullptr;
+  constexpr float kStraight = 0.0191986f;  // 1.1 degrees
+  zfoldmate* head = nullptr;
+  zfoldmate** slot = &head;
+  for (const zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    zfoldmate* c = newfoldmate();
+    *c = *m;
+    c->shape = m->shape != nullptr ? icopyitemlist_impl(m->shape, nullptr) : nullptr;
+    c->markers = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
+    c->items3 = m->items3 != nullptr ? icopyitemlist_impl(m->items3, nullptr) : nullptr;
+    // The copy stands apart: no partner, no solver links, no face chain.
+    c->partner = nullptr;
+    c->partnerdesign = nullptr;
+    c->engaged = 0;
+    c->links.clear();
+    c->facenext = nullptr;
+    c->next = nullptr;
+    for (zfoldmate::zmateref& r : c->refs)
+      if (r.kind == 2)
+        r.straight = static_cast<uint8_t>(std::fabs(r.corners[0] - r.corners[1]) < kStraight ||
+                                          std::fabs(r.corners[2] - r.corners[3]) < kStraight);
+    *slot = c;
+    slot = &c->next;
+  }
+  return head;
 }

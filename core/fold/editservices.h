@@ -108,3 +108,11 @@ bool trimreturningstart(zitem** group, const zitem* other);
 // rest staying as groups of their own; then every group whose middle lies
 // within 0.2 of a fold's creases is freed.
 void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups);
+
+struct zfoldmate;
+// A copy of the design's mate list standing apart from it (item lists of
+// its own, no partners, links or face chain), with the fold and face
+// numbers of its references; a bend reference whose corner angles agree
+// within 1.1 degrees in either pair is marked straight. The caller frees
+// it (freematelist).
+zfoldmate* copybends(const zfolddesign* design);

@@ -7,6 +7,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/render3d.h"
 #include "core/fold/replacedesign.h"
 #include "core/fold/undo3d.h"
@@ -318,4 +319,26 @@ TEST_F(PlacedDesigns, PiecesOfAReplacedGroupPairWhenTheyLieInPlace) {
       EXPECT_EQ(pairs.size(), 1u) << "0.2 apart";
     }
   }
+}
+
+TEST_F(DesignUpkeepTest, MateBendsTurnOnlyForMatesOfKindOne) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfoldmate* m = newfoldmate();
+  m->design = d;
+  zfoldmate::zmateref bend;
+  bend.kind = 2;
+  bend.foldnumber = 1;
+  m->refs.push_back(bend);
+  d->mates = m;
+  togglefoldsel(doc_, d, f);
+  // A mate of another kind leaves everything as it is.
+  foldmaterefs(doc_, d->mates);
+  EXPECT_NE(state()->foldselection, nullptr);
+  // Without joints the step finds nothing to solve: the fold keeps its
+  // angle, and the selection is left empty.
+  m->kind = 1;
+  foldmaterefs(doc_, d->mates);
+  EXPECT_EQ(state()->foldselection, nullptr);
+  EXPECT_FLOAT_EQ(f->angle, 2.0f);
 }

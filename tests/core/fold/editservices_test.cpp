@@ -372,3 +372,51 @@ TEST_F(EditServicesTest, PiecesAlongFoldsAreTakenOut) {
     idelitemlist_impl(&groups[k]);
   }
 }
+
+TEST_F(EditServicesTest, CopiedBendsAreMarkedStraightWhenTheirCornersAgree) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zfoldmate* m = newfoldmate();
+  m->kind = 1;
+  m->design = d;
+  m->shape = square(0, 0, 2);
+  zfoldmate* partner = newfoldmate();
+  m->partner = partner;
+  m->engaged = 1;
+  constexpr float kDeg = 0.01745329f;
+  struct c {
+    int16_t kind;
+    float corners[4];
+    uint8_t straight;
+  };
+  const c refs[] = {
+      {2, {1.0f, 1.0f + kDeg, 0.5f, 0.9f}, 1},                // the first pair within 1.1 degrees
+      {2, {0.5f, 0.9f, 1.0f, 1.0f + kDeg}, 1},                // the second pair
+      {2, {1.0f, 1.0f + 1.2f * kDeg, 0.5f, 0.5f + 1.2f * kDeg}, 0},
+      {1, {1, 1, 1, 1}, 0},                                   // not a bend
+  };
+  for (const c& r : refs) {
+    zfoldmate::zmateref e;
+    e.kind = r.kind;
+    e.foldnumber = 3;
+    e.facenumber = 1;
+    for (int k = 0; k < 4; ++k) e.corners[k] = r.corners[k];
+    m->refs.push_back(e);
+  }
+  d->mates = m;
+  zfoldmate* copy = copybends(d);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->next, nullptr);
+  EXPECT_EQ(copy->partner, nullptr);
+  EXPECT_EQ(copy->engaged, 0);
+  ASSERT_NE(copy->shape, nullptr);
+  EXPECT_NE(copy->shape, m->shape);
+  ASSERT_EQ(copy->refs.size(), std::size(refs));
+  for (size_t k = 0; k < std::size(refs); ++k) {
+    EXPECT_EQ(copy->refs[k].straight, refs[k].straight) << k;
+    EXPECT_EQ(copy->refs[k].foldnumber, 3) << k;
+  }
+  EXPECT_EQ(m->refs[0].straight, 0);  // the design's own stay as they were
+  freematelist(&copy);
+  m->partner = nullptr;
+  freefoldmate(partner);
+}
