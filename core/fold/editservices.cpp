@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
@@ -601,4 +603,50 @@ zfoldmate* copybends(const zfolddesign* design) {
     slot = &c->next;
   }
   return head;
+}
+
+namespace {
+
+int32_t roundaway(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f); }
+
+}  // namespace
+
+bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode) {
+  if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return false;
+  const float bw = image->box.xmax - image->box.xmin, bh = image->box.ymax - image->box.ymin;
+  if (!(bw > 0.0f) || !(bh > 0.0f) || !(extent.xmax > extent.xmin) || !(extent.ymax > extent.ymin)) return false;
+  const float sx = static_cast<float>(image->width) / bw, sy = static_cast<float>(image->height) / bh;
+  // Rows run down from the box's top; mode 2 keeps them bottom up.
+  const float top = mode == 2 ? extent.ymin - image->box.ymin : image->box.ymax - extent.ymax;
+  const float bottom = mode == 2 ? extent.ymax - image->box.ymin : image->box.ymax - extent.ymin;
+  const int32_t x0 = roundaway((extent.xmin - image->box.xmin) * sx);
+  const int32_t y0 = roundaway(top * sy);
+  // The end is one past the last pixel: that pixel's index (the high side
+  // less one) plus 1.5, truncated.
+  const int32_t x1 = static_cast<int32_t>(std::floor((extent.xmax - image->box.xmin) * sx - 1.0f + 1.5f));
+  const int32_t y1 = static_cast<int32_t>(std::floor(bottom * sy - 1.0f + 1.5f));
+  const int64_t w = static_cast<int64_t>(x1) - x0, h = static_cast<int64_t>(y1) - y0;
+  if (w <= 0 || h <= 0 || w * h * 3 > (int64_t{1} << 31)) return false;
+  if (x0 == 0 && y0 == 0 && w == image->width && h == image->height) return false;
+  const int32_t rowbytes = static_cast<int32_t>(w * 3);
+  auto* fresh = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rowbytes) * static_cast<size_t>(h)));
+  if (fresh == nullptr) return false;
+  std::memset(fresh, 255, static_cast<size_t>(rowbytes) * static_cast<size_t>(h));
+  const int32_t from = std::max(0, x0), to = std::min(image->width, x1);
+  for (int64_t r = 0; r < h && to > from; ++r) {
+    const int64_t old = y0 + r;
+    if (old < 0 || old >= image->height) continue;
+    std::memcpy(fresh + r * rowbytes + static_cast<int64_t>(from - x0) * 3,
+                image->pixels + old * image->rowbytes + static_cast<int64_t>(from) * 3,
+                static_cast<size_t>(to - from) * 3);
+  }
+  std::free(image->pixels);
+  std::free(image->second);
+  image->pixels = fresh;
+  image->second = nullptr;
+  image->width = static_cast<int32_t>(w);
+  image->height = static_cast<int32_t>(h);
+  image->rowbytes = rowbytes;
+  image->box = extent;
+  return true;
 }

@@ -5,7 +5,10 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -116,3 +119,19 @@ struct zfoldmate;
 // within 1.1 degrees in either pair is marked straight. The caller frees
 // it (freematelist).
 zfoldmate* copybends(const zfolddesign* design);
+
+// An RGB picture (three bytes a pixel, rows of rowbytes) covering its
+// frame box; its buffers are malloc'd and its own.
+struct zrasterimage {
+  zsize_tag box;
+  int32_t width = 0, height = 0, rowbytes = 0;
+  uint8_t* pixels = nullptr;
+  uint8_t* second = nullptr;   // a second copy of the picture, or none
+};
+// The picture is cut or widened to the extent at its own pixel size: the
+// new pixel box is the extent in the old pixels (its low side rounded
+// half away from zero, its last pixel's index plus 1.5 truncated); rows run down from the top, or with mode
+// 2 up from the bottom. What the old picture does not cover is white; the
+// old buffers go and the box becomes the extent. False when nothing
+// changed.
+bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode);

@@ -1,6 +1,7 @@
 #include "core/fold/editservices.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <utility>
 #include <vector>
@@ -419,4 +420,50 @@ TEST_F(EditServicesTest, CopiedBendsAreMarkedStraightWhenTheirCornersAgree) {
   freematelist(&copy);
   m->partner = nullptr;
   freefoldmate(partner);
+}
+
+TEST(EditServices, ReframedImagesKeepTheirPixelsAndPadWithWhite) {
+  // 4 x 2 pixels over the box (0, 0) - (4, 2); each pixel's bytes hold
+  // its row and column.
+  auto picture = [] {
+    zrasterimage im;
+    im.box = {0, 4, 0, 2};
+    im.width = 4;
+    im.height = 2;
+    im.rowbytes = 12;
+    im.pixels = static_cast<uint8_t*>(std::malloc(24));
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 3; ++k) im.pixels[r * 12 + c * 3 + k] = static_cast<uint8_t>(10 * r + c);
+    im.second = static_cast<uint8_t*>(std::malloc(24));
+    return im;
+  };
+  zrasterimage same = picture();
+  EXPECT_FALSE(reframeimage(&same, {0, 4, 0, 2}, 0));
+  EXPECT_EQ(same.width, 4);
+  EXPECT_NE(same.second, nullptr);
+  std::free(same.pixels);
+  std::free(same.second);
+
+  // Wider by two to the right and one lower: white beyond the old picture.
+  zrasterimage wide = picture();
+  ASSERT_TRUE(reframeimage(&wide, {0, 6, -1, 2}, 0));
+  EXPECT_EQ(wide.width, 6);
+  EXPECT_EQ(wide.height, 3);
+  EXPECT_EQ(wide.rowbytes, 18);
+  EXPECT_EQ(wide.second, nullptr);
+  EXPECT_EQ(wide.box.xmax, 6);
+  EXPECT_EQ(wide.pixels[0], 0);             // top row kept
+  EXPECT_EQ(wide.pixels[18 + 3 * 3], 13);   // second row, fourth pixel
+  EXPECT_EQ(wide.pixels[4 * 3], 255);       // beyond the old columns
+  EXPECT_EQ(wide.pixels[2 * 18], 255);      // the new bottom row
+  std::free(wide.pixels);
+
+  // Cut to its right half, rows counted from the bottom.
+  zrasterimage half = picture();
+  ASSERT_TRUE(reframeimage(&half, {2, 4, 0, 1}, 2));
+  EXPECT_EQ(half.width, 2);
+  EXPECT_EQ(half.height, 1);
+  EXPECT_EQ(half.pixels[0], 2);
+  std::free(half.pixels);
 }
