@@ -160,10 +160,10 @@ void takeselposes(zdoc_tag* doc);
 void recordaddeddesign(z3dundostep* undo, zfolddesign* design);
 
 // The scale step's other side: every design takes the placement the step
-// kept (and the step the present one), the parts of its solids are scaled
-// by the ratio of the kept extent of its designs to their present one (the
-// step keeps the present one), the design selection is cleared and every
-// design refreshed.
+// kept (and the step the present one), the parts of its solids and the
+// meshes they are drawn from are scaled by the ratio of the kept extent of
+// its designs to their present one (the step keeps the present one), the
+// design selection is cleared and every design refreshed.
 void undoscalestep(zdoc_tag* doc, z3dundostep* undo);
 
 // ---- entries of the open step, copies and solids

@@ -227,6 +227,23 @@ void undoscalestep(zdoc_tag* doc, z3dundostep* undo) {
       for (int k = 0; k < 3; ++k) solid->centre[k] *= ratio[k];
       solid->radius *= grow;
     }
+    // The meshes the solids are drawn from go with them, each model once.
+    std::vector<int32_t> models;
+    for (const zundoscale::placement& p : r.placements) {
+      if (!usable || p.design == nullptr || p.design->model <= 0 ||
+          std::find(r.solids.begin(), r.solids.end(), p.design->vertexdata) == r.solids.end() ||
+          std::find(models.begin(), models.end(), p.design->model) != models.end())
+        continue;
+      models.push_back(p.design->model);
+      if (static_cast<size_t>(p.design->model) > s->scene.models.size()) continue;
+      for (z3dmesh& mesh : s->scene.models[static_cast<size_t>(p.design->model) - 1].meshes) {
+        for (size_t i = 0; i + 2 < mesh.vertices.size(); i += 3)
+          for (size_t k = 0; k < 3; ++k) mesh.vertices[i + k] *= ratio[k];
+        // A stretch along one axis turns the surfaces: their normals are
+        // made again.
+        if (uneven && mesh.hasvectors != 0) recomputepartnormals(&mesh);
+      }
+    }
     for (int k = 0; k < 6; ++k) r.extent[k] = now[k];
   }
   clear3dselection(doc, &s->designselection);

@@ -166,6 +166,13 @@ TEST_F(DesignUpkeepTest, ScaleStepTradesPlacementsAndRescalesSolids) {
   zvertexblock part{2, points, {5, 5, 5}, 8.7f, nullptr};
   zvertexrecord solid{2, points, &part, {5, 5, 5}, 8.7f, nullptr};
   d->vertexdata = &solid;
+  // The model it is drawn from.
+  z3dmodel model;
+  z3dmesh mesh;
+  mesh.vertices = {0, 0, 0, 10, 10, 10};
+  model.meshes.push_back(mesh);
+  state()->scene.models.push_back(model);
+  d->model = 1;
   zselnode3d* n = newselnode();
   n->design = d;
   state()->designselection = n;
@@ -188,6 +195,8 @@ TEST_F(DesignUpkeepTest, ScaleStepTradesPlacementsAndRescalesSolids) {
   EXPECT_FLOAT_EQ(step->scale->placements[0].transform.m[9], 0);
   const float scaled[6] = {0, 0, 0, 20, 20, 10};
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(points[k], scaled[k]) << k;
+  const std::vector<float>& drawn = state()->scene.models[0].meshes[0].vertices;
+  for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(drawn[static_cast<size_t>(k)], scaled[k]) << k;
   EXPECT_FLOAT_EQ(part.centre[0], 10);
   EXPECT_FLOAT_EQ(part.centre[2], 5);
   EXPECT_FLOAT_EQ(step->scale->extent[3] - step->scale->extent[0], 10);
@@ -198,6 +207,7 @@ TEST_F(DesignUpkeepTest, ScaleStepTradesPlacementsAndRescalesSolids) {
   EXPECT_FLOAT_EQ(d->transform.m[9], 0);
   const float back[6] = {0, 0, 0, 10, 10, 10};
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(points[k], back[k]) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(drawn[static_cast<size_t>(k)], back[k]) << k;
   d->vertexdata = nullptr;
 }
 
