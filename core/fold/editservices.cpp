@@ -612,7 +612,9 @@ int32_t roundaway(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 
 }  // namespace
 
 bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode) {
-  if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return false;
+  if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0 ||
+      image->rowbytes < 3 * static_cast<int64_t>(image->width))
+    return false;
   const float bw = image->box.xmax - image->box.xmin, bh = image->box.ymax - image->box.ymin;
   if (!(bw > 0.0f) || !(bh > 0.0f) || !(extent.xmax > extent.xmin) || !(extent.ymax > extent.ymin)) return false;
   const float sx = static_cast<float>(image->width) / bw, sy = static_cast<float>(image->height) / bh;
