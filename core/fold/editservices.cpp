@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -365,5 +369,286 @@ bool replacecutedge(zdoc_tag*, zfoldface* face, zfoldface* neighbour, const zite
   old->next = nullptr;
   idelitemlist_impl(&old);
   refillfacesection(neighbour);
+  return true;
+}
+
+namespace {
+
+// The nearest point of the chain to p, its distance and the item it lies on.
+float nearestonchain(const zitem* chain, zcoord_tag p, zcoord_tag* at, const zitem** on) {
+  float best = 1e30f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const float d = pointitemdistance(i, p, &q);
+    if (d < best) {
+      best = d;
+      *at = q;
+      *on = i;
+    }
+  }
+  return best;
+}
+
+// The unit direction of travel of the item at its point p; the chord's
+// direction for items that are not lines or arcs.
+zcoord_tag travelat(const zitem* item, zcoord_tag p) {
+  zcoord_tag t{0, 0};
+  if (item->type == ITEM_LINE) {
+    itangentvec_impl(&static_cast<const zlineitem*>(item)->geom, &p, &t);
+    return t;
+  }
+  zcoord_tag a{}, b{};
+  itemstartpt(item, &a);
+  itemendpt(item, &b);
+  const float l = std::hypot(b.x - a.x, b.y - a.y);
+  if (l > 1e-9f) t = {(b.x - a.x) / l, (b.y - a.y) / l};
+  return t;
+}
+
+}  // namespace
+
+bool trimreturningstart(zitem** group, const zitem* other) {
+  if (group == nullptr || *group == nullptr) return true;
+  if (other == nullptr) return false;
+  constexpr float kReach = 1.5f;
+  const zcoord_tag start = itemstartpoint(*group);
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  const float gap = nearestonchain(other, start, &q, &on);
+  if (gap > kReach || on == nullptr) return false;
+  const zcoord_tag a = travelat(*group, start), b = travelat(on, q);
+  if (a.x * b.x + a.y * b.y >= -0.8f) return false;
+  // The leading items that stay beside the other group.
+  int count = 0;
+  float length = 0;
+  for (const zitem* i = *group; i != nullptr; i = i->next) {
+    zcoord_tag end{}, mid{}, unused{};
+    const zitem* o = nullptr;
+    itemendpt(i, &end);
+    igetmidpt_impl(i, &mid);
+    if (nearestonchain(other, end, &unused, &o) > kReach || nearestonchain(other, mid, &unused, &o) > kReach) break;
+    ++count;
+    length += itemlength(i);
+  }
+  if (count == 0 || length <= 10 * gap + 1) return false;
+  for (int k = 0; k < count; ++k) {
+    zitem* gone = *group;
+    *group = gone->next;
+    gone->next = nullptr;
+    idelitemlist_impl(&gone);
+  }
+  if (*group == nullptr) return true;
+  zcoord_tag from = itemstartpoint(*group), to{};
+  nearestonchain(other, from, &to, &on);
+  setitemend(2, &to, *group);
+  return false;
+}
+
+namespace {
+
+float chainnearest(const zitem* chain, zcoord_tag p, zcoord_tag* at, const zitem** on) {
+  zcoord_tag q{};
+  const zitem* i = nullptr;
+  const float d = nearestonchain(chain, p, &q, &i);
+  if (at != nullptr) *at = q;
+  if (on != nullptr) *on = i;
+  return d;
+}
+
+// The chain is split at its point nearest p (straight items only, and not
+// within 0.005 of an item's ends); that point.
+zcoord_tag cutchainnear(zitem* chain, zcoord_tag p) {
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  chainnearest(chain, p, &q, &on);
+  if (on == nullptr || on->type != ITEM_LINE) return q;
+  zitem* item = const_cast<zitem*>(on);
+  const zgeomline& g = static_cast<zlineitem*>(item)->geom;
+  if (g.radius > 0.0f && g.sweep != 0.0f) return q;
+  if (std::hypot(q.x - g.startx, q.y - g.starty) <= 0.005f || std::hypot(q.x - g.endx, q.y - g.endy) <= 0.005f)
+    return q;
+  splitlineitem(item, &q);
+  return q;
+}
+
+// How far along the chain its point p lies (p on one of its items).
+float chainparam(const zitem* chain, zcoord_tag p) {
+  zcoord_tag q{};
+  const zitem* on = nullptr;
+  chainnearest(chain, p, &q, &on);
+  float s = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i == on) {
+      const zcoord_tag a = itemstartpoint(i);
+      return s + std::hypot(q.x - a.x, q.y - a.y);
+    }
+    s += itemlength(i);
+  }
+  return s;
+}
+
+// The point halfway along the chain (an arc's own middle stands for it).
+zcoord_tag chainmiddle(const zitem* chain) {
+  const float half = listlength(chain) / 2;
+  float s = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const float l = itemlength(i);
+    if (s + l >= half || i->next == nullptr) {
+      zcoord_tag m{};
+      if (i->type == ITEM_LINE) {
+        const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+        if ((g.radius <= 0.0f || g.sweep == 0.0f) && l > 1e-9f) {
+          const float t = std::clamp((half - s) / l, 0.0f, 1.0f);
+          return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
+        }
+      }
+      igetmidpt_impl(i, &m);
+      return m;
+    }
+    s += l;
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups) {
+  if (design == nullptr || groups == nullptr) return;
+  constexpr float kNear = 0.1f;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+    const float fl = std::hypot(e.x - s.x, e.y - s.y);
+    if (fl < 0.005f) continue;
+    const zcoord_tag dir{(e.x - s.x) / fl, (e.y - s.y) / fl}, mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
+    const zcoord_tag ref{f->refpoint[0], f->refpoint[1]};
+    std::vector<zitem*> out;
+    for (zitem* g : *groups) {
+      zcoord_tag q{};
+      const zitem* on = nullptr;
+      const bool along = g != nullptr && chainnearest(g, ref, nullptr, nullptr) <= kNear &&
+                         chainnearest(g, s, nullptr, nullptr) <= kNear && chainnearest(g, e, nullptr, nullptr) <= kNear &&
+                         chainnearest(g, mid, &q, &on) <= kNear && on != nullptr;
+      if (!along) {
+        if (g != nullptr) out.push_back(g);
+        continue;
+      }
+      const zcoord_tag t = travelat(on, q);
+      if (std::fabs(t.x * dir.x + t.y * dir.y) <= 0.999f) {
+        out.push_back(g);
+        continue;
+      }
+      const zcoord_tag cs = cutchainnear(g, s);
+      const zcoord_tag ce = cutchainnear(g, e);
+      float a = chainparam(g, cs), b = chainparam(g, ce);
+      if (a > b) std::swap(a, b);
+      // The items between the two cuts lie along the fold and go; what is
+      // before and after them stays as groups of their own.
+      zitem* before = nullptr;
+      zitem* beforetail = nullptr;
+      zitem* after = nullptr;
+      zitem* aftertail = nullptr;
+      float at = 0;
+      for (zitem* i = g; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        const float l = itemlength(i);
+        const float middle = at + l / 2;
+        at += l;
+        if (middle < a) appenditemtail(i, &before, &beforetail);
+        else if (middle > b) appenditemtail(i, &after, &aftertail);
+        else idelitemlist_impl(&i);
+        i = next;
+      }
+      if (before != nullptr) out.push_back(before);
+      if (after != nullptr) out.push_back(after);
+    }
+    *groups = std::move(out);
+  }
+  // Pieces that still lie on a crease are the fold's own.
+  std::vector<zitem*> kept;
+  for (zitem* g : *groups) {
+    bool oncrease = false;
+    const zcoord_tag m = chainmiddle(g);
+    for (const zfold* f = design->foldlist; f != nullptr && !oncrease; f = f->masterlink)
+      oncrease = f->items != nullptr && chainnearest(f->items, m, nullptr, nullptr) <= 0.2f;
+    if (oncrease) idelitemlist_impl(&g);
+    else kept.push_back(g);
+  }
+  *groups = std::move(kept);
+}
+
+zfoldmate* copybends(const zfolddesign* design) {
+  if (design == nullptr) return nullptr;
+  constexpr float kStraight = 0.0191986f;  // 1.1 degrees
+  zfoldmate* head = nullptr;
+  zfoldmate** slot = &head;
+  for (const zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    zfoldmate* c = newfoldmate();
+    *c = *m;
+    c->shape = m->shape != nullptr ? icopyitemlist_impl(m->shape, nullptr) : nullptr;
+    c->markers = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
+    c->items3 = m->items3 != nullptr ? icopyitemlist_impl(m->items3, nullptr) : nullptr;
+    // The copy stands apart: no partner, no solver links, no face chain.
+    c->partner = nullptr;
+    c->partnerdesign = nullptr;
+    c->engaged = 0;
+    c->links.clear();
+    c->facenext = nullptr;
+    c->next = nullptr;
+    for (zfoldmate::zmateref& r : c->refs)
+      if (r.kind == 2)
+        r.straight = static_cast<uint8_t>(std::fabs(r.corners[0] - r.corners[1]) < kStraight ||
+                                          std::fabs(r.corners[2] - r.corners[3]) < kStraight);
+    *slot = c;
+    slot = &c->next;
+  }
+  return head;
+}
+
+namespace {
+
+int32_t roundaway(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f); }
+
+}  // namespace
+
+bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode) {
+  if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0 ||
+      image->rowbytes < 3 * static_cast<int64_t>(image->width))
+    return false;
+  const float bw = image->box.xmax - image->box.xmin, bh = image->box.ymax - image->box.ymin;
+  if (!(bw > 0.0f) || !(bh > 0.0f) || !(extent.xmax > extent.xmin) || !(extent.ymax > extent.ymin)) return false;
+  const float sx = static_cast<float>(image->width) / bw, sy = static_cast<float>(image->height) / bh;
+  // Rows run down from the box's top; mode 2 keeps them bottom up.
+  const float top = mode == 2 ? extent.ymin - image->box.ymin : image->box.ymax - extent.ymax;
+  const float bottom = mode == 2 ? extent.ymax - image->box.ymin : image->box.ymax - extent.ymin;
+  const int32_t x0 = roundaway((extent.xmin - image->box.xmin) * sx);
+  const int32_t y0 = roundaway(top * sy);
+  // The end is one past the last pixel: that pixel's index (the high side
+  // less one) plus 1.5, truncated.
+  const int32_t x1 = static_cast<int32_t>(std::floor((extent.xmax - image->box.xmin) * sx - 1.0f + 1.5f));
+  const int32_t y1 = static_cast<int32_t>(std::floor(bottom * sy - 1.0f + 1.5f));
+  const int64_t w = static_cast<int64_t>(x1) - x0, h = static_cast<int64_t>(y1) - y0;
+  if (w <= 0 || h <= 0 || w * h * 3 > (int64_t{1} << 31)) return false;
+  if (x0 == 0 && y0 == 0 && w == image->width && h == image->height) return false;
+  const int32_t rowbytes = static_cast<int32_t>(w * 3);
+  auto* fresh = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rowbytes) * static_cast<size_t>(h)));
+  if (fresh == nullptr) return false;
+  std::memset(fresh, 255, static_cast<size_t>(rowbytes) * static_cast<size_t>(h));
+  const int32_t from = std::max(0, x0), to = std::min(image->width, x1);
+  for (int64_t r = 0; r < h && to > from; ++r) {
+    const int64_t old = y0 + r;
+    if (old < 0 || old >= image->height) continue;
+    std::memcpy(fresh + r * rowbytes + static_cast<int64_t>(from - x0) * 3,
+                image->pixels + old * image->rowbytes + static_cast<int64_t>(from) * 3,
+                static_cast<size_t>(to - from) * 3);
+  }
+  std::free(image->pixels);
+  std::free(image->second);
+  image->pixels = fresh;
+  image->second = nullptr;
+  image->width = static_cast<int32_t>(w);
+  image->height = static_cast<int32_t>(h);
+  image->rowbytes = rowbytes;
+  image->box = extent;
   return true;
 }

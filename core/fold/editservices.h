@@ -5,7 +5,10 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -93,3 +96,42 @@ bool tabcandidate(zfolddesign* design, zfoldface* face, const zitem* outline, st
 // neighbour's section is refilled from its outline. False when either
 // outline is empty.
 bool replacecutedge(zdoc_tag* doc, zfoldface* face, zfoldface* neighbour, const zitem* crease, float tolerance);
+
+// A group that starts within 1.5 of the other and runs back along it
+// (directions opposed, dot below -0.8) loses its leading items that stay
+// within 1.5 of the other when together they are longer than ten times
+// the starting gap plus 1; the item that then leads starts at its nearest
+// point of the other. True when nothing of the group is left.
+bool trimreturningstart(zitem** group, const zitem* other);
+
+// The parts of the groups that run along the design's folds are taken
+// out: a group passing within 0.1 of a fold's reference point, ends and
+// middle, in the fold's direction there (within 0.999), is cut at its
+// points nearest the fold's ends and the piece between them freed, the
+// rest staying as groups of their own; then every group whose middle lies
+// within 0.2 of a fold's creases is freed.
+void pieceoffolds(zfolddesign* design, std::vector<zitem*>* groups);
+
+struct zfoldmate;
+// A copy of the design's mate list standing apart from it (item lists of
+// its own, no partners, links or face chain), with the fold and face
+// numbers of its references; a bend reference whose corner angles agree
+// within 1.1 degrees in either pair is marked straight. The caller frees
+// it (freematelist).
+zfoldmate* copybends(const zfolddesign* design);
+
+// An RGB picture (three bytes a pixel, rows of rowbytes) covering its
+// frame box; its buffers are malloc'd and its own.
+struct zrasterimage {
+  zsize_tag box;
+  int32_t width = 0, height = 0, rowbytes = 0;
+  uint8_t* pixels = nullptr;
+  uint8_t* second = nullptr;   // a second copy of the picture, or none
+};
+// The picture is cut or widened to the extent at its own pixel size: the
+// new pixel box is the extent in the old pixels (its low side rounded
+// half away from zero, its last pixel's index plus 1.5 truncated); rows run down from the top, or with mode
+// 2 up from the bottom. What the old picture does not cover is white; the
+// old buffers go and the box becomes the extent. False when nothing
+// changed.
+bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode);

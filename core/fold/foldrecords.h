@@ -48,6 +48,17 @@ struct zfoldmate {
   std::vector<float> ribbonvertices;
   std::vector<int32_t> ribbontriangles;
   zfoldmate* facenext = nullptr;  // the next label of the same face
+  // The folds and faces it refers to by number; a reference of kind 2 is
+  // a bend, with the angles at its four corners (a straight bend's pairs
+  // agree).
+  struct zmateref {
+    int16_t kind = 0;
+    int16_t foldnumber = 0;     // in the design's working fold list, from 1
+    int16_t facenumber = 0;     // in its face list, from 1
+    float corners[4] = {0, 0, 0, 0};
+    uint8_t straight = 0;
+  };
+  std::vector<zmateref> refs;
 };
 
 // ---- pools: live counts of what is taken and not yet returned

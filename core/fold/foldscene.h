@@ -135,6 +135,9 @@ struct alignas(64) zfoldface {
   // ---- cut by the designs around it: its holes ("H"), full-height
   // cut-outs ("F%d") and slot lines ("CROSS"), owned
   zitemtree* cuts = nullptr;
+  // ---- tabs and slots: a face beside the one searched, whose outline
+  // edges are not taken for slots of their own
+  int16_t neighbour = 0;
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;

@@ -256,6 +256,17 @@ bool conlineselected(zdoc_tag* doc, const void* line) {
   return false;
 }
 
+int pointmatchindex(const zfoldface* face, const zpt3* points, int count, zpt3 p) {
+  if (face == nullptr || points == nullptr) return -1;
+  const float* m = face->facetransform.m;
+  const zpt3 q{m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+               m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
+  int found = -1;
+  for (int i = 0; i < count; ++i)
+    if (samepoint3d(points[i], q)) found = i;
+  return found;
+}
+
 int nearestpointindex(zpt3 p, const zpt3* points, int count) {
   int best = 0;
   float bestd = 1e30f;

@@ -54,6 +54,9 @@ bool conlineselected(zdoc_tag* doc, const void* conline);
 // The index of a point equal to p within 0.005 on every axis, else of the
 // nearest one; count must be above 0.
 int nearestpointindex(zpt3 p, const zpt3* points, int count);
+// The last of a stretch group's points equal within 0.005 on every axis to
+// p carried into the scene by the face's transform; -1 when none is.
+int pointmatchindex(const zfoldface* face, const zpt3* points, int count, zpt3 p);
 // 1 when the design is selected (a node without part names it, or any
 // node when it has no solid), 2 when a part of another design on its solid
 // is, else 0; the first node that tells decides.

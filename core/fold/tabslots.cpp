@@ -21,6 +21,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 using namespace vec3;
 
@@ -448,6 +449,33 @@ bool allonrulefolds(const zfolddesign* design, const zitem* items) {
   return true;
 }
 
+bool allonneighbourface(const zfolddesign* design, const zitem* items) {
+  if (design == nullptr || items == nullptr) return false;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag pts[kSamples + 1];
+    samples(i, pts);
+    for (const zcoord_tag& p : pts) {
+      box.xmin = std::fmin(box.xmin, p.x);
+      box.xmax = std::fmax(box.xmax, p.x);
+      box.ymin = std::fmin(box.ymin, p.y);
+      box.ymax = std::fmax(box.ymax, p.y);
+    }
+  }
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->neighbour == 0 || f->outlineitems == nullptr) continue;
+    if (f->outlinesection != nullptr) {
+      const zsize_tag& e = f->outlinesection->extent;
+      if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) continue;
+    }
+    bool all = true;
+    for (const zitem* i = items; i != nullptr && all; i = i->next)
+      all = chaindistance(f->outlineitems, midof(i), nullptr) <= 0.1f;
+    if (all) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // An outline edge in plan with the heights of its ends.
@@ -667,4 +695,55 @@ float pointitemdistance(const zitem* item, const zcoord_tag& p, zcoord_tag* near
   }
   if (nearest != nullptr) *nearest = q;
   return best;
+}
+
+namespace {
+
+// The boundary of a polygon record as scene points: its outline's edge
+// starts with their heights, else its three corners.
+std::vector<zpt3> panelcorners(const zpolygonrec* p) {
+  std::vector<zpt3> out;
+  for (const zpolyedge* e = p->outline; e != nullptr; e = e->next) out.push_back({e->start[0], e->start[1], e->startheight});
+  if (out.empty()) out.assign(p->corners, p->corners + 3);
+  return out;
+}
+
+float segmentdistance2d(float px, float py, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  float t = l2 > 1e-12f ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+}  // namespace
+
+bool panelonpanel(const zpolygonrec* a, const zpolygonrec* b, float tolerance) {
+  if (a == nullptr || b == nullptr) return false;
+  // Panel a's own frame: its normal up, its first edge along x.
+  const zpt3 o = a->corners[0];
+  const zpt3 n = vec3::unit(a->normal, 1e-9f);
+  zpt3 x = vec3::sub(a->corners[1], o);
+  x = vec3::unit(vec3::sub(x, vec3::mul(n, vec3::dot(x, n))), 1e-9f);
+  const zpt3 y = vec3::cross(n, x);
+  std::vector<std::pair<float, float>> outline;
+  for (const zpt3& p : panelcorners(a)) {
+    const zpt3 d = vec3::sub(p, o);
+    outline.emplace_back(vec3::dot(d, x), vec3::dot(d, y));
+  }
+  const std::vector<zpt3> corners = panelcorners(b);
+  for (const zpt3& p : corners)
+    if (std::fabs(vec3::dot(vec3::sub(p, o), n)) > tolerance) return false;
+  for (const zpt3& p : corners) {
+    const zpt3 d = vec3::sub(p, o);
+    const float u = vec3::dot(d, x), v = vec3::dot(d, y);
+    bool inside = false;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+      const auto [ui, vi] = outline[i];
+      const auto [uj, vj] = outline[j];
+      if (segmentdistance2d(u, v, uj, vj, ui, vi) <= tolerance) return true;
+      if ((vi > v) != (vj > v) && u < (uj - ui) * (v - vi) / (vj - vi) + ui) inside = !inside;
+    }
+    if (inside) return true;
+  }
+  return false;
 }

@@ -93,6 +93,9 @@ zfoldface* facewithoutline(const zitem* items, zfoldface* first);
 // Every item's middle lies within the caliper plus 0.1 of the creases of
 // one of the design's bent folds (first crease of rule 4 or 8).
 bool allonrulefolds(const zfolddesign* design, const zitem* items);
+// Some face marked as a neighbour, whose section box meets the items' box,
+// has every item's middle within 0.1 of its outline.
+bool allonneighbourface(const zfolddesign* design, const zitem* items);
 struct zpolygonrec;
 // The spread of heights between two polygons of the collision trees:
 // low and high start at 1e11 and -1e11 and are widened by every height
@@ -101,6 +104,9 @@ struct zpolygonrec;
 // that is not, along a's outline within b's (mode 1 counts the other way,
 // for a caller that swapped them). True when a difference was measured.
 bool partgap(const zpolygonrec* a, const zpolygonrec* b, int mode, float* low, float* high);
+// Every corner of panel b lies within the tolerance of panel a's plane,
+// and at least one of them inside or on a's outline (within the tolerance).
+bool panelonpanel(const zpolygonrec* a, const zpolygonrec* b, float tolerance);
 struct zgeomline;
 // The last edge longer than 1.5 of the face's merged outline (reversed
 // with reverse) that starts within 0.1 of from and, unless from and to are

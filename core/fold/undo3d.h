@@ -64,6 +64,19 @@ struct zundomate {
   zfoldmate* partner;
   float transform[6];
 };
+struct zvertexrecord;
+// What a scale step changed: the placement each design had before it, the
+// solids whose parts it rescaled (not owned), and the extent its designs
+// had before it.
+struct zundoscale {
+  struct placement {
+    zfolddesign* design;
+    zmatrix3d transform;
+  };
+  std::vector<placement> placements;
+  std::vector<zvertexrecord*> solids;
+  float extent[6] = {0, 0, 0, 0, 0, 0};
+};
 struct z3dundostep {
   int16_t state = 0;
   std::vector<zundopose> poses;
@@ -92,6 +105,7 @@ struct z3dundostep {
   // Copies of designs' faces and folds before the step re-formed them,
   // owned; applying the step trades them with the live ones.
   struct zdesignsnapshot* snapshots = nullptr;
+  zundoscale* scale = nullptr;          // owned
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };
@@ -144,6 +158,13 @@ void takeallposes(zdoc_tag* doc);
 void takeselposes(zdoc_tag* doc);
 // The design is noted as appended by the open step.
 void recordaddeddesign(z3dundostep* undo, zfolddesign* design);
+
+// The scale step's other side: every design takes the placement the step
+// kept (and the step the present one), the parts of its solids and the
+// meshes they are drawn from are scaled by the ratio of the kept extent of
+// its designs to their present one (the step keeps the present one), the
+// design selection is cleared and every design refreshed.
+void undoscalestep(zdoc_tag* doc, z3dundostep* undo);
 
 // ---- entries of the open step, copies and solids
 struct z3dmesh;

@@ -2,10 +2,13 @@
 // the values on the other side of its change; applying it exchanges them
 // with the live ones, so the same step goes back again the other way.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "core/fold/bendpose.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
@@ -163,6 +166,89 @@ int countlisted(const z3dstate* s) {
 }
 
 }  // namespace
+
+void undoscalestep(zdoc_tag* doc, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr || undo == nullptr || undo->scale == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  zundoscale& r = *undo->scale;
+  for (zundoscale::placement& p : r.placements) {
+    if (p.design == nullptr || !designexists(doc, p.design)) continue;
+    zfoldface* f = placementface(p.design);
+    if (f == nullptr) {
+      std::swap(p.design->transform, p.transform);
+      continue;
+    }
+    // A folded design stands where its base face does: the whole design
+    // moves with it.
+    const zmatrix3d now = f->facetransform;
+    zmatrix3d t = followedby(inverse3d(now), p.transform);
+    orthonormalise3d(&t);
+    transformdesign(t, p.design);
+    p.transform = now;
+  }
+  // The extent is taken over the step's own designs: the selection it was
+  // made on is cleared below, and the way back has to find it again.
+  float now[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  bool any = false;
+  for (const zundoscale::placement& p : r.placements) {
+    if (p.design == nullptr || !designexists(doc, p.design)) continue;
+    float e[6];
+    designextent3d(doc, p.design, p.design, true, nullptr, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5]);
+    if (e[0] > e[3]) continue;
+    any = true;
+    for (int k = 0; k < 3; ++k) {
+      now[k] = std::min(now[k], e[k]);
+      now[3 + k] = std::max(now[3 + k], e[3 + k]);
+    }
+  }
+  if (any) {
+    float ratio[3];
+    bool usable = true;
+    for (int k = 0; k < 3; ++k) {
+      const float kept = r.extent[3 + k] - r.extent[k], size = now[3 + k] - now[k];
+      ratio[k] = size > 1e-6f && kept > 1e-6f ? kept / size : 1.0f;
+      usable = usable && std::isfinite(ratio[k]);
+    }
+    const bool uneven = std::fabs(ratio[0] - ratio[1]) > 1e-5f || std::fabs(ratio[0] - ratio[2]) > 1e-5f ||
+                        std::fabs(ratio[1] - ratio[2]) > 1e-5f;
+    if (!uneven) ratio[1] = ratio[2] = ratio[0];
+    // The parts' points are scaled in the solid's own frame, their
+    // spheres with them (the radius by the largest ratio, so that it still
+    // holds the part).
+    const float grow = std::max({std::fabs(ratio[0]), std::fabs(ratio[1]), std::fabs(ratio[2])});
+    for (zvertexrecord* solid : r.solids) {
+      if (!usable || solid == nullptr) continue;
+      for (zvertexblock* part = solid->blocks; part != nullptr; part = part->next) {
+        for (int32_t i = 0; part->points != nullptr && i < part->count; ++i)
+          for (int k = 0; k < 3; ++k) part->points[3 * i + k] *= ratio[k];
+        for (int k = 0; k < 3; ++k) part->centre[k] *= ratio[k];
+        part->radius *= grow;
+      }
+      for (int k = 0; k < 3; ++k) solid->centre[k] *= ratio[k];
+      solid->radius *= grow;
+    }
+    // The meshes the solids are drawn from go with them, each model once.
+    std::vector<int32_t> models;
+    for (const zundoscale::placement& p : r.placements) {
+      if (!usable || p.design == nullptr || p.design->model <= 0 ||
+          std::find(r.solids.begin(), r.solids.end(), p.design->vertexdata) == r.solids.end() ||
+          std::find(models.begin(), models.end(), p.design->model) != models.end())
+        continue;
+      models.push_back(p.design->model);
+      if (static_cast<size_t>(p.design->model) > s->scene.models.size()) continue;
+      for (z3dmesh& mesh : s->scene.models[static_cast<size_t>(p.design->model) - 1].meshes) {
+        for (size_t i = 0; i + 2 < mesh.vertices.size(); i += 3)
+          for (size_t k = 0; k < 3; ++k) mesh.vertices[i + k] *= ratio[k];
+        // A stretch along one axis turns the surfaces: their normals are
+        // made again.
+        if (uneven && mesh.hasvectors != 0) recomputepartnormals(&mesh);
+      }
+    }
+    for (int k = 0; k < 6; ++k) r.extent[k] = now[k];
+  }
+  clear3dselection(doc, &s->designselection);
+  refreshall3d(doc);
+}
 
 void takeallposes(zdoc_tag* doc) { takeposes(doc, false); }
 void takeselposes(zdoc_tag* doc) { takeposes(doc, true); }
@@ -328,6 +414,7 @@ int apply3dundo(int mode) {
     }
   }
   if (!step->conlines.empty()) relinkconlinefaces(doc);
+  if (step->scale != nullptr) undoscalestep(doc, step);
 
   *from = step->next;
   step->next = *to;

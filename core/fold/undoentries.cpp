@@ -19,6 +19,7 @@
 #include "korvid/context.h"
 
 z3dundostep::~z3dundostep() {
+  delete scale;
   freedesignlist(&removed, 0);
   for (zundoconline& c : conlines)
     if (c.flag != 0) delete c.line;

@@ -21,6 +21,8 @@ struct zimage : zimageitem {
   // A PNG copy dropped when the pixels were decoded: items that shared it
   // may still point at it, so it goes with the entry, never before.
   uint8_t* retired;
+  // How many designs' board sections show it (counted by the 3D side).
+  int32_t boarduses;
 };
 
 // Palette node: entries of red, green, blue 16-bit components, only the high

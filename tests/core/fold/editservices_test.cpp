@@ -1,6 +1,7 @@
 #include "core/fold/editservices.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -293,4 +295,175 @@ TEST_F(EditServicesTest, ACutEdgeTakesTheFacesEdgeJoinedByCuts) {
     idelitemlist_impl(&crease);
   }
   EXPECT_FALSE(replacecutedge(doc_, state()->designlist->facelist, nullptr, nullptr, 1.0f));
+}
+
+namespace {
+
+zitem* path(std::initializer_list<zcoord_tag> pts) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) appenditemtail(newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y), &head, &tail);
+  return head;
+}
+
+}  // namespace
+
+TEST(EditServices, AStartRunningBackAlongAnotherGroupIsTrimmed) {
+  zitem* other = path({{0, 0}, {100, 0}});
+  struct c {
+    const char* what;
+    std::initializer_list<zcoord_tag> group;
+    bool trimmed;
+  };
+  const c cases[] = {
+      {"runs back 30 at gap 1", {{50, 1}, {20, 1}, {20, 30}}, true},
+      {"runs the same way", {{20, 1}, {50, 1}, {50, 30}}, false},
+      {"starts beyond 1.5", {{50, 2}, {20, 2}, {20, 30}}, false},
+      {"runs back only 5", {{50, 1}, {45, 1}, {45, 30}}, false},
+  };
+  for (const c& k : cases) {
+    zitem* g = path(k.group);
+    const zcoord_tag first = itemstartpoint(g);
+    EXPECT_FALSE(trimreturningstart(&g, other)) << k.what;
+    const zcoord_tag now = itemstartpoint(g);
+    if (k.trimmed) {
+      // The climb at x = 20 now leads, from the other group.
+      EXPECT_NEAR(now.x, 20, 1e-4) << k.what;
+      EXPECT_NEAR(now.y, 0, 1e-4) << k.what;
+      EXPECT_EQ(g->next, nullptr) << k.what;
+    } else {
+      EXPECT_EQ(now.x, first.x) << k.what;
+      EXPECT_EQ(now.y, first.y) << k.what;
+    }
+    idelitemlist_impl(&g);
+  }
+  // A group lying wholly along the other is used up.
+  zitem* along = path({{60, 1}, {40, 1}, {10, 0.5f}});
+  EXPECT_TRUE(trimreturningstart(&along, other));
+  EXPECT_EQ(along, nullptr);
+  idelitemlist_impl(&other);
+}
+
+TEST_F(EditServicesTest, PiecesAlongFoldsAreTakenOut) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  f->refpoint[0] = 10;
+  f->refpoint[1] = 5;
+  f->items = path({{10, 0}, {10, 10}});
+  std::vector<zitem*> groups = {
+      path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),  // round the fold: its side on the fold goes
+      path({{10, -5}, {10, 15}}),                  // past both ends: cut there
+      path({{10, 2}, {10, 8}}),                    // on the crease only
+      path({{30, 0}, {30, 10}}),                   // elsewhere
+  };
+  pieceoffolds(d, &groups);
+  struct piece {
+    float sx, sy, ex, ey;
+  };
+  const piece want[] = {{0, 0, 10, 0}, {10, 10, 0, 10}, {10, -5, 10, 0}, {10, 10, 10, 15}, {30, 0, 30, 10}};
+  ASSERT_EQ(groups.size(), std::size(want));
+  for (size_t k = 0; k < groups.size(); ++k) {
+    zcoord_tag a{}, b{};
+    chainends(groups[k], &a, &b);
+    EXPECT_NEAR(a.x, want[k].sx, 1e-4) << k;
+    EXPECT_NEAR(a.y, want[k].sy, 1e-4) << k;
+    EXPECT_NEAR(b.x, want[k].ex, 1e-4) << k;
+    EXPECT_NEAR(b.y, want[k].ey, 1e-4) << k;
+    idelitemlist_impl(&groups[k]);
+  }
+}
+
+TEST_F(EditServicesTest, CopiedBendsAreMarkedStraightWhenTheirCornersAgree) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zfoldmate* m = newfoldmate();
+  m->kind = 1;
+  m->design = d;
+  m->shape = square(0, 0, 2);
+  zfoldmate* partner = newfoldmate();
+  m->partner = partner;
+  m->engaged = 1;
+  constexpr float kDeg = 0.01745329f;
+  struct c {
+    int16_t kind;
+    float corners[4];
+    uint8_t straight;
+  };
+  const c refs[] = {
+      {2, {1.0f, 1.0f + kDeg, 0.5f, 0.9f}, 1},                // the first pair within 1.1 degrees
+      {2, {0.5f, 0.9f, 1.0f, 1.0f + kDeg}, 1},                // the second pair
+      {2, {1.0f, 1.0f + 1.2f * kDeg, 0.5f, 0.5f + 1.2f * kDeg}, 0},
+      {1, {1, 1, 1, 1}, 0},                                   // not a bend
+  };
+  for (const c& r : refs) {
+    zfoldmate::zmateref e;
+    e.kind = r.kind;
+    e.foldnumber = 3;
+    e.facenumber = 1;
+    for (int k = 0; k < 4; ++k) e.corners[k] = r.corners[k];
+    m->refs.push_back(e);
+  }
+  d->mates = m;
+  zfoldmate* copy = copybends(d);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->next, nullptr);
+  EXPECT_EQ(copy->partner, nullptr);
+  EXPECT_EQ(copy->engaged, 0);
+  ASSERT_NE(copy->shape, nullptr);
+  EXPECT_NE(copy->shape, m->shape);
+  ASSERT_EQ(copy->refs.size(), std::size(refs));
+  for (size_t k = 0; k < std::size(refs); ++k) {
+    EXPECT_EQ(copy->refs[k].straight, refs[k].straight) << k;
+    EXPECT_EQ(copy->refs[k].foldnumber, 3) << k;
+  }
+  EXPECT_EQ(m->refs[0].straight, 0);  // the design's own stay as they were
+  freematelist(&copy);
+  m->partner = nullptr;
+  freefoldmate(partner);
+}
+
+TEST(EditServices, ReframedImagesKeepTheirPixelsAndPadWithWhite) {
+  // 4 x 2 pixels over the box (0, 0) - (4, 2); each pixel's bytes hold
+  // its row and column.
+  auto picture = [] {
+    zrasterimage im;
+    im.box = {0, 4, 0, 2};
+    im.width = 4;
+    im.height = 2;
+    im.rowbytes = 12;
+    im.pixels = static_cast<uint8_t*>(std::malloc(24));
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 3; ++k) im.pixels[r * 12 + c * 3 + k] = static_cast<uint8_t>(10 * r + c);
+    im.second = static_cast<uint8_t*>(std::malloc(24));
+    return im;
+  };
+  zrasterimage same = picture();
+  EXPECT_FALSE(reframeimage(&same, {0, 4, 0, 2}, 0));
+  EXPECT_EQ(same.width, 4);
+  EXPECT_NE(same.second, nullptr);
+  std::free(same.pixels);
+  std::free(same.second);
+
+  // Wider by two to the right and one lower: white beyond the old picture.
+  zrasterimage wide = picture();
+  ASSERT_TRUE(reframeimage(&wide, {0, 6, -1, 2}, 0));
+  EXPECT_EQ(wide.width, 6);
+  EXPECT_EQ(wide.height, 3);
+  EXPECT_EQ(wide.rowbytes, 18);
+  EXPECT_EQ(wide.second, nullptr);
+  EXPECT_EQ(wide.box.xmax, 6);
+  EXPECT_EQ(wide.pixels[0], 0);             // top row kept
+  EXPECT_EQ(wide.pixels[18 + 3 * 3], 13);   // second row, fourth pixel
+  EXPECT_EQ(wide.pixels[4 * 3], 255);       // beyond the old columns
+  EXPECT_EQ(wide.pixels[2 * 18], 255);      // the new bottom row
+  std::free(wide.pixels);
+
+  // Cut to its right half, rows counted from the bottom.
+  zrasterimage half = picture();
+  ASSERT_TRUE(reframeimage(&half, {2, 4, 0, 1}, 2));
+  EXPECT_EQ(half.width, 2);
+  EXPECT_EQ(half.height, 1);
+  EXPECT_EQ(half.pixels[0], 2);
+  std::free(half.pixels);
 }

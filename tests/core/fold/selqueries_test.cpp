@@ -201,6 +201,16 @@ TEST(SelQueries, NearestPointPrefersAnEqualOne) {
   EXPECT_EQ(nearestpointindex({1, 1, 0}, points, 3), 0);
 }
 
+TEST(SelQueries, GroupPointsMatchedThroughTheFaceTransform) {
+  zfoldface face;
+  face.facetransform.m[9] = 10;  // the face stands 10 along x
+  const zpt3 group[4] = {{15, 0, 0}, {0, 0, 0}, {15.004f, 0, 0}, {5, 0, 0}};
+  // Of the two points equal to (5, 0, 0) carried to (15, 0, 0), the last.
+  EXPECT_EQ(pointmatchindex(&face, group, 4, {5, 0, 0}), 2);
+  EXPECT_EQ(pointmatchindex(&face, group, 4, {5, 0.01f, 0}), -1);
+  EXPECT_EQ(pointmatchindex(nullptr, group, 4, {5, 0, 0}), -1);
+}
+
 TEST_F(SelQueriesTest, SelectedDesignsNumberedAndTheirRanges) {
   zfolddesign* a = design({square(0, 0, 10)});
   zfolddesign* b = design({square(0, 0, 10)});

@@ -413,3 +413,51 @@ TEST(OutlineTests, EdgesFoundFromAPoint) {
   EXPECT_NEAR(listlength(o), 12.0f, 1e-4f);
   idelitemlist_impl(&o);
 }
+
+TEST(OutlineTests, ItemsAlongANeighbourFace) {
+  zfolddesign design;
+  zfoldface plain, beside;
+  plain.outlineitems = foldtest::square(0, 0, 10);
+  beside.outlineitems = foldtest::square(20, 0, 10);
+  design.facelist = &plain;
+  plain.next = &beside;
+  zitem* onplain = polyline({{0.05f, 2}, {0.05f, 8}});
+  zitem* onbeside = polyline({{20.05f, 2}, {20.05f, 8}});
+  zitem* off = polyline({{20.5f, 2}, {20.5f, 8}});
+  // Only faces marked as neighbours count.
+  EXPECT_FALSE(allonneighbourface(&design, onbeside));
+  beside.neighbour = 1;
+  EXPECT_TRUE(allonneighbourface(&design, onbeside));
+  EXPECT_FALSE(allonneighbourface(&design, onplain));
+  EXPECT_FALSE(allonneighbourface(&design, off));
+  EXPECT_FALSE(allonneighbourface(&design, nullptr));
+  for (zitem* l : {plain.outlineitems, beside.outlineitems, onplain, onbeside, off}) idelitemlist_impl(&l);
+  plain.outlineitems = beside.outlineitems = nullptr;
+  plain.next = nullptr;
+  design.facelist = nullptr;
+}
+
+TEST(OutlineTests, PanelsLyingOnPanels) {
+  // A 10 x 10 panel on the floor, its outline edges at height 0.
+  zpolygonrec floor = triangle({0, 0, 0}, {10, 0, 0}, {10, 10, 0});
+  zpolyedge edges[4] = {{{0, 0}, {10, 0}, 0, 0, nullptr},
+                        {{10, 0}, {10, 10}, 0, 0, nullptr},
+                        {{10, 10}, {0, 10}, 0, 0, nullptr},
+                        {{0, 10}, {0, 0}, 0, 0, nullptr}};
+  for (int i = 0; i < 3; ++i) edges[i].next = &edges[i + 1];
+  floor.outline = &edges[0];
+  struct c {
+    const char* what;
+    zpolygonrec panel;
+    bool on;
+  };
+  const c cases[] = {
+      {"a corner inside", triangle({5, 5, 0.001f}, {15, 5, 0}, {15, 15, 0}), true},
+      {"a corner on the edge", triangle({10.002f, 5, 0}, {15, 5, 0}, {15, 15, 0}), true},
+      {"all corners outside", triangle({11, 5, 0}, {15, 5, 0}, {15, 15, 0}), false},
+      {"raised off the plane", triangle({5, 5, 1}, {15, 5, 1}, {15, 15, 1}), false},
+      {"one corner lifted", triangle({5, 5, 0}, {6, 5, 0}, {6, 5, 3}), false},
+  };
+  for (const c& k : cases) EXPECT_EQ(panelonpanel(&floor, &k.panel, 0.005f), k.on) << k.what;
+  floor.outline = nullptr;
+}
