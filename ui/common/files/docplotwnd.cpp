@@ -12,6 +12,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/kmapp.h"
 #include "app/options.h"
@@ -76,20 +77,27 @@ void jobends() {
 // Preview workers are kept a while between jobs. The file dialog starts a
 // job at every click, and on a busy machine a thread made afresh waits for a
 // processor behind every running thread, while one woken from a wait runs at
-// once. A job never waits behind another: with no idle worker a new one is
-// made.
+// once. The worker idle for the shortest time is woken first: its processor
+// is the likeliest still awake and its caches still hold the core's code and
+// tables, where the one idle longest wakes slowest and finds them cold. A job
+// never waits behind another: with no idle worker a new one is made.
 class previewworkers {
  public:
   void run(const void* key, std::function<void()> work) {
-    bool wake = false;
+    std::shared_ptr<sleeper> woken;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       queue_.push_back(entry{key, std::move(work)});
-      wake = idle_ >= static_cast<int>(queue_.size());
-      if (!wake) std::thread([this] { loop(); }).detach();
+      if (idle_.empty()) {
+        std::thread([this] { loop(); }).detach();
+      } else {
+        woken = std::move(idle_.back());
+        idle_.pop_back();
+        woken->woken = true;
+      }
     }
     // Woken outside the lock, the worker does not wait for it at once.
-    if (wake) changed_.notify_one();
+    if (woken != nullptr) woken->changed.notify_one();
   }
 
   // Takes back work that no worker has begun; false when one has.
@@ -110,15 +118,28 @@ class previewworkers {
     const void* key;
     std::function<void()> work;
   };
+  // An idle worker's own wait: shared with the one who wakes it, which
+  // notifies after letting go of the lock.
+  struct sleeper {
+    std::condition_variable changed;
+    bool woken = false;
+  };
 
   void loop() {
+    auto me = std::make_shared<sleeper>();
     std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
       if (queue_.empty()) {
-        ++idle_;
-        const bool got = changed_.wait_for(hold, std::chrono::seconds(30), [this] { return !queue_.empty(); });
-        --idle_;
-        if (!got) return;
+        // Woken for work that was taken back or taken by another worker
+        // meanwhile, it waits again, as the most recent idle worker.
+        me->woken = false;
+        idle_.push_back(me);
+        if (!me->changed.wait_for(hold, std::chrono::seconds(30), [&] { return me->woken; })) {
+          // Nobody chose it: it is still among the idle ones.
+          idle_.erase(std::find(idle_.begin(), idle_.end(), me));
+          return;
+        }
+        continue;
       }
       std::function<void()> work = std::move(queue_.front().work);
       queue_.pop_front();
@@ -130,9 +151,9 @@ class previewworkers {
   }
 
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::deque<entry> queue_;
-  int idle_ = 0;
+  // The idle workers, the one idle for the shortest time last.
+  std::vector<std::shared_ptr<sleeper>> idle_;
 };
 
 // Never freed: idle workers may still wait on it while the program exits.
