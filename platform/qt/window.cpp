@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "platform/base/handles.h"
 #include "platform/qt/application.h"
@@ -730,6 +731,19 @@ void Window::scrollwindow(int32_t dx, int32_t dy) {
 QImage Window::picture() const {
   if (!drawing() || widget() == nullptr) return QImage();
   return static_cast<SurfaceWidget*>(widget())->image;
+}
+
+bool Window::swappicture(std::shared_ptr<rastersurface>& surface) {
+  if (!drawing() || widget() == nullptr || surface == nullptr) return false;
+  auto* sw = static_cast<SurfaceWidget*>(widget());
+  if (sw->surface == nullptr || surface->format() != pixelformat::xrgb32 ||
+      surface->width() != sw->surface->width() || surface->height() != sw->surface->height())
+    return false;
+  std::swap(sw->surface, surface);
+  const rastersurface& now = *sw->surface;
+  sw->image = QImage(const_cast<uint8_t*>(now.bits()), now.width(), now.height(), now.stride(), QImage::Format_RGB32);
+  sw->update();
+  return true;
 }
 
 // ---------------------------------------------------------------- timers, pointer, keyboard

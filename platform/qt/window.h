@@ -32,6 +32,10 @@
 class QWidget;
 class QImage;
 
+namespace qb {
+class rastersurface;
+}
+
 namespace qb::desk {
 
 class QtDC;
@@ -166,8 +170,16 @@ class Window : public CommandTarget {
   void updatewindow();
   // Moves the picture by (dx, dy); the strip uncovered becomes invalid.
   void scrollwindow(int32_t dx, int32_t dy);
-  // The retained picture (a drawing window's client area), shared.
+  // The retained picture (a drawing window's client area), shared until
+  // the window takes another one.
   QImage picture() const;
+  // Takes surface as the window's picture and hands back the one it had in
+  // surface, which the window no longer draws on: a picture made elsewhere
+  // (on another thread, say) is shown without copying it. The surface must
+  // be 32-bit, of the client area's size and opaque, as the devices of this
+  // layer draw. False, with nothing changed, for a window that does not draw
+  // itself or a surface of another size or layout.
+  bool swappicture(std::shared_ptr<rastersurface>& surface);
 
   // ---- timers, pointer and keyboard
   // kMsgTimer with id every ms milliseconds of the layer's clock; the same

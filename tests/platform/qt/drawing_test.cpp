@@ -198,6 +198,47 @@ TEST_F(Drawing, PaintContextsDrawTheInvalidPartAndTheWidgetShowsThePicture) {
   EXPECT_EQ(shown, w.picture());
 }
 
+// A picture drawn elsewhere becomes the window's without a copy: shown on
+// the widget, drawn on by the window's contexts, and the old one handed back
+// untouched; one of another size or layout changes nothing.
+TEST_F(Drawing, AWindowTakesAPictureOfItsSizeAsItsOwn) {
+  qbtest::Recorder w;
+  ASSERT_TRUE(qbtest::makewindow(w, 100, 80, "QbTestWhite"));
+  pumpmessages();
+  {
+    ClientDC dc(w);
+    dc->fillrect({0, 0, 100, 80}, kWhite);
+  }
+  const QImage old = w.picture().copy();
+  for (auto wrong : {makebitmap(100, 81, kBlack), makebitmap(99, 80, kBlack),
+                     std::make_shared<rastersurface>(100, 80, pixelformat::rgb24, kBlack)}) {
+    bitmap given = wrong;
+    EXPECT_FALSE(w.swappicture(given));
+    EXPECT_EQ(given, wrong);
+    EXPECT_EQ(w.picture(), old);
+  }
+  bitmap drawn = makebitmap(100, 80, kWhite);
+  {
+    QtDC dc(drawn);
+    dc.fillrect({10, 10, 30, 20}, rgbcolor(0, 0, 255));
+  }
+  const rastersurface* made = drawn.get();
+  ASSERT_TRUE(w.swappicture(drawn));
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_NE(drawn.get(), made);
+  EXPECT_EQ(QtDC(drawn).image(), old);
+  pumpmessages();
+  EXPECT_EQ(countcolor(w.picture(), 0x0000FF), 20 * 10);
+  EXPECT_EQ(w.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32), w.picture());
+  // The window draws on the picture it took, not on the one it gave back.
+  {
+    ClientDC dc(w);
+    dc->fillrect({50, 50, 60, 60}, rgbcolor(0, 0, 255));
+  }
+  EXPECT_EQ(countcolor(w.picture(), 0x0000FF), 20 * 10 + 10 * 10);
+  EXPECT_EQ(QtDC(drawn).image(), old);
+}
+
 TEST_F(Drawing, ScrollingMovesThePictureAndInvalidatesTheUncoveredStrip) {
   Painter w;
   ASSERT_TRUE(qbtest::makewindow(w, 100, 100, "QbTestWhite"));

@@ -12,6 +12,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/kmapp.h"
 #include "app/options.h"
@@ -25,6 +26,7 @@
 #include "korvid/docplots.h"
 #include "platform/base/codepage.h"
 #include "platform/base/crossthread.h"
+#include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
@@ -75,20 +77,27 @@ void jobends() {
 // Preview workers are kept a while between jobs. The file dialog starts a
 // job at every click, and on a busy machine a thread made afresh waits for a
 // processor behind every running thread, while one woken from a wait runs at
-// once. A job never waits behind another: with no idle worker a new one is
-// made.
+// once. The worker idle for the shortest time is woken first: its processor
+// is the likeliest still awake and its caches still hold the core's code and
+// tables, where the one idle longest wakes slowest and finds them cold. A job
+// never waits behind another: with no idle worker a new one is made.
 class previewworkers {
  public:
   void run(const void* key, std::function<void()> work) {
-    bool wake = false;
+    std::shared_ptr<sleeper> woken;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       queue_.push_back(entry{key, std::move(work)});
-      wake = idle_ >= static_cast<int>(queue_.size());
-      if (!wake) std::thread([this] { loop(); }).detach();
+      if (idle_.empty()) {
+        std::thread([this] { loop(); }).detach();
+      } else {
+        woken = std::move(idle_.back());
+        idle_.pop_back();
+        woken->woken = true;
+      }
     }
     // Woken outside the lock, the worker does not wait for it at once.
-    if (wake) changed_.notify_one();
+    if (woken != nullptr) woken->changed.notify_one();
   }
 
   // Takes back work that no worker has begun; false when one has.
@@ -109,15 +118,28 @@ class previewworkers {
     const void* key;
     std::function<void()> work;
   };
+  // An idle worker's own wait: shared with the one who wakes it, which
+  // notifies after letting go of the lock.
+  struct sleeper {
+    std::condition_variable changed;
+    bool woken = false;
+  };
 
   void loop() {
+    auto me = std::make_shared<sleeper>();
     std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
       if (queue_.empty()) {
-        ++idle_;
-        const bool got = changed_.wait_for(hold, std::chrono::seconds(30), [this] { return !queue_.empty(); });
-        --idle_;
-        if (!got) return;
+        // Woken for work that was taken back or taken by another worker
+        // meanwhile, it waits again, as the most recent idle worker.
+        me->woken = false;
+        idle_.push_back(me);
+        if (!me->changed.wait_for(hold, std::chrono::seconds(30), [&] { return me->woken; })) {
+          // Nobody chose it: it is still among the idle ones.
+          idle_.erase(std::find(idle_.begin(), idle_.end(), me));
+          return;
+        }
+        continue;
       }
       std::function<void()> work = std::move(queue_.front().work);
       queue_.pop_front();
@@ -129,15 +151,34 @@ class previewworkers {
   }
 
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::deque<entry> queue_;
-  int idle_ = 0;
+  // The idle workers, the one idle for the shortest time last.
+  std::vector<std::shared_ptr<sleeper>> idle_;
 };
 
 // Never freed: idle workers may still wait on it while the program exits.
 previewworkers& workers() {
   static previewworkers* pool = new previewworkers;
   return *pool;
+}
+
+// The plotting style of the previews, read again only when the settings
+// may have changed since: the file dialog starts a job at every click.
+// Only the window's thread, which owns the options, calls it.
+const std::string& previewstyle() {
+  static std::string style;
+  static uint64_t seen[2] = {0, 0};
+  static bool read = false;
+  const uint64_t now[2] = {qb::regChangeCount(qb::RegRoot::LocalMachine),
+                           qb::regChangeCount(qb::RegRoot::CurrentUser)};
+  if (!read || now[0] != seen[0] || now[1] != seen[1]) {
+    CStartupDefaultPlottingStyle group;
+    style = group.Load(kOptionSystemThenUser, true) == 0 ? group.GetText("Name") : std::string();
+    seen[0] = now[0];
+    seen[1] = now[1];
+    read = true;
+  }
+  return style;
 }
 
 // A stop asked of a job that has ended must not reach the core's next
@@ -164,10 +205,7 @@ struct CDocPlotWnd::Job {
   int width = 0;
   int height = 0;
   qb::colorref background = 0xFFFFFF;
-  // Read on the window's thread while the worker opens the file; set
-  // once it is there.
-  std::string style;
-  qb::syncevent styled;
+  std::string style;  // UTF-8, "" for the core's own
   qb::windowid window = qb::kNoWindow;
   uintptr_t serial = 0;
   // Filled by the opens under the core lock: made here it must not touch the
@@ -186,22 +224,14 @@ struct CDocPlotWnd::Job {
   bool onworker = false;  // not on the window's own thread
   // The results, read by the window after the worker's report. The
   // picture is plotted into the window's spare one of the same size when it
-  // has one, which it takes back once shown.
+  // has one; the window shows it by taking it as its own.
   qb::desk::bitmap surface;
-  std::unique_ptr<qb::desk::QtDC> picture;
   bool plotted = false;
   std::string message;
   bool hasinfo = false;
   PreviewInfo info;
 
   void run();
-  // The options are read on the window's thread, which owns them.
-  void readstyle() {
-    if (styled.wait(0)) return;
-    CStartupDefaultPlottingStyle group;
-    if (group.Load(kOptionSystemThenUser, true) == 0) style = group.GetText("Name");
-    styled.set();
-  }
 };
 
 void CDocPlotWnd::Job::run() {
@@ -245,18 +275,16 @@ void CDocPlotWnd::Job::run() {
   if (opened == 1 && !stop.load()) {
     // The plot clears the whole picture first: a reused one needs no fill.
     if (surface == nullptr) surface = qb::desk::makebitmap(width, height, background);
-    picture = std::make_unique<qb::desk::QtDC>(surface);
-    styled.wait(UINT32_MAX);
+    qb::desk::QtDC picture(surface);
     if (!style.empty()) isetdocplotstyle(qb::fromutf8(style).c_str(), record.get());
     isetdocplotcbackgroundcolor(background, record.get());
     zwnddata_tag wnd{};
     wnd.width = width;
     wnd.height = height;
-    wnd.dc = picture.get();
+    wnd.dc = &picture;
     held.lock();
     plotted = !stop.load() && iplotdocplot(record.get(), 0, &wnd) == 1 && !stop.load();
     held.unlock();
-    if (!plotted) picture.reset();
   } else if (opened == 16) {
     message = std::string(qb::res::string(kNoPreviewText));
   } else if (!stop.load() && code[0] != ' ' && std::memcmp(code, "ZZSTOP", 6) != 0 &&
@@ -360,7 +388,11 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
     if (std::chrono::steady_clock::now() >= until) break;
   }
   // A stop raised after the job's last step would end the next command.
-  if (ended || job->done.wait(0)) clearstopbyte();
+  // The job's picture, no longer the worker's, serves the next job.
+  if (ended || job->done.wait(0)) {
+    clearstopbyte();
+    if (job->surface != nullptr) spare_ = std::move(job->surface);
+  }
   // Still plotting, or closing its record: the worker keeps the record and
   // frees it when it ends; the next job gets a fresh one.
 }
@@ -381,6 +413,7 @@ void CDocPlotWnd::startjob() {
   job->width = r.right - r.left > 0 ? r.right - r.left : 1;
   job->height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
   job->background = previewbackground();
+  job->style = previewstyle();
   if (spare_ != nullptr && spare_->width() == job->width && spare_->height() == job->height)
     job->surface = std::move(spare_);
   job->window = handle();
@@ -389,7 +422,6 @@ void CDocPlotWnd::startjob() {
   // PDF and Illustrator pages are read on this thread; the rest on the
   // worker's.
   if (GetPreviewKind(job->path) == 3) {
-    job->readstyle();
     job->run();
   } else {
     job->onworker = true;
@@ -410,7 +442,6 @@ void CDocPlotWnd::onpaint() {
     // The worker starts first and opens the file while the window clears.
     if (!path_.empty()) startjob();
     paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
-    if (job_ != nullptr) job_->readstyle();
     return;
   }
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
@@ -435,14 +466,18 @@ void CDocPlotWnd::ondone(uintptr_t serial) {
   std::shared_ptr<Job> job = std::move(job_);
   message_ = job->message;
   plotted_ = job->plotted;
-  if (job->plotted && job->picture != nullptr) {
-    qb::desk::ClientDC client(*this);
-    client->bitblt(0, 0, job->width, job->height, job->picture.get(), 0, 0, qb::kBlitSrcCopy);
+  if (job->plotted && job->surface != nullptr) {
+    // The picture becomes the window's, and the window's last one serves
+    // the next job; copied only into a window resized meanwhile.
+    if (!swappicture(job->surface)) {
+      qb::desk::QtDC picture(job->surface);
+      qb::desk::ClientDC client(*this);
+      client->bitblt(0, 0, job->width, job->height, &picture, 0, 0, qb::kBlitSrcCopy);
+    }
   } else {
     invalidate(true);
   }
-  // The worker has let go of its results: the picture serves the next job.
-  job->picture.reset();
+  // The worker has let go of its results.
   if (job->surface != nullptr) spare_ = std::move(job->surface);
   if (!job->hasinfo) return;
   const PreviewInfo& info = job->info;

@@ -1,7 +1,7 @@
 // The preview of a design file that is not open: the file selected in the
 // open dialog is opened and plotted by the core on a worker thread, into a
-// picture of the job's own, which the window shows once the worker posts
-// it back with the design's description and L x W x D.
+// picture of the job's own, which the window takes as its own picture once
+// the worker posts it back with the design's description and L x W x D.
 #pragma once
 
 #include <array>
@@ -65,7 +65,8 @@ class CDocPlotWnd : public qb::desk::Window {
   int openmode_ = 0;
   bool pending_ = false;
   std::shared_ptr<Job> job_;
-  // The last shown picture, plotted into again by the next job of its size.
+  // The picture the window showed before its present one (or a stopped
+  // job's), plotted into again by the next job of its size.
   std::shared_ptr<qb::rastersurface> spare_;
   uintptr_t serial_ = 0;
   std::string message_;
