@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/designupkeep.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/mates.h"
@@ -173,6 +174,9 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   }
   // Designs freed here must not stay the partners of mates that remain.
   for (zfolddesign* d = removed; d != nullptr; d = d->next) unmateall(doc, removed, d);
+  // Nor may a frame or a pending edit keep naming them: stepping to the
+  // frame would write into the freed faces.
+  if (removed != nullptr) prunechangerecords(doc);
   if (removed != nullptr) freedesignlist(&removed, 0);
 }
 

@@ -90,6 +90,13 @@ void repointundorecords(zdoc_tag* doc) {
   freechange(&s->pending);
 }
 
+void prunechangerecords(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  eachframe(s, [&](z3dchange* r) { prunechangerecord(doc, 0, r); });
+  prunechangerecord(doc, 0, s->pending);
+}
+
 void repointframes(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   eachframe(doc->foldmodel, [](z3dchange* r) {

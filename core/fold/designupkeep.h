@@ -20,6 +20,9 @@ void prunechangerecord(zdoc_tag* doc, int clear, z3dchange* record);
 // Both frame chains of every animation are pruned, and the pending edits
 // since the current frame are let go.
 void repointundorecords(zdoc_tag* doc);
+// Frames and the pending record drop what names a design no longer in the
+// document; the pending record itself is kept.
+void prunechangerecords(zdoc_tag* doc);
 // The design entries of every frame take the present number of their
 // design's base face.
 void repointframes(zdoc_tag* doc);

@@ -5,6 +5,7 @@
 
 #include "core/fold/boardtexture.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/deletedesigns.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -351,4 +352,33 @@ TEST_F(DesignUpkeepTest, MateBendsTurnOnlyForMatesOfKindOne) {
   foldmaterefs(doc_, d->mates);
   EXPECT_EQ(state()->foldselection, nullptr);
   EXPECT_FLOAT_EQ(f->angle, 2.0f);
+}
+
+TEST_F(DesignUpkeepTest, ADesignDeletedWithoutUndoLeavesNoFrameNamingIt) {
+  zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* b = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* fa = fold(a, a->facelist, a->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* fb = fold(b, b->facelist, b->facelist->next, 10, 0, 10, 10, 2.0f);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  const float bend[5] = {0, 0, 3, 3, 3};
+  anim->behind = newchange();
+  for (zfolddesign* d : {a, b}) adddesignchange(anim->behind, d);
+  addfoldchange(anim->behind, a, fa, 1, 0, 0);
+  addfoldchange(anim->behind, b, fb, 1, 0, 0);
+  addcurvechange(anim->behind, b, b->facelist, bend);
+  state()->pending = newchange();
+  adddesignchange(state()->pending, b);
+
+  deletedesign(doc_, b, nullptr);
+  z3dchange* r = anim->behind;
+  ASSERT_NE(r->designs, nullptr);
+  EXPECT_EQ(r->designs->design, a);
+  EXPECT_EQ(r->designs->next, nullptr);
+  ASSERT_NE(r->folds, nullptr);
+  EXPECT_EQ(r->folds->fold, fa);
+  EXPECT_EQ(r->folds->next, nullptr);
+  EXPECT_EQ(r->curves, nullptr);
+  ASSERT_NE(state()->pending, nullptr);
+  EXPECT_EQ(state()->pending->designs, nullptr);
 }
