@@ -30,6 +30,9 @@ constexpr size_t kFirstSlabNodes = 8192;
 constexpr size_t kMaxSlabNodes = 65536;
 zrecordpool* nodepool = nullptr;
 
+// The epoch the next edit stamps with; headers made now are stamped with it.
+uint32_t editepoch = 1;
+
 inline zrecordpool& nodestore() {
   if (nodepool == nullptr) {
     nodepool = new zrecordpool();
@@ -219,6 +222,8 @@ void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
   *slot = nullptr;
+  // A subtree freed where it stands changes the sections holding it.
+  touchtreenode(root->parent);
   if (isleaf(root)) {
     releasenode(root, freeitems);
     return;
@@ -516,7 +521,31 @@ zsechead* newsechead() {
     h = allocrecord<zsechead>();
   }
   std::memset(static_cast<void*>(h), 0, sizeof *h);
+  // A pooled header can come back at an address a record still remembers.
+  h->edits = editepoch;
   return h;
+}
+
+void touchtreenode(const zitemtree* node) {
+  // An enclosing header already stamped in this epoch had its own
+  // enclosing sections stamped then (they only change by edits that mark
+  // again), so the walk stops there. The node's own header is stamped
+  // whatever it holds: it may just have been moved below new sections.
+  for (const zitemtree* n = node; n != nullptr; n = n->parent) {
+    zsechead* h = n->header;
+    if (h == nullptr) continue;
+    if (h->edits == editepoch && n != node) return;
+    h->edits = editepoch;
+  }
+}
+
+uint32_t treeeditstamp(const zitemtree* section) {
+  return section != nullptr && section->header != nullptr ? section->header->edits : 0;
+}
+
+void markedits() {
+  ++editepoch;
+  if (editepoch == 0) editepoch = 1;
 }
 
 zitemtree* newnamedtreenode(const char* name) {
@@ -710,6 +739,7 @@ zitemtree* inserttreenode(zitemtree** rootslot, zitemtree* n) {
 
 void updateancestors(zitemtree* node) {
   if (node == nullptr) return;
+  touchtreenode(node);
   bool kindmoving = true;
   bool extentmoving = true;
   bool numbersmoving = true;
@@ -828,6 +858,7 @@ void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* ro
     node->header = newsechead();
   }
   zsechead* h = node->header;
+  touchtreenode(node);
   copypadded(h->name, name, true);
   if (h->placement != nullptr) {
     // A section made from an include no longer places its document.
@@ -967,6 +998,7 @@ bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count,
 
 zitemtree* wrapsectioncontent(zitemtree* section) {
   if (section == nullptr || isleaf(section)) return nullptr;
+  touchtreenode(section);
   zitemtree* inner = newtreenode();
   inner->kind = TREE_SECTION;
   inner->extent = section->extent;
@@ -990,6 +1022,7 @@ zitemtree* wrapsectioncontent(zitemtree* section) {
 void unlinktreenode(zitemtree* node) {
   if (node == nullptr) return;
   zitemtree* p = node->parent;
+  touchtreenode(p);
   if (p != nullptr) {
     zitemtree* s = p->left == node ? p->right : p->left;
     if (s == nullptr) {
@@ -1032,6 +1065,7 @@ void unlinktreenode(zitemtree* node) {
 
 void cleartreenode(zitemtree* node) {
   if (node == nullptr) return;
+  touchtreenode(node);
   if (isleaf(node)) {
     if (node->item != nullptr) {
       changeimageuse(node->item, -1);
@@ -1049,6 +1083,7 @@ void cleartreenode(zitemtree* node) {
 void freeleafnode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* n = *slot;
+  touchtreenode(n->parent);
   if (n->header != nullptr) freesechead(n->header);
   n->header = nullptr;
   if (isleaf(n) && n->item != nullptr) {
