@@ -526,17 +526,33 @@ zsechead* newsechead() {
   return h;
 }
 
-void touchtreenode(const zitemtree* node) {
-  // An enclosing header already stamped in this epoch had its own
-  // enclosing sections stamped then (they only change by edits that mark
-  // again), so the walk stops there. The node's own header is stamped
-  // whatever it holds: it may just have been moved below new sections.
-  for (const zitemtree* n = node; n != nullptr; n = n->parent) {
+namespace {
+
+// Stamps the headers from n up; false once a header already stamped in this
+// epoch is met: its own enclosing sections were stamped then (they change
+// only by edits that mark again), so the walk may stop there.
+inline bool stampfrom(const zitemtree* n) {
+  for (; n != nullptr; n = n->parent) {
     zsechead* h = n->header;
     if (h == nullptr) continue;
-    if (h->edits == editepoch && n != node) return;
+    if (h->edits == editepoch) return false;
     h->edits = editepoch;
   }
+  return true;
+}
+
+// Stamps the node's own header whatever it holds: the node may just have
+// been moved below new sections.
+inline void stampnode(const zitemtree* node) {
+  if (node->header != nullptr) node->header->edits = editepoch;
+}
+
+}  // namespace
+
+void touchtreenode(const zitemtree* node) {
+  if (node == nullptr) return;
+  stampnode(node);
+  stampfrom(node->parent);
 }
 
 uint32_t treeeditstamp(const zitemtree* section) {
@@ -739,13 +755,21 @@ zitemtree* inserttreenode(zitemtree** rootslot, zitemtree* n) {
 
 void updateancestors(zitemtree* node) {
   if (node == nullptr) return;
-  touchtreenode(node);
+  stampnode(node);
+  // The walk stamps the headers it passes and, where it stops early, goes on
+  // alone to the stamps above (see touchtreenode).
+  bool stamping = true;
   bool kindmoving = true;
   bool extentmoving = true;
   bool numbersmoving = true;
   bool constrmoving = true;
-  for (zitemtree* p = node->parent; p != nullptr; p = p->parent) {
+  zitemtree* p = node->parent;
+  for (; p != nullptr; p = p->parent) {
     if (!(kindmoving || extentmoving || numbersmoving || constrmoving)) break;
+    if (stamping && p->header != nullptr) {
+      if (p->header->edits == editepoch) stamping = false;
+      else p->header->edits = editepoch;
+    }
     zitemtree* l = leftnode(p);
     zitemtree* r = rightnode(p);
     if (l == nullptr || r == nullptr) {
@@ -798,6 +822,7 @@ void updateancestors(zitemtree* node) {
       }
     }
   }
+  if (stamping) stampfrom(p);
 }
 
 void ijointree_impl(zitemtree* node, zitemtree* root) {
@@ -1022,7 +1047,6 @@ zitemtree* wrapsectioncontent(zitemtree* section) {
 void unlinktreenode(zitemtree* node) {
   if (node == nullptr) return;
   zitemtree* p = node->parent;
-  touchtreenode(p);
   if (p != nullptr) {
     zitemtree* s = p->left == node ? p->right : p->left;
     if (s == nullptr) {
