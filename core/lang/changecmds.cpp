@@ -420,6 +420,9 @@ void changesection(zchangerequest* r, zdoc_tag* doc, const zenviron* env, zitem*
   undosavesection(doc, node);
   if (!msgok()) return;
   zsechead* h = node->header;
+  // The header changes in place: what was computed from the sections
+  // holding it no longer stands.
+  touchtreenode(node);
   if (r->includegiven && s->include != 0) {
     zdoc_tag* included = loadincludedoc(doc, r->include, 1);
     if (!msgok() || included == nullptr) return;

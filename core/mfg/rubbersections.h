@@ -56,3 +56,7 @@ int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes);
 void ensurerubbernumbers(zdoc_tag* doc);
 // The remembered check forgotten (after the rubber code renamed elements).
 void forgetrubbernumbers();
+// Numbering remembers, per type section, the records it last made, and uses
+// them again while the section's edit stamp and every piece's name stand;
+// this forgets them, so that the next numbering compares every piece.
+void forgetrubberruns();

@@ -390,6 +390,7 @@ int transformsectiontree(const ztransform_tag* t, zitemtree* section) {
 
 void movecontentinto(zitemtree* node, zitemtree* target) {
   if (node == nullptr || target == nullptr) return;
+  touchtreenode(target);
   if (node->kind == TREE_LEAF) {
     target->left = node;
     target->right = nullptr;

@@ -30,6 +30,9 @@ constexpr size_t kFirstSlabNodes = 8192;
 constexpr size_t kMaxSlabNodes = 65536;
 zrecordpool* nodepool = nullptr;
 
+// The epoch the next edit stamps with; headers made now are stamped with it.
+uint32_t editepoch = 1;
+
 inline zrecordpool& nodestore() {
   if (nodepool == nullptr) {
     nodepool = new zrecordpool();
@@ -219,6 +222,8 @@ void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
   *slot = nullptr;
+  // A subtree freed where it stands changes the sections holding it.
+  touchtreenode(root->parent);
   if (isleaf(root)) {
     releasenode(root, freeitems);
     return;
@@ -516,7 +521,47 @@ zsechead* newsechead() {
     h = allocrecord<zsechead>();
   }
   std::memset(static_cast<void*>(h), 0, sizeof *h);
+  // A pooled header can come back at an address a record still remembers.
+  h->edits = editepoch;
   return h;
+}
+
+namespace {
+
+// Stamps the headers from n up; false once a header already stamped in this
+// epoch is met: its own enclosing sections were stamped then (they change
+// only by edits that mark again), so the walk may stop there.
+inline bool stampfrom(const zitemtree* n) {
+  for (; n != nullptr; n = n->parent) {
+    zsechead* h = n->header;
+    if (h == nullptr) continue;
+    if (h->edits == editepoch) return false;
+    h->edits = editepoch;
+  }
+  return true;
+}
+
+// Stamps the node's own header whatever it holds: the node may just have
+// been moved below new sections.
+inline void stampnode(const zitemtree* node) {
+  if (node->header != nullptr) node->header->edits = editepoch;
+}
+
+}  // namespace
+
+void touchtreenode(const zitemtree* node) {
+  if (node == nullptr) return;
+  stampnode(node);
+  stampfrom(node->parent);
+}
+
+uint32_t treeeditstamp(const zitemtree* section) {
+  return section != nullptr && section->header != nullptr ? section->header->edits : 0;
+}
+
+void markedits() {
+  ++editepoch;
+  if (editepoch == 0) editepoch = 1;
 }
 
 zitemtree* newnamedtreenode(const char* name) {
@@ -710,12 +755,21 @@ zitemtree* inserttreenode(zitemtree** rootslot, zitemtree* n) {
 
 void updateancestors(zitemtree* node) {
   if (node == nullptr) return;
+  stampnode(node);
+  // The walk stamps the headers it passes and, where it stops early, goes on
+  // alone to the stamps above (see touchtreenode).
+  bool stamping = true;
   bool kindmoving = true;
   bool extentmoving = true;
   bool numbersmoving = true;
   bool constrmoving = true;
-  for (zitemtree* p = node->parent; p != nullptr; p = p->parent) {
+  zitemtree* p = node->parent;
+  for (; p != nullptr; p = p->parent) {
     if (!(kindmoving || extentmoving || numbersmoving || constrmoving)) break;
+    if (stamping && p->header != nullptr) {
+      if (p->header->edits == editepoch) stamping = false;
+      else p->header->edits = editepoch;
+    }
     zitemtree* l = leftnode(p);
     zitemtree* r = rightnode(p);
     if (l == nullptr || r == nullptr) {
@@ -768,6 +822,7 @@ void updateancestors(zitemtree* node) {
       }
     }
   }
+  if (stamping) stampfrom(p);
 }
 
 void ijointree_impl(zitemtree* node, zitemtree* root) {
@@ -828,6 +883,7 @@ void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* ro
     node->header = newsechead();
   }
   zsechead* h = node->header;
+  touchtreenode(node);
   copypadded(h->name, name, true);
   if (h->placement != nullptr) {
     // A section made from an include no longer places its document.
@@ -967,6 +1023,7 @@ bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count,
 
 zitemtree* wrapsectioncontent(zitemtree* section) {
   if (section == nullptr || isleaf(section)) return nullptr;
+  touchtreenode(section);
   zitemtree* inner = newtreenode();
   inner->kind = TREE_SECTION;
   inner->extent = section->extent;
@@ -1032,6 +1089,7 @@ void unlinktreenode(zitemtree* node) {
 
 void cleartreenode(zitemtree* node) {
   if (node == nullptr) return;
+  touchtreenode(node);
   if (isleaf(node)) {
     if (node->item != nullptr) {
       changeimageuse(node->item, -1);
@@ -1049,6 +1107,7 @@ void cleartreenode(zitemtree* node) {
 void freeleafnode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* n = *slot;
+  touchtreenode(n->parent);
   if (n->header != nullptr) freesechead(n->header);
   n->header = nullptr;
   if (isleaf(n) && n->item != nullptr) {

@@ -78,9 +78,34 @@ struct zsechead {
   int16_t classcode;     // 700-799, 900-1999 group classes; 991, 992 see above
   int16_t stroke;        // graphics: units digit stroked, tens digit filled
   float strokewidth;
+  uint32_t edits;        // edit stamp: see touchtreenode
   zplacement* placement; // includes only
   zitemtree* parentnode; // the section node holding this section; none for a root
 };
+
+static_assert(sizeof(zsechead) == 40, "the edit stamp lives in the header's padding");
+
+// --- Edit stamps
+// Every edit of a tree, of the items its leaves own and of its headers marks
+// the sections holding it, so that a record computed from a section (say,
+// the numbering of its pieces) can tell that nothing below the section moved
+// without walking it. The model's own edits mark: insertion, removal,
+// clearing and building of content, and updateancestors, which every
+// in-place change of a leaf's item ends in to keep the extents right (a
+// change that cannot move an extent, such as a new rule type or a renamed
+// header, calls touchtreenode itself).
+//
+// A stamp is an epoch number: markedits() closes the current epoch and
+// returns it; a header whose stamp still equals a number read before that
+// call has seen no edit below it since.
+// Marks the node's own header (when it has one) and every enclosing
+// section's.
+void touchtreenode(const zitemtree* node);
+// The stamp of a section's header; 0 for a node without one.
+uint32_t treeeditstamp(const zitemtree* section);
+// Closes the current epoch: stamps read before this call change with the
+// next edit below their sections.
+void markedits();
 
 // --- Node and header making
 zitemtree* newtreenode();

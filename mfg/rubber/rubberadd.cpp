@@ -197,7 +197,7 @@ void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, i
   zitemtree* taken = nullptr;
   zitem* splits = nullptr;
   std::vector<int> hits;
-  foreachsectionentry(section, [&](zitemtree* e) {
+  rubbertree::foreachentrynear(section, n->extent, [&](zitemtree* e) {
     if (e->header == nullptr || !boxesoverlap(&e->extent, &n->extent, 0.0f)) return;
     if (treesintersect(e, n) || pointinloop(&p, e, 0.005f) == 1) hits.push_back(e->firstnum);
   });

@@ -136,7 +136,7 @@ void deleteElmtsInLoop(zdoc_tag* doc, zitemtree* loop, zitemtree* section, bool 
   const bool hassheet = getsheetrect(doc, &sheet) != 0;
   if (hassheet) sheet = {sheet.xmin + 0.01f, sheet.xmax - 0.01f, sheet.ymin + 0.01f, sheet.ymax - 0.01f};
   std::vector<int> doomed;
-  foreachsectionentry(section, [&](zitemtree* e) {
+  rubbertree::foreachentrynear(section, loop->extent, [&](zitemtree* e) {
     if (e->header == nullptr || !boxesoverlap(&e->extent, &loop->extent, 0.0f)) return;
     zcoord_tag q{};
     findinsidepoint(e, &q);

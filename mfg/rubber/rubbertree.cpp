@@ -34,17 +34,34 @@ zitemtree* child(zitemtree* section, const char* name) {
   return found;
 }
 
+namespace {
+
+// The first entry below n, in number order, that is a section of that
+// number; the number ranges of the inner nodes pass by the rest.
+zitemtree* sectionnumbered(zitemtree* n, int number) {
+  if (n == nullptr) return nullptr;
+  if (n->kind == TREE_LEAF || n->header != nullptr)
+    return n->header != nullptr && n->kind != TREE_INCLUDE && n->firstnum == number ? n : nullptr;
+  if (number < n->firstnum || number > n->lastnum) return nullptr;
+  if (zitemtree* found = sectionnumbered(n->left, number)) return found;
+  return sectionnumbered(n->right, number);
+}
+
+}  // namespace
+
 zitemtree* childat(zitemtree* section, int number) {
-  zitemtree* found = nullptr;
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (found == nullptr && n->header != nullptr && n->kind != TREE_INCLUDE && n->firstnum == number) found = n;
-  });
-  return found;
+  if (section == nullptr || section->kind == TREE_LEAF) return nullptr;
+  if (zitemtree* found = sectionnumbered(section->left, number)) return found;
+  return sectionnumbered(section->right, number);
 }
 
 int lastnumber(zitemtree* section) {
+  if (section == nullptr || section->kind == TREE_LEAF) return 0;
+  // The entries run in number order: the highest is the last one's, and an
+  // inner node carries the highest below it.
   int last = 0;
-  foreachsectionentry(section, [&](zitemtree* n) { last = std::max<int>(last, n->firstnum); });
+  for (const zitemtree* n : {section->left, section->right})
+    if (n != nullptr) last = std::max<int>(last, n->lastnum);
   return last;
 }
 
