@@ -3,6 +3,7 @@
 // faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -902,6 +903,94 @@ TEST_F(BendPointRows, ReferenceNormalIsFoundOnceAndOrientsTheFace) {
   facereferencenormal(doc_, d, f, ref, nullptr);
   EXPECT_FLOAT_EQ(ref[0], again[0]);
   EXPECT_FLOAT_EQ(ref[1], again[1]);
+}
+
+}  // namespace
+
+namespace {
+
+using FaceRest = FacePoints;
+
+TEST_F(FaceRest, RestOfTheFaceComesInPiecesAndSurvivesATakingOutThatFails) {
+  using pts = std::vector<zcoord_tag>;
+  auto loop = [](const pts& p) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const zcoord_tag a = p[i], b = p[(i + 1) % p.size()];
+      appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
+    }
+    return head;
+  };
+  const pts band{{10, 0}, {20, 0}, {20, 20}, {10, 20}};
+  struct row {
+    const char* what;
+    std::vector<pts> domains;
+    std::vector<float> areas;  // of the pieces, smallest first
+  };
+  const row rows[] = {
+      {"no domain", {}, {600}},
+      {"a band across the middle", {band}, {200, 200}},
+      // The second taking out finds nothing left to take.
+      {"the same band twice", {band, band}, {200, 200}},
+      {"a domain off the face", {{{40, 0}, {50, 0}, {50, 10}, {40, 10}}}, {600}},
+      {"the left two thirds", {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}, {200}},
+  };
+  for (const row& r : rows) {
+    zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+    std::vector<zfolddomain> doms(r.domains.size());
+    for (size_t i = 0; i < doms.size(); ++i) doms[i].outline = loop(r.domains[i]);
+    std::vector<zitem*> pieces = facerestpieces(face, doms.data(), static_cast<int>(doms.size()));
+    std::vector<float> areas;
+    for (zitem*& p : pieces) {
+      areas.push_back(std::fabs(calcchainarea(p)));
+      idelitemlist_impl(&p);
+    }
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), r.areas.size()) << r.what;
+    for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], r.areas[i], 0.05) << r.what;
+    for (zfolddomain& d : doms) idelitemlist_impl(&d.outline);
+    idelitemlist_impl(&face);
+  }
+  // An island domain leaves a ring: the hole's loop goes with its outline.
+  zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  zfolddomain island;
+  island.outline = loop({{10, 5}, {20, 5}, {20, 15}, {10, 15}});
+  std::vector<zitem*> pieces = facerestpieces(face, &island, 1);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(countlist(pieces[0]), 8);
+  idelitemlist_impl(&pieces[0]);
+  idelitemlist_impl(&island.outline);
+  idelitemlist_impl(&face);
+}
+
+TEST_F(FaceRest, LoopsGoToTheFacesOfTheSameSectionInTheMastersCopies) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* other = design({foldtest::square(0, 0, 10)});
+  copy->masterp = master;
+  zitemtree* sections[2] = {newnamedtreenode("FACE1"), newnamedtreenode("FACE2")};
+  // The copy lists its faces the other way round: faces pair by section.
+  master->facelist->facesection = copy->facelist->next->facesection = other->facelist->facesection = sections[0];
+  master->facelist->next->facesection = copy->facelist->facesection = sections[1];
+  zfoldface* face = master->facelist;
+  for (int i = 0; i < 2; ++i) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    l->items = foldtest::square(2 + 4 * i, 2, 2);
+    l->next = face->loops;
+    face->loops = l;
+  }
+  sharefaceloops(doc_, master, face);
+  EXPECT_EQ(countloops(copy->facelist->next->loops), 2);
+  EXPECT_EQ(copy->facelist->loops, nullptr);
+  EXPECT_EQ(other->facelist->loops, nullptr);
+  ASSERT_NE(copy->facelist->next->loops, nullptr);
+  EXPECT_NE(copy->facelist->next->loops->items, face->loops->items);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->next->loops->items)), 4, 1e-4);
+  for (zfolddesign* d : {master, copy, other})
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  for (zitemtree*& s : sections) ideletetree_impl(&s);
 }
 
 }  // namespace
