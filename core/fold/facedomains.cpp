@@ -632,8 +632,9 @@ std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* doma
   for (zrestloop& l : loops) {
     appendlist(&piece, l.items);
     l.items = nullptr;
+    dropspikeitems(&piece, 0.04f, 1.0f);
     if (l.hole) continue;
-    pieces.push_back(piece);
+    if (piece != nullptr) pieces.push_back(piece);
     piece = nullptr;
   }
   idelitemlist_impl(&piece);
@@ -1323,7 +1324,6 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     bool full = false;
     for (zitem*& piece : rest) {
       if (full || piece == nullptr) continue;
-      dropspikeitems(&piece, 0.04f, 1.0f);
       if (piece == nullptr || outlinearea(piece) < 0.005f) continue;
       float best = 0;
       int winner = -1;

@@ -54,5 +54,6 @@ void sharefaceloops(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // The rest of a face outline beside its domains, piece by piece: each
 // domain taken out of the rest in turn (falling back on the combination of
 // the domain with each loop of the rest where the taking out fails), the
-// holes of a piece joined to it.
+// holes of a piece joined to it, a retracing pair dropped as each loop
+// joins it.
 std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* domains, int ndomains);
