@@ -952,6 +952,24 @@ TEST_F(FaceRest, RestOfTheFaceComesInPiecesAndSurvivesATakingOutThatFails) {
     for (zfolddomain& d : doms) idelitemlist_impl(&d.outline);
     idelitemlist_impl(&face);
   }
+  {
+    // A band whose outline opens by 0.03 at a corner: too wide a gap for the
+    // loops of the taking out, which takes nothing; the combination of the
+    // two still cuts the face in two.
+    zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+    zfolddomain gap;
+    gap.outline = loop(band);
+    asline(gap.outline)->geom.startx += 0.03f;
+    asline(gap.outline)->geom.length -= 0.03f;
+    std::vector<zitem*> pieces = facerestpieces(face, &gap, 1);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (zitem*& p : pieces) {
+      EXPECT_NEAR(std::fabs(calcchainarea(p)), 200, 0.05);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&gap.outline);
+    idelitemlist_impl(&face);
+  }
   // An island domain leaves a ring: the hole's loop goes with its outline.
   zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
   zfolddomain island;
