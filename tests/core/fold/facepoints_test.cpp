@@ -558,6 +558,35 @@ TEST_F(FoldFitting, SimpleFoldRetypesAndSplitsTheEdgeUnderIt) {
   EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->outlineitems)), 6000, 1e-2);
 }
 
+TEST_F(FoldFitting, FittedOutlinesAndLoopsReachTheCopiesOfTheMaster) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  zfolddesign* copy = design({foldtest::square(0, 0, 1), foldtest::square(0, 0, 1)});
+  copy->masterp = d;
+  zfoldface* face = d->facelist;
+  // A hole and a loop record left empty by an earlier fit.
+  for (bool empty : {false, true}) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    if (!empty) l->items = foldtest::square(40, 20, 10);
+    l->next = face->loops;
+    face->loops = l;
+  }
+  zfold* f = fold(d, face, face->next, 20, 0, 80, 0, kPi);
+  f->items = chain({{20, 0}, {80, 0}}, 2);
+  f->drawnline = chain({{20, 0}, {50, 0}, {80, 0}}, 2);
+  fitfoldoutlines(doc_, d, f);
+  for (int k = 0; k < 2; ++k) {
+    const zfoldface* mine = k == 0 ? face : face->next;
+    const zfoldface* theirs = k == 0 ? copy->facelist : copy->facelist->next;
+    EXPECT_EQ(countlist(theirs->outlineitems), countlist(mine->outlineitems)) << k;
+    EXPECT_NEAR(std::fabs(calcchainarea(theirs->outlineitems)), k == 0 ? 6000 : 3000, 1e-2) << k;
+  }
+  EXPECT_EQ(countloops(face->loops), 1);
+  ASSERT_EQ(countloops(copy->facelist->loops), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->loops->items)), 100, 1e-3);
+}
+
 TEST_F(FoldFitting, NearEndsSpliceUntrimmedFarEndsAreTrimmedFirst) {
   for (float off : {0.03f, 0.3f}) {
     zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
