@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -585,7 +586,8 @@ std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* doma
   if (outline != nullptr) treeadditems(getcurdoc(), copyof(outline), 0, &rest);
   // The loop operations leave their own message codes; the pass reports
   // through its failure record instead.
-  const char code0 = gwork->messagecode[0];
+  char code0[sizeof gwork->messagecode];
+  std::memcpy(code0, gwork->messagecode, sizeof code0);
   for (int i = 0; i < ndomains && rest != nullptr; ++i) {
     const zitem* d = domains[i].outline;
     if (d == nullptr) continue;
@@ -626,7 +628,7 @@ std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* doma
   }
   std::vector<zrestloop> loops = restloops(rest);
   if (rest != nullptr) ideletetree_impl(&rest);
-  gwork->messagecode[0] = code0;
+  std::memcpy(gwork->messagecode, code0, sizeof code0);
   // A hole's items go with the loop that follows them.
   zitem* piece = nullptr;
   for (zrestloop& l : loops) {

@@ -970,6 +970,7 @@ TEST_F(FaceRest, RestOfTheFaceComesInPiecesAndSurvivesATakingOutThatFails) {
     std::vector<zfolddomain> doms(r.domains.size());
     for (size_t i = 0; i < doms.size(); ++i) doms[i].outline = loop(r.domains[i]);
     std::vector<zitem*> pieces = facerestpieces(face, doms.data(), static_cast<int>(doms.size()));
+    EXPECT_TRUE(msgok()) << r.what;
     std::vector<float> areas;
     for (zitem*& p : pieces) {
       areas.push_back(std::fabs(calcchainarea(p)));
