@@ -588,18 +588,19 @@ std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* doma
   // through its failure record instead.
   char code0[sizeof gwork->messagecode];
   std::memcpy(code0, gwork->messagecode, sizeof code0);
+  // The loops of the rest as they stand, kept from one domain to the next.
+  std::vector<zrestloop> before = restloops(rest);
   for (int i = 0; i < ndomains && rest != nullptr; ++i) {
     const zitem* d = domains[i].outline;
     if (d == nullptr) continue;
-    std::vector<zrestloop> before = restloops(rest);
     const float abefore = restarea(before);
     zitemtree* dt = nullptr;
     treeadditems(getcurdoc(), copyof(d), 0, &dt);
     subtractitemtree(0.01f, dt, rest);
     std::vector<zrestloop> after = restloops(rest);
     const float aafter = restarea(after);
-    freerestloops(&after);
     if (aafter >= abefore - 0.9f * outlinearea(d)) {
+      freerestloops(&after);
       // The subtraction took (next to) nothing of a domain lying on the
       // rest: the rest is the loops' own combination instead, one section
       // "P1", "P2", ... per loop.
@@ -623,10 +624,13 @@ std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* doma
         std::snprintf(name, sizeof name, "P%d", ++k);
         addsectionnode(sub, name, std::min(100 * k, 30000), rest);
       }
+      after = restloops(rest);
     }
     freerestloops(&before);
+    before.swap(after);
   }
-  std::vector<zrestloop> loops = restloops(rest);
+  std::vector<zrestloop> loops;
+  loops.swap(before);
   if (rest != nullptr) ideletetree_impl(&rest);
   std::memcpy(gwork->messagecode, code0, sizeof code0);
   // A hole's items go with the loop that follows them.
