@@ -852,6 +852,63 @@ TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline)
 
 namespace {
 
+TEST_F(FoldDomainOutlines, OutlinesSplitByRulingsComeBackStraightened) {
+  // The face's top edge bulges: an arc from (30, 20) over (15, 20.93) to
+  // (0, 20).
+  zitem* o = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  zlineitem* top = asline(o->next->next);
+  top->geom.radius = std::hypot(15.0f, 120.0f);
+  top->geom.centrex = 15;
+  top->geom.centrey = -100;
+  top->geom.sweep = 2 * std::atan2(15.0f, 120.0f);
+  calcitemlength(top);
+  zfolddesign* d = design({o, foldtest::square(0, -10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 30, 0, kPi);
+  a->items = line(0, 0, 30, 0);
+  a->refpoint[0] = 15;
+  a->bend = newbend();
+  a->bend->face1 = f;
+  a->bend->nstrips = 1;
+  zbendstrip& s = a->bend->strips[0];
+  makestrippoints(&s, 5);
+  s.end[0] = 30;
+  for (int i = 0; i < 5; ++i) {
+    zbendpoint& p = s.points[i];
+    p.x = p.p3[0] = 7.5f * static_cast<float>(i);
+    p.n13[1] = 1;
+  }
+  f->facebend = newfacebend();
+  zfacebend* t = f->facebend;
+  t->ndomains = 1;
+  t->nentries = 1;
+  t->folds = new zfold*[1]{a};
+  t->transforms = new zmatrix3d[1]{kIdentity3d};
+  zfolddomain& dom = t->domains[0];
+  dom.folda = a;
+  dom.strip = &s;
+  dom.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+  treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+  makebends(doc_, d, true);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_EQ(dom.nrulings, 5);
+  for (const zitem* list : {static_cast<const zitem*>(f->outlineitems), static_cast<const zitem*>(dom.outline)}) {
+    int arcs = 0;
+    for (const zitem* it = list; it != nullptr; it = it->next)
+      if (asline(it)->geom.radius > 0 && asline(it)->geom.sweep != 0) ++arcs;
+    EXPECT_EQ(arcs, 0);
+    EXPECT_GT(countlist(list), 6);
+    // The bulge is kept by its segments, whose chords cut a little off it.
+    const double bulge = 2.0 / 3 * 30 * (std::hypot(15.0, 120.0) - 120);
+    EXPECT_GT(std::fabs(calcchainarea(list)), 600 + 0.9 * bulge);
+    EXPECT_LT(std::fabs(calcchainarea(list)), 600 + bulge + 0.01);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 using BendPointRows = FacePoints;
 
 TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLink) {
