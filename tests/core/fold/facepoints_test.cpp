@@ -483,6 +483,26 @@ TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
   EXPECT_EQ(livebends(), bends0);
 }
 
+TEST_F(FoldDomains, StripFaceDomainTakesTheOutlineWithoutItsCutCorners) {
+  // The two top corners cut by pieces of 0.3 x 0.3.
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 19.7f}, {29.7f, 20}, {0.3f, 20}, {0, 19.7f}}),
+                           foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+  d->reals3[1] = 0.5f;
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+  f->items = line(0, 0, 30, 0);
+  f->refpoint[0] = 15;
+  zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+  d->facelist->bendzones = &zones;
+  finddesigndomains(doc_, d);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_NE(d->facelist->facebend, nullptr);
+  const zfolddomain& dom = d->facelist->facebend->domains[0];
+  EXPECT_EQ(countlist(dom.outline), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(dom.outline)), 600, 1e-3);
+  EXPECT_EQ(countlist(d->facelist->outlineitems), 6);
+  d->facelist->bendzones = nullptr;
+}
+
 TEST_F(FoldDomains, ASixthDomainLinkIsBeyondTheTable) {
   // Six unit squares in a row share 5 edges; in two rows of three, 7.
   for (int columns : {6, 3}) {
