@@ -17,6 +17,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -209,13 +210,15 @@ void trimendrulings(zfolddomain* d) {
 
 namespace {
 
-// The items of a tree in chain order, the tree freed.
+// The items of a tree in chain order, unmarked and with straight segments
+// for arcs (the rulings end on straight items); the tree freed.
 zitem* takeitems(zitemtree** tree) {
   zitem* its = nullptr;
   gettreeitems(*tree, &its);
   zitem* copy = icopyitemlist_impl(its, nullptr);
   ideletetree_impl(tree);
   unmarkitemtypes(copy);
+  segmentarcs(&copy, 0.0f, 0.5f);
   return copy;
 }
 

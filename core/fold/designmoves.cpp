@@ -436,6 +436,7 @@ void copydesignfaces(zfolddesign* s, zfolddesign* t) {
     c->outlinevalue = f->outlinevalue;
     c->outlinetype = f->outlinetype;
     c->bendshaped = f->bendshaped;
+    c->outlinefitted = f->outlinefitted;
     *slot = c;
     slot = &c->next;
   }

@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -251,10 +255,27 @@ inline void getfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2
   }
   const float* m = face->facetransform.m;
   const float x = p[0], y = p[1];
+#if defined(__SSE__)
+  // The three coordinates at once, each summed in the same order as one at
+  // a time would be (the same bits): columns x and y of the placement, and
+  // its translation taken from the last four floats.
+  using zfloat4 = float __attribute__((vector_size(16)));
+  zfloat4 cx, cy, ct;
+  std::memcpy(&cx, m, sizeof cx);
+  std::memcpy(&cy, m + 3, sizeof cy);
+  std::memcpy(&ct, m + 8, sizeof ct);
+  ct = __builtin_shufflevector(ct, ct, 1, 2, 3, 3);
+  const zfloat4 v = (cx * x + cy * y) + ct;
+  const zfloat4 zero = v - v;
+  // A point that is not finite (NaN or overflow) is the range fault.
+  if ((_mm_movemask_ps(_mm_cmpunord_ps(zero, zero)) & 7) != 0) facepointfault();
+  *point = {v[0], v[1], v[2]};
+#else
   const zpt3 q{m[0] * x + m[3] * y + m[9], m[1] * x + m[4] * y + m[10], m[2] * x + m[5] * y + m[11]};
   // A point that is not finite (NaN or overflow) is the range fault.
   if (!((q.x - q.x) + (q.y - q.y) + (q.z - q.z) == 0)) facepointfault();
   *point = q;
+#endif
   *normal = {-m[6], -m[7], -m[8]};
 }
 void bentfacepoint(zfolddesign* design, zfoldface* face, float x, float y, zpt3* point, zpt3* normal);

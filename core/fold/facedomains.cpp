@@ -3,9 +3,12 @@
 // is cut into between the strips of paired folds.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/closures.h"
+#include "core/fold/cornerpieces.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldorder.h"
@@ -20,6 +23,7 @@
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -528,7 +532,120 @@ int16_t pointonfoldline(const std::vector<zfacefold>& en, zcoord_tag p) {
   return 0;
 }
 
+// A loop of the rest of a face, in the order of its section's number.
+struct zrestloop {
+  zitem* items = nullptr;
+  bool hole = false;
+};
+
+// The loops of the rest tree: its loop sections in number order, a hole's
+// section named "H..."; items lying directly in the tree form one loop
+// ahead of them.
+std::vector<zrestloop> restloops(zitemtree* rest) {
+  std::vector<zrestloop> out;
+  if (rest == nullptr) return out;
+  zitem* plain = nullptr;
+  if (rest->kind == TREE_LEAF) {
+    if (rest->item != nullptr) plain = copyof(rest->item);
+  } else {
+    foreachsectionentry(rest, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appendlist(&plain, c);
+        }
+        return;
+      }
+      if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+      zitem* its = nullptr;
+      gettreeitems(n, &its);
+      if (its != nullptr) out.push_back({copyof(its), n->header->name[0] == 'H'});
+    });
+  }
+  if (plain != nullptr) out.insert(out.begin(), zrestloop{plain, false});
+  return out;
+}
+
+float restarea(const std::vector<zrestloop>& loops) {
+  float a = 0;
+  for (const zrestloop& l : loops) a += l.hole ? -outlinearea(l.items) : outlinearea(l.items);
+  return a;
+}
+
+void freerestloops(std::vector<zrestloop>* loops) {
+  for (zrestloop& l : *loops) idelitemlist_impl(&l.items);
+  loops->clear();
+}
+
 }  // namespace
+
+std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* domains, int ndomains) {
+  std::vector<zitem*> pieces;
+  zitemtree* rest = nullptr;
+  if (outline != nullptr) treeadditems(getcurdoc(), copyof(outline), 0, &rest);
+  // The loop operations leave their own message codes; the pass reports
+  // through its failure record instead.
+  char code0[sizeof gwork->messagecode];
+  std::memcpy(code0, gwork->messagecode, sizeof code0);
+  // The loops of the rest as they stand, kept from one domain to the next.
+  std::vector<zrestloop> before = restloops(rest);
+  for (int i = 0; i < ndomains && rest != nullptr; ++i) {
+    const zitem* d = domains[i].outline;
+    if (d == nullptr) continue;
+    const float abefore = restarea(before);
+    zitemtree* dt = nullptr;
+    treeadditems(getcurdoc(), copyof(d), 0, &dt);
+    subtractitemtree(0.01f, dt, rest);
+    std::vector<zrestloop> after = restloops(rest);
+    const float aafter = restarea(after);
+    if (aafter >= abefore - 0.9f * outlinearea(d)) {
+      freerestloops(&after);
+      // The subtraction took (next to) nothing of a domain lying on the
+      // rest: the rest is the loops' own combination instead, one section
+      // "P1", "P2", ... per loop.
+      std::vector<zitem*> loops;
+      for (const zrestloop& l : before) {
+        if (l.hole) continue;
+        std::vector<zitem*> parts = combineall(d, l.items, 2);
+        loops.insert(loops.end(), parts.begin(), parts.end());
+      }
+      ideletetree_impl(&rest);
+      rest = newnamedtreenode(" ");
+      int k = 0;
+      for (zitem* l : loops) {
+        zitemtree* sub = nullptr;
+        buildlooptree(&l, &sub);
+        if (sub == nullptr) {
+          idelitemlist_impl(&l);
+          continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "P%d", ++k);
+        addsectionnode(sub, name, std::min(100 * k, 30000), rest);
+      }
+      after = restloops(rest);
+    }
+    freerestloops(&before);
+    before.swap(after);
+  }
+  std::vector<zrestloop> loops;
+  loops.swap(before);
+  if (rest != nullptr) ideletetree_impl(&rest);
+  std::memcpy(gwork->messagecode, code0, sizeof code0);
+  // A hole's items go with the loop that follows them.
+  zitem* piece = nullptr;
+  for (zrestloop& l : loops) {
+    appendlist(&piece, l.items);
+    l.items = nullptr;
+    dropspikeitems(&piece, 0.04f, 1.0f);
+    if (l.hole) continue;
+    if (piece != nullptr) pieces.push_back(piece);
+    piece = nullptr;
+  }
+  idelitemlist_impl(&piece);
+  return pieces;
+}
 
 void makedomainlinks(zfacebend* t, const std::vector<zfacefold>& en) {
   int links = 0;
@@ -568,8 +685,9 @@ void makedomainlinks(zfacebend* t, const std::vector<zfacefold>& en) {
 
 namespace {
 
-void attachdomainfolds(const std::vector<zfacefold>& en, bool all, zfolddomain* d) {
+void attachdomainfolds(const zfolddesign* design, const std::vector<zfacefold>& en, bool all, zfolddomain* d) {
   if (d->folda != nullptr && d->folda->shape == 2) return;
+  if (d->outline != nullptr && trimcornerpieces(design->caliper(), 1, &d->outline)) rebuilddomain(d);
   for (const zfacefold& e : en) {
     bool along = false;
     for (const zitem* it = d->outline; it != nullptr; it = it->next) {
@@ -694,6 +812,21 @@ void refillfacesection(zfoldface* face) {
   insertitems(getcurdoc(), copyof(face->outlineitems), face->outlinesection, 29900);
 }
 
+zholesec* copyfaceloops(const zholesec* loops) {
+  zholesec* head = nullptr;
+  zholesec** tail = &head;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    zholesec* c = nullptr;
+    newloop(&c);
+    zitem* its = l->items;
+    if (its == nullptr && l->tree != nullptr) gettreeitems(l->tree, &its);
+    c->items = copyof(its);
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
 void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
@@ -707,19 +840,19 @@ void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
     idelitemlist_impl(&g->outlineitems);
     g->outlineitems = copyof(face->outlineitems);
     CleanUpHoleSecStruct_impl(&g->loops);
-    zholesec** tail = &g->loops;
-    for (const zholesec* l = face->loops; l != nullptr; l = l->next) {
-      zholesec* c = nullptr;
-      newloop(&c);
-      zitem* its = l->items;
-      if (its == nullptr && l->tree != nullptr) {
-        gettreeitems(l->tree, &its);
-        c->items = copyof(its);
-      } else {
-        c->items = copyof(its);
-      }
-      *tail = c;
-      tail = &c->next;
+    g->loops = copyfaceloops(face->loops);
+  }
+}
+
+void sharefaceloops(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr || face == nullptr) return;
+  zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == design || (d->masterp != nullptr ? d->masterp : d) != master) continue;
+    for (zfoldface* g = d->facelist; g != nullptr; g = g->next) {
+      if (g == face || g->facesection != face->facesection) continue;
+      CleanUpHoleSecStruct_impl(&g->loops);
+      g->loops = copyfaceloops(face->loops);
     }
   }
 }
@@ -1014,6 +1147,7 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
   scratch.mark5 = mark5;
   zitem*& outline = scratch.outline;
   outline = copyof(face->outlineitems);
+  if (outline != nullptr) trimcornerpieces(design->caliper(), 0, &outline);
   splitcurvedfoldoutline(en, &outline);
   zitemtree*& tree = scratch.tree;
   if (outline != nullptr) treeadditems(getcurdoc(), copyof(outline), 0, &tree);
@@ -1184,27 +1318,18 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     idelitemlist_impl(&keep.outline);
     if (keep.tree != nullptr) ideletetree_impl(&keep.tree);
     keep.outline = copyof(face->outlineitems);
+    if (keep.outline != nullptr) trimcornerpieces(design->caliper(), 0, &keep.outline);
     t->domains[0] = keep;
     rebuilddomain(&t->domains[0]);
     t->ndomains = 1;
   } else if (!folderrorset(doc) && outline != nullptr) {
     // The rest of the face, piece by piece: a piece sharing more than 1.5
     // with a domain joins it, any other becomes a domain of its own.
-    std::vector<zitem*> rest{copyof(outline)};
-    for (int i = 0; i < t->ndomains; ++i) {
-      std::vector<zitem*> next;
-      for (zitem* piece : rest) {
-        std::vector<zitem*> parts = combineall(t->domains[i].outline, piece, 2);
-        idelitemlist_impl(&piece);
-        next.insert(next.end(), parts.begin(), parts.end());
-      }
-      rest.swap(next);
-    }
+    std::vector<zitem*> rest = facerestpieces(outline, t->domains, t->ndomains);
     const float cal = 0.6f * design->caliper() + 0.4f;
     bool full = false;
     for (zitem*& piece : rest) {
       if (full || piece == nullptr) continue;
-      dropspikeitems(&piece, 0.04f, 1.0f);
       if (piece == nullptr || outlinearea(piece) < 0.005f) continue;
       float best = 0;
       int winner = -1;
@@ -1244,7 +1369,7 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     makedomainlinks(t, en);
     refillfacesection(face);
     propagatefaceoutline(doc, design, face);
-    for (int i = 0; i < t->ndomains; ++i) attachdomainfolds(en, side4, &t->domains[i]);
+    for (int i = 0; i < t->ndomains; ++i) attachdomainfolds(design, en, side4, &t->domains[i]);
     dropsmalldomains(t);
     limitcheck(t->ndomains > 0, "nodomain");
   }

@@ -11,6 +11,7 @@ struct zfolddesign;
 struct zfoldface;
 struct zfolddomain;
 struct zitem;
+struct zholesec;
 
 // The domain passes over every face of the design, then the strips' links
 // to their domains unless a fold failure is recorded.
@@ -45,3 +46,14 @@ void refillfacesection(zfoldface* face);
 // The face's outline and loops given to the same face of every other design
 // that shares the design's master.
 void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// Copies of the loops, each with a copy of its items and no tree.
+zholesec* copyfaceloops(const zholesec* loops);
+// The face's loops given to the face of the same section in every other
+// design that shares the design's master.
+void sharefaceloops(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// The rest of a face outline beside its domains, piece by piece: each
+// domain taken out of the rest in turn (falling back on the combination of
+// the domain with each loop of the rest where the taking out fails), the
+// holes of a piece joined to it, a retracing pair dropped as each loop
+// joins it.
+std::vector<zitem*> facerestpieces(const zitem* outline, const zfolddomain* domains, int ndomains);

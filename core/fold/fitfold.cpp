@@ -560,7 +560,6 @@ void fitoutlinetofold(zfold* f, bool simple, zitem** list) {
 }
 
 void fitfoldoutlines(zdoc_tag* doc, zfolddesign* design, zfold* f) {
-  (void)doc;
   closefoldgaps(f);
   const bool s = issimplefoldonoutline(f);
   zfoldface* faces[2] = {f->firstface, f->secondface};
@@ -571,12 +570,9 @@ void fitfoldoutlines(zdoc_tag* doc, zfolddesign* design, zfold* f) {
     if (face->outlineitems != nullptr) closeloopgaps(face->outlineitems);
     copies[i] = icopyitemlist_impl(face->savedoutline != nullptr ? face->savedoutline : face->outlineitems, nullptr);
     tidyoutline(&copies[i]);
-    if (face->outlinesection != nullptr) {
-      freetreenode(face->outlinesection);
-      face->outlineitems = nullptr;
-    } else {
-      idelitemlist_impl(&face->outlineitems);
-    }
+    // The section holds copies of the outline items; the face owns its own.
+    if (face->outlinesection != nullptr) freetreenode(face->outlinesection);
+    idelitemlist_impl(&face->outlineitems);
   }
   for (int i = 0; i < 2; ++i) {
     zfoldface* face = faces[i];
@@ -593,7 +589,7 @@ void fitfoldoutlines(zdoc_tag* doc, zfolddesign* design, zfold* f) {
       }
       fitoutlinetofold(f, s, &l->items);
     }
-    dropemptyloops(&face->loops);
+    if (dropemptyloops(&face->loops)) sharefaceloops(doc, design, face);
     for (zitem* it = copies[i]; it != nullptr; it = it->next)
       if (codeof(it) == 0) setcode(it, 1);
     face->outlineitems = copies[i];
@@ -604,6 +600,7 @@ void fitfoldoutlines(zdoc_tag* doc, zfolddesign* design, zfold* f) {
       idelitemlist_impl(&face->savedoutline);
       face->savedoutline = icopyitemlist_impl(face->outlineitems, nullptr);
     }
+    propagatefaceoutline(doc, design, face);
     if (zfacebend* t = face->facebend)
       for (int k = 0; k < t->ndomains; ++k) {
         zfolddomain& d = t->domains[k];

@@ -123,6 +123,7 @@ struct alignas(64) zfoldface {
   int16_t thickside = 0;                 // above 0: a thickness side is set
   int16_t has107 = 0;                    // the inside lines hold rule-107 items
   uint8_t outlinestate = 0;              // 1 keeps the saved outline, 2 it was dropped
+  uint8_t outlinefitted = 0;             // its outline and loops follow its folds' lines
   // ---- bends and links
   zbendzones* bendzones = nullptr;       // not owned
   zfacelink* link = nullptr;             // not owned

@@ -14,6 +14,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/faceframe.h"
+#include "core/fold/fitfold.h"
 #include "core/fold/foldfitting.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -22,6 +23,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/labelhome.h"
+#include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/release3d.h"
 #include "core/model/doc.h"
@@ -77,6 +79,19 @@ bool nearidentity(const zmatrix3d& c) {
   return true;
 }
 
+// Faces made since the last fitting have outlines that only roughly meet
+// their fold lines: every fold fits its two faces, in fold-list order, once
+// for the faces as built. Copies share their master's outlines and take
+// the fitted ones from it.
+void fitdesignoutlines(zdoc_tag* doc, zfolddesign* design) {
+  if (iscopydesign(design)) return;
+  bool due = false;
+  for (const zfoldface* f = design->facelist; f != nullptr && !due; f = f->next) due = f->outlinefitted == 0;
+  if (!due) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) fitfoldoutlines(doc, design, f);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) f->outlinefitted = 1;
+}
+
 }  // namespace
 
 // ---- the refold
@@ -87,6 +102,7 @@ void solverprepare(zdoc_tag* doc, zfolddesign* design) {
   // Domains and bends were made for the faces as they were: the set-up
   // makes them again.
   freedesign3ddata(doc, design);
+  if (!folderrorset(doc)) fitdesignoutlines(doc, design);
 }
 
 int solverfolddomains(zfolddesign* design, int mode) {
@@ -107,6 +123,7 @@ int solverfolddomains(zfolddesign* design, int mode) {
 void solverdesignsetup(zdoc_tag* doc, zfolddesign* design) {
   if (gstandins.solverdesignsetup != nullptr) return gstandins.solverdesignsetup(doc, design);
   if (design == nullptr || design->vertexdata != nullptr || folderrorset(doc)) return;
+  fitdesignoutlines(doc, design);
   // Tables already there (a refreshed copy takes its master's) stand; the
   // refold's preparation has freed those of a design it folds again.
   if (hasfacebends(design)) return;

@@ -97,7 +97,9 @@ TEST_F(CopyPanelsTest, FlapCopiedOntoTheBottomEdge) {
   EXPECT_NEAR(std::fabs(made->end[0] - made->start[0]), 10, 1e-4f);
   EXPECT_NEAR(made->refpoint[0], 2, 1e-4f);
   EXPECT_NEAR(made->refpoint[1], 0, 1e-4f);
-  // The base's bottom edge is a crease now, its other edges still cuts.
+  // The base's bottom edge is a crease now; its top edge, fitted to the
+  // hinge at the refold, carries the hinge's crease; its sides are still
+  // cuts.
   int creases = 0;
   for (const zitem* i = base_->outlineitems; i != nullptr; i = i->next) {
     zcoord_tag a{}, b{};
@@ -108,7 +110,8 @@ TEST_F(CopyPanelsTest, FlapCopiedOntoTheBottomEdge) {
       EXPECT_EQ(code, 2);
       ++creases;
     } else {
-      EXPECT_EQ(code, 1);
+      const bool top = std::fabs(a.y - 10) < 1e-4f && std::fabs(b.y - 10) < 1e-4f;
+      EXPECT_EQ(code, top ? 2 : 1) << a.x << "," << a.y << " " << b.x << "," << b.y;
     }
   }
   EXPECT_EQ(creases, 1);

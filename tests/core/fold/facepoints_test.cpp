@@ -3,6 +3,7 @@
 // faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -482,6 +483,26 @@ TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
   EXPECT_EQ(livebends(), bends0);
 }
 
+TEST_F(FoldDomains, StripFaceDomainTakesTheOutlineWithoutItsCutCorners) {
+  // The two top corners cut by pieces of 0.3 x 0.3.
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 19.7f}, {29.7f, 20}, {0.3f, 20}, {0, 19.7f}}),
+                           foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+  d->reals3[1] = 0.5f;
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+  f->items = line(0, 0, 30, 0);
+  f->refpoint[0] = 15;
+  zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+  d->facelist->bendzones = &zones;
+  finddesigndomains(doc_, d);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_NE(d->facelist->facebend, nullptr);
+  const zfolddomain& dom = d->facelist->facebend->domains[0];
+  EXPECT_EQ(countlist(dom.outline), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(dom.outline)), 600, 1e-3);
+  EXPECT_EQ(countlist(d->facelist->outlineitems), 6);
+  d->facelist->bendzones = nullptr;
+}
+
 TEST_F(FoldDomains, ASixthDomainLinkIsBeyondTheTable) {
   // Six unit squares in a row share 5 edges; in two rows of three, 7.
   for (int columns : {6, 3}) {
@@ -555,6 +576,35 @@ TEST_F(FoldFitting, SimpleFoldRetypesAndSplitsTheEdgeUnderIt) {
   }
   EXPECT_EQ(cuts, (std::vector<float>{20, 50, 80, 100}));
   EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->outlineitems)), 6000, 1e-2);
+}
+
+TEST_F(FoldFitting, FittedOutlinesAndLoopsReachTheCopiesOfTheMaster) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  zfolddesign* copy = design({foldtest::square(0, 0, 1), foldtest::square(0, 0, 1)});
+  copy->masterp = d;
+  zfoldface* face = d->facelist;
+  // A hole and a loop record left empty by an earlier fit.
+  for (bool empty : {false, true}) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    if (!empty) l->items = foldtest::square(40, 20, 10);
+    l->next = face->loops;
+    face->loops = l;
+  }
+  zfold* f = fold(d, face, face->next, 20, 0, 80, 0, kPi);
+  f->items = chain({{20, 0}, {80, 0}}, 2);
+  f->drawnline = chain({{20, 0}, {50, 0}, {80, 0}}, 2);
+  fitfoldoutlines(doc_, d, f);
+  for (int k = 0; k < 2; ++k) {
+    const zfoldface* mine = k == 0 ? face : face->next;
+    const zfoldface* theirs = k == 0 ? copy->facelist : copy->facelist->next;
+    EXPECT_EQ(countlist(theirs->outlineitems), countlist(mine->outlineitems)) << k;
+    EXPECT_NEAR(std::fabs(calcchainarea(theirs->outlineitems)), k == 0 ? 6000 : 3000, 1e-2) << k;
+  }
+  EXPECT_EQ(countloops(face->loops), 1);
+  ASSERT_EQ(countloops(copy->facelist->loops), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->loops->items)), 100, 1e-3);
 }
 
 TEST_F(FoldFitting, NearEndsSpliceUntrimmedFarEndsAreTrimmedFirst) {
@@ -822,6 +872,63 @@ TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline)
 
 namespace {
 
+TEST_F(FoldDomainOutlines, OutlinesSplitByRulingsComeBackStraightened) {
+  // The face's top edge bulges: an arc from (30, 20) over (15, 20.93) to
+  // (0, 20).
+  zitem* o = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  zlineitem* top = asline(o->next->next);
+  top->geom.radius = std::hypot(15.0f, 120.0f);
+  top->geom.centrex = 15;
+  top->geom.centrey = -100;
+  top->geom.sweep = 2 * std::atan2(15.0f, 120.0f);
+  calcitemlength(top);
+  zfolddesign* d = design({o, foldtest::square(0, -10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 30, 0, kPi);
+  a->items = line(0, 0, 30, 0);
+  a->refpoint[0] = 15;
+  a->bend = newbend();
+  a->bend->face1 = f;
+  a->bend->nstrips = 1;
+  zbendstrip& s = a->bend->strips[0];
+  makestrippoints(&s, 5);
+  s.end[0] = 30;
+  for (int i = 0; i < 5; ++i) {
+    zbendpoint& p = s.points[i];
+    p.x = p.p3[0] = 7.5f * static_cast<float>(i);
+    p.n13[1] = 1;
+  }
+  f->facebend = newfacebend();
+  zfacebend* t = f->facebend;
+  t->ndomains = 1;
+  t->nentries = 1;
+  t->folds = new zfold*[1]{a};
+  t->transforms = new zmatrix3d[1]{kIdentity3d};
+  zfolddomain& dom = t->domains[0];
+  dom.folda = a;
+  dom.strip = &s;
+  dom.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+  treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+  makebends(doc_, d, true);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_EQ(dom.nrulings, 5);
+  for (const zitem* list : {static_cast<const zitem*>(f->outlineitems), static_cast<const zitem*>(dom.outline)}) {
+    int arcs = 0;
+    for (const zitem* it = list; it != nullptr; it = it->next)
+      if (asline(it)->geom.radius > 0 && asline(it)->geom.sweep != 0) ++arcs;
+    EXPECT_EQ(arcs, 0);
+    EXPECT_GT(countlist(list), 6);
+    // The bulge is kept by its segments, whose chords cut a little off it.
+    const double bulge = 2.0 / 3 * 30 * (std::hypot(15.0, 120.0) - 120);
+    EXPECT_GT(std::fabs(calcchainarea(list)), 600 + 0.9 * bulge);
+    EXPECT_LT(std::fabs(calcchainarea(list)), 600 + bulge + 0.01);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 using BendPointRows = FacePoints;
 
 TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLink) {
@@ -902,6 +1009,113 @@ TEST_F(BendPointRows, ReferenceNormalIsFoundOnceAndOrientsTheFace) {
   facereferencenormal(doc_, d, f, ref, nullptr);
   EXPECT_FLOAT_EQ(ref[0], again[0]);
   EXPECT_FLOAT_EQ(ref[1], again[1]);
+}
+
+}  // namespace
+
+namespace {
+
+using FaceRest = FacePoints;
+
+TEST_F(FaceRest, RestOfTheFaceComesInPiecesAndSurvivesATakingOutThatFails) {
+  using pts = std::vector<zcoord_tag>;
+  auto loop = [](const pts& p) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const zcoord_tag a = p[i], b = p[(i + 1) % p.size()];
+      appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
+    }
+    return head;
+  };
+  const pts band{{10, 0}, {20, 0}, {20, 20}, {10, 20}};
+  struct row {
+    const char* what;
+    std::vector<pts> domains;
+    std::vector<float> areas;  // of the pieces, smallest first
+  };
+  const row rows[] = {
+      {"no domain", {}, {600}},
+      {"a band across the middle", {band}, {200, 200}},
+      // The second taking out finds nothing left to take.
+      {"the same band twice", {band, band}, {200, 200}},
+      {"a domain off the face", {{{40, 0}, {50, 0}, {50, 10}, {40, 10}}}, {600}},
+      {"the left two thirds", {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}, {200}},
+  };
+  for (const row& r : rows) {
+    zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+    std::vector<zfolddomain> doms(r.domains.size());
+    for (size_t i = 0; i < doms.size(); ++i) doms[i].outline = loop(r.domains[i]);
+    std::vector<zitem*> pieces = facerestpieces(face, doms.data(), static_cast<int>(doms.size()));
+    EXPECT_TRUE(msgok()) << r.what;
+    std::vector<float> areas;
+    for (zitem*& p : pieces) {
+      areas.push_back(std::fabs(calcchainarea(p)));
+      idelitemlist_impl(&p);
+    }
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), r.areas.size()) << r.what;
+    for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], r.areas[i], 0.05) << r.what;
+    for (zfolddomain& d : doms) idelitemlist_impl(&d.outline);
+    idelitemlist_impl(&face);
+  }
+  {
+    // A band whose outline opens by 0.03 at a corner: too wide a gap for the
+    // loops of the taking out, which takes nothing; the combination of the
+    // two still cuts the face in two.
+    zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+    zfolddomain gap;
+    gap.outline = loop(band);
+    asline(gap.outline)->geom.startx += 0.03f;
+    asline(gap.outline)->geom.length -= 0.03f;
+    std::vector<zitem*> pieces = facerestpieces(face, &gap, 1);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (zitem*& p : pieces) {
+      EXPECT_NEAR(std::fabs(calcchainarea(p)), 200, 0.05);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&gap.outline);
+    idelitemlist_impl(&face);
+  }
+  // An island domain leaves a ring: the hole's loop goes with its outline.
+  zitem* face = foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  zfolddomain island;
+  island.outline = loop({{10, 5}, {20, 5}, {20, 15}, {10, 15}});
+  std::vector<zitem*> pieces = facerestpieces(face, &island, 1);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(countlist(pieces[0]), 8);
+  idelitemlist_impl(&pieces[0]);
+  idelitemlist_impl(&island.outline);
+  idelitemlist_impl(&face);
+}
+
+TEST_F(FaceRest, LoopsGoToTheFacesOfTheSameSectionInTheMastersCopies) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* other = design({foldtest::square(0, 0, 10)});
+  copy->masterp = master;
+  zitemtree* sections[2] = {newnamedtreenode("FACE1"), newnamedtreenode("FACE2")};
+  // The copy lists its faces the other way round: faces pair by section.
+  master->facelist->facesection = copy->facelist->next->facesection = other->facelist->facesection = sections[0];
+  master->facelist->next->facesection = copy->facelist->facesection = sections[1];
+  zfoldface* face = master->facelist;
+  for (int i = 0; i < 2; ++i) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    l->items = foldtest::square(2 + 4 * i, 2, 2);
+    l->next = face->loops;
+    face->loops = l;
+  }
+  sharefaceloops(doc_, master, face);
+  EXPECT_EQ(countloops(copy->facelist->next->loops), 2);
+  EXPECT_EQ(copy->facelist->loops, nullptr);
+  EXPECT_EQ(other->facelist->loops, nullptr);
+  ASSERT_NE(copy->facelist->next->loops, nullptr);
+  EXPECT_NE(copy->facelist->next->loops->items, face->loops->items);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->next->loops->items)), 4, 1e-4);
+  for (zfolddesign* d : {master, copy, other})
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  for (zitemtree*& s : sections) ideletetree_impl(&s);
 }
 
 }  // namespace

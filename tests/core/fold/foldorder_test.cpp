@@ -1333,6 +1333,33 @@ TEST_F(FoldShowcase, Points) {
   EXPECT_TRUE(has("pt90 B 100 60 100 60 0 0 0 -1\n"));
   EXPECT_TRUE(has("strip 1 0 1 0\n"));
   EXPECT_TRUE(has("supp 3.141593 -3.141593 0 1.570796\n"));
+  // Every wall stands upright on its fold, all on one side s of the base,
+  // with a horizontal normal s times outward.
+  auto mapped = [&](const std::string& prefix) {
+    std::vector<double> v;
+    for (const std::string& l : out)
+      if (l.rfind(prefix, 0) == 0) {
+        std::istringstream in(l.substr(prefix.size()));
+        for (double x; in >> x;) v.push_back(x);
+      }
+    return v;
+  };
+  const std::vector<double> f0 = mapped("pt90 F 0 -30 ");
+  ASSERT_EQ(f0.size(), 6u);
+  const double side = f0[2] > 0 ? 1 : -1;
+  const struct {
+    const char* prefix;
+    double x, y, nx, ny;
+  } walls[] = {{"pt90 F 0 -30 ", 0, 0, 0, -1},
+               {"pt90 R 130 60 ", 100, 60, 1, 0},
+               {"pt90 K 0 90 ", 0, 60, 0, 1},
+               {"pt90 L -30 0 ", 0, 0, -1, 0}};
+  for (const auto& w : walls) {
+    const std::vector<double> v = mapped(w.prefix);
+    ASSERT_EQ(v.size(), 6u) << w.prefix;
+    const double want[6] = {w.x, w.y, 30 * side, side * w.nx, side * w.ny, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[k], want[k], 1e-4) << w.prefix << k;
+  }
   EXPECT_TRUE(has("pt0 F 100 -30 100 30 0 0 0 1\n") || has("pt0 F 100 -30 100 30 0 0 0 -1\n"));
   EXPECT_TRUE(has("pt0 R 130 0 70 0 0 0 0 1\n") || has("pt0 R 130 0 70 0 0 0 0 -1\n"));
   for (const std::string& l : out)

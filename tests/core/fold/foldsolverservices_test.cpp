@@ -12,6 +12,7 @@
 #include "core/fold/baseface.h"
 #include "core/fold/convertto3d.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
@@ -124,6 +125,82 @@ TEST_F(ConvertedSolver, AFoldSetThroughTheSolverRefoldsTheSelectionAndSurvivesAR
   for (zfoldface* g = d->facelist; g != nullptr; g = g->next)
     EXPECT_NEAR(listlength(g->outlineitems), 200, 0.05) << "a 50 x 50 panel has 200 of outline";
   freesellist(&temp_->foldmodel->foldselection);
+}
+
+// The outline item of a face lying along x = 50 from y0 to y1.
+zitem* creaseedge(zfoldface* f, float y0, float y1) {
+  for (zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    if (std::fabs(a.x - 50) < 1e-3 && std::fabs(b.x - 50) < 1e-3 &&
+        std::fabs(std::fmin(a.y, b.y) - y0) < 1e-3 && std::fabs(std::fmax(a.y, b.y) - y1) < 1e-3)
+      return i;
+  }
+  return nullptr;
+}
+
+TEST_F(ConvertedSolver, FacesFollowTheirFoldLinesOnceForEveryBuildOfThem) {
+  zfolddesign* d = twopanels();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(result_, kTo3dDone);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_EQ(g->outlinefitted, 1);
+  zfolddesign* c = copydesignrecord(temp_, d, false);
+  ASSERT_NE(c, nullptr);
+  appenddesign(temp_->foldmodel, c);
+  // The crease edges made cuts and the crease drawn with a bend at
+  // y = 20: a fitting retypes each edge and splits it there.
+  zfold* f = d->foldlist;
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->drawnline, nullptr);
+  const zcoord_tag p0{50, 0}, p1{50, 20}, p2{50, 50};
+  zlineitem* a = newlineitem(&p0, &p1);
+  zlineitem* b = newlineitem(&p1, &p2);
+  a->typecode = b->typecode = 2;
+  a->next = b;
+  f->drawnline = a;
+  auto cutcreases = [](zfolddesign* x) {
+    for (zfoldface* g = x->facelist; g != nullptr; g = g->next) {
+      for (zitem** o : {&g->outlineitems, &g->savedoutline})
+        for (zitem* i = *o; i != nullptr; i = i->next) {
+          zcoord_tag s{}, e{};
+          itemstartpt(i, &s);
+          itemendpt(i, &e);
+          if (std::fabs(s.x - 50) < 1e-3 && std::fabs(e.x - 50) < 1e-3) ashdr(i)->typecode = 1;
+        }
+      ASSERT_NE(creaseedge(g, 0, 50), nullptr);
+    }
+  };
+  cutcreases(d);
+  cutcreases(c);
+  // The same faces prepared for a refold are left as they are.
+  solverprepare(temp_, d);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) {
+    zitem* e = creaseedge(g, 0, 50);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ashdr(e)->typecode, 1);
+  }
+  // Faces as newly built are fitted; a copy's faces never are, they take
+  // their master's.
+  for (zfolddesign* x : {d, c})
+    for (zfoldface* g = x->facelist; g != nullptr; g = g->next) g->outlinefitted = 0;
+  solverprepare(temp_, c);
+  for (zfoldface* g = c->facelist; g != nullptr; g = g->next) EXPECT_EQ(g->outlinefitted, 0);
+  solverprepare(temp_, d);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  for (zfolddesign* x : {d, c})
+    for (zfoldface* g = x->facelist; g != nullptr; g = g->next) {
+      if (x == d) EXPECT_EQ(g->outlinefitted, 1);
+      EXPECT_EQ(creaseedge(g, 0, 50), nullptr);
+      for (zitem* e : {creaseedge(g, 0, 20), creaseedge(g, 20, 50)}) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(ashdr(e)->typecode, 2);
+      }
+    }
+  // The fitted faces fold as before.
+  refolddesign(temp_, d, false);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(temp_->foldmodel->failface, nullptr);
 }
 
 // ---- hand-built designs
