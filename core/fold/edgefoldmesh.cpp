@@ -27,7 +27,9 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -92,16 +94,14 @@ zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
   return q;
 }
 
-// Even-odd test of the point against the outline's straight chords.
+// Winding test of the point against a section tree of a copy of the
+// outline (arcs taken as they are); on an item is not inside.
 bool insideoutline(const zitem* outline, zcoord_tag p) {
-  bool in = false;
-  for (const zitem* it = outline; it != nullptr; it = it->next) {
-    const zcoord_tag a = itemstart(it), b = itemend(it);
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-      if (x < p.x) in = !in;
-    }
-  }
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), copyof(outline), 0, &tree);
+  if (tree == nullptr) return false;
+  const bool in = pointinlooptest(p, tree, 0.005f) == 1;
+  ideletetree_impl(&tree);
   return in;
 }
 
@@ -151,7 +151,8 @@ void recordstripside(zitem* side, int code, bool reversed, zitem** list) {
     *list = c;
   }
   float at = 0.5f * len;
-  if (code == 105) at = len < 0.001f ? 0.0f : (reversed ? 0.4f : 0.6f) * len;
+  if (code == 105) at = (reversed ? 0.4f : 0.6f) * len;
+  if (len < 0.001f) at = 0.0f;
   const zcoord_tag x = pointalongitem(side, at);
   zitem* second = icopyitem_impl(side);
   second->next = side->next;
@@ -350,7 +351,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
   for (const zitem* it = x->run; it != nullptr; it = it->next) has105 = has105 || itemrule(it) == 105;
   int l = itemrule(x->run);
   const bool cutcoded = l == 1 || has105;
-  if (cutcoded) l = 1;
+  if (cutcoded && x->linked == nullptr) l = 1;
   zcoord_tag pprev = itemstart(x->run);
   zcoord_tag qprev = v->nextstartside != nullptr ? itemstart(v->nextstartside) : projectsnapped(x->extinset, pprev, 0);
   const bool plainrun = !cutcoded && x->linked == nullptr;
@@ -508,7 +509,6 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     }
   }
   if (outline != nullptr && *outline != nullptr) {
-    const float w = x->profile[5];
     // End slit: the inner region keeps its link to the strip past the run end.
     zitem* f = x->gap;
     zcoord_tag q{0, 0}, qs{0, 0};
@@ -990,7 +990,7 @@ void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops
 
 }  // namespace
 
-zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
                              bool manycuts, zitem** pending, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
@@ -999,6 +999,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   const float area = calcchainarea(copy), perimeter = listlength(copy);
   const float caliper = design->caliper();
   const bool narrow = perimeter * 1.5f * caliper > area;
+  if (design->faceside == 0 || design->bentfolds == 0) setdesignfoldflags(doc, design);
   const bool with107 = rule107 != nullptr && *rule107 != nullptr;
   std::unique_ptr<zedgefold[]> table(new zedgefold[kMaxEdgeFolds]);
   std::memset(table.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);

@@ -36,6 +36,9 @@ int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh);
 // The copies of the design take this face's section and outline.
 void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // A new chain of groups with copies of the items and the same kinds.
+// Settles, once, whether some face of the design has a thickness side,
+// whether some fold bends and whether fold lines of rules 108 and 109 exist.
+void setdesignfoldflags(zdoc_tag* doc, zfolddesign* design);
 zitemlistnode* copyitemgroups(const zitemlistnode* chain);
 void freegroupchain(zitemlistnode** chain);
 // Items of rule 4 or 9, or (bent designs) beside a fold with a bend radius.
