@@ -118,6 +118,30 @@ TEST_F(EdgeFolds, CutCodedRunsSplitTheirTearPointsLevelWithTheInset) {
   freeedgefolds(m.get(), 1);
 }
 
+TEST_F(EdgeFolds, AStripMadeFromAGapKeepsItsRunsRuleOnItsCrossSides) {
+  // A tear-point run: on its own it is drawn as a cut; made from a gap
+  // under a rule-107 chain it keeps its own rule on the sides it draws.
+  for (const bool linked : {false, true}) {
+    zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+    auto t = table(1);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 105);
+    t[0].extinset = polyline({{-1, 1}, {11, 1}}, 14);
+    zitemlistnode* chain = linked ? alloclistnode() : nullptr;
+    t[0].linked = chain;
+    zitem* sides = nullptr;
+    zitemlistnode* groups = buildedgefoldstrips(d, t.get(), 0.1f, 0, 1, nullptr, nullptr, &sides);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_NE(groups->items, nullptr);
+    ASSERT_NE(groups->items->next, nullptr);
+    EXPECT_EQ(itemrule(groups->items->next), linked ? 105 : 1) << linked;
+    freelistchain(&groups);
+    idelitemlist_impl(&sides);
+    t[0].linked = nullptr;
+    freelistchain(&chain);
+    freeedgefolds(t.get(), 1);
+  }
+}
+
 TEST_F(EdgeFolds, StretchUnderACutChainTurnsCutAndMergesIntoOneItem) {
   zitem* list = polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2);
   zitem* chain = polyline({{0.5f, 0}, {2.5f, 0}}, 1);
