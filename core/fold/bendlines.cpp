@@ -385,15 +385,15 @@ void trimbendlines(zitem* loop, zitem** lines, float tol) {
 
 namespace {
 
+// Winding test against a section tree of a copy of the group's items, so
+// that arcs count as arcs rather than as their chords; a point on an item
+// is not inside.
 bool insidering(const zitem* ring, zcoord_tag p) {
-  bool in = false;
-  for (const zitem* it = ring; it != nullptr; it = it->next) {
-    const zcoord_tag a = itemstart(it), b = itemend(it);
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-      if (x < p.x) in = !in;
-    }
-  }
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(ring, nullptr), 0, &tree);
+  if (tree == nullptr) return false;
+  const bool in = pointinlooptest(p, tree, 0.005f) == 1;
+  ideletetree_impl(&tree);
   return in;
 }
 

@@ -1170,6 +1170,26 @@ TEST_F(BendLines, LargePlainStripsSplitByTheirLadders) {
   }
 }
 
+TEST_F(BendLines, ALineCutsTheGroupWhoseArcsHoldItsMiddle) {
+  // A half disc closed by its diameter: its chords alone enclose nothing,
+  // so only a test that follows the arc finds the line's middle inside.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({-10, 0}, {10, 0}, 14);
+  g->items->next = arc(10, 0, 180, 14);
+  const float x = 10 * std::sqrt(0.75f);
+  zitem* line = straightline({-x, 5}, {x, 5}, 14);
+  placebendlines(d, line, 0.1f, nullptr, g);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(g->next->next, nullptr);
+  const float cap = 100 * 3.14159265f / 3 - x * 5;  // the segment above y = 5
+  const float a0 = std::fabs(calcchainarea(g->items)), a1 = std::fabs(calcchainarea(g->next->items));
+  EXPECT_NEAR(std::fmin(a0, a1), cap, 0.05f);
+  EXPECT_NEAR(a0 + a1, 0.5f * 3.14159265f * 100, 0.05f);
+  idelitemlist_impl(&line);
+  freelistchain(&g);
+}
+
 TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
   zitemlistnode* g = alloclistnode();
   g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {5, 4}, {0, 4}}, {1, 14, 14, 14, 14});
