@@ -683,36 +683,18 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     delete[] sections;
     sections = nullptr;
   }
-  // Slit groups: the inner chains whose slit points the index holds, then
-  // the pending point items whose three points it holds.
-  std::vector<zitemlistnode*> slits;
-  for (zitemlistnode* g = chains; g != nullptr; g = g->next) {
-    if (countitems(g->items) < 5) continue;
-    bool indexed = true;
-    const zitem* it = g->items;
-    zcoord_tag p = itemstart(it);
-    for (int j = 0; j <= 5 && indexed; ++j) {
-      const float q[2] = {p.x, p.y};
-      indexed = lookuppoint(&index, q) >= 0;
-      if (j < 5) {
-        p = itemend(it);
-        it = it->next;
-      }
-    }
-    if (indexed) slits.push_back(g);
-  }
+  // Slit groups: every slit chain, then the pending point items whose three
+  // points the index holds. A slit point the index lacks is the limit fault:
+  // its group would tie nothing to the mesh.
   keepindexeditems(&pending, &index);
-  const int nslits = static_cast<int>(slits.size());
+  int nslits = 0;
+  for (const zitemlistnode* g = chains; g != nullptr; g = g->next) ++nslits;
   const int npending = countitems(pending);
   const int32_t firstslit = mesh->nedgegroups + mesh->nsectiongroups;
   if (nslits + npending > 0) {
-    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)];
+    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)]();
     mesh->nslitgroups = nslits + npending;
-    for (int s = 0; s < nslits; ++s) {
-      zitemlistnode one = *slits[static_cast<size_t>(s)];
-      one.next = nullptr;
-      makeslitgroups(&one, &index, firstslit + s, &mesh->slitgroups[s], mesh->pointgroups);
-    }
+    if (nslits > 0) makeslitgroups(chains, &index, firstslit, mesh->slitgroups, mesh->pointgroups);
     if (npending > 0) makepointgroups(pending, *outline, &index, firstslit, nslits, mesh->slitgroups, mesh->pointgroups);
   }
   freelistchain(&chains);

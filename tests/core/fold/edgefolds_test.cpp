@@ -343,6 +343,19 @@ TEST_F(MeshGroups, SlitAndPointGroups) {
   EXPECT_NEAR(g[0].measure, listlength(slit), 1e-5);
   EXPECT_EQ(map[3], 7);
   EXPECT_EQ(g[0].partner, -1);
+  // A slit whose points the index lacks, or one too short for six points,
+  // ends the build under the slit tag.
+  for (zitem* bad : {polyline({{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}}), polyline({{0, 0}, {1, 0}, {2, 0.5f}})}) {
+    zitemlistnode* one = alloclistnode();
+    one->items = bad;
+    try {
+      makeslitgroups(one, &index, 7, g + 1, map);
+      ADD_FAILURE() << "no fault";
+    } catch (const zrangefault& f) {
+      EXPECT_STREQ(f.tag(), "slitg");
+    }
+    freelistchain(&one);
+  }
   // A rule-105 item alone: its clearance comes from the outline or its own length.
   zitem* outline = straightline({0.04f, -5}, {0.04f, 5}, 1);
   outline->next = straightline({2, 5}, {2, -5}, 1);
