@@ -19,6 +19,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -742,7 +743,9 @@ void slitshortsides(zitem* items, zitem** outline, float w) {
   }
 }
 
-zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode* tabs, float w, bool manycuts) {
+zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode* tabs, float w, bool manycuts,
+                         zitemlistnode** chains107) {
+  if (chains107 != nullptr) freelistchain(chains107);
   zitem* inner = nullptr;
   // A side that is no plain line of its own runs along the outline.
   auto side = [&](const zitem* s) {
@@ -990,6 +993,34 @@ void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops
 
 }  // namespace
 
+namespace {
+// Every outline item that a line crosses away from its ends is split there,
+// so that the respaced lines of a bent face end on outline vertices.
+void splitoutlineatlines(const zitem* lines, zitem* outline) {
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    if (l->type != ITEM_LINE) continue;
+    for (zitem* o = outline; o != nullptr; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag x[2] = {{0, 0}, {0, 0}};
+      iintersect_impl(&asline(o)->geom, &asline(l)->geom, &n, &x[0], &x[1]);
+      for (int k = 0; k < n && k < 2; ++k) {
+        const zcoord_tag p = x[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (samepoint(p, itemstart(o)) || samepoint(p, itemend(o))) continue;
+        // The second crossing, if any, is found again on the later piece.
+        zitem* rest = icopyitem_impl(o);
+        rest->next = o->next;
+        o->next = rest;
+        setitemend(1, &p, o);
+        setitemend(2, &p, rest);
+        break;
+      }
+    }
+  }
+}
+}  // namespace
+
 zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
                              bool manycuts, zitem** pending, zedgesnapshot* snapshot) {
@@ -1007,7 +1038,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
   int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
   if (n == 0) return singlegroup(manycuts, copyof(*outline));
   try {
-    if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    dropshortedgefolds(design, table.get(), caliper, shortest, &n);
     const bool cutedge =
         !whole && !narrow && n > 0 && cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
@@ -1056,7 +1087,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     idelitemlist_impl(&scratch);
     groupextents(strips);
     splitslitsatgroups(strips, *outline);
-    zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
+    zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts, rule107);
     // Two insets narrowed until they met may pinch the flat part in two.
     zitem* second = nullptr;
     if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
@@ -1083,11 +1114,10 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
       appendgroup(&regions, newgroup(second, 0));
     else
       idelitemlist_impl(&second);
-    if (rule107 != nullptr && *rule107 != nullptr) {
-      appendgroup(&regions, *rule107);
-      *rule107 = nullptr;
-    }
     groupextents(regions);
+    // The outline gets a vertex under every strip vertex on it before the
+    // rays of the bend lines look for the outline items they cross.
+    splitoutlineatgroupvertices(strips, *outline);
     // Bend lines go into the flat region along the face's bend-line spacing.
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {
@@ -1097,26 +1127,28 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
       if (face->facebend != nullptr && face->facebend->bendface) {
         // A bend face gets evenly spaced lines; the rulings cut the pieces.
         kept = copyof(lines);
-        if (respacebendlines(design, inner, n, &spacing, &lines))
+        if (respacebendlines(design, inner, n, &spacing, &lines)) {
           trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
-        else
+          splitoutlineatlines(lines, *outline);
+        } else {
           idelitemlist_impl(&kept);
+        }
       } else {
         trimbendlines(inner, &lines, meshsize);
       }
       snapbendlineends(lines, strips);
-      placebendlines(design, lines, spacing, kept, regions);
+      // Trimming may have left none to place.
+      if (lines != nullptr) {
+        placebendlines(design, lines, spacing, kept, regions);
+        splitstripsbyrays(*outline, regions, spacing);
+        splitlargestrips(design, regions, spacing);
+        mergebendlinegroups(lines, &strips, *outline);
+        splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
+      }
       idelitemlist_impl(&kept);
-      splitstripsbyrays(*outline, regions, spacing);
-      splitlargestrips(design, regions, spacing);
-      mergebendlinegroups(lines, &strips, *outline);
-      splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);
-    // The outline gets a vertex under every strip and rule-107 point on it.
-    splitoutlineatgroupvertices(strips, *outline);
-    splitoutlineatgroupvertices(regions, *outline);
     // Loops are meshed to the face's bend spacing.
     if (face->facebend != nullptr) {
       const float step = bendlinestep(face);

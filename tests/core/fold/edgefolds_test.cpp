@@ -565,6 +565,26 @@ TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
   b.release();
 }
 
+TEST_F(EdgeFoldPass, Rule107ChainsServeTheStripsAndAreReleasedBeforeTheRegions) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0);
+  zitemlistnode* chains = alloclistnode();
+  chains->items = straightline({5, 10}, {15, 10}, 107);
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain =
+      makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, &chains, 1.5f, false, nullptr, nullptr);
+  EXPECT_EQ(chains, nullptr);
+  int regions = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    regions += g->value == 0 ? 1 : 0;
+    for (const zitem* it = g->items; it != nullptr; it = it->next) EXPECT_NE(itemrule(it), 107);
+  }
+  EXPECT_EQ(regions, 1);
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
+}
+
 TEST_F(EdgeFoldPass, ASingleFoldInAnInnerLoopGetsItsStripAndItsRectangleAsALoop) {
   // A face creased all round holding an inner loop with one crease side:
   // the crease gets a strip of its own and two end groups after the edge
