@@ -747,7 +747,9 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode
                          zitemlistnode** chains107) {
   if (chains107 != nullptr) freelistchain(chains107);
   zitem* inner = nullptr;
-  // A side that is no plain line of its own runs along the outline.
+  // A plain side closes the ring across the face. Any other side is a piece
+  // of the face's own edge that the strip ends on: it goes into the outline
+  // and the ring passes it by, running on from the inset to the gap.
   auto side = [&](const zitem* s) {
     if (s == nullptr) return;
     if (itemrule(s) == 14 || outline == nullptr) {
@@ -756,9 +758,6 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode
       append(&inner, c);
     } else {
       routesidealongoutline(s, outline);
-      zitem* c = copyof(s);
-      reverseitemlist(&c);
-      append(&inner, c);
     }
   };
   for (int k = 0; k < n; ++k) {

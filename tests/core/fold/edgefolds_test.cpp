@@ -1441,6 +1441,32 @@ TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
 
 }  // namespace
 
+TEST_F(EdgeFolds, InnerOutlinePassesBySidesThatRunAlongTheFaceEdge) {
+  // One edge fold on the middle of the bottom of a 20 square, its inset
+  // carried out to the upright sides: its end and next start sides are the
+  // pieces of the face edge round the bottom corners. The ring runs from the
+  // inset straight on into the gap, and the sides go into the outline.
+  zitem* outline = foldtest::outline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  zedgefold e;
+  std::memset(&e, 0, sizeof e);
+  e.cornerkind = 3;
+  e.extinset = straightline({0, 2}, {20, 2}, 14);
+  e.endside = polyline({{16, 0}, {20, 0}, {20, 2}}, 1);
+  e.gap = polyline({{20, 2}, {20, 20}, {0, 20}, {0, 2}}, 1);
+  e.nextstartside = polyline({{0, 2}, {0, 0}, {4, 0}}, 1);
+  zitem* inner = buildinneroutline(&e, 1, &outline, nullptr, 1.0f, false);
+  ASSERT_NE(inner, nullptr);
+  for (const zitem* it = inner; it != nullptr; it = it->next) {
+    const zitem* next = it->next != nullptr ? it->next : inner;
+    EXPECT_TRUE(samepoint(itemend(it), itemstart(next))) << itemend(it).x << " " << itemend(it).y;
+  }
+  EXPECT_NEAR(calcchainarea(inner), 360, 1e-2);
+  EXPECT_NEAR(listlength(outline), 80, 1e-3);
+  idelitemlist_impl(&inner);
+  idelitemlist_impl(&outline);
+  freeedgefolds(&e, 1);
+}
+
 TEST_F(EdgeFolds, InnerOutlineSplitWhereItTouchesItself) {
   // Two squares, 4 and 1 wide, meeting at one corner and walked as one ring.
   zitem* pinched = foldtest::outline({{0, 0}, {4, 0}, {4, 4}, {5, 4}, {5, 5}, {4, 5}, {4, 4}, {0, 4}});
