@@ -1,6 +1,8 @@
 #include "core/fold/facemeshbuild.h"
 
 #include "core/fold/boardedges.h"
+#include "core/geom/chaingroups.h"
+#include "korvid/context.h"
 #include "core/fold/conversion3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/bendlines.h"
@@ -65,23 +67,24 @@ zholesec* copyholes(const zholesec* holes) {
   return head;
 }
 
-// The list cut into chains of items that follow one another within 0.005.
+// The list grouped into chains of connected items within 0.005, whatever
+// their order in the list.
 zitemlistnode* innerchains(zitem** list) {
+  zitem* items = *list;
+  *list = nullptr;
+  if (items == nullptr) return nullptr;
+  zitemgroup* groups = additemstosection(getcurdoc(), items, 0, 0.005f);
   zitemlistnode* head = nullptr;
   zitemlistnode** slot = &head;
-  zitem* rest = *list;
-  *list = nullptr;
-  while (rest != nullptr) {
-    zitem* first = rest;
-    zitem* tail = rest;
-    while (tail->next != nullptr && samepoint(itemend(tail), itemstart(tail->next))) tail = tail->next;
-    rest = tail->next;
-    tail->next = nullptr;
-    zitemlistnode* g = alloclistnode();
-    g->items = first;
-    *slot = g;
-    slot = &g->next;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zitemlistnode* n = alloclistnode();
+    n->items = g->items;
+    g->items = nullptr;
+    *slot = n;
+    slot = &n->next;
   }
+  freeitemgroups(groups);
   return head;
 }
 
