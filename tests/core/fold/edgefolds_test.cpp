@@ -814,17 +814,17 @@ TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
   }
   EXPECT_NEAR(area, 200, 0.5);
   built.release();
-  // As a bend face the lines are respaced, the cut side they end on gets
-  // their vertices, and the mesh still covers the face.
+  // As a bend face the lines are respaced across the rulings, the cut sides
+  // they end on get their vertices, and the mesh still covers the face.
   b->bendface = 1;
   copy = icopyitemlist_impl(o, nullptr);
   chain = makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
-  int ontop = 0;
+  int onside = 0;
   for (const zitem* it = copy; it != nullptr; it = it->next) {
     const zcoord_tag p = itemstart(it);
-    ontop += std::fabs(p.y - 10) < 0.005f && p.x > 0.5f && p.x < 19.5f ? 1 : 0;
+    onside += std::fabs(p.x - 20) < 0.005f && p.y > 2.5f && p.y < 9.5f ? 1 : 0;
   }
-  EXPECT_GT(ontop, 0);
+  EXPECT_GE(onside, 3);
   freelistchain(&chain);
   idelitemlist_impl(&copy);
   built = meshtest::build(doc_, d, f);
