@@ -205,7 +205,20 @@ void bendlinespacing(zfolddesign* design, zfoldface* face) {
     return;
   }
   float w = 0.0f;
-  if (first != nullptr) {
+  // A strip face between two fold lines is as wide as their first folds'
+  // middles lie apart.
+  std::vector<zfold*> folds;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (foldbordersface(f, face)) folds.push_back(f);
+  zstriplines strip;
+  if (!folds.empty()) isstripface(nullptr, face, folds.data(), static_cast<int>(folds.size()), &strip);
+  if (strip.nlines == 2 && strip.folds[0] != nullptr && strip.folds[1] != nullptr) {
+    auto middle = [](const zfold* f) {
+      if (f->mid[0] != 0.0f || f->mid[1] != 0.0f) return zcoord_tag{f->mid[0], f->mid[1]};
+      return zcoord_tag{0.5f * (f->start[0] + f->end[0]), 0.5f * (f->start[1] + f->end[1])};
+    };
+    w = dist(middle(strip.folds[0]), middle(strip.folds[1]));
+  } else if (first != nullptr) {
     const zcoord_tag s{first->start[0], first->start[1]}, e{first->end[0], first->end[1]};
     const float l = dist(s, e);
     for (const zitem* it = face->outlineitems; it != nullptr && l > 1e-6f; it = it->next) {
@@ -267,6 +280,64 @@ bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* sp
   return true;
 }
 
+namespace {
+
+// Where two loop items of one fold-type rule meet and no bend line ends, a
+// bend line that ends near either item's far end is copied onto the joint,
+// long enough for the clipping to take it from side to side; a copy that
+// would cross the other such line is not kept.
+void jointbendlines(const zitem* loop, zitem** lines) {
+  if (loop == nullptr || *lines == nullptr) return;
+  zitem* made = nullptr;
+  for (const zitem* q = loop; q != nullptr; q = q->next) {
+    const zitem* s = q->next != nullptr ? q->next : loop;
+    if (s == q) break;
+    const int code = itemrule(q);
+    if (code != itemrule(s) || code == 1 || code == 14) continue;
+    const zcoord_tag joint = itemend(q);
+    bool ends = false;
+    for (const zitem* l = *lines; l != nullptr && !ends; l = l->next)
+      ends = samepoint(itemstart(l), joint) || samepoint(itemend(l), joint);
+    if (ends) continue;
+    const zcoord_tag near1 = itemstart(q), near2 = itemend(s);
+    zitem* first = finditemendnear(*lines, near1);
+    zitem* second = finditemendnear(*lines, near2);
+    zitem* from = first != nullptr ? first : second;
+    if (from == nullptr || from->type != ITEM_LINE) continue;
+    const zcoord_tag at = first != nullptr ? near1 : near2;
+    const zcoord_tag fs = itemstart(from), fe = itemend(from);
+    const zcoord_tag end = dist(fs, at) < 0.03f ? fs : fe;
+    zitem* copy = icopyitem_impl(from);
+    copy->next = nullptr;
+    const float dx = joint.x - end.x, dy = joint.y - end.y;
+    zgeomline& g = asline(copy)->geom;
+    g.startx += dx, g.starty += dy, g.endx += dx, g.endy += dy;
+    if (g.radius > 0.0f) g.centrex += dx, g.centrey += dy;
+    extenditems(copy, 20.0f);
+    bool crosses = false;
+    if (first != nullptr && second != nullptr && second->type == ITEM_LINE) {
+      int16_t n = 0;
+      zcoord_tag x{0, 0}, y{0, 0};
+      iintersect_impl(&g, &asline(second)->geom, &n, &x, &y);
+      const float len = itemlength(second);
+      for (int k = 0; k < n && k < 2 && !crosses; ++k) {
+        const float along = dist(itemstart(second), k == 0 ? x : y);
+        crosses = along > 0.005f && along < len - 0.005f;
+      }
+    }
+    if (crosses) {
+      ideleteitem_impl(&copy);
+      continue;
+    }
+    appenditem(&made, copy);
+  }
+  zitem** tail = lines;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = made;
+}
+
+}  // namespace
+
 void trimbendlines(zitem* loop, zitem** lines, float tol) {
   zitem** slot = lines;
   while (*slot != nullptr) {
@@ -308,20 +379,21 @@ void trimbendlines(zitem* loop, zitem** lines, float tol) {
       slot = &r->next;
     }
   }
+  jointbendlines(loop, lines);
   if (loop != nullptr && *lines != nullptr) clipitemsbyloops(loop, 1, lines);
 }
 
 namespace {
 
+// Winding test against a section tree of a copy of the group's items, so
+// that arcs count as arcs rather than as their chords; a point on an item
+// is not inside.
 bool insidering(const zitem* ring, zcoord_tag p) {
-  bool in = false;
-  for (const zitem* it = ring; it != nullptr; it = it->next) {
-    const zcoord_tag a = itemstart(it), b = itemend(it);
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-      if (x < p.x) in = !in;
-    }
-  }
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(ring, nullptr), 0, &tree);
+  if (tree == nullptr) return false;
+  const bool in = pointinlooptest(p, tree, 0.005f) == 1;
+  ideletetree_impl(&tree);
   return in;
 }
 

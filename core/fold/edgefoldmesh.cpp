@@ -19,6 +19,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -27,7 +28,9 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -92,16 +95,14 @@ zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
   return q;
 }
 
-// Even-odd test of the point against the outline's straight chords.
+// Winding test of the point against a section tree of a copy of the
+// outline (arcs taken as they are); on an item is not inside.
 bool insideoutline(const zitem* outline, zcoord_tag p) {
-  bool in = false;
-  for (const zitem* it = outline; it != nullptr; it = it->next) {
-    const zcoord_tag a = itemstart(it), b = itemend(it);
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-      if (x < p.x) in = !in;
-    }
-  }
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), copyof(outline), 0, &tree);
+  if (tree == nullptr) return false;
+  const bool in = pointinlooptest(p, tree, 0.005f) == 1;
+  ideletetree_impl(&tree);
   return in;
 }
 
@@ -151,7 +152,8 @@ void recordstripside(zitem* side, int code, bool reversed, zitem** list) {
     *list = c;
   }
   float at = 0.5f * len;
-  if (code == 105) at = len < 0.001f ? 0.0f : (reversed ? 0.4f : 0.6f) * len;
+  if (code == 105) at = (reversed ? 0.4f : 0.6f) * len;
+  if (len < 0.001f) at = 0.0f;
   const zcoord_tag x = pointalongitem(side, at);
   zitem* second = icopyitem_impl(side);
   second->next = side->next;
@@ -350,7 +352,7 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
   for (const zitem* it = x->run; it != nullptr; it = it->next) has105 = has105 || itemrule(it) == 105;
   int l = itemrule(x->run);
   const bool cutcoded = l == 1 || has105;
-  if (cutcoded) l = 1;
+  if (cutcoded && x->linked == nullptr) l = 1;
   zcoord_tag pprev = itemstart(x->run);
   zcoord_tag qprev = v->nextstartside != nullptr ? itemstart(v->nextstartside) : projectsnapped(x->extinset, pprev, 0);
   const bool plainrun = !cutcoded && x->linked == nullptr;
@@ -508,7 +510,6 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     }
   }
   if (outline != nullptr && *outline != nullptr) {
-    const float w = x->profile[5];
     // End slit: the inner region keeps its link to the strip past the run end.
     zitem* f = x->gap;
     zcoord_tag q{0, 0}, qs{0, 0};
@@ -742,9 +743,13 @@ void slitshortsides(zitem* items, zitem** outline, float w) {
   }
 }
 
-zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode* tabs, float w, bool manycuts) {
+zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode* tabs, float w, bool manycuts,
+                         zitemlistnode** chains107) {
+  if (chains107 != nullptr) freelistchain(chains107);
   zitem* inner = nullptr;
-  // A side that is no plain line of its own runs along the outline.
+  // A plain side closes the ring across the face. Any other side is a piece
+  // of the face's own edge that the strip ends on: it goes into the outline
+  // and the ring passes it by, running on from the inset to the gap.
   auto side = [&](const zitem* s) {
     if (s == nullptr) return;
     if (itemrule(s) == 14 || outline == nullptr) {
@@ -753,9 +758,6 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode
       append(&inner, c);
     } else {
       routesidealongoutline(s, outline);
-      zitem* c = copyof(s);
-      reverseitemlist(&c);
-      append(&inner, c);
     }
   };
   for (int k = 0; k < n; ++k) {
@@ -990,7 +992,35 @@ void tabloopstrips(zfolddesign* design, zitemlistnode** strips, zholesec** loops
 
 }  // namespace
 
-zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
+namespace {
+// Every outline item that a line crosses away from its ends is split there,
+// so that the respaced lines of a bent face end on outline vertices.
+void splitoutlineatlines(const zitem* lines, zitem* outline) {
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    if (l->type != ITEM_LINE) continue;
+    for (zitem* o = outline; o != nullptr; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag x[2] = {{0, 0}, {0, 0}};
+      iintersect_impl(&asline(o)->geom, &asline(l)->geom, &n, &x[0], &x[1]);
+      for (int k = 0; k < n && k < 2; ++k) {
+        const zcoord_tag p = x[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (samepoint(p, itemstart(o)) || samepoint(p, itemend(o))) continue;
+        // The second crossing, if any, is found again on the later piece.
+        zitem* rest = icopyitem_impl(o);
+        rest->next = o->next;
+        o->next = rest;
+        setitemend(1, &p, o);
+        setitemend(2, &p, rest);
+        break;
+      }
+    }
+  }
+}
+}  // namespace
+
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face, zitem** outline, zitemlistnode* loopgroups,
                              zholesec* holes, zholesec** innerloops, zitemlistnode** rule107, float shortest,
                              bool manycuts, zitem** pending, zedgesnapshot* snapshot) {
   zitem* copy = copyof(*outline);
@@ -999,6 +1029,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   const float area = calcchainarea(copy), perimeter = listlength(copy);
   const float caliper = design->caliper();
   const bool narrow = perimeter * 1.5f * caliper > area;
+  if (design->faceside == 0 || design->bentfolds == 0) setdesignfoldflags(doc, design);
   const bool with107 = rule107 != nullptr && *rule107 != nullptr;
   std::unique_ptr<zedgefold[]> table(new zedgefold[kMaxEdgeFolds]);
   std::memset(table.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
@@ -1006,7 +1037,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
   int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
   if (n == 0) return singlegroup(manycuts, copyof(*outline));
   try {
-    if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    dropshortedgefolds(design, table.get(), caliper, shortest, &n);
     const bool cutedge =
         !whole && !narrow && n > 0 && cutedgefolds(design, face, table.get(), &n, with107 ? *rule107 : nullptr);
     float lastwidth = 0.0f, largest = 0.0f;
@@ -1055,7 +1086,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     idelitemlist_impl(&scratch);
     groupextents(strips);
     splitslitsatgroups(strips, *outline);
-    zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts);
+    zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts, rule107);
     // Two insets narrowed until they met may pinch the flat part in two.
     zitem* second = nullptr;
     if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
@@ -1082,11 +1113,10 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       appendgroup(&regions, newgroup(second, 0));
     else
       idelitemlist_impl(&second);
-    if (rule107 != nullptr && *rule107 != nullptr) {
-      appendgroup(&regions, *rule107);
-      *rule107 = nullptr;
-    }
     groupextents(regions);
+    // The outline gets a vertex under every strip vertex on it before the
+    // rays of the bend lines look for the outline items they cross.
+    splitoutlineatgroupvertices(strips, *outline);
     // Bend lines go into the flat region along the face's bend-line spacing.
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {
@@ -1096,26 +1126,28 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
       if (face->facebend != nullptr && face->facebend->bendface) {
         // A bend face gets evenly spaced lines; the rulings cut the pieces.
         kept = copyof(lines);
-        if (respacebendlines(design, inner, n, &spacing, &lines))
+        if (respacebendlines(design, inner, n, &spacing, &lines)) {
           trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
-        else
+          splitoutlineatlines(lines, *outline);
+        } else {
           idelitemlist_impl(&kept);
+        }
       } else {
         trimbendlines(inner, &lines, meshsize);
       }
       snapbendlineends(lines, strips);
-      placebendlines(design, lines, spacing, kept, regions);
+      // Trimming may have left none to place.
+      if (lines != nullptr) {
+        placebendlines(design, lines, spacing, kept, regions);
+        splitstripsbyrays(*outline, regions, spacing);
+        splitlargestrips(design, regions, spacing);
+        mergebendlinegroups(lines, &strips, *outline);
+        splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
+      }
       idelitemlist_impl(&kept);
-      splitstripsbyrays(*outline, regions, spacing);
-      splitlargestrips(design, regions, spacing);
-      mergebendlinegroups(lines, &strips, *outline);
-      splitloopsatbendlines(lines, holes, innerloops != nullptr ? *innerloops : nullptr);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);
-    // The outline gets a vertex under every strip and rule-107 point on it.
-    splitoutlineatgroupvertices(strips, *outline);
-    splitoutlineatgroupvertices(regions, *outline);
     // Loops are meshed to the face's bend spacing.
     if (face->facebend != nullptr) {
       const float step = bendlinestep(face);

@@ -8,6 +8,7 @@
 #include "core/fold/fitfold.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/tearpoints.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
@@ -211,6 +212,15 @@ float edgewidth(const zfolddesign* design) {
   return w > 0.8f ? 0.8f : w;
 }
 
+float edgewidthoftype(const zfolddesign* design, int code) {
+  int drawflute = 0;
+  if (showflute(design, &drawflute)) return 0.1f;
+  float w = std::fmin(0.19f * design->caliper() + 0.35f, 0.8f);
+  if (code == 107) w = std::fmin(w, 0.5f);
+  if (code == 2 || code == 8) w = std::fmax(w, (drawflute ? 0.75f : 1.5f) * design->caliper());
+  return w;
+}
+
 float minimumedgerun(float caliper, float shortest) {
   const float c = caliper < 0.2f ? 0.2f : caliper;
   float m = 1.1f * c > 1.5f ? 1.1f * c : 1.5f;
@@ -248,14 +258,21 @@ void buildinsets(zedgefold* e, zitem* chain, float w) {
   }
   zitem* off = icopyitemlist_impl(chain, nullptr);
   if (offsetchain(-w, 1, 0, &off) != 0) freelist(&off);
+  const int g = itemrule(chain);
+  const bool cutcoded = g == 1 || g == 105 || e->linked != nullptr;
+  if (cutcoded) {
+    // Tear points of the edge and of its inset split opposite one another,
+    // the edge's own with short cut ends.
+    splittearpoints(0, chain, off);
+    splittearpoints(1, nullptr, chain);
+  }
   if (off == nullptr) {
     zitem* c = icopyitemlist_impl(chain, nullptr);
     trimends(&c, 0.1f);
     if (offsetchain(-w, 1, 0, &c) != 0) freelist(&c);
     off = c;
   }
-  const int g = itemrule(chain);
-  if (g == 1 || g == 105 || e->linked != nullptr) {
+  if (cutcoded) {
     freelist(&e->run);
     e->run = chain;
   } else {
@@ -307,9 +324,7 @@ void edgefoldprofiles(zfolddesign* design, zedgefold* table, int count, float* l
       }
     }
     if (e->linked != nullptr) {
-      width = ew;
-      if (g == 107 && width > 0.5f) width = 0.5f;
-      if (g == 2 || g == 8) width = std::fmax(width, (drawflute ? 0.75f : 1.5f) * design->caliper());
+      width = edgewidthoftype(design, g);
     } else if (g == 1 || g == 105) {
       width = ew;
     } else {
@@ -423,8 +438,15 @@ void closeedgefoldsides(zedgefold* table, int count) {
   }
 }
 
-void matchinsetvertices(zfolddesign*, zedgefold* e) {
+void matchinsetvertices(zfolddesign* design, zedgefold* e) {
   if (e->run == nullptr || e->extinset == nullptr) return;
+  const int code = itemrule(e->run);
+  if (code == 1 || code == 261) {
+    const float w = edgewidth(design);
+    splitatendprojections(e->run, e->extinset, w, 0.15f);
+    splitatendprojections(e->extinset, e->run, w, 0.15f);
+    return;
+  }
   for (zitem* it = e->run->next; it != nullptr; it = it->next) {
     const zcoord_tag p = itemstart(it);
     float fraction = 0.0f;
@@ -549,20 +571,31 @@ int32_t findpointindex(zcoord_tag p, const float* points, int32_t count) {
   return -1;
 }
 
+const zfold* nearestfoldat(const zfolddesign* design, zcoord_tag p) {
+  const zfold* best = nullptr;
+  float bd = 3.0f;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr) continue;
+    const float d = distancetolist(p, f->items);
+    if (d <= bd) bd = d, best = f;
+  }
+  return best;
+}
+
+bool foldheldflat(const zfold* fold) {
+  for (const zfoldface* f : {fold->firstface, fold->secondface})
+    if (f != nullptr && f->thickside > 0) return true;
+  return false;
+}
+
 void retypefreefoldparts(zfolddesign* design, zitem* outline) {
   for (zitem* it = outline; it != nullptr; it = it->next) {
     const int r = itemrule(it);
     if (r != 4 && r != 9) continue;
     zcoord_tag m{0, 0};
     igetmidpt_impl(it, &m);
-    const zfold* best = nullptr;
-    float bd = 3.0f;
-    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-      if (f->items == nullptr) continue;
-      const float d = distancetolist(m, f->items);
-      if (d < bd) bd = d, best = f;
-    }
-    if (best != nullptr && std::fabs(best->angle - 3.14159265f) < 1e-5f) setitemrule(it, 1);
+    const zfold* best = nearestfoldat(design, m);
+    if (best != nullptr && foldheldflat(best)) setitemrule(it, 1);
   }
 }
 
@@ -627,6 +660,11 @@ void markcutunder(zitem* chain, zitem* list) {
     setitemrule(it, 1);
     if (it == last) break;
   }
+  // The stretch merges on its own; the rest of the list follows it again.
+  zitem* rest = last->next;
+  last->next = nullptr;
+  mergechain(first, 0, 0.005f);
+  lastof(first)->next = rest;
 }
 
 void joinedgefoldcorner(zedgefold* a, zedgefold* b, float w, zitem** outline) {

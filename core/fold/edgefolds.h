@@ -46,6 +46,10 @@ constexpr int kMaxEdgeFolds = 600;
 // The width of a cut board edge: 0.1 for a thick board whose flute is not
 // drawn, else 0.19 x caliper + 0.35, at most 0.8.
 float edgewidth(const zfolddesign* design);
+// The strip width of an edge fold made from a gap of that rule: the edge
+// width, at most 0.5 for rule 107, for creases at least 1.5 calipers (0.75
+// with the flute drawn); 0.1 on thick boards whose flute is not drawn.
+float edgewidthoftype(const zfolddesign* design, int code);
 // The shortest run an edge fold may keep: 1.1 x max(caliper, 0.2) when that
 // exceeds 1.5 (capped at 5), else 1.5, never above shortest - 0.005.
 float minimumedgerun(float caliper, float shortest);
@@ -92,6 +96,10 @@ std::vector<zfold*> facefoldsof(const zfolddesign* design, const zfoldface* face
 
 // The index of the first point within 0.005 on both axes, else -1.
 int32_t findpointindex(zcoord_tag point, const float* points, int32_t count);
+// The fold of the design whose line lies nearest the point, within 3.
+const zfold* nearestfoldat(const zfolddesign* design, zcoord_tag p);
+// A fold beside a face with a thickness side is held flat.
+bool foldheldflat(const zfold* fold);
 // Rule-4 and rule-9 items beside a fold that is held flat become cuts.
 void retypefreefoldparts(zfolddesign* design, zitem* outline);
 
@@ -103,6 +111,9 @@ bool bestcrossing(zitem* first, zitem* second, float f1, float f2, zcoord_tag* o
 void joinedgefoldcorner(zedgefold* a, zedgefold* b, float width, zitem** outline);
 // Splits the list's item under the point (not at its ends).
 void splitlistatpoint(zcoord_tag point, zitem* list);
+// The list split at the chain's ends and the items between turned cut,
+// merged into as few as continue one another.
+void markcutunder(zitem* chain, zitem* list);
 
 // Board-edge helpers shared by the mesh steps.
 bool foldcodedrule(int code);

@@ -1,6 +1,8 @@
 #include "core/fold/facemeshbuild.h"
 
 #include "core/fold/boardedges.h"
+#include "core/geom/chaingroups.h"
+#include "korvid/context.h"
 #include "core/fold/conversion3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/bendlines.h"
@@ -24,6 +26,7 @@
 #include "core/fold/meshtriangles.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/tearfbridges.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -64,23 +67,24 @@ zholesec* copyholes(const zholesec* holes) {
   return head;
 }
 
-// The list cut into chains of items that follow one another within 0.005.
+// The list grouped into chains of connected items within 0.005, whatever
+// their order in the list.
 zitemlistnode* innerchains(zitem** list) {
+  zitem* items = *list;
+  *list = nullptr;
+  if (items == nullptr) return nullptr;
+  zitemgroup* groups = additemstosection(getcurdoc(), items, 0, 0.005f);
   zitemlistnode* head = nullptr;
   zitemlistnode** slot = &head;
-  zitem* rest = *list;
-  *list = nullptr;
-  while (rest != nullptr) {
-    zitem* first = rest;
-    zitem* tail = rest;
-    while (tail->next != nullptr && samepoint(itemend(tail), itemstart(tail->next))) tail = tail->next;
-    rest = tail->next;
-    tail->next = nullptr;
-    zitemlistnode* g = alloclistnode();
-    g->items = first;
-    *slot = g;
-    slot = &g->next;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zitemlistnode* n = alloclistnode();
+    n->items = g->items;
+    g->items = nullptr;
+    *slot = n;
+    slot = &n->next;
   }
+  freeitemgroups(groups);
   return head;
 }
 
@@ -126,13 +130,6 @@ void addgrouppoints(const zitemlistnode* chain, zpointtree* index, int capacity)
       limitcheck(index->npoints < capacity, "maxpt");
       addcoord(index, index->root, q);
     }
-}
-
-// 1 when some face of the design has a thickness side set, else 2.
-int facesideflag(const zfolddesign* design) {
-  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next)
-    if (f->thickside > 0) return 1;
-  return 2;
 }
 
 // Everything one mesh build holds, freed when a limit fault ends it early.
@@ -277,6 +274,30 @@ void subdivideloopitems(zholesec* loops, float length) {
   }
 }
 
+void setdesignfoldflags(zdoc_tag*, zfolddesign* design) {
+  if (design == nullptr) return;
+  if (design->faceside == 0) {
+    design->faceside = 2;
+    for (const zfoldface* f = design->facelist; f != nullptr; f = f->next)
+      if (f->thickside > 0) design->faceside = 1;
+  }
+  if (design->bentfolds == 0) {
+    design->bentfolds = 2;
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (std::fabs(f->bendradius) > 1e-5f) design->bentfolds = 1;
+  }
+  if (design->rule108 == 0 || design->rule109 == 0) {
+    bool with108 = false, with109 = false;
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      for (const zitem* it = f->items; it != nullptr; it = it->next) {
+        with108 = with108 || itemrule(it) == 108;
+        with109 = with109 || itemrule(it) == 109;
+      }
+    if (design->rule108 == 0) design->rule108 = with108 ? 1 : 2;
+    if (design->rule109 == 0) design->rule109 = with109 ? 1 : 2;
+  }
+}
+
 zitemlistnode* copyitemgroups(const zitemlistnode* chain) { return copylistchain(chain); }
 void freegroupchain(zitemlistnode** chain) { freelistchain(chain); }
 
@@ -338,12 +359,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zmeshguard guard;
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
-  // Whether any fold of the design bends is settled once.
-  if (design->bentfolds == 0) {
-    design->bentfolds = 2;
-    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-      if (std::fabs(f->bendradius) > 1e-5f) design->bentfolds = 1;
-  }
+  if (design->faceside == 0) setdesignfoldflags(doc, design);
   const float shortest = shortestfoldrun(design, face);
   if (face->savedoutline != nullptr && face->loops != nullptr) {
     idelitemlist_impl(outline);
@@ -405,6 +421,13 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
                                        manycuts, &pending, snapshot);
   guard.chains.push_back(&chain);
   freelistchain(&chains107);
+  // Hole walls: the holes are reworked in place (merged, turned clockwise)
+  // for everything after.
+  zholesec* wallloops = nullptr;
+  guard.loops.push_back(&wallloops);
+  zitemlistnode* walls = nullptr;
+  guard.chains.push_back(&walls);
+  if (holes != nullptr) walls = makeholewalls(design, holes, &wallloops, &pending);
   // The inner chains as slits: the groups split where they touch them, the
   // slit loops, a second chain of groups and the points where the slits
   // meet the holes. Their owner may answer nothing yet; the chains then
@@ -422,18 +445,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     slitpoints = slitholepoints(slitloops, holes);
     if (quiet && msgis("NOTIMP")) clearmsg();
   }
+  if (holes != nullptr) matchholevertices(design, face, holes);
   joinedgefolds(outline, chain);
   // The holes, inner loops and slit loops go into the outline and into the
   // regions around them.
-  zholesec* wallloops = nullptr;
-  guard.loops.push_back(&wallloops);
-  zitemlistnode* walls = nullptr;
-  guard.chains.push_back(&walls);
-  if (holes != nullptr) {
-    // Hole walls first: the regions keep clear of them.
-    walls = makeholewalls(design, holes, &wallloops, &pending);
-    matchholevertices(design, face, holes);
-  }
   int h = 0, hitems = 0;
   zholesec* cutloops = copyholes(holes);
   {
@@ -477,10 +492,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     *tail = second;
     second = nullptr;
   };
-  // Without loops to cut the regions of the inner loops and the slit
-  // groups are meshed as they are.
-  if (cutloops == nullptr) appendrest();
   const int n = countitems(*outline);
+  // The wall groups as split above; the kind-5 strips of the edge folds
+  // count with them, which only leaves room to spare.
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
   const int R = countgroupitems(loopgroups), S = countgroupitems(second);
   int capacity = std::max({(hitems + 3 * h + R + S) + (2 * W + E + R + S) + 8, n + 12, n + 2 * W + E + R + S});
@@ -490,6 +504,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   for (const zitemlistnode* other : {loopgroups, second})
     for (const zitemlistnode* g = other; g != nullptr; g = g->next)
       polycapacity = std::max(polycapacity, 12 + countitems(g->items));
+  // Without loops to cut the regions of the inner loops and the slit
+  // groups are meshed as they are.
+  if (cutloops == nullptr) appendrest();
   // The inner loops, their regions and the holes go into the outline.
   if (cutloops != nullptr) cutholes(innerloops, loopgroups, outline, design, holes);
   const int noutline = countitems(*outline);
@@ -518,6 +535,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
       if (itemrule(it) == 14 || itemrule(it) == 102) setitemrule(it, 1);
     idelitemlist_impl(&face->outlineitems);
     face->outlineitems = copyof(stored);
+    // Outline slivers where a neighbouring fold line turns to or from a cut
+    // stretch go from the face's own list.
+    fitfacefolds(design, face);
     if (face->outlinesection != nullptr) {
       cleartreenode(face->outlinesection);
       int number = 29900;
@@ -576,7 +596,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     // was made, it starts at its longest item and straight joints where no
     // group ends are joined again.
     const int splits = splitoutlineatgroupvertices(chain, *outline);
-    if (facesideflag(design) == 1) retypefreefoldparts(design, *outline);
+    if (design->faceside == 1) retypefreefoldparts(design, *outline);
     if (splits > 0) {
       startatlongest(outline);
       mergeoutlinejoints(chain, *outline);
@@ -666,36 +686,18 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     delete[] sections;
     sections = nullptr;
   }
-  // Slit groups: the inner chains whose slit points the index holds, then
-  // the pending point items whose three points it holds.
-  std::vector<zitemlistnode*> slits;
-  for (zitemlistnode* g = chains; g != nullptr; g = g->next) {
-    if (countitems(g->items) < 5) continue;
-    bool indexed = true;
-    const zitem* it = g->items;
-    zcoord_tag p = itemstart(it);
-    for (int j = 0; j <= 5 && indexed; ++j) {
-      const float q[2] = {p.x, p.y};
-      indexed = lookuppoint(&index, q) >= 0;
-      if (j < 5) {
-        p = itemend(it);
-        it = it->next;
-      }
-    }
-    if (indexed) slits.push_back(g);
-  }
+  // Slit groups: every slit chain, then the pending point items whose three
+  // points the index holds. A slit point the index lacks is the limit fault:
+  // its group would tie nothing to the mesh.
   keepindexeditems(&pending, &index);
-  const int nslits = static_cast<int>(slits.size());
+  int nslits = 0;
+  for (const zitemlistnode* g = chains; g != nullptr; g = g->next) ++nslits;
   const int npending = countitems(pending);
   const int32_t firstslit = mesh->nedgegroups + mesh->nsectiongroups;
   if (nslits + npending > 0) {
-    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)];
+    mesh->slitgroups = new zmeshgroup[static_cast<size_t>(nslits + npending)]();
     mesh->nslitgroups = nslits + npending;
-    for (int s = 0; s < nslits; ++s) {
-      zitemlistnode one = *slits[static_cast<size_t>(s)];
-      one.next = nullptr;
-      makeslitgroups(&one, &index, firstslit + s, &mesh->slitgroups[s], mesh->pointgroups);
-    }
+    if (nslits > 0) makeslitgroups(chains, &index, firstslit, mesh->slitgroups, mesh->pointgroups);
     if (npending > 0) makepointgroups(pending, *outline, &index, firstslit, nslits, mesh->slitgroups, mesh->pointgroups);
   }
   freelistchain(&chains);

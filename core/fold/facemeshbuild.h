@@ -36,6 +36,9 @@ int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh);
 // The copies of the design take this face's section and outline.
 void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // A new chain of groups with copies of the items and the same kinds.
+// Settles, once, whether some face of the design has a thickness side,
+// whether some fold bends and whether fold lines of rules 108 and 109 exist.
+void setdesignfoldflags(zdoc_tag* doc, zfolddesign* design);
 zitemlistnode* copyitemgroups(const zitemlistnode* chain);
 void freegroupchain(zitemlistnode** chain);
 // Items of rule 4 or 9, or (bent designs) beside a fold with a bend radius.
@@ -74,9 +77,10 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 // The flat inner outline of the face from the insets and open corners,
 // tidied; the face outline gets slits beside the short plain sides of the
 // fold tabs (groups holding items of rule 0 and 14), and the many-cuts
-// flag adds notch spikes.
+// flag adds notch spikes. The rule-107 chains, when given, have served the
+// strips and are released here: the flat part is meshed without them.
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline, zitemlistnode* tabs, float width,
-                         bool manycuts);
+                         bool manycuts, zitemlistnode** chains107 = nullptr);
 // For every plain item (rule 14) of the tab items between w and 2w long
 // with a rule-0 and a rule-1 neighbour: a slit (rule 102) from the end
 // beside the rule-1 neighbour into the outline, 0.02 inside the board.

@@ -381,6 +381,8 @@ struct zfolddesign {
   uint16_t keepfolds = 0;
   int16_t bentmode = 0;                    // 1: the solver builds the face meshes
   int16_t bentfolds = 0;                   // 1 some fold has a bend radius, 2 none, 0 not yet settled
+  int16_t faceside = 0;                    // 1 some face has a thickness side, 2 none, 0 not yet settled
+  int16_t rule108 = 0, rule109 = 0;        // 1 some fold line holds that rule, 2 none, 0 not yet settled
   int16_t outlinestartmode = 0;            // 2 and above: face mesh outlines start at a corner
   int16_t invisible = 0;
   int16_t selected = 0;

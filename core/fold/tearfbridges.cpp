@@ -215,6 +215,8 @@ zfoldface* snapfacetocutsegs(const zfolddesign* design, zfoldface* face) {
   return face;
 }
 
+void fitfacefolds(const zfolddesign* design, zfoldface* face) { snapfacetocutsegs(design, face); }
+
 bool chainhasgaps(const zitem* chain) {
   int n = 0;
   for (const zitem* i = chain; i != nullptr && i->next != nullptr && n++ < kMaxWalk; i = i->next) {

@@ -24,6 +24,9 @@ bool tidyedgechain(zitem** chain);
 // Outline items of the face under 0.045 long where one of its folds changes
 // to or from rule 103 are removed, their neighbours meeting at the change.
 zfoldface* snapfacetocutsegs(const zfolddesign* design, zfoldface* face);
+// The face mesh's name for the same fitting, once the face takes a new
+// outline.
+void fitfacefolds(const zfolddesign* design, zfoldface* face);
 // Folds whose line has consecutive items of two different positive rule
 // types are marked mixed.
 void markmixedfolds(zfolddesign* design);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -67,6 +68,106 @@ TEST_F(EdgeFolds, ShortestRunAndEdgeWidthFollowTheCaliper) {
   for (const auto& c : cases) {
     zfolddesign* d = meshtest::design(state(), {}, c.caliper);
     EXPECT_NEAR(edgewidth(d), c.width, 1e-6) << c.caliper;
+  }
+}
+
+TEST_F(EdgeFolds, WidthOfAnEdgeFoldMadeFromAGapFollowsItsRule) {
+  struct {
+    float caliper;
+    const char* flute;
+    int code;
+    float width;
+  } cases[] = {
+      {1, "", 1, 0.54f},   {1, "", 107, 0.5f}, {1, "", 2, 1.5f},  {1, "", 8, 1.5f},
+      {1, "B", 2, 0.75f},  {0.2f, "", 107, 0.388f},
+      // A thick board whose flute is not drawn keeps its thin edge even for
+      // creases.
+      {7, "", 2, 0.1f},    {7, "", 107, 0.1f},
+  };
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {}, c.caliper);
+    std::snprintf(d->flutecode, sizeof d->flutecode, "%s", c.flute);
+    EXPECT_NEAR(edgewidthoftype(d, c.code), c.width, 1e-5) << c.caliper << " " << c.code;
+  }
+}
+
+TEST_F(EdgeFolds, CutCodedRunsSplitTheirTearPointsLevelWithTheInset) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  auto t = table(1);
+  zitem* chain = polyline({{0, 0}, {4, 0}}, 1);
+  appenditem(&chain, straightline({4, 0}, {6, 0}, 105));
+  appenditem(&chain, straightline({6, 0}, {10, 0}, 1));
+  t[0].run = icopyitemlist_impl(chain, nullptr);
+  buildinsets(&t[0], chain, 1.0f);
+  // The run is the chain itself now: its tear point halved with short cut
+  // ends, the inset's tear point halved too.
+  std::vector<int> run, inset;
+  for (const zitem* it = t[0].run; it != nullptr; it = it->next) run.push_back(itemrule(it));
+  for (const zitem* it = t[0].inset; it != nullptr; it = it->next)
+    if (itemrule(it) == 105) inset.push_back(105);
+  EXPECT_EQ(run, (std::vector<int>{1, 1, 105, 105, 1, 1}));
+  EXPECT_EQ(inset.size(), 2u);
+  // Cut runs and their insets take vertices opposite one another within the
+  // edge width.
+  auto m = table(1);
+  m[0].run = polyline({{0, 0}, {5, 0}, {10, 0}}, 1);
+  m[0].extinset = polyline({{-1.8f, 0.4f}, {11.8f, 0.4f}}, 14);
+  matchinsetvertices(d, &m[0]);
+  EXPECT_EQ(countlist(m[0].extinset), 3);
+  freeedgefolds(t.get(), 1);
+  freeedgefolds(m.get(), 1);
+}
+
+TEST_F(EdgeFolds, AStripMadeFromAGapKeepsItsRunsRuleOnItsCrossSides) {
+  // A tear-point run: on its own it is drawn as a cut; made from a gap
+  // under a rule-107 chain it keeps its own rule on the sides it draws.
+  for (const bool linked : {false, true}) {
+    zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+    auto t = table(1);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 105);
+    t[0].extinset = polyline({{-1, 1}, {11, 1}}, 14);
+    zitemlistnode* chain = linked ? alloclistnode() : nullptr;
+    t[0].linked = chain;
+    zitem* sides = nullptr;
+    zitemlistnode* groups = buildedgefoldstrips(d, t.get(), 0.1f, 0, 1, nullptr, nullptr, &sides);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_NE(groups->items, nullptr);
+    ASSERT_NE(groups->items->next, nullptr);
+    EXPECT_EQ(itemrule(groups->items->next), linked ? 105 : 1) << linked;
+    freelistchain(&groups);
+    idelitemlist_impl(&sides);
+    t[0].linked = nullptr;
+    freelistchain(&chain);
+    freeedgefolds(t.get(), 1);
+  }
+}
+
+TEST_F(EdgeFolds, StretchUnderACutChainTurnsCutAndMergesIntoOneItem) {
+  zitem* list = polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2);
+  zitem* chain = polyline({{0.5f, 0}, {2.5f, 0}}, 1);
+  markcutunder(chain, list);
+  std::vector<int> codes;
+  for (const zitem* it = list; it != nullptr; it = it->next) codes.push_back(itemrule(it));
+  EXPECT_EQ(codes, (std::vector<int>{2, 1, 2}));
+  EXPECT_NEAR(itemlength(list->next), 2.0f, 1e-5);
+  EXPECT_NEAR(listlength(list), 3.0f, 1e-5);
+  idelitemlist_impl(&list);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(EdgeFolds, PerforationsBesideAFoldHeldFlatTurnCut) {
+  // The fold at x = 10 is held flat when a face beside it has a thickness
+  // side; only rule-4 and rule-9 items within 3 of it change.
+  for (const int16_t side : {0, 1}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    d->facelist->next->thickside = side;
+    meshtest::fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10);
+    zitem* o = meshtest::coded({{0, 0}, {9, 0}, {9, 10}, {0, 10}}, {4, 9, 4, 2});
+    retypefreefoldparts(d, o);
+    std::vector<int> codes;
+    for (const zitem* it = o; it != nullptr; it = it->next) codes.push_back(itemrule(it));
+    EXPECT_EQ(codes, side ? (std::vector<int>{4, 1, 4, 2}) : (std::vector<int>{4, 9, 4, 2})) << side;
+    idelitemlist_impl(&o);
   }
 }
 
@@ -242,6 +343,19 @@ TEST_F(MeshGroups, SlitAndPointGroups) {
   EXPECT_NEAR(g[0].measure, listlength(slit), 1e-5);
   EXPECT_EQ(map[3], 7);
   EXPECT_EQ(g[0].partner, -1);
+  // A slit whose points the index lacks, or one too short for six points,
+  // ends the build under the slit tag.
+  for (zitem* bad : {polyline({{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}}), polyline({{0, 0}, {1, 0}, {2, 0.5f}})}) {
+    zitemlistnode* one = alloclistnode();
+    one->items = bad;
+    try {
+      makeslitgroups(one, &index, 7, g + 1, map);
+      ADD_FAILURE() << "no fault";
+    } catch (const zrangefault& f) {
+      EXPECT_STREQ(f.tag(), "slitg");
+    }
+    freelistchain(&one);
+  }
   // A rule-105 item alone: its clearance comes from the outline or its own length.
   zitem* outline = straightline({0.04f, -5}, {0.04f, 5}, 1);
   outline->next = straightline({2, 5}, {2, -5}, 1);
@@ -275,6 +389,11 @@ TEST_F(BendLines, SpacingOfABentFace) {
   f->facebend->bendface = 1;
   bendlinespacing(d, f);
   EXPECT_NEAR(f->facebend->linespacing, 10.0f / 9, 1e-5);
+  // Between two fold lines the width is the distance of their middles.
+  meshtest::fold(d, f, nullptr, 0, 6, 20, 6);
+  bendlinespacing(d, f);
+  EXPECT_EQ(bendlinecount(6), 7);
+  EXPECT_NEAR(f->facebend->linespacing, 6.0f / 8, 1e-5);
   delete f->facebend;
   f->facebend = nullptr;
 }
@@ -315,6 +434,28 @@ TEST_F(BendLines, TrimmedLinesShorterThanTwoGo) {
     zitem* lines = straightline({5, 4}, {5, 6}, 14);
     trimbendlines(loop, &lines, 0.0f);
     EXPECT_EQ(countlist(lines), len < 2 ? 0 : 1) << len;
+    idelitemlist_impl(&lines);
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST_F(BendLines, AJointBetweenTwoCreaseItemsGetsACopiedLineUnlessItWouldCrossTheOther) {
+  // The crease side is two items meeting at (10, 0); a line ends near the
+  // far end of the first. With a second line from the far end of the other
+  // item that the copy would cross, no copy is made.
+  for (const bool crossing : {false, true}) {
+    zitem* loop = meshtest::coded({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}}, {2, 2, 1, 1, 1});
+    zitem* lines = straightline({0, 0}, {5, 10}, 14);
+    if (crossing) appenditem(&lines, straightline({20, 0}, {12, 10}, 14));
+    trimbendlines(loop, &lines, 0.0f);
+    int atjoint = 0;
+    for (const zitem* l = lines; l != nullptr; l = l->next) {
+      const zcoord_tag s = itemstart(l), e = itemend(l);
+      for (const zcoord_tag p : {s, e})
+        if (std::fabs(p.x - 10) < 1e-3f && std::fabs(p.y) < 1e-3f) ++atjoint;
+    }
+    EXPECT_EQ(countlist(lines), 2) << crossing;
+    EXPECT_EQ(atjoint, crossing ? 0 : 1) << crossing;
     idelitemlist_impl(&lines);
     idelitemlist_impl(&loop);
   }
@@ -422,6 +563,26 @@ TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
   }
   EXPECT_NEAR(area, 400, 0.5);
   b.release();
+}
+
+TEST_F(EdgeFoldPass, Rule107ChainsServeTheStripsAndAreReleasedBeforeTheRegions) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  meshtest::fold(d, d->facelist, nullptr, 0, 0, 20, 0);
+  zitemlistnode* chains = alloclistnode();
+  chains->items = straightline({5, 10}, {15, 10}, 107);
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain =
+      makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, &chains, 1.5f, false, nullptr, nullptr);
+  EXPECT_EQ(chains, nullptr);
+  int regions = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
+    regions += g->value == 0 ? 1 : 0;
+    for (const zitem* it = g->items; it != nullptr; it = it->next) EXPECT_NE(itemrule(it), 107);
+  }
+  EXPECT_EQ(regions, 1);
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
 }
 
 TEST_F(EdgeFoldPass, ASingleFoldInAnInnerLoopGetsItsStripAndItsRectangleAsALoop) {
@@ -653,8 +814,19 @@ TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
   }
   EXPECT_NEAR(area, 200, 0.5);
   built.release();
-  // As a bend face the lines are respaced and the mesh still covers it.
+  // As a bend face the lines are respaced across the rulings, the cut sides
+  // they end on get their vertices, and the mesh still covers the face.
   b->bendface = 1;
+  copy = icopyitemlist_impl(o, nullptr);
+  chain = makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+  int onside = 0;
+  for (const zitem* it = copy; it != nullptr; it = it->next) {
+    const zcoord_tag p = itemstart(it);
+    onside += std::fabs(p.x - 20) < 0.005f && p.y > 2.5f && p.y < 9.5f ? 1 : 0;
+  }
+  EXPECT_GE(onside, 3);
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
   built = meshtest::build(doc_, d, f);
   area = 0;
   for (int t = 0; t < built.mesh->ntriangles; ++t) {
@@ -898,7 +1070,9 @@ TEST_F(EdgeFoldPass, GapsCarryingABoardEdgeBecomeEdgeFolds) {
     idelitemlist_impl(&copy);
     return n;
   };
-  EXPECT_EQ(strips(20), 4);
+  // Each tear-point side is halved with a short cut at either end: four
+  // plain strips a side.
+  EXPECT_EQ(strips(20), 1 + 3 * 4);
   EXPECT_EQ(strips(1.2f), 1);
 }
 
@@ -1040,6 +1214,26 @@ TEST_F(BendLines, LargePlainStripsSplitByTheirLadders) {
   }
 }
 
+TEST_F(BendLines, ALineCutsTheGroupWhoseArcsHoldItsMiddle) {
+  // A half disc closed by its diameter: its chords alone enclose nothing,
+  // so only a test that follows the arc finds the line's middle inside.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  zitemlistnode* g = alloclistnode();
+  g->items = straightline({-10, 0}, {10, 0}, 14);
+  g->items->next = arc(10, 0, 180, 14);
+  const float x = 10 * std::sqrt(0.75f);
+  zitem* line = straightline({-x, 5}, {x, 5}, 14);
+  placebendlines(d, line, 0.1f, nullptr, g);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(g->next->next, nullptr);
+  const float cap = 100 * 3.14159265f / 3 - x * 5;  // the segment above y = 5
+  const float a0 = std::fabs(calcchainarea(g->items)), a1 = std::fabs(calcchainarea(g->next->items));
+  EXPECT_NEAR(std::fmin(a0, a1), cap, 0.05f);
+  EXPECT_NEAR(a0 + a1, 0.5f * 3.14159265f * 100, 0.05f);
+  idelitemlist_impl(&line);
+  freelistchain(&g);
+}
+
 TEST_F(BendLines, RaysFromPlainJointsSplitTheFarSide) {
   zitemlistnode* g = alloclistnode();
   g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 4}, {5, 4}, {0, 4}}, {1, 14, 14, 14, 14});
@@ -1153,11 +1347,14 @@ namespace {
 class CrushedEdgeSides : public FoldDocTest {};
 
 TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
-  // A crushed cut square, one edge fold all round. Sides split into four
-  // items (of alternating cut rules, so they stay apart) have sides square
-  // to the inset at the strip's width between the items: each is recorded
-  // once, whichever strip gives it first. At the corners the sides are
-  // not square, and an unsplit square records none. The mesh takes them.
+  // A crushed cut square, one edge fold all round. The cut run takes
+  // vertices opposite the inset's corners, so beside every corner there are
+  // sides square to the inset at the strip's width, and sides split into
+  // four items (of alternating cut rules, so they stay apart) have them
+  // between the items too. Each is recorded once, whichever strip gives it
+  // first; the corner diagonal after two square sides that share its inset
+  // point is recorded as well (all but at the first corner, where the walk
+  // starts). The mesh takes them.
   for (int nseg : {1, 4}) {
     std::vector<zcoord_tag> pts;
     for (int k = 0; k < nseg; ++k) pts.push_back({20.0f * k / nseg, 0});
@@ -1175,15 +1372,19 @@ TEST_F(CrushedEdgeSides, SidesSquareToTheInsetWaitOnceEachAsPendingItems) {
     zitem* pending = nullptr;
     zitemlistnode* chain =
         makeedgefolds(d, doc_, d->facelist, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, &pending, nullptr);
-    EXPECT_EQ(countlist(pending), nseg == 4 ? 12 : 0);
+    EXPECT_EQ(countlist(pending), nseg == 4 ? 8 + 12 + 3 : 8 + 3);
+    int diagonals = 0;
     for (const zitem* p = pending; p != nullptr; p = p->next) {
-      EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg;
+      const bool diagonal = std::fabs(itemlength(p) - w * std::sqrt(2.0f)) < 1e-4f;
+      diagonals += diagonal ? 1 : 0;
+      if (!diagonal) EXPECT_NEAR(itemlength(p), w, 1e-4) << nseg;
       EXPECT_EQ(itemrule(p), 1);
       for (const zitem* q = p->next; q != nullptr; q = q->next) {
-        const zcoord_tag a = itemstart(p), c = itemstart(q);
+        const zcoord_tag a = pointalongitem(p, 0.5f * itemlength(p)), c = pointalongitem(q, 0.5f * itemlength(q));
         EXPECT_GT(std::fabs(a.x - c.x) + std::fabs(a.y - c.y), 0.01f);
       }
     }
+    EXPECT_EQ(diagonals, 3) << nseg;
     idelitemlist_impl(&pending);
     freelistchain(&chain);
     idelitemlist_impl(&copy);
@@ -1250,6 +1451,32 @@ TEST_F(SlitNotch, AGapJointOnTheSlitGoesOutToItsEndAndBackIntoTheNextItem) {
 }
 
 }  // namespace
+
+TEST_F(EdgeFolds, InnerOutlinePassesBySidesThatRunAlongTheFaceEdge) {
+  // One edge fold on the middle of the bottom of a 20 square, its inset
+  // carried out to the upright sides: its end and next start sides are the
+  // pieces of the face edge round the bottom corners. The ring runs from the
+  // inset straight on into the gap, and the sides go into the outline.
+  zitem* outline = foldtest::outline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  zedgefold e;
+  std::memset(&e, 0, sizeof e);
+  e.cornerkind = 3;
+  e.extinset = straightline({0, 2}, {20, 2}, 14);
+  e.endside = polyline({{16, 0}, {20, 0}, {20, 2}}, 1);
+  e.gap = polyline({{20, 2}, {20, 20}, {0, 20}, {0, 2}}, 1);
+  e.nextstartside = polyline({{0, 2}, {0, 0}, {4, 0}}, 1);
+  zitem* inner = buildinneroutline(&e, 1, &outline, nullptr, 1.0f, false);
+  ASSERT_NE(inner, nullptr);
+  for (const zitem* it = inner; it != nullptr; it = it->next) {
+    const zitem* next = it->next != nullptr ? it->next : inner;
+    EXPECT_TRUE(samepoint(itemend(it), itemstart(next))) << itemend(it).x << " " << itemend(it).y;
+  }
+  EXPECT_NEAR(calcchainarea(inner), 360, 1e-2);
+  EXPECT_NEAR(listlength(outline), 80, 1e-3);
+  idelitemlist_impl(&inner);
+  idelitemlist_impl(&outline);
+  freeedgefolds(&e, 1);
+}
 
 TEST_F(EdgeFolds, InnerOutlineSplitWhereItTouchesItself) {
   // Two squares, 4 and 1 wide, meeting at one corner and walked as one ring.

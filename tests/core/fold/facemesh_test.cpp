@@ -144,6 +144,64 @@ TEST_F(FaceMesh, FacesFoldsAndBendItems) {
   }
 }
 
+TEST_F(FaceMesh, DesignFoldFlagsAreSettledOnceBeforeTheMesh) {
+  struct {
+    int16_t thickside;
+    float radius;
+    int rule;
+    int16_t faceside, bent, with108, with109;
+  } cases[] = {{0, 0.0f, 2, 2, 2, 2, 2}, {1, 0.0f, 108, 1, 2, 1, 2}, {0, 2.0f, 109, 2, 1, 2, 1}};
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    d->facelist->next->thickside = c.thickside;
+    zfold* f = meshtest::fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10);
+    f->bendradius = c.radius;
+    static_cast<zitemhdr*>(f->items)->typecode = static_cast<int16_t>(c.rule);
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_EQ(d->faceside, c.faceside) << c.rule;
+    EXPECT_EQ(d->bentfolds, c.bent) << c.rule;
+    EXPECT_EQ(d->rule108, c.with108) << c.rule;
+    EXPECT_EQ(d->rule109, c.with109) << c.rule;
+    b.release();
+    // Settled flags stay when the design changes afterwards.
+    d->facelist->thickside = 2;
+    f->bendradius = 3.0f;
+    setdesignfoldflags(doc_, d);
+    EXPECT_EQ(d->faceside, c.faceside);
+    EXPECT_EQ(d->bentfolds, c.bent);
+  }
+}
+
+TEST_F(FaceMesh, StoredOutlineLosesSliversWhereANeighbouringFoldTurnsToACutStretch) {
+  // The bottom side carries a 0.03 sliver round x = 50, where the fold line
+  // along it changes from a cut stretch to a crease.
+  for (const bool reversed : {false, true}) {
+    zitem* o = foldtest::outline({{0, 0}, {49.98f, 0}, {50.01f, 0}, {100, 0}, {100, 60}, {0, 60}});
+    zfolddesign* d = meshtest::design(state(), {o, foldtest::square(0, -10, 10)});
+    zfoldface* f = d->facelist;
+    zfold* fold = meshtest::fold(d, f, f->next, 0, 0, 100, 0);
+    idelitemlist_impl(&fold->items);
+    fold->items = reversed ? coded({{100, 0}, {50, 0}, {0, 0}}, {2, 103}) : coded({{0, 0}, {50, 0}, {100, 0}}, {103, 2});
+    // The open chain's closing item goes.
+    zitem* last = fold->items->next;
+    idelitemlist_impl(&last->next);
+    zholesec* hole = allocholesec();
+    hole->items = foldtest::outline({{40, 20}, {60, 20}, {60, 40}, {40, 40}});
+    f->loops = hole;
+    auto b = build(doc_, d, f);
+    int slivers = 0;
+    bool joined = false;
+    for (const zitem* it = f->outlineitems; it != nullptr; it = it->next) {
+      if (itemlength(it) < 0.045f) ++slivers;
+      const zcoord_tag e = itemend(it);
+      if (std::fabs(e.x - 50) < 1e-4f && std::fabs(e.y) < 1e-4f) joined = true;
+    }
+    EXPECT_EQ(slivers, 0) << reversed;
+    EXPECT_TRUE(joined) << reversed;
+    b.release();
+  }
+}
+
 TEST_F(FaceMesh, CopiedGroupsKeepTheirKinds) {
   zitemlistnode* a = alloclistnode();
   a->items = foldtest::square(0, 0, 1);

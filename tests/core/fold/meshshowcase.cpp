@@ -410,8 +410,9 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     b.release();
   }
   {
-    // Rule-105 cut sides get strips of their own on a wide face, none on a
-    // narrow one.
+    // Rule-105 cut sides get strips of their own on a wide face (each side's
+    // tear point halved with short cut ends: four a side), none on a narrow
+    // one.
     std::vector<double> v;
     for (float h : {20.0f, 1.2f}) {
       zitem* o = coded({{0, 0}, {20, 0}, {20, h}, {0, h}}, {2, 105, 105, 105});
@@ -426,7 +427,7 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
       freelistchain(&chain);
       idelitemlist_impl(&copy);
     }
-    add(line("cutedges", v), "cutedges 4 1");
+    add(line("cutedges", v), "cutedges 13 1");
   }
   {
     // A bend strip splits into five quads, a narrow one (rule 4) into four.

@@ -84,6 +84,23 @@ TEST_F(MeshSlits, CreaseOnAFaceBecomesAGrooveTiedToTheHoleBesideIt) {
   }
 }
 
+TEST_F(MeshSlits, ACreaseListedOutOfOrderIsStillOneGroove) {
+  // The crease's second half comes first in the face's inner items: joined
+  // by where the items meet, it is one groove with three cross sections.
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 100)}, 0.5f);
+  zfoldface* f = d->facelist;
+  idelitemlist_impl(&f->outlineitems);
+  f->outlineitems = foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  idelitemlist_impl(&f->insidelines);
+  f->insidelines = polyline({{50, 30}, {70, 30}}, 2);
+  f->insidelines->next = polyline({{30, 30}, {50, 30}}, 2);
+  auto b = meshtest::build(doc_, d, f);
+  EXPECT_EQ(b.mesh->nslitgroups, 3);
+  EXPECT_TRUE(haspoint(b.mesh->points, b.mesh->npoints, 30, 30.75f));
+  EXPECT_TRUE(haspoint(b.mesh->points, b.mesh->npoints, 70, 29.25f));
+  b.release();
+}
+
 TEST_F(MeshSlits, GroupItemsSplitWhereChainsEnd) {
   // A chain ending on a region's side splits it there; one ending at its
   // corner or off it splits nothing.
