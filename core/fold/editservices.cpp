@@ -374,21 +374,6 @@ bool replacecutedge(zdoc_tag*, zfoldface* face, zfoldface* neighbour, const zite
 
 namespace {
 
-// The nearest point of the chain to p, its distance and the item it lies on.
-float nearestonchain(const zitem* chain, zcoord_tag p, zcoord_tag* at, const zitem** on) {
-  float best = 1e30f;
-  for (const zitem* i = chain; i != nullptr; i = i->next) {
-    zcoord_tag q{};
-    const float d = pointitemdistance(i, p, &q);
-    if (d < best) {
-      best = d;
-      *at = q;
-      *on = i;
-    }
-  }
-  return best;
-}
-
 // The unit direction of travel of the item at its point p; the chord's
 // direction for items that are not lines or arcs.
 zcoord_tag travelat(const zitem* item, zcoord_tag p) {
@@ -583,18 +568,7 @@ zfoldmate* copybends(const zfolddesign* design) {
   zfoldmate* head = nullptr;
   zfoldmate** slot = &head;
   for (const zfoldmate* m = design->mates; m != nullptr; m = m->next) {
-    zfoldmate* c = newfoldmate();
-    *c = *m;
-    c->shape = m->shape != nullptr ? icopyitemlist_impl(m->shape, nullptr) : nullptr;
-    c->markers = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
-    c->items3 = m->items3 != nullptr ? icopyitemlist_impl(m->items3, nullptr) : nullptr;
-    // The copy stands apart: no partner, no solver links, no face chain.
-    c->partner = nullptr;
-    c->partnerdesign = nullptr;
-    c->engaged = 0;
-    c->links.clear();
-    c->facenext = nullptr;
-    c->next = nullptr;
+    zfoldmate* c = copymaterecord(m);
     for (zfoldmate::zmateref& r : c->refs)
       if (r.kind == 2)
         r.straight = static_cast<uint8_t>(std::fabs(r.corners[0] - r.corners[1]) < kStraight ||

@@ -215,6 +215,21 @@ void freefoldlist(zfold** list) {
 
 zfoldmate* newfoldmate() { return gmates.take(); }
 
+zfoldmate* copymaterecord(const zfoldmate* mate) {
+  zfoldmate* c = newfoldmate();
+  *c = *mate;
+  c->shape = mate->shape != nullptr ? icopyitemlist_impl(mate->shape, nullptr) : nullptr;
+  c->markers = mate->markers != nullptr ? icopyitemlist_impl(mate->markers, nullptr) : nullptr;
+  c->items3 = mate->items3 != nullptr ? icopyitemlist_impl(mate->items3, nullptr) : nullptr;
+  c->partner = nullptr;
+  c->partnerdesign = nullptr;
+  c->engaged = 0;
+  c->links.clear();
+  c->facenext = nullptr;
+  c->next = nullptr;
+  return c;
+}
+
 void freefoldmate(zfoldmate* mate) {
   if (mate == nullptr) return;
   // Its face forgets it.

@@ -90,6 +90,9 @@ void freefold(zfold* fold);
 void freefoldlist(zfold** list);
 
 zfoldmate* newfoldmate();
+// A copy standing apart: its own shape, markers and 3D items, and no
+// partner, solver link, face chain or list of the original's.
+zfoldmate* copymaterecord(const zfoldmate* mate);
 void freefoldmate(zfoldmate* mate);
 void freematelist(zfoldmate** list);
 

@@ -109,16 +109,7 @@ zcoord_tag midof(const zitem* item) {
 }
 
 float chaindistance(const zitem* chain, zcoord_tag p, zcoord_tag* nearest) {
-  float best = 1e30f;
-  for (const zitem* i = chain; i != nullptr; i = i->next) {
-    zcoord_tag q{};
-    const float d = pointitemdistance(i, p, &q);
-    if (d < best) {
-      best = d;
-      if (nearest != nullptr) *nearest = q;
-    }
-  }
-  return best;
+  return nearestonchain(chain, p, nearest, nullptr);
 }
 
 // Twice the signed area of the closed polygon through the items' points
@@ -746,4 +737,18 @@ bool panelonpanel(const zpolygonrec* a, const zpolygonrec* b, float tolerance) {
     if (inside) return true;
   }
   return false;
+}
+
+float nearestonchain(const zitem* chain, const zcoord_tag& p, zcoord_tag* at, const zitem** on) {
+  float best = 1e30f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const float d = pointitemdistance(i, p, &q);
+    if (d < best) {
+      best = d;
+      if (at != nullptr) *at = q;
+      if (on != nullptr) *on = i;
+    }
+  }
+  return best;
 }

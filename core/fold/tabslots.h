@@ -120,3 +120,6 @@ struct zcoord_tag;
 // The distance of the point from the item and the item's nearest point;
 // a curve that is not a line or an arc is measured along points on it.
 float pointitemdistance(const zitem* item, const zcoord_tag& p, zcoord_tag* nearest);
+// The chain's nearest point to p (at) and the item it lies on (on), either
+// output may be null; 1e30 for an empty chain.
+float nearestonchain(const zitem* chain, const zcoord_tag& p, zcoord_tag* at, const zitem** on);

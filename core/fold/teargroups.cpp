@@ -316,18 +316,8 @@ bool onorinside(const zitem* outline, float x, float y) {
 }
 
 zfoldmate* copymate(const zfoldmate* m, zfolddesign* design, zfoldface* face) {
-  zfoldmate* c = newfoldmate();
-  zfoldmate* keep = c->next;
-  *c = *m;
-  c->next = keep;
-  c->shape = m->shape != nullptr ? icopyitemlist_impl(m->shape, nullptr) : nullptr;
-  c->markers = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
-  c->items3 = m->items3 != nullptr ? icopyitemlist_impl(m->items3, nullptr) : nullptr;
-  c->partner = nullptr;
-  c->partnerdesign = nullptr;
-  c->engaged = 0;
+  zfoldmate* c = copymaterecord(m);
   c->matefold = nullptr;
-  c->next = nullptr;
   c->face = face;
   c->design = design;
   zfoldmate** slot = &design->mates;
