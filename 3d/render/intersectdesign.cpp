@@ -31,6 +31,7 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
+#include "core/mfg/crossfaces.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
@@ -528,6 +529,54 @@ void markcutout(zitem* items) {
     if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
 }
 
+zitem* closeintoloops(zitem* items) {
+  if (items == nullptr) return nullptr;
+  joinitemchains(kLoopTolerance, &items);
+  zholesec* loops = splitclosedloops(items);
+  keepclosedrecords(&loops);
+  zitem* out = nullptr;
+  for (zitem* l : loopcopies(loops)) append(&out, l);
+  deletelooplist(&loops);
+  return out;
+}
+
+void tidycutouts(zcuttree* tree) {
+  if (tree == nullptr || tree->secs.empty()) return;
+  // The face tidy works on face sections: each cut section goes in as one,
+  // numbered by its place, and comes back under its own name.
+  zitemtree* root = newnamedtreenode("");
+  const int count = static_cast<int>(std::min<size_t>(tree->secs.size(), 30000));
+  for (int k = 0; k < count; ++k) {
+    const zcutsec& s = tree->secs[static_cast<size_t>(k)];
+    if (s.items == nullptr) continue;
+    zitemtree* sub = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(s.items, nullptr), 0, &sub);
+    if (sub == nullptr) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d", k + 1);
+    addsectionnode(sub, name, k + 1, root);
+  }
+  tidyfaceoutlines(kPieceInset, root);
+  std::vector<zitem*> tidied(tree->secs.size(), nullptr);
+  foreachsectionentry(root, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr || n->firstnum < 1 || n->firstnum > count) return;
+    zitem* items = nullptr;
+    gettreeitems(n, &items);
+    if (items != nullptr) append(&tidied[static_cast<size_t>(n->firstnum - 1)], icopyitemlist_impl(items, nullptr));
+  });
+  ideletetree_impl(&root);
+  for (size_t k = 0; k < tree->secs.size(); ++k) {
+    zcutsec& s = tree->secs[k];
+    idelitemlist_impl(&s.items);
+    s.items = closeintoloops(tidied[k]);
+    // The tidy makes new items: a full-height cut-out marks its own again.
+    if (s.name[0] == 'F') markcutout(s.items);
+  }
+  tree->secs.erase(std::remove_if(tree->secs.begin(), tree->secs.end(),
+                                  [](const zcutsec& s) { return s.items == nullptr; }),
+                   tree->secs.end());
+}
+
 void addloopunlessduplicate(zitem* chain, zholesec** loops) {
   if (chain == nullptr || loops == nullptr) return;
   const float length = listlength(chain);
@@ -714,6 +763,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
     // with the slot lines beside them.
     zcuttree kept;
     for (const zcutsec& sec : cut.secs) kept.add(sec.name, sec.number, icopyitemlist_impl(sec.items, nullptr));
+    tidycutouts(&kept);
     offsetcutoutlines(kPieceInset, 0.0f, a != 0 ? 0.0f : t, &kept);
     cliptofaceoutline(f, &kept);
     if (slots != nullptr) {

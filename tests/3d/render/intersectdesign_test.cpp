@@ -265,6 +265,51 @@ TEST_F(IntersectDesign, StoredCutsAreClippedToTheFaceOutline) {
   EXPECT_EQ(f->cuts, nullptr);
 }
 
+TEST_F(IntersectDesign, StoredCutsAreTidiedAndClosedIntoLoops) {
+  // Loose items of a square, out of order and one reversed, with a stray
+  // line beside them: the square comes back as one loop, the stray goes.
+  zitem* a = newlinexy(10, 0, 10, 10);
+  zitem* b = newlinexy(0, 0, 10, 0);
+  zitem* c = newlinexy(0, 10, 10, 10);  // reversed
+  zitem* d = newlinexy(0, 10, 0, 0);
+  zitem* stray = newlinexy(30, 0, 40, 0);
+  a->next = c;
+  c->next = stray;
+  stray->next = d;
+  d->next = b;
+  zitem* loop = closeintoloops(a);
+  EXPECT_EQ(countlist(loop), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(loop)), 100, 1e-3f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(closeintoloops(newlinexy(0, 0, 10, 0)), nullptr);
+
+  // Each section widened by the tidy's 0.47; a full-height cut-out is
+  // still told from a hole afterwards.
+  zcuttree t = squares({{0, 0}}, 10);
+  zitem* full = foldtest::outline({{50, -1}, {52, -1}, {52, 41}, {50, 41}});
+  markcutout(full);
+  t.add("F1", 101, full);
+  tidycutouts(&t);
+  ASSERT_EQ(t.secs.size(), 2u);
+  EXPECT_NEAR(std::fabs(calcchainarea(t.secs[0].items)), 10.94f * 10.94f, 0.25f);
+  EXPECT_NEAR(std::fabs(calcchainarea(t.secs[1].items)), 2.94f * 42.94f, 0.25f);
+  offsetcutoutlines(0.47f, 0, 0, &t);
+  EXPECT_STREQ(t.secs[0].name, "H");
+  EXPECT_STREQ(t.secs[1].name, "F");
+
+  // End to end the face keeps the hole of a 2 thick wall with the tidy's
+  // clearance round it, while its outline loses only the wall itself.
+  zfolddesign* board1 = board(0.5f);
+  wall(50, 10, 30, 2.0f);
+  intersect3ddesign(board1, 0, 0, 0, 0);
+  ASSERT_NE(board1->facelist->cuts, nullptr);
+  zitem* kept = nullptr;
+  gettreeitems(board1->facelist->cuts, &kept);
+  zitem* copy = icopyitemlist_impl(kept, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy)), 2.94f * 20.94f, 0.3f);
+  idelitemlist_impl(&copy);
+}
+
 TEST_F(IntersectDesign, CloseHolesAreJoined) {
   struct {
     float gap;
