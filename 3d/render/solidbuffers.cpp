@@ -156,7 +156,7 @@ void appendpart(const z3dmesh& part, bool textured, bool clamp, zgroupbuild* b) 
   const std::vector<float> normals = partnormals(part);
   const int32_t n = part.vertexcount();
   float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
-  const auto* image = textured ? reinterpret_cast<const zimageitem*>(part.textureimage) : nullptr;
+  const auto* image = textured ? static_cast<const zimageitem*>(part.textureimage) : nullptr;
   if (image != nullptr) imagebox(image, &x0, &x1, &y0, &y1);
   const float w = x1 - x0, h = y1 - y0;
   float s = 0.0f, t = 0.0f;
@@ -326,7 +326,7 @@ void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3
       look.emission = part.colour.fourth;
       look.shininess = part.specular;
       if (textured) {
-        look.image = reinterpret_cast<const zimageitem*>(part.textureimage);
+        look.image = static_cast<const zimageitem*>(part.textureimage);
         greymodulation(&look);
       } else if (s->viewmode == 3) {
         look.ambient = lightenambient(look.diffuse);
