@@ -100,7 +100,7 @@ std::vector<float> partnormals(const z3dmesh& part) {
   const size_t polys = part.offsets.empty() ? 0 : part.offsets.size() - 1;
   for (size_t k = 0; k < polys; ++k) {
     const int32_t a = part.offsets[k], b = part.offsets[k + 1];
-    if (b - a < 3 || b > static_cast<int32_t>(part.indices.size())) continue;
+    if (a < 0 || b - a < 3 || b > static_cast<int32_t>(part.indices.size())) continue;
     // Newell's normal of the polygon.
     float nx = 0, ny = 0, nz = 0;
     for (int32_t i = a; i < b; ++i) {
@@ -175,7 +175,8 @@ void appendpart(const z3dmesh& part, bool textured, bool clamp, zgroupbuild* b) 
   const size_t polys = part.offsets.empty() ? 0 : part.offsets.size() - 1;
   for (size_t k = 0; k < polys; ++k) {
     const int32_t a = part.offsets[k], e = part.offsets[k + 1];
-    if (e > static_cast<int32_t>(part.indices.size())) break;
+    // Offsets of a damaged part are skipped, never followed.
+    if (a < 0 || e < a || e > static_cast<int32_t>(part.indices.size())) continue;
     for (int32_t j = a; j + 2 < e; ++j) {
       const int32_t c[3] = {part.indices[static_cast<size_t>(a)], part.indices[static_cast<size_t>(j + 1)],
                             part.indices[static_cast<size_t>(j + 2)]};

@@ -127,6 +127,18 @@ TEST_F(SolidBuffers, PolygonsAreFannedFromTheirFirstCorner) {
   EXPECT_FLOAT_EQ(v[5], -1.0f);
 }
 
+TEST_F(SolidBuffers, DamagedPolygonsAreSkipped) {
+  // A part read from a damaged file: offsets running backwards or past its
+  // indices, a corner that names no vertex. Only the sound quad is drawn.
+  z3dmesh p = quad();
+  p.indices = {0, 1, 2, 3, 0, 1, 99};
+  p.offsets = {0, 4, 7, -2, 50};
+  z3dmodel* m = place({p});
+  std::vector<zsolidgroup>& g = build(m);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].ntriangles, 2);
+}
+
 TEST_F(SolidBuffers, DegenerateTrianglesAddNothing) {
   const zvertex vs[3] = {};
   const uint32_t tris[6] = {0, 0, 1, 0, 1, 2};
