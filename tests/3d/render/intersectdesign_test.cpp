@@ -26,6 +26,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/lang/message.h"
 
 namespace {
 
@@ -140,6 +142,38 @@ TEST_F(IntersectDesign, ThinBoardsGetTheirCaliperBackUnlessThicknessWasShown) {
     EXPECT_FLOAT_EQ(far->caliper(), thick == 0 ? 0.08f : 0.105f) << thick;
     freedesignlist(&state()->designlist, 0);
   }
+}
+
+TEST_F(IntersectDesign, BadInputIsRefusedOrChangesNothing) {
+  // A clearance that is no number is refused before anything is touched.
+  for (float t : {NAN, INFINITY}) {
+    zfolddesign* d = board(0.05f);
+    wall(50, -10, 50, 2.0f);
+    state()->thickflag = 0;
+    clearmsg();
+    EXPECT_EQ(intersect3ddesign(d, t, 0, 0, 1), 0);
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "UIVALU");
+    EXPECT_EQ(state()->thickflag, 0);
+    EXPECT_FLOAT_EQ(d->caliper(), 0.05f);
+    EXPECT_EQ(facecount(d), 1);
+    EXPECT_EQ(d->facelist->cuts, nullptr);
+    EXPECT_EQ(state()->undohead, nullptr);
+    clearmsg();
+    freedesignlist(&state()->designlist, 0);
+  }
+  // A design without faces, and a board of no thickness, are cut without
+  // harm; the board gets its caliper of 0 back.
+  zfolddesign* empty = design({});
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(empty, 0, 0, 0, 0), 1);
+  EXPECT_EQ(empty->facelist, nullptr);
+  freedesignlist(&state()->designlist, 0);
+  state()->thickflag = 0;
+  zfolddesign* flat = board(0.0f);
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(flat, 0, 0, 0, 0), 1);
+  EXPECT_FLOAT_EQ(flat->caliper(), 0.0f);
+  EXPECT_EQ(facecount(flat), 2);
 }
 
 TEST_F(IntersectDesign, ThickModeNotesAndRestoresCalipers) {
