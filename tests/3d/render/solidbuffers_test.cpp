@@ -12,6 +12,7 @@
 #include "../renderfixture.h"
 #include "3d/render/displayrelease.h"
 #include "core/fold/foldscene.h"
+#include "core/graphics/images.h"
 
 namespace {
 
@@ -194,6 +195,52 @@ TEST_F(SolidBuffers, TwoSidedModelsGetTurnedRoundCopies) {
   EXPECT_FLOAT_EQ(b[1], -1.0f);
   EXPECT_FLOAT_EQ(b[3], f[3]);  // the same corner, last in the back copy
   EXPECT_FLOAT_EQ(b[5], f[5]);
+}
+
+TEST_F(SolidBuffers, SeeThroughPrintGetsABackGroupAndTheFirstGroupGoesLast) {
+  state()->outofmemory = 1;  // no textures: only the groups are looked at
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  ASSERT_NE(im, nullptr);
+  im->fourcorner = 1;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {10, 0};
+  im->corners[2] = {0, 10};
+  im->corners[3] = {10, 10};
+  // A printed quad, half see-through, whose last texture point lies off
+  // the image; its print group keeps texture points inside.
+  z3dmesh printed = quad();
+  printed.texcoords = {0, 0, 10, 0, 10, 10, -5, 20};
+  printed.textureimage = im;
+  printed.value1 = 50;
+  printed.printgroup = 1;
+  z3dmodel* m = place({printed, triangles(1, 0x00FF0000u)});
+  m->printgroups.push_back(zmodelgroup{});
+  m->printgroups[0].mode = 1;
+  std::vector<zsolidgroup>& g = build(m);
+  // Built as print, plain, print's back; drawn plain, back, print.
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(m->meshes[0].basegroup, 2);
+  EXPECT_EQ(m->meshes[0].backgroup, 1);
+  EXPECT_EQ(m->meshes[1].basegroup, 0);
+  EXPECT_EQ(g[1].back, 1);
+  EXPECT_EQ(g[2].image, im);
+  EXPECT_FLOAT_EQ(g[1].alpha, 0.5f);
+  // The print's colour comes from the texture: diffuse white.
+  EXPECT_EQ(g[2].diffuse, 0x00FFFFFFu);
+  // Texture pairs lead each vertex: (10, 0) is the image's lower right,
+  // (-5, 20) is kept at its upper left.
+  const zvertexbuffer& c = g[2].chunks.at(0);
+  ASSERT_EQ(c.vertices.size(), 4u * 32);
+  float uv[2];
+  std::memcpy(uv, c.vertices.data() + 32, sizeof uv);
+  EXPECT_FLOAT_EQ(uv[0], 1.0f);
+  EXPECT_FLOAT_EQ(uv[1], 1.0f);
+  std::memcpy(uv, c.vertices.data() + 3 * 32, sizeof uv);
+  EXPECT_FLOAT_EQ(uv[0], 0.0f);
+  EXPECT_FLOAT_EQ(uv[1], 0.0f);
+  freevertexbuffers(m);
+  state()->outofmemory = 0;
+  destroyimageitem(&im);
 }
 
 TEST_F(SolidBuffers, GroupsGoWithTheirModelButNotWithACopy) {
