@@ -4,15 +4,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/projections.h"
+#include "core/mfg/crossings.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -391,6 +396,315 @@ void dropclosingstub(zitem** chain) {
   ideleteitem_impl(&first);
 }
 
+namespace {
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+zsize_tag extentof(const zitem* list) {
+  zsize_tag e;
+  itemlistextent(list, &e);
+  return e;
+}
+
+float halfperimeter(const zsize_tag& e) { return (e.xmax - e.xmin) + (e.ymax - e.ymin); }
+
+// Copies of the items v[from .. to) (indices taken round the end).
+zitem* copyrange(const std::vector<zitem*>& v, size_t from, size_t count) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < count; ++k) {
+    zitem* c = icopyitem_impl(v[(from + k) % v.size()]);
+    c->next = nullptr;
+    appenditemtail(c, &head, &tail);
+  }
+  return head;
+}
+
+zitem* linkvector(const std::vector<zitem*>& v) {
+  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
+  return v.empty() ? nullptr : v.front();
+}
+
+bool marked(const zitem* i) { return i->type != ITEM_SECEND && static_cast<const zitemhdr*>(i)->typecode >= kLoopMark; }
+
+void unmark(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) continue;
+    zitemhdr* h = ashdr(i);
+    if (h->typecode >= kLoopMark) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
+  }
+}
+
+zitem* copyofsection(zitemtree* section) { return sectionitems(section); }
+
+}  // namespace
+
+void cutdetours(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || countlist(*chain) < 3) return;
+  makefirstitem(longestitem(*chain), chain);
+  const float total = listlength(*chain);
+  const zsize_tag whole = extentof(*chain);
+  std::vector<zitem*> v;
+  for (zitem* i = *chain; i != nullptr; i = i->next) v.push_back(i);
+  size_t i = 0;
+  while (i < v.size() && v.size() >= 3) {
+    zcoord_tag si, ei;
+    ends(v[i], &si, &ei);
+    float walked = 0;
+    bool cut = false;
+    for (size_t j = i; j < v.size(); ++j) {
+      walked += itemlength(v[j]);
+      if (walked > 0.5f * total) break;
+      zcoord_tag sj, ej;
+      ends(v[j], &sj, &ej);
+      if (j == i || dist(ej, si) > 0.02f) continue;
+      const size_t count = j - i + 1;
+      if (count + 1 >= v.size()) break;
+      zitem* rest = copyrange(v, j + 1, v.size() - count);
+      zitem* detour = copyrange(v, i, count);
+      const zsize_tag re = extentof(rest);
+      bool keeps = std::fabs(re.xmin - whole.xmin) <= 0.02f && std::fabs(re.xmax - whole.xmax) <= 0.02f &&
+                   std::fabs(re.ymin - whole.ymin) <= 0.02f && std::fabs(re.ymax - whole.ymax) <= 0.02f;
+      const float dl = listlength(detour);
+      for (float share : {0.25f, 0.35f}) {
+        if (!keeps) break;
+        zcoord_tag p{};
+        pointalongchain(detour, share * dl, &p);
+        keeps = idistfromlines_impl(p, rest) <= 0.07f * dl + 0.03f;
+      }
+      idelitemlist_impl(&rest);
+      idelitemlist_impl(&detour);
+      if (!keeps) continue;
+      for (size_t k = i; k <= j; ++k) ideleteitem_impl(&v[k]);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      // The item after the detour starts where the one before it ended.
+      setitemstart(&si, v[i % v.size()]);
+      cut = true;
+      break;
+    }
+    if (!cut) ++i;
+  }
+  *chain = linkvector(v);
+}
+
+std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+  std::vector<zitem*> pieces;
+  std::vector<zitem*> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    v.push_back(c);
+  }
+  if (v.empty()) return pieces;
+  // Both items beside a crossing carry the mark; a break between two marked
+  // items that meet at a plain corner only splits a piece that lies wholly
+  // on one side anyway.
+  const size_t n = v.size();
+  std::vector<size_t> cuts;
+  for (size_t k = 0; k < n; ++k)
+    if (marked(v[k]) && marked(v[(k + 1) % n])) cuts.push_back((k + 1) % n);
+  unmark(linkvector(v));
+  for (zitem* c : v) c->next = nullptr;
+  if (cuts.empty()) {
+    pieces.push_back(linkvector(v));
+    return pieces;
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  for (size_t c = 0; c < cuts.size(); ++c) {
+    const size_t from = cuts[c];
+    const size_t to = c + 1 < cuts.size() ? cuts[c + 1] : cuts[0] + n;
+    std::vector<zitem*> part;
+    for (size_t k = from; k < to; ++k) part.push_back(v[k % n]);
+    pieces.push_back(linkvector(part));
+  }
+  return pieces;
+}
+
+zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
+  if (first >= pieces.size() || pieces[first].used) return nullptr;
+  std::vector<size_t> taken{first};
+  std::vector<bool> used(pieces.size(), false);
+  used[first] = true;
+  zcoord_tag start{}, end{};
+  chainends(pieces[first].items, &start, &end);
+  int side = pieces[first].side;
+  bool closed = false;
+  for (size_t guard = 0; guard < pieces.size(); ++guard) {
+    if (dist(start, end) < kTol && taken.size() > 1) {
+      closed = true;
+      break;
+    }
+    // The nearest start on the current outline and on the other, outside
+    // pieces before pieces lying on the other outline.
+    size_t best = pieces.size();
+    float bestscore = 1e30f;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int want = pass == 0 ? 1 - side : side;
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        const zfacepiece& c = pieces[k];
+        if (used[k] || c.used || c.side != want || (c.cls != 2 && c.cls != 0)) continue;
+        zcoord_tag s{}, e{};
+        chainends(c.items, &s, &e);
+        const float d = dist(s, end);
+        if (d > 0.015f) continue;
+        const float score = (d < kTol ? 0.0f : d) + (c.cls == 0 ? 0.001f : 0.0f);
+        if (score < bestscore) {
+          bestscore = score;
+          best = k;
+        }
+      }
+    }
+    if (best == pieces.size()) break;
+    used[best] = true;
+    taken.push_back(best);
+    zcoord_tag s{};
+    chainends(pieces[best].items, &s, &end);
+    side = pieces[best].side;
+  }
+  if (!closed && !(taken.size() == 1 && dist(start, end) < kTol)) return nullptr;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k : taken) {
+    pieces[k].used = true;
+    zitem* last = nullptr;
+    zitem* c = icopyitemlist_impl(pieces[k].items, &last);
+    if (c == nullptr) continue;
+    if (tail == nullptr) {
+      out = c;
+    } else {
+      tail->next = c;
+    }
+    tail = last != nullptr ? last : c;
+    while (tail->next != nullptr) tail = tail->next;
+  }
+  return out;
+}
+
+int mergefaceoutlines(zitemtree* p, zitemtree* q) {
+  if (p == nullptr || q == nullptr || p == q) return 0;
+  zitem* pa = copyofsection(p);
+  zitem* qa = copyofsection(q);
+  if (pa == nullptr || qa == nullptr) {
+    idelitemlist_impl(&pa);
+    idelitemlist_impl(&qa);
+    return 0;
+  }
+  zitem* pkeep = icopyitemlist_impl(pa, nullptr);
+  zitemtree* pt = nullptr;
+  zitemtree* qt = nullptr;
+  treeadditems(nullptr, pa, 0, &pt);
+  treeadditems(nullptr, qa, 0, &qt);
+  const int crossings = pt != nullptr && qt != nullptr ? intersecttreeslimit(100, pt, qt) : 0;
+  if (crossings == 0) {
+    ideletetree_impl(&pt);
+    ideletetree_impl(&qt);
+    idelitemlist_impl(&pkeep);
+    return 0;
+  }
+  std::vector<zfacepiece> pieces;
+  bool poutside = false;
+  for (int side = 0; side < 2; ++side) {
+    zitem* items = nullptr;
+    gettreeitems(side == 0 ? pt : qt, &items);
+    for (zitem* piece : splitatcrossmarks(items)) {
+      zcoord_tag mid{};
+      igetmidpt_impl(piece, &mid);
+      const int cls = pointinlooptest(mid, side == 0 ? qt : pt, kTol);
+      pieces.push_back({piece, cls, side, false});
+      if (side == 0 && cls == 2) poutside = true;
+    }
+  }
+  auto score = [](const zitem* c) { return std::fabs(calcchainarea(c)) + 0.015f * listlength(c); };
+  zitem* result = nullptr;
+  if (poutside) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (pieces[k].side != 0 || pieces[k].cls != 2 || pieces[k].used) continue;
+      zitem* c = joinoutsidegroups(pieces, k);
+      if (c == nullptr) continue;
+      if (result == nullptr || score(c) > score(result)) std::swap(c, result);
+      idelitemlist_impl(&c);
+    }
+  } else {
+    // One outline inside the other: the longer one stands for both.
+    float best = -1;
+    for (int side = 0; side < 2; ++side) {
+      zitem* all = nullptr;
+      zitem* tail = nullptr;
+      for (zfacepiece& piece : pieces) {
+        if (piece.side != side) continue;
+        zitem* last = nullptr;
+        zitem* c = icopyitemlist_impl(piece.items, &last);
+        for (zitem* i = c; i != nullptr;) {
+          zitem* nx = i->next;
+          i->next = nullptr;
+          appenditemtail(i, &all, &tail);
+          i = nx;
+        }
+      }
+      const float l = all != nullptr ? listlength(all) : -1;
+      if (l > best) {
+        best = l;
+        std::swap(all, result);
+      }
+      idelitemlist_impl(&all);
+    }
+  }
+  for (zfacepiece& piece : pieces) idelitemlist_impl(&piece.items);
+  ideletetree_impl(&pt);
+  ideletetree_impl(&qt);
+  if (result == nullptr) {
+    result = pkeep;
+  } else {
+    idelitemlist_impl(&pkeep);
+  }
+  for (zitem* i = result; i != nullptr; i = i->next)
+    if (i->type != ITEM_SECEND) ashdr(i)->typecode = 14;
+  mergeandclose(&result, kTol, 0);
+  if (result != nullptr && calcchainarea(result) < 0) reverseitemlist(&result);
+  cleartreenode(p);
+  cleartreenode(q);
+  if (result != nullptr) insertitems(nullptr, result, p, 29900);
+  return 1;
+}
+
+namespace {
+
+void mergeoverlappingfaces(zitemtree* tree) {
+  for (int pass = 0; pass <= 6; ++pass) {
+    const float t = 0.9f - 0.15f * static_cast<float>(pass);
+    std::vector<zitemtree*> faces;
+    for (zitemtree* s : topsections(tree))
+      if (s->header != nullptr && s->header->name[0] == 'F') faces.push_back(s);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      if (faces[i] == nullptr) continue;
+      for (size_t j = i + 1; j < faces.size(); ++j) {
+        if (faces[j] == nullptr) continue;
+        zitem* a = sectionitems(faces[i]);
+        zitem* b = sectionitems(faces[j]);
+        const zsize_tag ea = extentof(a), eb = extentof(b);
+        idelitemlist_impl(&a);
+        idelitemlist_impl(&b);
+        if (!boxesoverlap(&ea, &eb, 0.0f)) continue;
+        if (pass < 6) {
+          zsize_tag both = ea;
+          unionextent(&eb, &both);
+          if (!(std::max(halfperimeter(ea), halfperimeter(eb)) > t * halfperimeter(both))) continue;
+        }
+        if (mergefaceoutlines(faces[i], faces[j]) == 0) continue;
+        zitemtree* gone = faces[j];
+        unlinktreenode(gone);
+        ideletetree_impl(&gone);
+        faces[j] = nullptr;
+        // The grown face is compared again with every face after it.
+        j = i;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void tidyfaceoutlines(float distance, zitemtree* tree) {
   if (tree == nullptr) return;
   for (zitemtree* s : topsections(tree)) {
@@ -407,6 +721,7 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     keeplargestpart(&items);
     dropclosingstub(&items);
     if (items == nullptr) continue;
+    cutdetours(&items);
     if (calcchainarea(items) < 0) reverseitemlist(&items);
     const float area = std::fabs(calcchainarea(items));
     if (listlength(items) * 0.01f > area) {
@@ -427,4 +742,5 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     splitlargearcs(items);
     addnamed(tree, items, 'F', number);
   }
+  mergeoverlappingfaces(tree);
 }

@@ -7,6 +7,9 @@
 // one.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zitem;
@@ -40,5 +43,32 @@ void keeplargestpart(zitem** chain);
 // goes with it.
 void dropclosingstub(zitem** chain);
 // Every face section ("F%d") cleaned and closed and offset outward by the
-// distance; a thin face gets the outline around it.
+// distance; a thin face gets the outline around it. Faces whose outlines
+// cross are then merged, those of nearly the same box first.
 void tidyfaceoutlines(float distance, zitemtree* tree);
+
+// A loop that runs out from a point and comes back to it along the rest of
+// the chain, within half the chain's length, is cut out when the chain keeps
+// its extent (within 0.02) without it; the chain starts at its longest item.
+void cutdetours(zitem** chain);
+
+// One piece of a face outline cut where another outline crosses it: which
+// outline it comes from (0 or 1), where it lies against the other outline
+// (1 inside, 2 outside, 0 on it) and whether an outline took it.
+struct zfacepiece {
+  zitem* items;
+  int cls;
+  int side;
+  bool used;
+};
+// Copies of a chain cut at the crossing marks the loop engine left, the
+// marks taken off; the chain is only read.
+std::vector<zitem*> splitatcrossmarks(const zitem* chain);
+// Pieces joined end to end from the first until the outline closes, going
+// over to the other outline's pieces where they start; none when it does
+// not close. The pieces used are flagged.
+zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first);
+// 1 when the two face sections cross and the first now holds the outline of
+// their union (the second emptied, for the caller to drop); 0, both as they
+// were, when their outlines do not cross.
+int mergefaceoutlines(zitemtree* p, zitemtree* q);

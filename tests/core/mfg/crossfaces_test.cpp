@@ -125,4 +125,99 @@ TEST(CrossFaces, TrimmingHelpers) {
   idelitemlist_impl(&stub);
 }
 
+zitemtree* facetree(const std::vector<std::vector<std::vector<float>>>& faces) {
+  zitemtree* tree = newnamedtreenode("");
+  int n = 0;
+  for (const auto& f : faces) {
+    zitemtree* sub = nullptr;
+    treeadditems(nullptr, polyline(f, true), 0, &sub);
+    const std::string name = "F" + std::to_string(++n);
+    addsectionnode(sub, name.c_str(), n, tree);
+  }
+  return tree;
+}
+
+std::vector<std::vector<float>> square(float x, float y, float side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+TEST(CrossFaces, OverlappingFacesMergeIntoTheirUnion) {
+  const float d = 0.05f;
+  struct zcase {
+    const char* what;
+    std::vector<std::vector<std::vector<float>>> faces;
+    std::vector<float> areas;  // of the faces left, before the widening
+    std::vector<float> lengths;
+  };
+  const std::vector<zcase> cases = {
+      {"overlapping", {square(0, 0, 10), square(5, 5, 10)}, {175}, {60}},
+      {"sharing a side", {square(0, 0, 10), square(10, 0, 10)}, {200}, {60}},
+      {"sharing part of a side", {square(0, 0, 10), {{5, 0}, {15, 0}, {15, 10}, {5, 10}}}, {150}, {50}},
+      {"one inside the other", {square(0, 0, 10), square(3, 3, 4)}, {100, 16}, {40, 16}},
+      {"apart", {square(0, 0, 10), square(20, 0, 10)}, {100, 100}, {40, 40}},
+  };
+  for (const zcase& c : cases) {
+    zitemtree* tree = facetree(c.faces);
+    tidyfaceoutlines(d, tree);
+    const std::vector<zsec> s = sections(tree);
+    ASSERT_EQ(s.size(), c.areas.size()) << c.what;
+    for (size_t k = 0; k < s.size(); ++k) {
+      // An outline of length L widened by d gains about L d + pi d^2.
+      EXPECT_NEAR(s[k].area, c.areas[k] + c.lengths[k] * d + 3.1415927f * d * d, 0.05f) << c.what << " " << k;
+      EXPECT_EQ(s[k].name[0], 'F') << c.what;
+    }
+    EXPECT_EQ(s[0].number, 1) << c.what;
+    ideletetree_impl(&tree);
+  }
+}
+
+TEST(CrossFaces, MergingTwoCrossingOutlines) {
+  zitemtree* tree = facetree({square(0, 0, 10), square(5, 5, 10)});
+  std::vector<zitemtree*> f;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF) f.push_back(n);
+  });
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(mergefaceoutlines(f[0], f[1]), 1);
+  zitem* items = nullptr;
+  gettreeitems(f[0], &items);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(countlist(items), 8);
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  EXPECT_NEAR(calcchainarea(copy), 175.0f, 1e-3f);
+  for (zitem* i = copy; i != nullptr; i = i->next) EXPECT_EQ(asline(i)->typecode, 14);
+  idelitemlist_impl(&copy);
+  zitem* rest = nullptr;
+  gettreeitems(f[1], &rest);
+  EXPECT_EQ(rest, nullptr) << "the second is left empty";
+  ideletetree_impl(&tree);
+  // Outlines that do not cross are left alone.
+  tree = facetree({square(0, 0, 10), square(3, 3, 4)});
+  f.clear();
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF) f.push_back(n);
+  });
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(mergefaceoutlines(f[0], f[1]), 0);
+  EXPECT_EQ(sections(tree).size(), 2u);
+  ideletetree_impl(&tree);
+}
+
+TEST(CrossFaces, ADetourBackAlongTheOutlineIsCut) {
+  // A 20 x 10 outline whose top edge dips to (11, 9.9) and back to where it
+  // left: the dip goes.
+  zitem* c = polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {11, 9.9f}, {10, 10}, {0, 10}}, true);
+  cutdetours(&c);
+  EXPECT_EQ(countlist(c), 5);
+  EXPECT_NEAR(calcchainarea(c), 200.0f, 1e-3f);
+  idelitemlist_impl(&c);
+  // A deep notch, and a spike past the outline's extent, stay.
+  for (float tip : {5.0f, 14.0f}) {
+    zitem* notch = polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {11, tip}, {10, 10}, {0, 10}}, true);
+    cutdetours(&notch);
+    EXPECT_EQ(countlist(notch), 7) << tip;
+    idelitemlist_impl(&notch);
+  }
+}
+
 }  // namespace
