@@ -49,6 +49,9 @@ namespace {
 constexpr float kLoopTolerance = 0.005f;
 constexpr float kEdgeReach = 0.05f;
 constexpr float kPieceInset = 0.47f;
+// The first, small widening of the holes left in a face: it closes the
+// slivers between walls that nearly meet before the rest of the inset.
+constexpr float kHoleTidy = 0.05f;
 constexpr float kKeptShare = 0.999f;
 constexpr int kFirstItemNumber = 29900;
 // Items of a full-height cut-out carry numbers from here until their
@@ -540,15 +543,20 @@ zitem* closeintoloops(zitem* items) {
   return out;
 }
 
-void tidycutouts(zcuttree* tree) {
+namespace {
+
+// The face tidy over the chosen sections of a cut tree: each goes in as a
+// face section numbered by its place, and what comes back (merged with the
+// sections it overlapped) takes that place; a section merged away leaves
+// nothing behind.
+void tidysections(zcuttree* tree, std::initializer_list<float> distances, bool (*chosen)(const zcutsec&),
+                  bool closeloops) {
   if (tree == nullptr || tree->secs.empty()) return;
-  // The face tidy works on face sections: each cut section goes in as one,
-  // numbered by its place, and comes back under its own name.
   zitemtree* root = newnamedtreenode("");
   const int count = static_cast<int>(std::min<size_t>(tree->secs.size(), 30000));
   for (int k = 0; k < count; ++k) {
     const zcutsec& s = tree->secs[static_cast<size_t>(k)];
-    if (s.items == nullptr) continue;
+    if (s.items == nullptr || !chosen(s)) continue;
     zitemtree* sub = nullptr;
     treeadditems(nullptr, icopyitemlist_impl(s.items, nullptr), 0, &sub);
     if (sub == nullptr) continue;
@@ -556,7 +564,7 @@ void tidycutouts(zcuttree* tree) {
     std::snprintf(name, sizeof name, "F%d", k + 1);
     addsectionnode(sub, name, k + 1, root);
   }
-  tidyfaceoutlines(kPieceInset, root);
+  for (float d : distances) tidyfaceoutlines(d, root);
   std::vector<zitem*> tidied(tree->secs.size(), nullptr);
   foreachsectionentry(root, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF || n->header == nullptr || n->firstnum < 1 || n->firstnum > count) return;
@@ -565,16 +573,28 @@ void tidycutouts(zcuttree* tree) {
     if (items != nullptr) append(&tidied[static_cast<size_t>(n->firstnum - 1)], icopyitemlist_impl(items, nullptr));
   });
   ideletetree_impl(&root);
-  for (size_t k = 0; k < tree->secs.size(); ++k) {
-    zcutsec& s = tree->secs[k];
+  for (int k = 0; k < count; ++k) {
+    zcutsec& s = tree->secs[static_cast<size_t>(k)];
+    if (s.items == nullptr || !chosen(s)) continue;
     idelitemlist_impl(&s.items);
-    s.items = closeintoloops(tidied[k]);
+    s.items = closeloops ? closeintoloops(tidied[static_cast<size_t>(k)]) : tidied[static_cast<size_t>(k)];
     // The tidy makes new items: a full-height cut-out marks its own again.
     if (s.name[0] == 'F') markcutout(s.items);
   }
   tree->secs.erase(std::remove_if(tree->secs.begin(), tree->secs.end(),
                                   [](const zcutsec& s) { return s.items == nullptr; }),
                    tree->secs.end());
+}
+
+}  // namespace
+
+void tidycutouts(zcuttree* tree) {
+  tidysections(tree, {kPieceInset}, [](const zcutsec&) { return true; }, true);
+}
+
+void tidyholes(zcuttree* tree) {
+  tidysections(tree, {kHoleTidy, kPieceInset - kHoleTidy}, [](const zcutsec& s) { return s.name[0] == 'H'; },
+               false);
 }
 
 void addloopunlessduplicate(zitem* chain, zholesec** loops) {
@@ -981,8 +1001,25 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
         sec.items = nullptr;
       }
     if (holes.secs.empty() || f->outlineitems == nullptr) continue;
+    // The holes come out of the tidy already widened by the inset, which
+    // their offset then takes back; full-height cut-outs are not tidied.
+    tidyholes(&holes);
     joinholes(&holes);
-    offsetcutoutlines(kPieceInset, g + kPieceInset, k, &holes);
+    zcuttree fulls;
+    for (zcutsec& sec : holes.secs)
+      if (sec.name[0] == 'F') {
+        fulls.add(sec.name, sec.number, sec.items);
+        sec.items = nullptr;
+      }
+    holes.secs.erase(std::remove_if(holes.secs.begin(), holes.secs.end(),
+                                    [](const zcutsec& sec) { return sec.items == nullptr; }),
+                     holes.secs.end());
+    offsetcutoutlines(kPieceInset, g, k, &holes);
+    offsetcutoutlines(kPieceInset, g + kPieceInset, k, &fulls);
+    for (zcutsec& sec : fulls.secs) {
+      holes.add(sec.name, sec.number, sec.items);
+      sec.items = nullptr;
+    }
     const float whole = std::fabs(calcchainarea(f->outlineitems));
     std::vector<zitem*> outer{icopyitemlist_impl(f->outlineitems, nullptr)};
     std::vector<zitem*> inner;

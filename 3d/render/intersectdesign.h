@@ -49,6 +49,9 @@ void markcutout(zitem* items);
 // 0.005); open remnants go, and so do sections left with nothing. Full-height
 // cut-outs keep their items marked.
 void tidycutouts(zcuttree* tree);
+// The holes ("H") cleaned, merged where they overlap and widened by the
+// face tidy, by 0.05 and then by 0.42; the other sections stay as they are.
+void tidyholes(zcuttree* tree);
 // The items joined end to end (within 0.005) and cut into the loops they
 // close; what does not close is freed. Consumes the list.
 zitem* closeintoloops(zitem* items);

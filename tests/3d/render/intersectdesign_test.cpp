@@ -109,6 +109,22 @@ TEST_F(IntersectDesign, WallsSplitOrHoleTheFace) {
   }
 }
 
+TEST_F(IntersectDesign, OverlappingHolesBecomeOne) {
+  // Two 2 thick walls through part of the face, 1 apart: their holes
+  // (49..51 by 10..30 and 50..52 by 15..35) overlap and are cut as their
+  // union, 80 less the 15 they share.
+  zfolddesign* d = board(0.5f);
+  wall(50, 10, 30, 2.0f);
+  wall(51, 15, 35, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 1);
+  const std::vector<float> areas = loopareas(d->facelist->outlineitems);
+  ASSERT_EQ(areas.size(), 2u) << "one outline and one hole";
+  EXPECT_NEAR(areas[0] + areas[1], 4000 - 65, 1.0f);
+  ASSERT_NE(d->facelist->cuts, nullptr);
+  EXPECT_EQ(sectionnames(d->facelist->cuts), std::vector<std::string>{"H"});
+}
+
 TEST_F(IntersectDesign, TheClearanceWidensTheCut) {
   zfolddesign* d = board(0.5f);
   wall(50, 10, 30, 2.0f);
