@@ -9,6 +9,7 @@
 
 #include "core/geom/arcsplit.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/projections.h"
 #include "core/mfg/crossings.h"
 #include "core/geom/itemends.h"
@@ -97,26 +98,6 @@ void addnamed(zitemtree* tree, zitem* chain, char letter, int number) {
   addsectionnode(sub, name, number, tree);
 }
 
-// The items of the two chains that join the same points in opposite
-// directions (the first such pair).
-bool sharededge(zitem* k, zitem* s, zitem** ik, zitem** is) {
-  for (zitem* a = k; a != nullptr; a = a->next) {
-    zcoord_tag as, ae;
-    ends(a, &as, &ae);
-    if (near(as, ae)) continue;
-    for (zitem* b = s; b != nullptr; b = b->next) {
-      zcoord_tag bs, be;
-      ends(b, &bs, &be);
-      if (near(as, be) && near(ae, bs)) {
-        *ik = a;
-        *is = b;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool inlist(const zitem* list, const zitem* item) {
   for (const zitem* i = list; i != nullptr; i = i->next)
     if (i == item) return true;
@@ -125,35 +106,36 @@ bool inlist(const zitem* list, const zitem* item) {
 
 }  // namespace
 
+void unlinklistitem(zitem** list, zitem* at) {
+  if (list == nullptr || *list == nullptr || at == nullptr || !inlist(*list, at)) return;
+  zitem* after = at->next;
+  zitem* head = *list;
+  if (head == at) {
+    head = after;
+  } else {
+    zitem* p = head;
+    while (p->next != at) p = p->next;
+    p->next = nullptr;
+    if (after != nullptr) {
+      zitem* t = after;
+      while (t->next != nullptr) t = t->next;
+      t->next = head;
+      head = after;
+    }
+  }
+  at->next = nullptr;
+  ideleteitem_impl(&at);
+  *list = head;
+}
+
 bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepretraces) {
   if (!inlist(*first, a) || !inlist(*second, b)) {
     idelitemlist_impl(first);
     idelitemlist_impl(second);
     return false;
   }
-  auto rotate = [](zitem** list, zitem* at) {
-    // The list starts just after the item, which leaves it.
-    zitem* after = at->next;
-    zitem* head = *list;
-    if (head == at) {
-      head = after;
-    } else {
-      zitem* p = head;
-      while (p->next != at) p = p->next;
-      p->next = nullptr;
-      if (after != nullptr) {
-        zitem* t = after;
-        while (t->next != nullptr) t = t->next;
-        t->next = head;
-        head = after;
-      }
-    }
-    at->next = nullptr;
-    ideleteitem_impl(&at);
-    *list = head;
-  };
-  rotate(first, a);
-  rotate(second, b);
+  unlinklistitem(first, a);
+  unlinklistitem(second, b);
   if (*first == nullptr) {
     *first = *second;
   } else {
@@ -166,6 +148,105 @@ bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepre
   return true;
 }
 
+bool chainscross(const zitem* a, const zitem* b) {
+  for (const zitem* i = a; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) continue;
+    for (const zitem* j = b; j != nullptr; j = j->next) {
+      if (j->type == ITEM_SECEND) continue;
+      int16_t count = 0;
+      intentry e[kMaxIntEntries];
+      intitems(i, j, kTol, &count, e);
+      for (int k = 0; k < count; ++k) {
+        // A meeting at an end of either item is a joint, not a crossing.
+        const zcoord_tag p{e[k].x, e[k].y};
+        zcoord_tag is, ie, js, je;
+        ends(i, &is, &ie);
+        ends(j, &js, &je);
+        if (!near(p, is) && !near(p, ie) && !near(p, js) && !near(p, je)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool endsarestubs(const zitem* item, const zitem* section) {
+  zcoord_tag s, e;
+  ends(item, &s, &e);
+  bool atstart = false, atend = false;
+  for (const zitem* i = section; i != nullptr; i = i->next) {
+    zcoord_tag is, ie;
+    ends(i, &is, &ie);
+    if (!near(is, ie)) continue;
+    if (near(is, s)) atstart = true;
+    if (near(is, e)) atend = true;
+  }
+  return atstart && atend;
+}
+
+void insertjointstubs(zitem* chain) {
+  for (zitem* i = chain; i != nullptr && i->next != nullptr; i = i->next) {
+    zitem* n = i->next;
+    zcoord_tag is, ie, ns, ne;
+    ends(i, &is, &ie);
+    ends(n, &ns, &ne);
+    const float li = std::hypot(ie.x - is.x, ie.y - is.y), ln = std::hypot(ne.x - ns.x, ne.y - ns.y);
+    if (li < kTol || ln < kTol) continue;
+    const float dot = ((ie.x - is.x) * (ne.x - ns.x) + (ie.y - is.y) * (ne.y - ns.y)) / (li * ln);
+    if (dot >= -0.99f) continue;
+    // The chain turns back on itself here: a stub keeps the joint's place.
+    zitem* stub = newlinexy(ie.x, ie.y, ie.x, ie.y);
+    stub->next = n;
+    i->next = stub;
+    i = stub;
+  }
+}
+
+namespace {
+
+// The item of the list joining the two points in that direction.
+zitem* itemjoining(zitem* list, zcoord_tag from, zcoord_tag to) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    ends(i, &s, &e);
+    if (near(s, from) && near(e, to)) return i;
+  }
+  return nullptr;
+}
+
+// The shared edge by which the chain may join the section: for a loop the
+// first item of the chain that a section item runs back over; for a run of
+// no area the first such item of length, else a lone zero-length one whose
+// point the section marks with stubs.
+bool findsharededge(zitem* k, zitem* items, int cls, const std::vector<zitem*>& taken, zitem** found) {
+  zitem* zero = nullptr;
+  int zeros = 0;
+  for (zitem* a = k; a != nullptr; a = a->next) {
+    if (std::find(taken.begin(), taken.end(), a) != taken.end()) continue;
+    zcoord_tag as, ae;
+    ends(a, &as, &ae);
+    const bool point = near(as, ae);
+    if (point && cls != 0) continue;
+    for (zitem* b = items; b != nullptr; b = b->next) {
+      zcoord_tag bs, be;
+      ends(b, &bs, &be);
+      if (!(near(as, be) && near(ae, bs))) continue;
+      if (!point) {
+        *found = a;
+        return true;
+      }
+      if (zeros++ == 0) zero = a;
+      break;
+    }
+  }
+  if (cls == 0 && zeros == 1 && endsarestubs(zero, items)) {
+    *found = zero;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void addclassedloop(zitem* chain, zitemtree* tree) {
   if (chain == nullptr || tree == nullptr) return;
   const int cls = classof(chain);
@@ -173,15 +254,21 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
   itemlistextent(chain, &box);
   struct zfound {
     zitemtree* section;
+    zcoord_tag from, to;  // the chain's item of the shared edge
   };
   std::vector<zfound> found;
+  std::vector<zitem*> taken;
   for (zitemtree* s : topsections(tree)) {
     if (found.size() >= 4) break;
     if (classofname(s) != cls || !overlaps(s->extent, box)) continue;
     zitem* items = sectionitems(s);
     zitem* ik = nullptr;
-    zitem* is = nullptr;
-    if (sharededge(chain, items, &ik, &is)) found.push_back({s});
+    if (findsharededge(chain, items, cls, taken, &ik) && !chainscross(chain, items)) {
+      zfound f{s, {}, {}};
+      ends(ik, &f.from, &f.to);
+      found.push_back(f);
+      taken.push_back(ik);
+    }
     idelitemlist_impl(&items);
   }
   if (found.empty()) {
@@ -190,11 +277,12 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
   }
   const int number = found.front().section->firstnum;
   zitem* merged = chain;
-  for (const zfound& f : found) {
+  for (size_t n = 0; n < found.size(); ++n) {
+    const zfound& f = found[n];
     zitem* items = sectionitems(f.section);
-    zitem* ik = nullptr;
-    zitem* is = nullptr;
-    if (!sharededge(merged, items, &ik, &is)) {
+    zitem* ik = itemjoining(merged, f.from, f.to);
+    zitem* is = itemjoining(items, f.to, f.from);
+    if (ik == nullptr || is == nullptr || (n > 0 && cls != 0 && chainscross(merged, items))) {
       idelitemlist_impl(&items);
       continue;
     }
@@ -209,6 +297,11 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
   if (merged == nullptr) return;
   int removed = 0;
   deleteshortitems(&merged, &removed, kTol);
+  if (cls == 0) {
+    insertjointstubs(merged);
+  } else if (merged != nullptr) {
+    removeretraces(&merged);
+  }
   addnamed(tree, merged, letterof(cls), number);
 }
 

@@ -26,6 +26,17 @@ void addclassedloop(zitem* chain, zitemtree* tree);
 // first; retraced parts removed unless told not to. False (both chains
 // freed) when an item is not in its chain.
 bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepretraces = false);
+// The list turned to start just after the item, which leaves it and is
+// freed; an item not in the list leaves it as it was.
+void unlinklistitem(zitem** list, zitem* at);
+// Whether an item of one chain crosses an item of the other away from both
+// items' ends.
+bool chainscross(const zitem* a, const zitem* b);
+// Whether both ends of the item are points of zero-length items of the list.
+bool endsarestubs(const zitem* item, const zitem* list);
+// A zero-length item put in at each joint where the chain turns straight
+// back on itself.
+void insertjointstubs(zitem* chain);
 // The top-level sections of the source moved into the target, renamed by
 // their first letter and numbered on from the target's highest number; the
 // source becomes the target when the target is empty.

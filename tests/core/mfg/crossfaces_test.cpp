@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
@@ -218,6 +219,25 @@ TEST(CrossFaces, ADetourBackAlongTheOutlineIsCut) {
     EXPECT_EQ(countlist(notch), 7) << tip;
     idelitemlist_impl(&notch);
   }
+}
+
+TEST(CrossFaces, LoopsThatCrossAreNotJoined) {
+  // The second loop runs back along the first's right side but also cuts
+  // through its top: both stay as they are.
+  zitemtree* tree = newnamedtreenode("");
+  addclassedloop(polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true), tree);
+  addclassedloop(polyline({{10, 10}, {10, 0}, {14, 0}, {14, 14}, {5, 14}, {5, 5}}, true), tree);
+  const std::vector<zsec> s = sections(tree);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].items, 4);
+  EXPECT_EQ(s[1].name, "A2");
+  ideletetree_impl(&tree);
+  // A run turning straight back gets a stub at the turn.
+  zitem* run = polyline({{0, 0}, {10, 0}, {0, 0.001f}}, false);
+  insertjointstubs(run);
+  ASSERT_EQ(countlist(run), 3);
+  EXPECT_NEAR(itemlength(run->next), 0.0f, 1e-6f);
+  idelitemlist_impl(&run);
 }
 
 }  // namespace
