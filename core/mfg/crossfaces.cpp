@@ -15,10 +15,13 @@
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/extent.h"
+#include "core/lang/message.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -375,6 +378,224 @@ zitem* slotaround(zcoord_tag a, zcoord_tag b, float w) {
   return head;
 }
 
+namespace {
+
+bool arcitem(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius > 0 && asline(i)->geom.sweep != 0; }
+
+// The item lengthened by d at both ends: along its line, or round its
+// circle by the angle d / radius.
+void lengthen(zitem* i, float d) {
+  if (i->type != ITEM_LINE) return;
+  zgeomline& g = asline(i)->geom;
+  if (arcitem(i)) {
+    const float da = d / g.radius * (g.sweep < 0 ? -1.0f : 1.0f);
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) - da;
+    const float a1 = std::atan2(g.endy - g.centrey, g.endx - g.centrex) + da;
+    g.startx = g.centrex + g.radius * std::cos(a0);
+    g.starty = g.centrey + g.radius * std::sin(a0);
+    g.endx = g.centrex + g.radius * std::cos(a1);
+    g.endy = g.centrey + g.radius * std::sin(a1);
+    g.sweep += 2 * da;
+  } else {
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (l <= 0) return;
+    const float ux = (g.endx - g.startx) / l, uy = (g.endy - g.starty) / l;
+    g.startx -= ux * d;
+    g.starty -= uy * d;
+    g.endx += ux * d;
+    g.endy += uy * d;
+  }
+  calcgeomlength(&g);
+}
+
+bool hasgap(const zitem* list) {
+  for (const zitem* i = list; i != nullptr && i->next != nullptr; i = i->next) {
+    zcoord_tag s, e, ns, ne;
+    ends(i, &s, &e);
+    ends(i->next, &ns, &ne);
+    if (!near(e, ns)) return true;
+  }
+  return false;
+}
+
+bool outgrows(const zitem* list, const zsize_tag& box) {
+  zsize_tag e;
+  itemlistextent(list, &e);
+  return e.xmin < box.xmin - 0.1f || e.xmax > box.xmax + 0.1f || e.ymin < box.ymin - 0.1f || e.ymax > box.ymax + 0.1f;
+}
+
+zcoord_tag unitdir(const zitem* i) {
+  zcoord_tag s, e;
+  ends(i, &s, &e);
+  const float l = std::hypot(e.x - s.x, e.y - s.y);
+  return l > 0 ? zcoord_tag{(e.x - s.x) / l, (e.y - s.y) / l} : zcoord_tag{0, 0};
+}
+
+// The line through the middle of a thin outline: the walk from one end
+// along its side, or the part between its two turning points.
+zitem* centrepath(const zitem* outline, zcoord_tag from, zcoord_tag to, const zsize_tag& box) {
+  const float across = std::atan2(to.y - from.y, to.x - from.x);
+  zitem* path = nullptr;
+  for (float tol : {0.008f, 0.012f, 0.018f}) {
+    for (float turn : {-1.5707964f, 1.5707964f}) {
+      zitemtree* tree = nullptr;
+      treeadditems(nullptr, icopyitemlist_impl(outline, nullptr), 0, &tree);
+      if (tree == nullptr) return nullptr;
+      path = followpathdefault(tree, from, across + turn, to, 2, tol);
+      ideletetree_impl(&tree);
+      if (path == nullptr) continue;
+      int removed = 0;
+      deleteshortitems(&path, &removed, kTol);
+      if (path != nullptr) removeretraces(&path);
+      if (path != nullptr && path->next != nullptr) {
+        // A first item running back over its neighbour goes too.
+        const zcoord_tag a = unitdir(path), b = unitdir(path->next);
+        if (a.x * b.x + a.y * b.y < -0.99f) delfirstitem(&path);
+      }
+      if (path != nullptr && path->next != nullptr) {
+        zitem* before = path;
+        while (before->next->next != nullptr) before = before->next;
+        const zcoord_tag a = unitdir(before), b = unitdir(before->next);
+        if (a.x * b.x + a.y * b.y < -0.99f) dellastitem(&path);
+      }
+      if (path != nullptr && outgrows(path, box)) idelitemlist_impl(&path);
+      if (path != nullptr) break;
+    }
+    if (path != nullptr) break;
+  }
+  if (path == nullptr) {
+    std::vector<const zitem*> v;
+    for (const zitem* i = outline; i != nullptr; i = i->next) v.push_back(i);
+    std::vector<size_t> turns;
+    for (size_t k = 0; k < v.size(); ++k) {
+      const zcoord_tag a = unitdir(v[k]), b = unitdir(v[(k + 1) % v.size()]);
+      if (a.x * b.x + a.y * b.y < -0.99f) turns.push_back((k + 1) % v.size());
+    }
+    if (turns.size() == 2) {
+      const size_t first = std::min(turns[0], turns[1]), last = std::max(turns[0], turns[1]);
+      zitem* tail = nullptr;
+      for (size_t k = first; k < last; ++k) {
+        zitem* c = icopyitem_impl(v[k]);
+        c->next = nullptr;
+        appenditemtail(c, &path, &tail);
+      }
+    }
+  }
+  if (path != nullptr && countlist(path) == 2) {
+    zcoord_tag s, e;
+    chainends(path, &s, &e);
+    if (near(s, e)) dellastitem(&path);
+  }
+  return path;
+}
+
+// The two sides of the path at the distance, each a little longer at both
+// ends, joined into one closed outline.
+zitem* bandaround(const zitem* path, float distance) {
+  zitem* a = icopyitemlist_impl(path, nullptr);
+  zitem* b = icopyitemlist_impl(path, nullptr);
+  reverseitemlist(&b);
+  if (offsetchain(distance, 0, 0, &a) != 0 || offsetchain(distance, 0, 0, &b) != 0 || a == nullptr || b == nullptr) {
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    return nullptr;
+  }
+  for (zitem* side : {a, b}) {
+    // Only the outer ends of each side grow.
+    zitem* last = side;
+    while (last->next != nullptr) last = last->next;
+    zcoord_tag s0, e0, s1, e1;
+    ends(side, &s0, &e0);
+    ends(last, &s1, &e1);
+    if (side == last) {
+      lengthen(side, 0.005f);
+      continue;
+    }
+    lengthen(side, 0.005f);
+    setitemend(1, &e0, side);
+    lengthen(last, 0.005f);
+    setitemstart(&s1, last);
+  }
+  zcoord_tag as, ae, bs, be;
+  chainends(a, &as, &ae);
+  chainends(b, &bs, &be);
+  zitem* out = a;
+  zitem* t = a;
+  while (t->next != nullptr) t = t->next;
+  t->next = newlinexy(ae.x, ae.y, bs.x, bs.y);
+  t = t->next;
+  t->next = b;
+  while (t->next != nullptr) t = t->next;
+  t->next = newlinexy(be.x, be.y, as.x, as.y);
+  return out;
+}
+
+}  // namespace
+
+zitem* widenthinchain(const zitem* list, float w) {
+  if (list == nullptr) return nullptr;
+  const float total = listlength(list);
+  zitem* kept = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (itemlength(i) <= total / 40) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditemtail(c, &kept, &tail);
+  }
+  if (kept != nullptr && kept->next != nullptr) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, kept, 0, &tree);
+    kept = nullptr;
+    if (tree != nullptr) {
+      checkoverlapdefault(tree, tree, 0.01f);
+      clearmsg();
+      zitem* items = nullptr;
+      gettreeitems(tree, &items);
+      kept = icopyitemlist_impl(items, nullptr);
+      ideletetree_impl(&tree);
+    }
+  }
+  if (kept == nullptr || kept->next == nullptr) {
+    idelitemlist_impl(&kept);
+    return nullptr;
+  }
+  // The union of the slots round every item; more than one loop is no
+  // outline.
+  zitem* result = nullptr;
+  bool failed = false;
+  for (zitem* i = kept; i != nullptr && !failed; i = i->next) {
+    zcoord_tag s, e;
+    ends(i, &s, &e);
+    zitem* slot = slotaround(s, e, w);
+    if (result == nullptr) {
+      result = slot;
+      continue;
+    }
+    zholesec* loops = nullptr;
+    combineloops(result, nullptr, slot, nullptr, 3, &loops);
+    clearmsg();
+    int n = 0;
+    zitem* one = nullptr;
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      zitem* items = l->items;
+      if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+      if (items == nullptr) continue;
+      ++n;
+      if (n == 1) one = icopyitemlist_impl(items, nullptr);
+    }
+    deletelooplist(&loops);
+    idelitemlist_impl(&result);
+    if (n != 1) {
+      idelitemlist_impl(&one);
+      failed = true;
+    }
+    result = one;
+  }
+  idelitemlist_impl(&kept);
+  return result;
+}
+
 void offsetthinoutline(zitem** chain, float distance) {
   if (chain == nullptr || *chain == nullptr) return;
   // The longest item is the axis; the extreme projections of the items'
@@ -402,27 +623,31 @@ void offsetthinoutline(zitem** chain, float distance) {
       phi = s;
     }
   }
+  zitem* result = nullptr;
   if (!onaxis) {
-    zitem* copy = nullptr;
-    zitem* last = nullptr;
-    copy = icopyitemlist_impl(*chain, &last);
-    offsetclosedchain(distance, 0, &copy);
-    bool gap = false;
-    for (zitem* i = copy; i != nullptr && i->next != nullptr; i = i->next) {
-      zcoord_tag s, e, ns, ne;
-      ends(i, &s, &e);
-      ends(i->next, &ns, &ne);
-      if (!near(e, ns)) gap = true;
+    zsize_tag box;
+    itemlistextent(*chain, &box);
+    if (zitem* path = centrepath(*chain, plo, phi, box)) {
+      result = bandaround(path, distance);
+      idelitemlist_impl(&path);
     }
-    if (copy != nullptr && !gap) {
-      idelitemlist_impl(chain);
-      *chain = copy;
-      return;
+    if (result == nullptr) {
+      result = icopyitemlist_impl(*chain, nullptr);
+      offsetclosedchain(distance, 0, &result);
+      clearmsg();
+      if (result != nullptr && hasgap(result)) idelitemlist_impl(&result);
+      for (zitem* i = result; i != nullptr; i = i->next)
+        if (arcitem(i) && std::fabs(asline(i)->geom.sweep) > 1.5707964f &&
+            std::fabs(asline(i)->geom.sweep) < 4.712389f)
+          fixarccentre(&asline(i)->geom);
+      if (result != nullptr && outgrows(result, box)) {
+        idelitemlist_impl(&result);
+        result = widenthinchain(*chain, distance);
+      }
     }
-    idelitemlist_impl(&copy);
   }
   idelitemlist_impl(chain);
-  *chain = slotaround(plo, phi, distance);
+  *chain = result != nullptr ? result : slotaround(plo, phi, distance);
 }
 
 void keeplargestpart(zitem** chain) {

@@ -45,7 +45,14 @@ void renumbersections(zitemtree** source, zitemtree** target);
 // The slot of half-width w around the segment from a to b: two lines and
 // two half circles, counter-clockwise.
 zitem* slotaround(zcoord_tag a, zcoord_tag b, float w);
-// A thin outline replaced by a closed outline at the distance around it.
+// One closed outline round the items of a thin chain at the half-width:
+// the union of the slots round its items (those longer than a fortieth of
+// its length, overlaps taken out); none when that is not one loop. The list
+// is only read.
+zitem* widenthinchain(const zitem* list, float w);
+// A thin outline replaced by a closed outline at the distance around it:
+// the slot round its axis when it lies along it, else the band round its
+// centre line, else its own offset, else the slot round its ends.
 void offsetthinoutline(zitem** chain, float distance);
 // Where the chain passes a point twice, the closed part of largest area is
 // kept (the chain stays when that area is negligible).

@@ -12,6 +12,7 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -238,6 +239,48 @@ TEST(CrossFaces, LoopsThatCrossAreNotJoined) {
   ASSERT_EQ(countlist(run), 3);
   EXPECT_NEAR(itemlength(run->next), 0.0f, 1e-6f);
   idelitemlist_impl(&run);
+}
+
+TEST(CrossFaces, BentThinOutlinesAreWidenedAlongTheirBend) {
+  const float x = 0.42f;
+  // The outline round an L of two arms 10 long: x out on every side.
+  auto check = [&](zitem* out, const char* what) {
+    const float capped = x;
+    ASSERT_NE(out, nullptr) << what;
+    zsize_tag e;
+    itemlistextent(out, &e);
+    EXPECT_NEAR(e.xmin, -capped, 0.02f) << what;
+    EXPECT_NEAR(e.ymin, -x, 0.02f) << what;
+    EXPECT_NEAR(e.xmax, 10 + x, 0.03f) << what;
+    EXPECT_NEAR(e.ymax, 10 + capped, 0.03f) << what;
+    const float area = std::fabs(calcchainarea(out));
+    EXPECT_GT(area, 2 * 10 * 2 * x - 4 * x * x) << what;
+    EXPECT_LT(area, 2 * 10 * 2 * x + 4 * x * x) << what;
+    zcoord_tag s{}, t{};
+    chainends(out, &s, &t);
+    EXPECT_LT(std::hypot(s.x - t.x, s.y - t.y), 0.01f) << what << ": closed";
+  };
+  zitem* arm = polyline({{0, 0}, {10, 0}, {10, 10}}, false);
+  zitem* wide = widenthinchain(arm, x);
+  check(wide, "a bent chain");
+  idelitemlist_impl(&wide);
+  idelitemlist_impl(&arm);
+  // A face cut edge-on along a bend, a sliver 0.01 wide: the band round its
+  // centre line.
+  zitem* sliver = polyline({{0, 0}, {10, 0}, {10, 10}, {9.99f, 10}, {9.99f, 0.01f}, {0, 0.01f}}, true);
+  offsetthinoutline(&sliver, x);
+  ASSERT_NE(sliver, nullptr);
+  zsize_tag e;
+  itemlistextent(sliver, &e);
+  EXPECT_NEAR(e.xmin, -0.005f, 0.02f) << "a flat cap at the free end";
+  EXPECT_NEAR(e.ymin, -x, 0.02f);
+  EXPECT_NEAR(e.xmax, 10 + x, 0.03f);
+  EXPECT_GE(e.ymax, 10.0f);
+  EXPECT_LE(e.ymax, 10 + x + 0.03f);
+  const float area = std::fabs(calcchainarea(sliver));
+  EXPECT_GT(area, 2 * 10 * 2 * x - 4 * x * x);
+  EXPECT_LT(area, 2 * 10 * 2 * x + 4 * x * x);
+  idelitemlist_impl(&sliver);
 }
 
 }  // namespace
