@@ -12,6 +12,7 @@
 #include "3d/render/intersectslots.h"
 #include "3d/render/thickmode.h"
 #include "3d/scene/foldtomeet.h"
+#include "core/fold/sectionrefs.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facefills.h"
@@ -552,6 +553,10 @@ namespace {
 void tidysections(zcuttree* tree, std::initializer_list<float> distances, bool (*chosen)(const zcutsec&),
                   bool closeloops) {
   if (tree == nullptr || tree->secs.empty()) return;
+  // The work tree is no section of the document's, but every node the tidy
+  // takes out would otherwise send the document's designs and faces looking
+  // for references to it.
+  zsectionrefbatch batch(getcurdoc());
   zitemtree* root = newnamedtreenode("");
   const int count = static_cast<int>(std::min<size_t>(tree->secs.size(), 30000));
   for (int k = 0; k < count; ++k) {

@@ -256,7 +256,7 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
   zsize_tag box;
   itemlistextent(chain, &box);
   struct zfound {
-    zitemtree* section;
+    int number;           // sections are found again: unlinking moves nodes
     zcoord_tag from, to;  // the chain's item of the shared edge
   };
   std::vector<zfound> found;
@@ -267,7 +267,7 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
     zitem* items = sectionitems(s);
     zitem* ik = nullptr;
     if (findsharededge(chain, items, cls, taken, &ik) && !chainscross(chain, items)) {
-      zfound f{s, {}, {}};
+      zfound f{s->firstnum, {}, {}};
       ends(ik, &f.from, &f.to);
       found.push_back(f);
       taken.push_back(ik);
@@ -278,18 +278,21 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
     addnamed(tree, chain, letterof(cls), highestnumber(tree) + 1);
     return;
   }
-  const int number = found.front().section->firstnum;
+  const int number = found.front().number;
   zitem* merged = chain;
   for (size_t n = 0; n < found.size(); ++n) {
     const zfound& f = found[n];
-    zitem* items = sectionitems(f.section);
+    zitemtree* node = nullptr;
+    for (zitemtree* s : topsections(tree))
+      if (s->firstnum == f.number) node = s;
+    if (node == nullptr) continue;
+    zitem* items = sectionitems(node);
     zitem* ik = itemjoining(merged, f.from, f.to);
     zitem* is = itemjoining(items, f.to, f.from);
     if (ik == nullptr || is == nullptr || (n > 0 && cls != 0 && chainscross(merged, items))) {
       idelitemlist_impl(&items);
       continue;
     }
-    zitemtree* node = f.section;
     unlinktreenode(node);
     ideletetree_impl(&node);
     if (!splicechains(&merged, ik, &items, is, cls == 0)) {
@@ -908,7 +911,6 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
     idelitemlist_impl(&qa);
     return 0;
   }
-  zitem* pkeep = icopyitemlist_impl(pa, nullptr);
   zitemtree* pt = nullptr;
   zitemtree* qt = nullptr;
   treeadditems(nullptr, pa, 0, &pt);
@@ -917,7 +919,6 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
   if (crossings == 0) {
     ideletetree_impl(&pt);
     ideletetree_impl(&qt);
-    idelitemlist_impl(&pkeep);
     return 0;
   }
   std::vector<zfacepiece> pieces;
@@ -971,11 +972,7 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
   for (zfacepiece& piece : pieces) idelitemlist_impl(&piece.items);
   ideletetree_impl(&pt);
   ideletetree_impl(&qt);
-  if (result == nullptr) {
-    result = pkeep;
-  } else {
-    idelitemlist_impl(&pkeep);
-  }
+  if (result == nullptr) result = copyofsection(p);
   for (zitem* i = result; i != nullptr; i = i->next)
     if (i->type != ITEM_SECEND) ashdr(i)->typecode = 14;
   mergeandclose(&result, kTol, 0);
@@ -988,21 +985,39 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
 
 namespace {
 
+// The face sections of the tree in number order.
+std::vector<zitemtree*> facesections(zitemtree* tree) {
+  std::vector<zitemtree*> out;
+  for (zitemtree* s : topsections(tree))
+    if (s->header != nullptr && s->header->name[0] == 'F') out.push_back(s);
+  return out;
+}
+
+// Taking a node out of a tree moves its sibling into the parent's record
+// when the parent is a plain inner node: a held pointer to the sibling
+// follows it there.
+void unlinkfollowing(zitemtree* node, std::vector<zitemtree*>* held) {
+  zitemtree* parent = node->parent;
+  zitemtree* sibling = parent != nullptr ? (parent->left == node ? parent->right : parent->left) : nullptr;
+  const bool moves = parent != nullptr && sibling != nullptr && parent->header == nullptr;
+  unlinktreenode(node);
+  if (moves)
+    for (zitemtree*& h : *held)
+      if (h == sibling) h = parent;
+}
+
 void mergeoverlappingfaces(zitemtree* tree) {
   for (int pass = 0; pass <= 6; ++pass) {
     const float t = 0.9f - 0.15f * static_cast<float>(pass);
-    std::vector<zitemtree*> faces;
-    for (zitemtree* s : topsections(tree))
-      if (s->header != nullptr && s->header->name[0] == 'F') faces.push_back(s);
+    std::vector<zitemtree*> faces = facesections(tree);
+    std::vector<zsize_tag> extents;
+    for (zitemtree* f : faces) extents.push_back(f->extent);
     for (size_t i = 0; i < faces.size(); ++i) {
       if (faces[i] == nullptr) continue;
       for (size_t j = i + 1; j < faces.size(); ++j) {
         if (faces[j] == nullptr) continue;
-        zitem* a = sectionitems(faces[i]);
-        zitem* b = sectionitems(faces[j]);
-        const zsize_tag ea = extentof(a), eb = extentof(b);
-        idelitemlist_impl(&a);
-        idelitemlist_impl(&b);
+        const zsize_tag& ea = extents[i];
+        const zsize_tag& eb = extents[j];
         if (!boxesoverlap(&ea, &eb, 0.0f)) continue;
         if (pass < 6) {
           zsize_tag both = ea;
@@ -1010,10 +1025,11 @@ void mergeoverlappingfaces(zitemtree* tree) {
           if (!(std::max(halfperimeter(ea), halfperimeter(eb)) > t * halfperimeter(both))) continue;
         }
         if (mergefaceoutlines(faces[i], faces[j]) == 0) continue;
-        zitemtree* gone = faces[j];
-        unlinktreenode(gone);
-        ideletetree_impl(&gone);
+        zitemtree* q = faces[j];
         faces[j] = nullptr;
+        unlinkfollowing(q, &faces);
+        ideletetree_impl(&q);
+        extents[i] = faces[i]->extent;
         // The grown face is compared again with every face after it.
         j = i;
       }
@@ -1025,12 +1041,16 @@ void mergeoverlappingfaces(zitemtree* tree) {
 
 void tidyfaceoutlines(float distance, zitemtree* tree) {
   if (tree == nullptr) return;
-  for (zitemtree* s : topsections(tree)) {
-    if (s->header == nullptr || s->header->name[0] != 'F') continue;
-    const int number = s->firstnum;
-    zitem* items = sectionitems(s);
-    zitemtree* node = s;
-    unlinktreenode(node);
+  // The tidied faces go back once every face is out: adding while others
+  // are still to be taken out could move them.
+  std::vector<std::pair<int, zitem*>> tidied;
+  std::vector<zitemtree*> faces = facesections(tree);
+  for (size_t k = 0; k < faces.size(); ++k) {
+    zitemtree* node = faces[k];
+    faces[k] = nullptr;
+    const int number = node->firstnum;
+    zitem* items = sectionitems(node);
+    unlinkfollowing(node, &faces);
     ideletetree_impl(&node);
     int removed = 0;
     deleteshortitems(&items, &removed, kTol);
@@ -1058,7 +1078,8 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     }
     if (items == nullptr) continue;
     splitlargearcs(items);
-    addnamed(tree, items, 'F', number);
+    tidied.push_back({number, items});
   }
+  for (const auto& [number, items] : tidied) addnamed(tree, items, 'F', number);
   mergeoverlappingfaces(tree);
 }

@@ -283,4 +283,19 @@ TEST(CrossFaces, BentThinOutlinesAreWidenedAlongTheirBend) {
   idelitemlist_impl(&sliver);
 }
 
+TEST(CrossFaces, ARowOfOverlappingFacesBecomesOne) {
+  // A hundred faces 2 wide, each overlapping the next: merging takes faces
+  // out of the tree one after another while the rest are still to come.
+  std::vector<std::vector<std::vector<float>>> f;
+  for (int i = 0; i < 100; ++i) f.push_back({{0.9f * i, 0}, {0.9f * i + 2, 0}, {0.9f * i + 2, 20}, {0.9f * i, 20}});
+  zitemtree* tree = facetree(f);
+  const float d = 0.47f;
+  tidyfaceoutlines(d, tree);
+  const std::vector<zsec> s = sections(tree);
+  ASSERT_EQ(s.size(), 1u);
+  const float w = 0.9f * 99 + 2, h = 20;
+  EXPECT_NEAR(s[0].area, w * h + 2 * (w + h) * d + 3.1415927f * d * d, 1.0f);
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
