@@ -886,10 +886,12 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
   if (!closed && !(taken.size() == 1 && dist(start, end) < kTol)) return nullptr;
   zitem* out = nullptr;
   zitem* tail = nullptr;
+  // A piece goes into one outline only: its items move there.
   for (size_t k : taken) {
     pieces[k].used = true;
-    zitem* last = nullptr;
-    zitem* c = icopyitemlist_impl(pieces[k].items, &last);
+    zitem* c = pieces[k].items;
+    pieces[k].items = nullptr;
+    zitem* last = c;
     if (c == nullptr) continue;
     if (tail == nullptr) {
       out = c;

@@ -84,7 +84,7 @@ struct zfacepiece {
 std::vector<zitem*> splitatcrossmarks(const zitem* chain);
 // Pieces joined end to end from the first until the outline closes, going
 // over to the other outline's pieces where they start; none when it does
-// not close. The pieces used are flagged.
+// not close. The pieces used are flagged and their items move into it.
 zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first);
 // 1 when the two face sections cross and the first now holds the outline of
 // their union (the second emptied, for the caller to drop); 0, both as they
