@@ -36,6 +36,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 
 namespace {
@@ -703,17 +704,27 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
     d->masterp = d;
     d->master = 0;
     if (name != nullptr) name[0] = '\0';
-    if (keep != 0 && place > 0) {
-      s->nbases = place;
+    bool drop = keep == 0 || place == 0;
+    if (!drop) {
       z3dundostep* undo = push3dundo(s, 1);
-      setrealvarbyname(doc, "FOLD.NBASES", static_cast<float>(place));
       result = intersect3ddesign(d, t, a, b, 0);
-      uniquedesignname(doc, "CrossSection", d);
-      if (name != nullptr) std::snprintf(name, 260, "%s", d->designname);
-      recordaddeddesign(undo, d);
-      trim3dundo(doc);
-    } else {
+      if (result != 0) {
+        s->nbases = place;
+        setrealvarbyname(doc, "FOLD.NBASES", static_cast<float>(place));
+        uniquedesignname(doc, "CrossSection", d);
+        if (name != nullptr) std::snprintf(name, 260, "%s", d->designname);
+        recordaddeddesign(undo, d);
+        trim3dundo(doc);
+      } else {
+        // A section that could not be cut in is not kept, nor its step.
+        dropopenundo(doc);
+        drop = true;
+      }
+    }
+    if (drop) {
       // Thrown away: the design and its section go.
+      char code[6];
+      std::memcpy(code, gwork->messagecode, sizeof code);
       zitemtree* sec = d->facesection;
       for (zfolddesign** p = &s->designlist; *p != nullptr; p = &(*p)->next)
         if (*p == d) {
@@ -730,7 +741,11 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
         ideletetree_impl(&sec);
       }
       findunfoldedsecs(doc);
-      result = 1;
+      if (keep == 0) {
+        result = 1;
+      } else {
+        std::memcpy(gwork->messagecode, code, sizeof code);
+      }
     }
   }
   restorethindesigns(doc);

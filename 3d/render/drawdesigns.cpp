@@ -683,6 +683,12 @@ void releasefacenodes(const zfolddesign* design) {
   m.erase(it);
 }
 
+bool hascartonbuffer(const zfolddesign* design) {
+  const auto& m = cartonbuffers();
+  const auto it = m.find(design);
+  return it != m.end() && it->second.vbo != 0;
+}
+
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
   (void)doc;
   releasefacenodes(design);

@@ -116,6 +116,8 @@ void releasefacelists(const zfolddesign* design);
 void releasefacenodes(const zfolddesign* design);
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design);
 void freedocumentgraphics(zdoc_tag* doc);
+// Whether the design is drawn whole from buffers built for it.
+bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();

@@ -12,6 +12,7 @@
 #include "3d/render/intersectslots.h"
 #include "3d/render/thickmode.h"
 #include "3d/scene/foldtomeet.h"
+#include "core/fold/sectionrefs.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facefills.h"
@@ -31,6 +32,7 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
+#include "core/mfg/crossfaces.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
@@ -48,6 +50,9 @@ namespace {
 constexpr float kLoopTolerance = 0.005f;
 constexpr float kEdgeReach = 0.05f;
 constexpr float kPieceInset = 0.47f;
+// The first, small widening of the holes left in a face: it closes the
+// slivers between walls that nearly meet before the rest of the inset.
+constexpr float kHoleTidy = 0.05f;
 constexpr float kKeptShare = 0.999f;
 constexpr int kFirstItemNumber = 29900;
 // Items of a full-height cut-out carry numbers from here until their
@@ -528,6 +533,75 @@ void markcutout(zitem* items) {
     if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN) ashdr(i)->itemnum = static_cast<uint16_t>(n++);
 }
 
+zitem* closeintoloops(zitem* items) {
+  if (items == nullptr) return nullptr;
+  joinitemchains(kLoopTolerance, &items);
+  zholesec* loops = splitclosedloops(items);
+  keepclosedrecords(&loops);
+  zitem* out = nullptr;
+  for (zitem* l : loopcopies(loops)) append(&out, l);
+  deletelooplist(&loops);
+  return out;
+}
+
+namespace {
+
+// The face tidy over the chosen sections of a cut tree: each goes in as a
+// face section numbered by its place, and what comes back (merged with the
+// sections it overlapped) takes that place; a section merged away leaves
+// nothing behind.
+void tidysections(zcuttree* tree, std::initializer_list<float> distances, bool (*chosen)(const zcutsec&),
+                  bool closeloops) {
+  if (tree == nullptr || tree->secs.empty()) return;
+  // The work tree is no section of the document's, but every node the tidy
+  // takes out would otherwise send the document's designs and faces looking
+  // for references to it.
+  zsectionrefbatch batch(getcurdoc());
+  zitemtree* root = newnamedtreenode("");
+  const int count = static_cast<int>(std::min<size_t>(tree->secs.size(), 30000));
+  for (int k = 0; k < count; ++k) {
+    const zcutsec& s = tree->secs[static_cast<size_t>(k)];
+    if (s.items == nullptr || !chosen(s)) continue;
+    zitemtree* sub = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(s.items, nullptr), 0, &sub);
+    if (sub == nullptr) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d", k + 1);
+    addsectionnode(sub, name, k + 1, root);
+  }
+  for (float d : distances) tidyfaceoutlines(d, root);
+  std::vector<zitem*> tidied(tree->secs.size(), nullptr);
+  foreachsectionentry(root, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr || n->firstnum < 1 || n->firstnum > count) return;
+    zitem* items = nullptr;
+    gettreeitems(n, &items);
+    if (items != nullptr) append(&tidied[static_cast<size_t>(n->firstnum - 1)], icopyitemlist_impl(items, nullptr));
+  });
+  ideletetree_impl(&root);
+  for (int k = 0; k < count; ++k) {
+    zcutsec& s = tree->secs[static_cast<size_t>(k)];
+    if (s.items == nullptr || !chosen(s)) continue;
+    idelitemlist_impl(&s.items);
+    s.items = closeloops ? closeintoloops(tidied[static_cast<size_t>(k)]) : tidied[static_cast<size_t>(k)];
+    // The tidy makes new items: a full-height cut-out marks its own again.
+    if (s.name[0] == 'F') markcutout(s.items);
+  }
+  tree->secs.erase(std::remove_if(tree->secs.begin(), tree->secs.end(),
+                                  [](const zcutsec& s) { return s.items == nullptr; }),
+                   tree->secs.end());
+}
+
+}  // namespace
+
+void tidycutouts(zcuttree* tree) {
+  tidysections(tree, {kPieceInset}, [](const zcutsec&) { return true; }, true);
+}
+
+void tidyholes(zcuttree* tree) {
+  tidysections(tree, {kHoleTidy, kPieceInset - kHoleTidy}, [](const zcutsec& s) { return s.name[0] == 'H'; },
+               false);
+}
+
 void addloopunlessduplicate(zitem* chain, zholesec** loops) {
   if (chain == nullptr || loops == nullptr) return;
   const float length = listlength(chain);
@@ -714,6 +788,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
     // with the slot lines beside them.
     zcuttree kept;
     for (const zcutsec& sec : cut.secs) kept.add(sec.name, sec.number, icopyitemlist_impl(sec.items, nullptr));
+    tidycutouts(&kept);
     offsetcutoutlines(kPieceInset, 0.0f, a != 0 ? 0.0f : t, &kept);
     cliptofaceoutline(f, &kept);
     if (slots != nullptr) {
@@ -931,8 +1006,25 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
         sec.items = nullptr;
       }
     if (holes.secs.empty() || f->outlineitems == nullptr) continue;
+    // The holes come out of the tidy already widened by the inset, which
+    // their offset then takes back; full-height cut-outs are not tidied.
+    tidyholes(&holes);
     joinholes(&holes);
-    offsetcutoutlines(kPieceInset, g + kPieceInset, k, &holes);
+    zcuttree fulls;
+    for (zcutsec& sec : holes.secs)
+      if (sec.name[0] == 'F') {
+        fulls.add(sec.name, sec.number, sec.items);
+        sec.items = nullptr;
+      }
+    holes.secs.erase(std::remove_if(holes.secs.begin(), holes.secs.end(),
+                                    [](const zcutsec& sec) { return sec.items == nullptr; }),
+                     holes.secs.end());
+    offsetcutoutlines(kPieceInset, g, k, &holes);
+    offsetcutoutlines(kPieceInset, g + kPieceInset, k, &fulls);
+    for (zcutsec& sec : fulls.secs) {
+      holes.add(sec.name, sec.number, sec.items);
+      sec.items = nullptr;
+    }
     const float whole = std::fabs(calcchainarea(f->outlineitems));
     std::vector<zitem*> outer{icopyitemlist_impl(f->outlineitems, nullptr)};
     std::vector<zitem*> inner;

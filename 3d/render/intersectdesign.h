@@ -44,6 +44,17 @@ void offsetcutoutlines(float w, float g, float k, zcuttree* tree);
 // Marks the items as those of a full-height cut-out until
 // `offsetcutoutlines` puts their outline back.
 void markcutout(zitem* items);
+// Each section's outline cleaned and widened by the piece inset (0.47) by
+// the face tidy, then its items joined into the loops they close (within
+// 0.005); open remnants go, and so do sections left with nothing. Full-height
+// cut-outs keep their items marked.
+void tidycutouts(zcuttree* tree);
+// The holes ("H") cleaned, merged where they overlap and widened by the
+// face tidy, by 0.05 and then by 0.42; the other sections stay as they are.
+void tidyholes(zcuttree* tree);
+// The items joined end to end (within 0.005) and cut into the loops they
+// close; what does not close is freed. Consumes the list.
+zitem* closeintoloops(zitem* items);
 // Each section cut to the parts of its closed regions inside the face's
 // outline; sections left with nothing are dropped.
 void cliptofaceoutline(zfoldface* face, zcuttree* tree);

@@ -63,7 +63,55 @@ struct z3dmesh {
   int16_t texture = 0;            // texture number, 0 none
   uint8_t hasvectors = 0;
   std::vector<float> vectors;     // x, y, z per vertex when hasvectors
+  // ---- given by the renderer: the part's material group and back group
+  // (-1 none), its printed group (1-based in its model's, 0 none) and the
+  // image it is textured with (the document's item, not owned)
+  int32_t basegroup = -1;
+  int32_t backgroup = -1;
+  int32_t printgroup = 0;
+  zitem* textureimage = nullptr;
   int32_t vertexcount() const { return static_cast<int32_t>(vertices.size() / 3); }
+};
+
+// A printed group of a model: its section "G%d" in the section of the
+// design that carries the model, that section's "CLIP" subsection and its
+// image item (item 200), all the document's; mode above 0 keeps texture
+// coordinates inside the image.
+struct zmodelgroup {
+  int16_t kind = 0;
+  int32_t number = 0;
+  int16_t mode = 0;
+  zitemtree* section = nullptr;
+  zitemtree* clip = nullptr;
+  zitem* image = nullptr;
+};
+
+// What the renderer made of a record, released by the renderer's own
+// function. A copy starts without it (the renderer makes it again).
+struct zrenderhold {
+  void* data = nullptr;
+  void (*release)(void*) = nullptr;
+  zrenderhold() = default;
+  zrenderhold(const zrenderhold&) {}
+  zrenderhold& operator=(const zrenderhold& o) {
+    if (this != &o) reset();
+    return *this;
+  }
+  zrenderhold(zrenderhold&& o) noexcept : data(o.data), release(o.release) { o.data = nullptr; }
+  zrenderhold& operator=(zrenderhold&& o) noexcept {
+    if (this != &o) {
+      reset();
+      data = o.data;
+      release = o.release;
+      o.data = nullptr;
+    }
+    return *this;
+  }
+  ~zrenderhold() { reset(); }
+  void reset() {
+    if (data != nullptr && release != nullptr) release(data);
+    data = nullptr;
+  }
 };
 
 struct z3dmodelentry {
@@ -79,6 +127,9 @@ struct z3dmodel {
   std::vector<z3dmodelentry> entries;
   zmatrix3d transform = kIdentity3d;
   uint8_t hastransform = 0;       // set by the "v" record
+  uint8_t doublesided = 0;        // both sides of every part are drawn
+  std::vector<zmodelgroup> printgroups;
+  zrenderhold render;             // its material groups, once built
 };
 
 // A face of a 3D design. The first fields are what the workspace keeps; the

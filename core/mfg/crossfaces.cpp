@@ -4,15 +4,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/projections.h"
+#include "core/mfg/crossings.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/extent.h"
+#include "core/lang/message.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -92,26 +101,6 @@ void addnamed(zitemtree* tree, zitem* chain, char letter, int number) {
   addsectionnode(sub, name, number, tree);
 }
 
-// The items of the two chains that join the same points in opposite
-// directions (the first such pair).
-bool sharededge(zitem* k, zitem* s, zitem** ik, zitem** is) {
-  for (zitem* a = k; a != nullptr; a = a->next) {
-    zcoord_tag as, ae;
-    ends(a, &as, &ae);
-    if (near(as, ae)) continue;
-    for (zitem* b = s; b != nullptr; b = b->next) {
-      zcoord_tag bs, be;
-      ends(b, &bs, &be);
-      if (near(as, be) && near(ae, bs)) {
-        *ik = a;
-        *is = b;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool inlist(const zitem* list, const zitem* item) {
   for (const zitem* i = list; i != nullptr; i = i->next)
     if (i == item) return true;
@@ -120,35 +109,36 @@ bool inlist(const zitem* list, const zitem* item) {
 
 }  // namespace
 
+void unlinklistitem(zitem** list, zitem* at) {
+  if (list == nullptr || *list == nullptr || at == nullptr || !inlist(*list, at)) return;
+  zitem* after = at->next;
+  zitem* head = *list;
+  if (head == at) {
+    head = after;
+  } else {
+    zitem* p = head;
+    while (p->next != at) p = p->next;
+    p->next = nullptr;
+    if (after != nullptr) {
+      zitem* t = after;
+      while (t->next != nullptr) t = t->next;
+      t->next = head;
+      head = after;
+    }
+  }
+  at->next = nullptr;
+  ideleteitem_impl(&at);
+  *list = head;
+}
+
 bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepretraces) {
   if (!inlist(*first, a) || !inlist(*second, b)) {
     idelitemlist_impl(first);
     idelitemlist_impl(second);
     return false;
   }
-  auto rotate = [](zitem** list, zitem* at) {
-    // The list starts just after the item, which leaves it.
-    zitem* after = at->next;
-    zitem* head = *list;
-    if (head == at) {
-      head = after;
-    } else {
-      zitem* p = head;
-      while (p->next != at) p = p->next;
-      p->next = nullptr;
-      if (after != nullptr) {
-        zitem* t = after;
-        while (t->next != nullptr) t = t->next;
-        t->next = head;
-        head = after;
-      }
-    }
-    at->next = nullptr;
-    ideleteitem_impl(&at);
-    *list = head;
-  };
-  rotate(first, a);
-  rotate(second, b);
+  unlinklistitem(first, a);
+  unlinklistitem(second, b);
   if (*first == nullptr) {
     *first = *second;
   } else {
@@ -161,39 +151,148 @@ bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepre
   return true;
 }
 
+bool chainscross(const zitem* a, const zitem* b) {
+  for (const zitem* i = a; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) continue;
+    for (const zitem* j = b; j != nullptr; j = j->next) {
+      if (j->type == ITEM_SECEND) continue;
+      int16_t count = 0;
+      intentry e[kMaxIntEntries];
+      intitems(i, j, kTol, &count, e);
+      for (int k = 0; k < count; ++k) {
+        // A meeting at an end of either item is a joint, not a crossing.
+        const zcoord_tag p{e[k].x, e[k].y};
+        zcoord_tag is, ie, js, je;
+        ends(i, &is, &ie);
+        ends(j, &js, &je);
+        if (!near(p, is) && !near(p, ie) && !near(p, js) && !near(p, je)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool endsarestubs(const zitem* item, const zitem* section) {
+  zcoord_tag s, e;
+  ends(item, &s, &e);
+  bool atstart = false, atend = false;
+  for (const zitem* i = section; i != nullptr; i = i->next) {
+    zcoord_tag is, ie;
+    ends(i, &is, &ie);
+    if (!near(is, ie)) continue;
+    if (near(is, s)) atstart = true;
+    if (near(is, e)) atend = true;
+  }
+  return atstart && atend;
+}
+
+void insertjointstubs(zitem* chain) {
+  for (zitem* i = chain; i != nullptr && i->next != nullptr; i = i->next) {
+    zitem* n = i->next;
+    zcoord_tag is, ie, ns, ne;
+    ends(i, &is, &ie);
+    ends(n, &ns, &ne);
+    const float li = std::hypot(ie.x - is.x, ie.y - is.y), ln = std::hypot(ne.x - ns.x, ne.y - ns.y);
+    if (li < kTol || ln < kTol) continue;
+    const float dot = ((ie.x - is.x) * (ne.x - ns.x) + (ie.y - is.y) * (ne.y - ns.y)) / (li * ln);
+    if (dot >= -0.99f) continue;
+    // The chain turns back on itself here: a stub keeps the joint's place.
+    zitem* stub = newlinexy(ie.x, ie.y, ie.x, ie.y);
+    stub->next = n;
+    i->next = stub;
+    i = stub;
+  }
+}
+
+namespace {
+
+// The item of the list joining the two points in that direction.
+zitem* itemjoining(zitem* list, zcoord_tag from, zcoord_tag to) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    ends(i, &s, &e);
+    if (near(s, from) && near(e, to)) return i;
+  }
+  return nullptr;
+}
+
+// The shared edge by which the chain may join the section: for a loop the
+// first item of the chain that a section item runs back over; for a run of
+// no area the first such item of length, else a lone zero-length one whose
+// point the section marks with stubs.
+bool findsharededge(zitem* k, zitem* items, int cls, const std::vector<zitem*>& taken, zitem** found) {
+  zitem* zero = nullptr;
+  int zeros = 0;
+  for (zitem* a = k; a != nullptr; a = a->next) {
+    if (std::find(taken.begin(), taken.end(), a) != taken.end()) continue;
+    zcoord_tag as, ae;
+    ends(a, &as, &ae);
+    const bool point = near(as, ae);
+    if (point && cls != 0) continue;
+    for (zitem* b = items; b != nullptr; b = b->next) {
+      zcoord_tag bs, be;
+      ends(b, &bs, &be);
+      if (!(near(as, be) && near(ae, bs))) continue;
+      if (!point) {
+        *found = a;
+        return true;
+      }
+      if (zeros++ == 0) zero = a;
+      break;
+    }
+  }
+  if (cls == 0 && zeros == 1 && endsarestubs(zero, items)) {
+    *found = zero;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void addclassedloop(zitem* chain, zitemtree* tree) {
   if (chain == nullptr || tree == nullptr) return;
   const int cls = classof(chain);
   zsize_tag box;
   itemlistextent(chain, &box);
   struct zfound {
-    zitemtree* section;
+    int number;           // sections are found again: unlinking moves nodes
+    zcoord_tag from, to;  // the chain's item of the shared edge
   };
   std::vector<zfound> found;
+  std::vector<zitem*> taken;
   for (zitemtree* s : topsections(tree)) {
     if (found.size() >= 4) break;
     if (classofname(s) != cls || !overlaps(s->extent, box)) continue;
     zitem* items = sectionitems(s);
     zitem* ik = nullptr;
-    zitem* is = nullptr;
-    if (sharededge(chain, items, &ik, &is)) found.push_back({s});
+    if (findsharededge(chain, items, cls, taken, &ik) && !chainscross(chain, items)) {
+      zfound f{s->firstnum, {}, {}};
+      ends(ik, &f.from, &f.to);
+      found.push_back(f);
+      taken.push_back(ik);
+    }
     idelitemlist_impl(&items);
   }
   if (found.empty()) {
     addnamed(tree, chain, letterof(cls), highestnumber(tree) + 1);
     return;
   }
-  const int number = found.front().section->firstnum;
+  const int number = found.front().number;
   zitem* merged = chain;
-  for (const zfound& f : found) {
-    zitem* items = sectionitems(f.section);
-    zitem* ik = nullptr;
-    zitem* is = nullptr;
-    if (!sharededge(merged, items, &ik, &is)) {
+  for (size_t n = 0; n < found.size(); ++n) {
+    const zfound& f = found[n];
+    zitemtree* node = nullptr;
+    for (zitemtree* s : topsections(tree))
+      if (s->firstnum == f.number) node = s;
+    if (node == nullptr) continue;
+    zitem* items = sectionitems(node);
+    zitem* ik = itemjoining(merged, f.from, f.to);
+    zitem* is = itemjoining(items, f.to, f.from);
+    if (ik == nullptr || is == nullptr || (n > 0 && cls != 0 && chainscross(merged, items))) {
       idelitemlist_impl(&items);
       continue;
     }
-    zitemtree* node = f.section;
     unlinktreenode(node);
     ideletetree_impl(&node);
     if (!splicechains(&merged, ik, &items, is, cls == 0)) {
@@ -204,6 +303,11 @@ void addclassedloop(zitem* chain, zitemtree* tree) {
   if (merged == nullptr) return;
   int removed = 0;
   deleteshortitems(&merged, &removed, kTol);
+  if (cls == 0) {
+    insertjointstubs(merged);
+  } else if (merged != nullptr) {
+    removeretraces(&merged);
+  }
   addnamed(tree, merged, letterof(cls), number);
 }
 
@@ -277,6 +381,224 @@ zitem* slotaround(zcoord_tag a, zcoord_tag b, float w) {
   return head;
 }
 
+namespace {
+
+bool arcitem(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius > 0 && asline(i)->geom.sweep != 0; }
+
+// The item lengthened by d at both ends: along its line, or round its
+// circle by the angle d / radius.
+void lengthen(zitem* i, float d) {
+  if (i->type != ITEM_LINE) return;
+  zgeomline& g = asline(i)->geom;
+  if (arcitem(i)) {
+    const float da = d / g.radius * (g.sweep < 0 ? -1.0f : 1.0f);
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) - da;
+    const float a1 = std::atan2(g.endy - g.centrey, g.endx - g.centrex) + da;
+    g.startx = g.centrex + g.radius * std::cos(a0);
+    g.starty = g.centrey + g.radius * std::sin(a0);
+    g.endx = g.centrex + g.radius * std::cos(a1);
+    g.endy = g.centrey + g.radius * std::sin(a1);
+    g.sweep += 2 * da;
+  } else {
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (l <= 0) return;
+    const float ux = (g.endx - g.startx) / l, uy = (g.endy - g.starty) / l;
+    g.startx -= ux * d;
+    g.starty -= uy * d;
+    g.endx += ux * d;
+    g.endy += uy * d;
+  }
+  calcgeomlength(&g);
+}
+
+bool hasgap(const zitem* list) {
+  for (const zitem* i = list; i != nullptr && i->next != nullptr; i = i->next) {
+    zcoord_tag s, e, ns, ne;
+    ends(i, &s, &e);
+    ends(i->next, &ns, &ne);
+    if (!near(e, ns)) return true;
+  }
+  return false;
+}
+
+bool outgrows(const zitem* list, const zsize_tag& box) {
+  zsize_tag e;
+  itemlistextent(list, &e);
+  return e.xmin < box.xmin - 0.1f || e.xmax > box.xmax + 0.1f || e.ymin < box.ymin - 0.1f || e.ymax > box.ymax + 0.1f;
+}
+
+zcoord_tag unitdir(const zitem* i) {
+  zcoord_tag s, e;
+  ends(i, &s, &e);
+  const float l = std::hypot(e.x - s.x, e.y - s.y);
+  return l > 0 ? zcoord_tag{(e.x - s.x) / l, (e.y - s.y) / l} : zcoord_tag{0, 0};
+}
+
+// The line through the middle of a thin outline: the walk from one end
+// along its side, or the part between its two turning points.
+zitem* centrepath(const zitem* outline, zcoord_tag from, zcoord_tag to, const zsize_tag& box) {
+  const float across = std::atan2(to.y - from.y, to.x - from.x);
+  zitem* path = nullptr;
+  for (float tol : {0.008f, 0.012f, 0.018f}) {
+    for (float turn : {-1.5707964f, 1.5707964f}) {
+      zitemtree* tree = nullptr;
+      treeadditems(nullptr, icopyitemlist_impl(outline, nullptr), 0, &tree);
+      if (tree == nullptr) return nullptr;
+      path = followpathdefault(tree, from, across + turn, to, 2, tol);
+      ideletetree_impl(&tree);
+      if (path == nullptr) continue;
+      int removed = 0;
+      deleteshortitems(&path, &removed, kTol);
+      if (path != nullptr) removeretraces(&path);
+      if (path != nullptr && path->next != nullptr) {
+        // A first item running back over its neighbour goes too.
+        const zcoord_tag a = unitdir(path), b = unitdir(path->next);
+        if (a.x * b.x + a.y * b.y < -0.99f) delfirstitem(&path);
+      }
+      if (path != nullptr && path->next != nullptr) {
+        zitem* before = path;
+        while (before->next->next != nullptr) before = before->next;
+        const zcoord_tag a = unitdir(before), b = unitdir(before->next);
+        if (a.x * b.x + a.y * b.y < -0.99f) dellastitem(&path);
+      }
+      if (path != nullptr && outgrows(path, box)) idelitemlist_impl(&path);
+      if (path != nullptr) break;
+    }
+    if (path != nullptr) break;
+  }
+  if (path == nullptr) {
+    std::vector<const zitem*> v;
+    for (const zitem* i = outline; i != nullptr; i = i->next) v.push_back(i);
+    std::vector<size_t> turns;
+    for (size_t k = 0; k < v.size(); ++k) {
+      const zcoord_tag a = unitdir(v[k]), b = unitdir(v[(k + 1) % v.size()]);
+      if (a.x * b.x + a.y * b.y < -0.99f) turns.push_back((k + 1) % v.size());
+    }
+    if (turns.size() == 2) {
+      const size_t first = std::min(turns[0], turns[1]), last = std::max(turns[0], turns[1]);
+      zitem* tail = nullptr;
+      for (size_t k = first; k < last; ++k) {
+        zitem* c = icopyitem_impl(v[k]);
+        c->next = nullptr;
+        appenditemtail(c, &path, &tail);
+      }
+    }
+  }
+  if (path != nullptr && countlist(path) == 2) {
+    zcoord_tag s, e;
+    chainends(path, &s, &e);
+    if (near(s, e)) dellastitem(&path);
+  }
+  return path;
+}
+
+// The two sides of the path at the distance, each a little longer at both
+// ends, joined into one closed outline.
+zitem* bandaround(const zitem* path, float distance) {
+  zitem* a = icopyitemlist_impl(path, nullptr);
+  zitem* b = icopyitemlist_impl(path, nullptr);
+  reverseitemlist(&b);
+  if (offsetchain(distance, 0, 0, &a) != 0 || offsetchain(distance, 0, 0, &b) != 0 || a == nullptr || b == nullptr) {
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    return nullptr;
+  }
+  for (zitem* side : {a, b}) {
+    // Only the outer ends of each side grow.
+    zitem* last = side;
+    while (last->next != nullptr) last = last->next;
+    zcoord_tag s0, e0, s1, e1;
+    ends(side, &s0, &e0);
+    ends(last, &s1, &e1);
+    if (side == last) {
+      lengthen(side, 0.005f);
+      continue;
+    }
+    lengthen(side, 0.005f);
+    setitemend(1, &e0, side);
+    lengthen(last, 0.005f);
+    setitemstart(&s1, last);
+  }
+  zcoord_tag as, ae, bs, be;
+  chainends(a, &as, &ae);
+  chainends(b, &bs, &be);
+  zitem* out = a;
+  zitem* t = a;
+  while (t->next != nullptr) t = t->next;
+  t->next = newlinexy(ae.x, ae.y, bs.x, bs.y);
+  t = t->next;
+  t->next = b;
+  while (t->next != nullptr) t = t->next;
+  t->next = newlinexy(be.x, be.y, as.x, as.y);
+  return out;
+}
+
+}  // namespace
+
+zitem* widenthinchain(const zitem* list, float w) {
+  if (list == nullptr) return nullptr;
+  const float total = listlength(list);
+  zitem* kept = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (itemlength(i) <= total / 40) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditemtail(c, &kept, &tail);
+  }
+  if (kept != nullptr && kept->next != nullptr) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, kept, 0, &tree);
+    kept = nullptr;
+    if (tree != nullptr) {
+      checkoverlapdefault(tree, tree, 0.01f);
+      clearmsg();
+      zitem* items = nullptr;
+      gettreeitems(tree, &items);
+      kept = icopyitemlist_impl(items, nullptr);
+      ideletetree_impl(&tree);
+    }
+  }
+  if (kept == nullptr || kept->next == nullptr) {
+    idelitemlist_impl(&kept);
+    return nullptr;
+  }
+  // The union of the slots round every item; more than one loop is no
+  // outline.
+  zitem* result = nullptr;
+  bool failed = false;
+  for (zitem* i = kept; i != nullptr && !failed; i = i->next) {
+    zcoord_tag s, e;
+    ends(i, &s, &e);
+    zitem* slot = slotaround(s, e, w);
+    if (result == nullptr) {
+      result = slot;
+      continue;
+    }
+    zholesec* loops = nullptr;
+    combineloops(result, nullptr, slot, nullptr, 3, &loops);
+    clearmsg();
+    int n = 0;
+    zitem* one = nullptr;
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      zitem* items = l->items;
+      if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+      if (items == nullptr) continue;
+      ++n;
+      if (n == 1) one = icopyitemlist_impl(items, nullptr);
+    }
+    deletelooplist(&loops);
+    idelitemlist_impl(&result);
+    if (n != 1) {
+      idelitemlist_impl(&one);
+      failed = true;
+    }
+    result = one;
+  }
+  idelitemlist_impl(&kept);
+  return result;
+}
+
 void offsetthinoutline(zitem** chain, float distance) {
   if (chain == nullptr || *chain == nullptr) return;
   // The longest item is the axis; the extreme projections of the items'
@@ -304,27 +626,31 @@ void offsetthinoutline(zitem** chain, float distance) {
       phi = s;
     }
   }
+  zitem* result = nullptr;
   if (!onaxis) {
-    zitem* copy = nullptr;
-    zitem* last = nullptr;
-    copy = icopyitemlist_impl(*chain, &last);
-    offsetclosedchain(distance, 0, &copy);
-    bool gap = false;
-    for (zitem* i = copy; i != nullptr && i->next != nullptr; i = i->next) {
-      zcoord_tag s, e, ns, ne;
-      ends(i, &s, &e);
-      ends(i->next, &ns, &ne);
-      if (!near(e, ns)) gap = true;
+    zsize_tag box;
+    itemlistextent(*chain, &box);
+    if (zitem* path = centrepath(*chain, plo, phi, box)) {
+      result = bandaround(path, distance);
+      idelitemlist_impl(&path);
     }
-    if (copy != nullptr && !gap) {
-      idelitemlist_impl(chain);
-      *chain = copy;
-      return;
+    if (result == nullptr) {
+      result = icopyitemlist_impl(*chain, nullptr);
+      offsetclosedchain(distance, 0, &result);
+      clearmsg();
+      if (result != nullptr && hasgap(result)) idelitemlist_impl(&result);
+      for (zitem* i = result; i != nullptr; i = i->next)
+        if (arcitem(i) && std::fabs(asline(i)->geom.sweep) > 1.5707964f &&
+            std::fabs(asline(i)->geom.sweep) < 4.712389f)
+          fixarccentre(&asline(i)->geom);
+      if (result != nullptr && outgrows(result, box)) {
+        idelitemlist_impl(&result);
+        result = widenthinchain(*chain, distance);
+      }
     }
-    idelitemlist_impl(&copy);
   }
   idelitemlist_impl(chain);
-  *chain = slotaround(plo, phi, distance);
+  *chain = result != nullptr ? result : slotaround(plo, phi, distance);
 }
 
 void keeplargestpart(zitem** chain) {
@@ -391,14 +717,342 @@ void dropclosingstub(zitem** chain) {
   ideleteitem_impl(&first);
 }
 
+namespace {
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+zsize_tag extentof(const zitem* list) {
+  zsize_tag e;
+  itemlistextent(list, &e);
+  return e;
+}
+
+float halfperimeter(const zsize_tag& e) { return (e.xmax - e.xmin) + (e.ymax - e.ymin); }
+
+// Copies of the items v[from .. to) (indices taken round the end).
+zitem* copyrange(const std::vector<zitem*>& v, size_t from, size_t count) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < count; ++k) {
+    zitem* c = icopyitem_impl(v[(from + k) % v.size()]);
+    c->next = nullptr;
+    appenditemtail(c, &head, &tail);
+  }
+  return head;
+}
+
+zitem* linkvector(const std::vector<zitem*>& v) {
+  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
+  return v.empty() ? nullptr : v.front();
+}
+
+bool marked(const zitem* i) { return i->type != ITEM_SECEND && static_cast<const zitemhdr*>(i)->typecode >= kLoopMark; }
+
+void unmark(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) continue;
+    zitemhdr* h = ashdr(i);
+    if (h->typecode >= kLoopMark) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
+  }
+}
+
+zitem* copyofsection(zitemtree* section) { return sectionitems(section); }
+
+}  // namespace
+
+void cutdetours(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || countlist(*chain) < 3) return;
+  makefirstitem(longestitem(*chain), chain);
+  const float total = listlength(*chain);
+  const zsize_tag whole = extentof(*chain);
+  std::vector<zitem*> v;
+  for (zitem* i = *chain; i != nullptr; i = i->next) v.push_back(i);
+  size_t i = 0;
+  while (i < v.size() && v.size() >= 3) {
+    zcoord_tag si, ei;
+    ends(v[i], &si, &ei);
+    float walked = 0;
+    bool cut = false;
+    for (size_t j = i; j < v.size(); ++j) {
+      walked += itemlength(v[j]);
+      if (walked > 0.5f * total) break;
+      zcoord_tag sj, ej;
+      ends(v[j], &sj, &ej);
+      if (j == i || dist(ej, si) > 0.02f) continue;
+      const size_t count = j - i + 1;
+      if (count + 1 >= v.size()) break;
+      zitem* rest = copyrange(v, j + 1, v.size() - count);
+      zitem* detour = copyrange(v, i, count);
+      const zsize_tag re = extentof(rest);
+      bool keeps = std::fabs(re.xmin - whole.xmin) <= 0.02f && std::fabs(re.xmax - whole.xmax) <= 0.02f &&
+                   std::fabs(re.ymin - whole.ymin) <= 0.02f && std::fabs(re.ymax - whole.ymax) <= 0.02f;
+      const float dl = listlength(detour);
+      for (float share : {0.25f, 0.35f}) {
+        if (!keeps) break;
+        zcoord_tag p{};
+        pointalongchain(detour, share * dl, &p);
+        keeps = idistfromlines_impl(p, rest) <= 0.07f * dl + 0.03f;
+      }
+      idelitemlist_impl(&rest);
+      idelitemlist_impl(&detour);
+      if (!keeps) continue;
+      for (size_t k = i; k <= j; ++k) ideleteitem_impl(&v[k]);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      // The item after the detour starts where the one before it ended.
+      setitemstart(&si, v[i % v.size()]);
+      cut = true;
+      break;
+    }
+    if (!cut) ++i;
+  }
+  *chain = linkvector(v);
+}
+
+std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+  std::vector<zitem*> pieces;
+  std::vector<zitem*> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    v.push_back(c);
+  }
+  if (v.empty()) return pieces;
+  // Both items beside a crossing carry the mark; a break between two marked
+  // items that meet at a plain corner only splits a piece that lies wholly
+  // on one side anyway.
+  const size_t n = v.size();
+  std::vector<size_t> cuts;
+  for (size_t k = 0; k < n; ++k)
+    if (marked(v[k]) && marked(v[(k + 1) % n])) cuts.push_back((k + 1) % n);
+  unmark(linkvector(v));
+  for (zitem* c : v) c->next = nullptr;
+  if (cuts.empty()) {
+    pieces.push_back(linkvector(v));
+    return pieces;
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  for (size_t c = 0; c < cuts.size(); ++c) {
+    const size_t from = cuts[c];
+    const size_t to = c + 1 < cuts.size() ? cuts[c + 1] : cuts[0] + n;
+    std::vector<zitem*> part;
+    for (size_t k = from; k < to; ++k) part.push_back(v[k % n]);
+    pieces.push_back(linkvector(part));
+  }
+  return pieces;
+}
+
+zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
+  if (first >= pieces.size() || pieces[first].used) return nullptr;
+  std::vector<size_t> taken{first};
+  std::vector<bool> used(pieces.size(), false);
+  used[first] = true;
+  zcoord_tag start{}, end{};
+  chainends(pieces[first].items, &start, &end);
+  int side = pieces[first].side;
+  bool closed = false;
+  for (size_t guard = 0; guard < pieces.size(); ++guard) {
+    if (dist(start, end) < kTol && taken.size() > 1) {
+      closed = true;
+      break;
+    }
+    // The nearest start on the current outline and on the other, outside
+    // pieces before pieces lying on the other outline.
+    size_t best = pieces.size();
+    float bestscore = 1e30f;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int want = pass == 0 ? 1 - side : side;
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        const zfacepiece& c = pieces[k];
+        if (used[k] || c.used || c.side != want || (c.cls != 2 && c.cls != 0)) continue;
+        zcoord_tag s{}, e{};
+        chainends(c.items, &s, &e);
+        const float d = dist(s, end);
+        if (d > 0.015f) continue;
+        const float score = (d < kTol ? 0.0f : d) + (c.cls == 0 ? 0.001f : 0.0f);
+        if (score < bestscore) {
+          bestscore = score;
+          best = k;
+        }
+      }
+    }
+    if (best == pieces.size()) break;
+    used[best] = true;
+    taken.push_back(best);
+    zcoord_tag s{};
+    chainends(pieces[best].items, &s, &end);
+    side = pieces[best].side;
+  }
+  if (!closed && !(taken.size() == 1 && dist(start, end) < kTol)) return nullptr;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  // A piece goes into one outline only: its items move there.
+  for (size_t k : taken) {
+    pieces[k].used = true;
+    zitem* c = pieces[k].items;
+    pieces[k].items = nullptr;
+    zitem* last = c;
+    if (c == nullptr) continue;
+    if (tail == nullptr) {
+      out = c;
+    } else {
+      tail->next = c;
+    }
+    tail = last != nullptr ? last : c;
+    while (tail->next != nullptr) tail = tail->next;
+  }
+  return out;
+}
+
+int mergefaceoutlines(zitemtree* p, zitemtree* q) {
+  if (p == nullptr || q == nullptr || p == q) return 0;
+  zitem* pa = copyofsection(p);
+  zitem* qa = copyofsection(q);
+  if (pa == nullptr || qa == nullptr) {
+    idelitemlist_impl(&pa);
+    idelitemlist_impl(&qa);
+    return 0;
+  }
+  zitemtree* pt = nullptr;
+  zitemtree* qt = nullptr;
+  treeadditems(nullptr, pa, 0, &pt);
+  treeadditems(nullptr, qa, 0, &qt);
+  const int crossings = pt != nullptr && qt != nullptr ? intersecttreeslimit(100, pt, qt) : 0;
+  if (crossings == 0) {
+    ideletetree_impl(&pt);
+    ideletetree_impl(&qt);
+    return 0;
+  }
+  std::vector<zfacepiece> pieces;
+  bool poutside = false;
+  for (int side = 0; side < 2; ++side) {
+    zitem* items = nullptr;
+    gettreeitems(side == 0 ? pt : qt, &items);
+    for (zitem* piece : splitatcrossmarks(items)) {
+      zcoord_tag mid{};
+      igetmidpt_impl(piece, &mid);
+      const int cls = pointinlooptest(mid, side == 0 ? qt : pt, kTol);
+      pieces.push_back({piece, cls, side, false});
+      if (side == 0 && cls == 2) poutside = true;
+    }
+  }
+  auto score = [](const zitem* c) { return std::fabs(calcchainarea(c)) + 0.015f * listlength(c); };
+  zitem* result = nullptr;
+  if (poutside) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (pieces[k].side != 0 || pieces[k].cls != 2 || pieces[k].used) continue;
+      zitem* c = joinoutsidegroups(pieces, k);
+      if (c == nullptr) continue;
+      if (result == nullptr || score(c) > score(result)) std::swap(c, result);
+      idelitemlist_impl(&c);
+    }
+  } else {
+    // One outline inside the other: the longer one stands for both.
+    float best = -1;
+    for (int side = 0; side < 2; ++side) {
+      zitem* all = nullptr;
+      zitem* tail = nullptr;
+      for (zfacepiece& piece : pieces) {
+        if (piece.side != side) continue;
+        zitem* last = nullptr;
+        zitem* c = icopyitemlist_impl(piece.items, &last);
+        for (zitem* i = c; i != nullptr;) {
+          zitem* nx = i->next;
+          i->next = nullptr;
+          appenditemtail(i, &all, &tail);
+          i = nx;
+        }
+      }
+      const float l = all != nullptr ? listlength(all) : -1;
+      if (l > best) {
+        best = l;
+        std::swap(all, result);
+      }
+      idelitemlist_impl(&all);
+    }
+  }
+  for (zfacepiece& piece : pieces) idelitemlist_impl(&piece.items);
+  ideletetree_impl(&pt);
+  ideletetree_impl(&qt);
+  if (result == nullptr) result = copyofsection(p);
+  for (zitem* i = result; i != nullptr; i = i->next)
+    if (i->type != ITEM_SECEND) ashdr(i)->typecode = 14;
+  mergeandclose(&result, kTol, 0);
+  if (result != nullptr && calcchainarea(result) < 0) reverseitemlist(&result);
+  cleartreenode(p);
+  cleartreenode(q);
+  if (result != nullptr) insertitems(nullptr, result, p, 29900);
+  return 1;
+}
+
+namespace {
+
+// The face sections of the tree in number order.
+std::vector<zitemtree*> facesections(zitemtree* tree) {
+  std::vector<zitemtree*> out;
+  for (zitemtree* s : topsections(tree))
+    if (s->header != nullptr && s->header->name[0] == 'F') out.push_back(s);
+  return out;
+}
+
+// Taking a node out of a tree moves its sibling into the parent's record
+// when the parent is a plain inner node: a held pointer to the sibling
+// follows it there.
+void unlinkfollowing(zitemtree* node, std::vector<zitemtree*>* held) {
+  zitemtree* parent = node->parent;
+  zitemtree* sibling = parent != nullptr ? (parent->left == node ? parent->right : parent->left) : nullptr;
+  const bool moves = parent != nullptr && sibling != nullptr && parent->header == nullptr;
+  unlinktreenode(node);
+  if (moves)
+    for (zitemtree*& h : *held)
+      if (h == sibling) h = parent;
+}
+
+void mergeoverlappingfaces(zitemtree* tree) {
+  for (int pass = 0; pass <= 6; ++pass) {
+    const float t = 0.9f - 0.15f * static_cast<float>(pass);
+    std::vector<zitemtree*> faces = facesections(tree);
+    std::vector<zsize_tag> extents;
+    for (zitemtree* f : faces) extents.push_back(f->extent);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      if (faces[i] == nullptr) continue;
+      for (size_t j = i + 1; j < faces.size(); ++j) {
+        if (faces[j] == nullptr) continue;
+        const zsize_tag& ea = extents[i];
+        const zsize_tag& eb = extents[j];
+        if (!boxesoverlap(&ea, &eb, 0.0f)) continue;
+        if (pass < 6) {
+          zsize_tag both = ea;
+          unionextent(&eb, &both);
+          if (!(std::max(halfperimeter(ea), halfperimeter(eb)) > t * halfperimeter(both))) continue;
+        }
+        if (mergefaceoutlines(faces[i], faces[j]) == 0) continue;
+        zitemtree* q = faces[j];
+        faces[j] = nullptr;
+        unlinkfollowing(q, &faces);
+        ideletetree_impl(&q);
+        extents[i] = faces[i]->extent;
+        // The grown face is compared again with every face after it.
+        j = i;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void tidyfaceoutlines(float distance, zitemtree* tree) {
   if (tree == nullptr) return;
-  for (zitemtree* s : topsections(tree)) {
-    if (s->header == nullptr || s->header->name[0] != 'F') continue;
-    const int number = s->firstnum;
-    zitem* items = sectionitems(s);
-    zitemtree* node = s;
-    unlinktreenode(node);
+  // The tidied faces go back once every face is out: adding while others
+  // are still to be taken out could move them.
+  std::vector<std::pair<int, zitem*>> tidied;
+  std::vector<zitemtree*> faces = facesections(tree);
+  for (size_t k = 0; k < faces.size(); ++k) {
+    zitemtree* node = faces[k];
+    faces[k] = nullptr;
+    const int number = node->firstnum;
+    zitem* items = sectionitems(node);
+    unlinkfollowing(node, &faces);
     ideletetree_impl(&node);
     int removed = 0;
     deleteshortitems(&items, &removed, kTol);
@@ -407,6 +1061,7 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     keeplargestpart(&items);
     dropclosingstub(&items);
     if (items == nullptr) continue;
+    cutdetours(&items);
     if (calcchainarea(items) < 0) reverseitemlist(&items);
     const float area = std::fabs(calcchainarea(items));
     if (listlength(items) * 0.01f > area) {
@@ -425,6 +1080,8 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     }
     if (items == nullptr) continue;
     splitlargearcs(items);
-    addnamed(tree, items, 'F', number);
+    tidied.push_back({number, items});
   }
+  for (const auto& [number, items] : tidied) addnamed(tree, items, 'F', number);
+  mergeoverlappingfaces(tree);
 }

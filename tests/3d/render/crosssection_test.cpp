@@ -28,6 +28,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 
 namespace {
@@ -346,6 +347,18 @@ TEST_F(CrossSection, FinishingKeepsOrThrowsTheSectionAway) {
   int steps = 0;
   for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++steps;
   EXPECT_EQ(steps, 2);
+  // A section that cannot be cut in (a clearance that is no number) is not
+  // kept, and neither is its step.
+  ASSERT_GE(line(10, 30, 40, 30), 1);
+  EXPECT_EQ(iCSecFinish_impl(1, NAN, 0, 0, name), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIVALU");
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(designs(), 3);
+  EXPECT_EQ(state()->csecdesign, nullptr);
+  steps = 0;
+  for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++steps;
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(state()->undoopen, 0);
   clearmsg();
 }
 

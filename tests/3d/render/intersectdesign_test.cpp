@@ -26,6 +26,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/lang/message.h"
 
 namespace {
 
@@ -107,6 +109,22 @@ TEST_F(IntersectDesign, WallsSplitOrHoleTheFace) {
   }
 }
 
+TEST_F(IntersectDesign, OverlappingHolesBecomeOne) {
+  // Two 2 thick walls through part of the face, 1 apart: their holes
+  // (49..51 by 10..30 and 50..52 by 15..35) overlap and are cut as their
+  // union, 80 less the 15 they share.
+  zfolddesign* d = board(0.5f);
+  wall(50, 10, 30, 2.0f);
+  wall(51, 15, 35, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 1);
+  const std::vector<float> areas = loopareas(d->facelist->outlineitems);
+  ASSERT_EQ(areas.size(), 2u) << "one outline and one hole";
+  EXPECT_NEAR(areas[0] + areas[1], 4000 - 65, 1.0f);
+  ASSERT_NE(d->facelist->cuts, nullptr);
+  EXPECT_EQ(sectionnames(d->facelist->cuts), std::vector<std::string>{"H"});
+}
+
 TEST_F(IntersectDesign, TheClearanceWidensTheCut) {
   zfolddesign* d = board(0.5f);
   wall(50, 10, 30, 2.0f);
@@ -140,6 +158,38 @@ TEST_F(IntersectDesign, ThinBoardsGetTheirCaliperBackUnlessThicknessWasShown) {
     EXPECT_FLOAT_EQ(far->caliper(), thick == 0 ? 0.08f : 0.105f) << thick;
     freedesignlist(&state()->designlist, 0);
   }
+}
+
+TEST_F(IntersectDesign, BadInputIsRefusedOrChangesNothing) {
+  // A clearance that is no number is refused before anything is touched.
+  for (float t : {NAN, INFINITY}) {
+    zfolddesign* d = board(0.05f);
+    wall(50, -10, 50, 2.0f);
+    state()->thickflag = 0;
+    clearmsg();
+    EXPECT_EQ(intersect3ddesign(d, t, 0, 0, 1), 0);
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "UIVALU");
+    EXPECT_EQ(state()->thickflag, 0);
+    EXPECT_FLOAT_EQ(d->caliper(), 0.05f);
+    EXPECT_EQ(facecount(d), 1);
+    EXPECT_EQ(d->facelist->cuts, nullptr);
+    EXPECT_EQ(state()->undohead, nullptr);
+    clearmsg();
+    freedesignlist(&state()->designlist, 0);
+  }
+  // A design without faces, and a board of no thickness, are cut without
+  // harm; the board gets its caliper of 0 back.
+  zfolddesign* empty = design({});
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(empty, 0, 0, 0, 0), 1);
+  EXPECT_EQ(empty->facelist, nullptr);
+  freedesignlist(&state()->designlist, 0);
+  state()->thickflag = 0;
+  zfolddesign* flat = board(0.0f);
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(flat, 0, 0, 0, 0), 1);
+  EXPECT_FLOAT_EQ(flat->caliper(), 0.0f);
+  EXPECT_EQ(facecount(flat), 2);
 }
 
 TEST_F(IntersectDesign, ThickModeNotesAndRestoresCalipers) {
@@ -263,6 +313,51 @@ TEST_F(IntersectDesign, StoredCutsAreClippedToTheFaceOutline) {
   std::vector<zcuttree> cuts;
   cutbydesigns(doc_, nullptr, d, 0, 0, 0, &cuts);
   EXPECT_EQ(f->cuts, nullptr);
+}
+
+TEST_F(IntersectDesign, StoredCutsAreTidiedAndClosedIntoLoops) {
+  // Loose items of a square, out of order and one reversed, with a stray
+  // line beside them: the square comes back as one loop, the stray goes.
+  zitem* a = newlinexy(10, 0, 10, 10);
+  zitem* b = newlinexy(0, 0, 10, 0);
+  zitem* c = newlinexy(0, 10, 10, 10);  // reversed
+  zitem* d = newlinexy(0, 10, 0, 0);
+  zitem* stray = newlinexy(30, 0, 40, 0);
+  a->next = c;
+  c->next = stray;
+  stray->next = d;
+  d->next = b;
+  zitem* loop = closeintoloops(a);
+  EXPECT_EQ(countlist(loop), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(loop)), 100, 1e-3f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(closeintoloops(newlinexy(0, 0, 10, 0)), nullptr);
+
+  // Each section widened by the tidy's 0.47; a full-height cut-out is
+  // still told from a hole afterwards.
+  zcuttree t = squares({{0, 0}}, 10);
+  zitem* full = foldtest::outline({{50, -1}, {52, -1}, {52, 41}, {50, 41}});
+  markcutout(full);
+  t.add("F1", 101, full);
+  tidycutouts(&t);
+  ASSERT_EQ(t.secs.size(), 2u);
+  EXPECT_NEAR(std::fabs(calcchainarea(t.secs[0].items)), 10.94f * 10.94f, 0.25f);
+  EXPECT_NEAR(std::fabs(calcchainarea(t.secs[1].items)), 2.94f * 42.94f, 0.25f);
+  offsetcutoutlines(0.47f, 0, 0, &t);
+  EXPECT_STREQ(t.secs[0].name, "H");
+  EXPECT_STREQ(t.secs[1].name, "F");
+
+  // End to end the face keeps the hole of a 2 thick wall with the tidy's
+  // clearance round it, while its outline loses only the wall itself.
+  zfolddesign* board1 = board(0.5f);
+  wall(50, 10, 30, 2.0f);
+  intersect3ddesign(board1, 0, 0, 0, 0);
+  ASSERT_NE(board1->facelist->cuts, nullptr);
+  zitem* kept = nullptr;
+  gettreeitems(board1->facelist->cuts, &kept);
+  zitem* copy = icopyitemlist_impl(kept, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy)), 2.94f * 20.94f, 0.3f);
+  idelitemlist_impl(&copy);
 }
 
 TEST_F(IntersectDesign, CloseHolesAreJoined) {

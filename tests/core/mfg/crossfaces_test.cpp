@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -123,6 +125,177 @@ TEST(CrossFaces, TrimmingHelpers) {
   dropclosingstub(&stub);
   EXPECT_EQ(countlist(stub), 3);
   idelitemlist_impl(&stub);
+}
+
+zitemtree* facetree(const std::vector<std::vector<std::vector<float>>>& faces) {
+  zitemtree* tree = newnamedtreenode("");
+  int n = 0;
+  for (const auto& f : faces) {
+    zitemtree* sub = nullptr;
+    treeadditems(nullptr, polyline(f, true), 0, &sub);
+    const std::string name = "F" + std::to_string(++n);
+    addsectionnode(sub, name.c_str(), n, tree);
+  }
+  return tree;
+}
+
+std::vector<std::vector<float>> square(float x, float y, float side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+TEST(CrossFaces, OverlappingFacesMergeIntoTheirUnion) {
+  const float d = 0.05f;
+  struct zcase {
+    const char* what;
+    std::vector<std::vector<std::vector<float>>> faces;
+    std::vector<float> areas;  // of the faces left, before the widening
+    std::vector<float> lengths;
+  };
+  const std::vector<zcase> cases = {
+      {"overlapping", {square(0, 0, 10), square(5, 5, 10)}, {175}, {60}},
+      {"sharing a side", {square(0, 0, 10), square(10, 0, 10)}, {200}, {60}},
+      {"sharing part of a side", {square(0, 0, 10), {{5, 0}, {15, 0}, {15, 10}, {5, 10}}}, {150}, {50}},
+      {"one inside the other", {square(0, 0, 10), square(3, 3, 4)}, {100, 16}, {40, 16}},
+      {"apart", {square(0, 0, 10), square(20, 0, 10)}, {100, 100}, {40, 40}},
+  };
+  for (const zcase& c : cases) {
+    zitemtree* tree = facetree(c.faces);
+    tidyfaceoutlines(d, tree);
+    const std::vector<zsec> s = sections(tree);
+    ASSERT_EQ(s.size(), c.areas.size()) << c.what;
+    for (size_t k = 0; k < s.size(); ++k) {
+      // An outline of length L widened by d gains about L d + pi d^2.
+      EXPECT_NEAR(s[k].area, c.areas[k] + c.lengths[k] * d + 3.1415927f * d * d, 0.05f) << c.what << " " << k;
+      EXPECT_EQ(s[k].name[0], 'F') << c.what;
+    }
+    EXPECT_EQ(s[0].number, 1) << c.what;
+    ideletetree_impl(&tree);
+  }
+}
+
+TEST(CrossFaces, MergingTwoCrossingOutlines) {
+  zitemtree* tree = facetree({square(0, 0, 10), square(5, 5, 10)});
+  std::vector<zitemtree*> f;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF) f.push_back(n);
+  });
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(mergefaceoutlines(f[0], f[1]), 1);
+  zitem* items = nullptr;
+  gettreeitems(f[0], &items);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(countlist(items), 8);
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  EXPECT_NEAR(calcchainarea(copy), 175.0f, 1e-3f);
+  for (zitem* i = copy; i != nullptr; i = i->next) EXPECT_EQ(asline(i)->typecode, 14);
+  idelitemlist_impl(&copy);
+  zitem* rest = nullptr;
+  gettreeitems(f[1], &rest);
+  EXPECT_EQ(rest, nullptr) << "the second is left empty";
+  ideletetree_impl(&tree);
+  // Outlines that do not cross are left alone.
+  tree = facetree({square(0, 0, 10), square(3, 3, 4)});
+  f.clear();
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF) f.push_back(n);
+  });
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(mergefaceoutlines(f[0], f[1]), 0);
+  EXPECT_EQ(sections(tree).size(), 2u);
+  ideletetree_impl(&tree);
+}
+
+TEST(CrossFaces, ADetourBackAlongTheOutlineIsCut) {
+  // A 20 x 10 outline whose top edge dips to (11, 9.9) and back to where it
+  // left: the dip goes.
+  zitem* c = polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {11, 9.9f}, {10, 10}, {0, 10}}, true);
+  cutdetours(&c);
+  EXPECT_EQ(countlist(c), 5);
+  EXPECT_NEAR(calcchainarea(c), 200.0f, 1e-3f);
+  idelitemlist_impl(&c);
+  // A deep notch, and a spike past the outline's extent, stay.
+  for (float tip : {5.0f, 14.0f}) {
+    zitem* notch = polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {11, tip}, {10, 10}, {0, 10}}, true);
+    cutdetours(&notch);
+    EXPECT_EQ(countlist(notch), 7) << tip;
+    idelitemlist_impl(&notch);
+  }
+}
+
+TEST(CrossFaces, LoopsThatCrossAreNotJoined) {
+  // The second loop runs back along the first's right side but also cuts
+  // through its top: both stay as they are.
+  zitemtree* tree = newnamedtreenode("");
+  addclassedloop(polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true), tree);
+  addclassedloop(polyline({{10, 10}, {10, 0}, {14, 0}, {14, 14}, {5, 14}, {5, 5}}, true), tree);
+  const std::vector<zsec> s = sections(tree);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].items, 4);
+  EXPECT_EQ(s[1].name, "A2");
+  ideletetree_impl(&tree);
+  // A run turning straight back gets a stub at the turn.
+  zitem* run = polyline({{0, 0}, {10, 0}, {0, 0.001f}}, false);
+  insertjointstubs(run);
+  ASSERT_EQ(countlist(run), 3);
+  EXPECT_NEAR(itemlength(run->next), 0.0f, 1e-6f);
+  idelitemlist_impl(&run);
+}
+
+TEST(CrossFaces, BentThinOutlinesAreWidenedAlongTheirBend) {
+  const float x = 0.42f;
+  // The outline round an L of two arms 10 long: x out on every side.
+  auto check = [&](zitem* out, const char* what) {
+    const float capped = x;
+    ASSERT_NE(out, nullptr) << what;
+    zsize_tag e;
+    itemlistextent(out, &e);
+    EXPECT_NEAR(e.xmin, -capped, 0.02f) << what;
+    EXPECT_NEAR(e.ymin, -x, 0.02f) << what;
+    EXPECT_NEAR(e.xmax, 10 + x, 0.03f) << what;
+    EXPECT_NEAR(e.ymax, 10 + capped, 0.03f) << what;
+    const float area = std::fabs(calcchainarea(out));
+    EXPECT_GT(area, 2 * 10 * 2 * x - 4 * x * x) << what;
+    EXPECT_LT(area, 2 * 10 * 2 * x + 4 * x * x) << what;
+    zcoord_tag s{}, t{};
+    chainends(out, &s, &t);
+    EXPECT_LT(std::hypot(s.x - t.x, s.y - t.y), 0.01f) << what << ": closed";
+  };
+  zitem* arm = polyline({{0, 0}, {10, 0}, {10, 10}}, false);
+  zitem* wide = widenthinchain(arm, x);
+  check(wide, "a bent chain");
+  idelitemlist_impl(&wide);
+  idelitemlist_impl(&arm);
+  // A face cut edge-on along a bend, a sliver 0.01 wide: the band round its
+  // centre line.
+  zitem* sliver = polyline({{0, 0}, {10, 0}, {10, 10}, {9.99f, 10}, {9.99f, 0.01f}, {0, 0.01f}}, true);
+  offsetthinoutline(&sliver, x);
+  ASSERT_NE(sliver, nullptr);
+  zsize_tag e;
+  itemlistextent(sliver, &e);
+  EXPECT_NEAR(e.xmin, -0.005f, 0.02f) << "a flat cap at the free end";
+  EXPECT_NEAR(e.ymin, -x, 0.02f);
+  EXPECT_NEAR(e.xmax, 10 + x, 0.03f);
+  EXPECT_GE(e.ymax, 10.0f);
+  EXPECT_LE(e.ymax, 10 + x + 0.03f);
+  const float area = std::fabs(calcchainarea(sliver));
+  EXPECT_GT(area, 2 * 10 * 2 * x - 4 * x * x);
+  EXPECT_LT(area, 2 * 10 * 2 * x + 4 * x * x);
+  idelitemlist_impl(&sliver);
+}
+
+TEST(CrossFaces, ARowOfOverlappingFacesBecomesOne) {
+  // A hundred faces 2 wide, each overlapping the next: merging takes faces
+  // out of the tree one after another while the rest are still to come.
+  std::vector<std::vector<std::vector<float>>> f;
+  for (int i = 0; i < 100; ++i) f.push_back({{0.9f * i, 0}, {0.9f * i + 2, 0}, {0.9f * i + 2, 20}, {0.9f * i, 20}});
+  zitemtree* tree = facetree(f);
+  const float d = 0.47f;
+  tidyfaceoutlines(d, tree);
+  const std::vector<zsec> s = sections(tree);
+  ASSERT_EQ(s.size(), 1u);
+  const float w = 0.9f * 99 + 2, h = 20;
+  EXPECT_NEAR(s[0].area, w * h + 2 * (w + h) * d + 3.1415927f * d * d, 1.0f);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace
