@@ -808,14 +808,11 @@ void cutdetours(zitem** chain) {
   *chain = linkvector(v);
 }
 
-std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+namespace {
+
+// The items (owned) cut at the crossing marks, the marks taken off.
+std::vector<zitem*> splitowned(std::vector<zitem*>& v) {
   std::vector<zitem*> pieces;
-  std::vector<zitem*> v;
-  for (const zitem* i = chain; i != nullptr; i = i->next) {
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    v.push_back(c);
-  }
   if (v.empty()) return pieces;
   // Both items beside a crossing carry the mark; a break between two marked
   // items that meet at a plain corner only splits a piece that lies wholly
@@ -840,6 +837,18 @@ std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
     pieces.push_back(linkvector(part));
   }
   return pieces;
+}
+
+}  // namespace
+
+std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+  std::vector<zitem*> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    v.push_back(c);
+  }
+  return splitowned(v);
 }
 
 zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
@@ -923,19 +932,37 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
     ideletetree_impl(&qt);
     return 0;
   }
-  std::vector<zfacepiece> pieces;
-  bool poutside = false;
-  for (int side = 0; side < 2; ++side) {
+  // The second outline's pieces are classed while the first's tree still
+  // stands; the first's items then leave their tree for its pieces rather
+  // than being copied, as that outline grows with every face merged into it.
+  std::vector<zfacepiece> qpieces;
+  {
     zitem* items = nullptr;
-    gettreeitems(side == 0 ? pt : qt, &items);
+    gettreeitems(qt, &items);
     for (zitem* piece : splitatcrossmarks(items)) {
       zcoord_tag mid{};
       igetmidpt_impl(piece, &mid);
-      const int cls = pointinlooptest(mid, side == 0 ? qt : pt, kTol);
-      pieces.push_back({piece, cls, side, false});
-      if (side == 0 && cls == 2) poutside = true;
+      qpieces.push_back({piece, pointinlooptest(mid, pt, kTol), 1, false});
     }
   }
+  std::vector<zfacepiece> pieces;
+  bool poutside = false;
+  {
+    zitem* items = nullptr;
+    gettreeitems(pt, &items);
+    std::vector<zitem*> v;
+    for (zitem* i = items; i != nullptr; i = i->next) v.push_back(i);
+    for (zitem* i : v) i->next = nullptr;
+    releasetree(&pt);
+    for (zitem* piece : splitowned(v)) {
+      zcoord_tag mid{};
+      igetmidpt_impl(piece, &mid);
+      const int cls = pointinlooptest(mid, qt, kTol);
+      pieces.push_back({piece, cls, 0, false});
+      if (cls == 2) poutside = true;
+    }
+  }
+  pieces.insert(pieces.end(), qpieces.begin(), qpieces.end());
   auto score = [](const zitem* c) { return std::fabs(calcchainarea(c)) + 0.015f * listlength(c); };
   zitem* result = nullptr;
   if (poutside) {
