@@ -858,6 +858,18 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
   used[first] = true;
   zcoord_tag start{}, end{};
   chainends(pieces[first].items, &start, &end);
+  // A piece's start is found once: finding it walks the piece, and the
+  // pieces of a grown outline are long.
+  std::vector<zcoord_tag> starts(pieces.size());
+  std::vector<bool> known(pieces.size(), false);
+  auto startof = [&](size_t k) {
+    if (!known[k]) {
+      zcoord_tag e{};
+      chainends(pieces[k].items, &starts[k], &e);
+      known[k] = true;
+    }
+    return starts[k];
+  };
   int side = pieces[first].side;
   bool closed = false;
   for (size_t guard = 0; guard < pieces.size(); ++guard) {
@@ -874,9 +886,7 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
       for (size_t k = 0; k < pieces.size(); ++k) {
         const zfacepiece& c = pieces[k];
         if (used[k] || c.used || c.side != want || (c.cls != 2 && c.cls != 0)) continue;
-        zcoord_tag s{}, e{};
-        chainends(c.items, &s, &e);
-        const float d = dist(s, end);
+        const float d = dist(startof(k), end);
         if (d > 0.015f) continue;
         const float score = (d < kTol ? 0.0f : d) + (c.cls == 0 ? 0.001f : 0.0f);
         if (score < bestscore) {
