@@ -808,14 +808,11 @@ void cutdetours(zitem** chain) {
   *chain = linkvector(v);
 }
 
-std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+namespace {
+
+// The items (owned) cut at the crossing marks, the marks taken off.
+std::vector<zitem*> splitowned(std::vector<zitem*>& v) {
   std::vector<zitem*> pieces;
-  std::vector<zitem*> v;
-  for (const zitem* i = chain; i != nullptr; i = i->next) {
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    v.push_back(c);
-  }
   if (v.empty()) return pieces;
   // Both items beside a crossing carry the mark; a break between two marked
   // items that meet at a plain corner only splits a piece that lies wholly
@@ -842,6 +839,18 @@ std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
   return pieces;
 }
 
+}  // namespace
+
+std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
+  std::vector<zitem*> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    v.push_back(c);
+  }
+  return splitowned(v);
+}
+
 zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
   if (first >= pieces.size() || pieces[first].used) return nullptr;
   std::vector<size_t> taken{first};
@@ -849,6 +858,18 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
   used[first] = true;
   zcoord_tag start{}, end{};
   chainends(pieces[first].items, &start, &end);
+  // A piece's start is found once: finding it walks the piece, and the
+  // pieces of a grown outline are long.
+  std::vector<zcoord_tag> starts(pieces.size());
+  std::vector<bool> known(pieces.size(), false);
+  auto startof = [&](size_t k) {
+    if (!known[k]) {
+      zcoord_tag e{};
+      chainends(pieces[k].items, &starts[k], &e);
+      known[k] = true;
+    }
+    return starts[k];
+  };
   int side = pieces[first].side;
   bool closed = false;
   for (size_t guard = 0; guard < pieces.size(); ++guard) {
@@ -865,9 +886,7 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
       for (size_t k = 0; k < pieces.size(); ++k) {
         const zfacepiece& c = pieces[k];
         if (used[k] || c.used || c.side != want || (c.cls != 2 && c.cls != 0)) continue;
-        zcoord_tag s{}, e{};
-        chainends(c.items, &s, &e);
-        const float d = dist(s, end);
+        const float d = dist(startof(k), end);
         if (d > 0.015f) continue;
         const float score = (d < kTol ? 0.0f : d) + (c.cls == 0 ? 0.001f : 0.0f);
         if (score < bestscore) {
@@ -923,19 +942,37 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
     ideletetree_impl(&qt);
     return 0;
   }
-  std::vector<zfacepiece> pieces;
-  bool poutside = false;
-  for (int side = 0; side < 2; ++side) {
+  // The second outline's pieces are classed while the first's tree still
+  // stands; the first's items then leave their tree for its pieces rather
+  // than being copied, as that outline grows with every face merged into it.
+  std::vector<zfacepiece> qpieces;
+  {
     zitem* items = nullptr;
-    gettreeitems(side == 0 ? pt : qt, &items);
+    gettreeitems(qt, &items);
     for (zitem* piece : splitatcrossmarks(items)) {
       zcoord_tag mid{};
       igetmidpt_impl(piece, &mid);
-      const int cls = pointinlooptest(mid, side == 0 ? qt : pt, kTol);
-      pieces.push_back({piece, cls, side, false});
-      if (side == 0 && cls == 2) poutside = true;
+      qpieces.push_back({piece, pointinlooptest(mid, pt, kTol), 1, false});
     }
   }
+  std::vector<zfacepiece> pieces;
+  bool poutside = false;
+  {
+    zitem* items = nullptr;
+    gettreeitems(pt, &items);
+    std::vector<zitem*> v;
+    for (zitem* i = items; i != nullptr; i = i->next) v.push_back(i);
+    for (zitem* i : v) i->next = nullptr;
+    releasetree(&pt);
+    for (zitem* piece : splitowned(v)) {
+      zcoord_tag mid{};
+      igetmidpt_impl(piece, &mid);
+      const int cls = pointinlooptest(mid, qt, kTol);
+      pieces.push_back({piece, cls, 0, false});
+      if (cls == 2) poutside = true;
+    }
+  }
+  pieces.insert(pieces.end(), qpieces.begin(), qpieces.end());
   auto score = [](const zitem* c) { return std::fabs(calcchainarea(c)) + 0.015f * listlength(c); };
   zitem* result = nullptr;
   if (poutside) {

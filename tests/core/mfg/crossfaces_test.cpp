@@ -298,4 +298,62 @@ TEST(CrossFaces, ARowOfOverlappingFacesBecomesOne) {
   ideletetree_impl(&tree);
 }
 
+
+// Every item of the outline in order, so a faster merge can be held to the
+// same result item for item.
+struct zprint {
+  int items = 0;
+  double length = 0, area = 0, weighted = 0;
+};
+
+zprint fingerprint(zitemtree* section) {
+  zprint f;
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* last = nullptr;
+  zitem* copy = icopyitemlist_impl(items, &last);
+  f.area = calcchainarea(copy);
+  f.length = listlength(copy);
+  for (const zitem* i = copy; i != nullptr; i = i->next) {
+    zcoord_tag s{}, e{}, mid{};
+    if (i->type == ITEM_LINE) {
+      s = {asline(i)->geom.startx, asline(i)->geom.starty};
+      e = {asline(i)->geom.endx, asline(i)->geom.endy};
+    }
+    igetmidpt_impl(i, &mid);
+    ++f.items;
+    f.weighted += f.items * (5.0 * mid.x + 13.0 * mid.y);
+    f.weighted += f.items * (s.x + 3.0 * s.y + 7.0 * e.x + 11.0 * e.y);
+  }
+  idelitemlist_impl(&copy);
+  return f;
+}
+
+TEST(CrossFaces, ARowOfFacesMergesToTheSameOutlineItemForItem) {
+  // Faces of steps in height, foot and width, each overlapping the next, and one
+  // standing clear of the row: the outline's items, their order and their
+  // ends are pinned.
+  std::vector<std::vector<std::vector<float>>> f;
+  for (int i = 0; i < 100; ++i) {
+    const float x = 0.9f * i, w = 1.0f + 0.6f * (i % 2), y = 0.8f * (i % 5), h = 20 + 1.1f * (i % 3);
+    f.push_back({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+  }
+  f.push_back(square(200, 0, 5));
+  zitemtree* tree = facetree(f);
+  tidyfaceoutlines(0.47f, tree);
+  std::vector<zitemtree*> faces;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF && n->header->name[0] == 'F') faces.push_back(n);
+  });
+  ASSERT_EQ(faces.size(), 2u);
+  const zprint row = fingerprint(faces[0]);
+  EXPECT_EQ(row.items, 422);
+  EXPECT_NEAR(row.length, 391.29718, 1e-3);
+  EXPECT_NEAR(row.area, 2195.6152, 1e-3);
+  // Each item's start, end and midpoint weighted by its place in the order.
+  EXPECT_NEAR(row.weighted, 68923448.06, 0.05);
+  EXPECT_EQ(fingerprint(faces[1]).items, 8) << "the face clear of the row stays as it was";
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
