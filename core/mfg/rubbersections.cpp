@@ -369,6 +369,29 @@ void numberrubberelements(zitemtree* typesection, int first, const zRubberElmt* 
 
 namespace {
 
+// The names pieces had before a numbering wrote theirs, so that the undo
+// history, which names sections by path, can follow the pieces renamed.
+struct zoldnames {
+  std::vector<zitemtree*> nodes;
+  std::vector<char> names;  // ten characters per node
+  void note(zitemtree* n) {
+    if (n == nullptr || n->header == nullptr) return;
+    nodes.push_back(n);
+    names.insert(names.end(), n->header->name, n->header->name + 10);
+  }
+  // Tells the history of the pieces whose names changed.
+  void tellundo(zdoc_tag* doc) {
+    size_t kept = 0;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      if (std::memcmp(nodes[k]->header->name, &names[10 * k], 10) == 0) continue;
+      nodes[kept] = nodes[k];
+      std::memmove(&names[10 * kept], &names[10 * k], 10);
+      ++kept;
+    }
+    if (kept > 0) undosectionsrenamed(doc, nodes.data(), names.data(), static_cast<int>(kept));
+  }
+};
+
 piececopy copyofpiece(zitemtree* n) {
   zitem* items = nullptr;
   gettreeitems(n, &items);
@@ -380,7 +403,7 @@ piececopy copyofpiece(zitemtree* n) {
 // or a piece added after all the others that is like a record's first
 // piece. The added pieces are named as a whole run would name them; false,
 // with nothing changed, where a whole run is needed.
-bool renumberfromlast(zsectionrun* run, zitemtree* section, std::vector<zentryshape>* now) {
+bool renumberfromlast(zsectionrun* run, zitemtree* section, std::vector<zentryshape>* now, zoldnames* olds) {
   const std::vector<zentryshape>& old = run->entries;
   std::vector<int> counts(run->records.size());
   for (size_t r = 0; r < counts.size(); ++r) counts[r] = run->records[r].count;
@@ -447,6 +470,7 @@ bool renumberfromlast(zsectionrun* run, zitemtree* section, std::vector<zentrysh
     zentryshape& e = (*now)[i];
     if (e.rec < 0) continue;
     zitemtree* node = e.node;
+    olds->note(node);
     char* name = node->header->name;
     markname(name, run->marks[static_cast<size_t>(e.rec)]);
     finalname(name, final);
@@ -488,6 +512,7 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
   droprunsbesides(doc);
   std::vector<zRubberElmt> all;
   static std::vector<zentryshape> shape;
+  zoldnames olds;
   int total = 0;
   for (int i = 0; i < types; ++i) {
     zitemtree* source = nullptr;
@@ -514,7 +539,7 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
     }
     shapeof(source, &shape);
     if (usable) {
-      if (renumberfromlast(last, source, &shape)) {
+      if (renumberfromlast(last, source, &shape, &olds)) {
         rememberwords(last, source);
         all.insert(all.end(), last->records.begin(), last->records.end());
         total += static_cast<int>(last->records.size());
@@ -529,6 +554,7 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
       pieces.push_back(copyofpiece(n));
       entryof.push_back(k);
     }
+    for (const piececopy& p : pieces) olds.note(p.node);
     std::vector<zRubberElmt> recs;
     std::vector<int> marks;
     std::vector<int32_t> madeas(pieces.size(), -1);
@@ -619,6 +645,7 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
     all.insert(all.end(), recs.begin(), recs.end());
     total += static_cast<int>(recs.size());
   }
+  olds.tellundo(doc);
   // The stamps the runs hold are of the epoch now closed: any later edit
   // below their sections moves them.
   markedits();

@@ -244,3 +244,9 @@ struct zenviron;
 void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bool before, bool nested);
 void undosavesection(zdoc_tag* doc, zitemtree* node);
 void undorecordenvitem(zdoc_tag* doc, const zenviron* env, int itemnum);
+// Sections renamed in place by code that records no undo step (element
+// numbering): every snapshot on the undo and redo lists whose path named
+// one of them by its old name names it by its new one, so that undo and
+// redo reach the sections they reached before the renaming. nodes[k] bears
+// its new name; oldnames holds ten characters per node, the name it had.
+void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* oldnames, int count);

@@ -3,7 +3,11 @@
 // and OLDITEMS verbs.
 #include "core/model/undorecords.h"
 
+#include <array>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
@@ -545,4 +549,85 @@ void cmdolditems(zdoc_tag* doc) {
     return;
   }
   recordcmdranges(doc, true);
+}
+
+// ---- sections renamed outside the history
+
+namespace {
+
+std::string pathofnode(zdoc_tag* doc, zitemtree* node) {
+  zenviron env;
+  initenviron(doc, node, &env);
+  char path[4096];
+  getenvironpath(&env, path, sizeof path);
+  return path;
+}
+
+template <typename F>
+void foreachsnap(zundocmd* list, F&& f) {
+  for (zundocmd* rec = list; rec != nullptr; rec = rec->next) {
+    for (zundosnap* s = rec->before; s != nullptr; s = s->next) f(s);
+    for (zundosnap* s = rec->after; s != nullptr; s = s->next) f(s);
+  }
+}
+
+}  // namespace
+
+void undosectionsrenamed(zdoc_tag* doc, zitemtree* const* nodes, const char* oldnames, int count) {
+  if (doc == nullptr || nodes == nullptr || oldnames == nullptr || count <= 0) return;
+  zundoinfo* info = &doc->undo;
+  if (info->undolist == nullptr && info->redolist == nullptr && info->redoqueue == nullptr) return;
+  const size_t n = static_cast<size_t>(count);
+  std::vector<std::string> newpaths(n);
+  std::vector<std::array<char, 10>> newnames(n);
+  for (size_t k = 0; k < n; ++k) {
+    if (nodes[k] == nullptr || nodes[k]->header == nullptr) continue;
+    newpaths[k] = pathofnode(doc, nodes[k]);
+    std::memcpy(newnames[k].data(), nodes[k]->header->name, 10);
+  }
+  // The old paths are read with every old name back in place (a renamed
+  // piece may sit below another), and kept only where the old path led to
+  // that very section: a sibling that kept the same name would have been
+  // found first and stays what the path names.
+  for (size_t k = 0; k < n; ++k)
+    if (nodes[k] != nullptr && nodes[k]->header != nullptr) std::memcpy(nodes[k]->header->name, oldnames + 10 * k, 10);
+  // The lookups below report nothing to the caller.
+  char message[sizeof gwork->messagecode];
+  std::memcpy(message, gwork->messagecode, sizeof message);
+  std::unordered_map<std::string, std::string> moved;
+  for (size_t k = 0; k < n; ++k) {
+    if (nodes[k] == nullptr || nodes[k]->header == nullptr) continue;
+    std::string old = pathofnode(doc, nodes[k]);
+    if (old == newpaths[k]) continue;
+    zenviron found;
+    char code[6];
+    lookupsection(static_cast<int>(old.size()), old.data(), &doc->workenv, &found, code);
+    if (code[0] == ' ' && found.node == nodes[k]) moved.emplace(std::move(old), newpaths[k]);
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (nodes[k] != nullptr && nodes[k]->header != nullptr) std::memcpy(nodes[k]->header->name, newnames[k].data(), 10);
+  std::memcpy(gwork->messagecode, message, sizeof message);
+  if (moved.empty()) return;
+  // Each path is mapped once, by its deepest renamed section, so that names
+  // exchanged between pieces never chain.
+  auto remap = [&](zundosnap* s) {
+    const int length = longstrlen(s->path);
+    if (length <= 0) return;
+    std::string path(static_cast<size_t>(length), '\0');
+    int16_t got = 0;
+    igettextstr_impl(s->path, path.data(), &got);
+    path.resize(static_cast<size_t>(got));
+    for (size_t end = path.size(); end > 0; --end) {
+      if (end < path.size() && path[end] != ':') continue;
+      const auto hit = moved.find(path.substr(0, end));
+      if (hit == moved.end()) continue;
+      const std::string renamed = hit->second + path.substr(end);
+      freelongstr(&s->path);
+      makelongstr(renamed.data(), static_cast<int>(renamed.size()), &s->path);
+      return;
+    }
+  };
+  for (zundostep* step = info->undolist; step != nullptr; step = step->next) foreachsnap(step->commands, remap);
+  for (zundostep* step = info->redolist; step != nullptr; step = step->next) foreachsnap(step->commands, remap);
+  foreachsnap(info->redoqueue, remap);
 }

@@ -178,4 +178,84 @@ TEST_F(NewItemsTest, WithoutAViewNothingIsRecorded) {
   setcurview(&view);
 }
 
+
+// Sections renamed in place between an edit and its undo: undo and redo put
+// each item back into the section it came from, whatever it is called now.
+class RenamedSectionsTest : public UndoDesignTest {
+ protected:
+  void SetUp() override {
+    UndoDesignTest::SetUp();
+    zitemtree* p = addsection(doc.rootsection, "P", 100);
+    addsection(p, "A", 100);
+    addsection(p, "B", 200);
+    addsection(doc.rootsection, "Q", 200);
+    for (const char* s : {":P:A", ":P:B"}) addline(sec(s), 1, 0, 0, 10, 0);
+    addline(sec(":Q"), 1, 0, 0, 10, 0);
+  }
+  static void rename(zitemtree* n, const char* name) {
+    std::memset(n->header->name, ' ', 10);
+    std::memcpy(n->header->name, name, std::strlen(name));
+  }
+  static float liney(zitemtree* section) {
+    zitemtree* node = nullptr;
+    finditembynum(section, 1, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? asline(node->item)->geom.starty : -1.0f;
+  }
+};
+
+TEST_F(RenamedSectionsTest, UndoAndRedoFollowTheSectionsByTheirNewNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> renames;  // path now, new name
+  };
+  const Case cases[] = {
+      {"names exchanged", {{":P:A", "B"}, {":P:B", "A"}}},
+      {"a section and the one holding it", {{":P:A", "A2"}, {":P", "P2"}}},
+      {"one taking the name the other leaves", {{":P:B", "C"}, {":P:A", "B"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    zitemtree* a = sec(":P:A");
+    zitemtree* b = sec(":P:B");
+    const std::string original = state();
+    step([&] {
+      replaceline(env(":P:A"), 1, 0, 1, 10, 1);
+      replaceline(env(":P:B"), 1, 0, 2, 10, 2);
+      replaceline(env(":Q"), 1, 0, 3, 10, 3);
+    });
+    // Renamed in place, as a numbering does: no tree edit, no undo step.
+    std::vector<zitemtree*> nodes;
+    std::string olds;
+    for (const auto& [path, name] : c.renames) nodes.push_back(sec(path));
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      olds.append(nodes[k]->header->name, 10);
+      rename(nodes[k], c.renames[k].second);
+    }
+    undosectionsrenamed(&doc, nodes.data(), olds.data(), static_cast<int>(nodes.size()));
+    undosteps(&doc, false);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(liney(a), 0.0f);
+    EXPECT_EQ(liney(b), 0.0f);
+    EXPECT_EQ(liney(sec(":Q")), 0.0f);
+    // The names go back while the step waits on the redo list, and the
+    // tree is the one before the edit.
+    std::string news;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      news.append(nodes[k]->header->name, 10);
+      std::memcpy(nodes[k]->header->name, olds.data() + 10 * k, 10);
+    }
+    undosectionsrenamed(&doc, nodes.data(), news.data(), static_cast<int>(nodes.size()));
+    EXPECT_EQ(state(), original);
+    redostep(&doc);
+    uint8_t fed = 0;
+    feedredocmd(&doc, &fed);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(liney(a), 1.0f);
+    EXPECT_EQ(liney(b), 2.0f);
+    EXPECT_EQ(liney(sec(":Q")), 3.0f);
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
+#include "core/model/handlers.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -172,6 +173,42 @@ TEST_F(RubberRenumber, UndoneEditsGiveTheNamesOfAFreshNumbering) {
     const std::string undone = numbering();
     EXPECT_EQ(undone, fresh());
     EXPECT_EQ(undone, before);
+    fresh();
+    TearDown();
+    SetUp();
+  }
+}
+
+
+// A numbering between an edit and its undo renames the edited piece (it is
+// no longer like the others): undo still gives the item back to that piece,
+// and redo takes it away again, whatever the piece is called by then.
+TEST_F(RubberRenumber, UndoAndRedoReachAPieceTheNumberingRenamed) {
+  for (int k : {1, 3}) {
+    SCOPED_TRACE(k);
+    build();
+    const std::string before = numbering();
+    const std::string tree = state();
+    zitemtree* edited = piece(k);
+    const zenviron e = envof(k);
+    const float x = 20.0f * static_cast<float>(k);
+    step([&] { replaceline(e, kSplit, x + 2, 2, x + 8, 2); });
+    const std::string renumbered = numbering();
+    ASSERT_NE(renumbered, before);
+    const std::string changed = state();
+    undosteps(&doc, false);
+    ASSERT_TRUE(msgok()) << code();
+    ASSERT_EQ(piece(k), edited);
+    EXPECT_NEAR(asline(leaf(k, kSplit)->item)->geom.starty, 5.0f, 1e-6f);
+    EXPECT_EQ(numbering(), before);
+    EXPECT_EQ(state(), tree);
+    redostep(&doc);
+    uint8_t fed = 0;
+    feedredocmd(&doc, &fed);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_NEAR(asline(leaf(k, kSplit)->item)->geom.starty, 2.0f, 1e-6f);
+    EXPECT_EQ(numbering(), renumbered);
+    EXPECT_EQ(state(), changed);
     fresh();
     TearDown();
     SetUp();
