@@ -49,16 +49,7 @@ void chainmeasure(const zitem* items, float* area, float* length) {
 }
 
 float distancetolist(const zitem* list, zcoord_tag p, const zitem** nearest = nullptr) {
-  float best = 1e30f;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    zcoord_tag q{};
-    const float d = pointitemdistance(i, p, &q);
-    if (d < best) {
-      best = d;
-      if (nearest != nullptr) *nearest = i;
-    }
-  }
-  return best;
+  return nearestonchain(list, p, nullptr, nearest);
 }
 
 zcoord_tag middle(const zitem* item) {
