@@ -572,13 +572,8 @@ void findimages(zitemtree* section, int classcode, bool inlayer, const zsize_tag
     }
     if (!inlayer || n->item == nullptr || n->item->type != ITEM_IMAGE) return;
     const zimageitem* im = static_cast<const zimageitem*>(n->item);
-    zsize_tag box{im->corners[0].x, im->corners[0].x, im->corners[0].y, im->corners[0].y};
-    for (const zcoord_tag& c : im->corners) {
-      box.xmin = std::min(box.xmin, c.x);
-      box.xmax = std::max(box.xmax, c.x);
-      box.ymin = std::min(box.ymin, c.y);
-      box.ymax = std::max(box.ymax, c.y);
-    }
+    zsize_tag box{};
+    imageextent(im, &box);
     if (!inextent(box, extent)) return;
     if (++found->count == 1) {
       std::copy(std::begin(im->corners), std::end(im->corners), found->corners);

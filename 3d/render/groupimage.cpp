@@ -19,17 +19,6 @@
 
 namespace {
 
-zsize_tag imagebox(const zimageitem* im) {
-  zsize_tag b{im->corners[0].x, im->corners[0].x, im->corners[0].y, im->corners[0].y};
-  for (const zcoord_tag& c : im->corners) {
-    b.xmin = std::min(b.xmin, c.x);
-    b.xmax = std::max(b.xmax, c.x);
-    b.ymin = std::min(b.ymin, c.y);
-    b.ymax = std::max(b.ymax, c.y);
-  }
-  return b;
-}
-
 // The picture items anywhere in the section.
 void findimages(zitemtree* section, std::vector<zimageitem*>* out) {
   foreachsectionentry(section, [&](zitemtree* n) {
@@ -94,7 +83,8 @@ zimageitem* makegroupimage(zdoc_tag* doc, zfolddesign* design, zmodelgroup* grou
   zimageitem* single = images.size() == 1 ? images.front() : nullptr;
   bool covers = false;
   if (single != nullptr && single->width > 0 && single->height > 0) {
-    const zsize_tag b = imagebox(single);
+    zsize_tag b{};
+    imageextent(single, &b);
     covers = (b.xmax - b.xmin) + (b.ymax - b.ymin) >= 0.99f * (ew + eh) - 0.005f;
     if (covers) {
       const float dx = single->corners[1].x - single->corners[0].x;
