@@ -794,6 +794,9 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
   int n = 0;
   zitem* run = nullptr;
   zitem* gap = nullptr;
+  // The ends of run and gap, so that a long edge is gathered in one pass.
+  zitem* runtail = nullptr;
+  zitem* gaptail = nullptr;
   zitem* leading = nullptr;
   zitem* prev = nullptr;
   bool anyfold = false;
@@ -811,6 +814,12 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
       append(&leading, gap);
     }
     run = gap = nullptr;
+    runtail = gaptail = nullptr;
+  };
+  auto add = [](zitem** list, zitem** tail, zitem* it) {
+    if (*list == nullptr) *list = it;
+    else (*tail)->next = it;
+    *tail = it;
   };
   zitem* loose = nullptr;
   try {
@@ -835,9 +844,9 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
       }
       if (closes) close("nedgefold");
       if (cut)
-        append(&gap, it);
+        add(&gap, &gaptail, it);
       else
-        append(&run, it);
+        add(&run, &runtail, it);
       loose = nullptr;
       prev = it;
     }
