@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/arcruns.h"
 #include "core/fold/chaincleanup.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -116,6 +117,72 @@ float segmentdistance2d(zcoord_tag s, zcoord_tag e, zcoord_tag p, zcoord_tag* ne
   return dist(p, q);
 }
 
+namespace {
+
+zitemtree* treeof(const zitem* list) {
+  zitem* t = nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(list, &t), 0, &tree);
+  return tree;
+}
+
+// The items of a merged tree, taken out of it (the tree is freed).
+zitem* takeitems(zitemtree** tree) {
+  if (*tree == nullptr) return nullptr;
+  zitem* items = gettreeitems(*tree, nullptr);
+  releasetree(tree);
+  return items;
+}
+
+// Outline a merged into b as loops: when the plain merge loses area (the
+// two overlap or miss each other by a hair), each is first cut back by the
+// other within 0.012 and merged again, and that result is taken only when it
+// keeps nearly all of both; otherwise the larger outline stays. a is freed.
+void mergeoutlinecopies(zitem** a, zitem** b) {
+  constexpr float kMergeGap = 0.005f;
+  constexpr float kCutGap = 0.012f;
+  const float o = std::fabs(listarea(*a)), m = std::fabs(listarea(*b));
+  zitemtree* ta = treeof(*a);
+  zitemtree* tb = treeof(*b);
+  zitem* merged = nullptr;
+  if (ta != nullptr && tb != nullptr) {
+    mergeitemtrees(kMergeGap, ta, tb);
+    ta = nullptr;
+    merged = takeitems(&tb);
+  }
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  const float f = std::fabs(listarea(merged));
+  if (o * 0.2f + m > f || f < m * 0.2f + o) {
+    idelitemlist_impl(&merged);
+    zitemtree* cuta = treeof(*a);
+    zitemtree* cutb = treeof(*b);
+    if (cuta != nullptr && cutb != nullptr) {
+      subtractitemtree(kCutGap, treeof(*b), cuta);
+      subtractitemtree(kCutGap, treeof(*a), cutb);
+      mergeitemtrees(kMergeGap, cuta, cutb);
+      cuta = nullptr;
+      merged = takeitems(&cutb);
+    }
+    ideletetree_impl(&cuta);
+    ideletetree_impl(&cutb);
+    const float g = std::fabs(listarea(merged));
+    if (!(g >= 0.99f * m && g >= 0.99f * o)) {
+      idelitemlist_impl(&merged);
+      zitem* t = nullptr;
+      merged = icopyitemlist_impl(m >= o ? *b : *a, &t);
+    }
+  }
+  clearmsg();
+  if (merged != nullptr) {
+    idelitemlist_impl(b);
+    *b = merged;
+  }
+  idelitemlist_impl(a);
+}
+
+}  // namespace
+
 bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit) {
   if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) return false;
   if (mode != 1 && mode != 2) return false;
@@ -197,10 +264,14 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
     return !(std::fabs(listarea(*b)) < 0.95f * (areaa + areab));
   }
   if (n > 1 || mismatch) {
-    // Common items that do not retrace one another take the loop merge,
-    // which this join leaves to the callers that have it.
+    // Common items that do not retrace one another: the two outlines are
+    // merged as loops.
     *a = relink(va);
-    return false;
+    mergeoutlinecopies(a, b);
+    listextent(*b, extentb);
+    if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+    startatrightmost(b, extentb);
+    return true;
   }
   std::vector<zitem*> vb = items(*b);
   const size_t at = static_cast<size_t>(std::find(vb.begin(), vb.end(), common) - vb.begin());
@@ -630,6 +701,19 @@ bool meetwithin(const zitem* p, const zitem* r, float tol, zcoord_tag* x) {
 }
 
 }  // namespace
+
+zitemlistnode* cleanedcopy(float w, const zitemlistnode* lists) {
+  // Arc runs within 0.15 rad of each other at their joints and of radius up
+  // to 35 were one arc before the outline was cut up.
+  constexpr float kArcJointAngle = 0.15f;
+  constexpr float kArcRadiusLimit = 35.0f;
+  zitemlistnode* copy = copylistchain(lists);
+  for (zitemlistnode* n = copy; n != nullptr; n = n->next) {
+    mergezigzags(w, &n->items);
+    mergearcruns(n->items, kArcJointAngle, kArcRadiusLimit);
+  }
+  return copy;
+}
 
 void mergezigzags(float w, zitem** list) {
   if (list == nullptr || *list == nullptr) return;

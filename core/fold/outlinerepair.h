@@ -49,6 +49,11 @@ bool firstoutlinegroup(zitem** list, zitem** rest);
 bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);
 // Short corner pieces and small zig-zags removed (t = max(w, 0.4)).
 void mergezigzags(float w, zitem** list);
+struct zitemlistnode;
+// A copy of the chain of list nodes, each copy's items zig-zag cleaned at
+// width w and its runs of arc pieces joined into arcs again (the original
+// is left alone; the caller frees the copy with freelistchain).
+zitemlistnode* cleanedcopy(float w, const zitemlistnode* lists);
 // Subsections of the tree (and the tree itself) thinner than both
 // 1.5 w + 1 (at most 10) and the outline are freed.
 void dropthinislands(float w, const zitem* outline, zitemtree* tree);
