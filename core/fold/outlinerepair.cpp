@@ -10,17 +10,23 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/geom/intersect.h"
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/crossings.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/designupkeep.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -1071,4 +1077,97 @@ void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zhol
     zitem* tail = nullptr;
     insertitems(doc, icopyitemlist_impl(outline, &tail), face->outlinesection, 29900);
   }
+}
+
+namespace {
+
+zsize_tag faceextent(const zfoldface* f) {
+  if (f->outlinesection != nullptr) return f->outlinesection->extent;
+  zsize_tag e{};
+  listextent(f->outlineitems, &e);
+  return e;
+}
+
+bool extentsoverlap(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// Every crease item's ends and middle lie within the distance of the outline.
+bool creasesonoutline(const zitem* creases, const zitem* outline, float distance) {
+  if (outline == nullptr) return false;
+  for (const zitem* i = creases; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    for (const zcoord_tag p : {startof(i), midof(i), endof(i)})
+      if (!(idistfromlines_impl(p, outline) <= distance)) return false;
+  }
+  return true;
+}
+
+bool foldstays(const zfold* f) {
+  constexpr float kOnOutline = 0.01f;
+  return f->firstface != nullptr && f->secondface != nullptr && f->foldkind != 1 &&
+         creasesonoutline(f->items, f->firstface->outlineitems, kOnOutline) &&
+         creasesonoutline(f->items, f->secondface->outlineitems, kOnOutline);
+}
+
+// Takes the fold out of the design's master list and frees it.
+void dropfold(zfolddesign* d, zfold* fold) {
+  for (zfold** slot = &d->foldlist; *slot != nullptr; slot = &(*slot)->masterlink) {
+    if (*slot != fold) continue;
+    *slot = fold->masterlink;
+    fold->masterlink = nullptr;
+    freefold(fold);
+    break;
+  }
+  countfoldsfaces(d);
+  linkfolds(d);
+}
+
+const zfolddesign* masterdesign(const zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+}  // namespace
+
+bool trimoverlappedfaces(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return false;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  bool changed = false;
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (size_t j = i + 1; j < faces.size(); ++j) {
+      if (!extentsoverlap(faceextent(faces[i]), faceextent(faces[j]))) continue;
+      const float ai = std::fabs(listarea(faces[i]->outlineitems));
+      const float aj = std::fabs(listarea(faces[j]->outlineitems));
+      zfoldface* smaller = ai <= aj ? faces[i] : faces[j];
+      zfoldface* larger = ai <= aj ? faces[j] : faces[i];
+      if (faceoverlaphandling(doc, smaller, larger)) changed = true;
+    }
+  return changed;
+}
+
+bool removestalefolds(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return false;
+  if (doc == nullptr) doc = getcurdoc();
+  bool changed = false;
+  for (zfold* f = design->foldlist; f != nullptr;) {
+    zfold* next = f->masterlink;
+    if (foldstays(f)) {
+      f = next;
+      continue;
+    }
+    // The copies lose the fold that stands for this one.
+    if (doc != nullptr && doc->foldmodel != nullptr)
+      for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
+        if (c == design || masterdesign(c) != masterdesign(design)) continue;
+        if (zfold* g = nearestfoldto(c, f); g != nullptr) dropfold(c, g);
+      }
+    dropfold(design, f);
+    changed = true;
+    f = next;
+  }
+  if (trimoverlappedfaces(doc, design)) changed = true;
+  for (zfoldface* face = design->facelist; face != nullptr; face = face->next)
+    if (subtractinnerholes(doc, face)) changed = true;
+  clearmsg();
+  if (changed) refreshcopies(doc, design);
+  return changed;
 }

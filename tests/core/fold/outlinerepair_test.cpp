@@ -437,3 +437,54 @@ TEST_F(OutlineGroups, ACleanedCopyJoinsZigZagsAndArcPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+class StaleFolds : public FoldDocTest {
+ protected:
+  zfold* crease(zfolddesign* d, zfoldface* a, zfoldface* b, float x, int16_t kind = 0) {
+    zfold* f = fold(d, a, b, x, 0, x, 10, 1.0f);
+    zlineitem* l = newlinexy(x, 0, x, 10);
+    l->typecode = 2;
+    f->items = l;
+    f->foldkind = kind;
+    return f;
+  }
+  static int folds(const zfolddesign* d) {
+    int n = 0;
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
+    return n;
+  }
+};
+
+// Only the fold lying on the outlines of both its faces stays: one whose
+// crease wandered off an outline, one that lost a face and one of kind 1
+// go, in the design and in its copy.
+TEST_F(StaleFolds, FoldsNotPartingTwoFacesGo) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* kept = crease(d, a, b, 10);
+  crease(d, b, c, 20.5f);
+  crease(d, a, nullptr, 0);
+  crease(d, b, c, 20, 1);
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  copy->masterp = d;
+  zfoldface* ca = copy->facelist;
+  crease(copy, ca, ca->next, 10);
+  crease(copy, ca->next, ca->next->next, 20.5f);
+  EXPECT_TRUE(removestalefolds(doc_, d));
+  ASSERT_EQ(folds(d), 1);
+  EXPECT_EQ(d->foldlist, kept);
+  EXPECT_EQ(d->nfolds, 1);
+  EXPECT_EQ(d->workingfolds, kept);
+  EXPECT_EQ(kept->working, nullptr);
+  ASSERT_EQ(folds(copy), 1);
+  EXPECT_FLOAT_EQ(copy->foldlist->start[0], 10.0f);
+  // Nothing stale is left: a second pass changes nothing.
+  EXPECT_FALSE(removestalefolds(doc_, d));
+  EXPECT_EQ(folds(d), 1);
+}
+
+}  // namespace
