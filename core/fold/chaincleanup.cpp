@@ -183,11 +183,13 @@ struct zchainendgrid {
   static constexpr int64_t kFar = INT64_MIN;  // the cell of ends too far out to grid
   std::vector<zitem*> items;
   std::unordered_map<int64_t, std::vector<int>> cells;
+  static int64_t keyof(int64_t cx, int64_t cy) {
+    return static_cast<int64_t>((static_cast<uint64_t>(cx) << 32) ^ static_cast<uint32_t>(cy));
+  }
+  static bool gridded(zcoord_tag p) { return std::fabs(p.x) < 1e6f && std::fabs(p.y) < 1e6f; }
   static int64_t cellof(zcoord_tag p) {
-    if (!(std::fabs(p.x) < 1e9f) || !(std::fabs(p.y) < 1e9f)) return kFar;
-    const int64_t cx = static_cast<int64_t>(std::floor(p.x / kCell));
-    const int64_t cy = static_cast<int64_t>(std::floor(p.y / kCell));
-    return (cx << 32) ^ (cy & 0xffffffff);
+    if (!gridded(p)) return kFar;
+    return keyof(static_cast<int64_t>(std::floor(p.x / kCell)), static_cast<int64_t>(std::floor(p.y / kCell)));
   }
   zcoord_tag at(int id) const { return (id & 1) ? endof(items[id >> 1]) : startof(items[id >> 1]); }
   explicit zchainendgrid(zitem* list) {
@@ -208,14 +210,13 @@ struct zchainendgrid {
       for (int id : it->second)
         if (dist(at(id), p) < distance) out.push_back(id);
     };
-    const int64_t c = cellof(p);
-    if (c == kFar) {
+    if (!gridded(p)) {
       take(kFar);
     } else {
       const int64_t cx = static_cast<int64_t>(std::floor(p.x / kCell));
       const int64_t cy = static_cast<int64_t>(std::floor(p.y / kCell));
       for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) take(((cx + dx) << 32) ^ ((cy + dy) & 0xffffffff));
+        for (int64_t dy = -1; dy <= 1; ++dy) take(keyof(cx + dx, cy + dy));
     }
     std::sort(out.begin(), out.end());
     return out;
