@@ -1,7 +1,12 @@
 // Chain and outline clean-up of the conversion to 3D.
 #include "core/fold/chaincleanup.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -168,60 +173,126 @@ void addpointcount(zcoord_tag p, zcoord_tag* points, int* counts, int increment,
   }
 }
 
+namespace {
+
+// The ends of a list's line items by cells, kept up to date as ends move,
+// so that only ends that nearly meet are compared. End 2k is item k's
+// start, 2k + 1 its end.
+struct zchainendgrid {
+  static constexpr float kCell = 0.05f;
+  static constexpr int64_t kFar = INT64_MIN;  // the cell of ends too far out to grid
+  std::vector<zitem*> items;
+  std::unordered_map<int64_t, std::vector<int>> cells;
+  static int64_t keyof(int64_t cx, int64_t cy) {
+    return static_cast<int64_t>((static_cast<uint64_t>(cx) << 32) ^ static_cast<uint32_t>(cy));
+  }
+  static bool gridded(zcoord_tag p) { return std::fabs(p.x) < 1e6f && std::fabs(p.y) < 1e6f; }
+  static int64_t cellof(zcoord_tag p) {
+    if (!gridded(p)) return kFar;
+    return keyof(static_cast<int64_t>(std::floor(p.x / kCell)), static_cast<int64_t>(std::floor(p.y / kCell)));
+  }
+  zcoord_tag at(int id) const { return (id & 1) ? endof(items[id >> 1]) : startof(items[id >> 1]); }
+  explicit zchainendgrid(zitem* list) {
+    for (zitem* i = list; i != nullptr; i = i->next)
+      if (isline(i)) items.push_back(i);
+    for (size_t k = 0; k < items.size(); ++k)
+      for (int e = 0; e < 2; ++e) {
+        const int id = static_cast<int>(2 * k) + e;
+        cells[cellof(at(id))].push_back(id);
+      }
+  }
+  // The ends lying within the distance of p, in list order.
+  std::vector<int> near(zcoord_tag p, float distance) const {
+    std::vector<int> out;
+    auto take = [&](int64_t key) {
+      auto it = cells.find(key);
+      if (it == cells.end()) return;
+      for (int id : it->second)
+        if (dist(at(id), p) < distance) out.push_back(id);
+    };
+    if (!gridded(p)) {
+      take(kFar);
+    } else {
+      const int64_t cx = static_cast<int64_t>(std::floor(p.x / kCell));
+      const int64_t cy = static_cast<int64_t>(std::floor(p.y / kCell));
+      for (int64_t dx = -1; dx <= 1; ++dx)
+        for (int64_t dy = -1; dy <= 1; ++dy) take(keyof(cx + dx, cy + dy));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void move(int id, zcoord_tag p) {
+    const int64_t from = cellof(at(id)), to = cellof(p);
+    zgeomline& g = asline(items[id >> 1])->geom;
+    if (id & 1) {
+      g.endx = p.x;
+      g.endy = p.y;
+    } else {
+      g.startx = p.x;
+      g.starty = p.y;
+    }
+    if (from == to) return;
+    std::vector<int>& v = cells[from];
+    v.erase(std::find(v.begin(), v.end(), id));
+    cells[to].push_back(id);
+  }
+};
+
+}  // namespace
+
 void snapchainends(zitemtree* section, zitem* list) {
+  if (section == nullptr || getcurdoc() == nullptr) {
+    snapchainendsnear(list, nullptr);
+    return;
+  }
+  snapchainendsnear(list, [section](zcoord_tag e, const std::function<void(const zitem*)>& visit) {
+    zlineitem* probe = newlinexy(e.x, e.y, e.x, e.y);
+    zsearch* s = nullptr;
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    startnearsearchin(getcurdoc(), section, probe, kCreaseTol, &identity, &s);
+    while (s != nullptr) {
+      zitem* found = nullptr;
+      nextnearitem(&s, &found);
+      if (found == nullptr) break;
+      // The items are the section's own: a near search hands out no copies.
+      visit(found);
+    }
+    zitem* p = probe;
+    ideleteitem_impl(&p);
+  });
+}
+
+void snapchainendsnear(zitem* list, const znearlines& nearlines) {
   constexpr int kCapacity = 64;
   zcoord_tag points[kCapacity];
   int counts[kCapacity];
-  for (zitem* a = list; a != nullptr; a = a->next) {
-    if (!isline(a)) continue;
+  zchainendgrid grid(list);
+  const int n = static_cast<int>(grid.items.size());
+  for (int a = 0; a < n; ++a) {
     for (int end = 0; end < 2; ++end) {
-      const zcoord_tag e = end == 0 ? startof(a) : endof(a);
+      const zcoord_tag e = grid.at(2 * a + end);
       if (!std::isfinite(e.x) || !std::isfinite(e.y)) continue;
       int size = 1;
       points[0] = e;
       counts[0] = 1;
-      for (const zitem* b = a->next; b != nullptr; b = b->next) {
-        if (!isline(b)) continue;
-        for (const zcoord_tag p : {startof(b), endof(b)})
-          if (dist(p, e) < kCreaseTol) addpointcount(p, points, counts, 1, &size, kCapacity);
-      }
-      if (size > 1 && section != nullptr && getcurdoc() != nullptr) {
-        zlineitem* probe = newlinexy(e.x, e.y, e.x, e.y);
-        zsearch* s = nullptr;
-        const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-        startnearsearchin(getcurdoc(), section, probe, kCreaseTol, &identity, &s);
-        while (s != nullptr) {
-          zitem* found = nullptr;
-          nextnearitem(&s, &found);
-          if (found == nullptr) break;
-          if (isline(found))
-            for (const zcoord_tag p : {startof(found), endof(found)})
-              if (dist(p, e) < kCreaseTol) addpointcount(p, points, counts, 2, &size, kCapacity);
-          // The items are the section's own: a near search hands out no copies.
-        }
-        zitem* p = probe;
-        ideleteitem_impl(&p);
-      }
+      for (int id : grid.near(e, kCreaseTol))
+        if ((id >> 1) > a) addpointcount(grid.at(id), points, counts, 1, &size, kCapacity);
+      if (size > 1 && nearlines)
+        nearlines(e, [&](const zitem* found) {
+          if (!isline(found)) return;
+          for (const zcoord_tag p : {startof(found), endof(found)})
+            if (dist(p, e) < kCreaseTol) addpointcount(p, points, counts, 2, &size, kCapacity);
+        });
       int top = 0;
       for (int k = 1; k < size; ++k)
         if (counts[k] > counts[top]) top = k;
       const zcoord_tag t = points[top];
-      for (zitem* b = list; b != nullptr; b = b->next) {
-        if (!isline(b)) continue;
-        zgeomline& g = asline(b)->geom;
-        bool moved = false;
-        if (dist(startof(b), t) < kCreaseTol) {
-          g.startx = t.x;
-          g.starty = t.y;
-          moved = true;
-        }
-        if (dist(endof(b), t) < kCreaseTol) {
-          g.endx = t.x;
-          g.endy = t.y;
-          moved = true;
-        }
-        if (moved) calcgeomlength(&g);
+      std::vector<int> moved;
+      for (int id : grid.near(t, kCreaseTol)) {
+        grid.move(id, t);
+        if (moved.empty() || moved.back() != (id >> 1)) moved.push_back(id >> 1);
       }
+      for (int k : moved) calcgeomlength(&asline(grid.items[static_cast<size_t>(k)])->geom);
     }
   }
 }

@@ -4,6 +4,8 @@
 // along folds they cross, and long runs of tear points broken.
 #pragma once
 
+#include <functional>
+
 #include "core/geom/geomtypes.h"
 
 struct zitem;
@@ -17,6 +19,10 @@ bool splitchainsattouches(zitemgroup* list);
 // Ends of the list's items within 0.015 of one another are set to the point
 // most of them (and of the section's items there) share.
 void snapchainends(zitemtree* section, zitem* list);
+// The same with the lines near a point handed out by the caller (each line
+// whose ends lie within 0.015 of the point counts twice), or none.
+using znearlines = std::function<void(zcoord_tag, const std::function<void(const zitem*)>&)>;
+void snapchainendsnear(zitem* list, const znearlines& nearlines);
 // The count of the table's point within 0.005 of p (the nearest) grows by
 // the increment; otherwise p is appended with count 1 while the table has
 // room.

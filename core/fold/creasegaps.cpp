@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "core/fold/chaincleanup.h"
 #include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
@@ -425,7 +428,7 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
       static_cast<zitemhdr*>(item)->typecode = 0;
     }
   }
-  snapcreaseends(creases);
+  snapcreaseends(*cuts, creases);
 }
 
 bool marklinesalongcreases(const std::vector<zitem*>& creases, std::vector<zitem*>* cuts) {
@@ -473,44 +476,26 @@ bool marklinesalongcreases(const std::vector<zitem*>& creases, std::vector<zitem
   return true;
 }
 
-void snapcreaseends(std::vector<zitem*>* creases) {
-  std::vector<zitem*>& cr = *creases;
-  // The ends by cells of 0.05: only ends that nearly meet are compared.
-  constexpr float kCell = 0.05f;
-  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
-  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
-  std::unordered_map<int64_t, std::vector<int>, zcellhash> ends;
-  auto endof = [&](int e) -> zcoord_tag {
-    const zgeomline& g = asline(cr[e >> 1])->geom;
-    return (e & 1) ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
-  };
-  for (size_t k = 0; k < cr.size(); ++k) {
-    if (!islinearc(cr[k]) || rulecode(cr[k]) == 0 || !finitegeom(asline(cr[k])->geom)) continue;
-    for (int e = 0; e < 2; ++e) {
-      const zcoord_tag p = endof(static_cast<int>(2 * k + e));
-      ends[key(cell(p.x), cell(p.y))].push_back(static_cast<int>(2 * k + e));
+void snapcreaseends(const std::vector<zitem*>& cuts, std::vector<zitem*>* creases) {
+  // The creases that still fold, linked for the snapping and unlinked after.
+  std::vector<zitem*> live;
+  std::vector<zitem*> links;
+  for (zitem* c : *creases)
+    if (islinearc(c) && rulecode(c) != 0 && finitegeom(asline(c)->geom)) {
+      live.push_back(c);
+      links.push_back(c->next);
     }
-  }
-  for (size_t b = 0; b < cr.size(); ++b) {
-    if (!islinearc(cr[b]) || rulecode(cr[b]) == 0 || !finitegeom(asline(cr[b])->geom)) continue;
-    for (int eb = 0; eb < 2; ++eb) {
-      const zcoord_tag pb = endof(static_cast<int>(2 * b + eb));
-      // The first earlier crease end within 0.02 gives its point.
-      int best = -1;
-      for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-          auto it = ends.find(key(cell(pb.x) + dx, cell(pb.y) + dy));
-          if (it == ends.end()) continue;
-          for (int e : it->second) {
-            if (static_cast<size_t>(e >> 1) >= b) continue;
-            const float d = pointdist(endof(e), pb);
-            if (d > 0.0f && d < 0.02f && (best < 0 || e < best)) best = e;
-          }
-        }
-      if (best >= 0) {
-        const zcoord_tag pa = endof(best);
-        setgeomlineend(eb, &pa, &asline(cr[b])->geom);
-      }
-    }
-  }
+  if (live.empty()) return;
+  for (size_t k = 0; k + 1 < live.size(); ++k) live[k]->next = live[k + 1];
+  live.back()->next = nullptr;
+  // The cuts are looked at only where crease ends meet: their grid is made
+  // the first time that happens.
+  std::unique_ptr<zitemgrid> grid;
+  snapchainendsnear(live.front(), [&](zcoord_tag e, const std::function<void(const zitem*)>& visit) {
+    if (grid == nullptr) grid = std::make_unique<zitemgrid>(cuts);
+    std::vector<int> near = grid->near(zsize_tag{e.x, e.x, e.y, e.y}, 0.015f);
+    std::sort(near.begin(), near.end());
+    for (int k : near) visit(cuts[static_cast<size_t>(k)]);
+  });
+  for (size_t k = 0; k < live.size(); ++k) live[k]->next = links[k];
 }

@@ -30,5 +30,6 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
 // More than 20 cuts lying along one crease longer than 25 are taken out of
 // the cuts; once any were, only the cuts of rule 1 stay. True when cuts went.
 bool marklinesalongcreases(const std::vector<zitem*>& creases, std::vector<zitem*>* cuts);
-// Crease ends closer than 0.02 to each other take the first one's point.
-void snapcreaseends(std::vector<zitem*>* creases);
+// Crease ends that nearly meet (within 0.015) are set to the point most of
+// them, and of the cuts' ends there, share.
+void snapcreaseends(const std::vector<zitem*>& cuts, std::vector<zitem*>* creases);

@@ -1,11 +1,13 @@
 // The edge-fold pass of a face mesh: the outline cut into edge folds, their
 // strips and corner fans, and the flat inner outline left between them.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/fold/bendlines.h"
+#include "core/fold/chaincleanup.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facemeshbuild.h"
@@ -15,6 +17,7 @@
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/tearpoints.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -260,7 +263,7 @@ bool notchchainend(const zitem* a, const zitem* b, int end, zitem** chain, zitem
 }
 
 zitemlistnode* singlegroup(bool notches, zitem* list) {
-  if (notches) addnotchspikes(&list);
+  if (notches) breaktearpointruns(&list);
   zitemlistnode* g = newgroup(list, 0);
   g->next = nullptr;
   groupextents(g);
@@ -785,7 +788,7 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem** outline, zitemlistnode
       }
       if (plain && nocode) slitshortsides(g->items, outline, w);
     }
-  if (manycuts) addnotchspikes(&inner);
+  if (manycuts) breaktearpointruns(&inner);
   return inner;
 }
 
@@ -794,6 +797,9 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
   int n = 0;
   zitem* run = nullptr;
   zitem* gap = nullptr;
+  // The ends of run and gap, so that a long edge is gathered in one pass.
+  zitem* runtail = nullptr;
+  zitem* gaptail = nullptr;
   zitem* leading = nullptr;
   zitem* prev = nullptr;
   bool anyfold = false;
@@ -811,6 +817,12 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
       append(&leading, gap);
     }
     run = gap = nullptr;
+    runtail = gaptail = nullptr;
+  };
+  auto add = [](zitem** list, zitem** tail, zitem* it) {
+    if (*list == nullptr) *list = it;
+    else (*tail)->next = it;
+    *tail = it;
   };
   zitem* loose = nullptr;
   try {
@@ -835,9 +847,9 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
       }
       if (closes) close("nedgefold");
       if (cut)
-        append(&gap, it);
+        add(&gap, &gaptail, it);
       else
-        append(&run, it);
+        add(&run, &runtail, it);
       loose = nullptr;
       prev = it;
     }
@@ -893,19 +905,9 @@ zholesec* loopsofgroups(const zitemlistnode* chain) {
 }  // namespace
 
 void splitcutedgeruns(zedgefold* table, int count) {
-  for (int k = 0; k < count; ++k) {
-    zedgefold& e = table[k];
-    if (e.run == nullptr || e.endside == nullptr || (itemrule(e.run) != 1 && itemrule(e.run) != 105)) continue;
-    zitem* last = e.run;
-    while (last->next != nullptr) last = last->next;
-    const zitem* side = e.endside;
-    while (side->next != nullptr) side = side->next;
-    const zcoord_tag at = itemend(side);
-    zcoord_tag q{0, 0};
-    float pos = 0.0f, d = 0.0f;
-    if (!projpointitem(at, last, &q, &pos, &d) || !(std::fabs(d) < 0.005f)) continue;
-    splitlistatpoint(at, last);
-  }
+  std::vector<zedgechains> records(static_cast<size_t>(std::max(count, 0)));
+  for (int k = 0; k < count; ++k) records[static_cast<size_t>(k)] = {table[k].run, table[k].endside};
+  splitatneighbourends(records.data(), count);
 }
 
 bool cutedgefolds(zfolddesign* design, const zfoldface* face, zedgefold* table, int* count,

@@ -135,3 +135,7 @@ struct zrasterimage {
 // old buffers go and the box becomes the extent. False when nothing
 // changed.
 bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode);
+
+// Settles the overlap of two faces of a design, the smaller face first;
+// true when a face changed.
+bool faceoverlaphandling(zdoc_tag* doc, zfoldface* smaller, zfoldface* larger);

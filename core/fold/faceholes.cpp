@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/foldgaps.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
@@ -303,48 +304,33 @@ void dropbadfolds(zfolddesign* d, int limit) {
 
 void dropthinfaces(zfolddesign* d) {
   constexpr int kMaxThin = 20;
+  constexpr uint8_t kThin = 99;
   std::vector<zfoldface*> thin;
-  std::vector<int16_t> washole;
+  std::vector<uint8_t> wasmarked;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     const float l = listlength(f->outlineitems);
     const float a = calcchainarea(f->outlineitems);
     if (!(0.5f * l > a)) continue;
     if (static_cast<int>(thin.size()) >= kMaxThin) break;
     thin.push_back(f);
-    washole.push_back(f->hole);
-    f->hole = 99;
+    wasmarked.push_back(f->marker);
+    f->marker = kThin;
   }
   if (thin.empty()) return;
-  // The neighbours of a thin face must stay joined through the other folds.
+  // Thin faces that hold the design together stay.
+  for (zfoldface* t : thin)
+    if (t->marker == kThin) thinfacesarebridge(d, t);
+  // The design's last face is never taken away.
+  int removed = 0;
+  const int faces = countfaces(d);
   for (size_t k = 0; k < thin.size(); ++k) {
     zfoldface* t = thin[k];
-    std::vector<zfoldface*> near;
-    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      if (!twofaced(f)) continue;
-      if (f->firstface == t) near.push_back(f->secondface);
-      if (f->secondface == t) near.push_back(f->firstface);
+    if (t->marker == kThin && faces - removed > 1) {
+      ++removed;
+      continue;
     }
-    bool joined = true;
-    if (near.size() > 1) {
-      std::unordered_set<zfoldface*> seen{near[0]};
-      std::vector<zfoldface*> todo{near[0]};
-      while (!todo.empty()) {
-        zfoldface* x = todo.back();
-        todo.pop_back();
-        for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-          if (!twofaced(f) || f->firstface == t || f->secondface == t) continue;
-          zfoldface* y = f->firstface == x ? f->secondface : (f->secondface == x ? f->firstface : nullptr);
-          if (y != nullptr && y->hole != 99 && seen.insert(y).second) todo.push_back(y);
-        }
-      }
-      for (zfoldface* n : near)
-        if (seen.count(n) == 0) joined = false;
-    }
-    // The design's last face is never taken away.
-    if (!joined || countfaces(d) - static_cast<int>(k) <= 1) {
-      t->hole = washole[k];
-      thin[k] = nullptr;
-    }
+    t->marker = wasmarked[k];
+    thin[k] = nullptr;
   }
   for (zfoldface* t : thin) {
     if (t == nullptr) continue;

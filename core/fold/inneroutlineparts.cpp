@@ -98,12 +98,14 @@ zitem* splitinneroutline(zitem** inner) {
 void tidyinneroutline(zitem** inner) {
   if (inner == nullptr || *inner == nullptr) return;
   // Items that have shrunk to nothing go, as long as a ring is left.
-  for (zitem** slot = inner; *slot != nullptr && countitems(*inner) > 3;) {
+  int left = countitems(*inner);
+  for (zitem** slot = inner; *slot != nullptr && left > 3;) {
     zitem* it = *slot;
     if (itemlength(it) < kSame) {
       *slot = it->next;
       it->next = nullptr;
       ideleteitem_impl(&it);
+      --left;
     } else {
       slot = &it->next;
     }

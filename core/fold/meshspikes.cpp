@@ -1,5 +1,5 @@
-// Surface services of the face mesh: notch spikes on many-cut outlines and
-// the bend lines fitted into the strip groups.
+// Surface services of the face mesh: the bend lines fitted into the strip
+// groups.
 #include <cmath>
 
 #include "core/fold/edgefolds.h"
@@ -12,8 +12,6 @@
 #include "core/model/itemlist.h"
 
 namespace {
-
-bool notchrule(const zitem* item) { return itemrule(item) == 105 || itemrule(item) == 103; }
 
 // Splits the item under the point when it lies on it (within 0.005) more
 // than 0.005 from both ends; true when it did.
@@ -38,27 +36,6 @@ void splitlistunder(zitem* list, zcoord_tag p) {
 }
 
 }  // namespace
-
-bool addnotchspikes(zitem** list) {
-  int n = 0;
-  for (const zitem* it = *list; it != nullptr; it = it->next) n += notchrule(it) ? 1 : 0;
-  if (n < 30) return false;
-  int k = 0;
-  for (zitem** slot = list; *slot != nullptr; slot = &(*slot)->next) {
-    zitem* it = *slot;
-    if (!notchrule(it) || ++k % 8 != 0) continue;
-    const zcoord_tag s = itemstart(it), t = starttangent(it);
-    const float len = itemlength(it);
-    const zcoord_tag tip{s.x + len * t.y, s.y - len * t.x};
-    zitem* out = straightline(s, tip, itemrule(it));
-    zitem* back = straightline(tip, s, itemrule(it));
-    out->next = back;
-    back->next = it;
-    *slot = out;
-    slot = &back->next;
-  }
-  return true;
-}
 
 void mergebendlinegroups(const zitem* lines, zitemlistnode** strips, zitem* outline) {
   for (const zitem* l = lines; l != nullptr; l = l->next) {

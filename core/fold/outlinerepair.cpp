@@ -5,21 +5,28 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/arcruns.h"
 #include "core/fold/chaincleanup.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/geom/intersect.h"
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/crossings.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/designupkeep.h"
+#include "core/fold/editservices.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -116,6 +123,72 @@ float segmentdistance2d(zcoord_tag s, zcoord_tag e, zcoord_tag p, zcoord_tag* ne
   return dist(p, q);
 }
 
+namespace {
+
+zitemtree* treeof(const zitem* list) {
+  zitem* t = nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(list, &t), 0, &tree);
+  return tree;
+}
+
+// The items of a merged tree, taken out of it (the tree is freed).
+zitem* takeitems(zitemtree** tree) {
+  if (*tree == nullptr) return nullptr;
+  zitem* items = gettreeitems(*tree, nullptr);
+  releasetree(tree);
+  return items;
+}
+
+// Outline a merged into b as loops: when the plain merge loses area (the
+// two overlap or miss each other by a hair), each is first cut back by the
+// other within 0.012 and merged again, and that result is taken only when it
+// keeps nearly all of both; otherwise the larger outline stays. a is freed.
+void mergeoutlinecopies(zitem** a, zitem** b) {
+  constexpr float kMergeGap = 0.005f;
+  constexpr float kCutGap = 0.012f;
+  const float o = std::fabs(listarea(*a)), m = std::fabs(listarea(*b));
+  zitemtree* ta = treeof(*a);
+  zitemtree* tb = treeof(*b);
+  zitem* merged = nullptr;
+  if (ta != nullptr && tb != nullptr) {
+    mergeitemtrees(kMergeGap, ta, tb);
+    ta = nullptr;
+    merged = takeitems(&tb);
+  }
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  const float f = std::fabs(listarea(merged));
+  if (o * 0.2f + m > f || f < m * 0.2f + o) {
+    idelitemlist_impl(&merged);
+    zitemtree* cuta = treeof(*a);
+    zitemtree* cutb = treeof(*b);
+    if (cuta != nullptr && cutb != nullptr) {
+      subtractitemtree(kCutGap, treeof(*b), cuta);
+      subtractitemtree(kCutGap, treeof(*a), cutb);
+      mergeitemtrees(kMergeGap, cuta, cutb);
+      cuta = nullptr;
+      merged = takeitems(&cutb);
+    }
+    ideletetree_impl(&cuta);
+    ideletetree_impl(&cutb);
+    const float g = std::fabs(listarea(merged));
+    if (!(g >= 0.99f * m && g >= 0.99f * o)) {
+      idelitemlist_impl(&merged);
+      zitem* t = nullptr;
+      merged = icopyitemlist_impl(m >= o ? *b : *a, &t);
+    }
+  }
+  clearmsg();
+  if (merged != nullptr) {
+    idelitemlist_impl(b);
+    *b = merged;
+  }
+  idelitemlist_impl(a);
+}
+
+}  // namespace
+
 bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit) {
   if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) return false;
   if (mode != 1 && mode != 2) return false;
@@ -197,10 +270,14 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
     return !(std::fabs(listarea(*b)) < 0.95f * (areaa + areab));
   }
   if (n > 1 || mismatch) {
-    // Common items that do not retrace one another take the loop merge,
-    // which this join leaves to the callers that have it.
+    // Common items that do not retrace one another: the two outlines are
+    // merged as loops.
     *a = relink(va);
-    return false;
+    mergeoutlinecopies(a, b);
+    listextent(*b, extentb);
+    if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+    startatrightmost(b, extentb);
+    return true;
   }
   std::vector<zitem*> vb = items(*b);
   const size_t at = static_cast<size_t>(std::find(vb.begin(), vb.end(), common) - vb.begin());
@@ -631,6 +708,19 @@ bool meetwithin(const zitem* p, const zitem* r, float tol, zcoord_tag* x) {
 
 }  // namespace
 
+zitemlistnode* cleanedcopy(float w, const zitemlistnode* lists) {
+  // Arc runs within 0.15 rad of each other at their joints and of radius up
+  // to 35 were one arc before the outline was cut up.
+  constexpr float kArcJointAngle = 0.15f;
+  constexpr float kArcRadiusLimit = 35.0f;
+  zitemlistnode* copy = copylistchain(lists);
+  for (zitemlistnode* n = copy; n != nullptr; n = n->next) {
+    mergezigzags(w, &n->items);
+    mergearcruns(n->items, kArcJointAngle, kArcRadiusLimit);
+  }
+  return copy;
+}
+
 void mergezigzags(float w, zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   mergestraight(list);
@@ -987,4 +1077,97 @@ void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zhol
     zitem* tail = nullptr;
     insertitems(doc, icopyitemlist_impl(outline, &tail), face->outlinesection, 29900);
   }
+}
+
+namespace {
+
+zsize_tag faceextent(const zfoldface* f) {
+  if (f->outlinesection != nullptr) return f->outlinesection->extent;
+  zsize_tag e{};
+  listextent(f->outlineitems, &e);
+  return e;
+}
+
+bool extentsoverlap(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// Every crease item's ends and middle lie within the distance of the outline.
+bool creasesonoutline(const zitem* creases, const zitem* outline, float distance) {
+  if (outline == nullptr) return false;
+  for (const zitem* i = creases; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    for (const zcoord_tag p : {startof(i), midof(i), endof(i)})
+      if (!(idistfromlines_impl(p, outline) <= distance)) return false;
+  }
+  return true;
+}
+
+bool foldstays(const zfold* f) {
+  constexpr float kOnOutline = 0.01f;
+  return f->firstface != nullptr && f->secondface != nullptr && f->foldkind != 1 &&
+         creasesonoutline(f->items, f->firstface->outlineitems, kOnOutline) &&
+         creasesonoutline(f->items, f->secondface->outlineitems, kOnOutline);
+}
+
+// Takes the fold out of the design's master list and frees it.
+void dropfold(zfolddesign* d, zfold* fold) {
+  for (zfold** slot = &d->foldlist; *slot != nullptr; slot = &(*slot)->masterlink) {
+    if (*slot != fold) continue;
+    *slot = fold->masterlink;
+    fold->masterlink = nullptr;
+    freefold(fold);
+    break;
+  }
+  countfoldsfaces(d);
+  linkfolds(d);
+}
+
+const zfolddesign* masterdesign(const zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+}  // namespace
+
+bool trimoverlappedfaces(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return false;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  bool changed = false;
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (size_t j = i + 1; j < faces.size(); ++j) {
+      if (!extentsoverlap(faceextent(faces[i]), faceextent(faces[j]))) continue;
+      const float ai = std::fabs(listarea(faces[i]->outlineitems));
+      const float aj = std::fabs(listarea(faces[j]->outlineitems));
+      zfoldface* smaller = ai <= aj ? faces[i] : faces[j];
+      zfoldface* larger = ai <= aj ? faces[j] : faces[i];
+      if (faceoverlaphandling(doc, smaller, larger)) changed = true;
+    }
+  return changed;
+}
+
+bool removestalefolds(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return false;
+  if (doc == nullptr) doc = getcurdoc();
+  bool changed = false;
+  for (zfold* f = design->foldlist; f != nullptr;) {
+    zfold* next = f->masterlink;
+    if (foldstays(f)) {
+      f = next;
+      continue;
+    }
+    // The copies lose the fold that stands for this one.
+    if (doc != nullptr && doc->foldmodel != nullptr)
+      for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
+        if (c == design || masterdesign(c) != masterdesign(design)) continue;
+        if (zfold* g = nearestfoldto(c, f); g != nullptr) dropfold(c, g);
+      }
+    dropfold(design, f);
+    changed = true;
+    f = next;
+  }
+  if (trimoverlappedfaces(doc, design)) changed = true;
+  for (zfoldface* face = design->facelist; face != nullptr; face = face->next)
+    if (subtractinnerholes(doc, face)) changed = true;
+  clearmsg();
+  if (changed) refreshcopies(doc, design);
+  return changed;
 }

@@ -49,6 +49,11 @@ bool firstoutlinegroup(zitem** list, zitem** rest);
 bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);
 // Short corner pieces and small zig-zags removed (t = max(w, 0.4)).
 void mergezigzags(float w, zitem** list);
+struct zitemlistnode;
+// A copy of the chain of list nodes, each copy's items zig-zag cleaned at
+// width w and its runs of arc pieces joined into arcs again (the original
+// is left alone; the caller frees the copy with freelistchain).
+zitemlistnode* cleanedcopy(float w, const zitemlistnode* lists);
 // Subsections of the tree (and the tree itself) thinner than both
 // 1.5 w + 1 (at most 10) and the outline are freed.
 void dropthinislands(float w, const zitem* outline, zitemtree* tree);
@@ -78,3 +83,13 @@ bool subtractinnerholes(zdoc_tag* doc, zfoldface* face);
 // the loop with the cut start of least x starts there. The items also go
 // into the face's outline section below item number 29900.
 void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zholesec* loops);
+struct zfolddesign;
+// Every two faces of the design whose extents overlap go to the face
+// overlap handling, the smaller first; true when any face changed.
+bool trimoverlappedfaces(zdoc_tag* doc, zfolddesign* design);
+// Folds that no longer part two faces (a face missing, kind 1, or creases
+// off either face's outline by more than 0.01) are removed, with the
+// nearest fold of every copy of the design; then overlapping faces are
+// trimmed, inner holes cut out, and when anything changed the copies take
+// the design again. True when anything changed.
+bool removestalefolds(zdoc_tag* doc, zfolddesign* design);

@@ -283,11 +283,18 @@ zitemtree* makeoutlinetree(zdoc_tag* design, zitemtree* section) {
   }
   idelseldata_impl(&filter);
   expandbeziers(design, &outline);
-  splitfullcircles(outline);
-  if (snaptofoldends(outline, foldends)) dropshortitems(&outline);
+  zitemtree* tree = outlinetreeof(getcurdoc(), &outline, foldends);
   idelitemlist_impl(&foldends);
+  return tree;
+}
+
+zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends) {
   if (outline == nullptr) return nullptr;
+  splitfullcircles(*outline);
+  if (snaptofoldends(*outline, foldends)) dropshortitems(outline);
+  if (*outline == nullptr) return nullptr;
   zitemtree* tree = nullptr;
-  treeadditemscur(outline, 0, &tree);
+  treeadditems(doc, *outline, 0, &tree);
+  *outline = nullptr;
   return tree;
 }

@@ -21,6 +21,11 @@ void makeunfoldedfilter(zdoc_tag* design, zseldata* context, int mode, zseldata*
 // arcs given straight ends, full circles halved and cut ends pulled onto
 // fold ends close by; none when nothing qualifies. The caller frees it.
 zitemtree* makeoutlinetree(zdoc_tag* design, zitemtree* section);
+// The outline tree of items already gathered (the list is taken over and
+// emptied): full circles halved, cut ends pulled onto the ends of the fold
+// items close by (those are only read) and items left too short dropped;
+// none when nothing is left. The tree's items are numbered in doc.
+zitemtree* outlinetreeof(zdoc_tag* doc, zitem** outline, const zitem* foldends);
 // An arc of radius over 100 and length over 10 (not a full circle) becomes
 // a 3-unit straight piece, the arc between and a 3-unit straight piece,
 // linked in its place.

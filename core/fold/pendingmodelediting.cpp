@@ -102,3 +102,8 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
   setmsg("NOTIMP");
   return 0;
 }
+
+bool faceoverlaphandling(zdoc_tag*, zfoldface*, zfoldface*) {
+  setmsg("NOTIMP");
+  return false;
+}

@@ -47,10 +47,6 @@ void guidepass(zitem* item);
 // design's folds.
 void applyguides(zdoc_tag* design, const zitem* guides, zfolddesign* d);
 
-// With 30 or more items of rule 105 or 103 in the list, an out-and-back
-// spike along the right-hand normal, as long as the item, goes before every
-// eighth of them; false when the list has too few.
-bool addnotchspikes(zitem** list);
 // The strip groups (and the outline) get a vertex where a bend line ends
 // on one of their items, so the bend lines' regions and the strips meet
 // point to point.

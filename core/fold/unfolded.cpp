@@ -22,6 +22,7 @@
 #include "core/fold/facefills.h"
 #include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
+#include "core/fold/foldgaps.h"
 #include "core/fold/foldnames.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -29,6 +30,7 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/matelabels.h"
+#include "core/fold/outlinetree.h"
 #include "core/fold/pairgroups.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
@@ -1043,59 +1045,6 @@ zfoldface* newface(zfoldface*** tail, zitem* outline, int16_t hole) {
   return f;
 }
 
-// The face builder of one piece; 0 or a result code.
-std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
-  constexpr float kReach = 2.0f;
-  constexpr float kCell = 8.0f;
-  // The fold ends by cell; every cut then looks at the ends in the cells it
-  // comes near, so that the table stays as small as the folds.
-  std::vector<zcoord_tag> ends;
-  for (const zfold* f : folds) {
-    ends.push_back({f->start[0], f->start[1]});
-    ends.push_back({f->end[0], f->end[1]});
-  }
-  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
-  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
-  std::unordered_map<int64_t, std::vector<int>, zcellhash> grid;
-  for (size_t k = 0; k < ends.size(); ++k)
-    if (std::isfinite(ends[k].x) && std::isfinite(ends[k].y) && std::fabs(ends[k].x) < 1e7f && std::fabs(ends[k].y) < 1e7f)
-      grid[key(cell(ends[k].x), cell(ends[k].y))].push_back(static_cast<int>(k));
-  std::vector<float> best(ends.size(), 1e10f);
-  std::vector<zcoord_tag> at(ends.size());
-  for (const zitem* c : cuts) {
-    zsize_tag b{};
-    itemlistextent(c, &b);
-    if (!(std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f))
-      continue;
-    const int64_t x0 = cell(b.xmin - kReach), x1 = cell(b.xmax + kReach);
-    const int64_t y0 = cell(b.ymin - kReach), y1 = cell(b.ymax + kReach);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 1 << 16) continue;
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) {
-        auto it = grid.find(key(x, y));
-        if (it == grid.end()) continue;
-        for (int k : it->second) {
-          zcoord_tag q{};
-          float pos = 0, dist = 1e10f;
-          if (!projpointitem(ends[k], c, &q, &pos, &dist)) continue;
-          const float d = pointdistance(ends[k], q);
-          if (d < best[k]) {
-            best[k] = d;
-            at[k] = q;
-          }
-        }
-      }
-  }
-  std::vector<zitem*> out;
-  for (size_t k = 0; k < ends.size(); ++k) {
-    if (!(best[k] >= 0.005f && best[k] < kReach)) continue;
-    zlineitem* l = newlineitem(&ends[k], &at[k]);
-    l->typecode = 1;
-    out.push_back(l);
-  }
-  return out;
-}
-
 // Holes of more than 500 in a face: with strict above 0 an error; at 0 the
 // smallest are dropped pass by pass (all within 1.3 times the smallest
 // area at once) while more than 501 remain; below 0 they stay.
@@ -1141,18 +1090,56 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   zplanargraph g;
   std::vector<zitem*> items;
   std::vector<int> tags;
-  for (zitem* c : piece->cuts) {
-    items.push_back(icopyitem_impl(c));
-    tags.push_back(-1);
+  // The cuts come to the tracer through the piece's outline tree: a cut
+  // drawn up to a fold end by eye meets it, and a fold stopping short of a
+  // cut line by less than 2 is joined to it by a gap cut, so that the faces
+  // on its two sides close.
+  std::vector<zitem*> gaps;
+  {
+    zitem* cuts = nullptr;
+    zitem* cuttail = nullptr;
+    for (const zitem* c : piece->cuts) {
+      zitem* copy = icopyitem_impl(c);
+      copy->next = nullptr;
+      appenditemtail(copy, &cuts, &cuttail);
+    }
+    zitem* foldends = nullptr;
+    zitem* foldtail = nullptr;
+    for (const zfold* f : folds)
+      for (const zitem* i = f->items; i != nullptr; i = i->next)
+        if (i->type == ITEM_LINE) {
+          zitem* copy = icopyitem_impl(i);
+          copy->next = nullptr;
+          appenditemtail(copy, &foldends, &foldtail);
+        }
+    zdoc_tag* owner = getcurdoc() != nullptr ? getcurdoc() : design;
+    zitemtree* tree = outlinetreeof(owner, &cuts, foldends);
+    idelitemlist_impl(&foldends);
+    if (tree != nullptr) {
+      const int drawn = tree->lastnum;
+      if (!folds.empty()) closefoldgaps(owner, tree, d);
+      zitem* head = gettreeitems(tree, nullptr);
+      releasetree(&tree);
+      while (head != nullptr) {
+        zitem* i = head;
+        head = head->next;
+        i->next = nullptr;
+        const bool gap = ashdr(i)->itemnum > drawn && i->type == ITEM_LINE && asline(i)->pointage == 29999;
+        if (gap) {
+          gaps.push_back(i);
+        } else {
+          items.push_back(i);
+          tags.push_back(-1);
+        }
+      }
+    }
   }
   for (size_t k = 0; k < folds.size(); ++k)
     for (const zitem* i = folds[k]->items; i != nullptr; i = i->next) {
       items.push_back(icopyitem_impl(i));
       tags.push_back(static_cast<int>(k));
     }
-  // A fold that stops short of a cut line by less than 2 is joined to it
-  // by a short cut line, so that its faces close.
-  for (zitem* c : shortconnectors(piece->cuts, folds)) {
+  for (zitem* c : gaps) {
     items.push_back(c);
     tags.push_back(-1);
   }

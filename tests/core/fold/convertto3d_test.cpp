@@ -433,3 +433,48 @@ TEST_F(ConvertTo3d, ACreaseBrokenByASlotFoldsAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cuts reach the face tracer cleaned: a crease that stops short of the
+// carton's edge is joined to it by a gap cut when it is close (the two
+// panels part), and a cut end drawn a hair off a crease end meets it.
+struct zgapcase {
+  const char* name;
+  const char* lines[4];
+  int faces;
+  int folds;
+};
+
+class ConvertTo3dCleanedCuts : public ConvertTo3d, public ::testing::WithParamInterface<zgapcase> {};
+
+TEST_P(ConvertTo3dCleanedCuts, PanelsPartWhereTheCreaseComesCloseEnough) {
+  const zgapcase& c = GetParam();
+  // Creases are not lengthened onto the cuts here: only the gap closing
+  // can join them.
+  definevarbyname(&doc_, "FOLDA.");
+  setrealvarbyname(&doc_, "FOLDA.EXTCR", 0.001f);
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 0,50 TO 0,0 TYPE 1"})
+    ASSERT_EQ(run(l), "      ") << l;
+  for (const char* l : c.lines)
+    if (l != nullptr) ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  EXPECT_EQ(countfaces(d), c.faces);
+  EXPECT_EQ(countfolds(d), c.folds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertTo3dCleanedCuts,
+    ::testing::Values(
+        zgapcase{"OneShort", {"FROM 100,50 TO 0,50 TYPE 1", "FROM 50,0 TO 50,49 TYPE 2"}, 2, 1},
+        zgapcase{"FarShort", {"FROM 100,50 TO 0,50 TYPE 1", "FROM 50,0 TO 50,47.5 TYPE 2"}, 1, 0},
+        zgapcase{"CutEndsAHairOff",
+                 {"FROM 100,50 TO 50.01,50 TYPE 1", "FROM 49.99,50 TO 0,50 TYPE 1", "FROM 50,0 TO 50,50 TYPE 2"},
+                 2,
+                 1}),
+    [](const ::testing::TestParamInfo<zgapcase>& i) { return std::string(i.param.name); });
+
+}  // namespace

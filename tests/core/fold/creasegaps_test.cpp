@@ -184,3 +184,23 @@ TEST_F(CreaseGaps, DamagedCreasesAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Crease ends that nearly meet go to the point most of them share, not to
+// the first one's: three creases of the frame's middle meeting at (50, 50)
+// and (50.01, 50), two of them at the latter.
+TEST_F(CreaseGaps, MeetingCreaseEndsTakeThePointMostShare) {
+  frame();
+  creases_ = {line(50, 0, 50, 50, 2), line(50.01f, 50, 100, 50, 2), line(50.01f, 50, 50.01f, 100, 2)};
+  extendcreases(&cuts_, &creases_, 1.5875f, 1, &groups_, &errors_);
+  EXPECT_NEAR(g(0).endx, 50.01f, 1e-5f);
+  EXPECT_NEAR(g(1).startx, 50.01f, 1e-5f);
+  EXPECT_NEAR(g(2).startx, 50.01f, 1e-5f);
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ashdr(creases_[k])->typecode, 2) << k;
+  // Their far ends stay on the frame, and the lengths follow the ends.
+  EXPECT_NEAR(g(0).length, std::hypot(0.01f, 50.0f), 1e-3f);
+  EXPECT_NEAR(g(1).endx, 100.0f, 1e-3f);
+}
+
+}  // namespace

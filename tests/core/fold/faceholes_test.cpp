@@ -216,6 +216,28 @@ TEST_F(FaceHoles, ThinFacesGoWhileTheirNeighboursStayJoined) {
   EXPECT_EQ(faces(), 2);
 }
 
+// Thin faces are judged together: two strips hanging one after the other
+// on a panel go as one flap, while two strips in a row joining two panels
+// stay.
+TEST_F(FaceHoles, ThinStripsInARowAreJudgedTogether) {
+  for (bool joining : {false, true}) {
+    TearDown();
+    SetUp();
+    zfoldface* a = face(rect(0, 0, 10, 10));
+    zfoldface* s1 = face(rect(0, 10, 10, 0.8f));
+    zfoldface* s2 = face(rect(0, 10.8f, 10, 0.8f));
+    fold(a, s1, 0, 10, 10, 10);
+    fold(s1, s2, 0, 10.8f, 10, 10.8f);
+    if (joining) {
+      zfoldface* b = face(rect(0, 11.6f, 10, 10));
+      fold(s2, b, 0, 11.6f, 10, 11.6f);
+    }
+    dropthinfaces(d_);
+    EXPECT_EQ(faces(), joining ? 4 : 1) << joining;
+    EXPECT_EQ(folds(), joining ? 3 : 0) << joining;
+  }
+}
+
 TEST_F(FaceHoles, ATwentyFirstThinFaceStays) {
   zfoldface* base = face(rect(0, -100, 1000, 100));
   for (int k = 0; k < 21; ++k) {

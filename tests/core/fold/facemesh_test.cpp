@@ -959,13 +959,16 @@ TEST_F(FaceMesh, ManyCutsPutNotchSpikesIntoTheRegion) {
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(countlist(chain->items), many ? 40 : 32);
     if (many) {
-      // The spike before the eighth item leaves its start at right angles.
+      // The spike before the eighth item leaves its start at right angles,
+      // to the left of the outline (into the region of this anticlockwise
+      // one), as a plain connector line.
       const zitem* it = chain->items;
       for (int k = 0; k < 7; ++k) it = it->next;
       EXPECT_NEAR(itemlength(it), 1.0f, 1e-5);
       EXPECT_TRUE(samepointex(itemend(it->next), itemstart(it->next->next)));
       EXPECT_NEAR(itemend(it).x, 7.0f, 1e-5);
-      EXPECT_NEAR(itemend(it).y, -1.0f, 1e-5);
+      EXPECT_NEAR(itemend(it).y, 1.0f, 1e-5);
+      EXPECT_EQ(itemrule(it), 14);
     }
     freelistchain(&chain);
     idelitemlist_impl(&copy);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -386,3 +388,103 @@ TEST_F(ReplaceFaceOutline, ListAndLoopsBecomeTheOutline) {
   idelitemlist_impl(&face.outlineitems);
   ideletetree_impl(&face.outlinesection);
 }
+
+namespace {
+
+// The common edge drawn in two items in a and three in b: one retraces,
+// the other does not, and the two outlines are merged as loops instead.
+TEST_F(OutlineGroups, ACommonEdgeDrawnDifferentlyIsMergedAsLoops) {
+  zitem* a = path({{0, 0}, {10, 0}, {10, 4}, {10, 10}, {0, 10}});
+  zitem* b = path({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 4}, {10, 1}});
+  zsize_tag ea{}, eb{};
+  ASSERT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(b)), 200.0f, 0.01f);
+  EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(eb.xmax, 20.0f);
+  EXPECT_FLOAT_EQ(ea.xmin, 0.0f);
+  // Nothing of the common edge is left inside, and the first item reaches
+  // the greatest x.
+  for (const zitem* i = b; i != nullptr; i = i->next)
+    EXPECT_FALSE(std::fabs(asline(i)->geom.startx - 10.0f) < 0.01f && std::fabs(asline(i)->geom.endx - 10.0f) < 0.01f);
+  EXPECT_NEAR(std::max(asline(b)->geom.startx, asline(b)->geom.endx), 20.0f, 0.01f);
+  idelitemlist_impl(&b);
+}
+
+// Each list of the copy is cleaned; the lists given stay as they were.
+TEST_F(OutlineGroups, ACleanedCopyJoinsZigZagsAndArcPieces) {
+  zitemlistnode* first = alloclistnode();
+  first->items = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
+  zitemlistnode* second = alloclistnode();
+  first->next = second;
+  // A half circle of radius 10 drawn as two quarter arcs.
+  zlineitem* q1 = newchordarc(10, 0, 0, 10, 10);
+  zlineitem* q2 = newchordarc(0, 10, -10, 0, 10);
+  q1->typecode = q2->typecode = 1;
+  q1->next = q2;
+  second->items = q1;
+  zitemlistnode* copy = cleanedcopy(0.5f, first);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->next, nullptr);
+  EXPECT_EQ(copy->next->next, nullptr);
+  EXPECT_EQ(count(copy->items), 2);
+  ASSERT_EQ(count(copy->next->items), 1);
+  EXPECT_NEAR(asline(copy->next->items)->geom.length, 31.4159f, 0.01f);
+  EXPECT_EQ(count(first->items), 3);
+  EXPECT_EQ(count(second->items), 2);
+  freelistchain(&copy);
+  freelistchain(&first);
+}
+
+}  // namespace
+
+namespace {
+
+class StaleFolds : public FoldDocTest {
+ protected:
+  zfold* crease(zfolddesign* d, zfoldface* a, zfoldface* b, float x, int16_t kind = 0) {
+    zfold* f = fold(d, a, b, x, 0, x, 10, 1.0f);
+    zlineitem* l = newlinexy(x, 0, x, 10);
+    l->typecode = 2;
+    f->items = l;
+    f->foldkind = kind;
+    return f;
+  }
+  static int folds(const zfolddesign* d) {
+    int n = 0;
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
+    return n;
+  }
+};
+
+// Only the fold lying on the outlines of both its faces stays: one whose
+// crease wandered off an outline, one that lost a face and one of kind 1
+// go, in the design and in its copy.
+TEST_F(StaleFolds, FoldsNotPartingTwoFacesGo) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* kept = crease(d, a, b, 10);
+  crease(d, b, c, 20.5f);
+  crease(d, a, nullptr, 0);
+  crease(d, b, c, 20, 1);
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  copy->masterp = d;
+  zfoldface* ca = copy->facelist;
+  crease(copy, ca, ca->next, 10);
+  crease(copy, ca->next, ca->next->next, 20.5f);
+  EXPECT_TRUE(removestalefolds(doc_, d));
+  ASSERT_EQ(folds(d), 1);
+  EXPECT_EQ(d->foldlist, kept);
+  EXPECT_EQ(d->nfolds, 1);
+  EXPECT_EQ(d->workingfolds, kept);
+  EXPECT_EQ(kept->working, nullptr);
+  ASSERT_EQ(folds(copy), 1);
+  EXPECT_FLOAT_EQ(copy->foldlist->start[0], 10.0f);
+  // Nothing stale is left: a second pass changes nothing.
+  EXPECT_FALSE(removestalefolds(doc_, d));
+  EXPECT_EQ(folds(d), 1);
+}
+
+}  // namespace
