@@ -18,6 +18,7 @@
 #include "core/fold/refold.h"
 #include "core/fold/stackedfaces.h"
 #include "core/fold/undo3d.h"
+#include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -117,18 +118,20 @@ int collectoverlappanels(zdoc_tag* doc, z3dcamera* camera, zfolddesign* design, 
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || camera == nullptr || design == nullptr || face == nullptr || list == nullptr || capacity < 1)
     return 0;
-  // The picked face's point under the pick and its normal.
-  float c[2] = {0, 0};
-  {
-    float hit[3];
-    facepointunderpixel(camera, design, face, x, y, hit, c);
-  }
-  zpt3 q{}, n{};
-  getfacepoint3d(design, face, c, &q, &n);
+  // The picked face's point under the pick and its normal: where the pick
+  // ray meets its plane, as for every other face.
   float qv[3], nv[3];
-  put(q, qv);
-  put(n, nv);
-  if (!unit3(nv)) return 0;
+  {
+    const float origin[2] = {0, 0};
+    zpt3 q{}, n{};
+    getfacepoint3d(design, face, origin, &q, &n);
+    float o[3];
+    put(q, o);
+    put(n, nv);
+    if (!unit3(nv) || !pickonplane(camera, o, nv, x, y, qv)) return 0;
+  }
+  float c[2], at[3], an[3];
+  facepointof3d(design, face, qv, c, at, an);
   for (int k = 0; k < 3; ++k) normal[k] = nv[k];
   std::vector<zoverlappanel> found;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
@@ -347,7 +350,11 @@ int iSetPanelPriority_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x,
     w.tangent[0] = l > 0.0f ? (b.x - a.x) / l : 0.0f;
     w.tangent[1] = l > 0.0f ? (b.y - a.y) / l : 0.0f;
     const float d = w.tangent[0] * work[0].tangent[0] + w.tangent[1] * work[0].tangent[1];
-    w.area = std::fabs(calcchainarea(w.outline));
+    w.area = calcchainarea(w.outline);
+    // A face seen from its back lands turned round: the overlap test wants
+    // every outline counter-clockwise.
+    if (w.area < 0.0f) reverseitemlist(&w.outline);
+    w.area = std::fabs(w.area);
     if (!std::isfinite(w.area)) w.area = 0.0f;
     if (std::fabs(d) > 0.84f && (i == 0 || e.wholeface == list[0].wholeface)) {
       parallel += w.area;
