@@ -48,8 +48,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
                           int kind) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
-  // The geometry tool's document is not kept by this record: a tool-mode
-  // pick has no tool to shape the panel with.
+  // No outline is built from the geometry tool's document yet: a tool-mode
+  // pick would have nothing to shape the panel with.
   if (toolmode != 0) return 0;
   kind = 7;
   z3dcamera* camera = &view->camera;
