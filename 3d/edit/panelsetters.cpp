@@ -53,6 +53,8 @@ void unit3(float v[3]) {
 void preparesides(zpaneltool* t) {
   t->nsides = 1;
   t->sides[0].edge = t->edges[0];
+  // The panel goes away from the face's material.
+  if (t->sides[0].edge.side == 0) panellineside(&t->sides[0].edge);
   for (int k = 0; k < 3; ++k) t->sides[0].paneldir[k] = t->direction[k];
   t->edgelength = t->width;
   t->panellength = t->length;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -205,6 +206,16 @@ TEST_F(PanelSetters, GivingTheFinalLengthMakesThePanel) {
   countfoldsfaces(d_);
   EXPECT_EQ(d_->nfaces, 2);
   EXPECT_EQ(d_->nfolds, 1);
+  // Below the picked edge, outside the face.
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = d_->facelist->next->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemstartpt(i, &p);
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  EXPECT_NEAR(lo, -20.0f, 1e-3f);
+  EXPECT_NEAR(hi, 0.0f, 1e-3f);
   clearmsg();
 }
 
