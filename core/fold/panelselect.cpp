@@ -9,6 +9,7 @@
 #include "core/fold/panelgeometry.h"
 #include "core/fold/panelpartner.h"
 #include "core/fold/picklines.h"
+#include "core/fold/stackedfaces.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -47,8 +48,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
                           int kind) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
-  // The geometry tool's document is not kept by this record: a tool-mode
-  // pick has no tool to shape the panel with.
+  // No outline is built from the geometry tool's document yet: a tool-mode
+  // pick would have nothing to shape the panel with.
   if (toolmode != 0) return 0;
   kind = 7;
   z3dcamera* camera = &view->camera;
@@ -108,7 +109,10 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->design = e.design;
   t->refpt[0] = t->edges[0].middle[0];
   t->refpt[1] = t->edges[0].middle[1];
-  t->width = std::hypot(e.end[0] - e.start[0], e.end[1] - e.start[1]);
+  // A line starting or ending inside its face (not on its outline) may
+  // take a negative length: the panel then grows into the face.
+  t->innerline = pointinface(e.face, e.start) || pointinface(e.face, e.end) ? 1 : 0;
+  if (!(t->keepvalues != 0 && kind == 1)) t->width = std::hypot(e.end[0] - e.start[0], e.end[1] - e.start[1]);
   t->toolmode = static_cast<int16_t>(toolmode);
   t->pickkind = static_cast<int16_t>(kind);
   t->selected = 1;
@@ -119,9 +123,12 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
     t->refpt[0] = lastpoint[0];
     t->refpt[1] = lastpoint[1];
   }
-  t->angle = t->startangle = kPi;
-  t->pendingangle = -2.0f * kPi;
-  t->length = 0.0f;
+  if (t->keepvalues == 0) {
+    t->angle = t->startangle = kPi;
+    t->pendingangle = -2.0f * kPi;
+    t->length = 0.0f;
+    t->anglestate = 0;
+  }
   t->pairing = 0;
   t->secondstate = 0;
   t->joinangle = 0.0;

@@ -245,6 +245,23 @@ struct zpaneltool {
   float depth;            // the panel's depth along the side vector
   float rotatedside[3];   // the panel's turned side vector
   int16_t userotated;     // the turned side vector stands for every edge's
+  // ---- the values the tool's setters keep
+  zdoc_tag* geomtool = nullptr;  // the panel geometry tool, not owned
+  char widthvar1[8] = {};        // the tool's variable taking the width
+  char widthvar2[8] = {};        // and the one taking the length
+  int16_t anglemode = 0;         // 0 no angle given, 1 the given angle, 2 flat
+  int16_t anglestate = 0;        // 2: a pending angle waits for the length
+  int16_t changedvalue = 0;      // the last value the length setter was given
+  int16_t modified = 0;          // a length change waits for the panel to be made
+  int16_t snapline = 0;          // the snap line was shown when it was given
+  int16_t side = 0;              // the tool's SIDE is above 0
+  int16_t negative = 0;          // a negative length on an inner line
+  int16_t innerline = 0;         // an end of the line lies inside its face
+  int16_t widthtyped = 0, lengthtyped = 0;
+  int16_t keepvalues = 0;        // a new pick keeps the width and length
+  float length2 = 0.0f;          // the tool's second length
+  float direction[3] = {};       // unit: the panel grows this way from its line
+  float corner1[3] = {}, corner2[3] = {};  // the panel's far corners
 };
 
 struct zcopypanel {
@@ -276,6 +293,13 @@ struct zcopypanel {
   float crease[2][2] = {};      // the hinge's ends, in the order used
   float nearest[2] = {};        // the target outline point nearest the hinge
   zmatrix3d copyframe = kIdentity3d;
+  // ---- the tool's picks and options
+  int32_t state = 0;            // 0 none, 1 the panel picked, 2 the target edge too
+  int32_t option1 = 0;          // 1: the copy runs the other way along the edge
+  int32_t option2 = 0;          // where it stands on the edge: 0 start, 1 centred, 2 end
+  float targetmid[3] = {};      // the target edge's middle on the target face
+  float targetnormal[3] = {};
+  float targetmiduv[2] = {};
 };
 
 struct zstretchentry {

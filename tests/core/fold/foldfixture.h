@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -36,6 +37,18 @@ inline zitem* outline(std::initializer_list<zcoord_tag> pts, int16_t code = 1) {
 
 inline zitem* square(float x, float y, float size) {
   return outline({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
+}
+
+// The face stood up in the plane y = 50 (its flat y running up z), seen
+// from the origin along +y through a 100 x 100 window of a quarter-turn
+// field: there a pixel is two units, and the face's flat y = 0 is row 50.
+inline void standinview(zfoldface* face, z3dcamera* c) {
+  face->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  c->words[0] = 100;
+  c->words[1] = 100;
+  c->distance = 100.0f;
+  c->viewangle = 1.5707964f;
+  c->view = kIdentity3d;
 }
 
 }  // namespace foldtest

@@ -131,13 +131,7 @@ class SelectPanelLine : public FoldDocTest {
   void SetUp() override {
     FoldDocTest::SetUp();
     d_ = design({square(0, 0, 100)});
-    d_->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
-    z3dcamera& c = view_.camera;
-    c.words[0] = 100;
-    c.words[1] = 100;
-    c.distance = 100.0f;
-    c.viewangle = 1.5707964f;
-    c.view = kIdentity3d;
+    foldtest::standinview(d_->facelist, &view_.camera);
   }
   void TearDown() override {
     iClearPanelData_impl(doc_, 1);

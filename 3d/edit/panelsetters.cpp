@@ -1,0 +1,237 @@
+// The panel tool's values: its angle, the geometry tool and the names of
+// the tool variables that take the width and the length, the length typed
+// or dragged, and the direction the panel grows in from its line.
+#include "3d/edit/panelsetters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/panelapply.h"
+#include "core/fold/panelgeometry.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Angles below this stand for "no angle".
+constexpr float kLeastAngle = -3.1416028f;
+
+zpaneltool* toolof(zdoc_tag* doc) {
+  return doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->paneldata : nullptr;
+}
+
+float unitscaleof(const zdoc_tag* doc) {
+  return doc != nullptr && doc->unitscale > 0.0f && std::isfinite(doc->unitscale) ? doc->unitscale : 1.0f;
+}
+
+// Copies at most seven characters and the terminator.
+void putname(char out[8], const char* name) {
+  std::memset(out, 0, 8);
+  if (name != nullptr) std::strncpy(out, name, 7);
+}
+
+bool tvar(zdoc_tag* tool, const char* name, float* value) {
+  return tool != nullptr && name[0] != '\0' && varexists(tool, name) && getrealvarbyname(tool, name, value) != 0;
+}
+
+void unit3(float v[3]) {
+  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (l > 0.0f)
+    for (int k = 0; k < 3; ++k) v[k] /= l;
+}
+
+// The side the panel's record hands to the panel builder: the picked line
+// with its material side, the panel's length and the angle it was given.
+void preparesides(zpaneltool* t) {
+  t->nsides = 1;
+  t->sides[0].edge = t->edges[0];
+  // The panel goes away from the face's material.
+  if (t->sides[0].edge.side == 0) panellineside(&t->sides[0].edge);
+  for (int k = 0; k < 3; ++k) t->sides[0].paneldir[k] = t->direction[k];
+  t->edgelength = t->width;
+  t->panellength = t->length;
+  t->checkedangle = t->anglemode == 1 ? t->angle : kPi;
+  t->fallbackangle = kPi;
+  t->freeside = 0;
+}
+
+}  // namespace
+
+bool paneledgedirection(const zpaneledge& edge, float angle, float out[3]) {
+  zpaneledge e = edge;
+  if (e.design == nullptr || e.face == nullptr || !std::isfinite(angle)) return false;
+  refreshpaneledge(&e);
+  if (e.side == 0) panellineside(&e);
+  const float dx = e.end[0] - e.start[0], dy = e.end[1] - e.start[1];
+  const float l = std::hypot(dx, dy);
+  if (!(l > 0.005f)) return false;
+  // Away from the material: to the right of the line when the material is
+  // on its left (side 1), else to its left.
+  const float s = e.side == 1 ? 1.0f : -1.0f;
+  const float mid[2] = {0.5f * (e.start[0] + e.end[0]), 0.5f * (e.start[1] + e.end[1])};
+  const float off[2] = {mid[0] + s * dy / l, mid[1] - s * dx / l};
+  zpt3 a{}, b{}, n{};
+  getfacepoint3d(e.design, e.face, mid, &a, &n);
+  getfacepoint3d(e.design, e.face, off, &b, &n);
+  float v[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+  unit3(v);
+  const float* w = e.normal;
+  const float c = std::cos(angle), si = std::sin(angle);
+  for (int k = 0; k < 3; ++k) out[k] = -(v[k] * c + w[k] * si);
+  unit3(out);
+  return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}
+
+void iSetPanelAngle_impl(zdoc_tag* doc, int flat, float angle) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return;
+  t->angle = angle;
+  if (flat > 0) {
+    t->angle = kPi;
+    t->anglemode = 2;
+  } else if (!(angle >= kLeastAngle)) {
+    // Below the least angle (or no number): the panel goes back to flat.
+    t->angle = kPi;
+    t->anglemode = 0;
+  } else {
+    t->anglemode = 1;
+  }
+}
+
+void iSetPanelWidthVars_impl(zdoc_tag* doc, const char* width, const char* length) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return;
+  putname(t->widthvar1, width);
+  putname(t->widthvar2, length);
+}
+
+void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag*, zdoc_tag* tool) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return;
+  t->geomtool = tool;
+  if (tool == nullptr) return;
+  const float u = unitscaleof(doc);
+  tool->unitscale = u;
+  zfolddesign* d = t->design;
+  if (d == nullptr) return;
+  const float cal = d->caliper(), il = d->reals3[2];
+  setrealvarbyname(tool, "CAL", cal / u);
+  setrealvarbyname(tool, "IL", il / u);
+  setrealvarbyname(tool, "OG", (cal - il) / u);
+  // The smallest radius step the tool rounds to: whole millimetres, else a
+  // sixteenth of an inch for thick board and a thirty-second for thin.
+  setrealvarbyname(tool, "CRRV", u == 1.0f ? 1.0f : (cal > 3.0f ? 0.0625f : 0.03125f));
+  setrealvarbyname(tool, "HRRV", 0.0f);
+  setrealvarbyname(tool, "SRRV", 0.0f);
+  setrealvarbyname(tool, "GRAIN", static_cast<float>(d->grain));
+  const float dim = doc->foldmodel->dimsize / u;
+  for (const char* n : {"ASIZE", "DSIZE", "TSIZE"}) setrealvarbyname(tool, n, dim);
+  float side = 0.0f;
+  t->side = tvar(tool, "SIDE", &side) && side > 0.0f ? 1 : 0;
+  float len = 0.0f;
+  if (t->widthvar2[0] != '\0' && t->keepvalues == 0 && tvar(tool, t->widthvar2, &len)) t->length = len * u;
+}
+
+int iSetPanelLength_impl(zdoc_tag* doc, zview_tag*, float v, zpaneltoolstate state, int changed) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr) return 0;
+  const int s = static_cast<int>(state);
+  if ((s == 0 && t->widthtyped != 0) || (s == 1 && t->lengthtyped != 0)) return 1;
+  // A length that is no number changes nothing.
+  if (!std::isfinite(v) || s < 0 || s > 7) return 0;
+  if (s == 1 || s == 4) {
+    t->negative = v < 0.0f && t->innerline != 0 ? 1 : 0;
+    if (t->innerline == 0 && (t->toolmode != 0 || t->anglemode <= 1)) v = std::fabs(v);
+  }
+  const float u = unitscaleof(doc);
+  if (s == 6 || s == 7) {
+    if (!(s == 6 && t->keepvalues != 0)) {
+      float w = 0.0f, l = 0.0f;
+      if (tvar(t->geomtool, t->widthvar1, &w)) t->width = w * u;
+      if (tvar(t->geomtool, t->widthvar2, &l)) t->length = l * u;
+    }
+    if (t->toolmode == 0) t->length = v;
+  } else {
+    if (s == 1 || s == 4 || t->toolmode == 0) t->length = v;
+    else if (s == 0 || s == 3) t->width = v;
+    else t->length2 = v;
+    if (t->toolmode != 0 && t->geomtool != nullptr) {
+      if (s == 3 && t->widthvar1[0] != '\0') setrealvarbyname(t->geomtool, t->widthvar1, v / u);
+      if (s == 4 && t->widthvar2[0] != '\0') setrealvarbyname(t->geomtool, t->widthvar2, v / u);
+    }
+  }
+  t->changedvalue = static_cast<int16_t>(changed);
+  if (t->design == nullptr) return 0;
+  float dir[3];
+  if (paneledgedirection(t->edges[0], t->anglemode == 1 ? t->angle : kPi, dir))
+    for (int k = 0; k < 3; ++k) t->direction[k] = dir[k];
+  for (int k = 0; k < 3; ++k) {
+    t->corner1[k] = t->edges[0].start3d[k] + t->length * t->direction[k];
+    t->corner2[k] = t->edges[0].end3d[k] + t->length * t->direction[k];
+  }
+  if (s < 6) {
+    t->modified = 1;
+    t->snapline = doc->foldmodel->snaplineon;
+    if (s == 3) t->widthtyped = 1;
+    if (s == 4) t->lengthtyped = 1;
+  }
+  if ((s == 1 || s == 4) && t->anglestate == 2) {
+    if (t->pendingangle > kLeastAngle) t->startangle = t->pendingangle;
+    return 2;
+  }
+  if (s <= 5) return 1;
+  // The panel is made as it stands now.
+  t->modified = 0;
+  preparesides(t);
+  t->prepared = 0;
+  applypaneltool(doc);
+  return 1;
+}
+
+float iDragPanelLength_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, zpaneltoolstate state, int x, int y,
+                            float step, float tolerance) {
+  zpaneltool* t = toolof(doc);
+  if (t == nullptr || view == nullptr || t->design == nullptr) return 0.0f;
+  const int s = static_cast<int>(state);
+  if (s < 0 || s > 5) return 0.0f;
+  zpaneledge& e = t->edges[0];
+  refreshpaneledge(&e);
+  float dir[3];
+  if (!paneledgedirection(e, t->anglemode == 1 ? t->angle : kPi, dir)) return 0.0f;
+  for (int k = 0; k < 3; ++k) t->direction[k] = dir[k];
+  // The plane the panel lies in: through the line, along its direction and
+  // the way the panel grows.
+  const float* u = e.dir3d;
+  float n[3] = {u[1] * dir[2] - u[2] * dir[1], u[2] * dir[0] - u[0] * dir[2], u[0] * dir[1] - u[1] * dir[0]};
+  unit3(n);
+  float mid[3];
+  for (int k = 0; k < 3; ++k) mid[k] = 0.5f * (e.start3d[k] + e.end3d[k]);
+  float p[3];
+  z3dcamera* camera = &view->camera;
+  if (!pickonplane(camera, mid, n, static_cast<float>(x), static_cast<float>(y), p)) return 0.0f;
+  const float q[3] = {p[0] - mid[0], p[1] - mid[1], p[2] - mid[2]};
+  const bool across = s == 0 || s == 3;
+  const float* along = across ? u : dir;
+  const float raw = q[0] * along[0] + q[1] * along[1] + q[2] * along[2];
+  float value = across ? 2.0f * std::fabs(raw) : raw;
+  // The length snaps to whole steps when the snapped end still lies under
+  // the pointer; a negative length is left as it is.
+  if (step > 0.0f && std::isfinite(step) && (across || value >= 0.0f || s == 2 || s == 5)) {
+    const float snapped = std::copysign(std::round(std::fabs(value) / step) * step, value);
+    const float move = across ? 0.5f * (snapped - value) * (raw < 0.0f ? -1.0f : 1.0f) : snapped - value;
+    const float end[3] = {p[0] + move * along[0], p[1] + move * along[1], p[2] + move * along[2]};
+    float px[2];
+    projectpoint3d(camera, end, px);
+    if (std::hypot(px[0] - static_cast<float>(x), px[1] - static_cast<float>(y)) <= tolerance) value = snapped;
+  }
+  doc->foldmodel->dragfield = 1;
+  return std::isfinite(value) ? value : 0.0f;
+}

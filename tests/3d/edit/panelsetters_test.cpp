@@ -1,0 +1,222 @@
+// The panel tool's angle, geometry tool, variable names and length, on a
+// face of 100 standing in the plane y = 50 seen from the origin along +y.
+#include "3d/edit/panelsetters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "../../core/fold/foldfixture.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/toolrecords.h"
+#include "core/lang/varstore.h"
+#include "core/model/view.h"
+
+using foldtest::square;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class PanelSetters : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    d_ = design({square(0, 0, 100)});
+    d_->reals3[1] = 2.0f;
+    foldtest::standinview(d_->facelist, &view_.camera);
+  }
+  void TearDown() override {
+    iClearPanelData_impl(doc_, 1);
+    if (tool_ != nullptr) {
+      freedoc(tool_);
+      std::free(tool_);
+    }
+    FoldDocTest::TearDown();
+  }
+  // The face's lower edge (y 0), picked away from its snap points.
+  zpaneltool* picked() {
+    EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 60, 51, 3.0f, 0, 7), 1);
+    return state()->paneldata;
+  }
+  zdoc_tag* tooldoc() {
+    tool_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(tool_);
+    tool_->loaded = 1;
+    return tool_;
+  }
+  float var(const char* name) {
+    float v = -1.0f;
+    getrealvarbyname(tool_, name, &v);
+    return v;
+  }
+  zfolddesign* d_ = nullptr;
+  zview_tag view_{};
+  zdoc_tag* tool_ = nullptr;
+};
+
+TEST_F(PanelSetters, AngleModes) {
+  struct Case {
+    int flat;
+    float angle, want;
+    int mode;
+  } cases[] = {
+      {1, 1.0f, kPi, 2},            // flat asked for
+      {0, -3.1416100f, kPi, 0},     // below the least angle: flat, no angle
+      {0, -3.1416000f, -3.1416000f, 1},
+      {0, 1.5f, 1.5f, 1},
+      {0, NAN, kPi, 0},
+  };
+  iInitPanelData_impl(doc_, 0);
+  zpaneltool* t = state()->paneldata;
+  for (const Case& k : cases) {
+    iSetPanelAngle_impl(doc_, k.flat, k.angle);
+    EXPECT_FLOAT_EQ(t->angle, k.want) << k.angle;
+    EXPECT_EQ(t->anglemode, k.mode) << k.angle;
+  }
+  // Names are kept to seven characters.
+  iSetPanelWidthVars_impl(doc_, "WIDTHVARIABLE", nullptr);
+  EXPECT_STREQ(t->widthvar1, "WIDTHVA");
+  EXPECT_STREQ(t->widthvar2, "");
+  // Without a record nothing is set and nothing breaks.
+  iClearPanelData_impl(doc_, 1);
+  iSetPanelAngle_impl(doc_, 0, 1.0f);
+  iSetPanelWidthVars_impl(doc_, "W", "L");
+  iSetPanelGeomTool_impl(doc_, &view_, nullptr);
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 5.0f, 1, 0), 0);
+  EXPECT_EQ(state()->paneldata, nullptr);
+}
+
+TEST_F(PanelSetters, TheGeometryToolTakesTheBoard) {
+  struct Case {
+    float unitscale, caliper, crrv;
+  } cases[] = {{1.0f, 4.0f, 1.0f}, {25.4f, 4.0f, 0.0625f}, {25.4f, 3.0f, 0.03125f}};
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  zdoc_tag* tool = tooldoc();
+  setrealvarbyname(tool, "SIDE", 1.0f);
+  setrealvarbyname(tool, "LEN", 2.0f);
+  iSetPanelWidthVars_impl(doc_, "WID", "LEN");
+  for (const Case& k : cases) {
+    doc_->unitscale = k.unitscale;
+    d_->reals3[1] = k.caliper;
+    d_->reals3[2] = 1.0f;
+    iSetPanelGeomTool_impl(doc_, &view_, tool);
+    EXPECT_EQ(t->geomtool, tool);
+    EXPECT_FLOAT_EQ(var("CRRV"), k.crrv) << k.unitscale << " " << k.caliper;
+    EXPECT_FLOAT_EQ(var("CAL"), k.caliper / k.unitscale);
+    EXPECT_FLOAT_EQ(var("OG"), (k.caliper - 1.0f) / k.unitscale);
+    EXPECT_FLOAT_EQ(var("TSIZE"), state()->dimsize / k.unitscale);
+    EXPECT_EQ(t->side, 1);
+    // The length comes from the tool's length variable, in world units.
+    EXPECT_FLOAT_EQ(t->length, 2.0f * k.unitscale);
+  }
+  // Values kept across picks are not read again.
+  t->keepvalues = 1;
+  t->length = 7.0f;
+  iSetPanelGeomTool_impl(doc_, &view_, tool);
+  EXPECT_FLOAT_EQ(t->length, 7.0f);
+}
+
+TEST_F(PanelSetters, LengthsOfOuterAndInnerLines) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->innerline, 0);
+  // An outer line takes a negative drag as its size; the panel grows
+  // down from the lower edge, away from the face.
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, -20.0f, 1, 3), 1);
+  EXPECT_FLOAT_EQ(t->length, 20.0f);
+  EXPECT_EQ(t->negative, 0);
+  EXPECT_EQ(t->modified, 1);
+  EXPECT_EQ(t->changedvalue, 3);
+  EXPECT_NEAR(t->direction[2], -1.0f, 1e-5f);
+  EXPECT_NEAR(t->corner1[2], -20.0f, 1e-4f);
+  EXPECT_NEAR(t->corner2[2], -20.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(t->corner2[0] - t->corner1[0]), 100.0f, 1e-4f);
+  // A line inside the face keeps the sign: the panel goes into the face.
+  t->innerline = 1;
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, -20.0f, 1, 0), 1);
+  EXPECT_FLOAT_EQ(t->length, -20.0f);
+  EXPECT_EQ(t->negative, 1);
+  EXPECT_NEAR(t->corner1[2], 20.0f, 1e-4f);
+  // A folded panel (a quarter turn) grows out of the face's plane.
+  iSetPanelAngle_impl(doc_, 0, kPi / 2);
+  t->innerline = 0;
+  iSetPanelLength_impl(doc_, &view_, 10.0f, 1, 0);
+  EXPECT_NEAR(std::fabs(t->direction[1]), 1.0f, 1e-5f);
+  EXPECT_NEAR(t->direction[2], 0.0f, 1e-5f);
+  // No number changes nothing.
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, NAN, 1, 0), 0);
+  EXPECT_FLOAT_EQ(t->length, 10.0f);
+}
+
+TEST_F(PanelSetters, TypedValuesHoldAgainstTheMouse) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // Tool mode: a typed width sets the tool's width variable too.
+  zdoc_tag* tool = tooldoc();
+  doc_->unitscale = 25.4f;
+  iSetPanelWidthVars_impl(doc_, "W", "L");
+  iSetPanelGeomTool_impl(doc_, &view_, tool);
+  t->toolmode = 1;
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 50.8f, 3, 0), 1);
+  EXPECT_FLOAT_EQ(t->width, 50.8f);
+  EXPECT_FLOAT_EQ(var("W"), 2.0f);
+  EXPECT_EQ(t->widthtyped, 1);
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 10.0f, 0, 0), 1);
+  EXPECT_FLOAT_EQ(t->width, 50.8f);
+  // States 2 and 5 give the second length in tool mode.
+  iSetPanelLength_impl(doc_, &view_, 4.0f, 5, 0);
+  EXPECT_FLOAT_EQ(t->length2, 4.0f);
+  // A length given while an angle waits hands the angle over.
+  t->anglestate = 2;
+  t->pendingangle = 1.25f;
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 30.0f, 4, 0), 2);
+  EXPECT_FLOAT_EQ(t->startangle, 1.25f);
+  EXPECT_EQ(t->lengthtyped, 1);
+  EXPECT_FLOAT_EQ(var("L"), 30.0f / 25.4f);
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 99.0f, 1, 0), 1);
+  EXPECT_FLOAT_EQ(t->length, 30.0f);
+}
+
+TEST_F(PanelSetters, TheLengthFollowsTheMouseAlongThePanel) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  // The panel lies in the face's plane below the lower edge, which stands
+  // at pixel row 50; a pixel is two world units there.
+  const float free = iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 61, 0.0f, 1.0f);
+  EXPECT_NEAR(free, 22.0f, 0.1f);
+  EXPECT_EQ(state()->dragfield, 1);
+  // Snapped to a step of 5 only when the snapped end is under the mouse.
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 61, 5.0f, 1.5f), 20.0f, 1e-3f);
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 1, 75, 61, 5.0f, 0.5f), free, 1e-3f);
+  // Across: twice the distance from the line's middle.
+  EXPECT_NEAR(iDragPanelLength_impl(doc_, &view_, nullptr, 0, 85, 61, 0.0f, 1.0f), 40.0f, 0.1f);
+  EXPECT_EQ(iDragPanelLength_impl(doc_, &view_, nullptr, 7, 60, 63, 0.0f, 1.0f), 0.0f);
+}
+
+TEST_F(PanelSetters, GivingTheFinalLengthMakesThePanel) {
+  zpaneltool* t = picked();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(iSetPanelLength_impl(doc_, &view_, 20.0f, 6, 0), 1);
+  EXPECT_EQ(t->modified, 0);
+  countfoldsfaces(d_);
+  EXPECT_EQ(d_->nfaces, 2);
+  EXPECT_EQ(d_->nfolds, 1);
+  // Below the picked edge, outside the face.
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = d_->facelist->next->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemstartpt(i, &p);
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  EXPECT_NEAR(lo, -20.0f, 1e-3f);
+  EXPECT_NEAR(hi, 0.0f, 1e-3f);
+  clearmsg();
+}
+
+}  // namespace
