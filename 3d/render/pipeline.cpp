@@ -21,6 +21,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
+#include "3d/render/solidbuffers.h"
 #include "3d/render/viewvars.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
@@ -339,6 +340,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
+  // Placed models get their material groups before anything is drawn.
+  makemodelbuffers(doc, camera, mode);
   // Depth order of what is drawn, and the planes around it.
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
