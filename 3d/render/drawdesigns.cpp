@@ -21,6 +21,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -785,7 +786,12 @@ void releasefacelists(const zfolddesign* design) {
   }
 }
 
-void releasefacenodes(const zfolddesign* design) {
+void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
+  // A placed model's display data are its material groups.
+  if (design != nullptr && design->model > 0) {
+    freevertexbuffers(designsolid(doc != nullptr ? doc : getcurdoc(), design));
+    return;
+  }
   releasefacelists(design);
   auto& m = cartonbuffers();
   auto it = m.find(design);
@@ -801,14 +807,22 @@ bool hascartonbuffer(const zfolddesign* design) {
 }
 
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
-  (void)doc;
-  releasefacenodes(design);
+  if (design != nullptr && design->model > 0) return;
+  releasefacenodes(design, doc);
 }
 
 void freedocumentgraphics(zdoc_tag* doc) {
-  const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
   if (st == nullptr) return;
   for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next) freedesigngraphics(doc, d);
+  // Placed models keep their groups; only the groups' textures go, made
+  // again by the next frame.
+  for (z3dmodel& m : st->scene.models)
+    if (zsolidbuffers* b = solidbuffers(&m))
+      for (zsolidgroup& g : b->groups) {
+        deletetexture(&g.texture);
+        g.image = nullptr;
+      }
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

@@ -12,6 +12,8 @@
 #include "../renderfixture.h"
 #include "3d/render/displayrelease.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/textures.h"
 #include "core/fold/foldscene.h"
 #include "core/graphics/images.h"
 
@@ -339,6 +341,48 @@ TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
   const zsolidgroup& g = solidbuffers(m)->groups.at(0);
   EXPECT_NE(g.texture, nullptr);
   EXPECT_EQ(g.image, im);
+  freevertexbuffers(m);
+  destroyimageitem(&im);
+}
+
+TEST_F(SolidBuffers, ReleasesOfDisplayDataReachPlacedModels) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  ASSERT_NE(im, nullptr);
+  im->fourcorner = 1;
+  im->corners[1] = {100, 0};
+  im->corners[2] = {0, 100};
+  im->corners[3] = {100, 100};
+  z3dmesh printed = square(0x00808080u);
+  printed.texcoords = {0, 0, 100, 0, 100, 100, 0, 100};
+  printed.textureimage = im;
+  z3dmodel* m = place({square(0x000000FFu), printed});
+  auto frame = [&] {
+    zimageitem* f = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(f, nullptr);
+    destroyimageitem(&f);
+  };
+  frame();
+  zsolidbuffers* before = solidbuffers(m);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(before->groups.at(1).texture, nullptr);
+  // The document's graphics: the groups stay, their textures go and come
+  // back with the next frame.
+  const int64_t made = texturesmade();
+  freedocumentgraphics(doc_);
+  EXPECT_EQ(solidbuffers(m), before);
+  EXPECT_EQ(before->groups.at(1).texture, nullptr);
+  frame();
+  EXPECT_EQ(solidbuffers(m), before);
+  EXPECT_NE(before->groups.at(1).texture, nullptr);
+  EXPECT_EQ(texturesmade(), made + 1);
+  // The design's face graphics: the groups go, the parts keep their group
+  // numbers until the next build.
+  releasefacenodes(design_, doc_);
+  EXPECT_EQ(solidbuffers(m), nullptr);
+  EXPECT_EQ(m->meshes[1].basegroup, 1);
+  frame();
+  EXPECT_NE(solidbuffers(m), nullptr);
   freevertexbuffers(m);
   destroyimageitem(&im);
 }
