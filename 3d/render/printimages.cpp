@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "3d/render/graphicres.h"
 #include "3d/render/groupimage.h"
@@ -18,6 +19,7 @@
 #include "core/geom/points.h"
 #include "core/geom/projections.h"
 #include "core/graphics/images.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -581,3 +583,14 @@ void buildrecordimage(zdoc_tag* doc, zfolddesign* design, int which) {
 }
 
 void buildedgetexture(zdoc_tag* doc, zfolddesign* design) { buildedgeimage(doc, 0, design); }
+
+const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign* design, int side, std::string* filename) {
+  if (filename != nullptr) filename->clear();
+  const zimageitem* im = design != nullptr ? boardsideimage(design, side) : nullptr;
+  if (im != nullptr && filename != nullptr && im->name != nullptr) {
+    char name[4096];
+    const int n = copylongtext(im->name, name, static_cast<int>(sizeof name) - 1);
+    if (n > 0) filename->assign(name, static_cast<size_t>(n));
+  }
+  return im;
+}

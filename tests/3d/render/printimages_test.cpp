@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../renderfixture.h"
@@ -11,6 +12,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/renderrecord.h"
 #include "core/graphics/images.h"
+#include "core/lang/longstr.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -274,6 +276,13 @@ TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   picture->itemnum = 100;
   additemnode(doc_, picture, board, nullptr);
   d->texflags = 1;
+  // The side's texture and its file's name.
+  makelongstr("board.png", 9, &picture->name);
+  std::string file;
+  EXPECT_EQ(sidetextureimage(doc_, d, 1, &file), picture);
+  EXPECT_EQ(file, "board.png");
+  EXPECT_EQ(sidetextureimage(doc_, d, 2, &file), nullptr);
+  EXPECT_EQ(file, "");
   zprintlayout l;
   EXPECT_EQ(classifyprint(doc_, d, 0, &l), kPrintBoardOnly);
   EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
@@ -287,6 +296,42 @@ TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   delete d->renderrecord;
   d->renderrecord = nullptr;
   d->facesection = nullptr;
+}
+
+TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
+  zfolddesign* d = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  // A single-wall board: two liners about one fluted medium.
+  d->board.nliners = 2;
+  d->board.nmediums = 1;
+  d->board.liners[0].caliper = d->board.liners[1].caliper = 0.3f;
+  d->board.mediums[0].caliper = 0.2f;
+  d->board.flutes[0].height = 2.4f;
+  d->board.flutes[0].pitch = 8.0f;
+  // Without a record only the export's own picture can be made.
+  EXPECT_EQ(buildedgeimage(doc_, 0, d), nullptr);
+  d->renderrecord = new zrenderrecord;
+  d->renderrecord->owner = d;
+  zimageitem* kept = buildedgeimage(doc_, 0, d);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(buildedgeimage(doc_, 0, d), kept);
+  EXPECT_GE(kept->height, 128);
+  EXPECT_EQ(kept->width & (kept->width - 1), 0);
+  EXPECT_GT(inked(kept), 0.0);
+  zimageitem* exported = buildedgeimage(doc_, 10, d);
+  ASSERT_NE(exported, nullptr);
+  EXPECT_NE(exported, kept);
+  EXPECT_EQ(exported->typecode, 21);
+  // Upside down against the kept one.
+  uint8_t top[3], bottom[3];
+  for (int c = 0; c < kept->width; c += 7) {
+    getimagepixel(kept, 0, c, top);
+    getimagepixel(exported, exported->height - 1, c, bottom);
+    EXPECT_EQ(std::memcmp(top, bottom, 3), 0) << c;
+  }
+  destroyimageitem(&exported);
+  freerenderrecord(d->renderrecord, true);
+  delete d->renderrecord;
+  d->renderrecord = nullptr;
 }
 
 }  // namespace
