@@ -414,7 +414,7 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass) {
+               bool edgepass, bool lines) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
@@ -432,6 +432,8 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
   }
+  // The wire frame shows the triangles' edges.
+  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   for (const zsolidgroup* g : order) {
     const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
     if (!edgepass) {
@@ -455,6 +457,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       glDisable(GL_TEXTURE_2D);
     }
   }
+  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (edgepass) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_LIGHTING);
@@ -744,7 +747,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     const bool hiddenshown = e.design->invisible != 0;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, kind == 1 && !edgepass);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
@@ -798,6 +801,10 @@ void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
   if (it == m.end()) return;
   deletebuffer(&it->second, renderstate().context != nullptr && makeglcurrent());
   m.erase(it);
+}
+
+bool textureddrawing(const z3dstate* s, int viewmode) {
+  return s != nullptr && s->graphflag != 0 && s->shadowmode >= 0 && s->edgepass == 0 && viewmode != 4;
 }
 
 bool hascartonbuffer(const zfolddesign* design) {

@@ -119,6 +119,10 @@ void releasefacelists(const zfolddesign* design);
 void releasefacenodes(const zfolddesign* design, zdoc_tag* doc = nullptr);
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design);
 void freedocumentgraphics(zdoc_tag* doc);
+// Whether printed graphics are drawn as textures: printed graphics on,
+// visibility not left to the hidden flags, no edge pass, view mode not 4.
+struct z3dstate;
+bool textureddrawing(const z3dstate* state, int viewmode);
 // Whether the design is drawn whole from buffers built for it.
 bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).

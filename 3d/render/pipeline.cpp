@@ -301,7 +301,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Change detection: another document, another transparency, or a view
   // mode change to or from 3 starts the context afresh.
   const int wire = view != nullptr ? st->viewmode : 0;
-  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && st->edgepass == 0 && wire != 4;
+  const int graphics = textureddrawing(st, wire) ? 1 : 0;
   bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency || viewmodereset(s.lastwire, wire);
   if (st->smoothedges != s.lastsmoothedges) {
     if (s.lastdoc != nullptr) release3dcontext();

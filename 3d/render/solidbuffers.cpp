@@ -312,7 +312,7 @@ bool seesthrough(const z3dmodel* model, bool owned) {
   return false;
 }
 
-bool texturesshown(const z3dstate* s) { return s->graphflag != 0 && s->viewmode != 4; }
+bool texturesshown(const z3dstate* s) { return textureddrawing(s, s->viewmode); }
 
 }  // namespace
 

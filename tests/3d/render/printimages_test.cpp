@@ -254,7 +254,11 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   EXPECT_EQ(d->renderrecord->images[1], nullptr);
   // Built once: asked again, the same picture.
   EXPECT_EQ(buildprintimages(doc_, d, 2), im);
+  // Released with the record, pixels and all.
+  const uint8_t* pixels = im->pixels;
+  ASSERT_TRUE(ownsimageblock(pixels));
   freerenderrecord(d->renderrecord, true);
+  EXPECT_FALSE(ownsimageblock(pixels));
   delete d->renderrecord;
   d->renderrecord = nullptr;
 }
