@@ -132,6 +132,16 @@ zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side) {
   return root;
 }
 
+// A copy of the picture as item 100 of the section.
+void addpicturecopy(zdoc_tag* doc, const zimageitem* picture, zitemtree* section) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(picture), &tail);
+  if (copy == nullptr) return;
+  idelitemlist_impl(&copy->next);
+  static_cast<zimageitem*>(copy)->itemnum = 100;
+  additemnode(doc, copy, section, nullptr);
+}
+
 // The see-through side shows the reverse board's print: what is opaque in
 // it over both white and black is laid over the image, mirrored.
 void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const zsize_tag& rect, int side) {
@@ -480,15 +490,7 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
     zitemtree* source = nullptr;
     if (cls[side] == kPrintBoardOnly) {
       source = newnamedtreenode("A");
-      if (const zimageitem* board = boardtextureimage(design, side + 1)) {
-        zitem* tail = nullptr;
-        zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(board), &tail);
-        if (copy != nullptr) {
-          idelitemlist_impl(&copy->next);
-          static_cast<zimageitem*>(copy)->itemnum = 100;
-          additemnode(doc, copy, source, nullptr);
-        }
-      }
+      if (const zimageitem* board = boardtextureimage(design, side + 1)) addpicturecopy(doc, board, source);
     } else {
       source = sidesource(doc, m, side);
     }
@@ -528,13 +530,7 @@ zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
   zitemtree* parent = newnamedtreenode("E");
   zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
   if (const zimageitem* picture = boardtextureimage(design, 3)) {
-    zitem* tail = nullptr;
-    zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(picture), &tail);
-    if (copy != nullptr) {
-      idelitemlist_impl(&copy->next);
-      static_cast<zimageitem*>(copy)->itemnum = 100;
-      additemnode(doc, copy, temp, nullptr);
-    }
+    addpicturecopy(doc, picture, temp);
   } else if (zitemtree* flute = flutesection(doc, m)) {
     graftsection(flute, temp);
     ideletetree_impl(&flute);

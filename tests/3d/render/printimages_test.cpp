@@ -166,6 +166,16 @@ class PrintAtlas : public RenderDocTest {
     }
     (side == 0 ? f->printitems : f->backprintitems) = root;
   }
+  // The master's render record, where the images are kept.
+  static void giverecord(zfolddesign* d) {
+    d->renderrecord = new zrenderrecord;
+    d->renderrecord->owner = d;
+  }
+  static void droprecord(zfolddesign* d) {
+    freerenderrecord(d->renderrecord, true);
+    delete d->renderrecord;
+    d->renderrecord = nullptr;
+  }
   std::vector<zitemtree*> trees_;
 };
 
@@ -231,8 +241,7 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   printbox(d->facelist->next, 0, 140, 40, 160, 60);
   // Without a render record there is nowhere to keep the images.
   EXPECT_EQ(buildprintimages(doc_, d, 2), nullptr);
-  d->renderrecord = new zrenderrecord;
-  d->renderrecord->owner = d;
+  giverecord(d);
   zimageitem* im = buildprintimages(doc_, d, 2);
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->typecode, 199);
@@ -259,8 +268,7 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   ASSERT_TRUE(ownsimageblock(pixels));
   freerenderrecord(d->renderrecord, true);
   EXPECT_FALSE(ownsimageblock(pixels));
-  delete d->renderrecord;
-  d->renderrecord = nullptr;
+  droprecord(d);
 }
 
 TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
@@ -290,15 +298,12 @@ TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   zprintlayout l;
   EXPECT_EQ(classifyprint(doc_, d, 0, &l), kPrintBoardOnly);
   EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
-  d->renderrecord = new zrenderrecord;
-  d->renderrecord->owner = d;
+  giverecord(d);
   zimageitem* im = buildprintimages(doc_, d, 1);
   ASSERT_NE(im, nullptr);
   EXPECT_GE(im->width, 256);
   EXPECT_GE(im->height, 256);
-  freerenderrecord(d->renderrecord, true);
-  delete d->renderrecord;
-  d->renderrecord = nullptr;
+  droprecord(d);
   d->facesection = nullptr;
 }
 
@@ -313,8 +318,7 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
   d->board.flutes[0].pitch = 8.0f;
   // Without a record only the export's own picture can be made.
   EXPECT_EQ(buildedgeimage(doc_, 0, d), nullptr);
-  d->renderrecord = new zrenderrecord;
-  d->renderrecord->owner = d;
+  giverecord(d);
   zimageitem* kept = buildedgeimage(doc_, 0, d);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(buildedgeimage(doc_, 0, d), kept);
@@ -333,9 +337,7 @@ TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
     EXPECT_EQ(std::memcmp(top, bottom, 3), 0) << c;
   }
   destroyimageitem(&exported);
-  freerenderrecord(d->renderrecord, true);
-  delete d->renderrecord;
-  d->renderrecord = nullptr;
+  droprecord(d);
 }
 
 }  // namespace

@@ -283,6 +283,25 @@ z3dmesh square(uint32_t colour) {
   return p;
 }
 
+// A 4 x 4 picture laid over that square, and the square printed with it.
+zimageitem* squarepicture() {
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  if (im == nullptr) return nullptr;
+  std::memset(im->pixels, 200, static_cast<size_t>(im->rowbytes) * 4);
+  im->fourcorner = 1;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {100, 0};
+  im->corners[2] = {0, 100};
+  im->corners[3] = {100, 100};
+  return im;
+}
+z3dmesh printedsquare(zimageitem* picture) {
+  z3dmesh printed = square(0x00808080u);
+  printed.texcoords = {0, 0, 100, 0, 100, 100, 0, 100};
+  printed.textureimage = picture;
+  return printed;
+}
+
 TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
   if (!createglcontext()) GTEST_SKIP() << "no EGL";
   z3dmodel* m = place({square(0x000000FFu)}, true);
@@ -309,18 +328,9 @@ TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
 
 TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
   if (!createglcontext()) GTEST_SKIP() << "no EGL";
-  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  zimageitem* im = squarepicture();
   ASSERT_NE(im, nullptr);
-  std::memset(im->pixels, 200, static_cast<size_t>(im->rowbytes) * 4);
-  im->fourcorner = 1;
-  im->corners[0] = {0, 0};
-  im->corners[1] = {100, 0};
-  im->corners[2] = {0, 100};
-  im->corners[3] = {100, 100};
-  z3dmesh printed = square(0x00808080u);
-  printed.texcoords = {0, 0, 100, 0, 100, 100, 0, 100};
-  printed.textureimage = im;
-  z3dmodel* m = place({printed});
+  z3dmodel* m = place({printedsquare(im)});
   // Built while graphics memory was short: the groups have no texture.
   state()->outofmemory = 1;
   build(m);
@@ -347,16 +357,9 @@ TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
 
 TEST_F(SolidBuffers, ReleasesOfDisplayDataReachPlacedModels) {
   if (!createglcontext()) GTEST_SKIP() << "no EGL";
-  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  zimageitem* im = squarepicture();
   ASSERT_NE(im, nullptr);
-  im->fourcorner = 1;
-  im->corners[1] = {100, 0};
-  im->corners[2] = {0, 100};
-  im->corners[3] = {100, 100};
-  z3dmesh printed = square(0x00808080u);
-  printed.texcoords = {0, 0, 100, 0, 100, 100, 0, 100};
-  printed.textureimage = im;
-  z3dmodel* m = place({square(0x000000FFu), printed});
+  z3dmodel* m = place({square(0x000000FFu), printedsquare(im)});
   auto frame = [&] {
     zimageitem* f = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
     ASSERT_NE(f, nullptr);
