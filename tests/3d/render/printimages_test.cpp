@@ -259,6 +259,7 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
       lines += !white && !plain;
     }
   EXPECT_GT(lines, 0);
+  writepng(im, outdir() / "print-atlas.png");
   // The inside is plain: nothing to render.
   EXPECT_EQ(d->renderrecord->images[1], nullptr);
   // Built once: asked again, the same picture.
