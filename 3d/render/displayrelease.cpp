@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/glcontext.h"
 #include "3d/render/groupimage.h"
 #include "3d/render/solidbuffers.h"
 #include "core/fold/camera3d.h"
@@ -112,4 +113,11 @@ void rebuildsolidgraphics(zdoc_tag* doc, int mode) {
     }
     freevertexbuffers(&m);
   }
+}
+
+void rebuildgraphics(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  rebuildall3d(doc, true);
+  freesolidbuffers(doc);
+  releasedesigngraphics(doc, true);
 }

@@ -21,3 +21,6 @@ void freesolidbuffers(zdoc_tag* doc);
 // resolution mode, see makegroupimage); the model's parts of the group take
 // it, and the model's material groups are freed to be built again.
 void rebuildsolidgraphics(zdoc_tag* doc, int mode);
+// Everything drawn is made again: the designs rebuilt with their meshes,
+// the placed models' groups, the carton buffers and face lists released.
+void rebuildgraphics(zdoc_tag* doc);

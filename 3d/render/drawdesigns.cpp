@@ -13,11 +13,15 @@
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/solidbuffers.h"
+#include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -363,6 +367,104 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
 }
 
+// The vertices of a model's chunk: buffer objects hold all positions, then
+// all normals, then the texture pairs; client memory holds each vertex's
+// pair (when textured), normal and position together.
+void drawchunk(const zvertexbuffer& c) {
+  const bool textured = c.kind == 2;
+  const GLsizei n = c.nvertices;
+  if (n <= 0 || c.ntriangles <= 0) return;
+  const uint8_t* base = nullptr;
+  GLsizei stride = 0;
+  size_t p = 0, nrm = 0, tex = 0;
+  if (c.vbo != 0) {
+    glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+    p = 0;
+    nrm = static_cast<size_t>(n) * 12;
+    tex = static_cast<size_t>(n) * 24;
+  } else {
+    if (c.vertices.empty()) return;
+    base = c.vertices.data();
+    stride = textured ? 32 : 24;
+    tex = 0;
+    nrm = textured ? 8 : 0;
+    p = nrm + 12;
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, base + p);
+  glNormalPointer(GL_FLOAT, stride, base + nrm);
+  if (textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + tex);
+  }
+  if (c.ibo != 0) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
+    glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  } else if (!c.indices.empty()) {
+    glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, c.indices.data());
+  }
+  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// A placed model from its material groups, the most opaque first; white
+// and a little behind its edges in the edge pass.
+void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
+               bool edgepass, bool lines) {
+  zsolidbuffers* b = solidbuffers(designsolid(doc, d));
+  if (b == nullptr || b->groups.empty()) return;
+  for (float v : d->transform.m)
+    if (!usable(v)) return;
+  float m[16];
+  glmatrix(camera, d->transform, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  std::vector<const zsolidgroup*> order;
+  for (const zsolidgroup& g : b->groups) order.push_back(&g);
+  std::stable_sort(order.begin(), order.end(), [](const zsolidgroup* a, const zsolidgroup* c) { return a->alpha > c->alpha; });
+  if (edgepass) {
+    glDisable(GL_LIGHTING);
+    glColor3ub(255, 255, 255);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+  }
+  // The wire frame shows the triangles' edges.
+  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  for (const zsolidgroup* g : order) {
+    const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
+    if (!edgepass) {
+      zfoldmaterial mat{};
+      mat.diffuse = g->diffuse;
+      mat.ambient = g->ambient;
+      mat.specular = g->specular;
+      mat.emission = g->emission;
+      mat.specularpercent = g->shininess;
+      if (hiddenshown) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
+      if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
+      setColor(mat, std::fmin(alpha, g->alpha));
+    }
+    if (textured) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, g->texture->name);
+    }
+    for (const zvertexbuffer& c : g->chunks) drawchunk(c);
+    if (textured) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
+  }
+  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (edgepass) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_LIGHTING);
+  }
+  checkglerror("drawsolid::Below glDrawElements");
+}
+
 float designalpha(const zfolddesign* d) {
   float t = d->transparency;
   if (t > 1.0f) t /= 100.0f;
@@ -373,6 +475,17 @@ float designalpha(const zfolddesign* d) {
 }  // namespace
 
 void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void(const float[3])>& fn) {
+  // A placed model's points are its parts' vertices where its design stands.
+  if (const z3dmodel* model = design->model > 0 ? designsolid(doc, design) : nullptr) {
+    for (const z3dmesh& part : model->meshes)
+      for (size_t k = 0; k + 2 < part.vertices.size(); k += 3) {
+        const zpt3 p = xformpt3d(at(&part.vertices[k]), design->transform);
+        if (!usable(p.x) || !usable(p.y) || !usable(p.z)) continue;
+        const float q[3] = {p.x, p.y, p.z};
+        fn(q);
+      }
+    return;
+  }
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     zfacenode* n = facenode(doc, design, f);
     if (n == nullptr) continue;
@@ -475,7 +588,7 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   if (s == nullptr) return;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->invisible && !hiddenshown) continue;
-    if (d->facelist == nullptr) continue;
+    if (d->facelist == nullptr && d->model <= 0) continue;
     float alpha = designalpha(d);
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
@@ -519,7 +632,7 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       entries->push_back(e);
       *nearest = std::fmin(*nearest, v[1] - r);
     };
-    if (perface) {
+    if (perface && d->facelist != nullptr) {
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) add(f);
     } else {
       add(nullptr);
@@ -633,7 +746,9 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
-    if (edgepass && e.face != nullptr) {
+    if (e.face == nullptr && e.design->model > 0) {
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, kind == 1 && !edgepass);
+    } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
     } else if (kind == 1 && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
@@ -674,13 +789,22 @@ void releasefacelists(const zfolddesign* design) {
   }
 }
 
-void releasefacenodes(const zfolddesign* design) {
+void releasefacenodes(const zfolddesign* design, zdoc_tag* doc) {
+  // A placed model's display data are its material groups.
+  if (design != nullptr && design->model > 0) {
+    freevertexbuffers(designsolid(doc != nullptr ? doc : getcurdoc(), design));
+    return;
+  }
   releasefacelists(design);
   auto& m = cartonbuffers();
   auto it = m.find(design);
   if (it == m.end()) return;
   deletebuffer(&it->second, renderstate().context != nullptr && makeglcurrent());
   m.erase(it);
+}
+
+bool textureddrawing(const z3dstate* s, int viewmode) {
+  return s != nullptr && s->graphflag != 0 && s->shadowmode >= 0 && s->edgepass == 0 && viewmode != 4;
 }
 
 bool hascartonbuffer(const zfolddesign* design) {
@@ -690,14 +814,22 @@ bool hascartonbuffer(const zfolddesign* design) {
 }
 
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
-  (void)doc;
-  releasefacenodes(design);
+  if (design != nullptr && design->model > 0) return;
+  releasefacenodes(design, doc);
 }
 
 void freedocumentgraphics(zdoc_tag* doc) {
-  const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
   if (st == nullptr) return;
   for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next) freedesigngraphics(doc, d);
+  // Placed models keep their groups; only the groups' textures go, made
+  // again by the next frame.
+  for (z3dmodel& m : st->scene.models)
+    if (zsolidbuffers* b = solidbuffers(&m))
+      for (zsolidgroup& g : b->groups) {
+        deletetexture(&g.texture);
+        g.image = nullptr;
+      }
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

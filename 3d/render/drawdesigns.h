@@ -111,11 +111,18 @@ float compilecaliper(float caliper, float viewscale);
 void releasecartonbuffers(bool live);
 // Release of what was built for drawing, so that the next frame builds it
 // again: a design's face display lists (its textures stay), its face
-// graphics and vertex buffers, every design's of a document.
+// graphics and vertex buffers (a placed model's design: its model's
+// material groups, the parts keeping their group numbers until the next
+// build; doc none: the current document), every design's of a document
+// (placed models there only lose their groups' textures).
 void releasefacelists(const zfolddesign* design);
-void releasefacenodes(const zfolddesign* design);
+void releasefacenodes(const zfolddesign* design, zdoc_tag* doc = nullptr);
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design);
 void freedocumentgraphics(zdoc_tag* doc);
+// Whether printed graphics are drawn as textures: printed graphics on,
+// visibility not left to the hidden flags, no edge pass, view mode not 4.
+struct z3dstate;
+bool textureddrawing(const z3dstate* state, int viewmode);
 // Whether the design is drawn whole from buffers built for it.
 bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).

@@ -33,10 +33,12 @@ void findimages(zitemtree* section, std::vector<zimageitem*>* out) {
 
 bool linked(const zimageitem* im) { return im->extflag == 1 && im->name != nullptr; }
 
-// The section's items plotted flat over the extent into a picture of w x h
-// pixels on white. A 3D document's own drawing would show its scene, so the
-// plot is asked for the section's 2D items.
-zimageitem* plotartwork(zdoc_tag* doc, zitemtree* section, const zsize_tag& extent, int w, int h) {
+}  // namespace
+
+// A 3D document's own drawing would show its scene, so the plot is asked
+// for the section's 2D items.
+zimageitem* plotsectionflat(zdoc_tag* doc, zitemtree* section, const zsize_tag& extent, int w, int h,
+                            uint32_t background) {
   zseldata selection;
   iinitseldata_impl(&selection);
   isetallselect_impl(&selection);
@@ -45,7 +47,7 @@ zimageitem* plotartwork(zdoc_tag* doc, zitemtree* section, const zsize_tag& exte
   const ztransform_tag t{0, 0, 1, 0, 0, 1};
   zimageitem* image = nullptr;
   zbitmapplot bitmap;
-  if (beginbitmapplot(w, h, 7, qb::rgbcolor(255, 255, 255), &bitmap)) {
+  if (beginbitmapplot(w, h, 7, background, &bitmap)) {
     renderplotbitmap(doc, nullptr, &env, &selection, &t, 1, &extent, 0, 0, w, h, 0.0f, 7, 80, 0);
     if (msgok()) {
       image = finishbitmap(&bitmap, nullptr);
@@ -59,8 +61,6 @@ zimageitem* plotartwork(zdoc_tag* doc, zitemtree* section, const zsize_tag& exte
   idelseldata_impl(&selection);
   return image;
 }
-
-}  // namespace
 
 zimageitem* makegroupimage(zdoc_tag* doc, zfolddesign* design, zmodelgroup* group, const zitem* outline, int force,
                            int mode) {
@@ -109,7 +109,7 @@ zimageitem* makegroupimage(zdoc_tag* doc, zfolddesign* design, zmodelgroup* grou
   if (!(size > 0.0f)) return nullptr;
   const int w = texturesize(static_cast<int>(std::ceil(ew / size)), setting, false, 0);
   const int h = texturesize(static_cast<int>(std::ceil(eh / size)), setting, false, 0);
-  zimageitem* im = plotartwork(doc, section, e, w, h);
+  zimageitem* im = plotsectionflat(doc, section, e, w, h, qb::rgbcolor(255, 255, 255));
   if (im == nullptr) return nullptr;
   im->fourcorner = 1;
   im->corners[0] = {e.xmin, e.ymin};

@@ -21,6 +21,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
+#include "3d/render/solidbuffers.h"
 #include "3d/render/viewvars.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
@@ -300,7 +301,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Change detection: another document, another transparency, or a view
   // mode change to or from 3 starts the context afresh.
   const int wire = view != nullptr ? st->viewmode : 0;
-  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && st->edgepass == 0 && wire != 4;
+  const int graphics = textureddrawing(st, wire) ? 1 : 0;
   bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency || viewmodereset(s.lastwire, wire);
   if (st->smoothedges != s.lastsmoothedges) {
     if (s.lastdoc != nullptr) release3dcontext();
@@ -339,6 +340,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
+  // Placed models get their material groups before anything is drawn.
+  makemodelbuffers(doc, camera, mode);
   // Depth order of what is drawn, and the planes around it.
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;

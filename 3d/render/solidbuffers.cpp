@@ -284,25 +284,99 @@ void freevertexbuffers(z3dmodel* model) {
   model->render.reset();
 }
 
-void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3dmodel* model) {
-  if (doc == nullptr || doc->foldmodel == nullptr || model == nullptr) return;
-  if (zsolidbuffers* b = solidbuffers(model); b != nullptr && !b->groups.empty()) return;
-  z3dstate* s = doc->foldmodel;
+namespace {
+
+// Whether a design that is not hidden carries the model.
+bool shownowner(const z3dstate* s, const z3dmodel* model) {
   const std::vector<z3dmodel>& models = s->scene.models;
   int32_t number = 0;
   for (size_t k = 0; k < models.size(); ++k)
     if (&models[k] == model) number = static_cast<int32_t>(k + 1);
-  bool owned = false;
-  for (const zfolddesign* d = s->designlist; d != nullptr && !owned; d = d->next)
-    owned = d->model == number && number != 0 && d->invisible == 0;
-  auto printmode = [&](const z3dmesh& part) {
-    const size_t g = static_cast<size_t>(part.printgroup);
-    return part.printgroup >= 1 && g <= model->printgroups.size() ? model->printgroups[g - 1].mode : int16_t{0};
-  };
-  bool seethrough = false;
-  if (!model->printgroups.empty() && owned)
-    for (const z3dmesh& part : model->meshes) seethrough = seethrough || (part.value1 > 0.01f && printmode(part) > 0);
-  const bool textures = s->viewmode != 4;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (d->model == number && number != 0 && d->invisible == 0) return true;
+  return false;
+}
+
+int16_t printmode(const z3dmodel* model, const z3dmesh& part) {
+  const size_t g = static_cast<size_t>(part.printgroup);
+  return part.printgroup >= 1 && g <= model->printgroups.size() ? model->printgroups[g - 1].mode : int16_t{0};
+}
+
+bool texturedpart(const z3dmesh& part) { return !part.texcoords.empty() && part.textureimage != nullptr; }
+
+// Printed parts of the model are seen through from behind.
+bool seesthrough(const z3dmodel* model, bool owned) {
+  if (model->printgroups.empty() || !owned) return false;
+  for (const z3dmesh& part : model->meshes)
+    if (part.value1 > 0.01f && printmode(model, part) > 0) return true;
+  return false;
+}
+
+bool texturesshown(const z3dstate* s) { return textureddrawing(s, s->viewmode); }
+
+}  // namespace
+
+bool solidneedstextures(zdoc_tag* doc, z3dmodel* model) {
+  if (doc == nullptr || doc->foldmodel == nullptr || model == nullptr) return false;
+  const z3dstate* s = doc->foldmodel;
+  const zsolidbuffers* b = solidbuffers(model);
+  if (s->graphflag == 0 || b == nullptr || b->groups.empty() || !shownowner(s, model)) return false;
+  for (const z3dmesh& part : model->meshes)
+    if (texturedpart(part)) return true;
+  return false;
+}
+
+void refreshsolidtextures(zdoc_tag* doc, z3dmodel* model) {
+  zsolidbuffers* b = solidbuffers(model);
+  if (doc == nullptr || doc->foldmodel == nullptr || b == nullptr || b->groups.empty()) return;
+  z3dstate* s = doc->foldmodel;
+  const int32_t n = static_cast<int32_t>(b->groups.size());
+  for (const z3dmesh& part : model->meshes) {
+    if (!texturedpart(part) || s->graphflag == 0 || !shownowner(s, model)) continue;
+    if (part.basegroup < 0 || part.basegroup >= n) continue;
+    zsolidgroup& g = b->groups[static_cast<size_t>(part.basegroup)];
+    const auto* image = static_cast<const zimageitem*>(part.textureimage);
+    if (g.texture == nullptr && s->outofmemory == 0) {
+      g.texture = makeTexture(doc, image, 0.0f, false);
+      g.image = image;
+    }
+  }
+  if (!seesthrough(model, shownowner(s, model))) return;
+  for (const z3dmesh& part : model->meshes) {
+    if (part.backgroup < 0 || part.backgroup >= n || part.textureimage == nullptr || !(part.value2 >= 0.5f)) continue;
+    zsolidgroup& g = b->groups[static_cast<size_t>(part.backgroup)];
+    if (g.texture != nullptr || s->outofmemory != 0) continue;
+    const auto* image = static_cast<const zimageitem*>(part.textureimage);
+    g.texture = printmode(model, part) < 1 ? makeTexture(doc, image, 0.0f, false) : fadedtexture(doc, image, part.value2);
+    g.image = image;
+  }
+}
+
+void makemodelbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  const bool shown = texturesshown(s);
+  const bool short0 = s->outofmemory != 0;
+  for (z3dmodel& m : s->scene.models) {
+    // Once memory runs out what is built stays; the rest waits for later
+    // frames.
+    if (!short0 && s->outofmemory != 0) break;
+    const zsolidbuffers* b = solidbuffers(&m);
+    if (b == nullptr || b->groups.empty()) {
+      if (!m.meshes.empty()) makesolidbuffers(doc, camera, rendermode, &m);
+    } else if (shown && solidneedstextures(doc, &m)) {
+      refreshsolidtextures(doc, &m);
+    }
+  }
+}
+
+void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3dmodel* model) {
+  if (doc == nullptr || doc->foldmodel == nullptr || model == nullptr) return;
+  if (zsolidbuffers* b = solidbuffers(model); b != nullptr && !b->groups.empty()) return;
+  z3dstate* s = doc->foldmodel;
+  const bool owned = shownowner(s, model);
+  const bool seethrough = seesthrough(model, owned);
+  const bool textures = texturesshown(s);
   const bool maketextures = s->outofmemory == 0;
   const bool single = model->doublesided == 0;
 
@@ -318,7 +392,7 @@ void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3
       look.ambient = m.ambient;
       look.selected = 1;
     } else {
-      textured = !part.texcoords.empty() && part.textureimage != nullptr && textures && owned;
+      textured = texturedpart(part) && textures && owned;
       look.alpha = 1.0f - part.value1 / 100.0f;
       if (rendermode == 1 && camera != nullptr && camera->transparency != 0) look.alpha /= 2.0f;
       look.diffuse = part.colour.base;
@@ -333,7 +407,7 @@ void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3
         look.ambient = lightenambient(look.diffuse);
       }
     }
-    const bool clamp = textured && printmode(part) > 0;
+    const bool clamp = textured && printmode(model, part) > 0;
     // Only the last group is joined: parts keep their drawing order.
     if (groups.empty() || !lookof(groups.back().group).same(look)) {
       zgroupbuild b;

@@ -44,6 +44,16 @@ zsolidbuffers* solidbuffers(z3dmodel* model);
 // Builds the groups of a model that has none: render mode 1 halves the
 // alpha of see-through views.
 void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3dmodel* model);
+// Whether the model's groups lack textures that could be shown: printed
+// graphics on, groups built, a shown design carries the model and one of
+// its parts is textured.
+bool solidneedstextures(zdoc_tag* doc, z3dmodel* model);
+// Makes the missing textures of the groups of a model that has them.
+void refreshsolidtextures(zdoc_tag* doc, z3dmodel* model);
+// Before a frame: every model's groups built when missing, or their
+// textures made when shown and missing; stops at the first model after
+// graphics memory ran out.
+void makemodelbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode);
 // Releases each chunk's buffers, the texture, and forgets the image.
 void freesolidgroup(zsolidgroup* group);
 // Every group of the model released and the display list deleted; the

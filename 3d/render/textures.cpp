@@ -189,3 +189,5 @@ ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength) {
   for (size_t i = 0; i < n; ++i) px[i] = static_cast<uint8_t>(fadedchannel(px[i], strength));
   return makeGLtexture1(doc, px, image->height, image->width, false);
 }
+
+int devicetexturemax() { return renderstate().caps.maxtexsize; }

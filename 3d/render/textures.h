@@ -43,6 +43,8 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
 // device's limit.
 ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool force);
 void deletetexture(ztexture** texture);
+// The largest texture side the device takes (0 before it is known).
+int devicetexturemax();
 // A texture of a copy of the image faded by the strength.
 ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength);
 // Test hook: uploads with a side above this are refused as too large (0: off).

@@ -135,9 +135,5 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
   return nullptr;
 }
 
-const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 void add3ddimssection(zdoc_tag*, const z3dcamera*, int, int, zitemtree*) { setmsg("NOTIMP"); }

@@ -11,9 +11,7 @@ bool rendereractive(zdoc_tag*) {
 
 void buildsurfacetexture(zdoc_tag*, zfolddesign*, int) { setmsg("NOTIMP"); }
 
-void buildrecordimage(zdoc_tag*, zfolddesign*, int) { setmsg("NOTIMP"); }
 
-void buildedgetexture(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
 
 void createbuffersets(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
 

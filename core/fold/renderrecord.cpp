@@ -15,6 +15,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/triangulate.h"
 #include "core/geom/itemends.h"
+#include "core/graphics/images.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -222,16 +223,26 @@ void buildrenderrecord(zdoc_tag* doc, zfolddesign* design) {
 void freerenderrecord(zrenderrecord* record, bool all) {
   if (record == nullptr) return;
   for (zrenderbuffers& s : record->sets) freebuffers(&s, all);
-  if (all)
-    for (zitem*& image : record->images)
-      if (image != nullptr) {
-        if (image->type == ITEM_IMAGE) {
-          zimageitem* im = asimage(image);
-          std::free(im->source);
-          im->source = nullptr;
-        }
+  if (all) {
+    // Pictures take their pixels with them.
+    auto drop = [](zitem*& image) {
+      if (image == nullptr) return;
+      if (image->type == ITEM_IMAGE) {
+        zimageitem* im = asimage(image);
+        destroyimageitem(&im);
+        image = nullptr;
+      } else {
         ideleteitem_impl(&image);
       }
+    };
+    for (zitem*& image : record->images) drop(image);
+    drop(record->edgeimage);
+    for (int side = 0; side < 2; ++side) {
+      delete[] record->atlascoords[side];
+      record->atlascoords[side] = nullptr;
+      record->natlascoords[side] = 0;
+    }
+  }
   for (int i = 0; i < record->nfurther && record->further != nullptr; ++i) {
     zprofilebuffers& b = record->further[i];
     if (b.indexbuffer != nullptr) releaseindexbuffer(&b.indexbuffer);
@@ -483,7 +494,7 @@ void designedgeflutes(zfolddesign* design, const zfacenode* node, int32_t first,
 
 void designedgeflutesout(zdoc_tag* doc, zfolddesign* design, const zfacenode* node, float* coordinates) {
   zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
-  if (master->renderrecord == nullptr || master->renderrecord->images[0] == nullptr) buildedgetexture(doc, master);
+  if (master->renderrecord == nullptr || master->renderrecord->edgeimage == nullptr) buildedgetexture(doc, master);
   designedgeflutes(master, node, 0, coordinates);
 }
 

@@ -43,7 +43,12 @@ struct zrenderrecord {
   int32_t nedge = 0;
   int32_t npoints = 0;             // 2D points of all faces
   int32_t nedgevertices = 0;
-  zitem* images[2] = {nullptr, nullptr};
+  zitem* images[2] = {nullptr, nullptr};   // print images, outside and inside
+  // Texture pairs of a side whose print image is packed, one per 2D point
+  // of the faces in order (none for a side drawn from its whole image).
+  float* atlascoords[2] = {nullptr, nullptr};
+  int32_t natlascoords[2] = {0, 0};
+  zitem* edgeimage = nullptr;              // the board-edge picture
   zrenderbuffers sets[3];
   zprofilebuffers* further = nullptr;
   int16_t nfurther = 0;

@@ -13,6 +13,7 @@
 #include "3d/render/pipeline.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/render3d.h"
+#include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/view.h"
 
@@ -93,4 +94,16 @@ inline double inked(const zimageitem* im) {
       if (getimagepixel(im, r, c, p) && !(p[0] == 255 && p[1] == 255 && p[2] == 255)) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(im->width) * im->height);
+}
+
+// The image written as an opaque PNG file, to be looked at.
+inline void writepng(const zimageitem* im, const std::filesystem::path& file) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
+      getimagepixel(im, r, c, p);
+      p[3] = 255;
+    }
+  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
 }

@@ -73,6 +73,38 @@ TEST_F(DisplayRelease, FaceNodesGoUnlessTheCartonIsDrawnWhole) {
   d->invisible = 0;
 }
 
+TEST_F(DisplayRelease, RebuildingTheGraphicsMakesEverythingDrawnAgain) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  z3dmodel m;
+  z3dmesh part;
+  part.vertices = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+  part.indices = {0, 1, 2};
+  part.offsets = {0, 3};
+  m.meshes = {part};
+  state()->scene.models.push_back(std::move(m));
+  zfolddesign* placed = design({});
+  placed->model = 1;
+  resetcamera3d(&view_->camera);
+  auto draw = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  draw();
+  ASSERT_TRUE(hascartonbuffer(d));
+  ASSERT_NE(solidbuffers(&state()->scene.models[0]), nullptr);
+  const int64_t built = cartonbuffersbuilt();
+  rebuildgraphics(doc_);
+  EXPECT_FALSE(hascartonbuffer(d));
+  EXPECT_EQ(solidbuffers(&state()->scene.models[0]), nullptr);
+  // The next frame builds both again.
+  draw();
+  EXPECT_GT(cartonbuffersbuilt(), built);
+  EXPECT_NE(solidbuffers(&state()->scene.models[0]), nullptr);
+}
+
 class GroupImages : public RenderDocTest {
  protected:
   // A placed model whose design's section holds the group "G1": its

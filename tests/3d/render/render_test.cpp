@@ -34,17 +34,6 @@ bool haveegl() {
   return renderstate().caps.glprobed != 0;
 }
 
-void writepng(const zimageitem* im, const std::filesystem::path& file) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
-      getimagepixel(im, r, c, p);
-      p[3] = 255;
-    }
-  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
-}
-
 TEST(RenderContext, LlvmpipeCapabilities) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   const zglcaps& c = renderstate().caps;

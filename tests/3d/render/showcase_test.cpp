@@ -43,17 +43,6 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-void savepng(const zimageitem* im, const fs::path& file) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
-      getimagepixel(im, r, c, p);
-      p[3] = 255;
-    }
-  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
-}
-
 TEST_F(RenderShowcase, TubeCartonByCommand) {
   ensurecapabilities();
   if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
@@ -101,14 +90,14 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
 
   zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   ASSERT_NE(im, nullptr);
-  savepng(im, out / "carton.png");
+  writepng(im, out / "carton.png");
   const double ink = inked(im);
   EXPECT_GT(ink, 0.08);
   doc_->foldmodel->outofmemory = 1;
   zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
   doc_->foldmodel->outofmemory = 0;
   ASSERT_NE(big, nullptr);
-  savepng(big, out / "carton-big.png");
+  writepng(big, out / "carton-big.png");
   const ztilegrid g = renderstate().lasttiles;
   std::ofstream(out / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
   EXPECT_EQ(slurp(out / "tiles.txt"), "4 3 128 352\n");
@@ -120,7 +109,7 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   zimageitem* d3d = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   ASSERT_NE(d3d, nullptr);
   EXPECT_EQ(gwork->messagecode[0], ' ');
-  savepng(d3d, out / "carton-d3d.png");
+  writepng(d3d, out / "carton-d3d.png");
   EXPECT_EQ(renderstate().caps.d3dprobed, 1);
   EXPECT_EQ(renderstate().caps.d3dformat, 22);
   const int made = renderstate().d3d.devicesmade;
@@ -149,7 +138,7 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   zimageitem* wire = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   doc_->foldmodel->viewmode = 0;
   ASSERT_NE(wire, nullptr);
-  savepng(wire, out / "carton-wire.png");
+  writepng(wire, out / "carton-wire.png");
   int black = 0, board = 0;
   for (int r = 0; r < wire->height; ++r)
     for (int c = 0; c < wire->width; ++c) {
@@ -170,7 +159,7 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   d->invisible = 0;
   doc_->foldmodel->shadowmode = 0;
   ASSERT_NE(hidden, nullptr);
-  savepng(hidden, out / "hidden.png");
+  writepng(hidden, out / "hidden.png");
   EXPECT_EQ(inked(hidden), 0.0);
   destroyimageitem(&hidden);
   destroyimageitem(&d3d);

@@ -11,6 +11,9 @@
 
 #include "../renderfixture.h"
 #include "3d/render/displayrelease.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/textures.h"
 #include "core/fold/foldscene.h"
 #include "core/graphics/images.h"
 
@@ -269,6 +272,122 @@ TEST_F(SolidBuffers, GroupsGoWithTheirModelButNotWithACopy) {
   EXPECT_NE(solidbuffers(m), nullptr);
   releasedesigndisplay(doc_, view_, design_, 1);
   EXPECT_EQ(solidbuffers(m), nullptr);
+}
+
+// A square of side 100 in one colour.
+z3dmesh square(uint32_t colour) {
+  z3dmesh p = quad();
+  for (float& v : p.vertices) v *= 100.0f;
+  p.colour.base = colour;
+  p.colour.ambient = colour;
+  return p;
+}
+
+// A 4 x 4 picture laid over that square, and the square printed with it.
+zimageitem* squarepicture() {
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  if (im == nullptr) return nullptr;
+  std::memset(im->pixels, 200, static_cast<size_t>(im->rowbytes) * 4);
+  im->fourcorner = 1;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {100, 0};
+  im->corners[2] = {0, 100};
+  im->corners[3] = {100, 100};
+  return im;
+}
+z3dmesh printedsquare(zimageitem* picture) {
+  z3dmesh printed = square(0x00808080u);
+  printed.texcoords = {0, 0, 100, 0, 100, 100, 0, 100};
+  printed.textureimage = picture;
+  return printed;
+}
+
+TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  z3dmodel* m = place({square(0x000000FFu)}, true);
+  // Drawn from buffer objects and from client memory alike.
+  for (int objects : {1, 0}) {
+    gbufferobjects = objects;
+    freevertexbuffers(m);
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr) << objects;
+    ASSERT_NE(solidbuffers(m), nullptr) << objects;
+    EXPECT_EQ(solidbuffers(m)->groups.size(), 2u);
+    // The square fills much of the fitted picture in shades of its red.
+    int red = 0;
+    for (int r = 0; r < im->height; ++r)
+      for (int c = 0; c < im->width; ++c) {
+        uint8_t p[3];
+        getimagepixel(im, r, c, p);
+        red += p[0] > 40 && p[1] < 20 && p[2] < 20;
+      }
+    EXPECT_GT(red, im->width * im->height / 10) << objects;
+    destroyimageitem(&im);
+  }
+}
+
+TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  zimageitem* im = squarepicture();
+  ASSERT_NE(im, nullptr);
+  z3dmodel* m = place({printedsquare(im)});
+  // Built while graphics memory was short: the groups have no texture.
+  state()->outofmemory = 1;
+  build(m);
+  state()->outofmemory = 0;
+  ASSERT_EQ(solidbuffers(m)->groups.at(0).texture, nullptr);
+  // Printed graphics switched off, or the carrying design hidden: nothing
+  // to make.
+  state()->graphflag = 0;
+  EXPECT_FALSE(solidneedstextures(doc_, m));
+  state()->graphflag = 1;
+  design_->invisible = 1;
+  EXPECT_FALSE(solidneedstextures(doc_, m));
+  design_->invisible = 0;
+  EXPECT_TRUE(solidneedstextures(doc_, m));
+  zimageitem* frame = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  ASSERT_NE(frame, nullptr);
+  destroyimageitem(&frame);
+  const zsolidgroup& g = solidbuffers(m)->groups.at(0);
+  EXPECT_NE(g.texture, nullptr);
+  EXPECT_EQ(g.image, im);
+  freevertexbuffers(m);
+  destroyimageitem(&im);
+}
+
+TEST_F(SolidBuffers, ReleasesOfDisplayDataReachPlacedModels) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  zimageitem* im = squarepicture();
+  ASSERT_NE(im, nullptr);
+  z3dmodel* m = place({square(0x000000FFu), printedsquare(im)});
+  auto frame = [&] {
+    zimageitem* f = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(f, nullptr);
+    destroyimageitem(&f);
+  };
+  frame();
+  zsolidbuffers* before = solidbuffers(m);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(before->groups.at(1).texture, nullptr);
+  // The document's graphics: the groups stay, their textures go and come
+  // back with the next frame.
+  const int64_t made = texturesmade();
+  freedocumentgraphics(doc_);
+  EXPECT_EQ(solidbuffers(m), before);
+  EXPECT_EQ(before->groups.at(1).texture, nullptr);
+  frame();
+  EXPECT_EQ(solidbuffers(m), before);
+  EXPECT_NE(before->groups.at(1).texture, nullptr);
+  EXPECT_EQ(texturesmade(), made + 1);
+  // The design's face graphics: the groups go, the parts keep their group
+  // numbers until the next build.
+  releasefacenodes(design_, doc_);
+  EXPECT_EQ(solidbuffers(m), nullptr);
+  EXPECT_EQ(m->meshes[1].basegroup, 1);
+  frame();
+  EXPECT_NE(solidbuffers(m), nullptr);
+  freevertexbuffers(m);
+  destroyimageitem(&im);
 }
 
 }  // namespace

@@ -1,0 +1,592 @@
+#include "3d/render/printimages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "3d/render/graphicres.h"
+#include "3d/render/groupimage.h"
+#include "3d/render/textures.h"
+#include "3d/scene/boardsettings.h"
+#include "core/fold/boardsection.h"
+#include "core/fold/boardtexture.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/fold/renderrecord.h"
+#include "core/geom/points.h"
+#include "core/geom/projections.h"
+#include "core/graphics/images.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/style/pencolours.h"
+#include "plot/plotstate.h"
+
+namespace {
+
+float boxarea(const zsize_tag& e) {
+  const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
+  return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+// The flat extent of a face: its outline section's when it has one.
+zsize_tag faceextent(const zfoldface* f) {
+  if (f->outlinesection != nullptr && f->outlinesection->extent.xmin <= f->outlinesection->extent.xmax)
+    return f->outlinesection->extent;
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
+  return e;
+}
+
+zitemtree* sideprint(const zfoldface* f, int side) { return side == 0 ? f->printitems : f->backprintitems; }
+
+zitemtree* entrynumbered(zitemtree* section, int number) {
+  zitemtree* found = nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (found == nullptr && n->firstnum == number) found = n;
+  });
+  return found;
+}
+
+bool linkedpicture(const zimageitem* im) { return im->extflag == 1 && im->name != nullptr; }
+
+// The covering colour of a leaf: its rule or pen code; a section covers in
+// no colour of its own.
+int coveringcode(const zitemtree* entry) {
+  if (entry->kind != TREE_LEAF || entry->item == nullptr) return 0;
+  return static_cast<const zitemhdr*>(entry->item)->typecode;
+}
+
+// Packed RGB rows of the image (24-bit, rows of rowbytes).
+bool rgbimage(const zimageitem* im) {
+  return im != nullptr && im->pixels != nullptr && im->bits == 24 && im->width > 0 && im->height > 0 &&
+         im->rowbytes >= 3 * im->width;
+}
+
+void fillrect(uint8_t* pixels, int rowbytes, int width, int height, int c0, int c1, int r0, int r1, uint32_t colour) {
+  c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+  c1 = std::min(c1, width), r1 = std::min(r1, height);
+  const uint8_t rgb[3] = {static_cast<uint8_t>(colour & 0xFF), static_cast<uint8_t>((colour >> 8) & 0xFF),
+                          static_cast<uint8_t>((colour >> 16) & 0xFF)};
+  for (int r = r0; r < r1; ++r) {
+    uint8_t* p = pixels + static_cast<size_t>(r) * rowbytes + static_cast<size_t>(c0) * 3;
+    for (int c = c0; c < c1; ++c, p += 3) std::memcpy(p, rgb, 3);
+  }
+}
+
+uint32_t sidecolour(const zfolddesign* d, int side) { return (side == 0 ? d->outside : d->inside).diffuse & 0xFFFFFFu; }
+
+// The colour of a swatch: the side's own for plain faces, else the print
+// colour's.
+uint32_t swatchcolour(zdoc_tag* doc, const zfolddesign* d, int side, int cls) {
+  if (!printcolourclass(cls)) return sidecolour(d, side);
+  zprintcolor pc{};
+  if (doc == nullptr || !getprintcolor(doc, false, cls - 1000, &pc)) {
+    clearmsg();
+    return sidecolour(d, side);
+  }
+  return static_cast<uint32_t>(iconvcmykrgb_impl(pc.cyan, pc.magenta, pc.yellow, pc.black)) & 0xFFFFFFu;
+}
+
+void mirrorrows(zimageitem* im) {
+  for (int r = 0; r < im->height; ++r) {
+    uint8_t* row = im->pixels + static_cast<size_t>(r) * im->rowbytes;
+    for (int a = 0, b = im->width - 1; a < b; ++a, --b)
+      for (int k = 0; k < 3; ++k) std::swap(row[3 * a + k], row[3 * b + k]);
+  }
+}
+
+void placeon(zimageitem* im, float xmin, float xmax, float ymin, float ymax) {
+  im->fourcorner = 1;
+  im->corners[0] = {xmin, ymin};
+  im->corners[1] = {xmax, ymin};
+  im->corners[2] = {xmin, ymax};
+  im->corners[3] = {xmax, ymax};
+}
+
+// The print sections of one side of every face, copied under a new root.
+zitemtree* sidesource(zdoc_tag* doc, zfolddesign* m, int side) {
+  zitemtree* root = newnamedtreenode("A");
+  int number = 1;
+  for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+    zitemtree* sec = sideprint(f, side);
+    if (sec == nullptr || (sec->left == nullptr && sec->right == nullptr)) continue;
+    zitemtree* copy = duplicatetree(sec, nullptr);
+    if (copy == nullptr) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d", number);
+    addsectionnode(copy, name, number++, root);
+  }
+  clearmsg();
+  (void)doc;
+  return root;
+}
+
+// A copy of the picture as item 100 of the section.
+void addpicturecopy(zdoc_tag* doc, const zimageitem* picture, zitemtree* section) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(const_cast<zimageitem*>(picture), &tail);
+  if (copy == nullptr) return;
+  idelitemlist_impl(&copy->next);
+  static_cast<zimageitem*>(copy)->itemnum = 100;
+  additemnode(doc, copy, section, nullptr);
+}
+
+// The see-through side shows the reverse board's print: what is opaque in
+// it over both white and black is laid over the image, mirrored.
+void overlayseethrough(zdoc_tag* doc, zfolddesign* d, zimageitem* image, const zsize_tag& rect, int side) {
+  if (!rgbimage(image) || reboardoverlap(doc, d, side, rect) == 0) return;
+  zitemtree* g = newnamedtreenode("G");
+  zitemtree* band = makereboardsection(doc, d, side, rect, g, 10);
+  if (band != nullptr && side == 1) {
+    const float cx = (rect.xmin + rect.xmax) * 0.5f;
+    const ztransform_tag flip{2.0f * cx, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
+    transformsectiontree(&flip, band);
+  }
+  if (band != nullptr) {
+    zimageitem* white = plotsectionflat(doc, g, rect, image->width, image->height, 0xFFFFFFu);
+    zimageitem* black = plotsectionflat(doc, g, rect, image->width, image->height, 0x000000u);
+    if (rgbimage(white) && rgbimage(black) && white->rowbytes == black->rowbytes) {
+      // The two renders share one row layout; the image may pad its own.
+      std::vector<uint8_t> w(static_cast<size_t>(image->width) * image->height * 3),
+          b(static_cast<size_t>(image->width) * image->height * 3);
+      for (int r = 0; r < image->height; ++r) {
+        std::memcpy(&w[static_cast<size_t>(r) * image->width * 3], white->pixels + static_cast<size_t>(r) * white->rowbytes,
+                    static_cast<size_t>(image->width) * 3);
+        std::memcpy(&b[static_cast<size_t>(r) * image->width * 3], black->pixels + static_cast<size_t>(r) * black->rowbytes,
+                    static_cast<size_t>(image->width) * 3);
+      }
+      overlayopaque(w.data(), b.data(), image->width, image->height, image->rowbytes, image->pixels);
+    }
+    if (white != nullptr) destroyimageitem(&white);
+    if (black != nullptr) destroyimageitem(&black);
+  }
+  ideletetree_impl(&g);
+  clearmsg();
+}
+
+}  // namespace
+
+float gridsize(float width, float height, float cell, int* rows, int* columns) {
+  int r = static_cast<int>(height / cell) + 1;
+  int c = static_cast<int>(width / cell) + 1;
+  if (r > 10000) {
+    r = 10000;
+    cell = height / 10000.0f;
+    c = static_cast<int>(width / cell) + 1;
+  }
+  if (c > 10000) {
+    c = 10000;
+    cell = width / 10000.0f;
+    r = static_cast<int>(height / cell) + 1;
+  }
+  if (rows != nullptr) *rows = r;
+  if (columns != nullptr) *columns = c;
+  return cell;
+}
+
+bool issmalldetail(const zitemtree* entry, zitem* outline, float facearea) {
+  if (entry == nullptr || !(boxarea(entry->extent) <= 0.05f * facearea)) return false;
+  if (outline == nullptr) return false;
+  const zsize_tag& e = entry->extent;
+  const zcoord_tag middle{(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
+  zcoord_tag nearest{};
+  if (nearestitem(outline, middle, &nearest, nullptr) == nullptr) return false;
+  return pointdistance(middle, nearest) <= 0.4f;
+}
+
+bool packprintlayout(zprintlayout* l, float facesarea) {
+  float printed = 0.0f, depth = 0.0f, sum = 0.0f;
+  int colours = 0;
+  for (const zprintcell& c : l->cells) {
+    if (printcolourclass(c.cls)) ++colours;
+    if (c.cls != kPrintItems) continue;
+    printed += c.area;
+    depth = std::max(depth, c.extent[3] - c.extent[2]);
+    sum += c.extent[1] - c.extent[0];
+  }
+  printed += 4.0f * colours;
+  const bool pays = printed > 0.01f && printed < 0.6f * facesarea && sum * depth <= 0.6f * facesarea;
+  if (!pays) {
+    l->cells.clear();
+    return false;
+  }
+  float g;
+  if (depth <= 6.0f * colours) {
+    depth = 6.0f * colours;
+    g = 0.2f;
+  } else {
+    g = std::max(depth, sum) / 1024.0f;
+  }
+  l->gap = g;
+  l->colourfaces = colours;
+  float x = 0.0f;
+  zsize_tag u{1e30f, -1e30f, 1e30f, -1e30f};
+  for (zprintcell& c : l->cells) {
+    if (c.cls != kPrintItems) continue;
+    const float xmin = c.extent[0] - 0.8f * g, xmax = c.extent[1] + 0.8f * g;
+    c.atlas[0] = x;
+    c.atlas[1] = x + (xmax - xmin);
+    c.atlas[2] = 0.0f;
+    c.atlas[3] = c.extent[3] - c.extent[2];
+    x = c.atlas[1] + 2.0f * g;
+    u.xmin = std::min(u.xmin, xmin), u.xmax = std::max(u.xmax, xmax);
+    u.ymin = std::min(u.ymin, c.extent[2]), u.ymax = std::max(u.ymax, c.extent[3]);
+  }
+  if (u.xmin <= u.xmax) {
+    l->extent[0] = u.xmin, l->extent[1] = u.xmax, l->extent[2] = u.ymin, l->extent[3] = u.ymax;
+  } else {
+    l->extent[0] = 0, l->extent[1] = 10, l->extent[2] = 0, l->extent[3] = 10;
+  }
+  l->swatchx = x + g;
+  l->swatchwidth = 45.0f * g;
+  l->slotheight = depth / static_cast<float>(colours + 1);
+  l->width = l->swatchx + l->swatchwidth;
+  l->height = depth;
+  // Plain faces share the first slot; each print-colour face has the next.
+  int slot = 1;
+  for (zprintcell& c : l->cells) {
+    if (c.cls == kPrintItems) continue;
+    const int k = printcolourclass(c.cls) ? slot++ : 0;
+    c.atlas[0] = l->swatchx;
+    c.atlas[1] = l->swatchx + l->swatchwidth;
+    c.atlas[2] = k * l->slotheight;
+    c.atlas[3] = (k + 1) * l->slotheight;
+  }
+  return true;
+}
+
+int classifyprint(zdoc_tag* doc, zfolddesign* design, int side, zprintlayout* layout) {
+  *layout = zprintlayout{};
+  if (design == nullptr) return kPrintNone;
+  zfolddesign* m = masterof(design);
+  const bool board = boardtextureimage(design, side + 1) != nullptr;
+  bool linked = false, embedded = false, print = false, covering = false, anysection = false;
+  float faces = 0.0f;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+    zprintcell cell;
+    cell.face = f;
+    const zsize_tag e = faceextent(f);
+    cell.area = boxarea(e);
+    cell.extent[0] = e.xmin, cell.extent[1] = e.xmax, cell.extent[2] = e.ymin, cell.extent[3] = e.ymax;
+    faces += cell.area;
+    if (e.xmin <= e.xmax) {
+      all.xmin = std::min(all.xmin, e.xmin), all.xmax = std::max(all.xmax, e.xmax);
+      all.ymin = std::min(all.ymin, e.ymin), all.ymax = std::max(all.ymax, e.ymax);
+    }
+    bool facerasters = false, faceprint = false;
+    int cover = 0;
+    if (zitemtree* sec = sideprint(f, side)) {
+      foreachsectionentry(sec, [&](zitemtree* n) {
+        if (n->firstnum < 100 || n->firstnum > 30000) return;
+        anysection = true;
+        if (n->kind != TREE_LEAF && n->header != nullptr && n->header->classcode == kSectionClassImages) {
+          zitemtree* outline = entrynumbered(n, 100);
+          zitemtree* picture = entrynumbered(n, 200);
+          if (outline == nullptr || issmalldetail(outline, f->outlineitems, cell.area)) return;
+          if (picture == nullptr || picture->kind != TREE_LEAF || picture->item == nullptr ||
+              picture->item->type != ITEM_IMAGE)
+            return;
+          const zimageitem* im = static_cast<const zimageitem*>(picture->item);
+          facerasters = true;
+          if (linkedpicture(im)) {
+            linked = true;
+          } else {
+            embedded = true;
+            if (const float upp = imagepixelsize(im); upp > 0.0f)
+              layout->unitsperpixel = std::min(layout->unitsperpixel, upp);
+          }
+          return;
+        }
+        if (boxarea(n->extent) > 0.999f * cell.area) {
+          covering = true;
+          cover = coveringcode(n);
+          if (cover <= 1) faceprint = true;
+        } else if (!issmalldetail(n, f->outlineitems, cell.area)) {
+          faceprint = true;
+        }
+      });
+    }
+    print = print || faceprint;
+    cell.cls = facerasters || faceprint ? kPrintItems : cover;
+    layout->cells.push_back(cell);
+  }
+  if (!anysection) {
+    layout->cells.clear();
+    return board ? kPrintBoardOnly : kPrintNone;
+  }
+  int cls = kPrintNone;
+  if (linked) cls = kPrintLinked;
+  else if (print || covering || embedded) cls = kPrintItems;
+  else if (board) cls = kPrintBoardOnly;
+  if (cls == kPrintNone || cls == kPrintBoardOnly) {
+    layout->cells.clear();
+    return cls;
+  }
+  // A board picture, or the reverse board seen through, asks for the whole
+  // side rendered.
+  if (board || reboardoverlap(doc, m, side, all) != 0) {
+    layout->cells.clear();
+    return kPrintLinked;
+  }
+  if (!(embedded && !print && !covering)) layout->unitsperpixel = 100.0f;
+  if (cls == kPrintItems) packprintlayout(layout, faces);
+  else layout->cells.clear();
+  return cls;
+}
+
+void atlaspoint(const zprintlayout& l, const zprintcell& c, int side, float x, float y, float* s, float* t) {
+  float u, v;
+  if (c.cls == kPrintItems) {
+    const float g = l.gap, xmin = c.extent[0] - 0.8f * g, xmax = c.extent[1] + 0.8f * g;
+    u = side == 0 ? c.atlas[1] - (x - xmin) : c.atlas[1] - (xmax - x);
+    v = y + c.atlas[2] - c.extent[2];
+  } else {
+    const float fw = c.extent[1] - c.extent[0], fh = c.extent[3] - c.extent[2];
+    const float cx = (c.extent[0] + c.extent[1]) * 0.5f, cy = (c.extent[2] + c.extent[3]) * 0.5f;
+    u = (c.atlas[0] + c.atlas[1]) * 0.5f + (fw > 0.0f ? (x - cx) * 0.65f * l.swatchwidth / fw : 0.0f);
+    v = (c.atlas[2] + c.atlas[3]) * 0.5f + (fh > 0.0f ? (y - cy) * 0.25f * l.slotheight / fh : 0.0f);
+  }
+  *s = l.width > 0.0f ? u / l.width : 0.0f;
+  *t = l.height > 0.0f ? (l.height - v) / l.height : 0.0f;
+}
+
+bool composeatlas(zdoc_tag* doc, const zprintlayout& l, int side, zimageitem* image, zfolddesign* design,
+                  std::vector<float>* coords) {
+  if (!rgbimage(image) || l.cells.empty() || l.texwidth <= 0 || l.texheight <= 0 || design == nullptr) return false;
+  zfolddesign* m = masterof(design);
+  if (coords != nullptr) {
+    coords->clear();
+    size_t k = 0;
+    for (zfoldface* f = m->facelist; f != nullptr; f = f->next, ++k) {
+      const zfacemesh* mesh = f->mesh;
+      if (mesh == nullptr || mesh->points == nullptr) continue;
+      const zprintcell* cell = k < l.cells.size() && l.cells[k].face == f ? &l.cells[k] : nullptr;
+      for (int p = 0; p < mesh->npoints; ++p) {
+        float s = 0.0f, t = 0.0f;
+        if (cell != nullptr) atlaspoint(l, *cell, side, mesh->points[2 * p], mesh->points[2 * p + 1], &s, &t);
+        coords->push_back(s);
+        coords->push_back(t);
+      }
+    }
+  }
+  const int tw = l.texwidth, th = l.texheight;
+  const int rowbytes = 3 * tw;
+  uint8_t* atlas = allocimageblock(static_cast<int64_t>(rowbytes) * th);
+  if (atlas == nullptr) return false;
+  std::memset(atlas, 255, static_cast<size_t>(rowbytes) * th);
+  const float ux = l.width / tw, uy = l.height / th;
+  for (const zprintcell& c : l.cells) {
+    const int c0 = static_cast<int>(c.atlas[0] / ux + 0.5f), c1 = static_cast<int>(c.atlas[1] / ux + 0.5f);
+    const int r0 = static_cast<int>((l.height - c.atlas[3]) / uy + 0.5f);
+    const int r1 = static_cast<int>((l.height - c.atlas[2]) / uy + 0.5f);
+    if (c.cls != kPrintItems) {
+      fillrect(atlas, rowbytes, tw, th, c0, c1, r0, r1, swatchcolour(doc, m, side, c.cls));
+      continue;
+    }
+    // The outside was rendered mirrored: its first column is the region's
+    // right edge.
+    const float g = l.gap;
+    const float sx = side == 0 ? (l.extent[1] - (c.extent[1] + 0.8f * g)) / ux
+                               : ((c.extent[0] - 0.8f * g) - l.extent[0]) / ux;
+    const int srccol = static_cast<int>(sx + 0.5f);
+    const int srcrow = static_cast<int>((l.extent[3] - c.extent[3]) / uy + 0.5f);
+    int cols = std::min({c1 - c0, image->width - srccol, tw - c0});
+    if (srccol < 0) cols = 0;
+    for (int r = r0; r < r1 && cols > 0; ++r) {
+      const int sr = srcrow + (r - r0);
+      if (r < 0 || r >= th || sr < 0 || sr >= image->height) continue;
+      std::memcpy(atlas + static_cast<size_t>(r) * rowbytes + static_cast<size_t>(c0) * 3,
+                  image->pixels + static_cast<size_t>(sr) * image->rowbytes + static_cast<size_t>(srccol) * 3,
+                  static_cast<size_t>(cols) * 3);
+    }
+  }
+  freeimageblock(image->pixels);
+  image->pixels = atlas;
+  image->width = tw;
+  image->height = th;
+  image->rowbytes = rowbytes;
+  placeon(image, 0.0f, l.width, 0.0f, l.height);
+  image->typecode = 199;
+  return true;
+}
+
+void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
+                   uint8_t* pixels) {
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* a = onwhite + static_cast<size_t>(r) * width * 3;
+    const uint8_t* b = onblack + static_cast<size_t>(r) * width * 3;
+    uint8_t* out = pixels + static_cast<size_t>(r) * rowbytes;
+    for (int c = 0; c < width; ++c)
+      if (std::memcmp(a + 3 * c, b + 3 * c, 3) == 0) std::memcpy(out + 3 * (width - 1 - c), a + 3 * c, 3);
+  }
+}
+
+zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
+  if (doc == nullptr || design == nullptr) return nullptr;
+  zfolddesign* m = masterof(design);
+  zrenderrecord* rec = m->renderrecord;
+  if (rec == nullptr) return nullptr;
+  zprintlayout layouts[2];
+  int cls[2];
+  for (int side = 0; side < 2; ++side) cls[side] = classifyprint(doc, design, side, &layouts[side]);
+  auto outsideimage = [&] { return rec->images[0] != nullptr ? static_cast<zimageitem*>(rec->images[0]) : nullptr; };
+  if (cls[0] == kPrintNone && cls[1] == kPrintNone) return outsideimage();
+  if (cls[1] == kPrintNone && cls[0] == kPrintLinked && rec->images[0] != nullptr) return outsideimage();
+  level = std::clamp(level, 1, 4);
+  // The region: the flat extent of every face.
+  zsize_tag region{1e30f, -1e30f, 1e30f, -1e30f};
+  for (zfoldface* f = m->facelist; f != nullptr; f = f->next) {
+    const zsize_tag e = faceextent(f);
+    if (!(e.xmin <= e.xmax)) continue;
+    region.xmin = std::min(region.xmin, e.xmin), region.xmax = std::max(region.xmax, e.xmax);
+    region.ymin = std::min(region.ymin, e.ymin), region.ymax = std::max(region.ymax, e.ymax);
+  }
+  if (!(region.xmax - region.xmin > 0.005f) || !(region.ymax - region.ymin > 0.005f)) return outsideimage();
+  for (int side = 0; side < 2; ++side) {
+    if (rec->images[side] != nullptr || cls[side] == kPrintNone) continue;
+    zprintlayout& l = layouts[side];
+    const bool packed = !l.cells.empty();
+    zsize_tag rect = region;
+    if (cls[side] == kPrintBoardOnly) {
+      // A board picture alone is drawn over its own extent.
+      if (const zimageitem* board = boardtextureimage(design, side + 1)) imageextent(board, &rect);
+    }
+    float r = extenttexelsize(region, level);
+    // Embedded pictures alone are not drawn finer than their own pixels.
+    if (packed && l.unitsperpixel < 100.0f) r = std::max(r, l.unitsperpixel);
+    if (!(r > 0.0f)) continue;
+    const float rw = packed ? l.width : rect.xmax - rect.xmin, rh = packed ? l.height : rect.ymax - rect.ymin;
+    int height = texturesize(static_cast<int>(rh / r + 0.5f), level, true, devicetexturemax());
+    int width = texturesize(static_cast<int>(rw / r + 0.5f), level, true, devicetexturemax());
+    if (cls[side] == kPrintBoardOnly) height = std::max(height, 256), width = std::max(width, 256);
+    const float ux = rw / width, uy = rh / height;
+    int pw = width, ph = height;
+    if (packed) {
+      l.texheight = height;
+      l.texwidth = width;
+      rect = {l.extent[0], l.extent[1], l.extent[2], l.extent[3]};
+      pw = static_cast<int>((rect.xmax - rect.xmin) / ux + 0.5f);
+      ph = static_cast<int>((rect.ymax - rect.ymin) / uy + 0.5f);
+    } else if (ux > uy) {
+      const float cy = (rect.ymin + rect.ymax) * 0.5f;
+      rect.ymin = cy - height * 0.5f * ux, rect.ymax = cy + height * 0.5f * ux;
+    } else {
+      const float cx = (rect.xmin + rect.xmax) * 0.5f;
+      rect.xmin = cx - width * 0.5f * uy, rect.xmax = cx + width * 0.5f * uy;
+    }
+    if (pw <= 0 || ph <= 0) continue;
+    zitemtree* source = nullptr;
+    if (cls[side] == kPrintBoardOnly) {
+      source = newnamedtreenode("A");
+      if (const zimageitem* board = boardtextureimage(design, side + 1)) addpicturecopy(doc, board, source);
+    } else {
+      source = sidesource(doc, m, side);
+    }
+    zimageitem* im = plotsectionflat(doc, source, rect, pw, ph, sidecolour(m, side));
+    ideletetree_impl(&source);
+    if (im == nullptr || !rgbimage(im)) {
+      if (im != nullptr) destroyimageitem(&im);
+      continue;
+    }
+    // The outside is seen from the other face of the board.
+    if (side == 0) mirrorrows(im);
+    placeon(im, side == 0 ? rect.xmax : rect.xmin, side == 0 ? rect.xmin : rect.xmax, rect.ymin, rect.ymax);
+    if (cls[side] == kPrintLinked) overlayseethrough(doc, m, im, rect, side);
+    if (packed) {
+      std::vector<float> coords;
+      if (!composeatlas(doc, l, side, im, m, &coords)) {
+        destroyimageitem(&im);
+        continue;
+      }
+      delete[] rec->atlascoords[side];
+      rec->atlascoords[side] = new float[coords.size() + 1];
+      std::copy(coords.begin(), coords.end(), rec->atlascoords[side]);
+      rec->natlascoords[side] = static_cast<int32_t>(coords.size() / 2);
+    }
+    rec->images[side] = im;
+  }
+  clearmsg();
+  return outsideimage();
+}
+
+zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {
+  if (doc == nullptr || design == nullptr) return nullptr;
+  zfolddesign* m = masterof(design);
+  zrenderrecord* rec = m->renderrecord;
+  if (mode != 10 && rec == nullptr) return nullptr;
+  if (mode != 10 && rec->edgeimage != nullptr) return static_cast<zimageitem*>(rec->edgeimage);
+  zitemtree* parent = newnamedtreenode("E");
+  zitemtree* temp = addsubsection(doc, parent, "TEMP", 30000, 0);
+  if (const zimageitem* picture = boardtextureimage(design, 3)) {
+    addpicturecopy(doc, picture, temp);
+  } else if (zitemtree* flute = flutesection(doc, m)) {
+    graftsection(flute, temp);
+    ideletetree_impl(&flute);
+  }
+  clearmsg();
+  zsize_tag e = temp->extent;
+  const float sw = e.xmax - e.xmin, sh = e.ymax - e.ymin;
+  zimageitem* im = nullptr;
+  if (sw > 0.0f && sh > 0.0f && std::isfinite(sw + sh)) {
+    const int papers = static_cast<int>(m->layerpitches.size());
+    const int level = doc->foldmodel != nullptr ? doc->foldmodel->texturelevel : 0;
+    const int width = texturesize(static_cast<int>((papers > 1 ? 64.0f * papers : 64.0f) * sw / sh), level, false,
+                                  devicetexturemax());
+    const int height = pow2atleast128(static_cast<int>(width * 0.8f * sh / sw));
+    // Stretched upright to the picture's proportions.
+    const float k = height * sw / (width * sh);
+    const ztransform_tag stretch{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, k};
+    transformsectiontree(&stretch, temp);
+    e.ymin *= k, e.ymax *= k;
+    im = plotsectionflat(doc, parent, e, width, height, 0xFFFFFFu);
+    if (im != nullptr) {
+      // Mode 10 wants the picture the other way up.
+      if (mode == 10 && rgbimage(im)) {
+        std::vector<uint8_t> row(static_cast<size_t>(im->rowbytes));
+        for (int a = 0, b = im->height - 1; a < b; ++a, --b) {
+          uint8_t* pa = im->pixels + static_cast<size_t>(a) * im->rowbytes;
+          uint8_t* pb = im->pixels + static_cast<size_t>(b) * im->rowbytes;
+          std::memcpy(row.data(), pa, row.size());
+          std::memcpy(pa, pb, row.size());
+          std::memcpy(pb, row.data(), row.size());
+        }
+        im->typecode = 21;
+      }
+      placeon(im, 0.0f, static_cast<float>(im->width), 0.0f, static_cast<float>(im->height));
+    }
+  }
+  ideletetree_impl(&parent);
+  clearmsg();
+  if (im != nullptr && mode != 10 && rec != nullptr) rec->edgeimage = im;
+  return im;
+}
+
+void buildrecordimage(zdoc_tag* doc, zfolddesign* design, int which) {
+  // Both sides are built together; the outside's call does the work.
+  if (which == 0 || which == 1) buildprintimages(doc, design, 1);
+}
+
+void buildedgetexture(zdoc_tag* doc, zfolddesign* design) { buildedgeimage(doc, 0, design); }
+
+const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign* design, int side, std::string* filename) {
+  if (filename != nullptr) filename->clear();
+  const zimageitem* im = design != nullptr ? boardsideimage(design, side) : nullptr;
+  if (im != nullptr && filename != nullptr && im->name != nullptr) {
+    char name[4096];
+    const int n = copylongtext(im->name, name, static_cast<int>(sizeof name) - 1);
+    if (n > 0) filename->assign(name, static_cast<size_t>(n));
+  }
+  return im;
+}

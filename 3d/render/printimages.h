@@ -1,0 +1,88 @@
+// The printed artwork of a folded design as pictures for its textures: one
+// print image per board side of the whole design, rendered flat from the
+// faces' print sections; a side where only a few faces carry print is
+// packed into an atlas (the printed faces side by side, one swatch per
+// plain colour) with texture coordinates to match; a see-through side shows
+// the reverse board's print through it; and the board-edge picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zimageitem;
+struct zitem;
+struct zitemtree;
+
+// Print classes of a side.
+constexpr int kPrintNone = 0;
+constexpr int kPrintItems = 1;
+constexpr int kPrintLinked = 2;      // linked pictures, or a see-through side
+constexpr int kPrintBoardOnly = 4;   // only a board picture
+
+// One face of a side: its class (0 plain, 1 printed, else the colour code
+// of an item covering the whole face: up to 1,000 a design colour, above a
+// print colour number plus 1,000), area, flat extent (x min, x max, y min,
+// y max) and its rectangle in the atlas (x0, x1, y0, y1).
+struct zprintcell {
+  zfoldface* face = nullptr;
+  int32_t cls = 0;
+  float area = 0.0f;
+  float extent[4] = {0, 0, 0, 0};
+  float atlas[4] = {0, 0, 0, 0};
+};
+
+// The packing of one side. Without cells the side is rendered whole.
+struct zprintlayout {
+  float extent[4] = {0, 10, 0, 10};   // the printed faces' region, widened
+  float width = 0.0f, height = 0.0f;  // the atlas in design units
+  float unitsperpixel = 100.0f;       // finest embedded picture of the side
+  int32_t texheight = 0, texwidth = 0;
+  std::vector<zprintcell> cells;
+  float gap = 0.0f;
+  float swatchx = 0.0f, swatchwidth = 0.0f, slotheight = 0.0f;
+  int32_t colourfaces = 0;            // faces covered by a print colour
+};
+
+// Whether a face is covered by a print colour (and so has a swatch slot of
+// its own) rather than plain board.
+inline bool printcolourclass(int cls) { return cls > 1000; }
+
+// Rows and columns of cells of the size over width x height, at most
+// 10,000 each (the cell grows to keep within); returns the cell.
+float gridsize(float width, float height, float cell, int* rows, int* columns);
+// A cut-out or a mark on the edge rather than print: at most 5 % of the
+// face's area and its middle within 0.4 of the face's outline.
+bool issmalldetail(const zitemtree* entry, zitem* outline, float facearea);
+// The side's class; the layout gets its cells when the side may be packed.
+// side 0 outside, 1 inside.
+int classifyprint(zdoc_tag* doc, zfolddesign* design, int side, zprintlayout* layout);
+// Lays out the cells when packing pays (the printed area, print-colour
+// faces counting 4 each, between 0.01 and 60 % of the faces' area, and the
+// printed faces side by side within that share too); otherwise leaves the
+// layout without cells. Returns whether it packed.
+bool packprintlayout(zprintlayout* layout, float facesarea);
+// The texture pair in the atlas of a flat point of the cell's face.
+void atlaspoint(const zprintlayout& layout, const zprintcell& cell, int side, float x, float y, float* s, float* t);
+// The rendered side image (the printed faces' region at the atlas density,
+// mirrored for the outside) turned into the atlas: the strips copied, the
+// swatches filled (plain faces in the side's colour, print-colour faces in
+// their own). coords gets one pair per flat point of the design's faces,
+// face by face. False without pixels to work on.
+bool composeatlas(zdoc_tag* doc, const zprintlayout& layout, int side, zimageitem* image, zfolddesign* design,
+                  std::vector<float>* coords);
+// The opaque pixels of a rendering over white and one over black (those
+// alike in both) written into the image's rows at the mirrored column.
+void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, int height, int rowbytes,
+                   uint8_t* pixels);
+
+// The outside print image of the whole design (level: the texture level),
+// building what is missing of both sides onto the master's render record;
+// none for a design without one, or without print.
+zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
+// The board-edge picture of the design: mode 10 a new picture (the
+// caller's) turned upside down, other modes the one kept with the design,
+// made when missing.
+zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design);

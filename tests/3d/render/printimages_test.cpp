@@ -1,0 +1,344 @@
+// Print images of folded designs: which sides are packed, how the atlas is
+// laid out and filled, the texture pairs into it, the see-through overlay,
+// and whole designs rendered from their faces' print sections.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/printimages.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/renderrecord.h"
+#include "core/graphics/images.h"
+#include "core/lang/longstr.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+zprintcell cell(int cls, float x0, float x1, float y0, float y1) {
+  zprintcell c;
+  c.cls = cls;
+  c.extent[0] = x0, c.extent[1] = x1, c.extent[2] = y0, c.extent[3] = y1;
+  c.area = (x1 - x0) * (y1 - y0);
+  return c;
+}
+
+float total(const std::vector<zprintcell>& cells) {
+  float a = 0;
+  for (const zprintcell& c : cells) a += c.area;
+  return a;
+}
+
+TEST(PrintLayout, PacksOnlyWhenAFewFacesCarryPrint) {
+  struct row {
+    const char* what;
+    std::vector<zprintcell> cells;
+    bool packed;
+  } rows[] = {
+      {"a small logo face among plain faces",
+       {cell(1, 0, 20, 0, 20), cell(0, 20, 120, 0, 100), cell(0, 120, 220, 0, 100)}, true},
+      {"printed faces over 60 % of the area",
+       {cell(1, 0, 100, 0, 100), cell(1, 100, 200, 0, 100), cell(0, 200, 300, 0, 50)}, false},
+      {"no print at all", {cell(0, 0, 100, 0, 100), cell(0, 100, 200, 0, 100)}, false},
+      {"small faces whose strips side by side take too much",
+       {cell(1, 0, 10, 0, 100), cell(1, 10, 20, 0, 100), cell(0, 20, 40, 0, 50)}, false},
+  };
+  for (const row& r : rows) {
+    zprintlayout l;
+    l.cells = r.cells;
+    EXPECT_EQ(packprintlayout(&l, total(r.cells)), r.packed) << r.what;
+    EXPECT_EQ(!l.cells.empty(), r.packed) << r.what;
+  }
+}
+
+TEST(PrintLayout, OneStripForTheLogoAndPlainFacesInTheMiddleOfOneSwatch) {
+  zprintlayout l;
+  l.cells = {cell(1, 40, 60, 10, 30), cell(0, 100, 200, 0, 100), cell(0, 200, 300, 0, 100)};
+  ASSERT_TRUE(packprintlayout(&l, total(l.cells)));
+  const float g = l.gap;
+  EXPECT_FLOAT_EQ(g, 20.0f / 1024.0f);
+  const zprintcell& logo = l.cells[0];
+  EXPECT_FLOAT_EQ(logo.atlas[0], 0.0f);
+  EXPECT_FLOAT_EQ(logo.atlas[1], 20.0f + 1.6f * g);
+  EXPECT_FLOAT_EQ(l.swatchx, logo.atlas[1] + 3.0f * g);
+  EXPECT_FLOAT_EQ(l.width, l.swatchx + 45.0f * g);
+  EXPECT_FLOAT_EQ(l.height, 20.0f);
+  // Both plain faces share the one swatch, and their corners map inside it.
+  for (int k : {1, 2}) {
+    const zprintcell& c = l.cells[k];
+    EXPECT_FLOAT_EQ(c.atlas[2], 0.0f);
+    EXPECT_FLOAT_EQ(c.atlas[3], l.height);
+    for (float x : {c.extent[0], c.extent[1]})
+      for (float y : {c.extent[2], c.extent[3]}) {
+        float s, t;
+        atlaspoint(l, c, 0, x, y, &s, &t);
+        EXPECT_GT(s * l.width, l.swatchx);
+        EXPECT_LT(s * l.width, l.swatchx + l.swatchwidth);
+        EXPECT_GT(t, 0.3f);
+        EXPECT_LT(t, 0.7f);
+      }
+  }
+  // The strip is mirrored on the outside and upright inside.
+  float s0, s1, t;
+  atlaspoint(l, logo, 0, 40, 10, &s0, &t);
+  atlaspoint(l, logo, 1, 40, 10, &s1, &t);
+  EXPECT_FLOAT_EQ(s0 * l.width, logo.atlas[1] - 0.8f * g);
+  EXPECT_FLOAT_EQ(s1 * l.width, logo.atlas[0] + 0.8f * g);
+  EXPECT_FLOAT_EQ(t, 1.0f);
+}
+
+TEST(PrintLayout, PrintColourFacesEachTakeASlotOfTheirOwn) {
+  zprintlayout l;
+  l.cells = {cell(1, 0, 5, 0, 5), cell(1003, 10, 110, 0, 100), cell(0, 110, 210, 0, 100),
+             cell(1004, 210, 310, 0, 100)};
+  ASSERT_TRUE(packprintlayout(&l, total(l.cells)));
+  // The depth is raised to 6 a colour face, with the fixed gap.
+  EXPECT_FLOAT_EQ(l.height, 12.0f);
+  EXPECT_FLOAT_EQ(l.gap, 0.2f);
+  EXPECT_FLOAT_EQ(l.slotheight, 4.0f);
+  EXPECT_FLOAT_EQ(l.cells[2].atlas[2], 0.0f);
+  EXPECT_FLOAT_EQ(l.cells[1].atlas[2], 4.0f);
+  EXPECT_FLOAT_EQ(l.cells[3].atlas[2], 8.0f);
+}
+
+TEST(PrintLayout, GridSizeKeepsWithinTenThousandCells) {
+  struct row {
+    float w, h, cell;
+    int rows, columns;
+    float out;
+  } rows[] = {
+      {100, 50, 1, 51, 101, 1},
+      {10, 200000, 1, 10000, 1, 20},
+      {300000, 10, 1, 1, 10000, 30},
+  };
+  for (const row& r : rows) {
+    int nr = 0, nc = 0;
+    EXPECT_FLOAT_EQ(gridsize(r.w, r.h, r.cell, &nr, &nc), r.out);
+    EXPECT_EQ(nr, r.rows);
+    EXPECT_EQ(nc, r.columns);
+  }
+}
+
+TEST(PrintOverlay, OnlyPixelsAlikeOverWhiteAndBlackComeThroughMirrored) {
+  const uint8_t white[] = {10, 20, 30, 255, 255, 255, 1, 2, 3};
+  const uint8_t black[] = {10, 20, 30, 0, 0, 0, 1, 2, 4};
+  uint8_t out[12];
+  std::memset(out, 77, sizeof out);
+  overlayopaque(white, black, 3, 1, 12, out);
+  const uint8_t want[] = {77, 77, 77, 77, 77, 77, 10, 20, 30, 77, 77, 77};
+  EXPECT_EQ(std::memcmp(out, want, sizeof want), 0);
+}
+
+// Each pixel of a rendered side says where it was: red and blue its column,
+// green its row.
+zimageitem* codedimage(int w, int h) {
+  zimageitem* im = newimage(w, h, 24, 100, 2);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      uint8_t* p = im->pixels + static_cast<size_t>(r) * im->rowbytes + 3 * c;
+      p[0] = static_cast<uint8_t>(c & 255), p[1] = static_cast<uint8_t>(r & 255), p[2] = static_cast<uint8_t>(c >> 8);
+    }
+  return im;
+}
+
+class PrintAtlas : public RenderDocTest {
+ protected:
+  void TearDown() override {
+    for (zitemtree*& t : trees_) ideletetree_impl(&t);
+    RenderDocTest::TearDown();
+  }
+  // A print section of the face holding a filled box.
+  void printbox(zfoldface* f, int side, float x0, float y0, float x1, float y1) {
+    zitemtree* root = newnamedtreenode(side == 0 ? "PRINT" : "BACKPRINT");
+    trees_.push_back(root);
+    zitem* box = foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 5);
+    // Print items are numbered from 100.
+    for (int number = 100; box != nullptr; ++number) {
+      zitem* next = box->next;
+      box->next = nullptr;
+      static_cast<zitemhdr*>(box)->itemnum = static_cast<uint16_t>(number);
+      additemnode(doc_, box, root, nullptr);
+      box = next;
+    }
+    (side == 0 ? f->printitems : f->backprintitems) = root;
+  }
+  // The master's render record, where the images are kept.
+  static void giverecord(zfolddesign* d) {
+    d->renderrecord = new zrenderrecord;
+    d->renderrecord->owner = d;
+  }
+  static void droprecord(zfolddesign* d) {
+    freerenderrecord(d->renderrecord, true);
+    delete d->renderrecord;
+    d->renderrecord = nullptr;
+  }
+  std::vector<zitemtree*> trees_;
+};
+
+TEST_F(PrintAtlas, StripsComeFromTheRenderedRegionAndSwatchesTakeTheSideColour) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  printbox(faces[1], 0, 140, 40, 160, 60);
+  zprintlayout l;
+  ASSERT_EQ(classifyprint(doc_, d, 0, &l), kPrintItems);
+  ASSERT_EQ(l.cells.size(), 3u);
+  EXPECT_EQ(l.cells[0].cls, 0);
+  EXPECT_EQ(l.cells[1].cls, kPrintItems);
+  ASSERT_GT(l.width, 0.0f);
+  l.texwidth = 256;
+  l.texheight = 128;
+  const float ux = l.width / l.texwidth, uy = l.height / l.texheight;
+  const int w = static_cast<int>((l.extent[1] - l.extent[0]) / ux + 0.5f);
+  const int h = static_cast<int>((l.extent[3] - l.extent[2]) / uy + 0.5f);
+  for (int side : {0, 1}) {
+    zimageitem* im = codedimage(w, h);
+    ASSERT_TRUE(composeatlas(doc_, l, side, im, d, nullptr));
+    EXPECT_EQ(im->width, 256);
+    EXPECT_EQ(im->height, 128);
+    EXPECT_EQ(im->typecode, 199);
+    // A point of the printed face finds the rendered pixel of that point.
+    for (float x : {5.0f, 50.0f, 95.0f}) {
+      const float y = 50.0f;
+      float s, t;
+      atlaspoint(l, l.cells[1], side, 100 + x, y, &s, &t);
+      uint8_t p[3];
+      ASSERT_TRUE(getimagepixel(im, static_cast<int>(t * 128), static_cast<int>(s * 256), p));
+      const float col = side == 0 ? (l.extent[1] - (100 + x)) / ux : ((100 + x) - l.extent[0]) / ux;
+      EXPECT_NEAR(p[0] + 256 * p[2], col, 1.5) << side << " " << x;
+      EXPECT_NEAR(p[1], (l.extent[3] - y) / uy, 1.5);
+    }
+    // The plain faces' swatch is the side's colour.
+    float s, t;
+    atlaspoint(l, l.cells[0], side, 50, 50, &s, &t);
+    uint8_t p[3];
+    ASSERT_TRUE(getimagepixel(im, static_cast<int>(t * 128), static_cast<int>(s * 256), p));
+    const uint32_t c = (side == 0 ? d->outside : d->inside).diffuse;
+    EXPECT_EQ(p[0], c & 0xFF);
+    EXPECT_EQ(p[1], (c >> 8) & 0xFF);
+    EXPECT_EQ(p[2], (c >> 16) & 0xFF);
+    destroyimageitem(&im);
+  }
+}
+
+TEST_F(PrintAtlas, MarksOnTheEdgeAreNotPrint) {
+  zfolddesign* d = tube({100, 100}, 100, 3.1415927f);
+  // A notch-sized mark against the first face's outline.
+  printbox(d->facelist, 0, 0.1f, 40, 0.3f, 42);
+  zprintlayout l;
+  EXPECT_EQ(classifyprint(doc_, d, 0, &l), kPrintNone);
+  EXPECT_TRUE(l.cells.empty());
+  // The inside has no print sections.
+  EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
+}
+
+TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  printbox(d->facelist->next, 0, 140, 40, 160, 60);
+  // Without a render record there is nowhere to keep the images.
+  EXPECT_EQ(buildprintimages(doc_, d, 2), nullptr);
+  giverecord(d);
+  zimageitem* im = buildprintimages(doc_, d, 2);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->typecode, 199);
+  EXPECT_GE(im->width, 4);
+  // The logo's lines reach the strip: some pixels are neither the board's
+  // colour nor the white of the atlas.
+  const uint32_t board = d->outside.diffuse;
+  int lines = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(im, r, c, p);
+      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+      const bool plain = p[0] == (board & 0xFF) && p[1] == ((board >> 8) & 0xFF) && p[2] == ((board >> 16) & 0xFF);
+      lines += !white && !plain;
+    }
+  EXPECT_GT(lines, 0);
+  writepng(im, outdir() / "print-atlas.png");
+  // The inside is plain: nothing to render.
+  EXPECT_EQ(d->renderrecord->images[1], nullptr);
+  // Built once: asked again, the same picture.
+  EXPECT_EQ(buildprintimages(doc_, d, 2), im);
+  // Released with the record, pixels and all.
+  const uint8_t* pixels = im->pixels;
+  ASSERT_TRUE(ownsimageblock(pixels));
+  freerenderrecord(d->renderrecord, true);
+  EXPECT_FALSE(ownsimageblock(pixels));
+  droprecord(d);
+}
+
+TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
+  zfolddesign* d = tube({10, 10}, 10, 3.1415927f);
+  zitemtree* section = newnamedtreenode("D1");
+  trees_.push_back(section);
+  d->facesection = section;
+  zitemtree* board = newnamedtreenode("BOARD");
+  addsectionnode(board, "BOARD", 5, section);
+  zimageitem* picture = newimage(8, 8, 24, 100, 2);
+  std::memset(picture->pixels, 90, static_cast<size_t>(picture->rowbytes) * 8);
+  picture->fourcorner = 1;
+  picture->corners[0] = {0, 0};
+  picture->corners[1] = {20, 0};
+  picture->corners[2] = {0, 10};
+  picture->corners[3] = {20, 10};
+  picture->itemnum = 100;
+  additemnode(doc_, picture, board, nullptr);
+  d->texflags = 1;
+  // The side's texture and its file's name.
+  makelongstr("board.png", 9, &picture->name);
+  std::string file;
+  EXPECT_EQ(sidetextureimage(doc_, d, 1, &file), picture);
+  EXPECT_EQ(file, "board.png");
+  EXPECT_EQ(sidetextureimage(doc_, d, 2, &file), nullptr);
+  EXPECT_EQ(file, "");
+  zprintlayout l;
+  EXPECT_EQ(classifyprint(doc_, d, 0, &l), kPrintBoardOnly);
+  EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
+  giverecord(d);
+  zimageitem* im = buildprintimages(doc_, d, 1);
+  ASSERT_NE(im, nullptr);
+  EXPECT_GE(im->width, 256);
+  EXPECT_GE(im->height, 256);
+  droprecord(d);
+  d->facesection = nullptr;
+}
+
+TEST_F(PrintAtlas, TheBoardEdgePictureIsKeptExceptForExports) {
+  zfolddesign* d = tube({100, 100}, 100, 3.1415927f, 3.0f);
+  // A single-wall board: two liners about one fluted medium.
+  d->board.nliners = 2;
+  d->board.nmediums = 1;
+  d->board.liners[0].caliper = d->board.liners[1].caliper = 0.3f;
+  d->board.mediums[0].caliper = 0.2f;
+  d->board.flutes[0].height = 2.4f;
+  d->board.flutes[0].pitch = 8.0f;
+  // Without a record only the export's own picture can be made.
+  EXPECT_EQ(buildedgeimage(doc_, 0, d), nullptr);
+  giverecord(d);
+  zimageitem* kept = buildedgeimage(doc_, 0, d);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(buildedgeimage(doc_, 0, d), kept);
+  EXPECT_GE(kept->height, 128);
+  EXPECT_EQ(kept->width & (kept->width - 1), 0);
+  EXPECT_GT(inked(kept), 0.0);
+  zimageitem* exported = buildedgeimage(doc_, 10, d);
+  ASSERT_NE(exported, nullptr);
+  EXPECT_NE(exported, kept);
+  EXPECT_EQ(exported->typecode, 21);
+  // Upside down against the kept one.
+  uint8_t top[3], bottom[3];
+  for (int c = 0; c < kept->width; c += 7) {
+    getimagepixel(kept, 0, c, top);
+    getimagepixel(exported, exported->height - 1, c, bottom);
+    EXPECT_EQ(std::memcmp(top, bottom, 3), 0) << c;
+  }
+  destroyimageitem(&exported);
+  droprecord(d);
+}
+
+}  // namespace
