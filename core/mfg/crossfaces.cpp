@@ -1098,11 +1098,9 @@ struct zgrowing {
       zitem* items = gettreeitems(tree, nullptr);
       releasetree(&tree);
       insertitems(nullptr, items, section, 29900);
-      // A section that cannot number the items leaves them with us.
-      if (!msgok()) {
-        clearmsg();
-        idelitemlist_impl(&items);
-      }
+      // A section that cannot number the items refuses them all and leaves
+      // them with us.
+      if (section->left == nullptr && section->right == nullptr) idelitemlist_impl(&items);
     }
     grown = false;
   }
