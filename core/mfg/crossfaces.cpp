@@ -25,6 +25,7 @@
 #include "core/mfg/overlaps.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -1100,7 +1101,7 @@ struct zgrowing {
       insertitems(nullptr, items, section, 29900);
       // A section that cannot number the items refuses them all and leaves
       // them with us.
-      if (section->left == nullptr && section->right == nullptr) idelitemlist_impl(&items);
+      if (lastitemnum(section) == 0) idelitemlist_impl(&items);
     }
     grown = false;
   }
