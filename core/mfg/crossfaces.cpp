@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
@@ -24,6 +25,7 @@
 #include "core/mfg/overlaps.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -748,8 +750,8 @@ zitem* linkvector(const std::vector<zitem*>& v) {
 
 bool marked(const zitem* i) { return i->type != ITEM_SECEND && static_cast<const zitemhdr*>(i)->typecode >= kLoopMark; }
 
-void unmark(zitem* list) {
-  for (zitem* i = list; i != nullptr; i = i->next) {
+void unmark(const std::vector<zitem*>& items) {
+  for (zitem* i : items) {
     if (i->type == ITEM_SECEND) continue;
     zitemhdr* h = ashdr(i);
     if (h->typecode >= kLoopMark) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
@@ -810,33 +812,45 @@ void cutdetours(zitem** chain) {
 
 namespace {
 
-// The items (owned) cut at the crossing marks, the marks taken off.
-std::vector<zitem*> splitowned(std::vector<zitem*>& v) {
-  std::vector<zitem*> pieces;
-  if (v.empty()) return pieces;
+// The items (owned) cut into pieces at the crossing marks, the marks taken
+// off: the items turned to start at the first cut, each piece a run of
+// them from its start to the next (the last start is the count). The
+// pieces are not linked yet.
+struct zsplititems {
+  std::vector<zitem*> items;
+  std::vector<size_t> starts;
+
+  size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  zitem* link(size_t k) const {
+    const size_t from = starts[k], to = starts[k + 1];
+    for (size_t i = from; i + 1 < to; ++i) items[i]->next = items[i + 1];
+    items[to - 1]->next = nullptr;
+    return items[from];
+  }
+};
+
+zsplititems splitowned(const std::vector<zitem*>& v) {
+  zsplititems out;
+  if (v.empty()) return out;
   // Both items beside a crossing carry the mark; a break between two marked
   // items that meet at a plain corner only splits a piece that lies wholly
   // on one side anyway.
   const size_t n = v.size();
   std::vector<size_t> cuts;
+  cuts.reserve(16);
   for (size_t k = 0; k < n; ++k)
     if (marked(v[k]) && marked(v[(k + 1) % n])) cuts.push_back((k + 1) % n);
-  unmark(linkvector(v));
-  for (zitem* c : v) c->next = nullptr;
-  if (cuts.empty()) {
-    pieces.push_back(linkvector(v));
-    return pieces;
-  }
+  unmark(v);
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  for (size_t c = 0; c < cuts.size(); ++c) {
-    const size_t from = cuts[c];
-    const size_t to = c + 1 < cuts.size() ? cuts[c + 1] : cuts[0] + n;
-    std::vector<zitem*> part;
-    for (size_t k = from; k < to; ++k) part.push_back(v[k % n]);
-    pieces.push_back(linkvector(part));
-  }
-  return pieces;
+  const size_t turn = cuts.empty() ? 0 : cuts.front();
+  out.items.reserve(n);
+  for (size_t k = 0; k < n; ++k) out.items.push_back(v[(turn + k) % n]);
+  if (cuts.empty()) cuts.push_back(0);
+  out.starts.reserve(cuts.size() + 1);
+  for (size_t c : cuts) out.starts.push_back(c - turn);
+  out.starts.push_back(n);
+  return out;
 }
 
 }  // namespace
@@ -848,7 +862,10 @@ std::vector<zitem*> splitatcrossmarks(const zitem* chain) {
     c->next = nullptr;
     v.push_back(c);
   }
-  return splitowned(v);
+  const zsplititems split = splitowned(v);
+  std::vector<zitem*> out;
+  for (size_t k = 0; k < split.count(); ++k) out.push_back(split.link(k));
+  return out;
 }
 
 zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
@@ -923,56 +940,227 @@ zitem* joinoutsidegroups(std::vector<zfacepiece>& pieces, size_t first) {
   return out;
 }
 
-int mergefaceoutlines(zitemtree* p, zitemtree* q) {
-  if (p == nullptr || q == nullptr || p == q) return 0;
-  zitem* pa = copyofsection(p);
-  zitem* qa = copyofsection(q);
-  if (pa == nullptr || qa == nullptr) {
-    idelitemlist_impl(&pa);
-    idelitemlist_impl(&qa);
-    return 0;
-  }
-  zitemtree* pt = nullptr;
-  zitemtree* qt = nullptr;
-  treeadditems(nullptr, pa, 0, &pt);
-  treeadditems(nullptr, qa, 0, &qt);
-  const int crossings = pt != nullptr && qt != nullptr ? intersecttreeslimit(100, pt, qt) : 0;
-  if (crossings == 0) {
-    ideletetree_impl(&pt);
-    ideletetree_impl(&qt);
-    return 0;
-  }
-  // The second outline's pieces are classed while the first's tree still
-  // stands; the first's items then leave their tree for its pieces rather
-  // than being copied, as that outline grows with every face merged into it.
-  std::vector<zfacepiece> qpieces;
-  {
-    zitem* items = nullptr;
-    gettreeitems(qt, &items);
-    for (zitem* piece : splitatcrossmarks(items)) {
-      zcoord_tag mid{};
-      igetmidpt_impl(piece, &mid);
-      qpieces.push_back({piece, pointinlooptest(mid, pt, kTol), 1, false});
+namespace {
+
+// The side of a point against a face outline's tree, as pointinlooptest
+// gives it at the tolerance kTol, without the copies that test makes. For a
+// point near no item that test winds the point round chords across the
+// subtrees clear of it: each step's angle is that of a straight edge, so
+// their sum is the winding number of the polygon of the chords' ends (less
+// the small gap that closes the loop). That polygon is walked here with no
+// angle taken; a point near an item or near a chord, a loop that breaks and
+// one of other items are left to the test itself.
+class zloopsides {
+ public:
+  explicit zloopsides(zitemtree* tree) : tree_(tree) {
+    if (tree == nullptr) return;
+    std::vector<const zitemtree*> stack;
+    stack.reserve(32);
+    stack.push_back(tree);
+    bool first = true;
+    zcoord_tag last{};
+    plain_ = true;
+    while (!stack.empty() && plain_) {
+      const zitemtree* n = stack.back();
+      stack.pop_back();
+      if (n->kind != TREE_LEAF) {
+        if (n->right != nullptr) stack.push_back(n->right);
+        if (n->left != nullptr) stack.push_back(n->left);
+        continue;
+      }
+      const zitem* i = n->item;
+      if (i == nullptr) continue;
+      if (i->type != ITEM_LINE) {
+        plain_ = false;
+        break;
+      }
+      zcoord_tag s{}, e{};
+      ends(i, &s, &e);
+      // A run that breaks is wound piece by piece by the test.
+      if (!first && !(std::fabs(s.x - last.x) < kTol && std::fabs(s.y - last.y) < kTol)) plain_ = false;
+      first = false;
+      last = e;
     }
+    if (first) plain_ = false;
+    corners_.reserve(32);
   }
+
+  // 1 inside, 2 outside, 0 on the outline.
+  int side(zcoord_tag p) {
+    if (!plain_ || !chords(p)) return pointinlooptest(p, tree_, kTol);
+    const size_t n = corners_.size();
+    if (n == 0) return 2;
+    // The gap between the last chord's end and the first chord's start is
+    // left out of the test's sum: it must be short and clear of the point.
+    const zcoord_tag a = corners_.back(), b = corners_.front();
+    constexpr float kGap = 4 * kTol;
+    if (std::fabs(a.x - b.x) > kGap || std::fabs(a.y - b.y) > kGap ||
+        !apart(std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y), p, kGap))
+      return pointinlooptest(p, tree_, kTol);
+    int winding = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const zcoord_tag u = corners_[k], v = corners_[(k + 1) % n];
+      const double left = (static_cast<double>(v.x) - u.x) * (static_cast<double>(p.y) - u.y) -
+                          (static_cast<double>(p.x) - u.x) * (static_cast<double>(v.y) - u.y);
+      if (u.y <= p.y) {
+        if (v.y > p.y && left > 0) ++winding;
+      } else if (v.y <= p.y && left < 0) {
+        --winding;
+      }
+    }
+    return winding != 0 ? 1 : 2;
+  }
+
+ private:
+  static bool apart(float xmin, float xmax, float ymin, float ymax, zcoord_tag p, float margin) {
+    return xmin > p.x + margin || p.x - margin > xmax || ymin > p.y + margin || p.y - margin > ymax;
+  }
+  static bool apart(const zsize_tag& e, zcoord_tag p) { return apart(e.xmin, e.xmax, e.ymin, e.ymax, p, kTol); }
+
+  // The chords' ends in order, the first chord's start first, as the test
+  // lays them; false when the point is near an item or a chord.
+  bool chords(zcoord_tag p) {
+    corners_.clear();
+    if (!descend(tree_, p)) return false;
+    for (size_t k = 1; k < corners_.size(); ++k) {
+      const zcoord_tag u = corners_[k - 1], v = corners_[k];
+      if (!apart(std::fmin(u.x, v.x), std::fmax(u.x, v.x), std::fmin(u.y, v.y), std::fmax(u.y, v.y), p, kTol))
+        return false;
+    }
+    return true;
+  }
+
+  bool descend(const zitemtree* node, zcoord_tag p) {
+    while (node != nullptr && !apart(node->extent, p)) {
+      if (node->kind == TREE_LEAF) return node->item == nullptr;
+      if (node->left != nullptr && !descend(node->left, p)) return false;
+      node = node->right;
+    }
+    if (node == nullptr) return true;
+    const zitemtree* first = node;
+    while (first != nullptr && first->kind != TREE_LEAF) first = first->left;
+    const zitemtree* last = node;
+    while (last != nullptr && last->kind != TREE_LEAF) last = last->right != nullptr ? last->right : last->left;
+    if (first == nullptr || last == nullptr || first->item == nullptr || last->item == nullptr) return true;
+    zcoord_tag a{}, b{}, unused{};
+    ends(first->item, &a, &unused);
+    ends(last->item, &unused, &b);
+    if (std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol) return true;
+    if (corners_.empty()) corners_.push_back(a);
+    corners_.push_back(b);
+    return true;
+  }
+
+  zitemtree* tree_;
+  bool plain_ = false;
+  std::vector<zcoord_tag> corners_;
+};
+
+// The items of a tree in tree order, cut into pieces at the crossing marks,
+// with each piece's middle (taken while its items are linked as the piece).
+struct zcutpieces {
+  zsplititems split;
+  std::vector<zcoord_tag> middles;
+};
+
+zcutpieces cutpieces(zitemtree* tree) {
+  zcutpieces out;
+  zitem* list = nullptr;
+  gettreeitems(tree, &list);
+  std::vector<zitem*> v;
+  v.reserve(64);
+  for (zitem* i = list; i != nullptr; i = i->next) v.push_back(i);
+  out.split = splitowned(v);
+  out.middles.reserve(out.split.count());
+  for (size_t k = 0; k < out.split.count(); ++k) {
+    zcoord_tag mid{};
+    igetmidpt_impl(out.split.link(k), &mid);
+    out.middles.push_back(mid);
+  }
+  return out;
+}
+
+// A face outline that grows by the faces merged into it. Between merges it
+// is held in a tree of its own, the one the next merge cuts, and it goes
+// back into its section once it has stopped growing: putting it back and
+// building the tree again for every merge cost more than the merge itself.
+struct zgrowing {
+  zitemtree* section = nullptr;
+  zitemtree* tree = nullptr;
+  zitem* before = nullptr;  // the outline as it went into the tree
+  bool grown = false;
+
+  const zsize_tag& extent() const { return grown && tree != nullptr ? tree->extent : section->extent; }
+
+  void putback() {
+    if (!grown) return;
+    cleartreenode(section);
+    if (tree != nullptr) {
+      zitem* items = gettreeitems(tree, nullptr);
+      releasetree(&tree);
+      insertitems(nullptr, items, section, 29900);
+      // A section that cannot number the items refuses them all and leaves
+      // them with us.
+      if (lastitemnum(section) == 0) idelitemlist_impl(&items);
+    }
+    grown = false;
+  }
+
+  // What putting back leaves behind.
+  void release() {
+    ideletetree_impl(&tree);
+    idelitemlist_impl(&before);
+  }
+};
+
+// With inplace set the face's own section tree is cut rather than a copy:
+// only a tree built as the tidy builds one walks as its copy would.
+int mergeinto(zgrowing& g, zitemtree* q, bool inplace) {
+  if (q == nullptr || q == g.section) return 0;
+  if (!g.grown && g.tree == nullptr) {
+    zitem* pa = copyofsection(g.section);
+    if (pa != nullptr) treeadditems(nullptr, pa, 0, &g.tree);
+  }
+  zitemtree* pt = g.tree;
+  if (pt == nullptr) return 0;
+  inplace = inplace && q->kind != TREE_LEAF && (q->left != nullptr || q->right != nullptr);
+  zitemtree* qt = inplace ? q : nullptr;
+  if (!inplace) {
+    zitem* qa = copyofsection(q);
+    if (qa == nullptr) return 0;
+    treeadditems(nullptr, qa, 0, &qt);
+  }
+  // No crossing cuts nothing: the outline's tree serves the next face.
+  const int crossings = qt != nullptr ? intersecttreeslimit(100, pt, qt) : 0;
+  if (crossings == 0) {
+    if (!inplace) ideletetree_impl(&qt);
+    return 0;
+  }
+  g.tree = nullptr;
+  // The pieces and their middles are taken before either outline is tested
+  // against: a test links the tested tree's items afresh.
+  zloopsides pside(pt), qside(qt);
+  zcutpieces pp = cutpieces(pt);
+  zcutpieces qp = cutpieces(qt);
   std::vector<zfacepiece> pieces;
   bool poutside = false;
-  {
-    zitem* items = nullptr;
-    gettreeitems(pt, &items);
-    std::vector<zitem*> v;
-    for (zitem* i = items; i != nullptr; i = i->next) v.push_back(i);
-    for (zitem* i : v) i->next = nullptr;
-    releasetree(&pt);
-    for (zitem* piece : splitowned(v)) {
-      zcoord_tag mid{};
-      igetmidpt_impl(piece, &mid);
-      const int cls = pointinlooptest(mid, qt, kTol);
-      pieces.push_back({piece, cls, 0, false});
-      if (cls == 2) poutside = true;
-    }
+  const size_t np = pp.split.count(), nq = qp.split.count();
+  pieces.reserve(np + nq);
+  for (size_t k = 0; k < np; ++k) {
+    const int cls = qside.side(pp.middles[k]);
+    pieces.push_back({nullptr, cls, 0, false});
+    if (cls == 2) poutside = true;
   }
-  pieces.insert(pieces.end(), qpieces.begin(), qpieces.end());
+  for (size_t k = 0; k < nq; ++k) pieces.push_back({nullptr, pside.side(qp.middles[k]), 1, false});
+  releasetree(&pt);
+  if (inplace) {
+    releasetree(&q->left);
+    releasetree(&q->right);
+  } else {
+    releasetree(&qt);
+  }
+  for (size_t k = 0; k < np; ++k) pieces[k].items = pp.split.link(k);
+  for (size_t k = 0; k < nq; ++k) pieces[np + k].items = qp.split.link(k);
   auto score = [](const zitem* c) { return std::fabs(calcchainarea(c)) + 0.015f * listlength(c); };
   zitem* result = nullptr;
   if (poutside) {
@@ -1009,17 +1197,32 @@ int mergefaceoutlines(zitemtree* p, zitemtree* q) {
     }
   }
   for (zfacepiece& piece : pieces) idelitemlist_impl(&piece.items);
-  ideletetree_impl(&pt);
-  ideletetree_impl(&qt);
-  if (result == nullptr) result = copyofsection(p);
+  // Nothing joined: the outline stays as it stood before this merge.
+  if (result == nullptr) result = g.grown ? std::exchange(g.before, nullptr) : copyofsection(g.section);
   for (zitem* i = result; i != nullptr; i = i->next)
     if (i->type != ITEM_SECEND) ashdr(i)->typecode = 14;
   mergeandclose(&result, kTol, 0);
   if (result != nullptr && calcchainarea(result) < 0) reverseitemlist(&result);
-  cleartreenode(p);
   cleartreenode(q);
-  if (result != nullptr) insertitems(nullptr, result, p, 29900);
+  g.grown = true;
+  idelitemlist_impl(&g.before);
+  if (result != nullptr) {
+    zitem* last = nullptr;
+    g.before = icopyitemlist_impl(result, &last);
+    treeadditems(nullptr, result, 0, &g.tree);
+  }
   return 1;
+}
+
+}  // namespace
+
+int mergefaceoutlines(zitemtree* p, zitemtree* q) {
+  if (p == nullptr || q == nullptr || p == q) return 0;
+  zgrowing g{p};
+  const int merged = mergeinto(g, q, false);
+  g.putback();
+  g.release();
+  return merged;
 }
 
 namespace {
@@ -1046,13 +1249,20 @@ void unlinkfollowing(zitemtree* node, std::vector<zitemtree*>* held) {
 }
 
 void mergeoverlappingfaces(zitemtree* tree) {
+  // The faces whose sections a merge filled again (numbers): the others
+  // still hold the trees the tidy built.
+  std::vector<int> rebuilt;
   for (int pass = 0; pass <= 6; ++pass) {
     const float t = 0.9f - 0.15f * static_cast<float>(pass);
     std::vector<zitemtree*> faces = facesections(tree);
     std::vector<zsize_tag> extents;
     for (zitemtree* f : faces) extents.push_back(f->extent);
+    auto fresh = [&](const zitemtree* f) {
+      return std::find(rebuilt.begin(), rebuilt.end(), f->firstnum) == rebuilt.end();
+    };
     for (size_t i = 0; i < faces.size(); ++i) {
       if (faces[i] == nullptr) continue;
+      zgrowing grown{faces[i]};
       for (size_t j = i + 1; j < faces.size(); ++j) {
         if (faces[j] == nullptr) continue;
         const zsize_tag& ea = extents[i];
@@ -1063,15 +1273,26 @@ void mergeoverlappingfaces(zitemtree* tree) {
           unionextent(&eb, &both);
           if (!(std::max(halfperimeter(ea), halfperimeter(eb)) > t * halfperimeter(both))) continue;
         }
-        if (mergefaceoutlines(faces[i], faces[j]) == 0) continue;
+        if (mergeinto(grown, faces[j], fresh(faces[j])) == 0) continue;
         zitemtree* q = faces[j];
         faces[j] = nullptr;
         unlinkfollowing(q, &faces);
         ideletetree_impl(&q);
-        extents[i] = faces[i]->extent;
+        grown.section = faces[i];
+        if (grown.tree == nullptr) {
+          // Merged down to nothing: the emptied section takes the place.
+          rebuilt.push_back(faces[i]->firstnum);
+          grown.putback();
+          extents[i] = faces[i]->extent;
+        } else {
+          extents[i] = grown.extent();
+        }
         // The grown face is compared again with every face after it.
         j = i;
       }
+      if (grown.grown) rebuilt.push_back(faces[i]->firstnum);
+      grown.putback();
+      grown.release();
     }
   }
 }

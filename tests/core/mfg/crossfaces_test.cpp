@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -357,3 +358,64 @@ TEST(CrossFaces, ARowOfFacesMergesToTheSameOutlineItemForItem) {
 }
 
 }  // namespace
+
+// Scenes of scattered faces of several shapes, many overlapping: faces that
+// grow by several merges, merge again in a later pass, lie inside others or
+// join nothing. The outlines are pinned item for item (the sums below came
+// from the pairwise merging a face at a time).
+TEST(CrossFaces, ScatteredFacesMergeToTheSameOutlinesItemForItem) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  int sections = 0, items = 0;
+  double sum = 0;
+  for (int scene = 0; scene < 40; ++scene) {
+    std::vector<std::vector<std::vector<float>>> f;
+    for (int k = 0; k < 3 + scene; ++k) {
+      const float cx = 30 * next(), cy = 20 * next();
+      switch ((scene + k) % 4) {
+        case 0: {
+          const float w = 1 + 8 * next(), h = 1 + 8 * next();
+          f.push_back({{cx, cy}, {cx + w, cy}, {cx + w, cy + h}, {cx, cy + h}});
+          break;
+        }
+        case 1: {
+          std::vector<std::vector<float>> p;
+          const int m = 3 + static_cast<int>(5 * next());
+          const float r = 1 + 4 * next();
+          for (int j = 0; j < m; ++j) {
+            const float a = 6.2831853f * static_cast<float>(j) / static_cast<float>(m) + 0.3f * next();
+            p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+          }
+          f.push_back(p);
+          break;
+        }
+        case 2: {
+          const float w = 0.2f + 0.5f * next(), h = 5 + 10 * next();
+          f.push_back({{cx, cy}, {cx + w, cy}, {cx + w, cy + h}, {cx, cy + h}});
+          break;
+        }
+        default: {
+          const float x = std::floor(cx), y = std::floor(cy);
+          f.push_back({{x, y}, {x + 4, y}, {x + 4, y + 2}, {x + 2, y + 2}, {x + 2, y + 4}, {x, y + 4}});
+        }
+      }
+    }
+    zitemtree* tree = facetree(f);
+    tidyfaceoutlines(scene % 2 != 0 ? 0.47f : 0.05f, tree);
+    if (scene % 3 == 0) tidyfaceoutlines(0.42f, tree);
+    foreachsectionentry(tree, [&](zitemtree* n) {
+      if (n->header == nullptr || n->kind == TREE_LEAF || n->header->name[0] != 'F') return;
+      const zprint p = fingerprint(n);
+      ++sections;
+      items += p.items;
+      sum += (scene + 1) * (p.weighted + 3 * p.length + 7 * p.area);
+    });
+    ideletetree_impl(&tree);
+  }
+  EXPECT_EQ(sections, 178);
+  EXPECT_EQ(items, 5364);
+  EXPECT_NEAR(sum, 2917278027.9357, 0.5);
+}
