@@ -23,6 +23,7 @@
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -165,6 +166,47 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
     out = text;
   }
   if (horizontal) out += " HORIZ";
+  return out;
+}
+
+StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool shift) {
+  StretchPreview out;
+  out.anchor = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+  out.handle = BoxHandlePoint(box, kind, 0.0f);
+  out.point = CCoord(out.handle.x + delta.x, out.handle.y + delta.y);
+  if (std::fabs(box.width()) < 0.005f || std::fabs(box.height()) < 0.005f) return out;
+  const SelBox moved = MovedBox(box, kind, delta);
+  const float sx = moved.width() / box.width(), sy = moved.height() / box.height();
+  if (std::fabs(sx - sy) < 0.005f) return out;
+  // The left edge, the right edge and the top-left corner stretch with y
+  // following; every other handle with x following.
+  if (kind == 1 || kind == 2 || kind == 5) {
+    out.mode = StretchPreview::kFollowY;
+    out.fixed = sx;
+  } else {
+    out.mode = StretchPreview::kFollowX;
+    out.fixed = sy;
+  }
+  if (kind == 9 && !shift) out.point.x = 2.0f * out.anchor.x - out.point.x;
+  return out;
+}
+
+CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlocked, bool ylocked, float unit,
+                             float (*shown)(float value, int selector)) {
+  if (unit <= 0.0f) unit = 1.0f;
+  const int lengths = std::fabs(unit - 25.4f) < 0.005f ? 1 : 0;
+  if (kind == 1 || kind == 2) return CCoord(shown(delta.x / unit, lengths) * unit, delta.y);
+  if (kind == 4 || kind == 8) return CCoord(delta.x, shown(delta.y / unit, lengths) * unit);
+  if (kind != 5 && kind != 6 && kind != 9 && kind != 10) return delta;
+  const float w = box.width(), h = box.height();
+  if (std::fabs(w) < 0.005f || std::fabs(h) < 0.005f) return delta;
+  const CCoord anchor = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+  const CCoord press = BoxHandlePoint(box, kind, 0.0f);
+  const float kx = (kind & 1) != 0 ? -1.0f : 1.0f, ky = (kind & 8) != 0 ? -1.0f : 1.0f;
+  const SelBox moved = MovedBox(box, kind, delta);
+  CCoord out = delta;
+  if (!xlocked) out.x = w * (kx * shown(moved.width() / w * 100.0f, 0)) / 100.0f + anchor.x - press.x;
+  if (!ylocked) out.y = h * (ky * shown(moved.height() / h * 100.0f, 0)) / 100.0f + anchor.y - press.y;
   return out;
 }
 
@@ -565,8 +607,32 @@ void CSelectToolNew::TrackHandle(CCoord cursor) {
   delta_ = corner_.delta;
 }
 
+namespace {
+
+// A value as the unit format of the selector shows it, read back.
+float shownvalue(float value, int selector) {
+  const std::string text = FormatLengthForUnits(value, selector);
+  if (text.empty()) return value;
+  int failed = 0;
+  const float back = EvalReal(text, &failed);
+  clearmsg();
+  return failed != 0 ? value : back;
+}
+
+}  // namespace
+
 void CSelectToolNew::FinishTransform(CCadView* v) {
   TrackHandle(world_);
+  // The values the user saw, not the cursor's fractions: unless the drag
+  // ended on a point of the design, or an edge was mirrored exactly.
+  const bool pointsnap = snapkind_ == 5 || snapkind_ == 6;
+  const SelBox moved = MovedBox(box_, handle_, delta_);
+  const bool across = handle_ == 1 || handle_ == 2, along = handle_ == 4 || handle_ == 8;
+  const bool mirrored = shift_ && ((across && std::fabs(moved.width() + box_.width()) < 0.005f) ||
+                                   (along && std::fabs(moved.height() + box_.height()) < 0.005f));
+  if (handle_ != 1024 && !pointsnap && !mirrored)
+    delta_ = RoundedTransformDelta(box_, handle_, delta_, corner_.xlocked, corner_.ylocked, v->GetUnitScale(),
+                                   shownvalue);
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
   const zsize_tag e = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
@@ -740,7 +806,17 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   bandat_ = at;
   if (std::hypot(at.x - lastdrawn_.x, at.y - lastdrawn_.y) > 0.005f) {
     FreeDragItems();
-    dragitems_ = draginfo_.GetDragItems(at);
+    CCoord point = at;
+    if (handle_ != 0 && handle_ != 1024) {
+      // The factors change with every step of the drag: so does the set-up.
+      const StretchPreview p = StretchPreviewFor(box_, handle_, delta_, shift_);
+      CViewSelection* selection = GetCadView() != nullptr ? GetCadView()->GetViewSelection() : nullptr;
+      if (p.mode == StretchPreview::kScale) draginfo_.SetScaleDrag(selection, p.anchor, p.handle);
+      else if (p.mode == StretchPreview::kFollowX) draginfo_.SetScaleXDrag(selection, p.anchor, p.handle, p.fixed);
+      else draginfo_.SetScaleYDrag(selection, p.anchor, p.handle, p.fixed);
+      point = p.point;
+    }
+    dragitems_ = draginfo_.GetDragItems(point);
     lastdrawn_ = at;
   }
   SelectRubberBandPen(dc, 0, kRubberBandColour);

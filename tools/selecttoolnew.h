@@ -44,6 +44,23 @@ CCoord BoxHandlePoint(const SelBox& box, int kind, float rotoffset);
 SelBox MovedBox(const SelBox& box, int kind, CCoord delta);
 // With Shift an edge dragged past the opposite one mirrors the box exactly.
 CCoord MirrorFit(const SelBox& box, int kind, CCoord delta);
+// How the preview of a box handle's drag is set up: one scale when the two
+// factors agree, else a stretch whose one axis follows the point given and
+// whose other axis is scaled by the fixed factor. The bottom-left corner's
+// stretch follows the point mirrored about the anchor, as its x runs the
+// other way from the anchor.
+struct StretchPreview {
+  enum Mode { kScale, kFollowX, kFollowY } mode = kScale;
+  float fixed = 1.0f;  // the factor of the axis that does not follow
+  CCoord anchor, handle, point;
+};
+StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool shift);
+// A handle drag rounded to what the user sees: an edge's offset as the
+// length format shows it, a corner's unlocked factors as the percentages
+// show them. shown(value, selector) reads back the text of a value in the
+// unit format of the selector (0 the first one).
+CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlocked, bool ylocked, float unit,
+                             float (*shown)(float value, int selector));
 // The command of a finished handle drag ("" when it changes nothing).
 // trueextents: the selection's own box is wide and high enough to name its
 // handles; else the opposite handle's point is written.
@@ -109,6 +126,8 @@ class CSelectToolNew : public CSelectTool {
   // move (no menu then).
   virtual bool CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y);
   bool IsMoving() const { return moving_; }
+  // The preview items the last drawing of an edit showed.
+  const zitem* PreviewItems() const { return dragitems_; }
   // The handle being dragged (0 none).
   int Handle() const { return handle_; }
   // The handle of the selection's box under the world point (0 none).

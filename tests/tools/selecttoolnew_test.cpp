@@ -2,13 +2,16 @@
 // dragging the selection in a view.
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -396,6 +399,100 @@ TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-corner.png"));
   release(CCoord(c.x + 1, c.y - 1));
   EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 1) scale 1.500000").size(), 1u) << all();
+}
+
+TEST(SelTransformPreview, OneScaleOrAStretchFollowingOneAxis) {
+  const SelBox box{0.0f, 100.0f, 50.0f, 0.0f};
+  const struct {
+    int kind;
+    CCoord delta;
+    StretchPreview::Mode mode;
+    float fixed;
+  } cases[] = {
+      {10, CCoord(50, -25), StretchPreview::kScale, 1.0f},    // 150 % both ways
+      {2, CCoord(30, 0), StretchPreview::kFollowY, 1.3f},     // x fixed at 1.3
+      {1, CCoord(-30, 0), StretchPreview::kFollowY, 1.3f},
+      {4, CCoord(0, 25), StretchPreview::kFollowX, 1.5f},     // y fixed at 1.5
+      {5, CCoord(-100, 0), StretchPreview::kFollowY, 2.0f},
+      {6, CCoord(0, 50), StretchPreview::kFollowX, 2.0f},
+      {9, CCoord(-100, 0), StretchPreview::kFollowX, 1.0f},
+      {10, CCoord(100, 0), StretchPreview::kFollowX, 1.0f},
+  };
+  for (const auto& c : cases) {
+    const StretchPreview p = StretchPreviewFor(box, c.kind, c.delta, false);
+    EXPECT_EQ(p.mode, c.mode) << c.kind;
+    EXPECT_NEAR(p.fixed, c.fixed, 1e-5f) << c.kind;
+    const CCoord a = BoxHandlePoint(box, OppositeHandle(c.kind), 0.0f);
+    EXPECT_FLOAT_EQ(p.anchor.x, a.x) << c.kind;
+    EXPECT_FLOAT_EQ(p.anchor.y, a.y) << c.kind;
+  }
+  // The bottom-left corner's x runs away from its anchor leftwards: the
+  // stretch follows the cursor mirrored about the anchor, unless Shift.
+  const StretchPreview p9 = StretchPreviewFor(box, 9, CCoord(-100, 0), false);
+  EXPECT_FLOAT_EQ(p9.point.x, 300.0f);
+  EXPECT_FLOAT_EQ(p9.point.y, 0.0f);
+  EXPECT_FLOAT_EQ(StretchPreviewFor(box, 9, CCoord(-100, 0), true).point.x, -100.0f);
+}
+
+TEST(SelTransformRounding, WhatTheUserSawIsWhatRuns) {
+  // One decimal shown.
+  auto shown = [](float v, int) { return std::round(v * 10.0f) / 10.0f; };
+  const SelBox box{0.0f, 100.0f, 50.0f, 0.0f};
+  const struct {
+    int kind;
+    CCoord delta;
+    bool xlocked, ylocked;
+    float unit;
+    CCoord out;
+  } cases[] = {
+      {2, CCoord(30.04f, 7.0f), false, false, 1.0f, CCoord(30.0f, 7.0f)},    // only the dragged axis
+      {8, CCoord(3.0f, -12.36f), false, false, 1.0f, CCoord(3.0f, -12.4f)},
+      {2, CCoord(25.43f, 0.0f), false, false, 25.4f, CCoord(25.4f, 0.0f)},  // in the document's units
+      // 137.46 % and 124.69 %: the percentages are what is rounded.
+      {10, CCoord(37.46f, -12.345f), false, false, 1.0f, CCoord(37.5f, -12.35f)},
+      {10, CCoord(37.46f, -12.345f), true, false, 1.0f, CCoord(37.46f, -12.35f)},
+      {9, CCoord(-37.46f, -12.345f), false, true, 1.0f, CCoord(-37.5f, -12.345f)},
+      {1024, CCoord(1.234f, 5.678f), false, false, 1.0f, CCoord(1.234f, 5.678f)},
+  };
+  for (const auto& c : cases) {
+    const CCoord d = RoundedTransformDelta(box, c.kind, c.delta, c.xlocked, c.ylocked, c.unit, +shown);
+    EXPECT_NEAR(d.x, c.out.x, 1e-3f) << c.kind << " " << c.delta.x;
+    EXPECT_NEAR(d.y, c.out.y, 1e-3f) << c.kind << " " << c.delta.y;
+  }
+}
+
+// An edge stretches the box along its own axis only, in the preview as in
+// the command, by the offset the user saw.
+TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
+  select("(:,1..4)");
+  press(dev(100, 25));
+  ASSERT_EQ(tool()->Handle(), 2);
+  ran_.clear();
+  const CCoord c = dev(137.3f, 25);
+  drag(CCoord(c.x, c.y - 9));
+  float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+  int lines = 0;
+  for (const zitem* it = tool()->PreviewItems(); it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    left = std::min({left, g.startx, g.endx});
+    right = std::max({right, g.startx, g.endx});
+    bottom = std::min({bottom, g.starty, g.endy});
+    top = std::max({top, g.starty, g.endy});
+    ++lines;
+  }
+  ASSERT_EQ(lines, 4);
+  EXPECT_NEAR(left, 0.0f, 0.01f);
+  EXPECT_GT(right, 130.0f);
+  EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the height is kept";
+  EXPECT_NEAR(top, 50.0f, 0.01f) << "the height is kept";
+  release(CCoord(c.x, c.y - 9));
+  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ");
+  ASSERT_EQ(stretched.size(), 1u) << all();
+  const std::string shown = FormatLengthForUnits(right - 100.0f, 0);
+  ASSERT_FALSE(shown.empty());
+  const float offset = std::strtof(stretched[0].c_str() + stretched[0].find(" stretch ") + 9, nullptr) * 100.0f - 100.0f;
+  EXPECT_NEAR(offset, std::strtof(shown.c_str(), nullptr), 1e-3f) << stretched[0] << " shown " << shown;
 }
 
 TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
