@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/kmapp.h"
 #include "app/gwnd.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -24,6 +25,7 @@
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -536,6 +538,18 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       if (editing && !tool->IsMoving()) tool->ShowStatusPrompt();
     }
   } refresh{this, moving_};
+  if (doubleclicked_) {
+    doubleclicked_ = false;
+    CCadView* v = view != nullptr ? view : GetCadView();
+    CKMView* k = v != nullptr ? v->GetView() : nullptr;
+    if (k != nullptr && IsNearSelection(v, x, y)) {
+      CKMApp* app = GetKMApp();
+      if (app != nullptr) app->BeginWaitCursor();
+      ShowSelectionPropertySheet(k);
+      if (app != nullptr) app->EndWaitCursor();
+      return;
+    }
+  }
   if (!moving_) return CSelectTool::OnLButtonUp(view, flags, x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
@@ -555,6 +569,14 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     return FinishLineEdit(v, -1.0f);
   }
   FinishMove(v);
+}
+
+void CSelectToolNew::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
+  (void)view, (void)flags, (void)x, (void)y;
+  doubleclicked_ = true;
+  // The first click may have started an edit that waits for a second.
+  if (moving_) CancelMove();
+  ShowStatusPrompt();
 }
 
 bool CSelectToolNew::IsSingleLine() {

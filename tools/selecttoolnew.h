@@ -119,6 +119,9 @@ class CSelectToolNew : public CSelectTool {
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  // A double click ends any edit; its release near the selection opens the
+  // selection's property sheet.
+  void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
@@ -188,6 +191,7 @@ class CSelectToolNew : public CSelectTool {
   void DrawFactorLabels(qb::DeviceContext* dc);
   float PickTolerance();
   HandleFigure handles_;
+  bool doubleclicked_ = false;
   CornerDrag corner_;
   int linehandle_ = 0;
   CCoord linefixed_;

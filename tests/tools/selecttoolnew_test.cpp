@@ -12,6 +12,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
@@ -100,6 +101,33 @@ TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
   release(dev(30, 40));
   EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25520);
+}
+
+// A double click on the selection opens its property sheet and leaves no
+// edit running; elsewhere it only returns the tool to idle.
+TEST_F(SelectToolNew, ADoubleClickOnTheSelectionOpensItsSheet) {
+  const struct {
+    CCoord at;
+    bool sheet;
+  } cases[] = {{CCoord(30, 0), true}, {CCoord(30, 40), false}};
+  for (const auto& c : cases) {
+    if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,1)", nullptr);
+    const CCoord d = dev(c.at.x, c.at.y);
+    press(d);
+    release(d);
+    view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+    EXPECT_FALSE(tool()->IsMoving()) << c.at.y;
+    ran_.clear();
+    release(d);
+    CGuiPropSheet* sheet = FindSelectionSheet();
+    EXPECT_EQ(sheet != nullptr && sheet->isvisible(), c.sheet) << c.at.y;
+    EXPECT_FALSE(tool()->IsMoving()) << c.at.y;
+    EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+  }
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
