@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "core/model/itemrefs.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/winmsg.h"
 #include "app/plothint.h"
@@ -512,12 +513,89 @@ void CSelectToolNew::BeginMove(CCadView* v, uint32_t flags, int x, int y) {
   SetAppSnapFlags(0x700);
   draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+  BeforeHoverSnap();
   ShowStatusPrompt();
+}
+
+bool CSelectToolNew::IsPlainMove() const { return moving_ && handle_ == 0 && linehandle_ == 0; }
+
+void CSelectToolNew::BeforeHoverSnap() {
+  movesnaps_.clear();
+  movedsnap_ = false;
+  CCadView* v = GetCadView();
+  if (!IsPlainMove() || v == nullptr || window_ == nullptr) return;
+  CCadApp* app = GetCadApp();
+  const float tolerance = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 5.0f;
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const CCoord press = window_->WorldToDevice(movepress_);
+  // The marks the drag tool would show for each item, gathered on their
+  // own list.
+  std::vector<mark> saved;
+  saved.swap(marks_);
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) AddItemMarks(it, static_cast<const zlineitem*>(it)->geom);
+  for (const mark& m : marks_) {
+    const CCoord d = window_->WorldToDevice(m.point);
+    if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(m.point);
+  }
+  marks_.swap(saved);
+  if (items != nullptr) idelitemlist(&items);
+  const CCoord p = movepress_;
+  std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {
+    return std::hypot(a.x - p.x, a.y - p.y) < std::hypot(b.x - p.x, b.y - p.y);
+  });
+  if (movesnaps_.size() > static_cast<size_t>(kMoveSnapPoints)) movesnaps_.resize(kMoveSnapPoints);
+}
+
+int CSelectToolNew::GetHoverPointCount() const {
+  return IsPlainMove() ? 1 + static_cast<int>(movesnaps_.size()) : 1;
+}
+
+CCoord CSelectToolNew::GetCursorWorldPoint(int index) const {
+  if (index <= 0 || !IsPlainMove() || index > static_cast<int>(movesnaps_.size())) return world_;
+  const CCoord raw = window_ != nullptr ? window_->DeviceToWorld(rawcursor_) : world_;
+  const CCoord c = movesnaps_[static_cast<size_t>(index - 1)];
+  return CCoord(c.x + raw.x - movepress_.x, c.y + raw.y - movepress_.y);
+}
+
+void CSelectToolNew::SnapMovedPoints() {
+  movedsnap_ = false;
+  CCadView* v = GetCadView();
+  if (!IsPlainMove() || markshown_ || shift_ || v == nullptr || window_ == nullptr) return;
+  if ((GetAppSnapFlags() & 0x600) == 0 || v->GetZDoc() == nullptr) return;
+  const CCoord raw = window_->DeviceToWorld(rawcursor_);
+  for (int i = 1; i < GetHoverPointCount(); ++i) {
+    const CCoord c = GetCursorWorldPoint(i);
+    zpickresult pick{};
+    iprompt_select(&pick, v->GetZDoc(), v->GetZView(), window_->GetWndData(), zcoord_tag{c.x, c.y}, pickmode_, 1, 0,
+                   0, 1);
+    clearmsg();
+    const bool point = pick.item != nullptr && pick.snapped != 0;
+    const CCoord at(pick.point.x, pick.point.y);
+    clearpickresult(&pick);
+    if (!point) continue;
+    // The cursor moves with the point onto the point it snapped to.
+    EraseRubberBand();
+    marks_.clear();
+    world_ = CCoord(raw.x + at.x - c.x, raw.y + at.y - c.y);
+    device_ = window_->WorldToDevice(world_);
+    hover_ = at;
+    markshown_ = true;
+    movedsnap_ = true;
+    snappedcursor_ = world_;
+    DrawAll();
+    drawn_ = true;
+    return;
+  }
 }
 
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (!moving_) return CSelectTool::OnMouseMove(view, flags, x, y);
+  rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   CDragTool::OnMouseMove(view, flags, x, y);
+  SnapMovedPoints();
   float pixels = 5.0f;
   if (CCadView* v = GetCadView()) pixels = std::fmax(1.0f, v->GetValue(22039));
   const float dx = static_cast<float>(x - pressdx_), dy = static_cast<float>(y - pressdy_);
@@ -559,6 +637,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   copy_ = copy_ || (flags & qb::kModControl) != 0;
+  // A moved point snapped at this very place: the release keeps it.
+  movedsnap_ = movedsnap_ && rawcursor_.x == static_cast<float>(x) && rawcursor_.y == static_cast<float>(y);
   const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   std::string status;
   PickAt(window_, world, &status);
@@ -694,6 +774,7 @@ void CSelectToolNew::FinishMove(CCadView* v) {
   in.from = fromtext_;
   in.press = movepress_;
   in.cursor = in.pointsnap ? snappoint_ : world_;
+  if (movedsnap_ && !in.pointsnap) in.cursor = snappedcursor_;
   in.vertical = std::fabs(in.cursor.x - movepress_.x) < std::fabs(in.cursor.y - movepress_.y);
   in.unit = v->GetUnitScale();
   moving_ = moved_ = false;

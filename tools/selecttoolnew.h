@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/viewtools.h"
 #include "tools/transforms.h"
@@ -167,6 +168,16 @@ class CSelectToolNew : public CSelectTool {
   // One straight line is selected (it has line handles, no box).
   bool IsSingleLine();
   bool IsNearSelection(CCadView* view, int x, int y);
+  // While the selection is moved, the points its items' snap marks show
+  // (ends and middles) snap as well as the cursor: collected once at the
+  // press, nearest to the press point first, those within the snap
+  // tolerance of the press left out. Point 0 is the cursor itself; point i
+  // the collected one moved with the selection.
+  void BeforeHoverSnap();
+  int GetHoverPointCount() const;
+  CCoord GetCursorWorldPoint(int index) const;
+  // The last move snapped one of the moved points rather than the cursor.
+  bool MovedPointSnapped() const { return movedsnap_; }
 
  private:
   void BeginMove(CCadView* view, uint32_t flags, int x, int y);
@@ -190,6 +201,13 @@ class CSelectToolNew : public CSelectTool {
   void PaintHandles(qb::DeviceContext* dc, const HandleFigure& f);
   void DrawFactorLabels(qb::DeviceContext* dc);
   float PickTolerance();
+  // The moved points tried after the cursor (at most this many).
+  static constexpr int kMoveSnapPoints = 64;
+  void SnapMovedPoints();
+  bool IsPlainMove() const;
+  std::vector<CCoord> movesnaps_;
+  bool movedsnap_ = false;
+  CCoord rawcursor_, snappedcursor_;
   HandleFigure handles_;
   bool doubleclicked_ = false;
   CornerDrag corner_;

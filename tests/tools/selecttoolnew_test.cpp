@@ -523,6 +523,32 @@ TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
   EXPECT_NEAR(offset, std::strtof(shown.c_str(), nullptr), 1e-3f) << stretched[0] << " shown " << shown;
 }
 
+// While moving, a corner of the moved box snaps onto a point of the design
+// even though the cursor is nowhere near one: the move is then exact.
+TEST_F(SelectHandles, AMovedCornerSnapsOntoAPointOfTheDesign) {
+  // Away from every point nothing snaps and the move follows the cursor;
+  // Esc leaves the box where it is.
+  select("(:,1..4)");
+  press(dev(30, 50));
+  ASSERT_TRUE(tool()->IsMoving());
+  ASSERT_EQ(tool()->Handle(), 0);
+  drag(dev(-40, 80));
+  EXPECT_FALSE(tool()->MovedPointSnapped());
+  key(qb::kKeyEscape);
+  release(dev(-40, 80));
+  select("(:,1..4)");
+  press(dev(30, 50));
+  ASSERT_TRUE(tool()->IsMoving());
+  ran_.clear();
+  // The corner at (0, 0) a pixel from the far line's start at (-100, -100).
+  const CCoord c = dev(-70, -50);
+  const CCoord off(c.x + 1, c.y - 1);
+  drag(off);
+  EXPECT_TRUE(tool()->MovedPointSnapped());
+  release(off);
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group by -100.0000*#M -100.0000*#M").size(), 1u) << all();
+}
+
 TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
   select("(:,1..4)");
   const CCoord right = dev(100, 25);
