@@ -925,16 +925,18 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   SelectRubberBandPen(dc, 0, kRubberBandColour);
   if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
   RestoreBlackPen(dc);
+  if (handle_ != 0) {
+    // The box the drag makes, dotted: moved sides, or turned with the items.
+    const SelBox n = handle_ == 1024 ? box_ : MovedBox(box_, handle_, delta_);
+    DrawTurnedBox(dc, window_->WorldToDevice(CCoord(n.left, n.top)), window_->WorldToDevice(CCoord(n.right, n.bottom)),
+                  handle_ == 1024 ? angle_ : 0.0f);
+  }
   if (handle_ == 5 || handle_ == 6 || handle_ == 9 || handle_ == 10) DrawFactorLabels(dc);
 }
 
 // ---------------------------------------------------------------- handles
 
 namespace {
-
-void square(qb::DeviceContext* dc, CCoord p) {
-  DrawRectangle(dc, CCoord(p.x - 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y + 3.0f));
-}
 
 float step50(float percent) {
   if (std::fabs(percent) < 0.005f) return 0.0f;
@@ -944,32 +946,79 @@ float step50(float percent) {
 
 }  // namespace
 
+void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]) {
+  const CCoord c((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f);
+  const CCoord corners[4] = {a, CCoord(b.x, a.y), b, CCoord(a.x, b.y)};
+  // Window y runs down: the screen turns the other way round.
+  const float cs = std::cos(-angle), sn = std::sin(-angle);
+  for (int i = 0; i < 4; ++i) {
+    const float dx = corners[i].x - c.x, dy = corners[i].y - c.y;
+    out[i] = std::fabs(angle) < 1e-5f ? corners[i] : CCoord(c.x + cs * dx - sn * dy, c.y + sn * dx + cs * dy);
+  }
+}
+
+namespace {
+
+// The shared band helpers choose their own colour: the handles draw with
+// theirs through these.
+qb::dcpoint dcpt(CCoord c) {
+  return qb::dcpoint{static_cast<int32_t>(std::lround(c.x)), static_cast<int32_t>(std::lround(c.y))};
+}
+
+void handlelines(qb::DeviceContext* dc, const CCoord* p, int n, bool closed, int style) {
+  SelectRubberBandPen(dc, style, kHandleColour);
+  std::vector<qb::dcpoint> points;
+  for (int i = 0; i < n; ++i) points.push_back(dcpt(p[i]));
+  if (closed) points.push_back(dcpt(p[0]));
+  dc->polyline(points.data(), static_cast<int>(points.size()));
+  RestoreBlackPen(dc);
+}
+
+void handlesquare(qb::DeviceContext* dc, CCoord p) {
+  const CCoord q[4] = {CCoord(p.x - 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y + 3.0f),
+                       CCoord(p.x - 3.0f, p.y + 3.0f)};
+  handlelines(dc, q, 4, true, 0);
+}
+
+void handlecircle(qb::DeviceContext* dc, CCoord centre, float radius) {
+  SelectRubberBandPen(dc, 0, kHandleColour);
+  const qb::dcpoint c = dcpt(centre);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, c.x + r, c.y, c.x + r, c.y);
+  RestoreBlackPen(dc);
+}
+
+}  // namespace
+
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
   if (dc == nullptr || std::hypot(b.x - a.x, b.y - a.y) < 0.005f) return;
-  SelectRubberBandPen(dc, 0, kHandleColour);
-  DrawRectangle(dc, a, b);
+  CCoord corners[4];
+  TurnedBoxCorners(a, b, 0.0f, corners);
+  handlelines(dc, corners, 4, true, 0);
   const float mx = (a.x + b.x) / 2.0f, my = (a.y + b.y) / 2.0f;
   for (const CCoord& p : {a, CCoord(a.x, b.y), CCoord(b.x, a.y), b, CCoord(mx, a.y), CCoord(mx, b.y), CCoord(a.x, my),
                           CCoord(b.x, my)})
-    square(dc, p);
+    handlesquare(dc, p);
   const CCoord centre(b.x + 50.0f, my);
-  DrawCircle(dc, centre, 8.0f);
-  RestoreBlackPen(dc);
-  SelectRubberBandPen(dc, 2, kHandleColour);
-  DrawBandLine(dc, CCoord(centre.x - 8.0f, my), CCoord(b.x, my), 2);
-  RestoreBlackPen(dc);
+  handlecircle(dc, centre, 8.0f);
+  const CCoord connector[2] = {CCoord(centre.x - 8.0f, my), CCoord(b.x, my)};
+  handlelines(dc, connector, 2, false, 2);
+}
+
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle) {
+  if (dc == nullptr) return;
+  CCoord corners[4];
+  TurnedBoxCorners(a, b, angle, corners);
+  handlelines(dc, corners, 4, true, 2);
 }
 
 void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {
   if (dc == nullptr || std::hypot(e.x - s.x, e.y - s.y) < 0.005f) return;
-  SelectRubberBandPen(dc, 0, kHandleColour);
-  square(dc, s);
-  square(dc, e);
-  DrawCircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);
-  RestoreBlackPen(dc);
-  SelectRubberBandPen(dc, 2, kHandleColour);
-  DrawBandLine(dc, CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f), AngleHandleOffset(s, e, 42.0f), 2);
-  RestoreBlackPen(dc);
+  handlesquare(dc, s);
+  handlesquare(dc, e);
+  handlecircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);
+  const CCoord connector[2] = {CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f), AngleHandleOffset(s, e, 42.0f)};
+  handlelines(dc, connector, 2, false, 2);
 }
 
 CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked) {

@@ -78,6 +78,10 @@ std::string MovePointCommandText(const std::string& name, const std::string& fro
 // quarter from a (window points).
 CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
 
+// The corners of a box given by its window corners (a top-left, b
+// bottom-right) turned about its centre by the angle: counter-clockwise on
+// screen for a positive angle, as the design turns. In drawing order.
+void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]);
 // The handles' pen colour (XOR).
 constexpr qb::colorref kHandleColour = 0x8080;
 // The colour of a scale factor locked onto a step of 50 %.
@@ -86,6 +90,8 @@ constexpr qb::colorref kLockedFactorColour = 0xE0BA1F;
 // squares and the rotation circle 50 pixels right of the middle-right
 // point; drawn again it is gone.
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b);
+// The box a handle drag makes, dotted, turned by the angle (XOR).
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
 // One straight line's end squares and angle circle (window points).
 void DrawLineHandles(qb::DeviceContext* dc, CCoord start, CCoord end);
 

@@ -549,6 +549,46 @@ TEST_F(SelectHandles, AMovedCornerSnapsOntoAPointOfTheDesign) {
   EXPECT_EQ(runs("loggeom 'trans (:,1..4) group by -100.0000*#M -100.0000*#M").size(), 1u) << all();
 }
 
+TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
+  CCoord c[4];
+  TurnedBoxCorners(CCoord(0, 0), CCoord(100, 50), 1.5707964f, c);
+  // Centre (50, 25); the top-left corner goes to the bottom-left on
+  // screen, the top-right to the top-left.
+  EXPECT_NEAR(c[0].x, 25.0f, 1e-3f);
+  EXPECT_NEAR(c[0].y, 75.0f, 1e-3f);
+  EXPECT_NEAR(c[1].x, 25.0f, 1e-3f);
+  EXPECT_NEAR(c[1].y, -25.0f, 1e-3f);
+  TurnedBoxCorners(CCoord(0, 0), CCoord(100, 50), 0.0f, c);
+  EXPECT_FLOAT_EQ(c[2].x, 100.0f);
+  EXPECT_FLOAT_EQ(c[2].y, 50.0f);
+}
+
+// While the rotation handle is turned, the box turns with the preview.
+TEST_F(SelectHandles, TheBoxTurnsWithTheRotationPreview) {
+  select("(:,1..2)");
+  const CCoord right = dev(100, 25);
+  press(CCoord(right.x + 50.0f, right.y));
+  ASSERT_EQ(tool()->Handle(), 1024);
+  const CCoord c = dev(50, 25);
+  drag(CCoord(c.x, c.y - 100.0f), qb::kModShift);
+  // The turned top side runs along x = 25, the turned left side along
+  // y = -25: where nothing is drawn but the box.
+  EXPECT_TRUE(marked(dev(25, 60)));
+  EXPECT_TRUE(marked(dev(40, -25)));
+  EXPECT_FALSE(marked(dev(25, 90)));
+  // In the handles' colour (0x8080 exclusive-or white), not the preview's.
+  const QImage now = view_->picture();
+  const CCoord side = dev(25, 60);
+  bool handlecolour = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    handlecolour = handlecolour || now.pixel(static_cast<int>(std::lround(side.x)),
+                                             static_cast<int>(std::lround(side.y)) + dy) == qRgb(0x7F, 0x7F, 0xFF);
+  EXPECT_TRUE(handlecolour);
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-rotating.png"));
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(marked(dev(25, 60))) << "the box goes with the edit";
+}
+
 TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
   select("(:,1..4)");
   const CCoord right = dev(100, 25);
