@@ -25,6 +25,8 @@
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "tools/dimdraw.h"
+#include "tools/txprompts.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
@@ -932,6 +934,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
                   handle_ == 1024 ? angle_ : 0.0f);
   }
   if (handle_ == 5 || handle_ == 6 || handle_ == 9 || handle_ == 10) DrawFactorLabels(dc);
+  if (handle_ != 0) DrawHandleAnnotations(dc);
 }
 
 // ---------------------------------------------------------------- handles
@@ -1194,6 +1197,92 @@ void CSelectToolNew::DrawFactorLabels(qb::DeviceContext* dc) {
   const bool right = ((handle_ & 2) != 0 && corner_.sx > 0.005f) || ((handle_ & 1) != 0 && corner_.sx < -0.005f);
   put(ys, CCoord(corner.x + (right ? 1.0f : -1.0f) * (tw / 2.0f + 10.0f), (corner.y + anchor.y) / 2.0f),
       corner_.ylocked);
+}
+
+void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winrect& client) {
+  const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (dc == nullptr || len < 0.5f) return;
+  // Far enough either way to cross the whole client area.
+  const float reach = static_cast<float>(std::abs(client.right - client.left) + std::abs(client.bottom - client.top)) +
+                      std::hypot(a.x - static_cast<float>(client.left), a.y - static_cast<float>(client.top));
+  const CCoord from(a.x - dx / len * reach, a.y - dy / len * reach), to(a.x + dx / len * reach, a.y + dy / len * reach);
+  txdim::DrawDimSegment(dc, from, to, 2, kCentreMarkColour);
+  RestoreBlackPen(dc);
+}
+
+std::string TurnText(float radians, bool withsign, bool folded) {
+  constexpr double kTurn = 6.283185307179586;
+  double a = std::fmod(static_cast<double>(radians), kTurn);
+  if (a < 0.0) a += kTurn;
+  if (folded && a >= kTurn / 2.0) a = kTurn - a;
+  std::string text = FormatValue(static_cast<float>(a / kTurn * 360.0), 'D', 2);
+  if (withsign) text += " " + std::string(qb::res::string(107));
+  return text;
+}
+
+void CSelectToolNew::DrawHandleAnnotations(qb::DeviceContext* dc) {
+  if (window_ == nullptr || dc == nullptr) return;
+  const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
+  const float tolerance = window_->DeviceToWorldLength(PickTolerance());
+  CCadView* v = GetCadView();
+  const float unit = v != nullptr && v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  const SelBox moved = MovedBox(box_, handle_, delta_);
+  if (handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8) {
+    const bool across = handle_ == 1 || handle_ == 2;
+    const CCoord h = BoxHandlePoint(box_, handle_, 0.0f);
+    const CCoord t = across ? CCoord(h.x + delta_.x, h.y) : CCoord(h.x, h.y + delta_.y);
+    if (std::hypot(t.x - h.x, t.y - h.y) >= tolerance) {
+      const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
+      std::string text = FormatLengthForUnits(offset, -1);
+      if (text.empty()) text = FormatValue(offset, 'D', 2);
+      txdim::DrawDimensionWithText(dc, window_->WorldToDevice(h), window_->WorldToDevice(t), text, kCentreMarkColour);
+      RestoreBlackPen(dc);
+    }
+    // The moved side on a point or a guide: the line it lies on.
+    if (markshown_ || (alignflags_ & 0x600) != 0) {
+      const int first = handle_ == 1 ? 5 : handle_ == 2 ? 6 : handle_ == 4 ? 5 : 9;
+      const int second = handle_ == 1 ? 9 : handle_ == 2 ? 10 : handle_ == 4 ? 6 : 10;
+      DrawExtensionLine(dc, window_->WorldToDevice(BoxHandlePoint(moved, first, 0.0f)),
+                        window_->WorldToDevice(BoxHandlePoint(moved, second, 0.0f)), client);
+    }
+    return;
+  }
+  if (handle_ == 1024) {
+    const CCoord c = window_->WorldToDevice(CCoord((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f));
+    const CCoord s(window_->WorldToDevice(CCoord(box_.right, box_.bottom)).x + 50.0f, c.y);
+    const float radius = std::max(80.0f, std::hypot(s.x - c.x, s.y - c.y) / 3.0f);
+    const float length = std::max(radius + 50.0f, std::hypot(device_.x - c.x, device_.y - c.y));
+    // The screen turns the other way round from the design.
+    const CCoord dir(std::cos(-angle_), std::sin(-angle_));
+    txdim::DrawDimSegment(dc, c, CCoord(c.x + dir.x * length, c.y + dir.y * length), 2, 0xFFFF00);
+    RestoreBlackPen(dc);
+    if (std::fabs(angle_) < 1e-5f) return;
+    txdim::DrawDimSegment(dc, c, CCoord(s.x + 50.0f, c.y), 2, 0xFFFF00);
+    RestoreBlackPen(dc);
+    const float r = std::hypot(s.x - c.x, s.y - c.y);
+    CCoord from = s, to(c.x + dir.x * r, c.y + dir.y * r);
+    // The arc runs the short way round.
+    double screen = std::fmod(-static_cast<double>(angle_), 6.283185307179586);
+    if (screen < 0.0) screen += 6.283185307179586;
+    if (screen < 3.141592653589793) std::swap(from, to);
+    painter_.DrawAngleDimension(dc, c, from, to, radius);
+    const std::string text = TurnText(angle_, true, true);
+    int32_t w = 0, hgt = 0;
+    qb::desk::QtDC measure(1, 1);
+    if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
+    // On the bisector, beyond the arc by 10 pixels and half the box.
+    const double half = -static_cast<double>(angle_) / 2.0;
+    const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
+    const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
+    painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
+                       kCentreMarkColour);
+    return;
+  }
+  // A locked corner: the row or column it sits on.
+  const CCoord cursor = window_->WorldToDevice(BoxHandlePoint(moved, handle_, 0.0f));
+  const CCoord anchor = window_->WorldToDevice(BoxHandlePoint(box_, OppositeHandle(handle_), 0.0f));
+  if (corner_.ylocked) DrawExtensionLine(dc, cursor, CCoord(anchor.x, cursor.y), client);
+  if (corner_.xlocked) DrawExtensionLine(dc, cursor, CCoord(cursor.x, anchor.y), client);
 }
 
 // ---------------------------------------------------------------- cursors and status

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/viewtools.h"
+#include "tools/txprompts.h"
 #include "tools/transforms.h"
 
 struct zitem;
@@ -82,6 +83,12 @@ CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
 // bottom-right) turned about its centre by the angle: counter-clockwise on
 // screen for a positive angle, as the design turns. In drawing order.
 void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]);
+// A dotted line through a and b reaching out to the edges of the client
+// area (XOR): the guide a drag lies on.
+void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winrect& client);
+// The text of a turn: 0 to 360 degrees, folded onto 0 to 180 when asked,
+// with the degree sign when asked.
+std::string TurnText(float radians, bool withsign, bool folded);
 // The handles' pen colour (XOR).
 constexpr qb::colorref kHandleColour = 0x8080;
 // The colour of a scale factor locked onto a step of 50 %.
@@ -206,11 +213,16 @@ class CSelectToolNew : public CSelectTool {
   HandleFigure CurrentHandles();
   void PaintHandles(qb::DeviceContext* dc, const HandleFigure& f);
   void DrawFactorLabels(qb::DeviceContext* dc);
+  // What a handle drag writes beside its preview: an edge's offset as a
+  // dimension, a rotation's reference lines, arc and angle, the guides a
+  // snapped edge or a locked corner lies on.
+  void DrawHandleAnnotations(qb::DeviceContext* dc);
   float PickTolerance();
   // The moved points tried after the cursor (at most this many).
   static constexpr int kMoveSnapPoints = 64;
   void SnapMovedPoints();
   bool IsPlainMove() const;
+  CDimensionPainter painter_{this};
   std::vector<CCoord> movesnaps_;
   bool movedsnap_ = false;
   CCoord rawcursor_, snappedcursor_;

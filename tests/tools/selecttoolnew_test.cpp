@@ -349,11 +349,11 @@ class SelectHandles : public SelectToolNew {
   }
   // A pixel of the picture within one of a window point differs from the
   // clean picture.
-  bool marked(CCoord p) {
+  bool marked(CCoord p, int reach = 1) {
     const QImage now = view_->picture();
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      for (int dy = -reach; dy <= reach; ++dy)
         if (now.valid(x + dx, y + dy) && now.pixel(x + dx, y + dy) != clean_.pixel(x + dx, y + dy)) return true;
     return false;
   }
@@ -510,6 +510,9 @@ TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
     ++lines;
   }
   ASSERT_EQ(lines, 4);
+  // The offset is written as a dimension from the handle along the drag.
+  EXPECT_TRUE(marked(dev(118, 25), 4));
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-edge.png"));
   EXPECT_NEAR(left, 0.0f, 0.01f);
   EXPECT_GT(right, 130.0f);
   EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the height is kept";
@@ -549,6 +552,20 @@ TEST_F(SelectHandles, AMovedCornerSnapsOntoAPointOfTheDesign) {
   EXPECT_EQ(runs("loggeom 'trans (:,1..4) group by -100.0000*#M -100.0000*#M").size(), 1u) << all();
 }
 
+TEST(SelTransformPreview, TurnTexts) {
+  const struct {
+    float radians;
+    bool sign, folded;
+    const char* text;
+  } cases[] = {
+      {1.5707964f, false, false, "90.00"},
+      {4.712389f, false, false, "270.00"},
+      {4.712389f, false, true, "90.00"},
+      {-1.5707964f, true, false, "270.00 °"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TurnText(c.radians, c.sign, c.folded), c.text) << c.radians;
+}
+
 TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
   CCoord c[4];
   TurnedBoxCorners(CCoord(0, 0), CCoord(100, 50), 1.5707964f, c);
@@ -584,9 +601,14 @@ TEST_F(SelectHandles, TheBoxTurnsWithTheRotationPreview) {
     handlecolour = handlecolour || now.pixel(static_cast<int>(std::lround(side.x)),
                                              static_cast<int>(std::lround(side.y)) + dy) == qRgb(0x7F, 0x7F, 0xFF);
   EXPECT_TRUE(handlecolour);
+  // The reference lines: the turned direction up from the centre, the zero
+  // direction to its right.
+  EXPECT_TRUE(marked(CCoord(c.x, c.y - 40.0f), 3));
+  EXPECT_TRUE(marked(CCoord(c.x + 30.0f, c.y)));
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-rotating.png"));
   key(qb::kKeyEscape);
   EXPECT_FALSE(marked(dev(25, 60))) << "the box goes with the edit";
+  EXPECT_FALSE(marked(CCoord(c.x, c.y - 40.0f), 3)) << "and so do the annotations";
 }
 
 TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
