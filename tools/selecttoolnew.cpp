@@ -12,7 +12,12 @@
 #include "core/lang/message.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "core/model/doc.h"
 #include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
+#include "iface/annotations.h"
+#include "iface/expressions.h"
+#include "platform/base/codepage.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/winmsg.h"
 #include "app/plothint.h"
@@ -515,6 +520,9 @@ void CSelectToolNew::BeginMove(CCadView* v, uint32_t flags, int x, int y) {
   SetAppSnapFlags(0x700);
   draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+  onlabel_ = ClassifySelection();
+  labelresult_ = 0;
+  labelpoint_ = CCoord(0, 0);
   BeforeHoverSnap();
   ShowStatusPrompt();
 }
@@ -618,8 +626,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       if (editing && !tool->IsMoving()) tool->ShowStatusPrompt();
     }
   } refresh{this, moving_};
-  if (doubleclicked_) {
-    doubleclicked_ = false;
+  if (dblclickpending_) {
+    dblclickpending_ = false;
     CCadView* v = view != nullptr ? view : GetCadView();
     CKMView* k = v != nullptr ? v->GetView() : nullptr;
     if (k != nullptr && IsNearSelection(v, x, y)) {
@@ -655,7 +663,7 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
 
 void CSelectToolNew::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
   (void)view, (void)flags, (void)x, (void)y;
-  doubleclicked_ = true;
+  dblclickpending_ = true;
   // The first click may have started an edit that waits for a second.
   if (moving_) CancelMove();
   ShowStatusPrompt();
@@ -763,7 +771,98 @@ void CSelectToolNew::FinishTransform(CCadView* v) {
   UpdateSelectionSummary();
 }
 
+std::string CSelectToolNew::AnchorText(CCoord p, int mode) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
+  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  const bool inch = std::fabs(unit - 25.4f) < 0.005f;
+  char text[600];
+  // A sheet layout (workspace type 3) anchors nothing: its items belong to
+  // the placed designs.
+  if (v->GetZDoc()->docmode == 3) {
+    const char* form = inch ? "(%.4f*#I,%.4f*#I)" : "(%.5f*#M,%.5f*#M)";
+    std::snprintf(text, sizeof text, form, static_cast<double>(p.x / unit), static_cast<double>(p.y / unit));
+    return text;
+  }
+  zsize_tag box{};
+  if (mode == 0) {
+    box = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+    clearmsg();
+  }
+  char out[520] = {};
+  const int anchored =
+      igetautoanchor(v->GetZDoc(), v->GetZView(), nullptr, mode, mode == 0 ? &box : nullptr, zcoord_tag{p.x, p.y}, out, 0);
+  clearmsg();
+  if (anchored == 1 && out[0] != '\0') return qb::toutf8(out);
+  std::snprintf(text, sizeof text, "(%.3f,%.3f)", static_cast<double>(p.x / unit), static_cast<double>(p.y / unit));
+  return text;
+}
+
+zitem* CSelectToolNew::DimensionPreview(CCoord point) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || (!IsDimensionMove() && !onlabel_)) return nullptr;
+  zitem* out = nullptr;
+  if (IsDimensionMove()) {
+    zitem* items = nullptr;
+    igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+    clearmsg();
+    // The selected items hung under one branch, as the core walks them.
+    std::vector<zitemtree> nodes;
+    for (zitem* it = items; it != nullptr; it = it->next) nodes.emplace_back();
+    std::vector<zitemtree> inner(nodes.size());
+    size_t k = 0;
+    for (zitem* it = items; it != nullptr; it = it->next, ++k) {
+      nodes[k] = zitemtree{};
+      nodes[k].kind = TREE_LEAF;
+      nodes[k].item = it;
+      inner[k] = zitemtree{};
+      inner[k].kind = TREE_INNER;
+      inner[k].left = &nodes[k];
+      inner[k].right = k + 1 < nodes.size() ? &inner[k + 1] : nullptr;
+    }
+    float angle = 0.0f;
+    const int mode = dimsparallel_ == 1 || shift_ ? 2 : 1;
+    if (!inner.empty())
+      igetupddimdrag(v->GetZDoc(), v->GetZView(), &inner[0], zcoord_tag{point.x, point.y}, mode, &out, &angle);
+    clearmsg();
+    if (items != nullptr) idelitemlist(&items);
+    return out;
+  }
+  CCadApp* app = GetCadApp();
+  const float pixels = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 5.0f;
+  const float tolerance = window_ != nullptr ? window_->DeviceToWorldLength(pixels) : pixels;
+  zcoord_tag at{0.0f, 0.0f};
+  labelresult_ = igetupdlabeldrag(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record()->refs,
+                                  zcoord_tag{movepress_.x, movepress_.y}, zcoord_tag{point.x, point.y}, tolerance,
+                                  &out, &at);
+  clearmsg();
+  labelpoint_ = CCoord(at.x, at.y);
+  return out;
+}
+
 void CSelectToolNew::FinishMove(CCadView* v) {
+  if (IsDimensionMove() || (onlabel_ && labelresult_ != 0)) {
+    std::string sel;
+    v->GetViewSelection()->GetText(&sel);
+    std::string text;
+    if (onedim_ && !shift_) {
+      text = "change " + sel + " level 0 to position " + AnchorText(world_, 0);
+    } else if (!IsDimensionMove()) {
+      if (labelresult_ == 1) text = "CHANGE " + sel + " LEVEL 0 TO POSITION " + AnchorText(labelpoint_, 1);
+      if (labelresult_ == 2) text = "CHANGE " + sel + " LEVEL 0 TO TO " + AnchorText(world_, 1);
+    } else {
+      text = "change " + sel + " level 0 to extend " + AnchorText(world_, 0) + (onedim_ ? "" : " KEEP");
+    }
+    moving_ = moved_ = false;
+    copy_ = false;
+    FreeDragItems();
+    SetAppSnapFlags(restoresnap_);
+    if (!sel.empty() && !text.empty())
+      if (CGeometryMgr* g = GeometryOf(v)) g->Execute(text, true, true, nullptr, true);
+    ClassifySelection();
+    UpdateSelectionSummary();
+    return;
+  }
   SelMoveInput in;
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
@@ -903,7 +1002,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
     DrawBandLine(dc, window_->WorldToDevice(linefixed_), window_->WorldToDevice(at), 0);
     RestoreBlackPen(dc);
     return;
-  } else if (shift_) {
+  } else if (shift_ && !IsDimensionMove()) {
     // Along the nearer axis.
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;
     else at.y = movepress_.y;
@@ -921,7 +1020,8 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
       else draginfo_.SetScaleYDrag(selection, p.anchor, p.handle, p.fixed);
       point = p.point;
     }
-    dragitems_ = draginfo_.GetDragItems(point);
+    dragitems_ = handle_ == 0 && linehandle_ == 0 ? DimensionPreview(point) : nullptr;
+    if (dragitems_ == nullptr) dragitems_ = draginfo_.GetDragItems(point);
     lastdrawn_ = at;
   }
   SelectRubberBandPen(dc, 0, kRubberBandColour);

@@ -227,7 +227,18 @@ class CSelectToolNew : public CSelectTool {
   bool movedsnap_ = false;
   CCoord rawcursor_, snappedcursor_;
   HandleFigure handles_;
-  bool doubleclicked_ = false;
+  bool dblclickpending_ = false;
+  // One dimension, parallel dimensions or one label group is moved by the
+  // core's own edits: the dimension line or the label, not the items.
+  bool IsDimensionMove() const { return onedim_ || dimsparallel_ == 1; }
+  // The text a dimension or label position is given by: the core's anchor
+  // to the items (mode 0 within the selection's size, 1 without), or the
+  // coordinates.
+  std::string AnchorText(CCoord point, int mode);
+  zitem* DimensionPreview(CCoord point);
+  bool onlabel_ = false;
+  int labelresult_ = 0;
+  CCoord labelpoint_;
   CornerDrag corner_;
   int linehandle_ = 0;
   CCoord linefixed_;

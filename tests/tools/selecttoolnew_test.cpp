@@ -130,6 +130,39 @@ TEST_F(SelectToolNew, ADoubleClickOnTheSelectionOpensItsSheet) {
   if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
+// One dimension moves its dimension line to the cursor; with Shift held
+// while dragging it is extended there. Its preview is the dimension laid out anew.
+TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("FROM 0,100 TO 100,100");
+  draw("distance START(3) END(3) at 0 extend (50,80) CP");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const struct {
+    const char* sel;
+    uint32_t mods;
+    float from, to;
+    const char* command;
+  } cases[] = {{"(:,2)", 0, -20, -40, "loggeom 'change (:,2) level 0 to position "},
+               {"(:,4)", qb::kModShift, 80, 60, "loggeom 'change (:,4) level 0 to extend "}};
+  for (const auto& c : cases) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText(c.sel, nullptr);
+    // Shift at the press would start a window: it is taken during the drag.
+    press(dev(50, c.from));
+    ASSERT_TRUE(tool()->IsMoving()) << c.sel;
+    ran_.clear();
+    drag(dev(50, c.to), c.mods);
+    const zitem* preview = tool()->PreviewItems();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->type >= ITEM_DIM1 && preview->type <= ITEM_DIM4) << preview->type;
+    release(dev(50, c.to), c.mods);
+    EXPECT_EQ(runs(c.command).size(), 1u) << all();
+    EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+    EXPECT_FALSE(tool()->IsMoving());
+  }
+}
+
 TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
   press(dev(-20, -20));
   EXPECT_FALSE(tool()->IsMoving());
