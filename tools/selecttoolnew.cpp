@@ -16,6 +16,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/sectiontree.h"
 #include "iface/annotations.h"
+#include "iface/pointdrags.h"
 #include "iface/expressions.h"
 #include "platform/base/codepage.h"
 #include "iface/selectionqueries.h"
@@ -47,6 +48,16 @@ void DropAutoAlignments(zview_tag* view) {
 }  // namespace
 
 namespace {
+
+// A value as the unit format of the selector shows it, read back.
+float shownvalue(float value, int selector) {
+  const std::string text = FormatLengthForUnits(value, selector);
+  if (text.empty()) return value;
+  int failed = 0;
+  const float back = EvalReal(text, &failed);
+  clearmsg();
+  return failed != 0 ? value : back;
+}
 
 std::string number(float v) {
   char text[64];
@@ -220,6 +231,44 @@ CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlo
   return out;
 }
 
+CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
+                   bool* marked) {
+  *marked = false;
+  const double dx = cursor.x - fixed.x, dy = cursor.y - fixed.y, len = std::hypot(dx, dy);
+  if (len < 0.005) return cursor;
+  auto along = [&](double angle) {
+    const double ux = std::cos(angle), uy = std::sin(angle), d = dx * ux + dy * uy;
+    return CCoord(static_cast<float>(fixed.x + ux * d), static_cast<float>(fixed.y + uy * d));
+  };
+  auto near = [&](CCoord p, float limit) { return std::hypot(p.x - cursor.x, p.y - cursor.y) < limit; };
+  const double here = std::atan2(dy, dx);
+  if (shift) {
+    const CCoord p = along(RoundToStep(here, 1.5707964));
+    *marked = near(p, tolerance);
+    return *marked ? p : cursor;
+  }
+  // Counted from the line's own direction: the same line longer or
+  // shorter, or its perpendicular.
+  const double axis = std::atan2(handle.y - fixed.y, handle.x - fixed.x);
+  if (step > 0.0f) {
+    const double turn = RoundToStep(here - axis, step);
+    const double quarters = turn / 1.5707963267948966;
+    if (std::fabs(quarters - std::round(quarters)) < 1e-4) {
+      const CCoord p = along(axis + std::round(quarters) * 1.5707963267948966);
+      if (near(p, reach)) {
+        *marked = true;
+        return p;
+      }
+    }
+    const CCoord p = along(RoundToStep(here, step));
+    if (near(p, tolerance)) {
+      *marked = true;
+      return p;
+    }
+  }
+  return cursor;
+}
+
 std::string CommandValue(float v, float unit) {
   const bool inch = std::fabs(unit - 25.4f) < 0.005f;
   return number(v / unit) + (inch ? "*#I" : "*#M");
@@ -280,6 +329,16 @@ void CSelectToolNew::FinishLineEdit(CCadView* v, float typedlength) {
   CCoord delta(world_.x - movepress_.x, world_.y - movepress_.y);
   const bool pointsnap = typedlength < 0.0f && (snapkind_ == 5 || snapkind_ == 6) && !pointtext_.empty() &&
                          IsSnappedPointText(pointtext_);
+  // The end the drag showed at this place, snapped onto its guide.
+  if (kind != 1024 && !pointsnap && std::hypot(drawnat_.x - world_.x, drawnat_.y - world_.y) < 0.005f)
+    delta = CCoord(lineend_.x - movepress_.x, lineend_.y - movepress_.y);
+  if (kind != 1024 && typedlength < 0.0f && !pointsnap) {
+    // The length the user saw.
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    const float len = std::hypot(delta.x, delta.y);
+    const float shown = shownvalue(len / unit, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0) * unit;
+    if (len > 0.005f) delta = CCoord(delta.x / len * shown, delta.y / len * shown);
+  }
   if (typedlength >= 0.0f) {
     const float len = std::hypot(delta.x, delta.y);
     const float unit = v->GetUnitScale();
@@ -719,20 +778,6 @@ void CSelectToolNew::TrackHandle(CCoord cursor) {
   delta_ = corner_.delta;
 }
 
-namespace {
-
-// A value as the unit format of the selector shows it, read back.
-float shownvalue(float value, int selector) {
-  const std::string text = FormatLengthForUnits(value, selector);
-  if (text.empty()) return value;
-  int failed = 0;
-  const float back = EvalReal(text, &failed);
-  clearmsg();
-  return failed != 0 ? value : back;
-}
-
-}  // namespace
-
 void CSelectToolNew::FinishTransform(CCadView* v) {
   TrackHandle(world_);
   // The values the user saw, not the cursor's fractions: unless the drag
@@ -997,11 +1042,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   } else if (linehandle_ == 1024) {
     TrackLineAngle(at);
   } else if (linehandle_ != 0) {
-    // The moved end alone: drawn as the line from the fixed end.
-    SelectRubberBandPen(dc, 0, kRubberBandColour);
-    DrawBandLine(dc, window_->WorldToDevice(linefixed_), window_->WorldToDevice(at), 0);
-    RestoreBlackPen(dc);
-    return;
+    return DrawLineEndDrag(dc, at);
   } else if (shift_ && !IsDimensionMove()) {
     // Along the nearer axis.
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;
@@ -1320,10 +1361,56 @@ std::string TurnText(float radians, bool withsign, bool folded) {
   return text;
 }
 
+void CSelectToolNew::DrawLineEndDrag(qb::DeviceContext* dc, CCoord cursor) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || window_ == nullptr) return;
+  const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
+  const float tolerance = PickTolerance();
+  // What is drawn now is what an erase draws again: worked out only when
+  // drawing.
+  if (!IsDrawn()) {
+    const float moved = std::hypot(cursor.x - movepress_.x, cursor.y - movepress_.y);
+    lineendshort_ = moved < 2.0f * tolerance;
+    lineendmarked_ = false;
+    lineend_ = cursor;
+    if (!lineendshort_)
+      lineend_ = SnapLineEnd(linefixed_, movepress_, cursor, GetSnapAngle() * 0.01745329f, tolerance, 2.0f * tolerance,
+                             shift_, &lineendmarked_);
+    if (std::hypot(lineend_.x - lastdrawn_.x, lineend_.y - lastdrawn_.y) > 0.005f) {
+      FreeDragItems();
+      float length = 0.0f;
+      if (!lineendshort_) dragitems_ = igetptdragoneline(v->GetZDoc(), linename_.c_str(), &length, zcoord_tag{lineend_.x, lineend_.y});
+      clearmsg();
+      lastdrawn_ = lineend_;
+    }
+  }
+  const CCoord fixed = window_->WorldToDevice(linefixed_), end = window_->WorldToDevice(lineend_);
+  if (lineendshort_) {
+    // Not far enough for an edit yet: the line's own course only.
+    if (std::hypot(cursor.x - movepress_.x, cursor.y - movepress_.y) >= 0.005f)
+      DrawExtensionLine(dc, window_->WorldToDevice(movepress_), fixed, client);
+    return;
+  }
+  SelectRubberBandPen(dc, 0, kRubberBandColour);
+  if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
+  else DrawBandLine(dc, fixed, end, 0);
+  RestoreBlackPen(dc);
+  if (lineendmarked_) DrawExtensionLine(dc, end, fixed, client);
+  // The length the end moves, while the button is held.
+  if ((mouseflags_ & qb::kButtonLeft) != 0) {
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    const float moved = std::hypot(lineend_.x - movepress_.x, lineend_.y - movepress_.y) / unit;
+    std::string text = FormatLengthForUnits(moved, -1);
+    if (text.empty()) text = FormatValue(moved, 'D', 2);
+    txdim::DrawDimensionWithText(dc, window_->WorldToDevice(movepress_), end, text, kCentreMarkColour);
+    RestoreBlackPen(dc);
+  }
+}
+
 void CSelectToolNew::DrawHandleAnnotations(qb::DeviceContext* dc) {
   if (window_ == nullptr || dc == nullptr) return;
   const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
-  const float tolerance = window_->DeviceToWorldLength(PickTolerance());
+  const float tolerance = PickTolerance();
   CCadView* v = GetCadView();
   const float unit = v != nullptr && v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
   const SelBox moved = MovedBox(box_, handle_, delta_);

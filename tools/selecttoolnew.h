@@ -69,6 +69,13 @@ CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlo
 std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
                                  bool copy, bool trueextents, bool horizontal);
 
+// Where a dragged end of a line goes (world units): onto the line's own
+// direction or its perpendicular from the fixed end when that lies within
+// reach of the cursor, else onto the angle step counted from the x axis
+// when within the tolerance; with Shift onto a right angle from the x axis
+// within the tolerance. marked: the end was snapped.
+CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
+                   bool* marked);
 // A value for a command: in document units, 4 decimals, with the unit mark.
 std::string CommandValue(float worldvalue, float unit);
 // The command that moves one end of a line: onto a design point (POS) or
@@ -191,6 +198,9 @@ class CSelectToolNew : public CSelectTool {
   CCoord GetCursorWorldPoint(int index) const;
   // The last move snapped one of the moved points rather than the cursor.
   bool MovedPointSnapped() const { return movedsnap_; }
+  // Where the last drawing put a dragged line end, and whether it snapped.
+  CCoord LineEnd() const { return lineend_; }
+  bool LineEndSnapped() const { return lineendmarked_; }
 
  private:
   void BeginMove(CCadView* view, uint32_t flags, int x, int y);
@@ -217,6 +227,10 @@ class CSelectToolNew : public CSelectTool {
   // dimension, a rotation's reference lines, arc and angle, the guides a
   // snapped edge or a locked corner lies on.
   void DrawHandleAnnotations(qb::DeviceContext* dc);
+  // A line end's drag: the snapped end, its preview, guide and length.
+  void DrawLineEndDrag(qb::DeviceContext* dc, CCoord cursor);
+  CCoord lineend_;
+  bool lineendmarked_ = false, lineendshort_ = true;
   float PickTolerance();
   // The moved points tried after the cursor (at most this many).
   static constexpr int kMoveSnapPoints = 64;

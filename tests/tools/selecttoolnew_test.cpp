@@ -299,6 +299,57 @@ TEST_F(LineEditor, DraggingAnEndMovesIt) {
   EXPECT_EQ(tool()->LineHandle(), 0);
 }
 
+TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrTheAngleStep) {
+  // The line from (0, 0) to (100, 0) at 30 degrees; its end is dragged.
+  const CCoord fixed(0, 0), handle(86.60254f, 50.0f);
+  const float step = 15.0f * 0.01745329f, tol = 2.0f, reach = 4.0f;
+  const struct {
+    CCoord cursor;
+    bool shift, marked;
+    CCoord out;
+  } cases[] = {
+      // Near the line's own direction, farther out: onto it.
+      {CCoord(120.0f, 72.3f), false, true, CCoord(121.31f, 70.04f)},
+      // Near its perpendicular.
+      {CCoord(-26.0f, 44.0f), false, true, CCoord(-25.55f, 44.26f)},
+      // Near 45 degrees from the x axis (a step, not the line's course).
+      {CCoord(50.0f, 51.0f), false, true, CCoord(50.5f, 50.5f)},
+      // Nowhere near: the cursor itself.
+      {CCoord(60.0f, 41.0f), false, false, CCoord(60.0f, 41.0f)},
+      // Shift: onto the nearest right angle from the x axis.
+      {CCoord(90.0f, 1.0f), true, true, CCoord(90.0f, 0.0f)},
+      {CCoord(90.0f, 30.0f), true, false, CCoord(90.0f, 30.0f)},
+  };
+  for (const auto& c : cases) {
+    bool marked = false;
+    const CCoord p = SnapLineEnd(fixed, handle, c.cursor, step, tol, reach, c.shift, &marked);
+    EXPECT_EQ(marked, c.marked) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_NEAR(p.x, c.out.x, 0.1f) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_NEAR(p.y, c.out.y, 0.1f) << c.cursor.x << "," << c.cursor.y;
+  }
+}
+
+// Dragged a little off the line's course the end stays on it: the line
+// only grows, by the length shown.
+TEST_F(LineEditor, AnEndDraggedAlongTheLineKeepsItsCourse) {
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  const CCoord c = dev(130, 0);
+  drag(CCoord(c.x, c.y - 2));
+  EXPECT_TRUE(tool()->LineEndSnapped()) << tool()->LineEnd().x << "," << tool()->LineEnd().y;
+  EXPECT_FLOAT_EQ(tool()->LineEnd().y, 0.0f);
+  release(CCoord(c.x, c.y - 2));
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  const size_t by = moved[0].find(" BY ");
+  ASSERT_NE(by, std::string::npos) << moved[0];
+  EXPECT_NE(moved[0].find("*#M 0.0000*#M"), std::string::npos) << moved[0];
+  const float dx = std::strtof(moved[0].c_str() + by + 4, nullptr);
+  const std::string shown = FormatLengthForUnits(dx, 0);
+  EXPECT_NEAR(dx, std::strtof(shown.c_str(), nullptr), 1e-4f) << moved[0];
+}
+
 TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
   press(dev(100, 0));
   ASSERT_EQ(tool()->LineHandle(), 2);
