@@ -934,11 +934,71 @@ void CSelectToolNew::FinishMove(CCadView* v) {
   UpdateSelectionSummary();
 }
 
-void CSelectToolNew::TrackLineAngle(CCoord cursor) {
+CCoord CSelectToolNew::TrackLineAngle(CCoord cursor) {
   auto dir = [](CCoord a, CCoord b) { return std::atan2(b.y - a.y, b.x - a.x); };
-  double a = dir(linefixed_, cursor) - dir(linefixed_, movepress_);
+  const double zero = dir(linefixed_, movepress_);
+  double a = dir(linefixed_, cursor) - zero;
+  // Steps counted from the handle's own direction (Shift: right angles),
+  // taken when the cursor is within the tolerance of one.
+  // In whole degrees of the step, so that a quarter turn is written as one.
+  const double step = shift_ ? 90.0 : GetSnapAngle();
+  const double len = std::hypot(cursor.x - linefixed_.x, cursor.y - linefixed_.y);
+  CCoord at = cursor;
+  if (step > 0.0 && len > 0.005) {
+    const double r = std::round(a * 180.0 / 3.14159265358979323846 / step) * step * 3.14159265358979323846 / 180.0;
+    const CCoord p(static_cast<float>(linefixed_.x + std::cos(zero + r) * len),
+                   static_cast<float>(linefixed_.y + std::sin(zero + r) * len));
+    if (std::hypot(p.x - cursor.x, p.y - cursor.y) < PickTolerance()) {
+      a = r;
+      at = p;
+    }
+  }
   while (a < 0.0) a += 2.0 * 3.14159265358979323846;
+  while (a >= 2.0 * 3.14159265358979323846) a -= 2.0 * 3.14159265358979323846;
   angle_ = static_cast<float>(a);
+  return at;
+}
+
+void CSelectToolNew::DrawLineAngleAnnotation(qb::DeviceContext* dc) {
+  if (window_ == nullptr || dc == nullptr) return;
+  CCoord s0, e0;
+  if (!LineEnds(&s0, &e0)) return;
+  const CCoord c = window_->WorldToDevice(CCoord((s0.x + e0.x) / 2.0f, (s0.y + e0.y) / 2.0f));
+  const CCoord e = window_->WorldToDevice(e0);
+  const CCoord h(e.x - c.x, e.y - c.y);
+  const float hl = std::hypot(h.x, h.y);
+  if (hl < 0.5f) return;
+  const float radius = std::max(80.0f, hl / 3.0f);
+  // The screen turns the other way round from the design.
+  double a = std::fmod(-static_cast<double>(angle_), 6.283185307179586);
+  if (a < 0.0) a += 6.283185307179586;
+  auto turned = [&](CCoord v, double t, float scale) {
+    const double cs = std::cos(t), sn = std::sin(t);
+    return CCoord(static_cast<float>(c.x + (cs * v.x - sn * v.y) * scale),
+                  static_cast<float>(c.y + (sn * v.x + cs * v.y) * scale));
+  };
+  const float reach = std::hypot(device_.x - c.x, device_.y - c.y) / hl;
+  txdim::DrawDimSegment(dc, c, turned(h, a - 1.5707963267948966, reach), 2, 0xFFFF00);
+  RestoreBlackPen(dc);
+  if (std::fabs(angle_) < 1e-5f) return;
+  CCoord from = turned(h, 0.0, radius / hl), to = turned(h, a, radius / hl);
+  CCoord end = e, turnedend = turned(h, a, 1.0f);
+  if (a < 3.141592653589793) std::swap(from, to), std::swap(end, turnedend);
+  if (radius > hl) {
+    txdim::DrawDimSegment(dc, from, end, 2, kCentreMarkColour);
+    txdim::DrawDimSegment(dc, to, turnedend, 2, kCentreMarkColour);
+    RestoreBlackPen(dc);
+  }
+  painter_.DrawAngleDimension(dc, c, from, to, radius);
+  const std::string text = TurnText(angle_, true, true);
+  int32_t w = 0, hgt = 0;
+  qb::desk::QtDC measure(1, 1);
+  if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
+  const double half = std::atan2(h.y, h.x) + ShortArcBisector(a);
+  const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
+  const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
+  painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
+                    kCentreMarkColour);
 }
 
 void CSelectToolNew::CancelMove() {
@@ -1040,7 +1100,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
       at = CCoord(movepress_.x + delta_.x, movepress_.y + delta_.y);
     }
   } else if (linehandle_ == 1024) {
-    TrackLineAngle(at);
+    at = TrackLineAngle(at);
   } else if (linehandle_ != 0) {
     return DrawLineEndDrag(dc, at);
   } else if (shift_ && !IsDimensionMove()) {
@@ -1076,6 +1136,7 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   }
   if (handle_ == 5 || handle_ == 6 || handle_ == 9 || handle_ == 10) DrawFactorLabels(dc);
   if (handle_ != 0) DrawHandleAnnotations(dc);
+  if (linehandle_ == 1024) DrawLineAngleAnnotation(dc);
 }
 
 // ---------------------------------------------------------------- handles
@@ -1351,6 +1412,14 @@ void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winr
   RestoreBlackPen(dc);
 }
 
+double ShortArcBisector(double turn) {
+  constexpr double kHalfTurn = 3.141592653589793;
+  double a = std::fmod(turn, 2.0 * kHalfTurn);
+  if (a < 0.0) a += 2.0 * kHalfTurn;
+  // Past a half turn the short way round runs backwards.
+  return a / 2.0 + (a >= kHalfTurn ? kHalfTurn : 0.0);
+}
+
 std::string TurnText(float radians, bool withsign, bool folded) {
   constexpr double kTurn = 6.283185307179586;
   double a = std::fmod(static_cast<double>(radians), kTurn);
@@ -1458,7 +1527,7 @@ void CSelectToolNew::DrawHandleAnnotations(qb::DeviceContext* dc) {
     qb::desk::QtDC measure(1, 1);
     if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
     // On the bisector, beyond the arc by 10 pixels and half the box.
-    const double half = -static_cast<double>(angle_) / 2.0;
+    const double half = ShortArcBisector(screen);
     const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
     const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
     painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,

@@ -93,6 +93,9 @@ void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]);
 // A dotted line through a and b reaching out to the edges of the client
 // area (XOR): the guide a drag lies on.
 void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winrect& client);
+// The direction, from the start of an arc turned by the angle (radians,
+// window axes), in which the short arc's middle lies.
+double ShortArcBisector(double turn);
 // The text of a turn: 0 to 360 degrees, folded onto 0 to 180 when asked,
 // with the degree sign when asked.
 std::string TurnText(float radians, bool withsign, bool folded);
@@ -209,7 +212,9 @@ class CSelectToolNew : public CSelectTool {
   void FreeDragItems();
   void FinishTransform(CCadView* view);
   void TrackHandle(CCoord cursor);
-  void TrackLineAngle(CCoord cursor);
+  // The angle handle's turn for the cursor, snapped: the point it gives.
+  CCoord TrackLineAngle(CCoord cursor);
+  void DrawLineAngleAnnotation(qb::DeviceContext* dc);
   bool LineEnds(CCoord* start, CCoord* end);
   void FinishLineEdit(CCadView* view, float typedlength);
   struct HandleFigure {

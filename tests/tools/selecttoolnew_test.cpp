@@ -350,6 +350,25 @@ TEST_F(LineEditor, AnEndDraggedAlongTheLineKeepsItsCourse) {
   EXPECT_NEAR(dx, std::strtof(shown.c_str(), nullptr), 1e-4f) << moved[0];
 }
 
+// The angle handle turns the line about its middle in steps counted from
+// the handle's own direction, and draws the turn beside it.
+TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
+  const CCoord handle = AngleHandleOffset(dev(0, 0), dev(100, 0), 50.0f);
+  ASSERT_EQ(tool()->HitLineHandle(view_->DeviceToWorld(handle)), 1024);
+  press(handle);
+  ASSERT_EQ(tool()->LineHandle(), 1024);
+  ran_.clear();
+  // A quarter turn to the left, two pixels off.
+  const CCoord c = dev(50, 0);
+  const QImage before = view_->picture().copy();
+  drag(CCoord(c.x - 100.0f, c.y + 2.0f));
+  EXPECT_NEAR(tool()->Angle(), 1.5707964f, 1e-5f);
+  EXPECT_NE(view_->picture(), before);
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-lineangle.png"));
+  release(CCoord(c.x - 100.0f, c.y + 2.0f));
+  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
+}
+
 TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
   press(dev(100, 0));
   ASSERT_EQ(tool()->LineHandle(), 2);
@@ -648,6 +667,10 @@ TEST(SelTransformPreview, TurnTexts) {
       {-1.5707964f, true, false, "270.00 °"},
   };
   for (const auto& c : cases) EXPECT_EQ(TurnText(c.radians, c.sign, c.folded), c.text) << c.radians;
+  // The angle's label goes beside the short arc's middle.
+  EXPECT_NEAR(ShortArcBisector(1.5707964), 0.7853982, 1e-6);
+  EXPECT_NEAR(std::fmod(ShortArcBisector(4.712389) + 6.283185307, 6.283185307), 5.497787, 1e-5);
+  EXPECT_NEAR(std::fmod(ShortArcBisector(-1.5707964) + 6.283185307, 6.283185307), 5.497787, 1e-5);
 }
 
 TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
