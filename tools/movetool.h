@@ -90,6 +90,13 @@ class CMoveTool : public CConLineAO {
 std::string RotateCommandText(const std::string& about, const std::string& angle, bool horizontal);
 // Whether a point text is worked out from others (a handle, an ordinate).
 bool IsCalculatedPoint(const std::string& text);
+// The one command that turns the items about the fixed point and moves them
+// (" group rot ... from ... pos ...", or about the fixed point for typed
+// offsets); "" for a form that cannot be merged.
+std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle);
+// Whether the move of the rotated items replaces the rotation by one
+// merged command: a pick-up on the fixed point, or typed polar values.
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form, bool pointsnap, bool calculated);
 
 // Turns the selection about a fixed point: the fixed point, a handle that
 // sets the reference direction, the angle dragged or typed; the rotation

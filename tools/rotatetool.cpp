@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/plothint.h"
@@ -13,6 +14,7 @@
 #include "iface/items.h"
 #include "iface/propdefaults.h"
 #include "iface/undo.h"
+#include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "tools/linetool.h"
@@ -275,9 +277,54 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
   return true;
 }
 
+std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle) {
+  switch (v.form) {
+    case MoveForm::kFromPos: return " group rot " + angle + " from " + v.a + " pos " + v.b;
+    case MoveForm::kPolar: return " group about " + about + " rot " + angle + " " + v.b;
+    case MoveForm::kBy: return " group about " + about + " rot " + angle + " by (" + v.a + ") (" + v.b + ")";
+    default: return std::string();
+  }
+}
+
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form, bool pointsnap, bool calculated) {
+  if (std::fabs(pickup.x - about.x) < 0.005f && std::fabs(pickup.y - about.y) < 0.005f) return true;
+  if (form == MoveForm::kToLine) return false;
+  if (form == MoveForm::kPolar) return true;
+  (void)pointsnap, (void)calculated;
+  return false;
+}
+
 bool CGenRotateTool::RunMove(const MoveValues& v) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  const bool copying = (savedflags_ & 1) != 0;
+  const bool merge = !copying && !IsCalculatedPoint(pickuptext_) &&
+                     MergesRotation(pickup_, about_, v.form, snapkind_ == 5 || snapkind_ == 6, false);
+  const std::string text = MergedRotateMoveText(v, abouttext_, angletext_) + (horizontaltexts(view) ? " HORIZ" : "");
+  CSelCommandBuilder builder;
+  // One command turns and moves the items from where they were: the
+  // rotation already made is undone first. Too long a command keeps the two
+  // steps apart, each with its own pick-up.
+  if (merge && !angletext_.empty() && v.form != MoveForm::kToLine && !builder.IsTooLong(view, text, 1)) {
+    CKMView* k = view->GetView();
+    std::string sel;
+    view->GetViewSelection()->GetText(&sel);
+    const bool undone = k != nullptr && igetnumundos(view->GetZDoc()) >= 1 && k->Undo(false, false, true) == 0;
+    clearmsg();
+    if (undone && view->GetViewSelection()->IsEmpty() && !sel.empty())
+      view->GetViewSelection()->SetFromText(sel, nullptr);
+    if (undone) {
+      view->SetToolFlag(0);
+      ctrl_ = false;
+      const int result =
+          builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
+      if (result == -1) ReportSelectionTooLong(view, false);
+      finished_ = true;
+      return true;
+    }
+  }
   // The rotation stays; the rotated items move.
-  if (CCadView* view = GetCadView()) view->SetToolFlag(0);
+  view->SetToolFlag(0);
   ctrl_ = false;
   return CMoveTool::RunMove(v);
 }

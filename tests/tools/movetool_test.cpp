@@ -393,6 +393,39 @@ TEST_F(RotateTool, TheAnglePromptFollowsTheDragAndAClickTurnsByIt) {
   }
 }
 
+// Picked up at the fixed point, the rotated items' move and the rotation
+// become one command in place of the rotation; picked up elsewhere the
+// rotation stays and the items move.
+TEST_F(RotateTool, APickUpAtTheFixedPointMergesTheRotationIntoTheMove) {
+  const struct {
+    float pickx, picky;
+    bool merged;
+  } cases[] = {{49.0f, 24.0f, false}, {50.0f, 25.0f, true}};
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    clickworld(50.0f, 25.0f);
+    clickworld(50.0f, 25.0f);
+    ASSERT_TRUE(rotor()->EnterValue("90"));
+    ASSERT_EQ(rotor()->State(), 0);
+    clickworld(c.pickx, c.picky);
+    ASSERT_EQ(rotor()->State(), 1) << c.pickx;
+    ran_.clear();
+    // Put down on the corner the unturned left side keeps.
+    clickworld(0.0f, 0.0f);
+    const auto moves = runs("loggeom 'trans (:,1..2) ");
+    ASSERT_EQ(moves.size(), 1u) << c.pickx << " state " << rotor()->State() << " " << all();
+    EXPECT_EQ(moves[0].find(" group rot (90) from ") != std::string::npos, c.merged) << moves[0];
+    EXPECT_NE(moves[0].find(" pos "), std::string::npos) << moves[0];
+    EXPECT_EQ(!runs("undo").empty(), c.merged) << all();
+    view_->GetToolMgr()->PopTool();
+  }
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kFromPos, "(1,2)", "(3,4)"}, "(0,0)", "45"),
+            " group rot 45 from (1,2) pos (3,4)");
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kBy, "5", "6"}, "(0,0)", "45"), " group about (0,0) rot 45 by (5) (6)");
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kToLine, "(1,2)", " to x"}, "(0,0)", "45"), "");
+}
+
 TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25527));
