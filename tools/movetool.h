@@ -96,7 +96,7 @@ bool IsCalculatedPoint(const std::string& text);
 std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle);
 // Whether the move of the rotated items replaces the rotation by one
 // merged command: a pick-up on the fixed point, or typed polar values.
-bool MergesRotation(CCoord pickup, CCoord about, MoveForm form, bool pointsnap, bool calculated);
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form);
 
 // Turns the selection about a fixed point: the fixed point, a handle that
 // sets the reference direction, the angle dragged or typed; the rotation

@@ -286,12 +286,9 @@ std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, 
   }
 }
 
-bool MergesRotation(CCoord pickup, CCoord about, MoveForm form, bool pointsnap, bool calculated) {
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form) {
   if (std::fabs(pickup.x - about.x) < 0.005f && std::fabs(pickup.y - about.y) < 0.005f) return true;
-  if (form == MoveForm::kToLine) return false;
-  if (form == MoveForm::kPolar) return true;
-  (void)pointsnap, (void)calculated;
-  return false;
+  return form == MoveForm::kPolar;
 }
 
 bool CGenRotateTool::RunMove(const MoveValues& v) {
@@ -299,7 +296,7 @@ bool CGenRotateTool::RunMove(const MoveValues& v) {
   if (view == nullptr) return false;
   const bool copying = (savedflags_ & 1) != 0;
   const bool merge = !copying && !IsCalculatedPoint(pickuptext_) &&
-                     MergesRotation(pickup_, about_, v.form, snapkind_ == 5 || snapkind_ == 6, false);
+                     MergesRotation(pickup_, about_, v.form);
   const std::string text = MergedRotateMoveText(v, abouttext_, angletext_) + (horizontaltexts(view) ? " HORIZ" : "");
   CSelCommandBuilder builder;
   // One command turns and moves the items from where they were: the
