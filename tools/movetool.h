@@ -67,7 +67,7 @@ class CMoveTool : public CConLineAO {
 
  protected:
   bool IsCopyTool() const { return GetId() == 25602; }
-  void SetState(int state);
+  virtual void SetState(int state);
   virtual void StartMoveDrag();
   // The move's command run over the selection: true when it ran.
   bool BuildCommand() override;
@@ -90,6 +90,13 @@ class CMoveTool : public CConLineAO {
 std::string RotateCommandText(const std::string& about, const std::string& angle, bool horizontal);
 // Whether a point text is worked out from others (a handle, an ordinate).
 bool IsCalculatedPoint(const std::string& text);
+// The one command that turns the items about the fixed point and moves them
+// (" group rot ... from ... pos ...", or about the fixed point for typed
+// offsets); "" for a form that cannot be merged.
+std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle);
+// Whether the move of the rotated items replaces the rotation by one
+// merged command: a pick-up on the fixed point, or typed polar values.
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form);
 
 // Turns the selection about a fixed point: the fixed point, a handle that
 // sets the reference direction, the angle dragged or typed; the rotation
@@ -105,6 +112,14 @@ class CGenRotateTool : public CMoveTool {
   bool HasRubberBand() override { return state_ == 2 || state_ == 1; }
   bool EnterValue(const std::string& text, bool ctrl = false) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // The angle has a prompt of its own on the prompt bar, shown while the
+  // fixed point, the handle and the angle are asked for and taking input
+  // only for the angle; the line prompts are the move's.
+  bool Initialize() override;
+  void Stop() override;
+  void ShowPrompts(bool show) override;
+  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
+  CAngFLPrompt* RotationPrompt() { return &rotprompt_; }
   CCoord About() const { return about_; }
   float ReferenceAngle() const { return refangle_; }
   const std::string& ReferenceText() const { return reftext_; }
@@ -114,6 +129,11 @@ class CGenRotateTool : public CMoveTool {
   // The rotation by the angle expression; false when nothing ran.
   bool RunRotation(const std::string& angle);
   bool RunMove(const MoveValues& v) override;
+  void SetState(int state) override;
+  // The angle the click gives: the prompt's expression of the picked point
+  // or of the direction to it.
+  std::string PickedAngle(CGWnd* window, CCoord point);
+  CAngFLPrompt rotprompt_;
   CCoord about_, handle_;
   std::string abouttext_, handletext_, angletext_, typedangle_;
   float refangle_ = 0.0f;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/plothint.h"
@@ -13,8 +14,10 @@
 #include "iface/items.h"
 #include "iface/propdefaults.h"
 #include "iface/undo.h"
+#include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "tools/linetool.h"
 #include "tools/movetool.h"
 
 namespace {
@@ -49,13 +52,67 @@ bool IsCalculatedPoint(const std::string& text) {
          upper.find("YORD") != std::string::npos;
 }
 
+bool CGenRotateTool::Initialize() {
+  if (!rotprompt_.Edit().exists()) {
+    qb::winpoint pos{0, 0};
+    if (!rotprompt_.Create(pos, this, FramePromptBar(GetCadView()))) return false;
+    rotprompt_.Show(qb::kShowHide);
+  }
+  return CMoveTool::Initialize();
+}
+
+void CGenRotateTool::Stop() {
+  rotprompt_.Show(qb::kShowHide);
+  CMoveTool::Stop();
+}
+
 void CGenRotateTool::Restart() {
   savedflags_ = 0;
   CMoveTool::Restart();
   if (finished_) return;
   typedangle_.clear();
   angletext_.clear();
+  const int flags = GetAppSnapFlags();
+  rotprompt_.Reset(GetCadView());
+  if (rotprompt_.State() != 0) rotprompt_.SetState(0);
+  SetAppSnapFlags(flags);
   SetState(3);
+}
+
+void CGenRotateTool::SetState(int state) {
+  CMoveTool::SetState(state);
+  rotprompt_.Enable(state == 2);
+  CCadView* view = GetCadView();
+  const bool shown = !IsSuspended() && state >= 2 && state <= 4 && (view == nullptr || !view->IsInputBlocked());
+  rotprompt_.Show(shown ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CGenRotateTool::ShowPrompts(bool show) {
+  CMoveTool::ShowPrompts(show);
+  CCadView* view = GetCadView();
+  const bool shown = show && state_ >= 2 && state_ <= 4 && (view == nullptr || !view->IsInputBlocked());
+  rotprompt_.Show(shown ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CGenRotateTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
+  if (prompt != &rotprompt_) return CMoveTool::AcceptPromptInput(prompt, mouseflags);
+  ctrlenter_ = false;
+  if (state_ == 2) EnterValue(prompt->EditText());
+}
+
+std::string CGenRotateTool::PickedAngle(CGWnd* window, CCoord point) {
+  // A free point gives the angle the drag showed; a point of an item an
+  // expression of that point, so the angle follows it.
+  basepointtext_ = abouttext_;
+  rotprompt_.SetExpression(std::string());
+  if (rotprompt_.State() != 0) {
+    const int flags = GetAppSnapFlags();
+    rotprompt_.SetState(0);
+    SetAppSnapFlags(flags);
+  }
+  rotprompt_.SetFromPoints(window, about_, point);
+  if (rotprompt_.OnPick(window, point) == 0) return std::string();
+  return rotprompt_.Expression();
 }
 
 void CGenRotateTool::ShowStatusPrompt() {
@@ -81,6 +138,8 @@ void CGenRotateTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     if (key == qb::kKeyTab) return;
   }
   CMoveTool::OnKeyDown(view, key, repeat, flags);
+  // Keys typed on the view show in the angle's prompt as they are typed.
+  if (state_ == 2 && !typing_.empty() && rotprompt_.Edit().exists()) rotprompt_.Edit().settext(typing_);
 }
 
 bool CGenRotateTool::EnterValue(const std::string& text, bool ctrl) {
@@ -96,7 +155,20 @@ bool CGenRotateTool::EnterValue(const std::string& text, bool ctrl) {
   }
   EraseRubberBand();
   typing_.clear();
-  return RunRotation(text);
+  // The prompt takes the typed angle as typed into it: in the direction
+  // the drag last showed.
+  std::string angle = text;
+  if (rotprompt_.Edit().exists()) {
+    rotprompt_.Edit().settext(text);
+    if (rotprompt_.State() != 1) rotprompt_.SetState(1);
+    rotprompt_.SetExpression(std::string());
+    if (rotprompt_.OnPick(window_, world_) == 0) return false;
+    angle = rotprompt_.Expression();
+    const int flags = GetAppSnapFlags();
+    rotprompt_.SetState(0);
+    SetAppSnapFlags(flags);
+  }
+  return RunRotation(angle);
 }
 
 void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
@@ -111,6 +183,8 @@ void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     case 3:
       about_ = point;
       abouttext_ = text;
+      promptpoint_ = about_;
+      basepointtext_ = abouttext_;
       SetState(4);
       return;
     case 4: {
@@ -124,17 +198,17 @@ void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
         reftext_ = "ang(" + abouttext_ + ", " + handletext_ + ")";
       }
       refangle_ = direction(about_, r);
+      rotprompt_.SetReferenceAngle(refangle_, reftext_);
       draginfo_.SetRotateDrag(v->GetViewSelection(), about_, r);
       lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
       SetState(2);
       SetAppSnapFlags(0x700);
+      rotprompt_.Activate();
       return;
     }
     case 2: {
-      // The angle from the reference direction to the picked point.
-      double a = direction(about_, point) - refangle_;
-      while (a < 0.0) a += 2.0 * kPi;
-      RunRotation(ValueText(a * 180.0 / kPi));
+      const std::string angle = PickedAngle(window_, point);
+      if (!angle.empty()) RunRotation(angle);
       return;
     }
     default:
@@ -203,9 +277,51 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
   return true;
 }
 
+std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle) {
+  switch (v.form) {
+    case MoveForm::kFromPos: return " group rot " + angle + " from " + v.a + " pos " + v.b;
+    case MoveForm::kPolar: return " group about " + about + " rot " + angle + " " + v.b;
+    case MoveForm::kBy: return " group about " + about + " rot " + angle + " by (" + v.a + ") (" + v.b + ")";
+    default: return std::string();
+  }
+}
+
+bool MergesRotation(CCoord pickup, CCoord about, MoveForm form) {
+  if (std::fabs(pickup.x - about.x) < 0.005f && std::fabs(pickup.y - about.y) < 0.005f) return true;
+  return form == MoveForm::kPolar;
+}
+
 bool CGenRotateTool::RunMove(const MoveValues& v) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  const bool copying = (savedflags_ & 1) != 0;
+  const bool merge = !copying && !IsCalculatedPoint(pickuptext_) &&
+                     MergesRotation(pickup_, about_, v.form);
+  const std::string text = MergedRotateMoveText(v, abouttext_, angletext_) + (horizontaltexts(view) ? " HORIZ" : "");
+  CSelCommandBuilder builder;
+  // One command turns and moves the items from where they were: the
+  // rotation already made is undone first. Too long a command keeps the two
+  // steps apart, each with its own pick-up.
+  if (merge && !angletext_.empty() && v.form != MoveForm::kToLine && !builder.IsTooLong(view, text, 1)) {
+    CKMView* k = view->GetView();
+    std::string sel;
+    view->GetViewSelection()->GetText(&sel);
+    const bool undone = k != nullptr && igetnumundos(view->GetZDoc()) >= 1 && k->Undo(false, false, true) == 0;
+    clearmsg();
+    if (undone && view->GetViewSelection()->IsEmpty() && !sel.empty())
+      view->GetViewSelection()->SetFromText(sel, nullptr);
+    if (undone) {
+      view->SetToolFlag(0);
+      ctrl_ = false;
+      const int result =
+          builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
+      if (result == -1) ReportSelectionTooLong(view, false);
+      finished_ = true;
+      return true;
+    }
+  }
   // The rotation stays; the rotated items move.
-  if (CCadView* view = GetCadView()) view->SetToolFlag(0);
+  view->SetToolFlag(0);
   ctrl_ = false;
   return CMoveTool::RunMove(v);
 }
@@ -220,6 +336,11 @@ void CGenRotateTool::DrawRubberBand(qb::DeviceContext* dc) {
   }
   const CCoord a = window_->WorldToDevice(about_);
   const CCoord e = window_->WorldToDevice(drawnend_);
+  // The prompt shows the dragged angle unless the user is typing one.
+  if (rotprompt_.Edit().exists() && rotprompt_.State() != 1 && typing_.empty()) {
+    rotprompt_.SetFromPoints(window_, about_, drawnend_);
+    rotprompt_.UpdateDisplay(nullptr);
+  }
   SelectRubberBandPen(dc, 2);
   DrawBandLine(dc, a, e, 2);
   RestoreBlackPen(dc);

@@ -168,15 +168,17 @@ void CScaleTool::FreeDragItems() {
 
 bool CScaleTool::Start(CCadView* view) {
   draginfo_.SetView(view);
-  Attach(view);
+  return CDragPromptTool::Start(view);
+}
+
+bool CScaleTool::Initialize() {
   if (!factorprompt_.Edit().exists()) {
     qb::winpoint pos{0, 0};
-    if (!factorprompt_.Create(pos, this, FramePromptBar(view))) return false;
+    if (!factorprompt_.Create(pos, this, FramePromptBar(GetCadView()))) return false;
     factorprompt_.Show(qb::kShowHide);
   }
-  const bool ok = CDragTool::Start(view);
-  awaitstart_ = false;
-  return ok;
+  if (prompts_.empty()) AddPrompt(&factorprompt_);
+  return true;
 }
 
 void CScaleTool::Restart() {
@@ -185,95 +187,28 @@ void CScaleTool::Restart() {
     return;
   }
   FreeDragItems();
-  for (PromptState& p : values_) p = PromptState();
-  typing_.clear();
-  valueat_ = kLength;
-  hasstart_ = false;
-  awaitstart_ = false;
   SetState(0);
-  CDragTool::Restart();
+  CDragPromptTool::Restart();
   SetAppSnapFlags(0x600);
+}
+
+void CScaleTool::Stop() {
+  factorprompt_.Show(qb::kShowHide);
+  CDragPromptTool::Stop();
+}
+
+void CScaleTool::Suspend(bool on) {
+  CDragPromptTool::Suspend(on);
+  if (!on) SetState(state_);
 }
 
 void CScaleTool::SetState(int state) {
   state_ = state;
-  // Typing is taken only while the factor is asked for.
-  hasstart_ = state == 2;
-  if (state != 2) {
-    const int flags = GetAppSnapFlags();
-    factorprompt_.Reset(GetCadView());
-    if (factorprompt_.State() != 0) factorprompt_.SetState(0);
-    SetAppSnapFlags(flags);
-  }
-  ShowPrompts(state == 2);
-  SetAppSnapFlags(state == 2 ? 0x700 : 0x600);
+  const bool asking = state == 2;
+  ShowPrompts(asking);
+  EnablePrompts(asking);
+  SetAppSnapFlags(asking ? 0x700 : 0x600);
   ShowStatusPrompt();
-}
-
-void CScaleTool::ShowStatusPrompt() {
-  CCadView* view = GetCadView();
-  if (view == nullptr) return;
-  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
-  if (state_ == 0) return view->SetFrameText(res(22070), 0);
-  if (state_ == 1) return view->SetFrameText(res(22069), 0);
-  if (!typing_.empty()) view->SetFrameText(typing_, 0);
-}
-
-void CScaleTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (key == qb::kKeyTab) return;
-  if (key == qb::kKeyEscape) {
-    EraseRubberBand();
-    return CDragTool::OnKeyDown(view, key, repeat, flags);
-  }
-  CLineTool::OnKeyDown(view, key, repeat, flags);
-}
-
-void CScaleTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
-  CCadView* v = view != nullptr ? view : GetCadView();
-  if (v == nullptr || finished_) return;
-  if (window_ == nullptr) SetWindow(v);
-  EraseRubberBand();
-  mouseflags_ = flags;
-  shift_ = (flags & qb::kModShift) != 0;
-  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-  std::string status;
-  const bool picked = PickAt(window_, world, &status);
-  v->SetFrameText(status, 1);
-  iDeleteAutoHorizVert(v->GetZView());
-  const bool snapped = picked && (snapkind_ == 5 || snapkind_ == 6);
-  const CCoord point = snapped ? snappoint_ : world;
-  std::string text = snapped ? pointtext_ : std::string();
-  if (text.empty()) {
-    const float unit = v->GetUnitScale();
-    text = "(" + ValueText(point.x / unit) + "," + ValueText(point.y / unit) + ")";
-  }
-  if (state_ == 0) {
-    centre_ = point;
-    centretext_ = text;
-    return SetState(1);
-  }
-  if (state_ == 1) {
-    if (!IsDistinctHandle(centre_, point)) {
-      v->SetFrameText(res(22100), 1);
-      return;
-    }
-    handle_ = point;
-    handletext_ = text;
-    SetState(2);
-    draginfo_.SetScaleDrag(v->GetViewSelection(), centre_, handle_);
-    lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
-    return;
-  }
-  // The factor from the pick: the distances from the fixed point compared.
-  const float from = std::hypot(handle_.x - centre_.x, handle_.y - centre_.y);
-  const float to = std::hypot(point.x - centre_.x, point.y - centre_.y);
-  if (from <= 0.005f) return;
-  const float f = std::round(to / from / 0.05f) * 0.05f;
-  if (f <= 0.005f) {
-    v->SetFrameText(res(22102), 1);
-    return;
-  }
-  RunScale(ValueText(f));
 }
 
 void CScaleTool::ShowPrompts(bool show) {
@@ -282,40 +217,69 @@ void CScaleTool::ShowPrompts(bool show) {
   factorprompt_.Show(shown ? qb::kShowNormal : qb::kShowHide);
 }
 
-void CScaleTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
-  (void)mouseflags;
-  if (prompt != &factorprompt_) return;
-  ctrlenter_ = false;
-  const std::string typed = prompt->EditText();
-  const int flags = GetAppSnapFlags();
-  if (prompt->State() != 0) prompt->SetState(0);
-  SetAppSnapFlags(flags);
-  EnterValue(typed);
+void CScaleTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  if (state_ == 0) return view->SetFrameText(res(22070), 0);
+  if (state_ == 1) return view->SetFrameText(res(22069), 0);
 }
 
-bool CScaleTool::EnterValue(const std::string& text, bool ctrl) {
-  (void)ctrl;
+std::string CScaleTool::PickedPointText() {
+  if ((GetSnapKind() == 5 || GetSnapKind() == 6) && !PointText().empty()) return PointText();
   CCadView* view = GetCadView();
-  if (view == nullptr || state_ != 2) return false;
-  int failed = 0;
-  const float value = view->EvaluateReal(text, &failed);
-  if (failed != 0 || text.empty()) {
-    clearmsg();
-    view->SetFrameText(res(21466), 0);
-    return false;
+  const float unit = view != nullptr && view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
+  const CCoord p = GetSnapPoint();
+  return "(" + ValueText(p.x / unit) + "," + ValueText(p.y / unit) + ")";
+}
+
+bool CScaleTool::EndPickStep() {
+  CCadView* view = GetCadView();
+  if (Window() == nullptr && view != nullptr) SetWindow(view);
+  if (view != nullptr) iDeleteAutoHorizVert(view->GetZView());
+  if (state_ == 0) {
+    centre_ = GetSnapPoint();
+    centretext_ = PickedPointText();
+    factorprompt_.SetBasePoint(centre_, centretext_);
+    SetState(1);
+    ClearPickRecord();
+    return true;
   }
-  typing_.clear();
-  if (value <= 0.005f) {
+  if (state_ == 1) {
+    const CCoord handle = GetSnapPoint();
+    if (!IsDistinctHandle(centre_, handle)) {
+      if (view != nullptr) view->SetFrameText(res(22100), 1);
+      ClearPickRecord();
+      return true;
+    }
+    handle_ = handle;
+    handletext_ = PickedPointText();
+    SetState(2);
+    draginfo_.SetScaleDrag(view != nullptr ? view->GetViewSelection() : nullptr, centre_, handle_);
+    lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+    factorprompt_.SetReferencePoint(handle_, handletext_);
+    ClearPickRecord();
+    if (CPrompt* p = GetCurrentPrompt()) p->Activate();
+    return true;
+  }
+  return CDragPromptTool::EndPickStep();
+}
+
+bool CScaleTool::ExecuteCommand() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || CountPromptsWithValue() == 0) return false;
+  const std::string factor = factorprompt_.Expression();
+  // A factor that would collapse or turn the items over is refused here as
+  // the drag refuses it.
+  int failed = 0;
+  const float value = view->EvaluateReal(factor, &failed);
+  clearmsg();
+  if (failed == 0 && value <= 0.005f) {
     view->SetFrameText(res(22102), 1);
+    factorprompt_.SetExpression(std::string());
     return false;
   }
   EraseRubberBand();
-  return RunScale(text);
-}
-
-bool CScaleTool::RunScale(const std::string& factor) {
-  CCadView* view = GetCadView();
-  if (view == nullptr) return false;
   std::string text = ScaleCommandText(centretext_, factor);
   CSelCommandBuilder builder;
   bool pickedup = false;
@@ -332,37 +296,59 @@ bool CScaleTool::RunScale(const std::string& factor) {
   return true;
 }
 
+void CScaleTool::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
+  if (prompt == nullptr || state_ != 2) return;
+  std::string shown = prompt->DisplayText();
+  shown.erase(0, shown.find_first_not_of(' '));
+  if (prompt->State() == 0 && prompt->EditText() != shown) {
+    const int flags = GetAppSnapFlags();
+    prompt->SetState(1);
+    SetAppSnapFlags(flags);
+  }
+  CDragPromptTool::AcceptPromptInput(prompt, mouseflags);
+}
+
+bool CScaleTool::EnterValue(const std::string& text) {
+  if (state_ != 2 || !factorprompt_.Edit().exists()) return false;
+  if (current_ != &factorprompt_) SetCurrentPrompt(&factorprompt_);
+  factorprompt_.Edit().settext(text);
+  factorprompt_.OnKey(qb::kKeyReturn, 1, 0);
+  return finished_;
+}
+
 void CScaleTool::DrawRubberBand(qb::DeviceContext* dc) {
-  if (state_ != 2 || window_ == nullptr) return;
+  CGWnd* w = Window();
+  if (state_ != 2 || w == nullptr) return;
   if (!IsDrawn()) {
-    cursor_ = world_;
-    const float from = std::hypot(handle_.x - centre_.x, handle_.y - centre_.y);
-    const float to = std::hypot(cursor_.x - centre_.x, cursor_.y - centre_.y);
-    factor_ = from > 0.005f ? std::round(to / from / 0.05f) * 0.05f : 1.0f;
-    // The cursor moved onto the factor's step along its own direction.
-    if (to > 0.005f) {
-      const float k = factor_ * from / to;
-      cursor_ = CCoord(centre_.x + (cursor_.x - centre_.x) * k, centre_.y + (cursor_.y - centre_.y) * k);
+    // The factor in steps of 0.05: the cursor moved along its own
+    // direction from the fixed point onto the step.
+    const CCoord a = w->WorldToDevice(centre_), h = w->WorldToDevice(handle_), c = DevicePoint();
+    const float from = std::hypot(h.x - a.x, h.y - a.y);
+    const float to = std::hypot(c.x - a.x, c.y - a.y);
+    snapped_ = c;
+    if (from > 0.0f && to > 0.0f) {
+      const float k = std::round(to / from / 0.05f) * 0.05f * from / to;
+      snapped_ = CCoord(a.x + (c.x - a.x) * k, a.y + (c.y - a.y) * k);
+    }
+    cursorworld_ = w->DeviceToWorld(snapped_);
+    if (!factorprompt_.HasExpression() || current_ == &factorprompt_) {
+      factorprompt_.SetFromPoints(w, handle_, cursorworld_);
+      // What the user is typing stays in the edit.
+      if (factorprompt_.State() != 1) factorprompt_.UpdateDisplay(nullptr);
     }
   }
-  CCadView* view = GetCadView();
-  const CCoord at = window_->WorldToDevice(cursor_);
-  DrawLabelAbove(dc, at, ValueText(factor_));
-  if (factorprompt_.Edit().exists() && factorprompt_.State() != 1 && typing_.empty()) {
-    factorprompt_.SetValue(window_, factor_);
-    factorprompt_.UpdateDisplay(nullptr);
-  }
-  if (factor_ <= 0.005f) {
-    if (view != nullptr) view->SetFrameText(res(22102), 1);
+  DrawLabelAbove(dc, snapped_, factorprompt_.DisplayText());
+  if (factorprompt_.Value() <= 0.005f) {
+    if (CCadView* view = GetCadView()) view->SetFrameText(res(22102), 1);
     return;
   }
-  if (std::hypot(cursor_.x - lastdrawn_.x, cursor_.y - lastdrawn_.y) > 0.005f) {
+  if (std::hypot(cursorworld_.x - lastdrawn_.x, cursorworld_.y - lastdrawn_.y) > 0.005f) {
     FreeDragItems();
-    dragitems_ = draginfo_.GetDragItems(cursor_);
-    lastdrawn_ = cursor_;
+    dragitems_ = draginfo_.GetDragItems(cursorworld_);
+    lastdrawn_ = cursorworld_;
   }
   SelectRubberBandPen(dc, 0, kRubberBandColour);
-  if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
+  if (dragitems_ != nullptr) w->DrawHints(dc, dragitems_, false);
   RestoreBlackPen(dc);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/prompts.h"
+#include "tools/freepoint.h"
 #include "tools/linetool.h"
 #include "tools/transforms.h"
 
@@ -24,42 +26,56 @@ std::string SecondPointText(const std::string& p1text, const std::string& p2text
 // The bracketed groups of a selection text, each once, in order.
 std::vector<std::string> DistinctGroups(const std::string& text);
 
-class CScaleTool : public CLineTool {
+// A prompt tool with one prompt, the factor, on the frame's prompt bar: it
+// is shown and enabled only while the factor is asked for, follows the
+// drag there and takes a typed factor with Enter.
+class CScaleTool : public CFreePointPick<CDragPromptTool> {
  public:
-  CScaleTool() : CLineTool(25525, 2) {}
+  CScaleTool() : CFreePointPick<CDragPromptTool>(25525) {}
   ~CScaleTool() override;
+  int GetId() const override { return 25525; }
+  int GetLevel() const override { return 2; }
   bool IsFinished() override { return finished_; }
   bool Start(CCadView* view) override;
+  bool Initialize() override;
   void Restart() override;
-  void Activate() override { ShowStatusPrompt(); }
+  void Stop() override;
+  void Suspend(bool on) override;
   void ShowStatusPrompt() override;
-  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
-  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
-  void DrawRubberBand(qb::DeviceContext* dc) override;
-  bool HasRubberBand() override { return state_ == 2; }
-  bool EnterValue(const std::string& text, bool ctrl = false) override;
-  // The factor is a prompt on the frame's prompt bar while it is asked for:
-  // it shows the dragged factor and takes a typed one with Enter.
-  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
   void ShowPrompts(bool show) override;
-  CPrompt* FactorPrompt() { return &factorprompt_; }
+  bool EndPickStep() override;
+  bool ExecuteCommand() override;
+  // Enter in the factor's edit takes what the edit holds, typed or shown.
+  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
+  CPrompt* GetFirstPrompt() override { return &factorprompt_; }
+  CPrompt* GetPromptAfterPick(CPrompt* prompt) override { return GetNextPrompt(prompt); }
+  std::string GetBasePointText() override { return handletext_; }
+  bool HasRubberBand() override { return state_ == 2; }
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  virtual void SetState(int state);
+
+  // The factor typed into its prompt and Enter: true when the scale ran.
+  bool EnterValue(const std::string& text);
+  CScalePrompt* FactorPrompt() { return &factorprompt_; }
   int State() const { return state_; }
   // The factor the drag gives now.
-  float DragFactor() const { return factor_; }
+  float DragFactor() const { return factorprompt_.Value(); }
 
  private:
-  void SetState(int state);
-  bool RunScale(const std::string& factor);
   void FreeDragItems();
+  // The picked point's text; a free point's coordinates in user units.
+  std::string PickedPointText();
+  CCoord centre_;
+  std::string centretext_;
   int state_ = 0;
-  CCoord centre_, handle_, cursor_;
-  std::string centretext_, handletext_;
-  float factor_ = 1.0f;
+  CCoord handle_;
+  std::string handletext_;
+  CScalePrompt factorprompt_;
+  CCoord cursorworld_, snapped_;
   CDragInfo draginfo_;
   zitem* dragitems_ = nullptr;
   CCoord lastdrawn_{10000000.0f, 10000000.0f};
   bool finished_ = false;
-  CScalePrompt factorprompt_;
 };
 
 class CMirrorLineTool : public CDragTool {

@@ -6,11 +6,19 @@
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/kmapp.h"
 #include "app/gwnd.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "core/model/doc.h"
+#include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
+#include "iface/annotations.h"
+#include "iface/pointdrags.h"
+#include "iface/expressions.h"
+#include "platform/base/codepage.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/winmsg.h"
 #include "app/plothint.h"
@@ -23,6 +31,10 @@
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "tools/dimdraw.h"
+#include "tools/txprompts.h"
+#include "ui/common/util/evaluation.h"
+#include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -36,6 +48,16 @@ void DropAutoAlignments(zview_tag* view) {
 }  // namespace
 
 namespace {
+
+// A value as the unit format of the selector shows it, read back.
+float shownvalue(float value, int selector) {
+  const std::string text = FormatLengthForUnits(value, selector);
+  if (text.empty()) return value;
+  int failed = 0;
+  const float back = EvalReal(text, &failed);
+  clearmsg();
+  return failed != 0 ? value : back;
+}
 
 std::string number(float v) {
   char text[64];
@@ -168,6 +190,85 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
   return out;
 }
 
+StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool shift) {
+  StretchPreview out;
+  out.anchor = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+  out.handle = BoxHandlePoint(box, kind, 0.0f);
+  out.point = CCoord(out.handle.x + delta.x, out.handle.y + delta.y);
+  if (std::fabs(box.width()) < 0.005f || std::fabs(box.height()) < 0.005f) return out;
+  const SelBox moved = MovedBox(box, kind, delta);
+  const float sx = moved.width() / box.width(), sy = moved.height() / box.height();
+  if (std::fabs(sx - sy) < 0.005f) return out;
+  // The left edge, the right edge and the top-left corner stretch with y
+  // following; every other handle with x following.
+  if (kind == 1 || kind == 2 || kind == 5) {
+    out.mode = StretchPreview::kFollowY;
+    out.fixed = sx;
+  } else {
+    out.mode = StretchPreview::kFollowX;
+    out.fixed = sy;
+  }
+  if (kind == 9 && !shift) out.point.x = 2.0f * out.anchor.x - out.point.x;
+  return out;
+}
+
+CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlocked, bool ylocked, float unit,
+                             float (*shown)(float value, int selector)) {
+  if (unit <= 0.0f) unit = 1.0f;
+  const int lengths = std::fabs(unit - 25.4f) < 0.005f ? 1 : 0;
+  if (kind == 1 || kind == 2) return CCoord(shown(delta.x / unit, lengths) * unit, delta.y);
+  if (kind == 4 || kind == 8) return CCoord(delta.x, shown(delta.y / unit, lengths) * unit);
+  if (kind != 5 && kind != 6 && kind != 9 && kind != 10) return delta;
+  const float w = box.width(), h = box.height();
+  if (std::fabs(w) < 0.005f || std::fabs(h) < 0.005f) return delta;
+  const CCoord anchor = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+  const CCoord press = BoxHandlePoint(box, kind, 0.0f);
+  const float kx = (kind & 1) != 0 ? -1.0f : 1.0f, ky = (kind & 8) != 0 ? -1.0f : 1.0f;
+  const SelBox moved = MovedBox(box, kind, delta);
+  CCoord out = delta;
+  if (!xlocked) out.x = w * (kx * shown(moved.width() / w * 100.0f, 0)) / 100.0f + anchor.x - press.x;
+  if (!ylocked) out.y = h * (ky * shown(moved.height() / h * 100.0f, 0)) / 100.0f + anchor.y - press.y;
+  return out;
+}
+
+CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
+                   bool* marked) {
+  *marked = false;
+  const double dx = cursor.x - fixed.x, dy = cursor.y - fixed.y, len = std::hypot(dx, dy);
+  if (len < 0.005) return cursor;
+  auto along = [&](double angle) {
+    const double ux = std::cos(angle), uy = std::sin(angle), d = dx * ux + dy * uy;
+    return CCoord(static_cast<float>(fixed.x + ux * d), static_cast<float>(fixed.y + uy * d));
+  };
+  auto near = [&](CCoord p, float limit) { return std::hypot(p.x - cursor.x, p.y - cursor.y) < limit; };
+  const double here = std::atan2(dy, dx);
+  if (shift) {
+    const CCoord p = along(RoundToStep(here, 1.5707964));
+    *marked = near(p, tolerance);
+    return *marked ? p : cursor;
+  }
+  // Counted from the line's own direction: the same line longer or
+  // shorter, or its perpendicular.
+  const double axis = std::atan2(handle.y - fixed.y, handle.x - fixed.x);
+  if (step > 0.0f) {
+    const double turn = RoundToStep(here - axis, step);
+    const double quarters = turn / 1.5707963267948966;
+    if (std::fabs(quarters - std::round(quarters)) < 1e-4) {
+      const CCoord p = along(axis + std::round(quarters) * 1.5707963267948966);
+      if (near(p, reach)) {
+        *marked = true;
+        return p;
+      }
+    }
+    const CCoord p = along(RoundToStep(here, step));
+    if (near(p, tolerance)) {
+      *marked = true;
+      return p;
+    }
+  }
+  return cursor;
+}
+
 std::string CommandValue(float v, float unit) {
   const bool inch = std::fabs(unit - 25.4f) < 0.005f;
   return number(v / unit) + (inch ? "*#I" : "*#M");
@@ -228,6 +329,16 @@ void CSelectToolNew::FinishLineEdit(CCadView* v, float typedlength) {
   CCoord delta(world_.x - movepress_.x, world_.y - movepress_.y);
   const bool pointsnap = typedlength < 0.0f && (snapkind_ == 5 || snapkind_ == 6) && !pointtext_.empty() &&
                          IsSnappedPointText(pointtext_);
+  // The end the drag showed at this place, snapped onto its guide.
+  if (kind != 1024 && !pointsnap && std::hypot(drawnat_.x - world_.x, drawnat_.y - world_.y) < 0.005f)
+    delta = CCoord(lineend_.x - movepress_.x, lineend_.y - movepress_.y);
+  if (kind != 1024 && typedlength < 0.0f && !pointsnap) {
+    // The length the user saw.
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    const float len = std::hypot(delta.x, delta.y);
+    const float shown = shownvalue(len / unit, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0) * unit;
+    if (len > 0.005f) delta = CCoord(delta.x / len * shown, delta.y / len * shown);
+  }
   if (typedlength >= 0.0f) {
     const float len = std::hypot(delta.x, delta.y);
     const float unit = v->GetUnitScale();
@@ -468,12 +579,92 @@ void CSelectToolNew::BeginMove(CCadView* v, uint32_t flags, int x, int y) {
   SetAppSnapFlags(0x700);
   draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+  onlabel_ = ClassifySelection();
+  labelresult_ = 0;
+  labelpoint_ = CCoord(0, 0);
+  BeforeHoverSnap();
   ShowStatusPrompt();
+}
+
+bool CSelectToolNew::IsPlainMove() const { return moving_ && handle_ == 0 && linehandle_ == 0; }
+
+void CSelectToolNew::BeforeHoverSnap() {
+  movesnaps_.clear();
+  movedsnap_ = false;
+  CCadView* v = GetCadView();
+  if (!IsPlainMove() || v == nullptr || window_ == nullptr) return;
+  CCadApp* app = GetCadApp();
+  const float tolerance = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 5.0f;
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const CCoord press = window_->WorldToDevice(movepress_);
+  // The marks the drag tool would show for each item, gathered on their
+  // own list.
+  std::vector<mark> saved;
+  saved.swap(marks_);
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) AddItemMarks(it, static_cast<const zlineitem*>(it)->geom);
+  for (const mark& m : marks_) {
+    const CCoord d = window_->WorldToDevice(m.point);
+    if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(m.point);
+  }
+  marks_.swap(saved);
+  if (items != nullptr) idelitemlist(&items);
+  const CCoord p = movepress_;
+  std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {
+    return std::hypot(a.x - p.x, a.y - p.y) < std::hypot(b.x - p.x, b.y - p.y);
+  });
+  if (movesnaps_.size() > static_cast<size_t>(kMoveSnapPoints)) movesnaps_.resize(kMoveSnapPoints);
+}
+
+int CSelectToolNew::GetHoverPointCount() const {
+  return IsPlainMove() ? 1 + static_cast<int>(movesnaps_.size()) : 1;
+}
+
+CCoord CSelectToolNew::GetCursorWorldPoint(int index) const {
+  if (index <= 0 || !IsPlainMove() || index > static_cast<int>(movesnaps_.size())) return world_;
+  const CCoord raw = window_ != nullptr ? window_->DeviceToWorld(rawcursor_) : world_;
+  const CCoord c = movesnaps_[static_cast<size_t>(index - 1)];
+  return CCoord(c.x + raw.x - movepress_.x, c.y + raw.y - movepress_.y);
+}
+
+void CSelectToolNew::SnapMovedPoints() {
+  movedsnap_ = false;
+  CCadView* v = GetCadView();
+  if (!IsPlainMove() || markshown_ || shift_ || v == nullptr || window_ == nullptr) return;
+  if ((GetAppSnapFlags() & 0x600) == 0 || v->GetZDoc() == nullptr) return;
+  const CCoord raw = window_->DeviceToWorld(rawcursor_);
+  for (int i = 1; i < GetHoverPointCount(); ++i) {
+    const CCoord c = GetCursorWorldPoint(i);
+    zpickresult pick{};
+    iprompt_select(&pick, v->GetZDoc(), v->GetZView(), window_->GetWndData(), zcoord_tag{c.x, c.y}, pickmode_, 1, 0,
+                   0, 1);
+    clearmsg();
+    const bool point = pick.item != nullptr && pick.snapped != 0;
+    const CCoord at(pick.point.x, pick.point.y);
+    clearpickresult(&pick);
+    if (!point) continue;
+    // The cursor moves with the point onto the point it snapped to.
+    EraseRubberBand();
+    marks_.clear();
+    world_ = CCoord(raw.x + at.x - c.x, raw.y + at.y - c.y);
+    device_ = window_->WorldToDevice(world_);
+    hover_ = at;
+    markshown_ = true;
+    movedsnap_ = true;
+    snappedcursor_ = world_;
+    DrawAll();
+    drawn_ = true;
+    return;
+  }
 }
 
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (!moving_) return CSelectTool::OnMouseMove(view, flags, x, y);
+  rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   CDragTool::OnMouseMove(view, flags, x, y);
+  SnapMovedPoints();
   float pixels = 5.0f;
   if (CCadView* v = GetCadView()) pixels = std::fmax(1.0f, v->GetValue(22039));
   const float dx = static_cast<float>(x - pressdx_), dy = static_cast<float>(y - pressdy_);
@@ -494,6 +685,18 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       if (editing && !tool->IsMoving()) tool->ShowStatusPrompt();
     }
   } refresh{this, moving_};
+  if (dblclickpending_) {
+    dblclickpending_ = false;
+    CCadView* v = view != nullptr ? view : GetCadView();
+    CKMView* k = v != nullptr ? v->GetView() : nullptr;
+    if (k != nullptr && IsNearSelection(v, x, y)) {
+      CKMApp* app = GetKMApp();
+      if (app != nullptr) app->BeginWaitCursor();
+      ShowSelectionPropertySheet(k);
+      if (app != nullptr) app->EndWaitCursor();
+      return;
+    }
+  }
   if (!moving_) return CSelectTool::OnLButtonUp(view, flags, x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
@@ -503,6 +706,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   copy_ = copy_ || (flags & qb::kModControl) != 0;
+  // A moved point snapped at this very place: the release keeps it.
+  movedsnap_ = movedsnap_ && rawcursor_.x == static_cast<float>(x) && rawcursor_.y == static_cast<float>(y);
   const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   std::string status;
   PickAt(window_, world, &status);
@@ -513,6 +718,14 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     return FinishLineEdit(v, -1.0f);
   }
   FinishMove(v);
+}
+
+void CSelectToolNew::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
+  (void)view, (void)flags, (void)x, (void)y;
+  dblclickpending_ = true;
+  // The first click may have started an edit that waits for a second.
+  if (moving_) CancelMove();
+  ShowStatusPrompt();
 }
 
 bool CSelectToolNew::IsSingleLine() {
@@ -567,6 +780,16 @@ void CSelectToolNew::TrackHandle(CCoord cursor) {
 
 void CSelectToolNew::FinishTransform(CCadView* v) {
   TrackHandle(world_);
+  // The values the user saw, not the cursor's fractions: unless the drag
+  // ended on a point of the design, or an edge was mirrored exactly.
+  const bool pointsnap = snapkind_ == 5 || snapkind_ == 6;
+  const SelBox moved = MovedBox(box_, handle_, delta_);
+  const bool across = handle_ == 1 || handle_ == 2, along = handle_ == 4 || handle_ == 8;
+  const bool mirrored = shift_ && ((across && std::fabs(moved.width() + box_.width()) < 0.005f) ||
+                                   (along && std::fabs(moved.height() + box_.height()) < 0.005f));
+  if (handle_ != 1024 && !pointsnap && !mirrored)
+    delta_ = RoundedTransformDelta(box_, handle_, delta_, corner_.xlocked, corner_.ylocked, v->GetUnitScale(),
+                                   shownvalue);
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
   const zsize_tag e = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
@@ -593,7 +816,98 @@ void CSelectToolNew::FinishTransform(CCadView* v) {
   UpdateSelectionSummary();
 }
 
+std::string CSelectToolNew::AnchorText(CCoord p, int mode) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
+  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  const bool inch = std::fabs(unit - 25.4f) < 0.005f;
+  char text[600];
+  // A sheet layout (workspace type 3) anchors nothing: its items belong to
+  // the placed designs.
+  if (v->GetZDoc()->docmode == 3) {
+    const char* form = inch ? "(%.4f*#I,%.4f*#I)" : "(%.5f*#M,%.5f*#M)";
+    std::snprintf(text, sizeof text, form, static_cast<double>(p.x / unit), static_cast<double>(p.y / unit));
+    return text;
+  }
+  zsize_tag box{};
+  if (mode == 0) {
+    box = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+    clearmsg();
+  }
+  char out[520] = {};
+  const int anchored =
+      igetautoanchor(v->GetZDoc(), v->GetZView(), nullptr, mode, mode == 0 ? &box : nullptr, zcoord_tag{p.x, p.y}, out, 0);
+  clearmsg();
+  if (anchored == 1 && out[0] != '\0') return qb::toutf8(out);
+  std::snprintf(text, sizeof text, "(%.3f,%.3f)", static_cast<double>(p.x / unit), static_cast<double>(p.y / unit));
+  return text;
+}
+
+zitem* CSelectToolNew::DimensionPreview(CCoord point) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || (!IsDimensionMove() && !onlabel_)) return nullptr;
+  zitem* out = nullptr;
+  if (IsDimensionMove()) {
+    zitem* items = nullptr;
+    igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+    clearmsg();
+    // The selected items hung under one branch, as the core walks them.
+    std::vector<zitemtree> nodes;
+    for (zitem* it = items; it != nullptr; it = it->next) nodes.emplace_back();
+    std::vector<zitemtree> inner(nodes.size());
+    size_t k = 0;
+    for (zitem* it = items; it != nullptr; it = it->next, ++k) {
+      nodes[k] = zitemtree{};
+      nodes[k].kind = TREE_LEAF;
+      nodes[k].item = it;
+      inner[k] = zitemtree{};
+      inner[k].kind = TREE_INNER;
+      inner[k].left = &nodes[k];
+      inner[k].right = k + 1 < nodes.size() ? &inner[k + 1] : nullptr;
+    }
+    float angle = 0.0f;
+    const int mode = dimsparallel_ == 1 || shift_ ? 2 : 1;
+    if (!inner.empty())
+      igetupddimdrag(v->GetZDoc(), v->GetZView(), &inner[0], zcoord_tag{point.x, point.y}, mode, &out, &angle);
+    clearmsg();
+    if (items != nullptr) idelitemlist(&items);
+    return out;
+  }
+  CCadApp* app = GetCadApp();
+  const float pixels = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 5.0f;
+  const float tolerance = window_ != nullptr ? window_->DeviceToWorldLength(pixels) : pixels;
+  zcoord_tag at{0.0f, 0.0f};
+  labelresult_ = igetupdlabeldrag(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record()->refs,
+                                  zcoord_tag{movepress_.x, movepress_.y}, zcoord_tag{point.x, point.y}, tolerance,
+                                  &out, &at);
+  clearmsg();
+  labelpoint_ = CCoord(at.x, at.y);
+  return out;
+}
+
 void CSelectToolNew::FinishMove(CCadView* v) {
+  if (IsDimensionMove() || (onlabel_ && labelresult_ != 0)) {
+    std::string sel;
+    v->GetViewSelection()->GetText(&sel);
+    std::string text;
+    if (onedim_ && !shift_) {
+      text = "change " + sel + " level 0 to position " + AnchorText(world_, 0);
+    } else if (!IsDimensionMove()) {
+      if (labelresult_ == 1) text = "CHANGE " + sel + " LEVEL 0 TO POSITION " + AnchorText(labelpoint_, 1);
+      if (labelresult_ == 2) text = "CHANGE " + sel + " LEVEL 0 TO TO " + AnchorText(world_, 1);
+    } else {
+      text = "change " + sel + " level 0 to extend " + AnchorText(world_, 0) + (onedim_ ? "" : " KEEP");
+    }
+    moving_ = moved_ = false;
+    copy_ = false;
+    FreeDragItems();
+    SetAppSnapFlags(restoresnap_);
+    if (!sel.empty() && !text.empty())
+      if (CGeometryMgr* g = GeometryOf(v)) g->Execute(text, true, true, nullptr, true);
+    ClassifySelection();
+    UpdateSelectionSummary();
+    return;
+  }
   SelMoveInput in;
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
@@ -606,6 +920,7 @@ void CSelectToolNew::FinishMove(CCadView* v) {
   in.from = fromtext_;
   in.press = movepress_;
   in.cursor = in.pointsnap ? snappoint_ : world_;
+  if (movedsnap_ && !in.pointsnap) in.cursor = snappedcursor_;
   in.vertical = std::fabs(in.cursor.x - movepress_.x) < std::fabs(in.cursor.y - movepress_.y);
   in.unit = v->GetUnitScale();
   moving_ = moved_ = false;
@@ -619,11 +934,71 @@ void CSelectToolNew::FinishMove(CCadView* v) {
   UpdateSelectionSummary();
 }
 
-void CSelectToolNew::TrackLineAngle(CCoord cursor) {
+CCoord CSelectToolNew::TrackLineAngle(CCoord cursor) {
   auto dir = [](CCoord a, CCoord b) { return std::atan2(b.y - a.y, b.x - a.x); };
-  double a = dir(linefixed_, cursor) - dir(linefixed_, movepress_);
+  const double zero = dir(linefixed_, movepress_);
+  double a = dir(linefixed_, cursor) - zero;
+  // Steps counted from the handle's own direction (Shift: right angles),
+  // taken when the cursor is within the tolerance of one.
+  // In whole degrees of the step, so that a quarter turn is written as one.
+  const double step = shift_ ? 90.0 : GetSnapAngle();
+  const double len = std::hypot(cursor.x - linefixed_.x, cursor.y - linefixed_.y);
+  CCoord at = cursor;
+  if (step > 0.0 && len > 0.005) {
+    const double r = std::round(a * 180.0 / 3.14159265358979323846 / step) * step * 3.14159265358979323846 / 180.0;
+    const CCoord p(static_cast<float>(linefixed_.x + std::cos(zero + r) * len),
+                   static_cast<float>(linefixed_.y + std::sin(zero + r) * len));
+    if (std::hypot(p.x - cursor.x, p.y - cursor.y) < PickTolerance()) {
+      a = r;
+      at = p;
+    }
+  }
   while (a < 0.0) a += 2.0 * 3.14159265358979323846;
+  while (a >= 2.0 * 3.14159265358979323846) a -= 2.0 * 3.14159265358979323846;
   angle_ = static_cast<float>(a);
+  return at;
+}
+
+void CSelectToolNew::DrawLineAngleAnnotation(qb::DeviceContext* dc) {
+  if (window_ == nullptr || dc == nullptr) return;
+  CCoord s0, e0;
+  if (!LineEnds(&s0, &e0)) return;
+  const CCoord c = window_->WorldToDevice(CCoord((s0.x + e0.x) / 2.0f, (s0.y + e0.y) / 2.0f));
+  const CCoord e = window_->WorldToDevice(e0);
+  const CCoord h(e.x - c.x, e.y - c.y);
+  const float hl = std::hypot(h.x, h.y);
+  if (hl < 0.5f) return;
+  const float radius = std::max(80.0f, hl / 3.0f);
+  // The screen turns the other way round from the design.
+  double a = std::fmod(-static_cast<double>(angle_), 6.283185307179586);
+  if (a < 0.0) a += 6.283185307179586;
+  auto turned = [&](CCoord v, double t, float scale) {
+    const double cs = std::cos(t), sn = std::sin(t);
+    return CCoord(static_cast<float>(c.x + (cs * v.x - sn * v.y) * scale),
+                  static_cast<float>(c.y + (sn * v.x + cs * v.y) * scale));
+  };
+  const float reach = std::hypot(device_.x - c.x, device_.y - c.y) / hl;
+  txdim::DrawDimSegment(dc, c, turned(h, a - 1.5707963267948966, reach), 2, 0xFFFF00);
+  RestoreBlackPen(dc);
+  if (std::fabs(angle_) < 1e-5f) return;
+  CCoord from = turned(h, 0.0, radius / hl), to = turned(h, a, radius / hl);
+  CCoord end = e, turnedend = turned(h, a, 1.0f);
+  if (a < 3.141592653589793) std::swap(from, to), std::swap(end, turnedend);
+  if (radius > hl) {
+    txdim::DrawDimSegment(dc, from, end, 2, kCentreMarkColour);
+    txdim::DrawDimSegment(dc, to, turnedend, 2, kCentreMarkColour);
+    RestoreBlackPen(dc);
+  }
+  painter_.DrawAngleDimension(dc, c, from, to, radius);
+  const std::string text = TurnText(angle_, true, true);
+  int32_t w = 0, hgt = 0;
+  qb::desk::QtDC measure(1, 1);
+  if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
+  const double half = std::atan2(h.y, h.x) + ShortArcBisector(a);
+  const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
+  const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
+  painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
+                    kCentreMarkColour);
 }
 
 void CSelectToolNew::CancelMove() {
@@ -725,14 +1100,10 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
       at = CCoord(movepress_.x + delta_.x, movepress_.y + delta_.y);
     }
   } else if (linehandle_ == 1024) {
-    TrackLineAngle(at);
+    at = TrackLineAngle(at);
   } else if (linehandle_ != 0) {
-    // The moved end alone: drawn as the line from the fixed end.
-    SelectRubberBandPen(dc, 0, kRubberBandColour);
-    DrawBandLine(dc, window_->WorldToDevice(linefixed_), window_->WorldToDevice(at), 0);
-    RestoreBlackPen(dc);
-    return;
-  } else if (shift_) {
+    return DrawLineEndDrag(dc, at);
+  } else if (shift_ && !IsDimensionMove()) {
     // Along the nearer axis.
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;
     else at.y = movepress_.y;
@@ -740,22 +1111,37 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   bandat_ = at;
   if (std::hypot(at.x - lastdrawn_.x, at.y - lastdrawn_.y) > 0.005f) {
     FreeDragItems();
-    dragitems_ = draginfo_.GetDragItems(at);
+    CCoord point = at;
+    if (handle_ != 0 && handle_ != 1024) {
+      // The factors change with every step of the drag: so does the set-up.
+      const StretchPreview p = StretchPreviewFor(box_, handle_, delta_, shift_);
+      CViewSelection* selection = GetCadView() != nullptr ? GetCadView()->GetViewSelection() : nullptr;
+      if (p.mode == StretchPreview::kScale) draginfo_.SetScaleDrag(selection, p.anchor, p.handle);
+      else if (p.mode == StretchPreview::kFollowX) draginfo_.SetScaleXDrag(selection, p.anchor, p.handle, p.fixed);
+      else draginfo_.SetScaleYDrag(selection, p.anchor, p.handle, p.fixed);
+      point = p.point;
+    }
+    dragitems_ = handle_ == 0 && linehandle_ == 0 ? DimensionPreview(point) : nullptr;
+    if (dragitems_ == nullptr) dragitems_ = draginfo_.GetDragItems(point);
     lastdrawn_ = at;
   }
   SelectRubberBandPen(dc, 0, kRubberBandColour);
   if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
   RestoreBlackPen(dc);
+  if (handle_ != 0) {
+    // The box the drag makes, dotted: moved sides, or turned with the items.
+    const SelBox n = handle_ == 1024 ? box_ : MovedBox(box_, handle_, delta_);
+    DrawTurnedBox(dc, window_->WorldToDevice(CCoord(n.left, n.top)), window_->WorldToDevice(CCoord(n.right, n.bottom)),
+                  handle_ == 1024 ? angle_ : 0.0f);
+  }
   if (handle_ == 5 || handle_ == 6 || handle_ == 9 || handle_ == 10) DrawFactorLabels(dc);
+  if (handle_ != 0) DrawHandleAnnotations(dc);
+  if (linehandle_ == 1024) DrawLineAngleAnnotation(dc);
 }
 
 // ---------------------------------------------------------------- handles
 
 namespace {
-
-void square(qb::DeviceContext* dc, CCoord p) {
-  DrawRectangle(dc, CCoord(p.x - 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y + 3.0f));
-}
 
 float step50(float percent) {
   if (std::fabs(percent) < 0.005f) return 0.0f;
@@ -765,32 +1151,79 @@ float step50(float percent) {
 
 }  // namespace
 
+void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]) {
+  const CCoord c((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f);
+  const CCoord corners[4] = {a, CCoord(b.x, a.y), b, CCoord(a.x, b.y)};
+  // Window y runs down: the screen turns the other way round.
+  const float cs = std::cos(-angle), sn = std::sin(-angle);
+  for (int i = 0; i < 4; ++i) {
+    const float dx = corners[i].x - c.x, dy = corners[i].y - c.y;
+    out[i] = std::fabs(angle) < 1e-5f ? corners[i] : CCoord(c.x + cs * dx - sn * dy, c.y + sn * dx + cs * dy);
+  }
+}
+
+namespace {
+
+// The shared band helpers choose their own colour: the handles draw with
+// theirs through these.
+qb::dcpoint dcpt(CCoord c) {
+  return qb::dcpoint{static_cast<int32_t>(std::lround(c.x)), static_cast<int32_t>(std::lround(c.y))};
+}
+
+void handlelines(qb::DeviceContext* dc, const CCoord* p, int n, bool closed, int style) {
+  SelectRubberBandPen(dc, style, kHandleColour);
+  std::vector<qb::dcpoint> points;
+  for (int i = 0; i < n; ++i) points.push_back(dcpt(p[i]));
+  if (closed) points.push_back(dcpt(p[0]));
+  dc->polyline(points.data(), static_cast<int>(points.size()));
+  RestoreBlackPen(dc);
+}
+
+void handlesquare(qb::DeviceContext* dc, CCoord p) {
+  const CCoord q[4] = {CCoord(p.x - 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y - 3.0f), CCoord(p.x + 3.0f, p.y + 3.0f),
+                       CCoord(p.x - 3.0f, p.y + 3.0f)};
+  handlelines(dc, q, 4, true, 0);
+}
+
+void handlecircle(qb::DeviceContext* dc, CCoord centre, float radius) {
+  SelectRubberBandPen(dc, 0, kHandleColour);
+  const qb::dcpoint c = dcpt(centre);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, c.x + r, c.y, c.x + r, c.y);
+  RestoreBlackPen(dc);
+}
+
+}  // namespace
+
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
   if (dc == nullptr || std::hypot(b.x - a.x, b.y - a.y) < 0.005f) return;
-  SelectRubberBandPen(dc, 0, kHandleColour);
-  DrawRectangle(dc, a, b);
+  CCoord corners[4];
+  TurnedBoxCorners(a, b, 0.0f, corners);
+  handlelines(dc, corners, 4, true, 0);
   const float mx = (a.x + b.x) / 2.0f, my = (a.y + b.y) / 2.0f;
   for (const CCoord& p : {a, CCoord(a.x, b.y), CCoord(b.x, a.y), b, CCoord(mx, a.y), CCoord(mx, b.y), CCoord(a.x, my),
                           CCoord(b.x, my)})
-    square(dc, p);
+    handlesquare(dc, p);
   const CCoord centre(b.x + 50.0f, my);
-  DrawCircle(dc, centre, 8.0f);
-  RestoreBlackPen(dc);
-  SelectRubberBandPen(dc, 2, kHandleColour);
-  DrawBandLine(dc, CCoord(centre.x - 8.0f, my), CCoord(b.x, my), 2);
-  RestoreBlackPen(dc);
+  handlecircle(dc, centre, 8.0f);
+  const CCoord connector[2] = {CCoord(centre.x - 8.0f, my), CCoord(b.x, my)};
+  handlelines(dc, connector, 2, false, 2);
+}
+
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle) {
+  if (dc == nullptr) return;
+  CCoord corners[4];
+  TurnedBoxCorners(a, b, angle, corners);
+  handlelines(dc, corners, 4, true, 2);
 }
 
 void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {
   if (dc == nullptr || std::hypot(e.x - s.x, e.y - s.y) < 0.005f) return;
-  SelectRubberBandPen(dc, 0, kHandleColour);
-  square(dc, s);
-  square(dc, e);
-  DrawCircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);
-  RestoreBlackPen(dc);
-  SelectRubberBandPen(dc, 2, kHandleColour);
-  DrawBandLine(dc, CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f), AngleHandleOffset(s, e, 42.0f), 2);
-  RestoreBlackPen(dc);
+  handlesquare(dc, s);
+  handlesquare(dc, e);
+  handlecircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);
+  const CCoord connector[2] = {CCoord((s.x + e.x) / 2.0f, (s.y + e.y) / 2.0f), AngleHandleOffset(s, e, 42.0f)};
+  handlelines(dc, connector, 2, false, 2);
 }
 
 CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked) {
@@ -966,6 +1399,146 @@ void CSelectToolNew::DrawFactorLabels(qb::DeviceContext* dc) {
   const bool right = ((handle_ & 2) != 0 && corner_.sx > 0.005f) || ((handle_ & 1) != 0 && corner_.sx < -0.005f);
   put(ys, CCoord(corner.x + (right ? 1.0f : -1.0f) * (tw / 2.0f + 10.0f), (corner.y + anchor.y) / 2.0f),
       corner_.ylocked);
+}
+
+void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winrect& client) {
+  const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (dc == nullptr || len < 0.5f) return;
+  // Far enough either way to cross the whole client area.
+  const float reach = static_cast<float>(std::abs(client.right - client.left) + std::abs(client.bottom - client.top)) +
+                      std::hypot(a.x - static_cast<float>(client.left), a.y - static_cast<float>(client.top));
+  const CCoord from(a.x - dx / len * reach, a.y - dy / len * reach), to(a.x + dx / len * reach, a.y + dy / len * reach);
+  txdim::DrawDimSegment(dc, from, to, 2, kCentreMarkColour);
+  RestoreBlackPen(dc);
+}
+
+double ShortArcBisector(double turn) {
+  constexpr double kHalfTurn = 3.141592653589793;
+  double a = std::fmod(turn, 2.0 * kHalfTurn);
+  if (a < 0.0) a += 2.0 * kHalfTurn;
+  // Past a half turn the short way round runs backwards.
+  return a / 2.0 + (a >= kHalfTurn ? kHalfTurn : 0.0);
+}
+
+std::string TurnText(float radians, bool withsign, bool folded) {
+  constexpr double kTurn = 6.283185307179586;
+  double a = std::fmod(static_cast<double>(radians), kTurn);
+  if (a < 0.0) a += kTurn;
+  if (folded && a >= kTurn / 2.0) a = kTurn - a;
+  std::string text = FormatValue(static_cast<float>(a / kTurn * 360.0), 'D', 2);
+  if (withsign) text += " " + std::string(qb::res::string(107));
+  return text;
+}
+
+void CSelectToolNew::DrawLineEndDrag(qb::DeviceContext* dc, CCoord cursor) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || window_ == nullptr) return;
+  const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
+  const float tolerance = PickTolerance();
+  // What is drawn now is what an erase draws again: worked out only when
+  // drawing.
+  if (!IsDrawn()) {
+    const float moved = std::hypot(cursor.x - movepress_.x, cursor.y - movepress_.y);
+    lineendshort_ = moved < 2.0f * tolerance;
+    lineendmarked_ = false;
+    lineend_ = cursor;
+    if (!lineendshort_)
+      lineend_ = SnapLineEnd(linefixed_, movepress_, cursor, GetSnapAngle() * 0.01745329f, tolerance, 2.0f * tolerance,
+                             shift_, &lineendmarked_);
+    if (std::hypot(lineend_.x - lastdrawn_.x, lineend_.y - lastdrawn_.y) > 0.005f) {
+      FreeDragItems();
+      float length = 0.0f;
+      if (!lineendshort_) dragitems_ = igetptdragoneline(v->GetZDoc(), linename_.c_str(), &length, zcoord_tag{lineend_.x, lineend_.y});
+      clearmsg();
+      lastdrawn_ = lineend_;
+    }
+  }
+  const CCoord fixed = window_->WorldToDevice(linefixed_), end = window_->WorldToDevice(lineend_);
+  if (lineendshort_) {
+    // Not far enough for an edit yet: the line's own course only.
+    if (std::hypot(cursor.x - movepress_.x, cursor.y - movepress_.y) >= 0.005f)
+      DrawExtensionLine(dc, window_->WorldToDevice(movepress_), fixed, client);
+    return;
+  }
+  SelectRubberBandPen(dc, 0, kRubberBandColour);
+  if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
+  else DrawBandLine(dc, fixed, end, 0);
+  RestoreBlackPen(dc);
+  if (lineendmarked_) DrawExtensionLine(dc, end, fixed, client);
+  // The length the end moves, while the button is held.
+  if ((mouseflags_ & qb::kButtonLeft) != 0) {
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    const float moved = std::hypot(lineend_.x - movepress_.x, lineend_.y - movepress_.y) / unit;
+    std::string text = FormatLengthForUnits(moved, -1);
+    if (text.empty()) text = FormatValue(moved, 'D', 2);
+    txdim::DrawDimensionWithText(dc, window_->WorldToDevice(movepress_), end, text, kCentreMarkColour);
+    RestoreBlackPen(dc);
+  }
+}
+
+void CSelectToolNew::DrawHandleAnnotations(qb::DeviceContext* dc) {
+  if (window_ == nullptr || dc == nullptr) return;
+  const qb::winrect client = window_->GetWindow() != nullptr ? window_->GetWindow()->clientrect() : qb::winrect{};
+  const float tolerance = PickTolerance();
+  CCadView* v = GetCadView();
+  const float unit = v != nullptr && v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  const SelBox moved = MovedBox(box_, handle_, delta_);
+  if (handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8) {
+    const bool across = handle_ == 1 || handle_ == 2;
+    const CCoord h = BoxHandlePoint(box_, handle_, 0.0f);
+    const CCoord t = across ? CCoord(h.x + delta_.x, h.y) : CCoord(h.x, h.y + delta_.y);
+    if (std::hypot(t.x - h.x, t.y - h.y) >= tolerance) {
+      const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
+      std::string text = FormatLengthForUnits(offset, -1);
+      if (text.empty()) text = FormatValue(offset, 'D', 2);
+      txdim::DrawDimensionWithText(dc, window_->WorldToDevice(h), window_->WorldToDevice(t), text, kCentreMarkColour);
+      RestoreBlackPen(dc);
+    }
+    // The moved side on a point or a guide: the line it lies on.
+    if (markshown_ || (alignflags_ & 0x600) != 0) {
+      const int first = handle_ == 1 ? 5 : handle_ == 2 ? 6 : handle_ == 4 ? 5 : 9;
+      const int second = handle_ == 1 ? 9 : handle_ == 2 ? 10 : handle_ == 4 ? 6 : 10;
+      DrawExtensionLine(dc, window_->WorldToDevice(BoxHandlePoint(moved, first, 0.0f)),
+                        window_->WorldToDevice(BoxHandlePoint(moved, second, 0.0f)), client);
+    }
+    return;
+  }
+  if (handle_ == 1024) {
+    const CCoord c = window_->WorldToDevice(CCoord((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f));
+    const CCoord s(window_->WorldToDevice(CCoord(box_.right, box_.bottom)).x + 50.0f, c.y);
+    const float radius = std::max(80.0f, std::hypot(s.x - c.x, s.y - c.y) / 3.0f);
+    const float length = std::max(radius + 50.0f, std::hypot(device_.x - c.x, device_.y - c.y));
+    // The screen turns the other way round from the design.
+    const CCoord dir(std::cos(-angle_), std::sin(-angle_));
+    txdim::DrawDimSegment(dc, c, CCoord(c.x + dir.x * length, c.y + dir.y * length), 2, 0xFFFF00);
+    RestoreBlackPen(dc);
+    if (std::fabs(angle_) < 1e-5f) return;
+    txdim::DrawDimSegment(dc, c, CCoord(s.x + 50.0f, c.y), 2, 0xFFFF00);
+    RestoreBlackPen(dc);
+    const float r = std::hypot(s.x - c.x, s.y - c.y);
+    CCoord from = s, to(c.x + dir.x * r, c.y + dir.y * r);
+    // The arc runs the short way round.
+    double screen = std::fmod(-static_cast<double>(angle_), 6.283185307179586);
+    if (screen < 0.0) screen += 6.283185307179586;
+    if (screen < 3.141592653589793) std::swap(from, to);
+    painter_.DrawAngleDimension(dc, c, from, to, radius);
+    const std::string text = TurnText(angle_, true, true);
+    int32_t w = 0, hgt = 0;
+    qb::desk::QtDC measure(1, 1);
+    if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
+    // On the bisector, beyond the arc by 10 pixels and half the box.
+    const double half = ShortArcBisector(screen);
+    const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
+    const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
+    painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
+                       kCentreMarkColour);
+    return;
+  }
+  // A locked corner: the row or column it sits on.
+  const CCoord cursor = window_->WorldToDevice(BoxHandlePoint(moved, handle_, 0.0f));
+  const CCoord anchor = window_->WorldToDevice(BoxHandlePoint(box_, OppositeHandle(handle_), 0.0f));
+  if (corner_.ylocked) DrawExtensionLine(dc, cursor, CCoord(anchor.x, cursor.y), client);
+  if (corner_.xlocked) DrawExtensionLine(dc, cursor, CCoord(cursor.x, anchor.y), client);
 }
 
 // ---------------------------------------------------------------- cursors and status

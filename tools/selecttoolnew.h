@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/viewtools.h"
+#include "tools/txprompts.h"
 #include "tools/transforms.h"
 
 struct zitem;
@@ -44,12 +46,36 @@ CCoord BoxHandlePoint(const SelBox& box, int kind, float rotoffset);
 SelBox MovedBox(const SelBox& box, int kind, CCoord delta);
 // With Shift an edge dragged past the opposite one mirrors the box exactly.
 CCoord MirrorFit(const SelBox& box, int kind, CCoord delta);
+// How the preview of a box handle's drag is set up: one scale when the two
+// factors agree, else a stretch whose one axis follows the point given and
+// whose other axis is scaled by the fixed factor. The bottom-left corner's
+// stretch follows the point mirrored about the anchor, as its x runs the
+// other way from the anchor.
+struct StretchPreview {
+  enum Mode { kScale, kFollowX, kFollowY } mode = kScale;
+  float fixed = 1.0f;  // the factor of the axis that does not follow
+  CCoord anchor, handle, point;
+};
+StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool shift);
+// A handle drag rounded to what the user sees: an edge's offset as the
+// length format shows it, a corner's unlocked factors as the percentages
+// show them. shown(value, selector) reads back the text of a value in the
+// unit format of the selector (0 the first one).
+CCoord RoundedTransformDelta(const SelBox& box, int kind, CCoord delta, bool xlocked, bool ylocked, float unit,
+                             float (*shown)(float value, int selector));
 // The command of a finished handle drag ("" when it changes nothing).
 // trueextents: the selection's own box is wide and high enough to name its
 // handles; else the opposite handle's point is written.
 std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
                                  bool copy, bool trueextents, bool horizontal);
 
+// Where a dragged end of a line goes (world units): onto the line's own
+// direction or its perpendicular from the fixed end when that lies within
+// reach of the cursor, else onto the angle step counted from the x axis
+// when within the tolerance; with Shift onto a right angle from the x axis
+// within the tolerance. marked: the end was snapped.
+CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
+                   bool* marked);
 // A value for a command: in document units, 4 decimals, with the unit mark.
 std::string CommandValue(float worldvalue, float unit);
 // The command that moves one end of a line: onto a design point (POS) or
@@ -60,6 +86,19 @@ std::string MovePointCommandText(const std::string& name, const std::string& fro
 // quarter from a (window points).
 CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
 
+// The corners of a box given by its window corners (a top-left, b
+// bottom-right) turned about its centre by the angle: counter-clockwise on
+// screen for a positive angle, as the design turns. In drawing order.
+void TurnedBoxCorners(CCoord a, CCoord b, float angle, CCoord out[4]);
+// A dotted line through a and b reaching out to the edges of the client
+// area (XOR): the guide a drag lies on.
+void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const qb::winrect& client);
+// The direction, from the start of an arc turned by the angle (radians,
+// window axes), in which the short arc's middle lies.
+double ShortArcBisector(double turn);
+// The text of a turn: 0 to 360 degrees, folded onto 0 to 180 when asked,
+// with the degree sign when asked.
+std::string TurnText(float radians, bool withsign, bool folded);
 // The handles' pen colour (XOR).
 constexpr qb::colorref kHandleColour = 0x8080;
 // The colour of a scale factor locked onto a step of 50 %.
@@ -68,6 +107,8 @@ constexpr qb::colorref kLockedFactorColour = 0xE0BA1F;
 // squares and the rotation circle 50 pixels right of the middle-right
 // point; drawn again it is gone.
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b);
+// The box a handle drag makes, dotted, turned by the angle (XOR).
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
 // One straight line's end squares and angle circle (window points).
 void DrawLineHandles(qb::DeviceContext* dc, CCoord start, CCoord end);
 
@@ -102,6 +143,9 @@ class CSelectToolNew : public CSelectTool {
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  // A double click ends any edit; its release near the selection opens the
+  // selection's property sheet.
+  void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
@@ -109,6 +153,8 @@ class CSelectToolNew : public CSelectTool {
   // move (no menu then).
   virtual bool CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y);
   bool IsMoving() const { return moving_; }
+  // The preview items the last drawing of an edit showed.
+  const zitem* PreviewItems() const { return dragitems_; }
   // The handle being dragged (0 none).
   int Handle() const { return handle_; }
   // The handle of the selection's box under the world point (0 none).
@@ -145,6 +191,19 @@ class CSelectToolNew : public CSelectTool {
   // One straight line is selected (it has line handles, no box).
   bool IsSingleLine();
   bool IsNearSelection(CCadView* view, int x, int y);
+  // While the selection is moved, the points its items' snap marks show
+  // (ends and middles) snap as well as the cursor: collected once at the
+  // press, nearest to the press point first, those within the snap
+  // tolerance of the press left out. Point 0 is the cursor itself; point i
+  // the collected one moved with the selection.
+  void BeforeHoverSnap();
+  int GetHoverPointCount() const;
+  CCoord GetCursorWorldPoint(int index) const;
+  // The last move snapped one of the moved points rather than the cursor.
+  bool MovedPointSnapped() const { return movedsnap_; }
+  // Where the last drawing put a dragged line end, and whether it snapped.
+  CCoord LineEnd() const { return lineend_; }
+  bool LineEndSnapped() const { return lineendmarked_; }
 
  private:
   void BeginMove(CCadView* view, uint32_t flags, int x, int y);
@@ -153,7 +212,9 @@ class CSelectToolNew : public CSelectTool {
   void FreeDragItems();
   void FinishTransform(CCadView* view);
   void TrackHandle(CCoord cursor);
-  void TrackLineAngle(CCoord cursor);
+  // The angle handle's turn for the cursor, snapped: the point it gives.
+  CCoord TrackLineAngle(CCoord cursor);
+  void DrawLineAngleAnnotation(qb::DeviceContext* dc);
   bool LineEnds(CCoord* start, CCoord* end);
   void FinishLineEdit(CCadView* view, float typedlength);
   struct HandleFigure {
@@ -167,8 +228,36 @@ class CSelectToolNew : public CSelectTool {
   HandleFigure CurrentHandles();
   void PaintHandles(qb::DeviceContext* dc, const HandleFigure& f);
   void DrawFactorLabels(qb::DeviceContext* dc);
+  // What a handle drag writes beside its preview: an edge's offset as a
+  // dimension, a rotation's reference lines, arc and angle, the guides a
+  // snapped edge or a locked corner lies on.
+  void DrawHandleAnnotations(qb::DeviceContext* dc);
+  // A line end's drag: the snapped end, its preview, guide and length.
+  void DrawLineEndDrag(qb::DeviceContext* dc, CCoord cursor);
+  CCoord lineend_;
+  bool lineendmarked_ = false, lineendshort_ = true;
   float PickTolerance();
+  // The moved points tried after the cursor (at most this many).
+  static constexpr int kMoveSnapPoints = 64;
+  void SnapMovedPoints();
+  bool IsPlainMove() const;
+  CDimensionPainter painter_{this};
+  std::vector<CCoord> movesnaps_;
+  bool movedsnap_ = false;
+  CCoord rawcursor_, snappedcursor_;
   HandleFigure handles_;
+  bool dblclickpending_ = false;
+  // One dimension, parallel dimensions or one label group is moved by the
+  // core's own edits: the dimension line or the label, not the items.
+  bool IsDimensionMove() const { return onedim_ || dimsparallel_ == 1; }
+  // The text a dimension or label position is given by: the core's anchor
+  // to the items (mode 0 within the selection's size, 1 without), or the
+  // coordinates.
+  std::string AnchorText(CCoord point, int mode);
+  zitem* DimensionPreview(CCoord point);
+  bool onlabel_ = false;
+  int labelresult_ = 0;
+  CCoord labelpoint_;
   CornerDrag corner_;
   int linehandle_ = 0;
   CCoord linefixed_;

@@ -349,13 +349,81 @@ TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
   ASSERT_TRUE(rotor()->EnterValue("90"));
   const auto turned = runs("loggeom 'trans (:,1..2) group about (");
   ASSERT_EQ(turned.size(), 1u) << all();
-  EXPECT_NE(turned[0].find(" rot 90"), std::string::npos) << turned[0];
+  EXPECT_NE(turned[0].find(" rot (90)"), std::string::npos) << turned[0];
   EXPECT_EQ(runs("PICKUP").size(), 0u);
   // Then the rotated items can be moved; Esc leaves them where they are.
   EXPECT_EQ(rotor()->State(), 0);
   ran_.clear();
   key(qb::kKeyEscape);
   EXPECT_TRUE(ran_.empty());
+}
+
+// The angle's prompt is on the prompt bar from the fixed point on, takes
+// input only once the angle is asked for and shows the dragged angle, signed
+// by the turn's sense; a click turns by what it shows.
+TEST_F(RotateTool, TheAnglePromptFollowsTheDragAndAClickTurnsByIt) {
+  const struct {
+    float y;
+    const char* angle;
+  } cases[] = {{45.0f, " rot 90.00'"}, {5.0f, " rot -90.00'"}};
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    CAngFLPrompt* prompt = rotor()->RotationPrompt();
+    ASSERT_TRUE(prompt->Edit().exists());
+    EXPECT_TRUE(prompt->Edit().isvisible());
+    EXPECT_FALSE(prompt->Edit().isenabled());
+    clickworld(50.0f, 25.0f);
+    EXPECT_TRUE(prompt->Edit().isvisible());
+    EXPECT_FALSE(prompt->Edit().isenabled());
+    clickworld(50.0f, 25.0f);
+    ASSERT_EQ(rotor()->State(), 2);
+    EXPECT_TRUE(prompt->Edit().isenabled());
+    const CCoord at = view_->WorldToDevice(CCoord(50.0f, c.y));
+    move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    EXPECT_EQ(prompt->Edit().text(), "90.00") << c.y;
+    ran_.clear();
+    clickworld(50.0f, c.y);
+    const auto turned = runs("loggeom 'trans (:,1..2) group about (50,25) rot ");
+    ASSERT_EQ(turned.size(), 1u) << all();
+    EXPECT_NE(turned[0].find(c.angle), std::string::npos) << turned[0];
+    EXPECT_EQ(rotor()->State(), 0);
+    EXPECT_FALSE(prompt->Edit().isvisible()) << "the move's prompts take over";
+    view_->GetToolMgr()->PopTool();
+  }
+}
+
+// Picked up at the fixed point, the rotated items' move and the rotation
+// become one command in place of the rotation; picked up elsewhere the
+// rotation stays and the items move.
+TEST_F(RotateTool, APickUpAtTheFixedPointMergesTheRotationIntoTheMove) {
+  const struct {
+    float pickx, picky;
+    bool merged;
+  } cases[] = {{49.0f, 24.0f, false}, {50.0f, 25.0f, true}};
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    clickworld(50.0f, 25.0f);
+    clickworld(50.0f, 25.0f);
+    ASSERT_TRUE(rotor()->EnterValue("90"));
+    ASSERT_EQ(rotor()->State(), 0);
+    clickworld(c.pickx, c.picky);
+    ASSERT_EQ(rotor()->State(), 1) << c.pickx;
+    ran_.clear();
+    // Put down on the corner the unturned left side keeps.
+    clickworld(0.0f, 0.0f);
+    const auto moves = runs("loggeom 'trans (:,1..2) ");
+    ASSERT_EQ(moves.size(), 1u) << c.pickx << " state " << rotor()->State() << " " << all();
+    EXPECT_EQ(moves[0].find(" group rot (90) from ") != std::string::npos, c.merged) << moves[0];
+    EXPECT_NE(moves[0].find(" pos "), std::string::npos) << moves[0];
+    EXPECT_EQ(!runs("undo").empty(), c.merged) << all();
+    view_->GetToolMgr()->PopTool();
+  }
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kFromPos, "(1,2)", "(3,4)"}, "(0,0)", "45"),
+            " group rot 45 from (1,2) pos (3,4)");
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kBy, "5", "6"}, "(0,0)", "45"), " group about (0,0) rot 45 by (5) (6)");
+  EXPECT_EQ(MergedRotateMoveText({MoveForm::kToLine, "(1,2)", " to x"}, "(0,0)", "45"), "");
 }
 
 TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {

@@ -76,7 +76,7 @@ TEST_F(ScaleMirror, ScaleByATypedFactor) {
   ASSERT_TRUE(tool->EnterValue("2"));
   const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
   ASSERT_EQ(scaled.size(), 1u) << all();
-  EXPECT_NE(scaled[0].find(" scale 2"), std::string::npos) << scaled[0];
+  EXPECT_NE(scaled[0].find(" scale (2)"), std::string::npos) << scaled[0];
   EXPECT_TRUE(runs("PICKUP").empty());
   EXPECT_TRUE(tool->IsFinished());
 }
@@ -104,12 +104,38 @@ TEST_F(ScaleMirror, TheFactorTypedIntoThePromptBarScales) {
   ran_.clear();
   factor->Edit().settext("0");
   factor->OnKey(qb::kKeyReturn, 1, 0);
-  EXPECT_TRUE(ran_.empty()) << "a factor of 0 is refused";
+  EXPECT_TRUE(ran_.empty()) << "a factor of 0 is refused: " << all();
   factor->Edit().settext("3");
   factor->OnKey(qb::kKeyReturn, 1, 0);
   const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
   ASSERT_EQ(scaled.size(), 1u) << all();
-  EXPECT_NE(scaled[0].find(" scale 3"), std::string::npos) << scaled[0];
+  EXPECT_NE(scaled[0].find(" scale (3)"), std::string::npos) << scaled[0];
+  EXPECT_TRUE(tool->IsFinished());
+}
+
+// The drag moves the factor in steps of 0.05; a click takes the factor the
+// prompt shows. The prompt takes input only while the factor is asked for.
+TEST_F(ScaleMirror, AClickScalesByTheDraggedFactorInItsSteps) {
+  ASSERT_TRUE(view_->SelectTool(25525));
+  auto* tool = dynamic_cast<CScaleTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  CPrompt* factor = tool->FactorPrompt();
+  ASSERT_TRUE(factor->Edit().exists());
+  EXPECT_FALSE(factor->Edit().isenabled());
+  clickworld(30.0f, 20.0f);
+  EXPECT_FALSE(factor->Edit().isenabled());
+  clickworld(60.0f, 20.0f);
+  ASSERT_EQ(tool->State(), 2);
+  EXPECT_TRUE(factor->Edit().isenabled());
+  const CCoord at = view_->WorldToDevice(CCoord(76.0f, 20.0f));
+  move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+  EXPECT_NEAR(tool->DragFactor(), 1.55f, 1e-4f);
+  EXPECT_EQ(factor->Edit().text(), "1.55");
+  ran_.clear();
+  clickworld(76.0f, 20.0f);
+  const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
+  ASSERT_EQ(scaled.size(), 1u) << all();
+  EXPECT_NE(scaled[0].find(" scale 1.55'"), std::string::npos) << scaled[0];
   EXPECT_TRUE(tool->IsFinished());
 }
 

@@ -2,13 +2,17 @@
 // dragging the selection in a view.
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
+#include "ui/common/util/formatting.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
@@ -97,6 +101,66 @@ TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
   release(dev(30, 40));
   EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25520);
+}
+
+// A double click on the selection opens its property sheet and leaves no
+// edit running; elsewhere it only returns the tool to idle.
+TEST_F(SelectToolNew, ADoubleClickOnTheSelectionOpensItsSheet) {
+  const struct {
+    CCoord at;
+    bool sheet;
+  } cases[] = {{CCoord(30, 0), true}, {CCoord(30, 40), false}};
+  for (const auto& c : cases) {
+    if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,1)", nullptr);
+    const CCoord d = dev(c.at.x, c.at.y);
+    press(d);
+    release(d);
+    view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+    EXPECT_FALSE(tool()->IsMoving()) << c.at.y;
+    ran_.clear();
+    release(d);
+    CGuiPropSheet* sheet = FindSelectionSheet();
+    EXPECT_EQ(sheet != nullptr && sheet->isvisible(), c.sheet) << c.at.y;
+    EXPECT_FALSE(tool()->IsMoving()) << c.at.y;
+    EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+  }
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
+// One dimension moves its dimension line to the cursor; with Shift held
+// while dragging it is extended there. Its preview is the dimension laid out anew.
+TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("FROM 0,100 TO 100,100");
+  draw("distance START(3) END(3) at 0 extend (50,80) CP");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const struct {
+    const char* sel;
+    uint32_t mods;
+    float from, to;
+    const char* command;
+  } cases[] = {{"(:,2)", 0, -20, -40, "loggeom 'change (:,2) level 0 to position "},
+               {"(:,4)", qb::kModShift, 80, 60, "loggeom 'change (:,4) level 0 to extend "}};
+  for (const auto& c : cases) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText(c.sel, nullptr);
+    // Shift at the press would start a window: it is taken during the drag.
+    press(dev(50, c.from));
+    ASSERT_TRUE(tool()->IsMoving()) << c.sel;
+    ran_.clear();
+    drag(dev(50, c.to), c.mods);
+    const zitem* preview = tool()->PreviewItems();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->type >= ITEM_DIM1 && preview->type <= ITEM_DIM4) << preview->type;
+    release(dev(50, c.to), c.mods);
+    EXPECT_EQ(runs(c.command).size(), 1u) << all();
+    EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+    EXPECT_FALSE(tool()->IsMoving());
+  }
 }
 
 TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
@@ -235,6 +299,76 @@ TEST_F(LineEditor, DraggingAnEndMovesIt) {
   EXPECT_EQ(tool()->LineHandle(), 0);
 }
 
+TEST(LineEditSnap, AnEndSnapsOntoItsLineItsPerpendicularOrTheAngleStep) {
+  // The line from (0, 0) to (100, 0) at 30 degrees; its end is dragged.
+  const CCoord fixed(0, 0), handle(86.60254f, 50.0f);
+  const float step = 15.0f * 0.01745329f, tol = 2.0f, reach = 4.0f;
+  const struct {
+    CCoord cursor;
+    bool shift, marked;
+    CCoord out;
+  } cases[] = {
+      // Near the line's own direction, farther out: onto it.
+      {CCoord(120.0f, 72.3f), false, true, CCoord(121.31f, 70.04f)},
+      // Near its perpendicular.
+      {CCoord(-26.0f, 44.0f), false, true, CCoord(-25.55f, 44.26f)},
+      // Near 45 degrees from the x axis (a step, not the line's course).
+      {CCoord(50.0f, 51.0f), false, true, CCoord(50.5f, 50.5f)},
+      // Nowhere near: the cursor itself.
+      {CCoord(60.0f, 41.0f), false, false, CCoord(60.0f, 41.0f)},
+      // Shift: onto the nearest right angle from the x axis.
+      {CCoord(90.0f, 1.0f), true, true, CCoord(90.0f, 0.0f)},
+      {CCoord(90.0f, 30.0f), true, false, CCoord(90.0f, 30.0f)},
+  };
+  for (const auto& c : cases) {
+    bool marked = false;
+    const CCoord p = SnapLineEnd(fixed, handle, c.cursor, step, tol, reach, c.shift, &marked);
+    EXPECT_EQ(marked, c.marked) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_NEAR(p.x, c.out.x, 0.1f) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_NEAR(p.y, c.out.y, 0.1f) << c.cursor.x << "," << c.cursor.y;
+  }
+}
+
+// Dragged a little off the line's course the end stays on it: the line
+// only grows, by the length shown.
+TEST_F(LineEditor, AnEndDraggedAlongTheLineKeepsItsCourse) {
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  const CCoord c = dev(130, 0);
+  drag(CCoord(c.x, c.y - 2));
+  EXPECT_TRUE(tool()->LineEndSnapped()) << tool()->LineEnd().x << "," << tool()->LineEnd().y;
+  EXPECT_FLOAT_EQ(tool()->LineEnd().y, 0.0f);
+  release(CCoord(c.x, c.y - 2));
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  const size_t by = moved[0].find(" BY ");
+  ASSERT_NE(by, std::string::npos) << moved[0];
+  EXPECT_NE(moved[0].find("*#M 0.0000*#M"), std::string::npos) << moved[0];
+  const float dx = std::strtof(moved[0].c_str() + by + 4, nullptr);
+  const std::string shown = FormatLengthForUnits(dx, 0);
+  EXPECT_NEAR(dx, std::strtof(shown.c_str(), nullptr), 1e-4f) << moved[0];
+}
+
+// The angle handle turns the line about its middle in steps counted from
+// the handle's own direction, and draws the turn beside it.
+TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
+  const CCoord handle = AngleHandleOffset(dev(0, 0), dev(100, 0), 50.0f);
+  ASSERT_EQ(tool()->HitLineHandle(view_->DeviceToWorld(handle)), 1024);
+  press(handle);
+  ASSERT_EQ(tool()->LineHandle(), 1024);
+  ran_.clear();
+  // A quarter turn to the left, two pixels off.
+  const CCoord c = dev(50, 0);
+  const QImage before = view_->picture().copy();
+  drag(CCoord(c.x - 100.0f, c.y + 2.0f));
+  EXPECT_NEAR(tool()->Angle(), 1.5707964f, 1e-5f);
+  EXPECT_NE(view_->picture(), before);
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-lineangle.png"));
+  release(CCoord(c.x - 100.0f, c.y + 2.0f));
+  EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
+}
+
 TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
   press(dev(100, 0));
   ASSERT_EQ(tool()->LineHandle(), 2);
@@ -318,11 +452,11 @@ class SelectHandles : public SelectToolNew {
   }
   // A pixel of the picture within one of a window point differs from the
   // clean picture.
-  bool marked(CCoord p) {
+  bool marked(CCoord p, int reach = 1) {
     const QImage now = view_->picture();
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      for (int dy = -reach; dy <= reach; ++dy)
         if (now.valid(x + dx, y + dy) && now.pixel(x + dx, y + dy) != clean_.pixel(x + dx, y + dy)) return true;
     return false;
   }
@@ -396,6 +530,192 @@ TEST_F(SelectHandles, ACornerNearOneAndAHalfTimesScalesExactly) {
   EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-corner.png"));
   release(CCoord(c.x + 1, c.y - 1));
   EXPECT_EQ(runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 1) scale 1.500000").size(), 1u) << all();
+}
+
+TEST(SelTransformPreview, OneScaleOrAStretchFollowingOneAxis) {
+  const SelBox box{0.0f, 100.0f, 50.0f, 0.0f};
+  const struct {
+    int kind;
+    CCoord delta;
+    StretchPreview::Mode mode;
+    float fixed;
+  } cases[] = {
+      {10, CCoord(50, -25), StretchPreview::kScale, 1.0f},    // 150 % both ways
+      {2, CCoord(30, 0), StretchPreview::kFollowY, 1.3f},     // x fixed at 1.3
+      {1, CCoord(-30, 0), StretchPreview::kFollowY, 1.3f},
+      {4, CCoord(0, 25), StretchPreview::kFollowX, 1.5f},     // y fixed at 1.5
+      {5, CCoord(-100, 0), StretchPreview::kFollowY, 2.0f},
+      {6, CCoord(0, 50), StretchPreview::kFollowX, 2.0f},
+      {9, CCoord(-100, 0), StretchPreview::kFollowX, 1.0f},
+      {10, CCoord(100, 0), StretchPreview::kFollowX, 1.0f},
+  };
+  for (const auto& c : cases) {
+    const StretchPreview p = StretchPreviewFor(box, c.kind, c.delta, false);
+    EXPECT_EQ(p.mode, c.mode) << c.kind;
+    EXPECT_NEAR(p.fixed, c.fixed, 1e-5f) << c.kind;
+    const CCoord a = BoxHandlePoint(box, OppositeHandle(c.kind), 0.0f);
+    EXPECT_FLOAT_EQ(p.anchor.x, a.x) << c.kind;
+    EXPECT_FLOAT_EQ(p.anchor.y, a.y) << c.kind;
+  }
+  // The bottom-left corner's x runs away from its anchor leftwards: the
+  // stretch follows the cursor mirrored about the anchor, unless Shift.
+  const StretchPreview p9 = StretchPreviewFor(box, 9, CCoord(-100, 0), false);
+  EXPECT_FLOAT_EQ(p9.point.x, 300.0f);
+  EXPECT_FLOAT_EQ(p9.point.y, 0.0f);
+  EXPECT_FLOAT_EQ(StretchPreviewFor(box, 9, CCoord(-100, 0), true).point.x, -100.0f);
+}
+
+TEST(SelTransformRounding, WhatTheUserSawIsWhatRuns) {
+  // One decimal shown.
+  auto shown = [](float v, int) { return std::round(v * 10.0f) / 10.0f; };
+  const SelBox box{0.0f, 100.0f, 50.0f, 0.0f};
+  const struct {
+    int kind;
+    CCoord delta;
+    bool xlocked, ylocked;
+    float unit;
+    CCoord out;
+  } cases[] = {
+      {2, CCoord(30.04f, 7.0f), false, false, 1.0f, CCoord(30.0f, 7.0f)},    // only the dragged axis
+      {8, CCoord(3.0f, -12.36f), false, false, 1.0f, CCoord(3.0f, -12.4f)},
+      {2, CCoord(25.43f, 0.0f), false, false, 25.4f, CCoord(25.4f, 0.0f)},  // in the document's units
+      // 137.46 % and 124.69 %: the percentages are what is rounded.
+      {10, CCoord(37.46f, -12.345f), false, false, 1.0f, CCoord(37.5f, -12.35f)},
+      {10, CCoord(37.46f, -12.345f), true, false, 1.0f, CCoord(37.46f, -12.35f)},
+      {9, CCoord(-37.46f, -12.345f), false, true, 1.0f, CCoord(-37.5f, -12.345f)},
+      {1024, CCoord(1.234f, 5.678f), false, false, 1.0f, CCoord(1.234f, 5.678f)},
+  };
+  for (const auto& c : cases) {
+    const CCoord d = RoundedTransformDelta(box, c.kind, c.delta, c.xlocked, c.ylocked, c.unit, +shown);
+    EXPECT_NEAR(d.x, c.out.x, 1e-3f) << c.kind << " " << c.delta.x;
+    EXPECT_NEAR(d.y, c.out.y, 1e-3f) << c.kind << " " << c.delta.y;
+  }
+}
+
+// An edge stretches the box along its own axis only, in the preview as in
+// the command, by the offset the user saw.
+TEST_F(SelectHandles, AnEdgeStretchesAlongItsAxisByTheShownOffset) {
+  select("(:,1..4)");
+  press(dev(100, 25));
+  ASSERT_EQ(tool()->Handle(), 2);
+  ran_.clear();
+  const CCoord c = dev(137.3f, 25);
+  drag(CCoord(c.x, c.y - 9));
+  float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+  int lines = 0;
+  for (const zitem* it = tool()->PreviewItems(); it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    left = std::min({left, g.startx, g.endx});
+    right = std::max({right, g.startx, g.endx});
+    bottom = std::min({bottom, g.starty, g.endy});
+    top = std::max({top, g.starty, g.endy});
+    ++lines;
+  }
+  ASSERT_EQ(lines, 4);
+  // The offset is written as a dimension from the handle along the drag.
+  EXPECT_TRUE(marked(dev(118, 25), 4));
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-edge.png"));
+  EXPECT_NEAR(left, 0.0f, 0.01f);
+  EXPECT_GT(right, 130.0f);
+  EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the height is kept";
+  EXPECT_NEAR(top, 50.0f, 0.01f) << "the height is kept";
+  release(CCoord(c.x, c.y - 9));
+  const auto stretched = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ");
+  ASSERT_EQ(stretched.size(), 1u) << all();
+  const std::string shown = FormatLengthForUnits(right - 100.0f, 0);
+  ASSERT_FALSE(shown.empty());
+  const float offset = std::strtof(stretched[0].c_str() + stretched[0].find(" stretch ") + 9, nullptr) * 100.0f - 100.0f;
+  EXPECT_NEAR(offset, std::strtof(shown.c_str(), nullptr), 1e-3f) << stretched[0] << " shown " << shown;
+}
+
+// While moving, a corner of the moved box snaps onto a point of the design
+// even though the cursor is nowhere near one: the move is then exact.
+TEST_F(SelectHandles, AMovedCornerSnapsOntoAPointOfTheDesign) {
+  // Away from every point nothing snaps and the move follows the cursor;
+  // Esc leaves the box where it is.
+  select("(:,1..4)");
+  press(dev(30, 50));
+  ASSERT_TRUE(tool()->IsMoving());
+  ASSERT_EQ(tool()->Handle(), 0);
+  drag(dev(-40, 80));
+  EXPECT_FALSE(tool()->MovedPointSnapped());
+  key(qb::kKeyEscape);
+  release(dev(-40, 80));
+  select("(:,1..4)");
+  press(dev(30, 50));
+  ASSERT_TRUE(tool()->IsMoving());
+  ran_.clear();
+  // The corner at (0, 0) a pixel from the far line's start at (-100, -100).
+  const CCoord c = dev(-70, -50);
+  const CCoord off(c.x + 1, c.y - 1);
+  drag(off);
+  EXPECT_TRUE(tool()->MovedPointSnapped());
+  release(off);
+  EXPECT_EQ(runs("loggeom 'trans (:,1..4) group by -100.0000*#M -100.0000*#M").size(), 1u) << all();
+}
+
+TEST(SelTransformPreview, TurnTexts) {
+  const struct {
+    float radians;
+    bool sign, folded;
+    const char* text;
+  } cases[] = {
+      {1.5707964f, false, false, "90.00"},
+      {4.712389f, false, false, "270.00"},
+      {4.712389f, false, true, "90.00"},
+      {-1.5707964f, true, false, "270.00 °"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TurnText(c.radians, c.sign, c.folded), c.text) << c.radians;
+  // The angle's label goes beside the short arc's middle.
+  EXPECT_NEAR(ShortArcBisector(1.5707964), 0.7853982, 1e-6);
+  EXPECT_NEAR(std::fmod(ShortArcBisector(4.712389) + 6.283185307, 6.283185307), 5.497787, 1e-5);
+  EXPECT_NEAR(std::fmod(ShortArcBisector(-1.5707964) + 6.283185307, 6.283185307), 5.497787, 1e-5);
+}
+
+TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
+  CCoord c[4];
+  TurnedBoxCorners(CCoord(0, 0), CCoord(100, 50), 1.5707964f, c);
+  // Centre (50, 25); the top-left corner goes to the bottom-left on
+  // screen, the top-right to the top-left.
+  EXPECT_NEAR(c[0].x, 25.0f, 1e-3f);
+  EXPECT_NEAR(c[0].y, 75.0f, 1e-3f);
+  EXPECT_NEAR(c[1].x, 25.0f, 1e-3f);
+  EXPECT_NEAR(c[1].y, -25.0f, 1e-3f);
+  TurnedBoxCorners(CCoord(0, 0), CCoord(100, 50), 0.0f, c);
+  EXPECT_FLOAT_EQ(c[2].x, 100.0f);
+  EXPECT_FLOAT_EQ(c[2].y, 50.0f);
+}
+
+// While the rotation handle is turned, the box turns with the preview.
+TEST_F(SelectHandles, TheBoxTurnsWithTheRotationPreview) {
+  select("(:,1..2)");
+  const CCoord right = dev(100, 25);
+  press(CCoord(right.x + 50.0f, right.y));
+  ASSERT_EQ(tool()->Handle(), 1024);
+  const CCoord c = dev(50, 25);
+  drag(CCoord(c.x, c.y - 100.0f), qb::kModShift);
+  // The turned top side runs along x = 25, the turned left side along
+  // y = -25: where nothing is drawn but the box.
+  EXPECT_TRUE(marked(dev(25, 60)));
+  EXPECT_TRUE(marked(dev(40, -25)));
+  EXPECT_FALSE(marked(dev(25, 90)));
+  // In the handles' colour (0x8080 exclusive-or white), not the preview's.
+  const QImage now = view_->picture();
+  const CCoord side = dev(25, 60);
+  bool handlecolour = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    handlecolour = handlecolour || now.pixel(static_cast<int>(std::lround(side.x)),
+                                             static_cast<int>(std::lround(side.y)) + dy) == qRgb(0x7F, 0x7F, 0xFF);
+  EXPECT_TRUE(handlecolour);
+  // The reference lines: the turned direction up from the centre, the zero
+  // direction to its right.
+  EXPECT_TRUE(marked(CCoord(c.x, c.y - 40.0f), 3));
+  EXPECT_TRUE(marked(CCoord(c.x + 30.0f, c.y)));
+  EXPECT_TRUE(view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/selecthandles-rotating.png"));
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(marked(dev(25, 60))) << "the box goes with the edit";
+  EXPECT_FALSE(marked(CCoord(c.x, c.y - 40.0f), 3)) << "and so do the annotations";
 }
 
 TEST_F(SelectHandles, ShiftTurnsTheRotationHandleInRightAngles) {
