@@ -400,6 +400,7 @@ void CMfgDoc::FixWorkspaceStructure() {
     CKMPlotHint hint(view);
     CGeometryMgr* g = view->GetGeometryMgr();
     g->BeginUndo(&hint);
+    view->OnNamedStep("Fix Workspace Structure");
     view->GetViewSelection()->Clear(false);
     view->FixLowerBoard(fixword_, true);
     view->FixUpperBoard(fixword_);
@@ -478,20 +479,46 @@ bool CMfgDoc::HasDieSize() {
   return found != 0 && box.xmax - box.xmin >= 0.005f && box.ymax - box.ymin >= 0.005f;
 }
 
+namespace {
+constexpr size_t kMostLayoutOverlays = 100;
+constexpr size_t kOverlaySectionLimit = 550;
+}  // namespace
+
+std::vector<std::string> CMfgDoc::ListLayerSections() {
+  int fixed = 0;
+  std::vector<std::string> names = GetMfgLayerNameTable(&fixed);
+  const int overlays = GetLayerCount() - kMfgFixedLayers;
+  for (int k = 1; k <= overlays && names.size() < kMostLayoutOverlays; ++k) names.push_back(":L1O" + std::to_string(k));
+  for (std::string& n : names)
+    if (n.size() > kOverlaySectionLimit) n.resize(kOverlaySectionLimit);
+  return names;
+}
+
+std::vector<std::string> CMfgDoc::ListLayerNames() {
+  int fixed = 0;
+  std::vector<std::string> names = GetMfgLayerDisplayNameTable(&fixed);
+  const int overlays = GetLayerCount() - kMfgFixedLayers;
+  for (int k = 1; k <= overlays && names.size() < kMostLayoutOverlays; ++k)
+    names.push_back(GetLayerDisplayName(22 + k));
+  return names;
+}
+
 bool CMfgDoc::EnsureCurrentLayerShown(zview_tag* view, int flag) {
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr || view == nullptr) return false;
-  const int count = std::min(GetLayerCount(), 100);
-  std::vector<std::string> names;
+  // Every overlay of the list goes back as it was read: the written flags
+  // become the whole set the view draws, the design and the sheet included.
+  const std::vector<std::string> names = ListLayerSections();
   std::vector<const char*> paths;
-  for (int k = 0; k < count; ++k) names.push_back(MfgLayerSection(k));
   for (const std::string& n : names) paths.push_back(n.c_str());
-  std::vector<int32_t> flags(static_cast<size_t>(count), 0);
+  const int count = static_cast<int>(paths.size());
+  std::vector<int32_t> flags(paths.size(), 0);
   ichecklayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
   clearmsg();
-  const int current = GetCurrentMfgLayer();
-  if (current < 0 || current >= count || flags[static_cast<size_t>(current)] != 0) return false;
-  flags[static_cast<size_t>(current)] = flag;
+  const std::string current = GetCurrentLayerSection();
+  const auto at = std::find(names.begin(), names.end(), current);
+  if (current.empty() || at == names.end() || flags[static_cast<size_t>(at - names.begin())] != 0) return false;
+  flags[static_cast<size_t>(at - names.begin())] = flag;
   isetlayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
   clearmsg();
   return true;

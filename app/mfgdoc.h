@@ -83,6 +83,12 @@ class CMfgDoc : public CDesDoc {
   // view does not draw it; true when that changed anything.
   bool EnsureCurrentLayerShown(zview_tag* view, int flag);
   void RunFlushUndo() { RunDocCommand("flushundo", nullptr); }
+  // The layout overlays in list order: the design, the sheet, the fixed
+  // layers, then the user's overlays (at most 100); their section names
+  // and their display names.
+  std::vector<std::string> ListLayerSections();
+  std::vector<std::string> ListLayerNames();
+  int GetRepeatCountPlusOne() { return GetToolMemory().repeatcount + 1; }
   // After a load or a new layout: views bound, the current layer from
   // "CUROL" (moved from older numberings), made current.
   void ChooseLayerAfterLoad();

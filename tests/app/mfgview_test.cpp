@@ -2,7 +2,9 @@
 // older files, the tack table, congruent repeat and the undo steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +41,8 @@
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "platform/base/codepage.h"
+#include "ui/common/listboxdlg.h"
 
 namespace fs = std::filesystem;
 
@@ -777,6 +781,172 @@ TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
   EXPECT_FALSE(CheckOneUpOverlays(&view_, true)) << "shown now: no second redraw";
 
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace
+
+namespace {
+
+bool shown(TackView& v, const char* section) { return v.IsLayoutOverlayShown(section) != 0; }
+
+// Top-level sections of the layout, as a layout file brings them.
+void addsections(zdoc_tag* core, std::initializer_list<const char*> names) {
+  int number = 200;
+  for (const char* name : names) {
+    zitemtree* node = newtreenode();
+    addsectionnode(node, name, number++, core->rootsection);
+    node->header->parentnode = core->rootsection;
+  }
+  clearmsg();
+}
+
+TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "NOTES", 1, 0), 1);
+  addsections(doc, {"L1", "SHEET", "DIE", "STRIP", "RULEPATH", "L1O1"});
+  const std::vector<std::string> sections = doc_.ListLayerSections();
+  ASSERT_GE(sections.size(), 23u);
+  EXPECT_EQ(sections[0], ":L1");
+  EXPECT_EQ(sections[1], ":SHEET");
+  EXPECT_EQ(sections[2], ":DIE");
+  EXPECT_EQ(sections.back(), ":L1O1");
+  EXPECT_EQ(doc_.ListLayerNames().back(), "NOTES");
+
+  doc_.SetCurrentMfgLayer(0, true);
+  view_.ShowCurrentLayerOverlayOnly();
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":L1"));
+  EXPECT_EQ(view_.ShowLayoutOverlay(":L1"), 1);
+  EXPECT_EQ(view_.ShowLayoutOverlay(":L1"), 0) << "already on";
+  EXPECT_EQ(view_.ShowLayoutOverlay(":NOSUCH"), 0);
+  EXPECT_TRUE(shown(view_, ":L1"));
+  EXPECT_TRUE(shown(view_, ":DIE")) << "the others stay as they were";
+  view_.SetLayoutOverlay(0, 0);
+  EXPECT_FALSE(shown(view_, ":L1"));
+  // The design layer's switch (27968) flips the first overlay.
+  view_.oncmdmsg(27968, 0, nullptr);
+  EXPECT_TRUE(shown(view_, ":L1"));
+  view_.oncmdmsg(27968, 0, nullptr);
+  EXPECT_FALSE(shown(view_, ":L1"));
+
+  // Making a layer current shows it without hiding what is shown.
+  view_.ShowLayoutOverlay(":L1");
+  view_.ShowLayoutOverlay(":SHEET");
+  doc_.SetCurrentMfgLayer(3, true);
+  EXPECT_TRUE(shown(view_, ":STRIP"));
+  EXPECT_TRUE(shown(view_, ":L1"));
+  EXPECT_TRUE(shown(view_, ":DIE"));
+
+  // With no filter key at all everything is drawn, the rule paths aside.
+  idelseldata(&view_.GetZView()->viewfilter);
+  clearmsg();
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":RULEPATH"));
+  view_.ShowAllLayoutOverlays();
+  EXPECT_TRUE(shown(view_, ":RULEPATH"));
+  EXPECT_TRUE(shown(view_, ":L1O1"));
+}
+
+TEST_F(MfgViews, DialogVariablesAreSetLoggedAndListed) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  doc_.setmodified(false);
+  view_.SetTextVar("LAY.NOTE$", "纸板", true);
+  EXPECT_EQ(view_.lines.back(), "oldvar LAY.NOTE$");
+  EXPECT_TRUE(doc_.modified());
+  char text[4097] = {};
+  ASSERT_NE(igetitextvar(doc, "LAY.NOTE$", text), 0);
+  EXPECT_EQ(qb::toutf8(text), "纸板");
+  const size_t logged = view_.lines.size();
+  view_.SetRealVar("LAY.GAP", 2.5f, false);
+  EXPECT_EQ(view_.lines.size(), logged) << "no old value kept without log";
+  float value = 0;
+  ASSERT_NE(igetirealvar(doc, "LAY.GAP", &value), 0);
+  EXPECT_EQ(value, 2.5f);
+  view_.DeleteVar("LAY.GAP");
+  EXPECT_EQ(icheckvarexists(doc, "LAY.GAP"), 0);
+  clearmsg();
+
+  // Empty entries and those starting with "-" are not stored; an earlier
+  // longer list leaves nothing behind.
+  view_.SetTextListVar("TLST.", {"a", "b", "c"});
+  view_.SetTextListVar("TLST.", {"x", "", "-sep", "y"});
+  ASSERT_NE(igetirealvar(doc, "TLST.n", &value), 0);
+  EXPECT_EQ(value, 2.0f);
+  ASSERT_NE(igetitextvar(doc, "TLST.l2$", text), 0);
+  EXPECT_STREQ(text, "y");
+  EXPECT_EQ(icheckvarexists(doc, "TLST.l3$"), 0);
+  clearmsg();
+
+  // Re-reading the defaults starts their record afresh.
+  idefinevariable(doc, "&DEF.");
+  isetirealvar(doc, "&DEF.STALE", 1.0f);
+  view_.oncmdmsg(26193, 0, nullptr);
+  EXPECT_NE(icheckvarexists(doc, "&DEF."), 0);
+  EXPECT_EQ(icheckvarexists(doc, "&DEF.STALE"), 0);
+  clearmsg();
+}
+
+TEST_F(MfgViews, DeletingALayerMovesTheCurrentLayerBackFirst) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  for (const char* name : {"A", "B", "C"}) ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), name, 1, 0), 1);
+  clearmsg();
+  ASSERT_EQ(doc_.GetLayerCount(), 26);
+  std::vector<std::string> listed;
+  int choose = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    listed.assign(static_cast<size_t>(l.Count()), std::string());
+    if (choose < 0) return d.oncancel(), qb::kAnswerCancel;
+    l.SetSelection(choose);
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  const struct {
+    int current, chosen, after;
+  } cases[] = {
+      {25, 2, 24},  // the last, current: the one before it
+      {25, 0, 24},  // an earlier one while the last is current
+      {23, 0, 19},  // the first overlay: the layer listed before it
+      {24, 2, 24},  // another one: the current layer stays
+      {0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    doc_.SetCurrentMfgLayer(c.current, true);
+    view_.lines.clear();
+    choose = c.chosen;
+    view_.oncmdmsg(26177, 0, nullptr);
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_EQ(doc_.GetCurrentMfgLayer(), c.after) << c.current << " " << c.chosen;
+    const std::string name(1, static_cast<char>('A' + c.chosen));
+    ASSERT_FALSE(view_.lines.empty());
+    EXPECT_EQ(view_.lines.back(), "exe MFGOVERLAYS with `DELETE` `" + name + "` FILE MFG");
+  }
+  // Cancel deletes nothing.
+  view_.lines.clear();
+  choose = -1;
+  view_.oncmdmsg(26177, 0, nullptr);
+  EXPECT_TRUE(view_.lines.empty());
+  qb::desk::setmodalhook(nullptr);
+}
+
+TEST_F(MfgViews, ALayerNameThatWouldEndItsQuoteIsNotDeleted) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "X` FILE EVIL `", 1, 0), 1);
+  clearmsg();
+  ASSERT_EQ(doc_.GetLayerDisplayName(23), "X` FILE EVIL `");
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    static_cast<CListBoxDialog&>(d).SetSelection(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  doc_.SetCurrentMfgLayer(23, true);
+  view_.lines.clear();
+  view_.oncmdmsg(26177, 0, nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_EQ(doc_.GetCurrentMfgLayer(), 23);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "那个名是无效的; 不允许标点符号.");
 }
 
 }  // namespace
