@@ -21,6 +21,8 @@
 #include "app/stage.h"
 #include "core/model/sectiontree.h"
 #include "core/lang/message.h"
+#include "core/lang/msgfile.h"
+#include "iface/frame.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/work.h"
@@ -555,6 +557,17 @@ bool CMfgDoc::AddOverlay(const std::string& name, bool makecurrent) {
   if (!RunMfgCommand("exe MFGOVERLAYS with `CREATE` `" + name + "` FILE MFG")) return false;
   if (makecurrent) SetCurrentMfgLayer(GetLayerCount() - 1, true);
   return true;
+}
+
+void CMfgDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
+  if (IsQuiet()) return;
+  if (code.compare(0, 6, "UFAINC") != 0) {
+    CDesDoc::ReportSaveLoadException(code, prompt);
+    return;
+  }
+  char text[kMsgTextSize + 1] = {};
+  getinterrmsg(code.c_str(), text);
+  ShowText(str(21670) + ":" + qb::toutf8(text), kMessageWarning);
 }
 
 // ---------------------------------------------------------------- CCtlDoc

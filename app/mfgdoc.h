@@ -143,6 +143,9 @@ class CMfgDoc : public CDesDoc {
 
  protected:
   bool AfterLoad(const std::string& path) override;
+  // A failure of the layout's own commands ("UFAINC...") is told with the
+  // interpreter's text for it, as a warning; nothing when quiet.
+  void ReportSaveLoadException(const std::string& code, uint32_t prompt) override;
   bool structurechanged_ = true;
 
  private:

@@ -204,7 +204,8 @@ void CMfgView::RestartCurrentTool() {
 void CMfgView::OnDeleteOneUps() {
   CViewSelection* sel = GetViewSelection();
   std::string text;
-  if (sel == nullptr || sel->IsEmpty() || sel->GetText(&text) <= 0 || text.empty()) return;
+  // A text too long for the command (4) deletes nothing rather than a part.
+  if (sel == nullptr || sel->IsEmpty() || sel->GetText(&text) != 0 || text.empty()) return;
   sel->Clear(false);
   int failed = 0;
   GetGeometryMgr()->Execute("ldelete " + text, true, false, &failed, true);

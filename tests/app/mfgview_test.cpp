@@ -42,6 +42,8 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "core/lang/msgfile.h"
 #include "ui/common/listboxdlg.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +52,7 @@ namespace {
 
 class QuietMfgDoc : public CMfgDoc {
  public:
+  using CMfgDoc::ReportSaveLoadException;
   void ForgetStructureChange() { structurechanged_ = false; }
   std::vector<std::string> lines;
   bool RunMfgCommand(const std::string& text) override {
@@ -947,6 +950,183 @@ TEST_F(MfgViews, ALayerNameThatWouldEndItsQuoteIsNotDeleted) {
   EXPECT_EQ(doc_.GetCurrentMfgLayer(), 23);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "那个名是无效的; 不允许标点符号.");
+}
+
+void lockdesignlayer(zdoc_tag* doc) {
+  // Locks are kept for as many layers as the layout counts.
+  if (icheckvarexists(doc, "ZNOL") == 0) idefinevariable(doc, "ZNOL");
+  isetirealvar(doc, "ZNOL", 22.0f);
+  uint8_t locked[120] = {};
+  igetlockedlayers(doc, locked);
+  locked[LayerOfDisplayIndex(0)] = 1;
+  isetlockedlayers(doc, locked);
+  clearmsg();
+}
+
+std::string message() { return std::string(gwork->messagecode, 6); }
+
+TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
+  int dialogs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++dialogs;
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  ASSERT_TRUE(view_.SelectTool(kToolNull));
+  // Delete nests: the one-up selection tool, then its dialog.
+  view_.oncmdmsg(26814, 0, nullptr);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25671);
+  EXPECT_EQ(dialogs, 1);
+  // Quantities and nesting parameters wait for the selection to be
+  // cleared: the tool stays as it was.
+  for (uint32_t id : {26810u, 26812u}) {
+    ASSERT_TRUE(view_.SelectTool(kToolNull));
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(message(), "NOTIMP") << id;
+    EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
+  }
+  lockdesignlayer(doc_.GetZDoc());
+  for (uint32_t id : {26814u, 26810u, 26812u}) {
+    ASSERT_TRUE(view_.SelectTool(kToolNull));
+    clearmsg();
+    app_->MainFrame()->setpanetext(0, "");
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
+    EXPECT_EQ(app_->MainFrame()->panetext(0), doc_.GetLayerDisplayName(0) + " 层锁着.") << id;
+    EXPECT_NE(message(), "NOTIMP") << id;
+  }
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes_.empty());
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
+  const std::vector<uint32_t> refused = {27953, 26183, 26201, 26788, 26202, 26200, 26187, 26545,
+                                         26551, 26790, 26791, 26792, 26153, 27061, 27747, 27748,
+                                         27852, 27855, 27851, 27853, 27954, 25926, 27857, 27956};
+  int dialogs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return ++dialogs, d.oncancel(), qb::kAnswerCancel; });
+  const int undos = static_cast<int>(view_.EvaluateReal("#nundo", nullptr));
+  clearmsg();
+  view_.lines.clear();
+  doc_.lines.clear();
+  for (uint32_t id : refused) {
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(message(), "NOTIMP") << id;
+  }
+  for (uint32_t id : {26549u, 19389u}) {
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_TRUE(msgok()) << id;
+  }
+  clearmsg();
+  // Repeat grid bars closed the step it opened.
+  EXPECT_EQ(static_cast<int>(view_.EvaluateReal("#nundo", nullptr)), undos);
+  clearmsg();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(doc_.lines.empty());
+  qb::desk::setmodalhook(nullptr);
+}
+
+class CountingParts : public CMfgViewParts {
+ public:
+  explicit CountingParts(int count) : count_(count) {}
+  int ElementCount() const override { return count_; }
+
+ private:
+  int count_;
+};
+
+TEST_F(MfgViews, TheDeleteKeyTakesSelectedElementsToTheirTool) {
+  int elements = 2;
+  SetMfgViewPartsMaker([&](CMfgView*) { return std::make_unique<CountingParts>(elements); });
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  ASSERT_TRUE(view_.SelectTool(kToolNull));
+  view_.oncmdmsg(27053, 0, nullptr);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25636);
+  SetMfgViewPartsMaker(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, DesignerBarsSwitchAndTheLayoutsBarsShowEitherWay) {
+  CMainFrame* frame = app_->MainFrame();
+  auto checked = [&] {
+    qb::desk::CommandUI ui(26185);
+    view_.oncmdmsg(26185, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  const bool before = DesignerToolBarsShown();
+  for (int round = 0; round < 2; ++round) {
+    frame->ShowControlBar(25401, false);
+    frame->ShowControlBar(25415, false);
+    view_.oncmdmsg(26185, 0, nullptr);
+    EXPECT_NE(DesignerToolBarsShown(), round == 0 ? before : !before);
+    EXPECT_EQ(checked(), DesignerToolBarsShown() ? 1 : 0);
+    EXPECT_TRUE(frame->IsBarVisible(25401));
+    EXPECT_TRUE(frame->IsBarVisible(25415));
+  }
+  EXPECT_EQ(DesignerToolBarsShown(), before);
+}
+
+TEST_F(MfgViews, LayerListsShowWhatIsDrawnAndKeepTheCurrentLayer) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  addsections(doc, {"L1", "SHEET", "DIE", "FSTRIP", "STRIP"});
+  doc_.SetCurrentMfgLayer(0, true);
+  view_.ShowAllLayoutOverlays();
+  std::vector<int> enabled;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    enabled.clear();
+    for (int i = 0; i < l.Count(); ++i) enabled.push_back(l.IsEnabled(i) ? 1 : 0);
+    l.AllOff();
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(26181, 0, nullptr);
+  ASSERT_EQ(enabled.size(), doc_.ListLayerSections().size());
+  EXPECT_EQ(enabled[2], 0) << "the current layer, the die";
+  EXPECT_EQ(std::count(enabled.begin(), enabled.end(), 0), 1);
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":L1"));
+  EXPECT_FALSE(shown(view_, ":FSTRIP"));
+
+  // The one-up layer classes: what the choice leaves is what is drawn.
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    l.AllOff();
+    l.SetChecked(0, true);
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(26180, 0, nullptr);
+  int32_t drawn[25] = {};
+  icheckoneupoverlays(doc, view_.GetZView(), &view_.GetZView()->viewfilter, drawn, 25);
+  EXPECT_EQ(std::count(drawn, drawn + 25, 0) > 0, true);
+  EXPECT_NE(std::count(drawn, drawn + 25, 1), 0);
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, LayoutCommandFailuresOnLoadOrSaveAreToldWithTheInterpretersText) {
+  char text[kMsgTextSize + 1] = {};
+  getinterrmsg("UFAINC", text);
+  const std::string expected = "PlenorCAD 命令错误:" + qb::toutf8(text);
+  boxes_.clear();
+  doc_.ReportSaveLoadException("UFAINC", 61697);
+  doc_.ReportSaveLoadException("WSNOPE", 61698);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0], expected);
+  EXPECT_EQ(boxes_[1], qb::res::string(61698));
+  doc_.SetQuiet(true);
+  doc_.ReportSaveLoadException("UFAINC", 61697);
+  doc_.ReportSaveLoadException("WSNOPE", 61697);
+  doc_.SetQuiet(false);
+  EXPECT_EQ(boxes_.size(), 2u);
 }
 
 }  // namespace
