@@ -12,6 +12,9 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
+#include "app/options.h"
+#include "defaults/catalogue/costing.h"
+#include "iface/designvars.h"
 #include "app/kmapp.h"
 #include "app/filelocks.h"
 #include "app/filerules.h"
@@ -529,6 +532,11 @@ bool CMfgDoc::EnsureCurrentLayerShown(zview_tag* view, int flag) {
 void CMfgDoc::ChooseLayerAfterLoad() {
   float curol = 0.0f;
   zdoc_tag* doc = GetZDoc();
+  // A view not yet bound to the layout would be told of a layer it cannot
+  // draw.
+  for (qb::desk::View* v : views())
+    if (auto* view = dynamic_cast<CKMView*>(v); view != nullptr && view->GetZDoc() == nullptr)
+      view->SetCoreDocument(doc);
   if (!hasvar(doc, "CUROL") || igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
   clearmsg();
   const int count = GetLayerCount();
@@ -581,6 +589,16 @@ bool CCtlDoc::OnNewDocument() {
   const char* unit = GetUnitFactor() - 1.0f <= 0.005f ? "M" : "I";
   isetitextvar(doc, "UNI$", unit);
   isetitextvar(doc, "LAY.UNIT$", unit);
+  clearmsg();
+  // The counter sheet's own defaults: the design's side and the bleed
+  // around it. A failed load leaves the factory values, said as an error.
+  CCounterSheet sheet(nullptr, std::string());
+  if (sheet.Load(kOptionSystemThenUser) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+  isetirealvar(doc, iGetSideVarName(), sheet.GetInt("CounterDesignSide") != 0 ? -1.0f : 1.0f);
+  const float factor = GetUnitFactor() > 0.0f ? GetUnitFactor() : 1.0f;
+  const float bleed = sheet.GetFloat("Gutter") / factor;
+  isetirealvar(doc, "LAY.BLEED", bleed);
+  isetirealvar(doc, "LAY.BLEEDY", bleed);
   clearmsg();
   return true;
 }
