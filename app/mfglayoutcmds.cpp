@@ -2,6 +2,8 @@
 // dialogs set through it, and the commands of its layer, one-up, nesting
 // and view menus.
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -192,6 +194,82 @@ void CMfgView::SetTextListVar(const std::string& name, const std::vector<std::st
 
 void CMfgView::FlushUndo() {
   if (CMfgDoc* doc = GetMfgDocument()) doc->RunFlushUndo();
+}
+
+// ---------------------------------------------------------------- macro answers
+
+double CMfgView::GetNumDefault(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  // The name is quoted with back quotes in the macro line.
+  if (doc == nullptr || name.find('`') != std::string::npos) return 0.0;
+  isetirealvar(doc, "&tmpd", 0.0f);
+  clearmsg();
+  int failed = 0;
+  RunPlain("exe NUMDEFAULT with `" + name + "` &tmpd FILE MFG", &failed);
+  clearmsg();
+  float value = 0.0f;
+  if (igetirealvar(doc, "&tmpd", &value) == 0) value = 0.0f;
+  clearmsg();
+  return value;
+}
+
+namespace {
+
+MfgDoubleKnifeRemover& knifeRemover() {
+  static MfgDoubleKnifeRemover remover;
+  return remover;
+}
+
+}  // namespace
+
+void SetMfgDoubleKnifeRemover(MfgDoubleKnifeRemover remover) { knifeRemover() = std::move(remover); }
+
+int CMfgView::CheckDoubleKnives() {
+  zdoc_tag* doc = GetZDoc();
+  CMfgDoc* layout = GetMfgDocument();
+  if (doc == nullptr || layout == nullptr) return 1;
+  isetirealvar(doc, "&tmpk", 0.0f);
+  clearmsg();
+  int failed = 0;
+  RunPlain("exe MFGDK with 3 0.001*#I 0.040*#I &tmpk FILE MFG", &failed);
+  clearmsg();
+  failed = 0;
+  const float found = EvaluateReal("&tmpk", &failed);
+  ideleteivar(doc, "&tmpk");
+  clearmsg();
+  if (failed != 0 || static_cast<int>(std::trunc(found)) != 1) return 1;
+  failed = 0;
+  const float knife = EvaluateReal("LAY.KNIFE", &failed);
+  clearmsg();
+  if (failed == 0 && knife > 0.0f) return 1;
+  if (layout->ShowLayerLockedMessage(kDesignDisplayIndex)) {
+    const int answer = ShowAppMessageBox("不能做双重刀去除因为设计层次已锁. 要继续吗?",
+                                         qb::kBoxOkCancel | qb::kBoxIconWarning, GetHwnd());
+    return answer == qb::kAnswerCancel ? 0 : 1;
+  }
+  const int answer =
+      ShowAppMessageBox("双重刀去除不能被执行. 您想要现在执行吗?", qb::kBoxYesNoCancel | qb::kBoxIconQuestion, GetHwnd());
+  if (answer == qb::kAnswerCancel) return 0;
+  if (answer != qb::kAnswerYes) return 1;
+  if (knifeRemover() && knifeRemover()(this)) layout->updateallviews(nullptr);
+  return 1;
+}
+
+void CMfgView::SetCurrentLayerAndElement(int layer, int element) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr) return;
+  doc->SetCurrentMfgLayer(layer, true);
+  doc->SetCurrentElement(element);
+  RefreshMfgStageBar();
+}
+
+void CMfgView::RefreshMfgStageBar() {
+  CMainFrame* frame = GetMainFrame();
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar == nullptr) return;
+  bar->UpdateLayerButton();
+  bar->UpdateSideGrainButtons();
+  bar->UpdateUnitButton();
 }
 
 // ---------------------------------------------------------------- one-ups and delete

@@ -109,6 +109,11 @@ int MfgToolEnabled(int id, const MfgToolState& s, bool* checked);
 void MfgNotImplemented();
 using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
 void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
+// Removes the double knives of the view's layout when the user asks for it
+// (the manufacturing dialogs put theirs in): true when anything changed.
+using MfgDoubleKnifeRemover = std::function<bool(CMfgView* view)>;
+void SetMfgDoubleKnifeRemover(MfgDoubleKnifeRemover remover);
+
 // The view and tool bars of the layouts shown (25401, 25415), and the
 // program-wide switch of the designer's bars that View > Show designer
 // tool bars flips.
@@ -209,6 +214,20 @@ class CMfgView : public CDesView {
   virtual void OnLayerDeleted() {}
   void FlushUndo();
 
+  // The installation's default of that name ("NUMDEFAULT"); 0 when the
+  // macro fails.
+  double GetNumDefault(const std::string& name);
+  float GetNumDefaultFloat(const std::string& name) { return static_cast<float>(GetNumDefault(name)); }
+  // Before work that double knives would spoil: 1 to go on, 0 to stop
+  // (the user may have the knives removed first).
+  int CheckDoubleKnives();
+  // The layer made current with the views told, then the element; the
+  // stage bar follows.
+  void SetCurrentLayerAndElement(int layer, int element);
+  // The stage bar's layer text, side, grain and unit buttons from this
+  // view's layout when the bar shows this view.
+  void RefreshMfgStageBar();
+
   // ---- commands of the layout's menus
   // Delete one-ups (26544): the selected one-ups as one step, the tool
   // started again.
@@ -298,6 +317,8 @@ class CMfgView : public CDesView {
   void SetLastPoint(const CCoord& point) { lastpoint_ = point, lastpointvalid_ = true; }
   const CCoord& GetLastPoint() const { return lastpoint_; }
   bool LastPointValid() const { return lastpointvalid_; }
+  void ClearLastPoint() { lastpointvalid_ = false; }
+  void SetLastPointValid(bool valid) { lastpointvalid_ = valid; }
   // The layout's plot and section structure set up at the first update.
   int ApplyStartupPlottingStyle() override;
 

@@ -62,13 +62,17 @@ class QuietMfgDoc : public CMfgDoc {
 };
 
 // The tack table answers 2.9 for (1, 1) and -2.9 for anything else.
+// The knife check answers doubleknives, the defaults numericdefault.
 class TackView : public CMfgView {
  public:
   std::vector<std::string> lines;
+  float doubleknives = 0.0f, numericdefault = 0.0f;
   int RunPlain(const std::string& text, int* failed) override {
     lines.push_back(text);
     if (text.rfind("exe TACKVAR", 0) == 0)
       isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
+    if (text.rfind("exe MFGDK", 0) == 0) isetirealvar(GetZDoc(), "&tmpk", doubleknives);
+    if (text.rfind("exe NUMDEFAULT", 0) == 0) isetirealvar(GetZDoc(), "&tmpd", numericdefault);
     if (failed != nullptr) *failed = 0;
     return 1;
   }
@@ -952,13 +956,13 @@ TEST_F(MfgViews, ALayerNameThatWouldEndItsQuoteIsNotDeleted) {
   EXPECT_EQ(boxes_.back(), "那个名是无效的; 不允许标点符号.");
 }
 
-void lockdesignlayer(zdoc_tag* doc) {
+void lockdesignlayer(zdoc_tag* doc, bool lock = true) {
   // Locks are kept for as many layers as the layout counts.
   if (icheckvarexists(doc, "ZNOL") == 0) idefinevariable(doc, "ZNOL");
   isetirealvar(doc, "ZNOL", 22.0f);
   uint8_t locked[120] = {};
   igetlockedlayers(doc, locked);
-  locked[LayerOfDisplayIndex(0)] = 1;
+  locked[LayerOfDisplayIndex(0)] = lock ? 1 : 0;
   isetlockedlayers(doc, locked);
   clearmsg();
 }
@@ -1127,6 +1131,56 @@ TEST_F(MfgViews, LayoutCommandFailuresOnLoadOrSaveAreToldWithTheInterpretersText
   doc_.ReportSaveLoadException("WSNOPE", 61697);
   doc_.SetQuiet(false);
   EXPECT_EQ(boxes_.size(), 2u);
+}
+
+TEST_F(MfgViews, DoubleKnivesAreRemovedOnlyWhenTheUserAsks) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  int removals = 0;
+  SetMfgDoubleKnifeRemover([&](CMfgView*) { return ++removals, true; });
+  const struct {
+    float found;
+    bool knifeset, locked;
+    int answer, result;
+    const char* box;
+    int removals;
+  } cases[] = {
+      {0.0f, false, false, 0, 1, nullptr, 0},
+      {2.0f, false, false, 0, 1, nullptr, 0},
+      {1.0f, true, false, 0, 1, nullptr, 0},
+      {1.0f, false, true, qb::kAnswerCancel, 0, "不能做双重刀去除因为设计层次已锁. 要继续吗?", 0},
+      {1.0f, false, true, qb::kAnswerOk, 1, "不能做双重刀去除因为设计层次已锁. 要继续吗?", 0},
+      {1.0f, false, false, qb::kAnswerCancel, 0, "双重刀去除不能被执行. 您想要现在执行吗?", 0},
+      {1.0f, false, false, qb::kAnswerNo, 1, "双重刀去除不能被执行. 您想要现在执行吗?", 0},
+      {1.0f, false, false, qb::kAnswerYes, 1, "双重刀去除不能被执行. 您想要现在执行吗?", 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& m) { return asked.push_back(m.text), c.answer; });
+    view_.doubleknives = c.found;
+    if (icheckvarexists(doc, "LAY.KNIFE") == 0) idefinevariable(doc, "LAY.KNIFE");
+    isetirealvar(doc, "LAY.KNIFE", c.knifeset ? 1.0f : 0.0f);
+    lockdesignlayer(doc, c.locked);
+    removals = 0;
+    EXPECT_EQ(view_.CheckDoubleKnives(), c.result) << c.found << " " << c.answer;
+    EXPECT_EQ(asked.size(), c.box != nullptr ? 1u : 0u) << c.found << " " << c.answer;
+    if (c.box != nullptr && !asked.empty()) EXPECT_EQ(asked[0], c.box);
+    EXPECT_EQ(removals, c.removals) << c.answer;
+    EXPECT_EQ(icheckvarexists(doc, "&tmpk"), 0) << "the scratch answer goes";
+    clearmsg();
+  }
+  EXPECT_EQ(view_.lines.back(), "exe MFGDK with 3 0.001*#I 0.040*#I &tmpk FILE MFG");
+  SetMfgDoubleKnifeRemover(nullptr);
+
+  // The numeric defaults keep their scratch variable; a name that would
+  // end its quote asks nothing.
+  view_.numericdefault = 2.5f;
+  EXPECT_EQ(view_.GetNumDefault("RULE.WIDTH"), 2.5);
+  EXPECT_EQ(view_.lines.back(), "exe NUMDEFAULT with `RULE.WIDTH` &tmpd FILE MFG");
+  EXPECT_NE(icheckvarexists(doc, "&tmpd"), 0);
+  const size_t asked = view_.lines.size();
+  EXPECT_EQ(view_.GetNumDefaultFloat("A` B"), 0.0f);
+  EXPECT_EQ(view_.lines.size(), asked);
+  clearmsg();
 }
 
 }  // namespace
