@@ -17,6 +17,9 @@
 #include "app/stagebar.h"
 #include "app/viewselection.h"
 #include "core/func/docvars.h"
+#include "core/mfg/sheetestimating.h"
+#include "app/geommgr.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
@@ -253,6 +256,42 @@ int CMfgView::CheckDoubleKnives() {
   if (answer != qb::kAnswerYes) return 1;
   if (knifeRemover() && knifeRemover()(this)) layout->updateallviews(nullptr);
   return 1;
+}
+
+bool CMfgView::ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends,
+                               bool recolor) {
+  if (source == nullptr) source = this;
+  zdoc_tag* from = source->GetZDoc();
+  if (from == nullptr || GetZDoc() == nullptr) return false;
+  const int last = igetlaylastitem(from);
+  clearmsg();
+  CKMPlotHint hint(source);
+  ideleteSelectedExtends(GetZDoc(), GetZView(), GetViewSelection()->Record(), hint.GetHintRecord());
+  clearmsg();
+  CGeometryMgr* g = GetGeometryMgr();
+  g->BeginUndo(&hint);
+  if (!g->LogCommandChecked(&hint, text)) {
+    // Nothing was added: the step opened for it is closed empty.
+    g->EndUndo(&hint);
+    return false;
+  }
+  if (recolor) RunPlain("recolor", nullptr);
+  if (deleteextends)
+    RemoveExtendItems(&hint);
+  else if (GetToolMgr() != nullptr && GetToolMgr()->GetCurrentTool() != nullptr)
+    ToolCommandDone(&hint);
+  CViewSelection* sel = source->GetViewSelection();
+  if (mode == 1) {
+    // The source's own selection goes with redraw; a layout view's element
+    // selection is not what the copies replace.
+    source->CKMView::ClearSelection(true);
+    isetlaycopysel(from, last, sel->Record());
+  } else if (mode == 2) {
+    iaddlaycopysel(from, last, sel->Record());
+  }
+  clearmsg();
+  g->EndUndo(&hint);
+  return true;
 }
 
 void CMfgView::SetCurrentLayerAndElement(int layer, int element) {

@@ -224,6 +224,10 @@ class CMfgView : public CDesView {
   // The layer made current with the views told, then the element; the
   // stage bar follows.
   void SetCurrentLayerAndElement(int layer, int element);
+  // A logged command that adds copies to the layout, as one step: mode 1
+  // makes what it added the source view's one-up selection, mode 2 adds it
+  // to that selection; false (the step closed) when the command failed.
+  bool ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends, bool recolor);
   // The stage bar's layer text, side, grain and unit buttons from this
   // view's layout when the bar shows this view.
   void RefreshMfgStageBar();

@@ -16,6 +16,7 @@
 #include "app/mainframe.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "app/geommgr.h"
 #include "app/stage.h"
 #include "app/docimport.h"
 #include "core/lang/message.h"
@@ -1180,6 +1181,24 @@ TEST_F(MfgViews, DoubleKnivesAreRemovedOnlyWhenTheUserAsks) {
   const size_t asked = view_.lines.size();
   EXPECT_EQ(view_.GetNumDefaultFloat("A` B"), 0.0f);
   EXPECT_EQ(view_.lines.size(), asked);
+  clearmsg();
+}
+
+TEST_F(MfgViews, ALayoutCopyRunsLoggedAndStopsWhenItFails) {
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& text) { ran.push_back(text); };
+  view_.lines.clear();
+  EXPECT_TRUE(view_.ApplyLayoutCopy(&view_, "FROM 0,0 TO 10,0", 0, false, true));
+  EXPECT_NE(std::find_if(ran.begin(), ran.end(),
+                         [](const std::string& t) { return t.rfind("loggeom", 0) == 0 && t.find("FROM 0,0") != std::string::npos; }),
+            ran.end());
+  EXPECT_EQ(view_.lines, (std::vector<std::string>{"recolor"}));
+  view_.lines.clear();
+  boxes_.clear();
+  EXPECT_FALSE(view_.ApplyLayoutCopy(&view_, "NOSUCHVERB 1", 1, true, true));
+  EXPECT_TRUE(view_.lines.empty()) << "nothing after the failure";
+  EXPECT_FALSE(boxes_.empty()) << "the failure is shown";
+  CGeometryMgr::CommandObserver() = nullptr;
   clearmsg();
 }
 
