@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/mfgview.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
+#include "app/stage.h"
 #include "app/stagebar.h"
 #include "app/viewselection.h"
 #include "core/func/docvars.h"
@@ -36,7 +38,6 @@
 
 namespace {
 
-constexpr int kToolSelectOneUps = 25671;
 constexpr int kToolDeleteElements = 25636;
 constexpr int kDesignDisplayIndex = 0;
 
@@ -506,7 +507,10 @@ void CMfgView::OnNotImplementedCommand(uint32_t id) {
   MfgNotImplemented();
 }
 
-// ---------------------------------------------------------------- bars
+// ---------------------------------------------------------------- stages and bars
+
+std::unique_ptr<CStage> CMfgView::CreateStage() { return std::make_unique<CMfgStage>(this); }
+std::unique_ptr<CStage> CCtlView::CreateStage() { return std::make_unique<CCtlStage>(this); }
 
 void ShowManufacturingBars() {
   CKMApp* app = GetKMApp();

@@ -325,6 +325,8 @@ class CMfgView : public CDesView {
   void SetLastPointValid(bool valid) { lastpointvalid_ = valid; }
   // The layout's plot and section structure set up at the first update.
   int ApplyStartupPlottingStyle() override;
+  // The manufacturing stage (its bars, remembered tool and null default).
+  std::unique_ptr<CStage> CreateStage() override;
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it
@@ -363,4 +365,5 @@ class CMfgView : public CDesView {
 class CCtlView : public CMfgView {
  public:
   bool IsControlView() const override { return true; }
+  std::unique_ptr<CStage> CreateStage() override;
 };

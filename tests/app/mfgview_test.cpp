@@ -135,6 +135,9 @@ class MfgViews : public ::testing::Test {
 
 TEST_F(MfgViews, ExportsAreTheLayoutTypesAndOldDesignFormatsAreRefused) {
   EXPECT_TRUE(view_.IsManufacturingView());
+  EXPECT_EQ(view_.CreateStage()->GetStageCommand(), kStageManufacturing);
+  CCtlView control;
+  EXPECT_EQ(control.CreateStage()->GetStageCommand(), kStageControl);
   clearmsg();
   EXPECT_FALSE(view_.OnExportCommand(26895));
   EXPECT_TRUE(dialogs_.empty());
