@@ -510,6 +510,11 @@ void CMfgView::OnNotImplementedCommand(uint32_t id) {
 // ---------------------------------------------------------------- stages and bars
 
 std::unique_ptr<CStage> CMfgView::CreateStage() { return std::make_unique<CMfgStage>(this); }
+
+void CMfgView::oninitialupdate() {
+  CDesView::oninitialupdate();
+  if (CMfgDoc* doc = GetMfgDocument()) doc->SetCurrentMfgLayer(doc->GetCurrentMfgLayer(), true);
+}
 std::unique_ptr<CStage> CCtlView::CreateStage() { return std::make_unique<CCtlStage>(this); }
 
 void ShowManufacturingBars() {

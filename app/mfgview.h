@@ -327,6 +327,9 @@ class CMfgView : public CDesView {
   int ApplyStartupPlottingStyle() override;
   // The manufacturing stage (its bars, remembered tool and null default).
   std::unique_ptr<CStage> CreateStage() override;
+  // After the common first update the layout makes its layer current again,
+  // so this view shows it and its first element is the one drawn.
+  void oninitialupdate() override;
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it

@@ -811,6 +811,18 @@ void addsections(zdoc_tag* core, std::initializer_list<const char*> names) {
   clearmsg();
 }
 
+TEST_F(MfgViews, TheFirstUpdateMakesTheLayersElementCurrentAgain) {
+  doc_.SetCurrentMfgLayer(15, true);
+  doc_.lines.clear();
+  TackView second;
+  second.setdocument(&doc_);
+  second.oninitialupdate();
+  EXPECT_EQ(doc_.lines, (std::vector<std::string>{"exe MFGSETELEMENT with 1003 2 2 `:BLKFRAME:GEOM` FILE MFG"}));
+  EXPECT_EQ(doc_.GetCurrentMfgLayer(), 15);
+  second.setdocument(nullptr);
+  clearmsg();
+}
+
 TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   zdoc_tag* doc = doc_.GetZDoc();
   ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "NOTES", 1, 0), 1);
