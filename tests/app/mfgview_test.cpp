@@ -16,6 +16,7 @@
 #include "app/mainframe.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "app/viewselection.h"
 #include "app/geommgr.h"
 #include "app/stage.h"
 #include "app/docimport.h"
@@ -1214,6 +1215,47 @@ TEST_F(MfgViews, ALayoutCopyRunsLoggedAndStopsWhenItFails) {
   EXPECT_TRUE(view_.lines.empty()) << "nothing after the failure";
   EXPECT_FALSE(boxes_.empty()) << "the failure is shown";
   CGeometryMgr::CommandObserver() = nullptr;
+  clearmsg();
+}
+
+// Tools that count their restarts.
+struct CountingToolMgr : CMfgToolMgr {
+  struct tool : CTool {
+    tool(int id, int* restarts) : CTool(id), restarts_(restarts) {}
+    void Restart() override { ++*restarts_, CTool::Restart(); }
+    int* restarts_;
+  };
+  CountingToolMgr(CCadView* view, int* restarts) : CMfgToolMgr(view), restarts_(restarts) {}
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    return id == kToolNull ? CMfgToolMgr::CreateTool(id) : std::make_unique<tool>(id, restarts_);
+  }
+  int* restarts_;
+};
+
+TEST_F(MfgViews, TheOrientationDialogStartsTheToolAgainWhateverItsAnswer) {
+  int made = 0;
+  view_.SetToolMgr(std::make_unique<CountingToolMgr>(&view_, &made));
+  ASSERT_TRUE(view_.SelectTool(25603));
+  int shown = 0;
+  for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      ++shown;
+      if (answer == qb::kAnswerOk) d.onok();
+      else d.oncancel();
+      return answer;
+    });
+    const int before = made;
+    view_.oncmdmsg(26182, 0, nullptr);
+    EXPECT_EQ(made, before + 1) << answer;
+    EXPECT_EQ(view_.GetCurrentToolId(), 25603);
+  }
+  EXPECT_EQ(shown, 2);
+  // The layout layers list starts it again only on OK.
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return d.oncancel(), qb::kAnswerCancel; });
+  const int kept = made;
+  view_.oncmdmsg(26181, 0, nullptr);
+  EXPECT_EQ(made, kept);
+  qb::desk::setmodalhook(nullptr);
   clearmsg();
 }
 
