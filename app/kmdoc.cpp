@@ -199,6 +199,11 @@ void CKMDoc::ShowText(const std::string& text, int kind) {
   if (!quiet_) handler_->ShowMessage(text, kind, qb::kNoWindow);
 }
 
+void CKMDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
+  (void)code;
+  ShowText(str(prompt), kMessageError);
+}
+
 int CKMDoc::RunDocCommand(const std::string& text, int* error) {
   int failed = 0;
   const bool ok = RunCommandLine(&coredoc_, GetCoreView(), text, &failed);
@@ -437,7 +442,7 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   } else if (code == "CICODE") {
     ShowText(str(23673), kMessageError);
   } else {
-    ShowText(str(61697), kMessageError);
+    ReportSaveLoadException(code, 61697);
   }
   return false;
 }
@@ -591,6 +596,7 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   }
   std::memcpy(coredoc_.docfilename, kept, sizeof kept);
   bool ok = failed == 0;
+  const std::string failure = ok ? std::string() : std::string(gwork->messagecode, 6);
   if (!ok) {
     if (!quiet_ && !command.empty())
       handler_->ShowMessage(str(21660) + command + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
@@ -600,7 +606,7 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    ShowText(str(61698), kMessageError);
+    ReportSaveLoadException(failure, 61698);
     return false;
   }
   if (!savingcopy_ && corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(path).c_str());

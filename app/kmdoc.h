@@ -51,6 +51,7 @@ class CKMDoc : public qb::desk::Document {
   bool IsReadOnly() const { return readonly_; }
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }
+  bool IsQuiet() const { return quiet_; }
   CMessageHandler* Handler() { return handler_.get(); }
   CKMDocSaveConfiguration& SaveConfiguration() { return saveconfig_; }
   // Tests put a recording handler in place of message boxes.
@@ -216,6 +217,9 @@ class CKMDoc : public qb::desk::Document {
   // The restore through the stream; false with the reason shown.
   bool LoadFile(int fd, const std::string& path);
   void ShowText(const std::string& text, int kind);
+  // A load or save that failed for a reason the core gave by its message
+  // code (prompt: the generic failed-open or failed-save text).
+  virtual void ReportSaveLoadException(const std::string& code, uint32_t prompt);
 
  private:
   zdoc_tag coredoc_{};

@@ -12,6 +12,9 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
+#include "app/options.h"
+#include "defaults/catalogue/costing.h"
+#include "iface/designvars.h"
 #include "app/kmapp.h"
 #include "app/filelocks.h"
 #include "app/filerules.h"
@@ -21,6 +24,8 @@
 #include "app/stage.h"
 #include "core/model/sectiontree.h"
 #include "core/lang/message.h"
+#include "core/lang/msgfile.h"
+#include "iface/frame.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/work.h"
@@ -400,6 +405,7 @@ void CMfgDoc::FixWorkspaceStructure() {
     CKMPlotHint hint(view);
     CGeometryMgr* g = view->GetGeometryMgr();
     g->BeginUndo(&hint);
+    view->OnNamedStep("Fix Workspace Structure");
     view->GetViewSelection()->Clear(false);
     view->FixLowerBoard(fixword_, true);
     view->FixUpperBoard(fixword_);
@@ -478,20 +484,46 @@ bool CMfgDoc::HasDieSize() {
   return found != 0 && box.xmax - box.xmin >= 0.005f && box.ymax - box.ymin >= 0.005f;
 }
 
+namespace {
+constexpr size_t kMostLayoutOverlays = 100;
+constexpr size_t kOverlaySectionLimit = 550;
+}  // namespace
+
+std::vector<std::string> CMfgDoc::ListLayerSections() {
+  int fixed = 0;
+  std::vector<std::string> names = GetMfgLayerNameTable(&fixed);
+  const int overlays = GetLayerCount() - kMfgFixedLayers;
+  for (int k = 1; k <= overlays && names.size() < kMostLayoutOverlays; ++k) names.push_back(":L1O" + std::to_string(k));
+  for (std::string& n : names)
+    if (n.size() > kOverlaySectionLimit) n.resize(kOverlaySectionLimit);
+  return names;
+}
+
+std::vector<std::string> CMfgDoc::ListLayerNames() {
+  int fixed = 0;
+  std::vector<std::string> names = GetMfgLayerDisplayNameTable(&fixed);
+  const int overlays = GetLayerCount() - kMfgFixedLayers;
+  for (int k = 1; k <= overlays && names.size() < kMostLayoutOverlays; ++k)
+    names.push_back(GetLayerDisplayName(22 + k));
+  return names;
+}
+
 bool CMfgDoc::EnsureCurrentLayerShown(zview_tag* view, int flag) {
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr || view == nullptr) return false;
-  const int count = std::min(GetLayerCount(), 100);
-  std::vector<std::string> names;
+  // Every overlay of the list goes back as it was read: the written flags
+  // become the whole set the view draws, the design and the sheet included.
+  const std::vector<std::string> names = ListLayerSections();
   std::vector<const char*> paths;
-  for (int k = 0; k < count; ++k) names.push_back(MfgLayerSection(k));
   for (const std::string& n : names) paths.push_back(n.c_str());
-  std::vector<int32_t> flags(static_cast<size_t>(count), 0);
+  const int count = static_cast<int>(paths.size());
+  std::vector<int32_t> flags(paths.size(), 0);
   ichecklayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
   clearmsg();
-  const int current = GetCurrentMfgLayer();
-  if (current < 0 || current >= count || flags[static_cast<size_t>(current)] != 0) return false;
-  flags[static_cast<size_t>(current)] = flag;
+  const std::string current = GetCurrentLayerSection();
+  const auto at = std::find(names.begin(), names.end(), current);
+  if (current.empty() || at == names.end() || flags[static_cast<size_t>(at - names.begin())] != 0) return false;
+  flags[static_cast<size_t>(at - names.begin())] = flag;
   isetlayoutoverlays(doc, view, &view->viewfilter, paths.data(), flags.data(), count);
   clearmsg();
   return true;
@@ -500,6 +532,11 @@ bool CMfgDoc::EnsureCurrentLayerShown(zview_tag* view, int flag) {
 void CMfgDoc::ChooseLayerAfterLoad() {
   float curol = 0.0f;
   zdoc_tag* doc = GetZDoc();
+  // A view not yet bound to the layout would be told of a layer it cannot
+  // draw.
+  for (qb::desk::View* v : views())
+    if (auto* view = dynamic_cast<CKMView*>(v); view != nullptr && view->GetZDoc() == nullptr)
+      view->SetCoreDocument(doc);
   if (!hasvar(doc, "CUROL") || igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
   clearmsg();
   const int count = GetLayerCount();
@@ -530,6 +567,17 @@ bool CMfgDoc::AddOverlay(const std::string& name, bool makecurrent) {
   return true;
 }
 
+void CMfgDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
+  if (IsQuiet()) return;
+  if (code.compare(0, 6, "UFAINC") != 0) {
+    CDesDoc::ReportSaveLoadException(code, prompt);
+    return;
+  }
+  char text[kMsgTextSize + 1] = {};
+  getinterrmsg(code.c_str(), text);
+  ShowText(str(21670) + ":" + qb::toutf8(text), kMessageWarning);
+}
+
 // ---------------------------------------------------------------- CCtlDoc
 
 bool CCtlDoc::OnNewDocument() {
@@ -541,6 +589,16 @@ bool CCtlDoc::OnNewDocument() {
   const char* unit = GetUnitFactor() - 1.0f <= 0.005f ? "M" : "I";
   isetitextvar(doc, "UNI$", unit);
   isetitextvar(doc, "LAY.UNIT$", unit);
+  clearmsg();
+  // The counter sheet's own defaults: the design's side and the bleed
+  // around it. A failed load leaves the factory values, said as an error.
+  CCounterSheet sheet(nullptr, std::string());
+  if (sheet.Load(kOptionSystemThenUser) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+  isetirealvar(doc, iGetSideVarName(), sheet.GetInt("CounterDesignSide") != 0 ? -1.0f : 1.0f);
+  const float factor = GetUnitFactor() > 0.0f ? GetUnitFactor() : 1.0f;
+  const float bleed = sheet.GetFloat("Gutter") / factor;
+  isetirealvar(doc, "LAY.BLEED", bleed);
+  isetirealvar(doc, "LAY.BLEEDY", bleed);
   clearmsg();
   return true;
 }

@@ -83,6 +83,12 @@ class CMfgDoc : public CDesDoc {
   // view does not draw it; true when that changed anything.
   bool EnsureCurrentLayerShown(zview_tag* view, int flag);
   void RunFlushUndo() { RunDocCommand("flushundo", nullptr); }
+  // The layout overlays in list order: the design, the sheet, the fixed
+  // layers, then the user's overlays (at most 100); their section names
+  // and their display names.
+  std::vector<std::string> ListLayerSections();
+  std::vector<std::string> ListLayerNames();
+  int GetRepeatCountPlusOne() { return GetToolMemory().repeatcount + 1; }
   // After a load or a new layout: views bound, the current layer from
   // "CUROL" (moved from older numberings), made current.
   void ChooseLayerAfterLoad();
@@ -137,6 +143,9 @@ class CMfgDoc : public CDesDoc {
 
  protected:
   bool AfterLoad(const std::string& path) override;
+  // A failure of the layout's own commands ("UFAINC...") is told with the
+  // interpreter's text for it, as a warning; nothing when quiet.
+  void ReportSaveLoadException(const std::string& code, uint32_t prompt) override;
   bool structurechanged_ = true;
 
  private:

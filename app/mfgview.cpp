@@ -102,6 +102,46 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmd<&CMfgView::DeleteSelectedElements>(27097),
       qb::desk::oncmd<&CMfgView::OnDeleteRulePaths>(27708),
       qb::desk::oncmd<&CMfgView::SelectionCommand>(26065),
+      qb::desk::oncmd<&CMfgView::OnDeleteOneUps>(26544),
+      qb::desk::oncmd<&CMfgView::OnDeleteKey>(27053),
+      qb::desk::oncmd<&CMfgView::OnDeleteLayer>(26177),
+      qb::desk::oncmd<&CMfgView::OnOneUpOverlays>(26180),
+      qb::desk::oncmd<&CMfgView::OnLayoutLayers>(26181),
+      qb::desk::oncmd<&CMfgView::OnLayoutOrientation>(26182),
+      qb::desk::oncmd<&CMfgView::OnDesignerBars>(26185),
+      qb::desk::onupdateui<&CMfgView::OnUpdateDesignerBars>(26185),
+      qb::desk::oncmd<&CMfgView::OnToggleDesignOverlay>(27968),
+      qb::desk::oncmd<&CMfgView::OnRereadDefaults>(26193),
+      qb::desk::oncmd<&CMfgView::OnDeleteNests>(26814),
+      qb::desk::oncmdrange<&CMfgView::OnNestParameters>(26810, 26810),
+      qb::desk::oncmdrange<&CMfgView::OnNestParameters>(26812, 26812),
+      qb::desk::oncmd<&CMfgView::OnDeletePrintItems>(27057),
+      qb::desk::oncmd<&CMfgView::OnRepeatGridBars>(27956),
+      qb::desk::oncmd<&CMfgView::OnRubberGroup>(27857),
+      qb::desk::oncmd<&CMfgView::OnNoCommand>(26549),
+      qb::desk::oncmd<&CMfgView::OnNoCommand>(19389),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27953, 27953),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26183, 26183),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26201, 26201),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26788, 26788),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26202, 26202),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26200, 26200),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26187, 26187),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26545, 26545),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26551, 26551),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26790, 26790),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26791, 26791),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26792, 26792),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(26153, 26153),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27061, 27061),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27747, 27747),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27748, 27748),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27852, 27852),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27855, 27855),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27851, 27851),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27853, 27853),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(27954, 27954),
+      qb::desk::oncmdrange<&CMfgView::OnNotImplementedCommand>(25926, 25926),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
@@ -127,8 +167,7 @@ void CMfgView::OnMfgSettingsCommand(uint32_t id) {
   auto it = viewcommands().find(id);
   if (it == viewcommands().end()) return;
   it->second(this);
-  const int tool = GetCurrentToolId();
-  if (tool != 0) SelectTool(tool);
+  RestartCurrentTool();
 }
 
 CMfgView::CMfgView() {
@@ -700,25 +739,6 @@ bool IsMfgStructureTool(int id) { return inranges(kMfgTools, id) && inranges(kSt
 
 // ---------------------------------------------------------------- die saw, sheet, tools
 
-void CMfgView::ShowCurrentLayerOverlayOnly() {
-  CMfgDoc* doc = GetMfgDocument();
-  zdoc_tag* z = GetZDoc();
-  if (doc == nullptr || z == nullptr) return;
-  const int count = std::min(doc->GetLayerCount(), 100);
-  const std::string current = doc->GetCurrentLayerSection();
-  std::vector<std::string> names;
-  std::vector<const char*> paths;
-  std::vector<int32_t> flags;
-  for (int k = 0; k < count; ++k) names.push_back(MfgLayerSection(k));
-  for (const std::string& n : names) {
-    paths.push_back(n.c_str());
-    flags.push_back(!n.empty() && n == current ? 1 : 0);
-  }
-  isetlayoutoverlays(z, GetZView(), &GetZView()->viewfilter, paths.data(), flags.data(), count);
-  clearmsg();
-  invalidate(true);
-}
-
 void CMfgView::DieSawSelectionOn() {
   CMfgDoc* doc = GetMfgDocument();
   zdoc_tag* z = GetZDoc();
@@ -865,10 +885,13 @@ int CMfgView::SelectElementsInBox(const CCoord& a, const CCoord& b, float tolera
   return parts->SelectElementsInBox(a, b, tolerance, mode, maskfirst, masklast, &hint);
 }
 
-void CMfgView::ClearSelection(bool redraw) {
-  if (!PrepareElementChange()) return;
+void CMfgView::ClearSelection(bool redraw) { ClearSelectionChecked(redraw); }
+
+bool CMfgView::ClearSelectionChecked(bool redraw) {
+  if (!PrepareElementChange()) return false;
   if (CMfgViewParts* parts = GetParts()) parts->ClearElements(redraw);
   CKMView::ClearSelection(redraw);
+  return true;
 }
 
 void CMfgView::PaintSelection(CGWnd* window, qb::DeviceContext* dc) {

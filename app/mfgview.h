@@ -71,6 +71,9 @@ class CMfgViewParts {
   virtual bool PickRubberElement(const CCoord& at, float tolerance) { return (void)at, (void)tolerance, false; }
   // The views repaint what the selected elements show.
   virtual void RefreshElements() {}
+  // Each selected grid bar element repeated by the value, its areas into
+  // the hint; how many were.
+  virtual int RepeatGridBars(int value, CKMPlotHint* hint) { return (void)value, (void)hint, 0; }
   virtual int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
                                   int masklast, CKMPlotHint* hint) {
     return (void)a, (void)b, (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint, 0;
@@ -106,6 +109,16 @@ int MfgToolEnabled(int id, const MfgToolState& s, bool* checked);
 void MfgNotImplemented();
 using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
 void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
+// Removes the double knives of the view's layout when the user asks for it
+// (the manufacturing dialogs put theirs in): true when anything changed.
+using MfgDoubleKnifeRemover = std::function<bool(CMfgView* view)>;
+void SetMfgDoubleKnifeRemover(MfgDoubleKnifeRemover remover);
+
+// The view and tool bars of the layouts shown (25401, 25415), and the
+// program-wide switch of the designer's bars that View > Show designer
+// tool bars flips.
+void ShowManufacturingBars();
+bool DesignerToolBarsShown();
 
 // The manufacturing view makes the design view's tools and runs its
 // geometry the same way, under managers of its own.
@@ -163,6 +176,98 @@ class CMfgView : public CDesView {
   void OnMfgDialogCommand(uint32_t id);
   // Null when no maker is put in.
   CMfgViewParts* GetParts();
+  // The current tool selected again (after a dialog that changed what it
+  // works on).
+  void RestartCurrentTool();
+
+  // ---- layout overlays (the layers' sections in list order, their flags
+  // kept per view by the core)
+  std::vector<int32_t> LayoutOverlayFlags();
+  void SetLayoutOverlayFlags(const std::vector<int32_t>& flags);
+  // 1 when the named overlay was off and is now on, 0 when it was on or is
+  // unknown.
+  int ShowLayoutOverlay(const std::string& section);
+  // The named overlay's flag (0 unknown); the rule-path layer counts as off
+  // while the view's filter holds no key at all.
+  int IsLayoutOverlayShown(const std::string& section);
+  void ShowAllLayoutOverlays();
+  // One flag by list index, written only when it changes.
+  void SetLayoutOverlay(int index, int flag);
+  // The ranges the view's filter keeps for key 8 (hundredths), 25 and 10.
+  std::string GetRangeText8();
+  std::string GetRangeText25();
+  std::string GetRangeText10();
+  std::string GetSelectionDataText();
+
+  // ---- variables the manufacturing dialogs set through the view
+  // With log the old value is kept for undo ("oldvar") first; the layout
+  // is marked modified.
+  void SetTextVar(const std::string& name, const std::string& text, bool log);
+  void SetRealVar(const std::string& name, float value, bool log);
+  void DeleteVar(const std::string& name);
+  // The record of the name made again holding "<name>l<k>$" for each entry
+  // that is not empty and does not start with "-", and "<name>n" = k.
+  void SetTextListVar(const std::string& name, const std::vector<std::string>& list);
+  // The name of an undoable step about to run; nothing uses it here.
+  virtual void OnNamedStep(const std::string& step) { (void)step; }
+  // After a layer of the layout went.
+  virtual void OnLayerDeleted() {}
+  void FlushUndo();
+
+  // The installation's default of that name ("NUMDEFAULT"); 0 when the
+  // macro fails.
+  double GetNumDefault(const std::string& name);
+  float GetNumDefaultFloat(const std::string& name) { return static_cast<float>(GetNumDefault(name)); }
+  // Before work that double knives would spoil: 1 to go on, 0 to stop
+  // (the user may have the knives removed first).
+  int CheckDoubleKnives();
+  // The layer made current with the views told, then the element; the
+  // stage bar follows.
+  void SetCurrentLayerAndElement(int layer, int element);
+  // A logged command that adds copies to the layout, as one step: mode 1
+  // makes what it added the source view's one-up selection, mode 2 adds it
+  // to that selection; false (the step closed) when the command failed.
+  bool ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends, bool recolor);
+  // The stage bar's layer text, side, grain and unit buttons from this
+  // view's layout when the bar shows this view.
+  void RefreshMfgStageBar();
+
+  // ---- commands of the layout's menus
+  // Delete one-ups (26544): the selected one-ups as one step, the tool
+  // started again.
+  void OnDeleteOneUps();
+  // The Delete key (27053): one-ups, else the common delete; with elements
+  // selected the element delete tool.
+  void OnDeleteKey();
+  // Edit > Delete layer (26177): a layer after the fixed ones, chosen from
+  // a list.
+  void OnDeleteLayer();
+  // View > One-up layer classes (26180), View > Layout layers (26181).
+  void OnOneUpOverlays();
+  void OnLayoutLayers();
+  // View > Flute / grain direction (26182).
+  void OnLayoutOrientation();
+  // View > Show designer tool bars (26185), a program-wide switch.
+  void OnDesignerBars();
+  void OnUpdateDesignerBars(qb::desk::CommandUI& ui);
+  // The design layer's overlay switched over (27968).
+  void OnToggleDesignOverlay();
+  // Help > Diagnostics > Re-read defaults (26193).
+  void OnRereadDefaults();
+  // The nesting commands: delete nests (26814), quantity and cost and the
+  // nesting parameters (26810, 26812); none on a locked design layer.
+  void OnDeleteNests();
+  void OnNestParameters(uint32_t id);
+  // Delete print items (27057).
+  void OnDeletePrintItems();
+  // Repeat grid bars (27956) and the rubber group switch (27857): both wait
+  // for the selection to be cleared, which is not available.
+  void OnRepeatGridBars();
+  void OnRubberGroup();
+  // Commands bound to nothing (26549, 19389).
+  void OnNoCommand() {}
+  // Commands of the layout whose work is not available ("NOTIMP").
+  void OnNotImplementedCommand(uint32_t id);
 
   // ---- die saw, sheet and tools
   // Only the current layer's overlay drawn.
@@ -194,6 +299,8 @@ class CMfgView : public CDesView {
                           int masklast = 0);
   // Hides the common clearing: the elements go with the view's selection.
   void ClearSelection(bool redraw);
+  // The same; false when the clearing is not available (nothing cleared).
+  bool ClearSelectionChecked(bool redraw);
   // The view's selection, then the selected elements.
   void PaintSelection(CGWnd* window, qb::DeviceContext* dc);
   void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
@@ -214,8 +321,15 @@ class CMfgView : public CDesView {
   void SetLastPoint(const CCoord& point) { lastpoint_ = point, lastpointvalid_ = true; }
   const CCoord& GetLastPoint() const { return lastpoint_; }
   bool LastPointValid() const { return lastpointvalid_; }
+  void ClearLastPoint() { lastpointvalid_ = false; }
+  void SetLastPointValid(bool valid) { lastpointvalid_ = valid; }
   // The layout's plot and section structure set up at the first update.
   int ApplyStartupPlottingStyle() override;
+  // The manufacturing stage (its bars, remembered tool and null default).
+  std::unique_ptr<CStage> CreateStage() override;
+  // After the common first update the layout makes its layer current again,
+  // so this view shows it and its first element is the one drawn.
+  void oninitialupdate() override;
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it
@@ -254,4 +368,5 @@ class CMfgView : public CDesView {
 class CCtlView : public CMfgView {
  public:
   bool IsControlView() const override { return true; }
+  std::unique_ptr<CStage> CreateStage() override;
 };

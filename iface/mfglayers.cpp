@@ -1,6 +1,10 @@
 #include "iface/mfglayers.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -127,4 +131,41 @@ bool islayerinview(zdoc_tag* doc, zview_tag* view, const char* name) {
   });
   if (section == nullptr) return false;
   return view == nullptr || selitemsallow(&view->viewfilter, section->firstnum);
+}
+
+namespace {
+
+std::string rangevalue(int value, bool hundredths) {
+  if (!hundredths) return std::to_string(value);
+  const int whole = std::abs(value) / 100, part = std::abs(value) % 100;
+  std::string text = (value < 0 ? "-" : "") + std::to_string(whole);
+  if (part != 0) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, ".%02d", part);
+    text += digits;
+  }
+  return text;
+}
+
+}  // namespace
+
+int igetselrangestext(const zseldata* filter, int key, char* text, int size) {
+  if (text == nullptr || size <= 0) return 0;
+  const bool hundredths = key == SELK_ITEMS;
+  const zselblock* block = filter != nullptr ? findselblock(filter, key) : nullptr;
+  std::string words;
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange) {
+    const int low = r->u.i.rangefrom, high = r->u.i.rangeto;
+    if (!words.empty()) words += ' ';
+    if (low > -32767) words += rangevalue(low, hundredths);
+    if (high > low) {
+      words += "..";
+      if (high < 32767) words += rangevalue(high, hundredths);
+    }
+  }
+  if (block == nullptr) words = "0..";
+  const size_t n = std::min(words.size(), static_cast<size_t>(size - 1));
+  std::memcpy(text, words.data(), n);
+  text[n] = '\0';
+  return static_cast<int>(n);
 }

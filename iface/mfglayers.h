@@ -35,3 +35,9 @@ void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const
 // in the view's item ranges; a view without ranges draws every section, and
 // so does no view).
 bool islayerinview(zdoc_tag* doc, zview_tag* view, const char* name);
+// The ranges of the filter's integer key in their stored order, parted by
+// blanks: the low value (left out at -32767 or less), then, when the high
+// value is above it, ".." and the high value (left out at 32767 or more);
+// "0.." when the key has none. Key 8 keeps hundredths (205 is "2.05", 200
+// "2"). The text is cut to size - 1 bytes; its length.
+int igetselrangestext(const zseldata* filter, int key, char* text, int size);

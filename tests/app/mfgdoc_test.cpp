@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/mfgdoc.h"
+#include "app/options.h"
+#include "defaults/catalogue/costing.h"
+#include "iface/designvars.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
@@ -140,6 +143,31 @@ TEST_F(MfgDocs, ControlDocumentsKeepTheirStructure) {
   Recording<CMfgDoc> mfg;
   EXPECT_TRUE(mfg.StructureChanged());
   std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+TEST_F(MfgDocs, ANewControlLayoutTakesItsSideAndBleedFromTheCounterSheet) {
+  const struct {
+    int designside;
+    float gutter, side, bleed;
+  } cases[] = {{1, 12.7f, -1.0f, 12.7f}, {0, 5.0f, 1.0f, 5.0f}};
+  for (const auto& c : cases) {
+    CCounterSheet stored(nullptr, std::string());
+    stored.SetNumber("CounterDesignSide", c.designside);
+    stored.SetNumber("Gutter", c.gutter);
+    ASSERT_EQ(stored.Save(kOptionUser), 0) << LastOptionsErrorText();
+    Recording<CCtlDoc> doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    float side = 0.0f, bleed = 0.0f, bleedy = 0.0f;
+    ASSERT_NE(igetirealvar(doc.GetZDoc(), iGetSideVarName(), &side), 0);
+    ASSERT_NE(igetirealvar(doc.GetZDoc(), "LAY.BLEED", &bleed), 0);
+    ASSERT_NE(igetirealvar(doc.GetZDoc(), "LAY.BLEEDY", &bleedy), 0);
+    EXPECT_EQ(side, c.side);
+    EXPECT_FLOAT_EQ(bleed, c.bleed / doc.GetUnitFactor());
+    EXPECT_EQ(bleedy, bleed);
+  }
+  CCounterSheet factory(nullptr, std::string());
+  ASSERT_EQ(factory.Save(kOptionUser), 0);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(MfgDocs, SavingUnderANewNameStopsBeforeWriting) {

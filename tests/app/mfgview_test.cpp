@@ -2,7 +2,9 @@
 // older files, the tack table, congruent repeat and the undo steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@
 #include "app/mainframe.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "app/viewselection.h"
+#include "app/geommgr.h"
 #include "app/stage.h"
 #include "app/docimport.h"
 #include "core/lang/message.h"
@@ -39,6 +43,10 @@
 #include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "core/lang/msgfile.h"
+#include "ui/common/listboxdlg.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +54,7 @@ namespace {
 
 class QuietMfgDoc : public CMfgDoc {
  public:
+  using CMfgDoc::ReportSaveLoadException;
   void ForgetStructureChange() { structurechanged_ = false; }
   std::vector<std::string> lines;
   bool RunMfgCommand(const std::string& text) override {
@@ -55,13 +64,17 @@ class QuietMfgDoc : public CMfgDoc {
 };
 
 // The tack table answers 2.9 for (1, 1) and -2.9 for anything else.
+// The knife check answers doubleknives, the defaults numericdefault.
 class TackView : public CMfgView {
  public:
   std::vector<std::string> lines;
+  float doubleknives = 0.0f, numericdefault = 0.0f;
   int RunPlain(const std::string& text, int* failed) override {
     lines.push_back(text);
     if (text.rfind("exe TACKVAR", 0) == 0)
       isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
+    if (text.rfind("exe MFGDK", 0) == 0) isetirealvar(GetZDoc(), "&tmpk", doubleknives);
+    if (text.rfind("exe NUMDEFAULT", 0) == 0) isetirealvar(GetZDoc(), "&tmpd", numericdefault);
     if (failed != nullptr) *failed = 0;
     return 1;
   }
@@ -123,6 +136,9 @@ class MfgViews : public ::testing::Test {
 
 TEST_F(MfgViews, ExportsAreTheLayoutTypesAndOldDesignFormatsAreRefused) {
   EXPECT_TRUE(view_.IsManufacturingView());
+  EXPECT_EQ(view_.CreateStage()->GetStageCommand(), kStageManufacturing);
+  CCtlView control;
+  EXPECT_EQ(control.CreateStage()->GetStageCommand(), kStageControl);
   clearmsg();
   EXPECT_FALSE(view_.OnExportCommand(26895));
   EXPECT_TRUE(dialogs_.empty());
@@ -777,6 +793,470 @@ TEST_F(MfgViews, ImportedOneUpLayersJoinTheClassesTheViewDraws) {
   EXPECT_FALSE(CheckOneUpOverlays(&view_, true)) << "shown now: no second redraw";
 
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace
+
+namespace {
+
+bool shown(TackView& v, const char* section) { return v.IsLayoutOverlayShown(section) != 0; }
+
+// Top-level sections of the layout, as a layout file brings them.
+void addsections(zdoc_tag* core, std::initializer_list<const char*> names) {
+  int number = 200;
+  for (const char* name : names) {
+    zitemtree* node = newtreenode();
+    addsectionnode(node, name, number++, core->rootsection);
+    node->header->parentnode = core->rootsection;
+  }
+  clearmsg();
+}
+
+TEST_F(MfgViews, TheFirstUpdateMakesTheLayersElementCurrentAgain) {
+  doc_.SetCurrentMfgLayer(15, true);
+  doc_.lines.clear();
+  TackView second;
+  second.setdocument(&doc_);
+  second.oninitialupdate();
+  EXPECT_EQ(doc_.lines, (std::vector<std::string>{"exe MFGSETELEMENT with 1003 2 2 `:BLKFRAME:GEOM` FILE MFG"}));
+  EXPECT_EQ(doc_.GetCurrentMfgLayer(), 15);
+  second.setdocument(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "NOTES", 1, 0), 1);
+  addsections(doc, {"L1", "SHEET", "DIE", "STRIP", "RULEPATH", "L1O1"});
+  const std::vector<std::string> sections = doc_.ListLayerSections();
+  ASSERT_GE(sections.size(), 23u);
+  EXPECT_EQ(sections[0], ":L1");
+  EXPECT_EQ(sections[1], ":SHEET");
+  EXPECT_EQ(sections[2], ":DIE");
+  EXPECT_EQ(sections.back(), ":L1O1");
+  EXPECT_EQ(doc_.ListLayerNames().back(), "NOTES");
+
+  doc_.SetCurrentMfgLayer(0, true);
+  view_.ShowCurrentLayerOverlayOnly();
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":L1"));
+  EXPECT_EQ(view_.ShowLayoutOverlay(":L1"), 1);
+  EXPECT_EQ(view_.ShowLayoutOverlay(":L1"), 0) << "already on";
+  EXPECT_EQ(view_.ShowLayoutOverlay(":NOSUCH"), 0);
+  EXPECT_TRUE(shown(view_, ":L1"));
+  EXPECT_TRUE(shown(view_, ":DIE")) << "the others stay as they were";
+  view_.SetLayoutOverlay(0, 0);
+  EXPECT_FALSE(shown(view_, ":L1"));
+  // The design layer's switch (27968) flips the first overlay.
+  view_.oncmdmsg(27968, 0, nullptr);
+  EXPECT_TRUE(shown(view_, ":L1"));
+  view_.oncmdmsg(27968, 0, nullptr);
+  EXPECT_FALSE(shown(view_, ":L1"));
+
+  // Making a layer current shows it without hiding what is shown.
+  view_.ShowLayoutOverlay(":L1");
+  view_.ShowLayoutOverlay(":SHEET");
+  doc_.SetCurrentMfgLayer(3, true);
+  EXPECT_TRUE(shown(view_, ":STRIP"));
+  EXPECT_TRUE(shown(view_, ":L1"));
+  EXPECT_TRUE(shown(view_, ":DIE"));
+
+  // With no filter key at all everything is drawn, the rule paths aside.
+  idelseldata(&view_.GetZView()->viewfilter);
+  clearmsg();
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":RULEPATH"));
+  view_.ShowAllLayoutOverlays();
+  EXPECT_TRUE(shown(view_, ":RULEPATH"));
+  EXPECT_TRUE(shown(view_, ":L1O1"));
+}
+
+TEST_F(MfgViews, DialogVariablesAreSetLoggedAndListed) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  doc_.setmodified(false);
+  view_.SetTextVar("LAY.NOTE$", "纸板", true);
+  EXPECT_EQ(view_.lines.back(), "oldvar LAY.NOTE$");
+  EXPECT_TRUE(doc_.modified());
+  char text[4097] = {};
+  ASSERT_NE(igetitextvar(doc, "LAY.NOTE$", text), 0);
+  EXPECT_EQ(qb::toutf8(text), "纸板");
+  const size_t logged = view_.lines.size();
+  view_.SetRealVar("LAY.GAP", 2.5f, false);
+  EXPECT_EQ(view_.lines.size(), logged) << "no old value kept without log";
+  float value = 0;
+  ASSERT_NE(igetirealvar(doc, "LAY.GAP", &value), 0);
+  EXPECT_EQ(value, 2.5f);
+  view_.DeleteVar("LAY.GAP");
+  EXPECT_EQ(icheckvarexists(doc, "LAY.GAP"), 0);
+  clearmsg();
+
+  // Empty entries and those starting with "-" are not stored; an earlier
+  // longer list leaves nothing behind.
+  view_.SetTextListVar("TLST.", {"a", "b", "c"});
+  view_.SetTextListVar("TLST.", {"x", "", "-sep", "y"});
+  ASSERT_NE(igetirealvar(doc, "TLST.n", &value), 0);
+  EXPECT_EQ(value, 2.0f);
+  ASSERT_NE(igetitextvar(doc, "TLST.l2$", text), 0);
+  EXPECT_STREQ(text, "y");
+  EXPECT_EQ(icheckvarexists(doc, "TLST.l3$"), 0);
+  clearmsg();
+
+  // Re-reading the defaults starts their record afresh.
+  idefinevariable(doc, "&DEF.");
+  isetirealvar(doc, "&DEF.STALE", 1.0f);
+  view_.oncmdmsg(26193, 0, nullptr);
+  EXPECT_NE(icheckvarexists(doc, "&DEF."), 0);
+  EXPECT_EQ(icheckvarexists(doc, "&DEF.STALE"), 0);
+  clearmsg();
+}
+
+TEST_F(MfgViews, DeletingALayerMovesTheCurrentLayerBackFirst) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  for (const char* name : {"A", "B", "C"}) ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), name, 1, 0), 1);
+  clearmsg();
+  ASSERT_EQ(doc_.GetLayerCount(), 26);
+  std::vector<std::string> listed;
+  int choose = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    listed.assign(static_cast<size_t>(l.Count()), std::string());
+    if (choose < 0) return d.oncancel(), qb::kAnswerCancel;
+    l.SetSelection(choose);
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  const struct {
+    int current, chosen, after;
+  } cases[] = {
+      {25, 2, 24},  // the last, current: the one before it
+      {25, 0, 24},  // an earlier one while the last is current
+      {23, 0, 19},  // the first overlay: the layer listed before it
+      {24, 2, 24},  // another one: the current layer stays
+      {0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    doc_.SetCurrentMfgLayer(c.current, true);
+    view_.lines.clear();
+    choose = c.chosen;
+    view_.oncmdmsg(26177, 0, nullptr);
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_EQ(doc_.GetCurrentMfgLayer(), c.after) << c.current << " " << c.chosen;
+    const std::string name(1, static_cast<char>('A' + c.chosen));
+    ASSERT_FALSE(view_.lines.empty());
+    EXPECT_EQ(view_.lines.back(), "exe MFGOVERLAYS with `DELETE` `" + name + "` FILE MFG");
+  }
+  // Cancel deletes nothing.
+  view_.lines.clear();
+  choose = -1;
+  view_.oncmdmsg(26177, 0, nullptr);
+  EXPECT_TRUE(view_.lines.empty());
+  qb::desk::setmodalhook(nullptr);
+}
+
+TEST_F(MfgViews, ALayerNameThatWouldEndItsQuoteIsNotDeleted) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "X` FILE EVIL `", 1, 0), 1);
+  clearmsg();
+  ASSERT_EQ(doc_.GetLayerDisplayName(23), "X` FILE EVIL `");
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    static_cast<CListBoxDialog&>(d).SetSelection(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  doc_.SetCurrentMfgLayer(23, true);
+  view_.lines.clear();
+  view_.oncmdmsg(26177, 0, nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_EQ(doc_.GetCurrentMfgLayer(), 23);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "那个名是无效的; 不允许标点符号.");
+}
+
+void lockdesignlayer(zdoc_tag* doc, bool lock = true) {
+  // Locks are kept for as many layers as the layout counts.
+  if (icheckvarexists(doc, "ZNOL") == 0) idefinevariable(doc, "ZNOL");
+  isetirealvar(doc, "ZNOL", 22.0f);
+  uint8_t locked[120] = {};
+  igetlockedlayers(doc, locked);
+  locked[LayerOfDisplayIndex(0)] = lock ? 1 : 0;
+  isetlockedlayers(doc, locked);
+  clearmsg();
+}
+
+std::string message() { return std::string(gwork->messagecode, 6); }
+
+TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
+  int dialogs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++dialogs;
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  ASSERT_TRUE(view_.SelectTool(kToolNull));
+  // Delete nests: the one-up selection tool, then its dialog.
+  view_.oncmdmsg(26814, 0, nullptr);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25671);
+  EXPECT_EQ(dialogs, 1);
+  // Quantities and nesting parameters wait for the selection to be
+  // cleared: the tool stays as it was.
+  for (uint32_t id : {26810u, 26812u}) {
+    ASSERT_TRUE(view_.SelectTool(kToolNull));
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(message(), "NOTIMP") << id;
+    EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
+  }
+  lockdesignlayer(doc_.GetZDoc());
+  for (uint32_t id : {26814u, 26810u, 26812u}) {
+    ASSERT_TRUE(view_.SelectTool(kToolNull));
+    clearmsg();
+    app_->MainFrame()->setpanetext(0, "");
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
+    EXPECT_EQ(app_->MainFrame()->panetext(0), doc_.GetLayerDisplayName(0) + " 层锁着.") << id;
+    EXPECT_NE(message(), "NOTIMP") << id;
+  }
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes_.empty());
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
+  const std::vector<uint32_t> refused = {27953, 26183, 26201, 26788, 26202, 26200, 26187, 26545,
+                                         26551, 26790, 26791, 26792, 26153, 27061, 27747, 27748,
+                                         27852, 27855, 27851, 27853, 27954, 25926, 27857, 27956};
+  int dialogs = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return ++dialogs, d.oncancel(), qb::kAnswerCancel; });
+  const int undos = static_cast<int>(view_.EvaluateReal("#nundo", nullptr));
+  clearmsg();
+  view_.lines.clear();
+  doc_.lines.clear();
+  for (uint32_t id : refused) {
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_EQ(message(), "NOTIMP") << id;
+  }
+  for (uint32_t id : {26549u, 19389u}) {
+    clearmsg();
+    view_.oncmdmsg(id, 0, nullptr);
+    EXPECT_TRUE(msgok()) << id;
+  }
+  clearmsg();
+  // Repeat grid bars closed the step it opened.
+  EXPECT_EQ(static_cast<int>(view_.EvaluateReal("#nundo", nullptr)), undos);
+  clearmsg();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(doc_.lines.empty());
+  qb::desk::setmodalhook(nullptr);
+}
+
+class CountingParts : public CMfgViewParts {
+ public:
+  explicit CountingParts(int count) : count_(count) {}
+  int ElementCount() const override { return count_; }
+
+ private:
+  int count_;
+};
+
+TEST_F(MfgViews, TheDeleteKeyTakesSelectedElementsToTheirTool) {
+  int elements = 2;
+  SetMfgViewPartsMaker([&](CMfgView*) { return std::make_unique<CountingParts>(elements); });
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  ASSERT_TRUE(view_.SelectTool(kToolNull));
+  view_.oncmdmsg(27053, 0, nullptr);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25636);
+  SetMfgViewPartsMaker(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, DesignerBarsSwitchAndTheLayoutsBarsShowEitherWay) {
+  CMainFrame* frame = app_->MainFrame();
+  auto checked = [&] {
+    qb::desk::CommandUI ui(26185);
+    view_.oncmdmsg(26185, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  const bool before = DesignerToolBarsShown();
+  for (int round = 0; round < 2; ++round) {
+    frame->ShowControlBar(25401, false);
+    frame->ShowControlBar(25415, false);
+    view_.oncmdmsg(26185, 0, nullptr);
+    EXPECT_NE(DesignerToolBarsShown(), round == 0 ? before : !before);
+    EXPECT_EQ(checked(), DesignerToolBarsShown() ? 1 : 0);
+    EXPECT_TRUE(frame->IsBarVisible(25401));
+    EXPECT_TRUE(frame->IsBarVisible(25415));
+  }
+  EXPECT_EQ(DesignerToolBarsShown(), before);
+}
+
+TEST_F(MfgViews, LayerListsShowWhatIsDrawnAndKeepTheCurrentLayer) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  addsections(doc, {"L1", "SHEET", "DIE", "FSTRIP", "STRIP"});
+  doc_.SetCurrentMfgLayer(0, true);
+  view_.ShowAllLayoutOverlays();
+  std::vector<int> enabled;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    enabled.clear();
+    for (int i = 0; i < l.Count(); ++i) enabled.push_back(l.IsEnabled(i) ? 1 : 0);
+    l.AllOff();
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(26181, 0, nullptr);
+  ASSERT_EQ(enabled.size(), doc_.ListLayerSections().size());
+  EXPECT_EQ(enabled[2], 0) << "the current layer, the die";
+  EXPECT_EQ(std::count(enabled.begin(), enabled.end(), 0), 1);
+  EXPECT_TRUE(shown(view_, ":DIE"));
+  EXPECT_FALSE(shown(view_, ":L1"));
+  EXPECT_FALSE(shown(view_, ":FSTRIP"));
+
+  // The one-up layer classes: what the choice leaves is what is drawn.
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& l = static_cast<CListBoxDialog&>(d);
+    l.AllOff();
+    l.SetChecked(0, true);
+    l.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(26180, 0, nullptr);
+  int32_t drawn[25] = {};
+  icheckoneupoverlays(doc, view_.GetZView(), &view_.GetZView()->viewfilter, drawn, 25);
+  EXPECT_EQ(std::count(drawn, drawn + 25, 0) > 0, true);
+  EXPECT_NE(std::count(drawn, drawn + 25, 1), 0);
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, LayoutCommandFailuresOnLoadOrSaveAreToldWithTheInterpretersText) {
+  char text[kMsgTextSize + 1] = {};
+  getinterrmsg("UFAINC", text);
+  const std::string expected = "PlenorCAD 命令错误:" + qb::toutf8(text);
+  boxes_.clear();
+  doc_.ReportSaveLoadException("UFAINC", 61697);
+  doc_.ReportSaveLoadException("WSNOPE", 61698);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0], expected);
+  EXPECT_EQ(boxes_[1], qb::res::string(61698));
+  doc_.SetQuiet(true);
+  doc_.ReportSaveLoadException("UFAINC", 61697);
+  doc_.ReportSaveLoadException("WSNOPE", 61697);
+  doc_.SetQuiet(false);
+  EXPECT_EQ(boxes_.size(), 2u);
+}
+
+TEST_F(MfgViews, DoubleKnivesAreRemovedOnlyWhenTheUserAsks) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  int removals = 0;
+  SetMfgDoubleKnifeRemover([&](CMfgView*) { return ++removals, true; });
+  const struct {
+    float found;
+    bool knifeset, locked;
+    int answer, result;
+    const char* box;
+    int removals;
+  } cases[] = {
+      {0.0f, false, false, 0, 1, nullptr, 0},
+      {2.0f, false, false, 0, 1, nullptr, 0},
+      {1.0f, true, false, 0, 1, nullptr, 0},
+      {1.0f, false, true, qb::kAnswerCancel, 0, "不能做双重刀去除因为设计层次已锁. 要继续吗?", 0},
+      {1.0f, false, true, qb::kAnswerOk, 1, "不能做双重刀去除因为设计层次已锁. 要继续吗?", 0},
+      {1.0f, false, false, qb::kAnswerCancel, 0, "双重刀去除不能被执行. 您想要现在执行吗?", 0},
+      {1.0f, false, false, qb::kAnswerNo, 1, "双重刀去除不能被执行. 您想要现在执行吗?", 0},
+      {1.0f, false, false, qb::kAnswerYes, 1, "双重刀去除不能被执行. 您想要现在执行吗?", 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& m) { return asked.push_back(m.text), c.answer; });
+    view_.doubleknives = c.found;
+    if (icheckvarexists(doc, "LAY.KNIFE") == 0) idefinevariable(doc, "LAY.KNIFE");
+    isetirealvar(doc, "LAY.KNIFE", c.knifeset ? 1.0f : 0.0f);
+    lockdesignlayer(doc, c.locked);
+    removals = 0;
+    EXPECT_EQ(view_.CheckDoubleKnives(), c.result) << c.found << " " << c.answer;
+    EXPECT_EQ(asked.size(), c.box != nullptr ? 1u : 0u) << c.found << " " << c.answer;
+    if (c.box != nullptr && !asked.empty()) EXPECT_EQ(asked[0], c.box);
+    EXPECT_EQ(removals, c.removals) << c.answer;
+    EXPECT_EQ(icheckvarexists(doc, "&tmpk"), 0) << "the scratch answer goes";
+    clearmsg();
+  }
+  EXPECT_EQ(view_.lines.back(), "exe MFGDK with 3 0.001*#I 0.040*#I &tmpk FILE MFG");
+  SetMfgDoubleKnifeRemover(nullptr);
+
+  // The numeric defaults keep their scratch variable; a name that would
+  // end its quote asks nothing.
+  view_.numericdefault = 2.5f;
+  EXPECT_EQ(view_.GetNumDefault("RULE.WIDTH"), 2.5);
+  EXPECT_EQ(view_.lines.back(), "exe NUMDEFAULT with `RULE.WIDTH` &tmpd FILE MFG");
+  EXPECT_NE(icheckvarexists(doc, "&tmpd"), 0);
+  const size_t asked = view_.lines.size();
+  EXPECT_EQ(view_.GetNumDefaultFloat("A` B"), 0.0f);
+  EXPECT_EQ(view_.lines.size(), asked);
+  clearmsg();
+}
+
+TEST_F(MfgViews, ALayoutCopyRunsLoggedAndStopsWhenItFails) {
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& text) { ran.push_back(text); };
+  view_.lines.clear();
+  EXPECT_TRUE(view_.ApplyLayoutCopy(&view_, "FROM 0,0 TO 10,0", 0, false, true));
+  EXPECT_NE(std::find_if(ran.begin(), ran.end(),
+                         [](const std::string& t) { return t.rfind("loggeom", 0) == 0 && t.find("FROM 0,0") != std::string::npos; }),
+            ran.end());
+  EXPECT_EQ(view_.lines, (std::vector<std::string>{"recolor"}));
+  view_.lines.clear();
+  boxes_.clear();
+  EXPECT_FALSE(view_.ApplyLayoutCopy(&view_, "NOSUCHVERB 1", 1, true, true));
+  EXPECT_TRUE(view_.lines.empty()) << "nothing after the failure";
+  EXPECT_FALSE(boxes_.empty()) << "the failure is shown";
+  CGeometryMgr::CommandObserver() = nullptr;
+  clearmsg();
+}
+
+// Tools that count their restarts.
+struct CountingToolMgr : CMfgToolMgr {
+  struct tool : CTool {
+    tool(int id, int* restarts) : CTool(id), restarts_(restarts) {}
+    void Restart() override { ++*restarts_, CTool::Restart(); }
+    int* restarts_;
+  };
+  CountingToolMgr(CCadView* view, int* restarts) : CMfgToolMgr(view), restarts_(restarts) {}
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    return id == kToolNull ? CMfgToolMgr::CreateTool(id) : std::make_unique<tool>(id, restarts_);
+  }
+  int* restarts_;
+};
+
+TEST_F(MfgViews, TheOrientationDialogStartsTheToolAgainWhateverItsAnswer) {
+  int made = 0;
+  view_.SetToolMgr(std::make_unique<CountingToolMgr>(&view_, &made));
+  ASSERT_TRUE(view_.SelectTool(25603));
+  int shown = 0;
+  for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      ++shown;
+      if (answer == qb::kAnswerOk) d.onok();
+      else d.oncancel();
+      return answer;
+    });
+    const int before = made;
+    view_.oncmdmsg(26182, 0, nullptr);
+    EXPECT_EQ(made, before + 1) << answer;
+    EXPECT_EQ(view_.GetCurrentToolId(), 25603);
+  }
+  EXPECT_EQ(shown, 2);
+  // The layout layers list starts it again only on OK.
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return d.oncancel(), qb::kAnswerCancel; });
+  const int kept = made;
+  view_.oncmdmsg(26181, 0, nullptr);
+  EXPECT_EQ(made, kept);
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -34,6 +35,36 @@ TEST(IfaceOneUpOverlayKinds, SetAndReadBack) {
   EXPECT_EQ(drawn, (std::vector<int>{3, 8, 12}));
   idelseldata_impl(&filter);
   EXPECT_TRUE(msgok());
+}
+
+TEST(IfaceSelectionRangesText, RangesInStoredOrderWithOpenEndsLeftOut) {
+  const struct {
+    int key;
+    std::vector<std::pair<int, int>> ranges;
+    const char* text;
+  } cases[] = {
+      {SELK_CLASSES, {}, "0.."},
+      {SELK_CLASSES, {{3, 3}, {9, 5}, {5, 9}}, "3 9 5..9"},
+      {SELK_TYPES, {{-32767, 40}, {100, 32767}, {-32768, 32767}}, "..40 100.. .."},
+      {SELK_ITEMS, {{205, 205}, {200, 300}, {-5, 7}}, "2.05 2..3 -0.05..0.07"},
+  };
+  for (const auto& c : cases) {
+    zseldata filter;
+    iinitseldata_impl(&filter);
+    for (const auto& [from, to] : c.ranges) appendselrange(&filter, c.key, from, to);
+    char text[64];
+    igetselrangestext(&filter, c.key, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.key;
+    idelseldata_impl(&filter);
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  appendselrange(&filter, SELK_CLASSES, 1, 1);
+  appendselrange(&filter, SELK_CLASSES, 20, 30);
+  char small[5];
+  EXPECT_EQ(igetselrangestext(&filter, SELK_CLASSES, small, sizeof small), 4);
+  EXPECT_STREQ(small, "1 20");
+  idelseldata_impl(&filter);
 }
 
 // The classes of the view's class block as ranges, "" without a block.

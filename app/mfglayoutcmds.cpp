@@ -1,0 +1,526 @@
+// The layout view's overlay switches, the variables the manufacturing
+// dialogs set through it, and the commands of its layer, one-up, nesting
+// and view menus.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "app/stage.h"
+#include "app/stagebar.h"
+#include "app/viewselection.h"
+#include "core/func/docvars.h"
+#include "core/mfg/sheetestimating.h"
+#include "app/geommgr.h"
+#include "app/toolmgr.h"
+#include "core/lang/message.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "iface/docvars.h"
+#include "iface/filtertext.h"
+#include "iface/mfglayers.h"
+#include "iface/selectionrecords.h"
+#include "platform/base/codepage.h"
+#include "platform/base/winstyles.h"
+#include "ui/common/deleteprintitemsdlg.h"
+#include "ui/common/listboxdlg.h"
+#include "ui/common/util/mfglayers.h"
+#include "ui/dialogs/smalldialogs.h"
+
+namespace {
+
+constexpr int kToolDeleteElements = 25636;
+constexpr int kDesignDisplayIndex = 0;
+
+std::vector<const char*> pointers(const std::vector<std::string>& names) {
+  std::vector<const char*> paths;
+  for (const std::string& n : names) paths.push_back(n.c_str());
+  return paths;
+}
+
+bool& designerbars() {
+  static bool shown = false;
+  return shown;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout overlays
+
+std::vector<int32_t> CMfgView::LayoutOverlayFlags() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return {};
+  const std::vector<std::string> names = doc->ListLayerSections();
+  const std::vector<const char*> paths = pointers(names);
+  std::vector<int32_t> flags(names.size(), 0);
+  ichecklayoutoverlays(GetZDoc(), GetZView(), &GetZView()->viewfilter, paths.data(), flags.data(),
+                       static_cast<int>(paths.size()));
+  clearmsg();
+  return flags;
+}
+
+void CMfgView::SetLayoutOverlayFlags(const std::vector<int32_t>& flags) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  const std::vector<std::string> names = doc->ListLayerSections();
+  const std::vector<const char*> paths = pointers(names);
+  const int count = static_cast<int>(std::min(paths.size(), flags.size()));
+  isetlayoutoverlays(GetZDoc(), GetZView(), &GetZView()->viewfilter, paths.data(), flags.data(), count);
+  clearmsg();
+}
+
+namespace {
+
+int indexof(const std::vector<std::string>& names, const std::string& name) {
+  const auto at = std::find(names.begin(), names.end(), name);
+  return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+}
+
+}  // namespace
+
+int CMfgView::ShowLayoutOverlay(const std::string& section) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr) return 0;
+  const int k = indexof(doc->ListLayerSections(), section);
+  std::vector<int32_t> flags = LayoutOverlayFlags();
+  if (k < 0 || static_cast<size_t>(k) >= flags.size() || flags[static_cast<size_t>(k)] != 0) return 0;
+  flags[static_cast<size_t>(k)] = 1;
+  SetLayoutOverlayFlags(flags);
+  return 1;
+}
+
+int CMfgView::IsLayoutOverlayShown(const std::string& section) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZView() == nullptr) return 0;
+  if (section == ":RULEPATH" && GetZView()->viewfilter.blocks == nullptr) return 0;
+  const int k = indexof(doc->ListLayerSections(), section);
+  const std::vector<int32_t> flags = LayoutOverlayFlags();
+  return k >= 0 && static_cast<size_t>(k) < flags.size() ? flags[static_cast<size_t>(k)] : 0;
+}
+
+void CMfgView::ShowAllLayoutOverlays() {
+  std::vector<int32_t> flags = LayoutOverlayFlags();
+  std::fill(flags.begin(), flags.end(), 1);
+  SetLayoutOverlayFlags(flags);
+}
+
+void CMfgView::SetLayoutOverlay(int index, int flag) {
+  std::vector<int32_t> flags = LayoutOverlayFlags();
+  if (index < 0 || static_cast<size_t>(index) >= flags.size() || flags[static_cast<size_t>(index)] == flag) return;
+  flags[static_cast<size_t>(index)] = flag;
+  SetLayoutOverlayFlags(flags);
+}
+
+void CMfgView::ShowCurrentLayerOverlayOnly() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  const std::string current = doc->GetCurrentLayerSection();
+  const std::vector<std::string> names = doc->ListLayerSections();
+  std::vector<int32_t> flags;
+  for (const std::string& n : names) flags.push_back(!current.empty() && n == current ? 1 : 0);
+  SetLayoutOverlayFlags(flags);
+  invalidate(true);
+}
+
+namespace {
+
+std::string rangetext(zview_tag* view, int key) {
+  char text[kFilterTextSize] = {};
+  igetselrangestext(view != nullptr ? &view->viewfilter : nullptr, key, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+std::string CMfgView::GetRangeText8() { return rangetext(GetZView(), SELK_ITEMS); }
+std::string CMfgView::GetRangeText25() { return rangetext(GetZView(), SELK_CLASSES); }
+std::string CMfgView::GetRangeText10() { return rangetext(GetZView(), SELK_TYPES); }
+
+std::string CMfgView::GetSelectionDataText() {
+  char text[kFilterTextSize] = {};
+  if (GetZView() != nullptr) itextseldata(GetZDoc(), GetZView(), nullptr, text);
+  clearmsg();
+  return qb::toutf8(text) + " SEC : ";
+}
+
+// ---------------------------------------------------------------- variables
+
+void CMfgView::SetTextVar(const std::string& name, const std::string& text, bool log) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  if (log) RunPlain("oldvar " + name, nullptr);
+  isetitextvar(doc, qb::fromutf8(name).c_str(), qb::fromutf8(text).c_str());
+  clearmsg();
+  if (CKMDoc* owner = GetDocument()) owner->setmodified(true);
+}
+
+void CMfgView::SetRealVar(const std::string& name, float value, bool log) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  if (log) RunPlain("oldvar " + name, nullptr);
+  isetirealvar(doc, qb::fromutf8(name).c_str(), value);
+  clearmsg();
+  if (CKMDoc* owner = GetDocument()) owner->setmodified(true);
+}
+
+void CMfgView::DeleteVar(const std::string& name) {
+  if (GetZDoc() == nullptr) return;
+  ideleteivar(GetZDoc(), qb::fromutf8(name).c_str());
+  clearmsg();
+}
+
+void CMfgView::SetTextListVar(const std::string& name, const std::vector<std::string>& list) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const std::string record = qb::fromutf8(name);
+  ideleteivar(doc, record.c_str());
+  clearmsg();
+  idefinevariable(doc, record.c_str());
+  int stored = 0;
+  for (const std::string& entry : list) {
+    if (entry.empty() || entry[0] == '-') continue;
+    ++stored;
+    const std::string var = record + "l" + std::to_string(stored) + "$";
+    isetitextvar(doc, var.c_str(), qb::fromutf8(entry).c_str());
+  }
+  isetirealvar(doc, (record + "n").c_str(), static_cast<float>(stored));
+  clearmsg();
+}
+
+void CMfgView::FlushUndo() {
+  if (CMfgDoc* doc = GetMfgDocument()) doc->RunFlushUndo();
+}
+
+// ---------------------------------------------------------------- macro answers
+
+double CMfgView::GetNumDefault(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  // The name is quoted with back quotes in the macro line.
+  if (doc == nullptr || name.find('`') != std::string::npos) return 0.0;
+  isetirealvar(doc, "&tmpd", 0.0f);
+  clearmsg();
+  int failed = 0;
+  RunPlain("exe NUMDEFAULT with `" + name + "` &tmpd FILE MFG", &failed);
+  clearmsg();
+  float value = 0.0f;
+  if (igetirealvar(doc, "&tmpd", &value) == 0) value = 0.0f;
+  clearmsg();
+  return value;
+}
+
+namespace {
+
+MfgDoubleKnifeRemover& knifeRemover() {
+  static MfgDoubleKnifeRemover remover;
+  return remover;
+}
+
+}  // namespace
+
+void SetMfgDoubleKnifeRemover(MfgDoubleKnifeRemover remover) { knifeRemover() = std::move(remover); }
+
+int CMfgView::CheckDoubleKnives() {
+  zdoc_tag* doc = GetZDoc();
+  CMfgDoc* layout = GetMfgDocument();
+  if (doc == nullptr || layout == nullptr) return 1;
+  isetirealvar(doc, "&tmpk", 0.0f);
+  clearmsg();
+  int failed = 0;
+  RunPlain("exe MFGDK with 3 0.001*#I 0.040*#I &tmpk FILE MFG", &failed);
+  clearmsg();
+  failed = 0;
+  const float found = EvaluateReal("&tmpk", &failed);
+  ideleteivar(doc, "&tmpk");
+  clearmsg();
+  if (failed != 0 || static_cast<int>(std::trunc(found)) != 1) return 1;
+  failed = 0;
+  const float knife = EvaluateReal("LAY.KNIFE", &failed);
+  clearmsg();
+  if (failed == 0 && knife > 0.0f) return 1;
+  if (layout->ShowLayerLockedMessage(kDesignDisplayIndex)) {
+    const int answer = ShowAppMessageBox("不能做双重刀去除因为设计层次已锁. 要继续吗?",
+                                         qb::kBoxOkCancel | qb::kBoxIconWarning, GetHwnd());
+    return answer == qb::kAnswerCancel ? 0 : 1;
+  }
+  const int answer =
+      ShowAppMessageBox("双重刀去除不能被执行. 您想要现在执行吗?", qb::kBoxYesNoCancel | qb::kBoxIconQuestion, GetHwnd());
+  if (answer == qb::kAnswerCancel) return 0;
+  if (answer != qb::kAnswerYes) return 1;
+  if (knifeRemover() && knifeRemover()(this)) layout->updateallviews(nullptr);
+  return 1;
+}
+
+bool CMfgView::ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends,
+                               bool recolor) {
+  if (source == nullptr) source = this;
+  zdoc_tag* from = source->GetZDoc();
+  if (from == nullptr || GetZDoc() == nullptr) return false;
+  const int last = igetlaylastitem(from);
+  clearmsg();
+  CKMPlotHint hint(source);
+  ideleteSelectedExtends(GetZDoc(), GetZView(), GetViewSelection()->Record(), hint.GetHintRecord());
+  clearmsg();
+  CGeometryMgr* g = GetGeometryMgr();
+  g->BeginUndo(&hint);
+  if (!g->LogCommandChecked(&hint, text)) {
+    // Nothing was added: the step opened for it is closed empty.
+    g->EndUndo(&hint);
+    return false;
+  }
+  if (recolor) RunPlain("recolor", nullptr);
+  if (deleteextends)
+    RemoveExtendItems(&hint);
+  else if (GetToolMgr() != nullptr && GetToolMgr()->GetCurrentTool() != nullptr)
+    ToolCommandDone(&hint);
+  CViewSelection* sel = source->GetViewSelection();
+  if (mode == 1) {
+    // The source's own selection goes with redraw; a layout view's element
+    // selection is not what the copies replace.
+    source->CKMView::ClearSelection(true);
+    isetlaycopysel(from, last, sel->Record());
+  } else if (mode == 2) {
+    iaddlaycopysel(from, last, sel->Record());
+  }
+  clearmsg();
+  g->EndUndo(&hint);
+  return true;
+}
+
+void CMfgView::SetCurrentLayerAndElement(int layer, int element) {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr) return;
+  doc->SetCurrentMfgLayer(layer, true);
+  doc->SetCurrentElement(element);
+  RefreshMfgStageBar();
+}
+
+void CMfgView::RefreshMfgStageBar() {
+  CMainFrame* frame = GetMainFrame();
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar == nullptr) return;
+  bar->UpdateLayerButton();
+  bar->UpdateSideGrainButtons();
+  bar->UpdateUnitButton();
+}
+
+// ---------------------------------------------------------------- one-ups and delete
+
+void CMfgView::RestartCurrentTool() {
+  const int tool = GetCurrentToolId();
+  if (tool != 0) SelectTool(tool);
+}
+
+void CMfgView::OnDeleteOneUps() {
+  CViewSelection* sel = GetViewSelection();
+  std::string text;
+  // A text too long for the command (4) deletes nothing rather than a part.
+  if (sel == nullptr || sel->IsEmpty() || sel->GetText(&text) != 0 || text.empty()) return;
+  sel->Clear(false);
+  int failed = 0;
+  GetGeometryMgr()->Execute("ldelete " + text, true, false, &failed, true);
+  RestartCurrentTool();
+}
+
+void CMfgView::OnDeleteKey() {
+  CMfgViewParts* parts = GetParts();
+  if (parts != nullptr && parts->ElementCount() > 0) {
+    OnToolCommand(kToolDeleteElements);
+    return;
+  }
+  CViewSelection* sel = GetViewSelection();
+  if (sel != nullptr && !sel->IsEmpty() && sel->Kind() == kLayoutSelectionKind)
+    OnDeleteOneUps();
+  else
+    OnEditDelete();
+}
+
+namespace {
+
+// The layer listed before this one: the overlays follow the counter layer.
+int layerbefore(int layer) { return LayerOfDisplayIndex(DisplayIndexOfLayer(layer) - 1); }
+
+}  // namespace
+
+void CMfgView::OnDeleteLayer() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  const int fixed = doc->GetFixedLayerCount(), count = doc->GetLayerCount();
+  if (count <= fixed) return;
+  std::vector<std::string> names;
+  for (int layer = fixed; layer < count; ++layer) names.push_back(doc->GetLayerDisplayName(layer));
+  int chosen = -1;
+  if (!ChooseOne("删除层", "选择要删除的层: ", names, static_cast<int>(names.size()), &chosen)) return;
+  if (chosen < 0 || static_cast<size_t>(chosen) >= names.size()) return;
+  const std::string& name = names[static_cast<size_t>(chosen)];
+  // The name is quoted with back quotes in the macro line: one holding a
+  // back quote (read from a file) would end the quote early.
+  if (name.find('`') != std::string::npos) {
+    ShowAppMessageBox("那个名是无效的; 不允许标点符号.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  const int layer = fixed + chosen, current = doc->GetCurrentMfgLayer();
+  if (current == layer) doc->SetCurrentMfgLayer(layerbefore(layer), true);
+  if (current == count - 1) doc->SetCurrentMfgLayer(layerbefore(current), true);
+  RunPlain("exe MFGOVERLAYS with `DELETE` `" + name + "` FILE MFG", nullptr);
+  for (qb::desk::View* v : doc->views())
+    if (auto* view = dynamic_cast<CMfgView*>(v)) view->OnLayerDeleted();
+  FlushUndo();
+}
+
+// ---------------------------------------------------------------- view menu
+
+void CMfgView::OnOneUpOverlays() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  int32_t flags[25] = {};
+  icheckoneupoverlays(doc, GetZView(), &GetZView()->viewfilter, flags, 25);
+  clearmsg();
+  int choice[25];
+  for (int k = 0; k < 25; ++k) choice[k] = flags[k];
+  if (!ChooseOneUpLayerClasses(choice, 25)) return;
+  for (int k = 0; k < 25; ++k) flags[k] = choice[k];
+  isetoneupoverlays(doc, GetZView(), &GetZView()->viewfilter, flags, 25);
+  clearmsg();
+  RebuildPalette(0);
+  invalidate(true);
+}
+
+void CMfgView::OnLayoutLayers() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  const std::vector<std::string> sections = doc->ListLayerSections(), names = doc->ListLayerNames();
+  const std::vector<int32_t> flags = LayoutOverlayFlags();
+  const size_t count = std::min({sections.size(), names.size(), flags.size()});
+  const std::string current = doc->GetCurrentLayerSection();
+  std::vector<int> checks(count), enabled(count);
+  for (size_t k = 0; k < count; ++k) {
+    checks[k] = flags[k] != 0 ? 1 : 0;
+    // Where the user draws cannot be hidden.
+    enabled[k] = sections[k] == current ? 0 : 1;
+  }
+  const std::vector<std::string> entries(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!ChooseMany("拼版层", "选择要显示的拼版层: ", static_cast<int>(count), entries, checks.data(), enabled.data()))
+    return;
+  std::vector<int32_t> chosen(checks.begin(), checks.end());
+  SetLayoutOverlayFlags(chosen);
+  RestartCurrentTool();
+  invalidate(true);
+}
+
+void CMfgView::OnLayoutOrientation() {
+  if (GetZDoc() != nullptr) {
+    CStructOrientDlg dialog(this, this);
+    if (dialog.domodal(this) == qb::kAnswerOk)
+      if (CMainFrame* frame = GetMainFrame())
+        if (CStageBar* bar = frame->GetStageBar()) bar->UpdateSideGrainButtons();
+  }
+  RestartCurrentTool();
+}
+
+bool DesignerToolBarsShown() { return designerbars(); }
+
+void CMfgView::OnDesignerBars() {
+  designerbars() = !designerbars();
+  ShowManufacturingBars();
+}
+
+void CMfgView::OnUpdateDesignerBars(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  ui.setcheck(designerbars() ? 1 : 0);
+}
+
+void CMfgView::OnToggleDesignOverlay() {
+  SetLayoutOverlay(0, IsLayoutOverlayShown(":L1") != 0 ? 0 : 1);
+  if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr);
+}
+
+void CMfgView::OnRereadDefaults() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  ideleteivar(doc, "&DEF.");
+  clearmsg();
+  idefinevariable(doc, "&DEF.");
+}
+
+// ---------------------------------------------------------------- nesting and tooling
+
+void CMfgView::OnDeleteNests() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr || doc->ShowLayerLockedMessage(kDesignDisplayIndex)) return;
+  SelectTool(kToolSelectOneUps);
+  CILDeleteNestDlg dialog(GetZDoc(), this);
+  dialog.domodal(this);
+}
+
+void CMfgView::OnNestParameters(uint32_t id) {
+  (void)id;
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || doc->ShowLayerLockedMessage(kDesignDisplayIndex)) return;
+  if (!ClearSelectionChecked(true)) return;
+  SelectTool(kToolSelectOneUps);
+  // The quantity and nesting settings themselves are not built.
+  MfgNotImplemented();
+}
+
+void CMfgView::OnDeletePrintItems() {
+  if (GetZDoc() == nullptr) return;
+  CDeletePrintItemsDlg dialog(GetZDoc(), 0, this);
+  dialog.domodal(this);
+}
+
+void CMfgView::OnRepeatGridBars() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  CKMPlotHint hint(this);
+  CGeometryMgr* g = GetGeometryMgr();
+  g->BeginUndo(&hint);
+  if (CMfgViewParts* parts = GetParts()) parts->RepeatGridBars(doc->GetAutoRepeatCount(), &hint);
+  // The selection must go before the step closes; that is not available,
+  // so the step is closed as it stands and the views keep what they show.
+  const bool cleared = ClearSelectionChecked(false);
+  if (cleared) g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  if (!cleared) {
+    MfgNotImplemented();
+    return;
+  }
+  UpdateAllViews(&hint);
+}
+
+void CMfgView::OnRubberGroup() {
+  if (!ClearSelectionChecked(true)) return;
+  // Switching the rubber element's group is not built past the clearing.
+  MfgNotImplemented();
+}
+
+void CMfgView::OnNotImplementedCommand(uint32_t id) {
+  (void)id;
+  MfgNotImplemented();
+}
+
+// ---------------------------------------------------------------- stages and bars
+
+std::unique_ptr<CStage> CMfgView::CreateStage() { return std::make_unique<CMfgStage>(this); }
+
+void CMfgView::oninitialupdate() {
+  CDesView::oninitialupdate();
+  if (CMfgDoc* doc = GetMfgDocument()) doc->SetCurrentMfgLayer(doc->GetCurrentMfgLayer(), true);
+}
+std::unique_ptr<CStage> CCtlView::CreateStage() { return std::make_unique<CCtlStage>(this); }
+
+void ShowManufacturingBars() {
+  CKMApp* app = GetKMApp();
+  CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+  if (frame == nullptr) return;
+  frame->ShowControlBar(25401, true);
+  frame->ShowControlBar(25415, true);
+}
