@@ -88,10 +88,6 @@ struct zstackwork {
   int mark = 0;
 };
 
-zfoldface* otherface(const zfold* f, const zfoldface* face) {
-  return f->firstface == face ? f->secondface : f->firstface;
-}
-
 // The folds whose offsets the stack changes, each noted once in the undo
 // step before its first change.
 struct zfoldnotes {
