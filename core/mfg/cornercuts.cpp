@@ -89,6 +89,11 @@ struct zgrid {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
+  // Bounds on the feet footonline can give on the items off the sheet
+  // edge, made with the first search that asks for them.
+  bool feetbound = false;
+  float footxlo = 1e30f, footxhi = -1e30f, footylo = 1e30f, footyhi = -1e30f;
+  void boundfeet();
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
   // For a searched cell row (column) the next cell from a given one on
@@ -148,6 +153,31 @@ struct zgrid {
     cells = std::move(l);
   }
 };
+
+// A foot start + u * (end - start) with u in [0, 1], in float: between the
+// start and start + (end - start), whichever way the item runs, as
+// rounding keeps order.
+void footrange(float start, float end, float* lo, float* hi) {
+  const float far = start + (end - start);
+  *lo = std::min(start, far);
+  *hi = std::max(start, far);
+}
+
+void zgrid::boundfeet() {
+  if (feetbound) return;
+  feetbound = true;
+  for (const zitem* i : items) {
+    if (ruleof(i) == 14) continue;
+    const zgeomline& l = asline(i)->geom;
+    float lo, hi;
+    footrange(l.startx, l.endx, &lo, &hi);
+    footxlo = std::min(footxlo, lo);
+    footxhi = std::max(footxhi, hi);
+    footrange(l.starty, l.endy, &lo, &hi);
+    footylo = std::min(footylo, lo);
+    footyhi = std::max(footyhi, hi);
+  }
+}
 
 zgrid* gactivegrid = nullptr;
 // The last grid given up, kept for the next one: a chopping turn makes one
@@ -666,6 +696,17 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
     const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y) + std::fabs(in.xmin) + std::fabs(in.xmax) +
                                          std::fabs(in.ymin) + std::fabs(in.ymax));
     nonebefore = in.xmin <= in.xmax && lo >= slack;
+    // Along an axis the test on a foot is exact: before the line means
+    // below (or above) its coordinate, which no foot may reach. Items lying
+    // on the line, as the sides of a row of one-ups do, pass the box test
+    // above and would send the search along the whole line.
+    if (!nonebefore && (t.x == 0 || t.y == 0) && std::fabs(t.x) + std::fabs(t.y) == 1) {
+      grid->boundfeet();
+      if (t.x == 1) nonebefore = grid->footxlo >= o0.x;
+      else if (t.x == -1) nonebefore = grid->footxhi <= o0.x;
+      else if (t.y == 1) nonebefore = grid->footylo >= o0.y;
+      else nonebefore = grid->footyhi <= o0.y;
+    }
   }
   if (nonebefore) {
     // fd stays 1e30: no foot.
