@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,111 @@ zitem* chainof(const std::vector<vertex>& v, bool closed, size_t* count = nullpt
     if (count != nullptr) ++*count;
   }
   return head;
+}
+
+// The items of a boundary being split, for the pieces to take over those
+// they would make again as they are: the ring's place k is items[k].
+struct zreuse {
+  const std::vector<const zitem*>* items = nullptr;
+  // Every item of the boundary was made by chainof from its ring, or by a
+  // split from its own: each is newlinexy's line from its start to its end.
+  bool made = false;
+  std::vector<char> taken;
+  std::vector<zitem*> fresh;  // the pieces' items made anew
+  void start(const std::vector<const zitem*>* boundary, bool bysplit) {
+    items = boundary;
+    made = bysplit;
+    taken.assign(boundary->size(), 0);
+    fresh.clear();
+  }
+};
+
+inline uint32_t bitsof(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The item is what newlinexy would make from a to b with a's rule.
+bool makesagain(const zitem* i, const vertex& a, const vertex& b) {
+  if (i->type != ITEM_LINE) return false;
+  const zlineitem* l = asline(i);
+  if (l->itemnum != 0 || l->typecode != a.rule || l->pointage != 0 || l->bridgeset != 0 || l->bridgekind != 0 ||
+      l->bridge != nullptr)
+    return false;
+  const zgeomline& h = l->geom;
+  constexpr uint32_t straight = std::bit_cast<uint32_t>(-1.0f);
+  if (bitsof(h.startx) != bitsof(a.x) || bitsof(h.starty) != bitsof(a.y) || bitsof(h.endx) != bitsof(b.x) ||
+      bitsof(h.endy) != bitsof(b.y) || bitsof(h.radius) != straight || bitsof(h.centrex) != 0 ||
+      bitsof(h.centrey) != 0 || bitsof(h.sweep) != 0)
+    return false;
+  zgeomline g = h;
+  calcgeomlength(&g);
+  return bitsof(g.length) == bitsof(h.length);
+}
+
+// chainof, taking over the boundary's item for an edge between two of its
+// ring's vertices in a row (from gives each vertex's place, or -1) when it
+// is the item chainof would make.
+zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse,
+                      size_t* count) {
+  *count = 0;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const size_t n = v.size();
+  const size_t m = reuse->items->size();
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    const int32_t f = from[k], t = from[(k + 1) % n];
+    zitem* l = nullptr;
+    const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
+    if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
+      zitem* old = const_cast<zitem*>((*reuse->items)[f]);
+      const bool same = reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
+                                          bitsof(asline(old)->geom.endy) == bitsof(b.y)
+                                    : makesagain(old, a, b);
+      if (same) {
+        reuse->taken[f] = 1;
+        old->next = nullptr;
+        l = old;
+      }
+    }
+    if (l == nullptr) {
+      zlineitem* made = newlinexy(a.x, a.y, b.x, b.y);
+      made->typecode = a.rule;
+      l = made;
+      reuse->fresh.push_back(l);
+    }
+    appenditemtail(l, &head, &tail);
+    ++*count;
+  }
+  return head;
+}
+
+// The pieces made with reuse given up: their new items freed, the
+// boundary's chain linked up again.
+void dropreusedsplit(zreuse* reuse, zitem** pa, zitem** pb) {
+  for (zitem*& i : reuse->fresh) ideleteitem_impl(&i);
+  reuse->fresh.clear();
+  const std::vector<const zitem*>& items = *reuse->items;
+  for (size_t k = 0; k < items.size(); ++k)
+    const_cast<zitem*>(items[k])->next = k + 1 < items.size() ? const_cast<zitem*>(items[k + 1]) : nullptr;
+  std::fill(reuse->taken.begin(), reuse->taken.end(), 0);
+  *pa = *pb = nullptr;
+}
+
+// The boundary's items the pieces did not take over freed: the boundary's
+// chain is gone.
+void freeuntaken(zreuse* reuse) {
+  const std::vector<const zitem*>& items = *reuse->items;
+  for (size_t k = 0; k < items.size(); ++k)
+    if (!reuse->taken[k]) {
+      zitem* i = const_cast<zitem*>(items[k]);
+      ideleteitem_impl(&i);
+    }
+  reuse->items = nullptr;
 }
 
 // Where the point lies on the ring: the edge and the fraction along it.
@@ -374,8 +480,13 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
 // ends, when given, gets the edges the cut's start and end lie on: the
 // first piece's ring runs on from the end's edge, the second's from the
 // start's.
+// from, when given, gets for each vertex of the two rings the place on the
+// boundary's ring it was taken from, or -1.
+struct zringsources {
+  std::vector<int32_t> a, b;
+};
 bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb,
-                size_t* ends = nullptr) {
+                size_t* ends = nullptr, zringsources* from = nullptr) {
   zringcache* cache = gringcache != nullptr && gringcache->boundary == boundary ? gringcache : nullptr;
   std::vector<vertex> own;
   if (cache == nullptr) own = ringof(boundary);
@@ -391,10 +502,12 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   if (ring.size() < 3 || !find(s, &es, &ts) || !find(e, &ee, &te)) return false;
   if (es == ee && std::fabs(ts - te) < 1e-6f) return false;
   // Walk from the start point to the end point along the boundary.
-  auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp) {
+  std::vector<int32_t> partfrom, restfrom;
+  auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp, std::vector<int32_t>* src) {
     std::vector<vertex> out;
     out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
     out.push_back({fp.x, fp.y, ring[from].rule});
+    if (src != nullptr) src->push_back(-1);
     size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
     bool first = true;
@@ -403,12 +516,13 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
       first = false;
       k = (k + 1) % ring.size();
       out.push_back(ring[k]);
+      if (src != nullptr) src->push_back(static_cast<int32_t>(k));
     }
     out.push_back({tp.x, tp.y, 0});
     return out;
   };
-  std::vector<vertex> part = walk(es, s, ee, te, e);  // start to end
-  std::vector<vertex> rest = walk(ee, e, es, ts, s);  // end to start
+  std::vector<vertex> part = walk(es, s, ee, te, e, from != nullptr ? &partfrom : nullptr);  // start to end
+  std::vector<vertex> rest = walk(ee, e, es, ts, s, from != nullptr ? &restfrom : nullptr);  // end to start
   std::vector<vertex> cv;
   for (const zitem* i = cut; i != nullptr; i = i->next)
     cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
@@ -422,6 +536,13 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
+  if (from != nullptr) {
+    // Each ring's own vertices lead; the closing one and the cut's follow.
+    partfrom.resize(b.size(), -1);
+    restfrom.resize(a.size(), -1);
+    from->a = std::move(restfrom);
+    from->b = std::move(partfrom);
+  }
   *ra = std::move(a);
   *rb = std::move(b);
   if (ends != nullptr) {
@@ -452,19 +573,30 @@ float ringarea(const std::vector<vertex>& v) {
 }
 
 // counts, when given, gets the pieces' numbers of items.
+// reuse, when given, holds the boundary's items (straight ones only), which
+// the pieces may take over: the boundary's chain is then broken, to be
+// freed by freeuntaken or mended by dropreusedsplit.
 bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
-                size_t* counts = nullptr) {
+                size_t* counts = nullptr, zreuse* reuse = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
-  if (!splitrings(boundary, cut, &a, &b, ends)) return false;
+  zringsources from;
+  if (!splitrings(boundary, cut, &a, &b, ends, reuse != nullptr ? &from : nullptr)) return false;
+  // calcchainarea of an empty chain is 0, as the ring's.
+  const bool flat = std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f;
+  if (flat) return false;
+  if (reuse != nullptr) {
+    size_t na = 0, nb = 0;
+    *pa = chainofreusing(a, from.a, reuse, &na);
+    *pb = chainofreusing(b, from.b, reuse, &nb);
+    if (counts != nullptr) {
+      counts[0] = na;
+      counts[1] = nb;
+    }
+    return true;
+  }
   *pa = chainof(a, true, counts);
   *pb = chainof(b, true, counts != nullptr ? counts + 1 : nullptr);
-  // calcchainarea of an empty chain is 0, as the ring's.
-  if (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f) {
-    idelitemlist_impl(pa);
-    idelitemlist_impl(pb);
-    return false;
-  }
   return true;
 }
 
@@ -990,6 +1122,8 @@ struct zgonecandidates {
 };
 
 bool sameitem(const zitem* a, const zitem* b) {
+  // A piece's item taken over from the boundary is itself.
+  if (a == b) return a->type == ITEM_LINE;
   return a->type == ITEM_LINE && b->type == ITEM_LINE &&
          std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof(zgeomline)) == 0 &&
          ashdr(const_cast<zitem*>(a))->typecode == ashdr(const_cast<zitem*>(b))->typecode;
@@ -1333,6 +1467,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   // Kept from turn to turn for their memory.
   zlazykeys itemkeys;
   std::vector<const zitem*> chainitems;
+  zreuse carried;
+  // The regions whose boundaries the splits made.
+  std::unordered_set<const zpathlist*> bysplit;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1547,7 +1684,14 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
     size_t ends[2] = {0, 0}, counts[2] = {0, 0};
-    bool reject = !splitbycut(region->items, best, &pa, &pb, ends, counts);
+    // The pieces take over the boundary's items they share with it.
+    zreuse* reuse = nullptr;
+    if (gshortcuts && alllines && region->tree == nullptr && !chainitems.empty()) {
+      reuse = &carried;
+      reuse->start(&chainitems, bysplit.count(region) != 0);
+    }
+    const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse);
+    bool reject = !made;
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
@@ -1559,8 +1703,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       reject = strip || (w <= p.stepx + 0.005f && fullh) || (h <= p.stepy + 0.005f && fullw);
     }
     if (reject) {
-      idelitemlist_impl(&pa);
-      idelitemlist_impl(&pb);
+      if (reuse != nullptr && made) {
+        dropreusedsplit(reuse, &pa, &pb);
+      } else {
+        idelitemlist_impl(&pa);
+        idelitemlist_impl(&pb);
+      }
       idelitemlist_impl(&best);
       region->kind = 1;
       if (order) order->update(region);
@@ -1582,10 +1730,19 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         handed.edge = edge;
       }
     }
+    if (reuse != nullptr) {
+      // The old chain's links are broken: its items go one by one.
+      freeuntaken(reuse);
+      region->items = nullptr;
+    }
     setboundary(region, pb, &eb);
     region->kind = 0;
     zpathlist* added = newpathnode();
     setboundary(added, pa, &ea);
+    if (reuse != nullptr) {
+      bysplit.insert(region);
+      bysplit.insert(added);
+    }
     added->next = region->next;
     region->next = added;
     if (order) {
@@ -1624,6 +1781,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      // A freed region's place may be taken by a new one.
+      bysplit.clear();
       // Its marks change items in place.
       memos.clear();
       if (order) order->rebuild();
