@@ -809,15 +809,17 @@ bool settledzones(const std::vector<zgridzone>& zones) {
 void addzone(std::vector<zgridzone>* zones, float from, float to) {
   if (from > to) std::swap(from, to);
   const zgridzone z{from, to};
-  // A settled list and a wide new zone whose start no zone shares: sorting
-  // and merging the whole list again changes nothing but around the new
-  // zone's place, where the same joins are made in the same order.
+  // A settled list and a wide new zone: sorting and merging the whole list
+  // again changes nothing but around the new zone's place, where the same
+  // joins are made. A zone of the same start joins the new one whichever
+  // comes first; only ends equal but for their sign would tell the order.
   if (zonewide(z) && settledzones(*zones)) {
     std::vector<zgridzone>& v = *zones;
     const auto at = std::upper_bound(v.begin(), v.end(), z.from,
                                      [](float f, const zgridzone& e) { return f < e.from; });
     size_t p = static_cast<size_t>(at - v.begin());
-    if (p == 0 || v[p - 1].from != z.from) {
+    if (p == 0 || v[p - 1].from != z.from || v[p - 1].to != z.to ||
+        std::signbit(v[p - 1].to) == std::signbit(z.to)) {
       if (p > 0 && z.from <= v[p - 1].to - 0.005f) {
         --p;
         v[p].to = std::max(v[p].to, z.to);
