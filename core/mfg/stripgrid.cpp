@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -941,10 +942,16 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     std::vector<zgridzone> xz, yz;
     gridzones(p, poly, stops, &xz, &yz);
     zitemgroup* lines = nullptr;
-    for (float x : axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e))
-      makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
-    for (float y : axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e))
-      makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
+    const std::vector<float> xs = axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e);
+    const std::vector<float> ys = axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e);
+    {
+      // The slanted ends of a long boundary's lines look its items up in
+      // a grid (the same answers as walking it) once a few lines pay for it.
+      std::optional<zboundarygrid> grid;
+      if (xs.size() + ys.size() >= 2 && zboundarygrid::suits(r->items)) grid.emplace(r->items);
+      for (float x : xs) makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
+      for (float y : ys) makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
+    }
     idelitemlist_impl(&stops);
     trimgridends(p, r, lines);
     mergegridcells(p, r, &lines);
