@@ -555,6 +555,19 @@ zboundarygrid::zboundarygrid(const zitem* boundary, const std::vector<const zite
   gactivegrid = g;
 }
 
+bool boundarygridnear(const zitem* boundary, zcoord_tag p, float r, std::vector<uint32_t>* places, size_t* count) {
+  zgrid* g = gridfor(boundary);
+  if (g == nullptr || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  places->clear();
+  *count = g->items.size();
+  g->next();
+  for (int y = g->celly(p.y - r); y <= g->celly(p.y + r); ++y)
+    for (int x = g->cellx(p.x - r); x <= g->cellx(p.x + r); ++x)
+      for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x])
+        if (g->first(k)) places->push_back(k);
+  return true;
+}
+
 zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
 zfootprintscope::~zfootprintscope() { gfootprint = nullptr; }
 

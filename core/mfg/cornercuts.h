@@ -39,6 +39,11 @@ class zboundarygrid {
   bool active_ = false;
 };
 
+// The places among the boundary's straight items, in chain order, of those
+// whose boxes come within r of the point, each once, and the number of its
+// straight items; false when no grid is active over the boundary.
+bool boundarygridnear(const zitem* boundary, zcoord_tag p, float r, std::vector<uint32_t>* places, size_t* count);
+
 // Off, the searches of a grid far from their point visit every cell
 // instead of stepping over empty ones and stretches that cannot hold an
 // answer: the same answers, for checking.

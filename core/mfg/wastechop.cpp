@@ -265,6 +265,13 @@ struct zringcache {
   // the ring: most turns locate no more than the ends of a cut or two.
   bool filled = false;
   int walks = 0;
+  // Before the cells are filled, a boundary grid standing over the same
+  // chain hands over the edges near a point (1), when the chain's straight
+  // items are its ring's edges but for a gap at their ends (0 not known
+  // yet, -1 not so).
+  int bygrid = 0;
+  float gap = 0;
+  std::vector<uint32_t> near;
   int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
   int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
   // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
@@ -282,7 +289,10 @@ struct zringcache {
     std::vector<uint32_t> s = std::move(seen), d = std::move(pdegen);
     std::vector<double> pl = std::move(plen), pc = std::move(pcross);
     std::vector<zsize_tag> t = std::move(tree);
+    std::vector<uint32_t> nr = std::move(near);
     *this = zringcache{};
+    nr.clear();
+    near = std::move(nr);
     r.clear();
     s.clear();
     d.clear();
@@ -436,10 +446,71 @@ void fillringcells(zringcache* c) {
   c->filled = true;
 }
 
+// locate's answer among some of the ring's edges, which hold every edge
+// within 0.01 of the point: the nearest, and of equally near the first.
+struct znearestedge {
+  float best = 0.01f;
+  size_t bestk = 0;
+  bool found = false;
+  void consider(const std::vector<vertex>& v, uint32_t k, zcoord_tag p, size_t* edge, float* t) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % v.size()];
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float l2 = dx * dx + dy * dy;
+    if (l2 <= 0) return;
+    const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
+    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
+    const float d = std::sqrt(ex * ex + ey * ey);
+    if (d < best || (found && d == best && k < bestk)) {
+      best = d;
+      bestk = k;
+      *edge = k;
+      *t = u;
+      found = true;
+    }
+  }
+};
+
+// Whether the boundary's chain is its ring's edges, every item straight,
+// and how far an item's end lies from the next one's start.
+bool chainisring(zringcache* c) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  size_t k = 0;
+  float gap = 0;
+  for (const zitem* i = c->boundary; i != nullptr; i = i->next, ++k) {
+    if (k >= n || i->type != ITEM_LINE || !(asline(i)->geom.radius < 0)) return false;
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    gap = std::max({gap, std::fabs(asline(i)->geom.endx - b.x), std::fabs(asline(i)->geom.endy - b.y)});
+  }
+  if (k != n || !(gap <= 1e-3f)) return false;
+  c->gap = gap;
+  return true;
+}
+
+// locate through the boundary grid of the same chain, when one stands.
+bool locatebygrid(zringcache* c, zcoord_tag p, size_t* edge, float* t, bool* found) {
+  if (c->bygrid < 0) return false;
+  size_t count = 0;
+  if (!boundarygridnear(c->boundary, p, 0.02f + c->gap, &c->near, &count)) return false;
+  if (c->bygrid == 0) {
+    c->bygrid = count == c->ring.size() && chainisring(c) ? 1 : -1;
+    if (c->bygrid < 0) return false;
+    // The gap known, the items near are gathered again.
+    boundarygridnear(c->boundary, p, 0.02f + c->gap, &c->near, &count);
+  }
+  znearestedge ne;
+  for (uint32_t k : c->near) ne.consider(c->ring, k, p, edge, t);
+  *found = ne.found;
+  return true;
+}
+
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t, c->bound);
   if (!c->filled) {
+    bool found = false;
+    if (gshortcuts && locatebygrid(c, p, edge, t, &found)) return found;
     if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
@@ -447,31 +518,15 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
     std::fill(c->seen.begin(), c->seen.end(), 0);
     c->stamp = 1;
   }
-  float best = 0.01f;
-  size_t bestk = 0;
-  bool found = false;
+  znearestedge ne;
   for (int y = c->celly(p.y - 0.02f); y <= c->celly(p.y + 0.02f); ++y)
     for (int x = c->cellx(p.x - 0.02f); x <= c->cellx(p.x + 0.02f); ++x)
       for (uint32_t k : c->cells[static_cast<size_t>(y) * c->nx + x]) {
         if (c->seen[k] == c->stamp) continue;
         c->seen[k] = c->stamp;
-        const vertex& a = v[k];
-        const vertex& b = v[(k + 1) % v.size()];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float l2 = dx * dx + dy * dy;
-        if (l2 <= 0) continue;
-        const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-        const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
-        const float d = std::sqrt(ex * ex + ey * ey);
-        if (d < best || (found && d == best && k < bestk)) {
-          best = d;
-          bestk = k;
-          *edge = k;
-          *t = u;
-          found = true;
-        }
+        ne.consider(v, k, p, edge, t);
       }
-  return found;
+  return ne.found;
 }
 
 // The rings of the two pieces the cut makes of the boundary: the rest
@@ -1504,10 +1559,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // The grid lives only while the boundary stands: a freed chain's
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
+    // Made before the first search: a turn whose candidates all come from
+    // the turn before makes none. It stays for the split too.
+    std::optional<zboundarygrid> grid;
     {
-      // Made before the first search: a turn whose candidates all come
-      // from the turn before makes none.
-      std::optional<zboundarygrid> grid;
       ring.emplace(region->items, &chainitems);
       const bool keyable =
           gshortcuts && zboundarygrid::suits(chainitems) && itemkeys.start(chainitems, alllines);
@@ -1693,6 +1748,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse);
     bool reject = !made;
     ring.reset();
+    grid.reset();
     zsize_tag ea, eb;
     if (!reject) {
       chainextent(pa, &ea);
