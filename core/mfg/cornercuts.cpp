@@ -94,8 +94,8 @@ struct zgrid {
   bool feetbound = false;
   float footxlo = 1e30f, footxhi = -1e30f, footylo = 1e30f, footyhi = -1e30f;
   void boundfeet();
-  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
-  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  int cellx(float x) const { return gridcell(x, x0, size, nx); }
+  int celly(float y) const { return gridcell(y, y0, size, ny); }
   // For a searched cell row (column) the next cell from a given one on
   // that holds an item, or nx (ny): a search far out steps over the empty
   // cells at once. Made with the first search that reaches so far.
@@ -475,7 +475,12 @@ bool gridboxes(Each each, zgrid* g, zsize_tag* all) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
-    if (ruleof(i) != 14) unionextent(&b, &g->inner);
+    if (ruleof(i) != 14) {
+      g->inner.xmin = std::min(g->inner.xmin, b.xmin);
+      g->inner.xmax = std::max(g->inner.xmax, b.xmax);
+      g->inner.ymin = std::min(g->inner.ymin, b.ymin);
+      g->inner.ymax = std::max(g->inner.ymax, b.ymax);
+    }
     all->xmin = std::min(all->xmin, b.xmin);
     all->xmax = std::max(all->xmax, b.xmax);
     all->ymin = std::min(all->ymin, b.ymin);

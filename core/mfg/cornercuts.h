@@ -71,6 +71,17 @@ class zfootprintscope {
   zfootprintscope& operator=(const zfootprintscope&) = delete;
 };
 
+// The cell of a coordinate along a grid's axis: the floor of (v - origin)
+// / size kept to 0 .. count - 1, without the floor's cost. What lies below
+// the first cell, is not a number or is past the int range goes to the
+// first cell, as it always has.
+inline int gridcell(float v, float origin, float size, int count) {
+  const float c = (v - origin) / size;
+  if (!(c >= 0) || !(c < 2147483648.0f)) return 0;
+  const int i = static_cast<int>(c);
+  return i < count ? i : count - 1;
+}
+
 // Lists of item numbers by cell, kept in one array: build calls
 // cellsof(k, add) twice for every item k, add(cell) naming each cell the
 // item lies in; a cell lists its items in increasing order.

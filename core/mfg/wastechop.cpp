@@ -272,8 +272,8 @@ struct zringcache {
   int bygrid = 0;
   float gap = 0;
   std::vector<uint32_t> near;
-  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
-  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  int cellx(float x) const { return gridcell(x, x0, size, nx); }
+  int celly(float y) const { return gridcell(y, y0, size, ny); }
   // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
   // and a tree of the vertices' extents, for measuring a split's pieces
   // without walking them.
@@ -489,15 +489,19 @@ bool chainisring(zringcache* c) {
 }
 
 // locate through the boundary grid of the same chain, when one stands.
+// A reach round a point that holds every box within 0.01 of it, whatever
+// the rounding of coordinates so large.
+float nearreach(zcoord_tag p) { return 0.02f + 1e-5f * (std::fabs(p.x) + std::fabs(p.y)); }
+
 bool locatebygrid(zringcache* c, zcoord_tag p, size_t* edge, float* t, bool* found) {
   if (c->bygrid < 0) return false;
   size_t count = 0;
-  if (!boundarygridnear(c->boundary, p, 0.02f + c->gap, &c->near, &count)) return false;
+  if (!boundarygridnear(c->boundary, p, nearreach(p) + c->gap, &c->near, &count)) return false;
   if (c->bygrid == 0) {
     c->bygrid = count == c->ring.size() && chainisring(c) ? 1 : -1;
     if (c->bygrid < 0) return false;
     // The gap known, the items near are gathered again.
-    boundarygridnear(c->boundary, p, 0.02f + c->gap, &c->near, &count);
+    boundarygridnear(c->boundary, p, nearreach(p) + c->gap, &c->near, &count);
   }
   znearestedge ne;
   for (uint32_t k : c->near) ne.consider(c->ring, k, p, edge, t);
@@ -1199,15 +1203,21 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
       sameitem(piece->next, old[(from + 2) % n]))
     from = (from + 1) % n;
   std::vector<char> same;
-  for (const zitem* i = piece; i != nullptr; i = i->next) same.push_back(sameitem(i, old[(from + same.size()) % n]));
+  // at runs round the old chain with the piece's items.
+  size_t at = from % n;
+  for (const zitem* i = piece; i != nullptr; i = i->next) {
+    same.push_back(sameitem(i, old[at]));
+    at = at + 1 == n ? 0 : at + 1;
+  }
   const size_t m = same.size();
   out->at.resize(m);
   if (m < 3 || m > n) return;
-  for (size_t j = 0; j < m; ++j) {
+  at = from % n;
+  for (size_t j = 0; j < m; ++j, at = at + 1 == n ? 0 : at + 1) {
     // The piece's corner j, whose items j + 1 and j + 2 must follow on
     // the old chain too: not across the piece's own wrap.
     if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
-    const zcornermemo& w = walked[(from + j) % n];
+    const zcornermemo& w = walked[at];
     if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
     out->at[j] = w;
   }
@@ -1309,7 +1319,20 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
   std::vector<const zitem*> added;
   for (const zitem* i = cut; i != nullptr; i = i->next) added.push_back(i);
   const size_t n = old.size();
-  for (size_t k = 0; k < n; ++k) {
+  // The items near the cut's ends, from the boundary grid when one stands
+  // over the old chain, else all of them.
+  std::vector<uint32_t> places, more;
+  size_t gridded = 0;
+  bool bygrid = n > 0 && boundarygridnear(old[0], s, nearreach(s), &places, &gridded) && gridded == n &&
+                boundarygridnear(old[0], e, nearreach(e), &more, &gridded);
+  if (bygrid) {
+    places.insert(places.end(), more.begin(), more.end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+  }
+  const size_t scan = bygrid ? places.size() : n;
+  for (size_t at = 0; at < scan; ++at) {
+    const size_t k = bygrid ? places[at] : at;
     if (!near(old[k])) continue;
     added.push_back(old[k]);
     changed.insert(keyof(old[k]));
@@ -1748,7 +1771,6 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse);
     bool reject = !made;
     ring.reset();
-    grid.reset();
     zsize_tag ea, eb;
     if (!reject) {
       chainextent(pa, &ea);
@@ -1759,6 +1781,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       reject = strip || (w <= p.stepx + 0.005f && fullh) || (h <= p.stepy + 0.005f && fullw);
     }
     if (reject) {
+      grid.reset();
       if (reuse != nullptr && made) {
         dropreusedsplit(reuse, &pa, &pb);
       } else {
@@ -1786,6 +1809,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         handed.edge = edge;
       }
     }
+    // The grid's items are freed from here on.
+    grid.reset();
     if (reuse != nullptr) {
       // The old chain's links are broken: its items go one by one.
       freeuntaken(reuse);
