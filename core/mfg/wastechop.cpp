@@ -1255,16 +1255,16 @@ class zlazykeys {
   // False when the boundary holds anything but straight items, or nothing.
   bool start(const std::vector<const zitem*>& items, bool alllines) {
     if (!alllines) return false;
-    items_ = items;
-    keys_.resize(items_.size());
-    hashes_.resize(items_.size());
-    made_.assign(items_.size(), 0);
-    return !items_.empty();
+    items_ = &items;
+    keys_.resize(items_->size());
+    hashes_.resize(items_->size());
+    made_.assign(items_->size(), 0);
+    return !items_->empty();
   }
-  size_t size() const { return items_.size(); }
+  size_t size() const { return items_ != nullptr ? items_->size() : 0; }
   // cornerkeyat over the keys chainkeys would give.
   zcornerkey cornerat(size_t k) {
-    const size_t n = items_.size();
+    const size_t n = items_->size();
     zcornerkey c;
     for (size_t m = 0; m < 3; ++m) c.k[m] = key((k + m) % n);
     c.hash = hashes_[k] * 31 + hashes_[(k + 1) % n] * 7 + hashes_[(k + 2) % n];
@@ -1274,13 +1274,14 @@ class zlazykeys {
  private:
   const zitemkey& key(size_t k) {
     if (!made_[k]) {
-      keys_[k] = keyof(items_[k]);
+      keys_[k] = keyof((*items_)[k]);
       hashes_[k] = zitemkeyhash()(keys_[k]);
       made_[k] = 1;
     }
     return keys_[k];
   }
-  std::vector<const zitem*> items_;
+  // The boundary's items, gathered by the caller for the turn.
+  const std::vector<const zitem*>* items_ = nullptr;
   std::vector<zitemkey> keys_;
   std::vector<size_t> hashes_;
   std::vector<char> made_;

@@ -149,6 +149,20 @@ TEST_F(CornerCuts, SlantedEndsOnlyWithASlantAndRoomForIt) {
   EXPECT_FLOAT_EQ(d.y, -1);
 }
 
+TEST(GridCell, FloorKeptToTheGrid) {
+  // Origin 10, cells of 2.5, four of them.
+  const struct {
+    float v;
+    int cell;
+  } cases[] = {{10, 0},     {12.4999f, 0}, {12.5f, 1}, {17.5f, 3},   {19.99f, 3}, {20, 3},
+               {1e9f, 3},   {9.999f, 0},   {-1e9f, 0}, {1e30f, 0},   {-1e30f, 0}, {NAN, 0},
+               {INFINITY, 0}, {-INFINITY, 0}};
+  for (const auto& c : cases) EXPECT_EQ(gridcell(c.v, 10, 2.5f, 4), c.cell) << c.v;
+  // Between the ends the floor of the float quotient, as it was worked out.
+  for (float v = 10; v < 20; v += 0.0371f)
+    EXPECT_EQ(gridcell(v, 10, 2.5f, 4), std::clamp(static_cast<int>(std::floor((v - 10) / 2.5f)), 0, 3)) << v;
+}
+
 TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
   // Combs long enough for the grid, slanted teeth so that lead-ins and
   // slanted ends come into play: one of 40 teeth, and a long strip with
