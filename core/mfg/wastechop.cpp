@@ -210,6 +210,17 @@ void freeuntaken(zreuse* reuse) {
   reuse->items = nullptr;
 }
 
+// The distance from the point to its foot on the edge from a to b, and the
+// fraction along it; -1 for an edge of no length.
+inline float footdistance(const vertex& a, const vertex& b, zcoord_tag p, float* u) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l2 = dx * dx + dy * dy;
+  if (l2 <= 0) return -1;
+  *u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
+  const float ex = a.x + *u * dx - p.x, ey = a.y + *u * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
 // Where the point lies on the ring: the edge and the fraction along it.
 // bound, when not negative, is at least the largest |x| plus the largest
 // |y| of the ring's vertices: an edge whose box lies farther off than any
@@ -233,12 +244,9 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, 
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
     if (gx > margin || gy > margin) continue;
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float l2 = dx * dx + dy * dy;
-    if (l2 <= 0) continue;
-    const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
-    const float d = std::sqrt(ex * ex + ey * ey);
+    float u = 0;
+    const float d = footdistance(a, b, p, &u);
+    if (d < 0) continue;
     if (d < best) {
       best = d;
       *edge = k;
@@ -453,14 +461,9 @@ struct znearestedge {
   size_t bestk = 0;
   bool found = false;
   void consider(const std::vector<vertex>& v, uint32_t k, zcoord_tag p, size_t* edge, float* t) {
-    const vertex& a = v[k];
-    const vertex& b = v[(k + 1) % v.size()];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float l2 = dx * dx + dy * dy;
-    if (l2 <= 0) return;
-    const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
-    const float d = std::sqrt(ex * ex + ey * ey);
+    float u = 0;
+    const float d = footdistance(v[k], v[(k + 1) % v.size()], p, &u);
+    if (d < 0) return;
     if (d < best || (found && d == best && k < bestk)) {
       best = d;
       bestk = k;
