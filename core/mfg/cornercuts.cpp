@@ -494,16 +494,9 @@ bool gridworthwhile(bool finite, size_t items) { return finite && items >= 64; }
 
 template <typename Each>
 bool suitsgrid(Each each) {
-  size_t n = 0;
-  bool finite = true;
-  each([&](const zitem* i) {
-    if (!isline(i)) return;
-    const zgeomline& l = asline(i)->geom;
-    finite = finite && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
-             std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
-    ++n;
-  });
-  return gridworthwhile(finite, n);
+  zboundarygrid::zsuit s;
+  each([&](const zitem* i) { s.add(i); });
+  return s.suits();
 }
 
 // The boundary's items in chain order, from the chain or from a list of them.
@@ -519,6 +512,15 @@ auto listwalk(const std::vector<const zitem*>& items) {
 }
 
 }  // namespace
+
+void zboundarygrid::zsuit::add(const zitem* i) {
+  if (!isline(i)) return;
+  const zgeomline& l = asline(i)->geom;
+  finite_ = finite_ && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
+            std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
+  ++n_;
+}
+bool zboundarygrid::zsuit::suits() const { return gridworthwhile(finite_, n_); }
 
 bool zboundarygrid::suits(const zitem* boundary) { return suitsgrid(chainwalk(boundary)); }
 bool zboundarygrid::suits(const std::vector<const zitem*>& items) { return suitsgrid(listwalk(items)); }

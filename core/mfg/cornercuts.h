@@ -32,6 +32,16 @@ class zboundarygrid {
   // A grid made over the boundary would be active.
   static bool suits(const zitem* boundary);
   static bool suits(const std::vector<const zitem*>& items);
+  // The same told item by item, for a caller walking the boundary anyway.
+  class zsuit {
+   public:
+    void add(const zitem* item);
+    bool suits() const;
+
+   private:
+    size_t n_ = 0;
+    bool finite_ = true;
+  };
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
 

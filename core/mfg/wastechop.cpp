@@ -149,9 +149,11 @@ bool makesagain(const zitem* i, const vertex& a, const vertex& b) {
 // chainof, taking over the boundary's item for an edge between two of its
 // ring's vertices in a row (from gives each vertex's place, or -1) when it
 // is the item chainof would make.
+// extent gets the chain's, as chainextent gives it.
 zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse,
-                      size_t* count) {
+                      size_t* count, zsize_tag* extent) {
   *count = 0;
+  clearextent(extent);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const size_t n = v.size();
@@ -182,6 +184,9 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
     }
     appenditemtail(l, &head, &tail);
     ++*count;
+    zsize_tag box;
+    boxof(l, &box);
+    unionbox(box, extent);
   }
   return head;
 }
@@ -638,8 +643,9 @@ float ringarea(const std::vector<vertex>& v) {
 // reuse, when given, holds the boundary's items (straight ones only), which
 // the pieces may take over: the boundary's chain is then broken, to be
 // freed by freeuntaken or mended by dropreusedsplit.
+// extents, with reuse, get the pieces' extents.
 bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
-                size_t* counts = nullptr, zreuse* reuse = nullptr) {
+                size_t* counts = nullptr, zreuse* reuse = nullptr, zsize_tag* extents = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
   zringsources from;
@@ -649,8 +655,10 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
   if (flat) return false;
   if (reuse != nullptr) {
     size_t na = 0, nb = 0;
-    *pa = chainofreusing(a, from.a, reuse, &na);
-    *pb = chainofreusing(b, from.b, reuse, &nb);
+    zsize_tag own[2];
+    zsize_tag* e = extents != nullptr ? extents : own;
+    *pa = chainofreusing(a, from.a, reuse, &na, &e[0]);
+    *pb = chainofreusing(b, from.b, reuse, &nb, &e[1]);
     if (counts != nullptr) {
       counts[0] = na;
       counts[1] = nb;
@@ -1568,14 +1576,16 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    // The boundary's items in one pass: whether they are all lines and one
-    // is a sheet edge.
+    // The boundary's items in one pass: whether they are all lines, one is
+    // a sheet edge and they suit a grid.
     chainitems.clear();
     bool alllines = true, edge = false;
+    zboundarygrid::zsuit suit;
     for (const zitem* i = region->items; i != nullptr; i = i->next) {
       chainitems.push_back(i);
       alllines = alllines && i->type == ITEM_LINE;
       edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+      if (gshortcuts) suit.add(i);
     }
     zitem* best = nullptr;
     float bestscore = 1e10f;
@@ -1592,7 +1602,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     {
       ring.emplace(region->items, &chainitems);
       const bool keyable =
-          gshortcuts && zboundarygrid::suits(chainitems) && itemkeys.start(chainitems, alllines);
+          gshortcuts && suit.suits() && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1772,13 +1782,19 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       reuse = &carried;
       reuse->start(&chainitems, bysplit.count(region) != 0);
     }
-    const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse);
+    zsize_tag pieceboxes[2];
+    const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse, pieceboxes);
     bool reject = !made;
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
-      chainextent(pa, &ea);
-      chainextent(pb, &eb);
+      if (reuse != nullptr) {
+        ea = pieceboxes[0];
+        eb = pieceboxes[1];
+      } else {
+        chainextent(pa, &ea);
+        chainextent(pb, &eb);
+      }
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
       const bool fullh = std::fabs(height(ea) - h) <= 0.005f || std::fabs(height(eb) - h) <= 0.005f;
       const bool fullw = std::fabs(width(ea) - w) <= 0.005f || std::fabs(width(eb) - w) <= 0.005f;
