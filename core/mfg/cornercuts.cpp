@@ -89,8 +89,13 @@ struct zgrid {
   uint32_t stamp = 0;
   float x0 = 0, y0 = 0, size = 1;
   int nx = 0, ny = 0;
-  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
-  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // Bounds on the feet footonline can give on the items off the sheet
+  // edge, made with the first search that asks for them.
+  bool feetbound = false;
+  float footxlo = 1e30f, footxhi = -1e30f, footylo = 1e30f, footyhi = -1e30f;
+  void boundfeet();
+  int cellx(float x) const { return gridcell(x, x0, size, nx); }
+  int celly(float y) const { return gridcell(y, y0, size, ny); }
   // For a searched cell row (column) the next cell from a given one on
   // that holds an item, or nx (ny): a search far out steps over the empty
   // cells at once. Made with the first search that reaches so far.
@@ -148,6 +153,31 @@ struct zgrid {
     cells = std::move(l);
   }
 };
+
+// A foot start + u * (end - start) with u in [0, 1], in float: between the
+// start and start + (end - start), whichever way the item runs, as
+// rounding keeps order.
+void footrange(float start, float end, float* lo, float* hi) {
+  const float far = start + (end - start);
+  *lo = std::min(start, far);
+  *hi = std::max(start, far);
+}
+
+void zgrid::boundfeet() {
+  if (feetbound) return;
+  feetbound = true;
+  for (const zitem* i : items) {
+    if (ruleof(i) == 14) continue;
+    const zgeomline& l = asline(i)->geom;
+    float lo, hi;
+    footrange(l.startx, l.endx, &lo, &hi);
+    footxlo = std::min(footxlo, lo);
+    footxhi = std::max(footxhi, hi);
+    footrange(l.starty, l.endy, &lo, &hi);
+    footylo = std::min(footylo, lo);
+    footyhi = std::max(footyhi, hi);
+  }
+}
 
 zgrid* gactivegrid = nullptr;
 // The last grid given up, kept for the next one: a chopping turn makes one
@@ -445,7 +475,12 @@ bool gridboxes(Each each, zgrid* g, zsize_tag* all) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
-    if (ruleof(i) != 14) unionextent(&b, &g->inner);
+    if (ruleof(i) != 14) {
+      g->inner.xmin = std::min(g->inner.xmin, b.xmin);
+      g->inner.xmax = std::max(g->inner.xmax, b.xmax);
+      g->inner.ymin = std::min(g->inner.ymin, b.ymin);
+      g->inner.ymax = std::max(g->inner.ymax, b.ymax);
+    }
     all->xmin = std::min(all->xmin, b.xmin);
     all->xmax = std::max(all->xmax, b.xmax);
     all->ymin = std::min(all->ymin, b.ymin);
@@ -459,16 +494,9 @@ bool gridworthwhile(bool finite, size_t items) { return finite && items >= 64; }
 
 template <typename Each>
 bool suitsgrid(Each each) {
-  size_t n = 0;
-  bool finite = true;
-  each([&](const zitem* i) {
-    if (!isline(i)) return;
-    const zgeomline& l = asline(i)->geom;
-    finite = finite && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
-             std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
-    ++n;
-  });
-  return gridworthwhile(finite, n);
+  zboundarygrid::zsuit s;
+  each([&](const zitem* i) { s.add(i); });
+  return s.suits();
 }
 
 // The boundary's items in chain order, from the chain or from a list of them.
@@ -484,6 +512,15 @@ auto listwalk(const std::vector<const zitem*>& items) {
 }
 
 }  // namespace
+
+void zboundarygrid::zsuit::add(const zitem* i) {
+  if (!isline(i)) return;
+  const zgeomline& l = asline(i)->geom;
+  finite_ = finite_ && std::isfinite(std::min(l.startx, l.endx)) && std::isfinite(std::max(l.startx, l.endx)) &&
+            std::isfinite(std::min(l.starty, l.endy)) && std::isfinite(std::max(l.starty, l.endy));
+  ++n_;
+}
+bool zboundarygrid::zsuit::suits() const { return gridworthwhile(finite_, n_); }
 
 bool zboundarygrid::suits(const zitem* boundary) { return suitsgrid(chainwalk(boundary)); }
 bool zboundarygrid::suits(const std::vector<const zitem*>& items) { return suitsgrid(listwalk(items)); }
@@ -523,6 +560,19 @@ zboundarygrid::zboundarygrid(const zitem* boundary, const std::vector<const zite
     gsparegrid.reset(gactivegrid);
   }
   gactivegrid = g;
+}
+
+bool boundarygridnear(const zitem* boundary, zcoord_tag p, float r, std::vector<uint32_t>* places, size_t* count) {
+  zgrid* g = gridfor(boundary);
+  if (g == nullptr || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  places->clear();
+  *count = g->items.size();
+  g->next();
+  for (int y = g->celly(p.y - r); y <= g->celly(p.y + r); ++y)
+    for (int x = g->cellx(p.x - r); x <= g->cellx(p.x + r); ++x)
+      for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x])
+        if (g->first(k)) places->push_back(k);
+  return true;
 }
 
 zfootprintscope::zfootprintscope(zcutfootprint* footprint) { gfootprint = footprint; }
@@ -666,6 +716,17 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
     const float slack = 0.01f + 1e-6f * (std::fabs(o0.x) + std::fabs(o0.y) + std::fabs(in.xmin) + std::fabs(in.xmax) +
                                          std::fabs(in.ymin) + std::fabs(in.ymax));
     nonebefore = in.xmin <= in.xmax && lo >= slack;
+    // Along an axis the test on a foot is exact: before the line means
+    // below (or above) its coordinate, which no foot may reach. Items lying
+    // on the line, as the sides of a row of one-ups do, pass the box test
+    // above and would send the search along the whole line.
+    if (!nonebefore && (t.x == 0 || t.y == 0) && std::fabs(t.x) + std::fabs(t.y) == 1) {
+      grid->boundfeet();
+      if (t.x == 1) nonebefore = grid->footxlo >= o0.x;
+      else if (t.x == -1) nonebefore = grid->footxhi <= o0.x;
+      else if (t.y == 1) nonebefore = grid->footylo >= o0.y;
+      else nonebefore = grid->footyhi <= o0.y;
+    }
   }
   if (nonebefore) {
     // fd stays 1e30: no foot.

@@ -32,12 +32,27 @@ class zboundarygrid {
   // A grid made over the boundary would be active.
   static bool suits(const zitem* boundary);
   static bool suits(const std::vector<const zitem*>& items);
+  // The same told item by item, for a caller walking the boundary anyway.
+  class zsuit {
+   public:
+    void add(const zitem* item);
+    bool suits() const;
+
+   private:
+    size_t n_ = 0;
+    bool finite_ = true;
+  };
   zboundarygrid(const zboundarygrid&) = delete;
   zboundarygrid& operator=(const zboundarygrid&) = delete;
 
  private:
   bool active_ = false;
 };
+
+// The places among the boundary's straight items, in chain order, of those
+// whose boxes come within r of the point, each once, and the number of its
+// straight items; false when no grid is active over the boundary.
+bool boundarygridnear(const zitem* boundary, zcoord_tag p, float r, std::vector<uint32_t>* places, size_t* count);
 
 // Off, the searches of a grid far from their point visit every cell
 // instead of stepping over empty ones and stretches that cannot hold an
@@ -65,6 +80,17 @@ class zfootprintscope {
   zfootprintscope(const zfootprintscope&) = delete;
   zfootprintscope& operator=(const zfootprintscope&) = delete;
 };
+
+// The cell of a coordinate along a grid's axis: the floor of (v - origin)
+// / size kept to 0 .. count - 1, without the floor's cost. What lies below
+// the first cell, is not a number or is past the int range goes to the
+// first cell, as it always has.
+inline int gridcell(float v, float origin, float size, int count) {
+  const float c = (v - origin) / size;
+  if (!(c >= 0) || !(c < 2147483648.0f)) return 0;
+  const int i = static_cast<int>(c);
+  return i < count ? i : count - 1;
+}
 
 // Lists of item numbers by cell, kept in one array: build calls
 // cellsof(k, add) twice for every item k, add(cell) naming each cell the

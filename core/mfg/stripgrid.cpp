@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -790,9 +791,49 @@ void gridpitches(const zchopparams& p, float w, float h, float* a, float* b) {
 
 int gridcount(float pitch, float side) { return pitch > 0 ? static_cast<int>((pitch + side - 0.02f) / pitch) : 0; }
 
+namespace {
+
+// The merge below never joins two zones of a list that is sorted, merged
+// and whose zones are each at least the merging overlap wide: such a list
+// has strictly increasing starts.
+bool zonewide(const zgridzone& z) { return z.from <= z.to - 0.005f; }
+bool settledzones(const std::vector<zgridzone>& zones) {
+  for (size_t k = 0; k < zones.size(); ++k) {
+    if (!zonewide(zones[k])) return false;
+    if (k > 0 && !(zones[k].from > zones[k - 1].to - 0.005f)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void addzone(std::vector<zgridzone>* zones, float from, float to) {
   if (from > to) std::swap(from, to);
-  zones->push_back({from, to});
+  const zgridzone z{from, to};
+  // A settled list and a wide new zone: sorting and merging the whole list
+  // again changes nothing but around the new zone's place, where the same
+  // joins are made. A zone of the same start joins the new one whichever
+  // comes first; only ends equal but for their sign would tell the order.
+  if (zonewide(z) && settledzones(*zones)) {
+    std::vector<zgridzone>& v = *zones;
+    const auto at = std::upper_bound(v.begin(), v.end(), z.from,
+                                     [](float f, const zgridzone& e) { return f < e.from; });
+    size_t p = static_cast<size_t>(at - v.begin());
+    if (p == 0 || v[p - 1].from != z.from || v[p - 1].to != z.to ||
+        std::signbit(v[p - 1].to) == std::signbit(z.to)) {
+      if (p > 0 && z.from <= v[p - 1].to - 0.005f) {
+        --p;
+        v[p].to = std::max(v[p].to, z.to);
+      } else {
+        v.insert(v.begin() + static_cast<long>(p), z);
+      }
+      size_t last = p + 1;
+      while (last < v.size() && v[last].from <= v[p].to - 0.005f) v[p].to = std::max(v[p].to, v[last++].to);
+      v.erase(v.begin() + static_cast<long>(p + 1), v.begin() + static_cast<long>(last));
+      return;
+    }
+  }
+  zones->push_back(z);
   std::sort(zones->begin(), zones->end(), [](const zgridzone& x, const zgridzone& y) { return x.from < y.from; });
   std::vector<zgridzone> merged;
   for (const zgridzone& z : *zones) {
@@ -901,10 +942,16 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     std::vector<zgridzone> xz, yz;
     gridzones(p, poly, stops, &xz, &yz);
     zitemgroup* lines = nullptr;
-    for (float x : axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e))
-      makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
-    for (float y : axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e))
-      makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
+    const std::vector<float> xs = axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e);
+    const std::vector<float> ys = axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e);
+    {
+      // The slanted ends of a long boundary's lines look its items up in
+      // a grid (the same answers as walking it) once a few lines pay for it.
+      std::optional<zboundarygrid> grid;
+      if (xs.size() + ys.size() >= 2 && zboundarygrid::suits(r->items)) grid.emplace(r->items);
+      for (float x : xs) makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
+      for (float y : ys) makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
+    }
     idelitemlist_impl(&stops);
     trimgridends(p, r, lines);
     mergegridcells(p, r, &lines);

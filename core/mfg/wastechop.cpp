@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,127 @@ zitem* chainof(const std::vector<vertex>& v, bool closed, size_t* count = nullpt
   return head;
 }
 
+// The items of a boundary being split, for the pieces to take over those
+// they would make again as they are: the ring's place k is items[k].
+struct zreuse {
+  const std::vector<const zitem*>* items = nullptr;
+  // Every item of the boundary was made by chainof from its ring, or by a
+  // split from its own: each is newlinexy's line from its start to its end.
+  bool made = false;
+  std::vector<char> taken;
+  std::vector<zitem*> fresh;  // the pieces' items made anew
+  void start(const std::vector<const zitem*>* boundary, bool bysplit) {
+    items = boundary;
+    made = bysplit;
+    taken.assign(boundary->size(), 0);
+    fresh.clear();
+  }
+};
+
+inline uint32_t bitsof(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The item is what newlinexy would make from a to b with a's rule.
+bool makesagain(const zitem* i, const vertex& a, const vertex& b) {
+  if (i->type != ITEM_LINE) return false;
+  const zlineitem* l = asline(i);
+  if (l->itemnum != 0 || l->typecode != a.rule || l->pointage != 0 || l->bridgeset != 0 || l->bridgekind != 0 ||
+      l->bridge != nullptr)
+    return false;
+  const zgeomline& h = l->geom;
+  constexpr uint32_t straight = std::bit_cast<uint32_t>(-1.0f);
+  if (bitsof(h.startx) != bitsof(a.x) || bitsof(h.starty) != bitsof(a.y) || bitsof(h.endx) != bitsof(b.x) ||
+      bitsof(h.endy) != bitsof(b.y) || bitsof(h.radius) != straight || bitsof(h.centrex) != 0 ||
+      bitsof(h.centrey) != 0 || bitsof(h.sweep) != 0)
+    return false;
+  zgeomline g = h;
+  calcgeomlength(&g);
+  return bitsof(g.length) == bitsof(h.length);
+}
+
+// chainof, taking over the boundary's item for an edge between two of its
+// ring's vertices in a row (from gives each vertex's place, or -1) when it
+// is the item chainof would make.
+// extent gets the chain's, as chainextent gives it.
+zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse,
+                      size_t* count, zsize_tag* extent) {
+  *count = 0;
+  clearextent(extent);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const size_t n = v.size();
+  const size_t m = reuse->items->size();
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    const int32_t f = from[k], t = from[(k + 1) % n];
+    zitem* l = nullptr;
+    const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
+    if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
+      zitem* old = const_cast<zitem*>((*reuse->items)[f]);
+      const bool same = reuse->made ? bitsof(asline(old)->geom.endx) == bitsof(b.x) &&
+                                          bitsof(asline(old)->geom.endy) == bitsof(b.y)
+                                    : makesagain(old, a, b);
+      if (same) {
+        reuse->taken[f] = 1;
+        old->next = nullptr;
+        l = old;
+      }
+    }
+    if (l == nullptr) {
+      zlineitem* made = newlinexy(a.x, a.y, b.x, b.y);
+      made->typecode = a.rule;
+      l = made;
+      reuse->fresh.push_back(l);
+    }
+    appenditemtail(l, &head, &tail);
+    ++*count;
+    zsize_tag box;
+    boxof(l, &box);
+    unionbox(box, extent);
+  }
+  return head;
+}
+
+// The pieces made with reuse given up: their new items freed, the
+// boundary's chain linked up again.
+void dropreusedsplit(zreuse* reuse, zitem** pa, zitem** pb) {
+  for (zitem*& i : reuse->fresh) ideleteitem_impl(&i);
+  reuse->fresh.clear();
+  const std::vector<const zitem*>& items = *reuse->items;
+  for (size_t k = 0; k < items.size(); ++k)
+    const_cast<zitem*>(items[k])->next = k + 1 < items.size() ? const_cast<zitem*>(items[k + 1]) : nullptr;
+  std::fill(reuse->taken.begin(), reuse->taken.end(), 0);
+  *pa = *pb = nullptr;
+}
+
+// The boundary's items the pieces did not take over freed: the boundary's
+// chain is gone.
+void freeuntaken(zreuse* reuse) {
+  const std::vector<const zitem*>& items = *reuse->items;
+  for (size_t k = 0; k < items.size(); ++k)
+    if (!reuse->taken[k]) {
+      zitem* i = const_cast<zitem*>(items[k]);
+      ideleteitem_impl(&i);
+    }
+  reuse->items = nullptr;
+}
+
+// The distance from the point to its foot on the edge from a to b, and the
+// fraction along it; -1 for an edge of no length.
+inline float footdistance(const vertex& a, const vertex& b, zcoord_tag p, float* u) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l2 = dx * dx + dy * dy;
+  if (l2 <= 0) return -1;
+  *u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
+  const float ex = a.x + *u * dx - p.x, ey = a.y + *u * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
 // Where the point lies on the ring: the edge and the fraction along it.
 // bound, when not negative, is at least the largest |x| plus the largest
 // |y| of the ring's vertices: an edge whose box lies farther off than any
@@ -127,12 +249,9 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t, 
     const float margin =
         0.0101f + 1e-6f * (pm + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
     if (gx > margin || gy > margin) continue;
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float l2 = dx * dx + dy * dy;
-    if (l2 <= 0) continue;
-    const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
-    const float d = std::sqrt(ex * ex + ey * ey);
+    float u = 0;
+    const float d = footdistance(a, b, p, &u);
+    if (d < 0) continue;
     if (d < best) {
       best = d;
       *edge = k;
@@ -159,8 +278,15 @@ struct zringcache {
   // the ring: most turns locate no more than the ends of a cut or two.
   bool filled = false;
   int walks = 0;
-  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
-  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // Before the cells are filled, a boundary grid standing over the same
+  // chain hands over the edges near a point (1), when the chain's straight
+  // items are its ring's edges but for a gap at their ends (0 not known
+  // yet, -1 not so).
+  int bygrid = 0;
+  float gap = 0;
+  std::vector<uint32_t> near;
+  int cellx(float x) const { return gridcell(x, x0, size, nx); }
+  int celly(float y) const { return gridcell(y, y0, size, ny); }
   // Running sums over the ring's edges (edge k runs from vertex k to k + 1)
   // and a tree of the vertices' extents, for measuring a split's pieces
   // without walking them.
@@ -176,7 +302,10 @@ struct zringcache {
     std::vector<uint32_t> s = std::move(seen), d = std::move(pdegen);
     std::vector<double> pl = std::move(plen), pc = std::move(pcross);
     std::vector<zsize_tag> t = std::move(tree);
+    std::vector<uint32_t> nr = std::move(near);
     *this = zringcache{};
+    nr.clear();
+    near = std::move(nr);
     r.clear();
     s.clear();
     d.clear();
@@ -330,10 +459,70 @@ void fillringcells(zringcache* c) {
   c->filled = true;
 }
 
+// locate's answer among some of the ring's edges, which hold every edge
+// within 0.01 of the point: the nearest, and of equally near the first.
+struct znearestedge {
+  float best = 0.01f;
+  size_t bestk = 0;
+  bool found = false;
+  void consider(const std::vector<vertex>& v, uint32_t k, zcoord_tag p, size_t* edge, float* t) {
+    float u = 0;
+    const float d = footdistance(v[k], v[(k + 1) % v.size()], p, &u);
+    if (d < 0) return;
+    if (d < best || (found && d == best && k < bestk)) {
+      best = d;
+      bestk = k;
+      *edge = k;
+      *t = u;
+      found = true;
+    }
+  }
+};
+
+// Whether the boundary's chain is its ring's edges, every item straight,
+// and how far an item's end lies from the next one's start.
+bool chainisring(zringcache* c) {
+  const std::vector<vertex>& v = c->ring;
+  const size_t n = v.size();
+  size_t k = 0;
+  float gap = 0;
+  for (const zitem* i = c->boundary; i != nullptr; i = i->next, ++k) {
+    if (k >= n || i->type != ITEM_LINE || !(asline(i)->geom.radius < 0)) return false;
+    const vertex& b = v[k + 1 < n ? k + 1 : 0];
+    gap = std::max({gap, std::fabs(asline(i)->geom.endx - b.x), std::fabs(asline(i)->geom.endy - b.y)});
+  }
+  if (k != n || !(gap <= 1e-3f)) return false;
+  c->gap = gap;
+  return true;
+}
+
+// locate through the boundary grid of the same chain, when one stands.
+// A reach round a point that holds every box within 0.01 of it, whatever
+// the rounding of coordinates so large.
+float nearreach(zcoord_tag p) { return 0.02f + 1e-5f * (std::fabs(p.x) + std::fabs(p.y)); }
+
+bool locatebygrid(zringcache* c, zcoord_tag p, size_t* edge, float* t, bool* found) {
+  if (c->bygrid < 0) return false;
+  size_t count = 0;
+  if (!boundarygridnear(c->boundary, p, nearreach(p) + c->gap, &c->near, &count)) return false;
+  if (c->bygrid == 0) {
+    c->bygrid = count == c->ring.size() && chainisring(c) ? 1 : -1;
+    if (c->bygrid < 0) return false;
+    // The gap known, the items near are gathered again.
+    boundarygridnear(c->boundary, p, nearreach(p) + c->gap, &c->near, &count);
+  }
+  znearestedge ne;
+  for (uint32_t k : c->near) ne.consider(c->ring, k, p, edge, t);
+  *found = ne.found;
+  return true;
+}
+
 bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
   const std::vector<vertex>& v = c->ring;
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t, c->bound);
   if (!c->filled) {
+    bool found = false;
+    if (gshortcuts && locatebygrid(c, p, edge, t, &found)) return found;
     if (++c->walks <= 8) return locate(v, p, edge, t, c->bound);
     fillringcells(c);
   }
@@ -341,31 +530,15 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
     std::fill(c->seen.begin(), c->seen.end(), 0);
     c->stamp = 1;
   }
-  float best = 0.01f;
-  size_t bestk = 0;
-  bool found = false;
+  znearestedge ne;
   for (int y = c->celly(p.y - 0.02f); y <= c->celly(p.y + 0.02f); ++y)
     for (int x = c->cellx(p.x - 0.02f); x <= c->cellx(p.x + 0.02f); ++x)
       for (uint32_t k : c->cells[static_cast<size_t>(y) * c->nx + x]) {
         if (c->seen[k] == c->stamp) continue;
         c->seen[k] = c->stamp;
-        const vertex& a = v[k];
-        const vertex& b = v[(k + 1) % v.size()];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float l2 = dx * dx + dy * dy;
-        if (l2 <= 0) continue;
-        const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-        const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
-        const float d = std::sqrt(ex * ex + ey * ey);
-        if (d < best || (found && d == best && k < bestk)) {
-          best = d;
-          bestk = k;
-          *edge = k;
-          *t = u;
-          found = true;
-        }
+        ne.consider(v, k, p, edge, t);
       }
-  return found;
+  return ne.found;
 }
 
 // The rings of the two pieces the cut makes of the boundary: the rest
@@ -374,8 +547,13 @@ bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
 // ends, when given, gets the edges the cut's start and end lie on: the
 // first piece's ring runs on from the end's edge, the second's from the
 // start's.
+// from, when given, gets for each vertex of the two rings the place on the
+// boundary's ring it was taken from, or -1.
+struct zringsources {
+  std::vector<int32_t> a, b;
+};
 bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb,
-                size_t* ends = nullptr) {
+                size_t* ends = nullptr, zringsources* from = nullptr) {
   zringcache* cache = gringcache != nullptr && gringcache->boundary == boundary ? gringcache : nullptr;
   std::vector<vertex> own;
   if (cache == nullptr) own = ringof(boundary);
@@ -391,10 +569,12 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   if (ring.size() < 3 || !find(s, &es, &ts) || !find(e, &ee, &te)) return false;
   if (es == ee && std::fabs(ts - te) < 1e-6f) return false;
   // Walk from the start point to the end point along the boundary.
-  auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp) {
+  std::vector<int32_t> partfrom, restfrom;
+  auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp, std::vector<int32_t>* src) {
     std::vector<vertex> out;
     out.reserve(std::min(ring.size() + 3, (to + ring.size() - from) % ring.size() + 4));
     out.push_back({fp.x, fp.y, ring[from].rule});
+    if (src != nullptr) src->push_back(-1);
     size_t k = from;
     const float tfrom = from == es && fp.x == s.x && fp.y == s.y ? ts : te;
     bool first = true;
@@ -403,12 +583,13 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
       first = false;
       k = (k + 1) % ring.size();
       out.push_back(ring[k]);
+      if (src != nullptr) src->push_back(static_cast<int32_t>(k));
     }
     out.push_back({tp.x, tp.y, 0});
     return out;
   };
-  std::vector<vertex> part = walk(es, s, ee, te, e);  // start to end
-  std::vector<vertex> rest = walk(ee, e, es, ts, s);  // end to start
+  std::vector<vertex> part = walk(es, s, ee, te, e, from != nullptr ? &partfrom : nullptr);  // start to end
+  std::vector<vertex> rest = walk(ee, e, es, ts, s, from != nullptr ? &restfrom : nullptr);  // end to start
   std::vector<vertex> cv;
   for (const zitem* i = cut; i != nullptr; i = i->next)
     cv.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
@@ -422,6 +603,13 @@ bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
+  if (from != nullptr) {
+    // Each ring's own vertices lead; the closing one and the cut's follow.
+    partfrom.resize(b.size(), -1);
+    restfrom.resize(a.size(), -1);
+    from->a = std::move(restfrom);
+    from->b = std::move(partfrom);
+  }
   *ra = std::move(a);
   *rb = std::move(b);
   if (ends != nullptr) {
@@ -452,19 +640,33 @@ float ringarea(const std::vector<vertex>& v) {
 }
 
 // counts, when given, gets the pieces' numbers of items.
+// reuse, when given, holds the boundary's items (straight ones only), which
+// the pieces may take over: the boundary's chain is then broken, to be
+// freed by freeuntaken or mended by dropreusedsplit.
+// extents, with reuse, get the pieces' extents.
 bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb, size_t* ends = nullptr,
-                size_t* counts = nullptr) {
+                size_t* counts = nullptr, zreuse* reuse = nullptr, zsize_tag* extents = nullptr) {
   *pa = *pb = nullptr;
   std::vector<vertex> a, b;
-  if (!splitrings(boundary, cut, &a, &b, ends)) return false;
+  zringsources from;
+  if (!splitrings(boundary, cut, &a, &b, ends, reuse != nullptr ? &from : nullptr)) return false;
+  // calcchainarea of an empty chain is 0, as the ring's.
+  const bool flat = std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f;
+  if (flat) return false;
+  if (reuse != nullptr) {
+    size_t na = 0, nb = 0;
+    zsize_tag own[2];
+    zsize_tag* e = extents != nullptr ? extents : own;
+    *pa = chainofreusing(a, from.a, reuse, &na, &e[0]);
+    *pb = chainofreusing(b, from.b, reuse, &nb, &e[1]);
+    if (counts != nullptr) {
+      counts[0] = na;
+      counts[1] = nb;
+    }
+    return true;
+  }
   *pa = chainof(a, true, counts);
   *pb = chainof(b, true, counts != nullptr ? counts + 1 : nullptr);
-  // calcchainarea of an empty chain is 0, as the ring's.
-  if (std::fabs(ringarea(a)) < 1e-3f || std::fabs(ringarea(b)) < 1e-3f) {
-    idelitemlist_impl(pa);
-    idelitemlist_impl(pb);
-    return false;
-  }
   return true;
 }
 
@@ -990,6 +1192,8 @@ struct zgonecandidates {
 };
 
 bool sameitem(const zitem* a, const zitem* b) {
+  // A piece's item taken over from the boundary is itself.
+  if (a == b) return a->type == ITEM_LINE;
   return a->type == ITEM_LINE && b->type == ITEM_LINE &&
          std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof(zgeomline)) == 0 &&
          ashdr(const_cast<zitem*>(a))->typecode == ashdr(const_cast<zitem*>(b))->typecode;
@@ -1010,15 +1214,21 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
       sameitem(piece->next, old[(from + 2) % n]))
     from = (from + 1) % n;
   std::vector<char> same;
-  for (const zitem* i = piece; i != nullptr; i = i->next) same.push_back(sameitem(i, old[(from + same.size()) % n]));
+  // at runs round the old chain with the piece's items.
+  size_t at = from % n;
+  for (const zitem* i = piece; i != nullptr; i = i->next) {
+    same.push_back(sameitem(i, old[at]));
+    at = at + 1 == n ? 0 : at + 1;
+  }
   const size_t m = same.size();
   out->at.resize(m);
   if (m < 3 || m > n) return;
-  for (size_t j = 0; j < m; ++j) {
+  at = from % n;
+  for (size_t j = 0; j < m; ++j, at = at + 1 == n ? 0 : at + 1) {
     // The piece's corner j, whose items j + 1 and j + 2 must follow on
     // the old chain too: not across the piece's own wrap.
     if (j + 2 >= m || !same[j] || !same[j + 1] || !same[j + 2]) continue;
-    const zcornermemo& w = walked[(from + j) % n];
+    const zcornermemo& w = walked[at];
     if (w.state == zcornermemo::known && gone.has(w.cand)) continue;
     out->at[j] = w;
   }
@@ -1056,16 +1266,16 @@ class zlazykeys {
   // False when the boundary holds anything but straight items, or nothing.
   bool start(const std::vector<const zitem*>& items, bool alllines) {
     if (!alllines) return false;
-    items_ = items;
-    keys_.resize(items_.size());
-    hashes_.resize(items_.size());
-    made_.assign(items_.size(), 0);
-    return !items_.empty();
+    items_ = &items;
+    keys_.resize(items_->size());
+    hashes_.resize(items_->size());
+    made_.assign(items_->size(), 0);
+    return !items_->empty();
   }
-  size_t size() const { return items_.size(); }
+  size_t size() const { return items_ != nullptr ? items_->size() : 0; }
   // cornerkeyat over the keys chainkeys would give.
   zcornerkey cornerat(size_t k) {
-    const size_t n = items_.size();
+    const size_t n = items_->size();
     zcornerkey c;
     for (size_t m = 0; m < 3; ++m) c.k[m] = key((k + m) % n);
     c.hash = hashes_[k] * 31 + hashes_[(k + 1) % n] * 7 + hashes_[(k + 2) % n];
@@ -1075,13 +1285,14 @@ class zlazykeys {
  private:
   const zitemkey& key(size_t k) {
     if (!made_[k]) {
-      keys_[k] = keyof(items_[k]);
+      keys_[k] = keyof((*items_)[k]);
       hashes_[k] = zitemkeyhash()(keys_[k]);
       made_[k] = 1;
     }
     return keys_[k];
   }
-  std::vector<const zitem*> items_;
+  // The boundary's items, gathered by the caller for the turn.
+  const std::vector<const zitem*>* items_ = nullptr;
   std::vector<zitemkey> keys_;
   std::vector<size_t> hashes_;
   std::vector<char> made_;
@@ -1120,7 +1331,20 @@ void splitcandidates(zcandidatemap* known, const std::vector<const zitem*>& old,
   std::vector<const zitem*> added;
   for (const zitem* i = cut; i != nullptr; i = i->next) added.push_back(i);
   const size_t n = old.size();
-  for (size_t k = 0; k < n; ++k) {
+  // The items near the cut's ends, from the boundary grid when one stands
+  // over the old chain, else all of them.
+  std::vector<uint32_t> places, more;
+  size_t gridded = 0;
+  bool bygrid = n > 0 && boundarygridnear(old[0], s, nearreach(s), &places, &gridded) && gridded == n &&
+                boundarygridnear(old[0], e, nearreach(e), &more, &gridded);
+  if (bygrid) {
+    places.insert(places.end(), more.begin(), more.end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+  }
+  const size_t scan = bygrid ? places.size() : n;
+  for (size_t at = 0; at < scan; ++at) {
+    const size_t k = bygrid ? places[at] : at;
     if (!near(old[k])) continue;
     added.push_back(old[k]);
     changed.insert(keyof(old[k]));
@@ -1333,6 +1557,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   // Kept from turn to turn for their memory.
   zlazykeys itemkeys;
   std::vector<const zitem*> chainitems;
+  zreuse carried;
+  // The regions whose boundaries the splits made.
+  std::unordered_set<const zpathlist*> bysplit;
   bool auxleft = true;
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
@@ -1349,14 +1576,16 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    // The boundary's items in one pass: whether they are all lines and one
-    // is a sheet edge.
+    // The boundary's items in one pass: whether they are all lines, one is
+    // a sheet edge and they suit a grid.
     chainitems.clear();
     bool alllines = true, edge = false;
+    zboundarygrid::zsuit suit;
     for (const zitem* i = region->items; i != nullptr; i = i->next) {
       chainitems.push_back(i);
       alllines = alllines && i->type == ITEM_LINE;
       edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+      if (gshortcuts) suit.add(i);
     }
     zitem* best = nullptr;
     float bestscore = 1e10f;
@@ -1367,13 +1596,13 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // The grid lives only while the boundary stands: a freed chain's
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
+    // Made before the first search: a turn whose candidates all come from
+    // the turn before makes none. It stays for the split too.
+    std::optional<zboundarygrid> grid;
     {
-      // Made before the first search: a turn whose candidates all come
-      // from the turn before makes none.
-      std::optional<zboundarygrid> grid;
       ring.emplace(region->items, &chainitems);
       const bool keyable =
-          gshortcuts && zboundarygrid::suits(chainitems) && itemkeys.start(chainitems, alllines);
+          gshortcuts && suit.suits() && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1547,20 +1776,38 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* pb = nullptr;
     const float w = width(region->extent), h = height(region->extent);
     size_t ends[2] = {0, 0}, counts[2] = {0, 0};
-    bool reject = !splitbycut(region->items, best, &pa, &pb, ends, counts);
+    // The pieces take over the boundary's items they share with it.
+    zreuse* reuse = nullptr;
+    if (gshortcuts && alllines && region->tree == nullptr && !chainitems.empty()) {
+      reuse = &carried;
+      reuse->start(&chainitems, bysplit.count(region) != 0);
+    }
+    zsize_tag pieceboxes[2];
+    const bool made = splitbycut(region->items, best, &pa, &pb, ends, counts, reuse, pieceboxes);
+    bool reject = !made;
     ring.reset();
     zsize_tag ea, eb;
     if (!reject) {
-      chainextent(pa, &ea);
-      chainextent(pb, &eb);
+      if (reuse != nullptr) {
+        ea = pieceboxes[0];
+        eb = pieceboxes[1];
+      } else {
+        chainextent(pa, &ea);
+        chainextent(pb, &eb);
+      }
       const bool strip = (w < p.thinlength && h < p.thinwidth) || (w < p.thinwidth && h < p.thinlength);
       const bool fullh = std::fabs(height(ea) - h) <= 0.005f || std::fabs(height(eb) - h) <= 0.005f;
       const bool fullw = std::fabs(width(ea) - w) <= 0.005f || std::fabs(width(eb) - w) <= 0.005f;
       reject = strip || (w <= p.stepx + 0.005f && fullh) || (h <= p.stepy + 0.005f && fullw);
     }
     if (reject) {
-      idelitemlist_impl(&pa);
-      idelitemlist_impl(&pb);
+      grid.reset();
+      if (reuse != nullptr && made) {
+        dropreusedsplit(reuse, &pa, &pb);
+      } else {
+        idelitemlist_impl(&pa);
+        idelitemlist_impl(&pb);
+      }
       idelitemlist_impl(&best);
       region->kind = 1;
       if (order) order->update(region);
@@ -1582,10 +1829,21 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         handed.edge = edge;
       }
     }
+    // The grid's items are freed from here on.
+    grid.reset();
+    if (reuse != nullptr) {
+      // The old chain's links are broken: its items go one by one.
+      freeuntaken(reuse);
+      region->items = nullptr;
+    }
     setboundary(region, pb, &eb);
     region->kind = 0;
     zpathlist* added = newpathnode();
     setboundary(added, pa, &ea);
+    if (reuse != nullptr) {
+      bysplit.insert(region);
+      bysplit.insert(added);
+    }
     added->next = region->next;
     region->next = added;
     if (order) {
@@ -1624,6 +1882,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       // A join replaces boundaries and frees a region: nothing weighed holds.
       for (const zpathlist* r = *regions; r != nullptr; r = r->next) --count;
       if (count != 0) cache.clear();
+      // A freed region's place may be taken by a new one.
+      bysplit.clear();
       // Its marks change items in place.
       memos.clear();
       if (order) order->rebuild();

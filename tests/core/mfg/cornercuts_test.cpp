@@ -149,43 +149,69 @@ TEST_F(CornerCuts, SlantedEndsOnlyWithASlantAndRoomForIt) {
   EXPECT_FLOAT_EQ(d.y, -1);
 }
 
+TEST(GridCell, FloorKeptToTheGrid) {
+  // Origin 10, cells of 2.5, four of them.
+  const struct {
+    float v;
+    int cell;
+  } cases[] = {{10, 0},     {12.4999f, 0}, {12.5f, 1}, {17.5f, 3},   {19.99f, 3}, {20, 3},
+               {1e9f, 3},   {9.999f, 0},   {-1e9f, 0}, {1e30f, 0},   {-1e30f, 0}, {NAN, 0},
+               {INFINITY, 0}, {-INFINITY, 0}};
+  for (const auto& c : cases) EXPECT_EQ(gridcell(c.v, 10, 2.5f, 4), c.cell) << c.v;
+  // Between the ends the floor of the float quotient, as it was worked out.
+  for (float v = 10; v < 20; v += 0.0371f)
+    EXPECT_EQ(gridcell(v, 10, 2.5f, 4), std::clamp(static_cast<int>(std::floor((v - 10) / 2.5f)), 0, 3)) << v;
+}
+
 TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
   // Combs long enough for the grid, slanted teeth so that lead-ins and
   // slanted ends come into play: one of 40 teeth, and a long strip with
   // teeth from both sides, where searches run far across the grid. The
   // answers with the grid are those of the walk along the chain, bit for
-  // bit.
+  // bit. Square teeth line up from side to side, with a sheet edge on
+  // the left: many items lie on the lines the slanted ends search behind.
   struct Case {
     int teeth;
     bool twosided;
     float pitch, depth, height;
-  } cases[] = {{40, false, 10, 30, 100}, {150, true, 10, 30, 100}, {50, true, 40, 250, 600}};
+    bool square = false;
+  } cases[] = {{40, false, 10, 30, 100},
+               {150, true, 10, 30, 100},
+               {50, true, 40, 250, 600},
+               {60, true, 20, 40, 120, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.teeth);
     freepathlist(&region);
     region = newpathnode();
-    const float w = c.pitch * static_cast<float>(c.teeth), h = c.height, d = c.depth;
+    const float w = c.pitch * static_cast<float>(c.teeth + (c.square ? 3 : 0)), h = c.height, d = c.depth;
     const float sc = c.pitch / 10;
     std::vector<std::pair<float, float>> v{{0, 0}};
     if (c.twosided)
       for (int t = 0; t < c.teeth; ++t) {
         const float x = c.pitch * t;
-        v.insert(v.end(),
-                 {{x + 2 * sc, 0}, {x + 3 * sc, d + (t % 4)}, {x + (6 + 0.1f * (t % 7)) * sc, d}, {x + 8 * sc, 0}});
+        if (c.square)
+          v.insert(v.end(), {{x + 2 * sc, 0}, {x + 2 * sc, d}, {x + 8 * sc, d}, {x + 8 * sc, 0}});
+        else
+          v.insert(v.end(),
+                   {{x + 2 * sc, 0}, {x + 3 * sc, d + (t % 4)}, {x + (6 + 0.1f * (t % 7)) * sc, d}, {x + 8 * sc, 0}});
       }
     v.insert(v.end(), {{w, 0}, {w, h}});
     for (int t = c.teeth - 1; t >= 0; --t) {
       const float x = c.pitch * t;
-      v.insert(v.end(), {{x + 8 * sc, h},
-                         {x + (6 + 0.1f * (t % 7)) * sc, h - d - (t % 5)},
-                         {x + 3 * sc, h - d},
-                         {x + 2 * sc, h}});
+      if (c.square)
+        v.insert(v.end(), {{x + 8 * sc, h}, {x + 8 * sc, h - d}, {x + 2 * sc, h - d}, {x + 2 * sc, h}});
+      else
+        v.insert(v.end(), {{x + 8 * sc, h},
+                           {x + (6 + 0.1f * (t % 7)) * sc, h - d - (t % 5)},
+                           {x + 3 * sc, h - d},
+                           {x + 2 * sc, h}});
     }
     v.push_back({0, h});
     for (size_t k = 0; k < v.size(); ++k) {
       const auto a = v[k], b = v[(k + 1) % v.size()];
       // Some earlier cuts among the items: a cut ending on one is dropped.
-      appenditem(&region->items, line(0, a.first, a.second, b.first, b.second, k % 3 == 1 ? 96 : 1));
+      const int16_t rule = c.square && k + 1 == v.size() ? 14 : k % 3 == 1 ? 96 : 1;
+      appenditem(&region->items, line(0, a.first, a.second, b.first, b.second, rule));
     }
     itemlistextent(region->items, &region->extent);
     const std::vector<float> walked = allcuts(w, h);

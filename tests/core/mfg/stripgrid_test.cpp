@@ -2,7 +2,10 @@
 // kept out of the zones, thinned and filled, and the lines of a region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
@@ -105,6 +108,52 @@ TEST_F(StripGrid, ZonesAndPositions) {
   EXPECT_EQ(none.size(), 3u);
 }
 
+
+// Zones added one by one come out as sorting and merging them all at once
+// would give, with touching, nested, shared-start and thin zones among them.
+TEST_F(StripGrid, ZonesMergeAsAWhole) {
+  auto whole = [](std::vector<zgridzone> all) {
+    std::stable_sort(all.begin(), all.end(), [](const zgridzone& a, const zgridzone& b) { return a.from < b.from; });
+    std::vector<zgridzone> merged;
+    for (const zgridzone& z : all) {
+      if (!merged.empty() && z.from <= merged.back().to - 0.005f)
+        merged.back().to = std::max(merged.back().to, z.to);
+      else
+        merged.push_back(z);
+    }
+    return merged;
+  };
+  uint32_t seed = 12345;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<zgridzone> zones, added;
+    for (int k = 0; k < 40; ++k) {
+      // Ends on a coarse lattice so that starts and ends meet often.
+      const float a = 0.5f * static_cast<float>(next(400));
+      // Every fourth round holds zones thinner than the merging overlap.
+      const bool thinround = round % 4 == 3;
+      const float w = thinround && next(6) == 0 ? 0.002f * static_cast<float>(next(3)) : 0.5f * static_cast<float>(next(40) + 1);
+      const float from = next(2) ? a : a + w, to = next(2) ? a + w : a;
+      addzone(&zones, from, to);
+      added.push_back({std::min(from, to), std::max(from, to)});
+      const bool thin = std::any_of(added.begin(), added.end(), [](const zgridzone& z) { return z.to - z.from < 0.005f; });
+      if (thin) {
+        // They block joins in an order the sort leaves open: only the order is sure.
+        for (size_t m = 1; m < zones.size(); ++m) EXPECT_LE(zones[m - 1].from, zones[m].from);
+        continue;
+      }
+      const std::vector<zgridzone> want = whole(added);
+      ASSERT_EQ(zones.size(), want.size()) << "round " << round << " zone " << k;
+      for (size_t m = 0; m < want.size(); ++m) {
+        EXPECT_EQ(zones[m].from, want[m].from);
+        EXPECT_EQ(zones[m].to, want[m].to);
+      }
+    }
+  }
+}
 
 // The treatment of a region's finished lines: cut back where they run out
 // along the boundary, tiny cells merged, and the stagger of "AT" mode.
