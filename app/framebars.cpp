@@ -13,6 +13,7 @@
 #include "app/msgboxes.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
+#include "ui/controls/linetypecombo.h"
 
 namespace {
 
@@ -64,8 +65,19 @@ void CMainFrame::ReloadSpecialRuleTable() {
   if (specialrules_ == nullptr) return;
   specialrules_.reset();
   GetSpecialRuleTable();
-  if (CKMView* view = GetActiveKMView(); view != nullptr && stagebar_ != nullptr && stagebar_->exists())
-    stagebar_->AttachView(view);
+  AttachTypesToView(GetActiveKMView());
+}
+
+void CMainFrame::ApplyTypeToView(CKMView* view, int type) {
+  if (view == nullptr || stagebar_ == nullptr) return;
+  if (CLineTypeComboBox* types = stagebar_->GetTypeCombo(); types != nullptr && types->exists())
+    types->ApplyTypeToDocument(view, type);
+}
+
+void CMainFrame::AttachTypesToView(CKMView* view) {
+  if (view == nullptr || stagebar_ == nullptr) return;
+  if (CLineTypeComboBox* types = stagebar_->GetTypeCombo(); types != nullptr && types->exists())
+    types->AttachView(view);
 }
 
 void CMainFrame::UpdateSideGrainButtons() {

@@ -180,6 +180,11 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SyncStageBar(CKMView* view);
   void UpdateSideGrainButtons();
   CStageBar* GetStageBar() const { return stagebar_.get(); }
+  // A rule type chosen for the view's design outside the stage bar's list,
+  // and the list filled for the view again (nothing without a view or
+  // before the stage bar exists).
+  void ApplyTypeToView(CKMView* view, int type);
+  void AttachTypesToView(CKMView* view);
   // The catalogue of special rules, loaded from the system and then the
   // user defaults on first request (a failed load is told and the rows
   // read so far are kept).

@@ -391,34 +391,35 @@ void CStageBar::OnTypeSelChange() {
     SyncWithView(view_);
     return;
   }
-  if (isother(*types_, index)) {
-    // "其它...": the dialog's choice joins the list; cancelled, the choice
-    // shown goes back.
-    if (ChooseOtherType() < 0) {
-      if (lines) {
-        SyncWithView(view_);
-        return;
-      }
-      // Nothing chosen for new lines: the entry of the default type shows
-      // again, found by its name's start, else none.
-      int32_t type = 1, pointage = 0;
-      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &pointage, 1);
+  if (!lines) {
+    // Nothing to change: the choice is for the lines drawn next.
+    int pointage = -1;
+    if (types_->MakeSelectionDefault(view_, true, &pointage) < 0) {
+      // Nothing chosen: the entry of the default type shows again, found
+      // by its name's start, else none.
+      int32_t type = 1, current = 0;
+      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &current, 1);
       const std::string name = UsedTypeListText(type, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), type));
+      clearmsg();
       int found = -1;
       for (int k = 0; k < types_->getcount() && found < 0; ++k)
         if (!isother(*types_, k) && types_->getlbtext(k).compare(0, name.size(), name) == 0) found = k;
       types_->setcursel(found);
+    }
+    UpdatePointageState();
+    return;
+  }
+  if (isother(*types_, index)) {
+    // "其它...": the dialog's choice joins the list and goes on the lines;
+    // cancelled, the choice shown goes back.
+    if (ChooseOtherType() < 0) {
+      SyncWithView(view_);
       return;
     }
     OnTypeSelChange();
     return;
   }
   const int32_t code = types_->CodeAt(index);
-  if (!lines) {
-    RememberSelection(view_, index);
-    UpdatePointageState();
-    return;
-  }
   if (code < CLineTypeComboBox::kNoCode && (code < 40 || code > 80)) {
     if (ihaspointage(code) == 2) {
       ApplyRuleType(code, PointageSuffix(0));
@@ -500,16 +501,7 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
-  // The design keeps what the list offers: a new special rule never takes
-  // the code of a name listed here.
-  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  if (doc != nullptr && types_ != nullptr && types_->exists()) {
-    std::vector<std::string> texts;
-    for (int k = 0; k < types_->getcount(); ++k) texts.push_back(qb::fromutf8(types_->getlbtext(k)));
-    const std::string list = RuleTypeListText(texts);
-    isetprotectedtypenames(doc, list.empty() ? nullptr : list.c_str());
-    clearmsg();
-  }
+  if (types_ != nullptr && types_->exists()) types_->StoreListInDocument(view);
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();

@@ -1217,3 +1217,131 @@ TEST(StageBarSelection, OnlyASingleItemCountsAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+int currenttype() {
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  return type;
+}
+
+// A rule type of the application's list that the type list does not show.
+bool unlistedtype(const CLineTypeComboBox& types, std::string* name, int* number) {
+  const CCadApp* app = GetCadApp();
+  for (size_t k = 0; k < app->LineTypeNames().size() && k < app->LineTypeNumbers().size(); ++k) {
+    const int n = app->LineTypeNumbers()[k];
+    if (n > 0 && n < 40 && entryof(types, n) < 0 && !app->LineTypeNames()[k].empty()) {
+      *name = app->LineTypeNames()[k];
+      *number = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(WorkingSurface, ATypeChosenWithoutSelectedLinesIsTheDesignsNextType) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  // A listed plain type: the type new lines get, and the line tools' last
+  // type of the design (the main design is their layer); nothing runs.
+  const int chosen = currenttype() == 38 ? 39 : 38;
+  bar->SelectType(view_, chosen);
+  const int plain = types->getcursel();
+  ASSERT_EQ(types->TypeAt(plain), chosen);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(currenttype(), chosen);
+  EXPECT_EQ(design->GetLastRuleType(0), chosen);
+  EXPECT_EQ(design->GetLastRuleName(0), "") << "only named rules keep their name";
+  EXPECT_EQ(types->Remembered(view_), plain);
+
+  // "其它..." with a rule type the list lacks: the list filled again shows
+  // it and takes it.
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(name));
+    return dlg.Text() == std::to_string(number) ? qb::kAnswerOk : qb::kAnswerCancel;
+  });
+  types->setcursel(types->MoreIndex());
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  const int shown = types->getcursel();
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(types->TypeAt(shown), number);
+  EXPECT_EQ(currenttype(), number);
+  EXPECT_EQ(design->GetLastRuleType(0), number);
+  EXPECT_EQ(types->MoreIndex(), types->getcount() - 1);
+  // Filled again later the design still offers it.
+  bar->AttachView(view_);
+  EXPECT_GE(entryof(*types, number), 0);
+
+  // Cancelled: the default type's entry shows again, nothing changes.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  types->setcursel(types->MoreIndex());
+  bar->OnTypeSelChange();
+  EXPECT_EQ(types->getcursel(), entryof(*types, number));
+  EXPECT_EQ(currenttype(), number);
+  qb::desk::setmodalhook(nullptr);
+
+  // A text the list lacks is kept by the design; the pointage, when asked,
+  // becomes the default one.
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  const int other = pointage == 9 ? 8 : 9;
+  EXPECT_EQ(types->FindOrNoteType(view_, other, "No Such Rule", false), -1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_NE(pointage, other);
+  EXPECT_EQ(types->FindOrNoteType(view_, other, "No Such Rule", true), -1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(pointage, other);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), "No Such Rule");
+  EXPECT_EQ(types->FindOrNoteType(view_, other, types->getlbtext(shown), false), shown);
+}
+
+TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  design->NoteRecentRuleName("Wave Rule");
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  CMainFrame* frame = CMainFrame::Get();
+  // A plain type: new lines get it, a waiting named rule is given up.
+  design->SetPendingSpecialRule("Wave Rule");
+  frame->ApplyTypeToView(view_, 37);
+  EXPECT_EQ(currenttype(), 37);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
+  EXPECT_EQ(design->GetLastRuleType(0), 37);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 37) << "the list filled again shows it";
+  // A named rule: the one the line tools last named, when listed.
+  design->SetLastRuleType(0, CLineTypeCtrl::kNamed, "Wave Rule");
+  frame->ApplyTypeToView(view_, CLineTypeCtrl::kNamed);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "Wave Rule");
+  EXPECT_EQ(types->getlbtext(types->getcursel()), "Wave Rule");
+  EXPECT_EQ(design->GetLastRuleName(0), "Wave Rule");
+  // One the list does not offer leaves the list's choice alone.
+  design->SetLastRuleType(0, CLineTypeCtrl::kNamed, "Gone Rule");
+  frame->ApplyTypeToView(view_, CLineTypeCtrl::kNamed);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "Wave Rule");
+  EXPECT_EQ(types->getlbtext(types->getcursel()), "Wave Rule");
+  // Negative types and no view change nothing.
+  frame->ApplyTypeToView(view_, -3);
+  frame->ApplyTypeToView(nullptr, 5);
+  EXPECT_EQ(currenttype(), 37);
+}
+
+}  // namespace
