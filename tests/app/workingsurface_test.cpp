@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -1342,6 +1344,62 @@ TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
   frame->ApplyTypeToView(view_, -3);
   frame->ApplyTypeToView(nullptr, 5);
   EXPECT_EQ(currenttype(), 37);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStage* stage = view_->GetStage();
+  ASSERT_NE(stage, nullptr);
+  constexpr int kGeometry = 7;
+  ASSERT_EQ(BarIdOfIndex(kGeometry), 25402);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  frame->ShowControlBar(25402, true);
+  frame->ShowControlBar(25401, true);
+  // Floating far off every screen: shown, it is brought back.
+  frame->FloatBar(25402, qb::winpoint{-40000, 90000});
+  frame->ShowBar(25402, true);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(QPoint(geometry->FloatPoint().x, geometry->FloatPoint().y)))
+      << geometry->FloatPoint().x << "," << geometry->FloatPoint().y;
+  int flags[12] = {};
+  frame->GetFloatingBarFlags(flags, 12);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(flags[k], k == kGeometry ? 1 : 0) << k;
+
+  // Leaving the stage hides the floating bar only; coming back without a
+  // full restore shows it again.
+  stage->Deactivate();
+  EXPECT_FALSE(frame->IsBarVisible(25402));
+  EXPECT_TRUE(frame->IsBarVisible(25401));
+  stage->Activate(false);
+  EXPECT_TRUE(frame->IsBarVisible(25402));
+  EXPECT_EQ(geometry->Side(), DockSide::floating);
+
+  // All float but Undo-Redo, at the frame's corner.
+  frame->ShowControlBar(25413, true);
+  frame->FloatAllBars();
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(frame->GetBarByIndex(k)->Side() == DockSide::floating, BarIdOfIndex(k) != 25413) << BarIdOfIndex(k);
+  EXPECT_EQ(frame->GetBarById(25404)->FloatPoint().x, frame->windowrect().left);
+  frame->ShowAllFloatingBars(false);
+  for (int k = 0; k < 12; ++k)
+    if (BarIdOfIndex(k) != 25413) EXPECT_FALSE(frame->IsBarVisible(BarIdOfIndex(k))) << BarIdOfIndex(k);
+  EXPECT_TRUE(frame->IsBarVisible(25413));
+
+  // A design keeps no 3D bar; the View bar stays.
+  frame->ShowViewBars(true);
+  EXPECT_TRUE(frame->IsBarVisible(25411));
+  stage->HideForeignBars();
+  EXPECT_FALSE(frame->IsBarVisible(25411));
+  EXPECT_FALSE(frame->IsBarVisible(25435));
+  EXPECT_TRUE(frame->IsBarVisible(25401));
+  // The fold bar is never made: it has the button face.
+  EXPECT_EQ(frame->GetBarBackground(25441, false), CMainFrame::kButtonFaceColour);
+  EXPECT_EQ(frame->GetBarBackground(25401, true), CMainFrame::kButtonFaceColour);
+  EXPECT_EQ(frame->GetBarBackground(25401, false), frame->GetBarById(25401)->GetBackground());
 }
 
 }  // namespace
