@@ -458,6 +458,8 @@ std::vector<qb::desk::accelerator> acceleratorsof(const CUiShortcutList& list) {
 void CMainFrame::ReloadShortcutLists() {
   ReloadProfileShortcuts();
   *GetAccelList(0) = acceleratorsof(GetProfileShortcuts());
+  *GetAccelList(2) = acceleratorsof(GetLocalMfgShortcuts());
+  *GetAccelList(3) = acceleratorsof(GetSystemMfgShortcuts());
   *GetAccelList(4) = acceleratorsof(GetLocal3DShortcuts());
   *GetAccelList(5) = acceleratorsof(GetSystem3DShortcuts());
   ApplyDesignShortcuts();
