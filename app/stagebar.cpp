@@ -42,7 +42,9 @@
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/layerwarningdlg.h"
 #include "ui/props/specialrules.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/common/util/texthelpers.h"
@@ -409,41 +411,40 @@ void CStageBar::OnTypeSelChange() {
     UpdatePointageState();
     return;
   }
-  if (isother(*types_, index)) {
-    // "其它...": the dialog's choice joins the list and goes on the lines;
-    // cancelled, the choice shown goes back.
-    if (ChooseOtherType() < 0) {
+  // The lines get the chosen entry; "其它..." first asks which, with its
+  // pointage.
+  int pointage = -1, code = -1;
+  const int chosen = types_->GetSelectedType(view_, true, &pointage, &code);
+  if (chosen < 0) {
+    SyncWithView(view_);
+    return;
+  }
+  // Layers of the selection that do not take the type: the user decides.
+  if (!SelectionLayersAcceptLineType(view_, code)) {
+    CLinetypeWarningDlg warning(view_, code);
+    if (warning.RunModal() != qb::kAnswerOk) {
       SyncWithView(view_);
       return;
     }
-    OnTypeSelChange();
-    return;
   }
-  const int32_t code = types_->CodeAt(index);
-  if (code < CLineTypeComboBox::kNoCode && (code < 40 || code > 80)) {
-    if (ihaspointage(code) == 2) {
-      ApplyRuleType(code, PointageSuffix(0));
-      currentpointage_ = "0";
-    } else {
-      ApplyRuleType(code, std::string());
-    }
-  } else if (code >= CLineTypeComboBox::kNoCode) {
-    ApplyNamedRule(types_->getlbtext(index), true, 0);
+  const std::string text = types_->getlbtext(chosen);
+  if (code >= CLineTypeComboBox::kNoCode) {
+    ApplyNamedRule(text, true, 0);
     clearmsg();
     FillTypes(view_);
+  } else if (code < 40 || code > 80) {
+    if (ihaspointage(code) == 2) pointage = 0;
+    clearmsg();
+    if (pointage < 0) {
+      ApplyRuleType(code, std::string());
+    } else if (ApplyRuleType(code, PointageSuffix(pointage))) {
+      currentpointage_ = pointage == 255 ? "1.5" : std::to_string(pointage);
+    }
   } else {
-    ApplyNamedRule(types_->getlbtext(index), false, code);
+    ApplyNamedRule(text, false, code);
   }
   clearmsg();
   SyncWithView(view_);
-}
-
-int CStageBar::ChooseOtherType() {
-  if (types_ == nullptr || !types_->exists()) return -1;
-  const int more = types_->MoreIndex();
-  if (more < 0) return -1;
-  types_->setcursel(more);
-  return types_->GetSelectedType(view_, true, nullptr, nullptr);
 }
 
 void CStageBar::OnUnitSwitch() {

@@ -32,6 +32,7 @@
 #include "app/stagebar.h"
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
+#include "iface/mfgtooling.h"
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "platform/base/codepage.h"
@@ -1400,6 +1401,40 @@ TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   EXPECT_EQ(frame->GetBarBackground(25441, false), CMainFrame::kButtonFaceColour);
   EXPECT_EQ(frame->GetBarBackground(25401, true), CMainFrame::kButtonFaceColour);
   EXPECT_EQ(frame->GetBarBackground(25401, false), frame->GetBarById(25401)->GetBackground());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDialog) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  view_->OnSelectAll();
+  bar->SyncWithView(view_);
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(name));
+    SetPointageComboValue(3, dlg.PointageCombo());
+    EXPECT_TRUE(dlg.OnPointageEntered(true));
+    return qb::kAnswerOk;
+  });
+  types->setcursel(types->MoreIndex());
+  ran_.clear();
+  bar->OnTypeSelChange();
+  qb::desk::setmodalhook(nullptr);
+  const std::string expected = ihaspointage(number) == 2 ? " pointage 0" : " pointage 3";
+  clearmsg();
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(number) + expected))
+      << (ran_.empty() ? "nothing ran" : ran_.back());
+  EXPECT_EQ(types->TypeAt(types->getcursel()), number);
+  view_->ClearSelection(true);
 }
 
 }  // namespace
