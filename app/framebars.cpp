@@ -413,7 +413,9 @@ void CMainFrame::ApplyDefaultLayout() {
   place(25407, DockSide::top, 0, view);
   place(25404, DockSide::top, 0, view + edit);
   place(25402, DockSide::left, 0, 0);
-  place(25403, DockSide::top, 1, 0);
+  // Dimensions right below Geometry in the same column.
+  const int geometry = GetBarById(25402) != nullptr ? GetBarById(25402)->BarSize(true).y : 0;
+  place(25403, DockSide::left, 0, std::max(0, geometry - 5));
   place(25415, DockSide::top, 1, 10000);
   place(25413, DockSide::top, 0, 20000);
   for (int id : {25411, 25412, 25433, 25437, 25435}) place(id, DockSide::right, 0, 0);

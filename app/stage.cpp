@@ -86,7 +86,11 @@ void CStage::SaveBars() {
 void CStage::RestoreBars() {
   CMainFrame* frame = CMainFrame::Get();
   if (Is3D() || frame == nullptr) return;
-  if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) frame->ApplyDefaultLayout();
+  if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) {
+    // No layout of the user's: the design bars in their places.
+    for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
+    frame->ApplyDefaultLayout();
+  }
   HideForeignBars();
 }
 

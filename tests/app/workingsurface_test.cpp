@@ -350,13 +350,16 @@ TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   EXPECT_GE(d.top, v.bottom);
   EXPECT_LE(g.right, v.left + 1 + geometry->BarSize(true).x);
   EXPECT_GT(g.bottom - g.top, g.right - g.left) << "docked at the left, upright";
+  EXPECT_EQ(d.left, g.left) << "Dimensions in Geometry's column";
+  EXPECT_GE(d.top, g.bottom - 5);
   // A picture of the frame with its bars for the record.
   for (auto* b : {view, edit, adjust, geometry, dims}) b->invalidate(true);
   qb::desk::pumpmessages();
   const QImage shot = frame->widget()->grab().toImage();
   EXPECT_TRUE(shot.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/frame-bars.png")));
   // The views get what the bars leave.
-  EXPECT_GE(frame->layoutrect().top, d.bottom - frame->windowrect().top - 40);
+  EXPECT_GE(frame->layoutrect().top, v.bottom - frame->windowrect().top - 40);
+  EXPECT_GE(frame->layoutrect().left, d.right - frame->windowrect().left - 40);
 
   // Toggling from the menu range; the update names and checks the bar.
   view_->OnToolBarCommand(28400);
@@ -1435,6 +1438,26 @@ TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDi
       << (ran_.empty() ? "nothing ran" : ran_.back());
   EXPECT_EQ(types->TypeAt(types->getcursel()), number);
   view_->ClearSelection(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStage* stage = view_->GetStage();
+  ASSERT_NE(stage, nullptr);
+  frame->DockStore() = CDockStore();
+  const std::string key = stage->GetProfileKey();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key.substr(0, key.find('\\'))));
+  ASSERT_FALSE(frame->HasBarState(stage->GetProfileKey()));
+  frame->HideAllBars();
+  stage->Activate(true);
+  for (int id : {25401, 25407, 25403, 25402, 25404}) EXPECT_TRUE(frame->IsBarVisible(id)) << id;
+  EXPECT_FALSE(frame->IsBarVisible(25411)) << "no 3D bar in a design";
+  EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left);
 }
 
 }  // namespace
