@@ -82,6 +82,10 @@ void CMainFrame::AttachTypesToView(CKMView* view) {
     types->AttachView(view);
 }
 
+void CMainFrame::ClearStageButtonState(uint32_t command) {
+  if (stagebar_ != nullptr) stagebar_->SetButtonState(command, 0);
+}
+
 void CMainFrame::UpdateSideGrainButtons() {
   if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->UpdateSideGrainButtons();
 }

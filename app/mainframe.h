@@ -206,6 +206,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // before the stage bar exists).
   void ApplyTypeToView(CKMView* view, int type);
   void AttachTypesToView(CKMView* view);
+  // The stage bar's button of the command drawn plain again.
+  void ClearStageButtonState(uint32_t command);
   // The catalogue of special rules, loaded from the system and then the
   // user defaults on first request (a failed load is told and the rows
   // read so far are kept).

@@ -156,6 +156,8 @@ void CStageBar::OnLayerButton() { RunLayerButton(view_); }
 
 void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
 
+void CStageBar::SetFeedbackButtonState(bool open) { SetButtonState(28423, open ? kButtonChecked : 0); }
+
 void CStageBar::UpdatePrintItemButton() {
   printitemtext_.clear();
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;

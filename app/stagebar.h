@@ -122,6 +122,8 @@ class CStageBar : public CFlyOutToolBar {
   void UpdatePrintItemButton();
   const std::string& PrintItemText() const { return printitemtext_; }
   void SetDrawingTipText(const std::string& text);
+  // The feedback button stays down while the feedback dialog is open.
+  void SetFeedbackButtonState(bool open);
   const std::string& DrawingTip() const { return drawingtip_; }
   // The layer button (1007).
   void OnLayerButton();

@@ -1461,3 +1461,25 @@ TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, TheFeedbackButtonStaysDownWhileItsDialogIsOpen) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  int during = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    during = bar->ButtonState(28423);
+    return static_cast<int>(qb::kAnswerCancel);
+  });
+  view_->OnFeedback();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(during, CFlyOutToolBar::kButtonChecked);
+  EXPECT_EQ(bar->ButtonState(28423), 0);
+  // The frame lets a dialog's button go.
+  bar->SetButtonState(27712, CFlyOutToolBar::kButtonChecked);
+  CMainFrame::Get()->ClearStageButtonState(27712);
+  EXPECT_EQ(bar->ButtonState(27712), 0);
+}
+
+}  // namespace
