@@ -1350,9 +1350,6 @@ TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
   EXPECT_EQ(currenttype(), 37);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   CMainFrame* frame = CMainFrame::Get();
@@ -1406,9 +1403,6 @@ TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   EXPECT_EQ(frame->GetBarBackground(25401, false), frame->GetBarById(25401)->GetBackground());
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDialog) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
@@ -1440,9 +1434,6 @@ TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDi
   view_->ClearSelection(true);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces) {
   CMainFrame* frame = CMainFrame::Get();
@@ -1460,9 +1451,6 @@ TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces)
   EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(WorkingSurface, TheFeedbackButtonStaysDownWhileItsDialogIsOpen) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
