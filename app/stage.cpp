@@ -137,5 +137,7 @@ void CStage::Activate(bool force) {
     RunFrameCommand(static_cast<uint32_t>(GetDefaultTool()));
   }
   if (CKMApp* app = GetKMApp()) app->SetCurrentStageCommand(GetStageCommand());
+  // The bars take the user's colours again (they may have changed meanwhile).
+  if (frame != nullptr) frame->ApplyBarPalette();
   savingenabled_ = true;
 }

@@ -1375,9 +1375,12 @@ TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   stage->Deactivate();
   EXPECT_FALSE(frame->IsBarVisible(25402));
   EXPECT_TRUE(frame->IsBarVisible(25401));
+  geometry->SetColours(0x123456, 0x654321, true);
   stage->Activate(false);
   EXPECT_TRUE(frame->IsBarVisible(25402));
   EXPECT_EQ(geometry->Side(), DockSide::floating);
+  EXPECT_EQ(geometry->GetBackground(), frame->AppliedBarColours(kGeometry).background) << "the bars' colours again";
+  EXPECT_EQ(geometry->Hover(), frame->AppliedBarColours(kGeometry).hover);
 
   // All float but Undo-Redo, at the frame's corner.
   frame->ShowControlBar(25413, true);
