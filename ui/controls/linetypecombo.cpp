@@ -54,6 +54,13 @@ CLineTypeEntry* CLineTypeComboBox::GetItemPointer(int index) const {
   return reinterpret_cast<CLineTypeEntry*>(getitemdata(index));
 }
 
+int CLineTypeComboBox::FindItemText(const std::string& text) const {
+  const auto* c = qobject_cast<const QComboBox*>(widget());
+  if (c == nullptr) return CLineTypeCtrl::FindItemText(text);
+  // The model compares its own strings: no text leaves it per item.
+  return c->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 int32_t CLineTypeComboBox::CodeAt(int index) const {
   const int type = TypeAt(index);
   return type >= 0 && type < kNoCode ? type : kNoCode;

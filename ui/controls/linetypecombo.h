@@ -65,6 +65,7 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   int GetCurSel() const override { return getcursel(); }
   void SetCurSel(int index) override { setcursel(index); }
   std::string GetText(int index) const override { return getlbtext(index); }
+  int FindItemText(const std::string& text) const override;
   // At most twenty lines, fewer where the screen would not hold them.
   void SizeDropDown() override;
   // Filled for the view, its remembered entry selected again, the list

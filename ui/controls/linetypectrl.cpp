@@ -164,8 +164,16 @@ int CLineTypeCtrl::InsertBeforeMore(const std::string& text, int type) {
   return at;
 }
 
-int CLineTypeCtrl::FindText(const std::string& text) const {
+int CLineTypeCtrl::FindItemText(const std::string& text) const {
   for (int k = 0; k < GetCount(); ++k)
+    if (GetText(k) == text) return k;
+  return -1;
+}
+
+int CLineTypeCtrl::FindText(const std::string& text) const {
+  const int first = FindItemText(text);
+  if (first < 0 || TypeAt(first) != kMore) return first;
+  for (int k = first + 1; k < GetCount(); ++k)
     if (TypeAt(k) != kMore && GetText(k) == text) return k;
   return -1;
 }
@@ -177,8 +185,7 @@ bool CLineTypeCtrl::FindEntry(const std::string& name, int* index) const {
     for (int k = 0; k < GetCount(); ++k)
       if (const CLineTypeEntry* e = EntryAt(k); e != nullptr && e->linetype == number) found = k;
   } else {
-    for (int k = 0; k < GetCount() && found < 0; ++k)
-      if (GetText(k) == name) found = k;
+    found = FindItemText(name);
   }
   if (index != nullptr) *index = found;
   return found >= 0;

@@ -106,6 +106,9 @@ class CLineTypeCtrl {
   virtual int GetCurSel() const = 0;
   virtual void SetCurSel(int index) = 0;
   virtual std::string GetText(int index) const = 0;
+  // The first item of exactly the text, -1 without one; a window that can
+  // search its own items faster brings its own.
+  virtual int FindItemText(const std::string& text) const;
   virtual void SizeDropDown() {}
   // Filled again for the view (the list box: the fill alone).
   virtual void AttachView(CKMView* view) = 0;
