@@ -27,8 +27,12 @@ void CKMApp::OnKnowledgeBase() {
 }
 
 void CKMView::OnFeedback() {
+  CMainFrame* main = CMainFrame::Get();
+  CStageBar* bar = main != nullptr ? main->GetStageBar() : nullptr;
+  if (bar != nullptr) bar->SetFeedbackButtonState(true);
   CFeedbackDlg dialog;
   dialog.domodal(this);
+  if (bar != nullptr) bar->SetFeedbackButtonState(false);
 }
 
 void CKMView::OnDesignCheck() {

@@ -330,7 +330,7 @@ void CFlyOutToolBar::paint() {
   dc.fillrect(qb::dcrect{all.left, all.top, all.right, all.bottom}, background_);
   for (size_t g = 0; g < groups_.size(); ++g) {
     const qb::winrect r = ButtonRect(g);
-    const bool hot = static_cast<int>(g) == hot_ || static_cast<int>(g) == pressed_;
+    const bool hot = static_cast<int>(g) == hot_ || static_cast<int>(g) == pressed_ || ButtonState(shown_[g]) != 0;
     if (hot) dc.fillrect(qb::dcrect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, hover_);
     const int x = r.left + (buttonwidth_ - 24) / 2, y = r.top + (buttonheight_ - 24) / 2;
     DrawButtonImage(&dc, shown_[g], x, y, hot ? 1 : 0);
@@ -340,6 +340,23 @@ void CFlyOutToolBar::paint() {
         for (int i = 0; i <= k; ++i) dc.setpixel(r.right - 2 - i, r.bottom - 7 + k, 0);
     }
   }
+}
+
+void CFlyOutToolBar::SetButtonState(uint32_t command, uint8_t state) {
+  auto it = std::find_if(states_.begin(), states_.end(), [command](const auto& s) { return s.first == command; });
+  if (it != states_.end()) {
+    if (state == 0) states_.erase(it);
+    else it->second = state;
+  } else if (state != 0) {
+    states_.emplace_back(command, state);
+  }
+  if (exists()) invalidate(true);
+}
+
+uint8_t CFlyOutToolBar::ButtonState(uint32_t command) const {
+  for (const auto& s : states_)
+    if (s.first == command) return s.second;
+  return 0;
 }
 
 void CFlyOutToolBar::run(uint32_t command) {

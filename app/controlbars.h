@@ -112,6 +112,11 @@ class CFlyOutToolBar : public qb::desk::Window {
   int ImageShift(uint32_t command) const;
   // The group button under a client point, -1 for none.
   int ButtonAt(int x, int y) const;
+  // A button held down by the program (a dialog of its own open): it
+  // draws as pressed until its state is 0 again.
+  static constexpr uint8_t kButtonChecked = 1;
+  void SetButtonState(uint32_t command, uint8_t state);
+  uint8_t ButtonState(uint32_t command) const;
   qb::winrect ButtonRect(size_t g) const;
   // The place a group takes along a horizontal bar (at least a button's).
   void SetGroupSpan(size_t g, int width);
@@ -164,6 +169,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   qb::colorref background_ = kButtonFace, hover_ = kHoverColour;
   std::vector<int> extra_;  // pixels a group takes beyond a button along the bar
   std::vector<std::pair<uint32_t, int>> shifts_;
+  std::vector<std::pair<uint32_t, uint8_t>> states_;
   bool gradient_ = false;
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;

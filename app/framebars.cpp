@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/cadview.h"
@@ -13,6 +15,7 @@
 #include "app/msgboxes.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
+#include "ui/controls/linetypecombo.h"
 
 namespace {
 
@@ -64,8 +67,23 @@ void CMainFrame::ReloadSpecialRuleTable() {
   if (specialrules_ == nullptr) return;
   specialrules_.reset();
   GetSpecialRuleTable();
-  if (CKMView* view = GetActiveKMView(); view != nullptr && stagebar_ != nullptr && stagebar_->exists())
-    stagebar_->AttachView(view);
+  AttachTypesToView(GetActiveKMView());
+}
+
+void CMainFrame::ApplyTypeToView(CKMView* view, int type) {
+  if (view == nullptr || stagebar_ == nullptr) return;
+  if (CLineTypeComboBox* types = stagebar_->GetTypeCombo(); types != nullptr && types->exists())
+    types->ApplyTypeToDocument(view, type);
+}
+
+void CMainFrame::AttachTypesToView(CKMView* view) {
+  if (view == nullptr || stagebar_ == nullptr) return;
+  if (CLineTypeComboBox* types = stagebar_->GetTypeCombo(); types != nullptr && types->exists())
+    types->AttachView(view);
+}
+
+void CMainFrame::ClearStageButtonState(uint32_t command) {
+  if (stagebar_ != nullptr) stagebar_->SetButtonState(command, 0);
 }
 
 void CMainFrame::UpdateSideGrainButtons() {
@@ -182,6 +200,98 @@ void CMainFrame::HideAllBars() {
     if (bar != nullptr && bar->exists()) bar->showwindow(qb::kShowHide);
   if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
   LayoutBars();
+}
+
+void CMainFrame::ShowViewBars(bool show) {
+  for (int id : {25401, 25415, 25411, 25412, 25433, 25437, 25435}) ShowControlBar(id, show);
+}
+
+namespace {
+
+bool floats(const CFlyOutToolBar* bar) {
+  return bar != nullptr && bar->exists() && bar->Side() == DockSide::floating;
+}
+
+// A floating bar's place moved into the work area of the screen nearest
+// the frame; a bar larger than the area starts at its left or top edge.
+void keeponscreen(qb::desk::Window* frame, CFlyOutToolBar* bar) {
+  QWidget* w = frame != nullptr ? frame->widget() : nullptr;
+  QScreen* screen = w != nullptr ? w->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const qb::winpoint size = bar->BarSize(false);
+  const qb::winpoint at = bar->FloatPoint();
+  const int x = std::max(area.left(), std::min(at.x, area.left() + area.width() - size.x));
+  const int y = std::max(area.top(), std::min(at.y, area.top() + area.height() - size.y));
+  bar->SetFloatPoint(qb::winpoint{x, y});
+}
+
+}  // namespace
+
+void CMainFrame::ShowBar(int id, bool show) {
+  CFlyOutToolBar* bar = GetBarById(id);
+  if (bar == nullptr || !bar->exists()) return;
+  if (show && floats(bar)) keeponscreen(this, bar);
+  ShowControlBar(id, show);
+}
+
+void CMainFrame::ShowFloatingBars(const int* flags, int count) {
+  if (flags == nullptr) return;
+  for (int k = 0; k < std::min(count, kBarCount); ++k) {
+    CFlyOutToolBar* bar = bars_[static_cast<size_t>(k)].get();
+    if (flags[k] == 0 || !floats(bar)) continue;
+    keeponscreen(this, bar);
+    bar->showwindow(qb::kShowNormal);
+  }
+  LayoutBars();
+}
+
+void CMainFrame::ShowAllFloatingBars(bool show) {
+  for (auto& bar : bars_) {
+    if (!floats(bar.get())) continue;
+    keeponscreen(this, bar.get());
+    bar->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  }
+  LayoutBars();
+}
+
+void CMainFrame::GetFloatingBarFlags(int* flags, int count) {
+  if (flags == nullptr) return;
+  for (int k = 0; k < std::min(count, kBarCount); ++k) {
+    CFlyOutToolBar* bar = bars_[static_cast<size_t>(k)].get();
+    flags[k] = floats(bar) && bar->isvisible() ? 1 : 0;
+  }
+}
+
+void CMainFrame::FloatAllBars() {
+  const qb::winrect frame = windowrect();
+  for (int id : {25401, 25415, 25411, 25412, 25433, 25437, 25435, 25402, 25403, 25404, 25407}) {
+    CFlyOutToolBar* bar = GetBarById(id);
+    if (bar == nullptr || !bar->exists() || bar->BarId() != id) continue;
+    bar->SetDock(DockSide::floating, 0, 0);
+    bar->SetFloatPoint(qb::winpoint{frame.left, frame.top});
+  }
+  LayoutBars();
+}
+
+void CMainFrame::InvalidateBar(int index) {
+  if (index < 0 || index >= kBarCount) return;
+  if (CFlyOutToolBar* bar = bars_[static_cast<size_t>(index)].get(); bar != nullptr && bar->exists())
+    bar->invalidate(true);
+}
+
+qb::colorref CMainFrame::GetBarBackground(int id, bool extra) {
+  CFlyOutToolBar* bar = extra ? nullptr : GetBarById(id);
+  return bar != nullptr && bar->exists() ? bar->GetBackground() : kButtonFaceColour;
+}
+
+void CMainFrame::GetDistinctBarTints(int* count, qb::colorref colours[12]) const {
+  int n = 0;
+  for (int k = 0; k < 12; ++k) colours[k] = 0;
+  for (uint32_t c : barbackgrounds_)
+    if (c != 0 && std::find(colours, colours + n, c) == colours + n) colours[n++] = c;
+  if (count != nullptr) *count = n;
 }
 
 void CMainFrame::recalclayout() {
@@ -307,7 +417,9 @@ void CMainFrame::ApplyDefaultLayout() {
   place(25407, DockSide::top, 0, view);
   place(25404, DockSide::top, 0, view + edit);
   place(25402, DockSide::left, 0, 0);
-  place(25403, DockSide::top, 1, 0);
+  // Dimensions right below Geometry in the same column.
+  const int geometry = GetBarById(25402) != nullptr ? GetBarById(25402)->BarSize(true).y : 0;
+  place(25403, DockSide::left, 0, std::max(0, geometry - 5));
   place(25415, DockSide::top, 1, 10000);
   place(25413, DockSide::top, 0, 20000);
   for (int id : {25411, 25412, 25433, 25437, 25435}) place(id, DockSide::right, 0, 0);
@@ -352,6 +464,8 @@ std::vector<qb::desk::accelerator> acceleratorsof(const CUiShortcutList& list) {
 void CMainFrame::ReloadShortcutLists() {
   ReloadProfileShortcuts();
   *GetAccelList(0) = acceleratorsof(GetProfileShortcuts());
+  *GetAccelList(2) = acceleratorsof(GetLocalMfgShortcuts());
+  *GetAccelList(3) = acceleratorsof(GetSystemMfgShortcuts());
   *GetAccelList(4) = acceleratorsof(GetLocal3DShortcuts());
   *GetAccelList(5) = acceleratorsof(GetSystem3DShortcuts());
   ApplyDesignShortcuts();

@@ -50,7 +50,7 @@ std::string withoutampersands(const std::string& text) {
 }
 
 std::vector<std::string> profilenames;
-std::unique_ptr<CUiShortcutList> profilelist, local3d, system3d;
+std::unique_ptr<CUiShortcutList> profilelist, localmfg, systemmfg, local3d, system3d;
 
 }  // namespace
 
@@ -251,29 +251,23 @@ void BuildShortcutList(const std::string& source, uint32_t menuid, CUiShortcutLi
   CollectMenuShortcuts(menuid, table.get(), list);
 }
 
-CUiShortcutList& GetProfileShortcuts() {
-  if (profilelist == nullptr) {
-    profilelist = std::make_unique<CUiShortcutList>();
-    BuildShortcutList("PROFILE", 130, profilelist.get());
+namespace {
+
+CUiShortcutList& listof(std::unique_ptr<CUiShortcutList>& list, const char* source, uint32_t menuid) {
+  if (list == nullptr) {
+    list = std::make_unique<CUiShortcutList>();
+    BuildShortcutList(source, menuid, list.get());
   }
-  return *profilelist;
+  return *list;
 }
 
-CUiShortcutList& GetLocal3DShortcuts() {
-  if (local3d == nullptr) {
-    local3d = std::make_unique<CUiShortcutList>();
-    BuildShortcutList("LOCAL", 129, local3d.get());
-  }
-  return *local3d;
-}
+}  // namespace
 
-CUiShortcutList& GetSystem3DShortcuts() {
-  if (system3d == nullptr) {
-    system3d = std::make_unique<CUiShortcutList>();
-    BuildShortcutList("SYSTEM", 129, system3d.get());
-  }
-  return *system3d;
-}
+CUiShortcutList& GetProfileShortcuts() { return listof(profilelist, "PROFILE", 130); }
+CUiShortcutList& GetLocalMfgShortcuts() { return listof(localmfg, "LOCAL", 426); }
+CUiShortcutList& GetSystemMfgShortcuts() { return listof(systemmfg, "SYSTEM", 426); }
+CUiShortcutList& GetLocal3DShortcuts() { return listof(local3d, "LOCAL", 129); }
+CUiShortcutList& GetSystem3DShortcuts() { return listof(system3d, "SYSTEM", 129); }
 
 void ReloadProfileShortcuts() {
   if (profilelist == nullptr) return;
@@ -283,6 +277,8 @@ void ReloadProfileShortcuts() {
 
 void FreeShortcutLists() {
   profilelist.reset();
+  localmfg.reset();
+  systemmfg.reset();
   local3d.reset();
   system3d.reset();
 }

@@ -74,6 +74,8 @@ bool SaveShortcutsProfileChoice(const CShortcutsProfile& choice);
 
 // The process's lists, built on first use.
 CUiShortcutList& GetProfileShortcuts();
+CUiShortcutList& GetLocalMfgShortcuts();
+CUiShortcutList& GetSystemMfgShortcuts();
 CUiShortcutList& GetLocal3DShortcuts();
 CUiShortcutList& GetSystem3DShortcuts();
 void ReloadProfileShortcuts();

@@ -148,6 +148,27 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool IsBarVisible(int id);
   void ShowControlBar(int id, bool show);
   void HideAllBars();
+  // The View bar and the 3D bars shown or hidden together.
+  void ShowViewBars(bool show);
+  // A floating bar shown is brought onto the screen nearest the frame
+  // first; nothing for an id of no bar.
+  void ShowBar(int id, bool show);
+  // The floating bars of the first count table indexes whose flag is set
+  // shown again, on the screen; every floating bar shown or hidden; the
+  // flags of the floating bars visible now (count at most 12).
+  void ShowFloatingBars(const int* flags, int count);
+  void ShowAllFloatingBars(bool show);
+  void GetFloatingBarFlags(int* flags, int count);
+  // Every table bar but Undo-Redo floats at the frame's top left corner.
+  void FloatAllBars();
+  // Redraws the bar of a table index (none above 11).
+  void InvalidateBar(int index);
+  // The bar's background; the button face for the extra bars and for a
+  // bar that was never made.
+  qb::colorref GetBarBackground(int id, bool extra);
+  // The user's bar colours, each once in order of first use; the rest of
+  // the twelve are 0.
+  void GetDistinctBarTints(int* count, qb::colorref colours[12]) const;
   // Places the docked bars in rows along the frame's edges and the
   // floating ones at their points; the views get what remains.
   void LayoutBars();
@@ -180,6 +201,13 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SyncStageBar(CKMView* view);
   void UpdateSideGrainButtons();
   CStageBar* GetStageBar() const { return stagebar_.get(); }
+  // A rule type chosen for the view's design outside the stage bar's list,
+  // and the list filled for the view again (nothing without a view or
+  // before the stage bar exists).
+  void ApplyTypeToView(CKMView* view, int type);
+  void AttachTypesToView(CKMView* view);
+  // The stage bar's button of the command drawn plain again.
+  void ClearStageButtonState(uint32_t command);
   // The catalogue of special rules, loaded from the system and then the
   // user defaults on first request (a failed load is told and the rows
   // read so far are kept).

@@ -3,6 +3,7 @@
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/toolbarsdlg.h"
 
 namespace {
 
@@ -75,23 +76,40 @@ void CStage::SaveBars() {
   CMainFrame* frame = CMainFrame::Get();
   if (frame == nullptr) return;
   // Kept in memory; the settings get it when the frame goes.
-  frame->SaveBarState(GetProfileKey(), true);
+  if (!Is3D()) frame->SaveBarState(GetProfileKey(), true);
+  // The floating bars go with the stage and come back with it.
+  frame->GetFloatingBarFlags(floating_.data(), static_cast<int>(floating_.size()));
   floatingvalid_ = true;
+  frame->ShowAllFloatingBars(false);
 }
 
 void CStage::RestoreBars() {
   CMainFrame* frame = CMainFrame::Get();
   if (Is3D() || frame == nullptr) return;
-  if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) frame->ApplyDefaultLayout();
+  if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) {
+    // No layout of the user's: the design bars in their places.
+    for (int id : {25401, 25407, 25403, 25402, 25404}) frame->ShowControlBar(id, true);
+    frame->ApplyDefaultLayout();
+  }
   HideForeignBars();
 }
 
 void CStage::HideForeignBars() {
   CMainFrame* frame = CMainFrame::Get();
   if (frame == nullptr) return;
-  static const int kThreeD[] = {25411, 25412, 25433, 25437, 25435};
-  for (int id : kThreeD)
-    if (frame->IsBarVisible(id) != Is3D()) frame->ShowControlBar(id, Is3D());
+  const int kind = GetKind();
+  for (int k = 0; k < kBarCount; ++k) {
+    const int id = BarIdOfIndex(k);
+    if (!frame->IsBarVisible(id)) continue;
+    bool hide = false;
+    switch (kind) {
+      case 129: hide = !IsThreeDToolBar(id); break;
+      case 130: hide = IsMfgToolBar(id) || IsThreeDToolBar(id); break;
+      case 426: hide = !IsMfgToolBar(id) && IsDesignerToolBar(id); break;
+      default: break;
+    }
+    if (hide) frame->ShowControlBar(id, false);
+  }
 }
 
 void CStage::Activate(bool force) {
@@ -101,6 +119,8 @@ void CStage::Activate(bool force) {
   if (force || restorepending_) {
     RestoreBars();
     restorepending_ = false;
+  } else if (frame != nullptr && floatingvalid_) {
+    frame->ShowFloatingBars(floating_.data(), static_cast<int>(floating_.size()));
   }
   const int remembered = GetRememberedTool();
   if (remembered == kToolSelectByAttribute || !IsCommandEnabled(static_cast<uint32_t>(remembered)))
@@ -117,5 +137,7 @@ void CStage::Activate(bool force) {
     RunFrameCommand(static_cast<uint32_t>(GetDefaultTool()));
   }
   if (CKMApp* app = GetKMApp()) app->SetCurrentStageCommand(GetStageCommand());
+  // The bars take the user's colours again (they may have changed meanwhile).
+  if (frame != nullptr) frame->ApplyBarPalette();
   savingenabled_ = true;
 }

@@ -42,7 +42,9 @@
 #include "ui/common/util/ruletypelist.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
+#include "ui/props/layerwarningdlg.h"
 #include "ui/props/specialrules.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/common/util/texthelpers.h"
@@ -153,6 +155,8 @@ void RunLayerButton(CKMView* view) {
 void CStageBar::OnLayerButton() { RunLayerButton(view_); }
 
 void CStageBar::SetDrawingTipText(const std::string& text) { drawingtip_ = DrawingTipText(text); }
+
+void CStageBar::SetFeedbackButtonState(bool open) { SetButtonState(28423, open ? kButtonChecked : 0); }
 
 void CStageBar::UpdatePrintItemButton() {
   printitemtext_.clear();
@@ -391,58 +395,58 @@ void CStageBar::OnTypeSelChange() {
     SyncWithView(view_);
     return;
   }
-  if (isother(*types_, index)) {
-    // "其它...": the dialog's choice joins the list; cancelled, the choice
-    // shown goes back.
-    if (ChooseOtherType() < 0) {
-      if (lines) {
-        SyncWithView(view_);
-        return;
-      }
-      // Nothing chosen for new lines: the entry of the default type shows
-      // again, found by its name's start, else none.
-      int32_t type = 1, pointage = 0;
-      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &pointage, 1);
+  if (!lines) {
+    // Nothing to change: the choice is for the lines drawn next.
+    int pointage = -1;
+    if (types_->MakeSelectionDefault(view_, true, &pointage) < 0) {
+      // Nothing chosen: the entry of the default type shows again, found
+      // by its name's start, else none.
+      int32_t type = 1, current = 0;
+      if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&type, &current, 1);
       const std::string name = UsedTypeListText(type, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), type));
+      clearmsg();
       int found = -1;
       for (int k = 0; k < types_->getcount() && found < 0; ++k)
         if (!isother(*types_, k) && types_->getlbtext(k).compare(0, name.size(), name) == 0) found = k;
       types_->setcursel(found);
-      return;
     }
-    OnTypeSelChange();
-    return;
-  }
-  const int32_t code = types_->CodeAt(index);
-  if (!lines) {
-    RememberSelection(view_, index);
     UpdatePointageState();
     return;
   }
-  if (code < CLineTypeComboBox::kNoCode && (code < 40 || code > 80)) {
-    if (ihaspointage(code) == 2) {
-      ApplyRuleType(code, PointageSuffix(0));
-      currentpointage_ = "0";
-    } else {
-      ApplyRuleType(code, std::string());
+  // The lines get the chosen entry; "其它..." first asks which, with its
+  // pointage.
+  int pointage = -1, code = -1;
+  const int chosen = types_->GetSelectedType(view_, true, &pointage, &code);
+  if (chosen < 0) {
+    SyncWithView(view_);
+    return;
+  }
+  // Layers of the selection that do not take the type: the user decides.
+  if (!SelectionLayersAcceptLineType(view_, code)) {
+    CLinetypeWarningDlg warning(view_, code);
+    if (warning.RunModal() != qb::kAnswerOk) {
+      SyncWithView(view_);
+      return;
     }
-  } else if (code >= CLineTypeComboBox::kNoCode) {
-    ApplyNamedRule(types_->getlbtext(index), true, 0);
+  }
+  const std::string text = types_->getlbtext(chosen);
+  if (code >= CLineTypeComboBox::kNoCode) {
+    ApplyNamedRule(text, true, 0);
     clearmsg();
     FillTypes(view_);
+  } else if (code < 40 || code > 80) {
+    if (ihaspointage(code) == 2) pointage = 0;
+    clearmsg();
+    if (pointage < 0) {
+      ApplyRuleType(code, std::string());
+    } else if (ApplyRuleType(code, PointageSuffix(pointage))) {
+      currentpointage_ = pointage == 255 ? "1.5" : std::to_string(pointage);
+    }
   } else {
-    ApplyNamedRule(types_->getlbtext(index), false, code);
+    ApplyNamedRule(text, false, code);
   }
   clearmsg();
   SyncWithView(view_);
-}
-
-int CStageBar::ChooseOtherType() {
-  if (types_ == nullptr || !types_->exists()) return -1;
-  const int more = types_->MoreIndex();
-  if (more < 0) return -1;
-  types_->setcursel(more);
-  return types_->GetSelectedType(view_, true, nullptr, nullptr);
 }
 
 void CStageBar::OnUnitSwitch() {
@@ -500,16 +504,7 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
-  // The design keeps what the list offers: a new special rule never takes
-  // the code of a name listed here.
-  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
-  if (doc != nullptr && types_ != nullptr && types_->exists()) {
-    std::vector<std::string> texts;
-    for (int k = 0; k < types_->getcount(); ++k) texts.push_back(qb::fromutf8(types_->getlbtext(k)));
-    const std::string list = RuleTypeListText(texts);
-    isetprotectedtypenames(doc, list.empty() ? nullptr : list.c_str());
-    clearmsg();
-  }
+  if (types_ != nullptr && types_->exists()) types_->StoreListInDocument(view);
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();

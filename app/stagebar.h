@@ -89,10 +89,6 @@ class CStageBar : public CFlyOutToolBar {
   int UpdatePointageState();
   // A choice made in the rule-type list by the user.
   void OnTypeSelChange();
-  // The "其它..." dialog: its rule type or special rule selected in the
-  // list (added before "其它..." when missing); -1 when cancelled or
-  // nothing was chosen.
-  int ChooseOtherType();
   // Millimetres and inches: the design's unit, its parametric values and
   // dimensions follow.
   void OnUnitSwitch();
@@ -126,6 +122,8 @@ class CStageBar : public CFlyOutToolBar {
   void UpdatePrintItemButton();
   const std::string& PrintItemText() const { return printitemtext_; }
   void SetDrawingTipText(const std::string& text);
+  // The feedback button stays down while the feedback dialog is open.
+  void SetFeedbackButtonState(bool open);
   const std::string& DrawingTip() const { return drawingtip_; }
   // The layer button (1007).
   void OnLayerButton();

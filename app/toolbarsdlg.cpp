@@ -96,5 +96,21 @@ void CDesToolbarsDlg::setall(bool on) {
   for (int k = 0; k < Count(); ++k) SetChecked(k, on);
 }
 
-void CDesToolbarsDlg::onok() { enddialog(qb::kAnswerOk); }
-void CDesToolbarsDlg::oncancel() { enddialog(qb::kAnswerCancel); }
+namespace {
+
+// The stage bar's button of the dialog stops showing it open.
+void finishtoolbars(int command) {
+  if (CMainFrame* frame = CMainFrame::Get()) frame->ClearStageButtonState(static_cast<uint32_t>(command));
+}
+
+}  // namespace
+
+void CDesToolbarsDlg::onok() {
+  finishtoolbars(GetToolbarsCommand());
+  enddialog(qb::kAnswerOk);
+}
+
+void CDesToolbarsDlg::oncancel() {
+  finishtoolbars(GetToolbarsCommand());
+  enddialog(qb::kAnswerCancel);
+}

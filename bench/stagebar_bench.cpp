@@ -51,6 +51,17 @@ void application() {
   (void)qt;
 }
 
+// The core the lists ask for rule names, started once.
+void corestarted() {
+  static bool core = [] {
+    initcore();
+    latedefaults();
+    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+    return true;
+  }();
+  (void)core;
+}
+
 // The rows a drop-down shows at once: twenty-two, drawn by its delegate
 // as the open list draws them.
 void drawrows(QComboBox* combo, QImage* image) {
@@ -71,6 +82,7 @@ void drawrows(QComboBox* combo, QImage* image) {
 
 void BM_StageRuleTypeList(benchmark::State& state) {
   application();
+  corestarted();
   std::vector<std::pair<int, std::string>> used;
   std::vector<QString> texts;
   for (int k = 0; k < kTypes; ++k) {
@@ -151,13 +163,7 @@ long countitems(const zselection* selection) {
 
 void BM_StageSyncWithView(benchmark::State& state) {
   application();
-  static bool core = [] {
-    initcore();
-    latedefaults();
-    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
-    return true;
-  }();
-  (void)core;
+  corestarted();
   const int items = static_cast<int>(state.range(0));
   CKMDoc doc;
   doc.settitle("Design1");

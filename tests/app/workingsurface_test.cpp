@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -30,6 +32,7 @@
 #include "app/stagebar.h"
 #include "core/func/docvars.h"
 #include "core/style/ruledefs.h"
+#include "iface/mfgtooling.h"
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "platform/base/codepage.h"
@@ -347,13 +350,16 @@ TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   EXPECT_GE(d.top, v.bottom);
   EXPECT_LE(g.right, v.left + 1 + geometry->BarSize(true).x);
   EXPECT_GT(g.bottom - g.top, g.right - g.left) << "docked at the left, upright";
+  EXPECT_EQ(d.left, g.left) << "Dimensions in Geometry's column";
+  EXPECT_GE(d.top, g.bottom - 5);
   // A picture of the frame with its bars for the record.
   for (auto* b : {view, edit, adjust, geometry, dims}) b->invalidate(true);
   qb::desk::pumpmessages();
   const QImage shot = frame->widget()->grab().toImage();
   EXPECT_TRUE(shot.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/frame-bars.png")));
   // The views get what the bars leave.
-  EXPECT_GE(frame->layoutrect().top, d.bottom - frame->windowrect().top - 40);
+  EXPECT_GE(frame->layoutrect().top, v.bottom - frame->windowrect().top - 40);
+  EXPECT_GE(frame->layoutrect().left, d.right - frame->windowrect().left - 40);
 
   // Toggling from the menu range; the update names and checks the bar.
   view_->OnToolBarCommand(28400);
@@ -1214,6 +1220,257 @@ TEST(StageBarSelection, OnlyASingleItemCountsAsOne) {
     }
     EXPECT_EQ(sel.HoldsOneItem(), c.one) << c.refs.size() << " references";
   }
+}
+
+}  // namespace
+
+namespace {
+
+int currenttype() {
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  return type;
+}
+
+// A rule type of the application's list that the type list does not show.
+bool unlistedtype(const CLineTypeComboBox& types, std::string* name, int* number) {
+  const CCadApp* app = GetCadApp();
+  for (size_t k = 0; k < app->LineTypeNames().size() && k < app->LineTypeNumbers().size(); ++k) {
+    const int n = app->LineTypeNumbers()[k];
+    if (n > 0 && n < 40 && entryof(types, n) < 0 && !app->LineTypeNames()[k].empty()) {
+      *name = app->LineTypeNames()[k];
+      *number = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(WorkingSurface, ATypeChosenWithoutSelectedLinesIsTheDesignsNextType) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  // A listed plain type: the type new lines get, and the line tools' last
+  // type of the design (the main design is their layer); nothing runs.
+  const int chosen = currenttype() == 38 ? 39 : 38;
+  bar->SelectType(view_, chosen);
+  const int plain = types->getcursel();
+  ASSERT_EQ(types->TypeAt(plain), chosen);
+  ran_.clear();
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(currenttype(), chosen);
+  EXPECT_EQ(design->GetLastRuleType(0), chosen);
+  EXPECT_EQ(design->GetLastRuleName(0), "") << "only named rules keep their name";
+  EXPECT_EQ(types->Remembered(view_), plain);
+
+  // "其它..." with a rule type the list lacks: the list filled again shows
+  // it and takes it.
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(name));
+    return dlg.Text() == std::to_string(number) ? qb::kAnswerOk : qb::kAnswerCancel;
+  });
+  types->setcursel(types->MoreIndex());
+  bar->OnTypeSelChange();
+  EXPECT_TRUE(ran_.empty());
+  const int shown = types->getcursel();
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(types->TypeAt(shown), number);
+  EXPECT_EQ(currenttype(), number);
+  EXPECT_EQ(design->GetLastRuleType(0), number);
+  EXPECT_EQ(types->MoreIndex(), types->getcount() - 1);
+  // Filled again later the design still offers it.
+  bar->AttachView(view_);
+  EXPECT_GE(entryof(*types, number), 0);
+
+  // Cancelled: the default type's entry shows again, nothing changes.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  types->setcursel(types->MoreIndex());
+  bar->OnTypeSelChange();
+  EXPECT_EQ(types->getcursel(), entryof(*types, number));
+  EXPECT_EQ(currenttype(), number);
+  qb::desk::setmodalhook(nullptr);
+
+  // A text the list lacks is kept by the design; the pointage, when asked,
+  // becomes the default one.
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  const int other = pointage == 9 ? 8 : 9;
+  EXPECT_EQ(types->FindOrNoteType(view_, other, "No Such Rule", false), -1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_NE(pointage, other);
+  EXPECT_EQ(types->FindOrNoteType(view_, other, "No Such Rule", true), -1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(pointage, other);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), "No Such Rule");
+  EXPECT_EQ(types->FindOrNoteType(view_, other, types->getlbtext(shown), false), shown);
+}
+
+TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  design->NoteRecentRuleName("Wave Rule");
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  CMainFrame* frame = CMainFrame::Get();
+  // A plain type: new lines get it, a waiting named rule is given up.
+  design->SetPendingSpecialRule("Wave Rule");
+  frame->ApplyTypeToView(view_, 37);
+  EXPECT_EQ(currenttype(), 37);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
+  EXPECT_EQ(design->GetLastRuleType(0), 37);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), 37) << "the list filled again shows it";
+  // A named rule: the one the line tools last named, when listed.
+  design->SetLastRuleType(0, CLineTypeCtrl::kNamed, "Wave Rule");
+  frame->ApplyTypeToView(view_, CLineTypeCtrl::kNamed);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "Wave Rule");
+  EXPECT_EQ(types->getlbtext(types->getcursel()), "Wave Rule");
+  EXPECT_EQ(design->GetLastRuleName(0), "Wave Rule");
+  // One the list does not offer leaves the list's choice alone.
+  design->SetLastRuleType(0, CLineTypeCtrl::kNamed, "Gone Rule");
+  frame->ApplyTypeToView(view_, CLineTypeCtrl::kNamed);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "Wave Rule");
+  EXPECT_EQ(types->getlbtext(types->getcursel()), "Wave Rule");
+  // Negative types and no view change nothing.
+  frame->ApplyTypeToView(view_, -3);
+  frame->ApplyTypeToView(nullptr, 5);
+  EXPECT_EQ(currenttype(), 37);
+}
+
+
+TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStage* stage = view_->GetStage();
+  ASSERT_NE(stage, nullptr);
+  constexpr int kGeometry = 7;
+  ASSERT_EQ(BarIdOfIndex(kGeometry), 25402);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  frame->ShowControlBar(25402, true);
+  frame->ShowControlBar(25401, true);
+  // Floating far off every screen: shown, it is brought back.
+  frame->FloatBar(25402, qb::winpoint{-40000, 90000});
+  frame->ShowBar(25402, true);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(QPoint(geometry->FloatPoint().x, geometry->FloatPoint().y)))
+      << geometry->FloatPoint().x << "," << geometry->FloatPoint().y;
+  int flags[12] = {};
+  frame->GetFloatingBarFlags(flags, 12);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(flags[k], k == kGeometry ? 1 : 0) << k;
+
+  // Leaving the stage hides the floating bar only; coming back without a
+  // full restore shows it again.
+  stage->Deactivate();
+  EXPECT_FALSE(frame->IsBarVisible(25402));
+  EXPECT_TRUE(frame->IsBarVisible(25401));
+  geometry->SetColours(0x123456, 0x654321, true);
+  stage->Activate(false);
+  EXPECT_TRUE(frame->IsBarVisible(25402));
+  EXPECT_EQ(geometry->Side(), DockSide::floating);
+  EXPECT_EQ(geometry->GetBackground(), frame->AppliedBarColours(kGeometry).background) << "the bars' colours again";
+  EXPECT_EQ(geometry->Hover(), frame->AppliedBarColours(kGeometry).hover);
+
+  // All float but Undo-Redo, at the frame's corner.
+  frame->ShowControlBar(25413, true);
+  frame->FloatAllBars();
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(frame->GetBarByIndex(k)->Side() == DockSide::floating, BarIdOfIndex(k) != 25413) << BarIdOfIndex(k);
+  EXPECT_EQ(frame->GetBarById(25404)->FloatPoint().x, frame->windowrect().left);
+  frame->ShowAllFloatingBars(false);
+  for (int k = 0; k < 12; ++k)
+    if (BarIdOfIndex(k) != 25413) EXPECT_FALSE(frame->IsBarVisible(BarIdOfIndex(k))) << BarIdOfIndex(k);
+  EXPECT_TRUE(frame->IsBarVisible(25413));
+
+  // A design keeps no 3D bar; the View bar stays.
+  frame->ShowViewBars(true);
+  EXPECT_TRUE(frame->IsBarVisible(25411));
+  stage->HideForeignBars();
+  EXPECT_FALSE(frame->IsBarVisible(25411));
+  EXPECT_FALSE(frame->IsBarVisible(25435));
+  EXPECT_TRUE(frame->IsBarVisible(25401));
+  // The fold bar is never made: it has the button face.
+  EXPECT_EQ(frame->GetBarBackground(25441, false), CMainFrame::kButtonFaceColour);
+  EXPECT_EQ(frame->GetBarBackground(25401, true), CMainFrame::kButtonFaceColour);
+  EXPECT_EQ(frame->GetBarBackground(25401, false), frame->GetBarById(25401)->GetBackground());
+}
+
+
+TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDialog) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  view_->OnSelectAll();
+  bar->SyncWithView(view_);
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
+    EXPECT_TRUE(dlg.RuleTypes().SelectByText(name));
+    SetPointageComboValue(3, dlg.PointageCombo());
+    EXPECT_TRUE(dlg.OnPointageEntered(true));
+    return qb::kAnswerOk;
+  });
+  types->setcursel(types->MoreIndex());
+  ran_.clear();
+  bar->OnTypeSelChange();
+  qb::desk::setmodalhook(nullptr);
+  const std::string expected = ihaspointage(number) == 2 ? " pointage 0" : " pointage 3";
+  clearmsg();
+  EXPECT_TRUE(ran("lev 0 lines bezier to type " + std::to_string(number) + expected))
+      << (ran_.empty() ? "nothing ran" : ran_.back());
+  EXPECT_EQ(types->TypeAt(types->getcursel()), number);
+  view_->ClearSelection(true);
+}
+
+
+TEST_F(WorkingSurface, AStageWithoutASavedLayoutShowsTheDesignBarsInTheirPlaces) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStage* stage = view_->GetStage();
+  ASSERT_NE(stage, nullptr);
+  frame->DockStore() = CDockStore();
+  const std::string key = stage->GetProfileKey();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key.substr(0, key.find('\\'))));
+  ASSERT_FALSE(frame->HasBarState(stage->GetProfileKey()));
+  frame->HideAllBars();
+  stage->Activate(true);
+  for (int id : {25401, 25407, 25403, 25402, 25404}) EXPECT_TRUE(frame->IsBarVisible(id)) << id;
+  EXPECT_FALSE(frame->IsBarVisible(25411)) << "no 3D bar in a design";
+  EXPECT_EQ(frame->GetBarById(25403)->Side(), DockSide::left);
+}
+
+
+TEST_F(WorkingSurface, TheFeedbackButtonStaysDownWhileItsDialogIsOpen) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  int during = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    during = bar->ButtonState(28423);
+    return static_cast<int>(qb::kAnswerCancel);
+  });
+  view_->OnFeedback();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(during, CFlyOutToolBar::kButtonChecked);
+  EXPECT_EQ(bar->ButtonState(28423), 0);
+  // The frame lets a dialog's button go.
+  bar->SetButtonState(27712, CFlyOutToolBar::kButtonChecked);
+  CMainFrame::Get()->ClearStageButtonState(27712);
+  EXPECT_EQ(bar->ButtonState(27712), 0);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "app/eventregistry.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 
@@ -67,6 +70,76 @@ TEST_F(HatchRuleTypes, CodesAndNamesAreShownAndReadBack) {
   EXPECT_EQ(combo_.getcursel(), 8);
   EXPECT_EQ(GetHatchRuleType(&combo_), "Perf Mine");
   EXPECT_EQ(combo_.CodeAt(9), CLineTypeComboBox::kNoCode);
+}
+
+// The list draws its samples in the current plotting style's pens, and
+// follows a change of the current style at once.
+TEST(RuleTypeSamples, EntriesTakeTheLookOfTheCurrentPlottingStyle) {
+  CPlottingStyleTable* table = GetPlottingStyleTable();
+  ASSERT_NE(table, nullptr);
+  const std::string before = table->GetCurrentStyleName();
+  auto* style = dynamic_cast<CPlottingStyleTableItem*>(table->AddUserStyle("样式测试", true));
+  ASSERT_NE(style, nullptr);
+  // The style's own row of type 2 takes a look of the test's; a type
+  // without a row is found too.
+  CPlottingStyleLineType* row = nullptr;
+  std::set<int> named;
+  for (CDefault* child : style->Children())
+    if (auto* lt = dynamic_cast<CPlottingStyleLineType*>(child)) {
+      named.insert(lt->GetInt("LineTypeID"));
+      if (row == nullptr && lt->GetInt("LineTypeID") == 2) row = lt;
+    }
+  if (row == nullptr) row = style->AddLineType("LineType2", CLineTypeEntry(2, "crease"));
+  row->SetNumber("PenNum", 7);
+  row->SetNumber("PenWidth", 12);
+  row->SetNumber("StyleNum", 30);
+  int unnamed = 250;
+  while (named.count(unnamed) != 0) --unnamed;
+  table->SetCurrentStyle("样式测试");
+
+  Owner owner;
+  QWidget* w = qb::desk::makecontrol("COMBOBOX", qb::kStyleChild | qb::kStyleVisible | qb::kComboDropDownList, "",
+                                     owner.widget());
+  CLineTypeComboBox combo;
+  ASSERT_TRUE(w != nullptr && combo.attach(w, &owner, 4851));
+  combo.FillTypes(nullptr);
+  const int two = combo.AddEntryByName(nullptr, "2", nullptr, true, CLineTypeCtrl::kNamed);
+  const int wave = combo.AddEntryByName(nullptr, "Wave", nullptr, false, CLineTypeCtrl::kNamed);
+  const int other = combo.AddEntryByName(nullptr, std::to_string(unnamed), nullptr, true, CLineTypeCtrl::kNamed);
+  ASSERT_GE(two, 0);
+  ASSERT_EQ(combo.TypeAt(two), 2);
+  struct look {
+    int pen, width, pattern;
+  };
+  auto lookof = [&](int index) {
+    const CLineTypeEntry* e = combo.EntryAt(index);
+    return e != nullptr ? look{e->pen, e->penwidth, e->style} : look{-1, -1, -1};
+  };
+  EXPECT_EQ(lookof(two).pen, 7);
+  EXPECT_EQ(lookof(two).width, 12);
+  EXPECT_EQ(lookof(two).pattern, 30);
+  // A rule by its name and a type the style does not name keep the look of
+  // new entries.
+  EXPECT_EQ(lookof(wave).pen, 1);
+  EXPECT_EQ(lookof(wave).width, 4);
+  EXPECT_EQ(lookof(other).pen, 1);
+
+  // The style changed and announced: the entries follow; a list gone
+  // hears of it no more.
+  row->SetNumber("PenNum", 3);
+  row->SetNumber("StyleNum", 10);
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
+  EXPECT_EQ(lookof(two).pen, 3);
+  EXPECT_EQ(lookof(two).pattern, 10);
+  EXPECT_EQ(lookof(wave).pen, 1);
+  {
+    CLineTypeComboBox gone;
+  }
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
+
+  table->RemoveStyle(style);
+  table->SetCurrentStyle(before);
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "ui/controls/linetypecombo.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHash>
 #include <QGuiApplication>
@@ -17,6 +21,9 @@
 #include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "core/style/ruledefs.h"
+#include "core/mfg/loops.h"
+#include "iface/docvars.h"
+#include "iface/overlays.h"
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "iface/screen.h"
@@ -45,6 +52,13 @@ void CLineTypeComboBox::SetItemPointer(int index, CLineTypeEntry* entry) {
 CLineTypeEntry* CLineTypeComboBox::GetItemPointer(int index) const {
   if (index < 0 || index >= getcount()) return nullptr;
   return reinterpret_cast<CLineTypeEntry*>(getitemdata(index));
+}
+
+int CLineTypeComboBox::FindItemText(const std::string& text) const {
+  const auto* c = qobject_cast<const QComboBox*>(widget());
+  if (c == nullptr) return CLineTypeCtrl::FindItemText(text);
+  // The model compares its own strings: no text leaves it per item.
+  return c->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 int32_t CLineTypeComboBox::CodeAt(int index) const {
@@ -76,15 +90,77 @@ int currenttypeofapp() {
 
 CDesDoc* designof(CKMView* view) { return view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr; }
 
+void setcurrenttypeofapp(int type) {
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return;
+  int32_t current = 1, pointage = 0;
+  app->TransferLineTypeAndPointage(&current, &pointage, 1);
+  current = type;
+  app->TransferLineTypeAndPointage(&current, &pointage, 0);
+}
+
+// The kind of the current layer: the class of its section (0 for the main
+// design), which tells the tools that draw on it.
+int currentlayerkind(CKMView* view) {
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr) return 0;
+  auto table = std::make_unique<zoverlayuse>();
+  std::memset(table.get(), 0, sizeof *table);
+  igetoverlaysused(doc, view->GetZView(), table.get());
+  float curol = 0.0f;
+  if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &curol) == 0 || curol < 0.0f) curol = 0.0f;
+  clearmsg();
+  const long layer = std::lround(curol);
+  return layer >= 0 && layer <= table->count && layer < kOverlaySlots ? table->kinds[layer] : 0;
+}
+
 }  // namespace
+
+void CLineTypeComboBox::SetDefaultPointage(CKMView* view, int pointage) {
+  (void)view;
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return;
+  int32_t type = 1, current = 0;
+  app->TransferLineTypeAndPointage(&type, &current, 1);
+  if (current == pointage) return;
+  current = pointage;
+  app->TransferLineTypeAndPointage(&type, &current, 0);
+}
+
+void CLineTypeComboBox::ApplyPlottingStyle() {
+  RestyleEntries();
+  if (QWidget* w = widget()) {
+    w->update();
+    if (auto* c = qobject_cast<QComboBox*>(w); c != nullptr && c->view() != nullptr) c->view()->viewport()->update();
+  }
+}
+
+void CLineTypeComboBox::ApplyTypeToDocument(CKMView* view, int type) {
+  CDesDoc* design = designof(view);
+  if (design == nullptr || type < 0) return;
+  const int kind = currentlayerkind(view);
+  std::string name;
+  if (type < kNamed) {
+    design->SetPendingSpecialRule(std::string());
+    setcurrenttypeofapp(type);
+    FillTypes(view);
+  } else {
+    // The rule this kind of tool last drew, when the list offers it.
+    const std::string last = design->GetLastRuleName(kind);
+    const int at = last.empty() ? -1 : FindText(last);
+    if (at >= 0) {
+      design->SetPendingSpecialRule(last);
+      RememberSelection(view, at);
+    }
+    name = last;
+  }
+  design->SetLastRuleType(kind, type, name);
+}
 
 void CLineTypeComboBox::SelectCurrentType(CKMView* view) {
   if (CDesDoc* design = designof(view))
     if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty()) {
-      int at = -1;
-      for (int k = 0; k < getcount() && at < 0; ++k)
-        if (getlbtext(k) == pending && TypeAt(k) != kMore) at = k;
-      if (at >= 0) {
+      if (const int at = FindText(pending); at >= 0) {
         setcursel(at);
         return;
       }
@@ -106,17 +182,13 @@ void CLineTypeComboBox::RememberSelection(CKMView* view, int index) {
   setcursel(index);
   if (index < 0 || TypeAt(index) == kMore) return;
   const int type = EntryAt(index) != nullptr ? TypeAt(index) : 1;
+  CDesDoc* design = designof(view);
   // A rule by its name waits in the design to be used; a code ends that.
-  if (CDesDoc* design = designof(view))
-    design->SetPendingSpecialRule(type >= kNamed ? getlbtext(index) : std::string());
+  if (design != nullptr) design->SetPendingSpecialRule(type >= kNamed ? getlbtext(index) : std::string());
   // A plain type becomes the type new lines get.
-  if (type < kNamed)
-    if (CCadApp* app = GetCadApp()) {
-      int32_t current = 1, pointage = 0;
-      app->TransferLineTypeAndPointage(&current, &pointage, 1);
-      current = type;
-      app->TransferLineTypeAndPointage(&current, &pointage, 0);
-    }
+  if (type < kNamed) setcurrenttypeofapp(type);
+  // The tools that draw on the current layer start with it next time.
+  if (design != nullptr) design->SetLastRuleType(currentlayerkind(view), type, getlbtext(index));
 }
 
 void CLineTypeComboBox::SelectType(CKMView* view, int type) {
@@ -146,6 +218,17 @@ void CLineTypeComboBox::AttachView(CKMView* view) {
   FillTypes(view);
   const int remembered = Remembered(view);
   if (remembered >= 0 && remembered < getcount() && TypeAt(remembered) != kMore) RememberSelection(view, remembered);
+  StoreListInDocument(view);
+}
+
+void CLineTypeComboBox::StoreListInDocument(CKMView* view) {
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc == nullptr) return;
+  std::vector<std::string> texts;
+  for (int k = 0; k < getcount(); ++k) texts.push_back(qb::fromutf8(getlbtext(k)));
+  const std::string list = RuleTypeListText(texts);
+  isetprotectedtypenames(doc, list.empty() ? nullptr : list.c_str());
+  clearmsg();
 }
 
 uint32_t SpecialRuleSampleOf(zdoc_tag* doc, zview_tag* view, const std::string& name) {

@@ -41,6 +41,15 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   // The first entry of the type (a named one by the type's display name),
   // added before "其它..." when missing.
   void SelectType(CKMView* view, int type);
+  // A rule type chosen for the design outside the list (a type of 0 or
+  // more, design views only): a plain type becomes the type new lines get
+  // and the list is filled again; kNamed or more takes up the rule the
+  // design last named for the current layer's kind of tool, when listed.
+  // The design remembers the choice for that kind.
+  void ApplyTypeToDocument(CKMView* view, int type);
+  void SetDefaultPointage(CKMView* view, int pointage) override;
+  // Redrawn with the samples of the style.
+  void ApplyPlottingStyle() override;
   // The entry remembered for the view, -1 without one.
   int Remembered(const CKMView* view) const;
   void ForgetView(const CKMView* view) { remembered_.erase(view); }
@@ -56,10 +65,15 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   int GetCurSel() const override { return getcursel(); }
   void SetCurSel(int index) override { setcursel(index); }
   std::string GetText(int index) const override { return getlbtext(index); }
+  int FindItemText(const std::string& text) const override;
   // At most twenty lines, fewer where the screen would not hold them.
   void SizeDropDown() override;
-  // Filled for the view, its remembered entry selected again.
+  // Filled for the view, its remembered entry selected again, the list
+  // kept in the design.
   void AttachView(CKMView* view) override;
+  // The design keeps what the list offers, so that a new special rule
+  // never takes the code of a name listed here.
+  void StoreListInDocument(CKMView* view);
 };
 
 // The sample picture of an entry of a special rule by its name in the

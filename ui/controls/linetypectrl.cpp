@@ -5,12 +5,14 @@
 
 #include "app/cadview.h"
 #include "app/desdoc.h"
+#include "app/eventregistry.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
 #include "ui/common/util/ruletypelist.h"
@@ -27,7 +29,73 @@ std::string RuleTypeListName(CKMView* view, int type) {
   return UsedTypeListText(type, name);
 }
 
+CLineTypeCtrl::CLineTypeCtrl()
+    : stylesubscriber_(MakeEventSubscriber(kPlottingStyleChangedEvent, [this](intptr_t) { OnPlottingStyleChanged(); })) {}
+
 CLineTypeCtrl::~CLineTypeCtrl() = default;
+
+void CLineTypeCtrl::takestyle(CTableData* style) {
+  style_.clear();
+  stylefetched_ = style != nullptr;
+  if (style == nullptr) return;
+  for (CDefault* child : style->Children())
+    if (auto* lt = dynamic_cast<CPlottingStyleLineType*>(child)) {
+      // The first row of a type holds, as in the pen maps.
+      style_.emplace(lt->GetInt("LineTypeID"), StyleLook{lt->GetInt("PenNum"), lt->GetInt("PenWidth"),
+                                                          lt->GetInt("StyleNum")});
+    }
+}
+
+namespace {
+
+CTableData* currentstyle() {
+  CPlottingStyleTable* table = GetPlottingStyleTable();
+  return table != nullptr ? table->FindStyle(table->GetCurrentStyleName()) : nullptr;
+}
+
+CDesDoc* designof(CKMView* view) { return view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr; }
+
+// The text the other rule types' dialog chose, and its pointage; false on
+// Cancel or without a choice.
+bool runotherdialog(CKMView* view, std::string* text, int* pointage) {
+  CSetLineTypeDlg dialog(view);
+  if (dialog.domodal(nullptr) != qb::kAnswerOk) return false;
+  *text = dialog.Text();
+  *pointage = dialog.Pointage();
+  return !text->empty();
+}
+
+}  // namespace
+
+void CLineTypeCtrl::FetchPlottingStyle() {
+  if (!stylefetched_) takestyle(currentstyle());
+}
+
+void CLineTypeCtrl::OnPlottingStyleChanged() {
+  takestyle(currentstyle());
+  ApplyPlottingStyle();
+}
+
+void CLineTypeCtrl::ApplyStyleTo(CLineTypeEntry& entry) const {
+  // "其它..." and rules by their name have no rule type of a style.
+  if (entry.linetype < 0 || entry.linetype >= kNamed) return;
+  const auto it = style_.find(entry.linetype);
+  if (it == style_.end()) return;
+  entry.pen = it->second.pen;
+  entry.penwidth = it->second.width;
+  entry.style = it->second.pattern;
+}
+
+bool CLineTypeCtrl::RestyleEntries() {
+  bool changed = false;
+  for (int k = 0; k < GetCount(); ++k)
+    if (CLineTypeEntry* entry = GetItemPointer(k)) {
+      const CLineTypeEntry before = *entry;
+      ApplyStyleTo(*entry);
+      changed = changed || before.pen != entry->pen || before.penwidth != entry->penwidth || before.style != entry->style;
+    }
+  return changed;
+}
 
 std::unique_ptr<CLineTypeEntry> CLineTypeCtrl::NewEntry(const std::string& name, int type) {
   // New entries: colour 1, pointage 4, the plain pattern.
@@ -46,6 +114,7 @@ void CLineTypeCtrl::DecodeEntry(const CLineTypeEntry* entry, int* type, int* poi
 void CLineTypeCtrl::SetEntry(int index, std::unique_ptr<CLineTypeEntry> entry) {
   if (index < 0 || index >= GetCount()) return;
   ForgetEntry(index);
+  if (entry != nullptr) ApplyStyleTo(*entry);
   CLineTypeEntry* kept = entry.get();
   entries_.push_back(std::move(entry));
   SetItemPointer(index, kept);
@@ -95,6 +164,20 @@ int CLineTypeCtrl::InsertBeforeMore(const std::string& text, int type) {
   return at;
 }
 
+int CLineTypeCtrl::FindItemText(const std::string& text) const {
+  for (int k = 0; k < GetCount(); ++k)
+    if (GetText(k) == text) return k;
+  return -1;
+}
+
+int CLineTypeCtrl::FindText(const std::string& text) const {
+  const int first = FindItemText(text);
+  if (first < 0 || TypeAt(first) != kMore) return first;
+  for (int k = first + 1; k < GetCount(); ++k)
+    if (TypeAt(k) != kMore && GetText(k) == text) return k;
+  return -1;
+}
+
 bool CLineTypeCtrl::FindEntry(const std::string& name, int* index) const {
   int found = -1;
   int number = 0;
@@ -102,8 +185,7 @@ bool CLineTypeCtrl::FindEntry(const std::string& name, int* index) const {
     for (int k = 0; k < GetCount(); ++k)
       if (const CLineTypeEntry* e = EntryAt(k); e != nullptr && e->linetype == number) found = k;
   } else {
-    for (int k = 0; k < GetCount() && found < 0; ++k)
-      if (GetText(k) == name) found = k;
+    found = FindItemText(name);
   }
   if (index != nullptr) *index = found;
   return found >= 0;
@@ -111,6 +193,7 @@ bool CLineTypeCtrl::FindEntry(const std::string& name, int* index) const {
 
 int CLineTypeCtrl::AddEntryByName(CKMView* view, const std::string& given, CDefaultContainer* table, bool checktable,
                                   int type) {
+  FetchPlottingStyle();
   int at = -1;
   if (FindEntry(given, &at)) return at;
   std::string name = given;
@@ -183,6 +266,39 @@ void CLineTypeCtrl::FillTypes(CKMView* view) {
   SizeDropDown();
 }
 
+int CLineTypeCtrl::FindOrNoteType(CKMView* view, int pointage, const std::string& text, bool setpointage) {
+  if (setpointage) SetDefaultPointage(view, pointage);
+  int index = -1;
+  if (!FindEntry(text, &index))
+    if (CDesDoc* design = designof(view)) design->NoteRecentRuleName(text);
+  return index;
+}
+
+int CLineTypeCtrl::MakeSelectionDefault(CKMView* view, bool allowdialog, int* pointage) {
+  if (pointage != nullptr) *pointage = -1;
+  int index = GetCurSel();
+  if (index < 0) return index;
+  if (TypeAt(index) == kMore && allowdialog) {
+    std::string text;
+    int chosen = -1;
+    if (!runotherdialog(view, &text, &chosen)) return -1;
+    if (pointage != nullptr) *pointage = chosen;
+    FindOrNoteType(view, chosen, text, false);
+    AttachView(view);
+    // Sought in the list as filled now: by the text, else by the name the
+    // list shows for it.
+    if (!FindEntry(text, &index)) {
+      int number = 0;
+      const std::string shown = ParseIntAtLeast(text, 0, number) ? RuleTypeListName(view, number) : text;
+      index = FindText(shown);
+      if (index < 0) return index;
+    }
+    SetCurSel(index);
+  }
+  RememberSelection(view, index);
+  return index;
+}
+
 int CLineTypeCtrl::GetSelectedType(CKMView* view, bool allowdialog, int* pointage, int* type) {
   if (pointage != nullptr) *pointage = -1;
   if (type != nullptr) *type = -1;
@@ -191,21 +307,14 @@ int CLineTypeCtrl::GetSelectedType(CKMView* view, bool allowdialog, int* pointag
   if (TypeAt(index) == kMore && allowdialog) {
     std::string text;
     int chosen = -1;
-    {
-      CSetLineTypeDlg dialog(view);
-      if (dialog.domodal(nullptr) != qb::kAnswerOk) return -1;
-      text = dialog.Text();
-      chosen = dialog.Pointage();
-    }
-    if (text.empty()) return -1;
+    if (!runotherdialog(view, &text, &chosen)) return -1;
     if (pointage != nullptr) *pointage = chosen;
     // A choice the list lacks is kept with the design's recent rule names,
     // so that the list filled again offers it.
-    if (!FindEntry(text, &index))
-      if (auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr)
-        design->NoteRecentRuleName(text);
+    FindOrNoteType(view, chosen, text, false);
     AttachView(view);
-    if (!FindEntry(text, &index)) {
+    index = FindOrNoteType(view, chosen, text, false);
+    if (index < 0) {
       // Without a design to keep it the choice joins the list here.
       int number = 0;
       index = ParseIntAtLeast(text, 0, number) ? InsertBeforeMore(RuleTypeListName(view, number), number)

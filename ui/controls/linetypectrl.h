@@ -5,6 +5,7 @@
 // window brings only its list primitives.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,8 +13,10 @@
 
 #include "defaults/catalogue/designsets.h"
 
+class BasicEventSubscriber;
 class CKMView;
 class CDefaultContainer;
+class CTableData;
 
 class CLineTypeCtrl {
  public:
@@ -22,7 +25,8 @@ class CLineTypeCtrl {
   static constexpr int kNamed = 65535;
   static constexpr int kMore = -1;
 
-  CLineTypeCtrl() = default;
+  // Every list hears of plotting style changes for as long as it lives.
+  CLineTypeCtrl();
   virtual ~CLineTypeCtrl();
   CLineTypeCtrl(const CLineTypeCtrl&) = delete;
   CLineTypeCtrl& operator=(const CLineTypeCtrl&) = delete;
@@ -31,6 +35,8 @@ class CLineTypeCtrl {
   // any other name: the item of exactly that text. False (index -1) when
   // there is none.
   bool FindEntry(const std::string& name, int* index) const;
+  // The first entry of exactly that text ("其它..." never), -1 without one.
+  int FindText(const std::string& text) const;
   // See the fill: a number becomes the display name of its type ("类型 n"
   // without one); with checktable a name the table knows is a rule by its
   // name and an unknown one takes type, except that nothing is added (-1)
@@ -47,8 +53,34 @@ class CLineTypeCtrl {
   // entry's type; pointage: a named entry's pointage, else -1.
   int GetSelectedType(CKMView* view, bool allowdialog, int* pointage, int* type);
   virtual void RememberSelection(CKMView* view, int index) { (void)view, (void)index; }
+  // The pointage new lines get, where the list keeps one (the list box:
+  // none).
+  virtual void SetDefaultPointage(CKMView* view, int pointage) { (void)view, (void)pointage; }
+  // The index of the text's entry, -1 without one; a design keeps a text
+  // it lacks among its recent rule names, so that the next fill lists it.
+  // With setpointage the pointage becomes the default one first.
+  int FindOrNoteType(CKMView* view, int pointage, const std::string& text, bool setpointage);
+  // The selected entry becomes the view's choice (see RememberSelection).
+  // With allowdialog the closing entry opens the other rule types' dialog
+  // and its choice, found in the list filled again, is the one taken; its
+  // pointage is given. Negative without a selection, on Cancel, or when
+  // the choice is not listed even then.
+  int MakeSelectionDefault(CKMView* view, bool allowdialog, int* pointage);
+  // Told of the text of an entry the user typed; no list keeps it yet.
+  virtual void NoteEntryText(CKMView* view, const std::string& text) { (void)view, (void)text; }
+  // The entries take the look the current plotting style gives their
+  // types (the list box draws no samples and keeps its own).
+  virtual void ApplyPlottingStyle() {}
+  // The current style of the process's plotting style table becomes the
+  // list's, and the entries follow it.
+  void OnPlottingStyleChanged();
   // An entry of the type and name, with the look of new entries.
   static std::unique_ptr<CLineTypeEntry> NewEntry(const std::string& name, int type);
+  // The pen, width and pattern the list's plotting style gives the
+  // entry's type; an entry the style does not name, or a list without a
+  // style, keeps its own.
+  void ApplyStyleTo(CLineTypeEntry& entry) const;
+
   // The entry's type and pointage; -1 and 2 without an entry.
   static void DecodeEntry(const CLineTypeEntry* entry, int* type, int* pointage);
   // The item's entry replaced by a new one of the name and type.
@@ -74,11 +106,18 @@ class CLineTypeCtrl {
   virtual int GetCurSel() const = 0;
   virtual void SetCurSel(int index) = 0;
   virtual std::string GetText(int index) const = 0;
+  // The first item of exactly the text, -1 without one; a window that can
+  // search its own items faster brings its own.
+  virtual int FindItemText(const std::string& text) const;
   virtual void SizeDropDown() {}
   // Filled again for the view (the list box: the fill alone).
   virtual void AttachView(CKMView* view) = 0;
 
  protected:
+  // The current style taken once, before the first entry made by name.
+  void FetchPlottingStyle();
+  // The entries given the style's look; true when any changed.
+  bool RestyleEntries();
   int AddWithEntry(const std::string& text, int type, const std::string& name);
   // The list emptied with its entries.
   void ResetEntries();
@@ -87,7 +126,16 @@ class CLineTypeCtrl {
   std::map<const CKMView*, int> remembered_;
 
  private:
+  // The look of a rule type in the list's plotting style. A copy: the
+  // process's table may be read again while the list lives.
+  struct StyleLook {
+    int32_t pen = 1, width = 4, pattern = 0;
+  };
+  void takestyle(CTableData* style);
   std::vector<std::unique_ptr<CLineTypeEntry>> entries_;
+  std::map<int32_t, StyleLook> style_;
+  bool stylefetched_ = false;
+  std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
 };
 
 // The display text of a rule type for the lists: its name, else "类型 n".
