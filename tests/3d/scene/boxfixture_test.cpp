@@ -42,17 +42,6 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-void savepng(const zimageitem* im, const fs::path& file) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
-      getimagepixel(im, r, c, p);
-      p[3] = 255;
-    }
-  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
-}
-
 TEST_F(SceneBox, DrawnSolidAndWireAndSaved) {
   ensurecapabilities();
   if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
@@ -104,11 +93,11 @@ TEST_F(SceneBox, DrawnSolidAndWireAndSaved) {
   ASSERT_NE(solid, nullptr);
   EXPECT_EQ(solid->width, 800);
   EXPECT_EQ(solid->height, 600);
-  savepng(solid, out / "box-solid.png");
+  writepng(solid, out / "box-solid.png");
   state()->viewmode = 1;
   zimageitem* wire = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   ASSERT_NE(wire, nullptr);
-  savepng(wire, out / "box-wire.png");
+  writepng(wire, out / "box-wire.png");
   // The wire frame leaves the walls open: far less ink than the solid box.
   EXPECT_GT(inked(solid), 0.05);
   EXPECT_GT(inked(wire), 0.001);
