@@ -137,6 +137,11 @@ void CGenRotateTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     }
     if (key == qb::kKeyTab) return;
   }
+  if (key == qb::kKeyEscape) {
+    // Esc ends the tool, which deletes it: nothing of it is touched after.
+    CMoveTool::OnKeyDown(view, key, repeat, flags);
+    return;
+  }
   CMoveTool::OnKeyDown(view, key, repeat, flags);
   // Keys typed on the view show in the angle's prompt as they are typed.
   if (state_ == 2 && !typing_.empty() && rotprompt_.Edit().exists()) rotprompt_.Edit().settext(typing_);
