@@ -66,7 +66,7 @@ CLineTypeComboBox::TextIndex& CLineTypeComboBox::textindex() const {
   TextIndex& index = *textindex_;
   const auto* c = qobject_cast<const QComboBox*>(widget());
   QAbstractItemModel* model = c != nullptr ? c->model() : nullptr;
-  if (index.model != model || index.listener == nullptr || c->modelColumn() != index.column ||
+  if (c == nullptr || index.model != model || index.listener == nullptr || c->modelColumn() != index.column ||
       c->rootModelIndex().isValid()) {
     index.listener = std::make_unique<QObject>();
     index.model = model;
