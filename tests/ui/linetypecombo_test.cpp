@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QStringListModel>
+
+#include <functional>
 #include <set>
 #include <string>
 
@@ -74,6 +79,48 @@ TEST_F(HatchRuleTypes, CodesAndNamesAreShownAndReadBack) {
 
 // The list draws its samples in the current plotting style's pens, and
 // follows a change of the current style at once.
+// The combo finds texts through an index of its own; whoever changes the
+// combo's items, straight through the widget too, a search must give what
+// walking the items would.
+TEST(RuleTypeSearch, TextsAreFoundAsTheItemsStandAfterAnyChange) {
+  Owner owner;
+  QWidget* w = qb::desk::makecontrol("COMBOBOX", qb::kStyleChild | qb::kStyleVisible | qb::kComboDropDownList, "",
+                                     owner.widget());
+  CLineTypeComboBox combo;
+  ASSERT_TRUE(w != nullptr && combo.attach(w, &owner, 2460));
+  auto* c = qobject_cast<QComboBox*>(w);
+  ASSERT_NE(c, nullptr);
+  const std::vector<std::string> texts = {"a", "b", "c", "类型 1", "\xff", "gone"};
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"filled", [&] { FillHatchRuleTypes(&combo, nullptr, nullptr); }},
+      {"before the closing entry", [&] { combo.InsertBeforeMore("a", CLineTypeCtrl::kNamed); }},
+      {"a second a in front", [&] { c->insertItem(0, "a"); }},
+      {"added", [&] { combo.AddEntry("b", 3); combo.AddEntry("类型 1", 1); }},
+      {"the first a renamed", [&] { c->setItemText(0, "c"); }},
+      {"the item data changed", [&] { c->setItemData(1, 5); }},
+      {"removed in front", [&] { combo.DeleteString(0); }},
+      {"removed straight", [&] { c->removeItem(c->count() - 1); }},
+      {"several inserted", [&] { c->insertItems(2, {"gone", "c", "gone"}); }},
+      {"sorted", [&] { c->model()->sort(0); }},
+      {"no UTF-8", [&] { combo.addstring("\xff"); }},
+      {"emptied", [&] { combo.resetcontent(); }},
+      {"refilled", [&] { combo.AddEntry("b", 3); combo.AddEntry("a", 4); }},
+      {"a model of its own", [&] { c->setModel(new QStringListModel({"c", "a", "c"}, c)); }},
+      {"its rows changed", [&] { c->model()->removeRows(0, 1); c->model()->insertRows(1, 1); c->model()->setData(c->model()->index(1, 0), "gone"); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    for (const std::string& text : texts) {
+      const int expected = c->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+      EXPECT_EQ(combo.FindItemText(text), expected) << change.what << ": " << text;
+    }
+  }
+}
+
 TEST(RuleTypeSamples, EntriesTakeTheLookOfTheCurrentPlottingStyle) {
   CPlottingStyleTable* table = GetPlottingStyleTable();
   ASSERT_NE(table, nullptr);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -13,6 +15,52 @@
 #include "ui/controls/linetypesetlist.h"
 
 namespace {
+
+// The index against the rows themselves searched one by one, through
+// inserts and removals anywhere, texts met more than once and replaced.
+TEST(TextRowIndex, TheFirstRowOfEveryTextFollowsInsertsRemovalsAndReplacements) {
+  std::mt19937 random(71);
+  std::vector<std::string> rows;
+  CTextRowIndex index;
+  auto first = [&rows](const std::string& text) {
+    for (size_t k = 0; k < rows.size(); ++k)
+      if (rows[k] == text) return static_cast<int>(k);
+    return -1;
+  };
+  const std::vector<std::string> texts = {"a", "b", "c", "类型 1", "", "d"};
+  for (int step = 0; step < 4000; ++step) {
+    const std::string text = texts[random() % texts.size()];
+    const int op = static_cast<int>(random() % 7);
+    const int row = static_cast<int>(random() % (rows.size() + 1));
+    if (op <= 2 || rows.empty()) {
+      // Most inserts go in front of the last row, as a list grows.
+      const int at = op == 0 && !rows.empty() ? static_cast<int>(rows.size()) - 1 : row;
+      rows.insert(rows.begin() + at, text);
+      index.Insert(at, text);
+    } else if (op <= 4) {
+      const int at = row % static_cast<int>(rows.size());
+      rows.erase(rows.begin() + at);
+      index.Remove(at);
+    } else if (op == 5) {
+      const int at = row % static_cast<int>(rows.size());
+      rows[at] = text;
+      index.Replace(at, text);
+    } else if (random() % 50 == 0) {
+      rows.clear();
+      index.Clear();
+    }
+    ASSERT_EQ(index.Rows(), static_cast<int>(rows.size())) << step;
+    for (const std::string& t : texts) ASSERT_EQ(index.First(t), first(t)) << "step " << step << " text " << t;
+  }
+  // Rows out of range change nothing.
+  const int before = index.Rows();
+  index.Insert(before + 1, "x");
+  index.Remove(before);
+  index.Remove(-1);
+  index.Replace(before, "x");
+  EXPECT_EQ(index.Rows(), before);
+  EXPECT_EQ(index.First("x"), -1);
+}
 
 struct Owner : qb::desk::Window {
   Owner() {

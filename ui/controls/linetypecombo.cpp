@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHash>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -36,7 +37,84 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/texthelpers.h"
 
+struct CLineTypeComboBox::TextIndex {
+  QPointer<QAbstractItemModel> model;
+  // The model's signals end with it.
+  std::unique_ptr<QObject> listener;
+  CTextRowIndex rows;
+  int column = 0;
+  bool stale = true;
+};
+
+CLineTypeComboBox::CLineTypeComboBox() = default;
 CLineTypeComboBox::~CLineTypeComboBox() = default;
+
+namespace {
+
+// The key of a text as the model holds it: what it reads back once made a
+// QString (bytes that are no UTF-8 read back as replacements).
+std::string modelkey(const std::string& text) {
+  for (const char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return QString::fromStdString(text).toStdString();
+  return text;
+}
+
+}  // namespace
+
+CLineTypeComboBox::TextIndex& CLineTypeComboBox::textindex() const {
+  if (textindex_ == nullptr) textindex_ = std::make_unique<TextIndex>();
+  TextIndex& index = *textindex_;
+  const auto* c = qobject_cast<const QComboBox*>(widget());
+  QAbstractItemModel* model = c != nullptr ? c->model() : nullptr;
+  if (c == nullptr || index.model != model || index.listener == nullptr || c->modelColumn() != index.column ||
+      c->rootModelIndex().isValid()) {
+    index.listener = std::make_unique<QObject>();
+    index.model = model;
+    index.column = c != nullptr ? c->modelColumn() : 0;
+    index.stale = true;
+    if (model != nullptr && !c->rootModelIndex().isValid()) {
+      QObject* l = index.listener.get();
+      TextIndex* ix = &index;
+      auto textof = [ix](int row) {
+        return ix->model->data(ix->model->index(row, ix->column), Qt::DisplayRole).toString().toStdString();
+      };
+      QObject::connect(model, &QAbstractItemModel::rowsInserted, l, [ix, textof](const QModelIndex& parent, int first, int last) {
+        if (parent.isValid() || ix->stale) return;
+        if (first > ix->rows.Rows()) ix->stale = true;
+        for (int row = first; row <= last && !ix->stale; ++row) ix->rows.Insert(row, textof(row));
+      });
+      QObject::connect(model, &QAbstractItemModel::rowsRemoved, l, [ix](const QModelIndex& parent, int first, int last) {
+        if (parent.isValid() || ix->stale) return;
+        if (last >= ix->rows.Rows()) ix->stale = true;
+        if (first == 0 && last == ix->rows.Rows() - 1) ix->rows.Clear();
+        for (int row = last; row >= first && !ix->stale; --row) ix->rows.Remove(row);
+      });
+      QObject::connect(model, &QAbstractItemModel::dataChanged, l,
+                       [ix, textof](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                         if (ix->stale || from.parent().isValid()) return;
+                         if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
+                         if (from.column() > ix->column || to.column() < ix->column) return;
+                         if (to.row() >= ix->rows.Rows()) ix->stale = true;
+                         for (int row = from.row(); row <= to.row() && !ix->stale; ++row) ix->rows.Replace(row, textof(row));
+                       });
+      // Anything that moves rows about is read again on the next search.
+      auto restart = [ix] { ix->stale = true; };
+      QObject::connect(model, &QAbstractItemModel::modelReset, l, restart);
+      QObject::connect(model, &QAbstractItemModel::layoutChanged, l, restart);
+      QObject::connect(model, &QAbstractItemModel::rowsMoved, l, restart);
+      QObject::connect(model, &QAbstractItemModel::columnsInserted, l, restart);
+      QObject::connect(model, &QAbstractItemModel::columnsRemoved, l, restart);
+    }
+  }
+  if (index.stale && model != nullptr) {
+    index.rows.Clear();
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row)
+      index.rows.Insert(row, model->data(model->index(row, index.column), Qt::DisplayRole).toString().toStdString());
+    index.stale = false;
+  }
+  return index;
+}
 
 int CLineTypeComboBox::AddEntry(const std::string& text, int type) { return AddWithEntry(text, type, text); }
 
@@ -56,9 +134,8 @@ CLineTypeEntry* CLineTypeComboBox::GetItemPointer(int index) const {
 
 int CLineTypeComboBox::FindItemText(const std::string& text) const {
   const auto* c = qobject_cast<const QComboBox*>(widget());
-  if (c == nullptr) return CLineTypeCtrl::FindItemText(text);
-  // The model compares its own strings: no text leaves it per item.
-  return c->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (c == nullptr || c->rootModelIndex().isValid()) return CLineTypeCtrl::FindItemText(text);
+  return textindex().rows.First(modelkey(text));
 }
 
 int32_t CLineTypeComboBox::CodeAt(int index) const {

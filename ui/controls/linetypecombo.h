@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/qt/controls.h"
@@ -18,6 +19,7 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
  public:
   // Entries of no code: a rule by its name.
   static constexpr int32_t kNoCode = kNamed;
+  CLineTypeComboBox();
   ~CLineTypeComboBox() override;
   // An entry showing text of the type (a code, kNamed for a rule by its
   // name, kMore for the closing "其它...").
@@ -74,6 +76,13 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   // The design keeps what the list offers, so that a new special rule
   // never takes the code of a name listed here.
   void StoreListInDocument(CKMView* view);
+
+ private:
+  // The items' texts by row, following the combo's model whoever changes
+  // it; made on the first search.
+  struct TextIndex;
+  TextIndex& textindex() const;
+  mutable std::unique_ptr<TextIndex> textindex_;
 };
 
 // The sample picture of an entry of a special rule by its name in the

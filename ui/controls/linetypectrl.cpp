@@ -21,6 +21,54 @@
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/specialrules.h"
 
+void CTextRowIndex::Clear() {
+  texts_.clear();
+  rows_.clear();
+}
+
+void CTextRowIndex::Insert(int row, std::string text) {
+  if (row < 0 || row > Rows()) return;
+  Node& node = *texts_.try_emplace(std::move(text)).first;
+  rows_.insert(rows_.begin() + row, &node);
+  // A text whose first row moved down is met just below where it was;
+  // walking upwards meets each text's old first row before any other.
+  for (int k = Rows() - 1; k > row; --k)
+    if (Slot& slot = rows_[k]->second; slot.first == k - 1) slot.first = k;
+  Slot& slot = node.second;
+  ++slot.count;
+  if (slot.first < 0 || slot.first > row) slot.first = row;
+}
+
+void CTextRowIndex::Remove(int row) {
+  if (row < 0 || row >= Rows()) return;
+  Node* node = rows_[row];
+  rows_.erase(rows_.begin() + row);
+  for (int k = row; k < Rows(); ++k)
+    if (Slot& slot = rows_[k]->second; slot.first == k + 1) slot.first = k;
+  Slot& slot = node->second;
+  if (--slot.count == 0) {
+    texts_.erase(texts_.find(node->first));
+    return;
+  }
+  if (slot.first != row) return;
+  for (int k = row; k < Rows(); ++k)
+    if (rows_[k] == node) {
+      slot.first = k;
+      return;
+    }
+}
+
+void CTextRowIndex::Replace(int row, std::string text) {
+  if (row < 0 || row >= Rows() || rows_[row]->first == text) return;
+  Remove(row);
+  Insert(row, std::move(text));
+}
+
+int CTextRowIndex::First(const std::string& text) const {
+  const auto it = texts_.find(text);
+  return it != texts_.end() ? it->second.first : -1;
+}
+
 std::string RuleTypeListName(CKMView* view, int type) {
   zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
   zview_tag* zview = view != nullptr ? view->GetZView() : nullptr;

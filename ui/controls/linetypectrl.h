@@ -9,11 +9,39 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "defaults/catalogue/designsets.h"
 
 class BasicEventSubscriber;
+
+// The first row of each text of a list, kept as rows come and go, so that
+// finding an entry by its text does not walk the list. Rows inserted or
+// removed near the end (where a rule-type list grows) cost little.
+class CTextRowIndex {
+ public:
+  void Clear();
+  // A row of the text at row (0 to Rows()); the rows from there on move
+  // down by one.
+  void Insert(int row, std::string text);
+  void Remove(int row);
+  void Replace(int row, std::string text);
+  // The first row of exactly the text, -1 without one.
+  int First(const std::string& text) const;
+  int Rows() const { return static_cast<int>(rows_.size()); }
+
+ private:
+  struct Slot {
+    int first = -1;
+    int count = 0;
+  };
+  using Node = std::unordered_map<std::string, Slot>::value_type;
+  std::unordered_map<std::string, Slot> texts_;
+  // Each row's text; the map's elements stay where they are as it grows.
+  std::vector<Node*> rows_;
+};
+
 class CKMView;
 class CDefaultContainer;
 class CTableData;
