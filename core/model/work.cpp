@@ -1,6 +1,7 @@
 #include "core/model/work.h"
 
 #include "core/lang/blockstore.h"
+#include "core/lang/varstore.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,10 @@ void newworkrecord() {
 void freeworkrecord() {
   // Open files of the block store live in the record: close them first.
   if (gwork) resetstore();
+  // So do the level variables' key chains (their values live in the
+  // documents' slots and go with the documents).
+  if (gwork)
+    for (zvarlevel& lv : gwork->varlevels) freekeychain(&lv.chain);
   if (coreoutputs) {
     std::free(coreoutputs->plotblock);
     std::free(coreoutputs);
