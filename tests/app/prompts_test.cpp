@@ -28,6 +28,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "ui/common/angprompt.h"
 #include "ui/param/keypad.h"
 
 namespace {
@@ -351,6 +352,46 @@ TEST_F(Prompts, AnglesFoldOntoTheNearestAxis) {
   EXPECT_EQ(fl.Direction(), 229);
   EXPECT_EQ(fl.DisplayText(), "30.00");
   tool.Stop();
+}
+
+TEST_F(Prompts, AToolsAnglePromptShowsItsKindsReductionAndTypesBackTheDirection) {
+  prompttool tool;
+  CAngPromptEx above(1, true), octant;
+  qb::winpoint pos{0, 40};
+  ASSERT_TRUE(above.Create(pos, &tool, view_));
+  ASSERT_TRUE(octant.Create(pos, &tool, view_));
+  EXPECT_FALSE(above.IsNonAngular());
+  EXPECT_EQ(octant.AlignKind(), 3);
+  EXPECT_FALSE(octant.DegreeSign());
+  above.Reset(view_);
+  octant.Reset(view_);
+
+  // Below the X axis: the angle up to it, clockwise, with the sign; the
+  // indicator follows at the next display.
+  above.SetValue(nullptr, 200 * kDeg);
+  EXPECT_EQ(above.Direction(), 165);
+  EXPECT_EQ(above.DisplayText(), "160.00 °");
+  EXPECT_NEAR(above.WindowValue(), (360 - 200) * kDeg, 1e-5f);
+  above.UpdateDisplay(nullptr);
+  EXPECT_EQ(above.Edit().text(), "160.00 °");
+  EXPECT_EQ(above.Indicator().GetBitmapId(), 165);
+  ASSERT_TRUE(above.SetValueFromText(nullptr, above.Direction(), "160"));
+  EXPECT_EQ(above.Expression(), "(-(160))");
+  EXPECT_NEAR(above.Value(), 200 * kDeg, 1e-4f);
+
+  // The octant kind folds as the plain angle prompt does; a snap keeps
+  // its text as the expression the pick describes.
+  octant.SetValue(nullptr, 46 * kDeg);
+  EXPECT_EQ(octant.DisplayText(), "44.00");
+  EXPECT_EQ(octant.Direction(), 159);
+  octant.SetFromAngleSnap(30 * kDeg, "angle(L5)", 2);
+  EXPECT_EQ(octant.GetShownText(), "垂直的 30.00");
+  std::string status;
+  octant.DescribeExpression(&status);
+  EXPECT_EQ(octant.Expression(), "angle(L5)");
+  // Free, it snaps with the angle prompts' word.
+  octant.SetState(0);
+  EXPECT_EQ(GetAppSnapFlags(), 0x701);
 }
 
 TEST_F(Prompts, OffsetsShowTheSizeAndTypeTheSign) {
