@@ -575,6 +575,7 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
       if (!evaluatecore(expression_, &v, nullptr)) {
         reportfailure(EditText());
         expression_.clear();
+        edit_.RefreshLook();
         return 0;
       }
       // Taken by the core alone: the value is not the view's to show.
@@ -594,6 +595,7 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
       ShowMessageBox(error, res(21466), qb::kBoxOk | qb::kBoxIconInformation,
                      view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
       expression_.clear();
+      edit_.RefreshLook();
       return 0;
     }
     return endpick(st);

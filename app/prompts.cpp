@@ -1,5 +1,8 @@
 #include "app/prompts.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
@@ -51,6 +54,34 @@ int textwidth(qb::desk::Window* parent, const std::string& text) {
   return QFontMetrics(parent->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
 }
 
+// The system's message font; a fixed stand-in before the desktop runs.
+qb::dcfont messagefont() {
+  qb::dcfont f;
+  f.height = -12;
+  f.face = "MS Shell Dlg";
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return f;
+  const QFont q = QApplication::font("QMessageBox");
+  const int pixels = QFontInfo(q).pixelSize();
+  if (pixels > 0) f.height = -pixels;
+  f.face = q.family().toStdString();
+  f.weight = q.bold() ? 700 : 400;
+  f.italic = q.italic();
+  return f;
+}
+
+QFont qfont(const qb::dcfont& f) {
+  QFont q(QString::fromStdString(f.face));
+  if (f.height != 0) q.setPixelSize(std::abs(f.height));
+  q.setBold(f.weight >= 700);
+  q.setItalic(f.italic);
+  return q;
+}
+
+// A colour word as a style sheet writes it.
+QString csscolour(qb::colorref c) {
+  return QString::asprintf("#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
 bool keydown(uint32_t key) { return (qb::desk::getkeystate(key) & 0x8000) != 0; }
 
 // The tools whose prompts name the Ctrl+click move in their status texts.
@@ -61,6 +92,15 @@ bool islinetool(const CDragTool* tool) {
 }
 
 }  // namespace
+
+qb::dcfont PromptFontFrom(const qb::dcfont& message) {
+  qb::dcfont f = message;
+  if (f.height > 0)
+    f.height += 2;
+  else if (f.height < 0)
+    f.height -= 2;
+  return f;
+}
 
 // ---------------------------------------------------------------- CPromptEdit
 
@@ -74,10 +114,30 @@ bool CPromptEdit::CreateStyled(uint32_t style, const qb::winrect& rect, qb::desk
   view_ = prompt != nullptr ? prompt->GetView() : nullptr;
   SetCadView(view_);
   const uint32_t id = prompt != nullptr ? static_cast<uint32_t>(prompt->GetLabelId()) : 0;
+  clientedge_ = (style & qb::kStyleBorder) != 0;
+  look_ = -1;
   if (!Create(style | qb::kStyleChild, rect, parent, id, option, 0, true)) return false;
+  RefreshLook();
   // The keypad offers angles and the angle measures for an angle prompt.
   if (prompt != nullptr && !prompt->IsNonAngular()) SetKeypadKind(1);
   return true;
+}
+
+void CPromptEdit::RefreshLook() {
+  QWidget* w = widget();
+  if (w == nullptr) return;
+  const bool expression = prompt_ != nullptr && prompt_->HasExpression();
+  const int look = expression ? (clientedge_ ? 2 : 1) : 0;
+  if (look == look_) return;
+  look_ = look;
+  QString sheet;
+  if (expression) {
+    sheet = QString("QLineEdit { color: %1; background-color: %2; }")
+                .arg(csscolour(kExpressionText), csscolour(kExpressionBackground));
+    // The frame is one system border wide, inside the window.
+    if (clientedge_) sheet += QString(" QLineEdit:!focus { border: 1px solid %1; }").arg(csscolour(kExpressionFrame));
+  }
+  w->setStyleSheet(sheet);
 }
 
 bool CPromptEdit::OnKeypadButton() {
@@ -152,7 +212,7 @@ void CDirInd::SetBitmapId(int id) {
 
 // ---------------------------------------------------------------- CPrompt
 
-CPrompt::CPrompt() = default;
+CPrompt::CPrompt() : font_(PromptFontFrom(messagefont())) {}
 
 CPrompt::~CPrompt() {
   if (MAppPads* pads = ExistingAppPads()) {
@@ -229,7 +289,7 @@ bool CPrompt::CreateEx(qb::winpoint& pos, CDragPromptTool* tool, qb::desk::Windo
     // Nine average characters and the edges.
     int width = 9 * 7 + 4, height = 16 + 4;
     if (made && parent->widget() != nullptr) {
-      const QFontMetrics m(parent->widget()->font());
+      const QFontMetrics m(qfont(font_));
       width = 9 * m.averageCharWidth() + 4;
       height = m.height() + m.leading() + 4;
       if (!edit_.CreateStyled(layout.editstyle | qb::kStyleVisible, qb::winrect{x + 4, y + 3, x + 4 + width, y + 3 + height},
@@ -250,6 +310,15 @@ bool CPrompt::CreateEx(qb::winpoint& pos, CDragPromptTool* tool, qb::desk::Windo
     x += 26;
   }
   pos.x = x;
+  if (made && layout.setfont) {
+    const QFont f = qfont(font_);
+    for (qb::desk::Window* part : {static_cast<qb::desk::Window*>(&label_), static_cast<qb::desk::Window*>(&edit_),
+                                   static_cast<qb::desk::Window*>(&dirind_)})
+      if (part->exists() && part->widget() != nullptr) {
+        part->widget()->setFont(f);
+        part->widget()->update();
+      }
+  }
   return true;
 }
 
@@ -291,6 +360,7 @@ void CPrompt::UpdateDisplay(CPrompt* current) {
   if (padedit != nullptr && padedit->HasPadFocus()) return;
   if (!IsEditable()) return;
   edit_.settext(trimleft(display_));
+  edit_.RefreshLook();
   if (current == this) {
     if (qb::desk::getfocus() != edit_.handle()) edit_.setfocus();
     edit_.setsel(0, 10);
@@ -350,6 +420,7 @@ void CPrompt::SetState(int state) {
   }
   ShowStatusPrompt();
   UpdateSnapMode();
+  edit_.RefreshLook();
   if (state == 0) tool_->RepeatMouseMove();
 }
 
@@ -383,6 +454,7 @@ void CPrompt::Reset(CCadView* view) {
   display_.clear();
   alttext_.clear();
   lastexpression_.clear();
+  edit_.RefreshLook();
 }
 
 bool CPrompt::evaluate(const std::string& text, float* value) {
@@ -435,6 +507,7 @@ void CPrompt::SetSnapExpression(const std::string& expression, std::string* stat
   lastexpression_ = expression;
   if (status != nullptr) *status = gettext(21462) + expression;
   altexpression_.clear();
+  edit_.RefreshLook();
 }
 
 void CPrompt::DescribeExpression(std::string* status) {
@@ -460,6 +533,7 @@ void CPrompt::reportfailure(const std::string& text) {
 
 int CPrompt::endpick(const std::string& text) {
   status(text, 1);
+  edit_.RefreshLook();
   if (HasExpression()) hidepads();
   return 1;
 }
@@ -477,6 +551,7 @@ int CPrompt::typedpick(CGWnd* window, bool focusonfailure) {
     if (!evaluatecore(expression_, &v, nullptr)) {
       reportfailure(EditText());
       expression_.clear();
+      edit_.RefreshLook();
       if (focusonfailure) seteditfocusselected();
       return 0;
     }

@@ -18,6 +18,7 @@
 #include "app/viewtools.h"
 #include "app/worldtypes.h"
 #include "core/geom/geomtypes.h"
+#include "platform/base/dc.h"
 #include "platform/qt/controls.h"
 #include "ui/controls/keypadedit.h"
 #include "ui/param/padtargets.h"
@@ -35,6 +36,10 @@ struct PromptLayout {
   bool setfont = false;
 };
 
+// The prompt font: the system's message font with the magnitude of its
+// height two larger (a zero height stays the face's default).
+qb::dcfont PromptFontFrom(const qb::dcfont& message);
+
 class CPromptEdit : public CDispKeypadEdit {
  public:
   bool CreateSimple(const qb::winrect& rect, qb::desk::Window* parent, CPrompt* prompt);
@@ -45,11 +50,20 @@ class CPromptEdit : public CDispKeypadEdit {
   CPrompt* GetPrompt() const { return prompt_; }
   bool NoFocusReaction() const { return nofocusreaction_; }
   void SetNoFocusReaction(bool on) { nofocusreaction_ = on; }
-  // Typed text and expressions show on this background.
+  // Typed text and expressions show on this background, in this text
+  // colour; an edit with a client edge that holds an expression and has
+  // lost the focus is framed.
   static constexpr qb::colorref kExpressionBackground = 0xFFFF7F;
+  static constexpr qb::colorref kExpressionText = 0xFF8033;
+  static constexpr qb::colorref kExpressionFrame = 0xC0C040;
+  // Brings colours and frame in line with the prompt's expression.
+  void RefreshLook();
+  bool HasClientEdge() const { return clientedge_; }
 
  private:
   CPrompt* prompt_ = nullptr;
+  bool clientedge_ = false;
+  int look_ = -1;
   CCadView* view_ = nullptr;
   bool nofocusreaction_ = false;
 };
@@ -165,7 +179,10 @@ class CPrompt : public MPadPrompt {
   void SetDirection(int direction) { direction_ = direction; }
   const std::string& DisplayText() const { return display_; }
   const std::string& Expression() const { return expression_; }
-  void SetExpression(const std::string& text) { expression_ = text; }
+  void SetExpression(const std::string& text) {
+    expression_ = text;
+    edit_.RefreshLook();
+  }
   const std::string& AltExpression() const { return altexpression_; }
   const std::string& LastExpression() const { return lastexpression_; }
   const std::string& AltText() const { return alttext_; }
@@ -173,6 +190,8 @@ class CPrompt : public MPadPrompt {
   bool HasIndicator() const { return hasdirind_; }
   // The text shown in the edit (or the display text without an edit).
   std::string EditText();
+  // The font CreateEx measures the edit with and hands to the parts.
+  const qb::dcfont& Font() const { return font_; }
   // The caption width a layout without parent window assumes.
   void SetLayoutCaptionWidth(int pixels) { labelwidth_ = pixels; }
 
@@ -222,6 +241,7 @@ class CPrompt : public MPadPrompt {
   int freesnapflags_ = 0x700;
   int labelwidth_ = 0;
   bool infocus_ = false;
+  qb::dcfont font_;
 };
 
 // The point of an automatic alignment's expression ("CONX(p)" or

@@ -24,6 +24,8 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 constexpr double kRightAngle = 1.5707961;
 constexpr double kDegree = 0.01745329;
+constexpr double kPromptTurnHalf = 3.141592653589793;
 
 }  // namespace
 
@@ -123,6 +126,82 @@ CCoord CDragTool::SnapAngleLength(CCoord anchor, CCoord point, float step, bool 
   if (!forced && std::hypot(point.x - foot.x, point.y - foot.y) >= tolerance) return point;
   if (snapped != nullptr) *snapped = true;
   return foot;
+}
+
+float CDragTool::RoundLength(float length, bool* snapped) const {
+  if (snapped != nullptr) *snapped = false;
+  const double step = GetSnapLength();
+  CCadView* view = GetCadView();
+  if (step <= 0.0 || view == nullptr) return length;
+  const double rounded = RoundToStep(length, step);
+  const CGWnd* w = window_ != nullptr ? window_ : view;
+  if (std::fabs(rounded - length) >= w->DeviceToWorldLength(view->GetValue(22039))) return length;
+  if (snapped != nullptr) *snapped = true;
+  return static_cast<float>(rounded);
+}
+
+CCoord CDragTool::SnapHorizontalOffset(CCoord anchor, CCoord point, bool* snapped) const {
+  return CCoord(anchor.x + RoundLength(point.x - anchor.x, snapped), point.y);
+}
+
+CCoord CDragTool::SnapVerticalOffset(CCoord anchor, CCoord point, bool* snapped) const {
+  return CCoord(point.x, anchor.y + RoundLength(point.y - anchor.y, snapped));
+}
+
+CCoord CDragTool::SnapAngleStep(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
+  return SnapAngleLength(anchor, point, GetSnapAngle() * static_cast<float>(kDegree), forced, snapped);
+}
+
+CCoord CDragTool::SnapAngleStepAt(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
+  return SnapAngleLength(anchor, point, 1.5707964f, forced, snapped);
+}
+
+CCoord CDragTool::SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const {
+  if (chosen != nullptr) *chosen = -1;
+  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
+  if (angles == nullptr || count <= 0 || std::hypot(dx, dy) < 0.005) return point;
+  const double direction = std::atan2(dy, dx);
+  double best = 10.0;
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    double d = std::fmod(std::fabs(direction - angles[i]), 2.0 * kPromptTurnHalf);
+    if (d > kPromptTurnHalf) d = 2.0 * kPromptTurnHalf - d;
+    if (d < best) best = d, at = i;
+  }
+  if (at < 0) return point;
+  if (chosen != nullptr) *chosen = at;
+  const double ux = std::cos(angles[at]), uy = std::sin(angles[at]);
+  const double along = dx * ux + dy * uy;
+  return CCoord(static_cast<float>(anchor.x + ux * along), static_cast<float>(anchor.y + uy * along));
+}
+
+void CDragTool::DrawViewSnapPoint(bool quiet) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || window_ == nullptr) return;
+  const std::string text = view->GetSnapText();
+  if (text.empty()) return;
+  int failx = 0, faily = 0;
+  const float x = view->EvaluateReal("xord(" + text + ")", &failx);
+  const float y = view->EvaluateReal("yord(" + text + ")", &faily);
+  if (failx != 0 || faily != 0) return;
+  const float unit = view->GetUnitScale();
+  const CCoord at = window_->WorldToDevice(CCoord(x * unit, y * unit));
+  if (qb::desk::Window* w = window_->GetWindow(); w != nullptr && w->exists()) {
+    qb::desk::ClientDC dc(*w);
+    SelectRubberBandPen(&dc.dc());
+    DrawCircle(&dc.dc(), at, 7.0f);
+    RestoreBlackPen(&dc.dc());
+  }
+  if (!quiet) view->SetFrameText(std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22009)), 1);
+}
+
+void CDragTool::SetViewSnapText(const std::string& text) {
+  if (CCadView* view = GetCadView()) view->SetSnapText(text);
+}
+
+void CDragTool::ClearViewSnapText() {
+  DrawViewSnapPoint(true);
+  if (CCadView* view = GetCadView()) view->SetSnapText(std::string());
 }
 
 bool CDragTool::AlignToGuides() {

@@ -194,6 +194,26 @@ class CDragTool : public CTool {
   // The direction from the anchor rounded to the step (radians), the
   // point projected onto it when within the tolerance or forced.
   CCoord SnapAngleLength(CCoord anchor, CCoord point, float step, bool forced, bool* snapped) const;
+  // The length rounded to the snap length when the change stays within
+  // the tolerance (snapped tells).
+  float RoundLength(float length, bool* snapped) const;
+  // The x (y) offset from the anchor rounded with RoundLength, the other
+  // ordinate kept.
+  CCoord SnapHorizontalOffset(CCoord anchor, CCoord point, bool* snapped) const;
+  CCoord SnapVerticalOffset(CCoord anchor, CCoord point, bool* snapped) const;
+  // SnapAngleLength with the snap angle, or with a right angle.
+  CCoord SnapAngleStep(CCoord anchor, CCoord point, bool forced, bool* snapped) const;
+  CCoord SnapAngleStepAt(CCoord anchor, CCoord point, bool forced, bool* snapped) const;
+  // The direction from the anchor taken as the nearest of the table's
+  // angles (radians; differences folded into 0..pi), the point projected
+  // onto it; the index chosen, -1 for an empty table or a point on the
+  // anchor.
+  CCoord SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const;
+  // The circle at the view's snap text, drawn again to erase it; unless
+  // quiet the status says what was snapped to.
+  void DrawViewSnapPoint(bool quiet);
+  void SetViewSnapText(const std::string& text);
+  void ClearViewSnapText();
   float GetSnapAngle() const;
   float GetSnapLength() const;
   int GetSnapKind() const { return snapkind_; }

@@ -3,6 +3,12 @@
 // one, the expressions of snaps and geometry picks, and the failures.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,11 +28,25 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "ui/common/angprompt.h"
 #include "ui/param/keypad.h"
 
 namespace {
 
 constexpr float kDeg = 0.01745329f;
+
+QImage grabbed(qb::desk::Window& w) { return w.widget()->grab().toImage(); }
+
+// Whether the picture holds a pixel of the text colour's kind: blue well
+// above red, as no default colour of an edit is.
+bool hasbluetext(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 150 && c.green() < 190) return true;
+    }
+  return false;
+}
 
 // A tool with a length, an angle and a horizontal offset prompt whose
 // action succeeds when told so.
@@ -134,6 +154,82 @@ TEST_F(Prompts, LayoutAdvancesPastLabelEditAndIndicator) {
   shown.MoveTo({100, 50});
   EXPECT_EQ(shown.GetRect().left, 100);
   EXPECT_EQ(shown.GetRect().top, 50);
+}
+
+TEST(PromptFont, TheMessageFontGrowsByTwoInMagnitude) {
+  const struct {
+    int height, expected;
+  } cases[] = {{12, 14}, {-12, -14}, {0, 0}, {1, 3}, {-1, -3}};
+  for (const auto& c : cases) {
+    qb::dcfont message;
+    message.height = c.height;
+    message.face = "Face";
+    message.weight = 700;
+    const qb::dcfont f = PromptFontFrom(message);
+    EXPECT_EQ(f.height, c.expected) << c.height;
+    EXPECT_EQ(f.face, "Face");
+    EXPECT_EQ(f.weight, 700);
+  }
+}
+
+TEST_F(Prompts, CreateExMeasuresTheEditInThePromptFontAndHandsItOnWhenAsked) {
+  prompttool tool;
+  CLenPrompt plain, fonted;
+  const int pixels = QFontInfo(QApplication::font("QMessageBox")).pixelSize();
+  EXPECT_EQ(fonted.Font().height, -pixels - 2);
+  QFont f(QString::fromStdString(fonted.Font().face));
+  f.setPixelSize(pixels + 2);
+  const QFontMetrics m(f);
+  // The edit alone: the place taken is its width and the gap.
+  PromptLayout layout;
+  layout.parts = 2;
+  layout.editstyle = qb::kStyleBorder;
+  qb::winpoint pos{0, 0};
+  ASSERT_TRUE(plain.CreateEx(pos, &tool, view_, layout));
+  EXPECT_EQ(pos.x, 9 * m.averageCharWidth() + 4 + 4);
+  layout.parts = 3;
+  layout.setfont = true;
+  pos = {0, 40};
+  ASSERT_TRUE(fonted.CreateEx(pos, &tool, view_, layout));
+  for (CLenPrompt* p : {&plain, &fonted}) {
+    const qb::winrect r = p->Edit().windowrect();
+    EXPECT_EQ(r.bottom - r.top, m.height() + m.leading() + 4);
+  }
+  EXPECT_EQ(fonted.Edit().widget()->font().pixelSize(), pixels + 2);
+  EXPECT_EQ(fonted.Label().widget()->font().pixelSize(), pixels + 2);
+  EXPECT_EQ(plain.Edit().widget()->font(), view_->widget()->font());
+}
+
+TEST_F(Prompts, AnExpressionShowsInItsColoursAndAFramedEditWhenNotFocused) {
+  prompttool tool;
+  CLenPrompt framed, bare;
+  qb::winpoint pos{0, 0};
+  PromptLayout layout;
+  layout.editstyle = qb::kStyleBorder;
+  ASSERT_TRUE(framed.CreateEx(pos, &tool, view_, layout));
+  pos = {0, 40};
+  ASSERT_TRUE(bare.Create(pos, &tool, view_));
+  EXPECT_TRUE(framed.Edit().HasClientEdge());
+  EXPECT_FALSE(bare.Edit().HasClientEdge());
+  view_->setfocus();
+  const QColor background(0x7F, 0xFF, 0xFF), frame(0x40, 0xC0, 0xC0);
+  for (CLenPrompt* p : {&framed, &bare}) {
+    p->Edit().settext("8888");
+    const QImage before = grabbed(p->Edit());
+    const int mid = before.height() / 2;
+    EXPECT_NE(before.pixelColor(before.width() - 3, mid), background);
+    EXPECT_FALSE(hasbluetext(before));
+
+    p->SetExpression("8888");
+    const QImage with = grabbed(p->Edit());
+    EXPECT_EQ(with.pixelColor(with.width() - 3, mid), background);
+    EXPECT_TRUE(hasbluetext(with));
+    EXPECT_EQ(with.pixelColor(0, mid) == frame, p == &framed);
+
+    // A reset drops the expression and its look.
+    p->Reset(view_);
+    EXPECT_NE(grabbed(p->Edit()).pixelColor(before.width() - 3, mid), background);
+  }
 }
 
 TEST_F(Prompts, TabOrderWrapsAndAForeignPromptIsRefused) {
@@ -256,6 +352,46 @@ TEST_F(Prompts, AnglesFoldOntoTheNearestAxis) {
   EXPECT_EQ(fl.Direction(), 229);
   EXPECT_EQ(fl.DisplayText(), "30.00");
   tool.Stop();
+}
+
+TEST_F(Prompts, AToolsAnglePromptShowsItsKindsReductionAndTypesBackTheDirection) {
+  prompttool tool;
+  CAngPromptEx above(1, true), octant;
+  qb::winpoint pos{0, 40};
+  ASSERT_TRUE(above.Create(pos, &tool, view_));
+  ASSERT_TRUE(octant.Create(pos, &tool, view_));
+  EXPECT_FALSE(above.IsNonAngular());
+  EXPECT_EQ(octant.AlignKind(), 3);
+  EXPECT_FALSE(octant.DegreeSign());
+  above.Reset(view_);
+  octant.Reset(view_);
+
+  // Below the X axis: the angle up to it, clockwise, with the sign; the
+  // indicator follows at the next display.
+  above.SetValue(nullptr, 200 * kDeg);
+  EXPECT_EQ(above.Direction(), 165);
+  EXPECT_EQ(above.DisplayText(), "160.00 °");
+  EXPECT_NEAR(above.WindowValue(), (360 - 200) * kDeg, 1e-5f);
+  above.UpdateDisplay(nullptr);
+  EXPECT_EQ(above.Edit().text(), "160.00 °");
+  EXPECT_EQ(above.Indicator().GetBitmapId(), 165);
+  ASSERT_TRUE(above.SetValueFromText(nullptr, above.Direction(), "160"));
+  EXPECT_EQ(above.Expression(), "(-(160))");
+  EXPECT_NEAR(above.Value(), 200 * kDeg, 1e-4f);
+
+  // The octant kind folds as the plain angle prompt does; a snap keeps
+  // its text as the expression the pick describes.
+  octant.SetValue(nullptr, 46 * kDeg);
+  EXPECT_EQ(octant.DisplayText(), "44.00");
+  EXPECT_EQ(octant.Direction(), 159);
+  octant.SetFromAngleSnap(30 * kDeg, "angle(L5)", 2);
+  EXPECT_EQ(octant.GetShownText(), "垂直的 30.00");
+  std::string status;
+  octant.DescribeExpression(&status);
+  EXPECT_EQ(octant.Expression(), "angle(L5)");
+  // Free, it snaps with the angle prompts' word.
+  octant.SetState(0);
+  EXPECT_EQ(GetAppSnapFlags(), 0x701);
 }
 
 TEST_F(Prompts, OffsetsShowTheSizeAndTypeTheSign) {

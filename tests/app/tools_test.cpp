@@ -750,3 +750,79 @@ TEST_F(ToolFramework, WordsAreJoinedByOneBlankAndCrossIntoTheNextBlock) {
   EXPECT_EQ(crossing.BlockCount(), 2u);
   EXPECT_EQ(crossing.Text().substr(1595), " bcdefg");
 }
+
+namespace {
+
+class SnapsInAView : public ToolsInAView {};
+
+TEST_F(SnapsInAView, TheViewSnapPointIsACircleAtItsTextThatASecondDrawErases) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(400, 300);
+  picktool tool;
+  tool.Start(view);
+  tool.SetWindow(view);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const QImage before = view->picture().copy();
+  // No text, or one that names no point: nothing drawn.
+  tool.DrawViewSnapPoint(true);
+  tool.SetViewSnapText("nosuchpoint(");
+  tool.DrawViewSnapPoint(true);
+  EXPECT_EQ(view->picture(), before);
+
+  tool.SetViewSnapText("(3,4)");
+  tool.DrawViewSnapPoint(false);
+  const CCoord at = view->WorldToDevice(CCoord(3.0f * view->GetUnitScale(), 4.0f * view->GetUnitScale()));
+  const QImage drawn = view->picture().copy();
+  EXPECT_NE(drawn, before);
+  const int cx = static_cast<int>(std::lround(at.x)), cy = static_cast<int>(std::lround(at.y));
+  EXPECT_EQ(drawn.pixel(cx, cy), before.pixel(cx, cy));  // a ring, not a disc
+  bool ring = false;
+  for (int d = -1; d <= 1 && !ring; ++d) ring = drawn.pixel(cx + 7 + d, cy) != before.pixel(cx + 7 + d, cy);
+  EXPECT_TRUE(ring);
+  tool.ClearViewSnapText();
+  EXPECT_EQ(view->picture(), before);
+  EXPECT_TRUE(view->GetSnapText().empty());
+
+  // Offsets round one ordinate to the snap length and keep the other.
+  const float step = tool.GetSnapLength();
+  ASSERT_GT(step, 0.0f);
+  bool snapped = false;
+  CCoord p = tool.SnapHorizontalOffset(CCoord(1, 2), CCoord(1 + 3 * step + 0.001f, 7.3f), &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(p.x, 1 + 3 * step);
+  EXPECT_FLOAT_EQ(p.y, 7.3f);
+  p = tool.SnapVerticalOffset(CCoord(1, 2), CCoord(7.3f, 2 - 2 * step - 0.001f), &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(p.x, 7.3f);
+  EXPECT_FLOAT_EQ(p.y, 2 - 2 * step);
+  tool.Stop();
+}
+
+TEST_F(ToolFramework, DirectionsSnapToTheNearestAngleOfATable) {
+  picktool tool;
+  const float table[] = {0.0f, 1.5707961f, 3.1415923f, 4.7123885f, 0.5f};
+  const struct {
+    CCoord point;
+    int chosen;
+  } cases[] = {{CCoord(10, 0.4f), 0}, {CCoord(10, 5.6f), 4}, {CCoord(-10, -0.3f), 2}, {CCoord(0.2f, -9), 3},
+               {CCoord(0.3f, 10), 1}};
+  for (const auto& c : cases) {
+    int chosen = -2;
+    const CCoord p = tool.SnapAngleToTable(CCoord(0, 0), c.point, table, 5, &chosen);
+    EXPECT_EQ(chosen, c.chosen) << c.point.x << " " << c.point.y;
+    // On the chosen direction, at the foot of the perpendicular.
+    EXPECT_NEAR(std::atan2(p.y, p.x) - std::atan2(std::sin(table[c.chosen]), std::cos(table[c.chosen])), 0.0, 1e-3);
+  }
+  int chosen = 0;
+  const CCoord same = tool.SnapAngleToTable(CCoord(1, 1), CCoord(1, 1), table, 5, &chosen);
+  EXPECT_EQ(chosen, -1);
+  EXPECT_EQ(same.x, 1.0f);
+  tool.SnapAngleToTable(CCoord(0, 0), CCoord(3, 3), table, 0, &chosen);
+  EXPECT_EQ(chosen, -1);
+}
+
+}  // namespace

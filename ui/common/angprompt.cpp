@@ -71,35 +71,40 @@ void CAngPromptEx::store(float radians) {
   if (!(radians > -1e6f && radians < 1e6f)) radians = 0.0f;
   while (radians < 0.0f) radians += kTwoPi;
   while (radians >= kTwoPi) radians -= kTwoPi;
-  angle_ = radians;
+  value_ = radians;
 }
 
 void CAngPromptEx::show(bool withglyph) {
   std::unique_ptr<AngAlign> align = MakeAngAlign(kind_);
   if (align == nullptr) align = MakeAngAlign(0);
-  const auto [reduced, glyph] = align->Align(angle_);
-  value_ = FormatAngle(reduced / kDegree);
+  const auto [reduced, glyph] = align->Align(value_);
+  display_ = FormatAngle(reduced / kDegree);
   if (!withglyph) return;
-  glyph_ = glyph;
-  complement_ = AnglesEqual(angle_, 0.0f) ? 0.0f : kTwoPi - angle_;
+  direction_ = static_cast<int>(glyph);
+  windowvalue_ = AnglesEqual(value_, 0.0f) ? 0.0f : kTwoPi - value_;
 }
 
-void CAngPromptEx::SetAngle(float radians) {
-  note_.clear();
-  store(radians);
+void CAngPromptEx::SetValue(CGWnd* window, float value) {
+  (void)window;
+  altexpression_.clear();
+  store(value);
   show(true);
+}
+
+void CAngPromptEx::SetFromAngleSnap(float angle, const std::string& text, int type) {
+  value_ = angle;
+  show(true);
+  altexpression_ = text;
+  altdisplay_.clear();
+  if (type > 0) altdisplay_ = std::string(qb::res::string(type == 1 || type == 3 ? 18493 : 18496)) + " " + display_;
 }
 
 void CAngPromptEx::SetSnapAngle(const angsnaprecord& snap) {
-  angle_ = snap.angle;
-  show(true);
-  note_.assign(snap.text, strnlen(snap.text, sizeof snap.text));
-  snap_.clear();
-  if (snap.kind > 0) snap_ = std::string(qb::res::string(snap.kind == 1 || snap.kind == 3 ? 18493 : 18496)) + " " + value_;
+  SetFromAngleSnap(snap.angle, std::string(snap.text, strnlen(snap.text, sizeof snap.text)), snap.kind);
 }
 
-void CAngPromptEx::SetAngleDegrees(float degrees) {
-  note_.clear();
+void CAngPromptEx::SetDegrees(float degrees) {
+  altexpression_.clear();
   store(degrees * kDegree);
   show(false);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "app/prompts.h"
+
 class AngAlign {
  public:
   virtual ~AngAlign() = default;
@@ -27,21 +29,34 @@ struct angsnaprecord {
   int16_t kind = 0;
 };
 
-class CAngPromptEx {
+// An angle prompt of a tool: the value is the full direction, the edit and
+// the indicator show the reduction of the prompt's kind, optionally with
+// a degree sign after the number.
+class CAngPromptEx : public CAngPrompt {
  public:
+  CAngPromptEx() : CAngPromptEx(3, false) {}
   CAngPromptEx(int alignkind, bool degreesign) : kind_(alignkind), degreesign_(degreesign) {}
-  virtual ~CAngPromptEx() = default;
-  virtual void SetAngle(float radians);
-  virtual void SetSnapAngle(const angsnaprecord& snap);
-  virtual void SetAngleDegrees(float degrees);
+
+  void SetValue(CGWnd* window, float value) override;
+  void SetFromAngleSnap(float angle, const std::string& text, int type) override;
+  void SetDegrees(float degrees) override;
   virtual std::string FormatAngle(float degrees) const;
 
-  float Angle() const { return angle_; }
-  uint32_t Glyph() const { return glyph_; }
-  const std::string& ValueText() const { return value_; }
-  const std::string& NoteText() const { return note_; }
-  const std::string& SnapText() const { return snap_; }
-  float Complement() const { return complement_; }
+  void SetAlignKind(int kind) { kind_ = kind; }
+  int AlignKind() const { return kind_; }
+  void SetDegreeSign(bool on) { degreesign_ = on; }
+  bool DegreeSign() const { return degreesign_; }
+
+  // The same for callers that only want the shown form of an angle.
+  void SetAngle(float radians) { SetValue(nullptr, radians); }
+  void SetSnapAngle(const angsnaprecord& snap);
+  void SetAngleDegrees(float degrees) { SetDegrees(degrees); }
+  float Angle() const { return value_; }
+  uint32_t Glyph() const { return static_cast<uint32_t>(direction_); }
+  const std::string& ValueText() const { return display_; }
+  const std::string& NoteText() const { return altexpression_; }
+  const std::string& SnapText() const { return altdisplay_; }
+  float Complement() const { return windowvalue_; }
 
  private:
   void store(float radians);
@@ -49,8 +64,4 @@ class CAngPromptEx {
 
   int kind_;
   bool degreesign_;
-  float angle_ = 0.0f;
-  uint32_t glyph_ = 164;
-  std::string value_, note_, snap_;
-  float complement_ = 0.0f;
 };
