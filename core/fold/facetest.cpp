@@ -12,6 +12,7 @@
 #include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tabslots.h"
+#include "core/geom/chainhelpers.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -49,27 +50,6 @@ void chainmeasure(const zitem* items, float* area, float* length) {
   *length = len;
 }
 
-// Even-odd test of a point against a closed chain, read through points
-// along each item as the area is.
-bool insidechain(const zitem* items, zcoord_tag p) {
-  std::vector<zcoord_tag> ring;
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    zcurveseg seg;
-    itemgeom(i, &seg);
-    for (int k = ring.empty() ? 0 : 1; k <= 8; ++k) {
-      zcoord_tag q{};
-      curvepoint(&seg, k / 8.0f, &q);
-      ring.push_back(q);
-    }
-  }
-  bool inside = false;
-  for (size_t a = 0, b = ring.size() - 1; a < ring.size(); b = a++) {
-    const zcoord_tag u = ring[a], v = ring[b];
-    if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x) inside = !inside;
-  }
-  return inside;
-}
-
 // A hole the mesh leaves that is no hole of the face: a sliver inside the
 // outline that lies along no crease, or a hole thinner than a rule's width
 // that follows none of the face's own holes. Holes as wide as real cuts are
@@ -81,7 +61,7 @@ bool strayhole(const zfolddesign* design, const zfoldface* face, const zitem* ou
   if (area < length * t) {
     zcoord_tag on{};
     igetmidpt_impl(hole, &on);
-    return insidechain(outer, on) && !allonrulefolds(design, hole);
+    return pointinsidechain(outer, on) && !allonrulefolds(design, hole);
   }
   if (!(area < length * creasewidth(design, 1))) return false;
   for (const zholesec* h = face->loops; h != nullptr; h = h->next)
