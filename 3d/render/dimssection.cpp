@@ -10,6 +10,7 @@
 #include "3d/render/dims3d.h"
 #include "3d/scene/projection.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/func/numformat.h"
@@ -25,21 +26,10 @@
 
 namespace {
 
-struct v3 {
-  double x = 0, y = 0, z = 0;
-};
-v3 V(const float p[3]) { return {p[0], p[1], p[2]}; }
-v3 operator+(v3 a, v3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-v3 operator-(v3 a, v3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-v3 operator*(v3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double dot(v3 a, v3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-v3 unit(v3 a) {
-  const double l = std::sqrt(dot(a, a));
-  return l > 0 ? a * (1.0 / l) : v3{};
-}
+zpt3 P(const float p[3]) { return {p[0], p[1], p[2]}; }
 
-zcoord_tag project(z3dcamera* camera, v3 p, int flip) {
-  const float q[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+zcoord_tag project(z3dcamera* camera, zpt3 p, int flip) {
+  const float q[3] = {p.x, p.y, p.z};
   float w[2];
   project3dpointflip(camera, q, flip, w);
   return {w[0], w[1]};
@@ -90,22 +80,23 @@ zitem* dimensionitems(zdoc_tag* doc, z3dcamera* camera, const z3ddim* d, float s
   const double half = H * 0.5;
   const double w = dim3dlinefactor(d->width) * H * 2.0;
   const double hl = dim3dheadlength(d->size, d->hsize);
-  const v3 P1 = V(d->start), P2 = V(d->end), M1 = V(d->exts), M2 = V(d->exte);
+  const zpt3 P1 = P(d->start), P2 = P(d->end), M1 = P(d->exts), M2 = P(d->exte);
   float anchor[3];
   dimanchor(d, anchor);
-  const v3 T = V(anchor);
-  const v3 u = unit(P2 - P1);
+  const zpt3 T = P(anchor);
+  const zpt3 u = vec3::unit(vec3::sub(P2, P1), 1e-30f);
   // The arrows run from the text out to the line's ends.
-  const double L1 = std::max(0.0, dot(T - P1, u));
-  const double L2 = std::max(0.0, dot(P2 - T, u));
+  const float L1 = std::max(0.0f, vec3::dot(vec3::sub(T, P1), u));
+  const float L2 = std::max(0.0f, vec3::dot(vec3::sub(P2, T), u));
   const zcoord_tag p1 = project(camera, P1, flip), p2 = project(camera, P2, flip), t = project(camera, T, flip);
-  const zcoord_tag q1 = project(camera, P1 + u * L1, flip), q2 = project(camera, P2 - u * L2, flip);
+  const zcoord_tag q1 = project(camera, vec3::add(P1, vec3::mul(u, L1)), flip);
+  const zcoord_tag q2 = project(camera, vec3::sub(P2, vec3::mul(u, L2)), flip);
 
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  const v3 v = unit(P1 - M1);
-  append(lineitem(project(camera, M1 + v * half, flip), project(camera, P1 + v * half, flip), 20), &head, &tail);
-  append(lineitem(project(camera, M2 + v * half, flip), project(camera, P2 + v * half, flip), 20), &head, &tail);
+  const zpt3 v = vec3::mul(vec3::unit(vec3::sub(P1, M1), 1e-30f), static_cast<float>(half));
+  append(lineitem(project(camera, vec3::add(M1, v), flip), project(camera, vec3::add(P1, v), flip), 20), &head, &tail);
+  append(lineitem(project(camera, vec3::add(M2, v), flip), project(camera, vec3::add(P2, v), flip), 20), &head, &tail);
 
   zitem* item = nullptr;
   allocitem(&item, ITEM_ARROW);
@@ -159,11 +150,11 @@ void prune3ddims(zdoc_tag* doc) {
   if (s == nullptr) return;
   std::vector<z3ddim*> kept;
   for (z3ddim* d : s->dims3d) {
-    const v3 along = V(d->end) - V(d->start);
-    const double length = std::sqrt(dot(along, along));
-    const v3 u = unit(along);
-    const double u2 = dot(u, u);
-    if (length >= 0.01 && length <= 100000.0 && u2 >= 0.98 && u2 <= 1.02) {
+    const zpt3 along = vec3::sub(P(d->end), P(d->start));
+    const float length = vec3::len(along);
+    const zpt3 u = vec3::unit(along, 1e-30f);
+    const float u2 = vec3::dot(u, u);
+    if (length >= 0.01f && length <= 100000.0f && u2 >= 0.98f && u2 <= 1.02f) {
       kept.push_back(d);
       continue;
     }
@@ -191,7 +182,7 @@ int16_t dim3dtext(const z3ddim* d, char* buffer) {
 }
 
 void addprojectededge(z3dcamera* camera, const float a[3], const float b[3], int flip, zitem** head, zitem** tail) {
-  append(lineitem(project(camera, V(a), flip), project(camera, V(b), flip), 208), head, tail);
+  append(lineitem(project(camera, P(a), flip), project(camera, P(b), flip), 208), head, tail);
 }
 
 zitemtree* make3ddimssection(zdoc_tag* doc, z3dcamera* camera, int flip) {
