@@ -111,10 +111,14 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
   return acc.any;
 }
 
-void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, float margin) {
-  dropdragbitmap(doc);
-  float box[6];
-  if (!designsextent3d(doc, box)) return;
+namespace {
+
+// The eye placed and the opening angle set, pass by pass, so that what the
+// extent function sees (in the view plane, with its nearest depth) fills
+// the picture with the margin; the camera looks at the box's middle first.
+template <typename Extent>
+void fitpasses(zdoc_tag* doc, z3dcamera* c, int width, int height, float margin, const float box[6],
+               const Extent& extentof) {
   for (int k = 0; k < 3; ++k) c->target[k] = (box[k] + box[k + 3]) / 2;
   // A camera that has no distance yet starts from the default one: a fit
   // from the eye at the target would see nothing.
@@ -131,7 +135,7 @@ void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, f
     setviewmatrix(c);
     zsize_tag e;
     float n = 0.0f;
-    viewextent3d(doc, c, kind, &e, &n);
+    extentof(c, &e, &n);
     float t3[3];
     worldtoview3d(c, c->target, t3);
     if (e.xmin <= e.xmax) {
@@ -162,6 +166,47 @@ void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, f
     placeeye(c);
   }
   setviewmatrix(c);
+}
+
+}  // namespace
+
+void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, float margin) {
+  dropdragbitmap(doc);
+  float box[6];
+  if (!designsextent3d(doc, box)) return;
+  fitpasses(doc, c, width, height, margin, box, [&](const z3dcamera* cam, zsize_tag* e, float* n) {
+    viewextent3d(doc, cam, kind, e, n);
+  });
+}
+
+void fitcamerabox3d(zdoc_tag* doc, z3dcamera* c, int width, int height, const zmatrix3d& frame, const float box[6],
+                    float margin) {
+  if (box == nullptr || box[0] > box[3]) return;
+  dropdragbitmap(doc);
+  float corners[8][3];
+  const float* m = frame.m;
+  for (int i = 0; i < 8; ++i) {
+    const float p[3] = {box[(i & 1) ? 3 : 0], box[(i & 2) ? 4 : 1], box[(i & 4) ? 5 : 2]};
+    for (int k = 0; k < 3; ++k) corners[i][k] = p[0] * m[k] + p[1] * m[3 + k] + p[2] * m[6 + k] + m[9 + k];
+  }
+  float world[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+  for (const auto& p : corners)
+    for (int k = 0; k < 3; ++k) {
+      world[k] = std::fmin(world[k], p[k]);
+      world[k + 3] = std::fmax(world[k + 3], p[k]);
+    }
+  fitpasses(doc, c, width, height, margin, world, [&](const z3dcamera* cam, zsize_tag* e, float* n) {
+    extentacc acc;
+    acc.nearest = cam->distance;
+    for (const auto& p : corners) {
+      float v[3];
+      worldtoview3d(cam, p, v);
+      const double sc = cam->perspective && v[1] > 1e-6f ? cam->distance / v[1] : 1.0;
+      acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
+    }
+    *e = acc.e;
+    *n = acc.nearest;
+  });
 }
 
 int fitstateformargin(float margin) { return margin <= 0.301f ? 1 : 0; }

@@ -9,6 +9,8 @@ struct zdoc_tag;
 struct z3dcamera;
 struct z3ddim;
 struct zmatrix3d;
+struct zitem;
+struct zitemtree;
 
 // The property record the 3D dimension page exchanges: the values of the
 // first selected dimension and, per value, whether every selected one has
@@ -49,3 +51,17 @@ void movedims3d(zdoc_tag* doc, float dx, float dy, float dz);
 // Carries every 3D dimension of the document with a transform of the whole
 // model (a turn as well as a move).
 void transformdims3d(zdoc_tag* doc, const zmatrix3d& t);
+
+// The 2D drawing of the dimensions and the shown bounding box as the camera
+// sees them. Dimensions too short, too long or without a direction are
+// taken out of the document first.
+void prune3ddims(zdoc_tag* doc);
+// The text a dimension shows: its own, else its value in its format; the
+// length is returned, the buffer terminated (it holds kDimTextSize bytes).
+int16_t dim3dtext(const z3ddim* dim, char* buffer);
+// Appends the projected segment a-b as a line of rule type 208.
+void addprojectededge(z3dcamera* camera, const float a[3], const float b[3], int flip, zitem** head, zitem** tail);
+// A section "DIMS" with a sub-section "D1", "D2" ... (numbered 10, 20 ...)
+// of five items per dimension and, when the box is shown, one "BBOX" of
+// its twelve edges; none with neither. Pixel y is negated when flip is set.
+zitemtree* make3ddimssection(zdoc_tag* doc, z3dcamera* camera, int flip);

@@ -6,7 +6,10 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
+#include "core/geom/chainhelpers.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 
 namespace {
@@ -151,4 +154,63 @@ void arraystart(zdoc_tag* doc) {
   a->firstcopy[0] = p.x;
   a->firstcopy[1] = p.y;
   a->firstcopy[2] = p.z;
+}
+
+zholesec* choosefillregion(zdoc_tag* doc) {
+  zarraycopy* a = arrayof(doc);
+  if (a == nullptr || a->loops == nullptr) return nullptr;
+  if (a->loops->next == nullptr) return a->loops;
+  const zpt3 c = invxformpt3d({a->boxcentre[0], a->boxcentre[1], a->boxcentre[2]}, a->arrayframe);
+  const zcoord_tag centre{c.x, c.y};
+  // The region holding the selection's centre, else the nearest one.
+  zholesec* chosen = nullptr;
+  float nearest = 1e30f;
+  for (zholesec* l = a->loops; l != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    if (pointinsidechain(l->items, centre)) {
+      chosen = l;
+      break;
+    }
+    const float d = nearestonchain(l->items, centre, nullptr, nullptr);
+    if (d < nearest) {
+      nearest = d;
+      chosen = l;
+    }
+  }
+  if (chosen == nullptr) return a->loops;
+  if (a->fillall == 0) {
+    zholesec* rest = a->loops;
+    a->loops = chosen;
+    for (zholesec** slot = &rest; *slot != nullptr;) {
+      if (*slot == chosen) {
+        *slot = chosen->next;
+        break;
+      }
+      slot = &(*slot)->next;
+    }
+    chosen->next = nullptr;
+    deletelooplist(&rest);
+    a->fillregion = 0;
+    return chosen;
+  }
+  zholesec* largest = nullptr;
+  float most = -1.0f;
+  for (zholesec* l = a->loops; l != nullptr; l = l->next) {
+    const float area = l->items != nullptr ? std::fabs(calcchainarea(l->items)) : 0.0f;
+    if (area > most) {
+      most = area;
+      largest = l;
+    }
+  }
+  if (largest != a->loops) {
+    zholesec** slot = &a->loops;
+    while (*slot != largest) slot = &(*slot)->next;
+    *slot = largest->next;
+    largest->next = a->loops;
+    a->loops = largest;
+  }
+  int index = 0;
+  for (const zholesec* l = a->loops; l != chosen; l = l->next) ++index;
+  a->fillregion = index;
+  return chosen;
 }

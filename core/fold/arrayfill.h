@@ -5,6 +5,7 @@
 
 struct zarraycopy;
 struct zdoc_tag;
+struct zholesec;
 
 // The counts along each axis over the areas and the total of copies.
 void arraycounts(zarraycopy* array);
@@ -19,3 +20,9 @@ void arraystart(zdoc_tag* doc);
 // Each area's offset from the grid, so that areas of other counts centre
 // like the first.
 void arrayareaoffsets(zarraycopy* array);
+// The fill region the array works in: the container region holding the
+// selection's centre in the array plane, else the nearest. Without fill-all
+// the other regions are dropped; with it the largest region goes first and
+// the chosen one's place in the list is kept in fillregion. One region is
+// returned as it is; none without regions.
+zholesec* choosefillregion(zdoc_tag* doc);

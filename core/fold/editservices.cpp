@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/facecontacts.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -14,6 +15,7 @@
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -624,5 +626,51 @@ bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode) {
   image->height = static_cast<int32_t>(h);
   image->rowbytes = rowbytes;
   image->box = extent;
+  return true;
+}
+
+bool faceextentalong(const zfacesolid* solid, int which, float limit, const float point[2], const float direction[2],
+                     float* distance, bool* behind, float span[2]) {
+  if (solid == nullptr || point == nullptr || direction == nullptr) return false;
+  const zitem* loops = which == 1 ? solid->loops[0] : which == 2 ? solid->loops[1] : solid->outline;
+  const double px = point[0], py = point[1], dx = direction[0], dy = direction[1];
+  double ahead = 1e30, back = 1e30;
+  double lo = 1e30, hi = -1e30;
+  for (const zitem* i = loops; i != nullptr; i = i->next) {
+    zcurveseg seg;
+    itemgeom(i, &seg);
+    zcoord_tag prev{};
+    curvepoint(&seg, 0.0f, &prev);
+    for (int k = 0; k <= 8; ++k) {
+      zcoord_tag q{};
+      curvepoint(&seg, k / 8.0f, &q);
+      const double along = (q.x - px) * dx + (q.y - py) * dy;
+      const double across = (q.y - py) * dx - (q.x - px) * dy;
+      if (std::fabs(along) <= limit) {
+        lo = std::min(lo, across);
+        hi = std::max(hi, across);
+      }
+      if (k == 0) continue;
+      // Where the piece prev-q crosses the line through the point.
+      const double a0 = (prev.y - py) * dx - (prev.x - px) * dy;
+      if ((a0 <= 0.0) != (across <= 0.0) || a0 == 0.0) {
+        const double denom = a0 - across;
+        const double t = denom != 0.0 ? a0 / denom : 0.0;
+        const double cx = prev.x + (q.x - prev.x) * t, cy = prev.y + (q.y - prev.y) * t;
+        const double s = (cx - px) * dx + (cy - py) * dy;
+        if (s >= 0.0) ahead = std::min(ahead, s);
+        else back = std::min(back, -s);
+      }
+      prev = q;
+    }
+  }
+  if (span != nullptr) {
+    span[0] = lo <= hi ? static_cast<float>(lo) : 0.0f;
+    span[1] = lo <= hi ? static_cast<float>(hi) : 0.0f;
+  }
+  if (ahead >= 1e30 && back >= 1e30) return false;
+  const bool backnearer = back < ahead;
+  if (distance != nullptr) *distance = static_cast<float>(backnearer ? -back : ahead);
+  if (behind != nullptr) *behind = backnearer;
   return true;
 }

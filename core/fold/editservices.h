@@ -136,6 +136,17 @@ struct zrasterimage {
 // changed.
 bool reframeimage(zrasterimage* image, const zsize_tag& extent, int mode);
 
+struct zfacesolid;
+// How far the face reaches from a flat point of it along a flat unit
+// direction: which picks the loops (0 the outline, 1 and 2 the loops of the
+// two board surfaces). distance is the nearest crossing of the line with
+// them, positive ahead and negative behind, whichever is nearer; behind is
+// set when that was the side behind. span gets the least and greatest
+// offset across the line of the loops' points lying within limit of the
+// point along it. False when the line meets no loop.
+bool faceextentalong(const zfacesolid* solid, int which, float limit, const float point[2], const float direction[2],
+                     float* distance, bool* behind, float span[2]);
+
 // Settles the overlap of two faces of a design, the smaller face first;
 // true when a face changed.
 bool faceoverlaphandling(zdoc_tag* doc, zfoldface* smaller, zfoldface* larger);

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/creasetrim.h"
 #include "core/fold/displaydata.h"
 #include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tabslots.h"
+#include "core/geom/chainhelpers.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -46,6 +48,25 @@ void chainmeasure(const zitem* items, float* area, float* length) {
   if (any) sum += static_cast<double>(prev.x) * first.y - static_cast<double>(first.x) * prev.y;
   *area = static_cast<float>(0.5 * sum);
   *length = len;
+}
+
+// A hole the mesh leaves that is no hole of the face: a sliver inside the
+// outline that lies along no crease, or a hole thinner than a rule's width
+// that follows none of the face's own holes. Holes as wide as real cuts are
+// left to the loop matching, which tells a missing hole apart.
+bool strayhole(const zfolddesign* design, const zfoldface* face, const zitem* outer, const zitem* hole, float t) {
+  float area = 0.0f, length = 0.0f;
+  chainmeasure(hole, &area, &length);
+  area = std::fabs(area);
+  if (area < length * t) {
+    zcoord_tag on{};
+    igetmidpt_impl(hole, &on);
+    return pointinsidechain(outer, on) && !allonrulefolds(design, hole);
+  }
+  if (!(area < length * creasewidth(design, 1))) return false;
+  for (const zholesec* h = face->loops; h != nullptr; h = h->next)
+    if (allnearchain(h->items, t, hole)) return false;
+  return true;
 }
 
 float distancetolist(const zitem* list, zcoord_tag p, const zitem** nearest = nullptr) {
@@ -174,6 +195,8 @@ int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* f
       outer = k;
     }
   }
+  for (size_t k = 0; k < rebuilt.loops.size(); ++k)
+    if (k != outer && strayhole(design, face, rebuilt.loops[outer], rebuilt.loops[k], t)) return 2;
   // The mesh runs on over the bend strips beside the folds, by as much as
   // the bend takes: along a fold only the cut edges are held to the
   // outline.

@@ -135,5 +135,3 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
   return nullptr;
 }
 
-
-void add3ddimssection(zdoc_tag*, const z3dcamera*, int, int, zitemtree*) { setmsg("NOTIMP"); }

@@ -244,6 +244,12 @@ void renewprinttexture(zdoc_tag* doc, zfolddesign* design, int side);
 struct z3dcamera;
 struct zitemtree;
 void add3ddimssection(zdoc_tag* doc, const z3dcamera* camera, int width, int height, zitemtree* parent);
+// The camera turned on its way to fill a picture of width x height, with
+// the margin in percent, with a box (minimum x, y, z, maximum x, y, z) set in
+// the frame; an empty box leaves it as it is.
+struct zmatrix3d;
+void fitcamerabox3d(zdoc_tag* doc, z3dcamera* camera, int width, int height, const zmatrix3d& frame,
+                    const float box[6], float margin);
 // The animations a flat design document kept in its variables, rebuilt in
 // the current 3D document (none when it already has animations).
 void restoreanimvars(zdoc_tag* source);

@@ -1,6 +1,7 @@
 #include "core/fold/selqueries.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/bentface.h"
@@ -9,11 +10,13 @@
 #include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
 #include "core/fold/stretchrecord.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -385,6 +388,19 @@ int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
   }
   if (!seen.empty()) selectedextent(doc, nullptr, extent, false);
   return static_cast<int>(seen.size());
+}
+
+int fitselection(zdoc_tag* doc, zview_tag* view, zmatrix3d* frame, float extent[6]) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr) return 0;
+  if (s->editmode == 1 || s->editmode == 3 || s->editmode == 5) return 0;
+  zmatrix3d f = kIdentity3d;
+  float box[6];
+  if (!viewselectionextent(doc, &f, box)) return 0;
+  if (frame != nullptr) *frame = f;
+  if (extent != nullptr) std::memcpy(extent, box, sizeof box);
+  fitcamerabox3d(doc, &view->camera, view->camera.words[0], view->camera.words[1], f, box, 0.0f);
+  return 1;
 }
 
 int bendsegmentat(const zfoldface* face, const float point[2]) {

@@ -8,6 +8,7 @@
 #include "core/fold/matrix3d.h"
 
 struct zdoc_tag;
+struct zview_tag;
 struct zfolddesign;
 struct zselnode3d;
 struct zdesignrange;
@@ -77,6 +78,10 @@ bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]);
 bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
 // Every selected design counted, in the identity frame: their number.
 int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
+// The view's camera fitted to what viewselectionextent counts, whose frame
+// and extent come back too: 1, or 0 (the camera untouched) while a plane
+// or panel drag runs (edit modes 1, 3, 5) or when nothing counts.
+int fitselection(zdoc_tag* doc, zview_tag* view, zmatrix3d* frame, float extent[6]);
 
 // The bend segment (1 to 3) a flat point of the face lies in, by its
 // distance from the bend's start line along the bend's axis; 0 for a face

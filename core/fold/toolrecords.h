@@ -75,6 +75,7 @@ struct zarraycopy {
   int32_t nselected;
   int32_t nfill;          // fill regions of the container
   int32_t fillall;
+  int32_t fillregion;     // the chosen fill region's place among the loops
   int32_t totalcopies;
   int32_t started;
   zfolddesign* container; // a pallet or case the copies go into, or none

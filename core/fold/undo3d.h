@@ -64,6 +64,14 @@ struct zundomate {
   zfoldmate* partner;
   float transform[6];
 };
+// Entries a command gathers while it is not yet sure it will stand: they
+// join the step only when the command closes them, and are dropped with
+// the step otherwise.
+struct zpendingundo {
+  std::vector<zundoangle> angles;     // newest first, as the step's own
+  std::vector<zundodesign> designs;
+  zpendingundo* next = nullptr;
+};
 struct zvertexrecord;
 // What a scale step changed: the placement each design had before it, the
 // solids whose parts it rescaled (not owned), and the extent its designs
@@ -106,6 +114,7 @@ struct z3dundostep {
   // owned; applying the step trades them with the live ones.
   struct zdesignsnapshot* snapshots = nullptr;
   zundoscale* scale = nullptr;          // owned
+  zpendingundo* pending = nullptr;      // owned, the first to close first
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };
@@ -122,6 +131,10 @@ void recorddesign(z3dundostep* undo, zfolddesign* design);
 void recordgroups(zdoc_tag* doc, z3dundostep* undo, int n);
 // The list becomes the step's group list (the step owns it).
 void setundogroups(zdesignrange* groups, z3dundostep* undo);
+// The open step's first pending entries become its own (the fold entries
+// in front, as newer ones go) and the pending record is freed; nothing
+// without an open step or a pending record.
+void closependingundo(zdoc_tag* doc);
 
 // True when the design is in the document's design list.
 bool designexists(zdoc_tag* doc, const zfolddesign* design);

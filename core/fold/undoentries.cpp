@@ -20,6 +20,11 @@
 
 z3dundostep::~z3dundostep() {
   delete scale;
+  while (pending != nullptr) {
+    zpendingundo* next = pending->next;
+    delete pending;
+    pending = next;
+  }
   freedesignlist(&removed, 0);
   for (zundoconline& c : conlines)
     if (c.flag != 0) delete c.line;
@@ -38,6 +43,16 @@ z3dundostep::~z3dundostep() {
 z3dundostep* open3dundostep(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
   return doc->foldmodel->undohead;
+}
+
+void closependingundo(zdoc_tag* doc) {
+  z3dundostep* undo = open3dundostep(doc);
+  if (undo == nullptr || undo->pending == nullptr) return;
+  zpendingundo* p = undo->pending;
+  undo->pending = p->next;
+  undo->angles.insert(undo->angles.begin(), p->angles.begin(), p->angles.end());
+  undo->designs.insert(undo->designs.end(), p->designs.begin(), p->designs.end());
+  delete p;
 }
 
 void recordfold(z3dundostep* undo, zfolddesign* design, zfold* fold) {
@@ -104,15 +119,19 @@ bool foldinanydesign(const zfold* fold) { return foldindoc(getcurdoc(), fold); }
 
 void pruneundorecord(zdoc_tag* doc, int clear, z3dundostep* undo) {
   if (undo == nullptr) return;
-  auto& ds = undo->designs;
-  ds.erase(std::remove_if(ds.begin(), ds.end(), [&](const zundodesign& e) { return !designexists(doc, e.design); }),
-           ds.end());
-  if (clear != 0)
-    for (zundodesign& e : ds) e.baseface = 0;
-  // Pointers are only compared here: a gone fold may be freed already.
-  auto& fs = undo->angles;
-  fs.erase(std::remove_if(fs.begin(), fs.end(), [&](const zundoangle& e) { return !foldindoc(doc, e.fold); }),
-           fs.end());
+  // Entries still pending name the same designs and folds: they would
+  // outlive them as well.
+  auto prune = [&](std::vector<zundodesign>& ds, std::vector<zundoangle>& fs) {
+    ds.erase(std::remove_if(ds.begin(), ds.end(), [&](const zundodesign& e) { return !designexists(doc, e.design); }),
+             ds.end());
+    if (clear != 0)
+      for (zundodesign& e : ds) e.baseface = 0;
+    // Pointers are only compared here: a gone fold may be freed already.
+    fs.erase(std::remove_if(fs.begin(), fs.end(), [&](const zundoangle& e) { return !foldindoc(doc, e.fold); }),
+             fs.end());
+  };
+  prune(undo->designs, undo->angles);
+  for (zpendingundo* p = undo->pending; p != nullptr; p = p->next) prune(p->designs, p->angles);
 }
 
 zfolddesign* groupmaindesign(zdoc_tag* doc, zfolddesign* design, bool* hasgroup) {

@@ -17,8 +17,10 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
@@ -104,14 +106,31 @@ void vectorpicturesize(float w, float h, int* width, int* height) {
 
 int writeedgedesign(zdoc_tag* doc, zitemtree* edges, int mode, const char* file) {
   if (doc == nullptr || edges == nullptr) return 0;
+  // The dimensions stay a section of their own inside the edges.
+  zitemtree* dims = findsubsection(edges, "DIMS");
+  if (dims != nullptr) unlinktreenode(dims);
   zitem* items = mirroredcopies(doc, edges);
   ideletetree_impl(&edges);
-  if (items == nullptr) return 0;
+  if (items == nullptr) {
+    if (dims != nullptr) ideletetree_impl(&dims);
+    return 0;
+  }
   zitemtree* top = newnamedtreenode(" ");
   zitemtree* section = addsubsection(doc, top, "EDGES", 100, 0);
   zitemtree* tree = nullptr;
   treeadditems(doc, items, 1, &tree);
   if (tree != nullptr && section != nullptr) ijointree_impl(tree, section);
+  if (dims != nullptr && section != nullptr) {
+    const ztransform_tag flip{0, 0, 1, 0, 0, -1};
+    transformsectiontree(&flip, dims);
+    const int16_t kind = dims->header->classcode;
+    addsectionnode(dims, "DIMS", lastitemnum(section) + 10, section);
+    dims->header->classcode = kind;
+    dims->header->parentnode = section;
+    updateancestors(dims);
+  } else if (dims != nullptr) {
+    ideletetree_impl(&dims);
+  }
   zitemtree* savedroot = doc->rootsection;
   const std::string savedname = doc->docfilename;
   int result = 0;

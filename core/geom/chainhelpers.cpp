@@ -1,9 +1,11 @@
 #include "core/geom/chainhelpers.h"
 
 #include <cmath>
+#include <vector>
 #include <initializer_list>
 
 #include "core/geom/chainsearch.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -154,3 +156,22 @@ void refreshlinelist(zitem* list) {
   }
 }
 
+bool pointinsidechain(const zitem* items, zcoord_tag p) {
+  std::vector<zcoord_tag> ring;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcurveseg seg;
+    itemgeom(i, &seg);
+    for (int k = ring.empty() ? 0 : 1; k <= 8; ++k) {
+      zcoord_tag q{};
+      curvepoint(&seg, k / 8.0f, &q);
+      ring.push_back(q);
+    }
+  }
+  bool inside = false;
+  if (ring.empty()) return false;
+  for (size_t a = 0, b = ring.size() - 1; a < ring.size(); b = a++) {
+    const zcoord_tag u = ring[a], v = ring[b];
+    if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x) inside = !inside;
+  }
+  return inside;
+}

@@ -35,6 +35,9 @@ bool chaininsideshare(const zitem* chain, zitemtree* section);
 // The share test itself: inside > 0.3 x chain (in double precision) or
 // inside > 1.
 bool insideshareholds(double chainlength, double insidelength);
+// Even-odd test of a point against a closed chain, read through eight
+// steps along each item (arcs and Beziers too).
+bool pointinsidechain(const zitem* chain, zcoord_tag point);
 
 // True when the list is not one connected chain (an end and the next start
 // differ by 0.005 or more on an axis).

@@ -16,12 +16,13 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
 using VectorDesign = RenderDocTest;
 
-TEST_F(VectorDesign, TheViewIsSavedAsEdgesAndDimensionsAreNotDropped) {
+TEST_F(VectorDesign, TheViewIsSavedAsEdgesWithItsDimensions) {
   ensurecapabilities();
   if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
   carton();
@@ -38,17 +39,31 @@ TEST_F(VectorDesign, TheViewIsSavedAsEdgesAndDimensionsAreNotDropped) {
   std::free(saved);
   std::remove(path.c_str());
 
-  // The view's 3D dimensions belong in the drawing: while they cannot be
-  // drawn into it, no drawing is written without them.
+  // The view's 3D dimensions go into the drawing as a section of the edges,
+  // upside down like them.
   z3ddim* dim = new z3ddim{};
   dim->end[0] = 100.0f;
+  dim->exts[1] = dim->exte[1] = -10.0f;
+  dim->exte[0] = 100.0f;
+  dim->size = 5.0f;
+  dim->value = 100.0f;
   state()->dims3d.push_back(dim);
-  EXPECT_EQ(iOutputVectorDesign_impl(doc_, view_, 0, path.c_str()), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  EXPECT_EQ(f, nullptr);
-  if (f != nullptr) std::fclose(f);
+  ASSERT_EQ(iOutputVectorDesign_impl(doc_, view_, 0, path.c_str()), 1);
+  EXPECT_TRUE(msgok());
+  saved = opendesigndoc(nullptr, path.c_str(), nullptr);
+  ASSERT_NE(saved, nullptr);
+  zitemtree* edges = findsubsection(saved->rootsection, "EDGES");
+  ASSERT_NE(edges, nullptr);
+  zitemtree* dims = findsubsection(edges, "DIMS");
+  ASSERT_NE(dims, nullptr);
+  EXPECT_GT(dims->firstnum, 100 - 1);
+  zitemtree* d1 = findsubsection(dims, "D1");
+  ASSERT_NE(d1, nullptr);
+  // Every item of the drawing lies at negated picture rows.
+  EXPECT_LE(d1->extent.ymax, 0.0f);
+  EXPECT_LE(edges->extent.ymax, 0.0f);
+  destroydoc(saved);
+  std::free(saved);
   std::remove(path.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/toolrecords.h"
+#include "core/mfg/loops.h"
 #include "foldfixture.h"
 
 namespace {
@@ -82,6 +83,58 @@ TEST_F(ArrayFill, TheStartMovesTheSelectionOnce) {
   EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
   arraystart(doc_);
   EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
+  iClearArrayCopyData_impl(doc_);
+}
+
+// Regions of a container: A 0..10, B 20..50 (the largest), C 60..70.
+TEST_F(ArrayFill, TheFillRegionIsTheOneUnderTheSelection) {
+  struct row {
+    float centre;
+    int fillall;
+    int chosen;     // 0 A, 1 B, 2 C
+    int remaining;  // regions left
+  };
+  const row rows[] = {
+      {65, 0, 2, 1},  // inside C: the others go
+      {65, 1, 2, 3},  // fill all keeps them, the largest first
+      {45, 1, 1, 3},  // between B and C: the nearer, B
+      {5, 0, 0, 1},
+  };
+  for (const row& r : rows) {
+    zarraycopy* a = array(10.0f, 0.0f);
+    a->arrayframe = kIdentity3d;
+    a->fillall = r.fillall;
+    a->boxcentre[0] = r.centre;
+    a->boxcentre[1] = 5.0f;
+    zholesec* regions[3] = {};
+    const float spans[3][2] = {{0, 10}, {20, 30}, {60, 10}};
+    zholesec** slot = &a->loops;
+    for (int k = 0; k < 3; ++k) {
+      newloop(&regions[k]);
+      regions[k]->items = foldtest::square(spans[k][0], 0, spans[k][1]);
+      *slot = regions[k];
+      slot = &regions[k]->next;
+    }
+    EXPECT_EQ(choosefillregion(doc_), regions[r.chosen]) << r.centre;
+    EXPECT_EQ(countloops(a->loops), r.remaining) << r.centre;
+    if (r.fillall != 0) {
+      EXPECT_EQ(a->loops, regions[1]);
+      int index = 0;
+      for (const zholesec* l = a->loops; l != regions[r.chosen]; l = l->next) ++index;
+      EXPECT_EQ(a->fillregion, index);
+    } else {
+      EXPECT_EQ(a->loops, regions[r.chosen]);
+    }
+    iClearArrayCopyData_impl(doc_);
+  }
+  // One region is the region.
+  zarraycopy* a = array(10.0f, 0.0f);
+  newloop(&a->loops);
+  a->loops->items = foldtest::square(0, 0, 10);
+  a->boxcentre[0] = 500.0f;
+  zholesec* only = a->loops;
+  EXPECT_EQ(choosefillregion(doc_), only);
+  EXPECT_EQ(a->loops, only);
   iClearArrayCopyData_impl(doc_);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fold/facecontacts.h"
 #include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
 #include "core/model/sectiontree.h"
@@ -466,4 +467,41 @@ TEST(EditServices, ReframedImagesKeepTheirPixelsAndPadWithWhite) {
   EXPECT_EQ(half.height, 1);
   EXPECT_EQ(half.pixels[0], 2);
   std::free(half.pixels);
+}
+
+TEST(EditServices, HowFarAFaceReachesAlongADirection) {
+  zfacesolid solid{};
+  solid.outline = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  solid.loops[0] = foldtest::outline({{1, 1}, {19, 1}, {19, 9}, {1, 9}});
+  struct row {
+    int which;
+    float point[2], direction[2];
+    bool found;
+    float distance;
+    bool behind;
+  };
+  const row rows[] = {
+      {0, {5, 5}, {1, 0}, true, -5.0f, true},   // the edge behind is nearer
+      {0, {15, 5}, {1, 0}, true, 5.0f, false},
+      {0, {5, 2}, {0, 1}, true, -2.0f, true},
+      {1, {5, 5}, {1, 0}, true, -4.0f, true},   // the surface loop lies inside the outline
+      {0, {5, 50}, {1, 0}, false, 0.0f, false},  // the line misses the face
+  };
+  for (const row& r : rows) {
+    float d = 0.0f;
+    bool behind = false;
+    float span[2] = {};
+    EXPECT_EQ(faceextentalong(&solid, r.which, 1.0f, r.point, r.direction, &d, &behind, span), r.found);
+    if (!r.found) continue;
+    EXPECT_NEAR(d, r.distance, 1e-4f) << r.point[0] << " " << r.point[1];
+    EXPECT_EQ(behind, r.behind);
+  }
+  // Across the line, within the limit along it, the face spans its height.
+  float d = 0.0f, span[2] = {};
+  const float p[2] = {5, 5}, x[2] = {1, 0};
+  ASSERT_TRUE(faceextentalong(&solid, 0, 1.0f, p, x, &d, nullptr, span));
+  EXPECT_NEAR(span[0], -5.0f, 1e-4f);
+  EXPECT_NEAR(span[1], 5.0f, 1e-4f);
+  idelitemlist_impl(&solid.outline);
+  idelitemlist_impl(&solid.loops[0]);
 }

@@ -28,9 +28,9 @@ struct Mesh {
 
 Mesh squaremesh(float size) { return Mesh({0, 0, size, 0, size, size, 0, size}, {0, 1, 2, 0, 2, 3}); }
 
-// The square 0..10 less the square hole 4..6.
-Mesh ringmesh() {
-  return Mesh({0, 0, 10, 0, 10, 10, 0, 10, 4, 4, 6, 4, 6, 6, 4, 6},
+// The square 0..10 less the rectangular hole x0..x1 by y0..y1.
+Mesh ringmesh(float x0 = 4, float y0 = 4, float x1 = 6, float y1 = 6) {
+  return Mesh({0, 0, 10, 0, 10, 10, 0, 10, x0, y0, x1, y0, x1, y1, x0, y1},
               {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
 }
 
@@ -81,6 +81,32 @@ TEST_F(FaceTest, AlongAFoldTheMeshMayRunOnOverTheBend) {
   // Across a cut edge it may not.
   Mesh beyond({0, 0, 10, 0, 10, 10.4f, 0, 10.4f}, {0, 1, 2, 0, 2, 3});
   EXPECT_EQ(meshoutlinecode(doc_, d, d->facelist, &beyond.mesh), 3);
+}
+
+// Holes the mesh leaves that are no holes of the face. Wide holes are left
+// to the loop matching (codes 4 and 5); a thin one is judged here.
+TEST_F(FaceTest, AThinHoleMustLieOnACreaseOrFollowAHoleOfTheFace) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zfoldface* face = d->facelist;
+  // A sliver (area below its length x t) along no crease.
+  Mesh sliver = ringmesh(2, 4.98f, 8, 5.02f);
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &sliver.mesh), 2);
+  // A thin slot, wider than t but thinner than a rule, that follows no
+  // hole of the face.
+  Mesh slot = ringmesh(2, 4.8f, 8, 5.2f);
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &slot.mesh), 2);
+  // A real hole of the face missing from it is not a stray hole.
+  Mesh ring = ringmesh();
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &ring.mesh), 4);
+
+  // A crease of rule type 4 along the sliver: the mesh opens along it.
+  zfold* crease = newfold();
+  crease->items = outline({{0, 5}, {10, 5}}, 4);
+  d->foldlist = crease;
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &sliver.mesh), 0);
+  // The slot is a hole of the face: found again, it is sound.
+  addhole(face, outline({{2, 4.8f}, {8, 4.8f}, {8, 5.2f}, {2, 5.2f}}));
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &slot.mesh), 0);
 }
 
 TEST(LoopAgreement, WithinTheToleranceAndEmptyLists) {

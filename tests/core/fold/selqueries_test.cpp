@@ -1,6 +1,9 @@
 #include "core/fold/selqueries.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "3d/scene/projection.h"
 
 #include "core/fold/bentface.h"
 #include "core/fold/modelediting.h"
@@ -9,6 +12,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -270,6 +274,57 @@ TEST_F(SelQueriesTest, ExtentOfTheSelection) {
   EXPECT_FLOAT_EQ(e[0], 0.0f);
   EXPECT_FLOAT_EQ(e[3], 30.0f);
   EXPECT_EQ(selectionextentall(doc_, &frame, e), 2);
+  freesellist(&state()->designselection);
+  releasemasterdisplay(doc_, a);
+  releasemasterdisplay(doc_, b);
+}
+
+TEST_F(SelQueriesTest, TheViewFitsTheSelection) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* b = design({square(40, 5, 10)});
+  zview_tag view{};
+  z3dcamera& c = view.camera;
+  c.words[0] = 400;
+  c.words[1] = 300;
+  c.perspective = 1;
+  c.viewangle = c.viewangleinuse = 0.5f;
+  c.elevation = 0.6f;
+  c.azimuth = 0.3f;
+  c.distance = 200.0f;
+  placeeye(&c);
+  setviewmatrix(&c);
+  const z3dcamera before = c;
+  float e[6] = {};
+  zmatrix3d frame{};
+  EXPECT_EQ(fitselection(doc_, &view, &frame, e), 0);  // nothing selected
+  select(b);
+  state()->editmode = 1;  // a plane drag owns the view
+  EXPECT_EQ(fitselection(doc_, &view, &frame, e), 0);
+  EXPECT_EQ(std::memcmp(&c, &before, sizeof c), 0);
+  state()->editmode = 0;
+  ASSERT_EQ(fitselection(doc_, &view, &frame, e), 1);
+  EXPECT_FLOAT_EQ(e[0], 40.0f);
+  EXPECT_FLOAT_EQ(e[3], 50.0f);
+  EXPECT_EQ(frame.m[0], 1.0f);
+  // The selected design fills the picture; the other is left out of it.
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+  for (int k = 0; k < 8; ++k) {
+    const float p[3] = {e[(k & 1) ? 3 : 0], e[(k & 2) ? 4 : 1], e[(k & 4) ? 5 : 2]};
+    float px = 0, py = 0;
+    project3dpoint(&c, c.view, p, &px, &py);
+    lo[0] = std::fmin(lo[0], px), lo[1] = std::fmin(lo[1], py);
+    hi[0] = std::fmax(hi[0], px), hi[1] = std::fmax(hi[1], py);
+  }
+  EXPECT_GE(lo[0], -1.0f);
+  EXPECT_GE(lo[1], -1.0f);
+  EXPECT_LE(hi[0], 401.0f);
+  EXPECT_LE(hi[1], 301.0f);
+  EXPECT_TRUE(hi[0] - lo[0] > 300.0f || hi[1] - lo[1] > 220.0f);
+  const float other[3] = {5, 5, 0};
+  float ox = 0, oy = 0;
+  project3dpoint(&c, c.view, other, &ox, &oy);
+  EXPECT_TRUE(ox < 0.0f || ox > 400.0f || oy < 0.0f || oy > 300.0f);
   freesellist(&state()->designselection);
   releasemasterdisplay(doc_, a);
   releasemasterdisplay(doc_, b);

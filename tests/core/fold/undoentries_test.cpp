@@ -37,6 +37,34 @@ TEST_F(UndoEntriesTest, FoldEntriesNeedAnOpenStepAndGoNewestFirst) {
   EXPECT_EQ(undorecords3d(doc_), 1);
 }
 
+TEST_F(UndoEntriesTest, PendingEntriesJoinTheStepOnlyWhenClosed) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 2.0f);
+  zfold* g = fold(d, d->facelist, d->facelist->next, 10, 5, 10, 10, 1.0f);
+  closependingundo(doc_);  // no step: nothing happens
+  open3dundo(doc_);
+  z3dundostep* u = open3dundostep(doc_);
+  ASSERT_NE(u, nullptr);
+  closependingundo(doc_);  // no pending entries
+  EXPECT_TRUE(u->angles.empty());
+  recordfold(u, d, f);
+  auto* first = new zpendingundo;
+  first->angles.push_back({d, g, 1.0f, 0.0f, 0.0f});
+  first->designs.push_back({d, 1});
+  auto* second = new zpendingundo;
+  second->designs.push_back({d, 2});
+  first->next = second;
+  u->pending = first;
+  closependingundo(doc_);
+  ASSERT_EQ(u->angles.size(), 2u);
+  EXPECT_EQ(u->angles[0].fold, g);  // the newer entry goes first
+  EXPECT_EQ(u->angles[1].fold, f);
+  ASSERT_EQ(u->designs.size(), 1u);
+  EXPECT_EQ(u->designs[0].baseface, 1);
+  EXPECT_EQ(u->pending, second);
+  // The one left open goes with the step.
+}
+
 TEST_F(UndoEntriesTest, GroupsAboveTheNumberAreCopied) {
   state()->ranges = new zdesignrange{1, 2, 0, new zdesignrange{3, 5, 1, nullptr}};
   open3dundo(doc_);
@@ -71,6 +99,9 @@ TEST_F(UndoEntriesTest, ADeletedDesignTakesItsEntriesAlong) {
   recordfold(u, a, fa);
   recordfold(u, b, fb);
   u->designs = {{a, 4}, {b, 2}};
+  u->pending = new zpendingundo;
+  u->pending->designs = {{b, 1}};
+  u->pending->angles.push_back({b, fb, 1.0f, 0.0f, 0.0f});
 
   // b leaves the document and is recorded as removed.
   state()->designlist->next = nullptr;
@@ -83,6 +114,8 @@ TEST_F(UndoEntriesTest, ADeletedDesignTakesItsEntriesAlong) {
   EXPECT_EQ(u->designs[0].baseface, 0);
   ASSERT_EQ(u->angles.size(), 1u);
   EXPECT_EQ(u->angles[0].fold, fa);
+  EXPECT_TRUE(u->pending->designs.empty());
+  EXPECT_TRUE(u->pending->angles.empty());
   EXPECT_EQ(u->removed, b);
 
   // A step whose only design went loses everything.
