@@ -26,8 +26,3 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
   setmsg("NOTIMP");
   return 0;
 }
-
-bool faceoverlaphandling(zdoc_tag*, zfoldface*, zfoldface*) {
-  setmsg("NOTIMP");
-  return false;
-}
