@@ -21,8 +21,3 @@ void iSet3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int) {
 void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, int) {
   setmsg("NOTIMP");
 }
-
-int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
