@@ -9,10 +9,6 @@ zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
   return nullptr;
 }
 
-int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSet3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int) {
   setmsg("NOTIMP");
