@@ -43,6 +43,10 @@ TEST_F(ConLineStart, EdgesOfTheFaceUnderThePointer) {
   EXPECT_EQ(t->notmode2, 1);
   EXPECT_EQ(t->entries[0].face, carton_->facelist);
   EXPECT_NEAR(std::fabs(t->entries[0].direction[0]), 1.0f, 1e-3f);  // along the bottom edge
+  // The edge's ends on the face, and its flat direction, for placing.
+  EXPECT_NEAR(std::fabs(t->entries[0].edge[1][0] - t->entries[0].edge[0][0]), 100.0f, 1e-3f);
+  EXPECT_NEAR(t->entries[0].edge[0][1], 0.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(t->entries[0].edgedir[0]), 1.0f, 1e-5f);
   // A miss later keeps the record as it was.
   EXPECT_EQ(start(50, 300, 8.0f, 2), 0);
   EXPECT_EQ(state()->conlinedata, t);
