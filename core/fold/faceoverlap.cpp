@@ -48,25 +48,6 @@ void freerings(std::vector<zitem*>& rings) {
   rings.clear();
 }
 
-float loopsarea(const zholesec* loops) {
-  float area = 0.0f;
-  for (const zholesec* l = loops; l != nullptr; l = l->next) area += std::fabs(calcchainarea(l->items));
-  return area;
-}
-
-// The area both rings cover.
-float commonarea(const zitem* a, const zitem* b) {
-  zitem* t = nullptr;
-  zitem* ca = icopyitemlist_impl(a, &t);
-  zitem* cb = icopyitemlist_impl(b, &t);
-  zholesec* common = nullptr;
-  combineloops(ca, nullptr, cb, nullptr, 0, &common);
-  idelitemlist_impl(&ca);
-  const float area = loopsarea(common);
-  CleanUpHoleSecStruct_impl(&common);
-  return area;
-}
-
 }  // namespace
 
 bool faceoverlaphandling(zdoc_tag* doc, zfoldface* smaller, zfoldface* larger) {
@@ -76,8 +57,12 @@ bool faceoverlaphandling(zdoc_tag* doc, zfoldface* smaller, zfoldface* larger) {
   std::vector<zitem*> cutter = ringsof(smaller->outlineitems);
   std::vector<zitem*> kept = ringsof(larger->outlineitems);
   bool changed = false;
-  if (!cutter.empty() && !kept.empty()) {
-    const float shared = commonarea(cutter[0], kept[0]);
+  // Outlines without a finite area have no region to share.
+  const auto usable = [](const std::vector<zitem*>& rings) {
+    return !rings.empty() && std::isfinite(calcchainarea(rings[0]));
+  };
+  if (usable(cutter) && usable(kept)) {
+    const float shared = sharedarea(cutter[0], kept[0], nullptr);
     if (shared >= kLeastOverlap) {
       const float before = std::fabs(calcchainarea(kept[0]));
       zholesec* rest = nullptr;

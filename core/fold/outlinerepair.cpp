@@ -196,14 +196,7 @@ void mergeoutlinecopies(zitem** a, zitem** b) {
 void removetreeoverlap(zitem** a, zitem** b) {
   constexpr float kLeastOverlap = 0.005f;
   zitem* t = nullptr;
-  zholesec* common = nullptr;
-  zitem* ca = icopyitemlist_impl(*a, &t);
-  combineloops(ca, nullptr, icopyitemlist_impl(*b, &t), nullptr, 0, &common);
-  idelitemlist_impl(&ca);
-  float shared = 0.0f;
-  for (const zholesec* l = common; l != nullptr; l = l->next) shared += std::fabs(listarea(l->items));
-  CleanUpHoleSecStruct_impl(&common);
-  if (shared >= kLeastOverlap) {
+  if (sharedarea(*a, *b, nullptr) >= kLeastOverlap) {
     zholesec* rest = nullptr;
     combineloops(*b, nullptr, icopyitemlist_impl(*a, &t), nullptr, 2, &rest);
     if (countloops(rest) == 1 && rest->items != nullptr) {
@@ -735,21 +728,30 @@ bool firstoutlinegroup(zitem** list, zitem** rest) {
   return several;
 }
 
-bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
-  if (a == nullptr || b == nullptr) return false;
+float sharedarea(const zitem* a, const zitem* b, float* perimeter) {
+  if (perimeter != nullptr) *perimeter = 0.0f;
+  if (a == nullptr || b == nullptr) return 0.0f;
   zitem* t = nullptr;
   zitem* ca = icopyitemlist_impl(a, &t);
   zitem* cb = icopyitemlist_impl(b, &t);
   zholesec* common = nullptr;
   combineloops(ca, nullptr, cb, nullptr, 0, &common);
   idelitemlist_impl(&ca);
-  float area = 0.0f, perimeter = 0.0f;
+  float area = 0.0f, length = 0.0f;
   for (const zholesec* l = common; l != nullptr; l = l->next) {
     area += std::fabs(calcchainarea(l->items));
-    perimeter += listlength(l->items);
+    length += listlength(l->items);
   }
   CleanUpHoleSecStruct_impl(&common);
   clearmsg();
+  if (perimeter != nullptr) *perimeter = length;
+  return area;
+}
+
+bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  float perimeter = 0.0f;
+  const float area = sharedarea(a, b, &perimeter);
   if (!(area >= 0.005f) || !(perimeter > 0.0f)) return false;
   return 2.0f * area / perimeter > 1.8f * caliper + 3.0f;
 }

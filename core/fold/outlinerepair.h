@@ -47,6 +47,9 @@ bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* t
 // The first connected group of an outline stays in the list, the others go
 // to rest joined; true when there was more than one group.
 bool firstoutlinegroup(zitem** list, zitem** rest);
+// The area the two closed outlines both cover, and (when asked) the
+// length round that region.
+float sharedarea(const zitem* a, const zitem* b, float* perimeter);
 // True when the common region of the two outlines has an area of at least
 // 0.005 and a mean width above 1.8 caliper + 3.
 bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);

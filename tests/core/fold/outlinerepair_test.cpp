@@ -589,4 +589,19 @@ TEST_F(FaceOverlaps, AFaceInsideAnotherLeavesAHole) {
   EXPECT_FALSE(faceoverlaphandling(doc_, big, nullptr));
 }
 
+// Outlines with no area or no place change nothing.
+TEST_F(FaceOverlaps, DegenerateOutlinesChangeNothing) {
+  const float nan = std::nanf("");
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::outline({{2, 2}, {8, 2}, {8, 2}, {2, 2}}),
+                           foldtest::outline({{1, 1}, {nan, 1}, {5, 5}}), foldtest::square(1e30f, 0, 1e30f)});
+  EXPECT_FALSE(trimoverlappedfaces(doc_, d));
+  EXPECT_NEAR(area(d->facelist), 100.0f, 0.01f);
+  zitem* a = foldtest::outline({{0, 0}, {nan, 0}, {10, 10}, {0, 10}});
+  zitem* b = foldtest::square(10, 0, 10);
+  zsize_tag ea{}, eb{};
+  joinfaceoutlines(&a, &ea, &b, &eb, 3, 0.0f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
 }  // namespace
