@@ -110,22 +110,28 @@ int iScale3Ddesigns_impl(zdoc_tag* doc, zview_tag* view, zscalerec* scale) {
   float* oldsize = scale->sizes[2];
   float f[3];
   for (int k = 0; k < 3; ++k) {
-    // An axis without extent keeps its size; a size that is no number or
-    // not above zero would collapse or mirror the models.
-    f[k] = std::fabs(oldsize[k]) > 0.0f ? newsize[k] / oldsize[k] : 1.0f;
+    // Without an old size (a caller that gives the factors alone) the
+    // record's own scale of the axis holds, else the axis keeps its size; a
+    // factor that is no number or not above zero would collapse or mirror
+    // the models.
+    const float given = scale->factors[1 + k];
+    f[k] = std::fabs(oldsize[k]) > 0.0f ? newsize[k] / oldsize[k] : (given != 0.0f ? given : 1.0f);
     if (!std::isfinite(f[k]) || !(f[k] > 0.0f)) return 0;
   }
   const bool uneven = std::fabs(f[0] - f[1]) > kUniform || std::fabs(f[0] - f[2]) > kUniform;
   const float largest = std::max({f[0], f[1], f[2]});
+  // Folded board keeps its sizes: with no model selected there is nothing
+  // to scale.
   const std::vector<zscaledmodel> models = selectedmodels(s);
+  if (models.empty()) return 0;
   if (scale->applied == 0) recordscale(doc, s, models);
   for (const zscaledmodel& m : models) scalemodel(s, m, f, largest, uneven);
-  // Each design's position goes through the scale about the centre; its
+  // Each model's position goes through the scale about the centre; its
   // orientation stays.
   const float* origin = scale->centre;
   for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
     zfolddesign* d = n->design;
-    if (d == nullptr) continue;
+    if (d == nullptr || d->vertexdata == nullptr) continue;
     const zmatrix3d at = placementof(d);
     zmatrix3d shift = kIdentity3d;
     for (int k = 0; k < 3; ++k) shift.m[9 + k] = (origin[k] + f[k] * (at.m[9 + k] - origin[k])) - at.m[9 + k];

@@ -107,6 +107,15 @@ TEST_F(ScaleDesigns, AxesScaleApartAndLargeFactorsRefitTheCamera) {
   EXPECT_NE(view_->camera.distance, before.distance);
 }
 
+// A caller that gives the axis factors without sizes scales by them.
+TEST_F(ScaleDesigns, FactorsAloneScaleWhenNoSizesAreGiven) {
+  zscalerec r{};
+  r.factors[0] = r.factors[1] = r.factors[2] = r.factors[3] = 2.0f;
+  EXPECT_EQ(iScale3Ddesigns_impl(doc_, view_, &r), 1);
+  EXPECT_FLOAT_EQ(points_[3], 20.0f);
+  EXPECT_FLOAT_EQ(model_->transform.m[9], 40.0f);
+}
+
 TEST_F(ScaleDesigns, SizesThatGiveNoScaleChangeNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float bad : {nan, 0.0f, -5.0f, std::numeric_limits<float>::infinity()}) {
@@ -116,6 +125,12 @@ TEST_F(ScaleDesigns, SizesThatGiveNoScaleChangeNothing) {
     EXPECT_FLOAT_EQ(model_->transform.m[9], 20.0f);
     EXPECT_EQ(r.applied, 0);
   }
+  // Folded board alone has no model to scale.
+  clear3dselection(doc_, &state()->designselection);
+  zfolddesign* board = design({foldtest::square(0, 0, 10)});
+  selectdesign(board, &state()->designselection, nullptr);
+  zscalerec r = asking(20, 20, 20);
+  EXPECT_EQ(iScale3Ddesigns_impl(doc_, view_, &r), 0);
   EXPECT_EQ(undosteps(), 0);
 }
 
