@@ -55,6 +55,14 @@ int iStart3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, i
       e.normal[k] = r.normal[k];
       e.direction[k] = r.dir3d[k];
     }
+    for (int k = 0; k < 2; ++k) {
+      e.edge[0][k] = r.start[k];
+      e.edge[1][k] = r.end[k];
+    }
+    const float ex = r.end[0] - r.start[0], ey = r.end[1] - r.start[1];
+    const float el = std::hypot(ex, ey);
+    e.edgedir[0] = el > 0.0f ? ex / el : 1.0f;
+    e.edgedir[1] = el > 0.0f ? ey / el : 0.0f;
   }
   t->chosen = -1;
   t->steps = 0;

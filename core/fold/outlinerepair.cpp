@@ -8,6 +8,7 @@
 #include "core/fold/arcruns.h"
 #include "core/fold/chaincleanup.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -187,30 +188,96 @@ void mergeoutlinecopies(zitem** a, zitem** b) {
   idelitemlist_impl(a);
 }
 
+// The region both outlines cover goes to b: a is cut back to b's edge when
+// the two share an area and what is left of a is one loop; then both are
+// cut where they cross or run along each other and the cut marks cleared,
+// so that the edge between them is drawn in the same pieces on both sides.
+// Nothing of the edge the join looks for is taken away.
+void removetreeoverlap(zitem** a, zitem** b) {
+  constexpr float kLeastOverlap = 0.005f;
+  zitem* t = nullptr;
+  if (sharedarea(*a, *b, nullptr) >= kLeastOverlap) {
+    zholesec* rest = nullptr;
+    combineloops(*b, nullptr, icopyitemlist_impl(*a, &t), nullptr, 2, &rest);
+    if (countloops(rest) == 1 && rest->items != nullptr) {
+      idelitemlist_impl(a);
+      *a = icopyitemlist_impl(rest->items, &t);
+    }
+    CleanUpHoleSecStruct_impl(&rest);
+  }
+  zitemtree* ta = treeof(*a);
+  zitemtree* tb = treeof(*b);
+  if (ta != nullptr && tb != nullptr) {
+    intersecttreesoverlap(30000, ta, tb);
+    idelitemlist_impl(a);
+    idelitemlist_impl(b);
+    *a = takeitems(&ta);
+    *b = takeitems(&tb);
+    unmarkitemtypes(*a);
+    unmarkitemtypes(*b);
+  }
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  clearmsg();
+}
+
+// Mode 3's looser match of an item p of a onto b's nearest item nb: their
+// ends meet within 0.15 the other way round, or the shorter one's far end
+// lies on the longer, which is split there so that the two pieces match.
+bool loosematch(zitem* p, zitem* nb) {
+  constexpr float kLooseEnds = 0.15f;
+  constexpr float kOnItem = 0.012f;
+  if (same(startof(p), endof(nb), kLooseEnds) && same(endof(p), startof(nb), kLooseEnds)) return true;
+  zitem* d = lengthof(p) >= lengthof(nb) ? p : nb;
+  zitem* e = d == p ? nb : p;
+  if (!(lengthof(d) > lengthof(e) + kSame)) return false;
+  const zcoord_tag ds = startof(d);
+  const zcoord_tag far = dist(startof(e), ds) >= dist(endof(e), ds) ? startof(e) : endof(e);
+  zcoord_tag at{};
+  if (!(nearestonitem(d, far, &at, nullptr) <= kOnItem)) return false;
+  if (same(at, startof(d)) || same(at, endof(d))) return false;
+  zitem* t = nullptr;
+  zitem* rest = icopyitemlist_impl(d, &t);
+  rest->next = d->next;
+  d->next = rest;
+  setitemend(2, &at, d);
+  setitemend(1, &at, rest);
+  return true;
+}
+
 }  // namespace
 
 bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit) {
   if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) return false;
-  if (mode != 1 && mode != 2) return false;
+  if (mode != 1 && mode != 2 && mode != 3) return false;
+  if (mode == 3) {
+    mergeandclose(a, kSame, 0);
+    mergeandclose(b, kSame, 0);
+    removetreeoverlap(a, b);
+    if (*a == nullptr || *b == nullptr) return false;
+  }
   const float lengtha = listlength(*a);
-  std::vector<zitem*> va = items(*a);
   // The first item of a that retraces an item of b.
-  size_t first = va.size();
+  zitem* first = nullptr;
   zitem* common = nullptr;
-  for (size_t k = 0; k < va.size() && first == va.size(); ++k) {
-    zitem* p = va[k];
+  for (zitem* p = *a; p != nullptr && first == nullptr; p = p->next) {
     if (!isline(p)) continue;
     float d = 0.0f;
     zitem* nb = nearestitem(*b, midof(p), &d);
-    if (nb == nullptr || d > kSame || !reverseof(p, nb)) continue;
-    const float l = lengthof(p);
-    const bool longenough = (l >= 0.021f && !(mode == 1 && l < shortlimit)) || l >= 0.1f * lengtha;
-    if (!longenough) continue;
-    first = k;
+    if (mode == 3) {
+      if (nb == nullptr || d > 0.012f || !loosematch(p, nb)) continue;
+    } else {
+      if (nb == nullptr || d > kSame || !reverseof(p, nb)) continue;
+      const float l = lengthof(p);
+      const bool longenough = (l >= 0.021f && !(mode == 1 && l < shortlimit)) || l >= 0.1f * lengtha;
+      if (!longenough) continue;
+    }
+    first = p;
     common = nb;
   }
   if (common == nullptr) return false;
-  rotateto(va, first);
+  std::vector<zitem*> va = items(*a);
+  rotateto(va, static_cast<size_t>(std::find(va.begin(), va.end(), first) - va.begin()));
   // How many items of a lie on b, and whether each retraces one exactly.
   int n = 0;
   bool mismatch = false;
@@ -661,21 +728,30 @@ bool firstoutlinegroup(zitem** list, zitem** rest) {
   return several;
 }
 
-bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
-  if (a == nullptr || b == nullptr) return false;
+float sharedarea(const zitem* a, const zitem* b, float* perimeter) {
+  if (perimeter != nullptr) *perimeter = 0.0f;
+  if (a == nullptr || b == nullptr) return 0.0f;
   zitem* t = nullptr;
   zitem* ca = icopyitemlist_impl(a, &t);
   zitem* cb = icopyitemlist_impl(b, &t);
   zholesec* common = nullptr;
   combineloops(ca, nullptr, cb, nullptr, 0, &common);
   idelitemlist_impl(&ca);
-  float area = 0.0f, perimeter = 0.0f;
+  float area = 0.0f, length = 0.0f;
   for (const zholesec* l = common; l != nullptr; l = l->next) {
     area += std::fabs(calcchainarea(l->items));
-    perimeter += listlength(l->items);
+    length += listlength(l->items);
   }
   CleanUpHoleSecStruct_impl(&common);
   clearmsg();
+  if (perimeter != nullptr) *perimeter = length;
+  return area;
+}
+
+bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  float perimeter = 0.0f;
+  const float area = sharedarea(a, b, &perimeter);
   if (!(area >= 0.005f) || !(perimeter > 0.0f)) return false;
   return 2.0f * area / perimeter > 1.8f * caliper + 3.0f;
 }

@@ -13,7 +13,10 @@ struct zitemtree;
 // Outline a joined into outline b across their common edge (modes 1 and 2:
 // items of a that retrace items of b exactly); true when joined, a is then
 // empty and both extents are equal. An item shorter than shortlimit counts
-// in mode 1 only when it is at least a tenth of a's length.
+// in mode 1 only when it is at least a tenth of a's length. Mode 3 first
+// merges both, cuts a back where it covers b and cuts both where they run
+// along each other, then matches items more loosely (within 0.012, ends
+// within 0.15, or a longer item split where the shorter one ends).
 bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit);
 // Distance from p to the segment s-e and the nearest point.
 float segmentdistance2d(zcoord_tag s, zcoord_tag e, zcoord_tag p, zcoord_tag* nearest);
@@ -44,6 +47,9 @@ bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* t
 // The first connected group of an outline stays in the list, the others go
 // to rest joined; true when there was more than one group.
 bool firstoutlinegroup(zitem** list, zitem** rest);
+// The area the two closed outlines both cover, and (when asked) the
+// length round that region.
+float sharedarea(const zitem* a, const zitem* b, float* perimeter);
 // True when the common region of the two outlines has an area of at least
 // 0.005 and a mean width above 1.8 caliper + 3.
 bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);

@@ -8,26 +8,3 @@ zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
-int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iSet3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int) {
-  setmsg("NOTIMP");
-}
-
-void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, int) {
-  setmsg("NOTIMP");
-}
-
-int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-bool faceoverlaphandling(zdoc_tag*, zfoldface*, zfoldface*) {
-  setmsg("NOTIMP");
-  return false;
-}

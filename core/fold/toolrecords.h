@@ -26,6 +26,8 @@ struct z3dconlineentry {
   float normal[3];
   float direction[3];     // unit, the line's direction (in angle mode its reference)
   int16_t anglemode;      // the drag sets an angle, not a length
+  float edge[2][2];       // the picked edge's ends on the face
+  float edgedir[2];       // unit, from the first end to the second
 };
 constexpr int kConlineEntries = 4;
 struct z3dconlinetool {
@@ -43,6 +45,15 @@ struct z3dconlinetool {
   int16_t notmode2;       // started in a mode other than 2
   int32_t steps;          // drag steps since the start
   float refdir[3];        // the edge angles are measured from (unit)
+  // ---- the line being placed: its ends on the face and lifted off it
+  // towards the eye, the last distance given, the length of an angle line,
+  // and the list it goes to (kind 1 lines are 100 long)
+  float start[2], end[2];
+  float start3d[3], end3d[3];
+  float lastoffset;
+  float defaultlength;
+  int16_t previewing;
+  int16_t kind;
 };
 
 // One area of a container that an array fills, in the container's plane.

@@ -1,14 +1,21 @@
 // Starting a 3D construction line: the edges of the face under the pointer
 // become the candidates, nearest first; nothing under it changes nothing.
+// Placing lines from the edge started on.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "core/fold/conlines3d.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
 
 namespace {
 
@@ -43,6 +50,10 @@ TEST_F(ConLineStart, EdgesOfTheFaceUnderThePointer) {
   EXPECT_EQ(t->notmode2, 1);
   EXPECT_EQ(t->entries[0].face, carton_->facelist);
   EXPECT_NEAR(std::fabs(t->entries[0].direction[0]), 1.0f, 1e-3f);  // along the bottom edge
+  // The edge's ends on the face, and its flat direction, for placing.
+  EXPECT_NEAR(std::fabs(t->entries[0].edge[1][0] - t->entries[0].edge[0][0]), 100.0f, 1e-3f);
+  EXPECT_NEAR(t->entries[0].edge[0][1], 0.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(t->entries[0].edgedir[0]), 1.0f, 1e-5f);
   // A miss later keeps the record as it was.
   EXPECT_EQ(start(50, 300, 8.0f, 2), 0);
   EXPECT_EQ(state()->conlinedata, t);
@@ -50,6 +61,123 @@ TEST_F(ConLineStart, EdgesOfTheFaceUnderThePointer) {
   ASSERT_EQ(start(50, 1, 8.0f, 2), 1);
   EXPECT_EQ(t->notmode2, 0);
   iClear3dConLine_impl(doc_);
+}
+
+// Placing lines from the edge started on: preview and placement agree,
+// lines parallel at a distance on either side or at an angle, each the
+// start of the next, undone one by one; a panel line cuts its face.
+class ConLinePlace : public ConLineStart {
+ protected:
+  void SetUp() override {
+    ConLineStart::SetUp();
+    started_ = start(50, 1, 8.0f, 1);
+  }
+  void TearDown() override {
+    iClear3dConLine_impl(doc_);
+    ConLineStart::TearDown();
+  }
+  static int count(const z3dconlinerec* l) {
+    int n = 0;
+    for (; l != nullptr; l = l->next) ++n;
+    return n;
+  }
+  z3dconlinetool* tool() { return state()->conlinedata; }
+  int started_ = 0;
+};
+
+TEST_F(ConLinePlace, ParallelLinesPreviewPlaceAndChain) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const z3dconlineentry e = t->entries[0];
+  // The line 10 off the edge: on the face, (dy, -dx) · value from the edge.
+  iSet3dConLine_impl(doc_, view_, nullptr, 10.0f, 1);
+  EXPECT_EQ(count(state()->conlines[0]), 0);
+  EXPECT_EQ(t->previewing, 1);
+  const float off[2] = {e.edgedir[1] * 10.0f, -e.edgedir[0] * 10.0f};
+  EXPECT_NEAR(t->start[0], e.edge[0][0] + off[0], 1e-4f);
+  EXPECT_NEAR(t->start[1], e.edge[0][1] + off[1], 1e-4f);
+  const float previewed[3] = {t->end3d[0], t->end3d[1], t->end3d[2]};
+  iSet3dConLine_impl(doc_, view_, nullptr, 10.0f, 0);
+  ASSERT_EQ(count(state()->conlines[0]), 1);
+  const z3dconlinerec* l = state()->conlines[0];
+  EXPECT_EQ(l->face, e.face);
+  EXPECT_EQ(l->facenumber, 1);
+  EXPECT_NEAR(l->flatend[0], e.edge[1][0] + off[0], 1e-4f);
+  EXPECT_NEAR(l->flatend[1], e.edge[1][1] + off[1], 1e-4f);
+  EXPECT_EQ(t->previewing, 0);
+  // Half a caliper in front of the face, towards the eye; the same as the
+  // preview showed.
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->end3d[k], previewed[k], 1e-4f);
+  float flat[3], n[3];
+  const float lift = carton_->reals3[1] * 0.5f;
+  const zpt3 on = xformflatpt(l->flatend[0], l->flatend[1], e.face->facetransform);
+  flat[0] = on.x, flat[1] = on.y, flat[2] = on.z;
+  for (int k = 0; k < 3; ++k) n[k] = (t->end3d[k] - flat[k]) / lift;
+  EXPECT_NEAR(n[0] * e.normal[0] + n[1] * e.normal[1] + n[2] * e.normal[2], 1.0f, 1e-3f);
+  // The next line starts where the last ended; the other side with the
+  // tool's negative mark.
+  EXPECT_NEAR(t->entries[0].start2d[0], l->flatend[0], 1e-4f);
+  t->negative = 1;
+  iSet3dConLine_impl(doc_, view_, nullptr, 10.0f, 0);
+  ASSERT_EQ(count(state()->conlines[0]), 2);
+  EXPECT_NEAR(state()->conlines[0]->next->flatstart[1], e.edge[0][1] - off[1], 1e-4f);
+  // Undo takes the lines out one by one.
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(count(state()->conlines[0]), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(count(state()->conlines[0]), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ConLinePlace, AngleLinesRunFromTheStartPoint) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  z3dconlineentry& e = t->entries[0];
+  e.anglemode = 1;
+  const float from[2] = {e.start2d[0], e.start2d[1]};
+  // Straight along the edge, a kind 1 line 100 long.
+  iSet3dConLine_impl(doc_, view_, nullptr, 0.0f, 0);
+  ASSERT_EQ(count(state()->conlines[0]), 1);
+  const z3dconlinerec* l = state()->conlines[0];
+  EXPECT_NEAR(l->flatstart[0], from[0], 1e-4f);
+  EXPECT_NEAR(std::hypot(l->flatend[0] - from[0], l->flatend[1] - from[1]), 100.0f, 1e-3f);
+  EXPECT_NEAR(l->flatend[1] - from[1], 100.0f * e.edgedir[1], 1e-3f);
+  // Square to it: across the edge, from where the last line ended.
+  iSet3dConLine_impl(doc_, view_, nullptr, 1.5707964f, 0);
+  ASSERT_EQ(count(state()->conlines[0]), 2);
+  const z3dconlinerec* m = l->next;
+  EXPECT_NEAR(m->flatstart[0], l->flatend[0], 1e-4f);
+  const float dx = m->flatend[0] - m->flatstart[0], dy = m->flatend[1] - m->flatstart[1];
+  EXPECT_NEAR(std::fabs(dx * e.edgedir[0] + dy * e.edgedir[1]), 0.0f, 1e-3f);
+}
+
+TEST_F(ConLinePlace, APanelLineCutsItsFace) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const z3dconlineentry e = t->entries[0];
+  // 30 into the 100 x 40 panel (the inside is on the edge's left).
+  const bool leftisin = e.edgedir[0] > 0.0f;
+  t->negative = static_cast<int16_t>(leftisin ? 1 : 0);
+  const float before = std::fabs(calcchainarea(e.face->outlineitems));
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  // The line cut the face and went with the cut.
+  EXPECT_EQ(count(state()->conlines[1]), 0);
+  const float after = std::fabs(calcchainarea(carton_->facelist->outlineitems));
+  EXPECT_NEAR(before, 4000.0f, 0.5f);
+  EXPECT_NEAR(after, 3000.0f, 0.5f);
+  EXPECT_EQ(view_->fitstate, 0);
+}
+
+TEST_F(ConLinePlace, NothingStartedOrNoNumberPlacesNothing) {
+  iSet3dConLine_impl(doc_, view_, nullptr, std::nanf(""), 0);
+  iSet3dLine_impl(doc_, view_, nullptr, 5.0f, std::nanf(""), 0, 0);
+  EXPECT_EQ(count(state()->conlines[0]) + count(state()->conlines[1]), 0);
+  iClear3dConLine_impl(doc_);
+  ASSERT_EQ(state()->conlinedata, nullptr);
+  iSet3dConLine_impl(doc_, view_, nullptr, 5.0f, 0);
+  iSet3dLine_impl(doc_, view_, nullptr, 5.0f, 10.0f, 0, 0);
+  EXPECT_EQ(count(state()->conlines[0]) + count(state()->conlines[1]), 0);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // out-and-back pairs, slits and retraced items.
 #include "core/fold/outlinerepair.h"
 #include "core/fold/chaincleanup.h"
+#include "core/fold/editservices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -485,6 +487,121 @@ TEST_F(StaleFolds, FoldsNotPartingTwoFacesGo) {
   // Nothing stale is left: a second pass changes nothing.
   EXPECT_FALSE(removestalefolds(doc_, d));
   EXPECT_EQ(folds(d), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Mode 3 joins outlines that cover a strip of each other or draw their
+// common edge in different pieces; outlines apart stay as they were.
+TEST_F(OutlineGroups, LooseJoinsTakeOverlapsAndUnevenEdges) {
+  struct Case {
+    const char* name;
+    std::vector<zcoord_tag> a, b;
+    bool joined;
+    float area;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping strip", {{0, 0}, {11, 0}, {11, 10}, {0, 10}}, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}, true, 200},
+      {"edge in other pieces",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       {{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 7}, {10, 3}},
+       true,
+       200},
+      {"taller neighbour", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, -5}, {20, -5}, {20, 15}, {10, 15}}, true, 300},
+      {"apart", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{30, 0}, {40, 0}, {40, 10}, {30, 10}}, false, 100},
+  };
+  auto closed = [](const std::vector<zcoord_tag>& p) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const zcoord_tag s = p[i], e = p[(i + 1) % p.size()];
+      zlineitem* l = newlinexy(s.x, s.y, e.x, e.y);
+      l->typecode = 1;
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zitem* a = closed(c.a);
+    zitem* b = closed(c.b);
+    zsize_tag ea{}, eb{};
+    EXPECT_EQ(joinfaceoutlines(&a, &ea, &b, &eb, 3, 0.0f), c.joined);
+    EXPECT_NEAR(std::fabs(calcchainarea(b)), c.area, 0.01f);
+    if (c.joined) {
+      EXPECT_EQ(a, nullptr);
+      EXPECT_FLOAT_EQ(ea.xmin, 0.0f);
+      EXPECT_FLOAT_EQ(eb.xmax, 20.0f);
+      // One closed ring: every item ends where the next starts.
+      for (const zitem* i = b; i != nullptr; i = i->next) {
+        const zitem* n = i->next != nullptr ? i->next : b;
+        EXPECT_NEAR(asline(i)->geom.endx, asline(n)->geom.startx, 0.005f);
+        EXPECT_NEAR(asline(i)->geom.endy, asline(n)->geom.starty, 0.005f);
+      }
+    } else {
+      EXPECT_NEAR(std::fabs(calcchainarea(a)), 100.0f, 0.01f);
+    }
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+  }
+}
+
+class FaceOverlaps : public FoldDocTest {
+ protected:
+  static float area(const zfoldface* f) { return std::fabs(calcchainarea(f->outlineitems)); }
+};
+
+// The larger face gives up what the smaller covers; faces that only touch,
+// and two copies of one face, are left alone.
+TEST_F(FaceOverlaps, TheLargerFaceGivesUpTheSharedArea) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::outline({{8, 0}, {12, 0}, {12, 10}, {8, 10}}),
+                           foldtest::square(12, 0, 10)});
+  zfoldface* big = d->facelist;
+  zfoldface* strip = big->next;
+  zfoldface* touching = strip->next;
+  EXPECT_TRUE(trimoverlappedfaces(doc_, d));
+  EXPECT_NEAR(area(big), 80.0f, 0.01f);
+  EXPECT_NEAR(area(strip), 40.0f, 0.01f);
+  EXPECT_NEAR(area(touching), 100.0f, 0.01f);
+  float xmax = -1e10f;
+  for (const zitem* i = big->outlineitems; i != nullptr; i = i->next)
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+  EXPECT_NEAR(xmax, 8.0f, 0.005f);
+  // The strip's edge is now the big face's edge: nothing overlaps any more.
+  EXPECT_FALSE(trimoverlappedfaces(doc_, d));
+
+  zfolddesign* twins = design({foldtest::square(0, 0, 10), foldtest::square(0, 0, 10)});
+  EXPECT_FALSE(trimoverlappedfaces(doc_, twins));
+  EXPECT_NEAR(area(twins->facelist), 100.0f, 0.01f);
+  EXPECT_NEAR(area(twins->facelist->next), 100.0f, 0.01f);
+}
+
+// A face lying inside another leaves a hole in it.
+TEST_F(FaceOverlaps, AFaceInsideAnotherLeavesAHole) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(3, 3, 2)});
+  zfoldface* big = d->facelist;
+  EXPECT_TRUE(faceoverlaphandling(doc_, big->next, big));
+  EXPECT_NEAR(std::fabs(calcchainarea(big->outlineitems)), 96.0f, 0.01f);
+  EXPECT_NEAR(area(big->next), 4.0f, 0.01f);
+  EXPECT_FALSE(faceoverlaphandling(doc_, big->next, big));
+  EXPECT_FALSE(faceoverlaphandling(doc_, big, nullptr));
+}
+
+// Outlines with no area or no place change nothing.
+TEST_F(FaceOverlaps, DegenerateOutlinesChangeNothing) {
+  const float nan = std::nanf("");
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::outline({{2, 2}, {8, 2}, {8, 2}, {2, 2}}),
+                           foldtest::outline({{1, 1}, {nan, 1}, {5, 5}}), foldtest::square(1e30f, 0, 1e30f)});
+  EXPECT_FALSE(trimoverlappedfaces(doc_, d));
+  EXPECT_NEAR(area(d->facelist), 100.0f, 0.01f);
+  zitem* a = foldtest::outline({{0, 0}, {nan, 0}, {10, 10}, {0, 10}});
+  zitem* b = foldtest::square(10, 0, 10);
+  zsize_tag ea{}, eb{};
+  joinfaceoutlines(&a, &ea, &b, &eb, 3, 0.0f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// Placing 3D construction lines on the edge the line tool started from: a
+// line parallel to the edge at a distance, or one at an angle from it. Each
+// placed line becomes the start of the next.
+#include <cmath>
+
+#include "3d/edit/panelupdate.h"
+#include "core/fold/conlines3d.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/fold/undo3d.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+
+namespace {
+
+// A kind 1 line (a pure construction line) is this long.
+constexpr float kConlineLength = 100.0f;
+
+int facenumberin(const zfolddesign* d, const zfoldface* face) {
+  int k = 1;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k)
+    if (f == face) return k;
+  return 0;
+}
+
+// The flat point on the face lifted half a caliper towards the eye.
+void liftedpoint(const z3dconlineentry& e, const float p[2], float out[3]) {
+  const zpt3 q = xformflatpt(p[0], p[1], e.face->facetransform);
+  const float lift = e.design->reals3[1] * 0.5f;
+  out[0] = q.x + e.normal[0] * lift;
+  out[1] = q.y + e.normal[1] * lift;
+  out[2] = q.z + e.normal[2] * lift;
+}
+
+// The flat direction at the angle from the entry's edge, on the side the
+// last drag went: the drag's signs are taken in the view, where the side
+// across the edge is the normal towards the eye crossed with the edge.
+void angledirection(const z3dconlinetool* t, const z3dconlineentry& e, float angle, float out[2]) {
+  const float a = t->perpendicular != 0 ? 1.5707964f - angle : angle;
+  const float s0 = t->signs[0] < 0.0f ? -1.0f : 1.0f;
+  float s1 = t->signs[1] < 0.0f ? -1.0f : 1.0f;
+  // The face's own up (its frame's third axis) may face away from the eye;
+  // the flat left of the edge then shows on the other side.
+  const zmatrix3d& m = e.face->facetransform;
+  if (m.m[6] * e.normal[0] + m.m[7] * e.normal[1] + m.m[8] * e.normal[2] < 0.0f) s1 = -s1;
+  const float u[2] = {e.edgedir[0], e.edgedir[1]};
+  const float left[2] = {-u[1], u[0]};
+  out[0] = u[0] * s0 * std::cos(a) + left[0] * s1 * std::sin(a);
+  out[1] = u[1] * s0 * std::cos(a) + left[1] * s1 * std::sin(a);
+}
+
+// The line of the value on the tool's current edge: shown (step 1) or
+// placed (any other step), and then made the start of the next. The placed
+// line, else none.
+z3dconlinerec* placeconline(zdoc_tag* doc, float value, int step) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  z3dconlinetool* t = s != nullptr ? s->conlinedata : nullptr;
+  // Before a line was started there is no edge to place it on.
+  if (t == nullptr || t->count <= 0 || !std::isfinite(value)) return nullptr;
+  const int current = t->chosen >= 0 && t->chosen < t->count && t->chosen < kConlineEntries ? t->chosen : 0;
+  z3dconlineentry& e = t->entries[current];
+  if (e.design == nullptr || e.face == nullptr) return nullptr;
+  if (e.anglemode != 0) {
+    t->start[0] = e.start2d[0];
+    t->start[1] = e.start2d[1];
+    float d[2];
+    angledirection(t, e, value, d);
+    const float length = t->kind == 1 ? kConlineLength : t->defaultlength;
+    t->end[0] = t->start[0] + d[0] * length;
+    t->end[1] = t->start[1] + d[1] * length;
+  } else {
+    t->lastoffset = value;
+    const float g = t->negative != 0 ? -value : value;
+    const float offset[2] = {e.edgedir[1] * g, -e.edgedir[0] * g};
+    for (int k = 0; k < 2; ++k) {
+      t->start[k] = e.edge[0][k] + offset[k];
+      t->end[k] = e.edge[1][k] + offset[k];
+    }
+  }
+  if (step == 1) {
+    t->previewing = 1;
+    liftedpoint(e, t->start, t->start3d);
+    liftedpoint(e, t->end, t->end3d);
+    if (s->dragoverlay == 0) s->dragoverlay = 1;
+    return nullptr;
+  }
+  z3dconlinerec* line = new z3dconlinerec;
+  line->design = e.design;
+  line->face = e.face;
+  for (int k = 0; k < 2; ++k) {
+    line->flatstart[k] = t->start[k];
+    line->flatend[k] = t->end[k];
+  }
+  line->facenumber = static_cast<int16_t>(facenumberin(e.design, e.face));
+  z3dundostep* undo = push3dundo(s, 1);
+  recordconline(undo, line, t->kind, 0);
+  z3dconlinerec** end = &s->conlines[t->kind == 1 ? 0 : 1];
+  while (*end != nullptr) end = &(*end)->next;
+  *end = line;
+  trim3dundo(doc);
+  dropdragbitmap(doc);
+  // The next line starts where this one ends, on the same edge record.
+  liftedpoint(e, t->end, t->end3d);
+  for (int k = 0; k < 3; ++k) t->start3d[k] = t->end3d[k];
+  t->previewing = 0;
+  t->start[0] = t->end[0];
+  t->start[1] = t->end[1];
+  if (current != 0) t->entries[0] = e;
+  t->chosen = 0;
+  t->entries[0].start2d[0] = t->end[0];
+  t->entries[0].start2d[1] = t->end[1];
+  return line;
+}
+
+}  // namespace
+
+void iSet3dConLine_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, float value, int step) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->conlinedata == nullptr) return;
+  s->conlinedata->kind = 1;
+  placeconline(doc, value, step);
+}
+
+void iSet3dLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value, float length, int step, int style) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || s->conlinedata == nullptr || !std::isfinite(length)) return;
+  s->conlinedata->kind = 0;
+  s->conlinedata->defaultlength = length;
+  z3dconlinerec* line = placeconline(doc, value, step);
+  if (line == nullptr) return;
+  line->linekind = static_cast<int16_t>(style);
+  iUpdatePanel_impl(doc);
+  if (step == 2 && view != nullptr) view->fitstate = 0;
+}
