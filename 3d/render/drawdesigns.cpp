@@ -316,17 +316,36 @@ struct zfacelists {
   const zfacemesh* mesh = nullptr;
   int nvertices = 0;
   float first[3] = {0, 0, 0};
+  // The print pictures the texture pairs were taken from (none: untextured).
+  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
   return m;
 }
 
-GLuint facelists(const zfolddesign* design, zfacenode* node) {
+// With a record, the outside and inside carry texture pairs into its print
+// pictures; firstpoint is the face's first 2D point among the design's.
+GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
+                 int32_t firstpoint = 0) {
   zfacelists& l = facelistmap()[node];
+  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  auto takepictures = [&] {
+    if (record == nullptr) return;
+    pictures[0] = record->images[0], pictures[1] = record->images[1];
+    pictures[2] = record->atlascoords[0], pictures[3] = record->atlascoords[1];
+  };
+  takepictures();
   const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
-                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions);
+                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
+                    std::equal(pictures, pictures + 4, l.pictures);
   if (same) return l.base;
+  // The texture pairs follow the print pictures: those missing are made
+  // first (a side without print makes none and costs no more next time).
+  if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
+    buildprintimages(doc, design, 1);
+    takepictures();
+  }
   if (l.base != 0) glDeleteLists(l.base, 3);
   l = zfacelists{};
   const GLuint base = glGenLists(3);
@@ -340,7 +359,14 @@ GLuint facelists(const zfolddesign* design, zfacenode* node) {
       const float nn[3] = {n.x, n.y, n.z};
       toglframe(nn, q);
       glNormal3fv(q);
+      const zfacemesh* m = node->mesh;
       for (int v : {a, b, c}) {
+        if (record != nullptr && group < 2 && m->points != nullptr && m->npoints > 0) {
+          const int p = v % m->npoints;
+          float ts = 0, tt = 0;
+          if (recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1], &ts, &tt))
+            glTexCoord2f(ts, tt);
+        }
         toglframe(node->positions + 3 * v, q);
         glVertex3fv(q);
       }
@@ -354,12 +380,22 @@ GLuint facelists(const zfolddesign* design, zfacenode* node) {
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
   std::copy(node->positions, node->positions + 3, l.first);
+  std::copy(pictures, pictures + 4, l.pictures);
   ++glistsbuilt;
   return base;
 }
 
+// The face's first 2D point among its design's faces, as the print
+// pictures number them.
+int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
+  int32_t n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr && f != face; f = f->next)
+    if (f->mesh != nullptr && f->mesh->points != nullptr) n += f->mesh->npoints;
+  return n;
+}
+
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
-              bool lines, bool white = false) {
+              bool lines, bool white = false, bool textured = false) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
   const zmatrix3d place = faceplacement(d, f);
@@ -380,7 +416,10 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glColor4fv(c);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   }
-  const GLuint base = facelists(d, node);
+  // Highlighted, ghosted, outlined and edge-pass faces keep plain colours.
+  textured = textured && !highlight && !hiddenshown && !lines && !white && d->selected == 0;
+  zrenderrecord* record = textured ? drawingrecord(doc, d) : nullptr;
+  const GLuint base = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0);
   if (white) {
     // The edge pass: faces only hide what lies behind them, in the
     // background's white, a little behind their own edge lines.
@@ -401,11 +440,20 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
       setColor(mg, 1.0f);
     } else if (!lines) {
-      setgroupmaterial(d, g, alpha, hiddenshown);
+      const ztexture* tex = g < 2 && record != nullptr ? recordtexture(doc, record, g) : nullptr;
+      setgroupmaterial(d, g, alpha, hiddenshown, tex != nullptr);
+      if (tex != nullptr) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->name);
+      } else {
+        glDisable(GL_TEXTURE_2D);
+      }
     }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
   if (lines) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -821,7 +869,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     } else if (e.face == nullptr) {
       drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured);
     } else {
-      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1);
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1, false, textured);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }

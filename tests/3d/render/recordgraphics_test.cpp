@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
@@ -133,6 +134,40 @@ TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
   EXPECT_NE(static_cast<ztexture*>(d->renderrecord->sets[0].texture)->name, 0u);
   EXPECT_EQ(differing(fresh, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, selprinted, selplain, renewed, fresh}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  // See-through designs are drawn face by face from display lists.
+  d->transparency = 0.5f;
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  state()->graphflag = 1;
+  zimageitem* printed = frame();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(printed, nullptr);
+  writepng(printed, outdir() / "carton-printed-faces.png");
+  int dark = 0;
+  const int changed = differing(printed, plain, &dark);
+  EXPECT_GT(changed, 2000);
+  EXPECT_GT(dark, changed * 9 / 10);
+  // The lists are made once with their pairs: the next frame makes none.
+  const int64_t lists = facelistsbuilt();
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(facelistsbuilt(), lists);
+  EXPECT_EQ(differing(again, printed, &dark), 0);
+  // Released lists keep the textures: drawn again, lists are rebuilt and no
+  // texture is made.
+  const int64_t textures = recordtexturesmade();
+  releasefacelists(d);
+  zimageitem* rebuilt = frame();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_GT(facelistsbuilt(), lists);
+  EXPECT_EQ(recordtexturesmade(), textures);
+  EXPECT_EQ(differing(rebuilt, printed, &dark), 0);
+  for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
 }
 
 TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {
