@@ -254,6 +254,22 @@ void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddens
   setColor(m, alpha);
 }
 
+// The group's material and its print texture (0 outside, 1 inside) when
+// the record has one; a texture left on by an earlier step must not tint a
+// plain group. Returns whether a texture is bound.
+bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
+               bool hiddenshown) {
+  const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr);
+  if (tex != nullptr) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex->name);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  return tex != nullptr;
+}
+
 void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
                 bool textured) {
   zcartonbuffer* b = cartonbuffer(doc, d, textured);
@@ -272,25 +288,16 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
-  zrenderrecord* record = b->textured ? masterof(d)->renderrecord : nullptr;
+  // Highlighted and ghosted designs keep their plain colours.
+  zrenderrecord* record = b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
-    // Highlighted and ghosted designs keep their plain colours.
-    const ztexture* tex =
-        g < 2 && record != nullptr && !hiddenshown && !d->selected ? recordtexture(doc, record, g) : nullptr;
-    setgroupmaterial(d, g, alpha, hiddenshown, tex != nullptr);
-    // A texture left on by an earlier step must not tint a plain group.
-    if (tex != nullptr) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, tex->name);
-    } else {
-      glDisable(GL_TEXTURE_2D);
-    }
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown);
     sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
-    if (tex != nullptr) {
+    if (bound) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
     }
@@ -440,14 +447,7 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
       setColor(mg, 1.0f);
     } else if (!lines) {
-      const ztexture* tex = g < 2 && record != nullptr ? recordtexture(doc, record, g) : nullptr;
-      setgroupmaterial(d, g, alpha, hiddenshown, tex != nullptr);
-      if (tex != nullptr) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, tex->name);
-      } else {
-        glDisable(GL_TEXTURE_2D);
-      }
+      bindgroup(doc, record, d, g, alpha, hiddenshown);
     }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
