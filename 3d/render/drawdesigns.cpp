@@ -12,6 +12,8 @@
 #include "3d/render/camera.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/printimages.h"
+#include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/solidbuffers.h"
 #include "3d/render/textures.h"
@@ -20,6 +22,8 @@
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 
@@ -122,6 +126,7 @@ void glmatrix(const z3dcamera* camera, const zmatrix3d& placement, float out[16]
 
 struct zcartonbuffer {
   uint64_t stamp = 0;
+  bool textured = false;
   GLuint vbo = 0, ibo = 0;
   int64_t nvertices = 0;
   int64_t counts[3] = {0, 0, 0};
@@ -134,14 +139,21 @@ std::map<const zfolddesign*, zcartonbuffer>& cartonbuffers() {
   return m;
 }
 
+zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
 // What a design's buffers depend on: the nodes of its faces and where they
-// are placed.
-uint64_t posestamp(const zfolddesign* d) {
+// are placed, and, textured, the print pictures their texture pairs follow.
+uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
+  mix(&record, sizeof record);
+  if (record != nullptr) {
+    mix(record->images, sizeof record->images);
+    mix(record->atlascoords, sizeof record->atlascoords);
+  }
   mix(d->transform.m, sizeof d->transform.m);
   mix(&d->outside, sizeof d->outside);
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
@@ -159,26 +171,36 @@ void deletebuffer(zcartonbuffer* b, bool live) {
   b->vbo = b->ibo = 0;
 }
 
-zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design) {
+zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   zcartonbuffer& b = cartonbuffers()[design];
+  // The record first: building it sets the board edges of the faces' nodes.
+  zrenderrecord* record = textured ? drawingrecord(doc, design) : nullptr;
   // Faces not yet given a node for the current pose get one first, so that
   // the stamp sees the nodes the buffers are built from.
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
-  const uint64_t stamp = posestamp(design);
-  if (b.vbo != 0 && b.stamp == stamp) return &b;
+  uint64_t stamp = posestamp(design, record);
+  if (b.vbo != 0 && b.stamp == stamp && b.textured == textured) return &b;
   deletebuffer(&b, true);
+  // The texture pairs follow the print pictures: those missing are made
+  // first (a side without print makes none and costs no more next time).
+  if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
+    buildprintimages(doc, design, 1);
+    stamp = posestamp(design, record);
+  }
   zcartonarrays a;
-  buildcartonarrays(doc, design, false, &a);
+  buildcartonarrays(doc, design, textured, &a, record);
   b.stamp = stamp;
+  b.textured = textured;
   b.nvertices = a.vertexcount();
   if (b.nvertices == 0) return &b;
-  b.layout = bufferlayout(b.nvertices, false);
+  b.layout = bufferlayout(b.nvertices, textured);
   b.ibytes = indexbytes(b.nvertices);
   glGenBuffers(1, &b.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
   glBufferData(GL_ARRAY_BUFFER, b.layout.bytes, nullptr, GL_STATIC_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, b.nvertices * 12, a.positions.data());
   glBufferSubData(GL_ARRAY_BUFFER, b.layout.normals, b.nvertices * 12, a.normals.data());
+  if (textured) glBufferSubData(GL_ARRAY_BUFFER, b.layout.texcoords, b.nvertices * 8, a.texcoords.data());
   int64_t total = 0;
   for (int g = 0; g < 3; ++g) {
     b.offsets[g] = total * b.ibytes;
@@ -222,15 +244,35 @@ void sidefacing(int group) {
 
 const zfoldmaterial& sidematerial(const zfolddesign* d, int group) { return group == 0 ? d->outside : d->inside; }
 
-void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown) {
+void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown, bool textured = false) {
   zfoldmaterial m = sidematerial(d, group);
+  // A print picture carries the side's own colour: lit white, it shows as
+  // it was rendered.
+  if (textured) setmaterialfromcolour(&m, 0xFFFFFFu, m.specularpercent);
   if (hiddenshown) setmaterialfromcolour(&m, kHiddenColour, 0.0f);
   if (d->selected) setmaterialfromcolour(&m, kHighlightColour, 0.0f);
   setColor(m, alpha);
 }
 
-void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown) {
-  zcartonbuffer* b = cartonbuffer(doc, d);
+// The group's material and its print texture (0 outside, 1 inside) when
+// the record has one; a texture left on by an earlier step must not tint a
+// plain group. Returns whether a texture is bound.
+bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
+               bool hiddenshown) {
+  const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr);
+  if (tex != nullptr) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex->name);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  return tex != nullptr;
+}
+
+void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
+                bool textured) {
+  zcartonbuffer* b = cartonbuffer(doc, d, textured);
   if (b->vbo == 0 || b->ibo == 0) return;
   float m[16];
   glmatrix(camera, kIdentity3d, m);
@@ -242,15 +284,26 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, nullptr);
   glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.normals));
+  if (b->textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
+  }
+  // Highlighted and ghosted designs keep their plain colours.
+  zrenderrecord* record = b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
-    setgroupmaterial(d, g, alpha, hiddenshown);
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown);
     sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
+    if (bound) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
   }
   glDisable(GL_CULL_FACE);
+  if (b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -270,17 +323,36 @@ struct zfacelists {
   const zfacemesh* mesh = nullptr;
   int nvertices = 0;
   float first[3] = {0, 0, 0};
+  // The print pictures the texture pairs were taken from (none: untextured).
+  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 std::map<const zfacenode*, zfacelists>& facelistmap() {
   static std::map<const zfacenode*, zfacelists> m;
   return m;
 }
 
-GLuint facelists(const zfolddesign* design, zfacenode* node) {
+// With a record, the outside and inside carry texture pairs into its print
+// pictures; firstpoint is the face's first 2D point among the design's.
+GLuint facelists(zdoc_tag* doc, zfolddesign* design, zfacenode* node, const zrenderrecord* record = nullptr,
+                 int32_t firstpoint = 0) {
   zfacelists& l = facelistmap()[node];
+  const void* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+  auto takepictures = [&] {
+    if (record == nullptr) return;
+    pictures[0] = record->images[0], pictures[1] = record->images[1];
+    pictures[2] = record->atlascoords[0], pictures[3] = record->atlascoords[1];
+  };
+  takepictures();
   const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
-                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions);
+                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions) &&
+                    std::equal(pictures, pictures + 4, l.pictures);
   if (same) return l.base;
+  // The texture pairs follow the print pictures: those missing are made
+  // first (a side without print makes none and costs no more next time).
+  if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
+    buildprintimages(doc, design, 1);
+    takepictures();
+  }
   if (l.base != 0) glDeleteLists(l.base, 3);
   l = zfacelists{};
   const GLuint base = glGenLists(3);
@@ -294,7 +366,14 @@ GLuint facelists(const zfolddesign* design, zfacenode* node) {
       const float nn[3] = {n.x, n.y, n.z};
       toglframe(nn, q);
       glNormal3fv(q);
+      const zfacemesh* m = node->mesh;
       for (int v : {a, b, c}) {
+        if (record != nullptr && group < 2 && m->points != nullptr && m->npoints > 0) {
+          const int p = v % m->npoints;
+          float ts = 0, tt = 0;
+          if (recordtexcoord(record, group, firstpoint + p, m->points[2 * p], m->points[2 * p + 1], &ts, &tt))
+            glTexCoord2f(ts, tt);
+        }
         toglframe(node->positions + 3 * v, q);
         glVertex3fv(q);
       }
@@ -308,12 +387,22 @@ GLuint facelists(const zfolddesign* design, zfacenode* node) {
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
   std::copy(node->positions, node->positions + 3, l.first);
+  std::copy(pictures, pictures + 4, l.pictures);
   ++glistsbuilt;
   return base;
 }
 
+// The face's first 2D point among its design's faces, as the print
+// pictures number them.
+int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
+  int32_t n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr && f != face; f = f->next)
+    if (f->mesh != nullptr && f->mesh->points != nullptr) n += f->mesh->npoints;
+  return n;
+}
+
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
-              bool lines, bool white = false) {
+              bool lines, bool white = false, bool textured = false) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
   const zmatrix3d place = faceplacement(d, f);
@@ -334,7 +423,10 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glColor4fv(c);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   }
-  const GLuint base = facelists(d, node);
+  // Highlighted, ghosted, outlined and edge-pass faces keep plain colours.
+  textured = textured && !highlight && !hiddenshown && !lines && !white && d->selected == 0;
+  zrenderrecord* record = textured ? drawingrecord(doc, d) : nullptr;
+  const GLuint base = facelists(doc, d, node, record, record != nullptr ? facefirstpoint(d, f) : 0);
   if (white) {
     // The edge pass: faces only hide what lies behind them, in the
     // background's white, a little behind their own edge lines.
@@ -355,11 +447,13 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
       setColor(mg, 1.0f);
     } else if (!lines) {
-      setgroupmaterial(d, g, alpha, hiddenshown);
+      bindgroup(doc, record, d, g, alpha, hiddenshown);
     }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
   if (lines) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -533,16 +627,23 @@ zbufferlayout bufferlayout(int64_t n, bool textured) {
   return l;
 }
 
-void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out) {
+void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out,
+                       const zrenderrecord* record) {
   *out = zcartonarrays{};
+  int32_t nextpoint = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    // The face's first 2D point among the design's faces, as the print
+    // images number them.
+    const int32_t firstpoint = nextpoint;
+    if (f->mesh != nullptr && f->mesh->points != nullptr) nextpoint += f->mesh->npoints;
     zfacenode* node = facenode(doc, design, f);
     if (node == nullptr) continue;
     const zmatrix3d t = faceplacement(design, f);
     bool placed = true;
     for (float v : t.m) placed = placed && usable(v);
     if (!placed) continue;
-    const float* e = node->mesh->extent;
+    const zfacemesh* mesh = node->mesh;
+    const float* e = mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
     faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
       const zpt3 wn = vec3::rotateonly(n, t);
@@ -561,8 +662,15 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
         if (textured) {
           // Across the board the picture runs from the outside's right edge
           // (s 0) to the inside (s 1); on the sides it is the flat face.
-          const float s = w > 0 ? (group == 1 ? (lp[0] - e[0]) / w : (e[1] - lp[0]) / w) : 0.0f;
-          const float tt = h > 0 ? (lp[1] - e[2]) / h : 0.0f;
+          float s = w > 0 ? (group == 1 ? (lp[0] - e[0]) / w : (e[1] - lp[0]) / w) : 0.0f;
+          float tt = h > 0 ? (lp[1] - e[2]) / h : 0.0f;
+          // A surface with a print picture takes its point's pair in it.
+          if (record != nullptr && group < 2 && mesh->points != nullptr && mesh->npoints > 0) {
+            const int p = v % mesh->npoints;
+            float ps = 0, pt = 0;
+            if (recordtexcoord(record, group, firstpoint + p, mesh->points[2 * p], mesh->points[2 * p + 1], &ps, &pt))
+              s = ps, tt = pt;
+          }
           out->texcoords.push_back(s);
           out->texcoords.push_back(tt);
         }
@@ -742,6 +850,7 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
                    zview_tag* view) {
   const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
+  const bool textured = doc != nullptr && textureddrawing(doc->foldmodel, kind);
   if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
@@ -758,9 +867,9 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
       const bool highlight = e.design->selected != 0 || (node != nullptr && node->highlight != 0);
       drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
     } else if (e.face == nullptr) {
-      drawcarton(doc, camera, e.design, e.alpha, hiddenshown);
+      drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured);
     } else {
-      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1);
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1, false, textured);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
@@ -768,6 +877,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
 }
 
 void releasecartonbuffers(bool live) {
+  releaserecordnames(live);
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
   if (live)
@@ -786,6 +896,22 @@ void releasefacelists(const zfolddesign* design) {
     }
     if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
     it = m.erase(it);
+  }
+}
+
+void releasefacedisplaylist(zfacenode* node, int flag) {
+  if (node == nullptr) return;
+  const bool live = renderstate().context != nullptr && makeglcurrent();
+  auto& m = facelistmap();
+  const auto it = m.find(node);
+  if (it != m.end()) {
+    if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
+    m.erase(it);
+  }
+  if (flag != 0) return;
+  for (uint32_t& name : node->buffers) {
+    if (live && name != 0) glDeleteBuffers(1, &name);
+    name = 0;
   }
 }
 

@@ -58,7 +58,11 @@ struct zcartonarrays {
 // Builds the arrays from the faces' display nodes; vertices that are not
 // finite or beyond 1e20 leave their face out. textured adds texture
 // coordinates: s runs 0 at the outside's right edge to 1 inside.
-void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out);
+// With a render record, a surface that has a print picture takes its
+// points' pairs in it instead.
+struct zrenderrecord;
+void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out,
+                       const zrenderrecord* record = nullptr);
 
 // ---- one frame
 struct zdrawentry {

@@ -106,6 +106,28 @@ void mirrorrows(zimageitem* im) {
   }
 }
 
+// The picture's columns resampled (nearest) to width, rows kept: the flat
+// plot keeps its pixels square, the atlas wants its own density across.
+bool stretchcolumns(zimageitem* im, int width) {
+  if (width == im->width) return true;
+  const int rowbytes = 3 * width;
+  uint8_t* out = allocimageblock(static_cast<int64_t>(rowbytes) * im->height);
+  if (out == nullptr) return false;
+  for (int r = 0; r < im->height; ++r) {
+    const uint8_t* src = im->pixels + static_cast<size_t>(r) * im->rowbytes;
+    uint8_t* dst = out + static_cast<size_t>(r) * rowbytes;
+    for (int c = 0; c < width; ++c) {
+      const int sc = std::min(im->width - 1, static_cast<int>((c + 0.5) * im->width / width));
+      std::memcpy(dst + 3 * c, src + 3 * sc, 3);
+    }
+  }
+  freeimageblock(im->pixels);
+  im->pixels = out;
+  im->width = width;
+  im->rowbytes = rowbytes;
+  return true;
+}
+
 void placeon(zimageitem* im, float xmin, float xmax, float ymin, float ymax) {
   im->fourcorner = 1;
   im->corners[0] = {xmin, ymin};
@@ -494,8 +516,12 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
     } else {
       source = sidesource(doc, m, side);
     }
-    zimageitem* im = plotsectionflat(doc, source, rect, pw, ph, sidecolour(m, side));
+    // A packed side is plotted with square pixels at the atlas's density
+    // down, then brought to its density across.
+    const int plotw = packed ? std::max(1, static_cast<int>((rect.xmax - rect.xmin) / uy + 0.5f)) : pw;
+    zimageitem* im = plotsectionflat(doc, source, rect, plotw, ph, sidecolour(m, side));
     ideletetree_impl(&source);
+    if (im != nullptr && rgbimage(im) && !stretchcolumns(im, pw)) destroyimageitem(&im);
     if (im == nullptr || !rgbimage(im)) {
       if (im != nullptr) destroyimageitem(&im);
       continue;

@@ -10,7 +10,9 @@
 
 #include "3d/scene/boardsettings.h"
 
+#include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/recordgraphics.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
@@ -120,6 +122,33 @@ zimageitem* copyone(const zimageitem* image) {
   zitem* c = icopyitemlist_impl(one, &tail);
   one->next = keep;
   return c != nullptr ? asimage(c) : nullptr;
+}
+
+// The loaded picture becomes the side's texture of the design's owner (the
+// picture it shows already stays; only its placement is new) and the side
+// is switched on.
+bool takeboardpicture(zfolddesign* d, int side, const zimageitem* loaded) {
+  zfolddesign* o = textureowner(d);
+  zitemtree* board = boardsection(o, true);
+  if (board == nullptr) return false;
+  zitemtree* leaf = sideleaf(board, side);
+  zimageitem* im = leaf != nullptr ? asimage(leaf->item) : nullptr;
+  if (im == nullptr || im->shared == nullptr || im->shared != loaded->shared) {
+    if (leaf != nullptr) {
+      unlinktreenode(leaf);
+      ideletetree_impl(&leaf);
+    }
+    im = copyone(loaded);
+    if (im == nullptr) return false;
+    im->itemnum = static_cast<uint16_t>(side * 100);
+    zitemtree* node = nullptr;
+    additemnode(getcurdoc(), im, board, &node);
+  }
+  placeboardtexture(d, side, im);
+  o->texflags = static_cast<int16_t>(o->texflags | sidebit(side) | definedbit(side));
+  // The print pictures drawn from the old picture are made again.
+  releasedesignside(getcurdoc(), d, side);
+  return true;
 }
 
 // What a board-properties change did to a design.
@@ -299,32 +328,8 @@ int iset3DBoardTexture_impl(int side, const char* filename) {
   if (loaded == nullptr) return 0;
   int took = 0, failed = 0;
   for (zfolddesign* d : t) {
-    zfolddesign* o = textureowner(d);
-    zitemtree* board = boardsection(o, true);
-    if (board == nullptr) {
-      ++failed;
-      continue;
-    }
-    zitemtree* leaf = sideleaf(board, side);
-    zimageitem* im = leaf != nullptr ? asimage(leaf->item) : nullptr;
-    // The image this side shows already stays; only its placement is new.
-    if (im == nullptr || im->shared == nullptr || im->shared != loaded->shared) {
-      if (leaf != nullptr) {
-        unlinktreenode(leaf);
-        ideletetree_impl(&leaf);
-      }
-      im = copyone(loaded);
-      if (im == nullptr) {
-        ++failed;
-        continue;
-      }
-      im->itemnum = static_cast<uint16_t>(side * 100);
-      zitemtree* node = nullptr;
-      additemnode(getcurdoc(), im, board, &node);
-    }
-    placeboardtexture(d, side, im);
-    o->texflags = static_cast<int16_t>(o->texflags | sidebit(side) | definedbit(side));
-    ++took;
+    if (takeboardpicture(d, side, loaded)) ++took;
+    else ++failed;
   }
   zitem* one = loaded;
   idelitemlist_impl(&one);
@@ -486,4 +491,16 @@ zimageitem* boardtextureimage(zfolddesign* design, int side) {
   const zfolddesign* o = textureowner(design);
   if ((o->texflags & sidebit(side)) == 0) return nullptr;
   return sideimage(design, side);
+}
+
+int loadboardpicture(zdoc_tag*, zfolddesign* design, int which, const char* path) {
+  if (design == nullptr || !validside(which) || path == nullptr || path[0] == '\0') return 0;
+  // A missing or damaged file leaves the side as it was: drawn untextured.
+  zimageitem* loaded = readimagefile(path);
+  if (loaded == nullptr) return 0;
+  const bool took = takeboardpicture(design, which, loaded);
+  zitem* one = loaded;
+  idelitemlist_impl(&one);
+  if (!took) return 0;
+  return 1;
 }

@@ -220,23 +220,24 @@ void buildrenderrecord(zdoc_tag* doc, zfolddesign* design) {
   createbuffersets(doc, design);
 }
 
+void freerecordimage(zitem** image) {
+  if (*image == nullptr) return;
+  // Pictures take their pixels with them.
+  if ((*image)->type == ITEM_IMAGE) {
+    zimageitem* im = asimage(*image);
+    destroyimageitem(&im);
+    *image = nullptr;
+  } else {
+    ideleteitem_impl(image);
+  }
+}
+
 void freerenderrecord(zrenderrecord* record, bool all) {
   if (record == nullptr) return;
   for (zrenderbuffers& s : record->sets) freebuffers(&s, all);
   if (all) {
-    // Pictures take their pixels with them.
-    auto drop = [](zitem*& image) {
-      if (image == nullptr) return;
-      if (image->type == ITEM_IMAGE) {
-        zimageitem* im = asimage(image);
-        destroyimageitem(&im);
-        image = nullptr;
-      } else {
-        ideleteitem_impl(&image);
-      }
-    };
-    for (zitem*& image : record->images) drop(image);
-    drop(record->edgeimage);
+    for (zitem*& image : record->images) freerecordimage(&image);
+    freerecordimage(&record->edgeimage);
     for (int side = 0; side < 2; ++side) {
       delete[] record->atlascoords[side];
       record->atlascoords[side] = nullptr;

@@ -62,6 +62,8 @@ int edgetrianglesat0(const zfacemesh* mesh, int32_t* triangles);
 void buildrenderrecord(zdoc_tag* doc, zfolddesign* design);
 // Releases the renderer's handles; all frees the arrays and images too.
 void freerenderrecord(zrenderrecord* record, bool all);
+// One of a record's pictures freed with its pixels, the slot cleared.
+void freerecordimage(zitem** image);
 // The design's own record freed, the copies' pointers to it cleared.
 void droprenderrecord(zdoc_tag* doc, zfolddesign* design);
 int32_t liverenderrecords();

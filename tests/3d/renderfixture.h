@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "../core/fold/foldfixture.h"
@@ -15,6 +17,8 @@
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
@@ -30,6 +34,7 @@ class RenderDocTest : public FoldDocTest {
   void TearDown() override {
     // The context holds graphics of this document: they go with it.
     close3dcontextfor(doc_);
+    for (zitemtree*& t : printtrees_) ideletetree_impl(&t);
     std::free(view_);
     FoldDocTest::TearDown();
   }
@@ -82,7 +87,31 @@ class RenderDocTest : public FoldDocTest {
     std::filesystem::create_directories(p);
     return p;
   }
+  // The outline of a box added to the face's print section of a side (0
+  // outside, 1 inside; made when missing), its items numbered on from 100
+  // as print items are; the fixture frees the section.
+  void printbox(zfoldface* f, int side, float x0, float y0, float x1, float y1, int16_t rule = 5) {
+    zitemtree*& slot = side == 0 ? f->printitems : f->backprintitems;
+    zitemtree* root = slot;
+    if (root == nullptr) {
+      root = newnamedtreenode(side == 0 ? "PRINT" : "BACKPRINT");
+      printtrees_.push_back(root);
+    }
+    int& number = printnumbers_[root];
+    number = std::max(number, 100);
+    zitem* box = foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, rule);
+    for (; box != nullptr; ++number) {
+      zitem* next = box->next;
+      box->next = nullptr;
+      static_cast<zitemhdr*>(box)->itemnum = static_cast<uint16_t>(number);
+      additemnode(doc_, box, root, nullptr);
+      box = next;
+    }
+    slot = root;
+  }
   zview_tag* view_ = nullptr;
+  std::vector<zitemtree*> printtrees_;
+  std::map<const zitemtree*, int> printnumbers_;  // the next item number of each
 };
 
 // Share of pixels of an image that are not the background white.

@@ -151,21 +151,6 @@ class PrintAtlas : public RenderDocTest {
     for (zitemtree*& t : trees_) ideletetree_impl(&t);
     RenderDocTest::TearDown();
   }
-  // A print section of the face holding a filled box.
-  void printbox(zfoldface* f, int side, float x0, float y0, float x1, float y1) {
-    zitemtree* root = newnamedtreenode(side == 0 ? "PRINT" : "BACKPRINT");
-    trees_.push_back(root);
-    zitem* box = foldtest::outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 5);
-    // Print items are numbered from 100.
-    for (int number = 100; box != nullptr; ++number) {
-      zitem* next = box->next;
-      box->next = nullptr;
-      static_cast<zitemhdr*>(box)->itemnum = static_cast<uint16_t>(number);
-      additemnode(doc_, box, root, nullptr);
-      box = next;
-    }
-    (side == 0 ? f->printitems : f->backprintitems) = root;
-  }
   // The master's render record, where the images are kept.
   static void giverecord(zfolddesign* d) {
     d->renderrecord = new zrenderrecord;

@@ -115,6 +115,10 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   const int made = renderstate().d3d.devicesmade;
   zimageitem* again = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
   EXPECT_EQ(renderstate().d3d.devicesmade, made);
+  // A device made for a new size starts without the print textures, and
+  // a shortage of graphics memory would keep them from being made again:
+  // the device for the size is made first.
+  zimageitem* warm = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
   doc_->foldmodel->outofmemory = 1;
   zimageitem* bigd3d = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
   doc_->foldmodel->outofmemory = 0;
@@ -165,6 +169,7 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   destroyimageitem(&d3d);
   destroyimageitem(&again);
   destroyimageitem(&bigd3d);
+  destroyimageitem(&warm);
   destroyimageitem(&im);
   destroyimageitem(&big);
   idelitemlist_impl(&errors);

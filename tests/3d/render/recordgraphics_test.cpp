@@ -1,0 +1,263 @@
+// Printed cartons drawn with their print: the render record built in the
+// frame, its textures made once and shared, texture pairs into the print
+// pictures, the release of a side, and board pictures loaded from files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/foldmodelservices.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/recordgraphics.h"
+#include "3d/render/textures.h"
+#include "3d/scene/boardsettings.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/renderrecord.h"
+#include "core/lang/message.h"
+
+namespace {
+
+class RecordGraphics : public RenderDocTest {
+ protected:
+  bool haveegl() {
+    ensurecapabilities();
+    return renderstate().caps.glprobed != 0;
+  }
+  // The showcase carton with a frame of nested boxes printed on the
+  // outside of its narrow panels: few enough printed faces for the side to
+  // be packed, dark enough to show at any texel size.
+  zfolddesign* printedcarton() {
+    zfolddesign* d = carton();
+    const float widths[] = {15, 100, 60, 100, 60};
+    float x0 = 0;
+    int k = 0;
+    for (zfoldface* f = d->facelist; f != nullptr && k < 5; f = f->next, ++k) {
+      const float x1 = x0 + widths[k];
+      if (widths[k] == 60)
+        for (float i = 4.0f; i < 16.0f; i += 0.5f) printbox(f, 0, x0 + i, i, x1 - i, 40.0f - i, 1);
+      x0 = x1;
+    }
+    return d;
+  }
+  zimageitem* frame() { return offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage); }
+};
+
+int differing(const zimageitem* a, const zimageitem* b, int* dark) {
+  int n = 0;
+  *dark = 0;
+  for (int r = 0; r < a->height; ++r)
+    for (int c = 0; c < a->width; ++c) {
+      uint8_t p[3], q[3];
+      getimagepixel(a, r, c, p);
+      getimagepixel(b, r, c, q);
+      if (std::memcmp(p, q, 3) == 0) continue;
+      ++n;
+      if (p[0] + p[1] + p[2] < q[0] + q[1] + q[2]) ++*dark;
+    }
+  return n;
+}
+
+TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  ASSERT_NE(plain, nullptr);
+  // Plain drawing builds no record.
+  EXPECT_EQ(d->renderrecord, nullptr);
+  state()->graphflag = 1;
+  const int64_t before = recordtexturesmade();
+  zimageitem* printed = frame();
+  ASSERT_NE(printed, nullptr);
+  writepng(printed, outdir() / "carton-printed.png");
+  ASSERT_NE(d->renderrecord, nullptr);
+  ASSERT_NE(d->renderrecord->images[0], nullptr);
+  // The atlas holds each printed panel in its strip as it was printed:
+  // the frame as far from the strip's left end as from its right.
+  const auto* atlas = static_cast<const zimageitem*>(d->renderrecord->images[0]);
+  auto shade = [&](int r, int c) {
+    uint8_t p[3];
+    getimagepixel(atlas, r, c, p);
+    return p[0] + p[1] + p[2];
+  };
+  int gap = 0;
+  while (gap < atlas->width && shade(atlas->height / 2, gap) != 3 * 255) ++gap;
+  int first = -1, last = -1;
+  for (int c = 0; c < gap; ++c)
+    if (shade(atlas->height / 2, c) < 100) last = c, first = first < 0 ? c : first;
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(first, gap - 1 - last, 3);
+  EXPECT_EQ(d->renderrecord->images[1], nullptr);
+  ASSERT_NE(d->renderrecord->sets[0].texture, nullptr);
+  EXPECT_EQ(d->renderrecord->sets[1].texture, nullptr);
+  // The print darkens the panels seen from outside, and only darkens.
+  int dark = 0;
+  const int changed = differing(printed, plain, &dark);
+  EXPECT_GT(changed, 2000);
+  EXPECT_GT(dark, changed * 9 / 10);
+  // A second frame makes no texture again and draws the same picture.
+  const int64_t made = recordtexturesmade();
+  EXPECT_GT(made, before);
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(recordtexturesmade(), made);
+  EXPECT_EQ(differing(again, printed, &dark), 0);
+  // A highlighted design keeps its plain magenta.
+  d->selected = 1;
+  zimageitem* selprinted = frame();
+  state()->graphflag = 0;
+  zimageitem* selplain = frame();
+  d->selected = 0;
+  state()->graphflag = 1;
+  ASSERT_NE(selprinted, nullptr);
+  ASSERT_NE(selplain, nullptr);
+  EXPECT_EQ(differing(selprinted, selplain, &dark), 0);
+  // A side released goes with its picture and texture; the next frame
+  // makes both again.
+  releasedesignside(doc_, d, 1);
+  EXPECT_EQ(d->renderrecord->images[0], nullptr);
+  EXPECT_EQ(d->renderrecord->sets[0].texture, nullptr);
+  zimageitem* renewed = frame();
+  ASSERT_NE(renewed, nullptr);
+  EXPECT_NE(d->renderrecord->images[0], nullptr);
+  EXPECT_GT(recordtexturesmade(), made);
+  EXPECT_EQ(differing(renewed, printed, &dark), 0);
+  // A context that goes takes the names; the handles stay until rebuilt.
+  release3dcontext();
+  ASSERT_NE(d->renderrecord->sets[0].texture, nullptr);
+  EXPECT_EQ(static_cast<ztexture*>(d->renderrecord->sets[0].texture)->name, 0u);
+  zimageitem* fresh = frame();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(static_cast<ztexture*>(d->renderrecord->sets[0].texture)->name, 0u);
+  EXPECT_EQ(differing(fresh, printed, &dark), 0);
+  for (zimageitem* im : {plain, printed, again, selprinted, selplain, renewed, fresh}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  // See-through designs are drawn face by face from display lists.
+  d->transparency = 0.5f;
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  state()->graphflag = 1;
+  zimageitem* printed = frame();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(printed, nullptr);
+  writepng(printed, outdir() / "carton-printed-faces.png");
+  int dark = 0;
+  const int changed = differing(printed, plain, &dark);
+  EXPECT_GT(changed, 2000);
+  EXPECT_GT(dark, changed * 9 / 10);
+  // The lists are made once with their pairs: the next frame makes none.
+  const int64_t lists = facelistsbuilt();
+  zimageitem* again = frame();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(facelistsbuilt(), lists);
+  EXPECT_EQ(differing(again, printed, &dark), 0);
+  // Released lists keep the textures: drawn again, lists are rebuilt and no
+  // texture is made.
+  const int64_t textures = recordtexturesmade();
+  releasefacelists(d);
+  zimageitem* rebuilt = frame();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_GT(facelistsbuilt(), lists);
+  EXPECT_EQ(recordtexturesmade(), textures);
+  EXPECT_EQ(differing(rebuilt, printed, &dark), 0);
+  for (zimageitem* im : {plain, printed, again, rebuilt}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  state()->outofmemory = 1;
+  zimageitem* printed = frame();
+  state()->graphflag = 0;
+  zimageitem* plain = frame();
+  state()->outofmemory = 0;
+  ASSERT_NE(printed, nullptr);
+  ASSERT_NE(plain, nullptr);
+  int dark = 0;
+  EXPECT_EQ(differing(printed, plain, &dark), 0);
+  EXPECT_EQ(d->renderrecord == nullptr ? nullptr : d->renderrecord->sets[0].texture, nullptr);
+  destroyimageitem(&printed);
+  destroyimageitem(&plain);
+}
+
+TEST(RecordTexturePairs, FollowThePicturePlacementOrTheAtlas) {
+  zrenderrecord r;
+  float s = -1, t = -1;
+  EXPECT_FALSE(recordtexcoord(&r, 0, 0, 10, 10, &s, &t));
+  zimageitem* out = newimage(8, 4, 24, 100, 2);
+  out->fourcorner = 1;
+  out->corners[0] = {10, 0};
+  out->corners[1] = {110, 0};
+  out->corners[2] = {10, 50};
+  out->corners[3] = {110, 50};
+  r.images[0] = out;
+  r.images[1] = out;
+  struct row {
+    int side;
+    float x, y, s, t;
+  } rows[] = {
+      {0, 110, 50, 0.0f, 0.0f},   // the outside is seen mirrored
+      {0, 10, 0, 1.0f, 1.0f},
+      {1, 110, 50, 1.0f, 0.0f},
+      {1, 60, 25, 0.5f, 0.5f},
+  };
+  for (const row& w : rows) {
+    ASSERT_TRUE(recordtexcoord(&r, w.side, 0, w.x, w.y, &s, &t));
+    EXPECT_FLOAT_EQ(s, w.s) << w.side << " " << w.x;
+    EXPECT_FLOAT_EQ(t, w.t) << w.side << " " << w.y;
+  }
+  // A packed side takes the pair of the point's number; none past the end.
+  r.atlascoords[0] = new float[4]{0.25f, 0.75f, 0.5f, 0.125f};
+  r.natlascoords[0] = 2;
+  ASSERT_TRUE(recordtexcoord(&r, 0, 1, 999, 999, &s, &t));
+  EXPECT_FLOAT_EQ(s, 0.5f);
+  EXPECT_FLOAT_EQ(t, 0.125f);
+  EXPECT_FALSE(recordtexcoord(&r, 0, 2, 0, 0, &s, &t));
+  EXPECT_FALSE(recordtexcoord(&r, 0, -1, 0, 0, &s, &t));
+  EXPECT_FALSE(recordtexcoord(&r, 2, 0, 0, 0, &s, &t));
+  r.images[1] = nullptr;
+  freerenderrecord(&r, true);
+  EXPECT_EQ(r.images[0], nullptr);
+}
+
+TEST_F(RecordGraphics, BoardPicturesLoadFromFilesAndBadFilesLeaveTheSidePlain) {
+  zfolddesign* d = carton();
+  zitemtree* section = newnamedtreenode("D1");
+  d->facesection = section;
+  const std::filesystem::path dir = outdir();
+  const std::string good = (dir / "board-in.png").string();
+  std::vector<uint8_t> rgba(16 * 8 * 4, 200);
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), good.c_str(), nullptr), 1);
+  const std::string bad = (dir / "board-bad.png").string();
+  std::ofstream(bad, std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
+  struct row {
+    const char* what;
+    std::string path;
+    int which, result;
+  } rows[] = {
+      {"a missing file", (dir / "no-such-board.png").string(), 1, 0},
+      {"a damaged file", bad, 1, 0},
+      {"no side", good, 4, 0},
+      {"the outside", good, 1, 1},
+      {"the edge", good, 3, 1},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(loadboardpicture(doc_, d, r.which, r.path.c_str()), r.result) << r.what;
+    clearmsg();
+  }
+  EXPECT_NE(boardtextureimage(d, 1), nullptr);
+  EXPECT_EQ(boardtextureimage(d, 2), nullptr);
+  EXPECT_NE(boardtextureimage(d, 3), nullptr);
+  EXPECT_EQ(loadboardpicture(doc_, d, 1, nullptr), 0);
+  d->facesection = nullptr;
+  ideletetree_impl(&section);
+}
+
+}  // namespace
