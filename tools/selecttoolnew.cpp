@@ -505,6 +505,7 @@ void CSelectToolNew::HideHandles() {
 void CSelectToolNew::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
   // The painted part lost its handles; outside it they are still there.
   PaintHandles(dc, handles_);
+  if (editor_ == &mover_) mover_.PaintStartPreview(dc);
   (void)window;
   if (editor_ == nullptr && !(CurrentHandles() == handles_)) RefreshHandles();
 }

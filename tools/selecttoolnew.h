@@ -79,6 +79,8 @@ class CSelectToolNew : public CSelectTool {
   void BeforeHoverSnap();
   int GetHoverPointCount() const;
   CCoord GetCursorWorldPoint(int index) const;
+  // The selection is shown where a move starts until the cursor moves.
+  bool StartPreviewShown() const { return mover_.IsStartPreviewShown(); }
   // The last move snapped one of the moved points rather than the cursor.
   bool MovedPointSnapped() const { return movedsnap_; }
   // Where the last drawing put a dragged line end, and whether it snapped.

@@ -190,7 +190,9 @@ class CSelEditor {
 class CSelMover : public CSelEditor {
  public:
   using CSelEditor::CSelEditor;
+  ~CSelMover() override;
   void Reset() override;
+  void End() override;
   void Begin(CCadView* view, int handle) override;
   void Finish(CCadView* view) override;
   void DragPreview(qb::DeviceContext* dc) override;
@@ -202,9 +204,22 @@ class CSelMover : public CSelEditor {
   // to the items (mode 0 within the selection's size, 1 without), or the
   // coordinates.
   std::string AnchorText(CCoord point, int mode) const;
+  // The selection drawn where the move starts, from the press until the
+  // first move of the cursor erases it.
+  bool IsStartPreviewShown() const { return previewdrawn_; }
+  // A repaint wiped it: it is drawn again in the painted part.
+  void PaintStartPreview(qb::DeviceContext* dc) const;
 
  private:
-  zitem* DimensionPreview(CCoord point);
+  zitem* DimensionPreview(CCoord point, bool shift);
+  // The preview of the selection moved to the point (dimension lines or
+  // the label for a dimension move).
+  zitem* PreviewAt(CCoord point, bool shift);
+  void DrawStartPreview();
+  void ClearStartPreview();
+  CCoord start_;
+  zitem* startpreview_ = nullptr;
+  bool previewdrawn_ = false;
   bool onlabel_ = false;
   int labelresult_ = 0;
   CCoord labelpoint_;

@@ -88,7 +88,7 @@ std::string CSelMover::AnchorText(CCoord p, int mode) const {
   return text;
 }
 
-zitem* CSelMover::DimensionPreview(CCoord point) {
+zitem* CSelMover::DimensionPreview(CCoord point, bool shift) {
   CSelectToolNew* t = tool_;
   CCadView* v = t->GetCadView();
   if (v == nullptr || (!IsDimensionMove() && !onlabel_)) return nullptr;
@@ -112,7 +112,7 @@ zitem* CSelMover::DimensionPreview(CCoord point) {
       inner[k].right = k + 1 < nodes.size() ? &inner[k + 1] : nullptr;
     }
     float angle = 0.0f;
-    const int mode = t->dimsparallel_ == 1 || t->shift_ ? 2 : 1;
+    const int mode = t->dimsparallel_ == 1 || shift ? 2 : 1;
     if (!inner.empty())
       igetupddimdrag(v->GetZDoc(), v->GetZView(), &inner[0], zcoord_tag{point.x, point.y}, mode, &out, &angle);
     clearmsg();
@@ -133,6 +133,7 @@ zitem* CSelMover::DimensionPreview(CCoord point) {
 
 void CSelMover::Finish(CCadView* v) {
   CSelectToolNew* t = tool_;
+  ClearStartPreview();
   if (IsDimensionMove() || (onlabel_ && labelresult_ != 0)) {
     std::string sel;
     v->GetViewSelection()->GetText(&sel);
@@ -178,7 +179,56 @@ void CSelMover::Finish(CCadView* v) {
 
 bool CSelMover::IsDimensionMove() const { return tool_->onedim_ || tool_->dimsparallel_ == 1; }
 
+CSelMover::~CSelMover() {
+  if (startpreview_ != nullptr) idelitemlist(&startpreview_);
+}
+
+zitem* CSelMover::PreviewAt(CCoord point, bool shift) {
+  zitem* items = DimensionPreview(point, shift);
+  return items != nullptr ? items : tool_->draginfo_.GetDragItems(point);
+}
+
+void CSelMover::DrawStartPreview() {
+  CGWnd* w = tool_->window_;
+  qb::desk::Window* window = w != nullptr ? w->GetWindow() : nullptr;
+  if (window == nullptr || !window->exists()) return;
+  if (startpreview_ != nullptr) idelitemlist(&startpreview_);
+  labelpoint_ = CCoord(0, 0);
+  startpreview_ = PreviewAt(start_, false);
+  qb::desk::ClientDC dc(*window);
+  previewdrawn_ = true;
+  PaintStartPreview(&dc.dc());
+}
+
+void CSelMover::PaintStartPreview(qb::DeviceContext* dc) const {
+  CGWnd* w = tool_->window_;
+  if (!previewdrawn_ || startpreview_ == nullptr || w == nullptr || dc == nullptr) return;
+  SelectRubberBandPen(dc, 0, kRubberBandColour);
+  w->DrawHints(dc, startpreview_, false);
+  RestoreBlackPen(dc);
+}
+
+void CSelMover::ClearStartPreview() {
+  if (!previewdrawn_) return;
+  CGWnd* w = tool_->window_;
+  qb::desk::Window* window = w != nullptr ? w->GetWindow() : nullptr;
+  // Drawn again it is gone.
+  if (window != nullptr && window->exists()) {
+    qb::desk::ClientDC dc(*window);
+    PaintStartPreview(&dc.dc());
+  }
+  previewdrawn_ = false;
+}
+
+void CSelMover::End() {
+  // A cancelled move may still show where it started.
+  ClearStartPreview();
+  CSelEditor::End();
+}
+
 void CSelMover::Reset() {
+  ClearStartPreview();
+  if (startpreview_ != nullptr) idelitemlist(&startpreview_);
   onlabel_ = false;
   labelresult_ = 0;
   labelpoint_ = CCoord(0, 0);
@@ -200,6 +250,9 @@ void CSelMover::Begin(CCadView* v, int handle) {
   SetAppSnapFlags(0x700);
   t->draginfo_.SetMoveDrag(v->GetViewSelection(), t->movepress_, t->movepress_);
   onlabel_ = t->ClassifySelection();
+  t->lastdrawn_ = t->movepress_;
+  start_ = t->world_;
+  DrawStartPreview();
   t->BeforeHoverSnap();
 }
 
@@ -219,8 +272,9 @@ void CSelMover::DragPreview(qb::DeviceContext* dc) {
   t->bandat_ = at;
   if (std::hypot(at.x - t->lastdrawn_.x, at.y - t->lastdrawn_.y) > 0.005f) {
     FreePreview();
-    preview_ = DimensionPreview(at);
-    if (preview_ == nullptr) preview_ = t->draginfo_.GetDragItems(at);
+    // The first move only takes the start preview away.
+    if (previewdrawn_) ClearStartPreview();
+    else preview_ = PreviewAt(at, t->shift_);
     t->lastdrawn_ = at;
   }
   DrawPreview(dc);
