@@ -489,6 +489,82 @@ void BM_LassoPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
+// The selection tool's edge drag per pointer move: the stretch set up anew
+// from the selection in the design (the factor changes with every step),
+// the core's stretched copy at the cursor and its XOR drawing, against
+// DrawHints of the same items in the same run. The targets: within 2 times
+// the plain drawing, and time per item at the largest count within 1.5
+// times that at 10^4 (the "stretch ns/item" counters). A section numbers
+// at most 30,000 items, so the largest run stretches 30,000.
+void BM_StretchPreview(benchmark::State& state) {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+  const int n = static_cast<int>(state.range(0));
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc_impl(&doc);
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  setcurview(&view);
+  newemptydoc(&doc, "");
+  zenviron env{};
+  initenviron(&doc, doc.rootsection, &env);
+  zitem* plain = nullptr;
+  zitem* plaintail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
+    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
+    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
+    l->itemnum = static_cast<uint16_t>(i + 1);
+    additemnode(&doc, l, doc.rootsection, nullptr);
+    appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &plaintail);
+  }
+  zselection selection{0, makeselitemrefrange(&env, 1, n)};
+  // The right edge of the box dragged: x follows the cursor, y is kept.
+  const zcoord_tag anchor{0.0f, static_cast<float>(kHeight) * kPixel / 2.0f};
+  const zcoord_tag handle{static_cast<float>(kWidth) * kPixel, anchor.y};
+  zdraginfo_tag drag{};
+  iinitdraginfo_impl(&drag);
+  BenchWnd w;
+  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 128, 255);
+  dc.selectpen(pen);
+  dc.setrop(qb::dcrop::exclusiveor);
+  double stretchns = 0, plainns = 0;
+  int moves = 0;
+  for (auto _ : state) {
+    const float step = 0.25f * static_cast<float>(++moves % 8);
+    auto t0 = std::chrono::steady_clock::now();
+    icleardraginfo_impl(&drag);
+    isetscalexdrag_impl(&drag, &selection, anchor, handle, 1.0f);
+    zitem* preview = igetdragitems_impl(&drag, {handle.x - step, handle.y});
+    w.DrawHints(&dc, preview, false);
+    dc.flush();
+    auto t1 = std::chrono::steady_clock::now();
+    w.DrawHints(&dc, plain, false);
+    dc.flush();
+    auto t2 = std::chrono::steady_clock::now();
+    idelitemlist_impl(&preview);
+    stretchns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double per = static_cast<double>(state.iterations()) * n;
+  state.counters["stretch ns/item"] = stretchns / per;
+  state.counters["drawhints ns/item"] = plainns / per;
+  state.counters["ratio"] = plainns > 0 ? stretchns / plainns : 0.0;
+  icleardraginfo_impl(&drag);
+  idelitemlist_impl(&plain);
+  idelselitemlst_impl(&selection.refs);
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+}
+BENCHMARK(BM_StretchPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The design check as a design becomes active: the gap and double-line
