@@ -422,41 +422,67 @@ BENCHMARK(BM_MovePreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 // largest run catches 30,000.
 namespace {
 
-void BM_LassoPreview(benchmark::State& state) {
-  if (!gwork) {
-    initcore();
-    latedefaults();
-  }
-  const int n = static_cast<int>(state.range(0));
+// A design of n short lines scattered over the window, numbered from 1 in
+// its root section, and a plain copy of them to draw as the yardstick.
+struct ScatteredDesign {
   zdoc_tag doc{};
   zview_tag view{};
-  iinitdoc_impl(&doc);
-  iinitview_impl(&view);
-  setcurdoc(&doc);
-  setcurview(&view);
-  newemptydoc(&doc, "");
   zenviron env{};
-  initenviron(&doc, doc.rootsection, &env);
-  // Half the items inside, half stretched at their end.
   zitem* plain = nullptr;
-  zitem* plaintail = nullptr;
-  const int half = n / 2;
-  for (int i = 0; i < n; ++i) {
-    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
-    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
-    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
-    l->itemnum = static_cast<uint16_t>(i + 1);
-    additemnode(&doc, l, doc.rootsection, nullptr);
-    appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &plaintail);
+
+  explicit ScatteredDesign(int n) {
+    if (!gwork) {
+      initcore();
+      latedefaults();
+    }
+    iinitdoc_impl(&doc);
+    iinitview_impl(&view);
+    setcurdoc(&doc);
+    setcurview(&view);
+    newemptydoc(&doc, "");
+    initenviron(&doc, doc.rootsection, &env);
+    zitem* tail = nullptr;
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
+      const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
+      zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
+      l->itemnum = static_cast<uint16_t>(i + 1);
+      additemnode(&doc, l, doc.rootsection, nullptr);
+      appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &tail);
+    }
   }
-  zselitemref* inside = makeselitemrefrange(&env, 1, half);
-  zselitemref* end = makeselitemrefrange(&env, half + 1, n);
+  ~ScatteredDesign() {
+    idelitemlist_impl(&plain);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view);
+    freedoc(&doc);
+  }
+};
+
+// A window picture with the XOR pen of the previews.
+struct XorPicture {
   BenchWnd w;
-  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
-  qb::dcpen pen;
-  pen.color = qb::rgbcolor(255, 128, 255);
-  dc.selectpen(pen);
-  dc.setrop(qb::dcrop::exclusiveor);
+  qb::desk::QtDC dc{kWidth, kHeight, qb::rgbcolor(255, 255, 255)};
+  XorPicture() {
+    qb::dcpen pen;
+    pen.color = qb::rgbcolor(255, 128, 255);
+    dc.selectpen(pen);
+    dc.setrop(qb::dcrop::exclusiveor);
+  }
+};
+
+void BM_LassoPreview(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ScatteredDesign design(n);
+  // Half the items inside, half stretched at their end.
+  const int half = n / 2;
+  zselitemref* inside = makeselitemrefrange(&design.env, 1, half);
+  zselitemref* end = makeselitemrefrange(&design.env, half + 1, n);
+  XorPicture picture;
+  BenchWnd& w = picture.w;
+  qb::desk::QtDC& dc = picture.dc;
+  zitem* plain = design.plain;
   double lassons = 0, plainns = 0;
   int moves = 0;
   for (auto _ : state) {
@@ -479,13 +505,8 @@ void BM_LassoPreview(benchmark::State& state) {
   state.counters["lasso ns/item"] = lassons / per;
   state.counters["drawhints ns/item"] = plainns / per;
   state.counters["ratio"] = plainns > 0 ? lassons / plainns : 0.0;
-  idelitemlist_impl(&plain);
   idelselitemlst_impl(&end);
   idelselitemlst_impl(&inside);
-  setcurdoc(nullptr);
-  setcurview(nullptr);
-  freeview(&view);
-  freedoc(&doc);
 }
 BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
@@ -497,42 +518,18 @@ BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::k
 // times that at 10^4 (the "stretch ns/item" counters). A section numbers
 // at most 30,000 items, so the largest run stretches 30,000.
 void BM_StretchPreview(benchmark::State& state) {
-  if (!gwork) {
-    initcore();
-    latedefaults();
-  }
   const int n = static_cast<int>(state.range(0));
-  zdoc_tag doc{};
-  zview_tag view{};
-  iinitdoc_impl(&doc);
-  iinitview_impl(&view);
-  setcurdoc(&doc);
-  setcurview(&view);
-  newemptydoc(&doc, "");
-  zenviron env{};
-  initenviron(&doc, doc.rootsection, &env);
-  zitem* plain = nullptr;
-  zitem* plaintail = nullptr;
-  for (int i = 0; i < n; ++i) {
-    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
-    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
-    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
-    l->itemnum = static_cast<uint16_t>(i + 1);
-    additemnode(&doc, l, doc.rootsection, nullptr);
-    appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &plaintail);
-  }
-  zselection selection{0, makeselitemrefrange(&env, 1, n)};
+  ScatteredDesign design(n);
+  zitem* plain = design.plain;
+  zselection selection{0, makeselitemrefrange(&design.env, 1, n)};
   // The right edge of the box dragged: x follows the cursor, y is kept.
   const zcoord_tag anchor{0.0f, static_cast<float>(kHeight) * kPixel / 2.0f};
   const zcoord_tag handle{static_cast<float>(kWidth) * kPixel, anchor.y};
   zdraginfo_tag drag{};
   iinitdraginfo_impl(&drag);
-  BenchWnd w;
-  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
-  qb::dcpen pen;
-  pen.color = qb::rgbcolor(255, 128, 255);
-  dc.selectpen(pen);
-  dc.setrop(qb::dcrop::exclusiveor);
+  XorPicture picture;
+  BenchWnd& w = picture.w;
+  qb::desk::QtDC& dc = picture.dc;
   double stretchns = 0, plainns = 0;
   int moves = 0;
   for (auto _ : state) {
@@ -556,12 +553,7 @@ void BM_StretchPreview(benchmark::State& state) {
   state.counters["drawhints ns/item"] = plainns / per;
   state.counters["ratio"] = plainns > 0 ? stretchns / plainns : 0.0;
   icleardraginfo_impl(&drag);
-  idelitemlist_impl(&plain);
   idelselitemlst_impl(&selection.refs);
-  setcurdoc(nullptr);
-  setcurview(nullptr);
-  freeview(&view);
-  freedoc(&doc);
 }
 BENCHMARK(BM_StretchPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 

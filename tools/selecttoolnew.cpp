@@ -329,8 +329,10 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     if (editor_ != nullptr) CancelMove();
     return;
   }
-  if (key == qb::kKeyControl && editor_ != nullptr) {
-    copy_ = true;
+  if (key == qb::kKeyControl) {
+    ctrl_ = true;
+    if (editor_ != nullptr) copy_ = true;
+    RefreshCursor(view);
     return;
   }
   if (editor_ == &lineeditor_ && lineeditor_.TypeKey(view, key)) return;
@@ -338,8 +340,22 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
 }
 
 void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (key == qb::kKeyControl && editor_ != nullptr) copy_ = false;
+  if (key == qb::kKeyControl) {
+    ctrl_ = false;
+    if (editor_ != nullptr) copy_ = false;
+    RefreshCursor(view);
+    return;
+  }
   CSelectTool::OnKeyUp(view, key, repeat, flags);
+}
+
+void CSelectToolNew::RefreshCursor(CCadView* view) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  // The copy variants of the cursors show at once, not at the next move.
+  if (k != nullptr && k->exists())
+    k->postmessage(qb::kMsgSetCursor, static_cast<uintptr_t>(k->handle()),
+                   static_cast<intptr_t>(qb::kHitClient) | (intptr_t{1} << 16));
 }
 
 bool CSelectToolNew::CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y) {

@@ -101,6 +101,8 @@ class CSelectToolNew : public CSelectTool {
   // tool's own state of the gesture goes.
   void EndEdit();
   void CancelMove();
+  // Asks the view for its cursor again (Ctrl pressed or released).
+  void RefreshCursor(CCadView* view);
   CGWnd* DragWindow() const;
   struct HandleFigure {
     bool shown = false;

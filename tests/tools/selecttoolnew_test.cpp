@@ -775,6 +775,12 @@ TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
       {dev(25, 0), 613},     {dev(50, 200), 12809},
   };
   for (const auto& c : cases) EXPECT_EQ(cursor(c.at), c.id) << c.at.x << "," << c.at.y;
+  // Ctrl held gives the copy variants at once, its release the plain ones.
+  view_->sendmessage(qb::kMsgKeyDown, qb::kKeyControl, 1);
+  EXPECT_EQ(cursor(dev(100, 0)), 12817);
+  EXPECT_EQ(cursor(dev(25, 0)), 12819);
+  view_->sendmessage(qb::kMsgKeyUp, qb::kKeyControl, 1);
+  EXPECT_EQ(cursor(dev(100, 0)), 12813);
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
   press(dev(100, 0));
