@@ -10,6 +10,7 @@
 #include <QPolygon>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/gwnd.h"
@@ -472,6 +473,34 @@ struct XorPicture {
   }
 };
 
+// Times the preview that make(step) gives at each pointer move, drawn
+// with the XOR pen, against DrawHints of the plain items; the counters are
+// per item. The pointer wanders a few pixels, as a drag does.
+template <class MakePreview>
+void TimePreview(benchmark::State& state, int n, const std::string& counter, zitem* plain, MakePreview make) {
+  XorPicture picture;
+  double previewns = 0, plainns = 0;
+  int moves = 0;
+  for (auto _ : state) {
+    const float step = 0.25f * static_cast<float>(++moves % 8);
+    auto t0 = std::chrono::steady_clock::now();
+    zitem* preview = make(step);
+    picture.w.DrawHints(&picture.dc, preview, false);
+    picture.dc.flush();
+    auto t1 = std::chrono::steady_clock::now();
+    picture.w.DrawHints(&picture.dc, plain, false);
+    picture.dc.flush();
+    auto t2 = std::chrono::steady_clock::now();
+    idelitemlist_impl(&preview);
+    previewns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double per = static_cast<double>(state.iterations()) * n;
+  state.counters[counter + " ns/item"] = previewns / per;
+  state.counters["drawhints ns/item"] = plainns / per;
+  state.counters["ratio"] = plainns > 0 ? previewns / plainns : 0.0;
+}
+
 void BM_LassoPreview(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ScatteredDesign design(n);
@@ -479,32 +508,9 @@ void BM_LassoPreview(benchmark::State& state) {
   const int half = n / 2;
   zselitemref* inside = makeselitemrefrange(&design.env, 1, half);
   zselitemref* end = makeselitemrefrange(&design.env, half + 1, n);
-  XorPicture picture;
-  BenchWnd& w = picture.w;
-  qb::desk::QtDC& dc = picture.dc;
-  zitem* plain = design.plain;
-  double lassons = 0, plainns = 0;
-  int moves = 0;
-  for (auto _ : state) {
-    // The pointer wanders a few pixels, as a drag does: stretched lines
-    // keep their length whatever the number of moves.
-    const float step = 0.25f * static_cast<float>(++moves % 8);
-    auto t0 = std::chrono::steady_clock::now();
-    zitem* preview = igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f);
-    w.DrawHints(&dc, preview, false);
-    dc.flush();
-    auto t1 = std::chrono::steady_clock::now();
-    w.DrawHints(&dc, plain, false);
-    dc.flush();
-    auto t2 = std::chrono::steady_clock::now();
-    idelitemlist_impl(&preview);
-    lassons += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  const double per = static_cast<double>(state.iterations()) * n;
-  state.counters["lasso ns/item"] = lassons / per;
-  state.counters["drawhints ns/item"] = plainns / per;
-  state.counters["ratio"] = plainns > 0 ? lassons / plainns : 0.0;
+  // Stretched lines keep their length whatever the number of moves.
+  TimePreview(state, n, "lasso", design.plain,
+              [&](float step) { return igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f); });
   idelselitemlst_impl(&end);
   idelselitemlst_impl(&inside);
 }
@@ -520,38 +526,17 @@ BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::k
 void BM_StretchPreview(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ScatteredDesign design(n);
-  zitem* plain = design.plain;
   zselection selection{0, makeselitemrefrange(&design.env, 1, n)};
   // The right edge of the box dragged: x follows the cursor, y is kept.
   const zcoord_tag anchor{0.0f, static_cast<float>(kHeight) * kPixel / 2.0f};
   const zcoord_tag handle{static_cast<float>(kWidth) * kPixel, anchor.y};
   zdraginfo_tag drag{};
   iinitdraginfo_impl(&drag);
-  XorPicture picture;
-  BenchWnd& w = picture.w;
-  qb::desk::QtDC& dc = picture.dc;
-  double stretchns = 0, plainns = 0;
-  int moves = 0;
-  for (auto _ : state) {
-    const float step = 0.25f * static_cast<float>(++moves % 8);
-    auto t0 = std::chrono::steady_clock::now();
+  TimePreview(state, n, "stretch", design.plain, [&](float step) {
     icleardraginfo_impl(&drag);
     isetscalexdrag_impl(&drag, &selection, anchor, handle, 1.0f);
-    zitem* preview = igetdragitems_impl(&drag, {handle.x - step, handle.y});
-    w.DrawHints(&dc, preview, false);
-    dc.flush();
-    auto t1 = std::chrono::steady_clock::now();
-    w.DrawHints(&dc, plain, false);
-    dc.flush();
-    auto t2 = std::chrono::steady_clock::now();
-    idelitemlist_impl(&preview);
-    stretchns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  const double per = static_cast<double>(state.iterations()) * n;
-  state.counters["stretch ns/item"] = stretchns / per;
-  state.counters["drawhints ns/item"] = plainns / per;
-  state.counters["ratio"] = plainns > 0 ? stretchns / plainns : 0.0;
+    return igetdragitems_impl(&drag, {handle.x - step, handle.y});
+  });
   icleardraginfo_impl(&drag);
   idelselitemlst_impl(&selection.refs);
 }
