@@ -1243,6 +1243,14 @@ void CSelectToolControls::Enable(bool on) {
         (id >= 7546 && id <= 7548))
       b->enablewindow(on);
   }
+  if (!on) return;
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return;
+  const nudgesettings* nudge = app->GetNudgeSettings();
+  for (int k = 0; k < 4; ++k) nudge_[k] = nudge->w[k];
+  // Without the first flag the status area shows its own look again.
+  if (nudge_[0] == 0)
+    if (qb::desk::Window* area = window_.parent()) area->invalidate(true);
 }
 
 void CSelectToolControls::Show(bool show) {

@@ -360,11 +360,14 @@ class CSelectToolControls {
   int Width() const { return width_; }
   // The ids of the mode buttons in the order they are laid out.
   static const uint32_t kButtonIds[18];
+  // The application's nudge flags as the last enabling found them.
+  const uint32_t* NudgeFlags() const { return nudge_; }
 
  private:
   qb::desk::Window window_;
   qb::desk::Static label_;
   std::unique_ptr<qb::desk::Button> buttons_[18];
+  uint32_t nudge_[4] = {};
   std::string summary_;
   int width_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QPolygon>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/gwnd.h"
@@ -422,72 +423,124 @@ BENCHMARK(BM_MovePreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 // largest run catches 30,000.
 namespace {
 
-void BM_LassoPreview(benchmark::State& state) {
-  if (!gwork) {
-    initcore();
-    latedefaults();
-  }
-  const int n = static_cast<int>(state.range(0));
+// A design of n short lines scattered over the window, numbered from 1 in
+// its root section, and a plain copy of them to draw as the yardstick.
+struct ScatteredDesign {
   zdoc_tag doc{};
   zview_tag view{};
-  iinitdoc_impl(&doc);
-  iinitview_impl(&view);
-  setcurdoc(&doc);
-  setcurview(&view);
-  newemptydoc(&doc, "");
   zenviron env{};
-  initenviron(&doc, doc.rootsection, &env);
-  // Half the items inside, half stretched at their end.
   zitem* plain = nullptr;
-  zitem* plaintail = nullptr;
-  const int half = n / 2;
-  for (int i = 0; i < n; ++i) {
-    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
-    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
-    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
-    l->itemnum = static_cast<uint16_t>(i + 1);
-    additemnode(&doc, l, doc.rootsection, nullptr);
-    appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &plaintail);
+
+  explicit ScatteredDesign(int n) {
+    if (!gwork) {
+      initcore();
+      latedefaults();
+    }
+    iinitdoc_impl(&doc);
+    iinitview_impl(&view);
+    setcurdoc(&doc);
+    setcurview(&view);
+    newemptydoc(&doc, "");
+    initenviron(&doc, doc.rootsection, &env);
+    zitem* tail = nullptr;
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
+      const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
+      zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
+      l->itemnum = static_cast<uint16_t>(i + 1);
+      additemnode(&doc, l, doc.rootsection, nullptr);
+      appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &tail);
+    }
   }
-  zselitemref* inside = makeselitemrefrange(&env, 1, half);
-  zselitemref* end = makeselitemrefrange(&env, half + 1, n);
+  ~ScatteredDesign() {
+    idelitemlist_impl(&plain);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view);
+    freedoc(&doc);
+  }
+};
+
+// A window picture with the XOR pen of the previews.
+struct XorPicture {
   BenchWnd w;
-  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
-  qb::dcpen pen;
-  pen.color = qb::rgbcolor(255, 128, 255);
-  dc.selectpen(pen);
-  dc.setrop(qb::dcrop::exclusiveor);
-  double lassons = 0, plainns = 0;
+  qb::desk::QtDC dc{kWidth, kHeight, qb::rgbcolor(255, 255, 255)};
+  XorPicture() {
+    qb::dcpen pen;
+    pen.color = qb::rgbcolor(255, 128, 255);
+    dc.selectpen(pen);
+    dc.setrop(qb::dcrop::exclusiveor);
+  }
+};
+
+// Times the preview that make(step) gives at each pointer move, drawn
+// with the XOR pen, against DrawHints of the plain items; the counters are
+// per item. The pointer wanders a few pixels, as a drag does.
+template <class MakePreview>
+void TimePreview(benchmark::State& state, int n, const std::string& counter, zitem* plain, MakePreview make) {
+  XorPicture picture;
+  double previewns = 0, plainns = 0;
   int moves = 0;
   for (auto _ : state) {
-    // The pointer wanders a few pixels, as a drag does: stretched lines
-    // keep their length whatever the number of moves.
     const float step = 0.25f * static_cast<float>(++moves % 8);
     auto t0 = std::chrono::steady_clock::now();
-    zitem* preview = igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f);
-    w.DrawHints(&dc, preview, false);
-    dc.flush();
+    zitem* preview = make(step);
+    picture.w.DrawHints(&picture.dc, preview, false);
+    picture.dc.flush();
     auto t1 = std::chrono::steady_clock::now();
-    w.DrawHints(&dc, plain, false);
-    dc.flush();
+    picture.w.DrawHints(&picture.dc, plain, false);
+    picture.dc.flush();
     auto t2 = std::chrono::steady_clock::now();
     idelitemlist_impl(&preview);
-    lassons += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    previewns += std::chrono::duration<double, std::nano>(t1 - t0).count();
     plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
   const double per = static_cast<double>(state.iterations()) * n;
-  state.counters["lasso ns/item"] = lassons / per;
+  state.counters[counter + " ns/item"] = previewns / per;
   state.counters["drawhints ns/item"] = plainns / per;
-  state.counters["ratio"] = plainns > 0 ? lassons / plainns : 0.0;
-  idelitemlist_impl(&plain);
+  state.counters["ratio"] = plainns > 0 ? previewns / plainns : 0.0;
+}
+
+void BM_LassoPreview(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ScatteredDesign design(n);
+  // Half the items inside, half stretched at their end.
+  const int half = n / 2;
+  zselitemref* inside = makeselitemrefrange(&design.env, 1, half);
+  zselitemref* end = makeselitemrefrange(&design.env, half + 1, n);
+  // Stretched lines keep their length whatever the number of moves.
+  TimePreview(state, n, "lasso", design.plain,
+              [&](float step) { return igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f); });
   idelselitemlst_impl(&end);
   idelselitemlst_impl(&inside);
-  setcurdoc(nullptr);
-  setcurview(nullptr);
-  freeview(&view);
-  freedoc(&doc);
 }
 BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The selection tool's edge drag per pointer move: the stretch set up anew
+// from the selection in the design (the factor changes with every step),
+// the core's stretched copy at the cursor and its XOR drawing, against
+// DrawHints of the same items in the same run. The targets: within 2 times
+// the plain drawing, and time per item at the largest count within 1.5
+// times that at 10^4 (the "stretch ns/item" counters). A section numbers
+// at most 30,000 items, so the largest run stretches 30,000.
+void BM_StretchPreview(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ScatteredDesign design(n);
+  zselection selection{0, makeselitemrefrange(&design.env, 1, n)};
+  // The right edge of the box dragged: x follows the cursor, y is kept.
+  const zcoord_tag anchor{0.0f, static_cast<float>(kHeight) * kPixel / 2.0f};
+  const zcoord_tag handle{static_cast<float>(kWidth) * kPixel, anchor.y};
+  zdraginfo_tag drag{};
+  iinitdraginfo_impl(&drag);
+  TimePreview(state, n, "stretch", design.plain, [&](float step) {
+    icleardraginfo_impl(&drag);
+    isetscalexdrag_impl(&drag, &selection, anchor, handle, 1.0f);
+    return igetdragitems_impl(&drag, {handle.x - step, handle.y});
+  });
+  icleardraginfo_impl(&drag);
+  idelselitemlst_impl(&selection.refs);
+}
+BENCHMARK(BM_StretchPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tools/movetool.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/cadview.h"
@@ -16,7 +17,9 @@
 #include "iface/items.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
 #include "platform/qt/messages.h"
+#include "tools/toolbarbits.h"
 
 namespace {
 
@@ -346,4 +349,75 @@ bool CMoveTool::RunMove(const MoveValues& v) {
   if (result == -1) ReportSelectionTooLong(view, pickedup);
   finished_ = true;
   return true;
+}
+
+// ---------------------------------------------------------------- the copy tool's strip
+
+int CCopyToolCtrl::BuildControls(qb::desk::Window* host) {
+  const std::string text(qb::res::string(18417));
+  const int width = toolbarbits::textwidth(host != nullptr ? host : this, text);
+  const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kButtonAutoCheckBox;
+  QWidget* w = qb::desk::makecontrol("BUTTON", style, text, widget());
+  if (w == nullptr || !box_.attach(w, this, kCheckId)) return 0;
+  qb::desk::connectnotifications(&box_, "BUTTON", style);
+  box_.settext(text);
+  box_.movewindow(12, 3, width + 24, 21);
+  box_.setcheck(qb::kChecked);
+  AddHintId(kCheckId);
+  SetStripWidth(width + 40);
+  return 1;
+}
+
+void CCopyToolCtrl::Init() {
+  // The application starts with the copies assigned; so does a tool
+  // without one.
+  assigntolayer_ = 1;
+  if (box_.exists()) {
+    box_.showwindow(qb::kShowHide);
+    box_.setcheck(assigntolayer_ != 0 ? qb::kChecked : qb::kUnchecked);
+  }
+}
+
+int CCopyToolCtrl::GetAssignToLayer() {
+  if (box_.exists()) assigntolayer_ = box_.getcheck() == qb::kChecked ? 1 : 0;
+  return assigntolayer_;
+}
+
+bool CCopyToolCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
+  if ((wparam & 0xFFFF) == kCheckId && (wparam >> 16) == qb::kNotifyButtonClicked) {
+    GetAssignToLayer();
+    if (tool_ != nullptr) tool_->OnControlsChanged();
+    return true;
+  }
+  return CControlsWindow::oncommand(wparam, lparam);
+}
+
+CCopyTool::~CCopyTool() {
+  if (controls_.exists()) controls_.destroywindow();
+}
+
+bool CCopyTool::Initialize() {
+  if (!CMoveTool::Initialize()) return false;
+  if (controls_.exists()) return true;
+  qb::desk::Window* bar = FramePromptBar(GetCadView());
+  // Without a prompt bar the tool works with the setting alone.
+  if (bar == nullptr) return true;
+  // After the last prompt on the bar.
+  int x = 0;
+  for (int k = kAngle; k < kPrompts; ++k)
+    if (CPrompt* p = PromptAt(k); p != nullptr && p->Edit().exists() && p->Edit().parent() != nullptr)
+      x = std::max(x, static_cast<int>(p->GetRect().right));
+  controls_.SetView(GetCadView());
+  if (controls_.CreateInHost(bar) == 0) return false;
+  // The strip itself starts there, clear of the prompts.
+  const qb::winrect strip = controls_.clientrect();
+  controls_.movewindow(x, 0, controls_.StripWidth(), strip.bottom - strip.top);
+  controls_.Init();
+  controls_.SetTool(this);
+  return true;
+}
+
+void CCopyTool::ShowPrompts(bool show) {
+  CMoveTool::ShowPrompts(show);
+  if (controls_.exists()) controls_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
 }

@@ -8,6 +8,7 @@
 
 #include "tools/linetool.h"
 #include "tools/transforms.h"
+#include "ui/common/controls/controlstrip.h"
 
 struct zitem;
 
@@ -143,11 +144,38 @@ class CGenRotateTool : public CMoveTool {
   CCoord drawnend_;
 };
 
+// The copy tool's strip on the prompt bar, after the prompts: whether the
+// copies go to the layers of their originals' kind. The box starts checked
+// from the application's setting and is kept hidden, so the setting holds.
+class CCopyToolCtrl : public CControlsWindow {
+ public:
+  static constexpr uint32_t kCheckId = 2456;
+  int BuildControls(qb::desk::Window* host) override;
+  // The value from the application's setting, the box hidden.
+  void Init();
+  // The box's value (read back from the box while it exists).
+  int GetAssignToLayer();
+  void SetTool(CMoveTool* tool) { tool_ = tool; }
+  qb::desk::Button& Box() { return box_; }
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  qb::desk::Button box_;
+  int assigntolayer_ = 1;
+  CMoveTool* tool_ = nullptr;
+};
+
 class CCopyTool : public CMoveTool {
  public:
   CCopyTool() = default;
+  ~CCopyTool() override;
   int GetId() const override { return 25602; }
-  // The copies go to the layers of their originals' kind (the choice is
-  // kept hidden, so it always holds).
-  int GetAssignToLayer() override { return 1; }
+  // The strip goes on the prompt bar after the prompts.
+  bool Initialize() override;
+  void ShowPrompts(bool show) override;
+  int GetAssignToLayer() override { return controls_.GetAssignToLayer(); }
+  CCopyToolCtrl& Controls() { return controls_; }
+
+ private:
+  CCopyToolCtrl controls_;
 };

@@ -102,6 +102,29 @@ TEST_F(SelectTool, OneSelectedLineIsSummedUpAndAnythingElseIsNot) {
   EXPECT_EQ(tool()->Controls().SummaryText(), "");
 }
 
+// Enabling the controls takes the application's nudge flags as they are
+// then; disabling leaves the copy alone.
+TEST_F(SelectTool, EnablingTheControlsCopiesTheNudgeFlags) {
+  CCadApp* app = GetCadApp();
+  ASSERT_NE(app, nullptr);
+  nudgesettings* nudge = app->GetNudgeSettings();
+  const nudgesettings saved = *nudge;
+  ASSERT_TRUE(view_->SelectTool(25601));
+  CSelectToolControls& controls = tool()->Controls();
+  ASSERT_TRUE(controls.Exists());
+  const uint32_t flags[4] = {1, 0, 1, 1};
+  for (int k = 0; k < 4; ++k) nudge->w[k] = flags[k];
+  nudge->w[4] = 77;
+  controls.Enable(true);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(controls.NudgeFlags()[k], flags[k]) << k;
+  nudge->w[0] = 0;
+  controls.Enable(false);
+  EXPECT_EQ(controls.NudgeFlags()[0], 1u);
+  controls.Enable(true);
+  EXPECT_EQ(controls.NudgeFlags()[0], 0u);
+  *nudge = saved;
+}
+
 TEST_F(SelectTool, ADoubleClickThatChangedTheSelectionOpensItsProperties) {
   ASSERT_TRUE(view_->SelectTool(25601));
   const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));

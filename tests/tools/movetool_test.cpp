@@ -240,6 +240,40 @@ TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
   view_->GetToolMgr()->PopTool();
 }
 
+// The copy tool's choice of layers sits on the prompt bar after the
+// prompts, hidden and checked: copies go to their originals' kind of layer
+// unless it is unchecked.
+TEST_F(MoveTool, CopyToolKeepsItsLayerChoiceAfterThePrompts) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_TRUE(frame != nullptr && frame->GetDialogBar() != nullptr);
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25602));
+  auto* copy = dynamic_cast<CCopyTool*>(tool());
+  ASSERT_NE(copy, nullptr);
+  CCopyToolCtrl& strip = copy->Controls();
+  ASSERT_TRUE(strip.exists());
+  EXPECT_TRUE(frame->GetDialogBar()->widget()->isAncestorOf(strip.widget()));
+  ASSERT_TRUE(strip.Box().exists());
+  EXPECT_FALSE(strip.Box().isvisible());
+  EXPECT_EQ(strip.Box().getcheck(), qb::kChecked);
+  EXPECT_EQ(copy->GetAssignToLayer(), 1);
+  // Once the selection is being put down the prompts show, the strip clear of them.
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(copy->State(), 1);
+  int shown = 0;
+  for (int k = CLineTool::kAngle; k < CLineTool::kPrompts; ++k) {
+    CPrompt* p = copy->PromptAt(k);
+    if (!p->Edit().exists() || !p->Edit().isvisible() || !frame->GetDialogBar()->widget()->isAncestorOf(p->Edit().widget()))
+      continue;
+    ++shown;
+    EXPECT_GE(strip.windowrect().left, p->Edit().windowrect().right) << k;
+  }
+  EXPECT_GT(shown, 0);
+  strip.Box().setcheck(qb::kUnchecked);
+  strip.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16) | CCopyToolCtrl::kCheckId, 0);
+  EXPECT_EQ(copy->GetAssignToLayer(), 0);
+}
+
 TEST_F(MoveTool, CopyToolKeepsTheOriginals) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25602));

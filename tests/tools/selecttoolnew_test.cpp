@@ -152,6 +152,8 @@ TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
     press(dev(50, c.from));
     ASSERT_TRUE(tool()->IsMoving()) << c.sel;
     ran_.clear();
+    // The first move takes the start preview away; the second shows the drag.
+    drag(dev(50, c.to + 1), c.mods);
     drag(dev(50, c.to), c.mods);
     const zitem* preview = tool()->PreviewItems();
     ASSERT_NE(preview, nullptr);
@@ -492,6 +494,34 @@ TEST_F(SelectHandles, TheBoxAndItsHandlesComeAndGoWithTheSelection) {
   EXPECT_TRUE(marked(CCoord(br.x + 3, br.y + 3)));
 }
 
+// A press that starts a move shows the selection where it is; the first
+// move of the cursor takes that away and the drag's preview follows from
+// the next one. A cancel leaves nothing of it behind.
+TEST_F(SelectHandles, TheStartPreviewShowsUntilTheFirstMove) {
+  select("(:,5)");
+  const CCoord on = dev(0, -100);
+  press(dev(50, -100));
+  ASSERT_TRUE(tool()->IsMoving());
+  EXPECT_TRUE(tool()->StartPreviewShown());
+  EXPECT_TRUE(marked(on));
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->StartPreviewShown());
+  EXPECT_FALSE(marked(on, 2)) << "a cancel erases it";
+  release(dev(50, -100));
+  press(dev(50, -100));
+  ASSERT_TRUE(tool()->StartPreviewShown());
+  ran_.clear();
+  drag(dev(50, -60));
+  EXPECT_FALSE(tool()->StartPreviewShown());
+  EXPECT_EQ(tool()->PreviewItems(), nullptr);
+  EXPECT_FALSE(marked(on, 2));
+  drag(dev(50, -50));
+  ASSERT_NE(tool()->PreviewItems(), nullptr);
+  EXPECT_TRUE(marked(dev(0, -50)));
+  release(dev(50, -50));
+  EXPECT_EQ(runs("loggeom 'trans (:,5) group by ").size(), 1u) << all();
+}
+
 TEST_F(SelectHandles, OneLineShowsItsEndsAndAngleHandle) {
   select("(:,1)");
   ASSERT_TRUE(tool()->HandlesShown());
@@ -745,6 +775,12 @@ TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
       {dev(25, 0), 613},     {dev(50, 200), 12809},
   };
   for (const auto& c : cases) EXPECT_EQ(cursor(c.at), c.id) << c.at.x << "," << c.at.y;
+  // Ctrl held gives the copy variants at once, its release the plain ones.
+  view_->sendmessage(qb::kMsgKeyDown, qb::kKeyControl, 1);
+  EXPECT_EQ(cursor(dev(100, 0)), 12817);
+  EXPECT_EQ(cursor(dev(25, 0)), 12819);
+  view_->sendmessage(qb::kMsgKeyUp, qb::kKeyControl, 1);
+  EXPECT_EQ(cursor(dev(100, 0)), 12813);
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
   press(dev(100, 0));
