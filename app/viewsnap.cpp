@@ -31,9 +31,7 @@ namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
-constexpr double kRightAngle = 1.5707961;
 constexpr double kDegree = 0.01745329;
-constexpr double kPromptTurnHalf = 3.141592653589793;
 
 }  // namespace
 
@@ -90,89 +88,6 @@ float CDragTool::GetSnapLength() const {
   const bool close = window_ != nullptr && window_->IsCloseUp();
   const float world = view->GetValue(close ? (inch ? 22146 : 22043) : (inch ? 22145 : 22042));
   return inch ? world * 25.4f : world;
-}
-
-float CDragTool::SnapScalar(float value) const {
-  const double step = shift_ ? kRightAngle : GetSnapAngle() * kDegree;
-  return static_cast<float>(RoundToStep(value, step));
-}
-
-CCoord CDragTool::SnapLength(CCoord anchor, CCoord point, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  const double d = std::hypot(dx, dy);
-  const double step = GetSnapLength();
-  CCadView* view = GetCadView();
-  if (d < 0.005 || step <= 0.0 || view == nullptr) return point;
-  const double rounded = RoundToStep(d, step);
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  const double tolerance = w->DeviceToWorldLength(view->GetValue(22039));
-  if (std::fabs(rounded - d) >= tolerance) return point;
-  if (snapped != nullptr) *snapped = true;
-  return CCoord(static_cast<float>(anchor.x + dx * rounded / d), static_cast<float>(anchor.y + dy * rounded / d));
-}
-
-CCoord CDragTool::SnapAngleLength(CCoord anchor, CCoord point, float step, bool forced, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  if (std::hypot(dx, dy) < 0.005 || step <= 0.0f) return point;
-  const double angle = RoundToStep(std::atan2(dy, dx), step);
-  const double ux = std::cos(angle), uy = std::sin(angle);
-  const double along = dx * ux + dy * uy;
-  const CCoord foot(static_cast<float>(anchor.x + ux * along), static_cast<float>(anchor.y + uy * along));
-  CCadView* view = GetCadView();
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  const double tolerance = w != nullptr && view != nullptr ? w->DeviceToWorldLength(view->GetValue(22039)) : 0.0;
-  if (!forced && std::hypot(point.x - foot.x, point.y - foot.y) >= tolerance) return point;
-  if (snapped != nullptr) *snapped = true;
-  return foot;
-}
-
-float CDragTool::RoundLength(float length, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double step = GetSnapLength();
-  CCadView* view = GetCadView();
-  if (step <= 0.0 || view == nullptr) return length;
-  const double rounded = RoundToStep(length, step);
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  if (std::fabs(rounded - length) >= w->DeviceToWorldLength(view->GetValue(22039))) return length;
-  if (snapped != nullptr) *snapped = true;
-  return static_cast<float>(rounded);
-}
-
-CCoord CDragTool::SnapHorizontalOffset(CCoord anchor, CCoord point, bool* snapped) const {
-  return CCoord(anchor.x + RoundLength(point.x - anchor.x, snapped), point.y);
-}
-
-CCoord CDragTool::SnapVerticalOffset(CCoord anchor, CCoord point, bool* snapped) const {
-  return CCoord(point.x, anchor.y + RoundLength(point.y - anchor.y, snapped));
-}
-
-CCoord CDragTool::SnapAngleStep(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
-  return SnapAngleLength(anchor, point, GetSnapAngle() * static_cast<float>(kDegree), forced, snapped);
-}
-
-CCoord CDragTool::SnapAngleStepAt(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
-  return SnapAngleLength(anchor, point, 1.5707964f, forced, snapped);
-}
-
-CCoord CDragTool::SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const {
-  if (chosen != nullptr) *chosen = -1;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  if (angles == nullptr || count <= 0 || std::hypot(dx, dy) < 0.005) return point;
-  const double direction = std::atan2(dy, dx);
-  double best = 10.0;
-  int at = -1;
-  for (int i = 0; i < count; ++i) {
-    double d = std::fmod(std::fabs(direction - angles[i]), 2.0 * kPromptTurnHalf);
-    if (d > kPromptTurnHalf) d = 2.0 * kPromptTurnHalf - d;
-    if (d < best) best = d, at = i;
-  }
-  if (at < 0) return point;
-  if (chosen != nullptr) *chosen = at;
-  const double ux = std::cos(angles[at]), uy = std::sin(angles[at]);
-  const double along = dx * ux + dy * uy;
-  return CCoord(static_cast<float>(anchor.x + ux * along), static_cast<float>(anchor.y + uy * along));
 }
 
 void CDragTool::DrawViewSnapPoint(bool quiet) {

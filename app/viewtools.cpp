@@ -455,6 +455,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   ShowStatusPrompt();
   markshown_ = false;
+  pointaligned_ = false;
   marks_.clear();
   alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
@@ -471,9 +472,11 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     std::string text;
     if (snapped && !shift_) {
       world_ = hover_;
+      pointaligned_ = true;
     } else if (!snapped && IsSnapOn() && AlignFreePoint(&aligned, &text)) {
       // A free cursor point follows the guide it lies on.
       world_ = aligned;
+      pointaligned_ = true;
     }
     device_ = window_->WorldToDevice(world_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;

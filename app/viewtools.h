@@ -17,6 +17,8 @@
 class CGWnd;
 class CKMView;
 struct zitem;
+struct zsnapangle;
+struct ztanelem;
 
 // The window under a point of the view's client area: the view itself, or
 // the close-up window over that point (the point then converted into the
@@ -186,6 +188,13 @@ class CDragTool : public CTool {
   void AddCentreMarks(const zitem* item);
   bool IsSnapMarkShown() const { return markshown_; }
   CCoord HoverPoint() const { return hover_; }
+  // Whether the length and angle snaps below change a point: forced, or
+  // when this move took no snap or guide point and the snap options'
+  // length and angle snapping is on. Each snap answers its input
+  // unchanged otherwise; points are world units unless said.
+  bool IsAngleLengthSnapOn(bool forced = false) const;
+  // The pixel tolerance of the settings as a world length.
+  float SnapTolerance() const;
   // The scalar rounded to the snap angle, or to a right angle with Shift.
   float SnapScalar(float value) const;
   // The distance from the anchor rounded to the snap length when the
@@ -209,6 +218,62 @@ class CDragTool : public CTool {
   // onto it; the index chosen, -1 for an empty table or a point on the
   // anchor.
   CCoord SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const;
+  // The point on the arc tangent to both lines whose radius (through the
+  // point) is rounded to the snap length, in the point's direction from
+  // the arc's centre; radius the radius taken. The fillet through the
+  // point is the one of the core's current radius drag.
+  CCoord SnapArcRadius(const zgeomline& line1, CCoord pick1, const zgeomline& line2, CCoord pick2, CCoord point,
+                       float* radius, bool* snapped) const;
+  // The construction circle through the point tangent to both elements;
+  // with round its radius rounded to the snap length and the circle made
+  // again with it (its running sense kept). False when there is none.
+  bool SnapConstructionThrough(const ztanelem& e1, const ztanelem& e2, CCoord pick1, CCoord pick2, CCoord point,
+                               bool round, zgeomline* out, int* type, bool* snapped) const;
+  // The point's distance across the line through the anchor at the angle
+  // rounded, measured again from the foot of the perpendicular.
+  CCoord SnapLengthFixedAngle(CCoord anchor, CCoord point, float angle, bool* snapped) const;
+  // The distance from the anchor less the offset rounded, the offset
+  // added again, along the same direction.
+  CCoord SnapOffsetLength(CCoord anchor, CCoord point, float offset, bool* snapped) const;
+  // The entry of the direction table nearest the direction from the
+  // anchor to the point (world units). An empty table (count 0) is first
+  // filled by the core with the tangents and other directions at the
+  // anchor, named from the point text, and the four axes as far as they
+  // fit. -1 for a point on the anchor.
+  int ChooseTangentDirection(CCoord anchor, CCoord point, zsnapangle* table, int* count, int capacity,
+                             const std::string& pointtext);
+  // The cursor (window pixels) taken onto the chosen direction of the
+  // table from the anchor (world units), answered in window pixels with
+  // the angle chosen; with the snap flags' snapping off, right angles
+  // only.
+  CCoord SnapTangent(CCoord anchor, CCoord cursor, zsnapangle* table, int* count, int capacity,
+                     const std::string& pointtext, float* angle, bool* snapped, int* chosen = nullptr);
+  // The point level with (above or below) the anchor, the angle 0 or pi
+  // (pi/2 or 3 pi/2) toward it; within the tolerance or forced.
+  CCoord SnapHorizontal(CCoord anchor, CCoord point, bool forced, float* angle, bool* snapped) const;
+  CCoord SnapVertical(CCoord anchor, CCoord point, bool forced, float* angle, bool* snapped) const;
+  // The angle rounded to the snap angle and one offset from the anchor
+  // kept (x with axis 1, else y; the given length in mode 3 or 2) while
+  // the other follows it; mode 1 projects the point onto that direction,
+  // mode 2 keeps the point's y, mode 3 its x.
+  CCoord SnapAngleOnly(CCoord anchor, CCoord point, float angle, float length, int axis, int mode,
+                       bool* snapped) const;
+  // The direction's turn from the axis rounded to the step (radians), the
+  // point projected onto it; within the tolerance or forced. The angle is
+  // the direction taken.
+  CCoord SnapAngleFromAxis(CCoord anchor, CCoord point, float axis, float step, bool forced, float* angle,
+                           bool* snapped) const;
+  CCoord SnapAngleFromAxisStep(CCoord anchor, CCoord point, float axis, bool forced, float* angle,
+                               bool* snapped) const;
+  CCoord SnapAngleFromAxisAt(CCoord anchor, CCoord point, float axis, bool forced, float* angle, bool* snapped) const;
+  // The reference's distance along the anchor-to-point line as a share of
+  // the point's, cut toward zero to a multiple of 0.05, applied to the
+  // point's distance (factor the share).
+  CCoord SnapRadiusPercent(CCoord anchor, CCoord point, CCoord reference, float* factor, bool* snapped) const;
+  // The distance from base to point (window pixels, as a world length) in
+  // degrees (times 2b / c) rounded to half a degree and back, the point
+  // kept on its direction from the base; unchanged when c is below 0.005.
+  CCoord SnapArcSweep(CCoord base, CCoord point, float b, float c, float* degrees, bool* snapped) const;
   // The circle at the view's snap text, drawn again to erase it; unless
   // quiet the status says what was snapped to.
   void DrawViewSnapPoint(bool quiet);
@@ -245,6 +310,8 @@ class CDragTool : public CTool {
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;
+  // This move's cursor point was taken from a snap or guide point.
+  bool pointaligned_ = false;
   CCoord hover_;
   CCoord markpoint_;
   bool markpointset_ = false;

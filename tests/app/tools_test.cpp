@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,9 @@
 #include "app/stage.h"
 #include "app/toolmgr.h"
 #include "app/viewtools.h"
+#include "core/geom/tangents.h"
+#include "iface/constructions.h"
+#include "korvid/snapangles.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/geometry.h"
@@ -823,6 +828,306 @@ TEST_F(ToolFramework, DirectionsSnapToTheNearestAngleOfATable) {
   EXPECT_EQ(same.x, 1.0f);
   tool.SnapAngleToTable(CCoord(0, 0), CCoord(3, 3), table, 0, &chosen);
   EXPECT_EQ(chosen, -1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kTestPi = 3.14159265f;
+
+zgeomline straight(float x1, float y1, float x2, float y2) {
+  zgeomline g{};
+  g.length = std::hypot(x2 - x1, y2 - y1);
+  g.radius = -1.0f;
+  g.startx = x1, g.starty = y1, g.endx = x2, g.endy = y2;
+  return g;
+}
+
+float along(CCoord from, CCoord to, float angle) {
+  return (to.x - from.x) * std::cos(angle) + (to.y - from.y) * std::sin(angle);
+}
+
+// A design view of about 8 pixels per unit with a line from (0, 0) to
+// (100, 0), and a tool picking in it.
+class SnapSteps : public SnapsInAView {
+ protected:
+  void SetUp() override {
+    SnapsInAView::SetUp();
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    int failed = -1;
+    view_->RunCommand("FROM 0,0 TO 100,0", &failed);
+    ASSERT_EQ(failed, 0);
+    view_->SetWindowSize(800, 600);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    tool_.Start(view_);
+    tool_.SetWindow(view_);
+    step_ = tool_.GetSnapLength();
+    tolerance_ = tool_.SnapTolerance();
+    ASSERT_GT(step_, 0.0f);
+    ASSERT_GT(tolerance_, 0.0f);
+    ASSERT_LT(tolerance_, step_ / 2.0f) << "the cases need room between the steps";
+    nudge_ = tolerance_ / 4.0f;
+  }
+  void TearDown() override {
+    tool_.Stop();
+    SnapsInAView::TearDown();
+  }
+  CKMView* view_ = nullptr;
+  picktool tool_;
+  float step_ = 0.0f, tolerance_ = 0.0f, nudge_ = 0.0f;
+};
+
+TEST_F(SnapSteps, LengthsAcrossAndAlongDirectionsRoundToTheSnapLength) {
+  const CCoord anchor(1.0f, 2.0f);
+  bool snapped = false;
+  // Across a line at 0.3 rad: the distance across rounds, the place along
+  // the line stays.
+  const float a = 0.3f, n = a + kTestPi / 2.0f;
+  const CCoord off(anchor.x + 7.0f * std::cos(a) + (3 * step_ + nudge_) * std::cos(n),
+                   anchor.y + 7.0f * std::sin(a) + (3 * step_ + nudge_) * std::sin(n));
+  CCoord p = tool_.SnapLengthFixedAngle(anchor, off, a, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(along(anchor, p, n), 3 * step_, 1e-3f);
+  EXPECT_NEAR(along(anchor, p, a), 7.0f, 1e-3f);
+  // Beyond the tolerance nothing moves.
+  const CCoord far(anchor.x + (3.5f * step_) * std::cos(n), anchor.y + (3.5f * step_) * std::sin(n));
+  p = tool_.SnapLengthFixedAngle(anchor, far, a, &snapped);
+  EXPECT_FALSE(snapped);
+  EXPECT_EQ(p.x, far.x);
+
+  // An offset radius: what lies beyond the offset rounds.
+  const float r = 4.3f, d = r + 2 * step_ - nudge_;
+  p = tool_.SnapOffsetLength(anchor, CCoord(anchor.x + 0.6f * d, anchor.y - 0.8f * d), r, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(std::hypot(p.x - anchor.x, p.y - anchor.y), r + 2 * step_, 1e-3f);
+  EXPECT_NEAR((p.y - anchor.y) / (p.x - anchor.x), -0.8f / 0.6f, 1e-4f);
+}
+
+TEST_F(SnapSteps, LevelAndPlumbDirectionsAndTurnsFromAnAxis) {
+  const CCoord anchor(10.0f, 5.0f);
+  const struct {
+    bool vertical;
+    CCoord point;
+    bool forced;
+    bool snapped;
+    float angle;
+  } cases[] = {
+      {false, CCoord(4.0f, 5.0f + nudge_), false, true, kTestPi},
+      {false, CCoord(14.0f, 5.0f - nudge_), false, true, 0.0f},
+      {false, CCoord(14.0f, 5.0f + 2 * tolerance_), false, false, 0.0f},
+      {false, CCoord(14.0f, 5.0f + 2 * tolerance_), true, true, 0.0f},
+      {true, CCoord(10.0f - nudge_, 1.0f), false, true, 1.5f * kTestPi},
+      {true, CCoord(10.0f + nudge_, 9.0f), false, true, 0.5f * kTestPi},
+      {true, CCoord(10.0f + 2 * tolerance_, 9.0f), false, false, 0.0f},
+  };
+  for (const auto& c : cases) {
+    bool snapped = !c.snapped;
+    float angle = -1.0f;
+    const CCoord p = c.vertical ? tool_.SnapVertical(anchor, c.point, c.forced, &angle, &snapped)
+                                : tool_.SnapHorizontal(anchor, c.point, c.forced, &angle, &snapped);
+    EXPECT_EQ(snapped, c.snapped) << c.point.x << " " << c.point.y;
+    if (!c.snapped) {
+      EXPECT_EQ(p.x, c.point.x);
+      EXPECT_EQ(p.y, c.point.y);
+      continue;
+    }
+    EXPECT_NEAR(angle, c.angle, 1e-5f);
+    EXPECT_FLOAT_EQ(c.vertical ? p.x : p.y, c.vertical ? anchor.x : anchor.y);
+    EXPECT_FLOAT_EQ(c.vertical ? p.y : p.x, c.vertical ? c.point.y : c.point.x);
+  }
+
+  // Turns from an axis of 0.4 rad by right angles, either way round.
+  const float axis = 0.4f, len = 20.0f;
+  for (const float turn : {kTestPi / 2.0f, -kTestPi / 2.0f, kTestPi}) {
+    const float skew = nudge_ / len;
+    const CCoord point(anchor.x + len * std::cos(axis + turn + skew), anchor.y + len * std::sin(axis + turn + skew));
+    bool snapped = false;
+    float angle = 0.0f;
+    const CCoord p = tool_.SnapAngleFromAxisAt(anchor, point, axis, false, &angle, &snapped);
+    ASSERT_TRUE(snapped) << turn;
+    EXPECT_NEAR(std::remainder(angle - (axis + turn), 2.0f * kTestPi), 0.0f, 1e-4f) << turn;
+    EXPECT_GE(angle, 0.0f);
+    EXPECT_NEAR(std::remainder(std::atan2(p.y - anchor.y, p.x - anchor.x) - angle, 2.0f * kTestPi), 0.0f, 1e-4f);
+  }
+  // The snap angle's steps are counted from the axis too.
+  const float step = tool_.GetSnapAngle() * 0.01745329f;
+  ASSERT_GT(step, 0.0f);
+  const float d = axis + 2 * step + nudge_ / len;
+  float angle = 0.0f;
+  bool snapped = false;
+  tool_.SnapAngleFromAxisStep(anchor, CCoord(anchor.x + len * std::cos(d), anchor.y + len * std::sin(d)), axis, false,
+                              &angle, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(angle, axis + 2 * step, 1e-4f);
+}
+
+TEST_F(SnapSteps, FactorsMoveInTwentiethsAndSweepsInHalfDegrees) {
+  const struct {
+    CCoord reference;
+    float factor;
+  } cases[] = {{CCoord(7.37f, 3.0f), 0.7f}, {CCoord(1.5f, -2.0f), 0.15f}, {CCoord(-2.6f, 1.0f), -0.25f},
+               {CCoord(12.49f, 0.0f), 1.2f}, {CCoord(0.04f, 5.0f), 0.0f}};
+  for (const auto& c : cases) {
+    float factor = -9.0f;
+    bool snapped = false;
+    const CCoord p = tool_.SnapRadiusPercent(CCoord(0, 0), CCoord(10, 0), c.reference, &factor, &snapped);
+    EXPECT_TRUE(snapped);
+    EXPECT_NEAR(factor, c.factor, 1e-5f) << c.reference.x;
+    EXPECT_NEAR(p.x, 10.0f * c.factor, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+  }
+
+  // 2b / c = 18 degrees a unit: 30.2 degrees of drag becomes 30.
+  const float b = 90.0f, c = 10.0f, pixels = view_->WorldToDeviceLength(30.2f / 18.0f);
+  const CCoord base(100.0f, 100.0f), point(100.0f + pixels * 0.6f, 100.0f + pixels * 0.8f);
+  float degrees = 0.0f;
+  bool snapped = false;
+  CCoord p = tool_.SnapArcSweep(base, point, b, c, &degrees, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(degrees, 30.0f);
+  const float expected = view_->WorldToDeviceLength(30.0f / 18.0f);
+  EXPECT_NEAR(p.x - base.x, expected * 0.6f, 1e-3f);
+  EXPECT_NEAR(p.y - base.y, expected * 0.8f, 1e-3f);
+  p = tool_.SnapArcSweep(base, point, b, 0.004f, &degrees, &snapped);
+  EXPECT_FALSE(snapped);
+  EXPECT_EQ(p.x, point.x);
+}
+
+TEST_F(SnapSteps, FilletAndConstructionRadiiRoundAndTheArcIsMadeAgain) {
+  const zgeomline xaxis = straight(-50, 0, 50, 0), yaxis = straight(0, -50, 0, 50);
+  // A point on the fillet of radius 3 steps plus a little, facing the
+  // corner, the lines picked a little short of where it touches them.
+  const float r0 = 3 * step_ + nudge_, k = 1.0f - std::sqrt(0.5f);
+  const CCoord q(r0 * k, r0 * k);
+  const float f = 0.8f * r0;
+  zcoord_tag centre{};
+  ASSERT_NEAR(iinit_rad_geomlines(&xaxis, {f, 0}, &yaxis, {0, f}, {q.x, q.y}, &centre), r0, 1e-3f);
+  float radius = 0.0f;
+  bool snapped = false;
+  const CCoord p = tool_.SnapArcRadius(xaxis, CCoord(f, 0), yaxis, CCoord(0, f), q, &radius, &snapped);
+  ASSERT_TRUE(snapped);
+  EXPECT_NEAR(radius, 3 * step_, 1e-4f);
+  // On the arc of the rounded radius touching both axes, toward the point.
+  const float r = 3 * step_;
+  EXPECT_NEAR(std::hypot(p.x - r, p.y - r), r, 1e-3f);
+  EXPECT_NEAR(std::atan2(p.y - r, p.x - r), std::atan2(q.y - r, q.x - r), 1e-3f);
+
+  const ztanelem e1{TANELEM_LINE, xaxis}, e2{TANELEM_LINE, yaxis};
+  zgeomline circle{};
+  int type = 0;
+  // Through a point of the circle of radius r0 touching both axes, picked
+  // where it touches them.
+  const float h = std::sqrt(0.5f);
+  const CCoord on(r0 * (1 - h), r0 * (1 - h));
+  ASSERT_TRUE(tool_.SnapConstructionThrough(e1, e2, CCoord(r0, 0), CCoord(0, r0), on, false, &circle, &type, &snapped));
+  EXPECT_FALSE(snapped);
+  EXPECT_NEAR(std::fabs(circle.radius), r0, 1e-3f);
+  const bool clockwise = circle.sweep < 0.0f;
+  ASSERT_TRUE(tool_.SnapConstructionThrough(e1, e2, CCoord(r0, 0), CCoord(0, r0), on, true, &circle, &type, &snapped));
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(std::fabs(circle.radius), r, 1e-3f);
+  EXPECT_NEAR(circle.centrex, r, 1e-3f);
+  EXPECT_NEAR(circle.centrey, r, 1e-3f);
+  EXPECT_EQ(circle.sweep < 0.0f, clockwise);
+  // Lines that coincide have no circle through a point off them.
+  EXPECT_FALSE(tool_.SnapConstructionThrough(e1, e1, CCoord(1, 0), CCoord(2, 0), CCoord(3, 1), true, &circle,
+                                             &type, &snapped));
+}
+
+TEST_F(SnapSteps, TangentDirectionsComeFromTheCoreOnceAndRightAnglesWithoutSnapping) {
+  SetAppSnapFlags(0x700);
+  std::vector<zsnapangle> table(40);
+  int count = 0;
+  const CCoord anchor(100.0f, 0.0f);
+  const CCoord a = view_->WorldToDevice(anchor);
+  // Back along the line, a little off it.
+  float angle = 0.0f;
+  bool snapped = false;
+  int chosen = -1;
+  CCoord p = tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), table.data(), &count, 40, "(#x,#y)", &angle,
+                               &snapped, &chosen);
+  ASSERT_TRUE(snapped);
+  EXPECT_GT(count, 4) << "the line's directions and the axes";
+  EXPECT_LE(count, 40);
+  ASSERT_GE(chosen, 0);
+  EXPECT_NEAR(angle, kTestPi, 1e-4f);
+  CCoord w = view_->DeviceToWorld(p);
+  EXPECT_NEAR(w.y, 0.0f, 0.01f);
+  EXPECT_LT(w.x, 100.0f);
+  const int filled = count;
+  p = tool_.SnapTangent(anchor, CCoord(a.x + 3, a.y - 70), table.data(), &count, 40, "(#x,#y)", &angle, &snapped);
+  EXPECT_EQ(count, filled) << "filled once";
+  EXPECT_NEAR(angle, kTestPi / 2.0f, 1e-4f);
+  EXPECT_NEAR(view_->DeviceToWorld(p).x, 100.0f, 0.01f);
+  // A table without room for the axes keeps what fits.
+  std::vector<zsnapangle> small(2);
+  int few = 0;
+  tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), small.data(), &few, 2, "(#x,#y)", &angle, &snapped);
+  EXPECT_EQ(few, 2);
+
+  // Snapping off: right angles, the table left alone.
+  SetAppSnapFlags(0x600);
+  int none = 0;
+  p = tool_.SnapTangent(anchor, CCoord(a.x + 1, a.y - 70), table.data(), &none, 40, "(#x,#y)", &angle, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_EQ(none, 0);
+  EXPECT_NEAR(angle, kTestPi / 2.0f, 1e-4f);
+  EXPECT_NEAR(view_->DeviceToWorld(p).x, 100.0f, 0.01f);
+}
+
+TEST_F(SnapSteps, AnglesOnlyKeepOneOffsetAndEverySnapStandsStillWithSnappingOff) {
+  const float step = tool_.GetSnapAngle() * 0.01745329f;
+  ASSERT_GT(step, 0.0f);
+  const float rounded = 2 * step, current = rounded + 0.3f * step;
+  const CCoord anchor(3.0f, 4.0f);
+  // The x offset given (mode 3): y follows from the rounded angle.
+  const float len = 6.0f;
+  const CCoord point(anchor.x + 11.0f, anchor.y + std::sin(rounded) * len + nudge_);
+  bool snapped = false;
+  CCoord p = tool_.SnapAngleOnly(anchor, point, current, len, 1, 3, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(p.x, point.x);
+  EXPECT_NEAR(p.y, anchor.y + std::sin(rounded) * len, 1e-4f);
+  // The y offset kept (mode 2 with the given length as y): x follows.
+  const CCoord q(anchor.x + std::sin(rounded) * len - nudge_, anchor.y + 2.0f);
+  p = tool_.SnapAngleOnly(anchor, q, current, len, 0, 2, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(p.x, anchor.x + std::sin(rounded) * len, 1e-4f);
+  EXPECT_FLOAT_EQ(p.y, q.y);
+  // Too far from where the rounding leads: unchanged.
+  p = tool_.SnapAngleOnly(anchor, CCoord(point.x, point.y + 3 * tolerance_), current, len, 1, 3, &snapped);
+  EXPECT_FALSE(snapped);
+
+  // With the length and angle snapping off in the snap options, nothing
+  // moves, unless forced.
+  app_->GetSnapSettings()->setwhole(8, 0);
+  const CCoord c(anchor.x + 3 * step_ + nudge_, anchor.y + nudge_);
+  const std::vector<std::pair<const char*, std::function<CCoord(bool*)>>> snaps = {
+      {"length", [&](bool* s) { return tool_.SnapLength(anchor, c, s); }},
+      {"horizontal offset", [&](bool* s) { return tool_.SnapHorizontalOffset(anchor, c, s); }},
+      {"angle", [&](bool* s) { return tool_.SnapAngleStep(anchor, c, false, s); }},
+      {"fixed angle", [&](bool* s) { return tool_.SnapLengthFixedAngle(anchor, c, 1.0f, s); }},
+      {"offset", [&](bool* s) { return tool_.SnapOffsetLength(anchor, c, 0.5f, s); }},
+      {"horizontal", [&](bool* s) { return tool_.SnapHorizontal(anchor, c, false, nullptr, s); }},
+      {"axis", [&](bool* s) { return tool_.SnapAngleFromAxisAt(anchor, c, 0.0f, false, nullptr, s); }},
+      {"percent", [&](bool* s) { return tool_.SnapRadiusPercent(anchor, c, CCoord(4.1f, 4.0f), nullptr, s); }},
+      {"sweep", [&](bool* s) { return tool_.SnapArcSweep(anchor, c, 90.0f, 10.0f, nullptr, s); }},
+      {"angle only", [&](bool* s) { return tool_.SnapAngleOnly(anchor, point, current, len, 1, 3, s); }},
+  };
+  for (const auto& [name, snap] : snaps) {
+    bool s = true;
+    const CCoord r = snap(&s);
+    EXPECT_FALSE(s) << name;
+    EXPECT_TRUE(r.x == c.x || r.x == point.x) << name;
+  }
+  EXPECT_FLOAT_EQ(tool_.SnapScalar(0.3f), 0.3f);
+  bool forced = false;
+  tool_.SnapHorizontal(anchor, c, true, nullptr, &forced);
+  EXPECT_TRUE(forced);
 }
 
 }  // namespace
