@@ -365,6 +365,7 @@ void CDragTool::DrawAll() {
     DrawSnapMark(&dc.dc(), window_->WorldToDevice(m.point), 2, true);
     RestoreBlackPen(&dc.dc());
   }
+  if (hoverlineends_) DrawLineEndsHook(&dc.dc(), window_->WorldToDevice(hoverstart_), window_->WorldToDevice(hoverend_));
   if (HasRubberBand()) DrawRubberBand(&dc.dc());
   RestoreBlackPen(&dc.dc());
 }
@@ -456,6 +457,8 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   ShowStatusPrompt();
   markshown_ = false;
   pointaligned_ = false;
+  hoverlineends_ = false;
+  guidelineset_ = false;
   marks_.clear();
   alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;

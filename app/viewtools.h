@@ -186,6 +186,34 @@ class CDragTool : public CTool {
   // points the core lists near the cursor.
   void AddItemMarks(const zitem* item, const zgeomline& line);
   void AddCentreMarks(const zitem* item);
+  // With automatic extension on: the points the core gives a hovered
+  // Bezier that lie on its extent's border, away from its ends.
+  void AddInflectionMarks(const zitem* item);
+  // Called after the end marks of a hovered straight line are drawn (or
+  // erased), with its ends in window pixels.
+  virtual void DrawLineEndsHook(qb::DeviceContext* dc, CCoord start, CCoord end) {
+    (void)dc, (void)start, (void)end;
+  }
+  // A line a picked line must have (-1 any): a pick on another type fails
+  // with the required type named in the status.
+  void SetRequiredLineType(int type) { requiredlinetype_ = type; }
+  // The line type of a picked line, arc or Bezier by the core; -1 when
+  // there is none or it cannot be told.
+  int GetPickedLineType() const;
+  // Guide lines a line tool sets for this move (world units), against
+  // which the intersection marks look for the crossing of an alignment
+  // guide: through the point at the angle, or upright (level) through the
+  // point moved by the offset across.
+  void MakeAngleGuide(CCoord point, float angle);
+  void MakeVerticalGuide(CCoord point, float offset);
+  void MakeHorizontalGuide(CCoord point, float offset);
+  bool HasGuideLine() const { return guidelineset_; }
+  const zgeomline& GuideLine() const { return guideline_; }
+  // Where an alignment guide of the view crosses this move's guide line
+  // near the cursor (window pixels): a snap mark is drawn there (again to
+  // erase it) and the point becomes the snap point. False when no point
+  // was taken.
+  bool DrawIntersectionMarks(CCoord device, qb::DeviceContext* dc);
   bool IsSnapMarkShown() const { return markshown_; }
   CCoord HoverPoint() const { return hover_; }
   // Whether the length and angle snaps below change a point: forced, or
@@ -312,6 +340,14 @@ class CDragTool : public CTool {
   bool markshown_ = false;
   // This move's cursor point was taken from a snap or guide point.
   bool pointaligned_ = false;
+  int requiredlinetype_ = -1;
+  // The picked item as a plain reference, for the questions asked of it.
+  std::string itemtext_;
+  zgeomline guideline_{};
+  bool guidelineset_ = false;
+  // The hovered item is a straight line whose end marks are shown.
+  bool hoverlineends_ = false;
+  CCoord hoverstart_, hoverend_;
   CCoord hover_;
   CCoord markpoint_;
   bool markpointset_ = false;

@@ -26,6 +26,10 @@
 #include "app/viewtools.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
 #include "korvid/snapangles.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
@@ -272,7 +276,9 @@ TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
 // A picking tool with nothing of its own, to drive the drag tool.
 struct picktool : CDragTool {
   picktool() : CDragTool(25541, 0) {}
+  using CDragTool::pointaligned_;
   using CDragTool::shift_;
+  using CDragTool::snappoint_;
 };
 
 TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
@@ -1128,6 +1134,112 @@ TEST_F(SnapSteps, AnglesOnlyKeepOneOffsetAndEverySnapStandsStillWithSnappingOff)
   bool forced = false;
   tool_.SnapHorizontal(anchor, c, true, nullptr, &forced);
   EXPECT_TRUE(forced);
+}
+
+// A tool that shows marks and notes the ends of the lines it hovers.
+struct endstool : picktool {
+  void DrawLineEndsHook(qb::DeviceContext*, CCoord start, CCoord end) override { ends.push_back({start, end}); }
+  std::vector<std::pair<CCoord, CCoord>> ends;
+};
+
+TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
+  endstool tool;
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  SetAppSnapFlags(0x600);
+  const uint32_t flags = app_->GetDrawingFlags();
+  app_->SetDrawingFlags(0x4);
+  const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  ASSERT_FALSE(tool.IsSnapMarkShown()) << "the line itself, not a point of it";
+  ASSERT_EQ(tool.ends.size(), 1u);
+  const CCoord s = view_->WorldToDevice(CCoord(0, 0)), e = view_->WorldToDevice(CCoord(100, 0));
+  EXPECT_NEAR(tool.ends[0].first.x, s.x, 0.01f);
+  EXPECT_NEAR(tool.ends[0].second.x, e.x, 0.01f);
+  EXPECT_NEAR(tool.ends[0].second.y, e.y, 0.01f);
+  tool.EraseRubberBand();
+  EXPECT_EQ(tool.ends.size(), 2u) << "erased as it was drawn";
+  // Without the end-mark bit the hook is not reached.
+  app_->SetDrawingFlags(0);
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  tool.EraseRubberBand();
+  EXPECT_EQ(tool.ends.size(), 2u);
+
+  // An arch reaches its top inside the curve: that point is marked; the
+  // ends are not turning points.
+  zitem* arch = nullptr;
+  allocitem(&arch, ITEM_BEZIER);
+  zbezieritem* b = asbezier(arch);
+  const zcoord_tag p[4] = {{0, 0}, {0, 40}, {40, 40}, {40, 0}};
+  std::copy(p, p + 4, b->p);
+  const size_t had = tool.HoverMarks().size();
+  tool.AddInflectionMarks(arch);
+  ASSERT_EQ(tool.HoverMarks().size(), had + 1);
+  EXPECT_NEAR(tool.HoverMarks().back().point.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(tool.HoverMarks().back().point.y, 30.0f, 1e-3f);
+  EXPECT_EQ(tool.HoverMarks().back().colour, kCentreMarkColour);
+  ideleteitem(&arch);
+  app_->SetDrawingFlags(flags);
+  tool.Stop();
+}
+
+TEST_F(SnapSteps, APickOnAnotherLineTypeIsRefusedByName) {
+  std::string status;
+  ASSERT_TRUE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status)) << status;
+  const int type = tool_.GetPickedLineType();
+  ASSERT_GE(type, 0);
+  tool_.SetRequiredLineType(type + 1);
+  EXPECT_FALSE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status));
+  EXPECT_EQ(status, "不是一条周边线");
+  tool_.SetRequiredLineType(type);
+  EXPECT_TRUE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status)) << status;
+  // Nothing picked: no line type to tell.
+  EXPECT_FALSE(tool_.PickAt(view_, CCoord(50.0f, 40.0f), &status));
+  EXPECT_EQ(tool_.GetPickedLineType(), -1);
+  tool_.SetRequiredLineType(-1);
+}
+
+TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,1))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  // No guide line set for this move: nothing.
+  const CCoord near = view_->WorldToDevice(CCoord(30.1f, 7.05f));
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
+  // A level guide at y = 7 crosses the upright one through x = 30.
+  tool_.MakeHorizontalGuide(CCoord(0.0f, 5.0f), 2.0f);
+  ASSERT_TRUE(tool_.HasGuideLine());
+  EXPECT_FLOAT_EQ(tool_.GuideLine().starty, 7.0f);
+  EXPECT_FLOAT_EQ(tool_.GuideLine().radius, -1.0f);
+  const QImage before = view_->picture().copy();
+  {
+    qb::desk::ClientDC dc(*view_);
+    ASSERT_TRUE(tool_.DrawIntersectionMarks(near, &dc.dc()));
+  }
+  EXPECT_NE(view_->picture(), before);
+  EXPECT_NEAR(tool_.snappoint_.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(tool_.snappoint_.y, 7.0f, 1e-3f);
+  EXPECT_TRUE(tool_.IsSnapMarkShown());
+  {
+    qb::desk::ClientDC dc(*view_);
+    tool_.MakeHorizontalGuide(CCoord(0.0f, 5.0f), 2.0f);
+    tool_.pointaligned_ = false;
+    ASSERT_TRUE(tool_.DrawIntersectionMarks(near, &dc.dc()));
+  }
+  EXPECT_EQ(view_->picture(), before) << "drawn again it is gone";
+  // Far from the cursor, or crossing at the guide's own start: nothing.
+  tool_.pointaligned_ = false;
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(view_->WorldToDevice(CCoord(60.0f, 7.0f)), nullptr));
+  tool_.MakeAngleGuide(CCoord(30.0f, 7.0f), 0.7f);
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
+  // An angle guide through (20, 0) at 45 degrees meets x = 30 at y = 10.
+  tool_.MakeAngleGuide(CCoord(20.0f, 0.0f), 0.78539816f);
+  EXPECT_TRUE(tool_.DrawIntersectionMarks(view_->WorldToDevice(CCoord(30.1f, 10.1f)), nullptr));
+  EXPECT_NEAR(tool_.snappoint_.y, 10.0f, 1e-3f);
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
 }
 
 }  // namespace
