@@ -690,7 +690,13 @@ void CPanZoomTool::Restart() {
   SetToolCursor();
 }
 
+void CPanZoomTool::Stop() {
+  RestoreHighGraphics();
+  CDragTool::Stop();
+}
+
 void CPanZoomTool::Suspend(bool on) {
+  if (on) RestoreHighGraphics();
   CDragTool::Suspend(on);
   if (!on) SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
   SetAppSnapFlags(0x100);
@@ -698,6 +704,7 @@ void CPanZoomTool::Suspend(bool on) {
 
 bool CPanZoomTool::CheckCapture() {
   if (holdscapture(GetCadView())) return true;
+  RestoreHighGraphics();
   release(GetCadView());
   return false;
 }
@@ -736,6 +743,13 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
     return;
   }
   CDragTool::OnMouseMove(view, flags, x, y);
+  // The quick drawing while the picture moves; the release gives the
+  // view's own back.
+  if (zview_tag* zv = v->GetZView(); zv != nullptr && !highsaved_) {
+    savedhigh_ = zv->highgraphics;
+    highsaved_ = true;
+    zv->highgraphics = 0;
+  }
   press_ = worldof(v, x, y);
   const ztransform_tag& t = v->GetWndData()->transform;
   const float words[6] = {t.tx, t.ty, t.m11, t.m12, t.m21, t.m22};
@@ -811,9 +825,31 @@ void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   else ZoomStep(y);
 }
 
+void CPanZoomTool::RestoreHighGraphics() {
+  if (!highsaved_) return;
+  highsaved_ = false;
+  CCadView* v = GetCadView();
+  zview_tag* zv = v != nullptr ? v->GetZView() : nullptr;
+  if (zv == nullptr) return;
+  zv->highgraphics = savedhigh_;
+  if (savedhigh_ != 0) {
+    if (CKMView* k = v->GetView()) {
+      k->invalidate(true);
+      k->updatewindow();
+    }
+  }
+}
+
 void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ == 2 || state_ == 4) {
     OnMouseMove(view, flags, x, y);
+    RestoreHighGraphics();
+    // The window under the release is the one the next moves draw in.
+    CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+    if (k != nullptr && !in3d(GetCadView()) && view == static_cast<CCadView*>(k)) {
+      int wx = x, wy = y;
+      if (CGWnd* w = WindowUnderPoint(k, &wx, &wy); w != nullptr && w != window_) SetWindow(w);
+    }
     SetMode(state_ == 2 ? 1 : 3);
   }
   release(GetCadView());

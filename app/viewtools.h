@@ -405,6 +405,7 @@ class CPanZoomTool : public CDragTool {
   CPanZoomTool() : CDragTool(25866, 3) {}
   bool IsFinished() override { return state_ == 5; }
   bool Start(CCadView* view) override;
+  void Stop() override;
   void Restart() override;
   void Suspend(bool on) override;
   void EraseRubberBand() override {}
@@ -425,6 +426,10 @@ class CPanZoomTool : public CDragTool {
   void SetToolCursor();
   void PanStep();
   void ZoomStep(int y);
+  // The view's high-graphics switch as it was before a drag turned it off.
+  void RestoreHighGraphics();
+  uint8_t savedhigh_ = 0;
+  bool highsaved_ = false;
   int state_ = 0;
   int zoommode_ = 0;
   CCoord press_, centre_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/closeups.h"
 #include "app/companions.h"
 #include "app/desview.h"
 #include "app/kmapp.h"
@@ -1240,6 +1241,46 @@ TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
   EXPECT_NEAR(tool_.snappoint_.y, 10.0f, 1e-3f);
   zitem* lines = iDeleteAutoHorizVert(zv);
   idelitemlist(&lines);
+}
+
+TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelease) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(800, 600);
+  zview_tag* zv = view->GetZView();
+  ASSERT_NE(zv, nullptr);
+  ASSERT_TRUE(view->SelectTool(25866));
+  auto* pan = dynamic_cast<CPanZoomTool*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(pan, nullptr);
+  for (const uint8_t high : {1, 0}) {
+    zv->highgraphics = high;
+    press(view, 400, 300);
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(420, 310));
+    EXPECT_EQ(zv->highgraphics, 0);
+    release(view, 430, 320);
+    EXPECT_EQ(zv->highgraphics, high) << "the view's own drawing is back";
+    EXPECT_EQ(pan->State(), 1);
+  }
+
+  CZoomWnd* w = CZoomWnd::Create(view, 600, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint inside = view->screentoclient(w->clienttoscreen(qb::winpoint{r.right / 2, r.bottom / 2}));
+  int x = inside.x, y = inside.y;
+  ASSERT_EQ(WindowUnderPoint(view, &x, &y), static_cast<CGWnd*>(w));
+  // Pressed beside it, released over it.
+  const int px = inside.x > 400 ? 100 : 700;
+  press(view, px, 550);
+  release(view, inside.x, inside.y);
+  EXPECT_EQ(pan->Window(), static_cast<CGWnd*>(w));
+  EXPECT_EQ(pan->State(), 1);
+  key(view, qb::kKeyEscape);
+  view->CloseAllCloseUps();
 }
 
 }  // namespace
