@@ -15,6 +15,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include "iface/cmdlogs.h"
 #include "iface/draftaids.h"
@@ -23,6 +24,7 @@
 #include "iface/state3d.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
+#include "iface/expressions.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -1210,16 +1212,36 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
   CKMView* k = v->GetView();
   if (onedim_ || dimsparallel_ == 1) {
     const float x = dimposition_[0] + static_cast<float>(dx) * step, y = dimposition_[1] + static_cast<float>(dy) * step;
-    char where[96];
-    std::snprintf(where, sizeof where, "(%.3f,%.3f)", x / u, y / u);
     const std::string mode = onedim_ && !shift ? " level 0 to position " : " level 0 to extend ";
-    k->Execute("change " + sel + mode + where, true, true, nullptr, true);
+    k->Execute("change " + sel + mode + PositionText(CCoord(x, y)), true, true, nullptr, true);
   } else if (dimsparallel_ != -1) {
     k->Execute(NudgeCommandText(sel, dx, dy, step, u), true, false, nullptr, true);
     const double shown = step / u;
     status = res(18783) + direction + res(18785) + (shown < 0.0001 ? fixed(shown, 6) : fixed(shown, 4));
   }
   v->SetFrameText(status, 0);
+}
+
+std::string CSelectTool::PositionText(CCoord point) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
+  const float u = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+  };
+  // A sheet layout anchors nothing: its items belong to the placed designs.
+  if (v->GetZDoc()->docmode == 3)
+    return "(" + trimmed(FormatLengthAsExpr(point.x, u)) + "," + trimmed(FormatLengthAsExpr(point.y, u)) + ")";
+  const zsize_tag box = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  char out[520] = {};
+  const int anchored = igetautoanchor(v->GetZDoc(), v->GetZView(), nullptr, 0, &box, zcoord_tag{point.x, point.y}, out, 0);
+  clearmsg();
+  if (anchored == 1 && out[0] != '\0') return qb::toutf8(out);
+  char where[96];
+  std::snprintf(where, sizeof where, "(%.3f,%.3f)", static_cast<double>(point.x / u), static_cast<double>(point.y / u));
+  return where;
 }
 
 void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {

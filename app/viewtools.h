@@ -531,6 +531,11 @@ class CSelectTool : public CDragTool {
   void CancelGesture();
   bool ClassifySelection();
   void OptimiseLog();
+  // The target of a dimension nudge: the core's automatic anchor of the
+  // point within the selection's extent, else its coordinates in the
+  // document's units; in a sheet layout always the coordinates with the
+  // unit multiplier.
+  std::string PositionText(CCoord point);
 
  protected:
   virtual int SelectionKind() const { return 1; }

@@ -24,12 +24,14 @@
 #include "app/selcommand.h"
 #include "app/stage.h"
 #include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "app/viewtools.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
 #include "core/model/item.h"
+#include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/snapangles.h"
 #include "core/lang/message.h"
@@ -1281,6 +1283,33 @@ TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelea
   EXPECT_EQ(pan->State(), 1);
   key(view, qb::kKeyEscape);
   view->CloseAllCloseUps();
+}
+
+TEST_F(ToolsInAView, ADimensionNudgeTargetIsAnAnchorACoordinateOrInALayoutAUnitValue) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CSelectTool tool;
+  tool.Start(view);
+  EXPECT_EQ(tool.PositionText(CCoord(500.0f, 400.25f)), "(500.000,400.250)");
+  // Within the selection's extent the core anchors the point to an item.
+  CViewSelection* selection = view->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  const std::string anchored = tool.PositionText(CCoord(100.0f, 0.0f));
+  EXPECT_EQ(anchored, "END(:,1.00)");
+  selection->Clear(false);
+  const int mode = view->GetZDoc()->docmode;
+  view->GetZDoc()->docmode = 3;
+  EXPECT_EQ(tool.PositionText(CCoord(100.0f, 0.0f)), "(100.00000*#M,0.00000*#M)");
+  view->GetZDoc()->docmode = mode;
+  tool.Stop();
 }
 
 }  // namespace
