@@ -537,6 +537,12 @@ class CDragPromptTool : public CDragTool {
   virtual void OnNextPrompt(CPrompt* prompt);
   virtual void OnPreviousPrompt(CPrompt* prompt);
   virtual std::string GetBasePointText() { return basepointtext_; }
+  // The tangent snap from the anchor with the directions named from the
+  // base point's text.
+  CCoord SnapTangentWithPointText(CCoord anchor, CCoord cursor, zsnapangle* table, int* count, int capacity,
+                                  float* angle, bool* snapped, int* chosen = nullptr) {
+    return SnapTangent(anchor, cursor, table, count, capacity, basepointtext_, angle, snapped, chosen);
+  }
   // Around the list: a null prompt gives the last (first); a prompt not
   // in the list throws std::invalid_argument.
   virtual CPrompt* GetPreviousPrompt(CPrompt* prompt);

@@ -13,6 +13,8 @@
 #include "core/model/itemrefs.h"
 #include "core/model/view.h"
 #include "iface/draftaids.h"
+#include "iface/geometry.h"
+#include "iface/itemmakers.h"
 #include "iface/items.h"
 #include "iface/viewsettings.h"
 #include "app/kmapp.h"
@@ -31,9 +33,7 @@ namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
-constexpr double kRightAngle = 1.5707961;
 constexpr double kDegree = 0.01745329;
-constexpr double kPromptTurnHalf = 3.141592653589793;
 
 }  // namespace
 
@@ -90,89 +90,6 @@ float CDragTool::GetSnapLength() const {
   const bool close = window_ != nullptr && window_->IsCloseUp();
   const float world = view->GetValue(close ? (inch ? 22146 : 22043) : (inch ? 22145 : 22042));
   return inch ? world * 25.4f : world;
-}
-
-float CDragTool::SnapScalar(float value) const {
-  const double step = shift_ ? kRightAngle : GetSnapAngle() * kDegree;
-  return static_cast<float>(RoundToStep(value, step));
-}
-
-CCoord CDragTool::SnapLength(CCoord anchor, CCoord point, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  const double d = std::hypot(dx, dy);
-  const double step = GetSnapLength();
-  CCadView* view = GetCadView();
-  if (d < 0.005 || step <= 0.0 || view == nullptr) return point;
-  const double rounded = RoundToStep(d, step);
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  const double tolerance = w->DeviceToWorldLength(view->GetValue(22039));
-  if (std::fabs(rounded - d) >= tolerance) return point;
-  if (snapped != nullptr) *snapped = true;
-  return CCoord(static_cast<float>(anchor.x + dx * rounded / d), static_cast<float>(anchor.y + dy * rounded / d));
-}
-
-CCoord CDragTool::SnapAngleLength(CCoord anchor, CCoord point, float step, bool forced, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  if (std::hypot(dx, dy) < 0.005 || step <= 0.0f) return point;
-  const double angle = RoundToStep(std::atan2(dy, dx), step);
-  const double ux = std::cos(angle), uy = std::sin(angle);
-  const double along = dx * ux + dy * uy;
-  const CCoord foot(static_cast<float>(anchor.x + ux * along), static_cast<float>(anchor.y + uy * along));
-  CCadView* view = GetCadView();
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  const double tolerance = w != nullptr && view != nullptr ? w->DeviceToWorldLength(view->GetValue(22039)) : 0.0;
-  if (!forced && std::hypot(point.x - foot.x, point.y - foot.y) >= tolerance) return point;
-  if (snapped != nullptr) *snapped = true;
-  return foot;
-}
-
-float CDragTool::RoundLength(float length, bool* snapped) const {
-  if (snapped != nullptr) *snapped = false;
-  const double step = GetSnapLength();
-  CCadView* view = GetCadView();
-  if (step <= 0.0 || view == nullptr) return length;
-  const double rounded = RoundToStep(length, step);
-  const CGWnd* w = window_ != nullptr ? window_ : view;
-  if (std::fabs(rounded - length) >= w->DeviceToWorldLength(view->GetValue(22039))) return length;
-  if (snapped != nullptr) *snapped = true;
-  return static_cast<float>(rounded);
-}
-
-CCoord CDragTool::SnapHorizontalOffset(CCoord anchor, CCoord point, bool* snapped) const {
-  return CCoord(anchor.x + RoundLength(point.x - anchor.x, snapped), point.y);
-}
-
-CCoord CDragTool::SnapVerticalOffset(CCoord anchor, CCoord point, bool* snapped) const {
-  return CCoord(point.x, anchor.y + RoundLength(point.y - anchor.y, snapped));
-}
-
-CCoord CDragTool::SnapAngleStep(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
-  return SnapAngleLength(anchor, point, GetSnapAngle() * static_cast<float>(kDegree), forced, snapped);
-}
-
-CCoord CDragTool::SnapAngleStepAt(CCoord anchor, CCoord point, bool forced, bool* snapped) const {
-  return SnapAngleLength(anchor, point, 1.5707964f, forced, snapped);
-}
-
-CCoord CDragTool::SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const {
-  if (chosen != nullptr) *chosen = -1;
-  const double dx = point.x - anchor.x, dy = point.y - anchor.y;
-  if (angles == nullptr || count <= 0 || std::hypot(dx, dy) < 0.005) return point;
-  const double direction = std::atan2(dy, dx);
-  double best = 10.0;
-  int at = -1;
-  for (int i = 0; i < count; ++i) {
-    double d = std::fmod(std::fabs(direction - angles[i]), 2.0 * kPromptTurnHalf);
-    if (d > kPromptTurnHalf) d = 2.0 * kPromptTurnHalf - d;
-    if (d < best) best = d, at = i;
-  }
-  if (at < 0) return point;
-  if (chosen != nullptr) *chosen = at;
-  const double ux = std::cos(angles[at]), uy = std::sin(angles[at]);
-  const double along = dx * ux + dy * uy;
-  return CCoord(static_cast<float>(anchor.x + ux * along), static_cast<float>(anchor.y + uy * along));
 }
 
 void CDragTool::DrawViewSnapPoint(bool quiet) {
@@ -241,7 +158,7 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   const bool item = pick.item != nullptr;
   // The texts the command will keep: the item and, when one was found, its
   // point, in the core's words.
-  std::string itemtext, pointtext;
+  std::string itemtext, pointtext, itemref;
   zdoc_tag* olddoc = getcurdoc();
   zview_tag* oldview = getcurview();
   setcurdoc(view->GetZDoc());
@@ -251,6 +168,12 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
     int length = 0;
     formatitemreftext(buffer.data(), &length, &pick, 0);
     if (length > 0 && length < 4096) itemtext.assign(buffer.data(), static_cast<size_t>(length));
+    // The item itself, without the end the pick names, for the type query.
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    length = 0;
+    if (pick.literallen <= 0 && pick.groupmode <= 0)
+      appendparenlist(buffer.data(), &length, pick.path, pick.pathlen, getitemnumber(pick.item), 0);
+    if (length > 0 && length < 4096) itemref.assign(buffer.data(), static_cast<size_t>(length));
     if (pick.snapped != 0) {
       std::fill(buffer.begin(), buffer.end(), '\0');
       length = 0;
@@ -275,6 +198,7 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   };
   itemtext = trim(itemtext);
   pointtext = trim(pointtext);
+  itemtext_ = qb::toutf8(itemref);
   pointfound_ = !pointtext.empty();
   const bool found = item || pointfound_;
   std::string text;
@@ -300,14 +224,111 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   } else {
     text = snapkind_ == 7 ? pointtext_ : res(21462) + " " + SnapKindWord(snapkind_);
   }
-  if (status != nullptr) *status = text;
   view->SetSnapPoint(snappoint_, snapkind_);
+  if (requiredlinetype_ != -1) {
+    const int type = GetPickedLineType();
+    if (type != -1 && type != requiredlinetype_) {
+      text = res(23855);
+      const std::string name = res(32000 + static_cast<uint32_t>(requiredlinetype_));
+      if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+      if (status != nullptr) *status = text;
+      return false;
+    }
+  }
+  if (status != nullptr) *status = text;
   view->SetSnapText(pointtext_);
+  return true;
+}
+
+int CDragTool::GetPickedLineType() const {
+  CCadView* view = GetCadView();
+  if (view == nullptr || !haspicked_ || (pickedtype_ != ITEM_LINE && pickedtype_ != ITEM_BEZIER) || pointtext_.empty() ||
+      itemtext_.empty())
+    return -1;
+  int failed = 0;
+  const float type = view->EvaluateReal("TYPE(" + itemtext_ + ")", &failed);
+  if (failed != 0 || !std::isfinite(type)) return -1;
+  return static_cast<int>(type);
+}
+
+void CDragTool::MakeAngleGuide(CCoord point, float angle) {
+  guideline_ = zgeomline{};
+  guideline_.length = 1.0f;
+  guideline_.radius = -1.0f;
+  guideline_.startx = point.x, guideline_.starty = point.y;
+  guideline_.endx = point.x + std::cos(angle), guideline_.endy = point.y + std::sin(angle);
+  guideline_.sweep = angle;
+  guidelineset_ = true;
+}
+
+void CDragTool::MakeVerticalGuide(CCoord point, float offset) {
+  guideline_ = zgeomline{};
+  guideline_.length = 10.0f;
+  guideline_.radius = -1.0f;
+  guideline_.startx = point.x + offset, guideline_.starty = point.y;
+  guideline_.endx = point.x + offset, guideline_.endy = point.y + 10.0f;
+  guideline_.sweep = 1.5707961f;
+  guidelineset_ = true;
+}
+
+void CDragTool::MakeHorizontalGuide(CCoord point, float offset) {
+  guideline_ = zgeomline{};
+  guideline_.length = 10.0f;
+  guideline_.radius = -1.0f;
+  guideline_.startx = point.x, guideline_.starty = point.y + offset;
+  guideline_.endx = point.x + 10.0f, guideline_.endy = point.y + offset;
+  guideline_.sweep = 0.0f;
+  guidelineset_ = true;
+}
+
+bool CDragTool::DrawIntersectionMarks(CCoord device, qb::DeviceContext* dc) {
+  CCadView* view = GetCadView();
+  if (pointaligned_ || view == nullptr || view->GetZView() == nullptr || window_ == nullptr || !guidelineset_)
+    return false;
+  // The guide of the x alignment runs upright through its point, that of
+  // the y alignment level.
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  zgeomline guide{};
+  guide.radius = -1.0f;
+  guide.length = 10.0f;
+  if ((alignflags_ & 0x200) == 0 && igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data())) {
+    guide.startx = guide.endx = value;
+    guide.starty = aid->point.y;
+    guide.endy = aid->point.y + 10.0f;
+  } else if ((alignflags_ & 0x400) == 0 && igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())) {
+    guide.starty = guide.endy = value;
+    guide.startx = aid->point.x;
+    guide.endx = aid->point.x + 10.0f;
+  } else {
+    clearmsg();
+    return false;
+  }
+  clearmsg();
+  zcoord_tag p1{}, p2{}, p3{}, p4{};
+  if (iintersectlines(guide, guideline_, &p1, &p2, &p3, &p4) != 1) {
+    clearmsg();
+    return false;
+  }
+  const CCoord at(p1.x, p1.y);
+  if (std::hypot(at.x - guideline_.startx, at.y - guideline_.starty) <= 0.005f) return false;
+  const CCoord cursor = window_->DeviceToWorld(device);
+  if (std::hypot(at.x - cursor.x, at.y - cursor.y) > SnapTolerance()) return false;
+  if (dc != nullptr) {
+    SelectRubberBandPen(dc);
+    DrawSnapMark(dc, window_->WorldToDevice(at), 4, false);
+    RestoreBlackPen(dc);
+  }
+  snappoint_ = at;
+  markshown_ = true;
+  pointaligned_ = true;
   return true;
 }
 
 bool CDragTool::HoverSnap() {
   markshown_ = false;
+  hoverlineends_ = false;
   marks_.clear();
   CCadView* view = GetCadView();
   if (view == nullptr || window_ == nullptr || view->GetZDoc() == nullptr) return false;
@@ -351,7 +372,13 @@ void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g) {
     marks_.push_back({start, kRubberBandColour});
     // A full circle ends where it starts.
     if (!full) marks_.push_back({end, kRubberBandColour});
+    if (item->type == ITEM_LINE && g.radius <= 0.0f) {
+      hoverlineends_ = true;
+      hoverstart_ = start;
+      hoverend_ = end;
+    }
   }
+  if (autoextend && item->type == ITEM_BEZIER) AddInflectionMarks(item);
   if ((marker & 8) != 0 && item->type == ITEM_LINE) {
     CCoord mid((start.x + end.x) / 2.0f, (start.y + end.y) / 2.0f);
     if (g.radius >= 0.0f) {
@@ -360,6 +387,28 @@ void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g) {
                    static_cast<float>(g.centrey + g.radius * std::sin(a)));
     }
     marks_.push_back({mid, kRubberBandColour});
+  }
+}
+
+void CDragTool::AddInflectionMarks(const zitem* item) {
+  zcoord_tag points[8]{};
+  const int n = std::clamp(igetBezierInflectC(item, points), 0, 4);
+  clearmsg();
+  if (n == 0 || window_ == nullptr) return;
+  zsize_tag box{};
+  iitemextent(item, &box);
+  const zbezieritem* b = asbezier(item);
+  const CCoord start = window_->WorldToDevice(CCoord(b->p[0].x, b->p[0].y));
+  const CCoord end = window_->WorldToDevice(CCoord(b->p[3].x, b->p[3].y));
+  for (int i = 0; i < n; ++i) {
+    const zcoord_tag& p = points[i];
+    // Only the points where the curve reaches its extent's border.
+    const bool border = std::fabs(p.x - box.xmin) <= 0.005f || std::fabs(p.x - box.xmax) <= 0.005f ||
+                        std::fabs(p.y - box.ymin) <= 0.005f || std::fabs(p.y - box.ymax) <= 0.005f;
+    if (!border) continue;
+    const CCoord d = window_->WorldToDevice(CCoord(p.x, p.y));
+    if (std::hypot(d.x - start.x, d.y - start.y) < 6.0f || std::hypot(d.x - end.x, d.y - end.y) < 6.0f) continue;
+    marks_.push_back({CCoord(p.x, p.y), kCentreMarkColour});
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include "iface/cmdlogs.h"
 #include "iface/draftaids.h"
@@ -23,6 +24,7 @@
 #include "iface/state3d.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
+#include "iface/expressions.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -365,6 +367,7 @@ void CDragTool::DrawAll() {
     DrawSnapMark(&dc.dc(), window_->WorldToDevice(m.point), 2, true);
     RestoreBlackPen(&dc.dc());
   }
+  if (hoverlineends_) DrawLineEndsHook(&dc.dc(), window_->WorldToDevice(hoverstart_), window_->WorldToDevice(hoverend_));
   if (HasRubberBand()) DrawRubberBand(&dc.dc());
   RestoreBlackPen(&dc.dc());
 }
@@ -455,6 +458,9 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   ShowStatusPrompt();
   markshown_ = false;
+  pointaligned_ = false;
+  hoverlineends_ = false;
+  guidelineset_ = false;
   marks_.clear();
   alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
@@ -471,9 +477,11 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     std::string text;
     if (snapped && !shift_) {
       world_ = hover_;
+      pointaligned_ = true;
     } else if (!snapped && IsSnapOn() && AlignFreePoint(&aligned, &text)) {
       // A free cursor point follows the guide it lies on.
       world_ = aligned;
+      pointaligned_ = true;
     }
     device_ = window_->WorldToDevice(world_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
@@ -684,7 +692,13 @@ void CPanZoomTool::Restart() {
   SetToolCursor();
 }
 
+void CPanZoomTool::Stop() {
+  RestoreHighGraphics();
+  CDragTool::Stop();
+}
+
 void CPanZoomTool::Suspend(bool on) {
+  if (on) RestoreHighGraphics();
   CDragTool::Suspend(on);
   if (!on) SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
   SetAppSnapFlags(0x100);
@@ -692,6 +706,7 @@ void CPanZoomTool::Suspend(bool on) {
 
 bool CPanZoomTool::CheckCapture() {
   if (holdscapture(GetCadView())) return true;
+  RestoreHighGraphics();
   release(GetCadView());
   return false;
 }
@@ -730,6 +745,13 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
     return;
   }
   CDragTool::OnMouseMove(view, flags, x, y);
+  // The quick drawing while the picture moves; the release gives the
+  // view's own back.
+  if (zview_tag* zv = v->GetZView(); zv != nullptr && !highsaved_) {
+    savedhigh_ = zv->highgraphics;
+    highsaved_ = true;
+    zv->highgraphics = 0;
+  }
   press_ = worldof(v, x, y);
   const ztransform_tag& t = v->GetWndData()->transform;
   const float words[6] = {t.tx, t.ty, t.m11, t.m12, t.m21, t.m22};
@@ -805,9 +827,31 @@ void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   else ZoomStep(y);
 }
 
+void CPanZoomTool::RestoreHighGraphics() {
+  if (!highsaved_) return;
+  highsaved_ = false;
+  CCadView* v = GetCadView();
+  zview_tag* zv = v != nullptr ? v->GetZView() : nullptr;
+  if (zv == nullptr) return;
+  zv->highgraphics = savedhigh_;
+  if (savedhigh_ != 0) {
+    if (CKMView* k = v->GetView()) {
+      k->invalidate(true);
+      k->updatewindow();
+    }
+  }
+}
+
 void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ == 2 || state_ == 4) {
     OnMouseMove(view, flags, x, y);
+    RestoreHighGraphics();
+    // The window under the release is the one the next moves draw in.
+    CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+    if (k != nullptr && !in3d(GetCadView()) && view == static_cast<CCadView*>(k)) {
+      int wx = x, wy = y;
+      if (CGWnd* w = WindowUnderPoint(k, &wx, &wy); w != nullptr && w != window_) SetWindow(w);
+    }
     SetMode(state_ == 2 ? 1 : 3);
   }
   release(GetCadView());
@@ -1168,16 +1212,36 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
   CKMView* k = v->GetView();
   if (onedim_ || dimsparallel_ == 1) {
     const float x = dimposition_[0] + static_cast<float>(dx) * step, y = dimposition_[1] + static_cast<float>(dy) * step;
-    char where[96];
-    std::snprintf(where, sizeof where, "(%.3f,%.3f)", x / u, y / u);
     const std::string mode = onedim_ && !shift ? " level 0 to position " : " level 0 to extend ";
-    k->Execute("change " + sel + mode + where, true, true, nullptr, true);
+    k->Execute("change " + sel + mode + PositionText(CCoord(x, y)), true, true, nullptr, true);
   } else if (dimsparallel_ != -1) {
     k->Execute(NudgeCommandText(sel, dx, dy, step, u), true, false, nullptr, true);
     const double shown = step / u;
     status = res(18783) + direction + res(18785) + (shown < 0.0001 ? fixed(shown, 6) : fixed(shown, 4));
   }
   v->SetFrameText(status, 0);
+}
+
+std::string CSelectTool::PositionText(CCoord point) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
+  const float u = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+  };
+  // A sheet layout anchors nothing: its items belong to the placed designs.
+  if (v->GetZDoc()->docmode == 3)
+    return "(" + trimmed(FormatLengthAsExpr(point.x, u)) + "," + trimmed(FormatLengthAsExpr(point.y, u)) + ")";
+  const zsize_tag box = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  char out[520] = {};
+  const int anchored = igetautoanchor(v->GetZDoc(), v->GetZView(), nullptr, 0, &box, zcoord_tag{point.x, point.y}, out, 0);
+  clearmsg();
+  if (anchored == 1 && out[0] != '\0') return qb::toutf8(out);
+  char where[96];
+  std::snprintf(where, sizeof where, "(%.3f,%.3f)", static_cast<double>(point.x / u), static_cast<double>(point.y / u));
+  return where;
 }
 
 void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {

@@ -17,6 +17,8 @@
 class CGWnd;
 class CKMView;
 struct zitem;
+struct zsnapangle;
+struct ztanelem;
 
 // The window under a point of the view's client area: the view itself, or
 // the close-up window over that point (the point then converted into the
@@ -184,8 +186,43 @@ class CDragTool : public CTool {
   // points the core lists near the cursor.
   void AddItemMarks(const zitem* item, const zgeomline& line);
   void AddCentreMarks(const zitem* item);
+  // With automatic extension on: the points the core gives a hovered
+  // Bezier that lie on its extent's border, away from its ends.
+  void AddInflectionMarks(const zitem* item);
+  // Called after the end marks of a hovered straight line are drawn (or
+  // erased), with its ends in window pixels.
+  virtual void DrawLineEndsHook(qb::DeviceContext* dc, CCoord start, CCoord end) {
+    (void)dc, (void)start, (void)end;
+  }
+  // A line a picked line must have (-1 any): a pick on another type fails
+  // with the required type named in the status.
+  void SetRequiredLineType(int type) { requiredlinetype_ = type; }
+  // The line type of a picked line, arc or Bezier by the core; -1 when
+  // there is none or it cannot be told.
+  int GetPickedLineType() const;
+  // Guide lines a line tool sets for this move (world units), against
+  // which the intersection marks look for the crossing of an alignment
+  // guide: through the point at the angle, or upright (level) through the
+  // point moved by the offset across.
+  void MakeAngleGuide(CCoord point, float angle);
+  void MakeVerticalGuide(CCoord point, float offset);
+  void MakeHorizontalGuide(CCoord point, float offset);
+  bool HasGuideLine() const { return guidelineset_; }
+  const zgeomline& GuideLine() const { return guideline_; }
+  // Where an alignment guide of the view crosses this move's guide line
+  // near the cursor (window pixels): a snap mark is drawn there (again to
+  // erase it) and the point becomes the snap point. False when no point
+  // was taken.
+  bool DrawIntersectionMarks(CCoord device, qb::DeviceContext* dc);
   bool IsSnapMarkShown() const { return markshown_; }
   CCoord HoverPoint() const { return hover_; }
+  // Whether the length and angle snaps below change a point: forced, or
+  // when this move took no snap or guide point and the snap options'
+  // length and angle snapping is on. Each snap answers its input
+  // unchanged otherwise; points are world units unless said.
+  bool IsAngleLengthSnapOn(bool forced = false) const;
+  // The pixel tolerance of the settings as a world length.
+  float SnapTolerance() const;
   // The scalar rounded to the snap angle, or to a right angle with Shift.
   float SnapScalar(float value) const;
   // The distance from the anchor rounded to the snap length when the
@@ -209,6 +246,62 @@ class CDragTool : public CTool {
   // onto it; the index chosen, -1 for an empty table or a point on the
   // anchor.
   CCoord SnapAngleToTable(CCoord anchor, CCoord point, const float* angles, int count, int* chosen) const;
+  // The point on the arc tangent to both lines whose radius (through the
+  // point) is rounded to the snap length, in the point's direction from
+  // the arc's centre; radius the radius taken. The fillet through the
+  // point is the one of the core's current radius drag.
+  CCoord SnapArcRadius(const zgeomline& line1, CCoord pick1, const zgeomline& line2, CCoord pick2, CCoord point,
+                       float* radius, bool* snapped) const;
+  // The construction circle through the point tangent to both elements;
+  // with round its radius rounded to the snap length and the circle made
+  // again with it (its running sense kept). False when there is none.
+  bool SnapConstructionThrough(const ztanelem& e1, const ztanelem& e2, CCoord pick1, CCoord pick2, CCoord point,
+                               bool round, zgeomline* out, int* type, bool* snapped) const;
+  // The point's distance across the line through the anchor at the angle
+  // rounded, measured again from the foot of the perpendicular.
+  CCoord SnapLengthFixedAngle(CCoord anchor, CCoord point, float angle, bool* snapped) const;
+  // The distance from the anchor less the offset rounded, the offset
+  // added again, along the same direction.
+  CCoord SnapOffsetLength(CCoord anchor, CCoord point, float offset, bool* snapped) const;
+  // The entry of the direction table nearest the direction from the
+  // anchor to the point (world units). An empty table (count 0) is first
+  // filled by the core with the tangents and other directions at the
+  // anchor, named from the point text, and the four axes as far as they
+  // fit. -1 for a point on the anchor.
+  int ChooseTangentDirection(CCoord anchor, CCoord point, zsnapangle* table, int* count, int capacity,
+                             const std::string& pointtext);
+  // The cursor (window pixels) taken onto the chosen direction of the
+  // table from the anchor (world units), answered in window pixels with
+  // the angle chosen; with the snap flags' snapping off, right angles
+  // only.
+  CCoord SnapTangent(CCoord anchor, CCoord cursor, zsnapangle* table, int* count, int capacity,
+                     const std::string& pointtext, float* angle, bool* snapped, int* chosen = nullptr);
+  // The point level with (above or below) the anchor, the angle 0 or pi
+  // (pi/2 or 3 pi/2) toward it; within the tolerance or forced.
+  CCoord SnapHorizontal(CCoord anchor, CCoord point, bool forced, float* angle, bool* snapped) const;
+  CCoord SnapVertical(CCoord anchor, CCoord point, bool forced, float* angle, bool* snapped) const;
+  // The angle rounded to the snap angle and one offset from the anchor
+  // kept (x with axis 1, else y; the given length in mode 3 or 2) while
+  // the other follows it; mode 1 projects the point onto that direction,
+  // mode 2 keeps the point's y, mode 3 its x.
+  CCoord SnapAngleOnly(CCoord anchor, CCoord point, float angle, float length, int axis, int mode,
+                       bool* snapped) const;
+  // The direction's turn from the axis rounded to the step (radians), the
+  // point projected onto it; within the tolerance or forced. The angle is
+  // the direction taken.
+  CCoord SnapAngleFromAxis(CCoord anchor, CCoord point, float axis, float step, bool forced, float* angle,
+                           bool* snapped) const;
+  CCoord SnapAngleFromAxisStep(CCoord anchor, CCoord point, float axis, bool forced, float* angle,
+                               bool* snapped) const;
+  CCoord SnapAngleFromAxisAt(CCoord anchor, CCoord point, float axis, bool forced, float* angle, bool* snapped) const;
+  // The reference's distance along the anchor-to-point line as a share of
+  // the point's, cut toward zero to a multiple of 0.05, applied to the
+  // point's distance (factor the share).
+  CCoord SnapRadiusPercent(CCoord anchor, CCoord point, CCoord reference, float* factor, bool* snapped) const;
+  // The distance from base to point (window pixels, as a world length) in
+  // degrees (times 2b / c) rounded to half a degree and back, the point
+  // kept on its direction from the base; unchanged when c is below 0.005.
+  CCoord SnapArcSweep(CCoord base, CCoord point, float b, float c, float* degrees, bool* snapped) const;
   // The circle at the view's snap text, drawn again to erase it; unless
   // quiet the status says what was snapped to.
   void DrawViewSnapPoint(bool quiet);
@@ -245,6 +338,16 @@ class CDragTool : public CTool {
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;
+  // This move's cursor point was taken from a snap or guide point.
+  bool pointaligned_ = false;
+  int requiredlinetype_ = -1;
+  // The picked item as a plain reference, for the questions asked of it.
+  std::string itemtext_;
+  zgeomline guideline_{};
+  bool guidelineset_ = false;
+  // The hovered item is a straight line whose end marks are shown.
+  bool hoverlineends_ = false;
+  CCoord hoverstart_, hoverend_;
   CCoord hover_;
   CCoord markpoint_;
   bool markpointset_ = false;
@@ -302,6 +405,7 @@ class CPanZoomTool : public CDragTool {
   CPanZoomTool() : CDragTool(25866, 3) {}
   bool IsFinished() override { return state_ == 5; }
   bool Start(CCadView* view) override;
+  void Stop() override;
   void Restart() override;
   void Suspend(bool on) override;
   void EraseRubberBand() override {}
@@ -322,6 +426,10 @@ class CPanZoomTool : public CDragTool {
   void SetToolCursor();
   void PanStep();
   void ZoomStep(int y);
+  // The view's high-graphics switch as it was before a drag turned it off.
+  void RestoreHighGraphics();
+  uint8_t savedhigh_ = 0;
+  bool highsaved_ = false;
   int state_ = 0;
   int zoommode_ = 0;
   CCoord press_, centre_;
@@ -426,6 +534,11 @@ class CSelectTool : public CDragTool {
   void CancelGesture();
   bool ClassifySelection();
   void OptimiseLog();
+  // The target of a dimension nudge: the core's automatic anchor of the
+  // point within the selection's extent, else its coordinates in the
+  // document's units; in a sheet layout always the coordinates with the
+  // unit multiplier.
+  std::string PositionText(CCoord point);
 
  protected:
   virtual int SelectionKind() const { return 1; }

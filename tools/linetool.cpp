@@ -688,36 +688,9 @@ void CLineTool::LookUpAlignment() {
 
 bool CLineTool::SearchCandidate(CCoord cursor, float* angle) {
   candidatetaken_ = false;
-  CCadView* view = GetCadView();
-  if (view == nullptr || distance(start_, cursor) < kTol) return false;
-  if (candidatecount_ == 0) {
-    candidates_.assign(kCandidates, zsnapangle{});
-    int n = igetsnapangletangents(view->GetZDoc(), view->GetZView(), zcoord_tag{start_.x, start_.y},
-                                  candidates_.data(), kCandidates, "(#x,#y)");
-    clearmsg();
-    n = std::clamp(n, 0, kCandidates);
-    // The axes are always on offer, as far as there is room.
-    static const struct {
-      float angle;
-      const char* text;
-    } kAxes[] = {{0.0f, "0"}, {1.5707961f, "90"}, {3.1415923f, "180"}, {4.7123885f, "270"}};
-    for (const auto& axis : kAxes) {
-      if (n >= kCandidates) break;
-      zsnapangle& entry = candidates_[static_cast<size_t>(n++)];
-      entry.angle = axis.angle;
-      std::snprintf(entry.text, sizeof entry.text, "%s", axis.text);
-      entry.kind = 0;
-    }
-    candidatecount_ = n;
-  }
-  const double towards = direction(start_, cursor);
-  int best = -1;
-  double nearest = 10.0;
-  for (int i = 0; i < candidatecount_; ++i) {
-    double d = std::fmod(std::fabs(static_cast<double>(candidates_[static_cast<size_t>(i)].angle) - towards), 2.0 * kPi);
-    if (d > kPi) d = 2.0 * kPi - d;
-    if (d < nearest) nearest = d, best = i;
-  }
+  if (GetCadView() == nullptr) return false;
+  if (candidates_.size() != static_cast<size_t>(kCandidates)) candidates_.assign(kCandidates, zsnapangle{});
+  const int best = ChooseTangentDirection(start_, cursor, candidates_.data(), &candidatecount_, kCandidates, "(#x,#y)");
   if (best < 0) return false;
   const zsnapangle& chosen = candidates_[static_cast<size_t>(best)];
   *angle = normangle(chosen.angle);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/closeups.h"
 #include "app/companions.h"
 #include "app/desview.h"
 #include "app/kmapp.h"
@@ -21,7 +24,16 @@
 #include "app/selcommand.h"
 #include "app/stage.h"
 #include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "app/viewtools.h"
+#include "core/geom/tangents.h"
+#include "iface/constructions.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
+#include "core/model/item.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/snapangles.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/geometry.h"
@@ -267,7 +279,9 @@ TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
 // A picking tool with nothing of its own, to drive the drag tool.
 struct picktool : CDragTool {
   picktool() : CDragTool(25541, 0) {}
+  using CDragTool::pointaligned_;
   using CDragTool::shift_;
+  using CDragTool::snappoint_;
 };
 
 TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
@@ -823,6 +837,479 @@ TEST_F(ToolFramework, DirectionsSnapToTheNearestAngleOfATable) {
   EXPECT_EQ(same.x, 1.0f);
   tool.SnapAngleToTable(CCoord(0, 0), CCoord(3, 3), table, 0, &chosen);
   EXPECT_EQ(chosen, -1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kTestPi = 3.14159265f;
+
+zgeomline straight(float x1, float y1, float x2, float y2) {
+  zgeomline g{};
+  g.length = std::hypot(x2 - x1, y2 - y1);
+  g.radius = -1.0f;
+  g.startx = x1, g.starty = y1, g.endx = x2, g.endy = y2;
+  return g;
+}
+
+float along(CCoord from, CCoord to, float angle) {
+  return (to.x - from.x) * std::cos(angle) + (to.y - from.y) * std::sin(angle);
+}
+
+// A design view of about 8 pixels per unit with a line from (0, 0) to
+// (100, 0), and a tool picking in it.
+class SnapSteps : public SnapsInAView {
+ protected:
+  void SetUp() override {
+    SnapsInAView::SetUp();
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    int failed = -1;
+    view_->RunCommand("FROM 0,0 TO 100,0", &failed);
+    ASSERT_EQ(failed, 0);
+    view_->SetWindowSize(800, 600);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    tool_.Start(view_);
+    tool_.SetWindow(view_);
+    step_ = tool_.GetSnapLength();
+    tolerance_ = tool_.SnapTolerance();
+    ASSERT_GT(step_, 0.0f);
+    ASSERT_GT(tolerance_, 0.0f);
+    ASSERT_LT(tolerance_, step_ / 2.0f) << "the cases need room between the steps";
+    nudge_ = tolerance_ / 4.0f;
+  }
+  void TearDown() override {
+    tool_.Stop();
+    SnapsInAView::TearDown();
+  }
+  CKMView* view_ = nullptr;
+  picktool tool_;
+  float step_ = 0.0f, tolerance_ = 0.0f, nudge_ = 0.0f;
+};
+
+TEST_F(SnapSteps, LengthsAcrossAndAlongDirectionsRoundToTheSnapLength) {
+  const CCoord anchor(1.0f, 2.0f);
+  bool snapped = false;
+  // Across a line at 0.3 rad: the distance across rounds, the place along
+  // the line stays.
+  const float a = 0.3f, n = a + kTestPi / 2.0f;
+  const CCoord off(anchor.x + 7.0f * std::cos(a) + (3 * step_ + nudge_) * std::cos(n),
+                   anchor.y + 7.0f * std::sin(a) + (3 * step_ + nudge_) * std::sin(n));
+  CCoord p = tool_.SnapLengthFixedAngle(anchor, off, a, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(along(anchor, p, n), 3 * step_, 1e-3f);
+  EXPECT_NEAR(along(anchor, p, a), 7.0f, 1e-3f);
+  // Beyond the tolerance nothing moves.
+  const CCoord far(anchor.x + (3.5f * step_) * std::cos(n), anchor.y + (3.5f * step_) * std::sin(n));
+  p = tool_.SnapLengthFixedAngle(anchor, far, a, &snapped);
+  EXPECT_FALSE(snapped);
+  EXPECT_EQ(p.x, far.x);
+
+  // An offset radius: what lies beyond the offset rounds.
+  const float r = 4.3f, d = r + 2 * step_ - nudge_;
+  p = tool_.SnapOffsetLength(anchor, CCoord(anchor.x + 0.6f * d, anchor.y - 0.8f * d), r, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(std::hypot(p.x - anchor.x, p.y - anchor.y), r + 2 * step_, 1e-3f);
+  EXPECT_NEAR((p.y - anchor.y) / (p.x - anchor.x), -0.8f / 0.6f, 1e-4f);
+}
+
+TEST_F(SnapSteps, LevelAndPlumbDirectionsAndTurnsFromAnAxis) {
+  const CCoord anchor(10.0f, 5.0f);
+  const struct {
+    bool vertical;
+    CCoord point;
+    bool forced;
+    bool snapped;
+    float angle;
+  } cases[] = {
+      {false, CCoord(4.0f, 5.0f + nudge_), false, true, kTestPi},
+      {false, CCoord(14.0f, 5.0f - nudge_), false, true, 0.0f},
+      {false, CCoord(14.0f, 5.0f + 2 * tolerance_), false, false, 0.0f},
+      {false, CCoord(14.0f, 5.0f + 2 * tolerance_), true, true, 0.0f},
+      {true, CCoord(10.0f - nudge_, 1.0f), false, true, 1.5f * kTestPi},
+      {true, CCoord(10.0f + nudge_, 9.0f), false, true, 0.5f * kTestPi},
+      {true, CCoord(10.0f + 2 * tolerance_, 9.0f), false, false, 0.0f},
+  };
+  for (const auto& c : cases) {
+    bool snapped = !c.snapped;
+    float angle = -1.0f;
+    const CCoord p = c.vertical ? tool_.SnapVertical(anchor, c.point, c.forced, &angle, &snapped)
+                                : tool_.SnapHorizontal(anchor, c.point, c.forced, &angle, &snapped);
+    EXPECT_EQ(snapped, c.snapped) << c.point.x << " " << c.point.y;
+    if (!c.snapped) {
+      EXPECT_EQ(p.x, c.point.x);
+      EXPECT_EQ(p.y, c.point.y);
+      continue;
+    }
+    EXPECT_NEAR(angle, c.angle, 1e-5f);
+    EXPECT_FLOAT_EQ(c.vertical ? p.x : p.y, c.vertical ? anchor.x : anchor.y);
+    EXPECT_FLOAT_EQ(c.vertical ? p.y : p.x, c.vertical ? c.point.y : c.point.x);
+  }
+
+  // Turns from an axis of 0.4 rad by right angles, either way round.
+  const float axis = 0.4f, len = 20.0f;
+  for (const float turn : {kTestPi / 2.0f, -kTestPi / 2.0f, kTestPi}) {
+    const float skew = nudge_ / len;
+    const CCoord point(anchor.x + len * std::cos(axis + turn + skew), anchor.y + len * std::sin(axis + turn + skew));
+    bool snapped = false;
+    float angle = 0.0f;
+    const CCoord p = tool_.SnapAngleFromAxisAt(anchor, point, axis, false, &angle, &snapped);
+    ASSERT_TRUE(snapped) << turn;
+    EXPECT_NEAR(std::remainder(angle - (axis + turn), 2.0f * kTestPi), 0.0f, 1e-4f) << turn;
+    EXPECT_GE(angle, 0.0f);
+    EXPECT_NEAR(std::remainder(std::atan2(p.y - anchor.y, p.x - anchor.x) - angle, 2.0f * kTestPi), 0.0f, 1e-4f);
+  }
+  // The snap angle's steps are counted from the axis too.
+  const float step = tool_.GetSnapAngle() * 0.01745329f;
+  ASSERT_GT(step, 0.0f);
+  const float d = axis + 2 * step + nudge_ / len;
+  float angle = 0.0f;
+  bool snapped = false;
+  tool_.SnapAngleFromAxisStep(anchor, CCoord(anchor.x + len * std::cos(d), anchor.y + len * std::sin(d)), axis, false,
+                              &angle, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(angle, axis + 2 * step, 1e-4f);
+}
+
+TEST_F(SnapSteps, FactorsMoveInTwentiethsAndSweepsInHalfDegrees) {
+  const struct {
+    CCoord reference;
+    float factor;
+  } cases[] = {{CCoord(7.37f, 3.0f), 0.7f}, {CCoord(1.5f, -2.0f), 0.15f}, {CCoord(-2.6f, 1.0f), -0.25f},
+               {CCoord(12.49f, 0.0f), 1.2f}, {CCoord(0.04f, 5.0f), 0.0f}};
+  for (const auto& c : cases) {
+    float factor = -9.0f;
+    bool snapped = false;
+    const CCoord p = tool_.SnapRadiusPercent(CCoord(0, 0), CCoord(10, 0), c.reference, &factor, &snapped);
+    EXPECT_TRUE(snapped);
+    EXPECT_NEAR(factor, c.factor, 1e-5f) << c.reference.x;
+    EXPECT_NEAR(p.x, 10.0f * c.factor, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+  }
+
+  // 2b / c = 18 degrees a unit: 30.2 degrees of drag becomes 30.
+  const float b = 90.0f, c = 10.0f, pixels = view_->WorldToDeviceLength(30.2f / 18.0f);
+  const CCoord base(100.0f, 100.0f), point(100.0f + pixels * 0.6f, 100.0f + pixels * 0.8f);
+  float degrees = 0.0f;
+  bool snapped = false;
+  CCoord p = tool_.SnapArcSweep(base, point, b, c, &degrees, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(degrees, 30.0f);
+  const float expected = view_->WorldToDeviceLength(30.0f / 18.0f);
+  EXPECT_NEAR(p.x - base.x, expected * 0.6f, 1e-3f);
+  EXPECT_NEAR(p.y - base.y, expected * 0.8f, 1e-3f);
+  p = tool_.SnapArcSweep(base, point, b, 0.004f, &degrees, &snapped);
+  EXPECT_FALSE(snapped);
+  EXPECT_EQ(p.x, point.x);
+}
+
+TEST_F(SnapSteps, FilletAndConstructionRadiiRoundAndTheArcIsMadeAgain) {
+  const zgeomline xaxis = straight(-50, 0, 50, 0), yaxis = straight(0, -50, 0, 50);
+  // A point on the fillet of radius 3 steps plus a little, facing the
+  // corner, the lines picked a little short of where it touches them.
+  const float r0 = 3 * step_ + nudge_, k = 1.0f - std::sqrt(0.5f);
+  const CCoord q(r0 * k, r0 * k);
+  const float f = 0.8f * r0;
+  zcoord_tag centre{};
+  ASSERT_NEAR(iinit_rad_geomlines(&xaxis, {f, 0}, &yaxis, {0, f}, {q.x, q.y}, &centre), r0, 1e-3f);
+  float radius = 0.0f;
+  bool snapped = false;
+  const CCoord p = tool_.SnapArcRadius(xaxis, CCoord(f, 0), yaxis, CCoord(0, f), q, &radius, &snapped);
+  ASSERT_TRUE(snapped);
+  EXPECT_NEAR(radius, 3 * step_, 1e-4f);
+  // On the arc of the rounded radius touching both axes, toward the point.
+  const float r = 3 * step_;
+  EXPECT_NEAR(std::hypot(p.x - r, p.y - r), r, 1e-3f);
+  EXPECT_NEAR(std::atan2(p.y - r, p.x - r), std::atan2(q.y - r, q.x - r), 1e-3f);
+
+  const ztanelem e1{TANELEM_LINE, xaxis}, e2{TANELEM_LINE, yaxis};
+  zgeomline circle{};
+  int type = 0;
+  // Through a point of the circle of radius r0 touching both axes, picked
+  // where it touches them.
+  const float h = std::sqrt(0.5f);
+  const CCoord on(r0 * (1 - h), r0 * (1 - h));
+  ASSERT_TRUE(tool_.SnapConstructionThrough(e1, e2, CCoord(r0, 0), CCoord(0, r0), on, false, &circle, &type, &snapped));
+  EXPECT_FALSE(snapped);
+  EXPECT_NEAR(std::fabs(circle.radius), r0, 1e-3f);
+  const bool clockwise = circle.sweep < 0.0f;
+  ASSERT_TRUE(tool_.SnapConstructionThrough(e1, e2, CCoord(r0, 0), CCoord(0, r0), on, true, &circle, &type, &snapped));
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(std::fabs(circle.radius), r, 1e-3f);
+  EXPECT_NEAR(circle.centrex, r, 1e-3f);
+  EXPECT_NEAR(circle.centrey, r, 1e-3f);
+  EXPECT_EQ(circle.sweep < 0.0f, clockwise);
+  // Lines that coincide have no circle through a point off them.
+  EXPECT_FALSE(tool_.SnapConstructionThrough(e1, e1, CCoord(1, 0), CCoord(2, 0), CCoord(3, 1), true, &circle,
+                                             &type, &snapped));
+}
+
+TEST_F(SnapSteps, TangentDirectionsComeFromTheCoreOnceAndRightAnglesWithoutSnapping) {
+  SetAppSnapFlags(0x700);
+  std::vector<zsnapangle> table(40);
+  int count = 0;
+  const CCoord anchor(100.0f, 0.0f);
+  const CCoord a = view_->WorldToDevice(anchor);
+  // Back along the line, a little off it.
+  float angle = 0.0f;
+  bool snapped = false;
+  int chosen = -1;
+  CCoord p = tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), table.data(), &count, 40, "(#x,#y)", &angle,
+                               &snapped, &chosen);
+  ASSERT_TRUE(snapped);
+  EXPECT_GT(count, 4) << "the line's directions and the axes";
+  EXPECT_LE(count, 40);
+  ASSERT_GE(chosen, 0);
+  EXPECT_NEAR(angle, kTestPi, 1e-4f);
+  CCoord w = view_->DeviceToWorld(p);
+  EXPECT_NEAR(w.y, 0.0f, 0.01f);
+  EXPECT_LT(w.x, 100.0f);
+  const int filled = count;
+  p = tool_.SnapTangent(anchor, CCoord(a.x + 3, a.y - 70), table.data(), &count, 40, "(#x,#y)", &angle, &snapped);
+  EXPECT_EQ(count, filled) << "filled once";
+  EXPECT_NEAR(angle, kTestPi / 2.0f, 1e-4f);
+  EXPECT_NEAR(view_->DeviceToWorld(p).x, 100.0f, 0.01f);
+  // A table without room for the axes keeps what fits.
+  std::vector<zsnapangle> small(2);
+  int few = 0;
+  tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), small.data(), &few, 2, "(#x,#y)", &angle, &snapped);
+  EXPECT_EQ(few, 2);
+
+  // Snapping off: right angles, the table left alone.
+  SetAppSnapFlags(0x600);
+  int none = 0;
+  p = tool_.SnapTangent(anchor, CCoord(a.x + 1, a.y - 70), table.data(), &none, 40, "(#x,#y)", &angle, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_EQ(none, 0);
+  EXPECT_NEAR(angle, kTestPi / 2.0f, 1e-4f);
+  EXPECT_NEAR(view_->DeviceToWorld(p).x, 100.0f, 0.01f);
+}
+
+TEST_F(SnapSteps, AnglesOnlyKeepOneOffsetAndEverySnapStandsStillWithSnappingOff) {
+  const float step = tool_.GetSnapAngle() * 0.01745329f;
+  ASSERT_GT(step, 0.0f);
+  const float rounded = 2 * step, current = rounded + 0.3f * step;
+  const CCoord anchor(3.0f, 4.0f);
+  // The x offset given (mode 3): y follows from the rounded angle.
+  const float len = 6.0f;
+  const CCoord point(anchor.x + 11.0f, anchor.y + std::sin(rounded) * len + nudge_);
+  bool snapped = false;
+  CCoord p = tool_.SnapAngleOnly(anchor, point, current, len, 1, 3, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_FLOAT_EQ(p.x, point.x);
+  EXPECT_NEAR(p.y, anchor.y + std::sin(rounded) * len, 1e-4f);
+  // The y offset kept (mode 2 with the given length as y): x follows.
+  const CCoord q(anchor.x + std::sin(rounded) * len - nudge_, anchor.y + 2.0f);
+  p = tool_.SnapAngleOnly(anchor, q, current, len, 0, 2, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_NEAR(p.x, anchor.x + std::sin(rounded) * len, 1e-4f);
+  EXPECT_FLOAT_EQ(p.y, q.y);
+  // Too far from where the rounding leads: unchanged.
+  p = tool_.SnapAngleOnly(anchor, CCoord(point.x, point.y + 3 * tolerance_), current, len, 1, 3, &snapped);
+  EXPECT_FALSE(snapped);
+
+  // With the length and angle snapping off in the snap options, nothing
+  // moves, unless forced.
+  app_->GetSnapSettings()->setwhole(8, 0);
+  const CCoord c(anchor.x + 3 * step_ + nudge_, anchor.y + nudge_);
+  const std::vector<std::pair<const char*, std::function<CCoord(bool*)>>> snaps = {
+      {"length", [&](bool* s) { return tool_.SnapLength(anchor, c, s); }},
+      {"horizontal offset", [&](bool* s) { return tool_.SnapHorizontalOffset(anchor, c, s); }},
+      {"angle", [&](bool* s) { return tool_.SnapAngleStep(anchor, c, false, s); }},
+      {"fixed angle", [&](bool* s) { return tool_.SnapLengthFixedAngle(anchor, c, 1.0f, s); }},
+      {"offset", [&](bool* s) { return tool_.SnapOffsetLength(anchor, c, 0.5f, s); }},
+      {"horizontal", [&](bool* s) { return tool_.SnapHorizontal(anchor, c, false, nullptr, s); }},
+      {"axis", [&](bool* s) { return tool_.SnapAngleFromAxisAt(anchor, c, 0.0f, false, nullptr, s); }},
+      {"percent", [&](bool* s) { return tool_.SnapRadiusPercent(anchor, c, CCoord(4.1f, 4.0f), nullptr, s); }},
+      {"sweep", [&](bool* s) { return tool_.SnapArcSweep(anchor, c, 90.0f, 10.0f, nullptr, s); }},
+      {"angle only", [&](bool* s) { return tool_.SnapAngleOnly(anchor, point, current, len, 1, 3, s); }},
+  };
+  for (const auto& [name, snap] : snaps) {
+    bool s = true;
+    const CCoord r = snap(&s);
+    EXPECT_FALSE(s) << name;
+    EXPECT_TRUE(r.x == c.x || r.x == point.x) << name;
+  }
+  EXPECT_FLOAT_EQ(tool_.SnapScalar(0.3f), 0.3f);
+  bool forced = false;
+  tool_.SnapHorizontal(anchor, c, true, nullptr, &forced);
+  EXPECT_TRUE(forced);
+}
+
+// A tool that shows marks and notes the ends of the lines it hovers.
+struct endstool : picktool {
+  void DrawLineEndsHook(qb::DeviceContext*, CCoord start, CCoord end) override { ends.push_back({start, end}); }
+  std::vector<std::pair<CCoord, CCoord>> ends;
+};
+
+TEST_F(SnapSteps, HoveredLinesShowTheirEndsAndBeziersTheirTurningPoints) {
+  endstool tool;
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  SetAppSnapFlags(0x600);
+  const uint32_t flags = app_->GetDrawingFlags();
+  app_->SetDrawingFlags(0x4);
+  const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  ASSERT_FALSE(tool.IsSnapMarkShown()) << "the line itself, not a point of it";
+  ASSERT_EQ(tool.ends.size(), 1u);
+  const CCoord s = view_->WorldToDevice(CCoord(0, 0)), e = view_->WorldToDevice(CCoord(100, 0));
+  EXPECT_NEAR(tool.ends[0].first.x, s.x, 0.01f);
+  EXPECT_NEAR(tool.ends[0].second.x, e.x, 0.01f);
+  EXPECT_NEAR(tool.ends[0].second.y, e.y, 0.01f);
+  tool.EraseRubberBand();
+  EXPECT_EQ(tool.ends.size(), 2u) << "erased as it was drawn";
+  // Without the end-mark bit the hook is not reached.
+  app_->SetDrawingFlags(0);
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  tool.EraseRubberBand();
+  EXPECT_EQ(tool.ends.size(), 2u);
+
+  // An arch reaches its top inside the curve: that point is marked; the
+  // ends are not turning points.
+  zitem* arch = nullptr;
+  allocitem(&arch, ITEM_BEZIER);
+  zbezieritem* b = asbezier(arch);
+  const zcoord_tag p[4] = {{0, 0}, {0, 40}, {40, 40}, {40, 0}};
+  std::copy(p, p + 4, b->p);
+  const size_t had = tool.HoverMarks().size();
+  tool.AddInflectionMarks(arch);
+  ASSERT_EQ(tool.HoverMarks().size(), had + 1);
+  EXPECT_NEAR(tool.HoverMarks().back().point.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(tool.HoverMarks().back().point.y, 30.0f, 1e-3f);
+  EXPECT_EQ(tool.HoverMarks().back().colour, kCentreMarkColour);
+  ideleteitem(&arch);
+  app_->SetDrawingFlags(flags);
+  tool.Stop();
+}
+
+TEST_F(SnapSteps, APickOnAnotherLineTypeIsRefusedByName) {
+  std::string status;
+  ASSERT_TRUE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status)) << status;
+  const int type = tool_.GetPickedLineType();
+  ASSERT_GE(type, 0);
+  tool_.SetRequiredLineType(type + 1);
+  EXPECT_FALSE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status));
+  EXPECT_EQ(status, "不是一条周边线");
+  tool_.SetRequiredLineType(type);
+  EXPECT_TRUE(tool_.PickAt(view_, CCoord(25.0f, 0.0f), &status)) << status;
+  // Nothing picked: no line type to tell.
+  EXPECT_FALSE(tool_.PickAt(view_, CCoord(50.0f, 40.0f), &status));
+  EXPECT_EQ(tool_.GetPickedLineType(), -1);
+  tool_.SetRequiredLineType(-1);
+}
+
+TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,1))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  // No guide line set for this move: nothing.
+  const CCoord near = view_->WorldToDevice(CCoord(30.1f, 7.05f));
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
+  // A level guide at y = 7 crosses the upright one through x = 30.
+  tool_.MakeHorizontalGuide(CCoord(0.0f, 5.0f), 2.0f);
+  ASSERT_TRUE(tool_.HasGuideLine());
+  EXPECT_FLOAT_EQ(tool_.GuideLine().starty, 7.0f);
+  EXPECT_FLOAT_EQ(tool_.GuideLine().radius, -1.0f);
+  const QImage before = view_->picture().copy();
+  {
+    qb::desk::ClientDC dc(*view_);
+    ASSERT_TRUE(tool_.DrawIntersectionMarks(near, &dc.dc()));
+  }
+  EXPECT_NE(view_->picture(), before);
+  EXPECT_NEAR(tool_.snappoint_.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(tool_.snappoint_.y, 7.0f, 1e-3f);
+  EXPECT_TRUE(tool_.IsSnapMarkShown());
+  {
+    qb::desk::ClientDC dc(*view_);
+    tool_.MakeHorizontalGuide(CCoord(0.0f, 5.0f), 2.0f);
+    tool_.pointaligned_ = false;
+    ASSERT_TRUE(tool_.DrawIntersectionMarks(near, &dc.dc()));
+  }
+  EXPECT_EQ(view_->picture(), before) << "drawn again it is gone";
+  // Far from the cursor, or crossing at the guide's own start: nothing.
+  tool_.pointaligned_ = false;
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(view_->WorldToDevice(CCoord(60.0f, 7.0f)), nullptr));
+  tool_.MakeAngleGuide(CCoord(30.0f, 7.0f), 0.7f);
+  EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
+  // An angle guide through (20, 0) at 45 degrees meets x = 30 at y = 10.
+  tool_.MakeAngleGuide(CCoord(20.0f, 0.0f), 0.78539816f);
+  EXPECT_TRUE(tool_.DrawIntersectionMarks(view_->WorldToDevice(CCoord(30.1f, 10.1f)), nullptr));
+  EXPECT_NEAR(tool_.snappoint_.y, 10.0f, 1e-3f);
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+}
+
+TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelease) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(800, 600);
+  zview_tag* zv = view->GetZView();
+  ASSERT_NE(zv, nullptr);
+  ASSERT_TRUE(view->SelectTool(25866));
+  auto* pan = dynamic_cast<CPanZoomTool*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(pan, nullptr);
+  for (const uint8_t high : {1, 0}) {
+    zv->highgraphics = high;
+    press(view, 400, 300);
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(420, 310));
+    EXPECT_EQ(zv->highgraphics, 0);
+    release(view, 430, 320);
+    EXPECT_EQ(zv->highgraphics, high) << "the view's own drawing is back";
+    EXPECT_EQ(pan->State(), 1);
+  }
+
+  CZoomWnd* w = CZoomWnd::Create(view, 600, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint inside = view->screentoclient(w->clienttoscreen(qb::winpoint{r.right / 2, r.bottom / 2}));
+  int x = inside.x, y = inside.y;
+  ASSERT_EQ(WindowUnderPoint(view, &x, &y), static_cast<CGWnd*>(w));
+  // Pressed beside it, released over it.
+  const int px = inside.x > 400 ? 100 : 700;
+  press(view, px, 550);
+  release(view, inside.x, inside.y);
+  EXPECT_EQ(pan->Window(), static_cast<CGWnd*>(w));
+  EXPECT_EQ(pan->State(), 1);
+  key(view, qb::kKeyEscape);
+  view->CloseAllCloseUps();
+}
+
+TEST_F(ToolsInAView, ADimensionNudgeTargetIsAnAnchorACoordinateOrInALayoutAUnitValue) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CSelectTool tool;
+  tool.Start(view);
+  EXPECT_EQ(tool.PositionText(CCoord(500.0f, 400.25f)), "(500.000,400.250)");
+  // Within the selection's extent the core anchors the point to an item.
+  CViewSelection* selection = view->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  const std::string anchored = tool.PositionText(CCoord(100.0f, 0.0f));
+  EXPECT_EQ(anchored, "END(:,1.00)");
+  selection->Clear(false);
+  const int mode = view->GetZDoc()->docmode;
+  view->GetZDoc()->docmode = 3;
+  EXPECT_EQ(tool.PositionText(CCoord(100.0f, 0.0f)), "(100.00000*#M,0.00000*#M)");
+  view->GetZDoc()->docmode = mode;
+  tool.Stop();
 }
 
 }  // namespace
