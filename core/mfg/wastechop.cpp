@@ -22,6 +22,7 @@
 #include "core/mfg/offsets.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
+#include "core/mfg/crossingscan.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/mfg/wasteregions.h"
@@ -2289,37 +2290,19 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
   std::vector<const zitem*> items;
   for (const zitem* i = region->items; i != nullptr; i = i->next) items.push_back(i);
   const size_t n = items.size();
-  // The opened outline's straight items side by side in one array: every
-  // boundary item is tried against all of them, and walking the chain for
-  // each was most of the time.
-  struct zseg {
-    float startx, starty, sx, sy;
-  };
-  std::vector<zseg> segs;
+  // The opened outline's straight items side by side in one array.
+  std::vector<zscanseg> segs;
   for (const zitem* o = opened; o != nullptr; o = o->next) {
     if (o->type != ITEM_LINE) continue;
     const zgeomline& og = asline(o)->geom;
     segs.push_back({og.startx, og.starty, og.endx - og.startx, og.endy - og.starty});
   }
-  for (size_t k = 0; k < n && found == nullptr; ++k) {
+  // The joint: where the opened outline crosses a boundary item.
+  zcrossingscan scan(segs, gshortcuts);
+  size_t k = 0;
+  zcoord_tag joint{};
+  for (size_t from = 0; found == nullptr && scan.first(items, from, &k, &joint); from = k + 1) {
     const zitem* b = items[k];
-    if (b->type != ITEM_LINE) continue;
-    // The joint: the opened outline crosses the item.
-    zcoord_tag joint{};
-    bool crosses = false;
-    const zgeomline& bg = asline(b)->geom;
-    const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
-    for (size_t m = 0; m < segs.size() && !crosses; ++m) {
-      const float sx = segs[m].sx, sy = segs[m].sy;
-      const float den = rx * sy - ry * sx;
-      if (std::fabs(den) < 1e-9f) continue;
-      const float wx = segs[m].startx - bg.startx, wy = segs[m].starty - bg.starty;
-      const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
-      if (t < 0 || t > 1 || u < 0 || u > 1) continue;
-      joint = {bg.startx + t * rx, bg.starty + t * ry};
-      crosses = true;
-    }
-    if (!crosses) continue;
     const zitem* prev = items[(k + n - 1) % n];
     const zitem* next = items[(k + 1) % n];
     const zitem* take = b;
