@@ -115,11 +115,19 @@ struct zreuse {
   bool made = false;
   std::vector<char> taken;
   std::vector<zitem*> fresh;  // the pieces' items made anew
+  // Each piece's items in chain order and the boundary's place each was
+  // taken over from, or -1.
+  std::vector<const zitem*> pieceitems[2];
+  std::vector<int32_t> origin[2];
   void start(const std::vector<const zitem*>* boundary, bool bysplit) {
     items = boundary;
     made = bysplit;
     taken.assign(boundary->size(), 0);
     fresh.clear();
+    for (int k = 0; k < 2; ++k) {
+      pieceitems[k].clear();
+      origin[k].clear();
+    }
   }
 };
 
@@ -151,8 +159,10 @@ bool makesagain(const zitem* i, const vertex& a, const vertex& b) {
 // ring's vertices in a row (from gives each vertex's place, or -1) when it
 // is the item chainof would make.
 // extent gets the chain's, as chainextent gives it.
-zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse,
+zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse, int piece,
                       size_t* count, zsize_tag* extent) {
+  std::vector<const zitem*>& listed = reuse->pieceitems[piece];
+  std::vector<int32_t>& origin = reuse->origin[piece];
   *count = 0;
   clearextent(extent);
   zitem* head = nullptr;
@@ -165,6 +175,7 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
     if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
     const int32_t f = from[k], t = from[(k + 1) % n];
     zitem* l = nullptr;
+    int32_t took = -1;
     const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
     if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
       zitem* old = const_cast<zitem*>((*reuse->items)[f]);
@@ -175,6 +186,7 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
         reuse->taken[f] = 1;
         old->next = nullptr;
         l = old;
+        took = f;
       }
     }
     if (l == nullptr) {
@@ -184,6 +196,8 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
       reuse->fresh.push_back(l);
     }
     appenditemtail(l, &head, &tail);
+    listed.push_back(l);
+    origin.push_back(took);
     ++*count;
     zsize_tag box;
     boxof(l, &box);
@@ -658,8 +672,8 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
     size_t na = 0, nb = 0;
     zsize_tag own[2];
     zsize_tag* e = extents != nullptr ? extents : own;
-    *pa = chainofreusing(a, from.a, reuse, &na, &e[0]);
-    *pb = chainofreusing(b, from.b, reuse, &nb, &e[1]);
+    *pa = chainofreusing(a, from.a, reuse, 0, &na, &e[0]);
+    *pb = chainofreusing(b, from.b, reuse, 1, &nb, &e[1]);
     if (counts != nullptr) {
       counts[0] = na;
       counts[1] = nb;
@@ -1565,6 +1579,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
   if (gshortcuts) order.emplace(regions);
+  // The region whose boundary grid the last turn carried over.
+  const zpathlist* carriedregion = nullptr;
+  int carriedturn = 0;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -1600,6 +1617,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // Made before the first search: a turn whose candidates all come from
     // the turn before makes none. It stays for the split too.
     std::optional<zboundarygrid> grid;
+    if (gshortcuts && carriedregion == region && carriedturn == turn - 1) grid.emplace(region->items, &chainitems, true);
+    else zboundarygrid::dropcarried();
+    carriedregion = nullptr;
     {
       ring.emplace(region->items, &chainitems);
       const bool keyable =
@@ -1830,6 +1850,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
         handed.edge = edge;
       }
     }
+    // The larger piece takes the grid over.
+    bool gridcarried = false;
+    if (reuse != nullptr && grid && grid->active()) {
+      const int large = asmall ? 1 : 0;
+      gridcarried = zboundarygrid::carry(chainitems.size(), reuse->pieceitems[large], reuse->origin[large]);
+    }
     // The grid's items are freed from here on.
     grid.reset();
     if (reuse != nullptr) {
@@ -1847,6 +1873,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     }
     added->next = region->next;
     region->next = added;
+    if (gridcarried) {
+      carriedregion = asmall ? region : added;
+      carriedturn = turn;
+    }
     if (order) {
       order->update(region);
       order->inserted(region, added);
@@ -1887,9 +1917,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       bysplit.clear();
       // Its marks change items in place.
       memos.clear();
+      zboundarygrid::dropcarried();
+      carriedregion = nullptr;
       if (order) order->rebuild();
     }
   }
+  zboundarygrid::dropcarried();
   return cuts;
 }
 
