@@ -583,6 +583,13 @@ void sparegrid(zgrid* g) {
 
 }  // namespace
 
+bool zboundarygrid::sheetedge() const { return gactivegrid != nullptr && gactivegrid->edge; }
+
+// A carried grid holds nothing but finite straight items.
+bool zboundarygrid::worthwhile() const {
+  return gactivegrid != nullptr && gactivegrid->carried && gridworthwhile(true, gactivegrid->live);
+}
+
 void zboundarygrid::dropcarried() {
   if (gcarriedgrid != nullptr) sparegrid(gcarriedgrid.release());
 }
@@ -627,7 +634,8 @@ bool zboundarygrid::carry(size_t count, const std::vector<const zitem*>& items, 
         const zgeomline& l = asline(i)->geom;
         const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),
                           std::max(l.starty, l.endy)};
-        // Inside the grid's cells, as every item of a grid made afresh.
+        // Inside the grid's cells, as every item of a grid made afresh
+        // (so finite too).
         ok = b.xmin >= g->x0 && b.xmax <= xhi && b.ymin >= g->y0 && b.ymax <= yhi;
         if (!ok) break;
         k = static_cast<uint32_t>(g->items.size());

@@ -42,6 +42,10 @@ class zboundarygrid {
   bool active() const { return active_; }
   // It took the grid carried over to its boundary.
   bool adopted() const { return adopted_; }
+  // While it stands: the boundary holds a sheet-edge item, and suits a
+  // grid (as suits tells).
+  bool sheetedge() const;
+  bool worthwhile() const;
   // A grid made over the boundary would be active.
   static bool suits(const zitem* boundary);
   static bool suits(const std::vector<const zitem*>& items);

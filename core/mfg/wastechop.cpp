@@ -1581,7 +1581,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   if (gshortcuts) order.emplace(regions);
   // The region whose boundary grid the last turn carried over.
   const zpathlist* carriedregion = nullptr;
-  int carriedturn = 0;
+  int carriedturn = 0, carriedpiece = 0;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -1594,16 +1594,37 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    // The boundary's items in one pass: whether they are all lines, one is
-    // a sheet edge and they suit a grid.
-    chainitems.clear();
-    bool alllines = true, edge = false;
-    zboundarygrid::zsuit suit;
-    for (const zitem* i = region->items; i != nullptr; i = i->next) {
-      chainitems.push_back(i);
-      alllines = alllines && i->type == ITEM_LINE;
-      edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
-      if (gshortcuts) suit.add(i);
+    // Made before the first search: a turn whose candidates all come from
+    // the turn before makes none. It stays for the split too.
+    std::optional<zboundarygrid> grid;
+    // A piece the last turn carried the grid over to comes with its items
+    // listed, all of them finite straight lines.
+    bool adopted = false;
+    if (gshortcuts && carriedregion == region && carriedturn == turn - 1) {
+      chainitems.swap(carried.pieceitems[carriedpiece]);
+      grid.emplace(region->items, &chainitems, true);
+      adopted = grid->adopted();
+      if (!adopted) grid.reset();
+    } else {
+      zboundarygrid::dropcarried();
+    }
+    carriedregion = nullptr;
+    bool alllines = true, edge = false, suits = false;
+    if (adopted) {
+      edge = grid->sheetedge();
+      suits = grid->worthwhile();
+    } else {
+      // The boundary's items in one pass: whether they are all lines, one
+      // is a sheet edge and they suit a grid.
+      chainitems.clear();
+      zboundarygrid::zsuit suit;
+      for (const zitem* i = region->items; i != nullptr; i = i->next) {
+        chainitems.push_back(i);
+        alllines = alllines && i->type == ITEM_LINE;
+        edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+        if (gshortcuts) suit.add(i);
+      }
+      suits = gshortcuts && suit.suits();
     }
     zitem* best = nullptr;
     float bestscore = 1e10f;
@@ -1614,16 +1635,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // The grid lives only while the boundary stands: a freed chain's
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
-    // Made before the first search: a turn whose candidates all come from
-    // the turn before makes none. It stays for the split too.
-    std::optional<zboundarygrid> grid;
-    if (gshortcuts && carriedregion == region && carriedturn == turn - 1) grid.emplace(region->items, &chainitems, true);
-    else zboundarygrid::dropcarried();
-    carriedregion = nullptr;
     {
       ring.emplace(region->items, &chainitems);
-      const bool keyable =
-          gshortcuts && suit.suits() && itemkeys.start(chainitems, alllines);
+      const bool keyable = suits && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1876,6 +1890,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     if (gridcarried) {
       carriedregion = asmall ? region : added;
       carriedturn = turn;
+      carriedpiece = asmall ? 1 : 0;
     }
     if (order) {
       order->update(region);
