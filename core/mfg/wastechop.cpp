@@ -119,6 +119,9 @@ struct zreuse {
   // taken over from, or -1.
   std::vector<const zitem*> pieceitems[2];
   std::vector<int32_t> origin[2];
+  // A piece's ring, when it is its chain's ring (no edge of it came to
+  // nothing).
+  std::vector<vertex> rings[2];
   void start(const std::vector<const zitem*>* boundary, bool bysplit) {
     items = boundary;
     made = bysplit;
@@ -127,6 +130,7 @@ struct zreuse {
     for (int k = 0; k < 2; ++k) {
       pieceitems[k].clear();
       origin[k].clear();
+      rings[k].clear();
     }
   }
 };
@@ -413,11 +417,15 @@ std::unique_ptr<zringcache> gsparering;
 
 class zringscope {
  public:
-  // items, when given, are the boundary's in chain order, gathered already.
-  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr) {
+  // items, when given, are the boundary's in chain order, gathered already;
+  // ring, when given with items, its ring made already (taken over).
+  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr,
+                      std::vector<vertex>* ring = nullptr) {
     zringcache& c_ = *own_;
     c_.boundary = boundary;
-    if (items != nullptr) {
+    if (items != nullptr && ring != nullptr && ring->size() == items->size()) {
+      c_.ring.swap(*ring);
+    } else if (items != nullptr) {
       c_.ring.clear();
       for (const zitem* i : *items)
         if (i->type == ITEM_LINE) c_.ring.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
@@ -674,6 +682,8 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
     zsize_tag* e = extents != nullptr ? extents : own;
     *pa = chainofreusing(a, from.a, reuse, 0, &na, &e[0]);
     *pb = chainofreusing(b, from.b, reuse, 1, &nb, &e[1]);
+    if (na == a.size()) reuse->rings[0] = std::move(a);
+    if (nb == b.size()) reuse->rings[1] = std::move(b);
     if (counts != nullptr) {
       counts[0] = na;
       counts[1] = nb;
@@ -1636,7 +1646,8 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
     {
-      ring.emplace(region->items, &chainitems);
+      // A piece with the grid carried over has its ring from the split too.
+      ring.emplace(region->items, &chainitems, adopted ? &carried.rings[carriedpiece] : nullptr);
       const bool keyable = suits && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
