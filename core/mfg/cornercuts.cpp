@@ -611,8 +611,9 @@ bool zboundarygrid::carry(size_t count, const std::vector<const zitem*>& items, 
     g->added.clear();
     g->carried = true;
   }
-  // Far more new or emptied slots than items: a fresh grid is cheaper.
-  ok = ok && g->added.size() + items.size() / 2 < 4 * items.size() && slots < 2 * items.size() + 64;
+  // Emptied slots slow every search down, and new items in cells of
+  // their own the carrying: past an eighth a fresh grid is made.
+  ok = ok && slots < items.size() + items.size() / 8 + 16 && g->added.size() < items.size() / 8 + 16;
   std::vector<uint32_t> slotat;
   if (ok) {
     for (size_t p = 0; p < count; ++p) g->items[g->slotat[p]] = nullptr;

@@ -1229,8 +1229,12 @@ bool sameitem(const zitem* a, const zitem* b) {
 // 1 when the cut ended on that item's end, so the piece's first item came
 // to nothing), and a corner keeps its entry when its three items are
 // those, unchanged, and its candidate is still in the map.
+// listed, when given, holds the piece's items in chain order and origin the
+// place on the old chain each was taken over from (or -1): an item taken
+// over from the place it is compared with is itself.
 void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornermemo>& walked, size_t from,
-                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out) {
+                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out,
+                const std::vector<const zitem*>* listed = nullptr, const std::vector<int32_t>* origin = nullptr) {
   out->head = piece;
   out->at.clear();
   const size_t n = old.size();
@@ -1241,9 +1245,18 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
   std::vector<char> same;
   // at runs round the old chain with the piece's items.
   size_t at = from % n;
-  for (const zitem* i = piece; i != nullptr; i = i->next) {
-    same.push_back(sameitem(i, old[at]));
-    at = at + 1 == n ? 0 : at + 1;
+  if (listed != nullptr && origin != nullptr && origin->size() == listed->size() && !listed->empty() &&
+      (*listed)[0] == piece) {
+    same.resize(listed->size());
+    for (size_t j = 0; j < listed->size(); ++j) {
+      same[j] = (*origin)[j] == static_cast<int32_t>(at) || sameitem((*listed)[j], old[at]);
+      at = at + 1 == n ? 0 : at + 1;
+    }
+  } else {
+    for (const zitem* i = piece; i != nullptr; i = i->next) {
+      same.push_back(sameitem(i, old[at]));
+      at = at + 1 == n ? 0 : at + 1;
+    }
   }
   const size_t m = same.size();
   out->at.resize(m);
@@ -1870,7 +1883,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       zcandidatemap old = std::move(cache[region]);
       splitcandidates(&old, olditems, best, pa, pb, asmall, &other, &kept, &gone);
       if (!walked.empty()) {
-        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed);
+        const int large = asmall ? 1 : 0;
+        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed,
+                   reuse != nullptr ? &reuse->pieceitems[large] : nullptr, reuse != nullptr ? &reuse->origin[large] : nullptr);
         handed.reach = reach;
         handed.edge = edge;
       }

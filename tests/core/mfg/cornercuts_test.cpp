@@ -232,7 +232,7 @@ TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
       SCOPED_TRACE(round);
       std::vector<zitem*> old;
       for (zitem* i = region->items; i != nullptr; i = i->next) old.push_back(i);
-      const size_t n = old.size(), a = n / 3 + 7 * round, b = a + n / 5;
+      const size_t n = old.size(), a = n / 3 + 7 * round, b = a + n / 12;
       std::vector<const zitem*> pieceitems;
       std::vector<int32_t> from;
       for (size_t k = b; k < n + a; ++k) {
