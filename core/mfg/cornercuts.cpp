@@ -118,6 +118,14 @@ struct zgrid {
   bool feetbound = false;
   float footxlo = 1e30f, footxhi = -1e30f, footylo = 1e30f, footyhi = -1e30f;
   void boundfeet();
+  // An item off the sheet edge taken into the bounds.
+  void addinner(const zsize_tag& b) {
+    inner.xmin = std::min(inner.xmin, b.xmin);
+    inner.xmax = std::max(inner.xmax, b.xmax);
+    inner.ymin = std::min(inner.ymin, b.ymin);
+    inner.ymax = std::max(inner.ymax, b.ymax);
+  }
+  void addfeet(const zgeomline& l);
   int cellx(float x) const { return gridcell(x, x0, size, nx); }
   int celly(float y) const { return gridcell(y, y0, size, ny); }
   // For a searched cell row (column) the next cell from a given one on
@@ -202,20 +210,21 @@ void footrange(float start, float end, float* lo, float* hi) {
   *hi = std::max(start, far);
 }
 
+void zgrid::addfeet(const zgeomline& l) {
+  float lo, hi;
+  footrange(l.startx, l.endx, &lo, &hi);
+  footxlo = std::min(footxlo, lo);
+  footxhi = std::max(footxhi, hi);
+  footrange(l.starty, l.endy, &lo, &hi);
+  footylo = std::min(footylo, lo);
+  footyhi = std::max(footyhi, hi);
+}
+
 void zgrid::boundfeet() {
   if (feetbound) return;
   feetbound = true;
-  for (const zitem* i : items) {
-    if (i == nullptr || ruleof(i) == 14) continue;
-    const zgeomline& l = asline(i)->geom;
-    float lo, hi;
-    footrange(l.startx, l.endx, &lo, &hi);
-    footxlo = std::min(footxlo, lo);
-    footxhi = std::max(footxhi, hi);
-    footrange(l.starty, l.endy, &lo, &hi);
-    footylo = std::min(footylo, lo);
-    footyhi = std::max(footyhi, hi);
-  }
+  for (const zitem* i : items)
+    if (i != nullptr && ruleof(i) != 14) addfeet(asline(i)->geom);
 }
 
 zgrid* gactivegrid = nullptr;
@@ -516,12 +525,7 @@ bool gridboxes(Each each, zgrid* g, zsize_tag* all) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
-    if (ruleof(i) != 14) {
-      g->inner.xmin = std::min(g->inner.xmin, b.xmin);
-      g->inner.xmax = std::max(g->inner.xmax, b.xmax);
-      g->inner.ymin = std::min(g->inner.ymin, b.ymin);
-      g->inner.ymax = std::max(g->inner.ymax, b.ymax);
-    }
+    if (ruleof(i) != 14) g->addinner(b);
     all->xmin = std::min(all->xmin, b.xmin);
     all->xmax = std::max(all->xmax, b.xmax);
     all->ymin = std::min(all->ymin, b.ymin);
@@ -648,19 +652,8 @@ bool zboundarygrid::carry(size_t count, const std::vector<const zitem*>& items, 
         g->sheetedge.push_back(sheet);
         g->added.push_back(k);
         if (!sheet) {
-          g->inner.xmin = std::min(g->inner.xmin, b.xmin);
-          g->inner.xmax = std::max(g->inner.xmax, b.xmax);
-          g->inner.ymin = std::min(g->inner.ymin, b.ymin);
-          g->inner.ymax = std::max(g->inner.ymax, b.ymax);
-          if (g->feetbound) {
-            float lo, hi;
-            footrange(l.startx, l.endx, &lo, &hi);
-            g->footxlo = std::min(g->footxlo, lo);
-            g->footxhi = std::max(g->footxhi, hi);
-            footrange(l.starty, l.endy, &lo, &hi);
-            g->footylo = std::min(g->footylo, lo);
-            g->footyhi = std::max(g->footyhi, hi);
-          }
+          g->addinner(b);
+          if (g->feetbound) g->addfeet(l);
         }
       }
       g->place[k] = static_cast<uint32_t>(j);
