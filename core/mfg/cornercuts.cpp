@@ -75,13 +75,37 @@ zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
 // The straight items of one boundary in cells of a uniform grid, each
 // item in every cell its box touches; the items keep their place in the
 // chain, which settles ties as the walk along the chain would.
+//
+// A grid can be carried over to the larger piece of a split of its
+// boundary: the items the piece took over keep their slots (and cells)
+// with their new places, the others' slots are emptied (a null item), and
+// the piece's new items get slots of their own, listed in cells of their
+// own (extra). Until then slot and place are the same.
 struct zgrid {
   const zitem* boundary = nullptr;
   bool edge = false;  // the boundary holds a sheet-edge item
-  zsize_tag inner{1e30f, -1e30f, 1e30f, -1e30f};  // the box of the items off the sheet edge
-  std::vector<const zitem*> items;
+  zsize_tag inner{1e30f, -1e30f, 1e30f, -1e30f};  // the box of the items off the sheet edge (or more)
+  std::vector<const zitem*> items;  // by slot
   std::vector<zsize_tag> boxes;
   zcelllists cells;
+  // Carried over: each slot's place in the chain, the slot at each place,
+  // the new items' slots and their cells, the sheet-edge items and the
+  // items in all.
+  bool carried = false;
+  std::vector<uint32_t> place, slotat, added;
+  std::vector<char> sheetedge;
+  zcelllists extra;
+  size_t edges = 0, live = 0;
+  uint32_t placeof(uint32_t k) const { return carried ? place[k] : k; }
+  // Every item in the cell, once a slot.
+  template <typename F>
+  void eachincell(size_t c, F f) const {
+    for (uint32_t k : cells[c])
+      if (!carried || items[k] != nullptr) f(k);
+    if (carried)
+      for (uint32_t a : extra[c])
+        if (items[added[a]] != nullptr) f(added[a]);
+  }
   std::vector<uint32_t> seen;
   // Each item's first and last cell column and row, while the cells are
   // filled (the filling passes over the items twice).
@@ -94,6 +118,14 @@ struct zgrid {
   bool feetbound = false;
   float footxlo = 1e30f, footxhi = -1e30f, footylo = 1e30f, footyhi = -1e30f;
   void boundfeet();
+  // An item off the sheet edge taken into the bounds.
+  void addinner(const zsize_tag& b) {
+    inner.xmin = std::min(inner.xmin, b.xmin);
+    inner.xmax = std::max(inner.xmax, b.xmax);
+    inner.ymin = std::min(inner.ymin, b.ymin);
+    inner.ymax = std::max(inner.ymax, b.ymax);
+  }
+  void addfeet(const zgeomline& l);
   int cellx(float x) const { return gridcell(x, x0, size, nx); }
   int celly(float y) const { return gridcell(y, y0, size, ny); }
   // For a searched cell row (column) the next cell from a given one on
@@ -101,8 +133,12 @@ struct zgrid {
   // cells at once. Made with the first search that reaches so far.
   std::vector<int> rownext, colnext;
   bool empty(int x, int y) const {
-    const zcelllists::range r = cells[static_cast<size_t>(y) * nx + x];
-    return r.b == r.e;
+    const size_t c = static_cast<size_t>(y) * nx + x;
+    const zcelllists::range r = cells[c];
+    if (r.b != r.e) return false;
+    if (!carried) return true;
+    const zcelllists::range e = extra[c];
+    return e.b == e.e;
   }
   void makenext() {
     if (!rownext.empty()) return;
@@ -138,9 +174,20 @@ struct zgrid {
     std::vector<zsize_tag> b = std::move(boxes);
     std::vector<uint32_t> s = std::move(seen);
     std::vector<int> r = std::move(rownext), c = std::move(colnext), sp = std::move(spans);
-    zcelllists l = std::move(cells);
+    zcelllists l = std::move(cells), x = std::move(extra);
+    std::vector<uint32_t> pl = std::move(place), sa = std::move(slotat), ad = std::move(added);
+    std::vector<char> se = std::move(sheetedge);
     *this = zgrid{};
     spans = std::move(sp);
+    extra = std::move(x);
+    pl.clear();
+    sa.clear();
+    ad.clear();
+    se.clear();
+    place = std::move(pl);
+    slotat = std::move(sa);
+    added = std::move(ad);
+    sheetedge = std::move(se);
     i.clear();
     b.clear();
     r.clear();
@@ -163,23 +210,26 @@ void footrange(float start, float end, float* lo, float* hi) {
   *hi = std::max(start, far);
 }
 
+void zgrid::addfeet(const zgeomline& l) {
+  float lo, hi;
+  footrange(l.startx, l.endx, &lo, &hi);
+  footxlo = std::min(footxlo, lo);
+  footxhi = std::max(footxhi, hi);
+  footrange(l.starty, l.endy, &lo, &hi);
+  footylo = std::min(footylo, lo);
+  footyhi = std::max(footyhi, hi);
+}
+
 void zgrid::boundfeet() {
   if (feetbound) return;
   feetbound = true;
-  for (const zitem* i : items) {
-    if (ruleof(i) == 14) continue;
-    const zgeomline& l = asline(i)->geom;
-    float lo, hi;
-    footrange(l.startx, l.endx, &lo, &hi);
-    footxlo = std::min(footxlo, lo);
-    footxhi = std::max(footxhi, hi);
-    footrange(l.starty, l.endy, &lo, &hi);
-    footylo = std::min(footylo, lo);
-    footyhi = std::max(footyhi, hi);
-  }
+  for (const zitem* i : items)
+    if (i != nullptr && ruleof(i) != 14) addfeet(asline(i)->geom);
 }
 
 zgrid* gactivegrid = nullptr;
+// A grid carried over to a split's piece, waiting for its adoption.
+std::unique_ptr<zgrid> gcarriedgrid;
 // The last grid given up, kept for the next one: a chopping turn makes one
 // for each boundary it searches, and taking fresh memory every time cost
 // more than filling it.
@@ -246,25 +296,25 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass, float* dist_out 
   const int cx = g->cellx(p.x), cy = g->celly(p.y);
   std::vector<std::pair<int, int>> sa, sb, todo;
   auto visit = [&](int x, int y) {
-    const zcelllists::range items = g->cells[static_cast<size_t>(y) * g->nx + x];
-    if (items.b == items.e) return;
+    if (g->empty(x, y)) return;
     if (!cellok(g->x0 + x * g->size, g->x0 + (x + 1) * g->size, g->y0 + y * g->size, g->y0 + (y + 1) * g->size)) return;
-    for (uint32_t k : items) {
-      if (!g->first(k)) continue;
+    g->eachincell(static_cast<size_t>(y) * g->nx + x, [&](uint32_t k) {
+      if (!g->first(k)) return;
       const zitem* i = g->items[k];
       const zcoord_tag foot = footonline(i, p, nullptr);
-      if (!pass(i, foot)) continue;
+      if (!pass(i, foot)) return;
       const float d = dist(foot, p);
       if (ties != nullptr) {
         if (d < bd) ties->clear();
         if (d <= bd) ties->push_back(i);
       }
-      if (d < bd || (d == bd && k < bestk)) {
+      const uint32_t at = g->placeof(k);
+      if (d < bd || (d == bd && at < bestk)) {
         bd = d;
         best = i;
-        bestk = k;
+        bestk = at;
       }
-    }
+    });
   };
   for (int ring = 0;; ++ring) {
     // Cells of this ring lie at least this far from the point.
@@ -475,12 +525,7 @@ bool gridboxes(Each each, zgrid* g, zsize_tag* all) {
     finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
     g->items.push_back(i);
     g->boxes.push_back(b);
-    if (ruleof(i) != 14) {
-      g->inner.xmin = std::min(g->inner.xmin, b.xmin);
-      g->inner.xmax = std::max(g->inner.xmax, b.xmax);
-      g->inner.ymin = std::min(g->inner.ymin, b.ymin);
-      g->inner.ymax = std::max(g->inner.ymax, b.ymax);
-    }
+    if (ruleof(i) != 14) g->addinner(b);
     all->xmin = std::min(all->xmin, b.xmin);
     all->xmax = std::max(all->xmax, b.xmax);
     all->ymin = std::min(all->ymin, b.ymin);
@@ -525,7 +570,126 @@ bool zboundarygrid::zsuit::suits() const { return gridworthwhile(finite_, n_); }
 bool zboundarygrid::suits(const zitem* boundary) { return suitsgrid(chainwalk(boundary)); }
 bool zboundarygrid::suits(const std::vector<const zitem*>& items) { return suitsgrid(listwalk(items)); }
 
-zboundarygrid::zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items) {
+namespace {
+
+// The carried grid still lists the boundary's items in chain order.
+bool carriedmatches(const zgrid* g, const zitem* boundary, const std::vector<const zitem*>& items) {
+  if (g == nullptr || !g->carried || g->boundary != boundary || items.size() != g->live) return false;
+  for (size_t j = 0; j < items.size(); ++j)
+    if (g->items[g->slotat[j]] != items[j]) return false;
+  return true;
+}
+
+void sparegrid(zgrid* g) {
+  g->recycle();
+  gsparegrid.reset(g);
+}
+
+}  // namespace
+
+bool zboundarygrid::sheetedge() const { return gactivegrid != nullptr && gactivegrid->edge; }
+
+// A carried grid holds nothing but finite straight items.
+bool zboundarygrid::worthwhile() const {
+  return gactivegrid != nullptr && gactivegrid->carried && gridworthwhile(true, gactivegrid->live);
+}
+
+void zboundarygrid::dropcarried() {
+  if (gcarriedgrid != nullptr) sparegrid(gcarriedgrid.release());
+}
+
+bool zboundarygrid::carry(size_t count, const std::vector<const zitem*>& items, const std::vector<int32_t>& from) {
+  zgrid* g = gactivegrid;
+  if (g == nullptr || g->nx == 0 || items.size() != from.size() || items.empty()) return false;
+  gactivegrid = nullptr;
+  const size_t slots = g->items.size();
+  bool ok = (g->carried ? g->live : slots) == count;
+  if (ok && !g->carried) {
+    g->place.resize(slots);
+    g->slotat.resize(slots);
+    g->sheetedge.resize(slots);
+    for (uint32_t k = 0; k < slots; ++k) {
+      g->place[k] = g->slotat[k] = k;
+      g->sheetedge[k] = ruleof(g->items[k]) == 14;
+    }
+    g->added.clear();
+    g->carried = true;
+  }
+  // Emptied slots slow every search down, and new items in cells of
+  // their own the carrying: past an eighth a fresh grid is made.
+  ok = ok && slots < items.size() + items.size() / 8 + 16 && g->added.size() < items.size() / 8 + 16;
+  std::vector<uint32_t> slotat;
+  if (ok) {
+    for (size_t p = 0; p < count; ++p) g->items[g->slotat[p]] = nullptr;
+    slotat.resize(items.size());
+    g->edges = 0;
+    const float xhi = g->x0 + g->nx * g->size, yhi = g->y0 + g->ny * g->size;
+    for (size_t j = 0; j < items.size() && ok; ++j) {
+      const int32_t f = from[j];
+      uint32_t k;
+      if (f >= 0) {
+        ok = static_cast<size_t>(f) < count && g->items[g->slotat[f]] == nullptr;
+        if (!ok) break;
+        k = g->slotat[f];
+        g->items[k] = items[j];
+      } else {
+        const zitem* i = items[j];
+        ok = isline(i);
+        if (!ok) break;
+        const zgeomline& l = asline(i)->geom;
+        const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),
+                          std::max(l.starty, l.endy)};
+        // Inside the grid's cells, as every item of a grid made afresh
+        // (so finite too).
+        ok = b.xmin >= g->x0 && b.xmax <= xhi && b.ymin >= g->y0 && b.ymax <= yhi;
+        if (!ok) break;
+        k = static_cast<uint32_t>(g->items.size());
+        g->items.push_back(i);
+        g->boxes.push_back(b);
+        g->place.push_back(0);
+        g->seen.push_back(0);
+        const bool sheet = ruleof(i) == 14;
+        g->sheetedge.push_back(sheet);
+        g->added.push_back(k);
+        if (!sheet) {
+          g->addinner(b);
+          if (g->feetbound) g->addfeet(l);
+        }
+      }
+      g->place[k] = static_cast<uint32_t>(j);
+      slotat[j] = k;
+      g->edges += g->sheetedge[k];
+    }
+  }
+  if (!ok) {
+    sparegrid(g);
+    return false;
+  }
+  g->slotat = std::move(slotat);
+  g->live = items.size();
+  g->boundary = items[0];
+  g->edge = g->edges != 0;
+  // The new items' cells; the steps over empty cells are made again.
+  g->extra.build(static_cast<size_t>(g->nx) * g->ny, static_cast<uint32_t>(g->added.size()), [&](uint32_t a, auto add) {
+    const zsize_tag& b = g->boxes[g->added[a]];
+    for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
+      for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) add(static_cast<size_t>(y) * g->nx + x);
+  });
+  g->rownext.clear();
+  g->colnext.clear();
+  dropcarried();
+  gcarriedgrid.reset(g);
+  return true;
+}
+
+zboundarygrid::zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items, bool adopt) {
+  if (adopt && items != nullptr && carriedmatches(gcarriedgrid.get(), boundary, *items)) {
+    if (gactivegrid != nullptr) sparegrid(gactivegrid);
+    gactivegrid = gcarriedgrid.release();
+    active_ = adopted_ = true;
+    return;
+  }
+  dropcarried();
   zgrid* g = gsparegrid != nullptr ? gsparegrid.release() : new zgrid;
   g->boundary = boundary;
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
@@ -566,12 +730,13 @@ bool boundarygridnear(const zitem* boundary, zcoord_tag p, float r, std::vector<
   zgrid* g = gridfor(boundary);
   if (g == nullptr || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   places->clear();
-  *count = g->items.size();
+  *count = g->carried ? g->live : g->items.size();
   g->next();
   for (int y = g->celly(p.y - r); y <= g->celly(p.y + r); ++y)
     for (int x = g->cellx(p.x - r); x <= g->cellx(p.x + r); ++x)
-      for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x])
-        if (g->first(k)) places->push_back(k);
+      g->eachincell(static_cast<size_t>(y) * g->nx + x, [&](uint32_t k) {
+        if (g->first(k)) places->push_back(g->placeof(k));
+      });
   return true;
 }
 
@@ -657,8 +822,9 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
     grid->next();
     for (int y = grid->celly(sy0); y <= grid->celly(sy1); ++y)
       for (int x = grid->cellx(sx0); x <= grid->cellx(sx1); ++x)
-        for (uint32_t k : grid->cells[static_cast<size_t>(y) * grid->nx + x])
+        grid->eachincell(static_cast<size_t>(y) * grid->nx + x, [&](uint32_t k) {
           if (grid->first(k)) consider(grid->items[k]);
+        });
   } else {
     for (const zitem* i = boundary; i != nullptr; i = i->next)
       if (isline(i)) consider(i);

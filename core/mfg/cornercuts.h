@@ -25,10 +25,27 @@ struct zchopparams;
 class zboundarygrid {
  public:
   // items, when given, are the boundary's in chain order, gathered already.
-  explicit zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items = nullptr);
+  // adopt takes the grid carried over to this boundary, when there is one
+  // and it still lists these items (items must be given).
+  explicit zboundarygrid(const zitem* boundary, const std::vector<const zitem*>* items = nullptr, bool adopt = false);
   ~zboundarygrid();
+  // The active grid, standing over a boundary of count items, all
+  // straight, carried over to the piece a split made of the boundary: its
+  // items in chain order and for each the place on the old boundary it was
+  // taken over from, or -1 for a new item. It stops being active, to be
+  // adopted by the piece's grid; false (nothing kept) when it cannot be
+  // carried (the grid is then given up).
+  static bool carry(size_t count, const std::vector<const zitem*>& items, const std::vector<int32_t>& from);
+  // A carried grid not adopted given up.
+  static void dropcarried();
   // The boundary is long enough for the grid, and sound.
   bool active() const { return active_; }
+  // It took the grid carried over to its boundary.
+  bool adopted() const { return adopted_; }
+  // While it stands: the boundary holds a sheet-edge item, and suits a
+  // grid (as suits tells).
+  bool sheetedge() const;
+  bool worthwhile() const;
   // A grid made over the boundary would be active.
   static bool suits(const zitem* boundary);
   static bool suits(const std::vector<const zitem*>& items);
@@ -47,6 +64,7 @@ class zboundarygrid {
 
  private:
   bool active_ = false;
+  bool adopted_ = false;
 };
 
 // The places among the boundary's straight items, in chain order, of those

@@ -22,6 +22,7 @@
 #include "core/mfg/offsets.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
+#include "core/mfg/crossingscan.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/mfg/wasteregions.h"
@@ -114,11 +115,23 @@ struct zreuse {
   bool made = false;
   std::vector<char> taken;
   std::vector<zitem*> fresh;  // the pieces' items made anew
+  // Each piece's items in chain order and the boundary's place each was
+  // taken over from, or -1.
+  std::vector<const zitem*> pieceitems[2];
+  std::vector<int32_t> origin[2];
+  // A piece's ring, when it is its chain's ring (no edge of it came to
+  // nothing).
+  std::vector<vertex> rings[2];
   void start(const std::vector<const zitem*>* boundary, bool bysplit) {
     items = boundary;
     made = bysplit;
     taken.assign(boundary->size(), 0);
     fresh.clear();
+    for (int k = 0; k < 2; ++k) {
+      pieceitems[k].clear();
+      origin[k].clear();
+      rings[k].clear();
+    }
   }
 };
 
@@ -150,8 +163,10 @@ bool makesagain(const zitem* i, const vertex& a, const vertex& b) {
 // ring's vertices in a row (from gives each vertex's place, or -1) when it
 // is the item chainof would make.
 // extent gets the chain's, as chainextent gives it.
-zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse,
+zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& from, zreuse* reuse, int piece,
                       size_t* count, zsize_tag* extent) {
+  std::vector<const zitem*>& listed = reuse->pieceitems[piece];
+  std::vector<int32_t>& origin = reuse->origin[piece];
   *count = 0;
   clearextent(extent);
   zitem* head = nullptr;
@@ -164,6 +179,7 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
     if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
     const int32_t f = from[k], t = from[(k + 1) % n];
     zitem* l = nullptr;
+    int32_t took = -1;
     const size_t after = static_cast<size_t>(f) + 1 == m ? 0 : static_cast<size_t>(f) + 1;
     if (f >= 0 && t >= 0 && static_cast<size_t>(t) == after && !reuse->taken[f]) {
       zitem* old = const_cast<zitem*>((*reuse->items)[f]);
@@ -174,6 +190,7 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
         reuse->taken[f] = 1;
         old->next = nullptr;
         l = old;
+        took = f;
       }
     }
     if (l == nullptr) {
@@ -183,6 +200,8 @@ zitem* chainofreusing(const std::vector<vertex>& v, const std::vector<int32_t>& 
       reuse->fresh.push_back(l);
     }
     appenditemtail(l, &head, &tail);
+    listed.push_back(l);
+    origin.push_back(took);
     ++*count;
     zsize_tag box;
     boxof(l, &box);
@@ -398,11 +417,15 @@ std::unique_ptr<zringcache> gsparering;
 
 class zringscope {
  public:
-  // items, when given, are the boundary's in chain order, gathered already.
-  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr) {
+  // items, when given, are the boundary's in chain order, gathered already;
+  // ring, when given with items, its ring made already (taken over).
+  explicit zringscope(const zitem* boundary, const std::vector<const zitem*>* items = nullptr,
+                      std::vector<vertex>* ring = nullptr) {
     zringcache& c_ = *own_;
     c_.boundary = boundary;
-    if (items != nullptr) {
+    if (items != nullptr && ring != nullptr && ring->size() == items->size()) {
+      c_.ring.swap(*ring);
+    } else if (items != nullptr) {
       c_.ring.clear();
       for (const zitem* i : *items)
         if (i->type == ITEM_LINE) c_.ring.push_back({asline(i)->geom.startx, asline(i)->geom.starty, asline(i)->typecode});
@@ -657,8 +680,10 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb,
     size_t na = 0, nb = 0;
     zsize_tag own[2];
     zsize_tag* e = extents != nullptr ? extents : own;
-    *pa = chainofreusing(a, from.a, reuse, &na, &e[0]);
-    *pb = chainofreusing(b, from.b, reuse, &nb, &e[1]);
+    *pa = chainofreusing(a, from.a, reuse, 0, &na, &e[0]);
+    *pb = chainofreusing(b, from.b, reuse, 1, &nb, &e[1]);
+    if (na == a.size()) reuse->rings[0] = std::move(a);
+    if (nb == b.size()) reuse->rings[1] = std::move(b);
     if (counts != nullptr) {
       counts[0] = na;
       counts[1] = nb;
@@ -1204,8 +1229,12 @@ bool sameitem(const zitem* a, const zitem* b) {
 // 1 when the cut ended on that item's end, so the piece's first item came
 // to nothing), and a corner keeps its entry when its three items are
 // those, unchanged, and its candidate is still in the map.
+// listed, when given, holds the piece's items in chain order and origin the
+// place on the old chain each was taken over from (or -1): an item taken
+// over from the place it is compared with is itself.
 void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornermemo>& walked, size_t from,
-                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out) {
+                const zitem* piece, const zgonecandidates& gone, zwalkmemo* out,
+                const std::vector<const zitem*>* listed = nullptr, const std::vector<int32_t>* origin = nullptr) {
   out->head = piece;
   out->at.clear();
   const size_t n = old.size();
@@ -1216,9 +1245,18 @@ void handonmemo(const std::vector<const zitem*>& old, const std::vector<zcornerm
   std::vector<char> same;
   // at runs round the old chain with the piece's items.
   size_t at = from % n;
-  for (const zitem* i = piece; i != nullptr; i = i->next) {
-    same.push_back(sameitem(i, old[at]));
-    at = at + 1 == n ? 0 : at + 1;
+  if (listed != nullptr && origin != nullptr && origin->size() == listed->size() && !listed->empty() &&
+      (*listed)[0] == piece) {
+    same.resize(listed->size());
+    for (size_t j = 0; j < listed->size(); ++j) {
+      same[j] = (*origin)[j] == static_cast<int32_t>(at) || sameitem((*listed)[j], old[at]);
+      at = at + 1 == n ? 0 : at + 1;
+    }
+  } else {
+    for (const zitem* i = piece; i != nullptr; i = i->next) {
+      same.push_back(sameitem(i, old[at]));
+      at = at + 1 == n ? 0 : at + 1;
+    }
   }
   const size_t m = same.size();
   out->at.resize(m);
@@ -1564,6 +1602,9 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
   zitemgroup** cutstail = &cuts;
   std::optional<zregionorder> order;
   if (gshortcuts) order.emplace(regions);
+  // The region whose boundary grid the last turn carried over.
+  const zpathlist* carriedregion = nullptr;
+  int carriedturn = 0, carriedpiece = 0;
   // Every accepted cut adds a region; the turns are bounded all the same.
   for (int turn = 1; turn < 100000; ++turn) {
     zpathlist* region = nullptr;
@@ -1576,16 +1617,37 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zcandidatemap& known = cache[region];
     const float reach = std::min(1000.0f, (region->extent.xmax - region->extent.xmin) +
                                               (region->extent.ymax - region->extent.ymin));
-    // The boundary's items in one pass: whether they are all lines, one is
-    // a sheet edge and they suit a grid.
-    chainitems.clear();
-    bool alllines = true, edge = false;
-    zboundarygrid::zsuit suit;
-    for (const zitem* i = region->items; i != nullptr; i = i->next) {
-      chainitems.push_back(i);
-      alllines = alllines && i->type == ITEM_LINE;
-      edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
-      if (gshortcuts) suit.add(i);
+    // Made before the first search: a turn whose candidates all come from
+    // the turn before makes none. It stays for the split too.
+    std::optional<zboundarygrid> grid;
+    // A piece the last turn carried the grid over to comes with its items
+    // listed, all of them finite straight lines.
+    bool adopted = false;
+    if (gshortcuts && carriedregion == region && carriedturn == turn - 1) {
+      chainitems.swap(carried.pieceitems[carriedpiece]);
+      grid.emplace(region->items, &chainitems, true);
+      adopted = grid->adopted();
+      if (!adopted) grid.reset();
+    } else {
+      zboundarygrid::dropcarried();
+    }
+    carriedregion = nullptr;
+    bool alllines = true, edge = false, suits = false;
+    if (adopted) {
+      edge = grid->sheetedge();
+      suits = grid->worthwhile();
+    } else {
+      // The boundary's items in one pass: whether they are all lines, one
+      // is a sheet edge and they suit a grid.
+      chainitems.clear();
+      zboundarygrid::zsuit suit;
+      for (const zitem* i = region->items; i != nullptr; i = i->next) {
+        chainitems.push_back(i);
+        alllines = alllines && i->type == ITEM_LINE;
+        edge = edge || ashdr(const_cast<zitem*>(i))->typecode == 14;
+        if (gshortcuts) suit.add(i);
+      }
+      suits = gshortcuts && suit.suits();
     }
     zitem* best = nullptr;
     float bestscore = 1e10f;
@@ -1596,13 +1658,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     // The grid lives only while the boundary stands: a freed chain's
     // place may be taken by the next one. The ring stays for the split.
     std::optional<zringscope> ring;
-    // Made before the first search: a turn whose candidates all come from
-    // the turn before makes none. It stays for the split too.
-    std::optional<zboundarygrid> grid;
     {
-      ring.emplace(region->items, &chainitems);
-      const bool keyable =
-          gshortcuts && suit.suits() && itemkeys.start(chainitems, alllines);
+      // A piece with the grid carried over has its ring from the split too.
+      ring.emplace(region->items, &chainitems, adopted ? &carried.rings[carriedpiece] : nullptr);
+      const bool keyable = suits && itemkeys.start(chainitems, alllines);
       const zwalkmemo* memo = nullptr;
       if (keyable) {
         auto m = memos.find(region);
@@ -1824,10 +1883,18 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       zcandidatemap old = std::move(cache[region]);
       splitcandidates(&old, olditems, best, pa, pb, asmall, &other, &kept, &gone);
       if (!walked.empty()) {
-        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed);
+        const int large = asmall ? 1 : 0;
+        handonmemo(olditems, walked, asmall ? ends[0] : ends[1], asmall ? pb : pa, gone, &handed,
+                   reuse != nullptr ? &reuse->pieceitems[large] : nullptr, reuse != nullptr ? &reuse->origin[large] : nullptr);
         handed.reach = reach;
         handed.edge = edge;
       }
+    }
+    // The larger piece takes the grid over.
+    bool gridcarried = false;
+    if (reuse != nullptr && grid && grid->active()) {
+      const int large = asmall ? 1 : 0;
+      gridcarried = zboundarygrid::carry(chainitems.size(), reuse->pieceitems[large], reuse->origin[large]);
     }
     // The grid's items are freed from here on.
     grid.reset();
@@ -1846,6 +1913,11 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     }
     added->next = region->next;
     region->next = added;
+    if (gridcarried) {
+      carriedregion = asmall ? region : added;
+      carriedturn = turn;
+      carriedpiece = asmall ? 1 : 0;
+    }
     if (order) {
       order->update(region);
       order->inserted(region, added);
@@ -1886,9 +1958,12 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       bysplit.clear();
       // Its marks change items in place.
       memos.clear();
+      zboundarygrid::dropcarried();
+      carriedregion = nullptr;
       if (order) order->rebuild();
     }
   }
+  zboundarygrid::dropcarried();
   return cuts;
 }
 
@@ -2289,37 +2364,19 @@ zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
   std::vector<const zitem*> items;
   for (const zitem* i = region->items; i != nullptr; i = i->next) items.push_back(i);
   const size_t n = items.size();
-  // The opened outline's straight items side by side in one array: every
-  // boundary item is tried against all of them, and walking the chain for
-  // each was most of the time.
-  struct zseg {
-    float startx, starty, sx, sy;
-  };
-  std::vector<zseg> segs;
+  // The opened outline's straight items side by side in one array.
+  std::vector<zscanseg> segs;
   for (const zitem* o = opened; o != nullptr; o = o->next) {
     if (o->type != ITEM_LINE) continue;
     const zgeomline& og = asline(o)->geom;
     segs.push_back({og.startx, og.starty, og.endx - og.startx, og.endy - og.starty});
   }
-  for (size_t k = 0; k < n && found == nullptr; ++k) {
+  // The joint: where the opened outline crosses a boundary item.
+  zcrossingscan scan(segs, gshortcuts);
+  size_t k = 0;
+  zcoord_tag joint{};
+  for (size_t from = 0; found == nullptr && scan.first(items, from, &k, &joint); from = k + 1) {
     const zitem* b = items[k];
-    if (b->type != ITEM_LINE) continue;
-    // The joint: the opened outline crosses the item.
-    zcoord_tag joint{};
-    bool crosses = false;
-    const zgeomline& bg = asline(b)->geom;
-    const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
-    for (size_t m = 0; m < segs.size() && !crosses; ++m) {
-      const float sx = segs[m].sx, sy = segs[m].sy;
-      const float den = rx * sy - ry * sx;
-      if (std::fabs(den) < 1e-9f) continue;
-      const float wx = segs[m].startx - bg.startx, wy = segs[m].starty - bg.starty;
-      const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
-      if (t < 0 || t > 1 || u < 0 || u > 1) continue;
-      joint = {bg.startx + t * rx, bg.starty + t * ry};
-      crosses = true;
-    }
-    if (!crosses) continue;
     const zitem* prev = items[(k + n - 1) % n];
     const zitem* next = items[(k + 1) % n];
     const zitem* take = b;

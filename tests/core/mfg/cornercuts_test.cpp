@@ -224,6 +224,48 @@ TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
     EXPECT_GT(std::count(walked.begin(), walked.end(), 1.0f), 40);
     ASSERT_EQ(walked.size(), gridded.size());
     for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(walked[k], gridded[k]) << k;
+    // The grid carried over to pieces, twice running, as a split hands it
+    // on: each piece runs on from after a stretch taken out and closes by
+    // new items across it; the pieces' answers are those of their walks.
+    std::vector<float> carried;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      std::vector<zitem*> old;
+      for (zitem* i = region->items; i != nullptr; i = i->next) old.push_back(i);
+      const size_t n = old.size(), a = n / 3 + 7 * round, b = a + n / 12;
+      std::vector<const zitem*> pieceitems;
+      std::vector<int32_t> from;
+      for (size_t k = b; k < n + a; ++k) {
+        pieceitems.push_back(old[k % n]);
+        from.push_back(static_cast<int32_t>(k % n));
+      }
+      zcoord_tag p, q;
+      itemendpt(old[a - 1], &p);
+      itemstartpt(old[b], &q);
+      const zcoord_tag m{(p.x + q.x) / 2, (p.y + q.y) / 2 + 1};
+      pieceitems.push_back(line(0, p.x, p.y, m.x, m.y, 96));
+      pieceitems.push_back(line(0, m.x, m.y, q.x, q.y, 96));
+      from.insert(from.end(), {-1, -1});
+      {
+        const zboundarygrid grid(region->items);
+        ASSERT_TRUE(grid.active());
+        ASSERT_TRUE(zboundarygrid::carry(n, pieceitems, from));
+      }
+      for (size_t k = a; k < b; ++k) ideleteitem_impl(&old[k]);
+      for (size_t k = 0; k < pieceitems.size(); ++k)
+        const_cast<zitem*>(pieceitems[k])->next = k + 1 < pieceitems.size() ? const_cast<zitem*>(pieceitems[k + 1]) : nullptr;
+      region->items = const_cast<zitem*>(pieceitems[0]);
+      itemlistextent(region->items, &region->extent);
+      const std::vector<float> walk = allcuts(w, h);
+      {
+        const zboundarygrid grid(region->items, &pieceitems, true);
+        ASSERT_TRUE(grid.adopted());
+        carried = allcuts(w, h);
+      }
+      EXPECT_GT(std::count(walk.begin(), walk.end(), 1.0f), 20);
+      ASSERT_EQ(walk.size(), carried.size());
+      for (size_t k = 0; k < walk.size(); ++k) ASSERT_EQ(walk[k], carried[k]) << k;
+    }
   }
 }
 
