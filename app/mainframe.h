@@ -178,8 +178,13 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // out shown where they are.
   void ApplyBarState(const std::vector<DockRecord>& records);
   // No saved layout: View along the top, Edit and Adjust to its right,
-  // Geometry at the left, Dimensions below the View bar.
+  // Geometry at the left, Dimensions below it.
   void ApplyDefaultLayout();
+  // The second bar docked in the first one's row just after it (along the
+  // top it starts 5 pixels before the first one's end, at the left 5
+  // pixels above its bottom); beside a bar on another side or a floating
+  // one it stays where it is docked.
+  void DockBarBeside(CFlyOutToolBar* bar, CFlyOutToolBar* second);
   // Shows or hides each table bar by its flag, then docks the shown ones
   // in columns at the left in the order of their numbers (1, 2, ...); a
   // shown bar without a number or a number without its bar changes no

@@ -408,13 +408,24 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
   EXPECT_EQ(doc.RecentRuleNames(), (std::vector<std::string>{"D", "C", "B"}));
   EXPECT_EQ(doc.GetLastRuleType(1), 1);
   EXPECT_EQ(doc.GetLastRuleType(9), 103);
-  doc.SetLastRuleType(19, 70000, "Perf");
-  EXPECT_EQ(doc.GetLastRuleType(0), 70000);
+  doc.SetLastRuleType(0, 70000, "Perf");
+  EXPECT_EQ(doc.GetLastRuleType(19), 70000);
   EXPECT_EQ(doc.GetLastRuleName(2), "Perf");
   doc.SetLastRuleType(2, 4, "Named");
   EXPECT_EQ(doc.GetLastRuleName(2), "");
-  doc.SetLastRuleType(26, 8, "");
-  EXPECT_EQ(doc.GetLastRuleType(0), 4);
+  // Only a type the kind of tool may draw is remembered for it.
+  const struct {
+    int kind, type;
+    bool kept;
+  } choices[] = {{26, 8, false}, {-1, 8, false}, {19, 4, false}, {19, 70000, false}, {19, 10, true},
+                 {1, 105, false}, {9, 4, false},  {9, 105, true},    {0, 14, true},  {9, 0, true}};
+  int line = doc.GetLastRuleType(0), counter = doc.GetLastRuleType(9);
+  for (const auto& c : choices) {
+    doc.SetLastRuleType(c.kind, c.type, "");
+    if (c.kept) (c.kind == 9 ? counter : line) = c.type;
+    EXPECT_EQ(doc.GetLastRuleType(0), line) << c.kind << " " << c.type;
+    EXPECT_EQ(doc.GetLastRuleType(9), counter) << c.kind << " " << c.type;
+  }
 
   // A new design's board, in inches for an inch design.
   for (float unit : {1.0f, 25.4f}) {

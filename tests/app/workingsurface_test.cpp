@@ -326,6 +326,47 @@ TEST(ControlBars, TableDockRecordsAndTheStore) {
   EXPECT_EQ(written.back(), "B");
 }
 
+TEST_F(WorkingSurface, ABarDockedBesideAnotherRunsOnInItsRow) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* view = frame->GetBarById(25401);
+  CFlyOutToolBar* edit = frame->GetBarById(25407);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  CFlyOutToolBar* dims = frame->GetBarById(25403);
+  for (CFlyOutToolBar* b : {view, edit, geometry, dims}) frame->ShowControlBar(b->BarId(), true);
+  // Along the top: in View's row, starting 5 pixels before its end (the
+  // row then puts it right after View).
+  view->SetDock(DockSide::top, 2, 40);
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  EXPECT_EQ(edit->Row(), 2);
+  EXPECT_EQ(edit->Offset(), view->PlacedAlong() + view->BarSize(false).x - 5);
+  qb::winrect v = view->windowrect(), e = edit->windowrect();
+  EXPECT_EQ(e.top, v.top);
+  EXPECT_EQ(e.left, v.right);
+  // At the left: below Geometry in its column.
+  geometry->SetDock(DockSide::left, 1, 0);
+  frame->DockBarBeside(geometry, dims);
+  EXPECT_EQ(dims->Side(), DockSide::left);
+  EXPECT_EQ(dims->Row(), 1);
+  const qb::winrect g = geometry->windowrect(), d = dims->windowrect();
+  EXPECT_EQ(d.left, g.left);
+  EXPECT_EQ(d.top, g.bottom);
+  // Beside a floating bar, or one at the bottom, the second stays put.
+  frame->FloatBar(25401, qb::winpoint{frame->windowrect().left + 50, frame->windowrect().top + 50});
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  EXPECT_EQ(edit->Row(), 2);
+  view->SetDock(DockSide::bottom, 0, 0);
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  frame->DockBarBeside(nullptr, edit);
+  frame->DockBarBeside(view, view);
+  frame->ApplyDefaultLayout();
+  v = view->windowrect(), e = edit->windowrect();
+  EXPECT_EQ(e.top, v.top);
+  EXPECT_EQ(e.left, v.right);
+}
+
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
@@ -1350,6 +1391,59 @@ TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
   EXPECT_EQ(currenttype(), 37);
 }
 
+
+TEST_F(WorkingSurface, TheDefaultTypeIsFoundOrAddedOrTheFirstEntryTakesItsPlace) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  design->SetPendingSpecialRule(std::string());
+  design->NoteRecentRuleName("Wave Rule");
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  auto makecurrent = [](int t) {
+    int32_t type = 1, pointage = 0;
+    GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+    type = t;
+    GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  };
+  const int count = types->getcount();
+  // Missing, not to be added: the first entry becomes the view's choice.
+  makecurrent(number);
+  types->SelectDefaultType(view_, false);
+  EXPECT_EQ(types->getcount(), count);
+  EXPECT_EQ(types->getcursel(), 0);
+  EXPECT_EQ(types->Remembered(view_), 0);
+  if (types->TypeAt(0) < CLineTypeCtrl::kNamed) {
+    EXPECT_EQ(currenttype(), types->TypeAt(0));
+  }
+  // Missing, to be added: its name before "其它...", noted by the design.
+  design->SetPendingSpecialRule(std::string());
+  makecurrent(number);
+  types->SelectDefaultType(view_, true);
+  ASSERT_EQ(types->getcount(), count + 1);
+  const int added = types->getcursel();
+  EXPECT_EQ(types->TypeAt(added), number);
+  EXPECT_EQ(types->getlbtext(added), name);
+  EXPECT_EQ(types->MoreIndex(), types->getcount() - 1);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), std::to_string(number));
+  // Listed: selected, nothing added; a waiting named rule comes first.
+  types->setcursel(0);
+  types->SelectDefaultType(view_, true);
+  EXPECT_EQ(types->getcursel(), added);
+  EXPECT_EQ(types->getcount(), count + 1);
+  const int named = types->FindText("Wave Rule");
+  ASSERT_GE(named, 0);
+  design->SetPendingSpecialRule("Wave Rule");
+  types->SelectDefaultType(view_, true);
+  EXPECT_EQ(types->getcursel(), named);
+  design->SetPendingSpecialRule(std::string());
+}
 
 TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   CMainFrame* frame = CMainFrame::Get();
