@@ -168,6 +168,38 @@ void CMainFrame::OnUnitSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnUnitSwitch();
 }
 
+int CMainFrame::GetBarOverhead(int* thickness) {
+  for (int k = 0; k < kBarCount; ++k) {
+    CFlyOutToolBar* bar = bars_[static_cast<size_t>(k)].get();
+    if (bar == nullptr || !bar->exists()) continue;
+    const qb::winrect r = bar->windowrect();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (height <= 0) continue;
+    const int buttons = static_cast<int>(bar->GroupCount());
+    if (bar->Side() != DockSide::floating && bar->Vertical()) {
+      if (thickness != nullptr) *thickness = width;
+      return height - buttons * bar->ButtonHeight();
+    }
+    if (thickness != nullptr) *thickness = height;
+    return width - buttons * bar->ButtonWidth();
+  }
+  return -1;
+}
+
+int CMainFrame::GetBarLength(const CFlyOutToolBar* bar, int overhead) {
+  if (bar == nullptr) return 0;
+  return overhead + static_cast<int>(bar->GroupCount()) * bar->ButtonHeight();
+}
+
+void CMainFrame::Set3DViewModeImage(int mode) {
+  CFlyOutToolBar* bar = GetBarById(25437);
+  if (bar == nullptr || bar->BarId() != 25437) return;
+  bar->SetImageShift(27955, mode);
+  if (!bar->exists()) return;
+  bar->invalidate(false);
+  bar->updatewindow();
+}
+
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
   if (index < 0 || index >= kBarCount) index = 0;
   return bars_[static_cast<size_t>(index)].get();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controlbars.h"
@@ -142,6 +143,25 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool CreateBars();
   CFlyOutToolBar* GetBarByIndex(int index);
   int GetBarIndex(int id) const;
+  // The frame keeps no bars beyond the table.
+  CFlyOutToolBar* GetExtraBar(int index) const { (void)index; return nullptr; }
+  int GetExtraBarIndex(int id) const { (void)id; return -1; }
+  static void SwapInts(int* a, int* b) { std::swap(*a, *b); }
+  int GetReservedMode() const { return 0; }
+  int GetReservedFlag() const { return 0; }
+  int IsMainFrame() const { return 1; }
+  qb::ui::CCoolMenuManager* GetMenuManager() const { return MenuImages(); }
+  // The first table bar with a height measured: across (its thickness)
+  // and what it takes beyond its buttons along; -1 (thickness untouched)
+  // when no bar has a height yet.
+  int GetBarOverhead(int* thickness);
+  // A bar's length along: the overhead and its buttons (0 without a bar).
+  static int GetBarLength(const CFlyOutToolBar* bar, int overhead);
+  // The View Mode bar's mode button shows the mode's picture, at once.
+  void Set3DViewModeImage(int mode);
+  // The frame makes no auto-repeat dialog of its own.
+  qb::desk::Window* GetAutoRepeatDialog() const { return nullptr; }
+  void HideAutoRepeatDialog() {}
   // The table bars and the fold bar; the View bar for any other id (null
   // before the bars are made).
   CFlyOutToolBar* GetBarById(int id);

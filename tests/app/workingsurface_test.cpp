@@ -367,6 +367,34 @@ TEST_F(WorkingSurface, ABarDockedBesideAnotherRunsOnInItsRow) {
   EXPECT_EQ(e.left, v.right);
 }
 
+TEST_F(WorkingSurface, TheFrameMeasuresItsFirstBarAndShowsTheViewMode) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* first = frame->GetBarByIndex(0);
+  frame->ShowControlBar(25401, true);
+  for (DockSide side : {DockSide::top, DockSide::left}) {
+    first->SetDock(side, 0, 0);
+    frame->LayoutBars();
+    const qb::winrect r = first->windowrect();
+    ASSERT_GT(r.bottom - r.top, 0);
+    int thickness = -1;
+    const int overhead = frame->GetBarOverhead(&thickness);
+    const int buttons = static_cast<int>(first->GroupCount());
+    if (side == DockSide::top) {
+      EXPECT_EQ(thickness, r.bottom - r.top);
+      EXPECT_EQ(overhead, r.right - r.left - buttons * first->ButtonWidth());
+    } else {
+      EXPECT_EQ(thickness, r.right - r.left);
+      EXPECT_EQ(overhead, r.bottom - r.top - buttons * first->ButtonHeight());
+      EXPECT_EQ(CMainFrame::GetBarLength(first, overhead), r.bottom - r.top);
+    }
+  }
+  EXPECT_EQ(CMainFrame::GetBarLength(nullptr, 7), 0);
+  frame->Set3DViewModeImage(3);
+  EXPECT_EQ(frame->GetBarById(25437)->ImageShift(27955), 3);
+  frame->Set3DViewModeImage(0);
+  frame->ApplyDefaultLayout();
+}
+
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
