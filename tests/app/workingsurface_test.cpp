@@ -1024,6 +1024,63 @@ CSpecialRuleTableItem* addzipper(CSpecialRuleTable* table, const std::string& na
 
 }  // namespace
 
+TEST_F(WorkingSurface, AnItemDrawnWithACatalogueRuleDefinesItOnceAndLogsItsPointageAndSubtype) {
+  const std::string name = "测试穿孔线";
+  CSpecialRuleTable saved(nullptr, "");
+  saved.Load(kDefaultsSystemThenUser, 1);
+  addzipper(&saved, name, 255, 4);
+  ASSERT_TRUE(saved.MarkModifiedAndSave());
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  int32_t type = 1, pointage = 2;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  auto logged = [&]() {
+    for (const std::string& r : ran_)
+      if (r.rfind("loggeom 'FROM 0,0 TO 10", 0) == 0) return r;
+    return std::string();
+  };
+  auto definitions = [&]() {
+    return std::count_if(ran_.begin(), ran_.end(), [&](const std::string& r) {
+      return r.rfind("loggeom 'newltype", 0) == 0 && r.find(name) != std::string::npos;
+    });
+  };
+  // Chosen by name, not in the design yet: defined, its code the type.
+  design->SetPendingSpecialRule(name);
+  ran_.clear();
+  EXPECT_FALSE(view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0).empty());
+  int code = 0;
+  ASSERT_NE(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &code), 0);
+  EXPECT_TRUE(IsSpecialRuleCode(code)) << code;
+  EXPECT_EQ(definitions(), 1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(type, code);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
+  const std::string suffix = " type " + std::to_string(code) + " poi 1.5 subtype 4'";
+  std::string line = logged();
+  ASSERT_GE(line.size(), suffix.size());
+  EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+  // Its code drawn again: known in the design, logged alike, not defined.
+  ran_.clear();
+  EXPECT_FALSE(view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 20,0", 0).empty());
+  EXPECT_EQ(definitions(), 0);
+  line.clear();
+  for (const std::string& r : ran_)
+    if (r.rfind("loggeom 'FROM 0,0 TO 20", 0) == 0) line = r;
+  ASSERT_GE(line.size(), suffix.size());
+  EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+  // A code outside the special range never asks the catalogue.
+  type = 40, pointage = 2;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  ran_.clear();
+  view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0);
+  line = logged();
+  EXPECT_NE(line.find(" type 40 poi "), std::string::npos) << line;
+  EXPECT_EQ(line.find(" subtype "), std::string::npos) << line;
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, saved.RegistryKey());
+  type = 1;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+}
+
 TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnTheLines) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);
