@@ -24,6 +24,7 @@ class CKMView;
 class CFlyOutToolBar;
 class CStageBar;
 class CFilesDropTarget;
+class CMaterialDlg;
 class COpenFileDropHandler;
 
 // The hand-over block of a later start: its tick count, then the path of
@@ -94,7 +95,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
   static constexpr int kAccelListCount = 12;
 
-  explicit CMainFrame(int showrevision = 0) : showrevision_(showrevision) {}
+  explicit CMainFrame(int showrevision = 0);
+  ~CMainFrame() override;
   // The application's main window when it is a CMainFrame.
   static CMainFrame* Get();
   static const qb::desk::MessageMap* classmap();
@@ -268,6 +270,12 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
     designcheck_ = designcheck, material_ = material;
   }
   void HideDocumentDialogs();
+  // The one board material dialog of the program, made on first use
+  // without a view (null when its window cannot be made).
+  CMaterialDlg* GetMaterialDialog();
+  CMaterialDlg* MaterialDialog() const { return materialdlg_.get(); }
+  // A view going away is measured no more.
+  void ForgetMaterialView(CKMView* view);
   void SetDesignCheckWindow(qb::desk::Window* designcheck) { designcheck_ = designcheck; }
   // The one design check of the program.
   CDesignCheckState& DesignCheck();
@@ -326,6 +334,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;
   std::unique_ptr<CDesignCheckState> designcheckstate_;
+  std::unique_ptr<CMaterialDlg> materialdlg_;
 };
 
 class CShortcutTable;

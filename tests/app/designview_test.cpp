@@ -2,6 +2,8 @@
 // what design documents, views, tool and geometry managers add.
 #include <gtest/gtest.h>
 
+#include "ui/common/materialdlg.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +137,48 @@ TEST_F(DesignWindows, ChildFramesOpenMaximisedLikeTheActiveOneAndTheLastHidesThe
   material.destroywindow();
   qb::desk::pumpmessages();
   EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
+}
+
+TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
+  CKMView* first = newview();
+  CKMView* second = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  int failed = 0;
+  first->RunPlain("FROM 0,0 TO 100,0", &failed);
+  second->RunPlain("FROM 0,0 TO 40,0", &failed);
+  ASSERT_EQ(failed, 0);
+  auto* one = dynamic_cast<CChildFrame*>(first->parentframe());
+  auto* two = dynamic_cast<CChildFrame*>(second->parentframe());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  CMainFrame* main = app_->MainFrame();
+  main->activate(one);
+  first->sendmessage(qb::kMsgCommand, 26115, 0);
+  CMaterialDlg* dialog = main->MaterialDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isvisible());
+  EXPECT_FLOAT_EQ(dialog->AllLength(), 100.0f);
+  EXPECT_EQ(two->GetMaterialWindow(second), dialog) << "one for the program";
+  dialog->SetView(first);
+  // Shown, it measures the design made active.
+  main->activate(two);
+  EXPECT_EQ(dialog->View(), second);
+  EXPECT_FLOAT_EQ(dialog->AllLength(), 40.0f);
+  // The design it measures closes: it measures the one left active, a
+  // refresh never reaches the closed one.
+  EXPECT_TRUE(app_->CloseDocument(second->GetDocument(), false));
+  qb::desk::pumpmessages();
+  EXPECT_NE(dialog->View(), second);
+  dialog->sendmessage(qb::kMsgCommand, 7805, 0);
+  EXPECT_TRUE(dialog->isvisible());
+  if (dialog->View() == first) {
+    EXPECT_FLOAT_EQ(dialog->AllLength(), 100.0f);
+  }
+  while (!app_->OpenWindows().empty())
+    EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows().back()->Document(), false));
+  qb::desk::pumpmessages();
+  EXPECT_FALSE(dialog->isvisible()) << "the last window hides it";
 }
 
 TEST_F(DesignWindows, StagesChooseTheirToolsAndCheckTheirCommands) {
