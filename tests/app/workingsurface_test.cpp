@@ -3,6 +3,8 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include "ui/props/createovldlg.h"
+
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -393,6 +395,26 @@ TEST_F(WorkingSurface, TheFrameMeasuresItsFirstBarAndShowsTheViewMode) {
   EXPECT_EQ(frame->GetBarById(25437)->ImageShift(27955), 3);
   frame->Set3DViewModeImage(0);
   frame->ApplyDefaultLayout();
+}
+
+TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  const std::string before = bar->LayerText();
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 8) c.SelectRow(static_cast<int>(r));
+    c.SetName("印刷层甲");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_NE(bar->LayerText(), before);
+  EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
 }
 
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
