@@ -228,6 +228,37 @@ TEST_F(DesignWindows, StagesChooseTheirToolsAndCheckTheirCommands) {
   EXPECT_EQ(CMfgStage(view).GetProfileKey(), "Toolbars Mfg\\Toolbars Mfg");
 }
 
+TEST_F(DesignWindows, ThePointsWindowIsTheViewOrOneOfItsCloseUps) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(CKMView::GetActiveFrameView(), view);
+  qb::desk::pumpmessages();
+  const qb::winrect client = view->clientrect();
+  CGWnd* out = nullptr;
+  qb::winpoint p{client.right / 2, client.bottom / 2};
+  click(view, 0, 60, 50);
+  ASSERT_EQ(view->GetCloseUps().size(), 1u);
+  CZoomWnd* closeup = view->GetCloseUps()[0];
+  qb::desk::pumpmessages();
+  // A point in the close-up, in its own client coordinates.
+  const qb::winrect zr = closeup->windowrect();
+  const qb::winpoint inside = view->screentoclient({(zr.left + zr.right) / 2, (zr.top + zr.bottom) / 2});
+  p = inside;
+  if (qb::desk::windowfrompoint(view->clienttoscreen(p)) == closeup->handle()) {
+    EXPECT_TRUE(view->WindowAtPoint(&out, &p));
+    EXPECT_EQ(out, static_cast<CGWnd*>(closeup));
+    EXPECT_EQ(closeup->clienttoscreen(p).x, (zr.left + zr.right) / 2);
+  }
+  // Far outside every window: none.
+  out = nullptr;
+  p = {-50000, -50000};
+  EXPECT_FALSE(view->WindowAtPoint(&out, &p));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(view->WindowAtPoint(&out, nullptr));
+  view->CloseAllCloseUps();
+  qb::desk::pumpmessages();
+}
+
 TEST_F(DesignWindows, MiddleClicksOpenCloseUpsUnlessTheWheelWasJustTurned) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
