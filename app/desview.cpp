@@ -125,6 +125,23 @@ std::string PointageText(int haspointage, int pointage) {
 
 bool IsSpecialRuleCode(int type) { return type >= 41 && type <= 79; }
 
+int NewSpecialRuleCode(zdoc_tag* doc, const zselitemref* selection, const std::string& name,
+                       const SpecialRuleMatch& rule, std::string* definition) {
+  zruletexts def;
+  def.name = qb::fromutf8(name);
+  def.kind = rule.kind;
+  def.texta = rule.first;
+  def.textb = rule.second;
+  def.common = rule.manufacturing;
+  def.label = qb::fromutf8(rule.label);
+  def.wname = qb::fromutf8(rule.wsname);
+  const int code = igettcodetobe(doc, selection, false, 0, def);
+  if (definition != nullptr)
+    *definition = BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
+                                          rule.manufacturing, rule.label, rule.wsname, code);
+  return code;
+}
+
 bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype) {
   auto* view = dynamic_cast<CDesView*>(Owner());
   auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr;
@@ -149,18 +166,10 @@ bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std
   if (known) return false;
   // Not in the design yet: defined under the code it gets, which then is
   // the type new items are drawn with.
-  zruletexts def;
-  def.name = corename;
-  def.kind = rule.kind;
-  def.texta = rule.first;
-  def.textb = rule.second;
-  def.common = rule.manufacturing;
-  def.label = qb::fromutf8(rule.label);
-  def.wname = qb::fromutf8(rule.wsname);
-  code = igettcodetobe(doc, nullptr, false, 0, def);
+  std::string definition;
+  code = NewSpecialRuleCode(doc, nullptr, name, rule, &definition);
   clearmsg();
-  LogCommand(hint, BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
-                                           rule.manufacturing, rule.label, rule.wsname, code));
+  LogCommand(hint, definition);
   *linetype = code;
   if (CCadApp* app = GetCadApp()) {
     int32_t type = 1, pointage = 0;

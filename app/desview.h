@@ -65,6 +65,12 @@ class CDesGeometryMgr : public CGeometryMgr {
 };
 // Codes 41 to 79 are special rules of the design.
 bool IsSpecialRuleCode(int type);
+// The code a catalogue rule the design lacks will get (codes the selection
+// holds kept clear), and the command that defines it under that code.
+struct SpecialRuleMatch;
+struct zselitemref;
+int NewSpecialRuleCode(zdoc_tag* doc, const zselitemref* selection, const std::string& name,
+                       const SpecialRuleMatch& rule, std::string* definition);
 
 // ---- dimension defaults
 // The orientation part of a dimension change: " PARALLEL " for a rotation
