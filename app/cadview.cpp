@@ -282,8 +282,12 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       toolmgr_->ReleaseAllTools();
       if (!closeups_.empty()) CloseAllCloseUps();
       const intptr_t r = View::windowproc(message, wparam, lparam);
-      // With no view left the frame is back without a document.
-      if (CMainFrame* frame = CMainFrame::Get()) frame->postmessage(kMsgViewGone);
+      // With no view left the frame is back without a document; the
+      // program's material dialog measures this view no more.
+      if (CMainFrame* frame = CMainFrame::Get()) {
+        frame->ForgetMaterialView(this);
+        frame->postmessage(kMsgViewGone);
+      }
       return r;
     }
     case qb::kMsgPaint: {

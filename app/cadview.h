@@ -349,6 +349,12 @@ class CKMView : public qb::desk::View, public CCadView {
   // ---- helpers (viewhelpers.cpp)
   // The main frame, or the frame the view's child frame lives in.
   class CMainFrame* GetMainFrame() const;
+  // The view the main frame reports active (null without a main frame).
+  static CKMView* GetActiveFrameView();
+  // The window under a client point: true for the view itself, and for one
+  // of its close-ups, which goes to out with the point in its own client
+  // coordinates; false for any other window.
+  bool WindowAtPoint(CGWnd** out, qb::winpoint* point);
   // False when the design defines its grain and side; otherwise the
   // side and grain question of an imported design.
   bool AskSideAndGrain();

@@ -136,6 +136,10 @@ class CFlyOutToolBar : public qb::desk::Window {
   void SetDock(DockSide side, int row, int offset) { side_ = side, row_ = row, offset_ = offset; }
   int Row() const { return row_; }
   int Offset() const { return offset_; }
+  // Where the last layout put the docked bar along its row (its offset,
+  // or further on when the bars before it needed the room).
+  int PlacedAlong() const { return placed_; }
+  void SetPlacedAlong(int along) { placed_ = along; }
   qb::winpoint FloatPoint() const { return floatpoint_; }
   void SetFloatPoint(qb::winpoint p) { floatpoint_ = p; }
 
@@ -174,6 +178,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   DockSide side_ = DockSide::top;
   int row_ = 0, offset_ = 0;
   qb::winpoint floatpoint_{};
+  int placed_ = 0;
   int pressed_ = -1, hot_ = -1;
   uint32_t presstime_ = 0;
   CToolBarButtons* palette_ = nullptr;

@@ -11,6 +11,7 @@
 #include "iface/propdefaults.h"
 #include "iface/overlays.h"
 #include "platform/base/codepage.h"
+#include "ui/props/layerclasses.h"
 
 bool CDesDoc::OnNewDocument() {
   if (!CKMDoc::OnNewDocument()) return false;
@@ -95,7 +96,11 @@ std::string CDesDoc::GetLastRuleName(int toolkind) const {
 }
 
 void CDesDoc::SetLastRuleType(int toolkind, int type, const std::string& name) {
-  if (toolkind > 25) return;
+  if (toolkind < 0 || toolkind >= kLayerClassCount) return;
+  // A type the kind of tool may not draw is never remembered for it.
+  int allowed[kLayerClassCount];
+  GetLayerClassesForLineType(type, allowed, 1);
+  if (allowed[toolkind] == 0) return;
   // Only named special rules keep their name.
   const std::string kept = type > 65534 ? name : std::string();
   switch (toolkind) {

@@ -26,6 +26,14 @@ bool CChildFrame::OpensMaximised(qb::desk::MdiFrame* frame) {
 }
 
 CMaterialDlg* CChildFrame::GetMaterialWindow(CKMView* view) {
+  // Inside the program's main frame there is one dialog, bound to the view
+  // asking; a frame on its own keeps one of its own.
+  if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main == mdiframe()) {
+    CMaterialDlg* shared = main->GetMaterialDialog();
+    if (shared != nullptr) shared->SetView(view);
+    materialview_ = view;
+    return shared;
+  }
   if (material_ == nullptr) {
     material_ = std::make_unique<CMaterialDlg>(view, view);
     if (!material_->createmodeless(view)) {
@@ -38,8 +46,15 @@ CMaterialDlg* CChildFrame::GetMaterialWindow(CKMView* view) {
 }
 
 void CChildFrame::RefreshMaterialWindow() {
-  if (material_ != nullptr && materialview_ != nullptr && material_->isvisible())
-    material_->FillMaterialInfo(materialview_);
+  CMaterialDlg* window = material_.get();
+  CKMView* view = materialview_;
+  if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main == mdiframe()) {
+    // The shared dialog, when shown, follows the frame made active.
+    window = main->MaterialDialog();
+    if (auto* active = dynamic_cast<CKMView*>(activeview())) view = active;
+    if (window != nullptr && window->isvisible()) materialview_ = view;
+  }
+  if (window != nullptr && view != nullptr && window->isvisible()) window->FillMaterialInfo(view);
 }
 
 intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -27,6 +27,14 @@
 #include "ui/param/editlogfiledlg.h"
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
+#include "ui/props/specialrules.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/common/util/ruletypelist.h"
+#include "app/msgboxes.h"
+#include "iface/plotstyles.h"
+#include "iface/ruletypes.h"
+#include "core/style/ruledefs.h"
+#include "defaults/catalogue/specialrules.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layersdlg.h"
 #include "iface/overlays.h"
@@ -115,20 +123,84 @@ std::string PointageText(int haspointage, int pointage) {
   return std::to_string(pointage);
 }
 
+bool IsSpecialRuleCode(int type) { return type >= 41 && type <= 79; }
+
+int NewSpecialRuleCode(zdoc_tag* doc, const zselitemref* selection, const std::string& name,
+                       const SpecialRuleMatch& rule, std::string* definition) {
+  zruletexts def;
+  def.name = qb::fromutf8(name);
+  def.kind = rule.kind;
+  def.texta = rule.first;
+  def.textb = rule.second;
+  def.common = rule.manufacturing;
+  def.label = qb::fromutf8(rule.label);
+  def.wname = qb::fromutf8(rule.wsname);
+  const int code = igettcodetobe(doc, selection, false, 0, def);
+  if (definition != nullptr)
+    *definition = BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
+                                          rule.manufacturing, rule.label, rule.wsname, code);
+  return code;
+}
+
+bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype) {
+  auto* view = dynamic_cast<CDesView*>(Owner());
+  auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr;
+  zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (design == nullptr || doc == nullptr) return false;
+  const std::string pending = design->GetPendingSpecialRule();
+  if (pending.empty() && !IsSpecialRuleCode(*linetype)) return false;
+  CSpecialRuleTable table(nullptr, "");
+  if (table.Load(kDefaultsSystemThenUser, 1) != 0)
+    CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, qb::kNoWindow);
+  const std::string name = !pending.empty() ? pending : GetRuleTypeName(doc, view->GetZView(), *linetype);
+  SpecialRuleMatch rule;
+  const bool found = !name.empty() && FindSpecialRule(&table, name, view, &rule);
+  clearmsg();
+  if (!found) return false;
+  *poi = PointageValueText(rule.pointage);
+  *subtype = " subtype " + std::to_string(rule.subtype);
+  const std::string corename = qb::fromutf8(name);
+  int code = 0;
+  const bool known = ifindtcode(doc, corename.c_str(), &code) != 0;
+  clearmsg();
+  if (known) return false;
+  // Not in the design yet: defined under the code it gets, which then is
+  // the type new items are drawn with.
+  std::string definition;
+  code = NewSpecialRuleCode(doc, nullptr, name, rule, &definition);
+  clearmsg();
+  LogCommand(hint, definition);
+  *linetype = code;
+  if (CCadApp* app = GetCadApp()) {
+    int32_t type = 1, pointage = 0;
+    app->TransferLineTypeAndPointage(&type, &pointage, 1);
+    type = code;
+    app->TransferLineTypeAndPointage(&type, &pointage, 0);
+  }
+  design->SetPendingSpecialRule(std::string());
+  return true;
+}
+
 std::string CDesGeometryMgr::ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) {
   CheckVariableTypes(text);
   const std::string converted = ConvertUnits(text);
   int32_t linetype = 1, pointage = 0;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &pointage, 1);
-  // Special rules (types 41 to 79, or a pending one) are defined through
-  // the special-rule table once the defaults framework brings it; the
-  // current code is logged as it stands.
-  const std::string poi = PointageText(ihaspointage(linetype), pointage);
+  // A special rule chosen (pending, or a code of the special range) logs
+  // with its catalogue pointage and subtype, defined first when new here.
+  std::string poi, subtype;
+  const bool defined = ApplySpecialRule(hint, &linetype, &poi, &subtype);
+  if (poi.empty()) poi = PointageText(ihaspointage(linetype), pointage);
   const std::string reference = NextItemReference(item);
-  if (reference.empty()) return std::string();
-  int failed = 0;
-  RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, std::string()), &failed);
-  return failed == 0 ? reference : std::string();
+  std::string made;
+  if (!reference.empty()) {
+    int failed = 0;
+    RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, subtype), &failed);
+    if (failed == 0) made = reference;
+  }
+  if (defined)
+    if (CMainFrame* frame = CMainFrame::Get()) frame->AttachTypesToView(dynamic_cast<CDesView*>(Owner()));
+  return made;
 }
 
 // ---------------------------------------------------------------- the view

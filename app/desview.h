@@ -55,7 +55,22 @@ class CDesGeometryMgr : public CGeometryMgr {
   // application's current rule type and pointage; the reference, or ""
   // when there is none (nothing logged) or the command failed.
   std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) override;
+
+ private:
+  // With a pending special rule or a code of the special range, the
+  // catalogue's row of its name gives the pointage and subtype texts; a
+  // rule the design lacks is defined first and its new code becomes the
+  // type. True when one was defined.
+  bool ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype);
 };
+// Codes 41 to 79 are special rules of the design.
+bool IsSpecialRuleCode(int type);
+// The code a catalogue rule the design lacks will get (codes the selection
+// holds kept clear), and the command that defines it under that code.
+struct SpecialRuleMatch;
+struct zselitemref;
+int NewSpecialRuleCode(zdoc_tag* doc, const zselitemref* selection, const std::string& name,
+                       const SpecialRuleMatch& rule, std::string* definition);
 
 // ---- dimension defaults
 // The orientation part of a dimension change: " PARALLEL " for a rotation

@@ -10,6 +10,8 @@
 #include "app/appservices.h"
 #include "app/cadview.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "app/msgboxes.h"
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
@@ -233,6 +235,9 @@ namespace {
 
 int runcreatelayer(CKMView* view, CCreateOvlDlg& dialog) {
   const int answer = dialog.domodal(nullptr);
+  // The stage bar names the layers in use again, whatever the answer.
+  if (CMainFrame* frame = view->GetMainFrame())
+    if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view) bar->UpdateLayerButton();
   if (answer == qb::kAnswerOk) view->DocumentChanged(nullptr);
   return answer;
 }

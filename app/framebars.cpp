@@ -168,6 +168,38 @@ void CMainFrame::OnUnitSwitch() {
   if (stagebar_ != nullptr) stagebar_->OnUnitSwitch();
 }
 
+int CMainFrame::GetBarOverhead(int* thickness) {
+  for (int k = 0; k < kBarCount; ++k) {
+    CFlyOutToolBar* bar = bars_[static_cast<size_t>(k)].get();
+    if (bar == nullptr || !bar->exists()) continue;
+    const qb::winrect r = bar->windowrect();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (height <= 0) continue;
+    const int buttons = static_cast<int>(bar->GroupCount());
+    if (bar->Side() != DockSide::floating && bar->Vertical()) {
+      if (thickness != nullptr) *thickness = width;
+      return height - buttons * bar->ButtonHeight();
+    }
+    if (thickness != nullptr) *thickness = height;
+    return width - buttons * bar->ButtonWidth();
+  }
+  return -1;
+}
+
+int CMainFrame::GetBarLength(const CFlyOutToolBar* bar, int overhead) {
+  if (bar == nullptr) return 0;
+  return overhead + static_cast<int>(bar->GroupCount()) * bar->ButtonHeight();
+}
+
+void CMainFrame::Set3DViewModeImage(int mode) {
+  CFlyOutToolBar* bar = GetBarById(25437);
+  if (bar == nullptr || bar->BarId() != 25437) return;
+  bar->SetImageShift(27955, mode);
+  if (!bar->exists()) return;
+  bar->invalidate(false);
+  bar->updatewindow();
+}
+
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
   if (index < 0 || index >= kBarCount) index = 0;
   return bars_[static_cast<size_t>(index)].get();
@@ -356,6 +388,7 @@ void CMainFrame::LayoutBars() {
         case DockSide::left: x = area.left + depth, y = area.top + used[0] + along; break;
         default: x = area.right - depth - size.x, y = area.top + used[0] + along; break;
       }
+      b->SetPlacedAlong(along);
       b->movewindow(x, y, size.x, size.y);
       along += vertical ? size.y : size.x;
     }
@@ -411,18 +444,33 @@ void CMainFrame::ApplyDefaultLayout() {
     CFlyOutToolBar* bar = GetBarById(id);
     if (bar != nullptr) bar->SetDock(side, row, offset);
   };
-  const int view = bars_[0] != nullptr ? bars_[0]->BarSize(false).x : 0;
-  const int edit = GetBarById(25407) != nullptr ? GetBarById(25407)->BarSize(false).x : 0;
   place(25401, DockSide::top, 0, 0);
-  place(25407, DockSide::top, 0, view);
-  place(25404, DockSide::top, 0, view + edit);
   place(25402, DockSide::left, 0, 0);
-  // Dimensions right below Geometry in the same column.
-  const int geometry = GetBarById(25402) != nullptr ? GetBarById(25402)->BarSize(true).y : 0;
-  place(25403, DockSide::left, 0, std::max(0, geometry - 5));
   place(25415, DockSide::top, 1, 10000);
   place(25413, DockSide::top, 0, 20000);
   for (int id : {25411, 25412, 25433, 25437, 25435}) place(id, DockSide::right, 0, 0);
+  // Edit and Adjust follow View along the top, Dimensions runs on below
+  // Geometry in its column.
+  DockBarBeside(GetBarById(25401), GetBarById(25407));
+  DockBarBeside(GetBarById(25407), GetBarById(25404));
+  DockBarBeside(GetBarById(25402), GetBarById(25403));
+}
+
+void CMainFrame::DockBarBeside(CFlyOutToolBar* bar, CFlyOutToolBar* second) {
+  LayoutBars();
+  if (bar == nullptr || second == nullptr || bar == second) return;
+  const DockSide side = bar->Side();
+  // A bar the layout placed is measured where it lies, any other where its
+  // dock would put it.
+  const bool placed = bar->exists() && bar->isvisible();
+  const int along = placed ? bar->PlacedAlong() : bar->Offset();
+  if (side == DockSide::top) {
+    second->SetDock(side, bar->Row(), std::max(0, along + bar->BarSize(false).x - 5));
+  } else if (side == DockSide::left) {
+    second->SetDock(side, bar->Row(), std::max(0, along + bar->BarSize(true).y - 5));
+  }
+  // Beside a bar on another side, or one that floats, the second bar
+  // stays docked where it is.
   LayoutBars();
 }
 

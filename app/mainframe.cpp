@@ -1,5 +1,7 @@
 #include "app/mainframe.h"
 
+#include "ui/common/materialdlg.h"
+
 #include <algorithm>
 #include "app/keymaps.h"
 
@@ -345,8 +347,28 @@ CDesignCheckState& CMainFrame::DesignCheck() {
   return *designcheckstate_;
 }
 
+CMainFrame::CMainFrame(int showrevision) : showrevision_(showrevision) {}
+
+CMainFrame::~CMainFrame() {
+  if (materialdlg_ != nullptr && materialdlg_->exists()) materialdlg_->destroywindow();
+}
+
+CMaterialDlg* CMainFrame::GetMaterialDialog() {
+  if (materialdlg_ == nullptr) {
+    auto made = std::make_unique<CMaterialDlg>(nullptr, nullptr);
+    if (!made->createmodeless(nullptr)) return nullptr;
+    materialdlg_ = std::move(made);
+    material_ = materialdlg_.get();
+  }
+  return materialdlg_.get();
+}
+
+void CMainFrame::ForgetMaterialView(CKMView* view) {
+  if (materialdlg_ != nullptr && view != nullptr && materialdlg_->View() == view) materialdlg_->SetView(nullptr);
+}
+
 void CMainFrame::HideDocumentDialogs() {
-  for (qb::desk::Window* w : {designcheck_, material_})
+  for (qb::desk::Window* w : {designcheck_, material_, static_cast<qb::desk::Window*>(materialdlg_.get())})
     if (w != nullptr && w->exists()) w->showwindow(qb::kShowHide);
 }
 

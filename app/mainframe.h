@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controlbars.h"
@@ -23,6 +24,7 @@ class CKMView;
 class CFlyOutToolBar;
 class CStageBar;
 class CFilesDropTarget;
+class CMaterialDlg;
 class COpenFileDropHandler;
 
 // The hand-over block of a later start: its tick count, then the path of
@@ -93,7 +95,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
   static constexpr int kAccelListCount = 12;
 
-  explicit CMainFrame(int showrevision = 0) : showrevision_(showrevision) {}
+  explicit CMainFrame(int showrevision = 0);
+  ~CMainFrame() override;
   // The application's main window when it is a CMainFrame.
   static CMainFrame* Get();
   static const qb::desk::MessageMap* classmap();
@@ -142,6 +145,25 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool CreateBars();
   CFlyOutToolBar* GetBarByIndex(int index);
   int GetBarIndex(int id) const;
+  // The frame keeps no bars beyond the table.
+  CFlyOutToolBar* GetExtraBar(int index) const { (void)index; return nullptr; }
+  int GetExtraBarIndex(int id) const { (void)id; return -1; }
+  static void SwapInts(int* a, int* b) { std::swap(*a, *b); }
+  int GetReservedMode() const { return 0; }
+  int GetReservedFlag() const { return 0; }
+  int IsMainFrame() const { return 1; }
+  qb::ui::CCoolMenuManager* GetMenuManager() const { return MenuImages(); }
+  // The first table bar with a height measured: across (its thickness)
+  // and what it takes beyond its buttons along; -1 (thickness untouched)
+  // when no bar has a height yet.
+  int GetBarOverhead(int* thickness);
+  // A bar's length along: the overhead and its buttons (0 without a bar).
+  static int GetBarLength(const CFlyOutToolBar* bar, int overhead);
+  // The View Mode bar's mode button shows the mode's picture, at once.
+  void Set3DViewModeImage(int mode);
+  // The frame makes no auto-repeat dialog of its own.
+  qb::desk::Window* GetAutoRepeatDialog() const { return nullptr; }
+  void HideAutoRepeatDialog() {}
   // The table bars and the fold bar; the View bar for any other id (null
   // before the bars are made).
   CFlyOutToolBar* GetBarById(int id);
@@ -178,8 +200,13 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // out shown where they are.
   void ApplyBarState(const std::vector<DockRecord>& records);
   // No saved layout: View along the top, Edit and Adjust to its right,
-  // Geometry at the left, Dimensions below the View bar.
+  // Geometry at the left, Dimensions below it.
   void ApplyDefaultLayout();
+  // The second bar docked in the first one's row just after it (along the
+  // top it starts 5 pixels before the first one's end, at the left 5
+  // pixels above its bottom); beside a bar on another side or a floating
+  // one it stays where it is docked.
+  void DockBarBeside(CFlyOutToolBar* bar, CFlyOutToolBar* second);
   // Shows or hides each table bar by its flag, then docks the shown ones
   // in columns at the left in the order of their numbers (1, 2, ...); a
   // shown bar without a number or a number without its bar changes no
@@ -243,6 +270,12 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
     designcheck_ = designcheck, material_ = material;
   }
   void HideDocumentDialogs();
+  // The one board material dialog of the program, made on first use
+  // without a view (null when its window cannot be made).
+  CMaterialDlg* GetMaterialDialog();
+  CMaterialDlg* MaterialDialog() const { return materialdlg_.get(); }
+  // A view going away is measured no more.
+  void ForgetMaterialView(CKMView* view);
   void SetDesignCheckWindow(qb::desk::Window* designcheck) { designcheck_ = designcheck; }
   // The one design check of the program.
   CDesignCheckState& DesignCheck();
@@ -301,6 +334,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;
   std::unique_ptr<CDesignCheckState> designcheckstate_;
+  std::unique_ptr<CMaterialDlg> materialdlg_;
 };
 
 class CShortcutTable;

@@ -190,18 +190,8 @@ bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int typ
       if (ifindtcode(doc, corename.c_str(), &code) == 0) {
         // Not in the design yet: defined by the code it will get, in the
         // same undo step as the change to it.
-        zruletexts def;
-        def.name = corename;
-        def.kind = rule.kind;
-        def.texta = rule.first;
-        def.textb = rule.second;
-        def.common = rule.manufacturing;
-        def.label = qb::fromutf8(rule.label);
-        def.wname = qb::fromutf8(rule.wsname);
         CViewSelection* sel = view_->GetViewSelection();
-        code = igettcodetobe(doc, sel != nullptr ? sel->Record()->refs : nullptr, false, 0, def);
-        definition = BuildNewLineTypeCommand(name, " ", GetRuleTypeKeyword(rule.kind), rule.first, rule.second,
-                                             rule.manufacturing, rule.label, rule.wsname, code);
+        code = NewSpecialRuleCode(doc, sel != nullptr ? sel->Record()->refs : nullptr, name, rule, &definition);
       }
       clearmsg();
     }

@@ -9,6 +9,8 @@
 #include "ui/dialogs/smalldialogs.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
+#include "platform/qt/messages.h"
+#include "app/closeups.h"
 #include "core/lang/message.h"
 #include "iface/designvars.h"
 #include "platform/base/resources.h"
@@ -40,6 +42,26 @@ CMainFrame* CKMView::GetMainFrame() const {
   qb::desk::FrameWindow* frame = parentframe();
   auto* child = dynamic_cast<qb::desk::MdiChild*>(frame);
   return child != nullptr ? dynamic_cast<CMainFrame*>(child->mdiframe()) : nullptr;
+}
+
+CKMView* CKMView::GetActiveFrameView() {
+  CMainFrame* main = CMainFrame::Get();
+  return main != nullptr ? main->GetActiveChildView() : nullptr;
+}
+
+bool CKMView::WindowAtPoint(CGWnd** out, qb::winpoint* point) {
+  if (point == nullptr) return false;
+  const qb::winpoint screen = clienttoscreen(*point);
+  const qb::windowid under = qb::desk::windowfrompoint(screen);
+  if (under == qb::kNoWindow) return false;
+  if (under == handle()) return true;
+  for (CZoomWnd* z : closeups_)
+    if (z != nullptr && z->exists() && z->handle() == under) {
+      if (out != nullptr) *out = z;
+      *point = z->screentoclient(screen);
+      return true;
+    }
+  return false;
 }
 
 bool CKMView::AskSideAndGrain() {

@@ -2,6 +2,8 @@
 // what design documents, views, tool and geometry managers add.
 #include <gtest/gtest.h>
 
+#include "ui/common/materialdlg.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,48 @@ TEST_F(DesignWindows, ChildFramesOpenMaximisedLikeTheActiveOneAndTheLastHidesThe
   EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
 }
 
+TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
+  CKMView* first = newview();
+  CKMView* second = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  int failed = 0;
+  first->RunPlain("FROM 0,0 TO 100,0", &failed);
+  second->RunPlain("FROM 0,0 TO 40,0", &failed);
+  ASSERT_EQ(failed, 0);
+  auto* one = dynamic_cast<CChildFrame*>(first->parentframe());
+  auto* two = dynamic_cast<CChildFrame*>(second->parentframe());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  CMainFrame* main = app_->MainFrame();
+  main->activate(one);
+  first->sendmessage(qb::kMsgCommand, 26115, 0);
+  CMaterialDlg* dialog = main->MaterialDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isvisible());
+  EXPECT_FLOAT_EQ(dialog->AllLength(), 100.0f);
+  EXPECT_EQ(two->GetMaterialWindow(second), dialog) << "one for the program";
+  dialog->SetView(first);
+  // Shown, it measures the design made active.
+  main->activate(two);
+  EXPECT_EQ(dialog->View(), second);
+  EXPECT_FLOAT_EQ(dialog->AllLength(), 40.0f);
+  // The design it measures closes: it measures the one left active, a
+  // refresh never reaches the closed one.
+  EXPECT_TRUE(app_->CloseDocument(second->GetDocument(), false));
+  qb::desk::pumpmessages();
+  EXPECT_NE(dialog->View(), second);
+  dialog->sendmessage(qb::kMsgCommand, 7805, 0);
+  EXPECT_TRUE(dialog->isvisible());
+  if (dialog->View() == first) {
+    EXPECT_FLOAT_EQ(dialog->AllLength(), 100.0f);
+  }
+  while (!app_->OpenWindows().empty())
+    EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows().back()->Document(), false));
+  qb::desk::pumpmessages();
+  EXPECT_FALSE(dialog->isvisible()) << "the last window hides it";
+}
+
 TEST_F(DesignWindows, StagesChooseTheirToolsAndCheckTheirCommands) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
@@ -182,6 +226,37 @@ TEST_F(DesignWindows, StagesChooseTheirToolsAndCheckTheirCommands) {
   view->GetToolMgr()->SetCurrentTool(nullptr);
   EXPECT_EQ(CDesStage(view).GetBarListText(), "0 1 2");
   EXPECT_EQ(CMfgStage(view).GetProfileKey(), "Toolbars Mfg\\Toolbars Mfg");
+}
+
+TEST_F(DesignWindows, ThePointsWindowIsTheViewOrOneOfItsCloseUps) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(CKMView::GetActiveFrameView(), view);
+  qb::desk::pumpmessages();
+  const qb::winrect client = view->clientrect();
+  CGWnd* out = nullptr;
+  qb::winpoint p{client.right / 2, client.bottom / 2};
+  click(view, 0, 60, 50);
+  ASSERT_EQ(view->GetCloseUps().size(), 1u);
+  CZoomWnd* closeup = view->GetCloseUps()[0];
+  qb::desk::pumpmessages();
+  // A point in the close-up, in its own client coordinates.
+  const qb::winrect zr = closeup->windowrect();
+  const qb::winpoint inside = view->screentoclient({(zr.left + zr.right) / 2, (zr.top + zr.bottom) / 2});
+  p = inside;
+  if (qb::desk::windowfrompoint(view->clienttoscreen(p)) == closeup->handle()) {
+    EXPECT_TRUE(view->WindowAtPoint(&out, &p));
+    EXPECT_EQ(out, static_cast<CGWnd*>(closeup));
+    EXPECT_EQ(closeup->clienttoscreen(p).x, (zr.left + zr.right) / 2);
+  }
+  // Far outside every window: none.
+  out = nullptr;
+  p = {-50000, -50000};
+  EXPECT_FALSE(view->WindowAtPoint(&out, &p));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(view->WindowAtPoint(&out, nullptr));
+  view->CloseAllCloseUps();
+  qb::desk::pumpmessages();
 }
 
 TEST_F(DesignWindows, MiddleClicksOpenCloseUpsUnlessTheWheelWasJustTurned) {
@@ -408,13 +483,24 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
   EXPECT_EQ(doc.RecentRuleNames(), (std::vector<std::string>{"D", "C", "B"}));
   EXPECT_EQ(doc.GetLastRuleType(1), 1);
   EXPECT_EQ(doc.GetLastRuleType(9), 103);
-  doc.SetLastRuleType(19, 70000, "Perf");
-  EXPECT_EQ(doc.GetLastRuleType(0), 70000);
+  doc.SetLastRuleType(0, 70000, "Perf");
+  EXPECT_EQ(doc.GetLastRuleType(19), 70000);
   EXPECT_EQ(doc.GetLastRuleName(2), "Perf");
   doc.SetLastRuleType(2, 4, "Named");
   EXPECT_EQ(doc.GetLastRuleName(2), "");
-  doc.SetLastRuleType(26, 8, "");
-  EXPECT_EQ(doc.GetLastRuleType(0), 4);
+  // Only a type the kind of tool may draw is remembered for it.
+  const struct {
+    int kind, type;
+    bool kept;
+  } choices[] = {{26, 8, false}, {-1, 8, false}, {19, 4, false}, {19, 70000, false}, {19, 10, true},
+                 {1, 105, false}, {9, 4, false},  {9, 105, true},    {0, 14, true},  {9, 0, true}};
+  int line = doc.GetLastRuleType(0), counter = doc.GetLastRuleType(9);
+  for (const auto& c : choices) {
+    doc.SetLastRuleType(c.kind, c.type, "");
+    if (c.kept) (c.kind == 9 ? counter : line) = c.type;
+    EXPECT_EQ(doc.GetLastRuleType(0), line) << c.kind << " " << c.type;
+    EXPECT_EQ(doc.GetLastRuleType(9), counter) << c.kind << " " << c.type;
+  }
 
   // A new design's board, in inches for an inch design.
   for (float unit : {1.0f, 25.4f}) {

@@ -16,6 +16,7 @@
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -167,6 +168,31 @@ TEST_F(KeyMaps, MenusGiveTheirListsWithoutTheSendPopupAndTheProfileDrivesTheFram
   qb::desk::pumpmessages();
   ResetStageRecords();
   qb::desk::setmessageboxhook(nullptr);
+}
+
+TEST_F(KeyMaps, TheManufacturingMenuGivesTheManufacturingListsTheirKeys) {
+  const std::string key = "Software\\Plenor\\Quorbyx\\Defaults";
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
+  CMfgShortcutTable mine(nullptr, "");
+  mine.SetShortcut(qb::fromutf8("(D)删除单模"), 26544, 1 | 8, 'D');
+  ASSERT_TRUE(mine.MarkModifiedAndSave());
+  auto find = [](const CUiShortcutList& list, uint32_t command) {
+    return std::find_if(list.begin(), list.end(), [&](const CUiShortcutItem& i) { return i.command == command; });
+  };
+  const CUiShortcutList& local = GetLocalMfgShortcuts();
+  const auto bound = find(local, 26544);
+  ASSERT_NE(bound, local.end());
+  EXPECT_EQ(bound->name, "(D)删除单模");
+  EXPECT_EQ(bound->display, "      (D)删除单模") << "two pop-ups deep";
+  EXPECT_EQ(bound->keytext, "Ctrl+D");
+  EXPECT_TRUE(std::any_of(local.begin(), local.end(),
+                          [](const CUiShortcutItem& i) { return i.popup == 1 && i.name == "(M)生产"; }));
+  // The system's values hold no such row: the same entries, no keys.
+  const CUiShortcutList& system = GetSystemMfgShortcuts();
+  EXPECT_EQ(system.size(), local.size());
+  ASSERT_NE(find(system, 26544), system.end());
+  EXPECT_EQ(find(system, 26544)->key, 0);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
 }
 
 }  // namespace

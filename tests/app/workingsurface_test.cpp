@@ -3,6 +3,8 @@
 // fly-out groups and the named bar layouts.
 #include <gtest/gtest.h>
 
+#include "ui/props/createovldlg.h"
+
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -324,6 +326,95 @@ TEST(ControlBars, TableDockRecordsAndTheStore) {
   store.Save("B", {r});
   EXPECT_EQ(store.Flush(write), 1);
   EXPECT_EQ(written.back(), "B");
+}
+
+TEST_F(WorkingSurface, ABarDockedBesideAnotherRunsOnInItsRow) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* view = frame->GetBarById(25401);
+  CFlyOutToolBar* edit = frame->GetBarById(25407);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  CFlyOutToolBar* dims = frame->GetBarById(25403);
+  for (CFlyOutToolBar* b : {view, edit, geometry, dims}) frame->ShowControlBar(b->BarId(), true);
+  // Along the top: in View's row, starting 5 pixels before its end (the
+  // row then puts it right after View).
+  view->SetDock(DockSide::top, 2, 40);
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  EXPECT_EQ(edit->Row(), 2);
+  EXPECT_EQ(edit->Offset(), view->PlacedAlong() + view->BarSize(false).x - 5);
+  qb::winrect v = view->windowrect(), e = edit->windowrect();
+  EXPECT_EQ(e.top, v.top);
+  EXPECT_EQ(e.left, v.right);
+  // At the left: below Geometry in its column.
+  geometry->SetDock(DockSide::left, 1, 0);
+  frame->DockBarBeside(geometry, dims);
+  EXPECT_EQ(dims->Side(), DockSide::left);
+  EXPECT_EQ(dims->Row(), 1);
+  const qb::winrect g = geometry->windowrect(), d = dims->windowrect();
+  EXPECT_EQ(d.left, g.left);
+  EXPECT_EQ(d.top, g.bottom);
+  // Beside a floating bar, or one at the bottom, the second stays put.
+  frame->FloatBar(25401, qb::winpoint{frame->windowrect().left + 50, frame->windowrect().top + 50});
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  EXPECT_EQ(edit->Row(), 2);
+  view->SetDock(DockSide::bottom, 0, 0);
+  frame->DockBarBeside(view, edit);
+  EXPECT_EQ(edit->Side(), DockSide::top);
+  frame->DockBarBeside(nullptr, edit);
+  frame->DockBarBeside(view, view);
+  frame->ApplyDefaultLayout();
+  v = view->windowrect(), e = edit->windowrect();
+  EXPECT_EQ(e.top, v.top);
+  EXPECT_EQ(e.left, v.right);
+}
+
+TEST_F(WorkingSurface, TheFrameMeasuresItsFirstBarAndShowsTheViewMode) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* first = frame->GetBarByIndex(0);
+  frame->ShowControlBar(25401, true);
+  for (DockSide side : {DockSide::top, DockSide::left}) {
+    first->SetDock(side, 0, 0);
+    frame->LayoutBars();
+    const qb::winrect r = first->windowrect();
+    ASSERT_GT(r.bottom - r.top, 0);
+    int thickness = -1;
+    const int overhead = frame->GetBarOverhead(&thickness);
+    const int buttons = static_cast<int>(first->GroupCount());
+    if (side == DockSide::top) {
+      EXPECT_EQ(thickness, r.bottom - r.top);
+      EXPECT_EQ(overhead, r.right - r.left - buttons * first->ButtonWidth());
+    } else {
+      EXPECT_EQ(thickness, r.right - r.left);
+      EXPECT_EQ(overhead, r.bottom - r.top - buttons * first->ButtonHeight());
+      EXPECT_EQ(CMainFrame::GetBarLength(first, overhead), r.bottom - r.top);
+    }
+  }
+  EXPECT_EQ(CMainFrame::GetBarLength(nullptr, 7), 0);
+  frame->Set3DViewModeImage(3);
+  EXPECT_EQ(frame->GetBarById(25437)->ImageShift(27955), 3);
+  frame->Set3DViewModeImage(0);
+  frame->ApplyDefaultLayout();
+}
+
+TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  const std::string before = bar->LayerText();
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 8) c.SelectRow(static_cast<int>(r));
+    c.SetName("印刷层甲");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_NE(bar->LayerText(), before);
+  EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
 }
 
 TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
@@ -955,6 +1046,63 @@ CSpecialRuleTableItem* addzipper(CSpecialRuleTable* table, const std::string& na
 
 }  // namespace
 
+TEST_F(WorkingSurface, AnItemDrawnWithACatalogueRuleDefinesItOnceAndLogsItsPointageAndSubtype) {
+  const std::string name = "测试穿孔线";
+  CSpecialRuleTable saved(nullptr, "");
+  saved.Load(kDefaultsSystemThenUser, 1);
+  addzipper(&saved, name, 255, 4);
+  ASSERT_TRUE(saved.MarkModifiedAndSave());
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  int32_t type = 1, pointage = 2;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  auto logged = [&]() {
+    for (const std::string& r : ran_)
+      if (r.rfind("loggeom 'FROM 0,0 TO 10", 0) == 0) return r;
+    return std::string();
+  };
+  auto definitions = [&]() {
+    return std::count_if(ran_.begin(), ran_.end(), [&](const std::string& r) {
+      return r.rfind("loggeom 'newltype", 0) == 0 && r.find(name) != std::string::npos;
+    });
+  };
+  // Chosen by name, not in the design yet: defined, its code the type.
+  design->SetPendingSpecialRule(name);
+  ran_.clear();
+  EXPECT_FALSE(view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0).empty());
+  int code = 0;
+  ASSERT_NE(ifindtcode(view_->GetZDoc(), qb::fromutf8(name).c_str(), &code), 0);
+  EXPECT_TRUE(IsSpecialRuleCode(code)) << code;
+  EXPECT_EQ(definitions(), 1);
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(type, code);
+  EXPECT_EQ(design->GetPendingSpecialRule(), "");
+  const std::string suffix = " type " + std::to_string(code) + " poi 1.5 subtype 4'";
+  std::string line = logged();
+  ASSERT_GE(line.size(), suffix.size());
+  EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+  // Its code drawn again: known in the design, logged alike, not defined.
+  ran_.clear();
+  EXPECT_FALSE(view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 20,0", 0).empty());
+  EXPECT_EQ(definitions(), 0);
+  line.clear();
+  for (const std::string& r : ran_)
+    if (r.rfind("loggeom 'FROM 0,0 TO 20", 0) == 0) line = r;
+  ASSERT_GE(line.size(), suffix.size());
+  EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+  // A code outside the special range never asks the catalogue.
+  type = 40, pointage = 2;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  ran_.clear();
+  view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0);
+  line = logged();
+  EXPECT_NE(line.find(" type 40 poi "), std::string::npos) << line;
+  EXPECT_EQ(line.find(" subtype "), std::string::npos) << line;
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, saved.RegistryKey());
+  type = 1;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+}
+
 TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnTheLines) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);
@@ -1350,6 +1498,59 @@ TEST_F(WorkingSurface, ARuleTypeGivenToTheDesignElsewhereShowsInTheList) {
   EXPECT_EQ(currenttype(), 37);
 }
 
+
+TEST_F(WorkingSurface, TheDefaultTypeIsFoundOrAddedOrTheFirstEntryTakesItsPlace) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  design->SetPendingSpecialRule(std::string());
+  design->NoteRecentRuleName("Wave Rule");
+  bar->AttachView(view_);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  std::string name;
+  int number = 0;
+  ASSERT_TRUE(unlistedtype(*types, &name, &number));
+  auto makecurrent = [](int t) {
+    int32_t type = 1, pointage = 0;
+    GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+    type = t;
+    GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  };
+  const int count = types->getcount();
+  // Missing, not to be added: the first entry becomes the view's choice.
+  makecurrent(number);
+  types->SelectDefaultType(view_, false);
+  EXPECT_EQ(types->getcount(), count);
+  EXPECT_EQ(types->getcursel(), 0);
+  EXPECT_EQ(types->Remembered(view_), 0);
+  if (types->TypeAt(0) < CLineTypeCtrl::kNamed) {
+    EXPECT_EQ(currenttype(), types->TypeAt(0));
+  }
+  // Missing, to be added: its name before "其它...", noted by the design.
+  design->SetPendingSpecialRule(std::string());
+  makecurrent(number);
+  types->SelectDefaultType(view_, true);
+  ASSERT_EQ(types->getcount(), count + 1);
+  const int added = types->getcursel();
+  EXPECT_EQ(types->TypeAt(added), number);
+  EXPECT_EQ(types->getlbtext(added), name);
+  EXPECT_EQ(types->MoreIndex(), types->getcount() - 1);
+  ASSERT_FALSE(design->RecentRuleNames().empty());
+  EXPECT_EQ(design->RecentRuleNames().front(), std::to_string(number));
+  // Listed: selected, nothing added; a waiting named rule comes first.
+  types->setcursel(0);
+  types->SelectDefaultType(view_, true);
+  EXPECT_EQ(types->getcursel(), added);
+  EXPECT_EQ(types->getcount(), count + 1);
+  const int named = types->FindText("Wave Rule");
+  ASSERT_GE(named, 0);
+  design->SetPendingSpecialRule("Wave Rule");
+  types->SelectDefaultType(view_, true);
+  EXPECT_EQ(types->getcursel(), named);
+  design->SetPendingSpecialRule(std::string());
+}
 
 TEST_F(WorkingSurface, FloatingBarsLeaveWithTheirStageAndComeBackOnTheScreen) {
   CMainFrame* frame = CMainFrame::Get();

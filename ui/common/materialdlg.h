@@ -18,6 +18,9 @@ class CMaterialDlg : public qb::desk::Dialog {
 
   // Measures the view's design and shows every value.
   void FillMaterialInfo(CKMView* view);
+  // The view measured (null: none; a refresh then changes nothing).
+  CKMView* View() const { return view_; }
+  void SetView(CKMView* view) { view_ = view; }
 
   float CutLength() const { return cut_; }
   float CreaseLength() const { return crease_; }

@@ -234,14 +234,32 @@ void CLineTypeComboBox::ApplyTypeToDocument(CKMView* view, int type) {
   design->SetLastRuleType(kind, type, name);
 }
 
+bool CLineTypeComboBox::SelectPendingRule(CKMView* view) {
+  CDesDoc* design = designof(view);
+  if (design == nullptr || design->GetPendingSpecialRule().empty()) return false;
+  const int at = FindText(design->GetPendingSpecialRule());
+  if (at < 0) return false;
+  setcursel(at);
+  return true;
+}
+
+void CLineTypeComboBox::SelectDefaultType(CKMView* view, bool addifmissing) {
+  if (SelectPendingRule(view)) return;
+  const int type = currenttypeofapp();
+  int at = -1;
+  if (FindEntry(std::to_string(type), &at)) {
+    setcursel(at);
+  } else if (addifmissing) {
+    at = InsertBeforeMore(RuleTypeListName(view, type), type);
+    if (CDesDoc* design = designof(view)) design->NoteRecentRuleName(std::to_string(type));
+    setcursel(at);
+  } else {
+    RememberSelection(view, 0);
+  }
+}
+
 void CLineTypeComboBox::SelectCurrentType(CKMView* view) {
-  if (CDesDoc* design = designof(view))
-    if (const std::string& pending = design->GetPendingSpecialRule(); !pending.empty()) {
-      if (const int at = FindText(pending); at >= 0) {
-        setcursel(at);
-        return;
-      }
-    }
+  if (SelectPendingRule(view)) return;
   const int type = currenttypeofapp();
   int at = -1;
   if (!FindEntry(std::to_string(type), &at)) {

@@ -37,6 +37,10 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   // The design's pending special rule, else the current type (added by
   // its number when missing).
   void SelectCurrentType(CKMView* view) override;
+  // The pending special rule or the current type as SelectCurrentType
+  // finds them; a type the list lacks is added before "其它..." with its
+  // name when asked to, else the first entry becomes the view's choice.
+  void SelectDefaultType(CKMView* view, bool addifmissing);
   // Selects the entry and keeps it as the view's choice: a rule by its
   // name waits in the design, a code becomes the type new lines get.
   void RememberSelection(CKMView* view, int index) override;
@@ -78,6 +82,8 @@ class CLineTypeComboBox : public qb::desk::ComboBox, public CLineTypeCtrl {
   void StoreListInDocument(CKMView* view);
 
  private:
+  // The design's pending special rule selected when the list has it.
+  bool SelectPendingRule(CKMView* view);
   // The items' texts by row, following the combo's model whoever changes
   // it; made on the first search.
   struct TextIndex;
