@@ -307,7 +307,9 @@ void CMfgView::RefreshMfgStageBar() {
   CMainFrame* frame = GetMainFrame();
   CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
   if (bar == nullptr) return;
+  if (bar->View() != this) return;
   bar->UpdateLayerButton();
+  bar->RefreshElementCombo();
   bar->UpdateSideGrainButtons();
   bar->UpdateUnitButton();
 }

@@ -228,8 +228,8 @@ class CMfgView : public CDesView {
   // makes what it added the source view's one-up selection, mode 2 adds it
   // to that selection; false (the step closed) when the command failed.
   bool ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends, bool recolor);
-  // The stage bar's layer text, side, grain and unit buttons from this
-  // view's layout when the bar shows this view.
+  // The stage bar's layer text, element list, side, grain and unit
+  // buttons from this view's layout when the bar shows this view.
   void RefreshMfgStageBar();
 
   // ---- commands of the layout's menus

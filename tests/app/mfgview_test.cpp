@@ -19,6 +19,10 @@
 #include "app/viewselection.h"
 #include "app/geommgr.h"
 #include "app/stage.h"
+#include "app/stagebar.h"
+#include "ui/controls/linetypecombo.h"
+
+#include <QWidget>
 #include "app/docimport.h"
 #include "core/lang/message.h"
 #include "app/kmdoc.h"
@@ -821,6 +825,54 @@ TEST_F(MfgViews, TheFirstUpdateMakesTheLayersElementCurrentAgain) {
   EXPECT_EQ(doc_.lines, (std::vector<std::string>{"exe MFGSETELEMENT with 1003 2 2 `:BLKFRAME:GEOM` FILE MFG"}));
   EXPECT_EQ(doc_.GetCurrentMfgLayer(), 15);
   second.setdocument(nullptr);
+  clearmsg();
+}
+
+TEST_F(MfgViews, TheStageBarListsTheLayersElementsAndGivesWayToAnElementsOwnType) {
+  CStageBar* bar = app_->MainFrame()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetElementCombo(), nullptr);
+  QWidget* elements = bar->GetElementCombo()->widget();
+  QWidget* types = bar->GetTypeCombo()->widget();
+  bar->AttachView(&view_);
+  // The die layer: its eight elements, the first current, the rule types
+  // shown (the die edge has no type of its own).
+  ASSERT_EQ(bar->GetElementCombo()->getcount(), 8);
+  EXPECT_EQ(bar->GetElementCombo()->getlbtext(0), "刀模边缘");
+  EXPECT_EQ(bar->GetElementCombo()->getlbtext(7), "模锯");
+  EXPECT_EQ(bar->GetElementCombo()->getcursel(), 0);
+  EXPECT_FALSE(elements->isHidden());
+  EXPECT_FALSE(types->isHidden());
+  EXPECT_GE(types->geometry().left(), elements->geometry().right()) << "the element list goes first";
+  // Choosing the handle (rule type 171) makes it current and hides the
+  // rule types; the die edge shows them again.
+  doc_.lines.clear();
+  bar->GetElementCombo()->setcursel(1);
+  bar->OnElementSelChange();
+  EXPECT_EQ(doc_.GetCurrentElement(), 1);
+  EXPECT_EQ(doc_.lines, (std::vector<std::string>{"exe MFGSETELEMENT with 9 2 2 `:DIE` FILE MFG"}));
+  EXPECT_TRUE(types->isHidden());
+  bar->GetElementCombo()->setcursel(0);
+  bar->OnElementSelChange();
+  EXPECT_EQ(doc_.GetCurrentElement(), 0);
+  EXPECT_FALSE(types->isHidden());
+  // A layer of one element hides the list; its element draws with type 0.
+  view_.SetCurrentLayerAndElement(6, 0);
+  EXPECT_EQ(bar->GetElementCombo()->getcount(), 1);
+  EXPECT_TRUE(elements->isHidden());
+  EXPECT_TRUE(types->isHidden());
+  // The stamping layer: four elements, the second current, its own type.
+  view_.SetCurrentLayerAndElement(3, 1);
+  EXPECT_EQ(bar->GetElementCombo()->getcount(), 4);
+  EXPECT_EQ(bar->GetElementCombo()->getcursel(), 1);
+  EXPECT_FALSE(elements->isHidden());
+  EXPECT_TRUE(types->isHidden());
+  // A view that is no layout: no element list, the rule types back.
+  CDesView design;
+  bar->AttachView(&design);
+  EXPECT_TRUE(elements->isHidden());
+  EXPECT_FALSE(types->isHidden());
+  bar->ForgetView(&design);
   clearmsg();
 }
 
