@@ -38,9 +38,13 @@ bool CDesDoc::OnNewDocument() {
 
 namespace {
 
-// A record the application never received is still all zero.
+// A record the application never received is still all zero; one that
+// names no font (the options leave it empty until the user picks one)
+// would give the design's texts none, so it counts as not held either.
 template <class R>
 bool held(const R& record) {
+  if constexpr (requires { record.fontname[0]; })
+    if (record.fontname[0] == '\0') return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
   for (size_t k = 0; k < sizeof record; ++k)
     if (bytes[k] != 0) return true;

@@ -21,8 +21,8 @@ class CDesDoc : public CKMDoc {
   bool OnNewDocument() override;
   // A new design takes the property defaults: the options' values loaded
   // and applied, then the application's current records copied into the
-  // design. A record the application never received (still all zero)
-  // leaves the design the factory value the core gave it.
+  // design. A record the application never received (still all zero, or
+  // naming no font) leaves the design the factory value the core gave it.
   virtual void ApplyPropertyDefaults();
   // A loaded design takes back the property defaults and bridging formula
   // it stores; what it lacks comes from the application (a record the

@@ -49,6 +49,14 @@ class PropertyDefaults : public ::testing::Test {
     igetdimpropdefaults(doc.GetZDoc(), doc.GetCoreView(), &d);
     return d;
   }
+  // The application holds a text record of its own: Courier, 4.5.
+  static void holdtext(CKMApp& app) {
+    ztextprops mine{};
+    std::strcpy(mine.fontname, "Courier");
+    std::strcpy(mine.fontfile, "TTF R");
+    mine.size = 4.5f;
+    app.TransferTextDefaults(&mine, 0, nullptr);
+  }
   std::vector<std::string> boxes_;
 };
 
@@ -66,11 +74,16 @@ TEST_F(PropertyDefaults, NewDocumentsTakeOnlyTheRecordsTheApplicationHolds) {
     EXPECT_FALSE(zero(dimension(design)));
   }
   CKMApp app;
-  ztextprops mine{};
-  std::strcpy(mine.fontname, "Courier");
-  std::strcpy(mine.fontfile, "TTF R");
-  mine.size = 4.5f;
-  app.TransferTextDefaults(&mine, 0, nullptr);
+  // A text record naming no font is not taken: the design keeps its own.
+  {
+    ztextprops nofont{};
+    nofont.size = 3.94f;
+    app.TransferTextDefaults(&nofont, 0, nullptr);
+    CDesDoc design;
+    ASSERT_TRUE(design.OnNewDocument());
+    EXPECT_NE(text(design).size, 3.94f);
+  }
+  holdtext(app);
   ASSERT_TRUE(zero(app.GetPropertyDefaultsBlock()->dimension)) << "the application holds no dimension record";
   for (bool islayout : {false, true}) {
     std::unique_ptr<CDesDoc> doc = islayout ? std::make_unique<LayoutDoc>() : std::make_unique<CDesDoc>();
@@ -89,11 +102,7 @@ TEST_F(PropertyDefaults, ALoadedDesignKeepsWhatItStoresAndTakesTheRest) {
   ASSERT_TRUE(stored.OnNewDocument());
   ASSERT_TRUE(bare.OnNewDocument());
   CKMApp app;
-  ztextprops mine{};
-  std::strcpy(mine.fontname, "Courier");
-  std::strcpy(mine.fontfile, "TTF R");
-  mine.size = 4.5f;
-  app.TransferTextDefaults(&mine, 0, nullptr);
+  holdtext(app);
   // One design stores its text defaults and bridging formula.
   ztextprops own = text(stored);
   std::strcpy(own.fontname, "Times");

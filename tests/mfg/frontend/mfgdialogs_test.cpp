@@ -568,7 +568,7 @@ TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
-TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
+TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingLetsThemGo) {
   std::vector<std::string> log;
   CMfgFrontParts* parts = MfgFrontParts(&view);
   ASSERT_NE(parts, nullptr);
@@ -577,13 +577,12 @@ TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
   EXPECT_TRUE(view.LastPointValid());
   EXPECT_EQ(parts->selection.Count(), 1);
   clearmsg();
+  // The elements go with the view's selection (the stage bar, which does
+  // not follow a layout's selection, may still say so).
   view.ClearSelection(true);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  EXPECT_EQ(parts->selection.Count(), 1) << "the layout's preparation comes first";
-  clearmsg();
-  parts->ClearElements(true);
   EXPECT_TRUE(parts->selection.IsEmpty());
   EXPECT_EQ(log, (std::vector<std::string>{"freed 39"}));
+  clearmsg();
   // The rubber grouping tools want rubber elements selected.
   EXPECT_FALSE(view.SelectTool(25856));
   parts->selection.Add(new element(200, &log));
