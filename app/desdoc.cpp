@@ -3,8 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "app/appservices.h"
 #include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "app/options.h"
+#include "app/sidegrain.h"
+#include "core/model/doc.h"
+#include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/singledesign.h"
+#include "iface/plotstyles.h"
+#include "iface/selectionrecords.h"
 #include "core/lang/message.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
@@ -21,8 +32,118 @@ bool CDesDoc::OnNewDocument() {
     return false;
   }
   isetitextvar(GetZDoc(), "UNI$", GetUnitFactor() - 1.0f <= 0.005f ? "M" : "I");
+  ApplyPropertyDefaults();
   SetCoreKind(kKindDesign);
   return true;
+}
+
+namespace {
+
+// A record the application never received is still all zero; one that
+// names no font (the options leave it empty until the user picks one)
+// would give the design's texts none, so it counts as not held either.
+template <class R>
+bool held(const R& record) {
+  if constexpr (requires { record.fontname[0]; })
+    if (record.fontname[0] == '\0') return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+  for (size_t k = 0; k < sizeof record; ++k)
+    if (bytes[k] != 0) return true;
+  return false;
+}
+
+// The application's current property defaults (all zero without one).
+propertydefaults appdefaults() {
+  propertydefaults block;
+  if (CCadApp* app = GetCadApp()) app->FillPropertyDefaultsBlock(&block, nullptr);
+  return block;
+}
+
+zgeomprops geometryof(int32_t word) {
+  return zgeomprops{static_cast<int16_t>(word & 0xFFFF), static_cast<int16_t>(word >> 16)};
+}
+
+// Each record the design stores, else the application's when it has one,
+// goes into the design's own block.
+template <class R, class Restore, class Set>
+void refresh(zdoc_tag* doc, zview_tag* view, R record, const R& app, Restore restore, Set set) {
+  if (restore(doc, view, &record) != 1) {
+    if (!held(app)) return;
+    record = app;
+  }
+  set(doc, view, &record);
+}
+
+}  // namespace
+
+void CDesDoc::ApplyPropertyDefaults() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  {
+    CPropertyDefaults options(nullptr, "");
+    if (options.Load(kOptionSystemThenUser, true) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+    options.WriteAppSettings();
+  }
+  const propertydefaults app = appdefaults();
+  zview_tag* view = GetCoreView();
+  if (held(app.dimension)) isetdimpropdefaults(doc, view, &app.dimension);
+  if (app.geometry != 0) {
+    const zgeomprops geometry = geometryof(app.geometry);
+    isetgeompropdefaults(doc, view, &geometry);
+  }
+  if (held(app.hatch)) isethatchpropdefaults(doc, view, &app.hatch);
+  if (held(app.text)) isettextpropdefaults(doc, view, &app.text);
+  if (held(app.arrow)) isetarrowpropdefaults(doc, view, &app.arrow);
+  if (held(app.graphics)) isetgraphicspropdefaults(doc, view, &app.graphics);
+  if (held(app.linetypelabel)) isetlinetypelabeldef(doc, view, &app.linetypelabel);
+  if (held(app.mate)) isetmatedef(doc, view, &app.mate);
+  clearmsg();
+}
+
+void CDesDoc::RefreshParameterSets() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  zview_tag* view = GetCoreView();
+  const propertydefaults app = appdefaults();
+  refresh(doc, view, zdimprops{}, app.dimension, irestoredimpropdefaults,
+          [](zdoc_tag* d, zview_tag* v, const zdimprops* r) { isetdimpropdefaults(d, v, r); });
+  refresh(doc, view, zgeomprops{}, app.geometry != 0 ? geometryof(app.geometry) : zgeomprops{},
+          irestoregeompropdefaults, isetgeompropdefaults);
+  zhatchprops hatch{};
+  iinithatchpropdefaults(&hatch);
+  refresh(doc, view, hatch, app.hatch, irestorehatchpropdefaults, isethatchpropdefaults);
+  refresh(doc, view, ztextprops{}, app.text, irestoretextpropdefaults,
+          [](zdoc_tag* d, zview_tag* v, const ztextprops* r) { isettextpropdefaults(d, v, r); });
+  refresh(doc, view, zarrowprops{}, app.arrow, irestorearrowpropdefaults, isetarrowpropdefaults);
+  refresh(doc, view, zgraphicsprops{}, app.graphics, irestoregraphicspropdefaults, isetgraphicspropdefaults);
+  refresh(doc, view, zltlabelprops{}, app.linetypelabel, irestorelinetypelabeldef, isetlinetypelabeldef);
+  refresh(doc, view, zmatelabelprops{}, app.mate, irestorematedef, isetmatedef);
+  clearmsg();
+  zbridgeformula formula{};
+  if (irestorebridgingformula(doc, view, &formula) == 1) {
+    zbritune& b = doc->bridging;
+    std::memcpy(b.widths, formula.widths, sizeof b.widths);
+    std::memcpy(b.widthlengths, formula.widthlimits, sizeof b.widthlengths);
+    b.method = formula.method;
+    b.autobridging = formula.bridgeson;
+    std::memcpy(b.countlengths, formula.llim, sizeof b.countlengths);
+    std::memcpy(b.arclengths, formula.alim, sizeof b.arclengths);
+    std::memcpy(b.spacing, formula.inset, sizeof b.spacing);
+  } else {
+    clearmsg();
+    CSingleDesignParamSets table(nullptr, "");
+    if (auto* bridging = FindOptionGroup<CDefaultBridging>(SingleDesignSetParameters(table, std::string()))) {
+      const std::string key = bridging->GetText("BriFormulaRegKey");
+      if (!key.empty()) SetVariableFromText("PSET.BRI$", key);
+      bridging->ApplyToDocument(doc, true, true);
+    }
+  }
+  clearmsg();
+  auto attrs = std::make_unique<zattrsrecord>();
+  std::memset(attrs.get(), 0, sizeof *attrs);
+  igetattrsused(doc, nullptr, nullptr, kAttrsTypes, attrs.get(), nullptr);
+  clearmsg();
+  usedtypes_.assign(attrs->types, attrs->types + std::clamp(attrs->count, 0, kAttrsUsedTypes));
 }
 
 bool CDesDoc::AfterLoad(const std::string& path) {
@@ -30,6 +151,7 @@ bool CDesDoc::AfterLoad(const std::string& path) {
     ProgramMacroScope scope(this);
     RunDocCommand("EXE DESIMPCHECK", nullptr);
   }
+  RefreshParameterSets();
   SetCoreKind(kKindDesign);
   ifixlayerclass(GetZDoc());
   return CKMDoc::AfterLoad(path);

@@ -19,6 +19,17 @@ class CDesDoc : public CKMDoc {
   bool IsMadeByCopy() const { return madebycopy_; }
 
   bool OnNewDocument() override;
+  // A new design takes the property defaults: the options' values loaded
+  // and applied, then the application's current records copied into the
+  // design. A record the application never received (still all zero, or
+  // naming no font) leaves the design the factory value the core gave it.
+  virtual void ApplyPropertyDefaults();
+  // A loaded design takes back the property defaults and bridging formula
+  // it stores; what it lacks comes from the application (a record the
+  // application never received leaves the design's) and, for the
+  // bridging, from the default design parameter set. The used rule types
+  // are read again.
+  virtual void RefreshParameterSets();
   // The distance dimension tool's choice for the design: the position
   // click places the text (1) rather than the dimension line (0).
   int GetAdjustTextPosition() const { return adjusttextposition_; }

@@ -86,6 +86,8 @@ class CDesView : public CKMView {
 
   CDesDoc* GetDesDocument() const;
   std::string GetDefaultSelectionFilter() override { return std::string(); }
+  // After the layout's one-ups changed: nothing in a design.
+  virtual void OnManufacturingHook() {}
   // The document's unit changed by the units dialog: its tolerance, "UNI$",
   // its parametric variables and its dimension values follow when the
   // system (inches or millimetres) changes.

@@ -288,6 +288,7 @@ bool CMfgDoc::OnNewDocument() {
   isetirealvar(doc, "LAY.NSHTS", 1.0f);
   clearmsg();
   if (machinechooser() && LacksMachineNames()) machinechooser()(this);
+  ApplyPropertyDefaults();
   ChooseLayerAfterLoad();
   SetCoreKind(kKindManufacturing);
   return true;
@@ -326,6 +327,7 @@ bool CMfgDoc::AfterLoad(const std::string& path) {
     RunDocCommand("FORMAT 2", nullptr);
   }
   RunFlushUndo();
+  RefreshParameterSets();
   SetCoreKind(kKindManufacturing);
   return true;
 }
@@ -347,7 +349,11 @@ int CMfgDoc::GetLayerCount() {
   std::memset(table.get(), 0, sizeof *table);
   igetoverlaysused(GetZDoc(), GetCoreView(), table.get());
   clearmsg();
-  return std::max(0, table->count) + kMfgFixedLayers;
+  // The core lists the overlays of a design's record only; a record marked
+  // as a layout's counts them all the same.
+  zdoc_tag* doc = GetZDoc();
+  const int overlays = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6) ? getoverlaycount(doc) : table->count;
+  return std::max(0, overlays) + kMfgFixedLayers;
 }
 
 void CMfgDoc::SetCurrentMfgLayer(int layer, bool show) {
@@ -541,6 +547,9 @@ void CMfgDoc::ChooseLayerAfterLoad() {
   clearmsg();
   const int count = GetLayerCount();
   SetCurrentMfgLayer(MigrateMfgLayer(static_cast<int>(curol), fileversion_, count - 1), true);
+  // The design's own layer numbering has no current layer in a layout:
+  // new items go to the working section the current element names.
+  SetCurrentLayer(-1);
 }
 
 bool CMfgDoc::CheckPressNames() {

@@ -90,7 +90,8 @@ class CMfgDoc : public CDesDoc {
   std::vector<std::string> ListLayerNames();
   int GetRepeatCountPlusOne() { return GetToolMemory().repeatcount + 1; }
   // After a load or a new layout: views bound, the current layer from
-  // "CUROL" (moved from older numberings), made current.
+  // "CUROL" (moved from older numberings), made current; the design
+  // layers then have none current (new items go to the working section).
   void ChooseLayerAfterLoad();
   bool CheckPressNames();
   // A new overlay by "MFGOVERLAYS"; false for a name refused.

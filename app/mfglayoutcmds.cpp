@@ -25,7 +25,9 @@
 #include "core/lang/message.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/ws/cmdlogclasses.h"
 #include "iface/docvars.h"
+#include "iface/editing.h"
 #include "iface/filtertext.h"
 #include "iface/mfglayers.h"
 #include "iface/selectionrecords.h"
@@ -96,6 +98,23 @@ int CMfgView::ShowLayoutOverlay(const std::string& section) {
   flags[static_cast<size_t>(k)] = 1;
   SetLayoutOverlayFlags(flags);
   return 1;
+}
+
+void CMfgView::OnManufacturingHook() {
+  CMfgDoc* doc = GetMfgDocument();
+  if (doc == nullptr || GetZDoc() == nullptr) return;
+  std::vector<int16_t> changed(1000);
+  const int n = igetlayerschanged(GetZDoc(), changed.data(), static_cast<int>(changed.size()));
+  clearmsg();
+  if (n <= 0) return;
+  // The numbers are those of the overlays' sections (":L1O<k>").
+  const std::vector<std::string> sections = doc->ListLayerSections();
+  std::vector<int32_t> flags = LayoutOverlayFlags();
+  for (int k = 0; k < n; ++k) {
+    const int at = indexof(sections, ":L1O" + std::to_string(changed[static_cast<size_t>(k)]));
+    if (at >= 0 && static_cast<size_t>(at) < flags.size()) flags[static_cast<size_t>(at)] = 1;
+  }
+  SetLayoutOverlayFlags(flags);
 }
 
 int CMfgView::IsLayoutOverlayShown(const std::string& section) {
@@ -307,7 +326,9 @@ void CMfgView::RefreshMfgStageBar() {
   CMainFrame* frame = GetMainFrame();
   CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
   if (bar == nullptr) return;
+  if (bar->View() != this) return;
   bar->UpdateLayerButton();
+  bar->RefreshElementCombo();
   bar->UpdateSideGrainButtons();
   bar->UpdateUnitButton();
 }
@@ -484,21 +505,22 @@ void CMfgView::OnRepeatGridBars() {
   CGeometryMgr* g = GetGeometryMgr();
   g->BeginUndo(&hint);
   if (CMfgViewParts* parts = GetParts()) parts->RepeatGridBars(doc->GetAutoRepeatCount(), &hint);
-  // The selection must go before the step closes; that is not available,
-  // so the step is closed as it stands and the views keep what they show.
+  // The selection goes before the step closes; a selection that may not
+  // change closes the step as it stands and the views keep what they show.
   const bool cleared = ClearSelectionChecked(false);
   if (cleared) g->AfterCommand(&hint);
   g->EndUndo(&hint);
-  if (!cleared) {
-    MfgNotImplemented();
-    return;
-  }
-  UpdateAllViews(&hint);
+  if (cleared) UpdateAllViews(&hint);
 }
 
 void CMfgView::OnRubberGroup() {
-  if (!ClearSelectionChecked(true)) return;
-  // Switching the rubber element's group is not built past the clearing.
+  CMfgViewParts* parts = GetParts();
+  // The references are taken before the clearing lets the elements go.
+  zselitemref* refs = parts != nullptr ? parts->CollectElementRefs() : nullptr;
+  if (ClearSelectionChecked(true) && refs != nullptr) parts->SwitchRubberGroup(refs);
+  if (refs != nullptr) idelselitemlst(&refs);
+  clearmsg();
+  // What the switch leads to is not built.
   MfgNotImplemented();
 }
 

@@ -820,10 +820,19 @@ int CMfgView::FixUpperBoard(int fixword) {
 
 // ---------------------------------------------------------------- element selection
 
+intptr_t CMfgView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message != qb::kMsgPaint) return CDesView::windowproc(message, wparam, lparam);
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  const intptr_t result = CDesView::windowproc(message, wparam, lparam);
+  if (app != nullptr) app->EndWaitCursor();
+  return result;
+}
+
 bool CMfgView::PrepareElementChange() {
-  // What the layout must do before its elements change is not built.
-  MfgNotImplemented();
-  return false;
+  // No properties sheet or stage bar list follows the element selection
+  // here, so nothing has to let go of its elements first.
+  return true;
 }
 
 void CMfgView::DeleteSelectedElements() {

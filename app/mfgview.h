@@ -12,6 +12,8 @@
 #include "app/desview.h"
 
 class CMfgDoc;
+class CAutoRepeatDlg;
+struct zselitemref;
 
 // The list of switched-on overlays ("STATE.OVSON$") of a file of that
 // format version: before 11500 every entry above 9 moves up by 3.
@@ -71,6 +73,12 @@ class CMfgViewParts {
   virtual bool PickRubberElement(const CCoord& at, float tolerance) { return (void)at, (void)tolerance, false; }
   // The views repaint what the selected elements show.
   virtual void RefreshElements() {}
+  // The item references of the selected elements in one new list (the
+  // caller frees it with idelselitemlst); null without any.
+  virtual zselitemref* CollectElementRefs() { return nullptr; }
+  // The rubber element the reference's first item names changes group: 1
+  // when it had one, 26 when it had none.
+  virtual void SwitchRubberGroup(const zselitemref* ref) { (void)ref; }
   // Each selected grid bar element repeated by the value, its areas into
   // the hint; how many were.
   virtual int RepeatGridBars(int value, CKMPlotHint* hint) { return (void)value, (void)hint, 0; }
@@ -228,8 +236,8 @@ class CMfgView : public CDesView {
   // makes what it added the source view's one-up selection, mode 2 adds it
   // to that selection; false (the step closed) when the command failed.
   bool ApplyLayoutCopy(CKMView* source, const std::string& text, int mode, bool deleteextends, bool recolor);
-  // The stage bar's layer text, side, grain and unit buttons from this
-  // view's layout when the bar shows this view.
+  // The stage bar's layer text, element list, side, grain and unit
+  // buttons from this view's layout when the bar shows this view.
   void RefreshMfgStageBar();
 
   // ---- commands of the layout's menus
@@ -255,14 +263,17 @@ class CMfgView : public CDesView {
   // Help > Diagnostics > Re-read defaults (26193).
   void OnRereadDefaults();
   // The nesting commands: delete nests (26814), quantity and cost and the
-  // nesting parameters (26810, 26812); none on a locked design layer.
+  // nesting parameters (26810, 26812, which clear the selection and take
+  // the one-up selection tool; their settings are not available); none on
+  // a locked design layer.
   void OnDeleteNests();
   void OnNestParameters(uint32_t id);
   // Delete print items (27057).
   void OnDeletePrintItems();
-  // Repeat grid bars (27956) and the rubber group switch (27857): both wait
-  // for the selection to be cleared, which is not available.
+  // Repeat grid bars (27956): the selected grid bars repeated as one step.
   void OnRepeatGridBars();
+  // The rubber group switch (27857) of the first selected element's item;
+  // what follows it is not available ("NOTIMP").
   void OnRubberGroup();
   // Commands bound to nothing (26549, 19389).
   void OnNoCommand() {}
@@ -299,7 +310,8 @@ class CMfgView : public CDesView {
                           int masklast = 0);
   // Hides the common clearing: the elements go with the view's selection.
   void ClearSelection(bool redraw);
-  // The same; false when the clearing is not available (nothing cleared).
+  // The same; false when the element selection may not change (nothing
+  // cleared).
   bool ClearSelectionChecked(bool redraw);
   // The view's selection, then the selected elements.
   void PaintSelection(CGWnd* window, qb::DeviceContext* dc);
@@ -317,6 +329,12 @@ class CMfgView : public CDesView {
   bool SelectTool(int id, bool layercheck = false) override;
   CTool* GetCurrentTool(bool activate);
   bool PickAndDelete(CCadView* window, int x, int y) override;
+  // After a step: the overlays whose sections it changed are switched on.
+  void OnManufacturingHook() override;
+  // The layout is drawn under the wait cursor.
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The main frame's auto-repeat dialog: the frame makes none, so null.
+  CAutoRepeatDlg* GetAutoRepeatDialog() const { return nullptr; }
   // The point of the last pick, valid once one was made.
   void SetLastPoint(const CCoord& point) { lastpoint_ = point, lastpointvalid_ = true; }
   const CCoord& GetLastPoint() const { return lastpoint_; }
@@ -357,8 +375,8 @@ class CMfgView : public CDesView {
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
 
  private:
-  // The element selection's changes ask the layout first; not available,
-  // so false ("NOTIMP").
+  // Before the element selection changes: the layout keeps nothing that
+  // follows it, so there is nothing to do; true.
   bool PrepareElementChange();
   std::unique_ptr<CMfgViewParts> parts_;
   CCoord lastpoint_{0.0f, 0.0f};

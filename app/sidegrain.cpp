@@ -39,18 +39,19 @@ std::string rowname(const std::string& key) {
   return slash == std::string::npos ? key : key.substr(slash + 1);
 }
 
-template <class T>
-const T* findgroup(const CDefaultContainer* in) {
-  if (in == nullptr) return nullptr;
-  for (size_t k = 0; k < in->Count(); ++k) {
-    if (const T* g = in->At<T>(k)) return g;
-    if (const auto* sub = dynamic_cast<const CDefaultContainer*>(in->Child(k)))
-      if (const T* g = findgroup<T>(sub)) return g;
-  }
-  return nullptr;
-}
-
 }  // namespace
+
+CDefaultContainer* SingleDesignSetParameters(CSingleDesignParamSets& table, const std::string& name) {
+  std::string row = name;
+  if (row.empty()) {
+    CDefaultParameterSets sets(nullptr, "");
+    if (sets.Load(kDefaultsSystemThenUser) == 0) row = rowname(sets.GetText("SingleDesign"));
+  }
+  if (table.Load(kDefaultsSystemThenUser) != 0) return nullptr;
+  auto* set = dynamic_cast<CSingleDesignParamSetItem*>(table.FindRow(row));
+  if (set == nullptr && table.Count() > 0) set = table.At<CSingleDesignParamSetItem>(0);
+  return set != nullptr ? set->GetParameters() : nullptr;
+}
 
 void ReadSideGrainOptions(SideGrainDefaults* d, const CDefaultContainer* side, const CDefaultContainer* grain,
                           const CDefaultContainer* dieside) {
@@ -98,17 +99,11 @@ void CKMDoc::GetSideGrainDefaults(SideGrainDefaults* d, bool usename) {
     if (EvaluateText("pset.name$", &text, nullptr)) name = text;
     clearmsg();
   }
-  if (name.empty()) {
-    CDefaultParameterSets sets(nullptr, "");
-    if (sets.Load(kDefaultsSystemThenUser) == 0) name = rowname(sets.GetText("SingleDesign"));
-  }
   CSingleDesignParamSets table(nullptr, "");
-  if (table.Load(kDefaultsSystemThenUser) != 0) return;
-  auto* row = dynamic_cast<CSingleDesignParamSetItem*>(table.FindRow(name));
-  if (row == nullptr && table.Count() > 0) row = table.At<CSingleDesignParamSetItem>(0);
-  if (row == nullptr || row->GetParameters() == nullptr) return;
-  const CDefaultContainer* startup = findgroup<CSingleDesignStartupDefaults>(row->GetParameters());
-  ReadSideGrainOptions(d, findgroup<CSideDefaults>(startup), findgroup<CFluteGrainDefaults>(startup),
+  const CDefaultContainer* parameters = SingleDesignSetParameters(table, name);
+  if (parameters == nullptr) return;
+  const CDefaultContainer* startup = FindOptionGroup<CSingleDesignStartupDefaults>(parameters);
+  ReadSideGrainOptions(d, FindOptionGroup<CSideDefaults>(startup), FindOptionGroup<CFluteGrainDefaults>(startup),
                        nullptr);
 }
 

@@ -6,8 +6,28 @@
 
 #include <string>
 
+#include "defaults/defaults.h"
+
 class CKMDoc;
-class CDefaultContainer;
+class CSingleDesignParamSets;
+
+// The first group of the type in a container or in any group below it.
+template <class T>
+T* FindOptionGroup(const CDefaultContainer* in) {
+  if (in == nullptr) return nullptr;
+  for (size_t k = 0; k < in->Count(); ++k) {
+    if (T* g = in->At<T>(k)) return g;
+    if (const auto* sub = dynamic_cast<const CDefaultContainer*>(in->Child(k)))
+      if (T* g = FindOptionGroup<T>(sub)) return g;
+  }
+  return nullptr;
+}
+
+// The parameters of the design start-up parameter set of that name, loaded
+// into the table: without a name the one the parameter sets name as the
+// single-design default, else the table's first; null when the table does
+// not load or has no such set.
+CDefaultContainer* SingleDesignSetParameters(CSingleDesignParamSets& table, const std::string& name);
 
 struct SideGrainDefaults {
   int side = -1;  // 1 inside, -1 outside

@@ -15,6 +15,7 @@
 #include "app/geommgr.h"
 #include "app/plothint.h"
 #include "app/mainframe.h"
+#include "app/mfgdoc.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "defaults/catalogue/appstate.h"
@@ -285,6 +286,7 @@ namespace {
 
 constexpr uint32_t kTypeComboId = 4851;
 constexpr uint32_t kPointageComboId = 4852;
+constexpr uint32_t kElementComboId = 26174;
 
 bool isother(const CLineTypeComboBox& c, int index) { return index >= 0 && c.TypeAt(index) == CLineTypeCtrl::kMore; }
 
@@ -307,6 +309,12 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   FillPointageCombo(pointages_.get());
   QObject::connect(pointages, qOverload<int>(&QComboBox::activated), pointages,
                    [this, pointages](int) { OnPointageEntered(pointages->currentText().toStdString()); });
+  elements_ = std::make_unique<qb::desk::ComboBox>();
+  auto* elements = new QComboBox(widget());
+  elements->setEditable(false);
+  elements_->attach(elements, this, kElementComboId);
+  elements->hide();
+  QObject::connect(elements, qOverload<int>(&QComboBox::activated), elements, [this](int) { OnElementSelChange(); });
   placecombos();
   return true;
 }
@@ -320,11 +328,15 @@ void CStageBar::placecombos() {
   const QFontMetrics metrics(types_->widget()->font());
   const int width = 35 * metrics.horizontalAdvance(QLatin1Char('a'));
   const int pointagewidth = 6 * metrics.horizontalAdvance(QLatin1Char('0')) + 24;
-  SetGroupSpan(static_cast<size_t>(g), width + 2 + pointagewidth + 2);
+  // A layout's element list, when shown, goes first, 15 letters wide.
+  const int elementwidth = elementsshown_ ? 15 * metrics.horizontalAdvance(QLatin1Char('a')) + 2 : 0;
+  SetGroupSpan(static_cast<size_t>(g), elementwidth + width + 2 + pointagewidth + 2);
   const qb::winrect cell = ButtonRect(static_cast<size_t>(g));
-  types_->widget()->setGeometry(cell.left, cell.top, width, cell.height());
+  if (elements_ != nullptr && elements_->widget() != nullptr && elementwidth > 0)
+    elements_->widget()->setGeometry(cell.left, cell.top, elementwidth - 2, cell.height());
+  types_->widget()->setGeometry(cell.left + elementwidth, cell.top, width, cell.height());
   if (pointages_ != nullptr && pointages_->widget() != nullptr)
-    pointages_->widget()->setGeometry(cell.left + width + 2, cell.top, pointagewidth, cell.height());
+    pointages_->widget()->setGeometry(cell.left + elementwidth + width + 2, cell.top, pointagewidth, cell.height());
 }
 
 void CStageBar::FillTypes(CKMView* view) {
@@ -498,7 +510,53 @@ bool CStageBar::AttachView(CKMView* view) {
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();
+  RefreshElementCombo();
   return true;
+}
+
+namespace {
+
+CMfgDoc* layoutof(CKMView* view) {
+  return view != nullptr && view->IsManufacturingView() ? dynamic_cast<CMfgDoc*>(view->GetDocument()) : nullptr;
+}
+
+}  // namespace
+
+void CStageBar::RefreshElementCombo() {
+  if (elements_ == nullptr || !elements_->exists()) return;
+  CMfgDoc* layout = layoutof(view_);
+  bool typesshown = true;
+  elements_->resetcontent();
+  if (layout != nullptr) {
+    const int layer = layout->GetCurrentMfgLayer();
+    const int count = layout->GetLayerElementCount(layer);
+    for (int k = 0; k < count; ++k) elements_->addstring(layout->GetElementName(k, layer));
+    elements_->setcursel(layout->GetCurrentElement() < count ? layout->GetCurrentElement() : -1);
+    int type = 0;
+    typesshown = !layout->GetElementRuleType(&type, layer, layout->GetCurrentElement());
+  }
+  const bool shown = layout != nullptr && elements_->getcount() > 1;
+  elements_->showwindow(shown ? qb::kShowNormal : qb::kShowHide);
+  // The rule-type list (with its pointage) gives way to an element's own
+  // type; shown again, it is filled for the view.
+  const bool wereshown = types_ != nullptr && types_->widget() != nullptr && !types_->widget()->isHidden();
+  if (types_ != nullptr && types_->exists()) types_->showwindow(typesshown ? qb::kShowNormal : qb::kShowHide);
+  if (pointages_ != nullptr && pointages_->exists())
+    pointages_->showwindow(typesshown ? qb::kShowNormal : qb::kShowHide);
+  if (typesshown && !wereshown && layout != nullptr) FillTypes(view_);
+  if (shown != elementsshown_) {
+    elementsshown_ = shown;
+    placecombos();
+    invalidate(true);
+  }
+}
+
+void CStageBar::OnElementSelChange() {
+  CMfgDoc* layout = layoutof(view_);
+  if (layout == nullptr || elements_ == nullptr) return;
+  const int index = elements_->getcursel();
+  if (index >= 0 && index != layout->GetCurrentElement()) layout->SetCurrentElement(index);
+  RefreshElementCombo();
 }
 
 void CStageBar::UpdateSideGrainButtons() {

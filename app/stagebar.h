@@ -71,6 +71,15 @@ class CStageBar : public CFlyOutToolBar {
   // made).
   CLineTypeComboBox* GetTypeCombo() const { return types_.get(); }
   qb::desk::ComboBox* GetPointageCombo() const { return pointages_.get(); }
+  // The element list of a layout view, in front of the rule-type list: the
+  // current layer's elements with the current one chosen, shown only when
+  // the layer offers more than one. An element that draws with a rule type
+  // of its own hides the rule-type list; any other shows it, filled for
+  // the view. Outside layouts the list is hidden and the rule types shown.
+  qb::desk::ComboBox* GetElementCombo() const { return elements_.get(); }
+  void RefreshElementCombo();
+  // A choice in the element list becomes the layout's current element.
+  void OnElementSelChange();
   // The user's default set (numbers, and names the special-rule catalogue
   // knows), the types the view's design uses ("类型 <n>" for one without a
   // name, 99 never), the design's recent types and rule names, the default
@@ -140,6 +149,8 @@ class CStageBar : public CFlyOutToolBar {
   CKMView* view_ = nullptr;
   std::unique_ptr<CLineTypeComboBox> types_;
   std::unique_ptr<qb::desk::ComboBox> pointages_;
+  std::unique_ptr<qb::desk::ComboBox> elements_;
+  bool elementsshown_ = false;
   std::string layertext_;
   std::string printitemtext_;
   std::string drawingtip_;

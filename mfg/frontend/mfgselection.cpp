@@ -317,6 +317,15 @@ void CMfgFrontParts::ClearElements(bool redraw) {
   iclearplothints(hint.GetHintRecord());
 }
 
+void CMfgFrontParts::SwitchRubberGroup(const zselitemref* ref) {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr || ref == nullptr || ref->ranges == nullptr) return;
+  zitemtree* section = ref->env.node;
+  const auto item = static_cast<int16_t>(ref->ranges->from);
+  const int group = getRubberElmtGroup2(view_->GetZDoc(), section, item);
+  setRubberElmtGroup2(view_->GetZDoc(), section, item, group != 0 ? 1 : 26);
+  clearmsg();
+}
+
 bool CMfgFrontParts::PickRubberElement(const CCoord& at, float tolerance) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return false;
   zcoord_tag point = at.ToCore();

@@ -127,6 +127,8 @@ class CMfgFrontParts : public CMfgViewParts {
   void ClearElements(bool redraw) override;
   void PaintElements(CGWnd* window, qb::DeviceContext* dc) override { selection.Paint(window, dc); }
   bool PickRubberElement(const CCoord& at, float tolerance) override;
+  zselitemref* CollectElementRefs() override { return selection.CollectRefs(); }
+  void SwitchRubberGroup(const zselitemref* ref) override;
   void RefreshElements() override { selection.Refresh(); }
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};

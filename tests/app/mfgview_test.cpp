@@ -19,6 +19,10 @@
 #include "app/viewselection.h"
 #include "app/geommgr.h"
 #include "app/stage.h"
+#include "app/stagebar.h"
+#include "ui/controls/linetypecombo.h"
+
+#include <QWidget>
 #include "app/docimport.h"
 #include "core/lang/message.h"
 #include "app/kmdoc.h"
@@ -28,6 +32,10 @@
 #include "core/model/sectionpath.h"
 #include "core/model/doc.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/lang/longstr.h"
+#include "core/ws/cmdlog.h"
 #include "core/model/work.h"
 #include "core/model/environ.h"
 #include "core/geom/primitives.h"
@@ -68,6 +76,11 @@ class QuietMfgDoc : public CMfgDoc {
 class TackView : public CMfgView {
  public:
   std::vector<std::string> lines;
+  int paintwait = -1;  // the wait cursor's count while the view paints
+  void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override {
+    if (qb::desk::Application* app = qb::desk::currentapp()) paintwait = app->waitcursorcount();
+    CMfgView::PaintExtras(window, dc);
+  }
   float doubleknives = 0.0f, numericdefault = 0.0f;
   int RunPlain(const std::string& text, int* failed) override {
     lines.push_back(text);
@@ -542,8 +555,7 @@ TEST_F(MfgViews, APickOnRubberRedrawsTheElementsThenStops) {
   EXPECT_EQ(log, (std::vector<std::string>{"rubber", "refresh"}));
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   EXPECT_TRUE(view_.LastPointValid());
-  // A locked rubber layer is not asked; the element pick waits for the
-  // layout's preparation.
+  // A locked rubber layer is not asked; the elements are picked instead.
   // Locks are kept for as many layers as the layout counts.
   if (icheckvarexists(doc_.GetZDoc(), "ZNOL") == 0) idefinevariable(doc_.GetZDoc(), "ZNOL");
   ASSERT_EQ(isetirealvar(doc_.GetZDoc(), "ZNOL", 22.0f), 1);
@@ -554,7 +566,7 @@ TEST_F(MfgViews, APickOnRubberRedrawsTheElementsThenStops) {
   log.clear();
   clearmsg();
   view_.PickAndDelete(&view_, 10, 10);
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, std::vector<std::string>{"pick"});
   EXPECT_EQ(app_->MainFrame()->panetext(0), doc_.GetLayerDisplayName(7) + " 层锁着.");
   SetMfgViewPartsMaker(nullptr);
   clearmsg();
@@ -824,6 +836,63 @@ TEST_F(MfgViews, TheFirstUpdateMakesTheLayersElementCurrentAgain) {
   clearmsg();
 }
 
+TEST_F(MfgViews, TheStageBarListsTheLayersElementsAndGivesWayToAnElementsOwnType) {
+  CStageBar* bar = app_->MainFrame()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetElementCombo(), nullptr);
+  QWidget* elements = bar->GetElementCombo()->widget();
+  QWidget* types = bar->GetTypeCombo()->widget();
+  bar->AttachView(&view_);
+  // The die layer: its eight elements, the first current, the rule types
+  // shown (the die edge has no type of its own).
+  ASSERT_EQ(bar->GetElementCombo()->getcount(), 8);
+  EXPECT_EQ(bar->GetElementCombo()->getlbtext(0), "刀模边缘");
+  EXPECT_EQ(bar->GetElementCombo()->getlbtext(7), "模锯");
+  EXPECT_EQ(bar->GetElementCombo()->getcursel(), 0);
+  EXPECT_FALSE(elements->isHidden());
+  EXPECT_FALSE(types->isHidden());
+  EXPECT_GE(types->geometry().left(), elements->geometry().right()) << "the element list goes first";
+  // Choosing the handle (rule type 171) makes it current and hides the
+  // rule types; the die edge shows them again.
+  doc_.lines.clear();
+  bar->GetElementCombo()->setcursel(1);
+  bar->OnElementSelChange();
+  EXPECT_EQ(doc_.GetCurrentElement(), 1);
+  EXPECT_EQ(doc_.lines, (std::vector<std::string>{"exe MFGSETELEMENT with 9 2 2 `:DIE` FILE MFG"}));
+  EXPECT_TRUE(types->isHidden());
+  bar->GetElementCombo()->setcursel(0);
+  bar->OnElementSelChange();
+  EXPECT_EQ(doc_.GetCurrentElement(), 0);
+  EXPECT_FALSE(types->isHidden());
+  // A layer of one element hides the list; its element draws with type 0.
+  view_.SetCurrentLayerAndElement(6, 0);
+  EXPECT_EQ(bar->GetElementCombo()->getcount(), 1);
+  EXPECT_TRUE(elements->isHidden());
+  EXPECT_TRUE(types->isHidden());
+  // The stamping layer: four elements, the second current, its own type.
+  view_.SetCurrentLayerAndElement(3, 1);
+  EXPECT_EQ(bar->GetElementCombo()->getcount(), 4);
+  EXPECT_EQ(bar->GetElementCombo()->getcursel(), 1);
+  EXPECT_FALSE(elements->isHidden());
+  EXPECT_TRUE(types->isHidden());
+  // A view that is no layout: no element list, the rule types back.
+  CDesView design;
+  bar->AttachView(&design);
+  EXPECT_TRUE(elements->isHidden());
+  EXPECT_FALSE(types->isHidden());
+  bar->ForgetView(&design);
+  clearmsg();
+}
+
+TEST_F(MfgViews, TheLayoutIsDrawnUnderTheWaitCursor) {
+  ASSERT_NE(qb::desk::currentapp(), nullptr);
+  const int before = qb::desk::currentapp()->waitcursorcount();
+  view_.invalidate(true);
+  view_.sendmessage(qb::kMsgPaint);
+  EXPECT_EQ(view_.paintwait, before + 1);
+  EXPECT_EQ(qb::desk::currentapp()->waitcursorcount(), before);
+}
+
 TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   zdoc_tag* doc = doc_.GetZDoc();
   ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "NOTES", 1, 0), 1);
@@ -860,6 +929,29 @@ TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   EXPECT_TRUE(shown(view_, ":STRIP"));
   EXPECT_TRUE(shown(view_, ":L1"));
   EXPECT_TRUE(shown(view_, ":DIE"));
+
+  // A step that changed the overlay's section switches it on (the design
+  // view has no such hook).
+  view_.SetLayoutOverlay(static_cast<int>(sections.size()) - 1, 0);
+  view_.OnManufacturingHook();
+  EXPECT_FALSE(shown(view_, ":L1O1")) << "no step yet";
+  // The core tells the overlays of a layout's record only (a record of
+  // the layout kind).
+  const int32_t mode = doc->docmode;
+  doc->docmode = 3;
+  iaddundocmd_impl(doc, nullptr, kLogBlockOnly, "CHANGE (:L1O1,1.00) TO TYPE 3");
+  doc->undo.stepopen = 0;
+  ASSERT_NE(doc->undo.undolist, nullptr);
+  zundosnap* snap = allocundosnap();
+  makelongstr(":L1O1", 5, &snap->path);
+  snap->next = doc->undo.undolist->commands->after;
+  doc->undo.undolist->commands->after = snap;
+  clearmsg();
+  EXPECT_EQ(doc_.ListLayerSections(), sections) << "a layout's record lists its overlays";
+  view_.OnManufacturingHook();
+  EXPECT_TRUE(shown(view_, ":L1O1"));
+  EXPECT_TRUE(shown(view_, ":STRIP")) << "the others stay as they were";
+  doc->docmode = mode;
 
   // With no filter key at all everything is drawn, the rule paths aside.
   idelseldata(&view_.GetZView()->viewfilter);
@@ -999,14 +1091,14 @@ TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
   view_.oncmdmsg(26814, 0, nullptr);
   EXPECT_EQ(view_.GetCurrentToolId(), 25671);
   EXPECT_EQ(dialogs, 1);
-  // Quantities and nesting parameters wait for the selection to be
-  // cleared: the tool stays as it was.
+  // Quantities and nesting parameters clear the selection and take the
+  // one-up selection tool; their settings are not there.
   for (uint32_t id : {26810u, 26812u}) {
     ASSERT_TRUE(view_.SelectTool(kToolNull));
     clearmsg();
     view_.oncmdmsg(id, 0, nullptr);
     EXPECT_EQ(message(), "NOTIMP") << id;
-    EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
+    EXPECT_EQ(view_.GetCurrentToolId(), 25671) << id;
   }
   lockdesignlayer(doc_.GetZDoc());
   for (uint32_t id : {26814u, 26810u, 26812u}) {
@@ -1027,7 +1119,7 @@ TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
 TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
   const std::vector<uint32_t> refused = {27953, 26183, 26201, 26788, 26202, 26200, 26187, 26545,
                                          26551, 26790, 26791, 26792, 26153, 27061, 27747, 27748,
-                                         27852, 27855, 27851, 27853, 27954, 25926, 27857, 27956};
+                                         27852, 27855, 27851, 27853, 27954, 25926, 27857};
   int dialogs = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return ++dialogs, d.oncancel(), qb::kAnswerCancel; });
   const int undos = static_cast<int>(view_.EvaluateReal("#nundo", nullptr));
@@ -1045,13 +1137,57 @@ TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
     EXPECT_TRUE(msgok()) << id;
   }
   clearmsg();
-  // Repeat grid bars closed the step it opened.
   EXPECT_EQ(static_cast<int>(view_.EvaluateReal("#nundo", nullptr)), undos);
   clearmsg();
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(doc_.lines.empty());
   qb::desk::setmodalhook(nullptr);
+}
+
+// Parts with grid bars and a rubber element selected: what the view asks
+// of them, in order.
+class GridAndRubberParts : public CMfgViewParts {
+ public:
+  explicit GridAndRubberParts(std::vector<std::string>* log) : log_(log) {}
+  int ElementCount() const override { return 1; }
+  int RepeatGridBars(int value, CKMPlotHint*) override {
+    return log_->push_back("repeat " + std::to_string(value)), 1;
+  }
+  void ClearElements(bool redraw) override { log_->push_back(redraw ? "clear, redraw" : "clear"); }
+  zselitemref* CollectElementRefs() override {
+    log_->push_back("refs");
+    zselitemref* ref = nullptr;
+    allocselitemref(&ref);
+    std::memset(static_cast<void*>(ref), 0, sizeof *ref);
+    return ref;
+  }
+  void SwitchRubberGroup(const zselitemref* ref) override { log_->push_back(ref != nullptr ? "switch" : "none"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(MfgViews, GridBarsRepeatAsOneStepAndTheRubberGroupSwitchesAfterTheClearing) {
+  std::vector<std::string> log;
+  SetMfgViewPartsMaker([&log](CMfgView*) { return std::make_unique<GridAndRubberParts>(&log); });
+  view_.SetCongruentRepeat(1);
+  const int undos = static_cast<int>(view_.EvaluateReal("#nundo", nullptr));
+  clearmsg();
+  view_.oncmdmsg(27956, 0, nullptr);
+  EXPECT_TRUE(msgok());
+  // The repeat takes the layout's auto-repeat value (mode 1, on: 2); the
+  // selection goes before the step closes.
+  EXPECT_EQ(log, (std::vector<std::string>{"repeat 2", "clear"}));
+  EXPECT_LE(static_cast<int>(view_.EvaluateReal("#nundo", nullptr)), undos + 1);
+  clearmsg();
+  log.clear();
+  view_.oncmdmsg(27857, 0, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"refs", "clear, redraw", "switch"}));
+  EXPECT_EQ(message(), "NOTIMP") << "what follows the switch";
+  view_.SetCongruentRepeat(-1);
+  SetMfgViewPartsMaker(nullptr);
+  clearmsg();
 }
 
 class CountingParts : public CMfgViewParts {

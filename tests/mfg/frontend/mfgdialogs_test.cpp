@@ -518,7 +518,7 @@ TEST_F(MfgViewCommands, DeletingElementsFollowsTheMaskAndTheRubber) {
   clearmsg();
 }
 
-TEST_F(MfgViewCommands, DeletingRulePathsStopsBeforeTheSelectionIsCleared) {
+TEST_F(MfgViewCommands, DeletingRulePathsLetsTheSelectionGoFirstAndClosesItsStep) {
   std::vector<std::string> log;
   CMfgFrontParts* parts = MfgFrontParts(&view);
   ASSERT_NE(parts, nullptr);
@@ -531,15 +531,15 @@ TEST_F(MfgViewCommands, DeletingRulePathsStopsBeforeTheSelectionIsCleared) {
   log.clear();
   clearmsg();
   view.oncmdmsg(27708, 0, nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(msgok());
   clearmsg();
-  // Nothing went, and the step it opened is closed again.
-  EXPECT_EQ(parts->selection.Count(), 3);
+  // The paths' hints are taken, then the elements let go before the paths
+  // are deleted, and the step it opened is closed again.
+  EXPECT_TRUE(parts->selection.IsEmpty());
+  EXPECT_EQ(log, (std::vector<std::string>{"hint 300", "hint 500", "freed 100", "freed 18", "freed 100"}));
   EXPECT_EQ(z->undo.stepopen, 0);
   put("TMP.AFTER", 1);
   EXPECT_EQ(z->undo.stepopen, 0);
-  parts->selection.DeleteAll();
-  EXPECT_EQ(log, (std::vector<std::string>{"hint 300", "hint 500", "freed 100", "freed 18", "freed 100"}));
 }
 
 // An element that records when its items are asked for.
@@ -568,7 +568,7 @@ TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
-TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
+TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingLetsThemGo) {
   std::vector<std::string> log;
   CMfgFrontParts* parts = MfgFrontParts(&view);
   ASSERT_NE(parts, nullptr);
@@ -577,13 +577,12 @@ TEST_F(MfgViewCommands, APickWithElementsSelectedKeepsThemAndClearingWaits) {
   EXPECT_TRUE(view.LastPointValid());
   EXPECT_EQ(parts->selection.Count(), 1);
   clearmsg();
+  // The elements go with the view's selection (the stage bar, which does
+  // not follow a layout's selection, may still say so).
   view.ClearSelection(true);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  EXPECT_EQ(parts->selection.Count(), 1) << "the layout's preparation comes first";
-  clearmsg();
-  parts->ClearElements(true);
   EXPECT_TRUE(parts->selection.IsEmpty());
   EXPECT_EQ(log, (std::vector<std::string>{"freed 39"}));
+  clearmsg();
   // The rubber grouping tools want rubber elements selected.
   EXPECT_FALSE(view.SelectTool(25856));
   parts->selection.Add(new element(200, &log));
