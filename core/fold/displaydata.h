@@ -29,14 +29,14 @@ struct zfacemesh {
   uint16_t nsides = 0;
   uint16_t nedgestrips = 0;
   uint16_t nborderfolds = 0;
-  int32_t* borderfolds = nullptr;  // places in the design's fold list
+  int32_t* borderfolds = nullptr;  // places in the design's fold list, nborderfolds + 1
   zfolddesign* design = nullptr;
   int32_t* edgestrips = nullptr;   // a, b, c, d per strip
-  int32_t* triangles = nullptr;
-  float* points = nullptr;         // x, y per vertex
-  int32_t* indices = nullptr;
+  int32_t* triangles = nullptr;    // three a triangle
+  float* points = nullptr;         // x, y per point (npoints)
+  int32_t* indices = nullptr;      // nindices used
   int32_t* primitives = nullptr;   // first index, kind; P + 1 entries
-  float* lengths = nullptr;
+  float* lengths = nullptr;        // one per point
   void* solverdata = nullptr;
   int32_t nindices = 0;
   zitem* outline = nullptr;
@@ -47,20 +47,20 @@ struct zfacemesh {
   uint16_t nbendquads = 0;
   uint16_t ncreases = 0;
   uint16_t nadjacent = 0;
-  zfold** adjacent = nullptr;      // the folds on either side of the face
+  zfold** adjacent = nullptr;      // the folds on either side of the face, nadjacent + 1
   int32_t nedgegroups = 0, nsectiongroups = 0, nslitgroups = 0;
   zmeshgroup* edgegroups = nullptr;
   zmeshgroup* sectiongroups = nullptr;
   zmeshgroup* slitgroups = nullptr;
-  int32_t* pointgroups = nullptr;  // the group of every point, -1 none
+  int32_t* pointgroups = nullptr;  // the group of every point, -1 none (npoints read)
   int32_t* bendquads = nullptr;    // four vertex indices a quad
-  int32_t* creases = nullptr;
+  int32_t* creases = nullptr;      // three a crease
   zedgesnapshot* snapshot = nullptr;
   zfacemesh* next = nullptr;
   // ---- vertex placement and fold seams
   float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
   float bendprofile[6] = {0, 0, 0, 0, 0, 0};  // of the first adjacent fold of rule 4 or 9
-  struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
+  struct zseamentry* seams = nullptr;         // one per adjacent fold and one more, or none
   zitem* simplified = nullptr;                // the outline the extent reads of large meshes
   // ---- board edge: runs of the outline (first entry in the outline index
   // table and point count), a run's first four entries its first edge as a
@@ -71,8 +71,8 @@ struct zfacemesh {
   int32_t nruns = 0;
   uint16_t nedgevertices = 0;
   uint16_t nedgepoints = 0;
-  int16_t* cornerkinds = nullptr;
-  uint16_t* edgelist1 = nullptr;
+  int16_t* cornerkinds = nullptr;             // one per edge point
+  uint16_t* edgelist1 = nullptr;              // room for two per edge point
   uint16_t* edgelist2 = nullptr;
   int32_t* segments = nullptr;                // two edge vertex positions a segment
   uint16_t nsegments = 0;
@@ -136,6 +136,11 @@ struct zmeshbuffers {
 // ---- pools
 zfacemesh* newfacemesh();
 void freefacemesharrays(zfacemesh* mesh);
+// The target's arrays give way to copies of the source's, each as long as
+// the source's counts make it; the folds and the design are the same
+// records, the pool link and mark stay the target's. The solver's scratch
+// is not copied: whoever needs it makes it again.
+void copymesh(const zfacemesh* source, zfacemesh* target);
 // Returned once however often it is released.
 void freefacemesh(zfacemesh* mesh);
 zfacenode* newfacenode();

@@ -6,12 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/chaincleanup.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/picklines.h"
+#include "core/fold/picture3d.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/arcs.h"
@@ -170,6 +174,107 @@ bool collinearpicks(const zpickline* picks, int index, int count) {
   for (int i = index + 1; i < count; ++i)
     if (linedistance(a, b, pt3(picks[i].start3d)) > 0.005f || linedistance(a, b, pt3(picks[i].end3d)) > 0.005f)
       return false;
+  return true;
+}
+
+namespace {
+
+// The flat points a quarter, a half and three quarters of the way along
+// the face's edge between mesh points i and j: the run of the mesh's
+// outline joining them (the way round of fewer items) when both are
+// outline points, else the straight segment.
+void edgequarterpoints(const zfacemesh* m, int i, int j, float out[3][2]) {
+  const float* a = &m->points[2 * i];
+  const float* b = &m->points[2 * j];
+  for (int k = 0; k < 3; ++k) {
+    const float t = 0.25f * static_cast<float>(k + 1);
+    out[k][0] = a[0] + t * (b[0] - a[0]);
+    out[k][1] = a[1] + t * (b[1] - a[1]);
+  }
+  const int n = m->noutlinepoints;
+  if (m->outline == nullptr || i >= n || j >= n) return;
+  std::vector<const zitem*> items;
+  for (const zitem* it = m->outline; it != nullptr && static_cast<int>(items.size()) < n; it = it->next)
+    items.push_back(it);
+  if (static_cast<int>(items.size()) < n) return;
+  const int ahead = ((j - i) % n + n) % n;
+  const bool back = n - ahead < ahead;
+  const int first = back ? j : i, count = back ? n - ahead : ahead;
+  std::vector<const zlineitem*> run;
+  float total = 0.0f;
+  for (int k = 0; k < count; ++k) {
+    const zitem* it = items[static_cast<size_t>((first + k) % n)];
+    if (it->type != ITEM_LINE) return;
+    run.push_back(asline(it));
+    total += asline(it)->geom.length;
+  }
+  if (!(total > 0.0f)) return;
+  for (int k = 0; k < 3; ++k) {
+    // Measured from i, whichever way the run was taken.
+    float s = total * 0.25f * static_cast<float>(k + 1);
+    if (back) s = total - s;
+    for (const zlineitem* l : run) {
+      if (s <= l->geom.length || l == run.back()) {
+        zcoord_tag p{};
+        ipointonline_impl(&l->geom, std::fmin(s, l->geom.length), &p);
+        out[k][0] = p.x;
+        out[k][1] = p.y;
+        break;
+      }
+      s -= l->geom.length;
+    }
+  }
+}
+
+}  // namespace
+
+bool straightedgesnap(z3dcamera* camera, zpickline* pick) {
+  if (camera == nullptr || pick == nullptr || pick->design == nullptr || pick->face == nullptr) return false;
+  zfolddesign* d = pick->design;
+  zfoldface* f = pick->face;
+  const zfacemesh* m = f->mesh;
+  const int i = pick->meshindex[0], j = pick->meshindex[1];
+  if (m == nullptr || m->points == nullptr || i < 0 || j < 0 || i >= m->npoints || j >= m->npoints || i == j)
+    return false;
+  const float* a = &m->points[2 * i];
+  const float* b = &m->points[2 * j];
+  zpt3 A, B, na, nb;
+  getfacepoint3d(d, f, a, &A, &na);
+  getfacepoint3d(d, f, b, &B, &nb);
+  float quarter[3][2];
+  edgequarterpoints(m, i, j, quarter);
+  for (const auto& q : quarter) {
+    zpt3 Q, nq;
+    getfacepoint3d(d, f, q, &Q, &nq);
+    if (!(pointsegmentdistance(A, B, Q) <= 0.025f)) return false;
+  }
+  // A face meshed with both board surfaces is picked on the one facing the
+  // eye, half a caliper off the middle.
+  const float off = m->npoints < m->nvertices ? 0.5f * d->caliper() : 0.0f;
+  const zpt3 eye = pt3(camera->eye);
+  const auto towardseye = [&](zpt3 p, zpt3 n) { return dot(n, sub(eye, p)) < 0.0f ? mul(n, -1.0f) : n; };
+  A = add(A, mul(towardseye(A, na), off));
+  B = add(B, mul(towardseye(B, nb), off));
+  for (int k = 0; k < 2; ++k) {
+    pick->start[k] = a[k];
+    pick->end[k] = b[k];
+  }
+  const zpt3 ends[2] = {A, B};
+  float* ends3d[2] = {pick->start3d, pick->end3d};
+  for (int e = 0; e < 2; ++e) {
+    ends3d[e][0] = ends[e].x;
+    ends3d[e][1] = ends[e].y;
+    ends3d[e][2] = ends[e].z;
+    projectpoint3d(camera, ends3d[e], pick->endpx[e]);
+  }
+  const zpt3 dir = unit(sub(B, A), 1e-12f);
+  pick->dir3d[0] = dir.x;
+  pick->dir3d[1] = dir.y;
+  pick->dir3d[2] = dir.z;
+  const zpt3 across = unit(cross(pt3(pick->normal), dir), 1e-12f);
+  pick->perp[0] = across.x;
+  pick->perp[1] = across.y;
+  pick->perp[2] = across.z;
   return true;
 }
 

@@ -68,6 +68,14 @@ int toplayerpicks(zpickline* picks, int count, zpt3 direction);
 // True when both ends of every picked line after the one at index lie
 // within 0.005 of that line's line.
 bool collinearpicks(const zpickline* picks, int index, int count);
+struct z3dcamera;
+// When the face's edge between the pick's two mesh points is straight in
+// the scene (its points a quarter, half and three quarters along lie within
+// 0.025 of the chord), the picked line becomes that edge: its flat and 3D
+// ends are the mesh points' (half a caliper towards the eye on a face
+// meshed with both surfaces), with their window positions; the direction
+// and across vectors follow. False, the pick unchanged, otherwise.
+bool straightedgesnap(z3dcamera* camera, zpickline* pick);
 
 // Every other design of the design's master takes copies of its working
 // folds' item lists, side loops and end points, fold by fold in working

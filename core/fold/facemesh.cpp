@@ -15,6 +15,7 @@
 #include "core/fold/rangefault.h"
 #include "core/fold/segmentcounts.h"
 #include "core/fold/triangulate.h"
+#include "core/mfg/loops.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -134,6 +135,82 @@ void freefacemesharrays(zfacemesh* m) {
   m->nborderfolds = m->ntriangles = m->nprimitives = m->nvertices = m->npoints = m->npoints2 = 0;
   m->nsides = m->nedgestrips = 0;
   m->nindices = 0;
+}
+
+namespace {
+
+// A malloc'd copy of the first n elements; none for none. An array held
+// with a count of 0 stays an (empty) array, as readers test the pointer.
+template <class T>
+T* duparray(const T* from, size_t n) {
+  if (from == nullptr) return nullptr;
+  T* to = static_cast<T*>(std::malloc(std::max<size_t>(n, 1) * sizeof(T)));
+  limitcheck(to != nullptr, "copymesh");
+  if (n > 0) std::memcpy(to, from, n * sizeof(T));
+  return to;
+}
+
+// The same for the arrays the mesh frees with delete[].
+template <class T>
+T* newarray(const T* from, size_t n) {
+  if (from == nullptr) return nullptr;
+  T* to = new T[std::max<size_t>(n, 1)]();
+  std::copy(from, from + n, to);
+  return to;
+}
+
+zedgesnapshot* copysnapshot(const zedgesnapshot* from) {
+  if (from == nullptr) return nullptr;
+  auto* to = new zedgesnapshot{};
+  to->strips = copyholeseclist(from->strips);
+  to->regions = copyholeseclist(from->regions);
+  to->outline = icopyitemlist_impl(from->outline, nullptr);
+  return to;
+}
+
+}  // namespace
+
+// A field added to the mesh must be added to the copy and to the release
+// above; the size catches one that was not.
+static_assert(sizeof(zfacemesh) == 360, "copymesh and freefacemesharrays know every field of zfacemesh");
+
+void copymesh(const zfacemesh* from, zfacemesh* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  freefacemesharrays(to);
+  // Counts, the extent, the profiles and the shared records as they are;
+  // every owned pointer is replaced before the copy reaches the target, so
+  // a fault on the way leaves the target empty rather than sharing arrays.
+  zfacemesh c = *from;
+  c.solverdata = nullptr;
+  const size_t np = from->npoints;
+  auto count = [](int32_t n) { return static_cast<size_t>(std::max(n, 0)); };
+  c.borderfolds = duparray(from->borderfolds, from->nborderfolds + 1u);
+  c.edgestrips = duparray(from->edgestrips, 4u * from->nedgestrips);
+  c.triangles = duparray(from->triangles, 3u * from->ntriangles);
+  c.points = duparray(from->points, 2 * np);
+  c.indices = duparray(from->indices, count(from->nindices));
+  c.primitives = duparray(from->primitives, 2 * (from->nprimitives + 1u));
+  c.lengths = duparray(from->lengths, np);
+  c.outline = icopyitemlist_impl(from->outline, nullptr);
+  c.adjacent = duparray(from->adjacent, from->nadjacent + 1u);
+  c.edgegroups = newarray(from->edgegroups, count(from->nedgegroups));
+  c.sectiongroups = newarray(from->sectiongroups, count(from->nsectiongroups));
+  c.slitgroups = newarray(from->slitgroups, count(from->nslitgroups));
+  c.pointgroups = duparray(from->pointgroups, np);
+  c.bendquads = newarray(from->bendquads, 4u * from->nbendquads);
+  c.creases = duparray(from->creases, 3u * from->ncreases);
+  c.snapshot = copysnapshot(from->snapshot);
+  c.seams = newarray(from->seams, from->nadjacent + 1u);
+  c.simplified = icopyitemlist_impl(from->simplified, nullptr);
+  c.outlineindex = duparray(from->outlineindex, count(from->noutlineindex));
+  c.runs = duparray(from->runs, 2 * count(from->nruns));
+  c.cornerkinds = duparray(from->cornerkinds, from->nedgepoints);
+  c.edgelist1 = duparray(from->edgelist1, 2u * from->nedgepoints);
+  c.edgelist2 = duparray(from->edgelist2, 2u * from->nedgepoints);
+  c.segments = duparray(from->segments, 2u * from->nsegments);
+  c.next = to->next;
+  c.inpool = to->inpool;
+  *to = c;
 }
 
 void freefacemesh(zfacemesh* mesh) {

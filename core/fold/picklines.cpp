@@ -437,6 +437,12 @@ void completepicklines(z3dcamera* camera, zpickline* records, int count) {
     put(n, r.normal);
     put(dir, r.dir3d);
     put(vec3::unit(vec3::cross(n, dir), 1e-12f), r.perp);
+    r.meshindex[0] = nearestflatpoint(r.face, r.start);
+    r.meshindex[1] = nearestflatpoint(r.face, r.end);
+    if (camera != nullptr) {
+      screenof(camera, a, r.endpx[0]);
+      screenof(camera, b, r.endpx[1]);
+    }
   }
 }
 

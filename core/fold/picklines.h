@@ -28,6 +28,11 @@ struct zpickline {
   float snapdistance;         // on the screen
   int16_t near;               // the snap point lies within the tolerance
   int16_t conline;            // a construction line drawn in 3D
+  // Also filled by completepicklines: the face's mesh points at the line's
+  // start and end (-1 where none lies within 0.02) and the window
+  // positions of start3d and end3d.
+  int32_t meshindex[2] = {-1, -1};
+  float endpx[2][2] = {};
 };
 
 // The flat extent of a face (minimum x, y, maximum x, y): its outline
@@ -53,7 +58,8 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimi
 // ends) passes within caliper + 0.1 of it: they snap to its projection on
 // their line and become near.
 void sharenearsnaps(zpickline* records, int count);
-// The 3D ends, direction, normal and across direction of each record.
+// The 3D ends, direction, normal and across direction of each record, the
+// mesh points at its ends and, with a camera, the ends' window positions.
 void completepicklines(z3dcamera* camera, zpickline* records, int count);
 // Appends the face's edge between the flat points a and b to the 3D
 // state's picked edges (code 99) when its image passes within the

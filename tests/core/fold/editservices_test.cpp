@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <utility>
 #include <vector>
 
+#include "core/fold/boardedges.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facecontacts.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/meshgroups.h"
 #include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
 #include "core/model/sectiontree.h"
@@ -504,4 +509,216 @@ TEST(EditServices, HowFarAFaceReachesAlongADirection) {
   EXPECT_NEAR(span[1], 5.0f, 1e-4f);
   idelitemlist_impl(&solid.outline);
   idelitemlist_impl(&solid.loops[0]);
+}
+
+namespace {
+
+// The copy's array holds what the source's does, in memory of its own.
+template <class T>
+void expectsamearray(const T* a, const T* b, size_t n, const char* what) {
+  if (a == nullptr) {
+    EXPECT_EQ(b, nullptr) << what;
+    return;
+  }
+  ASSERT_NE(b, nullptr) << what;
+  EXPECT_NE(a, b) << what;
+  if (n > 0) EXPECT_EQ(std::memcmp(a, b, n * sizeof(T)), 0) << what;
+}
+
+int listcount(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, ACopiedMeshIsEqualAndStandsApart) {
+  // A thick face with a crease, a hole, flute lengths, an outline snapshot
+  // and board edges: every array of the mesh is filled.
+  state()->edgesnapshots = 1;
+  zitem* creased = foldtest::square(0, 0, 20);
+  static_cast<zitemhdr*>(creased->next)->typecode = 2;  // the side on the fold
+  zfolddesign* d = design({creased, foldtest::square(20, 0, 20)});
+  d->reals3[1] = 0.5f;
+  d->flutedrawing = 2;
+  zfoldface* f = d->facelist;
+  fold(d, f, f->next, 20, 0, 20, 20, 2.0f);
+  f->loops = allocholesec();
+  f->loops->items = foldtest::square(4, 4, 3);
+  ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+  zfacemesh* m = f->mesh;
+  ASSERT_NE(m, nullptr);
+  meshedgepoints(d, m);
+  ASSERT_GT(m->ntriangles, 0);
+  ASSERT_GT(m->nedgegroups, 0);
+  ASSERT_NE(m->lengths, nullptr);
+  ASSERT_NE(m->snapshot, nullptr);
+  ASSERT_NE(m->cornerkinds, nullptr);
+
+  // The target holds arrays of its own first, which the copy frees.
+  zfacemesh* c = newfacemesh();
+  c->points = static_cast<float*>(std::malloc(8 * sizeof(float)));
+  c->npoints = 4;
+  c->outline = foldtest::square(0, 0, 1);
+  copymesh(m, c);
+  const size_t np = m->npoints;
+  EXPECT_EQ(c->npoints, m->npoints);
+  EXPECT_EQ(c->nvertices, m->nvertices);
+  EXPECT_EQ(c->nindices, m->nindices);
+  EXPECT_EQ(c->design, d);
+  EXPECT_EQ(c->inpool, 0);
+  EXPECT_EQ(std::memcmp(c->extent, m->extent, sizeof m->extent), 0);
+  expectsamearray(m->borderfolds, c->borderfolds, m->nborderfolds + 1u, "borderfolds");
+  expectsamearray(m->triangles, c->triangles, 3u * m->ntriangles, "triangles");
+  expectsamearray(m->points, c->points, 2 * np, "points");
+  expectsamearray(m->indices, c->indices, static_cast<size_t>(m->nindices), "indices");
+  expectsamearray(m->primitives, c->primitives, 2 * (m->nprimitives + 1u), "primitives");
+  expectsamearray(m->lengths, c->lengths, np, "lengths");
+  expectsamearray(m->adjacent, c->adjacent, m->nadjacent + 1u, "adjacent");
+  expectsamearray(m->edgegroups, c->edgegroups, static_cast<size_t>(m->nedgegroups), "edgegroups");
+  expectsamearray(m->sectiongroups, c->sectiongroups, static_cast<size_t>(m->nsectiongroups), "sectiongroups");
+  expectsamearray(m->slitgroups, c->slitgroups, static_cast<size_t>(m->nslitgroups), "slitgroups");
+  expectsamearray(m->pointgroups, c->pointgroups, np, "pointgroups");
+  expectsamearray(m->bendquads, c->bendquads, 4u * m->nbendquads, "bendquads");
+  expectsamearray(m->creases, c->creases, 3u * m->ncreases, "creases");
+  expectsamearray(m->seams, c->seams, m->nadjacent + 1u, "seams");
+  expectsamearray(m->outlineindex, c->outlineindex, static_cast<size_t>(m->noutlineindex), "outlineindex");
+  expectsamearray(m->runs, c->runs, 2u * m->nruns, "runs");
+  expectsamearray(m->cornerkinds, c->cornerkinds, m->nedgepoints, "cornerkinds");
+  expectsamearray(m->edgelist1, c->edgelist1, 2u * m->nedgepoints, "edgelist1");
+  expectsamearray(m->edgelist2, c->edgelist2, 2u * m->nedgepoints, "edgelist2");
+  expectsamearray(m->segments, c->segments, 2u * m->nsegments, "segments");
+  // The folds are the design's, shared; the item lists and the snapshot
+  // are copies.
+  EXPECT_EQ(c->adjacent[0], m->adjacent[0]);
+  EXPECT_NE(c->outline, m->outline);
+  EXPECT_EQ(listcount(c->outline), listcount(m->outline));
+  ASSERT_NE(c->snapshot, nullptr);
+  EXPECT_NE(c->snapshot, m->snapshot);
+  EXPECT_EQ(listcount(c->snapshot->outline), listcount(m->snapshot->outline));
+
+  // Changing the copy leaves the source alone.
+  const float x0 = m->points[0];
+  c->points[0] = x0 + 100.0f;
+  c->edgegroups[0].partner = -77;
+  EXPECT_EQ(m->points[0], x0);
+  EXPECT_NE(m->edgegroups[0].partner, -77);
+
+  // Either can go first; the other keeps working.
+  freefacemesh(c);
+  EXPECT_EQ(m->points[0], x0);
+  zfacemesh* again = newfacemesh();
+  copymesh(m, again);
+  releasemasterdisplay(doc_, d);
+  EXPECT_FLOAT_EQ(again->points[0], x0);
+  freefacemesh(again);
+}
+
+namespace {
+
+// A mesh whose points are the outline's item starts (both board surfaces
+// when thick): enough for the edge snap, freed with the face's mesh.
+void outlinemesh(zfoldface* face, zitem* outline, bool thick) {
+  zfacemesh* m = newfacemesh();
+  const int n = listcount(outline);
+  m->outline = outline;
+  m->npoints = m->npoints2 = m->noutlinepoints = static_cast<uint16_t>(n);
+  m->nvertices = static_cast<uint16_t>(thick ? 2 * n : n);
+  m->points = static_cast<float*>(std::malloc(2 * static_cast<size_t>(n) * sizeof(float)));
+  int k = 0;
+  for (const zitem* it = outline; it != nullptr; it = it->next, ++k) {
+    const zcoord_tag p = itemstartpoint(it);
+    m->points[2 * k] = p.x;
+    m->points[2 * k + 1] = p.y;
+  }
+  face->mesh = m;
+}
+
+// A square of 100 whose top bulges out as a half circle.
+zitem* archedsquare() {
+  zitem* o = foldtest::outline({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  zlineitem* top = asline(o->next->next);
+  top->geom.radius = 50;
+  top->geom.centrex = 50;
+  top->geom.centrey = 100;
+  top->geom.sweep = static_cast<float>(M_PI);
+  calcitemlength(top);
+  return o;
+}
+
+}  // namespace
+
+TEST_F(EditServicesTest, APickSnapsToAStraightMeshEdge) {
+  struct row {
+    const char* name;
+    bool thick;
+    int from, to;  // mesh points of the pick
+    bool snapped;
+    float y3d;     // depth of the snapped ends
+  } rows[] = {
+      {"straight edge, single surface", false, 0, 1, true, 50.0f},
+      {"straight edge, both surfaces: the side facing the eye", true, 0, 1, true, 49.75f},
+      {"the same edge picked the other way", true, 1, 0, true, 49.75f},
+      {"the arched edge", false, 2, 3, false, 0},
+      {"across a corner", false, 0, 2, false, 0},
+      {"an end without a mesh point", false, 0, -1, false, 0},
+  };
+  for (const row& r : rows) {
+    zfolddesign* d = design({archedsquare()});
+    d->reals3[1] = 0.5f;
+    zfoldface* f = d->facelist;
+    z3dcamera c{};
+    foldtest::standinview(f, &c);
+    outlinemesh(f, f->outlineitems, r.thick);
+    f->outlineitems = nullptr;  // the mesh owns the outline now
+    zpickline p{};
+    p.design = d;
+    p.face = f;
+    p.start[0] = p.start[1] = p.end[0] = p.end[1] = -1;
+    p.start3d[1] = -7;
+    p.normal[1] = -1;
+    p.meshindex[0] = r.from;
+    p.meshindex[1] = r.to;
+    EXPECT_EQ(straightedgesnap(&c, &p), r.snapped) << r.name;
+    if (!r.snapped) {
+      EXPECT_EQ(p.start[0], -1.0f) << r.name;
+      EXPECT_EQ(p.start3d[1], -7.0f) << r.name;
+    } else {
+      const float* a = &f->mesh->points[2 * r.from];
+      const float* b = &f->mesh->points[2 * r.to];
+      EXPECT_EQ(p.start[0], a[0]) << r.name;
+      EXPECT_EQ(p.end[0], b[0]) << r.name;
+      EXPECT_NEAR(p.start3d[0], a[0], 1e-4f) << r.name;
+      EXPECT_NEAR(p.start3d[1], r.y3d, 1e-5f) << r.name;
+      EXPECT_NEAR(p.end3d[1], r.y3d, 1e-5f) << r.name;
+      EXPECT_NEAR(p.end3d[0], b[0], 1e-4f) << r.name;
+      // Flat (x, y) shows at window (50 + x / 2, 50 - y / 2).
+      EXPECT_NEAR(p.endpx[0][0], 50 + a[0] / 2, 1e-3f) << r.name;
+      EXPECT_NEAR(p.endpx[1][0], 50 + b[0] / 2, 1e-3f) << r.name;
+      EXPECT_NEAR(p.endpx[0][1], 50.0f, 1e-3f) << r.name;
+      EXPECT_NEAR(p.dir3d[0], b[0] > a[0] ? 1.0f : -1.0f, 1e-5f) << r.name;
+      EXPECT_EQ(p.meshindex[0], r.from);
+      EXPECT_EQ(p.meshindex[1], r.to);
+    }
+    freefacemesh(f->mesh);
+    f->mesh = nullptr;
+  }
+}
+
+TEST_F(EditServicesTest, APickedLineFindsItsMeshPointsAndSnaps) {
+  zfolddesign* d = design({archedsquare()});
+  zfoldface* f = d->facelist;
+  z3dcamera c{};
+  foldtest::standinview(f, &c);
+  outlinemesh(f, icopyitemlist_impl(f->outlineitems, nullptr), false);
+  zpickline r[6];
+  // Under the cursor the bottom edge, snapping to its middle.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  completepicklines(&c, r, 1);
+  EXPECT_EQ(r[0].meshindex[0] + r[0].meshindex[1], 1);  // points 0 and 1
+  EXPECT_NEAR(std::fabs(r[0].endpx[1][0] - r[0].endpx[0][0]), 50.0f, 1e-3f);
+  EXPECT_TRUE(straightedgesnap(&c, &r[0]));
+  freefacemesh(f->mesh);
+  f->mesh = nullptr;
 }
