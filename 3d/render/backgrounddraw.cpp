@@ -1,8 +1,10 @@
 #include "3d/render/backgrounddraw.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -39,6 +41,25 @@ zbgcache& cache() {
 }
 
 int gbgtextures = 0;
+
+// The fallback's picture of one tile: the background colour with the
+// picture fitted over it, rows bottom first as glDrawPixels takes them;
+// kept while picture, stamp, size and tile stay.
+struct zbgpixels {
+  const zimageitem* image = nullptr;
+  uint32_t stamp = 0;
+  int width = 0, height = 0, tilewidth = 0, tileheight = 0, rowlength = 0;
+  float fractions[4] = {0, 0, 0, 0};
+  uint32_t colour = 0;
+  std::vector<uint8_t> rgb;
+};
+
+zbgpixels& pixelcache() {
+  static zbgpixels c;
+  return c;
+}
+
+void freebackgroundpixels() { pixelcache() = zbgpixels{}; }
 
 // The picture's texture: padded to powers of two with its last column and
 // row repeated, so that filtering at the edge sees no foreign texels.
@@ -86,9 +107,72 @@ void freebackgroundcache(bool live) {
     }
   }
   c = zbgcache{};
+  freebackgroundpixels();
 }
 
 int backgroundtexturesmade() { return gbgtextures; }
+
+bool drawbackgroundpixels(zdoc_tag* doc, int width, int height, int tilewidth, int tileheight, uint32_t colour,
+                          const float fr[4]) {
+  if (width <= 0 || height <= 0 || tilewidth <= 0 || tileheight <= 0 || doc == nullptr) return false;
+  zimageitem* image = peekbackgroundimage(doc);
+  if (image == nullptr || image->width <= 0 || image->height <= 0) return false;
+  const zitemtree* section = findsubsection(doc->rootsection, "BACKGRD");
+  clearmsg();
+  const uint32_t stamp = treeeditstamp(section);
+  zbgpixels& c = pixelcache();
+  const bool same = c.image == image && c.stamp == stamp && c.width == width && c.height == height &&
+                    c.tilewidth == tilewidth && c.tileheight == tileheight && c.colour == colour &&
+                    std::memcmp(c.fractions, fr, sizeof c.fractions) == 0;
+  if (!same) {
+    freebackgroundpixels();
+    decodeimagedata(image);
+    const int rowlength = (tilewidth * 3 + 3) / 4 * 4;
+    try {
+      c.rgb.assign(static_cast<size_t>(rowlength) * tileheight, 0);
+    } catch (const std::bad_alloc&) {
+      freebackgroundpixels();
+      return false;
+    }
+    for (int y = 0; y < tileheight; ++y)
+      for (int x = 0; x < tilewidth; ++x) {
+        uint8_t* p = &c.rgb[static_cast<size_t>(y) * rowlength + x * 3];
+        p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
+      }
+    // The quad of the textured way, sampled nearest: rows counted from the
+    // bottom, the picture's first row at the top.
+    const zbgquad q = backgroundquad(image->width, image->height, width, height, 2, fr);
+    const int qw = q.right - q.left, qh = q.top - q.bottom;
+    if (qw > 0 && qh > 0)
+      for (int y = std::max(0, q.bottom); y < std::min(tileheight, q.top); ++y) {
+        const int row = static_cast<int>(static_cast<int64_t>(q.top - 1 - y) * image->height / qh);
+        for (int x = std::max(0, q.left); x < std::min(tilewidth, q.right); ++x) {
+          const int col = static_cast<int>(static_cast<int64_t>(x - q.left) * image->width / qw);
+          getimagepixel(image, row, col, &c.rgb[static_cast<size_t>(y) * rowlength + x * 3]);
+        }
+      }
+    c.image = image;
+    c.stamp = stamp;
+    markedits();
+    c.width = width, c.height = height, c.tilewidth = tilewidth, c.tileheight = tileheight;
+    c.rowlength = rowlength;
+    c.colour = colour;
+    std::memcpy(c.fractions, fr, sizeof c.fractions);
+  }
+  glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glWindowPos2i(0, 0);
+  glDrawPixels(tilewidth, tileheight, GL_RGB, GL_UNSIGNED_BYTE, c.rgb.data());
+  glPopAttrib();
+  glDepthMask(GL_TRUE);
+  checkglerror("drawbackgroundpixels");
+  return true;
+}
 
 bool drawbackgroundimage(zdoc_tag* doc, int width, int height, bool reset, const float fr[4], int fit) {
   if (width <= 0 || height <= 0 || doc == nullptr || doc->foldmodel == nullptr) return false;

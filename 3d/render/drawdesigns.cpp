@@ -914,8 +914,9 @@ void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, in
   // The background picture lies behind everything; an edge pass sees only
   // the designs.
   const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
-  if (st != nullptr && st->backgroundflag != 0 && st->edgepass == 0)
-    drawbackgroundimage(doc, fullwidth, fullheight, false, fr, 2);
+  if (st != nullptr && st->backgroundflag != 0 && st->edgepass == 0 &&
+      !drawbackgroundimage(doc, fullwidth, fullheight, false, fr, 2))
+    drawbackgroundpixels(doc, fullwidth, fullheight, tilewidth, tileheight, camera->background, fr);
   resetlights(doc, camera);
   checkglerror("Set3DRenderStates::Below resetlights");
 }

@@ -14,6 +14,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
+#include "3d/render/textures.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -110,6 +111,31 @@ TEST_F(DesignLooks, TheBackgroundPictureIsDrawnBehindTheDesignsInEveryTile) {
   EXPECT_EQ(at(tiled, 1100, 299), 0xFFFFFF);
   EXPECT_EQ(at(tiled, 1100, 400), 0xFF0000);
   EXPECT_EQ(at(tiled, 5, 2695), 0xFF0000);
+  // A picture that cannot be a texture is drawn as pixels, in the same
+  // place.
+  const std::string again2 = writetinypng("bgdraw2");
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, again2.c_str()), 1);
+  std::remove(again2.c_str());
+  gtextureuploadlimit = 2;
+  const int before = backgroundtexturesmade();
+  zimageitem* pixels = image(1000, 200);
+  state()->outofmemory = 1;
+  zimageitem* bigpixels = image(3000, 1200);
+  state()->outofmemory = 0;
+  gtextureuploadlimit = 0;
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_NE(bigpixels, nullptr);
+  EXPECT_EQ(backgroundtexturesmade(), before);
+  differ = 0;
+  for (int r = 0; r < 200; ++r)
+    for (int c = 0; c < 1000; ++c) differ += at(pixels, r, c) != at(whole, r, c) ? 1 : 0;
+  EXPECT_LT(differ, 600);
+  differ = 0;
+  for (int r = 0; r < 1200; ++r)
+    for (int c = 0; c < 3000; ++c) differ += at(bigpixels, r, c) != at(one, r, c) ? 1 : 0;
+  EXPECT_LT(differ, 3000);
+  destroyimageitem(&pixels);
+  destroyimageitem(&bigpixels);
   // Switched off, or in an edge pass, no picture.
   state()->backgroundflag = 0;
   zimageitem* off = image(1000, 200);
