@@ -98,14 +98,7 @@ ztexture* buildtexture(zdoc_tag* doc, zimageitem* image) {
 
 void freebackgroundcache(bool live) {
   zbgcache& c = cache();
-  if (c.texture != nullptr) {
-    if (live) {
-      deletetexture(&c.texture);
-    } else {
-      delete c.texture;
-      c.texture = nullptr;
-    }
-  }
+  forgettexture(&c.texture, live);
   c = zbgcache{};
   freebackgroundpixels();
 }

@@ -310,14 +310,7 @@ const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
 }
 
 void releasecolourpictures(bool live) {
-  for (auto& [colour, t] : colourpictures()) {
-    if (t == nullptr) continue;
-    if (live) {
-      deletetexture(&t);
-    } else {
-      delete t;
-    }
-  }
+  for (auto& [colour, t] : colourpictures()) forgettexture(&t, live);
   colourpictures().clear();
 }
 
