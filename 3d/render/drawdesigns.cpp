@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 
+#include "3d/render/backgrounddraw.h"
 #include "3d/render/camera.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
@@ -31,6 +33,10 @@ namespace {
 
 int64_t gbuffersbuilt = 0;
 int64_t glistsbuilt = 0;
+int64_t gcolourpictures = 0;
+// The render kind of the frame being drawn: the materials' ambient follows
+// it (white surfaces in 4, lightened in 3).
+int gdrawkind = 0;
 
 bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
 
@@ -180,6 +186,10 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
   uint64_t stamp = posestamp(design, record);
   if (b.vbo != 0 && b.stamp == stamp && b.textured == textured) return &b;
+  // Printed graphics switched off keep the buffer with its texture pairs:
+  // it is drawn in plain colours, the pairs left unused.
+  if (!textured && b.vbo != 0 && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
+    return &b;
   deletebuffer(&b, true);
   // The texture pairs follow the print pictures: those missing are made
   // first (a side without print makes none and costs no more next time).
@@ -244,23 +254,77 @@ void sidefacing(int group) {
 
 const zfoldmaterial& sidematerial(const zfolddesign* d, int group) { return group == 0 ? d->outside : d->inside; }
 
-void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown, bool textured = false) {
+// The design whose base face is being chosen shows its board edges in
+// this colour, solid.
+constexpr uint32_t kBaseFaceColour = 0x7F007Fu;
+
+bool baseedgesmarked(const zdoc_tag* doc, const zfolddesign* d) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  return s != nullptr && d != nullptr && s->basefacedesign == d && s->basefacemode == 1;
+}
+
+void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown, bool textured = false,
+                      bool baseface = false) {
   zfoldmaterial m = sidematerial(d, group);
   // A print picture carries the side's own colour: lit white, it shows as
   // it was rendered.
   if (textured) setmaterialfromcolour(&m, 0xFFFFFFu, m.specularpercent);
   if (hiddenshown) setmaterialfromcolour(&m, kHiddenColour, 0.0f);
   if (d->selected) setmaterialfromcolour(&m, kHighlightColour, 0.0f);
+  if (baseface) {
+    setmaterialfromcolour(&m, kBaseFaceColour, m.specularpercent);
+    alpha = 1.0f;
+  }
+  // The views that draw an edge picture over the surfaces want them light:
+  // white in 4, each channel halfway to white in 3.
+  if (gdrawkind == 4) m.ambient = 0xFFFFFFu;
+  else if (gdrawkind == 3) m.ambient = lightenambient(m.diffuse);
   setColor(m, alpha);
+}
+
+// Plain 64 x 64 pictures of one colour, kept by colour while the context
+// lives: in view mode 3 a face side without a print picture shows one.
+std::map<uint32_t, ztexture*>& colourpictures() {
+  static std::map<uint32_t, ztexture*> m;
+  return m;
+}
+
+const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
+  colour &= 0xFFFFFFu;
+  auto& m = colourpictures();
+  const auto it = m.find(colour);
+  if (it != m.end()) return it->second;
+  constexpr int kSide = 64;
+  uint8_t* texels = new (std::nothrow) uint8_t[kSide * kSide * 3];
+  if (texels == nullptr) return nullptr;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    texels[3 * i] = colour & 0xFF;
+    texels[3 * i + 1] = (colour >> 8) & 0xFF;
+    texels[3 * i + 2] = (colour >> 16) & 0xFF;
+  }
+  ztexture* t = makeGLtexture1(doc, texels, kSide, kSide, false);
+  // A picture that could not be made is not tried again this context.
+  m[colour] = t;
+  if (t != nullptr) ++gcolourpictures;
+  return t;
+}
+
+void releasecolourpictures(bool live) {
+  for (auto& [colour, t] : colourpictures()) forgettexture(&t, live);
+  colourpictures().clear();
 }
 
 // The group's material and its print texture (0 outside, 1 inside) when
 // the record has one; a texture left on by an earlier step must not tint a
 // plain group. Returns whether a texture is bound.
 bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
-               bool hiddenshown) {
+               bool hiddenshown, bool colourpictures = false) {
+  const bool baseface = group == 2 && baseedgesmarked(doc, d);
   const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
-  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr);
+  if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
+    tex = colourpicture(doc, sidematerial(d, group).diffuse);
+  if (baseface) tex = nullptr;
+  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface);
   if (tex != nullptr) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex->name);
@@ -284,12 +348,12 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, nullptr);
   glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.normals));
-  if (b->textured) {
+  if (textured && b->textured) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
   // Highlighted and ghosted designs keep their plain colours.
-  zrenderrecord* record = b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
+  zrenderrecord* record = textured && b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
@@ -303,7 +367,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
     }
   }
   glDisable(GL_CULL_FACE);
-  if (b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (textured && b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -447,7 +511,7 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
       setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
       setColor(mg, 1.0f);
     } else if (!lines) {
-      bindgroup(doc, record, d, g, alpha, hiddenshown);
+      bindgroup(doc, record, d, g, alpha, hiddenshown, textured);
     }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
@@ -698,6 +762,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     if (d->invisible && !hiddenshown) continue;
     if (d->facelist == nullptr && d->model <= 0) continue;
     float alpha = designalpha(d);
+    // While a base face is chosen, a window shows every design at half its
+    // opacity.
+    if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
     // Buffers hold a whole design in one look: a see-through view, a
@@ -837,6 +904,12 @@ void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, in
   } else {
     glOrtho(l, r, b, tp, nearplane, farplane);
   }
+  // The background picture lies behind everything; an edge pass sees only
+  // the designs.
+  const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  if (st != nullptr && st->backgroundflag != 0 && st->edgepass == 0 &&
+      !drawbackgroundimage(doc, fullwidth, fullheight, false, fr, 2))
+    drawbackgroundpixels(doc, fullwidth, fullheight, tilewidth, tileheight, camera->background, fr);
   resetlights(doc, camera);
   checkglerror("Set3DRenderStates::Below resetlights");
 }
@@ -851,33 +924,40 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
                    zview_tag* view) {
   const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
   const bool textured = doc != nullptr && textureddrawing(doc->foldmodel, kind);
+  gdrawkind = kind;
   if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
+    // In view mode 4 a window shows the designs being dragged as lines
+    // over the edge picture; the others stay solid.
+    const bool moving = kind == 4 && !edgepass && renderstate().windowframe && e.design->moving != 0;
+    const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, kind == 1 && !edgepass);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
-    } else if (kind == 1 && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
+    } else if (lines && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
       // A face with an outline shows it and its folds; others (models
       // without one) their mesh edges.
       const zfacenode* node = facenode(doc, e.design, e.face);
-      const bool highlight = e.design->selected != 0 || (node != nullptr && node->highlight != 0);
+      const bool highlight = e.design->selected != 0 || moving || (node != nullptr && node->highlight != 0);
       drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
     } else if (e.face == nullptr) {
       drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured);
     } else {
-      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1, false, textured);
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
+  gdrawkind = 0;
   checkglerror("draw3ddesigns::Below the designs");
 }
 
 void releasecartonbuffers(bool live) {
   releaserecordnames(live);
+  releasecolourpictures(live);
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
   if (live)
@@ -989,3 +1069,4 @@ float compilecaliper(float caliper, float viewscale) {
 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
 int64_t facelistsbuilt() { return glistsbuilt; }
+int64_t colourpicturesmade() { return gcolourpictures; }

@@ -132,3 +132,5 @@ bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
+// Plain colour pictures made for face sides in view mode 3.
+int64_t colourpicturesmade();

@@ -59,14 +59,7 @@ void shadowalpha(const zshadowgrid& grid, uint8_t* out) {
 
 void releaseshadowtexture(bool live) {
   zshadowtexture& c = cache();
-  if (c.texture != nullptr) {
-    if (live) {
-      deletetexture(&c.texture);
-    } else {
-      delete c.texture;
-      c.texture = nullptr;
-    }
-  }
+  forgettexture(&c.texture, live);
   c.serial = 0;
 }
 

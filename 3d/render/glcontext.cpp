@@ -11,6 +11,7 @@
 #include <string>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/backgrounddraw.h"
 #include "3d/render/floorshadow.h"
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
@@ -234,6 +235,7 @@ void releaseglcontext(zdoc_tag* doc) {
   zglrenderstate& s = renderstate();
   releasedesigngraphics(doc, true);
   releaseshadowtexture(s.context != nullptr && makeglcurrent());
+  freebackgroundcache(s.context != nullptr && makeglcurrent());
   if (s.context != nullptr && makeglcurrent()) DeleteGLFramebuffer();
   if (s.framebuffer != nullptr) {
     delete s.framebuffer;

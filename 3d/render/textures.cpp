@@ -181,6 +181,15 @@ void deletetexture(ztexture** texture) {
   *texture = nullptr;
 }
 
+void forgettexture(ztexture** texture, bool live) {
+  if (live) {
+    deletetexture(texture);
+    return;
+  }
+  delete *texture;
+  *texture = nullptr;
+}
+
 ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength) {
   if (docoutofmemory(doc) || image == nullptr) return nullptr;
   uint8_t* px = resampleimage(image, image->height, image->width);

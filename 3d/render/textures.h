@@ -43,6 +43,9 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
 // device's limit.
 ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool force);
 void deletetexture(ztexture** texture);
+// Forgets a texture: live, its GL object is deleted too; otherwise (the
+// context already gone) only the record.
+void forgettexture(ztexture** texture, bool live);
 // The largest texture side the device takes (0 before it is known).
 int devicetexturemax();
 // A texture of a copy of the image faded by the strength.

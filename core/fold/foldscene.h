@@ -437,6 +437,7 @@ struct zfolddesign {
   int16_t outlinestartmode = 0;            // 2 and above: face mesh outlines start at a corner
   int16_t invisible = 0;
   int16_t selected = 0;
+  int16_t moving = 0;                      // takes part in the current drag
   int16_t edgedrawing = 0;
   int16_t value2 = 0;                      // 2 at creation
   int16_t fluteflag = 0;                   // the flute code is not empty
@@ -806,6 +807,10 @@ struct z3dstate {
   int16_t outofmemory = 0;          // graphics memory ran out: smaller tiles, textures for one draw only
   int16_t texturelevel = 0;         // texture detail level, 1 to 4; 0 the default
   int16_t edgepass = 0;             // nonzero while the edge image is rendered
+  // While a base face is being chosen: the design offered, and 1 when its
+  // board edges are marked.
+  zfolddesign* basefacedesign = nullptr;
+  int16_t basefacemode = 0;
   int16_t hideshadows = 0;
   int16_t csecactive = 0;           // a cross section is being placed
   // ---- the cross section being drawn: points are window-plane points of

@@ -276,23 +276,26 @@ TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
   for (const auto& g : a.groups)
     for (uint32_t i : g) top = std::max(top, i);
   EXPECT_EQ(static_cast<int64_t>(top), a.vertexcount() - 1);
-  // Drawn from the buffer and face by face, the ring has one silhouette.
+  // Drawn from the buffer and face by face, the ring has one silhouette
+  // (against black: view mode 4 draws white surfaces).
+  view_->camera.background = 0;
   state()->viewmode = 0;
   zimageitem* whole = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
   state()->viewmode = 4;
   zimageitem* faces = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
   ASSERT_NE(whole, nullptr);
   ASSERT_NE(faces, nullptr);
-  EXPECT_GT(inked(whole), 0.03);
-  int64_t differ = 0;
+  int64_t differ = 0, ink = 0;
   for (int y = 0; y < 180; ++y)
     for (int x = 0; x < 240; ++x) {
       uint8_t p[3], q[3];
       getimagepixel(whole, y, x, p);
       getimagepixel(faces, y, x, q);
-      const bool a = !(p[0] == 255 && p[1] == 255 && p[2] == 255), b = !(q[0] == 255 && q[1] == 255 && q[2] == 255);
+      const bool a = p[0] + p[1] + p[2] != 0, b = q[0] + q[1] + q[2] != 0;
+      ink += a;
       differ += a != b;
     }
+  EXPECT_GT(ink, 240 * 180 / 30);
   EXPECT_LT(differ, 240 * 180 / 500);
   destroyimageitem(&whole);
   destroyimageitem(&faces);
