@@ -33,6 +33,12 @@ class CKMDoc;
 void ParseLayerList(uint8_t* flags, int count, const int* order, int ordercount, const std::string& text);
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
+// The view-mode items of a chain of pen maps: hidden and nameless maps are
+// left out, the listed ones take 26952, 26953 … in order, the current one
+// is checked, and an item starts a new column once two line heights per
+// item of its column pass the height limit.
+std::vector<qb::menuitem> PenMapMenuItems(const zplotstyle* first, const zplotstyle* current, int lineheight,
+                                          int heightlimit);
 
 class MToolMgr {
  public:
@@ -298,6 +304,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void EndCloseUpMiddle();
   bool InMiddleDrag() const { return middle_; }
   bool IsPanning() const { return panning_; }
+  // True while the view holds the mouse or a pan runs; otherwise the
+  // capture is given up and false comes back.
+  bool KeepCapture();
   // The frame's active view when this view was made.
   qb::desk::View* GetCreatingView() const { return creatingview_; }
   // A hint whose command extended items draws them over what it repainted.
@@ -358,6 +367,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // False when the design defines its grain and side; otherwise the
   // side and grain question of an imported design.
   bool AskSideAndGrain();
+  // The "视图模式" popup of the document's pen maps, put in front of parent,
+  // its columns as tall as the work area of the view's screen allows.
+  void BuildViewModeMenu(std::vector<qb::menuitem>& parent);
   // The scroll ranges and positions from the plot extent; false (nothing
   // changed) when the view lies outside the range it would set.
   bool UpdateScrollBars();
@@ -531,9 +543,6 @@ class CKMView : public qb::desk::View, public CCadView {
   void ClearItems(int kind);
   // The key the main frame keeps the view's tool-bar layout under.
   std::string GetToolBarProfileKey() const;
-  // The gap the Bezier to arcs command asks for (document units times the
-  // unit scale), kept for the next run.
-  static float& BezierArcGap();
   // The arrow, dimension and text sizes of the document's defaults become
   // its ASIZE, DSIZE and TSIZE: every one with force, otherwise (once per
   // design) only those it does not define yet.

@@ -429,6 +429,7 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       return 1;
     case qb::kMsgLButtonDown:
       pressed_ = ButtonAt(x, y);
+      if (CMainFrame* frame = CMainFrame::Get()) frame->NoteFlyOutPress(this, pressed_ >= 0);
       if (pressed_ < 0) return 0;
       presstime_ = qb::desk::tickcount();
       setcapture();
@@ -474,6 +475,7 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         if (cell < 0) return 0;
         const uint32_t chosen = groups_[static_cast<size_t>(group)][static_cast<size_t>(cell)];
         SetShownId(static_cast<size_t>(group), chosen);
+        if (CMainFrame* frame = CMainFrame::Get()) frame->NoteFlyOutChoice(this);
         run(chosen);
         return 0;
       }

@@ -121,15 +121,11 @@ void CMainFrame::ArrangeBars(const int flags[12], const int order[12]) {
 void CMainFrame::DockBarsInColumns(const int* flags, int count, const int* order) {
   if (count <= 0 || flags == nullptr || order == nullptr) return;
   count = std::min(count, kBarCount);
-  // The bars' thickness across, from the first bar that has a size.
-  int thickness = -1;
-  for (int k = 0; k < kBarCount && thickness < 0; ++k) {
-    CFlyOutToolBar* bar = GetBarByIndex(k);
-    if (bar == nullptr || !bar->exists() || bar->BarId() != BarIdOfIndex(k)) continue;
-    const qb::winpoint size = bar->BarSize(true);
-    if (size.y > 0) thickness = size.x;
-  }
-  if (thickness < 0) return;
+  // Every bar shares the first measured bar's thickness and the length its
+  // frame adds to the buttons, whichever way that bar lies now.
+  int thickness = 0;
+  const int overhead = GetBarOverhead(&thickness);
+  if (overhead == -1) return;
   std::vector<std::pair<int, CFlyOutToolBar*>> shown;
   for (int k = 0; k < count; ++k) {
     CFlyOutToolBar* bar = GetBarByIndex(k);
@@ -148,13 +144,23 @@ void CMainFrame::DockBarsInColumns(const int* flags, int count, const int* order
   if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) top += stagebar_->BarSize(false).y;
   const int available = area.bottom - top;
   std::vector<int> heights;
-  for (const auto& s : shown) heights.push_back(s.second->BarSize(true).y);
+  for (const auto& s : shown) {
+    CFlyOutToolBar* bar = s.second;
+    const qb::winrect r = bar->windowrect();
+    heights.push_back(bar->Side() != DockSide::floating && bar->Vertical() ? r.bottom - r.top
+                                                                           : GetBarLength(bar, overhead));
+  }
+  // The column is as wide as its first bar when that one already stands upright.
+  CFlyOutToolBar* lead = shown.front().second;
+  const qb::winrect leadrect = lead->windowrect();
+  const int columnwidth =
+      lead->Side() != DockSide::floating && lead->Vertical() ? leadrect.right - leadrect.left : thickness;
   std::vector<qb::winrect> rects;
-  const int columns = LayoutColumns(area.left, top, available, thickness, heights, &rects);
+  const int columns = LayoutColumns(area.left, top, available, columnwidth, heights, &rects);
   for (size_t k = 0; k < shown.size(); ++k) {
     CFlyOutToolBar* bar = shown[k].second;
     if (columns <= 13) {
-      const int column = thickness > 0 ? (rects[k].left - area.left) / thickness : 0;
+      const int column = columnwidth > 0 ? (rects[k].left - area.left) / columnwidth : 0;
       bar->SetDock(DockSide::left, column, rects[k].top - top);
     } else {
       bar->SetDock(DockSide::left, 0, 0);
@@ -198,6 +204,29 @@ void CMainFrame::Set3DViewModeImage(int mode) {
   if (!bar->exists()) return;
   bar->invalidate(false);
   bar->updatewindow();
+}
+
+void CMainFrame::NoteFlyOutPress(CFlyOutToolBar* bar, bool onbutton) {
+  if (bar == nullptr) return;
+  constexpr int kTracking[] = {25401, 25415, 25435, 25402, 25403, 25404, 25407};
+  const int id = static_cast<int>(bar->BarId());
+  const bool tracks = std::find(std::begin(kTracking), std::end(kTracking), id) != std::end(kTracking);
+  if (onbutton && tracks && GetBarById(id) == bar) {
+    trackedflyout_ = bar;
+    return;
+  }
+  if (trackedflyout_ != nullptr && trackedflyout_->Palette() == nullptr) trackedflyout_ = nullptr;
+}
+
+void CMainFrame::NoteFlyOutChoice(CFlyOutToolBar* bar) {
+  if (bar != nullptr && bar == trackedflyout_) lastflyout_ = bar;
+}
+
+void CMainFrame::ShowDimensionFlyOut() {
+  CFlyOutToolBar* bar = GetBarById(25403);
+  if (bar == nullptr || bar->BarId() != 25403) return;
+  trackedflyout_ = bar;
+  SetFlyOutGroupImage(25618);
 }
 
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {

@@ -161,6 +161,17 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   static int GetBarLength(const CFlyOutToolBar* bar, int overhead);
   // The View Mode bar's mode button shows the mode's picture, at once.
   void Set3DViewModeImage(int mode);
+  // The bar whose grouped buttons were pressed last (the one a palette
+  // may open from), and the bar a palette choice was last made on.
+  CFlyOutToolBar* GetTrackedFlyOutBar() const { return trackedflyout_; }
+  CFlyOutToolBar* GetLastFlyOutBar() const { return lastflyout_; }
+  // A left press on a bar: a button of a tracking bar makes that bar the
+  // tracked one; a press beside the buttons lets a bar without an open
+  // palette go.
+  void NoteFlyOutPress(CFlyOutToolBar* bar, bool onbutton);
+  void NoteFlyOutChoice(CFlyOutToolBar* bar);
+  // The Dimensions bar becomes the tracked one and shows its dimension tool.
+  void ShowDimensionFlyOut();
   // The frame makes no auto-repeat dialog of its own.
   qb::desk::Window* GetAutoRepeatDialog() const { return nullptr; }
   void HideAutoRepeatDialog() {}
@@ -327,6 +338,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::shared_ptr<CFilesDropTarget> droptarget_;
   std::array<std::unique_ptr<CFlyOutToolBar>, kToolBarCount> bars_;
   std::unique_ptr<CFlyOutToolBar> foldbar_;
+  CFlyOutToolBar* trackedflyout_ = nullptr;
+  CFlyOutToolBar* lastflyout_ = nullptr;
   std::unique_ptr<CStageBar> stagebar_;
   std::unique_ptr<qb::desk::Window> dialogbar_;
   std::unique_ptr<CSpecialRuleTable> specialrules_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/bezierarcdlg.h"
 #include "app/cadview.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
@@ -39,11 +40,6 @@ constexpr int kToolRebuildReplay = 25715;
 constexpr int kToolSelectItems = 25520;
 
 }  // namespace
-
-float& CKMView::BezierArcGap() {
-  static float gap = 0.1f;
-  return gap;
-}
 
 CFRect CKMView::GetViewExtent() {
   const zwnddata_tag* data = GetWndData();
@@ -226,16 +222,15 @@ void CKMView::OnBezierToArcs() {
   if (items == nullptr) return;
   SetItemList(14, items, 0xFF0000, 3);
   UpdateAllViews(nullptr);
-  // The gap's dialog is still to come: the conversion is not offered yet.
-  const bool ok = false;
-  clearmsg();
-  setmsg("NOTIMP");
+  CBezierArcParamsDlg dialog(this, this);
+  const bool ok = dialog.DoModal() == qb::kAnswerOk;
+  const float gap = dialog.Gap();
   SetItemList(14, nullptr, 0xFF0000, 3);
   idelitemlist(&items);
   UpdateAllViews(nullptr);
   if (!ok) return;
   char text[64];
-  std::snprintf(text, sizeof text, "rivuda5 gap %8.6f", static_cast<double>(BezierArcGap() / GetUnitScale()));
+  std::snprintf(text, sizeof text, "rivuda5 gap %8.6f", static_cast<double>(gap / GetUnitScale()));
   CSelCommandBuilder builder;
   if (builder.RunOnCurrentSelection(this, text, 0, std::string(), true, true, true) == -1)
     ShowAppMessageBoxById(24656, qb::kBoxOk, GetHwnd());

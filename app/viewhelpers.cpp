@@ -3,6 +3,11 @@
 // question, the scroll ranges from the plot extent and the adjustments of
 // the main frame's menus.
 #include <cmath>
+#include <cstring>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 #include "app/cadview.h"
 #include "ui/common/files/sidegraindlg.h"
@@ -14,6 +19,10 @@
 #include "core/lang/message.h"
 #include "iface/designvars.h"
 #include "platform/base/resources.h"
+#include "platform/base/codepage.h"
+#include "platform/qt/qtdc.h"
+#include "iface/viewsettings.h"
+#include "core/style/plotstyles.h"
 
 namespace {
 
@@ -125,4 +134,46 @@ void CKMView::ClearMenuShortcutTexts(const std::vector<qb::desk::accelerator>& t
   for (const qb::desk::accelerator& a : table)
     if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
       item->text = MenuTextBeforeTab(item->text) + "\t";
+}
+
+std::vector<qb::menuitem> PenMapMenuItems(const zplotstyle* first, const zplotstyle* current, int lineheight,
+                                          int heightlimit) {
+  std::vector<qb::menuitem> items;
+  int incolumn = 0;
+  uint32_t id = 26952;
+  for (const zplotstyle* s = first; s != nullptr; s = s->next) {
+    if (s->flag != 0) continue;  // hidden
+    std::string name(s->name, strnlen(s->name, sizeof s->name));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    if (name.empty()) continue;
+    qb::menuitem item;
+    item.text = qb::toutf8(name);
+    item.id = id++;
+    item.checked = s == current;
+    if (item.checked) item.checkstyle = qb::menucheckstyle::checkbox;
+    ++incolumn;
+    if (2 * lineheight * incolumn > heightlimit) {
+      item.columnbreak = true;
+      incolumn = 0;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void CKMView::BuildViewModeMenu(std::vector<qb::menuitem>& parent) {
+  // The bottom of the work area of the view's screen bounds a column.
+  int limit = 480;
+  QWidget* w = widget();
+  if (QScreen* screen = w != nullptr ? w->screen() : QGuiApplication::primaryScreen())
+    limit = screen->availableGeometry().bottom() + 1;
+  int32_t width = 0, height = 0;
+  qb::desk::QtDC measure(1, 1);
+  if (!measure.textextentutf8("W", &width, &height) || height <= 0) height = 16;
+  qb::menuitem popup;
+  popup.kind = qb::menuitemkind::popup;
+  popup.text = str(22544);
+  popup.items = PenMapMenuItems(igetallpenmaps(), igetplotstyle(GetZDoc(), GetZView()), height, limit);
+  clearmsg();
+  parent.insert(parent.begin(), std::move(popup));
 }

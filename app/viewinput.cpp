@@ -432,6 +432,12 @@ bool CKMView::OnCursor(int hittest, uint32_t message) {
   return t != nullptr && t->OnSetCursor(this, hittest, message);
 }
 
+bool CKMView::KeepCapture() {
+  if (panning_ || qb::desk::getcapture() == handle()) return true;
+  qb::desk::releasecapture();
+  return false;
+}
+
 void CKMView::OnMiddleDown(int x, int y) {
   middledown_ = {x, y};
   middle_ = true;

@@ -65,6 +65,7 @@ struct menuitem {
   bool enabled = true;
   bool checked = false;
   menucheckstyle checkstyle = menucheckstyle::none;
+  bool columnbreak = false;      // the item heads a new column of its popup
   std::vector<menuitem> items;   // of a popup
 };
 

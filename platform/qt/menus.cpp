@@ -1,10 +1,16 @@
 #include "platform/qt/menus.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "platform/base/winstyles.h"
 #include "platform/qt/internal.h"
@@ -16,9 +22,24 @@ namespace {
 
 void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner);
 
+// The actions a menu shows, those of its column grid included.
+std::vector<QAction*> shownactions(QMenu* menu) {
+  std::vector<QAction*> all;
+  for (QAction* a : menu->actions()) {
+    auto* grid = qobject_cast<QWidgetAction*>(a);
+    if (grid == nullptr || grid->defaultWidget() == nullptr) {
+      all.push_back(a);
+      continue;
+    }
+    for (QToolButton* b : grid->defaultWidget()->findChildren<QToolButton*>())
+      if (b->defaultAction() != nullptr) all.push_back(b->defaultAction());
+  }
+  return all;
+}
+
 // Every command action of a menu asks its update handlers before showing.
 void updateactions(QMenu* menu, Window* owner) {
-  for (QAction* a : menu->actions()) {
+  for (QAction* a : shownactions(menu)) {
     if (a->isSeparator() || a->menu() != nullptr) continue;
     const uint32_t id = a->data().toUInt();
     if (id == 0) continue;
@@ -31,8 +52,8 @@ void updateactions(QMenu* menu, Window* owner) {
   }
 }
 
-QAction* addcommand(QMenu* menu, const menuitem& item, Window* owner) {
-  QAction* a = menu->addAction(QString::fromStdString(item.text));
+QAction* makecommand(QMenu* menu, const menuitem& item, Window* owner) {
+  auto* a = new QAction(QString::fromStdString(item.text), menu);
   a->setData(item.id);
   a->setEnabled(item.enabled);
   if (item.checked || item.checkstyle != menucheckstyle::none) {
@@ -47,8 +68,67 @@ QAction* addcommand(QMenu* menu, const menuitem& item, Window* owner) {
   return a;
 }
 
-void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
+QAction* addcommand(QMenu* menu, const menuitem& item, Window* owner) {
+  QAction* a = makecommand(menu, item, owner);
+  menu->addAction(a);
+  return a;
+}
+
+// A popup with column breaks: Qt menus break columns only by screen
+// height, so the items stand as flat buttons in columns of one widget,
+// and a choice closes the whole menu as a plain item would.
+void fillcolumns(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
+  auto* grid = new QWidget(menu);
+  auto* row = new QHBoxLayout(grid);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  QVBoxLayout* column = nullptr;
   for (const menuitem& item : items) {
+    if (column == nullptr || item.columnbreak) {
+      column = new QVBoxLayout;
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      column->setAlignment(Qt::AlignTop);
+      row->addLayout(column);
+    }
+    if (item.kind == menuitemkind::separator) {
+      auto* line = new QFrame(grid);
+      line->setFrameShape(QFrame::HLine);
+      column->addWidget(line);
+      continue;
+    }
+    auto* button = new QToolButton(grid);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (item.kind == menuitemkind::popup) {
+      QMenu* sub = new QMenu(QString::fromStdString(item.text), menu);
+      fillmenu(sub, item.items, owner);
+      button->setText(QString::fromStdString(item.text));
+      button->setMenu(sub);
+      button->setPopupMode(QToolButton::InstantPopup);
+    } else {
+      QAction* a = makecommand(menu, item, owner);
+      button->setDefaultAction(a);
+      QObject::connect(a, &QAction::triggered, menu, [menu] {
+        QWidget* top = menu;
+        for (QWidget* p = menu; p != nullptr; p = p->parentWidget())
+          if (qobject_cast<QMenu*>(p) != nullptr) top = p;
+        top->close();
+      });
+    }
+    column->addWidget(button);
+  }
+  auto* action = new QWidgetAction(menu);
+  action->setDefaultWidget(grid);
+  menu->addAction(action);
+}
+
+void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
+  const bool columns =
+      std::any_of(items.begin(), items.end(), [](const menuitem& m) { return m.columnbreak; });
+  if (columns) fillcolumns(menu, items, owner);
+  else for (const menuitem& item : items) {
     switch (item.kind) {
       case menuitemkind::separator:
         menu->addSeparator();
@@ -127,6 +207,9 @@ uint32_t trackpopupmenu(const std::vector<menuitem>& items, uint32_t flags, winp
     chosen = popupmenuhook()(model, screen);
   } else {
     QMenu* menu = buildmenu(items, nullptr, owner != nullptr ? owner->widget() : nullptr);
+    // Items of a column grid are chosen without exec answering them.
+    for (QAction* c : shownactions(menu))
+      QObject::connect(c, &QAction::triggered, menu, [c, &chosen] { chosen = c->data().toUInt(); });
     QAction* a = menu->exec(QPoint(screen.x, screen.y));
     if (a != nullptr) chosen = a->data().toUInt();
     delete menu;

@@ -5,12 +5,15 @@
 #include "ui/common/materialdlg.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/bezierarcdlg.h"
 #include "app/closeups.h"
 #include "app/companions.h"
 #include "app/desdoc.h"
@@ -22,6 +25,7 @@
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "iface/dbrecords.h"
 #include "iface/designvars.h"
 #include "iface/docvars.h"
@@ -633,6 +637,74 @@ TEST_F(DesignWindows, ViewHelpers) {
   view->UpdateFileMenu();
   EXPECT_EQ(close->text, "(&t)返回到生产");
   view->GetDocument()->SetCoreKind(kKindDesign);
+}
+
+TEST_F(DesignWindows, TheBezierGapDialogShowsAndTakesTheGapInTheViewUnits) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const float scale = view->GetUnitScale();
+  struct answer {
+    std::string typed;
+    bool ok;
+    float gap;  // in world units afterwards
+  };
+  const answer cases[] = {
+      {"", false, 0.0635f},            // cancelled: the gap as made
+      {"2", true, 2 * scale},          // a number in the view's units
+      {"1+0.5", true, 1.5f * scale},   // an expression
+      {"nonsense(", true, 0.0635f},    // does not evaluate: nothing taken
+  };
+  for (const answer& c : cases) {
+    std::string shown;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      shown = d.getdlgitemtext(CBezierArcParamsDlg::kGapEdit);
+      if (!c.ok) return qb::kAnswerCancel;
+      d.setdlgitemtext(CBezierArcParamsDlg::kGapEdit, c.typed);
+      d.onok();
+      return qb::kAnswerOk;
+    });
+    CBezierArcParamsDlg dialog(view, view);
+    EXPECT_EQ(dialog.DoModal(), c.ok ? qb::kAnswerOk : qb::kAnswerCancel) << c.typed;
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_NEAR(std::stof(shown), 0.0635f / scale, 1e-5f) << c.typed;
+    EXPECT_NEAR(dialog.Gap(), c.gap, 1e-5f) << c.typed;
+  }
+  boxes_.clear();
+}
+
+TEST_F(DesignWindows, TheViewModeMenuListsTheShownPenMapsInColumns) {
+  // 40 maps; the 5th is hidden and the 9th has only blanks for a name.
+  std::vector<zplotstyle> maps(40);
+  for (size_t k = 0; k < maps.size(); ++k) {
+    std::memset(&maps[k], 0, sizeof maps[k]);
+    std::snprintf(maps[k].name, sizeof maps[k].name, "M%zu  ", k);
+    if (k + 1 < maps.size()) maps[k].next = &maps[k + 1];
+  }
+  maps[4].flag = 1;
+  std::memset(maps[8].name, ' ', 4);
+  maps[8].name[4] = '\0';
+  const std::vector<qb::menuitem> items = PenMapMenuItems(&maps[0], &maps[10], 16, 1000);
+  ASSERT_EQ(items.size(), 38u);
+  EXPECT_EQ(items[0].text, "M0");
+  EXPECT_EQ(items[4].text, "M5");
+  EXPECT_EQ(items[4].id, 26956u);
+  EXPECT_EQ(items[7].text, "M9");
+  EXPECT_EQ(items.back().id, 26952u + 37);
+  for (size_t k = 0; k < items.size(); ++k) {
+    // 31 fit a column of 1,000 pixels at 16 a line; the 32nd breaks.
+    EXPECT_EQ(items[k].columnbreak, k == 31) << k;
+    EXPECT_EQ(items[k].checked, items[k].text == "M10") << k;
+  }
+  EXPECT_TRUE(PenMapMenuItems(nullptr, nullptr, 16, 1000).empty());
+  // The view puts the popup first.
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  std::vector<qb::menuitem> parent(1);
+  view->BuildViewModeMenu(parent);
+  ASSERT_EQ(parent.size(), 2u);
+  EXPECT_EQ(parent[0].kind, qb::menuitemkind::popup);
+  EXPECT_EQ(parent[0].text, "视图模式");
+  EXPECT_TRUE(msgok());
 }
 
 // The factory of design tools, opened up.

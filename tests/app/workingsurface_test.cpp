@@ -579,6 +579,51 @@ TEST(StageBarTexts, SwitchesCommandsAndLayerNames) {
   EXPECT_EQ(LayerNameOf(*table, -4), "主设计");
 }
 
+TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
+  CFlyOutToolBar* other = CMainFrame::Get()->GetBarByIndex(0);
+  other->setcapture();
+  EXPECT_FALSE(view_->KeepCapture());
+  EXPECT_EQ(qb::desk::getcapture(), 0u);
+  view_->setcapture();
+  EXPECT_TRUE(view_->KeepCapture());
+  EXPECT_EQ(qb::desk::getcapture(), view_->handle());
+  // A middle drag pans once it leaves its three pixels, capture or not.
+  view_->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(100, 100));
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(140, 100));
+  ASSERT_TRUE(view_->IsPanning());
+  qb::desk::releasecapture();
+  EXPECT_TRUE(view_->KeepCapture());
+  view_->sendmessage(qb::kMsgMButtonUp, 0, at(140, 100));
+  EXPECT_FALSE(view_->KeepCapture());
+}
+
+TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar* dims = frame->GetBarById(25403);
+  CFlyOutToolBar* mode = frame->GetBarById(25437);
+  ASSERT_EQ(dims->BarId(), 25403u);
+  ASSERT_EQ(mode->BarId(), 25437u);
+  const qb::winrect b = dims->ButtonRect(0);
+  dims->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(b.left + 3, b.top + 3));
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), dims);
+  // A press beside the buttons lets a bar without a palette go, and ends
+  // the press without running anything.
+  dims->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(-5, -5));
+  dims->sendmessage(qb::kMsgLButtonUp, 0, at(-5, -5));
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), nullptr);
+  // The View Mode bar is never tracked.
+  const qb::winrect m = mode->ButtonRect(0);
+  mode->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(m.left + 3, m.top + 3));
+  mode->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(-5, -5));
+  mode->sendmessage(qb::kMsgLButtonUp, 0, at(-5, -5));
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), nullptr);
+  frame->ShowDimensionFlyOut();
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), dims);
+  const int group = dims->GroupOfCommand(25618);
+  ASSERT_GE(group, 0);
+  EXPECT_EQ(dims->ShownId(static_cast<size_t>(group)), 25618u);
+}
+
 TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);

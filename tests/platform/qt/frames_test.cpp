@@ -1,8 +1,12 @@
 // Frames made from resources: title, menu, the active document's title,
 // the status bar, menu edits and the bar of the active child's kind.
 #include <QLabel>
+#include <QBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "platform/base/resources.h"
 #include "platform/qt/docview.h"
@@ -117,6 +121,34 @@ TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
   ASSERT_NE(frame.menubarwidget(), nullptr);
   EXPECT_FALSE(findmenuitem(frame.menumodel()->items, 13)->enabled);
   frame.destroywindow();
+}
+
+TEST_F(DeskTest, AColumnBreakStartsANewColumnOfThePopup) {
+  menubar m = bar({1, 2, 3, 4, 5});
+  std::vector<menuitem>& items = m.items[0].items;
+  items[2].columnbreak = true;
+  items[3].checked = true;
+  QMenu* menu = buildmenu(items, nullptr, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  auto* grid = qobject_cast<QWidgetAction*>(menu->actions()[0]);
+  ASSERT_NE(grid, nullptr);
+  auto* row = qobject_cast<QHBoxLayout*>(grid->defaultWidget()->layout());
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->count(), 2);
+  EXPECT_EQ(row->itemAt(0)->layout()->count(), 2);
+  EXPECT_EQ(row->itemAt(1)->layout()->count(), 3);
+  std::vector<uint32_t> ids;
+  for (QToolButton* b : grid->defaultWidget()->findChildren<QToolButton*>()) {
+    ids.push_back(b->defaultAction()->data().toUInt());
+    EXPECT_EQ(b->defaultAction()->isChecked(), ids.back() == 4) << ids.back();
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+  delete menu;
+  // Without a break the popup keeps its plain items.
+  items[2].columnbreak = false;
+  menu = buildmenu(items, nullptr, nullptr);
+  EXPECT_EQ(menu->actions().size(), 5);
+  delete menu;
 }
 
 }  // namespace
