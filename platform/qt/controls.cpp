@@ -384,6 +384,8 @@ intptr_t Button::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam)
       return pushed_ ? kButtonStatePushed : 0;
     case kMsgEnable: {
       const intptr_t r = Window::windowproc(message, wparam, lparam);
+      // The toolkit lets go of a button it disables; the state is ours.
+      if (auto* b = as<QAbstractButton>(this)) b->setDown(pushed_);
       showpicture();
       return r;
     }
