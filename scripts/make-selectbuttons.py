@@ -8,9 +8,8 @@ closed outline, a group), inside and crossing windows, the item kinds
 (lines, text, dimensions, graphics), highlight in colour or with marks, the
 previous and next selection, select all, and the three nudges (by a pixel,
 by a length, to the grid)."""
+import importlib.util
 import os
-import struct
-import zlib
 
 FACE = (192, 192, 192)
 LIGHT = (255, 255, 255)
@@ -24,17 +23,12 @@ W, H = 24, 20
 
 
 def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    # The PNG writer of the justification pictures' script.
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("justify", os.path.join(here, "make-justifybitmaps.py"))
+    justify = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(justify)
+    justify.png(path, W, H, pixels)
 
 
 def line(c, x0, y0, x1, y1, colour, dashed=False):
