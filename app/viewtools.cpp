@@ -127,6 +127,20 @@ bool corerectangle(CCadView* view, CGWnd* w, CCoord a, CCoord b) {
   return true;
 }
 
+// A press of a 3D view's gesture taken from one of its windows to another:
+// the core's rectangle leaves the old window, the press pixel becomes the
+// same screen point in the new one and the press point its world point there.
+void carrypress3d(CCadView* view, CGWnd* from, CGWnd* to, int* x, int* y, CCoord* world) {
+  resetrectangledrag(view, from);
+  qb::desk::Window* a = deskwindow(from);
+  qb::desk::Window* b = deskwindow(to);
+  if (a != nullptr && b != nullptr) {
+    const qb::winpoint p = b->screentoclient(a->clienttoscreen(qb::winpoint{*x, *y}));
+    *x = p.x, *y = p.y;
+  }
+  *world = worldof(to, *x, *y);
+}
+
 // A number as the nudge commands write it: four decimals, no blanks.
 std::string fixed(double value, int places) {
   char text[64];
@@ -556,6 +570,14 @@ void CZoomRect::SetState(int state) {
   }
 }
 
+void CZoomRect::SetWindow(CGWnd* window) {
+  if (in3d(GetCadView()) && presswindow_ != nullptr && window != nullptr && presswindow_ != window) {
+    carrypress3d(GetCadView(), presswindow_, window, &pressx_, &pressy_, &press_);
+    presswindow_ = window;
+  }
+  CDragTool::SetWindow(window);
+}
+
 void CZoomRect::CheckCapture() {
   if (state_ == 1 && !holdscapture(GetCadView())) SetState(2);
 }
@@ -679,8 +701,23 @@ bool CPanZoomTool::Start(CCadView* view) {
   return true;
 }
 
+int16_t CPanZoomTool::FullQuality() {
+  CCadView* v = GetCadView();
+  return v != nullptr ? v->GetWndData()->panflag : 1;
+}
+
+void CPanZoomTool::SetFullQuality(int16_t on) {
+  if (CCadView* v = GetCadView()) v->GetWndData()->panflag = on;
+}
+
 void CPanZoomTool::SetMode(int mode) {
   if (mode == 0) mode = zoommode_ == 0 ? 1 : 3;
+  if (mode == 1 || mode == 3) {
+    // A drag of that mode just ended: its quality comes back; entering the
+    // mode from elsewhere notes the quality the drags are to give back.
+    if (state_ == mode + 1) SetFullQuality(savedfullquality_);
+    else if (state_ != mode) savedfullquality_ = FullQuality();
+  }
   state_ = mode;
   ShowStatusPrompt();
 }
@@ -725,9 +762,10 @@ void CPanZoomTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
   std::string text;
-  if (state_ == 1) text = res(24654);
+  if (state_ == 1) text = res(in3d(view) ? 24801 : 24654);
   else if (state_ == 2) text = res(24655);
-  else if (state_ == 3 || state_ == 4) text = res(24861);
+  else if (state_ == 3) text = res(in3d(view) ? 24860 : 24861);
+  else if (state_ == 4) text = res(24861);
   view->SetFrameText(text, 0);
 }
 
@@ -739,6 +777,7 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
     // The core drags the camera from the press on.
     iStart3DViewDrag(v->GetZDoc(), v->GetZView(), x, y);
     clearmsg();
+    if (state_ == 1) SetFullQuality(0);
     pressy_ = y;
     SetMode(state_ == 1 ? 2 : 4);
     SetToolCursor();
@@ -815,6 +854,7 @@ void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = GetCadView();
   if (in3d(v)) {
     zwnddata_tag* d = v->GetWndData();
+    if (state_ == 4) SetFullQuality(0);
     if (state_ == 2)
       iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, x, y);
     else
@@ -845,6 +885,10 @@ void CPanZoomTool::RestoreHighGraphics() {
 void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ == 2 || state_ == 4) {
     OnMouseMove(view, flags, x, y);
+    if (savedfullquality_ == 1 && in3d(GetCadView())) {
+      SetFullQuality(1);
+      redrawnow(GetCadView());
+    }
     RestoreHighGraphics();
     // The window under the release is the one the next moves draw in.
     CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
@@ -861,6 +905,8 @@ void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
   CCadView* v = GetCadView();
   if (in3d(v) && key >= 37 && key <= 40 && (state_ == 1 || state_ == 3)) {
     zwnddata_tag* d = v->GetWndData();
+    // Fast while the step is made, as it was afterwards.
+    d->panflag = 0;
     if (state_ == 3) {
       if (key == 38 || key == 40)
         iZoom3D(v->GetZDoc(), v->GetZView(), d, key == 38 ? 1.1f : 0.9090909f);
@@ -869,6 +915,7 @@ void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
       iStart3DViewDrag(v->GetZDoc(), v->GetZView(), 0, 0);
       iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, kSteps[key - 37][0], kSteps[key - 37][1]);
     }
+    d->panflag = savedfullquality_;
     clearmsg();
     redrawnow(v);
     return;
@@ -1007,6 +1054,14 @@ void CSelectTool::CancelGesture() {
   UpdateSelectionSummary();
 }
 
+void CSelectTool::SetWindow(CGWnd* window) {
+  if (in3d(GetCadView()) && pressed_ && presswindow_ != nullptr && window != nullptr && presswindow_ != window) {
+    carrypress3d(GetCadView(), presswindow_, window, &pressx_, &pressy_, &press_);
+    presswindow_ = window;
+  }
+  CDragTool::SetWindow(window);
+}
+
 bool CSelectTool::Initialize() {
   if (controls_.Exists()) return true;
   CCadView* view = GetCadView();
@@ -1015,7 +1070,8 @@ bool CSelectTool::Initialize() {
   qb::desk::Window* area = frame != nullptr ? frame->GetDialogBar() : nullptr;
   // Without a status area the tool works without its summary label.
   if (area == nullptr) return true;
-  if (!controls_.Create(area)) return false;
+  // The core document keeps no selection-mode word: the first mode shows.
+  if (!controls_.Create(area, view, 0)) return false;
   controls_.Enable(true);
   return true;
 }
@@ -1255,8 +1311,36 @@ void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
 
 const uint32_t CSelectToolControls::kButtonIds[18] = {5340, 5341, 5342, 5343, 7002, 7004, 7003, 7009, 7010,
                                                        7011, 7033, 7034, 7035, 7127, 7005, 7546, 7547, 7548};
+// Drawn by scripts/make-selectbuttons.py: the up picture of button i is
+// 5350 + 2i, its pushed picture the next id.
+const uint32_t CSelectToolControls::kButtonPictures[18][2] = {
+    {5350, 5351}, {5352, 5353}, {5354, 5355}, {5356, 5357}, {5358, 5359}, {5360, 5361},
+    {5362, 5363}, {5364, 5365}, {5366, 5367}, {5368, 5369}, {5370, 5371}, {5372, 5373},
+    {5374, 5375}, {5376, 5377}, {5378, 5379}, {5380, 5381}, {5382, 5383}, {5384, 5385}};
 
-bool CSelectToolControls::Create(qb::desk::Window* parent) {
+uint32_t CSelectToolControls::ModeButton(int mode) {
+  switch (mode) {
+    case 1: return 5341;
+    case 2: return 5343;
+    case 3: return 5342;
+    default: return 5340;
+  }
+}
+
+namespace {
+
+std::unique_ptr<qb::desk::Button> selectbutton(uint32_t id) {
+  switch (id) {
+    case 7035: case 7127: case 7546: case 7548: return std::make_unique<CCtlBitmapNoKillFocus>();
+    case 7005: return std::make_unique<CSelectAllButton>();
+    case 7547: return std::make_unique<CCtlBitmapNoKillFocusWithMsg>();
+    default: return std::make_unique<CCtlBitmapButton>();
+  }
+}
+
+}  // namespace
+
+bool CSelectToolControls::Create(qb::desk::Window* parent, CCadView* view, int selectionmode) {
   if (window_.exists()) return true;
   if (parent == nullptr || !parent->exists()) return false;
   qb::desk::createparams p;
@@ -1264,6 +1348,7 @@ bool CSelectToolControls::Create(qb::desk::Window* parent) {
   p.rect = {0, 0, 200, 24};
   p.parent = parent;
   if (!window_.create(p)) return false;
+  window_.SetView(view);
   const std::string caption = res(24049) + ":";
   const int extent = window_.widget() != nullptr
                          ? QFontMetrics(window_.widget()->font()).horizontalAdvance(QString::fromUtf8(caption.c_str()))
@@ -1275,7 +1360,7 @@ bool CSelectToolControls::Create(qb::desk::Window* parent) {
   int x = extent + 20;
   int last = x;
   for (int i = 0; i < 18; ++i) {
-    buttons_[i] = std::make_unique<qb::desk::Button>();
+    buttons_[i] = selectbutton(kButtonIds[i]);
     QWidget* b = qb::desk::makecontrol("BUTTON", uint32_t{qb::kStyleChild} | qb::kButtonOwnerDraw, "", window_.widget());
     if (b == nullptr || !buttons_[i]->attach(b, &window_, kButtonIds[i])) {
       qb::desk::messagebox(&window_, "CBitmapButton failed", "OOPS", qb::kBoxOk);
@@ -1283,6 +1368,8 @@ bool CSelectToolControls::Create(qb::desk::Window* parent) {
     }
     buttons_[i]->movewindow(x, 2, 4, 4);
     buttons_[i]->showwindow(qb::kShowHide);
+    buttons_[i]->loadbitmaps(kButtonPictures[i][0], kButtonPictures[i][1], 0, 0);
+    buttons_[i]->sizetocontent();
     last = x;
     const uint32_t id = kButtonIds[i];
     if (id == 7005) {
@@ -1290,6 +1377,12 @@ bool CSelectToolControls::Create(qb::desk::Window* parent) {
     } else {
       x += id == 5343 || id == 7004 || id == 7011 || id == 7034 || id == 7127 ? 60 : 30;
     }
+  }
+  for (uint32_t id : kButtonIds) window_.AddHintId(id);
+  const uint32_t mode = ModeButton(selectionmode);
+  for (int i = 0; i < 18; ++i) {
+    const uint32_t id = kButtonIds[i];
+    if (id == mode || id == 7002 || id == 7033) buttons_[i]->sendmessage(qb::desk::kMsgButtonSetState, 1, 0);
   }
   buttons_[13]->enablewindow(false);  // 7127
   width_ = last + 34;

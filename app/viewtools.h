@@ -13,6 +13,7 @@
 #include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
 #include "platform/qt/controls.h"
+#include "ui/common/controls/controlstrip.h"
 
 class CGWnd;
 class CKMView;
@@ -377,6 +378,11 @@ class CZoomRect : public CDragTool {
   void Zoom(int x, int y, CGWnd* window, uint32_t flags);
   void SetState(int state);
   int State() const { return state_; }
+  // In a 3D view a press in another window moves with the window.
+  void SetWindow(CGWnd* window) override;
+  CGWnd* PressWindow() const { return presswindow_; }
+  qb::winpoint PressDevice() const { return {pressx_, pressy_}; }
+  CCoord PressPoint() const { return press_; }
 
  protected:
   virtual bool AboutCentre() const { return false; }
@@ -428,8 +434,12 @@ class CPanZoomTool : public CDragTool {
   void ZoomStep(int y);
   // The view's high-graphics switch as it was before a drag turned it off.
   void RestoreHighGraphics();
+  // The window data's full-quality word.
+  int16_t FullQuality();
+  void SetFullQuality(int16_t on);
   uint8_t savedhigh_ = 0;
   bool highsaved_ = false;
+  int16_t savedfullquality_ = 0;
   int state_ = 0;
   int zoommode_ = 0;
   CCoord press_, centre_;
@@ -455,7 +465,9 @@ class CMakeZoomWindow : public CTool {
 // are made but never shown.
 class CSelectToolControls {
  public:
-  bool Create(qb::desk::Window* parent);
+  // The button of the selection mode (0-3) shows pushed; the view gets the
+  // hints of the buttons under the pointer.
+  bool Create(qb::desk::Window* parent, CCadView* view = nullptr, int selectionmode = 0);
   bool Exists() const { return window_.exists(); }
   void Enable(bool on);
   void Show(bool show);
@@ -463,16 +475,22 @@ class CSelectToolControls {
   // The label shows the text (hidden when empty) across the status area.
   void SetSummaryText(const std::string& text);
   const std::string& SummaryText() const { return summary_; }
-  qb::desk::Window& Window() { return window_; }
+  CControlsWindow& Window() { return window_; }
   qb::desk::Static& Label() { return label_; }
   int Width() const { return width_; }
-  // The ids of the mode buttons in the order they are laid out.
+  // The ids of the mode buttons in the order they are laid out, and their
+  // up and down pictures.
   static const uint32_t kButtonIds[18];
+  static const uint32_t kButtonPictures[18][2];
+  // Null before Create.
+  qb::desk::Button* Button(int index) { return index >= 0 && index < 18 ? buttons_[index].get() : nullptr; }
+  // The selection-mode button of a mode word.
+  static uint32_t ModeButton(int mode);
   // The application's nudge flags as the last enabling found them.
   const uint32_t* NudgeFlags() const { return nudge_; }
 
  private:
-  qb::desk::Window window_;
+  CControlsWindow window_;
   qb::desk::Static label_;
   std::unique_ptr<qb::desk::Button> buttons_[18];
   uint32_t nudge_[4] = {};
@@ -530,6 +548,11 @@ class CSelectTool : public CDragTool {
   bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
   void SetState(int state);
   int State() const { return state_; }
+  // In a 3D view a press in another window moves with the window.
+  void SetWindow(CGWnd* window) override;
+  CGWnd* PressWindow() const { return presswindow_; }
+  qb::winpoint PressDevice() const { return {pressx_, pressy_}; }
+  CCoord PressPoint() const { return press_; }
   virtual void SelectionFilter(uint8_t* kinds);
   void CancelGesture();
   bool ClassifySelection();

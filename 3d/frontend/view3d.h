@@ -81,8 +81,10 @@ class C3DView : public CKMView {
   bool CanStepViews();
 
   // The drawing is settled (1) or follows a turn in progress (0).
-  void SetFinalQuality(int on) { finalquality_ = static_cast<int16_t>(on != 0); }
-  int GetFinalQuality() const { return finalquality_; }
+  // The word is the window data's (its 16-bit pan flag), which the pan and
+  // zoom tools clear while they drag.
+  void SetFinalQuality(int on) { GetWndData()->panflag = static_cast<int16_t>(on != 0); }
+  int GetFinalQuality() { return GetWndData()->panflag; }
   // Redrawn at once: invalidated, erased and painted now.
   void RedrawNow();
   // Every view of the document updated and the document modified.
@@ -146,7 +148,6 @@ class C3DView : public CKMView {
  private:
   bool AfterStep(bool stepped);
   zviewhistory3d history_;
-  int16_t finalquality_ = 1;
   int constructionlines_ = 1;
   std::unique_ptr<class C3DSliderDlg> qualitypopup_;
   uint32_t hoverstart_ = 0;  // when the mouse came to rest on the quality button (0 not there)

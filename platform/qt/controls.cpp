@@ -344,6 +344,56 @@ void Button::setimage(uint32_t imageid) {
   }
 }
 
+bool Button::loadbitmaps(uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled) {
+  pictures_[0] = up, pictures_[1] = down, pictures_[2] = focus, pictures_[3] = disabled;
+  showpicture();
+  return !res::image(up).empty();
+}
+
+void Button::showpicture() {
+  if (pictures_[0] == 0) return;
+  uint32_t id = pictures_[0];
+  if (!isenabled() && pictures_[3] != 0) id = pictures_[3];
+  else if (pushed_ && pictures_[1] != 0) id = pictures_[1];
+  if (id == shown_) return;
+  shown_ = id;
+  setimage(id);
+}
+
+void Button::sizetocontent() {
+  if (pictures_[0] == 0) return;
+  const QPixmap p = pixmapof(pictures_[0]);
+  if (p.isNull()) return;
+  const winrect r = windowrect();
+  const winpoint at = parent() != nullptr ? parent()->screentoclient({r.left, r.top}) : winpoint{r.left, r.top};
+  movewindow(at.x, at.y, p.width(), p.height());
+}
+
+void Button::setstate(bool pushed) {
+  pushed_ = pushed;
+  if (auto* b = as<QAbstractButton>(this)) b->setDown(pushed);
+  showpicture();
+}
+
+intptr_t Button::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case kMsgButtonSetState:
+      setstate(wparam != 0);
+      return 0;
+    case kMsgButtonGetState:
+      return pushed_ ? kButtonStatePushed : 0;
+    case kMsgEnable: {
+      const intptr_t r = Window::windowproc(message, wparam, lparam);
+      // The toolkit lets go of a button it disables; the state is ours.
+      if (auto* b = as<QAbstractButton>(this)) b->setDown(pushed_);
+      showpicture();
+      return r;
+    }
+    default:
+      return Window::windowproc(message, wparam, lparam);
+  }
+}
+
 // ---------------------------------------------------------------- edits
 
 const MessageMap* Edit::classmap() {

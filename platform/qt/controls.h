@@ -22,6 +22,12 @@ class QWidget;
 
 namespace qb::desk {
 
+// A button's pushed state by message: kMsgButtonSetState with wparam 1
+// (pushed) or 0; kMsgButtonGetState answers kButtonStatePushed while pushed.
+constexpr uint32_t kMsgButtonGetState = 0x00F2;
+constexpr uint32_t kMsgButtonSetState = 0x00F3;
+constexpr uint32_t kButtonStatePushed = 0x0004;
+
 class Button : public Window {
  public:
   static const MessageMap* classmap();
@@ -31,6 +37,25 @@ class Button : public Window {
   uint32_t getcheck() const;
   // Shows an image resource instead of a text.
   void setimage(uint32_t imageid);
+  // Pictures of a bitmap button by image id (0: the up picture stands in):
+  // the down one shows while the button is pushed, the disabled one while
+  // it is disabled. False when the up picture is missing.
+  bool loadbitmaps(uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled);
+  // The button as large as its up picture.
+  void sizetocontent();
+  // The pushed look (kMsgButtonSetState); it stays until taken back, and
+  // is not the check of a check box.
+  void setstate(bool pushed);
+  bool getstate() const { return pushed_; }
+  // The picture shown now (0 without pictures).
+  uint32_t shownimage() const { return shown_; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  void showpicture();
+  bool pushed_ = false;
+  uint32_t pictures_[4] = {};
+  uint32_t shown_ = 0;
 };
 
 class Edit : public Window {

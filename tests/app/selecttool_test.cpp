@@ -380,4 +380,150 @@ TEST_F(SelectTool, StartingOverEmptiesTheHighlightList) {
   EXPECT_EQ(view_->GetToolFlag(), 0);
 }
 
+// The mode buttons are made hidden with their pictures: the button of the
+// selection mode and the two default switches pushed, 7127 disabled, and
+// the strip's hint empty over them because they are never shown.
+TEST_F(SelectTool, TheModeButtonsShowTheirPicturesAndPushedStates) {
+  const struct {
+    int mode;
+    uint32_t button;
+  } modes[] = {{0, 5340}, {1, 5341}, {2, 5343}, {3, 5342}, {7, 5340}};
+  qb::desk::Window* area = view_->GetMainFrame()->GetDialogBar();
+  ASSERT_NE(area, nullptr);
+  for (const auto& m : modes) {
+    EXPECT_EQ(CSelectToolControls::ModeButton(m.mode), m.button) << m.mode;
+    CSelectToolControls c;
+    ASSERT_TRUE(c.Create(area, view_, m.mode));
+    for (int i = 0; i < 18; ++i) {
+      qb::desk::Button* b = c.Button(i);
+      ASSERT_NE(b, nullptr);
+      const uint32_t id = CSelectToolControls::kButtonIds[i];
+      const bool pushed = id == m.button || id == 7002 || id == 7033;
+      EXPECT_EQ(b->getstate(), pushed) << m.mode << " " << id;
+      EXPECT_EQ(b->shownimage(), CSelectToolControls::kButtonPictures[i][pushed ? 1 : 0]) << id;
+      EXPECT_EQ(b->isenabled(), id != 7127) << id;
+      EXPECT_FALSE(b->isvisible()) << id;
+      EXPECT_EQ(b->windowrect().width(), 24) << id;
+    }
+    EXPECT_EQ(c.Window().HintCount(), 18);
+    c.Window().sendmessage(qb::kMsgMouseMove, 0, at(c.Width() - 30, 10));
+    EXPECT_EQ(c.Window().LastHint(), "");
+  }
+  CSelectToolControls c;
+  ASSERT_TRUE(c.Create(area, view_));
+  EXPECT_NE(dynamic_cast<CSelectAllButton*>(c.Button(14)), nullptr);
+  auto* message = dynamic_cast<CCtlBitmapNoKillFocusWithMsg*>(c.Button(16));
+  ASSERT_NE(message, nullptr);
+  for (int i : {12, 13, 15, 17}) EXPECT_NE(dynamic_cast<CCtlBitmapNoKillFocus*>(c.Button(i)), nullptr) << i;
+  message->SetTexts("metric", "inch");
+  EXPECT_EQ(message->CurrentText(), GetCadApp()->IsInches() != 0 ? "inch" : "metric");
+}
+
+// In a folded view the press of a window gesture moves with the window the
+// pointer goes to: the same screen point, its world point there; in a flat
+// view it stays with the press window.
+TEST_F(SelectTool, APressInA3DViewIsCarriedIntoTheNextWindow) {
+  struct folded : CKMView {
+    bool Is3DView() const override { return true; }
+  };
+  struct other : CGWnd {
+    explicit other(CKMView* v) : owner(v) {}
+    CKMView* GetView() override { return owner; }
+    CCadView* GetCadView() override { return owner; }
+    qb::desk::Window* GetWindow() override { return &window; }
+    zdoc_tag* GetZDoc() override { return owner->GetZDoc(); }
+    zview_tag* GetZView() override { return owner->GetZView(); }
+    bool IsCloseUp() override { return true; }
+    CKMView* owner;
+    qb::desk::Window window;
+  };
+  auto popup = [](qb::desk::Window& w, int x, int y) {
+    qb::desk::createparams p;
+    p.style = qb::kStylePopup | qb::kStyleVisible;
+    p.rect = {x, y, x + 300, y + 200};
+    return w.create(p);
+  };
+  folded v;
+  ASSERT_TRUE(popup(v, 0, 0));
+  v.SetCoreDocument(view_->GetZDoc());
+  v.SetWindowSize(300, 200);
+  v.ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  for (bool flat : {false, true}) {
+    CKMView* owner = flat ? view_ : &v;
+    other w(owner);
+    ASSERT_TRUE(popup(w.window, 120, 70));
+    w.SetWindowSize(300, 200);
+    w.ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    const qb::winpoint carried = w.window.screentoclient(owner->clienttoscreen({30, 40}));
+    ASSERT_NE(carried.x, 30);
+    CZoomRect tool;
+    ASSERT_TRUE(tool.Start(owner));
+    tool.OnLButtonDown(owner, qb::kButtonLeft, 30, 40);
+    ASSERT_EQ(tool.PressWindow(), static_cast<CGWnd*>(owner));
+    const CCoord before = tool.PressPoint();
+    tool.SetWindow(&w);
+    if (flat) {
+      EXPECT_EQ(tool.PressWindow(), static_cast<CGWnd*>(owner));
+      EXPECT_EQ(tool.PressDevice().x, 30);
+      EXPECT_EQ(tool.PressPoint().x, before.x);
+    } else {
+      EXPECT_EQ(tool.PressWindow(), static_cast<CGWnd*>(&w));
+      EXPECT_EQ(tool.PressDevice().x, carried.x);
+      EXPECT_EQ(tool.PressDevice().y, carried.y);
+      const CCoord there = w.DeviceToWorld(CCoord(static_cast<float>(carried.x), static_cast<float>(carried.y)));
+      EXPECT_FLOAT_EQ(tool.PressPoint().x, there.x);
+      EXPECT_FLOAT_EQ(tool.PressPoint().y, there.y);
+    }
+    tool.Stop();
+    clearmsg();
+  }
+  v.SetCoreDocument(nullptr);
+}
+
+// The pan and zoom tool draws a folded view fast while it drags or steps
+// and gives the quality back as it found it when the mode was entered.
+TEST_F(SelectTool, ThePanToolGivesBackTheFullQualityOfA3DView) {
+  struct folded : CKMView {
+    bool Is3DView() const override { return true; }
+  };
+  folded v;
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup | qb::kStyleVisible;
+  p.rect = {0, 0, 300, 200};
+  ASSERT_TRUE(v.create(p));
+  v.SetCoreDocument(view_->GetZDoc());
+  v.SetWindowSize(300, 200);
+  for (int16_t start : {int16_t{1}, int16_t{0}}) {
+    v.GetWndData()->panflag = start;
+    CPanZoomTool pan;
+    ASSERT_TRUE(pan.Start(&v));
+    pan.SetMode(0);
+    ASSERT_EQ(pan.State(), 1);
+    pan.OnLButtonDown(&v, qb::kButtonLeft, 100, 100);
+    EXPECT_EQ(pan.State(), 2);
+    EXPECT_EQ(v.GetWndData()->panflag, 0);
+    pan.OnMouseMove(&v, qb::kButtonLeft, 110, 105);
+    EXPECT_EQ(v.GetWndData()->panflag, 0);
+    pan.OnLButtonUp(&v, 0, 110, 105);
+    EXPECT_EQ(pan.State(), 1);
+    EXPECT_EQ(v.GetWndData()->panflag, start);
+    // An arrow key pans by a step and leaves the quality as it was.
+    pan.OnKeyDown(&v, qb::kKeyRight, 1, 0);
+    EXPECT_EQ(v.GetWndData()->panflag, start);
+    // Into the zoom mode: a zoom drag is fast too and gives it back.
+    pan.OnKeyDown(&v, qb::kKeyTab, 1, 0);
+    ASSERT_EQ(pan.State(), 3);
+    pan.OnLButtonDown(&v, qb::kButtonLeft, 100, 100);
+    pan.OnMouseMove(&v, qb::kButtonLeft, 100, 80);
+    EXPECT_EQ(v.GetWndData()->panflag, 0);
+    pan.OnLButtonUp(&v, 0, 100, 80);
+    EXPECT_EQ(pan.State(), 3);
+    EXPECT_EQ(v.GetWndData()->panflag, start);
+    pan.Stop();
+    clearmsg();
+  }
+  v.GetWndData()->panflag = 1;
+  v.SetCoreDocument(nullptr);
+}
+
 }  // namespace

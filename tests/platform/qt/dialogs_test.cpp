@@ -356,3 +356,46 @@ TEST_F(Dialogs, TheOwnFileDialogReportsToItsCaller) {
   EXPECT_TRUE(frames.front());
   EXPECT_FALSE(frames.back());
 }
+
+namespace {
+
+// A bitmap button's pushed state is kept by the layer until taken back, and
+// its picture follows the state: the down picture while pushed, the disabled
+// one while disabled, whatever the state.
+TEST_F(Dialogs, ABitmapButtonShowsThePictureOfItsState) {
+  Window parent;
+  ASSERT_TRUE(qbtest::makewindow(parent, 200, 60));
+  QWidget* w = makecontrol("BUTTON", kStyleChild | kStyleVisible | kButtonOwnerDraw, "", parent.widget());
+  Button b;
+  ASSERT_TRUE(w != nullptr && b.attach(w, &parent, 5340));
+  b.movewindow(30, 2, 4, 4);
+  EXPECT_FALSE(b.loadbitmaps(4000000000u, 0, 0, 0));
+  ASSERT_TRUE(b.loadbitmaps(5350, 5351, 0, 5352));
+  EXPECT_EQ(b.shownimage(), 5350u);
+  b.sizetocontent();
+  const winrect r = b.windowrect();
+  EXPECT_EQ(parent.screentoclient({r.left, r.top}).x, 30);
+  EXPECT_EQ(r.width(), 24);
+  EXPECT_EQ(r.height(), 20);
+
+  struct step {
+    uint32_t message;
+    uintptr_t wparam;
+    bool pushed;
+    uint32_t shown;
+  };
+  const step steps[] = {
+      {kMsgButtonSetState, 1, true, 5351}, {kMsgEnable, 0, true, 5352}, {kMsgEnable, 1, true, 5351},
+      {kMsgButtonSetState, 0, false, 5350}, {kMsgEnable, 0, false, 5352}, {kMsgEnable, 1, false, 5350},
+  };
+  for (const step& s : steps) {
+    if (s.message == kMsgEnable) b.enablewindow(s.wparam != 0);
+    else b.sendmessage(s.message, s.wparam, 0);
+    EXPECT_EQ(b.getstate(), s.pushed) << s.message << " " << s.wparam;
+    EXPECT_EQ(static_cast<uint32_t>(b.sendmessage(kMsgButtonGetState, 0, 0)), s.pushed ? kButtonStatePushed : 0u);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->isDown(), s.pushed);
+    EXPECT_EQ(b.shownimage(), s.shown) << s.message << " " << s.wparam;
+  }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/kmapp.h"
 #include "app/cadview.h"
+#include "app/mainframe.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/cursors.h"
@@ -152,6 +154,24 @@ intptr_t CCtlBitmapButton::windowproc(uint32_t message, uintptr_t wparam, intptr
 intptr_t CCtlBitmapNoKillFocus::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgKillFocus) return 0;
   return CCtlBitmapButton::windowproc(message, wparam, lparam);
+}
+
+intptr_t CSelectAllButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgLButtonUp) releaseflags_ = static_cast<uint32_t>(wparam);
+  return CCtlBitmapButton::windowproc(message, wparam, lparam);
+}
+
+const std::string& CCtlBitmapNoKillFocusWithMsg::CurrentText() const {
+  CCadApp* app = GetCadApp();
+  return app != nullptr && app->IsInches() != 0 ? inch_ : metric_;
+}
+
+intptr_t CCtlBitmapNoKillFocusWithMsg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t r = CCtlBitmapNoKillFocus::windowproc(message, wparam, lparam);
+  // After the strip's own hint, which would otherwise empty the line.
+  if (message == qb::kMsgMouseMove)
+    if (CMainFrame* frame = CMainFrame::Get()) frame->SetStatusText(CurrentText(), 0);
+  return r;
 }
 
 // ---------------------------------------------------------------- group dialogs

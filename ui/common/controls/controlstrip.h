@@ -98,6 +98,29 @@ class CCtlBitmapNoKillFocus : public CCtlBitmapButton {
  public:
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 };
+// The key flags of its last button release are kept for its owner.
+class CSelectAllButton : public CCtlBitmapButton {
+ public:
+  uint32_t ReleaseFlags() const { return releaseflags_; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  uint32_t releaseflags_ = 0;
+};
+// While the pointer moves over it, the main frame's message line shows its
+// text for the application's unit system.
+class CCtlBitmapNoKillFocusWithMsg : public CCtlBitmapNoKillFocus {
+ public:
+  void SetTexts(const std::string& metric, const std::string& inch) {
+    metric_ = metric;
+    inch_ = inch;
+  }
+  const std::string& CurrentText() const;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  std::string metric_, inch_;
+};
 
 // A group of controls that a page or dialog embeds as a modeless child.
 class CCtrlGroupDlg : public qb::desk::Dialog {
