@@ -535,7 +535,12 @@ void CSelectToolNew::Stop() {
 void CSelectToolNew::Suspend(bool on) {
   if (on) HideHandles();
   CSelectPromptBase::Suspend(on);
-  if (!on) ShowHandles();
+  if (on) return;
+  // The prompt tool gave its current prompt the focus again: the keys
+  // (arrows, Esc, Ctrl) belong to the view while no edit runs.
+  if (CCadView* v = GetCadView(); v != nullptr && editor_ == nullptr)
+    if (CKMView* k = v->GetView()) k->setfocus();
+  ShowHandles();
 }
 
 void CSelectToolNew::AfterUndo() {

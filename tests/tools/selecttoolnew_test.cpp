@@ -855,6 +855,16 @@ class SelectPrompts : public SelectHandles {
     for (int i = 0; i < 4; ++i)
       if (i != c.prompt) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
     EXPECT_FALSE(p->Edit().text().empty()) << "it shows the dragged value";
+    // Beside what it measures, not where it was made.
+    const FloatingArea area = FloatingPromptArea(view_, tool()->MainWindow());
+    ASSERT_TRUE(area.valid);
+    const qb::winrect r = p->GetRect();
+    const qb::winpoint cursor = area.Map(to);
+    // (an angle's label lies beyond its arc of at least 80 pixels).
+    EXPECT_LT(std::hypot((r.left + r.right) / 2.0f - cursor.x, (r.top + r.bottom) / 2.0f - cursor.y), 250.0f);
+    EXPECT_FALSE(r.left == 100 && r.top == 200) << "moved from where it was made";
+    EXPECT_TRUE(r.left >= area.area.left && r.right <= area.area.right && r.top >= area.area.top &&
+                r.bottom <= area.area.bottom);
     ran_.clear();
     type(p, c.typed);
     EXPECT_EQ(runs(std::string("loggeom '") + c.command).size(), 1u) << all();
