@@ -13,6 +13,7 @@
 #include "app/companions.h"
 #include "app/gwnd.h"
 #include "app/plothint.h"
+#include "app/prompts.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -954,17 +955,20 @@ std::string NudgeCommandText(const std::string& sel, int dx, int dy, float step,
   return "trans " + sel + " group " + " by " + x + " " + y;
 }
 
-CSelectTool::~CSelectTool() { OptimiseLog(); }
+template <class Base>
+CSelectToolBase<Base>::~CSelectToolBase() { OptimiseLog(); }
 
-bool CSelectTool::Start(CCadView* view) {
+template <class Base>
+bool CSelectToolBase<Base>::Start(CCadView* view) {
   if (view != nullptr) {
     view->GetViewSelection()->SetKind(SelectionKind());
     view->GetViewSelection()->SetOwner(view);
   }
-  return CDragTool::Start(view);
+  return Base::Start(view);
 }
 
-void CSelectTool::ClearPendingHighlight() {
+template <class Base>
+void CSelectToolBase<Base>::ClearPendingHighlight() {
   CCadView* view = GetCadView();
   if (view == nullptr || (view->GetToolFlag() & 2) == 0) return;
   CKMPlotHint hint(view);
@@ -973,7 +977,8 @@ void CSelectTool::ClearPendingHighlight() {
   view->SetToolFlag(0);
 }
 
-void CSelectTool::EmptyHighlightList() {
+template <class Base>
+void CSelectToolBase<Base>::EmptyHighlightList() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
   for (CPenListNode* n = view->GetPenLists(14); n != nullptr; n = n->next) {
@@ -989,7 +994,8 @@ void CSelectTool::EmptyHighlightList() {
   }
 }
 
-void CSelectTool::Stop() {
+template <class Base>
+void CSelectToolBase<Base>::Stop() {
   ClearPendingHighlight();
   EmptyHighlightList();
   if (in3d(GetCadView()))
@@ -999,11 +1005,13 @@ void CSelectTool::Stop() {
   presswindow_ = nullptr;
 }
 
-void CSelectTool::ClearToolFlags() {
+template <class Base>
+void CSelectToolBase<Base>::ClearToolFlags() {
   if (CCadView* view = GetCadView()) view->SetToolFlag(view->GetToolFlag() & 2);
 }
 
-void CSelectTool::ResetGesture() {
+template <class Base>
+void CSelectToolBase<Base>::ResetGesture() {
   changed_ = doubleclicked_ = onedim_ = false;
   dimsparallel_ = 0;
   OptimiseLog();
@@ -1014,9 +1022,10 @@ void CSelectTool::ResetGesture() {
   EmptyHighlightList();
 }
 
-void CSelectTool::Restart() {
+template <class Base>
+void CSelectToolBase<Base>::Restart() {
   ResetGesture();
-  CDragTool::Restart();
+  Base::Restart();
   if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
   controls_.Enable(true);
   CCadView* view = GetCadView();
@@ -1029,14 +1038,16 @@ void CSelectTool::Restart() {
   SetAppSnapFlags(restoresnap_);
 }
 
-void CSelectTool::Suspend(bool on) {
-  CDragTool::Suspend(on);
+template <class Base>
+void CSelectToolBase<Base>::Suspend(bool on) {
+  Base::Suspend(on);
   if (on) return;
   ShowStatusPrompt();
   SetAppSnapFlags(restoresnap_);
 }
 
-void CSelectTool::SetState(int state) {
+template <class Base>
+void CSelectToolBase<Base>::SetState(int state) {
   EraseRubberBand();
   if (state_ == 1) release(GetCadView());
   state_ = state;
@@ -1044,25 +1055,29 @@ void CSelectTool::SetState(int state) {
   ShowStatusPrompt();
 }
 
-void CSelectTool::CheckCapture() {
+template <class Base>
+void CSelectToolBase<Base>::CheckCapture() {
   if (state_ == 1 && !holdscapture(GetCadView())) SetState(0);
 }
 
-void CSelectTool::CancelGesture() {
+template <class Base>
+void CSelectToolBase<Base>::CancelGesture() {
   SetState(0);
   pressed_ = false;
   UpdateSelectionSummary();
 }
 
-void CSelectTool::SetWindow(CGWnd* window) {
+template <class Base>
+void CSelectToolBase<Base>::SetWindow(CGWnd* window) {
   if (in3d(GetCadView()) && pressed_ && presswindow_ != nullptr && window != nullptr && presswindow_ != window) {
     carrypress3d(GetCadView(), presswindow_, window, &pressx_, &pressy_, &press_);
     presswindow_ = window;
   }
-  CDragTool::SetWindow(window);
+  Base::SetWindow(window);
 }
 
-bool CSelectTool::Initialize() {
+template <class Base>
+bool CSelectToolBase<Base>::Initialize() {
   if (controls_.Exists()) return true;
   CCadView* view = GetCadView();
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
@@ -1076,22 +1091,26 @@ bool CSelectTool::Initialize() {
   return true;
 }
 
-void CSelectTool::ShowPrompts(bool show) {
+template <class Base>
+void CSelectToolBase<Base>::ShowPrompts(bool show) {
   CCadView* view = GetCadView();
   if (show && view != nullptr && view->IsInputBlocked()) return;
   controls_.Show(show);
 }
 
-void CSelectTool::UpdateSelectionSummary() { SetSummaryText(SummaryText()); }
+template <class Base>
+void CSelectToolBase<Base>::UpdateSelectionSummary() { SetSummaryText(SummaryText()); }
 
-void CSelectTool::OptimiseLog() {
+template <class Base>
+void CSelectToolBase<Base>::OptimiseLog() {
   if (!nudged_) return;
   CCadView* view = GetCadView();
   if (view != nullptr && view->GetZDoc() != nullptr) ioptimiselogfileall(view->GetZDoc());
   nudged_ = false;
 }
 
-void CSelectTool::SelectionFilter(uint8_t* kinds) {
+template <class Base>
+void CSelectToolBase<Base>::SelectionFilter(uint8_t* kinds) {
   BuildKindFilter(kinds, 0);
   CCadView* view = GetCadView();
   // Only what the view shows can be selected.
@@ -1099,31 +1118,34 @@ void CSelectTool::SelectionFilter(uint8_t* kinds) {
     for (int k = 0; k < kKindFlags; ++k) kinds[k] = kinds[k] != 0 && view->GetZView()->viewfilter.kindflags[k] != 0 ? 1 : 0;
 }
 
-void CConSelectTool::SelectionFilter(uint8_t* kinds) { BuildKindFilter(kinds, 1); }
 
-void CSelectTool::ShowStatusPrompt() {
+template <class Base>
+void CSelectToolBase<Base>::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
   view->SetFrameText(view->IsInputBlocked() ? std::string() : res(23112), 0);
 }
 
-bool CSelectTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+template <class Base>
+bool CSelectToolBase<Base>::OnSetCursor(CCadView* view, int hittest, uint32_t) {
   if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
   qb::desk::setcursor(qb::desk::Cursor::standard(state_ == 1 ? qb::desk::Cursor::shape::sizeall
                                                              : qb::desk::Cursor::shape::arrow));
   return true;
 }
 
-void CSelectTool::OnTimer(uintptr_t id) {
+template <class Base>
+void CSelectToolBase<Base>::OnTimer(uintptr_t id) {
   if (id != 1) return;
   if (CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr) k->killtimer(1);
 }
 
-void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
+template <class Base>
+void CSelectToolBase<Base>::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDown", x, y);
   if (state_ != 0) SetState(0);
   notice_ = false;
-  CDragTool::OnMouseMove(view, flags, x, y);
+  Base::OnMouseMove(view, flags, x, y);
   pressx_ = x;
   pressy_ = y;
   pressed_ = true;
@@ -1133,7 +1155,8 @@ void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   capture(GetCadView());
 }
 
-void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+template <class Base>
+void CSelectToolBase<Base>::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   OptimiseLog();
   CheckCapture();
   // Over a close-up the window follows the cursor.
@@ -1141,10 +1164,11 @@ void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     MoveThroughCloseUps(view, flags, &x, &y);
     return;
   }
-  CDragTool::OnMouseMove(view, flags, x, y);
+  Base::OnMouseMove(view, flags, x, y);
 }
 
-void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+template <class Base>
+void CSelectToolBase<Base>::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonUp", x, y);
   CheckCapture();
   ClearPendingHighlight();
@@ -1170,7 +1194,8 @@ void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   doubleclicked_ = false;
 }
 
-void CSelectTool::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
+template <class Base>
+void CSelectToolBase<Base>::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDbClk", x, y);
   doubleclicked_ = true;
   if ((flags & qb::kModShift) == 0) return;
@@ -1192,7 +1217,8 @@ void CSelectTool::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
   clearpickresult(&pick);
 }
 
-bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
+template <class Base>
+bool CSelectToolBase<Base>::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
   const bool replace = (flags & (qb::kModShift | qb::kModControl)) == 0;
   CCadView* view = GetCadView();
   if (!pressed_ || view == nullptr || window == nullptr) return false;
@@ -1218,7 +1244,8 @@ bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
   return changed_;
 }
 
-bool CSelectTool::ClassifySelection() {
+template <class Base>
+bool CSelectToolBase<Base>::ClassifySelection() {
   CCadView* view = GetCadView();
   if (view == nullptr || view->GetZDoc() == nullptr) return false;
   CViewSelection* s = view->GetViewSelection();
@@ -1236,7 +1263,8 @@ bool CSelectTool::ClassifySelection() {
   return n4 == 1;
 }
 
-void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
+template <class Base>
+void CSelectToolBase<Base>::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || v->GetView() == nullptr || v->GetView()->Is3DView()) return;
   int dx = 0, dy = 0;
@@ -1250,7 +1278,7 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
     default:
       OptimiseLog();
       // Esc leaves for the default tool like every picking tool.
-      if (key == qb::kKeyEscape) CDragTool::OnKeyDown(view, key, 0, 0);
+      if (key == qb::kKeyEscape) Base::OnKeyDown(view, key, 0, 0);
       return;
   }
   const float u = v->GetUnitScale();
@@ -1278,7 +1306,8 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
   v->SetFrameText(status, 0);
 }
 
-std::string CSelectTool::PositionText(CCoord point) {
+template <class Base>
+std::string CSelectToolBase<Base>::PositionText(CCoord point) {
   CCadView* v = GetCadView();
   if (v == nullptr || v->GetZDoc() == nullptr) return std::string();
   const float u = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
@@ -1300,12 +1329,18 @@ std::string CSelectTool::PositionText(CCoord point) {
   return where;
 }
 
-void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
+template <class Base>
+void CSelectToolBase<Base>::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
   if (corerectangle(GetCadView(), window_, window_->WorldToDevice(press_), device_)) return;
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
 }
+
+void CConSelectTool::SelectionFilter(uint8_t* kinds) { BuildKindFilter(kinds, 1); }
+
+template class CSelectToolBase<CDragTool>;
+template class CSelectToolBase<CDragPromptTool>;
 
 // ---------------------------------------------------------------- controls and summary
 

@@ -503,12 +503,24 @@ class CSelectToolControls {
 std::string SelectionSummaryText(CCadView* view);
 
 // Selects by a click or a dragged window (Shift or Ctrl add), moves the
-// selection by one pixel per arrow key. The construction-line variant
-// (25601) selects construction lines only.
-class CSelectTool : public CDragTool {
+// selection by one pixel per arrow key, keeps the selection's summary in
+// the status area. Shared by the plain select tools (on the drag tool) and
+// the design views' selection tool (on the prompt tool, for its value
+// prompts); the base's picking stays the base's own. Made for those two
+// bases only (viewtools.cpp).
+template <class Base>
+class CSelectToolBase : public Base {
  public:
-  explicit CSelectTool(int id = kToolSelect) : CDragTool(id, 0) {}
-  ~CSelectTool() override;
+  explicit CSelectToolBase(int id)
+    requires(requires { Base(id, 0); })
+      : Base(id, 0) {}
+  explicit CSelectToolBase(int id)
+    requires(!requires { Base(id, 0); })
+      : Base(id) {}
+  ~CSelectToolBase() override;
+  using Base::EraseRubberBand;
+  using Base::GetCadView;
+  using Base::MoveThroughCloseUps;
   bool Start(CCadView* view) override;
   void Stop() override;
   void Restart() override;
@@ -581,6 +593,17 @@ class CSelectTool : public CDragTool {
   int dimsparallel_ = 0;
   bool notice_ = false;
   CSelectToolControls controls_;
+
+  using Base::ctrl_;
+  using Base::device_;
+  using Base::shift_;
+  using Base::window_;
+  using Base::world_;
+};
+
+class CSelectTool : public CSelectToolBase<CDragTool> {
+ public:
+  explicit CSelectTool(int id = kToolSelect) : CSelectToolBase<CDragTool>(id) {}
 };
 
 class CConSelectTool : public CSelectTool {

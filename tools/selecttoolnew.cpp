@@ -110,6 +110,7 @@ void CSelectToolNew::BeginEdit(CSelEditor* editor, CCadView* v, uint32_t flags, 
 
 void CSelectToolNew::EndEdit() {
   if (editor_ != nullptr) editor_->End();
+  ResetPrompts();
   editor_ = nullptr;
   moved_ = false;
   copy_ = false;
@@ -118,14 +119,14 @@ void CSelectToolNew::EndEdit() {
 
 bool CSelectToolNew::Start(CCadView* view) {
   draginfo_.SetView(view);
-  return CSelectTool::Start(view);
+  return CSelectPromptBase::Start(view);
 }
 
 void CSelectToolNew::Restart() {
   if (editor_ != nullptr) editor_->End();
   editor_ = nullptr;
   moved_ = false;
-  CSelectTool::Restart();
+  CSelectPromptBase::Restart();
   RefreshHandles();
 }
 
@@ -165,7 +166,7 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
     clearmsg();
   }
   if (!shift && IsNearSelection(v, x, y)) return BeginEdit(&mover_, v, flags, x, y, 0);
-  CSelectTool::OnLButtonDown(view, flags, x, y);
+  CSelectPromptBase::OnLButtonDown(view, flags, x, y);
 }
 
 void CSelectToolNew::BeforeHoverSnap() {
@@ -241,7 +242,7 @@ void CSelectToolNew::SnapMovedPoints() {
 }
 
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
-  if (editor_ == nullptr) return CSelectTool::OnMouseMove(view, flags, x, y);
+  if (editor_ == nullptr) return CSelectPromptBase::OnMouseMove(view, flags, x, y);
   rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   CDragTool::OnMouseMove(view, flags, x, y);
   SnapMovedPoints();
@@ -277,7 +278,7 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       return;
     }
   }
-  if (editor_ == nullptr) return CSelectTool::OnLButtonUp(view, flags, x, y);
+  if (editor_ == nullptr) return CSelectPromptBase::OnLButtonUp(view, flags, x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
   // A click without moving keeps the move going with the button up.
@@ -336,7 +337,7 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     return;
   }
   if (editor_ == &lineeditor_ && lineeditor_.TypeKey(view, key)) return;
-  CSelectTool::OnKeyDown(view, key, repeat, flags);
+  CSelectPromptBase::OnKeyDown(view, key, repeat, flags);
 }
 
 void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
@@ -346,7 +347,7 @@ void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint
     RefreshCursor(view);
     return;
   }
-  CSelectTool::OnKeyUp(view, key, repeat, flags);
+  CSelectPromptBase::OnKeyUp(view, key, repeat, flags);
 }
 
 void CSelectToolNew::RefreshCursor(CCadView* view) {
@@ -373,7 +374,7 @@ bool CSelectToolNew::CancelOrHitHandle(CCadView* view, uint32_t flags, int x, in
 }
 
 void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
-  if (editor_ == nullptr) return CSelectTool::DrawRubberBand(dc);
+  if (editor_ == nullptr) return CSelectPromptBase::DrawRubberBand(dc);
   if (window_ == nullptr) return;
   editor_->DragPreview(dc);
   editor_->DrawAnnotations(dc);
@@ -528,22 +529,27 @@ void CSelectToolNew::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
 
 void CSelectToolNew::Stop() {
   HideHandles();
-  CSelectTool::Stop();
+  CSelectPromptBase::Stop();
 }
 
 void CSelectToolNew::Suspend(bool on) {
   if (on) HideHandles();
-  CSelectTool::Suspend(on);
-  if (!on) ShowHandles();
+  CSelectPromptBase::Suspend(on);
+  if (on) return;
+  // The prompt tool gave its current prompt the focus again: the keys
+  // (arrows, Esc, Ctrl) belong to the view while no edit runs.
+  if (CCadView* v = GetCadView(); v != nullptr && editor_ == nullptr)
+    if (CKMView* k = v->GetView()) k->setfocus();
+  ShowHandles();
 }
 
 void CSelectToolNew::AfterUndo() {
-  CSelectTool::AfterUndo();
+  CSelectPromptBase::AfterUndo();
   RefreshHandles();
 }
 
 void CSelectToolNew::AfterRedo() {
-  CSelectTool::AfterRedo();
+  CSelectPromptBase::AfterRedo();
   RefreshHandles();
 }
 
@@ -665,7 +671,7 @@ bool CSelectToolNew::OnSetCursor(CCadView* view, int hittest, uint32_t message) 
 void CSelectToolNew::ShowStatusPrompt() {
   CCadView* v = GetCadView();
   if (v == nullptr) return;
-  if (editor_ == nullptr || v->IsInputBlocked()) return CSelectTool::ShowStatusPrompt();
+  if (editor_ == nullptr || v->IsInputBlocked()) return CSelectPromptBase::ShowStatusPrompt();
   const int id = editor_->StatusId();
   // Before a move has left the press point the bar keeps what it had.
   if (id != 0) v->SetFrameText(std::string(qb::res::string(static_cast<uint32_t>(id))), 0);
@@ -679,7 +685,7 @@ std::string CSelectToolNew::SummaryText() {
   clearmsg();
   const bool several = items != nullptr && items->next != nullptr;
   if (items != nullptr) idelitemlist(&items);
-  if (!several) return CSelectTool::SummaryText();
+  if (!several) return CSelectPromptBase::SummaryText();
   const SelBox b = Box();
   const float u = v->GetUnitScale();
   const int record = std::fabs(u - 25.4f) < 0.005f ? 1 : 0;
@@ -690,4 +696,124 @@ std::string CSelectToolNew::SummaryText() {
     text.replace(at, 2, FormatLengthForUnits(value / u, record));
   }
   return text;
+}
+
+// ---------------------------------------------------------------- floating prompts
+
+bool CSelectToolNew::Initialize() {
+  if (!CSelectPromptBase::Initialize()) return false;
+  mainwnd_ = FloatingPromptParent(GetCadView());
+  // Without a window to float in the tool works without its prompts.
+  if (mainwnd_ == nullptr) return true;
+  CPrompt* const order[4] = {&lengthprompt_, &angleprompt_, &horprompt_, &verprompt_};
+  for (CPrompt* p : order)
+    if (!CreateFloatingPrompt(p, this, mainwnd_, qb::winpoint{100, 200})) return false;
+  angleprompt_.SetAlignKind(1);
+  angleprompt_.SetDegreeSign(true);
+  if (prompts_.empty())
+    for (CPrompt* p : order) AddPrompt(p);
+  for (CPrompt* p : order) p->Show(qb::kShowHide);
+  return true;
+}
+
+void CSelectToolNew::ResetPrompts() {
+  CCadView* v = GetCadView();
+  for (CPrompt* p : prompts_) {
+    p->Reset(v);
+    p->SetState(0);
+    p->Show(qb::kShowHide);
+  }
+}
+
+bool CSelectToolNew::IsPromptMode() const {
+  if (!moved_ || (mouseflags_ & qb::kButtonLeft) != 0) return false;
+  return std::hypot(world_.x - movepress_.x, world_.y - movepress_.y) > 2.0f * PickTolerance();
+}
+
+void CSelectToolNew::MovePromptToDevice(CPrompt* prompt, CCoord device) {
+  if (prompt == nullptr || !prompt->Edit().exists()) return;
+  CGWnd* w = DragWindow();
+  CCadView* v = GetCadView();
+  // Close-up windows lie over the view: their points are the view's once
+  // moved by the close-up's place in it.
+  if (w != nullptr && v != nullptr && w != static_cast<CGWnd*>(v)) device = v->WorldToDevice(w->DeviceToWorld(device));
+  const FloatingArea area = FloatingPromptArea(v, mainwnd_);
+  if (!area.valid) return;
+  MovePromptTo(prompt, area.Map(device), area.area);
+}
+
+void CSelectToolNew::PlacePrompts() {
+  if (editor_ != nullptr) editor_->PlacePrompts();
+}
+
+void CSelectToolNew::DrawAnnotations(qb::DeviceContext* dc) {
+  if (editor_ != nullptr) editor_->DrawAnnotations(dc);
+}
+
+bool CSelectToolNew::IsSnapOn() {
+  if (editor_ != nullptr) return editor_->IsSnapOn();
+  return CSelectPromptBase::IsSnapOn();
+}
+
+void CSelectToolNew::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
+  (void)prompt;
+  CCadView* v = GetCadView();
+  if (editor_ == nullptr || v == nullptr || window_ == nullptr) return;
+  mouseflags_ = mouseflags;
+  // A typed value finishes the edit as a second click does.
+  moved_ = true;
+  EraseRubberBand();
+  editor_->Finish(v);
+  RefreshHandles();
+  if (!IsMoving()) ShowStatusPrompt();
+}
+
+// ---------------------------------------------------------------- the editors' prompts
+
+CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h) {
+  const CCoord b(static_cast<float>(std::cos(bisector)), static_cast<float>(std::sin(bisector)));
+  const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * h) / 2.0f;
+  return CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - h / 2.0f);
+}
+
+float TypedTurn(float promptvalue) {
+  // The prompts turn degrees into radians by 0.01745329; the commands
+  // write radians / 6.2831855 × 360.
+  const double degrees = static_cast<double>(promptvalue) / static_cast<double>(0.01745329f);
+  const double rounded = std::round(degrees * 1e5) / 1e5;
+  return static_cast<float>(rounded / 360.0 * static_cast<double>(6.2831855f));
+}
+
+CCoord DimensionLabelCorner(CCoord a, CCoord b, CCoord box) {
+  const DimensionLayout l = LayoutDimension(a, b, box.x, box.y);
+  return TextBoxPosition(a, b, box.x, box.y, l.textfits);
+}
+
+void CSelEditor::UsePrompt(CPrompt* prompt) {
+  if (prompt != nullptr && prompt->Edit().exists()) tool_->SetCurrentPrompt(prompt);
+}
+
+bool CSelEditor::TakesDraggedValue(CPrompt* prompt) {
+  if (prompt == nullptr || !prompt->Edit().exists()) return false;
+  CDragPromptTool* t = prompt->GetTool();
+  return !(prompt->HasExpression() && (t == nullptr || !t->IsCurrentPrompt(prompt))) && prompt->State() != 1;
+}
+
+void CSelEditor::ShowPromptAt(CPrompt* prompt, bool show, CCoord device) {
+  if (prompt == nullptr || !prompt->Edit().exists()) return;
+  if (!show) {
+    if (prompt->IsVisible()) prompt->Show(qb::kShowHide);
+    return;
+  }
+  tool_->MovePromptToDevice(prompt, device);
+  if (!prompt->IsVisible()) prompt->Show(qb::kShowNormal);
+}
+
+bool CSelEditor::PickPrompt(CPrompt* prompt, bool* typed) {
+  *typed = false;
+  if (prompt == nullptr || !prompt->Edit().exists() || !prompt->IsVisible()) return true;
+  const bool editing = prompt->State() == 1;
+  if (prompt->OnPick(tool_->DragWindow(), tool_->world_) == 0) return false;
+  *typed = editing && prompt->HasExpression();
+  return true;
 }

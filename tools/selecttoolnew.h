@@ -9,12 +9,49 @@
 #include <string>
 #include <vector>
 
+#include "app/prompts.h"
 #include "tools/seleditors.h"
+#include "ui/common/angprompt.h"
 
-class CSelectToolNew : public CSelectTool {
+// The select behaviour on the prompt tool, so the edits can float value
+// prompts beside what they drag.
+using CSelectPromptBase = CSelectToolBase<CDragPromptTool>;
+
+class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
  public:
-  CSelectToolNew() : CSelectTool(kToolSelect) {}
+  CSelectToolNew() : CTxDragPromptTool<CSelectPromptBase>(kToolSelect) {}
   ~CSelectToolNew() override;
+  // The four floating prompts (length, angle, horizontal and vertical
+  // offset) are made with the summary label; hidden until an edit waits
+  // for its second click.
+  bool Initialize() override;
+  // The tool builds no command of the prompt kind: its edits do.
+  bool ExecuteCommand() override { return false; }
+  CPrompt* GetFirstPrompt() override { return &lengthprompt_; }
+  // Tab and the arrows inside a prompt never leave it.
+  CPrompt* GetPromptAfterPick(CPrompt*) override { return GetCurrentPrompt(); }
+  CPrompt* GetNextPrompt(CPrompt*) override { return GetCurrentPrompt(); }
+  CPrompt* GetPreviousPrompt(CPrompt*) override { return GetCurrentPrompt(); }
+  void RepeatMouseMove() override {}
+  // Enter in a prompt finishes the running edit with the typed value.
+  void AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) override;
+  void PlacePrompts() override;
+  void DrawAnnotations(qb::DeviceContext* dc) override;
+  bool IsSnapOn() override;
+  CLenPrompt& LengthPrompt() { return lengthprompt_; }
+  CAngPromptEx& AnglePrompt() { return angleprompt_; }
+  CHorPrompt& HorPrompt() { return horprompt_; }
+  CVerPrompt& VerPrompt() { return verprompt_; }
+  // The offset prompt of an edge handle: vertical for the top and bottom.
+  CPrompt* HorOrVerPrompt(int kind) { return kind == 4 || kind == 8 ? static_cast<CPrompt*>(&verprompt_) : &horprompt_; }
+  // Every prompt hidden and back to no value.
+  void ResetPrompts();
+  // The click-move-click way of editing: the button is up after the
+  // cursor left the press point, and it is well away from it.
+  bool IsPromptMode() const;
+  // Moves a floating prompt so that its box's top-left lands at the drag
+  // window's point (window pixels), kept inside the view.
+  void MovePromptToDevice(CPrompt* prompt, CCoord device);
   bool Start(CCadView* view) override;
   void Restart() override;
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
@@ -118,7 +155,10 @@ class CSelectToolNew : public CSelectTool {
   static constexpr int kMoveSnapPoints = 64;
   void SnapMovedPoints();
   bool IsPlainMove() const { return editor_ == &mover_; }
-  CDimensionPainter painter_{this};
+  CLenPrompt lengthprompt_;
+  CAngPromptEx angleprompt_;
+  CHorPrompt horprompt_;
+  CVerPrompt verprompt_;
   std::vector<CCoord> movesnaps_;
   bool movedsnap_ = false;
   CCoord rawcursor_, snappedcursor_;

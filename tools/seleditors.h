@@ -100,6 +100,18 @@ double ShortArcBisector(double turn);
 // The text of a turn: 0 to 360 degrees, folded onto 0 to 180 when asked,
 // with the degree sign when asked.
 std::string TurnText(float radians, bool withsign, bool folded);
+// A typed angle as the angle prompts hold it (radians of the degrees
+// typed, by their degree factor) turned into the radians the commands
+// write back as exactly those degrees.
+float TypedTurn(float promptvalue);
+// Where the top-left of a label box of w × h pixels goes beside an arc of
+// the radius about c whose middle lies in the direction (radians, window
+// axes): on the bisector, 10 pixels beyond the arc and half the box.
+CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h);
+// The top-left of a dimension's label box of the size for a dimension
+// from a to b (window pixels): centred when it fits between the arrows,
+// else 10 pixels beyond b.
+CCoord DimensionLabelCorner(CCoord a, CCoord b, CCoord box);
 // The handles' pen colour (XOR).
 constexpr qb::colorref kHandleColour = 0x8080;
 // The colour of a scale factor locked onto a step of 50 %.
@@ -165,6 +177,8 @@ class CSelEditor {
   virtual void DragPreview(qb::DeviceContext* dc) = 0;
   virtual void DrawAnnotations(qb::DeviceContext* dc) { (void)dc; }
   virtual void PlacePrompts() {}
+  // Snapping of the cursor while the edit is dragged.
+  virtual bool IsSnapOn() const { return true; }
   virtual int CursorId(bool ctrl) const {
     (void)ctrl;
     return 12809;
@@ -181,6 +195,16 @@ class CSelEditor {
   void DrawPreview(qb::DeviceContext* dc) const;
   // The pick tolerance as a world length in the drag window.
   float WorldTolerance() const;
+  // The prompt is made current for the edit.
+  void UsePrompt(CPrompt* prompt);
+  // A prompt takes the dragged value unless it holds a typed one and the
+  // user has gone on to another prompt.
+  static bool TakesDraggedValue(CPrompt* prompt);
+  // The prompt shown (moved to the drag window's point) or hidden.
+  void ShowPromptAt(CPrompt* prompt, bool show, CCoord device);
+  // A visible prompt takes the release as its pick; false when it refuses
+  // it (the edit goes on). typed: it now holds a typed value.
+  bool PickPrompt(CPrompt* prompt, bool* typed);
   CSelectToolNew* tool_;
   zitem* preview_ = nullptr;
 };
@@ -235,6 +259,9 @@ class CSelTransformer : public CSelEditor {
   void Finish(CCadView* view) override;
   void DragPreview(qb::DeviceContext* dc) override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
+  // The offset prompt of an edge, the angle prompt of the rotation handle.
+  void PlacePrompts() override;
+  bool IsSnapOn() const override { return handle_ != 0 && handle_ != 1024; }
   int CursorId(bool ctrl) const override { return BoxHandleCursor(handle_, ctrl); }
   int StatusId() const override { return BoxHandleStatus(handle_); }
   int Handle() const override { return handle_; }
@@ -249,6 +276,15 @@ class CSelTransformer : public CSelEditor {
  private:
   void Track(CCoord cursor);
   void DrawFactorLabels(qb::DeviceContext* dc);
+  // The edge's offset prompt or the rotation's angle prompt.
+  CPrompt* Prompt() const;
+  // Where the angle label goes: the arc's centre, radius and bisector.
+  // The arc of the last angle annotation: its centre, radius and the
+  // direction of its middle (window pixels); no arc when not set.
+  CCoord arccentre_;
+  float arcradius_ = 0.0f;
+  double arcbisector_ = 0.0;
+  bool arcset_ = false;
   int handle_ = 0;
   SelBox box_;
   float angle_ = 0.0f;
@@ -268,6 +304,9 @@ class CSelLineEdittor : public CSelEditor {
   void Finish(CCadView* view, float typedlength);
   void DragPreview(qb::DeviceContext* dc) override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
+  // The length prompt of an end, the angle prompt of the angle handle.
+  void PlacePrompts() override;
+  bool IsSnapOn() const override { return handle_ == 1 || handle_ == 2; }
   int CursorId(bool ctrl) const override { return LineHandleCursor(handle_, ctrl); }
   int StatusId() const override { return LineHandleStatus(handle_); }
   int Handle() const override { return handle_; }
@@ -294,4 +333,11 @@ class CSelLineEdittor : public CSelEditor {
   std::string name_, typing_;
   CCoord lineend_;
   bool lineendmarked_ = false, lineendshort_ = true;
+  CPrompt* Prompt() const;
+  // The arc of the last angle annotation: its centre, radius and the
+  // direction of its middle (window pixels); no arc when not set.
+  CCoord arccentre_;
+  float arcradius_ = 0.0f;
+  double arcbisector_ = 0.0;
+  bool arcset_ = false;
 };

@@ -125,8 +125,30 @@ int CSelLineEdittor::HitTest(CCoord p) const {
   return 0;
 }
 
+CPrompt* CSelLineEdittor::Prompt() const {
+  if (handle_ == 1024) return &tool_->AnglePrompt();
+  if (handle_ == 1 || handle_ == 2) return &tool_->LengthPrompt();
+  return nullptr;
+}
+
+void CSelLineEdittor::PlacePrompts() {
+  CSelectToolNew* t = tool_;
+  CGWnd* w = t->window_;
+  CPrompt* p = Prompt();
+  if (p == nullptr || w == nullptr) return;
+  const bool show = t->IsPromptMode();
+  const CCoord box = PromptBoxSize(p);
+  if (handle_ == 1024) {
+    ShowPromptAt(p, show && arcset_, ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y));
+    return;
+  }
+  ShowPromptAt(p, show && !lineendshort_,
+               DimensionLabelCorner(w->WorldToDevice(t->movepress_), w->WorldToDevice(lineend_), box));
+}
+
 void CSelLineEdittor::Reset() {
   handle_ = 0;
+  arcset_ = false;
   angle_ = 0.0f;
   typing_.clear();
 }
@@ -137,6 +159,7 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
   CCoord s0, e0;
   SelectedLine(&s0, &e0);
   handle_ = kind;
+  UsePrompt(Prompt());
   v->GetViewSelection()->GetText(&name_);
   const float unit = v->GetUnitScale();
   CGWnd* w = t->window_;
@@ -164,6 +187,15 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
 void CSelLineEdittor::Finish(CCadView* v, float typedlength) {
   CSelectToolNew* t = tool_;
   if (handle_ == 1024 && typedlength < 0.0f) TrackAngle(t->world_);
+  // A typed length moves the end exactly so far, a typed angle turns the
+  // line exactly so far; a prompt refusing the release keeps the edit.
+  bool typed = false;
+  if (typedlength < 0.0f) {
+    if (!PickPrompt(Prompt(), &typed)) return;
+    if (typed && handle_ == 1024) angle_ = TypedTurn(Prompt()->Value());
+    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+    if (typed && handle_ != 1024) typedlength = Prompt()->Value() / unit;
+  }
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
   const int kind = handle_;
@@ -298,6 +330,7 @@ void CSelLineEdittor::DragPreview(qb::DeviceContext* dc) {
     t->lastdrawn_ = at;
   }
   DrawPreview(dc);
+  if (!erasing && t->moved_ && TakesDraggedValue(Prompt())) Prompt()->SetValue(t->window_, angle_);
 }
 
 void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
@@ -339,6 +372,7 @@ void CSelLineEdittor::DrawAngleAnnotation(qb::DeviceContext* dc) {
   const float reach = std::hypot(t->device_.x - c.x, t->device_.y - c.y) / hl;
   txdim::DrawDimSegment(dc, c, turned(h, a - 1.5707963267948966, reach), 2, 0xFFFF00);
   RestoreBlackPen(dc);
+  arcset_ = false;
   if (std::fabs(angle_) < 1e-5f) return;
   CCoord from = turned(h, 0.0, radius / hl), to = turned(h, a, radius / hl);
   CCoord end = e, turnedend = turned(h, a, 1.0f);
@@ -348,16 +382,19 @@ void CSelLineEdittor::DrawAngleAnnotation(qb::DeviceContext* dc) {
     txdim::DrawDimSegment(dc, to, turnedend, 2, kCentreMarkColour);
     RestoreBlackPen(dc);
   }
-  t->painter_.DrawAngleDimension(dc, c, from, to, radius);
+  t->Painter().DrawAngleDimension(dc, c, from, to, radius);
+  arccentre_ = c;
+  arcradius_ = radius;
+  arcbisector_ = std::atan2(h.y, h.x) + ShortArcBisector(a);
+  arcset_ = true;
+  // In prompt mode the prompt shows the angle.
+  if (t->IsPromptMode()) return;
   const std::string text = TurnText(angle_, true, true);
   int32_t w = 0, hgt = 0;
   qb::desk::QtDC measure(1, 1);
   if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
-  const double half = std::atan2(h.y, h.x) + ShortArcBisector(a);
-  const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
-  const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
-  t->painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
-                       kCentreMarkColour);
+  t->Painter().DrawText(dc, ArcLabelCorner(c, arcbisector_, radius, static_cast<float>(w), static_cast<float>(hgt)),
+                        text, kCentreMarkColour);
 }
 
 void CSelLineEdittor::DrawEndDrag(qb::DeviceContext* dc, CCoord cursor) {
@@ -399,4 +436,6 @@ void CSelLineEdittor::DrawEndDrag(qb::DeviceContext* dc, CCoord cursor) {
   else DrawBandLine(dc, fixed, end, 0);
   RestoreBlackPen(dc);
   if (lineendmarked_) DrawExtensionLine(dc, end, fixed, client);
+  if (!t->IsDrawn() && t->moved_ && TakesDraggedValue(Prompt()))
+    Prompt()->SetValue(w, std::hypot(lineend_.x - press.x, lineend_.y - press.y));
 }

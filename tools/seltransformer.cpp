@@ -281,14 +281,39 @@ int CSelTransformer::HitTest(CCoord p) const {
 
 void CSelTransformer::Reset() {
   handle_ = 0;
+  arcset_ = false;
   angle_ = 0.0f;
   delta_ = CCoord(0, 0);
   corner_ = CornerDrag();
 }
 
+CPrompt* CSelTransformer::Prompt() const {
+  if (handle_ == 1024) return &tool_->AnglePrompt();
+  if (handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8) return tool_->HorOrVerPrompt(handle_);
+  return nullptr;
+}
+
+void CSelTransformer::PlacePrompts() {
+  CSelectToolNew* t = tool_;
+  CGWnd* w = t->window_;
+  CPrompt* p = Prompt();
+  if (p == nullptr || w == nullptr) return;
+  const bool show = t->IsPromptMode();
+  if (handle_ == 1024) {
+    const CCoord box = PromptBoxSize(p);
+    ShowPromptAt(p, show && arcset_, ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y));
+    return;
+  }
+  const bool across = handle_ == 1 || handle_ == 2;
+  const CCoord h = BoxHandlePoint(box_, handle_, 0.0f);
+  const CCoord to = across ? CCoord(h.x + delta_.x, h.y) : CCoord(h.x, h.y + delta_.y);
+  ShowPromptAt(p, show, DimensionLabelCorner(w->WorldToDevice(h), w->WorldToDevice(to), PromptBoxSize(p)));
+}
+
 void CSelTransformer::Begin(CCadView* v, int kind) {
   Reset();
   handle_ = kind;
+  UsePrompt(Prompt());
   box_ = ExtentsRect();
   CGWnd* w = tool_->DragWindow();
   tool_->movepress_ = BoxHandlePoint(box_, kind, w->DeviceToWorldLength(50.0f));
@@ -377,6 +402,14 @@ void CSelTransformer::DragPreview(qb::DeviceContext* dc) {
     t->lastdrawn_ = at;
   }
   DrawPreview(dc);
+  // The prompt shows the dragged value until one is typed into it.
+  CPrompt* p = Prompt();
+  if (t->moved_ && TakesDraggedValue(p)) {
+    if (handle_ == 1024)
+      p->SetValue(w, angle_);
+    else
+      p->SetFromPoints(w, t->movepress_, CCoord(t->movepress_.x + delta_.x, t->movepress_.y + delta_.y));
+  }
   // The box the drag makes, dotted: moved sides, or turned with the items.
   const SelBox n = handle_ == 1024 ? box_ : MovedBox(box_, handle_, delta_);
   DrawTurnedBox(dc, w->WorldToDevice(CCoord(n.left, n.top)), w->WorldToDevice(CCoord(n.right, n.bottom)),
@@ -386,9 +419,20 @@ void CSelTransformer::DragPreview(qb::DeviceContext* dc) {
 void CSelTransformer::Finish(CCadView* v) {
   CSelectToolNew* t = tool_;
   Track(t->world_);
+  // A value typed into the edit's prompt replaces the dragged one exactly;
+  // a prompt refusing the release keeps the edit going.
+  bool typed = false;
+  if (!PickPrompt(Prompt(), &typed)) return;
+  if (typed) {
+    const float value = Prompt()->Value();
+    if (handle_ == 1024) angle_ = TypedTurn(value);
+    else if (handle_ == 1 || handle_ == 2) delta_.x = value;
+    else delta_.y = value;
+  }
   // The values the user saw, not the cursor's fractions: unless the drag
-  // ended on a point of the design, or an edge was mirrored exactly.
-  const bool pointsnap = t->snapkind_ == 5 || t->snapkind_ == 6;
+  // ended on a point of the design, an edge was mirrored exactly or the
+  // value was typed.
+  const bool pointsnap = typed || t->snapkind_ == 5 || t->snapkind_ == 6;
   const SelBox moved = MovedBox(box_, handle_, delta_);
   const bool across = handle_ == 1 || handle_ == 2, along = handle_ == 4 || handle_ == 8;
   const bool mirrored = t->shift_ && ((across && std::fabs(moved.width() + box_.width()) < 0.005f) ||
@@ -471,10 +515,18 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     const CCoord h = BoxHandlePoint(box_, handle_, 0.0f);
     const CCoord to = across ? CCoord(h.x + delta_.x, h.y) : CCoord(h.x, h.y + delta_.y);
     if (std::hypot(to.x - h.x, to.y - h.y) >= tolerance) {
-      const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
-      std::string text = FormatLengthForUnits(offset, -1);
-      if (text.empty()) text = FormatValue(offset, 'D', 2);
-      txdim::DrawDimensionWithText(dc, window->WorldToDevice(h), window->WorldToDevice(to), text, kCentreMarkColour);
+      CPrompt* p = Prompt();
+      if (p != nullptr && p->IsVisible()) {
+        // The prompt beside the dimension shows the value.
+        const CCoord box = PromptBoxSize(p);
+        const CCoord a = window->WorldToDevice(h), b = window->WorldToDevice(to);
+        t->Painter().DrawDimension(dc, a, b, LayoutDimension(a, b, box.x, box.y), true);
+      } else {
+        const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
+        std::string text = FormatLengthForUnits(offset, -1);
+        if (text.empty()) text = FormatValue(offset, 'D', 2);
+        txdim::DrawDimensionWithText(dc, window->WorldToDevice(h), window->WorldToDevice(to), text, kCentreMarkColour);
+      }
       RestoreBlackPen(dc);
     }
     // The moved side on a point or a guide: the line it lies on.
@@ -495,6 +547,7 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     const CCoord dir(std::cos(-angle_), std::sin(-angle_));
     txdim::DrawDimSegment(dc, c, CCoord(c.x + dir.x * length, c.y + dir.y * length), 2, 0xFFFF00);
     RestoreBlackPen(dc);
+    arcset_ = false;
     if (std::fabs(angle_) < 1e-5f) return;
     txdim::DrawDimSegment(dc, c, CCoord(s.x + 50.0f, c.y), 2, 0xFFFF00);
     RestoreBlackPen(dc);
@@ -504,17 +557,19 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     double screen = std::fmod(-static_cast<double>(angle_), 6.283185307179586);
     if (screen < 0.0) screen += 6.283185307179586;
     if (screen < 3.141592653589793) std::swap(from, to);
-    t->painter_.DrawAngleDimension(dc, c, from, to, radius);
+    t->Painter().DrawAngleDimension(dc, c, from, to, radius);
+    arccentre_ = c;
+    arcradius_ = radius;
+    arcbisector_ = ShortArcBisector(screen);
+    arcset_ = true;
+    // In prompt mode the prompt shows the angle.
+    if (t->IsPromptMode()) return;
     const std::string text = TurnText(angle_, true, true);
     int32_t w = 0, hgt = 0;
     qb::desk::QtDC measure(1, 1);
     if (!measure.textextentutf8(text, &w, &hgt) || w <= 0) return;
-    // On the bisector, beyond the arc by 10 pixels and half the box.
-    const double half = ShortArcBisector(screen);
-    const CCoord b(static_cast<float>(std::cos(half)), static_cast<float>(std::sin(half)));
-    const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * hgt) / 2.0f;
-    t->painter_.DrawText(dc, CCoord(c.x + b.x * beyond - w / 2.0f, c.y + b.y * beyond - hgt / 2.0f), text,
-                         kCentreMarkColour);
+    t->Painter().DrawText(dc, ArcLabelCorner(c, arcbisector_, radius, static_cast<float>(w), static_cast<float>(hgt)),
+                          text, kCentreMarkColour);
     return;
   }
   // A locked corner: the row or column it sits on.

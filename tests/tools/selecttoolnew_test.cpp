@@ -807,3 +807,124 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
 }
 
 }  // namespace
+
+// Click on a handle, move with the button up: the edit's prompt floats
+// beside the drag; a value typed into it and Enter finish the edit with
+// exactly that value.
+class SelectPrompts : public SelectHandles {
+ protected:
+  // The button-up move of the click-move-click way of editing.
+  void hover(CCoord d) {
+    view_->sendmessage(qb::kMsgMouseMove, 0, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+  }
+  void type(CPrompt* p, const char* text) {
+    p->Edit().settext(text);
+    p->OnKey(static_cast<uint32_t>(text[0]), 1, 0);
+    p->OnKey(qb::kKeyReturn, 1, 0);
+  }
+  struct Case {
+    const char* what;
+    const char* selection;
+    CCoord handle;   // world point of the handle pressed (the rotation handle: its window offset)
+    bool rotation;
+    CCoord to;       // where the cursor hovers (world)
+    int prompt;      // 0 length, 1 angle, 2 horizontal, 3 vertical
+    const char* typed;
+    const char* command;  // what runs
+  };
+  CPrompt* prompt(int i) {
+    CPrompt* const p[4] = {&tool()->LengthPrompt(), &tool()->AnglePrompt(), &tool()->HorPrompt(),
+                           &tool()->VerPrompt()};
+    return p[i];
+  }
+  void run(const Case& c) {
+    SCOPED_TRACE(c.what);
+    select(c.selection);
+    CCoord h = dev(c.handle.x, c.handle.y);
+    if (c.rotation) h.x += 50.0f;
+    press(h);
+    release(h);
+    ASSERT_TRUE(tool()->IsMoving()) << "a click without moving keeps the edit";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+    const CCoord to = dev(c.to.x, c.to.y);
+    hover(CCoord(to.x - 3.0f, to.y + 2.0f));
+    hover(to);
+    CPrompt* p = prompt(c.prompt);
+    ASSERT_TRUE(p->IsVisible()) << "the prompt floats beside the drag";
+    EXPECT_TRUE(tool()->IsCurrentPrompt(p));
+    for (int i = 0; i < 4; ++i)
+      if (i != c.prompt) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+    EXPECT_FALSE(p->Edit().text().empty()) << "it shows the dragged value";
+    // Beside what it measures, not where it was made.
+    const FloatingArea area = FloatingPromptArea(view_, tool()->MainWindow());
+    ASSERT_TRUE(area.valid);
+    const qb::winrect r = p->GetRect();
+    const qb::winpoint cursor = area.Map(to);
+    // (an angle's label lies beyond its arc of at least 80 pixels).
+    EXPECT_LT(std::hypot((r.left + r.right) / 2.0f - cursor.x, (r.top + r.bottom) / 2.0f - cursor.y), 250.0f);
+    EXPECT_FALSE(r.left == 100 && r.top == 200) << "moved from where it was made";
+    EXPECT_TRUE(r.left >= area.area.left && r.right <= area.area.right && r.top >= area.area.top &&
+                r.bottom <= area.area.bottom);
+    ran_.clear();
+    type(p, c.typed);
+    EXPECT_EQ(runs(std::string("loggeom '") + c.command).size(), 1u) << all();
+    EXPECT_FALSE(tool()->IsMoving());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(prompt(i)->IsVisible()) << i;
+  }
+};
+
+TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
+  const Case cases[] = {
+      {"right edge, 30 wider", "(:,1..4)", CCoord(100, 25), false, CCoord(160, 25), 2, "30",
+       "trans (:,1..4) group about handle((:,1..4), 4) stretch 1.300000, 1.000000"},
+      // The prompt takes the direction of the drag: 20 to the left.
+      {"left edge, 20 to the left", "(:,1..4)", CCoord(0, 25), false, CCoord(-40, 25), 2, "20",
+       "trans (:,1..4) group about handle((:,1..4), 6) stretch 1.200000, 1.000000"},
+      {"top edge, 25 higher", "(:,1..4)", CCoord(50, 50), false, CCoord(50, 90), 3, "25",
+       "trans (:,1..4) group about handle((:,1..4), 8) stretch 1.000000, 1.500000"},
+      {"rotation, 45 degrees", "(:,1..4)", CCoord(100, 25), true, CCoord(50, 100), 1, "45",
+       "trans (:,1..4) group about handle((:,1..4), 5) rot 45.000000"},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
+  const Case cases[] = {
+      {"end, moved 50", "(:,5)", CCoord(250, -100), false, CCoord(300, -100), 0, "50",
+       "MOVEPOINT (:,5) FROM "},
+      {"angle handle, 30 degrees", "(:,5)", CCoord(75, -100), false, CCoord(0, 0), 1, "30",
+       "trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 30.000000"},
+  };
+  run(cases[0]);
+  const auto moved = runs("loggeom 'MOVEPOINT (:,5) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(" BY 50.0000*#M 0.0000*#M"), std::string::npos) << moved[0];
+  // The angle handle sits 50 pixels off the line's middle; another line,
+  // as the first one has moved.
+  Case angle = cases[1];
+  angle.selection = "(:,1)";
+  const CCoord mid = dev(50, 0);
+  const CCoord s = dev(0, 0), e = dev(100, 0);
+  const CCoord h = AngleHandleOffset(s, e, 50.0f);
+  angle.handle = view_->DeviceToWorld(h);
+  angle.to = view_->DeviceToWorld(CCoord(mid.x + (h.x - mid.x) * 0.7f - 60.0f, mid.y + (h.y - mid.y) * 0.7f));
+  run(angle);
+}
+
+// A prompt refusing what was typed keeps the edit going with nothing run.
+TEST_F(SelectPrompts, ARefusedValueKeepsTheEdit) {
+  select("(:,1..4)");
+  const CCoord h = dev(100, 25);
+  press(h);
+  release(h);
+  hover(dev(150, 25));
+  hover(dev(160, 25));
+  ASSERT_TRUE(tool()->HorPrompt().IsVisible());
+  ran_.clear();
+  type(&tool()->HorPrompt(), "3+*");
+  EXPECT_TRUE(runs("loggeom 'trans").empty()) << all();
+  EXPECT_TRUE(tool()->IsMoving());
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->IsMoving());
+  EXPECT_FALSE(tool()->HorPrompt().IsVisible());
+}
