@@ -1187,6 +1187,13 @@ TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
   EXPECT_EQ(m->pointgroups[1], 1);
   EXPECT_EQ(m->pointgroups[2], 2);
   EXPECT_EQ(m->pointgroups[3], -1);  // beyond the profile
+  // In a design whose folds bend, a fold without a radius of its own is
+  // placed by the edge profile whatever its shape.
+  fold->shape = 5;
+  d->bentfolds = 1;
+  m->pointgroups[1] = m->pointgroups[2] = -1;
+  ASSERT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 2);
+  EXPECT_NEAR(groups[1].measure, 2.5f, 1e-4f);
   // Without a kind-3 region there are none.
   chain->value = 0;
   EXPECT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 0);

@@ -54,6 +54,9 @@ TEST_F(MeshRegions, OneLoopOutOfOneRegion) {
       {"apart, extents meeting: unchanged", {{11, 0}, {12, 0}, {12, 12}, {-2, 12}, {-2, 11}, {11, 11}}, 1, 100},
       {"across: two parts of its kind", {{4, -1}, {6, -1}, {6, 11}, {4, 11}}, 2, 100 - 20},
       {"notch", {{8, 4}, {12, 4}, {12, 6}, {8, 6}}, 1, 100 - 4},
+      // The cut would leave a 0.08 sliver at the left, dropped as too thin:
+      // the one part left holds less than it should, so the region stays.
+      {"sliver beside it: abandoned", {{0.08f, -0.01f}, {5, -0.01f}, {5, 10.01f}, {0.08f, 10.01f}}, 1, 100},
   };
   for (const auto& c : cases) {
     zitemlistnode* r = group(foldtest::square(0, 0, 10), 5);
