@@ -949,17 +949,25 @@ TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
   b.release();
 }
 
+namespace {
+
+// A straight item of the rule code with its second code (2 marks a
+// resampled piece of an edge strip) at the end of the list.
+void appendpiece(zitem** head, zitem** tail, zcoord_tag p, zcoord_tag q, int code, int second) {
+  zitem* l = straightline(p, q, code);
+  asline(l)->pointage = static_cast<int16_t>(second);
+  appenditemtail(l, head, tail);
+}
+
+}  // namespace
+
 TEST_F(MeshGroups, StripGroupsNeedOneFoldItemAndTenPieces) {
   // A 12-item strip ring: the fold item, five resampled pieces, an inset and
   // five more pieces; the rows are its two sides.
   auto strip = [](int secondfold, int pieces) {
     zitem* head = nullptr;
     zitem* tail = nullptr;
-    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) {
-      zitem* l = straightline(p, q, code);
-      asline(l)->pointage = static_cast<int16_t>(second);
-      appenditemtail(l, &head, &tail);
-    };
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) { appendpiece(&head, &tail, p, q, code, second); };
     add({0, 0}, {10, 0}, 2, 0);
     for (int k = 0; k < 5; ++k) add({10, 0.1f * k}, {10, 0.1f * (k + 1)}, 1, k < pieces ? 2 : 0);
     add({10, 0.5f}, {0, 0.5f}, secondfold, 0);
@@ -1012,11 +1020,7 @@ TEST_F(MeshGroups, StripsMeetingAtAFoldEndArePartnersAndNearFoldsAreAmbiguous) {
   auto strip = [](float x0, float x1, float left, float right) {
     zitem* head = nullptr;
     zitem* tail = nullptr;
-    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) {
-      zitem* l = straightline(p, q, code);
-      asline(l)->pointage = static_cast<int16_t>(second);
-      appenditemtail(l, &head, &tail);
-    };
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) { appendpiece(&head, &tail, p, q, code, second); };
     add({x0, 0}, {x1, 0}, 2, 0);
     for (int k = 0; k < 5; ++k)
       add({x1 + right * 0.2f * k, 0.1f * k}, {x1 + right * 0.2f * (k + 1), 0.1f * (k + 1)}, 1, 2);

@@ -1508,18 +1508,7 @@ TEST_F(FoldShowcase, Bends) {
     // second gap open.
     std::vector<double> v;
     zfolddesign* d = design({foldtest::square(0, 0, 10)});
-    for (int code : {4, 2}) {
-      zitemlistnode* g = alloclistnode();
-      g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 0.2f}, {10, 0.4f}, {10, 0.6f}, {10, 0.8f}, {10, 1}, {0, 1},
-                                  {0, 0.8f}, {0, 0.6f}, {0, 0.4f}, {0, 0.2f}},
-                                 {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
-      g->value = 2;
-      splitbendstripregions(d, g);
-      int n = 0;
-      for (const zitemlistnode* q = g; q != nullptr; q = q->next) ++n;
-      v.push_back(n);
-      freelistchain(&g);
-    }
+    for (int code : {4, 2}) v.push_back(meshtest::bendstripquads(d, code));
     out.push_back(line("quads", v));
     EXPECT_EQ(out.back(), "quads 4 5\n");
   }
