@@ -386,6 +386,14 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
     if (!listed) designs[count++] = d;
   }
   design = count > 0 ? largestdesign(designs, count) : nullptr;
+  // The tube's design leads the list, the others follow in the order the
+  // slots name them: the closure places the others from the first.
+  for (int k = 0; k < count; ++k)
+    if (designs[k] == design) {
+      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
+      designs[0] = design;
+      break;
+    }
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
