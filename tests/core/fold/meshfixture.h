@@ -7,6 +7,7 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/geom/transform.h"
 #include "foldfixture.h"
 
 namespace meshtest {
