@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/bendpose.h"
+#include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facevertices.h"
@@ -369,13 +370,14 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::v
   }
   const zfolddomain& bd = t->domains[base];
   t->nentries = 0;
-  // The design keeps no closure records yet, so no two folds share one.
-  const bool same = false;
+  bool same = false;
   if (bd.folda != nullptr) {
     append(t, bd.folda, kIdentity3d);
     if (bd.foldb != nullptr) {
       append(t, bd.foldb, kIdentity3d);
       if (face->kind == 4) return;
+      // Two folds of one closure are placed together: the identity joins them.
+      same = closuresharedfolds(doc, design, bd.folda, bd.foldb);
       zmatrix3d m;
       if (!same && bendtransform(doc, design, bd.folda, face, bd.foldb, &m) != 0) t->transforms[1] = m;
       if (folderrorset(doc)) return;
@@ -576,6 +578,7 @@ void placebendbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* base) {
 
 void computebends3d(zdoc_tag* doc, zfolddesign* design) {
   markjointfaces(design);
+  resetclosures(design);
   // The folds bordering each bent face, found in one walk of the fold list
   // rather than one walk per face.
   std::unordered_map<const zfoldface*, std::vector<zfold*>> bordering;

@@ -6,6 +6,10 @@ int closurerole(const zfolddesign*, const zfold*) { return -1; }
 
 int closurekind(const zfolddesign*, int, const zfold*) { return 0; }
 
+void resetclosures(zfolddesign*) {}
+
+bool closuresharedfolds(zdoc_tag*, const zfolddesign*, const zfold*, const zfold*) { return false; }
+
 int closurestate(zdoc_tag*, zfolddesign*, const zfold*) { return 0; }
 
 bool setclosureangles(zdoc_tag*, float) { return false; }

@@ -13,6 +13,11 @@ void prepareclosures(zfolddesign* design);
 int closurerole(const zfolddesign* design, const zfold* fold);
 // The kind of closure the fold takes part in, 0 for none.
 int closurekind(const zfolddesign* design, int mode, const zfold* fold);
+// Clears the solved state of the design's closure records before a bend
+// pass.
+void resetclosures(zfolddesign* design);
+// True when both folds belong to one closure record of the design.
+bool closuresharedfolds(zdoc_tag* doc, const zfolddesign* design, const zfold* a, const zfold* b);
 // Sets the angles of the closure folds of the selected designs; true when
 // it set any.
 bool setclosureangles(zdoc_tag* doc, float degrees);

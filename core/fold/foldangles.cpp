@@ -14,6 +14,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/linkrecords.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
@@ -360,6 +361,21 @@ zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
 
 int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
+  // The angles tried on the way (the closure across linked designs poses
+  // the folds) never outlive the solve: every fold gets its own back, and
+  // the kind-3 joints holding it follow it again.
+  const int nf = std::clamp(j->nfolds, 0, kJointFolds);
+  float saved[kJointFolds] = {};
+  for (int i = 0; i < nf; ++i) saved[i] = j->folds[i] != nullptr ? j->folds[i]->angle : 0.0f;
+  zfolddesign* design = nullptr;
+  auto restore = [&](int r) {
+    for (int i = 0; i < nf; ++i) {
+      if (j->folds[i] == nullptr) continue;
+      j->folds[i]->angle = saved[i];
+      spreadjointangle(design, j->folds[i]);
+    }
+    return r;
+  };
   assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
   zfolddesign* designs[4];
   int count = 0;
@@ -369,7 +385,15 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
     for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
     if (!listed) designs[count++] = d;
   }
-  zfolddesign* design = count > 0 ? largestdesign(designs, count) : nullptr;
+  design = count > 0 ? largestdesign(designs, count) : nullptr;
+  // The tube's design leads the list, the others follow in the order the
+  // slots name them: the closure places the others from the first.
+  for (int k = 0; k < count; ++k)
+    if (designs[k] == design) {
+      for (int i = k; i > 0; --i) designs[i] = designs[i - 1];
+      designs[0] = design;
+      break;
+    }
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
@@ -380,7 +404,7 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
   }
   int glued = 0;
   for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
-  if (glued == 4) return 0;
+  if (glued == 4) return restore(0);
   zfourfoldslot frame[5];
   zlinkentry* lastlink = nullptr;
   // The pair joints of one design are those the index knows.
@@ -413,10 +437,7 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
     for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
   }
   if (lastlink != nullptr) {
-    // Through linked designs the ring closes in 3D; the angles it tries on
-    // the way are put back whatever it answers.
-    std::vector<float> saved(static_cast<size_t>(j->nfolds));
-    for (int i = 0; i < j->nfolds; ++i) saved[static_cast<size_t>(i)] = j->folds[i]->angle;
+    // Through linked designs the ring closes in 3D.
     int r = closetubejoint(doc, frame, designs, count, slot);
     for (int pass = 0; r == 1 && partner >= 0 && pass < 4; ++pass) {
       const float d = std::fabs(slot[0] - slot[partner]);
@@ -424,15 +445,14 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
       r = closetubejoint(doc, frame, designs, count, slot);
       if (d < 0.01f) break;
     }
-    for (int i = 0; i < j->nfolds; ++i) j->folds[i]->angle = saved[static_cast<size_t>(i)];
-    if (r != 1) return r;
+    if (r != 1) return restore(r);
   }
   for (int i = 0; i < 4; ++i) {
     float a = fourfoldconvention(slot[i], frame[i].convention);
     if (frame[i].pair != nullptr && frame[i].pair->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
   }
-  return 1;
+  return restore(1);
 }
 
 }  // namespace

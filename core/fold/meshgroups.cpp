@@ -345,7 +345,8 @@ const float* fluteprofiletable(bool drawnflute) {
   return drawnflute ? drawn : plain;
 }
 
-int32_t getfold(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacemesh* mesh, zitem* outline) {
+int32_t getfold(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacemesh* mesh, zitem* outline) {
+  setdesignfoldflags(doc, design);
   const float c = std::fmax(design->caliper(), 0.2f);
   int drawflute = 0;
   const bool thickedge = showflute(design, &drawflute);
@@ -449,6 +450,7 @@ int32_t getfold(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacemesh* mesh
 
 int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zpointtree* index, int32_t capacity,
                   int32_t nholes, zitem* outline, zmeshgroup* groups) {
+  setdesignfoldflags(nullptr, design);
   int S = 0;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
     if (g->value == 3) S += countof(g->items);
@@ -510,11 +512,15 @@ int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zp
     const int frule = itemrule(F->items != nullptr ? F->items : work);
     float R[6];
     bool have = false;
+    // A design whose folds bend decides by the fold's own radius, before
+    // its shape is asked.
     if (frule == 4 || frule == 9) {
       std::memcpy(R, mesh->bendprofile, sizeof R), have = true;
-    } else if (frule == 108 || frule == 109 || F->shape == 5 || (F->shape == 2 && frule == 206)) {
+    } else if (frule == 108 || frule == 109) {
       have = bendprofile(design, frule, F, R);
-    } else if (design->bentfolds == 1 && std::fabs(F->bendradius) > 1e-5f) {
+    } else if (design->bentfolds == 1) {
+      have = std::fabs(F->bendradius) > 1e-5f && bendprofile(design, frule, F, R);
+    } else if (F->shape == 5 || (F->shape == 2 && frule == 206)) {
       have = bendprofile(design, frule, F, R);
     }
     if (!have) std::memcpy(R, mesh->edgeprofile, sizeof R);

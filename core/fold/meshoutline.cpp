@@ -271,7 +271,9 @@ void matchholevertices(const zfolddesign* design, const zfoldface* face, zholese
       for (const zfoldface* f = design->facelist; f != nullptr && f != face; f = f->next) {
         const zfacemesh* m = f->mesh;
         if (m == nullptr || m->points == nullptr) continue;
-        for (int i = 0; i < m->npoints && at.size() < 20; ++i) {
+        // Every point on the edge splits it: one left out would leave a
+        // crack between the two meshes.
+        for (int i = 0; i < m->npoints; ++i) {
           const zcoord_tag p{m->points[2 * i], m->points[2 * i + 1]};
           if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
           zcoord_tag n{0, 0};

@@ -949,17 +949,25 @@ TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
   b.release();
 }
 
+namespace {
+
+// A straight item of the rule code with its second code (2 marks a
+// resampled piece of an edge strip) at the end of the list.
+void appendpiece(zitem** head, zitem** tail, zcoord_tag p, zcoord_tag q, int code, int second) {
+  zitem* l = straightline(p, q, code);
+  asline(l)->pointage = static_cast<int16_t>(second);
+  appenditemtail(l, head, tail);
+}
+
+}  // namespace
+
 TEST_F(MeshGroups, StripGroupsNeedOneFoldItemAndTenPieces) {
   // A 12-item strip ring: the fold item, five resampled pieces, an inset and
   // five more pieces; the rows are its two sides.
   auto strip = [](int secondfold, int pieces) {
     zitem* head = nullptr;
     zitem* tail = nullptr;
-    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) {
-      zitem* l = straightline(p, q, code);
-      asline(l)->pointage = static_cast<int16_t>(second);
-      appenditemtail(l, &head, &tail);
-    };
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) { appendpiece(&head, &tail, p, q, code, second); };
     add({0, 0}, {10, 0}, 2, 0);
     for (int k = 0; k < 5; ++k) add({10, 0.1f * k}, {10, 0.1f * (k + 1)}, 1, k < pieces ? 2 : 0);
     add({10, 0.5f}, {0, 0.5f}, secondfold, 0);
@@ -1002,6 +1010,84 @@ TEST_F(MeshGroups, StripGroupsNeedOneFoldItemAndTenPieces) {
     }
     freepointtree(&index);
     freelistchain(&g);
+  }
+}
+
+TEST_F(MeshGroups, StripsMeetingAtAFoldEndArePartnersAndNearFoldsAreAmbiguous) {
+  // A strip of 11 items along the fold item (x0, 0)-(x1, 0): five pieces up
+  // its right side to (x1 + right, 0.5), the inset back, five pieces down
+  // its left side from (x0 + left, 0.5).
+  auto strip = [](float x0, float x1, float left, float right) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    auto add = [&](zcoord_tag p, zcoord_tag q, int code, int second) { appendpiece(&head, &tail, p, q, code, second); };
+    add({x0, 0}, {x1, 0}, 2, 0);
+    for (int k = 0; k < 5; ++k)
+      add({x1 + right * 0.2f * k, 0.1f * k}, {x1 + right * 0.2f * (k + 1), 0.1f * (k + 1)}, 1, 2);
+    add({x1 + right, 0.5f}, {x0 + left, 0.5f}, 14, 0);
+    for (int k = 0; k < 5; ++k)
+      add({x0 + left * (1 - 0.2f * k), 0.5f - 0.1f * k}, {x0 + left * (0.8f - 0.2f * k), 0.4f - 0.1f * k}, 1, 2);
+    zitemlistnode* g = alloclistnode();
+    g->items = head;
+    g->value = 3;
+    return g;
+  };
+  zitemlistnode* chain = strip(0, 10, 0, 0.3f);
+  chain->next = strip(10, 20, 0.5f, 0);
+  std::vector<float> pts;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      bool known = false;
+      for (size_t k = 0; k < pts.size(); k += 2) known = known || (pts[k] == p.x && pts[k + 1] == p.y);
+      if (!known) pts.push_back(p.x), pts.push_back(p.y);
+    }
+  const int np = static_cast<int>(pts.size() / 2);
+  zpointtree index;
+  initpointtree(pts.data(), np, np, &index);
+  zmeshgroup groups[4];
+  std::vector<int32_t> map(static_cast<size_t>(np));
+  // Both strips start a group at (10, 0): they name each other.
+  ASSERT_EQ(getgroup(chain, &index, nullptr, 0, 4, groups, map.data()), 4);
+  EXPECT_EQ(groups[0].partner, 3);
+  EXPECT_EQ(groups[3].partner, 0);
+  EXPECT_EQ(groups[1].partner, -1);
+  EXPECT_EQ(groups[2].partner, -1);
+  freepointtree(&index);
+  freelistchain(&chain);
+  // The first group (P0 (10, 0), P1 (10.06, 0.1)) on a fold through P0,
+  // beside a second fold passing P0 at a gap.
+  for (float gap : {0.015f, 0.025f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(-10, -10, 30)});
+    zfoldface* f = d->facelist;
+    meshtest::fold(d, f, nullptr, 0, 0, 12, 0);
+    meshtest::fold(d, f, nullptr, 10 + gap, 0, 10 + gap, -10);
+    zfacemesh* m = newfacemesh();
+    m->npoints = np;
+    m->points = static_cast<float*>(std::malloc(pts.size() * sizeof(float)));
+    std::memcpy(m->points, pts.data(), pts.size() * sizeof(float));
+    m->pointgroups = static_cast<int32_t*>(std::malloc(map.size() * sizeof(int32_t)));
+    std::memcpy(m->pointgroups, map.data(), map.size() * sizeof(int32_t));
+    m->edgegroups = new zmeshgroup[1];
+    m->edgegroups[0] = groups[0];
+    m->nedgegroups = 1;
+    ASSERT_EQ(getfold(doc_, d, f, m, nullptr), 2) << gap;
+    const zmeshgroup& G = m->edgegroups[0];
+    EXPECT_EQ(G.fold, 0) << gap;
+    if (gap < 0.02f) {
+      // Too near to choose: the group's own points give its direction.
+      EXPECT_EQ(G.fold2, 1);
+      EXPECT_FLOAT_EQ(G.ref[0], 10.0f);
+      EXPECT_NEAR(G.dir[0], -0.06f / std::hypot(0.06f, 0.1f), 1e-4f);
+      EXPECT_NEAR(G.dir[1], -0.1f / std::hypot(0.06f, 0.1f), 1e-4f);
+    } else {
+      // P1 dropped onto the fold, the fold's normal as direction.
+      EXPECT_EQ(G.fold2, -1);
+      EXPECT_NEAR(G.ref[0], 10.06f, 1e-4f);
+      EXPECT_NEAR(G.ref[1], 0.0f, 1e-6f);
+      EXPECT_NEAR(std::fabs(G.dir[1]), 1.0f, 1e-6f);
+    }
+    freefacemesh(m);
   }
 }
 
@@ -1187,6 +1273,13 @@ TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
   EXPECT_EQ(m->pointgroups[1], 1);
   EXPECT_EQ(m->pointgroups[2], 2);
   EXPECT_EQ(m->pointgroups[3], -1);  // beyond the profile
+  // In a design whose folds bend, a fold without a radius of its own is
+  // placed by the edge profile whatever its shape.
+  fold->shape = 5;
+  d->bentfolds = 1;
+  m->pointgroups[1] = m->pointgroups[2] = -1;
+  ASSERT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 2);
+  EXPECT_NEAR(groups[1].measure, 2.5f, 1e-4f);
   // Without a kind-3 region there are none.
   chain->value = 0;
   EXPECT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 0);

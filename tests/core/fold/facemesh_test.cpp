@@ -651,6 +651,18 @@ TEST_F(MeshOutline, LoopCutsHoleVerticesAndOutlineJoints) {
   ASSERT_EQ(s.size(), 5u);
   EXPECT_NEAR(s[4].y, 7.5f, 1e-5);
   releaseholesec(h);
+  // Twenty-five points along the edge split it into twenty-six.
+  std::free(earlier->points);
+  earlier->npoints = 25;
+  earlier->points = static_cast<float*>(std::malloc(2 * 25 * sizeof(float)));
+  for (int k = 0; k < 25; ++k) earlier->points[2 * k] = 5, earlier->points[2 * k + 1] = 5 + 5.0f * (k + 1) / 26;
+  h = allocholesec();
+  h->items = meshtest::coded({{5, 5}, {8, 5}, {8, 10}, {5, 10}}, {1, 1, 1, 102});
+  matchholevertices(d, d->facelist->next, h);
+  const std::vector<zcoord_tag> many = startsof(h->items);
+  ASSERT_EQ(many.size(), 29u);
+  for (size_t k = 4; k < many.size(); ++k) EXPECT_NEAR(many[k].y, 5 + 5.0f * (29 - k) / 26, 1e-4) << k;
+  releaseholesec(h);
   d->facelist->mesh = nullptr;
   freefacemesh(earlier);
 

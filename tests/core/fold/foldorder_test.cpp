@@ -471,6 +471,28 @@ TEST_F(FoldAngles, SquareTubeStandsSquare) {
   for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-5);
 }
 
+TEST_F(FoldAngles, ATubeSolveGivesItsFoldsTheirAnglesBackAndTheirCrossJointsFollow) {
+  const float x[4] = {0, 10, 0, 10};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  // A fold beside the tube that a cross joint ties to one of its folds.
+  zfold* tied = fold(d, nthface(d, 1), nthface(d, 2), 5, 300, 5, 350, 1.0f);
+  zfold* pair[2] = {f[2], tied};
+  zfoldface* faces[2] = {nthface(d, 1), nthface(d, 2)};
+  newjoint(d, nullptr, 3, pair, faces, 2, 0);
+  f[2]->angle = 2.0f;
+  togglefoldsel(doc_, d, f[0]);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  freefoldsolution(&s);
+  EXPECT_FLOAT_EQ(f[0]->angle, kPi);
+  EXPECT_FLOAT_EQ(f[2]->angle, 2.0f);
+  EXPECT_FLOAT_EQ(tied->angle, 2.0f);
+  EXPECT_EQ(tied->selmark, 1);
+}
+
 TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   const float x[4] = {0, 10, 0, 10};
   zfold* f[4];
@@ -1380,6 +1402,7 @@ TEST_F(FoldShowcase, Points) {
 #include "core/fold/meshtriangles.h"
 #include "core/fold/pointtree.h"
 #include "core/geom/transform.h"
+#include "meshfixture.h"
 
 namespace {
 
@@ -1479,6 +1502,15 @@ TEST_F(FoldShowcase, Bends) {
     };
     out.push_back(line("tri", {count(rect, 1, 1), count(cw, 1, 1), count(strip, 2, 2), count(strip, 2, 4)}));
     EXPECT_EQ(out.back(), "tri 2 0 10 8\n");
+  }
+  {
+    // A bend strip region split into quads: a narrow rule-4 bend leaves its
+    // second gap open.
+    std::vector<double> v;
+    zfolddesign* d = design({foldtest::square(0, 0, 10)});
+    for (int code : {4, 2}) v.push_back(meshtest::bendstripquads(d, code));
+    out.push_back(line("quads", v));
+    EXPECT_EQ(out.back(), "quads 4 5\n");
   }
   {
     // A tube glued onto itself whose glue points already meet.

@@ -7,6 +7,7 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/geom/transform.h"
 #include "foldfixture.h"
 
 namespace meshtest {
@@ -88,6 +89,21 @@ inline zitem* coded(std::initializer_list<zcoord_tag> pts, std::initializer_list
   const int* c = codes.begin();
   for (zitem* it = o; it != nullptr && c != codes.end(); it = it->next, ++c) static_cast<zitemhdr*>(it)->typecode = *c;
   return o;
+}
+
+// The number of regions a bend strip region of 12 items (its bend item of
+// the rule code along the bottom) is split into.
+inline int bendstripquads(zfolddesign* d, int code) {
+  zitemlistnode* g = alloclistnode();
+  g->items = coded({{0, 0}, {10, 0}, {10, 0.2f}, {10, 0.4f}, {10, 0.6f}, {10, 0.8f}, {10, 1}, {0, 1}, {0, 0.8f},
+                    {0, 0.6f}, {0, 0.4f}, {0, 0.2f}},
+                   {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
+  g->value = 2;
+  splitbendstripregions(d, g);
+  int n = 0;
+  for (const zitemlistnode* q = g; q != nullptr; q = q->next) ++n;
+  freelistchain(&g);
+  return n;
 }
 
 // The lines of the face-mesh showcase, each with the line it must read.

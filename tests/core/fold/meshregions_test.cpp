@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/fold/edgefolds.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/meshtriangles.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
@@ -54,6 +58,9 @@ TEST_F(MeshRegions, OneLoopOutOfOneRegion) {
       {"apart, extents meeting: unchanged", {{11, 0}, {12, 0}, {12, 12}, {-2, 12}, {-2, 11}, {11, 11}}, 1, 100},
       {"across: two parts of its kind", {{4, -1}, {6, -1}, {6, 11}, {4, 11}}, 2, 100 - 20},
       {"notch", {{8, 4}, {12, 4}, {12, 6}, {8, 6}}, 1, 100 - 4},
+      // The cut would leave a 0.08 sliver at the left, dropped as too thin:
+      // the one part left holds less than it should, so the region stays.
+      {"sliver beside it: abandoned", {{0.08f, -0.01f}, {5, -0.01f}, {5, 10.01f}, {0.08f, 10.01f}}, 1, 100},
   };
   for (const auto& c : cases) {
     zitemlistnode* r = group(foldtest::square(0, 0, 10), 5);
@@ -234,6 +241,96 @@ TEST_F(MeshRegions, PinchedLoopsSortingSliversAndMarkers) {
   EXPECT_EQ(countlist(b->items), 4);  // split at (3, 0) only
   freelistchain(&a);
   freelistchain(&b);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged regions and holes from a fixed seed (sides of no length,
+// coordinates that are not numbers, holes of no size, strips whose rows
+// meet, tight triangle arrays): the triangles name known points and never
+// pass the array, the region cuts end, and the region records go back.
+TEST_F(MeshRegions, RandomDamageIsSurvived) {
+  std::mt19937 rng(115);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int32_t nodes = listnodesinuse();
+  int faults = 0, triangles = 0;
+  for (int round = 0; round < 120; ++round) {
+    // A ring of points round the middle, now and then doubled or broken.
+    const int n = 3 + static_cast<int>(u(rng) * 10);
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * (k + 0.4f * u(rng)) / n, r = 5 + 10 * u(rng);
+      pts.push_back({r * std::cos(a), r * std::sin(a)});
+      if (u(rng) < 0.1f) pts.push_back(pts.back());
+    }
+    if (round % 29 == 7) pts[1].y = std::nanf("");
+    zitem* ring = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k)
+      appenditemtail(straightline(pts[k], pts[(k + 1) % pts.size()], 1), &ring, &tail);
+    // A strip of twelve items whose rows meet at random rungs.
+    std::vector<zcoord_tag> strip{{0, 20}};
+    for (int k = 0; k < 6; ++k) strip.push_back({2.0f * k, u(rng) < 0.3f ? 20.0f : 22.0f});
+    for (int k = 5; k >= 1; --k) strip.push_back({2.0f * k, 20});
+    zitem* stripitems = nullptr;
+    tail = nullptr;
+    for (size_t k = 0; k < strip.size(); ++k) {
+      zitem* l = straightline(strip[k], strip[(k + 1) % strip.size()], k == 0 ? (u(rng) < 0.5f ? 4 : 2) : 1);
+      appenditemtail(l, &stripitems, &tail);
+    }
+    zitemlistnode* chain = group(stripitems, 2 + static_cast<int>(u(rng) * 3));
+    chain->next = group(icopyitemlist_impl(ring, nullptr), 0);
+    std::vector<float> xy;
+    for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+      for (const zitem* it = g->items; it != nullptr; it = it->next) xy.push_back(itemstart(it).x), xy.push_back(itemstart(it).y);
+    const int32_t np = static_cast<int32_t>(xy.size() / 2);
+    zpointtree index;
+    initpointtree(xy.data(), np, np, &index);
+    const int32_t capacity = round % 4 == 0 ? 3 : 8 + np;
+    std::vector<int32_t> tri(static_cast<size_t>(3 * capacity), -7);
+    try {
+      const int32_t nt = splitpc(nullptr, chain, &index, np, tri.data(), capacity);
+      ASSERT_LE(nt, capacity) << round;
+      triangles += nt;
+      for (int32_t k = 0; k < 3 * nt; ++k) {
+        EXPECT_GE(tri[static_cast<size_t>(k)], 0) << round;
+        EXPECT_LT(tri[static_cast<size_t>(k)], np) << round;
+      }
+    } catch (const zrangefault&) {
+      ++faults;
+    }
+    freepointtree(&index);
+    freelistchain(&chain);
+    // The ring as a region, cut by holes of every kind.
+    zitemlistnode* region = group(ring, static_cast<int>(u(rng) * 4));
+    zholesec* holes = nullptr;
+    const int nh = static_cast<int>(u(rng) * 6);
+    for (int k = 0; k < nh; ++k) {
+      const float x = -12 + 24 * u(rng), y = -12 + 24 * u(rng);
+      const float s = u(rng) < 0.15f ? 0.0f : 0.5f + 8 * u(rng);
+      zholesec* h = loop(u(rng) < 0.1f ? foldtest::square(x, std::nanf(""), s) : foldtest::square(x, y, s));
+      h->next = holes;
+      holes = h;
+    }
+    zholesec* extra = u(rng) < 0.3f ? loop(foldtest::square(-3, -3, 6)) : nullptr;
+    try {
+      cutregionsbyholes(region, extra, nullptr, &holes, 0.5f);
+    } catch (const zrangefault&) {
+      ++faults;
+    }
+    for (const zitemlistnode* g = region; g != nullptr; g = g->next)
+      if (round % 29 != 7 && g->items != nullptr) EXPECT_TRUE(std::isfinite(calcchainarea(g->items))) << round;
+    releaseholeseclist(&holes);
+    releaseholeseclist(&extra);
+    freelistchain(&region);
+  }
+  // The tight arrays fault some of the time, never every time.
+  EXPECT_GT(faults, 0);
+  EXPECT_LT(faults, 240);
+  EXPECT_GT(triangles, 0);
+  EXPECT_EQ(listnodesinuse(), nodes);
 }
 
 }  // namespace

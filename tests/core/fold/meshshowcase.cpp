@@ -433,18 +433,7 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     // A bend strip splits into five quads, a narrow one (rule 4) into four.
     std::vector<double> v;
     zfolddesign* d = design(state, {foldtest::square(0, 0, 10)});
-    for (int code : {2, 4}) {
-      zitemlistnode* g = alloclistnode();
-      g->items = coded({{0, 0}, {10, 0}, {10, 0.2f}, {10, 0.4f}, {10, 0.6f}, {10, 0.8f}, {10, 1}, {0, 1}, {0, 0.8f},
-                        {0, 0.6f}, {0, 0.4f}, {0, 0.2f}},
-                       {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
-      g->value = 2;
-      splitbendstripregions(d, g);
-      int n = 0;
-      for (const zitemlistnode* q = g; q != nullptr; q = q->next) ++n;
-      v.push_back(n);
-      freelistchain(&g);
-    }
+    for (int code : {2, 4}) v.push_back(bendstripquads(d, code));
     add(line("bendquads", v), "bendquads 5 4");
   }
   {
