@@ -12,6 +12,7 @@
 
 #include "3d/render/backgrounddraw.h"
 #include "3d/render/camera.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/printimages.h"
@@ -335,11 +336,12 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
 }
 
 void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-                bool textured) {
+                bool textured, const zmatrix3d* drag = nullptr) {
   zcartonbuffer* b = cartonbuffer(doc, d, textured);
   if (b->vbo == 0 || b->ibo == 0) return;
+  // The buffers hold the design where it stands: a drag moves them whole.
   float m[16];
-  glmatrix(camera, kIdentity3d, m);
+  glmatrix(camera, drag != nullptr ? *drag : kIdentity3d, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
@@ -466,17 +468,17 @@ int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
 }
 
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
-              bool lines, bool white = false, bool textured = false) {
+              bool lines, bool white = false, bool textured = false, const zmatrix3d* drag = nullptr) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
-  const zmatrix3d place = faceplacement(d, f);
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
   for (float v : place.m)
     if (!usable(v)) return;
   // A highlighted face is plain magenta, solid, whatever its design's look.
   const bool highlight = node->highlight != 0;
   if (highlight) alpha = 1.0f;
   float m[16];
-  glmatrix(camera, faceplacement(d, f), m);
+  glmatrix(camera, place, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   if (lines) {
@@ -572,13 +574,13 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass, bool lines) {
+               bool edgepass, bool lines, const zmatrix3d* drag = nullptr) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
     if (!usable(v)) return;
   float m[16];
-  glmatrix(camera, d->transform, m);
+  glmatrix(camera, drag != nullptr ? followedby(d->transform, *drag) : d->transform, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   std::vector<const zsolidgroup*> order;
@@ -758,9 +760,14 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   *nearest = 1e10f;
   const z3dstate* s = doc->foldmodel;
   if (s == nullptr) return;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (d->invisible && !hiddenshown) continue;
-    if (d->facelist == nullptr && d->model <= 0) continue;
+  // Only a window shows a drag; images and edge pictures are of the scene
+  // as it stands.
+  const bool preview = renderstate().windowframe != 0 && s->edgepass == 0;
+  zmatrix3d move = kIdentity3d;
+  const bool displaced = preview && dragmovematrix(doc, &move);
+  auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
+    if (d->invisible && !hiddenshown) return;
+    if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
     // While a base face is chosen, a window shows every design at half its
     // opacity.
@@ -779,7 +786,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       initbox3d(box);
       bool any = false;
       auto take = [&](const float p[3]) {
-        extendbox3d(at(p), box);
+        const zpt3 q = drag != nullptr ? xformpt3d(at(p), *drag) : at(p);
+        if (!usable(q.x) || !usable(q.y) || !usable(q.z)) return;
+        extendbox3d(q, box);
         any = true;
       };
       if (face == nullptr) {
@@ -804,6 +813,11 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       e.face = face;
       e.depth = v[1] + r;
       e.alpha = alpha;
+      e.copy = copy;
+      if (drag != nullptr) {
+        e.dragged = true;
+        e.drag = *drag;
+      }
       entries->push_back(e);
       *nearest = std::fmin(*nearest, v[1] - r);
     };
@@ -812,6 +826,16 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     } else {
       add(nullptr);
     }
+  };
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    adddesign(d, displaced && d->moving != 0 ? &move : nullptr, 0);
+  // A copy drag leaves the designs standing and shows each copy.
+  const int copies = preview ? dragcopycount(doc) : 0;
+  for (int n = 1; n <= copies; ++n) {
+    zmatrix3d place = kIdentity3d;
+    if (!dragcopymatrix(doc, n, &place)) break;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (d->moving != 0) adddesign(d, &place, static_cast<int16_t>(n));
   }
 }
 
@@ -928,13 +952,14 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
+    const zmatrix3d* drag = e.dragged ? &e.drag : nullptr;
     // In view mode 4 a window shows the designs being dragged as lines
     // over the edge picture; the others stay solid.
     const bool moving = kind == 4 && !edgepass && renderstate().windowframe && e.design->moving != 0;
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
@@ -943,11 +968,11 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
       // without one) their mesh edges.
       const zfacenode* node = facenode(doc, e.design, e.face);
       const bool highlight = e.design->selected != 0 || moving || (node != nullptr && node->highlight != 0);
-      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
+      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown, drag);
     } else if (e.face == nullptr) {
-      drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured);
+      drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured, drag);
     } else {
-      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured);
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured, drag);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/fold/matrix3d.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
@@ -69,13 +71,19 @@ struct zdrawentry {
   zfolddesign* design = nullptr;
   zfoldface* face = nullptr;   // null: the whole design
   float depth = 0.0f;
-  int16_t copy = 0;
+  int16_t copy = 0;            // 1 .. the copies a copy drag shows
   float alpha = 1.0f;
+  // Drawn through a drag's transform: the moving designs of a move or turn,
+  // and the copies of a copy drag.
+  bool dragged = false;
+  zmatrix3d drag = kIdentity3d;
 };
 // Opaque entries first in list order, then the transparent ones far to near.
 void sortdrawentries(std::vector<zdrawentry>* entries);
 // Fills the entries for the designs of the document and the nearest depth;
-// view mode 1 and 4 and transparency draw face by face.
+// view mode 1 and 4 and transparency draw face by face. While the selection
+// is dragged its designs are placed where the drag takes them, and a copy
+// drag adds an entry per copy.
 void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
                      std::vector<zdrawentry>* entries, float* nearest);
 

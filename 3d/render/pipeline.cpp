@@ -15,6 +15,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/d3dpath.h"
 #include "3d/render/dragbitmap.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/floorshadow.h"
@@ -348,6 +349,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Hidden designs may be shown (as ghosts) in a window, never in images,
   // and never while the shadow setting leaves visibility to the hidden flag.
   const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
+  markdraggeddesigns(doc);
   filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
   if (st->edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
   const float farplane = 1.6f * camera->distance;

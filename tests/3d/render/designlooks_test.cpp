@@ -15,6 +15,8 @@
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
+#include "3d/scene/drag3d.h"
+#include "3d/scene/selection.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -154,8 +156,12 @@ TEST_F(DesignLooks, InViewModeFourAWindowDrawsTheDraggedDesignsAsLines) {
   // a dragged design shows as its lines.
   state()->viewmode = 4;
   const int white = windowinked(400, 300);
-  d->moving = 1;
+  // The drag of the selected design.
+  toggle3ddesign(doc_, d);
+  drag3d().doc = doc_;
+  drag3d().dragmode = 1;
   const int lines = windowinked(400, 300);
+  drag3d() = z3ddrag{};
   EXPECT_GT(shaded, 5000);
   EXPECT_LT(white, shaded / 50);
   EXPECT_GT(lines, 300);
