@@ -21,6 +21,7 @@
 #include "3d/render/solidbuffers.h"
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
+#include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
@@ -1090,6 +1091,60 @@ uint32_t lightenambient(uint32_t diffuse) {
 float compilecaliper(float caliper, float viewscale) {
   if (viewscale > 0.0f && caliper * viewscale < 2.1f) return 2.1f / viewscale;
   return caliper;
+}
+
+zcaliperwidening::~zcaliperwidening() {
+  if (design != nullptr) design->reals3[1] = caliper;
+}
+
+namespace {
+
+// The design last drawn with a widened caliper (compared, never followed
+// before it is found in a design list).
+const zfolddesign* gwidened = nullptr;
+
+zfolddesign* listed(z3dstate* s, const zfolddesign* d) {
+  for (zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+    if (e == d) return e;
+  return nullptr;
+}
+
+// Faces are made with the thickness of the caliper they met: those made
+// for another are made again.
+void matchfacethickness(zdoc_tag* doc, zfolddesign* d, float caliper) {
+  const float thickness = doc->foldmodel->thickflag != 0 && caliper > 0.1f ? caliper : 0.0f;
+  bool stale = false;
+  for (const zfoldface* f = d->facelist; f != nullptr && !stale; f = f->next)
+    stale = f->curnode != nullptr && !f->curnode->inpool && std::fabs(f->curnode->thickness - thickness) >= 0.005f;
+  if (stale) releasedesignfaces(doc, d);
+}
+
+}  // namespace
+
+void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* w) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || w->design != nullptr) return;
+  zfolddesign* d = s->csecdesign != nullptr ? listed(s, s->csecdesign) : nullptr;
+  // A design no longer the section's gets its own board back.
+  if (gwidened != nullptr && gwidened != d) {
+    if (zfolddesign* old = listed(s, gwidened)) {
+      matchfacethickness(doc, old, old->reals3[1]);
+      gwidened = nullptr;
+    }
+  }
+  if (d == nullptr) return;
+  const float caliper = d->reals3[1];
+  const float wide = compilecaliper(caliper, view3dpixelscale(doc, camera));
+  if (!std::isfinite(wide)) return;
+  matchfacethickness(doc, d, wide);
+  if (wide == caliper) {
+    if (gwidened == d) gwidened = nullptr;
+    return;
+  }
+  gwidened = d;
+  w->design = d;
+  w->caliper = caliper;
+  d->reals3[1] = wide;
 }
 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }

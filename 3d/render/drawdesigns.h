@@ -117,6 +117,15 @@ uint32_t lightenambient(uint32_t diffuse);
 // The caliper a cross-section design is compiled with: wide enough to show
 // 2.1 pixels at the view's scale.
 float compilecaliper(float caliper, float viewscale);
+// For one frame the cross-section design being built takes that caliper,
+// so that its board shows however thin it is; its faces are made again
+// when they were made for another. The record puts the caliper back.
+struct zcaliperwidening {
+  zfolddesign* design = nullptr;
+  float caliper = 0.0f;
+  ~zcaliperwidening();
+};
+void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* widening);
 
 // Releases every carton buffer and face display list (deleting their GL
 // names only when the context is live).

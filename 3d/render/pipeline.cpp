@@ -341,6 +341,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
+  // The cross-section design shows its board at least a few pixels thick
+  // while this frame lasts.
+  zcaliperwidening widening;
+  widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
   makemodelbuffers(doc, camera, mode);
   // Depth order of what is drawn, and the planes around it.

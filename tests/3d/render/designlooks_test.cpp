@@ -16,7 +16,9 @@
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
 #include "3d/scene/drag3d.h"
+#include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -223,6 +225,36 @@ TEST_F(DesignLooks, ViewModeThreeGivesUnprintedFaceSidesPicturesOfTheirColours) 
   zimageitem* zero = image(400, 300);
   EXPECT_EQ(colourpicturesmade(), before + 2);
   for (zimageitem* im : {plain, pictured, again, zero}) destroyimageitem(&im);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, TheCrossSectionDesignIsDrawnAtLeastAFewPixelsThick) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  // Two boards too thin to be drawn thick; the first is the section's.
+  zfolddesign* section = tube({100, 60}, 40, 1.5707964f, 0.1f);
+  zfolddesign* other = tube({100, 60}, 40, 1.5707964f, 0.1f);
+  window800();
+  state()->csecdesign = section;
+  auto thickness = [](const zfolddesign* d) {
+    const zfoldface* f = d->facelist;
+    return f->curnode != nullptr ? f->curnode->thickness : -1.0f;
+  };
+  windowinked(800, 600);
+  // Drawn with the caliper that shows 2.1 pixels at the view's scale,
+  // which the design gives back after the frame; the other keeps its own.
+  const float scale = view3dpixelscale(doc_, &view_->camera);
+  EXPECT_NEAR(thickness(section) * scale, 2.1f, 0.01f);
+  EXPECT_FLOAT_EQ(section->caliper(), 0.1f);
+  EXPECT_FLOAT_EQ(thickness(other), 0.0f);
+  // Another section (none): the design is made again with its own board.
+  state()->csecdesign = nullptr;
+  windowinked(800, 600);
+  EXPECT_FLOAT_EQ(thickness(section), 0.0f);
+  EXPECT_FLOAT_EQ(section->caliper(), 0.1f);
+  clearmsg();
 }
 
 }  // namespace
