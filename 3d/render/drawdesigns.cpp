@@ -21,6 +21,7 @@
 #include "3d/render/solidbuffers.h"
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
+#include "3d/scene/bends.h"
 #include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
@@ -29,6 +30,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/itemextent.h"
 #include "korvid/context.h"
 
 namespace {
@@ -65,7 +67,14 @@ zpt3 at(const float* p) { return {p[0], p[1], p[2]}; }
 // One side's or edge's primitives of a face in the face's own coordinates:
 // group 0 outside, 1 inside, 2 the board's edges.
 template <class Emit>
+void faceparts(const zfacenode* node, Emit emit);
+template <class Emit>
 void faceprimitives(const zfacenode* node, Emit emit) {
+  faceparts(node, [&](int, int group, zpt3 n, int a, int b, int c) { emit(group, n, a, b, c); });
+}
+// The same with the part (polygon of the face) each triangle comes from.
+template <class Emit>
+void faceparts(const zfacenode* node, Emit emit) {
   const zfacemesh* m = node->mesh;
   if (m->primitives == nullptr || m->indices == nullptr) return;
   for (int p = 0; p < m->nprimitives; ++p) {
@@ -88,7 +97,7 @@ void faceprimitives(const zfacenode* node, Emit emit) {
       const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
       if (l > 1e-12f) n = {n.x / l, n.y / l, n.z / l};
     }
-    for (int k = 1; k + 1 < count; ++k) emit(group, n, ix[0], ix[k], ix[k + 1]);
+    for (int k = 1; k + 1 < count; ++k) emit(p, group, n, ix[0], ix[k], ix[k + 1]);
   }
 }
 
@@ -528,6 +537,158 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
 }
 
+// ---- faces with selected bends: the triangles of the bends chosen are
+// drawn magenta, the rest plain; kept per face node while its bends stay
+// chosen the same way.
+
+struct zmarkbuffer {
+  GLuint vbo = 0, ibo = 0;
+  const zfolddesign* design = nullptr;
+  const float* positions = nullptr;
+  const zfacemesh* mesh = nullptr;
+  int nvertices = 0;
+  int mask = 0;
+  int64_t vertices = 0;  // in the buffer: each triangle's corners apart
+  // Per side (outside, inside, edges): the plain triangles' indices, then
+  // the marked ones'.
+  int64_t counts[6] = {};
+  int64_t offsets[6] = {};
+};
+std::map<const zfacenode*, zmarkbuffer>& markbuffers() {
+  static std::map<const zfacenode*, zmarkbuffer> m;
+  return m;
+}
+int64_t gmarkbuffersbuilt = 0;
+
+void deletemarkbuffer(zmarkbuffer* b, bool live) {
+  if (live) {
+    if (b->vbo != 0) glDeleteBuffers(1, &b->vbo);
+    if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
+  }
+  b->vbo = b->ibo = 0;
+}
+
+// The bends of a face chosen in the selection (1, 2, 4: first to third).
+int selectedbends(const zdoc_tag* doc, const zfoldface* face) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  for (const auto& b : s->bendselection)
+    if (b.face == face) return b.mask & 7;
+  return 0;
+}
+
+const zmarkbuffer* markbuffer(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zfacenode* node, int mask) {
+  zmarkbuffer& b = markbuffers()[node];
+  if (b.vbo != 0 && b.design == d && b.positions == node->positions && b.mesh == node->mesh &&
+      b.nvertices == node->mesh->nvertices && b.mask == mask)
+    return &b;
+  deletemarkbuffer(&b, true);
+  b = zmarkbuffer{};
+  const zfacemesh* m = node->mesh;
+  // A part is marked when one of its points lies in a chosen bend.
+  std::vector<int8_t> marked(static_cast<size_t>(m->nprimitives), -1);
+  auto partmarked = [&](int part) {
+    if (marked[part] >= 0) return marked[part] != 0;
+    bool any = false;
+    const int first = m->primitives[2 * part], last = m->primitives[2 * part + 2];
+    for (int k = first; k < last && !any && m->points != nullptr && m->npoints > 0; ++k) {
+      const int p = m->indices[k] % m->npoints;
+      const float flat[2] = {m->points[2 * p], m->points[2 * p + 1]};
+      any = (bendatdistance(face->bendrecord, panelbenddistance(face, flat)) & mask) != 0;
+    }
+    marked[part] = any ? 1 : 0;
+    return any;
+  };
+  std::vector<float> positions, normals;
+  std::vector<uint32_t> lists[6];
+  faceparts(node, [&](int part, int group, zpt3 n, int a, int c, int e) {
+    const float nn[3] = {n.x, n.y, n.z};
+    float q[3];
+    toglframe(nn, q);
+    std::vector<uint32_t>& list = lists[group + (partmarked(part) ? 3 : 0)];
+    for (int v : {a, c, e}) {
+      list.push_back(static_cast<uint32_t>(positions.size() / 3));
+      float r[3];
+      toglframe(node->positions + 3 * v, r);
+      positions.insert(positions.end(), r, r + 3);
+      normals.insert(normals.end(), q, q + 3);
+    }
+  });
+  b.design = d;
+  b.positions = node->positions;
+  b.mesh = node->mesh;
+  b.nvertices = node->mesh->nvertices;
+  b.mask = mask;
+  const int64_t n = static_cast<int64_t>(positions.size() / 3);
+  b.vertices = n;
+  if (n == 0) return &b;
+  const zbufferlayout layout = bufferlayout(n, false);
+  glGenBuffers(1, &b.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, layout.bytes, nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, n * 12, positions.data());
+  glBufferSubData(GL_ARRAY_BUFFER, layout.normals, n * 12, normals.data());
+  std::vector<uint32_t> all;
+  for (int k = 0; k < 6; ++k) {
+    b.offsets[k] = static_cast<int64_t>(all.size()) * 4;
+    b.counts[k] = static_cast<int64_t>(lists[k].size());
+    all.insert(all.end(), lists[k].begin(), lists[k].end());
+  }
+  glGenBuffers(1, &b.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 4), all.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (checkglerror("makemarkedfacebuffers::Below glBufferData") == GL_OUT_OF_MEMORY) deletemarkbuffer(&b, true);
+  ++gmarkbuffersbuilt;
+  return &b;
+}
+
+// Draws the face with its chosen bends marked; false when it has none.
+bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, int kind,
+                    const zmatrix3d* drag) {
+  const int mask = selectedbends(doc, f);
+  if (mask == 0) return false;
+  zfacenode* node = facenode(doc, d, f);
+  if (node == nullptr) return true;
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return true;
+  const zmarkbuffer* b = markbuffer(doc, d, f, node, mask);
+  if (b->vbo == 0 || b->ibo == 0) return true;
+  float m[16];
+  glmatrix(camera, place, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  glDisable(GL_TEXTURE_2D);
+  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(bufferlayout(b->vertices, false).normals));
+  for (int k = 0; k < 6; ++k) {
+    if (b->counts[k] == 0) continue;
+    // The plain part in the board's inside colour, the chosen bends in
+    // the highlight's magenta.
+    zfoldmaterial mat = d->inside;
+    if (k >= 3) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
+    else if (kind == 4) mat.ambient = 0xFFFFFFu;
+    else if (kind == 3) mat.ambient = lightenambient(mat.diffuse);
+    setColor(mat, 1.0f);
+    sidefacing(k % 3);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[k]), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(b->offsets[k]));
+  }
+  glDisable(GL_CULL_FACE);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  checkglerror("drawmarkedface::Below glDrawElements");
+  return true;
+}
+
 // The vertices of a model's chunk: buffer objects hold all positions, then
 // all normals, then the texture pairs; client memory holds each vertex's
 // pair (when textured), normal and position together.
@@ -746,6 +907,58 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
   }
 }
 
+bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax) {
+  if (faces <= 1 || level <= 1) return true;
+  int cap = level < 3 ? 2048 : 4096;
+  if (devicemax > 0 && devicemax < cap) cap = devicemax;
+  return unitsperpixel > 0.8f * largerside / static_cast<float>(cap);
+}
+
+bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  int faces = 0;
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    ++faces;
+    if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
+  }
+  const int level = s != nullptr ? s->texturelevel : 0;
+  if (fitsonetexture(faces, level, 0.0f, 0.0f, 0)) return true;
+  // The side's print is looked at once for each look of its pictures.
+  struct zfit {
+    const void* images[2];
+    int level;
+    bool fits;
+  };
+  static std::map<const zfolddesign*, zfit> known;
+  const zrenderrecord* record = masterof(design)->renderrecord;
+  const void* images[2] = {record != nullptr ? record->images[0] : nullptr,
+                           record != nullptr ? record->images[1] : nullptr};
+  const auto it = known.find(design);
+  if (it != known.end() && it->second.level == level && it->second.images[0] == images[0] &&
+      it->second.images[1] == images[1])
+    return it->second.fits;
+  zprintlayout layout;
+  const int cls = classifyprint(doc, design, 0, &layout);
+  const float larger = e.xmin <= e.xmax ? std::max(e.xmax - e.xmin, e.ymax - e.ymin) : 0.0f;
+  const bool fits = cls == kPrintNone || fitsonetexture(faces, level, layout.unitsperpixel, larger,
+                                                        renderstate().caps.maxtexsize);
+  known[design] = {{images[0], images[1]}, level, fits};
+  return fits;
+}
+
+bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, float alpha) {
+  const z3dstate* s = doc->foldmodel;
+  // Buffers hold a whole design in one look.
+  if (kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0) return false;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
+  for (const auto& b : s->bendselection)
+    if (b.design == d) return false;
+  if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
+  return true;
+}
+
 void sortdrawentries(std::vector<zdrawentry>* entries) {
   std::stable_sort(entries->begin(), entries->end(), [](const zdrawentry& a, const zdrawentry& b) {
     const bool ta = a.alpha < 1.0f, tb = b.alpha < 1.0f;
@@ -775,13 +988,7 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
-    // Buffers hold a whole design in one look: a see-through view, a
-    // see-through or ghosted design and highlighted faces are drawn face by
-    // face.
-    bool highlighted = false;
-    for (zfoldface* f = d->facelist; f != nullptr && !highlighted; f = f->next)
-      highlighted = f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
-    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0 || highlighted;
+    const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
     auto add = [&](zfoldface* face) {
       float box[6];
       initbox3d(box);
@@ -972,7 +1179,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
       drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown, drag);
     } else if (e.face == nullptr) {
       drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured, drag);
-    } else {
+    } else if (lines || !drawmarkedface(doc, camera, e.design, e.face, kind, drag)) {
       drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured, drag);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
@@ -984,6 +1191,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
 void releasecartonbuffers(bool live) {
   releaserecordnames(live);
   releasecolourpictures(live);
+  for (auto& [node, b] : markbuffers()) deletemarkbuffer(&b, live);
+  markbuffers().clear();
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
   if (live)
@@ -994,6 +1203,15 @@ void releasecartonbuffers(bool live) {
 
 void releasefacelists(const zfolddesign* design) {
   const bool live = renderstate().context != nullptr && makeglcurrent();
+  auto& marks = markbuffers();
+  for (auto it = marks.begin(); it != marks.end();) {
+    if (it->second.design != design) {
+      ++it;
+      continue;
+    }
+    deletemarkbuffer(&it->second, live);
+    it = marks.erase(it);
+  }
   auto& m = facelistmap();
   for (auto it = m.begin(); it != m.end();) {
     if (it->second.design != design) {
@@ -1013,6 +1231,10 @@ void releasefacedisplaylist(zfacenode* node, int flag) {
   if (it != m.end()) {
     if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
     m.erase(it);
+  }
+  if (const auto mark = markbuffers().find(node); mark != markbuffers().end()) {
+    deletemarkbuffer(&mark->second, live);
+    markbuffers().erase(mark);
   }
   if (flag != 0) return;
   for (uint32_t& name : node->buffers) {
@@ -1149,4 +1371,5 @@ void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* w) 
 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
 int64_t facelistsbuilt() { return glistsbuilt; }
+int64_t markedfacebuffersbuilt() { return gmarkbuffersbuilt; }
 int64_t colourpicturesmade() { return gcolourpictures; }

@@ -78,6 +78,18 @@ struct zdrawentry {
   bool dragged = false;
   zmatrix3d drag = kIdentity3d;
 };
+// Whether a design's print can be shown through one texture of the whole
+// design: always with one face or none, without raster print and at
+// texture level 1 or below; otherwise when its finest picture is coarser
+// (design units per pixel) than 0.8 x its larger side over the texture cap
+// (2,048 below level 3, else 4,096, never above the device's).
+bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax);
+bool fitsonetexture(zdoc_tag* doc, zfolddesign* design);
+// Whether the design is drawn whole from its buffers rather than face by
+// face: not in view modes 1 and 4, nor see-through (the view or the
+// design), with a highlighted face or a selected bend, nor when printed
+// graphics shown above texture level 1 need a texture per face.
+bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int kind, float alpha);
 // Opaque entries first in list order, then the transparent ones far to near.
 void sortdrawentries(std::vector<zdrawentry>* entries);
 // Fills the entries for the designs of the document and the nearest depth;
@@ -149,5 +161,7 @@ bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
+// Buffers made for faces with selected bends.
+int64_t markedfacebuffersbuilt();
 // Plain colour pictures made for face sides in view mode 3.
 int64_t colourpicturesmade();

@@ -15,6 +15,7 @@
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
+#include "3d/scene/bends.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/selection.h"
@@ -254,6 +255,57 @@ TEST_F(DesignLooks, TheCrossSectionDesignIsDrawnAtLeastAFewPixelsThick) {
   windowinked(800, 600);
   EXPECT_FLOAT_EQ(thickness(section), 0.0f);
   EXPECT_FLOAT_EQ(section->caliper(), 0.1f);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+bool isbluish(const uint8_t p[3]) { return p[2] > p[0] + 60; }
+
+TEST_F(DesignLooks, AFaceWithSelectedBendsShowsThemMagenta) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  window800();
+  zimageitem* plain = image(800, 600);
+  ASSERT_NE(plain, nullptr);
+  // Panels without bend limits are one bend each: choosing the first bend
+  // of every face marks them all, a third bend none of them; the faces
+  // with a choice are drawn plain in the board's inside colour.
+  const struct {
+    int mask;
+    bool magenta;
+  } cases[] = {{1, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) togglebendselection(state(), d, f, c.mask);
+    const int64_t made = markedfacebuffersbuilt();
+    zimageitem* marked = image(800, 600);
+    const int64_t first = markedfacebuffersbuilt() - made;
+    zimageitem* again = image(800, 600);
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(markedfacebuffersbuilt() - made, first);
+    if (c.magenta) {
+      EXPECT_GT(count(marked, magentaish), 20000);
+      writepng(marked, outdir() / "bends-marked.png");
+    } else {
+      EXPECT_EQ(count(marked, magentaish), 0);
+    }
+    EXPECT_EQ(count(marked, isbluish), 0);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) togglebendselection(state(), d, f, c.mask);
+    ASSERT_TRUE(state()->bendselection.empty());
+    for (zimageitem* im : {marked, again}) destroyimageitem(&im);
+  }
+  // With no bend chosen the carton looks as it did.
+  EXPECT_EQ(count(plain, magentaish), 0);
+  EXPECT_GT(count(plain, isbluish), 5000);
+  zimageitem* after = image(800, 600);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(count(after, isbluish), count(plain, isbluish));
+  for (zimageitem* im : {plain, after}) destroyimageitem(&im);
   clearmsg();
 }
 
