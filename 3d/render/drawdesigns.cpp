@@ -300,11 +300,7 @@ std::map<uint32_t, ztexture*>& colourpictures() {
   return m;
 }
 
-const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
-  colour &= 0xFFFFFFu;
-  auto& m = colourpictures();
-  const auto it = m.find(colour);
-  if (it != m.end()) return it->second;
+ztexture* plaincolourtexture(zdoc_tag* doc, uint32_t colour, bool force) {
   constexpr int kSide = 64;
   uint8_t* texels = new (std::nothrow) uint8_t[kSide * kSide * 3];
   if (texels == nullptr) return nullptr;
@@ -313,25 +309,48 @@ const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
     texels[3 * i + 1] = (colour >> 8) & 0xFF;
     texels[3 * i + 2] = (colour >> 16) & 0xFF;
   }
-  ztexture* t = makeGLtexture1(doc, texels, kSide, kSide, false);
+  return makeGLtexture1(doc, texels, kSide, kSide, force);
+}
+
+const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
+  colour &= 0xFFFFFFu;
+  auto& m = colourpictures();
+  const auto it = m.find(colour);
+  if (it != m.end()) return it->second;
+  ztexture* t = plaincolourtexture(doc, colour, false);
   // A picture that could not be made is not tried again this context.
   m[colour] = t;
   if (t != nullptr) ++gcolourpictures;
   return t;
 }
 
+// The plain magenta texture a highlighted surface with texture pairs is
+// drawn with, made once a context, even short of graphics memory.
+ztexture* gplaceholder = nullptr;
+int64_t gplaceholdersmade = 0;
+
+const ztexture* placeholdertexture(zdoc_tag* doc) {
+  if (gplaceholder == nullptr) {
+    gplaceholder = plaincolourtexture(doc, kHighlightColour, true);
+    if (gplaceholder != nullptr) ++gplaceholdersmade;
+  }
+  return gplaceholder;
+}
+
 void releasecolourpictures(bool live) {
   for (auto& [colour, t] : colourpictures()) forgettexture(&t, live);
   colourpictures().clear();
+  forgettexture(&gplaceholder, live);
 }
 
 // The group's material and its print texture (0 outside, 1 inside) when
 // the record has one; a texture left on by an earlier step must not tint a
 // plain group. Returns whether a texture is bound.
 bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
-               bool hiddenshown, bool colourpictures = false) {
+               bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
   const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
   if (baseface) tex = nullptr;
@@ -364,12 +383,15 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
-  // Highlighted and ghosted designs keep their plain colours.
+  // Ghosted designs keep their plain colours; highlighted ones show the
+  // magenta texture on the surfaces that carry texture pairs.
   zrenderrecord* record = textured && b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
+  const ztexture* magenta =
+      textured && b->textured && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
-    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown);
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta);
     sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
@@ -758,6 +780,8 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   for (const zsolidgroup* g : order) {
     const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
+    // A highlighted group shows the magenta texture instead of its own.
+    const ztexture* texture = textured && d->selected != 0 ? placeholdertexture(doc) : g->texture;
     if (!edgepass) {
       zfoldmaterial mat{};
       mat.diffuse = g->diffuse;
@@ -769,9 +793,9 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
       setColor(mat, std::fmin(alpha, g->alpha));
     }
-    if (textured) {
+    if (textured && texture != nullptr) {
       glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, g->texture->name);
+      glBindTexture(GL_TEXTURE_2D, texture->name);
     }
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
     if (textured) {
@@ -1372,4 +1396,5 @@ void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* w) 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
 int64_t facelistsbuilt() { return glistsbuilt; }
 int64_t markedfacebuffersbuilt() { return gmarkbuffersbuilt; }
+int64_t placeholdertexturesmade() { return gplaceholdersmade; }
 int64_t colourpicturesmade() { return gcolourpictures; }

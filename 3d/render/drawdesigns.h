@@ -163,5 +163,7 @@ int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
 // Buffers made for faces with selected bends.
 int64_t markedfacebuffersbuilt();
+// Magenta textures made for highlighted surfaces (one a context).
+int64_t placeholdertexturesmade();
 // Plain colour pictures made for face sides in view mode 3.
 int64_t colourpicturesmade();

@@ -310,3 +310,39 @@ TEST_F(DesignLooks, AFaceWithSelectedBendsShowsThemMagenta) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, AHighlightedCartonWithTexturePairsShowsTheMagentaTexture) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  d->selected = 1;
+  window800();
+  // Printed graphics shown: the buffers carry texture pairs and the
+  // surfaces take the one magenta texture, made once.
+  const int64_t made = placeholdertexturesmade();
+  zimageitem* textured = image(400, 300);
+  zimageitem* again = image(400, 300);
+  EXPECT_EQ(placeholdertexturesmade() - made, 1);
+  EXPECT_TRUE(hascartonbuffer(d));
+  // It looks as the plain magenta of a carton without printed graphics.
+  state()->graphflag = 0;
+  zimageitem* plain = image(400, 300);
+  ASSERT_NE(textured, nullptr);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_GT(count(textured, magentaish), 5000);
+  int differ = 0;
+  for (int r = 0; r < 300; ++r)
+    for (int c = 0; c < 400; ++c) {
+      uint8_t a[3], b[3];
+      getimagepixel(textured, r, c, a);
+      getimagepixel(plain, r, c, b);
+      differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6 ? 1 : 0;
+    }
+  EXPECT_LT(differ, 400 * 300 / 100);
+  for (zimageitem* im : {textured, again, plain}) destroyimageitem(&im);
+  clearmsg();
+}
+
+}  // namespace

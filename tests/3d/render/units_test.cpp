@@ -181,6 +181,26 @@ TEST(RenderLists, EdgeBandsAmbientAndSectionCalipers) {
   EXPECT_FLOAT_EQ(compilecaliper(0.5f, 10), 0.5f);
 }
 
+TEST(RenderLists, WhetherAPrintFitsOneTextureOfTheWholeDesign) {
+  // A 1,000 wide design: at level 2 the cap is 2,048 texels, so a picture
+  // must be coarser than 0.8 x 1000 / 2048 = 0.39 units a pixel; at level
+  // 3 the cap is 4,096 unless the device's is lower.
+  const struct {
+    int faces, level;
+    float unitsperpixel;
+    int device;
+    bool fits;
+  } rows[] = {
+      {1, 4, 0.01f, 4096, true},  {0, 4, 0.01f, 4096, true},  {6, 1, 0.01f, 4096, true},
+      {6, 0, 0.01f, 4096, true},  {6, 2, 0.40f, 4096, true},  {6, 2, 0.38f, 4096, false},
+      {6, 3, 0.20f, 4096, true},  {6, 3, 0.19f, 4096, false}, {6, 3, 0.20f, 1024, false},
+      {6, 3, 0.79f, 1024, true},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(fitsonetexture(r.faces, r.level, r.unitsperpixel, 1000.0f, r.device), r.fits)
+        << r.faces << " faces, level " << r.level << ", " << r.unitsperpixel << " a pixel, device " << r.device;
+}
+
 }  // namespace
 
 #include "3d/render/background.h"
