@@ -559,6 +559,47 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
 }
 
+// The face in the colours of its parts' identities for the face-identity
+// pass: unlit, untextured, seen from either side.
+void drawfaceidentity(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, const zmatrix3d* drag) {
+  zfacenode* node = facenode(doc, d, f);
+  if (node == nullptr) return;
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return;
+  float m[16];
+  glmatrix(camera, place, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glDisable(GL_CULL_FACE);
+  zfaceidentity entry;
+  entry.node = node;
+  entry.design = d;
+  entry.face = f;
+  entry.first = faceidentitycounter();
+  entry.parts = node->mesh->nprimitives;
+  glBegin(GL_TRIANGLES);
+  faceparts(node, [&](int part, int, zpt3, int a, int b, int c) {
+    const uint32_t id = static_cast<uint32_t>(entry.first + part);
+    glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF);
+    for (int v : {a, b, c}) {
+      float q[3];
+      toglframe(node->positions + 3 * v, q);
+      glVertex3fv(q);
+    }
+  });
+  glEnd();
+  glEnable(GL_DITHER);
+  glEnable(GL_LIGHTING);
+  faceidentitytable().push_back(entry);
+  faceidentitycounter() = nextidentity(entry.first, entry.parts);
+  checkglerror("draw3ddesigns::Below drawfaceidentity");
+}
+
 // ---- faces with selected bends: the triangles of the bends chosen are
 // drawn magenta, the rest plain; kept per face node while its bends stay
 // chosen the same way.
@@ -1192,6 +1233,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->model > 0) {
       drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
+    } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {
+      drawfaceidentity(doc, camera, e.design, e.face, drag);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
