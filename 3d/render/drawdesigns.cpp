@@ -275,11 +275,11 @@ bool baseedgesmarked(const zdoc_tag* doc, const zfolddesign* d) {
 }
 
 void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown, bool textured = false,
-                      bool baseface = false) {
+                      bool baseface = false, bool lighten = true) {
   zfoldmaterial m = sidematerial(d, group);
-  // A print picture carries the side's own colour: lit white, it shows as
-  // it was rendered.
-  if (textured) setmaterialfromcolour(&m, 0xFFFFFFu, m.specularpercent);
+  // A print picture carries the side's own colour: the material only
+  // modulates it in grey.
+  if (textured) greymodulation(&m.diffuse, &m.ambient);
   if (hiddenshown) setmaterialfromcolour(&m, kHiddenColour, 0.0f);
   if (d->selected) setmaterialfromcolour(&m, kHighlightColour, 0.0f);
   if (baseface) {
@@ -288,8 +288,8 @@ void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddens
   }
   // The views that draw an edge picture over the surfaces want them light:
   // white in 4, each channel halfway to white in 3.
-  if (gdrawkind == 4) m.ambient = 0xFFFFFFu;
-  else if (gdrawkind == 3) m.ambient = lightenambient(m.diffuse);
+  if (lighten && gdrawkind == 4) m.ambient = 0xFFFFFFu;
+  else if (lighten && gdrawkind == 3) m.ambient = lightenambient(m.diffuse);
   setColor(m, alpha);
 }
 
@@ -347,14 +347,15 @@ void releasecolourpictures(bool live) {
 // the record has one; a texture left on by an earlier step must not tint a
 // plain group. Returns whether a texture is bound.
 bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
-               bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr) {
+               bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr,
+               bool lighten = true) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
   const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
   if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
   if (baseface) tex = nullptr;
-  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface);
+  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface, lighten);
   if (tex != nullptr) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex->name);
@@ -391,7 +392,8 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
-    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta);
+    // The board's edges of a carton keep their own ambient in every view.
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
     sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
@@ -640,7 +642,7 @@ int selectedbends(const zdoc_tag* doc, const zfoldface* face) {
   return 0;
 }
 
-const zmarkbuffer* markbuffer(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zfacenode* node, int mask) {
+const zmarkbuffer* markbuffer(zfolddesign* d, zfoldface* face, zfacenode* node, int mask) {
   zmarkbuffer& b = markbuffers()[node];
   if (b.vbo != 0 && b.design == d && b.positions == node->positions && b.mesh == node->mesh &&
       b.nvertices == node->mesh->nvertices && b.mask == mask)
@@ -717,7 +719,7 @@ bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfol
   const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
   for (float v : place.m)
     if (!usable(v)) return true;
-  const zmarkbuffer* b = markbuffer(doc, d, f, node, mask);
+  const zmarkbuffer* b = markbuffer(d, f, node, mask);
   if (b->vbo == 0 || b->ibo == 0) return true;
   float m[16];
   glmatrix(camera, place, m);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/solidbuffers.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/pipeline.h"
@@ -179,6 +180,23 @@ TEST(RenderLists, EdgeBandsAmbientAndSectionCalipers) {
   EXPECT_EQ(lightenambient(0x00FF0080u), 0x00FF7FBFu);
   EXPECT_FLOAT_EQ(compilecaliper(0.1f, 10), 0.21f);
   EXPECT_FLOAT_EQ(compilecaliper(0.5f, 10), 0.5f);
+}
+
+TEST(RenderLists, ATexturedSurfaceModulatesInGrey) {
+  // The brighter of diffuse and ambient becomes white, the other the grey
+  // of their ratio; a black material a middle grey ambient.
+  const struct {
+    uint32_t diffuse, ambient, wantdiffuse, wantambient;
+  } rows[] = {{0x808080u, 0x262626u, 0xFFFFFFu, 0x4B4B4Bu},
+              {0x202020u, 0x808080u, 0x3F3F3Fu, 0xFFFFFFu},
+              {0x00A05020u, 0x00301806u, 0xFFFFFFu, 0x494949u},
+              {0u, 0u, 0xFFFFFFu, 0x505050u}};
+  for (const auto& r : rows) {
+    uint32_t d = r.diffuse, a = r.ambient;
+    greymodulation(&d, &a);
+    EXPECT_EQ(d, r.wantdiffuse) << std::hex << r.diffuse << " " << r.ambient;
+    EXPECT_EQ(a, r.wantambient) << std::hex << r.diffuse << " " << r.ambient;
+  }
 }
 
 TEST(RenderLists, WhetherAPrintFitsOneTextureOfTheWholeDesign) {
