@@ -1050,9 +1050,11 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     if (d->invisible && !hiddenshown) return;
     if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
-    // While a base face is chosen, a window shows every design at half its
-    // opacity.
-    if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
+    // While a base face is chosen, or the view is see-through, a window
+    // shows every design at half its opacity; a placed model is see-through
+    // in a see-through view's images too.
+    if ((renderstate().windowframe || d->model > 0) && camera->transparency != 0) alpha *= 0.5f;
+    else if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
     const bool perface = !drawnwhole(doc, camera, d, kind, alpha);

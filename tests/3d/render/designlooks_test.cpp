@@ -346,3 +346,45 @@ TEST_F(DesignLooks, AHighlightedCartonWithTexturePairsShowsTheMagentaTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, ASeeThroughViewShowsTheDesignsAtHalfTheirOpacityInAWindow) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  // The carton's own colour, deep enough not to be mistaken for a blend
+  // with the white behind it.
+  auto deep = [](uint32_t c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return b > 60 && r + g + b < 300;
+  };
+  auto window = [&] {
+    qb::RasterDC dc(400, 300, qb::rgbcolor(255, 255, 255));
+    zwnddata_tag wnd{};
+    wnd.dc = &dc;
+    wnd.width = 400;
+    wnd.height = 300;
+    draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, 400, 300, 0);
+    int n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) n += deep(dc.getpixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  const int solid = window();
+  zimageitem* before = image(400, 300);
+  view_->camera.transparency = 1;
+  const int seethrough = window();
+  zimageitem* after = image(400, 300);
+  view_->camera.transparency = 0;
+  EXPECT_GT(solid, 3000);
+  EXPECT_LT(seethrough, solid / 10);
+  // An image of a folded design keeps its opacity.
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NEAR(inked(after), inked(before), 0.01);
+  for (zimageitem* im : {before, after}) destroyimageitem(&im);
+  clearmsg();
+}
+
+}  // namespace
