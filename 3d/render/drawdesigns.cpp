@@ -139,6 +139,25 @@ void glmatrix(const z3dcamera* camera, const zmatrix3d& placement, float out[16]
   out[15] = 1;
 }
 
+// Binds a mesh's buffers: positions from the start of the vertex buffer,
+// normals from the given offset; unbindmesh takes them off again.
+void bindmesh(GLuint vbo, GLuint ibo, int64_t normals) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(normals));
+}
+
+void unbindmesh() {
+  glDisable(GL_CULL_FACE);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 // ---- carton buffers, kept per design while its pose stays the same
 
 struct zcartonbuffer {
@@ -374,12 +393,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   glmatrix(camera, drag != nullptr ? *drag : kIdentity3d, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
-  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, nullptr);
-  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.normals));
+  bindmesh(b->vbo, b->ibo, b->layout.normals);
   if (textured && b->textured) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
@@ -402,12 +416,8 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
       glDisable(GL_TEXTURE_2D);
     }
   }
-  glDisable(GL_CULL_FACE);
   if (textured && b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
 }
 
@@ -726,12 +736,7 @@ bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfol
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   glDisable(GL_TEXTURE_2D);
-  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, nullptr);
-  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(bufferlayout(b->vertices, false).normals));
+  bindmesh(b->vbo, b->ibo, bufferlayout(b->vertices, false).normals);
   for (int k = 0; k < 6; ++k) {
     if (b->counts[k] == 0) continue;
     // The plain part in the board's inside colour, the chosen bends in
@@ -745,11 +750,7 @@ bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfol
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[k]), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(b->offsets[k]));
   }
-  glDisable(GL_CULL_FACE);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  unbindmesh();
   checkglerror("drawmarkedface::Below glDrawElements");
   return true;
 }

@@ -39,15 +39,10 @@ class DesignLooks : public RenderDocTest {
   zimageitem* image(int w, int h) { return offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage); }
   // A window frame into a raster of w x h; the count of pixels not white.
   int windowinked(int w, int h) {
-    qb::RasterDC dc(w, h, qb::rgbcolor(255, 255, 255));
-    zwnddata_tag wnd{};
-    wnd.dc = &dc;
-    wnd.width = w;
-    wnd.height = h;
-    draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, w, h, 0);
+    const auto dc = windowframe(doc_, view_, w, h);
     int n = 0;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255) ? 1 : 0;
+      for (int x = 0; x < w; ++x) n += dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255) ? 1 : 0;
     return n;
   }
   static bool magentaish(const uint8_t p[3]) {
@@ -360,15 +355,10 @@ TEST_F(DesignLooks, ASeeThroughViewShowsTheDesignsAtHalfTheirOpacityInAWindow) {
     return b > 60 && r + g + b < 300;
   };
   auto window = [&] {
-    qb::RasterDC dc(400, 300, qb::rgbcolor(255, 255, 255));
-    zwnddata_tag wnd{};
-    wnd.dc = &dc;
-    wnd.width = 400;
-    wnd.height = 300;
-    draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, 400, 300, 0);
+    const auto dc = windowframe(doc_, view_, 400, 300);
     int n = 0;
     for (int y = 0; y < 300; ++y)
-      for (int x = 0; x < 400; ++x) n += deep(dc.getpixel(x, y)) ? 1 : 0;
+      for (int x = 0; x < 400; ++x) n += deep(dc->getpixel(x, y)) ? 1 : 0;
     return n;
   };
   const int solid = window();

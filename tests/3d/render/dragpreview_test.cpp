@@ -62,12 +62,8 @@ class DragPreview : public RenderDocTest {
   }
   zink window(const char* name = nullptr) {
     constexpr int w = 800, h = 600;
-    qb::RasterDC dc(w, h, qb::rgbcolor(255, 255, 255));
-    zwnddata_tag wnd{};
-    wnd.dc = &dc;
-    wnd.width = w;
-    wnd.height = h;
-    draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, w, h, 0);
+    const auto frame = windowframe(doc_, view_, w, h);
+    const qb::RasterDC& dc = *frame;
     zink k;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
