@@ -835,7 +835,8 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.specularpercent = g->shininess;
       if (hiddenshown) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
-      setColor(mat, std::fmin(alpha, g->alpha));
+      // A see-through view shows each group at half its own opacity.
+      setColor(mat, camera->transparency != 0 ? 0.5f * g->alpha : std::fmin(alpha, g->alpha));
     }
     if (textured && texture != nullptr) {
       glEnable(GL_TEXTURE_2D);

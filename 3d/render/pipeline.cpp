@@ -235,7 +235,12 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
                         f->fitangles[2] == view->camera.roll && f->fitperspective == view->camera.perspective &&
                         !unset;
       if (same) {
+        // The fit is of the geometry only: the view's look stays its own.
+        const int16_t transparency = camera->transparency;
+        const uint32_t background = camera->background;
         *camera = f->fitcamera;
+        camera->transparency = transparency;
+        camera->background = background;
       } else {
         fitcamera3d(doc, camera, width, height, 0, 0.3f);
         if (mode == kRenderImage) {
