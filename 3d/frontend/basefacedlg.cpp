@@ -134,7 +134,12 @@ void ChangeBaseFace(CKMView* view) {
   clearmsg();
   if (one != 1) return;
   CSetBaseFaceDlg dialog(view, view, design, nullptr, 0);
-  if (dialog.domodal(view) != qb::kAnswerOk) return;
+  if (dialog.domodal(view) != qb::kAnswerOk) {
+    // The trial clicks given up: their undo note and the design's mark go.
+    iClearUndoBaseFace();
+    clearmsg();
+    return;
+  }
   isetbaseface(z, view->GetZView(), design, dialog.Face(), dialog.FirstPlacement(), 0, 0, 0, 2);
   clearmsg();
   if (auto* v3 = dynamic_cast<C3DView*>(view)) v3->DiscardEdgeTrees();

@@ -7,6 +7,7 @@
 #include <vector>
 #include <cstring>
 
+#include "core/fold/baseface.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
@@ -154,6 +155,8 @@ void iclosebaseface_impl() {
   zbasefacedialog& dlg = dialog();
   if (dlg.plot != nullptr) ideletetree_impl(&dlg.plot);
   dlg.list = nullptr;
+  // The dialog is gone, so no design is on offer any more.
+  endbasefacechoice(nullptr);
 }
 
 void interpolatefittrack(zfitentry* table, const float* durations, int count) {

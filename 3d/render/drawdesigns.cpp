@@ -12,6 +12,7 @@
 
 #include "3d/render/backgrounddraw.h"
 #include "3d/render/camera.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/printimages.h"
@@ -20,6 +21,8 @@
 #include "3d/render/solidbuffers.h"
 #include "3d/render/textures.h"
 #include "3d/render/wireframe.h"
+#include "3d/scene/bends.h"
+#include "3d/scene/projection.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
@@ -27,6 +30,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/itemextent.h"
 #include "korvid/context.h"
 
 namespace {
@@ -63,7 +67,14 @@ zpt3 at(const float* p) { return {p[0], p[1], p[2]}; }
 // One side's or edge's primitives of a face in the face's own coordinates:
 // group 0 outside, 1 inside, 2 the board's edges.
 template <class Emit>
+void faceparts(const zfacenode* node, Emit emit);
+template <class Emit>
 void faceprimitives(const zfacenode* node, Emit emit) {
+  faceparts(node, [&](int, int group, zpt3 n, int a, int b, int c) { emit(group, n, a, b, c); });
+}
+// The same with the part (polygon of the face) each triangle comes from.
+template <class Emit>
+void faceparts(const zfacenode* node, Emit emit) {
   const zfacemesh* m = node->mesh;
   if (m->primitives == nullptr || m->indices == nullptr) return;
   for (int p = 0; p < m->nprimitives; ++p) {
@@ -86,7 +97,7 @@ void faceprimitives(const zfacenode* node, Emit emit) {
       const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
       if (l > 1e-12f) n = {n.x / l, n.y / l, n.z / l};
     }
-    for (int k = 1; k + 1 < count; ++k) emit(group, n, ix[0], ix[k], ix[k + 1]);
+    for (int k = 1; k + 1 < count; ++k) emit(p, group, n, ix[0], ix[k], ix[k + 1]);
   }
 }
 
@@ -126,6 +137,25 @@ void glmatrix(const z3dcamera* camera, const zmatrix3d& placement, float out[16]
   out[13] = r[1];
   out[14] = r[2];
   out[15] = 1;
+}
+
+// Binds a mesh's buffers: positions from the start of the vertex buffer,
+// normals from the given offset; unbindmesh takes them off again.
+void bindmesh(GLuint vbo, GLuint ibo, int64_t normals) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(normals));
+}
+
+void unbindmesh() {
+  glDisable(GL_CULL_FACE);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // ---- carton buffers, kept per design while its pose stays the same
@@ -264,11 +294,11 @@ bool baseedgesmarked(const zdoc_tag* doc, const zfolddesign* d) {
 }
 
 void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown, bool textured = false,
-                      bool baseface = false) {
+                      bool baseface = false, bool lighten = true) {
   zfoldmaterial m = sidematerial(d, group);
-  // A print picture carries the side's own colour: lit white, it shows as
-  // it was rendered.
-  if (textured) setmaterialfromcolour(&m, 0xFFFFFFu, m.specularpercent);
+  // A print picture carries the side's own colour: the material only
+  // modulates it in grey.
+  if (textured) greymodulation(&m.diffuse, &m.ambient);
   if (hiddenshown) setmaterialfromcolour(&m, kHiddenColour, 0.0f);
   if (d->selected) setmaterialfromcolour(&m, kHighlightColour, 0.0f);
   if (baseface) {
@@ -277,8 +307,8 @@ void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddens
   }
   // The views that draw an edge picture over the surfaces want them light:
   // white in 4, each channel halfway to white in 3.
-  if (gdrawkind == 4) m.ambient = 0xFFFFFFu;
-  else if (gdrawkind == 3) m.ambient = lightenambient(m.diffuse);
+  if (lighten && gdrawkind == 4) m.ambient = 0xFFFFFFu;
+  else if (lighten && gdrawkind == 3) m.ambient = lightenambient(m.diffuse);
   setColor(m, alpha);
 }
 
@@ -289,11 +319,7 @@ std::map<uint32_t, ztexture*>& colourpictures() {
   return m;
 }
 
-const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
-  colour &= 0xFFFFFFu;
-  auto& m = colourpictures();
-  const auto it = m.find(colour);
-  if (it != m.end()) return it->second;
+ztexture* plaincolourtexture(zdoc_tag* doc, uint32_t colour, bool force) {
   constexpr int kSide = 64;
   uint8_t* texels = new (std::nothrow) uint8_t[kSide * kSide * 3];
   if (texels == nullptr) return nullptr;
@@ -302,29 +328,53 @@ const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
     texels[3 * i + 1] = (colour >> 8) & 0xFF;
     texels[3 * i + 2] = (colour >> 16) & 0xFF;
   }
-  ztexture* t = makeGLtexture1(doc, texels, kSide, kSide, false);
+  return makeGLtexture1(doc, texels, kSide, kSide, force);
+}
+
+const ztexture* colourpicture(zdoc_tag* doc, uint32_t colour) {
+  colour &= 0xFFFFFFu;
+  auto& m = colourpictures();
+  const auto it = m.find(colour);
+  if (it != m.end()) return it->second;
+  ztexture* t = plaincolourtexture(doc, colour, false);
   // A picture that could not be made is not tried again this context.
   m[colour] = t;
   if (t != nullptr) ++gcolourpictures;
   return t;
 }
 
+// The plain magenta texture a highlighted surface with texture pairs is
+// drawn with, made once a context, even short of graphics memory.
+ztexture* gplaceholder = nullptr;
+int64_t gplaceholdersmade = 0;
+
+const ztexture* placeholdertexture(zdoc_tag* doc) {
+  if (gplaceholder == nullptr) {
+    gplaceholder = plaincolourtexture(doc, kHighlightColour, true);
+    if (gplaceholder != nullptr) ++gplaceholdersmade;
+  }
+  return gplaceholder;
+}
+
 void releasecolourpictures(bool live) {
   for (auto& [colour, t] : colourpictures()) forgettexture(&t, live);
   colourpictures().clear();
+  forgettexture(&gplaceholder, live);
 }
 
 // The group's material and its print texture (0 outside, 1 inside) when
 // the record has one; a texture left on by an earlier step must not tint a
 // plain group. Returns whether a texture is bound.
 bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
-               bool hiddenshown, bool colourpictures = false) {
+               bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr,
+               bool lighten = true) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
   const ztexture* tex = group < 2 && record != nullptr ? recordtexture(doc, record, group) : nullptr;
+  if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
   if (baseface) tex = nullptr;
-  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface);
+  setgroupmaterial(d, group, alpha, hiddenshown, tex != nullptr, baseface, lighten);
   if (tex != nullptr) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex->name);
@@ -335,29 +385,29 @@ bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int g
 }
 
 void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-                bool textured) {
+                bool textured, const zmatrix3d* drag = nullptr) {
   zcartonbuffer* b = cartonbuffer(doc, d, textured);
   if (b->vbo == 0 || b->ibo == 0) return;
+  // The buffers hold the design where it stands: a drag moves them whole.
   float m[16];
-  glmatrix(camera, kIdentity3d, m);
+  glmatrix(camera, drag != nullptr ? *drag : kIdentity3d, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
-  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, nullptr);
-  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.normals));
+  bindmesh(b->vbo, b->ibo, b->layout.normals);
   if (textured && b->textured) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
-  // Highlighted and ghosted designs keep their plain colours.
+  // Ghosted designs keep their plain colours; highlighted ones show the
+  // magenta texture on the surfaces that carry texture pairs.
   zrenderrecord* record = textured && b->textured && !hiddenshown && !d->selected ? masterof(d)->renderrecord : nullptr;
+  const ztexture* magenta =
+      textured && b->textured && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
-    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown);
+    // The board's edges of a carton keep their own ambient in every view.
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
     sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
@@ -366,12 +416,8 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
       glDisable(GL_TEXTURE_2D);
     }
   }
-  glDisable(GL_CULL_FACE);
   if (textured && b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
 }
 
@@ -466,17 +512,17 @@ int32_t facefirstpoint(const zfolddesign* d, const zfoldface* face) {
 }
 
 void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
-              bool lines, bool white = false, bool textured = false) {
+              bool lines, bool white = false, bool textured = false, const zmatrix3d* drag = nullptr) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
-  const zmatrix3d place = faceplacement(d, f);
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
   for (float v : place.m)
     if (!usable(v)) return;
   // A highlighted face is plain magenta, solid, whatever its design's look.
   const bool highlight = node->highlight != 0;
   if (highlight) alpha = 1.0f;
   float m[16];
-  glmatrix(camera, faceplacement(d, f), m);
+  glmatrix(camera, place, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   if (lines) {
@@ -523,6 +569,190 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_LIGHTING);
   }
+}
+
+// The face in the colours of its parts' identities for the face-identity
+// pass: unlit, untextured, seen from either side.
+void drawfaceidentity(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, const zmatrix3d* drag) {
+  zfacenode* node = facenode(doc, d, f);
+  if (node == nullptr) return;
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return;
+  float m[16];
+  glmatrix(camera, place, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glDisable(GL_CULL_FACE);
+  zfaceidentity entry;
+  entry.node = node;
+  entry.design = d;
+  entry.face = f;
+  entry.first = faceidentitycounter();
+  entry.parts = node->mesh->nprimitives;
+  glBegin(GL_TRIANGLES);
+  faceparts(node, [&](int part, int, zpt3, int a, int b, int c) {
+    const uint32_t id = static_cast<uint32_t>(entry.first + part);
+    glColor3ub(id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF);
+    for (int v : {a, b, c}) {
+      float q[3];
+      toglframe(node->positions + 3 * v, q);
+      glVertex3fv(q);
+    }
+  });
+  glEnd();
+  glEnable(GL_DITHER);
+  glEnable(GL_LIGHTING);
+  faceidentitytable().push_back(entry);
+  faceidentitycounter() = nextidentity(entry.first, entry.parts);
+  checkglerror("draw3ddesigns::Below drawfaceidentity");
+}
+
+// ---- faces with selected bends: the triangles of the bends chosen are
+// drawn magenta, the rest plain; kept per face node while its bends stay
+// chosen the same way.
+
+struct zmarkbuffer {
+  GLuint vbo = 0, ibo = 0;
+  const zfolddesign* design = nullptr;
+  const float* positions = nullptr;
+  const zfacemesh* mesh = nullptr;
+  int nvertices = 0;
+  int mask = 0;
+  int64_t vertices = 0;  // in the buffer: each triangle's corners apart
+  // Per side (outside, inside, edges): the plain triangles' indices, then
+  // the marked ones'.
+  int64_t counts[6] = {};
+  int64_t offsets[6] = {};
+};
+std::map<const zfacenode*, zmarkbuffer>& markbuffers() {
+  static std::map<const zfacenode*, zmarkbuffer> m;
+  return m;
+}
+int64_t gmarkbuffersbuilt = 0;
+
+void deletemarkbuffer(zmarkbuffer* b, bool live) {
+  if (live) {
+    if (b->vbo != 0) glDeleteBuffers(1, &b->vbo);
+    if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
+  }
+  b->vbo = b->ibo = 0;
+}
+
+// The bends of a face chosen in the selection (1, 2, 4: first to third).
+int selectedbends(const zdoc_tag* doc, const zfoldface* face) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  for (const auto& b : s->bendselection)
+    if (b.face == face) return b.mask & 7;
+  return 0;
+}
+
+const zmarkbuffer* markbuffer(zfolddesign* d, zfoldface* face, zfacenode* node, int mask) {
+  zmarkbuffer& b = markbuffers()[node];
+  if (b.vbo != 0 && b.design == d && b.positions == node->positions && b.mesh == node->mesh &&
+      b.nvertices == node->mesh->nvertices && b.mask == mask)
+    return &b;
+  deletemarkbuffer(&b, true);
+  b = zmarkbuffer{};
+  const zfacemesh* m = node->mesh;
+  // A part is marked when one of its points lies in a chosen bend.
+  std::vector<int8_t> marked(static_cast<size_t>(m->nprimitives), -1);
+  auto partmarked = [&](int part) {
+    if (marked[part] >= 0) return marked[part] != 0;
+    bool any = false;
+    const int first = m->primitives[2 * part], last = m->primitives[2 * part + 2];
+    for (int k = first; k < last && !any && m->points != nullptr && m->npoints > 0; ++k) {
+      const int p = m->indices[k] % m->npoints;
+      const float flat[2] = {m->points[2 * p], m->points[2 * p + 1]};
+      any = (bendatdistance(face->bendrecord, panelbenddistance(face, flat)) & mask) != 0;
+    }
+    marked[part] = any ? 1 : 0;
+    return any;
+  };
+  std::vector<float> positions, normals;
+  std::vector<uint32_t> lists[6];
+  faceparts(node, [&](int part, int group, zpt3 n, int a, int c, int e) {
+    const float nn[3] = {n.x, n.y, n.z};
+    float q[3];
+    toglframe(nn, q);
+    std::vector<uint32_t>& list = lists[group + (partmarked(part) ? 3 : 0)];
+    for (int v : {a, c, e}) {
+      list.push_back(static_cast<uint32_t>(positions.size() / 3));
+      float r[3];
+      toglframe(node->positions + 3 * v, r);
+      positions.insert(positions.end(), r, r + 3);
+      normals.insert(normals.end(), q, q + 3);
+    }
+  });
+  b.design = d;
+  b.positions = node->positions;
+  b.mesh = node->mesh;
+  b.nvertices = node->mesh->nvertices;
+  b.mask = mask;
+  const int64_t n = static_cast<int64_t>(positions.size() / 3);
+  b.vertices = n;
+  if (n == 0) return &b;
+  const zbufferlayout layout = bufferlayout(n, false);
+  glGenBuffers(1, &b.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, layout.bytes, nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, n * 12, positions.data());
+  glBufferSubData(GL_ARRAY_BUFFER, layout.normals, n * 12, normals.data());
+  std::vector<uint32_t> all;
+  for (int k = 0; k < 6; ++k) {
+    b.offsets[k] = static_cast<int64_t>(all.size()) * 4;
+    b.counts[k] = static_cast<int64_t>(lists[k].size());
+    all.insert(all.end(), lists[k].begin(), lists[k].end());
+  }
+  glGenBuffers(1, &b.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 4), all.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (checkglerror("makemarkedfacebuffers::Below glBufferData") == GL_OUT_OF_MEMORY) deletemarkbuffer(&b, true);
+  ++gmarkbuffersbuilt;
+  return &b;
+}
+
+// Draws the face with its chosen bends marked; false when it has none.
+bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, int kind,
+                    const zmatrix3d* drag) {
+  const int mask = selectedbends(doc, f);
+  if (mask == 0) return false;
+  zfacenode* node = facenode(doc, d, f);
+  if (node == nullptr) return true;
+  const zmatrix3d place = drag != nullptr ? followedby(faceplacement(d, f), *drag) : faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return true;
+  const zmarkbuffer* b = markbuffer(d, f, node, mask);
+  if (b->vbo == 0 || b->ibo == 0) return true;
+  float m[16];
+  glmatrix(camera, place, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  glDisable(GL_TEXTURE_2D);
+  bindmesh(b->vbo, b->ibo, bufferlayout(b->vertices, false).normals);
+  for (int k = 0; k < 6; ++k) {
+    if (b->counts[k] == 0) continue;
+    // The plain part in the board's inside colour, the chosen bends in
+    // the highlight's magenta.
+    zfoldmaterial mat = d->inside;
+    if (k >= 3) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
+    else if (kind == 4) mat.ambient = 0xFFFFFFu;
+    else if (kind == 3) mat.ambient = lightenambient(mat.diffuse);
+    setColor(mat, 1.0f);
+    sidefacing(k % 3);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[k]), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(b->offsets[k]));
+  }
+  unbindmesh();
+  checkglerror("drawmarkedface::Below glDrawElements");
+  return true;
 }
 
 // The vertices of a model's chunk: buffer objects hold all positions, then
@@ -572,13 +802,13 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass, bool lines) {
+               bool edgepass, bool lines, const zmatrix3d* drag = nullptr) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
     if (!usable(v)) return;
   float m[16];
-  glmatrix(camera, d->transform, m);
+  glmatrix(camera, drag != nullptr ? followedby(d->transform, *drag) : d->transform, m);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   std::vector<const zsolidgroup*> order;
@@ -594,6 +824,8 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   for (const zsolidgroup* g : order) {
     const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
+    // A highlighted group shows the magenta texture instead of its own.
+    const ztexture* texture = textured && d->selected != 0 ? placeholdertexture(doc) : g->texture;
     if (!edgepass) {
       zfoldmaterial mat{};
       mat.diffuse = g->diffuse;
@@ -603,11 +835,12 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.specularpercent = g->shininess;
       if (hiddenshown) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
-      setColor(mat, std::fmin(alpha, g->alpha));
+      // A see-through view shows each group at half its own opacity.
+      setColor(mat, camera->transparency != 0 ? 0.5f * g->alpha : std::fmin(alpha, g->alpha));
     }
-    if (textured) {
+    if (textured && texture != nullptr) {
       glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, g->texture->name);
+      glBindTexture(GL_TEXTURE_2D, texture->name);
     }
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
     if (textured) {
@@ -743,6 +976,58 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
   }
 }
 
+bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax) {
+  if (faces <= 1 || level <= 1) return true;
+  int cap = level < 3 ? 2048 : 4096;
+  if (devicemax > 0 && devicemax < cap) cap = devicemax;
+  return unitsperpixel > 0.8f * largerside / static_cast<float>(cap);
+}
+
+bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  int faces = 0;
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    ++faces;
+    if (f->outlineitems != nullptr) itemlistextent(f->outlineitems, &e);
+  }
+  const int level = s != nullptr ? s->texturelevel : 0;
+  if (fitsonetexture(faces, level, 0.0f, 0.0f, 0)) return true;
+  // The side's print is looked at once for each look of its pictures.
+  struct zfit {
+    const void* images[2];
+    int level;
+    bool fits;
+  };
+  static std::map<const zfolddesign*, zfit> known;
+  const zrenderrecord* record = masterof(design)->renderrecord;
+  const void* images[2] = {record != nullptr ? record->images[0] : nullptr,
+                           record != nullptr ? record->images[1] : nullptr};
+  const auto it = known.find(design);
+  if (it != known.end() && it->second.level == level && it->second.images[0] == images[0] &&
+      it->second.images[1] == images[1])
+    return it->second.fits;
+  zprintlayout layout;
+  const int cls = classifyprint(doc, design, 0, &layout);
+  const float larger = e.xmin <= e.xmax ? std::max(e.xmax - e.xmin, e.ymax - e.ymin) : 0.0f;
+  const bool fits = cls == kPrintNone || fitsonetexture(faces, level, layout.unitsperpixel, larger,
+                                                        renderstate().caps.maxtexsize);
+  known[design] = {{images[0], images[1]}, level, fits};
+  return fits;
+}
+
+bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, float alpha) {
+  const z3dstate* s = doc->foldmodel;
+  // Buffers hold a whole design in one look.
+  if (kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0) return false;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
+  for (const auto& b : s->bendselection)
+    if (b.design == d) return false;
+  if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
+  return true;
+}
+
 void sortdrawentries(std::vector<zdrawentry>* entries) {
   std::stable_sort(entries->begin(), entries->end(), [](const zdrawentry& a, const zdrawentry& b) {
     const bool ta = a.alpha < 1.0f, tb = b.alpha < 1.0f;
@@ -758,28 +1043,31 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   *nearest = 1e10f;
   const z3dstate* s = doc->foldmodel;
   if (s == nullptr) return;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-    if (d->invisible && !hiddenshown) continue;
-    if (d->facelist == nullptr && d->model <= 0) continue;
+  // Only a window shows a drag; images and edge pictures are of the scene
+  // as it stands.
+  const bool preview = renderstate().windowframe != 0 && s->edgepass == 0;
+  zmatrix3d move = kIdentity3d;
+  const bool displaced = preview && dragmovematrix(doc, &move);
+  auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
+    if (d->invisible && !hiddenshown) return;
+    if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
-    // While a base face is chosen, a window shows every design at half its
-    // opacity.
-    if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
+    // While a base face is chosen, or the view is see-through, a window
+    // shows every design at half its opacity; a placed model is see-through
+    // in a see-through view's images too.
+    if ((renderstate().windowframe || d->model > 0) && camera->transparency != 0) alpha *= 0.5f;
+    else if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
-    // Buffers hold a whole design in one look: a see-through view, a
-    // see-through or ghosted design and highlighted faces are drawn face by
-    // face.
-    bool highlighted = false;
-    for (zfoldface* f = d->facelist; f != nullptr && !highlighted; f = f->next)
-      highlighted = f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
-    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0 || highlighted;
+    const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
     auto add = [&](zfoldface* face) {
       float box[6];
       initbox3d(box);
       bool any = false;
       auto take = [&](const float p[3]) {
-        extendbox3d(at(p), box);
+        const zpt3 q = drag != nullptr ? xformpt3d(at(p), *drag) : at(p);
+        if (!usable(q.x) || !usable(q.y) || !usable(q.z)) return;
+        extendbox3d(q, box);
         any = true;
       };
       if (face == nullptr) {
@@ -804,6 +1092,11 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       e.face = face;
       e.depth = v[1] + r;
       e.alpha = alpha;
+      e.copy = copy;
+      if (drag != nullptr) {
+        e.dragged = true;
+        e.drag = *drag;
+      }
       entries->push_back(e);
       *nearest = std::fmin(*nearest, v[1] - r);
     };
@@ -812,6 +1105,16 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     } else {
       add(nullptr);
     }
+  };
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    adddesign(d, displaced && d->moving != 0 ? &move : nullptr, 0);
+  // A copy drag leaves the designs standing and shows each copy.
+  const int copies = preview ? dragcopycount(doc) : 0;
+  for (int n = 1; n <= copies; ++n) {
+    zmatrix3d place = kIdentity3d;
+    if (!dragcopymatrix(doc, n, &place)) break;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (d->moving != 0) adddesign(d, &place, static_cast<int16_t>(n));
   }
 }
 
@@ -928,13 +1231,16 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
   if (edgepass) edgepassbegintile();
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
+    const zmatrix3d* drag = e.dragged ? &e.drag : nullptr;
     // In view mode 4 a window shows the designs being dragged as lines
     // over the edge picture; the others stay solid.
     const bool moving = kind == 4 && !edgepass && renderstate().windowframe && e.design->moving != 0;
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
+    } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {
+      drawfaceidentity(doc, camera, e.design, e.face, drag);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
       drawedgepassface(doc, camera, e.design, e.face);
@@ -943,11 +1249,11 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
       // without one) their mesh edges.
       const zfacenode* node = facenode(doc, e.design, e.face);
       const bool highlight = e.design->selected != 0 || moving || (node != nullptr && node->highlight != 0);
-      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown);
+      drawWireFrameFace(doc, view, camera, e.design, e.face, highlight, hiddenshown, drag);
     } else if (e.face == nullptr) {
-      drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured);
-    } else {
-      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured);
+      drawcarton(doc, camera, e.design, e.alpha, hiddenshown, textured, drag);
+    } else if (lines || !drawmarkedface(doc, camera, e.design, e.face, kind, drag)) {
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, lines, false, textured, drag);
     }
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
@@ -958,6 +1264,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
 void releasecartonbuffers(bool live) {
   releaserecordnames(live);
   releasecolourpictures(live);
+  for (auto& [node, b] : markbuffers()) deletemarkbuffer(&b, live);
+  markbuffers().clear();
   for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
   cartonbuffers().clear();
   if (live)
@@ -968,6 +1276,15 @@ void releasecartonbuffers(bool live) {
 
 void releasefacelists(const zfolddesign* design) {
   const bool live = renderstate().context != nullptr && makeglcurrent();
+  auto& marks = markbuffers();
+  for (auto it = marks.begin(); it != marks.end();) {
+    if (it->second.design != design) {
+      ++it;
+      continue;
+    }
+    deletemarkbuffer(&it->second, live);
+    it = marks.erase(it);
+  }
   auto& m = facelistmap();
   for (auto it = m.begin(); it != m.end();) {
     if (it->second.design != design) {
@@ -987,6 +1304,10 @@ void releasefacedisplaylist(zfacenode* node, int flag) {
   if (it != m.end()) {
     if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
     m.erase(it);
+  }
+  if (const auto mark = markbuffers().find(node); mark != markbuffers().end()) {
+    deletemarkbuffer(&mark->second, live);
+    markbuffers().erase(mark);
   }
   if (flag != 0) return;
   for (uint32_t& name : node->buffers) {
@@ -1067,6 +1388,62 @@ float compilecaliper(float caliper, float viewscale) {
   return caliper;
 }
 
+zcaliperwidening::~zcaliperwidening() {
+  if (design != nullptr) design->reals3[1] = caliper;
+}
+
+namespace {
+
+// The design last drawn with a widened caliper (compared, never followed
+// before it is found in a design list).
+const zfolddesign* gwidened = nullptr;
+
+zfolddesign* listed(z3dstate* s, const zfolddesign* d) {
+  for (zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+    if (e == d) return e;
+  return nullptr;
+}
+
+// Faces are made with the thickness of the caliper they met: those made
+// for another are made again.
+void matchfacethickness(zdoc_tag* doc, zfolddesign* d, float caliper) {
+  const float thickness = doc->foldmodel->thickflag != 0 && caliper > 0.1f ? caliper : 0.0f;
+  bool stale = false;
+  for (const zfoldface* f = d->facelist; f != nullptr && !stale; f = f->next)
+    stale = f->curnode != nullptr && !f->curnode->inpool && std::fabs(f->curnode->thickness - thickness) >= 0.005f;
+  if (stale) releasedesignfaces(doc, d);
+}
+
+}  // namespace
+
+void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* w) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || w->design != nullptr) return;
+  zfolddesign* d = s->csecdesign != nullptr ? listed(s, s->csecdesign) : nullptr;
+  // A design no longer the section's gets its own board back.
+  if (gwidened != nullptr && gwidened != d) {
+    if (zfolddesign* old = listed(s, gwidened)) {
+      matchfacethickness(doc, old, old->reals3[1]);
+      gwidened = nullptr;
+    }
+  }
+  if (d == nullptr) return;
+  const float caliper = d->reals3[1];
+  const float wide = compilecaliper(caliper, view3dpixelscale(doc, camera));
+  if (!std::isfinite(wide)) return;
+  matchfacethickness(doc, d, wide);
+  if (wide == caliper) {
+    if (gwidened == d) gwidened = nullptr;
+    return;
+  }
+  gwidened = d;
+  w->design = d;
+  w->caliper = caliper;
+  d->reals3[1] = wide;
+}
+
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
 int64_t facelistsbuilt() { return glistsbuilt; }
+int64_t markedfacebuffersbuilt() { return gmarkbuffersbuilt; }
+int64_t placeholdertexturesmade() { return gplaceholdersmade; }
 int64_t colourpicturesmade() { return gcolourpictures; }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/fold/matrix3d.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
@@ -69,13 +71,31 @@ struct zdrawentry {
   zfolddesign* design = nullptr;
   zfoldface* face = nullptr;   // null: the whole design
   float depth = 0.0f;
-  int16_t copy = 0;
+  int16_t copy = 0;            // 1 .. the copies a copy drag shows
   float alpha = 1.0f;
+  // Drawn through a drag's transform: the moving designs of a move or turn,
+  // and the copies of a copy drag.
+  bool dragged = false;
+  zmatrix3d drag = kIdentity3d;
 };
+// Whether a design's print can be shown through one texture of the whole
+// design: always with one face or none, without raster print and at
+// texture level 1 or below; otherwise when its finest picture is coarser
+// (design units per pixel) than 0.8 x its larger side over the texture cap
+// (2,048 below level 3, else 4,096, never above the device's).
+bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax);
+bool fitsonetexture(zdoc_tag* doc, zfolddesign* design);
+// Whether the design is drawn whole from its buffers rather than face by
+// face: not in view modes 1 and 4, nor see-through (the view or the
+// design), with a highlighted face or a selected bend, nor when printed
+// graphics shown above texture level 1 need a texture per face.
+bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int kind, float alpha);
 // Opaque entries first in list order, then the transparent ones far to near.
 void sortdrawentries(std::vector<zdrawentry>* entries);
 // Fills the entries for the designs of the document and the nearest depth;
-// view mode 1 and 4 and transparency draw face by face.
+// view mode 1 and 4 and transparency draw face by face. While the selection
+// is dragged its designs are placed where the drag takes them, and a copy
+// drag adds an entry per copy.
 void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
                      std::vector<zdrawentry>* entries, float* nearest);
 
@@ -109,6 +129,15 @@ uint32_t lightenambient(uint32_t diffuse);
 // The caliper a cross-section design is compiled with: wide enough to show
 // 2.1 pixels at the view's scale.
 float compilecaliper(float caliper, float viewscale);
+// For one frame the cross-section design being built takes that caliper,
+// so that its board shows however thin it is; its faces are made again
+// when they were made for another. The record puts the caliper back.
+struct zcaliperwidening {
+  zfolddesign* design = nullptr;
+  float caliper = 0.0f;
+  ~zcaliperwidening();
+};
+void widensectioncaliper(zdoc_tag* doc, z3dcamera* camera, zcaliperwidening* widening);
 
 // Releases every carton buffer and face display list (deleting their GL
 // names only when the context is live).
@@ -132,5 +161,9 @@ bool hascartonbuffer(const zfolddesign* design);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();
+// Buffers made for faces with selected bends.
+int64_t markedfacebuffersbuilt();
+// Magenta textures made for highlighted surfaces (one a context).
+int64_t placeholdertexturesmade();
 // Plain colour pictures made for face sides in view mode 3.
 int64_t colourpicturesmade();

@@ -59,7 +59,23 @@ std::vector<zedgegroup>& edgepassgroups() {
   return g;
 }
 
-void edgepassbegintile() { gnextgroup = 1; }
+std::vector<zfaceidentity>& faceidentitytable() {
+  static std::vector<zfaceidentity> t;
+  return t;
+}
+
+int32_t& faceidentitycounter() {
+  static int32_t n = 0;
+  return n;
+}
+
+void edgepassbegintile() {
+  gnextgroup = 1;
+  // Every tile draws the same faces in the same order: the table of the
+  // last tile is the whole frame's.
+  faceidentitycounter() = 0;
+  faceidentitytable().clear();
+}
 
 void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* face) {
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr || d == nullptr || face == nullptr) return;

@@ -3,6 +3,7 @@
 // the visible pieces of the lines, returned as the edge tree "L".
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "3d/render/edgeimage.h"
@@ -14,9 +15,32 @@ struct z3dcamera;
 struct zfolddesign;
 struct zfoldface;
 
+// The face-identity pass (the 3D state's edge pass 2) draws every part of
+// each face in a colour of its own, read back as a number (red the low
+// byte): the faces in drawing order with the identity of their first part.
+struct zfacenode;
+struct zfaceidentity {
+  const zfacenode* node = nullptr;
+  const zfolddesign* design = nullptr;
+  const zfoldface* face = nullptr;
+  int32_t first = 0;
+  int32_t parts = 0;
+};
+std::vector<zfaceidentity>& faceidentitytable();
+// The identity the next face starts at.
+int32_t& faceidentitycounter();
+// Identities never reach white: past this the counting starts again at 0.
+constexpr int32_t kLastIdentity = 0xFEFF00;
+// The counter after a face of that many parts.
+inline int32_t nextidentity(int32_t counter, int32_t parts) {
+  const int64_t n = static_cast<int64_t>(counter) + parts;
+  return n > kLastIdentity ? 0 : static_cast<int32_t>(n);
+}
+
 // The groups the pass has drawn, in drawing order; numbers from 1.
 std::vector<zedgegroup>& edgepassgroups();
-// A tile starts: the groups are numbered again from 1 in the same order.
+// A tile starts: the groups are numbered again from 1 in the same order,
+// and the face identities again from 0.
 void edgepassbegintile();
 // Draws the face's outline chains in their group colours (the face itself
 // is drawn white by the caller) and records new groups.

@@ -15,6 +15,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/d3dpath.h"
 #include "3d/render/dragbitmap.h"
+#include "3d/render/dragpreview.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/floorshadow.h"
@@ -234,7 +235,12 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
                         f->fitangles[2] == view->camera.roll && f->fitperspective == view->camera.perspective &&
                         !unset;
       if (same) {
+        // The fit is of the geometry only: the view's look stays its own.
+        const int16_t transparency = camera->transparency;
+        const uint32_t background = camera->background;
         *camera = f->fitcamera;
+        camera->transparency = transparency;
+        camera->background = background;
       } else {
         fitcamera3d(doc, camera, width, height, 0, 0.3f);
         if (mode == kRenderImage) {
@@ -340,6 +346,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
+  // The cross-section design shows its board at least a few pixels thick
+  // while this frame lasts.
+  zcaliperwidening widening;
+  widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
   makemodelbuffers(doc, camera, mode);
   // Depth order of what is drawn, and the planes around it.
@@ -348,6 +358,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Hidden designs may be shown (as ghosts) in a window, never in images,
   // and never while the shadow setting leaves visibility to the hidden flag.
   const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
+  markdraggeddesigns(doc);
   filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
   if (st->edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
   const float farplane = 1.6f * camera->distance;

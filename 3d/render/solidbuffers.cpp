@@ -71,19 +71,7 @@ uint32_t greyword(int v) {
   return static_cast<uint32_t>(v) * 0x010101u;
 }
 
-// A textured surface takes its colour from the texture: the brighter of
-// diffuse and ambient becomes white and the other the grey of their ratio.
-void greymodulation(zlook* l) {
-  const int a = channelmean(l->diffuse);
-  const int b = channelmean(l->ambient);
-  if (a < b) {
-    l->ambient = 0xFFFFFFu;
-    l->diffuse = greyword(a * 255 / b);
-  } else {
-    l->diffuse = 0xFFFFFFu;
-    l->ambient = a == 0 ? 0x505050u : greyword(b * 255 / a);
-  }
-}
+void greymodulation(zlook* l) { ::greymodulation(&l->diffuse, &l->ambient); }
 
 bool partselected(const z3dstate* s, const z3dmesh& part) {
   for (const zselnode3d* n = s != nullptr ? s->designselection : nullptr; n != nullptr; n = n->next)
@@ -243,6 +231,18 @@ void makechunks(zgroupbuild* b) {
 }
 
 }  // namespace
+
+void greymodulation(uint32_t* diffuse, uint32_t* ambient) {
+  const int a = channelmean(*diffuse);
+  const int b = channelmean(*ambient);
+  if (a < b) {
+    *ambient = 0xFFFFFFu;
+    *diffuse = greyword(a * 255 / b);
+  } else {
+    *diffuse = 0xFFFFFFu;
+    *ambient = a == 0 ? 0x505050u : greyword(b * 255 / a);
+  }
+}
 
 zsolidbuffers* solidbuffers(z3dmodel* model) {
   if (model == nullptr || model->render.data == nullptr || model->render.release != &releasebuffers) return nullptr;

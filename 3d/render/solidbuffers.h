@@ -43,6 +43,10 @@ struct zsolidbuffers {
 zsolidbuffers* solidbuffers(z3dmodel* model);
 // Builds the groups of a model that has none: render mode 1 halves the
 // alpha of see-through views.
+// A textured surface takes its colour from the texture: the brighter of
+// diffuse and ambient becomes white and the other the grey of their ratio
+// (0x505050 for a black diffuse).
+void greymodulation(uint32_t* diffuse, uint32_t* ambient);
 void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3dmodel* model);
 // Whether the model's groups lack textures that could be shown: printed
 // graphics on, groups built, a shown design carries the model and one of

@@ -95,12 +95,12 @@ void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline,
 }
 
 void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zfolddesign* d, zfoldface* face,
-                       bool highlight, bool hiddenshown) {
+                       bool highlight, bool hiddenshown, const zmatrix3d* drag) {
   if (view == nullptr || doc == nullptr || doc->foldmodel == nullptr || d == nullptr || face == nullptr) return;
   zitem* outline = nullptr;
   zitem* creases = nullptr;
   wireframelists(face, doc->foldmodel->creasepink != 0, &outline, &creases);
-  loadmodelmatrix(camera, nullptr);
+  loadmodelmatrix(camera, drag != nullptr ? drag->m : nullptr);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);

@@ -11,6 +11,7 @@ struct z3dcamera;
 struct zfolddesign;
 struct zfoldface;
 struct zitem;
+struct zmatrix3d;
 
 // The plot colour of a line's rule type in the view (0x00BBGGRR); one equal
 // to the camera's background becomes black on white, else white.
@@ -20,6 +21,7 @@ uint32_t wirelinecolour(zview_tag* view, const zitem* line);
 // pieces of at most 4; with fold lines shown, fold types go to the second
 // list. Both lists are the caller's (free them).
 void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline, zitem** creases);
-// Draws one face; without a view nothing is drawn.
+// Draws one face, through a drag's transform when one is given; without a
+// view nothing is drawn.
 void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zfolddesign* design,
-                       zfoldface* face, bool highlight, bool hiddenshown);
+                       zfoldface* face, bool highlight, bool hiddenshown, const zmatrix3d* drag = nullptr);

@@ -96,6 +96,31 @@ void clearbaseundo() {
   gbaseundo = nullptr;
 }
 
+namespace {
+// The document whose design is on offer, while a choice runs.
+zdoc_tag* gofferdoc = nullptr;
+}  // namespace
+
+void offerbaseface(zdoc_tag* doc, zfolddesign* design) {
+  if (gofferdoc != nullptr && gofferdoc != doc) endbasefacechoice(gofferdoc);
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  doc->foldmodel->basefacedesign = design;
+  doc->foldmodel->basefacemode = design != nullptr ? 1 : 0;
+  gofferdoc = design != nullptr ? doc : nullptr;
+}
+
+void endbasefacechoice(zdoc_tag* doc) {
+  if (doc == nullptr) doc = gofferdoc;
+  if (doc == gofferdoc) gofferdoc = nullptr;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  doc->foldmodel->basefacedesign = nullptr;
+  doc->foldmodel->basefacemode = 0;
+}
+
+void forgetbasefacechoice(const zdoc_tag* doc) {
+  if (doc == gofferdoc) gofferdoc = nullptr;
+}
+
 z3dchangedesign* newdesignnode(zfolddesign* design, z3dchange* record) {
   z3dchangedesign* e = newchangedesign();
   e->design = design;
@@ -237,7 +262,11 @@ void reversefolddirs(zfolddesign* design) {
 
 zfolddesign* iGetBadDesign_impl(zdoc_tag* doc) { return getbaddesign(doc); }
 
-void iClearUndoBaseFace_impl() { clearbaseundo(); }
+void iClearUndoBaseFace_impl() {
+  clearbaseundo();
+  // Trial clicks are forgotten with the choice they made.
+  endbasefacechoice(nullptr);
+}
 
 bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int keep, int keepangles, int connected,
                        int select, int mode) {
@@ -260,6 +289,10 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
         break;
       }
   }
+  // A trial click offers the design: windows mark its board edges and show
+  // the scene see-through until the choice is confirmed or given up.
+  if (confirm) endbasefacechoice(doc);
+  else offerbaseface(doc, T);
   const bool fresh = T->basefacep == nullptr && (!confirm || !many);
   if (face == nullptr && T->next == nullptr) face = fresh ? T->facelist : T->basefacep;
   if (head) {

@@ -18,6 +18,12 @@ void savebaseundo(zfolddesign* design);
 // The noted base faces become one 3D undo step; the note is dropped.
 void restorebaseundo(zdoc_tag* doc);
 void clearbaseundo();
+// While a base face is chosen the design on offer is marked in its
+// document's 3D state; the mark goes when the choice is confirmed, given
+// up or its document goes (doc none: wherever it is).
+void offerbaseface(zdoc_tag* doc, zfolddesign* design);
+void endbasefacechoice(zdoc_tag* doc);
+void forgetbasefacechoice(const zdoc_tag* doc);
 // Designs noted for the undo of a base-face change.
 int baseundocount();
 

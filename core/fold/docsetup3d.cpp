@@ -2,6 +2,7 @@
 // an abandoned conversion and the first folding failure.
 #include "core/fold/docsetup3d.h"
 
+#include "core/fold/baseface.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -53,6 +54,7 @@ void free3dstate(zdoc_tag* doc) {
   // The renderer lets go first: its display data point into the faces
   // and meshes freed below.
   releaserenderdoc(doc);
+  forgetbasefacechoice(doc);
   releasedragbitmap(doc);
   releasedisplaydata(doc);
   freestaterecords(doc->foldmodel);

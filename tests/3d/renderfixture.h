@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "../core/fold/foldfixture.h"
@@ -20,6 +21,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output/3d"
@@ -113,6 +116,18 @@ class RenderDocTest : public FoldDocTest {
   std::vector<zitemtree*> printtrees_;
   std::map<const zitemtree*, int> printnumbers_;  // the next item number of each
 };
+
+// A window frame of the document's scene through the view, painted into a
+// raster of w x h on white.
+inline std::unique_ptr<qb::RasterDC> windowframe(zdoc_tag* doc, zview_tag* view, int w, int h) {
+  auto dc = std::make_unique<qb::RasterDC>(w, h, qb::rgbcolor(255, 255, 255));
+  zwnddata_tag wnd{};
+  wnd.dc = dc.get();
+  wnd.width = w;
+  wnd.height = h;
+  draw3dscene(doc, view, &wnd, kRenderWindow, nullptr, w, h, 0);
+  return dc;
+}
 
 // Share of pixels of an image that are not the background white.
 inline double inked(const zimageitem* im) {

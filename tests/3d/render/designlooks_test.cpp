@@ -15,6 +15,11 @@
 #include "3d/render/pipeline.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
+#include "3d/scene/bends.h"
+#include "3d/scene/drag3d.h"
+#include "3d/scene/projection.h"
+#include "3d/scene/selection.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -34,15 +39,10 @@ class DesignLooks : public RenderDocTest {
   zimageitem* image(int w, int h) { return offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage); }
   // A window frame into a raster of w x h; the count of pixels not white.
   int windowinked(int w, int h) {
-    qb::RasterDC dc(w, h, qb::rgbcolor(255, 255, 255));
-    zwnddata_tag wnd{};
-    wnd.dc = &dc;
-    wnd.width = w;
-    wnd.height = h;
-    draw3dscene(doc_, view_, &wnd, kRenderWindow, nullptr, w, h, 0);
+    const auto dc = windowframe(doc_, view_, w, h);
     int n = 0;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255) ? 1 : 0;
+      for (int x = 0; x < w; ++x) n += dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255) ? 1 : 0;
     return n;
   }
   static bool magentaish(const uint8_t p[3]) {
@@ -154,8 +154,12 @@ TEST_F(DesignLooks, InViewModeFourAWindowDrawsTheDraggedDesignsAsLines) {
   // a dragged design shows as its lines.
   state()->viewmode = 4;
   const int white = windowinked(400, 300);
-  d->moving = 1;
+  // The drag of the selected design.
+  toggle3ddesign(doc_, d);
+  drag3d().doc = doc_;
+  drag3d().dragmode = 1;
   const int lines = windowinked(400, 300);
+  drag3d() = z3ddrag{};
   EXPECT_GT(shaded, 5000);
   EXPECT_LT(white, shaded / 50);
   EXPECT_GT(lines, 300);
@@ -217,6 +221,160 @@ TEST_F(DesignLooks, ViewModeThreeGivesUnprintedFaceSidesPicturesOfTheirColours) 
   zimageitem* zero = image(400, 300);
   EXPECT_EQ(colourpicturesmade(), before + 2);
   for (zimageitem* im : {plain, pictured, again, zero}) destroyimageitem(&im);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, TheCrossSectionDesignIsDrawnAtLeastAFewPixelsThick) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  // Two boards too thin to be drawn thick; the first is the section's.
+  zfolddesign* section = tube({100, 60}, 40, 1.5707964f, 0.1f);
+  zfolddesign* other = tube({100, 60}, 40, 1.5707964f, 0.1f);
+  window800();
+  state()->csecdesign = section;
+  auto thickness = [](const zfolddesign* d) {
+    const zfoldface* f = d->facelist;
+    return f->curnode != nullptr ? f->curnode->thickness : -1.0f;
+  };
+  windowinked(800, 600);
+  // Drawn with the caliper that shows 2.1 pixels at the view's scale,
+  // which the design gives back after the frame; the other keeps its own.
+  const float scale = view3dpixelscale(doc_, &view_->camera);
+  EXPECT_NEAR(thickness(section) * scale, 2.1f, 0.01f);
+  EXPECT_FLOAT_EQ(section->caliper(), 0.1f);
+  EXPECT_FLOAT_EQ(thickness(other), 0.0f);
+  // Another section (none): the design is made again with its own board.
+  state()->csecdesign = nullptr;
+  windowinked(800, 600);
+  EXPECT_FLOAT_EQ(thickness(section), 0.0f);
+  EXPECT_FLOAT_EQ(section->caliper(), 0.1f);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+bool isbluish(const uint8_t p[3]) { return p[2] > p[0] + 60; }
+
+TEST_F(DesignLooks, AFaceWithSelectedBendsShowsThemMagenta) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  window800();
+  zimageitem* plain = image(800, 600);
+  ASSERT_NE(plain, nullptr);
+  // Panels without bend limits are one bend each: choosing the first bend
+  // of every face marks them all, a third bend none of them; the faces
+  // with a choice are drawn plain in the board's inside colour.
+  const struct {
+    int mask;
+    bool magenta;
+  } cases[] = {{1, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) togglebendselection(state(), d, f, c.mask);
+    const int64_t made = markedfacebuffersbuilt();
+    zimageitem* marked = image(800, 600);
+    const int64_t first = markedfacebuffersbuilt() - made;
+    zimageitem* again = image(800, 600);
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(markedfacebuffersbuilt() - made, first);
+    if (c.magenta) {
+      EXPECT_GT(count(marked, magentaish), 20000);
+      writepng(marked, outdir() / "bends-marked.png");
+    } else {
+      EXPECT_EQ(count(marked, magentaish), 0);
+    }
+    EXPECT_EQ(count(marked, isbluish), 0);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) togglebendselection(state(), d, f, c.mask);
+    ASSERT_TRUE(state()->bendselection.empty());
+    for (zimageitem* im : {marked, again}) destroyimageitem(&im);
+  }
+  // With no bend chosen the carton looks as it did.
+  EXPECT_EQ(count(plain, magentaish), 0);
+  EXPECT_GT(count(plain, isbluish), 5000);
+  zimageitem* after = image(800, 600);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(count(after, isbluish), count(plain, isbluish));
+  for (zimageitem* im : {plain, after}) destroyimageitem(&im);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, AHighlightedCartonWithTexturePairsShowsTheMagentaTexture) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  d->selected = 1;
+  window800();
+  // Printed graphics shown: the buffers carry texture pairs and the
+  // surfaces take the one magenta texture, made once.
+  const int64_t made = placeholdertexturesmade();
+  zimageitem* textured = image(400, 300);
+  zimageitem* again = image(400, 300);
+  EXPECT_EQ(placeholdertexturesmade() - made, 1);
+  EXPECT_TRUE(hascartonbuffer(d));
+  // It looks as the plain magenta of a carton without printed graphics.
+  state()->graphflag = 0;
+  zimageitem* plain = image(400, 300);
+  ASSERT_NE(textured, nullptr);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_GT(count(textured, magentaish), 5000);
+  int differ = 0;
+  for (int r = 0; r < 300; ++r)
+    for (int c = 0; c < 400; ++c) {
+      uint8_t a[3], b[3];
+      getimagepixel(textured, r, c, a);
+      getimagepixel(plain, r, c, b);
+      differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6 ? 1 : 0;
+    }
+  EXPECT_LT(differ, 400 * 300 / 100);
+  for (zimageitem* im : {textured, again, plain}) destroyimageitem(&im);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignLooks, ASeeThroughViewShowsTheDesignsAtHalfTheirOpacityInAWindow) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  // The carton's own colour, deep enough not to be mistaken for a blend
+  // with the white behind it.
+  auto deep = [](uint32_t c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return b > 60 && r + g + b < 300;
+  };
+  auto window = [&] {
+    const auto dc = windowframe(doc_, view_, 400, 300);
+    int n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) n += deep(dc->getpixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  const int solid = window();
+  zimageitem* before = image(400, 300);
+  view_->camera.transparency = 1;
+  const int seethrough = window();
+  zimageitem* after = image(400, 300);
+  view_->camera.transparency = 0;
+  EXPECT_GT(solid, 3000);
+  EXPECT_LT(seethrough, solid / 10);
+  // An image of a folded design keeps its opacity.
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NEAR(inked(after), inked(before), 0.01);
+  for (zimageitem* im : {before, after}) destroyimageitem(&im);
+  clearmsg();
 }
 
 }  // namespace

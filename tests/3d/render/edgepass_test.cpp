@@ -10,6 +10,7 @@
 #include "../renderfixture.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/model/item.h"
@@ -116,6 +117,57 @@ TEST_F(RenderEdgePass, VisibleEdgesOfTheCarton) {
   view_->winheight = 0;
   EXPECT_EQ(iCalcEdgesBitmap_impl(doc_, view_), nullptr);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceIdentities, TheCounterStartsAgainBeforeItCouldNameWhite) {
+  EXPECT_EQ(nextidentity(10, 3), 13);
+  EXPECT_EQ(nextidentity(kLastIdentity - 3, 3), kLastIdentity);
+  EXPECT_EQ(nextidentity(kLastIdentity - 2, 3), 0);
+  EXPECT_EQ(nextidentity(0x7FFFFFF0, 100), 0);
+}
+
+TEST_F(RenderEdgePass, TheFaceIdentityPassDrawsEachPartOfAFaceInItsOwnColour) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  state()->edgepass = 2;
+  zimageitem* im = offscreen3dimage(doc_, view_, 600, 400, nullptr, kRenderImage);
+  state()->edgepass = 0;
+  ASSERT_NE(im, nullptr);
+  // Every face once, in drawing order, its parts counted on from the last.
+  const std::vector<zfaceidentity>& table = faceidentitytable();
+  ASSERT_EQ(table.size(), 5u);
+  int32_t next = 0;
+  for (const zfaceidentity& e : table) {
+    EXPECT_EQ(e.first, next);
+    EXPECT_GT(e.parts, 2);  // the two sides and the board's edges
+    next += e.parts;
+  }
+  EXPECT_EQ(faceidentitycounter(), next);
+  // The picture holds only white and those identities, several of them,
+  // each face's outside among them.
+  std::vector<int> seen(static_cast<size_t>(next), 0);
+  int strange = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(im, r, c, p);
+      const int32_t id = p[0] | (p[1] << 8) | (p[2] << 16);
+      if (id == 0xFFFFFF) continue;
+      if (id < next) ++seen[id];
+      else ++strange;
+    }
+  EXPECT_EQ(strange, 0);
+  int shown = 0;
+  for (int n : seen) shown += n > 50 ? 1 : 0;
+  EXPECT_GE(shown, 4);
+  writepng(im, outdir() / "face-identities.png");
+  destroyimageitem(&im);
 }
 
 }  // namespace

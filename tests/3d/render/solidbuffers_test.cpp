@@ -326,6 +326,34 @@ TEST_F(SolidBuffers, AFrameBuildsAPlacedModelsGroupsAndDrawsThem) {
   }
 }
 
+TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  // A red square 40 % see-through of its own: 0.6 opaque, 0.3 in a
+  // see-through view. Over white a pixel keeps 1 - alpha of the white in
+  // its green.
+  z3dmesh part = square(0x000000FFu);
+  part.value1 = 40.0f;
+  place({part});
+  // A fitted view: the second image of the same size reuses the first's
+  // fit, and must keep the view's own see-through switch.
+  window800();
+  view_->camera.distance = 300.0f;
+  view_->fitstate = 1;
+  auto green = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    EXPECT_NE(im, nullptr);
+    if (im == nullptr) return -1;
+    uint8_t p[3] = {0, 0, 0};
+    getimagepixel(im, 60, 80, p);
+    destroyimageitem(&im);
+    return static_cast<int>(p[1]);
+  };
+  EXPECT_NEAR(green(), 0.4 * 255, 8);
+  view_->camera.transparency = 1;
+  EXPECT_NEAR(green(), 0.7 * 255, 8);
+  view_->camera.transparency = 0;
+}
+
 TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {
   if (!createglcontext()) GTEST_SKIP() << "no EGL";
   zimageitem* im = squarepicture();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/solidbuffers.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/pipeline.h"
@@ -179,6 +180,43 @@ TEST(RenderLists, EdgeBandsAmbientAndSectionCalipers) {
   EXPECT_EQ(lightenambient(0x00FF0080u), 0x00FF7FBFu);
   EXPECT_FLOAT_EQ(compilecaliper(0.1f, 10), 0.21f);
   EXPECT_FLOAT_EQ(compilecaliper(0.5f, 10), 0.5f);
+}
+
+TEST(RenderLists, ATexturedSurfaceModulatesInGrey) {
+  // The brighter of diffuse and ambient becomes white, the other the grey
+  // of their ratio; a black material a middle grey ambient.
+  const struct {
+    uint32_t diffuse, ambient, wantdiffuse, wantambient;
+  } rows[] = {{0x808080u, 0x262626u, 0xFFFFFFu, 0x4B4B4Bu},
+              {0x202020u, 0x808080u, 0x3F3F3Fu, 0xFFFFFFu},
+              {0x00A05020u, 0x00301806u, 0xFFFFFFu, 0x494949u},
+              {0u, 0u, 0xFFFFFFu, 0x505050u}};
+  for (const auto& r : rows) {
+    uint32_t d = r.diffuse, a = r.ambient;
+    greymodulation(&d, &a);
+    EXPECT_EQ(d, r.wantdiffuse) << std::hex << r.diffuse << " " << r.ambient;
+    EXPECT_EQ(a, r.wantambient) << std::hex << r.diffuse << " " << r.ambient;
+  }
+}
+
+TEST(RenderLists, WhetherAPrintFitsOneTextureOfTheWholeDesign) {
+  // A 1,000 wide design: at level 2 the cap is 2,048 texels, so a picture
+  // must be coarser than 0.8 x 1000 / 2048 = 0.39 units a pixel; at level
+  // 3 the cap is 4,096 unless the device's is lower.
+  const struct {
+    int faces, level;
+    float unitsperpixel;
+    int device;
+    bool fits;
+  } rows[] = {
+      {1, 4, 0.01f, 4096, true},  {0, 4, 0.01f, 4096, true},  {6, 1, 0.01f, 4096, true},
+      {6, 0, 0.01f, 4096, true},  {6, 2, 0.40f, 4096, true},  {6, 2, 0.38f, 4096, false},
+      {6, 3, 0.20f, 4096, true},  {6, 3, 0.19f, 4096, false}, {6, 3, 0.20f, 1024, false},
+      {6, 3, 0.79f, 1024, true},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(fitsonetexture(r.faces, r.level, r.unitsperpixel, 1000.0f, r.device), r.fits)
+        << r.faces << " faces, level " << r.level << ", " << r.unitsperpixel << " a pixel, device " << r.device;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -301,6 +302,36 @@ TEST_F(Refold, ClicksInTheAddDialogChooseAndConfirmRemovesBaseless) {
   EXPECT_EQ(state()->designlist, b);
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(state()->newdesigns, nullptr);
+}
+
+TEST_F(Refold, ATrialClickMarksTheDesignOnOfferUntilTheChoiceEnds) {
+  zfolddesign* a = box();
+  // Each way a choice ends, after a trial click (mode 0 in the add dialog,
+  // 3 in the change dialog) offered the design.
+  const struct {
+    int trial;
+    const char* ending;
+    std::function<void()> end;
+  } cases[] = {
+      {0, "confirmed from the add dialog", [&] { isetbaseface_impl(doc_, a, a->facelist, 0, 1, 0, 0, 1); }},
+      {3, "confirmed from the change dialog", [&] { isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 0, 2); }},
+      {3, "given up", [&] { iClearUndoBaseFace_impl(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    isetbaseface_impl(doc_, a, a->facelist->next, 0, 0, 0, 0, c.trial);
+    EXPECT_EQ(state()->basefacedesign, a);
+    EXPECT_EQ(state()->basefacemode, 1);
+    c.end();
+    EXPECT_EQ(state()->basefacedesign, nullptr);
+    EXPECT_EQ(state()->basefacemode, 0);
+  }
+  // A document that goes while its design is on offer is forgotten: giving
+  // up afterwards touches nothing of it.
+  isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 0, 3);
+  forgetbasefacechoice(doc_);
+  iClearUndoBaseFace_impl();
+  EXPECT_EQ(state()->basefacedesign, a);
 }
 
 TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {

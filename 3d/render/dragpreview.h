@@ -1,0 +1,26 @@
+// The designs of a drag shown where the drag would take them: while the
+// move tool drags the selection it is drawn moved along the move axis or
+// turned about it, and a copy drag shows each copy at its place.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/matrix3d.h"
+
+struct zdoc_tag;
+
+// Sets every design's moving mark: 1 for a selected design while a drag of
+// its document is under way, else 0.
+void markdraggeddesigns(zdoc_tag* doc);
+// The transform the moving designs are drawn through: the drag's offset
+// plus its distance along the axis (a move), or the turn by the drag's
+// angle about the axis (a rotation). False when the moving designs stand
+// where they are (no drag, or a copy drag).
+bool dragmovematrix(const zdoc_tag* doc, zmatrix3d* out);
+// Copies a drag lays out (0 none): a copy drag shows its value's number of
+// copies, at most kMaxDragCopies.
+constexpr int kMaxDragCopies = 1000;
+int dragcopycount(const zdoc_tag* doc);
+// Where copy n (1 ..) of a copy drag stands: the drag's offset plus n times
+// its distance along the axis; false when n is not one of its copies.
+bool dragcopymatrix(const zdoc_tag* doc, int n, zmatrix3d* out);
