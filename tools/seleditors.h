@@ -241,6 +241,13 @@ class CSelMover : public CSelEditor {
   zitem* PreviewAt(CCoord point, bool shift);
   void DrawStartPreview();
   void ClearStartPreview();
+  // Where an extended dimension line goes: onto the dimension the release
+  // picked when that is not the one pressed on, else the cursor's anchor.
+  std::string ExtendTarget();
+  // The reference of the dimension picked at the world point, or empty.
+  std::string DimensionAt(CCoord world);
+  // The dimension the press picked (its reference), or empty.
+  std::string pickedname_;
   CCoord start_;
   zitem* startpreview_ = nullptr;
   bool previewdrawn_ = false;

@@ -165,6 +165,34 @@ TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
   }
 }
 
+// Extended onto another dimension, the dimension line goes where that one
+// lies; released over the dimension pressed on, it goes to the cursor.
+TEST_F(SelectToolNew, AnExtendedDimensionTakesTheDimensionItIsReleasedOn) {
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("FROM 0,100 TO 100,100");
+  draw("distance START(3) END(3) at 0 extend (50,80) CP");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const struct {
+    float to;
+    const char* command;
+  } cases[] = {{-30, "loggeom 'change (:,2) level 0 to extend "},
+               {80, "loggeom 'change (:,2) level 0 to extend position(4)'"}};
+  for (const auto& c : cases) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,2)", nullptr);
+    press(dev(50, -20));
+    ASSERT_TRUE(tool()->IsMoving());
+    ran_.clear();
+    drag(dev(50, c.to + 1), qb::kModShift);
+    drag(dev(50, c.to), qb::kModShift);
+    release(dev(50, c.to), qb::kModShift);
+    const auto done = runs(c.command);
+    ASSERT_EQ(done.size(), 1u) << all();
+    if (c.to < 0) EXPECT_EQ(done[0].find("position("), std::string::npos) << done[0];
+  }
+}
+
 TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
   press(dev(-20, -20));
   EXPECT_FALSE(tool()->IsMoving());
