@@ -29,6 +29,7 @@
 #include "tools/toolpick.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 #include "tools/dimdraw.h"
@@ -36,6 +37,8 @@
 #include "ui/common/util/evaluation.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -336,8 +339,42 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     RefreshCursor(view);
     return;
   }
-  if (editor_ == &lineeditor_ && lineeditor_.TypeKey(view, key)) return;
+  if (editor_ != nullptr && TypeIntoPrompt(key)) return;
   CSelectPromptBase::OnKeyDown(view, key, repeat, flags);
+}
+
+bool CSelectToolNew::TypeIntoPrompt(uint32_t key) {
+  CPrompt* p = editor_->EditPrompt();
+  if (p == nullptr || !p->Edit().exists()) return false;
+  // A key typed in the prompt itself reaches the tool as well: the edit has
+  // taken it already. (The prompt is given the focus when it becomes
+  // current, hidden: the keys then still come to the view.)
+  if (p->Edit().widget() != nullptr && p->Edit().widget()->hasFocus()) return false;
+  const char c = TypedKeyChar(key, (qb::desk::getkeystate(qb::kKeyShift) & 0x8000) != 0);
+  const bool typing = p->State() == 1;
+  if (c != '\0') {
+    // The first key replaces the dragged value; the prompt then shows what
+    // is typed wherever the edit is, and the release or Enter takes it.
+    const std::string text = (typing ? p->Edit().text() : std::string()) + c;
+    p->Edit().settext(text);
+    p->OnKey(key, 1, 0);
+    editor_->PlacePrompts();
+    return true;
+  }
+  if (!typing) return false;
+  if (key == qb::kKeyBack) {
+    std::string text = p->Edit().text();
+    if (!text.empty()) text.pop_back();
+    p->Edit().settext(text);
+    // Nothing typed left: the prompt follows the drag again.
+    if (text.empty()) p->SetState(0);
+    return true;
+  }
+  if (key == qb::kKeyReturn) {
+    p->OnKey(qb::kKeyReturn, 1, 0);
+    return true;
+  }
+  return false;
 }
 
 void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
@@ -801,7 +838,8 @@ bool CSelEditor::TakesDraggedValue(CPrompt* prompt) {
 
 void CSelEditor::ShowPromptAt(CPrompt* prompt, bool show, CCoord device) {
   if (prompt == nullptr || !prompt->Edit().exists()) return;
-  if (!show) {
+  // A value being typed stays in sight while the button is held.
+  if (!show && prompt->State() != 1) {
     if (prompt->IsVisible()) prompt->Show(qb::kShowHide);
     return;
   }

@@ -138,6 +138,10 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // tool's own state of the gesture goes.
   void EndEdit();
   void CancelMove();
+  // A key typed on the view during an edit goes into the edit's prompt:
+  // characters of a value, Backspace, and Enter to take it. true when the
+  // prompt took the key.
+  bool TypeIntoPrompt(uint32_t key);
   // Asks the view for its cursor again (Ctrl pressed or released).
   void RefreshCursor(CCadView* view);
   CGWnd* DragWindow() const;

@@ -399,16 +399,38 @@ TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
   EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
 }
 
-TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
-  press(dev(100, 0));
-  ASSERT_EQ(tool()->LineHandle(), 2);
-  drag(dev(130, 0));
-  ran_.clear();
-  key('5'), key('0'), key(qb::kKeyReturn);
-  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
-  ASSERT_EQ(moved.size(), 1u) << all();
-  EXPECT_NE(moved[0].find(" BY 50.0000"), std::string::npos) << moved[0];
-  EXPECT_NE(moved[0].find(" 0.0000"), std::string::npos) << moved[0];
+// Keys typed on the view while an end is dragged go into the length
+// prompt, which shows them at once; Enter or the release takes the value.
+TEST_F(LineEditor, KeysTypedOnTheViewGoIntoTheLengthPrompt) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> keys;
+    bool release;  // the release takes the value, not Enter
+    float from;    // where the end starts (the line's end moves each time)
+  } cases[] = {
+      {"Enter", {'5', '0', qb::kKeyReturn}, false, 100},
+      {"Backspace, then the release", {'7', qb::kKeyBack, '5', '0'}, true, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    press(dev(c.from, 0));
+    ASSERT_EQ(tool()->LineHandle(), 2);
+    drag(dev(c.from + 30, 0));
+    ran_.clear();
+    for (uint32_t k : c.keys) key(k);
+    CPrompt& length = tool()->LengthPrompt();
+    if (c.release) {
+      EXPECT_TRUE(length.IsVisible()) << "the typed value shows while the button is held";
+      EXPECT_EQ(length.Edit().text(), "50");
+      EXPECT_TRUE(runs("loggeom").empty()) << all();
+      release(dev(c.from + 30, 0));
+    }
+    const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+    ASSERT_EQ(moved.size(), 1u) << all();
+    EXPECT_NE(moved[0].find(" BY 50.0000*#M 0.0000*#M"), std::string::npos) << moved[0];
+    EXPECT_FALSE(tool()->IsMoving());
+    EXPECT_FALSE(length.IsVisible());
+  }
 }
 
 TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
