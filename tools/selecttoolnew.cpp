@@ -677,30 +677,12 @@ int CSelectToolNew::CursorIdAt(CCadView* view, int x, int y) {
   return SelectCursor(IsNearSelection(v, x, y), shift_, ctrl);
 }
 
-namespace {
-
-// The standard shape nearest a cursor of the tool, for a program without
-// the cursor's own picture.
-qb::desk::Cursor::shape nearestshape(int id) {
-  switch (id) {
-    case 12810: case 12818: return qb::desk::Cursor::shape::sizewe;
-    case 12811: case 12816: return qb::desk::Cursor::shape::sizens;
-    case 12813: case 12817: return qb::desk::Cursor::shape::sizenwse;
-    case 12812: case 12815: return qb::desk::Cursor::shape::sizenesw;
-    case 613: case 12819: return qb::desk::Cursor::shape::sizeall;
-    case 12808: case 12814: case 12821: return qb::desk::Cursor::shape::cross;
-    default: return qb::desk::Cursor::shape::arrow;
-  }
-}
-
-}  // namespace
-
 bool CSelectToolNew::OnSetCursor(CCadView* view, int hittest, uint32_t message) {
   (void)message;
   if (hittest != qb::kHitClient || view == nullptr || view != GetCadView()) return false;
   const int id = CursorIdAt(view, static_cast<int>(std::lround(device_.x)), static_cast<int>(std::lround(device_.y)));
   qb::desk::Cursor c = qb::desk::Cursor::load(static_cast<uint32_t>(id));
-  if (c.isnone()) c = qb::desk::Cursor::standard(nearestshape(id));
+  if (c.isnone()) c = qb::desk::Cursor::standard(qb::desk::Cursor::shape::arrow);
   qb::desk::setcursor(c);
   return true;
 }

@@ -9,6 +9,8 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/item.h"
+#include "platform/base/resources.h"
+#include "platform/qt/cursors.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
@@ -445,6 +447,31 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
   EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
+// Every cursor of the selection tool (and the move tool's copy cross) is a
+// picture of its own: the copy and adding variants never look like the
+// plain ones.
+TEST(SelectCursors, EachVariantHasItsOwnPicture) {
+  const struct {
+    uint32_t plain, variant;
+  } pairs[] = {{613, 12819},   {12808, 12814}, {12809, 12821}, {12810, 12818}, {12811, 12816},
+               {12813, 12817}, {12812, 12815}, {12809, 12820}, {12809, 12822}, {12820, 12822},
+               {194, 12541}};
+  for (const auto& p : pairs) {
+    const qb::res::cursorresource* a = qb::res::cursor(p.plain);
+    const qb::res::cursorresource* b = qb::res::cursor(p.variant);
+    ASSERT_NE(a, nullptr) << p.plain;
+    ASSERT_NE(b, nullptr) << p.variant;
+    EXPECT_EQ(qb::desk::Cursor::load(p.variant).kind(), qb::desk::Cursor::shape::resource) << p.variant;
+    const auto pa = qb::res::image(a->image), pb = qb::res::image(b->image);
+    ASSERT_FALSE(pa.empty()) << p.plain;
+    ASSERT_FALSE(pb.empty()) << p.variant;
+    EXPECT_FALSE(std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) << p.plain << " " << p.variant;
+    // The variants point where the plain cursor points.
+    EXPECT_EQ(a->hotx, b->hotx) << p.variant;
+    EXPECT_EQ(a->hoty, b->hoty) << p.variant;
+  }
 }
 
 TEST(CornerLock, StepsOfFiftyPercentLockWithinTheTolerance) {
