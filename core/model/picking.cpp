@@ -735,15 +735,10 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
   for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next) {
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000, [&](int, zitemtree* node) {
         copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, 0, false, &head, &tail);
-      }
-    }
+      });
   }
   return head;
 }
