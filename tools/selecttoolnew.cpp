@@ -580,6 +580,11 @@ void CSelectToolNew::Suspend(bool on) {
   ShowHandles();
 }
 
+void CSelectToolNew::OnFrameResized() {
+  CSelectPromptBase::OnFrameResized();
+  RefreshHandles();
+}
+
 void CSelectToolNew::AfterUndo() {
   CSelectPromptBase::AfterUndo();
   RefreshHandles();

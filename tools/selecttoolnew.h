@@ -89,6 +89,8 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   int CursorIdAt(CCadView* view, int x, int y);
   void Stop() override;
   void Suspend(bool on) override;
+  // The frame changed size: the handles and the summary are laid out anew.
+  void OnFrameResized() override;
   void AfterUndo() override;
   void AfterRedo() override;
   // The handles drawn idle over the selection (XOR): shown, hidden, or

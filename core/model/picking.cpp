@@ -643,6 +643,10 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   }
   zseldata pick{};
   buildpickfilter(filter, level, picktype, false, &pick);
+  // Kinds the view does not show cannot be picked, as a window leaves them
+  // out (the same levels keep the view's filter there).
+  if (level != 4 && level != 12 && level != 20)
+    for (int i = 0; i < kSelKinds; ++i) pick.kindflags[i] = pick.kindflags[i] != 0 && view->viewfilter.kindflags[i] != 0;
   const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};

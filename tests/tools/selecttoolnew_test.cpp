@@ -9,6 +9,7 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/item.h"
+#include "core/model/selfilter.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
 #include "tests/tools/toolsfixture.h"
@@ -195,13 +196,25 @@ TEST_F(SelectToolNew, AnExtendedDimensionTakesTheDimensionItIsReleasedOn) {
   }
 }
 
-TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
-  press(dev(-20, -20));
-  EXPECT_FALSE(tool()->IsMoving());
-  drag(dev(120, 20));
-  release(dev(120, 20));
-  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
-  EXPECT_TRUE(runs("loggeom 'trans ").empty());
+// A window or a click selects what the view shows: straight lines hidden
+// by the view's mode are left out.
+TEST_F(SelectToolNew, AWindowOrAClickSelectsOnlyWhatTheViewShows) {
+  const struct {
+    bool shown;
+    bool click;
+  } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& c : cases) {
+    view_->GetViewSelection()->Clear(false);
+    view_->GetZView()->viewfilter.kindflags[SELF_STRAIGHT] = c.shown ? 1 : 0;
+    const CCoord from = c.click ? dev(50, 0) : dev(-20, -20), to = c.click ? from : dev(120, 20);
+    press(from);
+    // A press on a line it selected starts moving it: no release needed.
+    if (!c.click) drag(to), release(to);
+    EXPECT_EQ(!view_->GetViewSelection()->IsEmpty(), c.shown) << c.shown << c.click;
+    key(qb::kKeyEscape);
+    EXPECT_TRUE(runs("loggeom 'trans ").empty());
+  }
+  view_->GetZView()->viewfilter.kindflags[SELF_STRAIGHT] = 1;
 }
 
 TEST(SelTransformText, Forms) {
