@@ -9,10 +9,9 @@ rotation handles, a pointer for the line ends and away from the
 selection, and the move tool's cross. The copy variants (Ctrl held) carry a plus in a square at the
 lower right; the adding variants (Shift held) a plain plus beside the
 pointer, the one near the selection also a dotted window."""
+import importlib.util
 import math
 import os
-import struct
-import zlib
 
 N = 32
 IMAGE_BASE = 50000
@@ -22,17 +21,12 @@ CLEAR = (0, 0, 0, 0)
 
 
 def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    # The PNG writer of the justification pictures' script.
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("justify", os.path.join(here, "make-justifybitmaps.py"))
+    justify = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(justify)
+    justify.png(path, N, N, pixels)
 
 
 def inside(poly, x, y):

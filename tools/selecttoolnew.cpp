@@ -106,6 +106,8 @@ void CSelectToolNew::BeginEdit(CSelEditor* editor, CCadView* v, uint32_t flags, 
   copy_ = (flags & qb::kModControl) != 0;
   pressdx_ = x;
   pressdy_ = y;
+  pressworld_ = window_ != nullptr ? window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)))
+                                   : CCoord();
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
   editor->Begin(v, handle);
   ShowStatusPrompt();
@@ -247,11 +249,16 @@ void CSelectToolNew::SnapMovedPoints() {
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (editor_ == nullptr) return CSelectPromptBase::OnMouseMove(view, flags, x, y);
   rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
-  CDragTool::OnMouseMove(view, flags, x, y);
+  // A box handle can be dragged on into a close-up lying over the view.
+  if (editor_ == &transformer_) MoveThroughCloseUps(view, flags, &x, &y);
+  else CDragTool::OnMouseMove(view, flags, x, y);
   SnapMovedPoints();
   float pixels = 5.0f;
   if (CCadView* v = GetCadView()) pixels = std::fmax(1.0f, v->GetValue(22039));
-  const float dx = static_cast<float>(x - pressdx_), dy = static_cast<float>(y - pressdy_);
+  // The press as a point of the window the cursor is in now.
+  const CCoord press = window_ != nullptr ? window_->WorldToDevice(pressworld_)
+                                          : CCoord(static_cast<float>(pressdx_), static_cast<float>(pressdy_));
+  const float dx = static_cast<float>(x) - press.x, dy = static_cast<float>(y) - press.y;
   if (!moved_ && dx * dx + dy * dy > pixels * pixels) {
     moved_ = true;
     ShowStatusPrompt();
@@ -286,6 +293,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (v == nullptr) return;
   // A click without moving keeps the move going with the button up.
   if (!moved_) return;
+  // Released over a close-up, the point is the close-up's.
+  if (editor_ == &transformer_) MoveThroughCloseUps(view, flags, &x, &y);
   EraseRubberBand();
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;

@@ -174,6 +174,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   bool moved_ = false;
   bool copy_ = false;
   int pressdx_ = 0, pressdy_ = 0;
+  // The press in world units: where it lies in whichever window the drag
+  // has moved into.
+  CCoord pressworld_;
   // The press point (world units) and its text.
   CCoord movepress_;
   std::string fromtext_;

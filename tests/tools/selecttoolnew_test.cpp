@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/closeups.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/item.h"
 #include "core/model/selfilter.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
@@ -894,6 +896,35 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
   select("(:,1)");
   tool()->UpdateSelectionSummary();
   EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
+}
+
+// A box handle dragged on into a close-up over the view takes the point
+// the close-up shows there, not the view's point under it.
+TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
+  select("(:,1..4)");
+  const CCoord centre = dev(170, 25);
+  CZoomWnd* w = CZoomWnd::Create(view_, static_cast<int>(centre.x), static_cast<int>(centre.y), 1, 2.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint in{r.right * 3 / 4, r.bottom / 2};
+  const float wanted = w->DeviceToWorld(CCoord(static_cast<float>(in.x), static_cast<float>(in.y))).x / 100.0f;
+  const qb::winpoint over = view_->screentoclient(w->clienttoscreen(in));
+  const float seen = view_->DeviceToWorld(CCoord(static_cast<float>(over.x), static_cast<float>(over.y))).x / 100.0f;
+  ASSERT_GT(std::fabs(wanted - seen), 0.05f) << "the close-up magnifies";
+  press(dev(100, 25));
+  ASSERT_EQ(tool()->Handle(), 2);
+  ran_.clear();
+  drag(CCoord(static_cast<float>(over.x - 5), static_cast<float>(over.y)));
+  drag(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
+  release(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
+  const std::string prefix = "loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ";
+  const auto done = runs(prefix);
+  ASSERT_EQ(done.size(), 1u) << all();
+  EXPECT_NEAR(std::strtof(done[0].c_str() + prefix.size(), nullptr), wanted, 0.01f) << done[0];
+  view_->CloseAllCloseUps();
 }
 
 }  // namespace
