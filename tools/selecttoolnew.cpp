@@ -589,6 +589,11 @@ void CSelectToolNew::Suspend(bool on) {
   ShowHandles();
 }
 
+void CSelectToolNew::ClearToolFlags() {
+  CSelectPromptBase::ClearToolFlags();
+  if (CCadView* v = GetCadView()) v->SetToolFlag(v->GetToolFlag() | (ctrl_ ? 1 : 0));
+}
+
 void CSelectToolNew::OnFrameResized() {
   CSelectPromptBase::OnFrameResized();
   RefreshHandles();

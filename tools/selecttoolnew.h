@@ -89,6 +89,8 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   int CursorIdAt(CCadView* view, int x, int y);
   void Stop() override;
   void Suspend(bool on) override;
+  // The copy mode follows Ctrl rather than being cleared.
+  void ClearToolFlags() override;
   // The frame changed size: the handles and the summary are laid out anew.
   void OnFrameResized() override;
   void AfterUndo() override;

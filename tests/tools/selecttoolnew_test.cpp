@@ -871,8 +871,13 @@ TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
   view_->sendmessage(qb::kMsgKeyDown, qb::kKeyControl, 1);
   EXPECT_EQ(cursor(dev(100, 0)), 12817);
   EXPECT_EQ(cursor(dev(25, 0)), 12819);
+  // The tool manager's copy mode follows Ctrl too.
+  tool()->ClearToolFlags();
+  EXPECT_EQ(view_->GetToolFlag() & 1, 1);
   view_->sendmessage(qb::kMsgKeyUp, qb::kKeyControl, 1);
   EXPECT_EQ(cursor(dev(100, 0)), 12813);
+  tool()->ClearToolFlags();
+  EXPECT_EQ(view_->GetToolFlag() & 1, 0);
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
   press(dev(100, 0));
