@@ -90,6 +90,8 @@ void rotatefromto(zitem* list, zcoord_tag d, zcoord_tag u, zcoord_tag a) {
 // A non-uniform scale about the origin and then moved; an equal scale keeps
 // arcs as arcs without approximating them.
 void scalexy(zitem** list, float sx, float sy, zcoord_tag by) {
+  // Scaling by 1 in place changes nothing: no walk over the items.
+  if (sx == 1.0f && sy == 1.0f && by.x == 0.0f && by.y == 0.0f) return;
   const ztransform_tag t = matrix(sx, 0.0f, 0.0f, sy, by);
   if (sx == sy)
     transform(t, *list);

@@ -16,6 +16,8 @@ W, H = 18, 15
 
 
 def png(path, width, height, pixels):
+    # Pixels of three values are RGB, of four RGBA (a cursor's clear ground).
+    colour = 6 if len(pixels[0][0]) == 4 else 2
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
 
     def chunk(kind, data):
@@ -24,7 +26,7 @@ def png(path, width, height, pixels):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 

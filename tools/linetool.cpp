@@ -58,23 +58,6 @@ float distance(CCoord a, CCoord b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 bool keydown(uint32_t key) { return (qb::desk::getkeystate(key) & 0x8000) != 0; }
 
-// The character of a key that types into a value ('\0' for none).
-char typedchar(uint32_t key, bool shift) {
-  if (key >= 0x30 && key <= 0x39 && !shift) return static_cast<char>('0' + (key - 0x30));
-  if (key >= 0x60 && key <= 0x69) return static_cast<char>('0' + (key - 0x60));
-  switch (key) {
-    case 0xBE: case 0x6E: return '.';
-    case 0xBD: case 0x6D: return '-';
-    case 0xBB: return shift ? '+' : '=';
-    case 0x6B: return '+';
-    case 0x6A: return '*';
-    case 0xBF: case 0x6F: return '/';
-    case 0x39: return '(';
-    case 0x30: return ')';
-    default: return '\0';
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the text
@@ -564,7 +547,7 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
       return ShowStatusPrompt();
     default: break;
   }
-  const char c = typedchar(key, shift);
+  const char c = TypedKeyChar(key, shift);
   if (c == '\0') return;
   typing_ += c;
   // The keys show in the current value's prompt as they are typed.
@@ -1065,7 +1048,7 @@ void CTxLineAO::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
   CLineValueEdit* box = Box(valueat_);
   if (box == nullptr || !box->exists() || !box->isvisible() || !HasStartPoint())
     return CLineAO::OnKeyDown(view, key, repeat, flags);
-  const char c = typedchar(key, keydown(qb::kKeyShift));
+  const char c = TypedKeyChar(key, keydown(qb::kKeyShift));
   if (c != '\0') {
     // The first key replaces the dragged value; the box then has the keys.
     const std::string typed = (box->IsTyping() ? box->text() : std::string()) + c;

@@ -18,6 +18,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
 #include "tools/toolbarbits.h"
 
@@ -199,9 +200,26 @@ void CMoveTool::ShowStatusPrompt() {
   CConLineAO::ShowStatusPrompt();
 }
 
+namespace {
+
+constexpr int kMoveCursor = 194, kMoveCopyCursor = 12541;
+
+void ShowMoveCursor(bool copy) {
+  qb::desk::setcursor(qb::desk::Cursor::load(copy ? kMoveCopyCursor : kMoveCursor));
+}
+
+}  // namespace
+
+bool CMoveTool::OnSetCursor(CCadView* view, int hittest, uint32_t message) {
+  (void)message;
+  if (GetId() == 25526 && hittest == qb::kHitClient && view != nullptr && view == GetCadView()) ShowMoveCursor(ctrl_);
+  return true;
+}
+
 void CMoveTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   if (key == qb::kKeyControl && !IsCopyTool()) {
     ctrl_ = true;
+    if (GetId() == 25526) ShowMoveCursor(true);
     return;
   }
   if (key == qb::kKeyEscape) {
@@ -214,7 +232,9 @@ void CMoveTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
 
 void CMoveTool::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   (void)view, (void)repeat, (void)flags;
-  if (key == qb::kKeyControl && !IsCopyTool()) ctrl_ = false;
+  if (key != qb::kKeyControl || IsCopyTool()) return;
+  ctrl_ = false;
+  if (GetId() == 25526) ShowMoveCursor(false);
 }
 
 void CMoveTool::StartMoveDrag() {

@@ -56,6 +56,8 @@ class CMoveTool : public CConLineAO {
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  // The move tool's cross, with the copy mark while Ctrl is held.
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return state_ == 1; }

@@ -29,6 +29,7 @@
 #include "tools/toolpick.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 #include "tools/dimdraw.h"
@@ -36,6 +37,8 @@
 #include "ui/common/util/evaluation.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -103,6 +106,8 @@ void CSelectToolNew::BeginEdit(CSelEditor* editor, CCadView* v, uint32_t flags, 
   copy_ = (flags & qb::kModControl) != 0;
   pressdx_ = x;
   pressdy_ = y;
+  pressworld_ = window_ != nullptr ? window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)))
+                                   : CCoord();
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
   editor->Begin(v, handle);
   ShowStatusPrompt();
@@ -244,11 +249,16 @@ void CSelectToolNew::SnapMovedPoints() {
 void CSelectToolNew::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (editor_ == nullptr) return CSelectPromptBase::OnMouseMove(view, flags, x, y);
   rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
-  CDragTool::OnMouseMove(view, flags, x, y);
+  // A box handle can be dragged on into a close-up lying over the view.
+  if (editor_ == &transformer_) MoveThroughCloseUps(view, flags, &x, &y);
+  else CDragTool::OnMouseMove(view, flags, x, y);
   SnapMovedPoints();
   float pixels = 5.0f;
   if (CCadView* v = GetCadView()) pixels = std::fmax(1.0f, v->GetValue(22039));
-  const float dx = static_cast<float>(x - pressdx_), dy = static_cast<float>(y - pressdy_);
+  // The press as a point of the window the cursor is in now.
+  const CCoord press = window_ != nullptr ? window_->WorldToDevice(pressworld_)
+                                          : CCoord(static_cast<float>(pressdx_), static_cast<float>(pressdy_));
+  const float dx = static_cast<float>(x) - press.x, dy = static_cast<float>(y) - press.y;
   if (!moved_ && dx * dx + dy * dy > pixels * pixels) {
     moved_ = true;
     ShowStatusPrompt();
@@ -283,6 +293,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (v == nullptr) return;
   // A click without moving keeps the move going with the button up.
   if (!moved_) return;
+  // Released over a close-up, the point is the close-up's.
+  if (editor_ == &transformer_) MoveThroughCloseUps(view, flags, &x, &y);
   EraseRubberBand();
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
@@ -336,8 +348,42 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     RefreshCursor(view);
     return;
   }
-  if (editor_ == &lineeditor_ && lineeditor_.TypeKey(view, key)) return;
+  if (editor_ != nullptr && TypeIntoPrompt(key)) return;
   CSelectPromptBase::OnKeyDown(view, key, repeat, flags);
+}
+
+bool CSelectToolNew::TypeIntoPrompt(uint32_t key) {
+  CPrompt* p = editor_->EditPrompt();
+  if (p == nullptr || !p->Edit().exists()) return false;
+  // A key typed in the prompt itself reaches the tool as well: the edit has
+  // taken it already. (The prompt is given the focus when it becomes
+  // current, hidden: the keys then still come to the view.)
+  if (p->Edit().widget() != nullptr && p->Edit().widget()->hasFocus()) return false;
+  const char c = TypedKeyChar(key, (qb::desk::getkeystate(qb::kKeyShift) & 0x8000) != 0);
+  const bool typing = p->State() == 1;
+  if (c != '\0') {
+    // The first key replaces the dragged value; the prompt then shows what
+    // is typed wherever the edit is, and the release or Enter takes it.
+    const std::string text = (typing ? p->Edit().text() : std::string()) + c;
+    p->Edit().settext(text);
+    p->OnKey(key, 1, 0);
+    editor_->PlacePrompts();
+    return true;
+  }
+  if (!typing) return false;
+  if (key == qb::kKeyBack) {
+    std::string text = p->Edit().text();
+    if (!text.empty()) text.pop_back();
+    p->Edit().settext(text);
+    // Nothing typed left: the prompt follows the drag again.
+    if (text.empty()) p->SetState(0);
+    return true;
+  }
+  if (key == qb::kKeyReturn) {
+    p->OnKey(qb::kKeyReturn, 1, 0);
+    return true;
+  }
+  return false;
 }
 
 void CSelectToolNew::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
@@ -543,6 +589,16 @@ void CSelectToolNew::Suspend(bool on) {
   ShowHandles();
 }
 
+void CSelectToolNew::ClearToolFlags() {
+  CSelectPromptBase::ClearToolFlags();
+  if (CCadView* v = GetCadView()) v->SetToolFlag(v->GetToolFlag() | (ctrl_ ? 1 : 0));
+}
+
+void CSelectToolNew::OnFrameResized() {
+  CSelectPromptBase::OnFrameResized();
+  RefreshHandles();
+}
+
 void CSelectToolNew::AfterUndo() {
   CSelectPromptBase::AfterUndo();
   RefreshHandles();
@@ -640,30 +696,12 @@ int CSelectToolNew::CursorIdAt(CCadView* view, int x, int y) {
   return SelectCursor(IsNearSelection(v, x, y), shift_, ctrl);
 }
 
-namespace {
-
-// The standard shape nearest a cursor of the tool, for a program without
-// the cursor's own picture.
-qb::desk::Cursor::shape nearestshape(int id) {
-  switch (id) {
-    case 12810: case 12818: return qb::desk::Cursor::shape::sizewe;
-    case 12811: case 12816: return qb::desk::Cursor::shape::sizens;
-    case 12813: case 12817: return qb::desk::Cursor::shape::sizenwse;
-    case 12812: case 12815: return qb::desk::Cursor::shape::sizenesw;
-    case 613: case 12819: return qb::desk::Cursor::shape::sizeall;
-    case 12808: case 12814: case 12821: return qb::desk::Cursor::shape::cross;
-    default: return qb::desk::Cursor::shape::arrow;
-  }
-}
-
-}  // namespace
-
 bool CSelectToolNew::OnSetCursor(CCadView* view, int hittest, uint32_t message) {
   (void)message;
   if (hittest != qb::kHitClient || view == nullptr || view != GetCadView()) return false;
   const int id = CursorIdAt(view, static_cast<int>(std::lround(device_.x)), static_cast<int>(std::lround(device_.y)));
   qb::desk::Cursor c = qb::desk::Cursor::load(static_cast<uint32_t>(id));
-  if (c.isnone()) c = qb::desk::Cursor::standard(nearestshape(id));
+  if (c.isnone()) c = qb::desk::Cursor::standard(qb::desk::Cursor::shape::arrow);
   qb::desk::setcursor(c);
   return true;
 }
@@ -801,7 +839,8 @@ bool CSelEditor::TakesDraggedValue(CPrompt* prompt) {
 
 void CSelEditor::ShowPromptAt(CPrompt* prompt, bool show, CCoord device) {
   if (prompt == nullptr || !prompt->Edit().exists()) return;
-  if (!show) {
+  // A value being typed stays in sight while the button is held.
+  if (!show && prompt->State() != 1) {
     if (prompt->IsVisible()) prompt->Show(qb::kShowHide);
     return;
   }

@@ -89,6 +89,10 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   int CursorIdAt(CCadView* view, int x, int y);
   void Stop() override;
   void Suspend(bool on) override;
+  // The copy mode follows Ctrl rather than being cleared.
+  void ClearToolFlags() override;
+  // The frame changed size: the handles and the summary are laid out anew.
+  void OnFrameResized() override;
   void AfterUndo() override;
   void AfterRedo() override;
   // The handles drawn idle over the selection (XOR): shown, hidden, or
@@ -138,6 +142,10 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // tool's own state of the gesture goes.
   void EndEdit();
   void CancelMove();
+  // A key typed on the view during an edit goes into the edit's prompt:
+  // characters of a value, Backspace, and Enter to take it. true when the
+  // prompt took the key.
+  bool TypeIntoPrompt(uint32_t key);
   // Asks the view for its cursor again (Ctrl pressed or released).
   void RefreshCursor(CCadView* view);
   CGWnd* DragWindow() const;
@@ -168,6 +176,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   bool moved_ = false;
   bool copy_ = false;
   int pressdx_ = 0, pressdy_ = 0;
+  // The press in world units: where it lies in whichever window the drag
+  // has moved into.
+  CCoord pressworld_;
   // The press point (world units) and its text.
   CCoord movepress_;
   std::string fromtext_;

@@ -187,6 +187,8 @@ class CSelEditor {
   virtual int StatusId() const { return 0; }
   virtual int Handle() const { return 0; }
   virtual float Angle() const { return 0.0f; }
+  // The prompt that takes a typed value of the edit (none for a move).
+  virtual CPrompt* EditPrompt() const { return nullptr; }
   const zitem* PreviewItems() const { return preview_; }
 
  protected:
@@ -241,6 +243,13 @@ class CSelMover : public CSelEditor {
   zitem* PreviewAt(CCoord point, bool shift);
   void DrawStartPreview();
   void ClearStartPreview();
+  // Where an extended dimension line goes: onto the dimension the release
+  // picked when that is not the one pressed on, else the cursor's anchor.
+  std::string ExtendTarget();
+  // The reference of the dimension picked at the world point, or empty.
+  std::string DimensionAt(CCoord world);
+  // The dimension the press picked (its reference), or empty.
+  std::string pickedname_;
   CCoord start_;
   zitem* startpreview_ = nullptr;
   bool previewdrawn_ = false;
@@ -266,6 +275,7 @@ class CSelTransformer : public CSelEditor {
   int StatusId() const override { return BoxHandleStatus(handle_); }
   int Handle() const override { return handle_; }
   float Angle() const override { return angle_; }
+  CPrompt* EditPrompt() const override { return Prompt(); }
   // The handle of the selection's box under the world point (0 none).
   int HitTest(CCoord world) const;
   // The selection's box in world units, widened to 20 pixels across where
@@ -299,9 +309,7 @@ class CSelLineEdittor : public CSelEditor {
   using CSelEditor::CSelEditor;
   void Reset() override;
   void Begin(CCadView* view, int handle) override;
-  void Finish(CCadView* view) override { Finish(view, -1.0f); }
-  // With a typed length (not negative) the end moves exactly so far.
-  void Finish(CCadView* view, float typedlength);
+  void Finish(CCadView* view) override;
   void DragPreview(qb::DeviceContext* dc) override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
   // The length prompt of an end, the angle prompt of the angle handle.
@@ -311,14 +319,12 @@ class CSelLineEdittor : public CSelEditor {
   int StatusId() const override { return LineHandleStatus(handle_); }
   int Handle() const override { return handle_; }
   float Angle() const override { return angle_; }
+  CPrompt* EditPrompt() const override { return Prompt(); }
   // The end (1 start, 2 end) or the angle handle (1024) under the world
   // point (0 none, or not one straight line).
   int HitTest(CCoord world) const;
   // The ends of the one straight line selected.
   bool SelectedLine(CCoord* start, CCoord* end) const;
-  // A key while an end is dragged: digits and the point make a length,
-  // Enter moves the end by it. true when the key was taken.
-  bool TypeKey(CCadView* view, uint32_t key);
   CCoord DraggedEnd() const { return lineend_; }
   bool EndSnapped() const { return lineendmarked_; }
 
@@ -330,7 +336,7 @@ class CSelLineEdittor : public CSelEditor {
   int handle_ = 0;
   float angle_ = 0.0f;
   CCoord fixed_;
-  std::string name_, typing_;
+  std::string name_;
   CCoord lineend_;
   bool lineendmarked_ = false, lineendshort_ = true;
   CPrompt* Prompt() const;

@@ -139,7 +139,10 @@ void CSelLineEdittor::PlacePrompts() {
   const bool show = t->IsPromptMode();
   const CCoord box = PromptBoxSize(p);
   if (handle_ == 1024) {
-    ShowPromptAt(p, show && arcset_, ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y));
+    // Without an arc yet (a value typed before the turn shows), beside the cursor.
+    const CCoord beside(t->device_.x + 10.0f, t->device_.y + 10.0f);
+    ShowPromptAt(p, show && arcset_,
+                 arcset_ ? ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y) : beside);
     return;
   }
   ShowPromptAt(p, show && !lineendshort_,
@@ -150,7 +153,6 @@ void CSelLineEdittor::Reset() {
   handle_ = 0;
   arcset_ = false;
   angle_ = 0.0f;
-  typing_.clear();
 }
 
 void CSelLineEdittor::Begin(CCadView* v, int kind) {
@@ -184,18 +186,17 @@ void CSelLineEdittor::Begin(CCadView* v, int kind) {
   t->draginfo_.SetMoveDrag(v->GetViewSelection(), t->movepress_, t->movepress_);
 }
 
-void CSelLineEdittor::Finish(CCadView* v, float typedlength) {
+void CSelLineEdittor::Finish(CCadView* v) {
   CSelectToolNew* t = tool_;
-  if (handle_ == 1024 && typedlength < 0.0f) TrackAngle(t->world_);
+  if (handle_ == 1024) TrackAngle(t->world_);
   // A typed length moves the end exactly so far, a typed angle turns the
   // line exactly so far; a prompt refusing the release keeps the edit.
   bool typed = false;
-  if (typedlength < 0.0f) {
-    if (!PickPrompt(Prompt(), &typed)) return;
-    if (typed && handle_ == 1024) angle_ = TypedTurn(Prompt()->Value());
-    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
-    if (typed && handle_ != 1024) typedlength = Prompt()->Value() / unit;
-  }
+  float typedlength = -1.0f;
+  if (!PickPrompt(Prompt(), &typed)) return;
+  if (typed && handle_ == 1024) angle_ = TypedTurn(Prompt()->Value());
+  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
+  if (typed && handle_ != 1024) typedlength = Prompt()->Value() / unit;
   std::string sel;
   v->GetViewSelection()->GetText(&sel);
   const int kind = handle_;
@@ -211,14 +212,12 @@ void CSelLineEdittor::Finish(CCadView* v, float typedlength) {
     delta = CCoord(lineend_.x - press.x, lineend_.y - press.y);
   if (kind != 1024 && typedlength < 0.0f && !pointsnap) {
     // The length the user saw.
-    const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
     const float len = std::hypot(delta.x, delta.y);
     const float shown = ShownValue(len / unit, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0) * unit;
     if (len > 0.005f) delta = CCoord(delta.x / len * shown, delta.y / len * shown);
   }
   if (typedlength >= 0.0f) {
     const float len = std::hypot(delta.x, delta.y);
-    const float unit = v->GetUnitScale();
     if (len > 0.005f) delta = CCoord(delta.x / len * typedlength * unit, delta.y / len * typedlength * unit);
   }
   const std::string linename = name_;
@@ -263,31 +262,6 @@ void CSelLineEdittor::Finish(CCadView* v, float typedlength) {
                true);
   }
   t->UpdateSelectionSummary();
-}
-
-bool CSelLineEdittor::TypeKey(CCadView* view, uint32_t key) {
-  if (handle_ != 1 && handle_ != 2) return false;
-  // A length typed while an end is dragged: the end moves exactly so far.
-  if (key >= '0' && key <= '9') {
-    typing_ += static_cast<char>(key);
-    return true;
-  }
-  if (key == 0xBE || key == 0x6E) {
-    typing_ += '.';
-    return true;
-  }
-  if (key != qb::kKeyReturn || typing_.empty()) return false;
-  CCadView* v = view != nullptr ? view : tool_->GetCadView();
-  int failed = 0;
-  const float value = v->EvaluateReal(typing_, &failed);
-  clearmsg();
-  if (failed != 0) {
-    typing_.clear();
-    return true;
-  }
-  tool_->EraseRubberBand();
-  Finish(v, value);
-  return true;
 }
 
 CCoord CSelLineEdittor::TrackAngle(CCoord cursor) {

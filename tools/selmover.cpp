@@ -144,11 +144,13 @@ void CSelMover::Finish(CCadView* v) {
       if (labelresult_ == 1) text = "CHANGE " + sel + " LEVEL 0 TO POSITION " + AnchorText(labelpoint_, 1);
       if (labelresult_ == 2) text = "CHANGE " + sel + " LEVEL 0 TO TO " + AnchorText(t->world_, 1);
     } else {
-      text = "change " + sel + " level 0 to extend " + AnchorText(t->world_, 0) + (t->onedim_ ? "" : " KEEP");
+      text = "change " + sel + " level 0 to extend " + ExtendTarget() + (t->onedim_ ? "" : " KEEP");
     }
+    const bool extended = IsDimensionMove() && !(t->onedim_ && !t->shift_);
     t->EndEdit();
     if (!sel.empty() && !text.empty())
       if (CGeometryMgr* g = GeometryOf(v)) g->Execute(text, true, true, nullptr, true);
+    if (extended) t->DrawViewSnapPoint(false);
     t->ClassifySelection();
     t->UpdateSelectionSummary();
     return;
@@ -226,7 +228,31 @@ void CSelMover::End() {
   CSelEditor::End();
 }
 
+std::string CSelMover::DimensionAt(CCoord world) {
+  CSelectToolNew* t = tool_;
+  // The drag tool's own picks look at lines only: dimensions are asked for.
+  const int mode = t->pickmode_;
+  t->pickmode_ = 14;
+  std::string status;
+  const bool picked = t->PickAt(t->window_, world, &status);
+  t->pickmode_ = mode;
+  const bool dimension = t->pickedtype_ >= ITEM_DIM1 && t->pickedtype_ <= ITEM_DIM4;
+  return picked && t->haspicked_ && dimension ? t->itemtext_ : std::string();
+}
+
+std::string CSelMover::ExtendTarget() {
+  CSelectToolNew* t = tool_;
+  // Released on another dimension than the one pressed: the dimension
+  // lines go to where that one lies.
+  const std::string name = DimensionAt(t->world_);
+  if (name.empty() || name == pickedname_) return AnchorText(t->world_, 0);
+  const std::string pos = "position(" + name + ")";
+  t->SetViewSnapText(pos);
+  return pos;
+}
+
 void CSelMover::Reset() {
+  pickedname_.clear();
   ClearStartPreview();
   if (startpreview_ != nullptr) idelitemlist(&startpreview_);
   onlabel_ = false;
@@ -250,6 +276,8 @@ void CSelMover::Begin(CCadView* v, int handle) {
   SetAppSnapFlags(0x700);
   t->draginfo_.SetMoveDrag(v->GetViewSelection(), t->movepress_, t->movepress_);
   onlabel_ = t->ClassifySelection();
+  // The dimension pressed on, so that a release on it is no target.
+  if (IsDimensionMove()) pickedname_ = DimensionAt(world);
   t->lastdrawn_ = t->movepress_;
   start_ = t->world_;
   DrawStartPreview();

@@ -301,7 +301,10 @@ void CSelTransformer::PlacePrompts() {
   const bool show = t->IsPromptMode();
   if (handle_ == 1024) {
     const CCoord box = PromptBoxSize(p);
-    ShowPromptAt(p, show && arcset_, ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y));
+    // Without an arc yet (a value typed before the turn shows), beside the cursor.
+    const CCoord beside(t->device_.x + 10.0f, t->device_.y + 10.0f);
+    ShowPromptAt(p, show && arcset_,
+                 arcset_ ? ArcLabelCorner(arccentre_, arcbisector_, arcradius_, box.x, box.y) : beside);
     return;
   }
   const bool across = handle_ == 1 || handle_ == 2;

@@ -167,3 +167,20 @@ void CDimensionPainter::DrawText(qb::DeviceContext* dc, CCoord at, const std::st
                                  qb::colorref colour) const {
   txdim::DrawXorText(dc, at, text, colour);
 }
+
+char TypedKeyChar(uint32_t key, bool shift) {
+  if (key >= 0x30 && key <= 0x39 && !shift) return static_cast<char>('0' + (key - 0x30));
+  if (key >= 0x60 && key <= 0x69) return static_cast<char>('0' + (key - 0x60));
+  switch (key) {
+    case 0xBE: case 0x6E: return '.';
+    case 0xBD: case 0x6D: return '-';
+    case 0xBB: return shift ? '+' : '=';
+    case 0x6B: return '+';
+    case 0x6A: return '*';
+    case 0xBF: case 0x6F: return '/';
+    case 0x39: return '(';
+    case 0x30: return ')';
+    default: return '\0';
+  }
+}
+

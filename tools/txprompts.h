@@ -35,6 +35,10 @@ DimensionLayout LayoutDimension(CCoord p1, CCoord p2, float boxwidth, float boxh
 // when the text fits, else 10 pixels beyond p2.
 CCoord TextBoxPosition(CCoord p1, CCoord p2, float boxwidth, float boxheight, bool textfits);
 
+// The character a key typed on a view gives a value ('\0' for none):
+// digits, the point, signs, operators and brackets of an expression.
+char TypedKeyChar(uint32_t key, bool shift);
+
 // Moves the rectangle to lie at least the margin inside every edge of the
 // area; false (nothing moved) when it is wider or higher than the area.
 bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin);

@@ -103,6 +103,30 @@ int nextitemnum(zitemtree* section, int n, int* out) {
 
 int nextitemnumafter(zitemtree* section, int n, int* out) { return nextitemnum(section, n + 1, out); }
 
+namespace {
+
+void numbernodesbelow(zitemtree* node, int from, int to, const std::function<void(int, zitemtree*)>& fn) {
+  while (node != nullptr) {
+    if (numbernode(node)) {
+      if (node->firstnum >= from && node->firstnum <= to) fn(node->firstnum, node);
+      return;
+    }
+    // Inner nodes carry the range below them: a side outside it is skipped.
+    if (node->lastnum < from || node->firstnum > to) return;
+    numbernodesbelow(node->left, from, to, fn);
+    node = node->right;
+  }
+}
+
+}  // namespace
+
+void foreachnumbernode(zitemtree* section, int from, int to, const std::function<void(int, zitemtree*)>& fn) {
+  // A leaf has no members of its own.
+  if (section == nullptr || section->kind == TREE_LEAF || from > to) return;
+  numbernodesbelow(section->left, from, to, fn);
+  numbernodesbelow(section->right, from, to, fn);
+}
+
 int previtemnum(zitemtree* section, int n, int* out) {
   int found = 0;
   if (section != nullptr) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct zitem;
 struct zitemtree;
@@ -42,6 +43,10 @@ int nextitemnum(zitemtree* section, int n, int* out);
 int nextitemnumafter(zitemtree* section, int n, int* out);
 int previtemnum(zitemtree* section, int n, int* out);
 int previtemnumbefore(zitemtree* section, int n, int* out);
+// Every node that stands for a number from..to of the section (a leaf, a
+// sub-section or an include), in ascending order: one walk of the tree
+// rather than a search from the top for each number.
+void foreachnumbernode(zitemtree* section, int from, int to, const std::function<void(int, zitemtree*)>& fn);
 // Adds the leaves, sub-sections and includes numbered low..high.
 void countnumsinrange(const zitemtree* section, zitemrange* range);
 // Numbers the direct members of a flat list next, next + step, ... (section

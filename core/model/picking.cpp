@@ -643,6 +643,10 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   }
   zseldata pick{};
   buildpickfilter(filter, level, picktype, false, &pick);
+  // Kinds the view does not show cannot be picked, as a window leaves them
+  // out (the same levels keep the view's filter there).
+  if (level != 4 && level != 12 && level != 20)
+    for (int i = 0; i < kSelKinds; ++i) pick.kindflags[i] = pick.kindflags[i] != 0 && view->viewfilter.kindflags[i] != 0;
   const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};
@@ -735,15 +739,10 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
   for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next) {
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000, [&](int, zitemtree* node) {
         copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, 0, false, &head, &tail);
-      }
-    }
+      });
   }
   return head;
 }

@@ -527,11 +527,7 @@ void foreachrefnode(
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
     for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node != nullptr) fn(*e, section, n, node);
-      }
+      foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000,
+                        [&](int n, zitemtree* node) { fn(*e, section, n, node); });
   }
 }

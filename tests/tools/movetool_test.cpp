@@ -14,6 +14,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "platform/base/resources.h"
 #include "tools/grouptools.h"
+#include "platform/qt/cursors.h"
 #include "tools/movetool.h"
 #include "tools/transforms.h"
 #include "tools/txprompts.h"
@@ -183,6 +184,16 @@ TEST_F(MoveTool, NothingSelectedFinishesAtOnce) {
   EXPECT_NE(view_->GetToolMgr()->GetCurrentToolId(), 25526);
   EXPECT_TRUE(runs("trans ").empty());
   EXPECT_TRUE(boxes_.empty());
+}
+
+// Ctrl turns the move into a copy: the cross shows it at once.
+TEST_F(MoveTool, CtrlShowsTheCopyCross) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  view_->sendmessage(qb::kMsgKeyDown, qb::kKeyControl, 1);
+  EXPECT_EQ(qb::desk::currentcursor().resource(), 12541u);
+  view_->sendmessage(qb::kMsgKeyUp, qb::kKeyControl, 1);
+  EXPECT_EQ(qb::desk::currentcursor().resource(), 194u);
 }
 
 TEST_F(MoveTool, TypedOffsetsMoveTheSelection) {

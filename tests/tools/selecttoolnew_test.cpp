@@ -6,9 +6,14 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/closeups.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/item.h"
+#include "core/model/selfilter.h"
+#include "platform/base/resources.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/selecttoolnew.h"
 #include "ui/common/util/formatting.h"
@@ -165,13 +170,53 @@ TEST_F(SelectToolNew, ADimensionMovesItsLineNotTheItems) {
   }
 }
 
-TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
-  press(dev(-20, -20));
-  EXPECT_FALSE(tool()->IsMoving());
-  drag(dev(120, 20));
-  release(dev(120, 20));
-  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
-  EXPECT_TRUE(runs("loggeom 'trans ").empty());
+// Extended onto another dimension, the dimension line goes where that one
+// lies; released over the dimension pressed on, it goes to the cursor.
+TEST_F(SelectToolNew, AnExtendedDimensionTakesTheDimensionItIsReleasedOn) {
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("FROM 0,100 TO 100,100");
+  draw("distance START(3) END(3) at 0 extend (50,80) CP");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const struct {
+    float to;
+    const char* command;
+  } cases[] = {{-30, "loggeom 'change (:,2) level 0 to extend "},
+               {80, "loggeom 'change (:,2) level 0 to extend position(4)'"}};
+  for (const auto& c : cases) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,2)", nullptr);
+    press(dev(50, -20));
+    ASSERT_TRUE(tool()->IsMoving());
+    ran_.clear();
+    drag(dev(50, c.to + 1), qb::kModShift);
+    drag(dev(50, c.to), qb::kModShift);
+    release(dev(50, c.to), qb::kModShift);
+    const auto done = runs(c.command);
+    ASSERT_EQ(done.size(), 1u) << all();
+    if (c.to < 0) EXPECT_EQ(done[0].find("position("), std::string::npos) << done[0];
+  }
+}
+
+// A window or a click selects what the view shows: straight lines hidden
+// by the view's mode are left out.
+TEST_F(SelectToolNew, AWindowOrAClickSelectsOnlyWhatTheViewShows) {
+  const struct {
+    bool shown;
+    bool click;
+  } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& c : cases) {
+    view_->GetViewSelection()->Clear(false);
+    view_->GetZView()->viewfilter.kindflags[SELF_STRAIGHT] = c.shown ? 1 : 0;
+    const CCoord from = c.click ? dev(50, 0) : dev(-20, -20), to = c.click ? from : dev(120, 20);
+    press(from);
+    // A press on a line it selected starts moving it: no release needed.
+    if (!c.click) drag(to), release(to);
+    EXPECT_EQ(!view_->GetViewSelection()->IsEmpty(), c.shown) << c.shown << c.click;
+    key(qb::kKeyEscape);
+    EXPECT_TRUE(runs("loggeom 'trans ").empty());
+  }
+  view_->GetZView()->viewfilter.kindflags[SELF_STRAIGHT] = 1;
 }
 
 TEST(SelTransformText, Forms) {
@@ -371,16 +416,38 @@ TEST_F(LineEditor, TheAngleHandleTurnsInStepsFromItsDirection) {
   EXPECT_EQ(runs("loggeom 'trans (:,1) GROUP ABOUT HANDLE((:,1), 5) ROT 90.000000").size(), 1u) << all();
 }
 
-TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
-  press(dev(100, 0));
-  ASSERT_EQ(tool()->LineHandle(), 2);
-  drag(dev(130, 0));
-  ran_.clear();
-  key('5'), key('0'), key(qb::kKeyReturn);
-  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
-  ASSERT_EQ(moved.size(), 1u) << all();
-  EXPECT_NE(moved[0].find(" BY 50.0000"), std::string::npos) << moved[0];
-  EXPECT_NE(moved[0].find(" 0.0000"), std::string::npos) << moved[0];
+// Keys typed on the view while an end is dragged go into the length
+// prompt, which shows them at once; Enter or the release takes the value.
+TEST_F(LineEditor, KeysTypedOnTheViewGoIntoTheLengthPrompt) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> keys;
+    bool release;  // the release takes the value, not Enter
+    float from;    // where the end starts (the line's end moves each time)
+  } cases[] = {
+      {"Enter", {'5', '0', qb::kKeyReturn}, false, 100},
+      {"Backspace, then the release", {'7', qb::kKeyBack, '5', '0'}, true, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    press(dev(c.from, 0));
+    ASSERT_EQ(tool()->LineHandle(), 2);
+    drag(dev(c.from + 30, 0));
+    ran_.clear();
+    for (uint32_t k : c.keys) key(k);
+    CPrompt& length = tool()->LengthPrompt();
+    if (c.release) {
+      EXPECT_TRUE(length.IsVisible()) << "the typed value shows while the button is held";
+      EXPECT_EQ(length.Edit().text(), "50");
+      EXPECT_TRUE(runs("loggeom").empty()) << all();
+      release(dev(c.from + 30, 0));
+    }
+    const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+    ASSERT_EQ(moved.size(), 1u) << all();
+    EXPECT_NE(moved[0].find(" BY 50.0000*#M 0.0000*#M"), std::string::npos) << moved[0];
+    EXPECT_FALSE(tool()->IsMoving());
+    EXPECT_FALSE(length.IsVisible());
+  }
 }
 
 TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
@@ -395,6 +462,31 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
   EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
+// Every cursor of the selection tool (and the move tool's copy cross) is a
+// picture of its own: the copy and adding variants never look like the
+// plain ones.
+TEST(SelectCursors, EachVariantHasItsOwnPicture) {
+  const struct {
+    uint32_t plain, variant;
+  } pairs[] = {{613, 12819},   {12808, 12814}, {12809, 12821}, {12810, 12818}, {12811, 12816},
+               {12813, 12817}, {12812, 12815}, {12809, 12820}, {12809, 12822}, {12820, 12822},
+               {194, 12541}};
+  for (const auto& p : pairs) {
+    const qb::res::cursorresource* a = qb::res::cursor(p.plain);
+    const qb::res::cursorresource* b = qb::res::cursor(p.variant);
+    ASSERT_NE(a, nullptr) << p.plain;
+    ASSERT_NE(b, nullptr) << p.variant;
+    EXPECT_EQ(qb::desk::Cursor::load(p.variant).kind(), qb::desk::Cursor::shape::resource) << p.variant;
+    const auto pa = qb::res::image(a->image), pb = qb::res::image(b->image);
+    ASSERT_FALSE(pa.empty()) << p.plain;
+    ASSERT_FALSE(pb.empty()) << p.variant;
+    EXPECT_FALSE(std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) << p.plain << " " << p.variant;
+    // The variants point where the plain cursor points.
+    EXPECT_EQ(a->hotx, b->hotx) << p.variant;
+    EXPECT_EQ(a->hoty, b->hoty) << p.variant;
+  }
 }
 
 TEST(CornerLock, StepsOfFiftyPercentLockWithinTheTolerance) {
@@ -779,8 +871,13 @@ TEST_F(SelectHandles, TheCursorAndTheBarNameWhatAPressWouldDo) {
   view_->sendmessage(qb::kMsgKeyDown, qb::kKeyControl, 1);
   EXPECT_EQ(cursor(dev(100, 0)), 12817);
   EXPECT_EQ(cursor(dev(25, 0)), 12819);
+  // The tool manager's copy mode follows Ctrl too.
+  tool()->ClearToolFlags();
+  EXPECT_EQ(view_->GetToolFlag() & 1, 1);
   view_->sendmessage(qb::kMsgKeyUp, qb::kKeyControl, 1);
   EXPECT_EQ(cursor(dev(100, 0)), 12813);
+  tool()->ClearToolFlags();
+  EXPECT_EQ(view_->GetToolFlag() & 1, 0);
   CMainFrame* frame = CMainFrame::Get();
   ASSERT_NE(frame, nullptr);
   press(dev(100, 0));
@@ -804,6 +901,35 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
   select("(:,1)");
   tool()->UpdateSelectionSummary();
   EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
+}
+
+// A box handle dragged on into a close-up over the view takes the point
+// the close-up shows there, not the view's point under it.
+TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
+  select("(:,1..4)");
+  const CCoord centre = dev(170, 25);
+  CZoomWnd* w = CZoomWnd::Create(view_, static_cast<int>(centre.x), static_cast<int>(centre.y), 1, 2.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint in{r.right * 3 / 4, r.bottom / 2};
+  const float wanted = w->DeviceToWorld(CCoord(static_cast<float>(in.x), static_cast<float>(in.y))).x / 100.0f;
+  const qb::winpoint over = view_->screentoclient(w->clienttoscreen(in));
+  const float seen = view_->DeviceToWorld(CCoord(static_cast<float>(over.x), static_cast<float>(over.y))).x / 100.0f;
+  ASSERT_GT(std::fabs(wanted - seen), 0.05f) << "the close-up magnifies";
+  press(dev(100, 25));
+  ASSERT_EQ(tool()->Handle(), 2);
+  ran_.clear();
+  drag(CCoord(static_cast<float>(over.x - 5), static_cast<float>(over.y)));
+  drag(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
+  release(CCoord(static_cast<float>(over.x), static_cast<float>(over.y)));
+  const std::string prefix = "loggeom 'trans (:,1..4) group about handle((:,1..4), 4) stretch ";
+  const auto done = runs(prefix);
+  ASSERT_EQ(done.size(), 1u) << all();
+  EXPECT_NEAR(std::strtof(done[0].c_str() + prefix.size(), nullptr), wanted, 0.01f) << done[0];
+  view_->CloseAllCloseUps();
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ TEST_F(ItemNumbersTest, NextAndPreviousNumbersMatchTheNumbersHeld) {
   countnumsinrange(a, &range);
   EXPECT_EQ(range.count, static_cast<int>(std::distance(numbers.lower_bound(1000), numbers.upper_bound(2000))));
   EXPECT_EQ(lastitemnum(sec("A:S3")), 0) << "an empty section";
+  // One walk gives the numbers of a range in order, each with the node the
+  // search by number finds.
+  for (const auto& [from, to] : {std::pair{1, 30000}, {1000, 2000}, {7, 7}, {4000, 3000}, {29990, 30000}}) {
+    std::vector<int> walked;
+    foreachnumbernode(a, from, to, [&](int n, zitemtree* node) {
+      zitemtree* found = nullptr;
+      finditembynum(a, n, &found);
+      EXPECT_EQ(node, found) << n;
+      walked.push_back(n);
+    });
+    const std::vector<int> expected(numbers.lower_bound(from), from <= to ? numbers.upper_bound(to) : numbers.lower_bound(from));
+    EXPECT_EQ(walked, expected) << from << ".." << to;
+  }
 }
 
 TEST_F(ItemNumbersTest, Steps) {
