@@ -529,6 +529,10 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
 // all normals, then the texture pairs; client memory holds each vertex's
 // pair (when textured), normal and position together.
 void drawchunk(const zvertexbuffer& c) {
+  if (c.records != 0) {  // made for the Direct3D setting
+    drawvertexrecords(c);
+    return;
+  }
   const bool textured = c.kind == 2;
   const GLsizei n = c.nvertices;
   if (n <= 0 || c.ntriangles <= 0) return;
