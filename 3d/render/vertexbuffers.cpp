@@ -64,10 +64,15 @@ zvertex scenevertex(const float p[3], const float n[3], float u, float v) {
   return zvertex{p[0], p[2], -p[1], n[0], n[2], -n[1], u, v};
 }
 
-std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool blocks) {
-  if (n <= 0 || vs == nullptr) return {};
+namespace {
+
+// The staging copy into the given bytes, which grow to fit and keep their
+// room, so that a copy only handed to the graphics library is made without
+// an allocation of its own.
+void stageinto(std::vector<uint8_t>* bytes, const zvertex* vs, int n, bool textured, bool blocks) {
   const size_t each = textured ? 32 : 24;
-  std::vector<uint8_t> out(each * static_cast<size_t>(n));
+  bytes->resize(each * static_cast<size_t>(n));
+  std::vector<uint8_t>& out = *bytes;
   size_t at = 0;
   if (blocks) {
     for (int i = 0; i < n; ++i) put(&out, &at, &vs[i].x, 3);
@@ -81,19 +86,41 @@ std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool
       put(&out, &at, &vs[i].x, 3);
     }
   }
+}
+
+std::vector<uint8_t>& stagingbytes() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool blocks) {
+  if (n <= 0 || vs == nullptr) return {};
+  std::vector<uint8_t> out;
+  stageinto(&out, vs, n, textured, blocks);
   return out;
 }
 
-std::vector<uint8_t> stagerecords(const zvertex* vs, int n, bool textured) {
-  if (n <= 0 || vs == nullptr) return {};
+namespace {
+
+void recordsinto(std::vector<uint8_t>* bytes, const zvertex* vs, int n, bool textured) {
   const size_t each = textured ? 32 : 24;
-  std::vector<uint8_t> out(each * static_cast<size_t>(n));
+  bytes->resize(each * static_cast<size_t>(n));
   size_t at = 0;
   for (int i = 0; i < n; ++i) {
-    put(&out, &at, &vs[i].x, 3);
-    put(&out, &at, &vs[i].nx, 3);
-    if (textured) put(&out, &at, &vs[i].u, 2);
+    put(bytes, &at, &vs[i].x, 3);
+    put(bytes, &at, &vs[i].nx, 3);
+    if (textured) put(bytes, &at, &vs[i].u, 2);
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> stagerecords(const zvertex* vs, int n, bool textured) {
+  if (n <= 0 || vs == nullptr) return {};
+  std::vector<uint8_t> out;
+  recordsinto(&out, vs, n, textured);
   return out;
 }
 
@@ -105,15 +132,16 @@ void setrecordbuffers(zvertexbuffer* out, const zvertex* vertices, const uint16_
                       int nvertices, int nindices) {
   out->records = 1;
   out->locked = 3;
-  std::vector<uint8_t> staged = stagerecords(vertices, nvertices, textured);
   const bool objects = glready();
-  if (objects && !staged.empty()) {
+  if (objects && nvertices > 0) {
+    std::vector<uint8_t>& staged = stagingbytes();
+    recordsinto(&staged, vertices, nvertices, textured);
     glGenBuffers(1, &out->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
-    out->vertices = std::move(staged);
+    out->vertices = stagerecords(vertices, nvertices, textured);
   }
   if (objects && nindices > 0) {
     glGenBuffers(1, &out->ibo);
@@ -177,15 +205,16 @@ void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_
     return;
   }
   const bool objects = gbufferobjects != 0 && glready();
-  std::vector<uint8_t> staged = stagevertices(vertices, nvertices, textured, objects);
-  if (objects && !staged.empty()) {
+  if (objects && nvertices > 0) {
+    std::vector<uint8_t>& staged = stagingbytes();
+    stageinto(&staged, vertices, nvertices, textured, true);
     glGenBuffers(1, &out->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     checkglerror("setVertexBuffer2::Below bind VBO");
   } else {
-    out->vertices = std::move(staged);
+    out->vertices = stagevertices(vertices, nvertices, textured, objects);
   }
   if (objects && gindexbuffer != 0 && nindices > 0) {
     glGenBuffers(1, &out->ibo);

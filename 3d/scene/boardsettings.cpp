@@ -10,6 +10,7 @@
 
 #include "3d/scene/boardsettings.h"
 
+#include "3d/render/displayrelease.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
@@ -77,8 +78,42 @@ void setname(std::string* to, const char* name) {
   *to = n;
 }
 
-// The design whose texture settings a design uses.
-zfolddesign* textureowner(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+}  // namespace
+
+zfolddesign* textureowner(zfolddesign* d) {
+  zfolddesign* own = d->masterp != nullptr ? d->masterp : d;
+  const z3dstate* s = d->texgroup > 0 ? curstate3d() : nullptr;
+  if (s == nullptr) return own;
+  for (zfolddesign* o = s->designlist; o != nullptr; o = o->next)
+    if (o->texgroup == d->texgroup && (o->masterp == nullptr || o->masterp == o)) return o;
+  return own;
+}
+
+int groupfollows(zdoc_tag* doc, zfolddesign* d) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || d == nullptr || d->ingroup == 0 || d->groupindex > 0 || d->texgroup <= 0) return 0;
+  int n = 0;
+  for (zfolddesign* o = s->designlist; o != nullptr; o = o->next) {
+    if (o == d || o->texgroup != d->texgroup) continue;
+    // The caliper stays each design's own.
+    o->reals3[2] = d->reals3[2];
+    o->outside = d->outside;
+    o->inside = d->inside;
+    o->transparency = d->transparency;
+    o->reversed = d->reversed;
+    o->edgecrush = d->edgecrush;
+    o->grain = d->grain;
+    o->edgeband = d->edgeband;
+    std::memcpy(o->flutecode, d->flutecode, sizeof o->flutecode);
+    std::memcpy(o->boarddesc, d->boarddesc, sizeof o->boarddesc);
+    o->board = d->board;
+    releasedesigndisplay(doc, getcurview(), o, 0);
+    ++n;
+  }
+  return n;
+}
+
+namespace {
 
 // The texture image of a side, kept as item side x 100 of the owner's
 // "BOARD" section; the section is made when asked and missing.
@@ -447,6 +482,7 @@ void iset3ddescolor_impl(int side, int what, int colour) {
         break;
     }
   }
+  for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
 }
 
@@ -469,6 +505,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         applyboard(doc, o, *r, &undoopen, &oc);
         done.push_back(o);
       });
+    if (c.appearance) groupfollows(doc, d);
     released = released || c.appearance;
     geometry = geometry || c.geometry;
     visibility = visibility || c.visibility;

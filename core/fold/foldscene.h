@@ -488,6 +488,12 @@ struct zfolddesign {
   // Board textures: bit side - 1 shows the side's texture (1 outside, 2
   // inside, 3 edge), bit side + 3 says it is defined.
   int16_t texflags = 0;
+  // A texture group: designs of one positive number share the textures of
+  // the first of them that is its own master; a member (ingroup) that is
+  // its group's first (groupindex 0) passes its board and looks on.
+  int16_t texgroup = 0;
+  int16_t ingroup = 0;
+  int16_t groupindex = 0;
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   // ---- set by the conversion of a flat design
   int16_t nofolds = 0;                     // one flat face behind a hidden fold
