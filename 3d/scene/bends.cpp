@@ -303,8 +303,9 @@ int iSelectBendPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const int result = togglebendselection(s, design, face, mask) ? 1 : 0;
   // The next paint draws the panel's new highlight.
   releasefacenode(doc, design, face);
-  // A copy draws from faces of its own kept beside its master's: all go.
-  if (design->masterp != nullptr && design->masterp != design) releasefacenodes(design);
+  // A copy draws from faces of its own kept beside its master's, and a
+  // later member of a texture group from its group's: all go.
+  if ((design->masterp != nullptr && design->masterp != design) || design->groupindex > 0) releasefacenodes(design);
   dropdragbitmap(doc);
   return result;
 }

@@ -44,12 +44,23 @@ z3dstate* curstate3d() {
 
 const zfolddesign* masterof(const zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
+bool crosssectionmode(const z3dstate* s) { return s->csecactive != 0 && s->csecdesign != nullptr; }
+
 // The selected designs, each once.
-std::vector<zfolddesign*> targets(z3dstate* s) {
+std::vector<zfolddesign*> selecteddesigns(z3dstate* s) {
   std::vector<zfolddesign*> out;
   for (zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr && std::find(out.begin(), out.end(), n->design) == out.end()) out.push_back(n->design);
   return out;
+}
+
+// What the board, paper and texture setters change: the selected designs,
+// or while a cross section is being drawn the design it builds (its
+// master when it has one).
+std::vector<zfolddesign*> targets(z3dstate* s) {
+  if (!crosssectionmode(s)) return selecteddesigns(s);
+  zfolddesign* d = s->csecdesign;
+  return {d->masterp != nullptr ? d->masterp : d};
 }
 
 // The other designs sharing the design's master.
@@ -318,10 +329,11 @@ void iset3DBoardTextureOn_impl(int side, int on) {
   for (zfolddesign* d : t) {
     zfolddesign* o = textureowner(d);
     o->texflags = static_cast<int16_t>(on != 0 ? o->texflags | sidebit(side) : o->texflags & ~sidebit(side));
+    if (crosssectionmode(s)) continue;  // the section's own switch only
     o->texflags = static_cast<int16_t>(o->texflags | definedbit(side));
     placeside(d, side);
   }
-  if (!t.empty()) changedlook(s);
+  if (!t.empty() && !crosssectionmode(s)) changedlook(s);
 }
 
 void iset3DBoardTextureWidth_impl(int side, int width) {
@@ -381,7 +393,8 @@ int iset3DNumPapers_impl(int nmediums, int nliners, int hasextra) {
     d->board.nliners = static_cast<int16_t>(std::clamp(nliners, 0, 5));
     d->board.haslin3b = static_cast<int16_t>(hasextra != 0 ? 1 : 0);
   }
-  copiesfollowboard(s, t);
+  // The section's design is changed alone.
+  if (!crosssectionmode(s)) copiesfollowboard(s, t);
   return t.empty() ? 0 : 1;
 }
 
@@ -430,7 +443,7 @@ void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
   z3dstate* s = curstate3d();
   if (s == nullptr) return;
   const float v[4] = {c, m, y, k};
-  std::vector<zfolddesign*> t = targets(s);
+  std::vector<zfolddesign*> t = selecteddesigns(s);
   std::vector<zfolddesign*> all = t;
   for (zfolddesign* d : t) eachcopy(s, d, [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
@@ -452,7 +465,7 @@ void iset3ddescolor_impl(int side, int what, int colour) {
               static_cast<float>((rgb >> 16) & 0xFF), &c, &m, &y, &k);
     iset3dcmykcolor_impl(side, c, m, y, k);
   }
-  std::vector<zfolddesign*> all = targets(s);
+  std::vector<zfolddesign*> all = selecteddesigns(s);
   const size_t selected = all.size();
   for (size_t i = 0; i < selected; ++i) eachcopy(s, all[i], [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
@@ -492,7 +505,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (s == nullptr || r == nullptr) return 0;
   bool undoopen = false, released = false, geometry = false, visibility = false;
   std::vector<zfolddesign*> done;
-  for (zfolddesign* d : targets(s)) {
+  for (zfolddesign* d : selecteddesigns(s)) {
     if (std::find(done.begin(), done.end(), d) != done.end()) continue;
     zboardchange c;
     applyboard(doc, d, *r, &undoopen, &c);

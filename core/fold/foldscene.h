@@ -695,6 +695,7 @@ struct z3dstate {
   int16_t dimlinewidth = 3;
   int16_t dimautorotate = 1;
   uint16_t graphicres = 0;          // graphic resolution of the faces
+  int16_t printimagesbuilt = 0;     // print images were made for a finer level than the current one
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown
   z3dbendsel selbend;               // the selected bend

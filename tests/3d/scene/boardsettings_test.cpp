@@ -213,6 +213,31 @@ TEST_F(SceneBoard, ATextureGroupFollowsItsFirstMember) {
   f->masterp = nullptr;
 }
 
+TEST_F(SceneBoard, WhileACrossSectionIsDrawnTheSettersChangeItsDesignAlone) {
+  toggle3ddesign(doc_, other_);
+  state()->csecactive = 1;
+  state()->csecdesign = b_;  // a copy: its master takes the change
+  // Colours stay with the selection.
+  iset3ddescolor_impl(0, 2, 0x00ABCDEF);
+  EXPECT_EQ(other_->outside.diffuse, 0x00ABCDEFu);
+  EXPECT_NE(a_->outside.diffuse, 0x00ABCDEFu);
+  iset3DBoardStretch_impl(3);
+  EXPECT_EQ(a_->board.wopt, 3);
+  EXPECT_EQ(other_->board.wopt, 0);
+  EXPECT_EQ(iset3DNumPapers_impl(2, 3, 0), 1);
+  EXPECT_EQ(a_->board.nliners, 3);
+  EXPECT_EQ(c_->board.nliners, 0);  // copies stay out of it
+  EXPECT_EQ(other_->board.nliners, 0);
+  state()->selshown = 1;
+  iset3DBoardTextureOn_impl(1, 1);
+  EXPECT_EQ(a_->texflags, 1);  // only the switch, not the defined bit
+  EXPECT_EQ(state()->selshown, 1);
+  state()->csecactive = 0;
+  state()->csecdesign = nullptr;
+  iset3DNumPapers_impl(1, 1, 0);
+  EXPECT_EQ(other_->board.nliners, 1);
+}
+
 TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
   toggle3ddesign(doc_, b_);
   zboardrec r{};

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "3d/render/camera.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
 #include "3d/render/vertexbuffers.h"
 #include "3d/scene/drawmodes.h"
 #include "3d/scene/projection.h"
@@ -133,6 +137,36 @@ TEST(Coordinates3D, TheCameraMatrixSeesTheStoredFrameAsTheViewSeesTheScene) {
   EXPECT_NEAR(out[2], -viewed[1], 1e-3f);
   EXPECT_FLOAT_EQ(g[15], 1.0f);
   EXPECT_FLOAT_EQ(g[3], 0.0f);
+}
+
+TEST(Coordinates3D, TheAxesPassStartsFromTheIdentityOrTheCamera) {
+  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  const z3dcamera c = camera();
+  // Outside a frame nothing is touched.
+  glEnable(GL_DEPTH_TEST);
+  setaxesdrawmode(false);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  renderstate().drawing = 1;
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(3, 4, 5);
+  glEnable(GL_TEXTURE_2D);
+  setaxesdrawmode(false);
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
+  setaxesdrawmode(true);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  identitythencamera(&c);
+  float g[16];
+  cameraglmatrix(&c, g);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], g[k], 1e-4f) << k;
+  renderstate().drawing = 0;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace
