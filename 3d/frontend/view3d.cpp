@@ -84,6 +84,28 @@ C3DView::C3DView() : history_(8) {
 
 C3DView::~C3DView() = default;
 
+intptr_t C3DView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // A mouse action runs from any button's press to its release; what the
+  // tool changes in between is undone as one.
+  switch (message) {
+    case qb::kMsgLButtonDown:
+    case qb::kMsgRButtonDown:
+    case qb::kMsgMButtonDown:
+      beginbendaction(&bendmarker_);
+      break;
+    case qb::kMsgLButtonUp:
+    case qb::kMsgRButtonUp:
+    case qb::kMsgMButtonUp: {
+      const intptr_t r = CKMView::windowproc(message, wparam, lparam);
+      endbendaction(&bendmarker_);
+      return r;
+    }
+    default:
+      break;
+  }
+  return CKMView::windowproc(message, wparam, lparam);
+}
+
 const qb::desk::MessageMap* C3DView::classmap() {
   // The history commands lie in the tool range: taken here first, so that
   // they step through the cameras instead of only starting the tool.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "3d/scene/bends.h"
 #include "3d/scene/viewhistory.h"
 #include "app/cadview.h"
 #include "app/toolmgr.h"
@@ -87,6 +88,9 @@ class C3DView : public CKMView {
   int GetFinalQuality() { return GetWndData()->panflag; }
   // Redrawn at once: invalidated, erased and painted now.
   void RedrawNow();
+  // What the view's tools and pages pass with bend changes, so that one
+  // press of a mouse button (to its release) is one undo step.
+  zbendrec* GetBendMarker() { return &bendmarker_; }
   // Every view of the document updated and the document modified.
   void DocumentChanged3D();
 
@@ -145,8 +149,12 @@ class C3DView : public CKMView {
   // The main frame's quality button shows the level.
   static void ShowQualityLevel(int level);
 
+ protected:
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
  private:
   bool AfterStep(bool stepped);
+  zbendrec bendmarker_;
   zviewhistory3d history_;
   int constructionlines_ = 1;
   std::unique_ptr<class C3DSliderDlg> qualitypopup_;

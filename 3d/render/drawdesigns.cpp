@@ -759,6 +759,10 @@ bool drawmarkedface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfol
 // all normals, then the texture pairs; client memory holds each vertex's
 // pair (when textured), normal and position together.
 void drawchunk(const zvertexbuffer& c) {
+  if (c.records != 0) {  // made for the Direct3D setting
+    drawvertexrecords(c);
+    return;
+  }
   const bool textured = c.kind == 2;
   const GLsizei n = c.nvertices;
   if (n <= 0 || c.ntriangles <= 0) return;

@@ -64,10 +64,15 @@ zvertex scenevertex(const float p[3], const float n[3], float u, float v) {
   return zvertex{p[0], p[2], -p[1], n[0], n[2], -n[1], u, v};
 }
 
-std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool blocks) {
-  if (n <= 0 || vs == nullptr) return {};
+namespace {
+
+// The staging copy into the given bytes, which grow to fit and keep their
+// room, so that a copy only handed to the graphics library is made without
+// an allocation of its own.
+void stageinto(std::vector<uint8_t>* bytes, const zvertex* vs, int n, bool textured, bool blocks) {
   const size_t each = textured ? 32 : 24;
-  std::vector<uint8_t> out(each * static_cast<size_t>(n));
+  bytes->resize(each * static_cast<size_t>(n));
+  std::vector<uint8_t>& out = *bytes;
   size_t at = 0;
   if (blocks) {
     for (int i = 0; i < n; ++i) put(&out, &at, &vs[i].x, 3);
@@ -81,7 +86,111 @@ std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool
       put(&out, &at, &vs[i].x, 3);
     }
   }
+}
+
+std::vector<uint8_t>& stagingbytes() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool blocks) {
+  if (n <= 0 || vs == nullptr) return {};
+  std::vector<uint8_t> out;
+  stageinto(&out, vs, n, textured, blocks);
   return out;
+}
+
+namespace {
+
+void recordsinto(std::vector<uint8_t>* bytes, const zvertex* vs, int n, bool textured) {
+  const size_t each = textured ? 32 : 24;
+  bytes->resize(each * static_cast<size_t>(n));
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    put(bytes, &at, &vs[i].x, 3);
+    put(bytes, &at, &vs[i].nx, 3);
+    if (textured) put(bytes, &at, &vs[i].u, 2);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> stagerecords(const zvertex* vs, int n, bool textured) {
+  if (n <= 0 || vs == nullptr) return {};
+  std::vector<uint8_t> out;
+  recordsinto(&out, vs, n, textured);
+  return out;
+}
+
+namespace {
+
+// The Direct3D layer's vertex and index buffers: made, locked, filled and
+// unlocked as its device would; they live in the shared context.
+void setrecordbuffers(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
+                      int nvertices, int nindices) {
+  out->records = 1;
+  out->locked = 3;
+  const bool objects = glready();
+  if (objects && nvertices > 0) {
+    std::vector<uint8_t>& staged = stagingbytes();
+    recordsinto(&staged, vertices, nvertices, textured);
+    glGenBuffers(1, &out->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    out->vertices = stagerecords(vertices, nvertices, textured);
+  }
+  if (objects && nindices > 0) {
+    glGenBuffers(1, &out->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nindices) * 2, indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  } else if (nindices > 0) {
+    out->indices.assign(indices, indices + nindices);
+  }
+  unlockvertexbuffer(out);
+  out->nvertices = nvertices;
+  out->ntriangles = nindices / 3;
+  checkglerror("setVertexBuffer2::End");
+}
+
+}  // namespace
+
+void unlockvertexbuffer(zvertexbuffer* b) {
+  if (b != nullptr) b->locked = 0;
+}
+
+int drawvertexrecords(const zvertexbuffer& c) {
+  const bool textured = c.kind == 2;
+  if (c.nvertices <= 0 || c.ntriangles <= 0 || !glready()) return 0;
+  if (c.vbo == 0 && c.vertices.empty()) return 0;
+  if (c.ibo == 0 && c.indices.size() < static_cast<size_t>(3) * c.ntriangles) return 0;
+  const GLsizei stride = textured ? 32 : 24;
+  const uint8_t* base = c.vbo != 0 ? nullptr : c.vertices.data();
+  if (c.vbo != 0) glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, base);
+  glNormalPointer(GL_FLOAT, stride, base + 12);
+  if (textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+  }
+  if (c.ibo != 0) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
+    glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  } else {
+    glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, c.indices.data());
+  }
+  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return c.ntriangles;
 }
 
 void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
@@ -91,16 +200,21 @@ void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_
   if (nvertices < 0 || vertices == nullptr) nvertices = 0;
   if (nindices < 0 || indices == nullptr) nindices = 0;
   out->kind = textured ? 2 : 0;
+  if (guseopengl == 0) {
+    setrecordbuffers(out, vertices, indices, textured, nvertices, nindices);
+    return;
+  }
   const bool objects = gbufferobjects != 0 && glready();
-  std::vector<uint8_t> staged = stagevertices(vertices, nvertices, textured, objects);
-  if (objects && !staged.empty()) {
+  if (objects && nvertices > 0) {
+    std::vector<uint8_t>& staged = stagingbytes();
+    stageinto(&staged, vertices, nvertices, textured, true);
     glGenBuffers(1, &out->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     checkglerror("setVertexBuffer2::Below bind VBO");
   } else {
-    out->vertices = std::move(staged);
+    out->vertices = stagevertices(vertices, nvertices, textured, objects);
   }
   if (objects && gindexbuffer != 0 && nindices > 0) {
     glGenBuffers(1, &out->ibo);

@@ -19,9 +19,13 @@ static_assert(sizeof(zvertex) == 32);
 
 // A drawn part's buffers. kind 0 holds positions and normals, 2 texture
 // coordinates too. vbo and ibo are buffer-object names (0 when the data is
-// held in client memory).
+// held in client memory). records: made for the Direct3D setting, whole
+// vertex records one after the other (position, normal, texture), as its
+// vertex buffers hold them; locked while they are being filled.
 struct zvertexbuffer {
   int32_t kind = 0;
+  int16_t records = 0;
+  int16_t locked = 0;
   uint32_t vbo = 0;
   std::vector<uint8_t> vertices;   // client memory
   int32_t nvertices = 0;
@@ -43,12 +47,22 @@ zvertex scenevertex(const float p[3], const float n[3], float u = 0.0f, float v 
 // (8). Interleaved (client memory): normal, position per vertex, led by
 // the texture coordinates when textured.
 std::vector<uint8_t> stagevertices(const zvertex* vertices, int n, bool textured, bool blocks);
+// Whole records as the Direct3D setting's buffers hold them: position and
+// normal (24 bytes), then the texture coordinates when textured (32).
+std::vector<uint8_t> stagerecords(const zvertex* vertices, int n, bool textured);
 
 // Fills the record from the vertices and 16-bit indices: buffer objects
 // when they are available and a context is current, client memory
-// otherwise (also the path of the own drawing layer when OpenGL is off).
+// otherwise. With OpenGL off the Direct3D layer's buffers are made: whole
+// records and an index buffer, in buffer objects of the shared context
+// while its device is there, else in memory.
 void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
                       int nvertices, int nindices);
+// The Direct3D layer's locks of a record's two buffers released.
+void unlockvertexbuffer(zvertexbuffer* buffer);
+// Draws a record made for the Direct3D setting as an indexed triangle
+// list; the triangles drawn (0 without a context or data).
+int drawvertexrecords(const zvertexbuffer& buffer);
 // Deletes the buffer objects (with the context current) and empties it.
 void freevertexbuffer(zvertexbuffer* buffer);
 // Deletes one buffer object name (with the context current) and forgets it.

@@ -172,8 +172,13 @@ float storedbendangle(const zfoldface* face, int b) {
   return face->bendrecord != nullptr ? face->bendrecord[2 + b] : kPi;
 }
 
-// One undo step holding every selected panel's bend record as it is.
-void recordbends(zdoc_tag* doc, z3dstate* s) {
+// One undo step holding every selected panel's bend record as it is; a
+// mouse action that already made its step adds none.
+void recordbends(zdoc_tag* doc, z3dstate* s, zbendrec* marker) {
+  if (marker != nullptr && marker->inaction != 0) {
+    if (marker->recorded != 0) return;
+    marker->recorded = 1;
+  }
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
   for (const auto& e : s->bendselection) {
@@ -188,8 +193,8 @@ void recordbends(zdoc_tag* doc, z3dstate* s) {
 // bend records are made when missing, and each design touched is posed
 // again once.
 template <class Angle>
-void applybendangles(zdoc_tag* doc, z3dstate* s, Angle angleof) {
-  recordbends(doc, s);
+void applybendangles(zdoc_tag* doc, z3dstate* s, zbendrec* marker, Angle angleof) {
+  recordbends(doc, s, marker);
   std::vector<zfolddesign*> designs;
   for (const auto& e : s->bendselection) {
     float*& r = e.face->bendrecord;
@@ -235,7 +240,19 @@ float bendzonelength(const zfoldface* face, int b) {
   return std::isfinite(length) ? std::max(length, 0.0f) : 0.0f;
 }
 
-bool setselectedbendangles(zdoc_tag* doc, float angle) {
+void beginbendaction(zbendrec* marker) {
+  if (marker == nullptr) return;
+  marker->inaction = 1;
+  marker->recorded = 0;
+}
+
+void endbendaction(zbendrec* marker) {
+  if (marker == nullptr) return;
+  marker->inaction = 0;
+  marker->recorded = 0;
+}
+
+bool setselectedbendangles(zdoc_tag* doc, float angle, zbendrec* marker) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || !std::isfinite(angle)) return false;
   bool changed = false;
@@ -243,11 +260,11 @@ bool setselectedbendangles(zdoc_tag* doc, float angle) {
     for (int b = 0; b < 3; ++b)
       if ((e.mask & (1 << b)) != 0 && std::fabs(storedbendangle(e.face, b) - angle) > 1e-5f) changed = true;
   if (!changed) return false;
-  applybendangles(doc, s, [&](const zfoldface*, int) { return angle; });
+  applybendangles(doc, s, marker, [&](const zfoldface*, int) { return angle; });
   return true;
 }
 
-bool setselectedbendradius(zdoc_tag* doc, float radius) {
+bool setselectedbendradius(zdoc_tag* doc, float radius, zbendrec* marker) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return false;
   bool changed = false;
@@ -257,18 +274,19 @@ bool setselectedbendradius(zdoc_tag* doc, float radius) {
           bendanglediffers(storedbendangle(e.face, b), bendanglefromradius(bendzonelength(e.face, b), radius)))
         changed = true;
   if (!changed) return false;
-  applybendangles(doc, s, [&](const zfoldface* f, int b) { return bendanglefromradius(bendzonelength(f, b), radius); });
+  applybendangles(doc, s, marker,
+                  [&](const zfoldface* f, int b) { return bendanglefromradius(bendzonelength(f, b), radius); });
   iClearShadow_impl(doc);
   return true;
 }
 
-int iSetBendAngle_impl(zdoc_tag* doc, zbendrec*, int mode, float degrees) {
+int iSetBendAngle_impl(zdoc_tag* doc, zbendrec* marker, int mode, float degrees) {
   // The shadow goes first with this mode, whether or not a bend moves.
   if (mode == 2 && doc != nullptr && doc->foldmodel != nullptr) iClearShadow_impl(doc);
-  return setselectedbendangles(doc, degrees * 0.01745329f) ? 1 : 0;
+  return setselectedbendangles(doc, degrees * 0.01745329f, marker) ? 1 : 0;
 }
 
-void iSetBendRadius_impl(zdoc_tag* doc, zbendrec*, float radius) { setselectedbendradius(doc, radius); }
+void iSetBendRadius_impl(zdoc_tag* doc, zbendrec* marker, float radius) { setselectedbendradius(doc, radius, marker); }
 
 int iSelectBendPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
@@ -285,8 +303,9 @@ int iSelectBendPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const int result = togglebendselection(s, design, face, mask) ? 1 : 0;
   // The next paint draws the panel's new highlight.
   releasefacenode(doc, design, face);
-  // A copy draws from faces of its own kept beside its master's: all go.
-  if (design->masterp != nullptr && design->masterp != design) releasefacenodes(design);
+  // A copy draws from faces of its own kept beside its master's, and a
+  // later member of a texture group from its group's: all go.
+  if ((design->masterp != nullptr && design->masterp != design) || design->groupindex > 0) releasefacenodes(design);
   dropdragbitmap(doc);
   return result;
 }

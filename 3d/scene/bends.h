@@ -2,6 +2,8 @@
 // meet, and the drags the 3D view draws over a kept picture of the scene.
 #pragma once
 
+#include <cstdint>
+
 // The angle (radians, pi flat) that gives a bend of the given arc length
 // the radius: pi for a radius under 0.005, 3.124139 for a bend under 0.005
 // long; a negative radius bends the other way.
@@ -27,6 +29,17 @@ struct z3dstate;
 struct zfolddesign;
 struct zfoldface;
 struct zdoc_tag;
+
+// What a 3D view passes with its bend changes: while a mouse action is on
+// (button down to button up) the first change makes the undo step and the
+// rest of the action joins it; outside an action every change is a step.
+struct zbendrec {
+  int16_t inaction = 0;    // a button is down in the view
+  int16_t recorded = 0;    // this action has made its undo step
+};
+// The view's button went down (a new action) or up (the action is over).
+void beginbendaction(zbendrec* marker);
+void endbendaction(zbendrec* marker);
 // The bend of a panel a point lies on, by its distance along the panel
 // from the panel's origin and the bend record's two limits (a limit below
 // 0.005 is absent): 1, 2 or 4.
@@ -36,7 +49,8 @@ int bendatdistance(const float* record, float distance);
 // bend is selected.
 bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int mask);
 // Every selected bend takes the angle (radians); false when none changed.
-bool setselectedbendangles(zdoc_tag* doc, float angle);
+// The marker (may be null) says whether the change opens an undo step.
+bool setselectedbendangles(zdoc_tag* doc, float angle, zbendrec* marker = nullptr);
 // The distance of a flat point of a bent panel along the panel, from the
 // panel's origin, as its bend zones are measured.
 float panelbenddistance(const zfoldface* face, const float flat[2]);
@@ -45,4 +59,4 @@ float panelbenddistance(const zfoldface* face, const float flat[2]);
 float bendzonelength(const zfoldface* face, int bend);
 // Every selected bend takes the angle that gives it the radius; false
 // when none changed.
-bool setselectedbendradius(zdoc_tag* doc, float radius);
+bool setselectedbendradius(zdoc_tag* doc, float radius, zbendrec* marker = nullptr);

@@ -10,6 +10,7 @@
 
 #include "3d/scene/boardsettings.h"
 
+#include "3d/render/displayrelease.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
@@ -43,12 +44,23 @@ z3dstate* curstate3d() {
 
 const zfolddesign* masterof(const zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
+bool crosssectionmode(const z3dstate* s) { return s->csecactive != 0 && s->csecdesign != nullptr; }
+
 // The selected designs, each once.
-std::vector<zfolddesign*> targets(z3dstate* s) {
+std::vector<zfolddesign*> selecteddesigns(z3dstate* s) {
   std::vector<zfolddesign*> out;
   for (zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr && std::find(out.begin(), out.end(), n->design) == out.end()) out.push_back(n->design);
   return out;
+}
+
+// What the board, paper and texture setters change: the selected designs,
+// or while a cross section is being drawn the design it builds (its
+// master when it has one).
+std::vector<zfolddesign*> targets(z3dstate* s) {
+  if (!crosssectionmode(s)) return selecteddesigns(s);
+  zfolddesign* d = s->csecdesign;
+  return {d->masterp != nullptr ? d->masterp : d};
 }
 
 // The other designs sharing the design's master.
@@ -77,8 +89,42 @@ void setname(std::string* to, const char* name) {
   *to = n;
 }
 
-// The design whose texture settings a design uses.
-zfolddesign* textureowner(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+}  // namespace
+
+zfolddesign* textureowner(zfolddesign* d) {
+  zfolddesign* own = d->masterp != nullptr ? d->masterp : d;
+  const z3dstate* s = d->texgroup > 0 ? curstate3d() : nullptr;
+  if (s == nullptr) return own;
+  for (zfolddesign* o = s->designlist; o != nullptr; o = o->next)
+    if (o->texgroup == d->texgroup && (o->masterp == nullptr || o->masterp == o)) return o;
+  return own;
+}
+
+int groupfollows(zdoc_tag* doc, zfolddesign* d) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || d == nullptr || d->ingroup == 0 || d->groupindex > 0 || d->texgroup <= 0) return 0;
+  int n = 0;
+  for (zfolddesign* o = s->designlist; o != nullptr; o = o->next) {
+    if (o == d || o->texgroup != d->texgroup) continue;
+    // The caliper stays each design's own.
+    o->reals3[2] = d->reals3[2];
+    o->outside = d->outside;
+    o->inside = d->inside;
+    o->transparency = d->transparency;
+    o->reversed = d->reversed;
+    o->edgecrush = d->edgecrush;
+    o->grain = d->grain;
+    o->edgeband = d->edgeband;
+    std::memcpy(o->flutecode, d->flutecode, sizeof o->flutecode);
+    std::memcpy(o->boarddesc, d->boarddesc, sizeof o->boarddesc);
+    o->board = d->board;
+    releasedesigndisplay(doc, getcurview(), o, 0);
+    ++n;
+  }
+  return n;
+}
+
+namespace {
 
 // The texture image of a side, kept as item side x 100 of the owner's
 // "BOARD" section; the section is made when asked and missing.
@@ -283,10 +329,11 @@ void iset3DBoardTextureOn_impl(int side, int on) {
   for (zfolddesign* d : t) {
     zfolddesign* o = textureowner(d);
     o->texflags = static_cast<int16_t>(on != 0 ? o->texflags | sidebit(side) : o->texflags & ~sidebit(side));
+    if (crosssectionmode(s)) continue;  // the section's own switch only
     o->texflags = static_cast<int16_t>(o->texflags | definedbit(side));
     placeside(d, side);
   }
-  if (!t.empty()) changedlook(s);
+  if (!t.empty() && !crosssectionmode(s)) changedlook(s);
 }
 
 void iset3DBoardTextureWidth_impl(int side, int width) {
@@ -346,7 +393,8 @@ int iset3DNumPapers_impl(int nmediums, int nliners, int hasextra) {
     d->board.nliners = static_cast<int16_t>(std::clamp(nliners, 0, 5));
     d->board.haslin3b = static_cast<int16_t>(hasextra != 0 ? 1 : 0);
   }
-  copiesfollowboard(s, t);
+  // The section's design is changed alone.
+  if (!crosssectionmode(s)) copiesfollowboard(s, t);
   return t.empty() ? 0 : 1;
 }
 
@@ -395,7 +443,7 @@ void iset3dcmykcolor_impl(int side, float c, float m, float y, float k) {
   z3dstate* s = curstate3d();
   if (s == nullptr) return;
   const float v[4] = {c, m, y, k};
-  std::vector<zfolddesign*> t = targets(s);
+  std::vector<zfolddesign*> t = selecteddesigns(s);
   std::vector<zfolddesign*> all = t;
   for (zfolddesign* d : t) eachcopy(s, d, [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
@@ -417,7 +465,7 @@ void iset3ddescolor_impl(int side, int what, int colour) {
               static_cast<float>((rgb >> 16) & 0xFF), &c, &m, &y, &k);
     iset3dcmykcolor_impl(side, c, m, y, k);
   }
-  std::vector<zfolddesign*> all = targets(s);
+  std::vector<zfolddesign*> all = selecteddesigns(s);
   const size_t selected = all.size();
   for (size_t i = 0; i < selected; ++i) eachcopy(s, all[i], [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
@@ -447,6 +495,7 @@ void iset3ddescolor_impl(int side, int what, int colour) {
         break;
     }
   }
+  for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
 }
 
@@ -456,7 +505,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (s == nullptr || r == nullptr) return 0;
   bool undoopen = false, released = false, geometry = false, visibility = false;
   std::vector<zfolddesign*> done;
-  for (zfolddesign* d : targets(s)) {
+  for (zfolddesign* d : selecteddesigns(s)) {
     if (std::find(done.begin(), done.end(), d) != done.end()) continue;
     zboardchange c;
     applyboard(doc, d, *r, &undoopen, &c);
@@ -469,6 +518,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         applyboard(doc, o, *r, &undoopen, &oc);
         done.push_back(o);
       });
+    if (c.appearance) groupfollows(doc, d);
     released = released || c.appearance;
     geometry = geometry || c.geometry;
     visibility = visibility || c.visibility;

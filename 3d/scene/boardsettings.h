@@ -1,8 +1,18 @@
 // Board settings of 3D designs: the texture placement of a side.
 #pragma once
 
+struct zdoc_tag;
 struct zfolddesign;
 struct zimageitem;
+
+// The design whose texture settings a design uses: its master (itself
+// without one), or with a texture group the first design of the list in
+// that group that is its own master.
+zfolddesign* textureowner(zfolddesign* design);
+// A texture group's first member passes its board, sides and looks to the
+// other designs of its group (not the caliper), whose display data goes.
+// Returns how many took them; 0 for a design that is no leading member.
+int groupfollows(zdoc_tag* doc, zfolddesign* design);
 
 // Lays the texture image of a side (1 outside, 2 inside, 3 edge) of the
 // design as one tile: its size from the tile counts and heights of the

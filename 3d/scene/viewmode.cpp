@@ -4,13 +4,17 @@
 // background picture and the texture detail level.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/printimages.h"
+#include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
@@ -120,8 +124,29 @@ int iSet3DGraphicRes_impl(int level) {
   s->graphicres = static_cast<uint16_t>(std::clamp(level, 0, 4));
   s->graphicresdone = 1;
   if (s->graphicres == old) return 0;
-  // The textures were sized for the old level.
+  // Print images made finer than the new level still serve: only what
+  // was drawn from them goes.
+  if (s->graphicres < old && s->printimagesbuilt != 0) {
+    releasedesigngraphics(doc, true);
+    s->printimagesbuilt = 0;
+    return 1;
+  }
+  // The textures were sized for the old level; the masters' print images
+  // are made again at the new one, each side that had one.
+  std::vector<zfolddesign*> printed;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    const zrenderrecord* r = d->renderrecord;
+    const bool master = d->masterp == nullptr || d->masterp == d;
+    if (master && d->facelist != nullptr && r != nullptr && (r->images[0] != nullptr || r->images[1] != nullptr))
+      printed.push_back(d);
+  }
   releasedesigngraphics(doc, true);
   iClearShadow_impl(doc);
+  for (zfolddesign* d : printed) {
+    releasedesignside(doc, d, 1);
+    releasedesignside(doc, d, 2);
+    buildprintimages(doc, d, std::max<int>(s->graphicres, 1));
+  }
+  s->printimagesbuilt = static_cast<int16_t>(!printed.empty() && s->graphicres > old ? 1 : 0);
   return 1;
 }

@@ -488,6 +488,12 @@ struct zfolddesign {
   // Board textures: bit side - 1 shows the side's texture (1 outside, 2
   // inside, 3 edge), bit side + 3 says it is defined.
   int16_t texflags = 0;
+  // A texture group: designs of one positive number share the textures of
+  // the first of them that is its own master; a member (ingroup) that is
+  // its group's first (groupindex 0) passes its board and looks on.
+  int16_t texgroup = 0;
+  int16_t ingroup = 0;
+  int16_t groupindex = 0;
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   // ---- set by the conversion of a flat design
   int16_t nofolds = 0;                     // one flat face behind a hidden fold
@@ -689,6 +695,7 @@ struct z3dstate {
   int16_t dimlinewidth = 3;
   int16_t dimautorotate = 1;
   uint16_t graphicres = 0;          // graphic resolution of the faces
+  int16_t printimagesbuilt = 0;     // print images were made for a finer level than the current one
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown
   z3dbendsel selbend;               // the selected bend

@@ -22,6 +22,8 @@
 #include "iface/state3d.h"
 #include "iface/workspace.h"
 #include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/dialogs/optiondialogs.h"
@@ -393,6 +395,33 @@ TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
   EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
   EXPECT_TRUE(doc_.modified());
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewCommands3D, AButtonPressToItsReleaseIsOneBendAction) {
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(view_.create(p));
+  zbendrec* marker = view_.GetBendMarker();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->inaction, 0);
+  for (auto [down, up] : {std::pair{qb::kMsgLButtonDown, qb::kMsgLButtonUp},
+                          std::pair{qb::kMsgRButtonDown, qb::kMsgRButtonUp},
+                          std::pair{qb::kMsgMButtonDown, qb::kMsgMButtonUp}}) {
+    view_.sendmessage(down, 0, qb::makelparam(20, 20));
+    EXPECT_EQ(marker->inaction, 1) << down;
+    marker->recorded = 1;  // the action's step was made
+    view_.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(30, 30));
+    EXPECT_EQ(marker->recorded, 1);
+    view_.sendmessage(up, 0, qb::makelparam(30, 30));
+    EXPECT_EQ(marker->inaction, 0) << up;
+    EXPECT_EQ(marker->recorded, 0);
+  }
+  view_.destroywindow();
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
 #include "core/lang/message.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -134,6 +137,40 @@ TEST_F(RecordGraphics, APrintedCartonIsDrawnWithItsPrintAndItsTexturesAreKept) {
   EXPECT_NE(static_cast<ztexture*>(d->renderrecord->sets[0].texture)->name, 0u);
   EXPECT_EQ(differing(fresh, printed, &dark), 0);
   for (zimageitem* im : {plain, printed, again, selprinted, selplain, renewed, fresh}) destroyimageitem(&im);
+}
+
+TEST_F(RecordGraphics, ANewTextureLevelMakesThePrintImagesAgainUnlessFinerOnesAreKept) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = printedcarton();
+  state()->graphflag = 1;
+  state()->graphicres = 1;
+  zimageitem* f = frame();
+  ASSERT_NE(f, nullptr);
+  destroyimageitem(&f);
+  ASSERT_NE(d->renderrecord, nullptr);
+  auto outside = [&] { return static_cast<const zimageitem*>(d->renderrecord->images[0]); };
+  ASSERT_NE(outside(), nullptr);
+  const int coarse = outside()->width * outside()->height;
+  setcurdoc(doc_);
+  // Up: made again, finer.
+  EXPECT_EQ(iSet3DGraphicRes_impl(3), 1);
+  ASSERT_NE(outside(), nullptr);
+  const zimageitem* fine = outside();
+  EXPECT_GT(fine->width * fine->height, coarse);
+  EXPECT_EQ(state()->printimagesbuilt, 1);
+  // Down once: the finer pictures stay; down again: made at the level.
+  EXPECT_EQ(iSet3DGraphicRes_impl(2), 1);
+  EXPECT_EQ(outside(), fine);
+  EXPECT_EQ(state()->printimagesbuilt, 0);
+  EXPECT_EQ(iSet3DGraphicRes_impl(1), 1);
+  ASSERT_NE(outside(), nullptr);
+  EXPECT_EQ(outside()->width * outside()->height, coarse);
+  // The frame draws from them without making its own.
+  f = frame();
+  ASSERT_NE(f, nullptr);
+  destroyimageitem(&f);
+  EXPECT_EQ(outside()->width * outside()->height, coarse);
+  clearmsg();
 }
 
 TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {

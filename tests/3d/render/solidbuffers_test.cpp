@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/textures.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/graphics/images.h"
 
 namespace {
@@ -352,6 +354,39 @@ TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
   view_->camera.transparency = 1;
   EXPECT_NEAR(green(), 0.7 * 255, 8);
   view_->camera.transparency = 0;
+}
+
+TEST_F(SolidBuffers, WithOpenGLOffTheModelIsDrawnFromItsOwnRecordsAlike) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  z3dmodel* m = place({square(0x000000FFu)}, true);
+  gbufferobjects = 1;
+  std::vector<uint8_t> pictures[2];
+  for (int gl : {1, 0}) {
+    setuseopengl(gl);
+    freevertexbuffers(m);
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr) << gl;
+    ASSERT_NE(solidbuffers(m), nullptr);
+    for (const zsolidgroup& g : solidbuffers(m)->groups)
+      for (const zvertexbuffer& c : g.chunks) {
+        EXPECT_EQ(c.records, gl == 0 ? 1 : 0);
+        EXPECT_EQ(c.locked, 0);
+        // The device is there while the frame draws: buffer objects.
+        EXPECT_NE(c.vbo, 0u);
+      }
+    for (int r = 0; r < im->height; ++r)
+      for (int col = 0; col < im->width; ++col) {
+        uint8_t px[3];
+        getimagepixel(im, r, col, px);
+        pictures[gl].insert(pictures[gl].end(), px, px + 3);
+      }
+    destroyimageitem(&im);
+  }
+  setuseopengl(1);
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  int differ = 0;
+  for (size_t k = 0; k < pictures[0].size(); ++k) differ += std::abs(pictures[0][k] - pictures[1][k]) > 2;
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SolidBuffers, TexturesMissingFromGroupsAreMadeOnALaterFrame) {

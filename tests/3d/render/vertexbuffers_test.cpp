@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/render/d3dpath.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/vertexbuffers.h"
@@ -98,6 +99,47 @@ TEST(VertexBuffers, ClientMemoryAndBufferObjects) {
   EXPECT_EQ(size, 12 * 3 + 12 * 3 + 8 * 3);
   freevertexbuffer(&b);
   EXPECT_EQ(b.vbo, 0u);
+}
+
+TEST(VertexBuffers, TheDirect3DSettingKeepsWholeRecords) {
+  const std::vector<zvertex> v = threevertices();
+  const uint16_t idx[] = {0, 1, 2};
+  const std::vector<uint8_t> r = stagerecords(v.data(), 3, true);
+  ASSERT_EQ(r.size(), 96u);
+  EXPECT_FLOAT_EQ(floatat(r, 32), 2.0f);      // second position's x
+  EXPECT_FLOAT_EQ(floatat(r, 16), 1.0f);      // first normal, y-up
+  EXPECT_FLOAT_EQ(floatat(r, 28), 0.75f);     // first v
+  EXPECT_EQ(stagerecords(v.data(), 3, false).size(), 72u);
+  const int keep = guseopengl;
+  guseopengl = 0;
+  // No device: in memory, still whole records.
+  zvertexbuffer b;
+  setVertexBuffer2(&b, v.data(), idx, false, 3, 3);
+  EXPECT_EQ(b.records, 1);
+  EXPECT_EQ(b.vbo, 0u);
+  ASSERT_EQ(b.vertices.size(), 72u);
+  EXPECT_FLOAT_EQ(floatat(b.vertices, 24), 2.0f);
+  EXPECT_EQ(drawvertexrecords(b), 0);  // nothing to draw on
+  int window = 0;
+  if (!createglcontext() || !prepared3ddevice(nullptr, &window, false, 2, 64, 64) || !makeglcurrent()) {
+    freevertexbuffer(&b);
+    guseopengl = keep;
+    GTEST_SKIP() << "no EGL";
+  }
+  setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
+  EXPECT_EQ(b.kind, 2);
+  EXPECT_EQ(b.locked, 0);
+  ASSERT_NE(b.vbo, 0u);
+  ASSERT_NE(b.ibo, 0u);
+  std::vector<uint8_t> stored(96);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glGetBufferSubData(GL_ARRAY_BUFFER, 0, 96, stored.data());
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EXPECT_EQ(stored, r);
+  EXPECT_EQ(drawvertexrecords(b), 1);
+  freevertexbuffer(&b);
+  releasedirect3d();
+  guseopengl = keep;
 }
 
 TEST(VertexBuffers, ABoxIsSixQuads) {

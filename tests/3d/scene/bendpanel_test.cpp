@@ -172,6 +172,33 @@ TEST_F(PanelPicks, BendAnglesMakeAStepOnlyWhenTheyChange) {
   EXPECT_FLOAT_EQ(b_->bendrecord[2], kPi);
 }
 
+TEST_F(PanelPicks, AMouseActionIsOneUndoStep) {
+  bendpanel();
+  togglebendselection(state(), d_, b_, 1);
+  zbendrec marker;
+  // A drag through three angles: one step, which takes back to before it.
+  beginbendaction(&marker);
+  for (float a : {170.0f, 120.0f, 90.0f}) EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, a), 1);
+  iSetBendRadius_impl(doc_, &marker, 20);
+  endbendaction(&marker);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  // Outside an action every change is a step, marker or none.
+  EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, 60), 1);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, 50), 1);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, nullptr, 1, 40), 1);
+  EXPECT_EQ(undorecords3d(doc_), 4);
+  // The next action makes a step of its own, and only when a bend moves.
+  beginbendaction(&marker);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, 40), 0);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, 30), 1);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, &marker, 1, 20), 1);
+  endbendaction(&marker);
+  EXPECT_EQ(undorecords3d(doc_), 5);
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_FLOAT_EQ(b_->bendrecord[2], kPi);
+}
+
 TEST_F(PanelPicks, FoldToMeetTakesItsPicksInTurn) {
   zmeetpicks& m = state()->meetpicks;
   // Mode 0 only notes the input.

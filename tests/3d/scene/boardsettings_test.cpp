@@ -13,6 +13,7 @@
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -177,6 +178,64 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   ideletetree_impl(&a_->facesection);
   std::remove(path.c_str());
   clearmsg();
+}
+
+TEST_F(SceneBoard, ATextureGroupFollowsItsFirstMember) {
+  zfolddesign* e = tube({100}, 60, 3.14159265f);
+  zfolddesign* f = tube({100}, 60, 3.14159265f);
+  for (zfolddesign* d : {other_, e, f}) d->texgroup = 5;
+  other_->ingroup = e->ingroup = 1;
+  e->groupindex = 1;
+  f->masterp = e;  // a copy is no owner of the group's textures
+  EXPECT_EQ(textureowner(e), other_);
+  EXPECT_EQ(textureowner(f), other_);
+  EXPECT_EQ(textureowner(b_), a_);
+  e->thickness = 3.0f;
+  toggle3ddesign(doc_, other_);
+  iset3ddescolor_impl(1, 0, 0x00FF00);
+  for (zfolddesign* d : {e, f}) EXPECT_EQ(d->inside.diffuse, 0x00FF00u);
+  EXPECT_NE(a_->inside.diffuse, 0x00FF00u);
+  zboardrec r{};
+  r.apply[kBoardTransparency] = r.apply[kBoardCaliper] = 1;
+  r.transparency = 40.0f;
+  r.caliper = 1.5f;
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 1);
+  EXPECT_FLOAT_EQ(e->transparency, 40.0f);
+  EXPECT_FLOAT_EQ(e->thickness, 3.0f);  // the caliper stays its own
+  // A later member passes nothing back.
+  iClear3DDesignSel_impl(doc_);
+  toggle3ddesign(doc_, e);
+  iset3ddescolor_impl(1, 0, 0x0000FF);
+  EXPECT_EQ(other_->inside.diffuse, 0x00FF00u);
+  EXPECT_EQ(groupfollows(doc_, e), 0);
+  EXPECT_EQ(groupfollows(doc_, other_), 2);
+  EXPECT_EQ(e->inside.diffuse, 0x00FF00u);
+  f->masterp = nullptr;
+}
+
+TEST_F(SceneBoard, WhileACrossSectionIsDrawnTheSettersChangeItsDesignAlone) {
+  toggle3ddesign(doc_, other_);
+  state()->csecactive = 1;
+  state()->csecdesign = b_;  // a copy: its master takes the change
+  // Colours stay with the selection.
+  iset3ddescolor_impl(0, 2, 0x00ABCDEF);
+  EXPECT_EQ(other_->outside.diffuse, 0x00ABCDEFu);
+  EXPECT_NE(a_->outside.diffuse, 0x00ABCDEFu);
+  iset3DBoardStretch_impl(3);
+  EXPECT_EQ(a_->board.wopt, 3);
+  EXPECT_EQ(other_->board.wopt, 0);
+  EXPECT_EQ(iset3DNumPapers_impl(2, 3, 0), 1);
+  EXPECT_EQ(a_->board.nliners, 3);
+  EXPECT_EQ(c_->board.nliners, 0);  // copies stay out of it
+  EXPECT_EQ(other_->board.nliners, 0);
+  state()->selshown = 1;
+  iset3DBoardTextureOn_impl(1, 1);
+  EXPECT_EQ(a_->texflags, 1);  // only the switch, not the defined bit
+  EXPECT_EQ(state()->selshown, 1);
+  state()->csecactive = 0;
+  state()->csecdesign = nullptr;
+  iset3DNumPapers_impl(1, 1, 0);
+  EXPECT_EQ(other_->board.nliners, 1);
 }
 
 TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
