@@ -434,6 +434,14 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnEditPaste();
   void OnUpdateNeedsSelection(qb::desk::CommandUI& ui);
   void OnUpdatePaste(qb::desk::CommandUI& ui);
+  // Draws the design into another device context over the pixels left ..
+  // right, top .. bottom (the window taking right x bottom as its size for
+  // the drawing): the section given as the view's working section for the
+  // while, else a single selected picture alone, else the items given (the
+  // whole design without any). The window data is put back afterwards; an
+  // unbound view draws nothing.
+  void RenderToDC(qb::DeviceContext* dc, int left, int top, int right, int bottom, zitem* items = nullptr,
+                  zitemtree* section = nullptr);
   // Whether the clipboard holds a bitmap or a workspace block.
   virtual bool IsPasteAvailable();
   // The items the last command made become the selection and the tool

@@ -64,6 +64,8 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+#include <QPalette>
 
 namespace {
 
@@ -205,6 +207,94 @@ TEST_F(WorkingSurface, ASinglePictureCopiesAsABitmapAndPngsRoundTripThroughPacke
   view_->OnCopyAsBitmap();
   EXPECT_TRUE(qb::desk::clipboardhas(qb::desk::kClipBitmap));
   EXPECT_FALSE(qb::desk::clipboardhas(qb::desk::kClipPicture));
+}
+
+TEST_F(WorkingSurface, ABitmapCopyIsTheSelectionCentredOnTheWindowColourInBlack) {
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  zwnddata_tag* data = view_->GetWndData();
+  const ztransform_tag before = data->transform;
+  view_->OnCopyAsBitmap();
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(qb::desk::clipboardget(qb::desk::kClipBitmap, &png));
+  QImage picture;
+  ASSERT_TRUE(picture.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+  // As large as the rectangle is on the screen.
+  const qb::winpoint a = pixelof(0, 50), b = pixelof(100, 0);
+  EXPECT_NEAR(picture.width(), b.x - a.x, 1);
+  EXPECT_NEAR(picture.height(), b.y - a.y, 1);
+  const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+  EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), window) << "inside the rectangle";
+  // Its four sides along the picture's edges, and nothing else drawn.
+  auto inkin = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y <= std::min(picture.height() - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(picture.width() - 1, x1); ++x)
+        n += picture.pixelColor(x, y) != window ? 1 : 0;
+    return n;
+  };
+  const int w = picture.width(), h = picture.height();
+  EXPECT_GT(inkin(0, h / 4, 2, 3 * h / 4), h / 3) << "left side";
+  EXPECT_GT(inkin(w - 3, h / 4, w - 1, 3 * h / 4), h / 3) << "right side";
+  EXPECT_GT(inkin(w / 4, 0, 3 * w / 4, 2), w / 3) << "top";
+  EXPECT_GT(inkin(w / 4, h - 3, 3 * w / 4, h - 1), w / 3) << "bottom";
+  EXPECT_EQ(inkin(3, 3, w - 4, h - 4), 0);
+  // The window is left as it was.
+  EXPECT_EQ(data->dc, nullptr);
+  EXPECT_EQ(data->width, 800);
+  EXPECT_EQ(data->height, 600);
+  EXPECT_EQ(std::memcmp(&data->transform, &before, sizeof before), 0);
+  int colour = 0;
+  EXPECT_EQ(isetbitmapcolors(&colour), isetbitmapcolors(&colour)) << "bitmap colours handed back";
+  iclearbitmapcolors(colour);
+}
+
+TEST_F(WorkingSurface, RenderingIntoAnotherContextDrawsTheAreaAndLeavesTheWindowAlone) {
+  zwnddata_tag* data = view_->GetWndData();
+  qb::desk::QtDC dc(800, 600, qb::rgbcolor(255, 255, 255));
+  int inked = 0;
+  auto count = [&] {
+    const QImage img = dc.image();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return n;
+  };
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  inked = count();
+  EXPECT_GT(inked, 500);
+  // Only the left half: the window's size for the drawing is the area's.
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  view_->RenderToDC(&dc, 0, 0, 400, 600);
+  const int half = count();
+  EXPECT_GT(half, inked / 4);
+  EXPECT_LT(half, inked * 3 / 4);
+  EXPECT_EQ(data->width, 800);
+  EXPECT_EQ(data->height, 600);
+  EXPECT_EQ(data->dc, nullptr);
+  // A section given is drawn instead (another design's single line); the
+  // view keeps its own.
+  CKMDoc* other = app_->NewDocumentFile();
+  ASSERT_NE(other, nullptr);
+  auto* otherview = dynamic_cast<CKMView*>(other->views()[0]);
+  int failed = -1;
+  otherview->RunCommand("FROM 0,0 TO 100,0", &failed);
+  ASSERT_EQ(failed, 0);
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  const zenviron env = view_->GetZView()->workenv;
+  view_->RenderToDC(&dc, 0, 0, 800, 600, nullptr, otherview->GetZView()->workenv.node);
+  const int line = count();
+  EXPECT_GT(line, 20);
+  EXPECT_LT(line, inked / 2);
+  EXPECT_EQ(view_->GetZView()->workenv.node, env.node);
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  // An unbound view draws nothing either.
+  view_->GetZView()->workenv.node = nullptr;
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  EXPECT_EQ(count(), 0);
+  view_->GetZView()->workenv = env;
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  EXPECT_EQ(count(), inked);
 }
 
 TEST_F(WorkingSurface, RightClicksOpenTheMenuOfWhatLiesUnderTheCursor) {
