@@ -350,6 +350,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void RebuildAccelerators();
   // The wheel gesture ends.
   void ResetRedrawWord() { wheelactive_ = false; }
+  // Zoom out about the window's centre by the close-up zoom step (an
+  // active close-up of the view zooms out alone).
+  void ZoomOutAtCentre();
   bool WheelGestureActive() const { return wheelactive_; }
   double WheelFactor() const { return wheelfactor_; }
   // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
@@ -641,7 +644,13 @@ class CKMView : public qb::desk::View, public CCadView {
   CCoord panprevious_;
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;
+  qb::winpoint drag3d_{};  // where the wheel's 3D zoom drag has got to
   bool leadbyte_ = false;
+  // A 3D view showing its background picture lined up: the mouse neither
+  // pans nor zooms it.
+  bool InBackgroundMode3D();
+  // A 3D view's picture drawn again at once (full quality when given).
+  void Redraw3D(bool fullquality);
   struct scrollstate {
     int pos = 0, low = 0, high = 0;
   } scroll_[2];
