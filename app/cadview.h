@@ -645,6 +645,8 @@ class CKMView : public qb::desk::View, public CCadView {
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;
   qb::winpoint drag3d_{};  // where the wheel's 3D zoom drag has got to
+  uint8_t savedhighgraphics_ = 0;  // the core view's high graphics while the middle button is down
+  void RestoreMiddleGraphics();
   bool leadbyte_ = false;
   // A 3D view showing its background picture lined up: the mouse neither
   // pans nor zooms it.

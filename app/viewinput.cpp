@@ -445,6 +445,18 @@ void CKMView::OnMiddleDown(int x, int y) {
   middledown_ = {x, y};
   middle_ = true;
   panning_ = false;
+  // The picture moves in plain graphics until the button is up.
+  savedhighgraphics_ = GetZView()->highgraphics;
+  GetZView()->highgraphics = 0;
+}
+
+void CKMView::RestoreMiddleGraphics() {
+  GetZView()->highgraphics = savedhighgraphics_;
+  if (savedhighgraphics_ == 1 && exists()) {
+    invalidate(true);
+    updatewindow();
+  }
+  savedhighgraphics_ = 0;
 }
 
 void CKMView::BeginCloseUpMiddle(int x, int y) {
@@ -453,6 +465,7 @@ void CKMView::BeginCloseUpMiddle(int x, int y) {
 }
 
 void CKMView::EndCloseUpMiddle() {
+  if (middle_) RestoreMiddleGraphics();
   if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
   OnMotionTimer();
   if (panning_)
@@ -565,6 +578,7 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
 }
 
 void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
+  if (middle_) RestoreMiddleGraphics();
   if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
   OnMotionTimer();
   middle_ = false;
@@ -668,6 +682,10 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     invalidate(true);
     updatewindow();
   }
+  // The scroll bars follow; the view was drawn just now, so it is not
+  // invalidated again, and the close-ups wait for the gesture to end.
+  UpdateScrollBars();
+  ClearItems(2);
   for (CZoomWnd* w : GetCloseUps())
     if (w != nullptr && w->exists()) w->validaterect(nullptr);
 }

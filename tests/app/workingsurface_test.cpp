@@ -716,6 +716,16 @@ TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
   EXPECT_TRUE(view_->KeepCapture());
   view_->sendmessage(qb::kMsgMButtonUp, 0, at(140, 100));
   EXPECT_FALSE(view_->KeepCapture());
+  // High graphics is off while the middle button is down and back after;
+  // a release without a press leaves it as it is.
+  view_->GetZView()->highgraphics = 1;
+  view_->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(100, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 0);
+  view_->sendmessage(qb::kMsgMButtonUp, 0, at(110, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 1);
+  view_->sendmessage(qb::kMsgMButtonUp, 0, at(110, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 1);
+  view_->GetZView()->highgraphics = 0;
 }
 
 TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {

@@ -19,6 +19,7 @@
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/display3d.h"
@@ -252,6 +253,25 @@ TEST_F(Running3DApp, TheMouseMovesTheCameraOfA3DWindowUnlessItsBackgroundIsLined
   doc->GetZDoc()->foldmodel->backgroundflag = 0;
   clearmsg();
   EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
+TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAway) {
+  CKMDoc* design = app_->NewDocumentFile();
+  ASSERT_NE(design, nullptr);
+  qb::desk::pumpmessages();
+  CStageBar* stage = frame()->GetStageBar();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_TRUE(stage->isvisible());
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame()->DesignCheck().View(), view);
+  EXPECT_FALSE(stage->isvisible());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(app_->CloseDocument(design, false));
   clearmsg();
 }
 
