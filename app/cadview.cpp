@@ -301,6 +301,8 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       return 0;
     }
     case qb::kMsgEraseBackground:
+      // The 3D renderer covers the whole window itself.
+      if (Is3DView()) return 1;
       if (BackgroundColor() == 0xFFFFFFFFu) break;
       if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
       break;
@@ -311,7 +313,13 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       zwnddata_tag* w = GetWndData();
       const bool resized = w->width > 0 && w->height > 0 && (w->width != width || w->height != height);
       zsize_tag plot{};
-      if (!resized || Is3DView() || coredoc_ == nullptr) {
+      if (Is3DView()) {
+        // The kept picture of the old size goes; the scene is fitted anew.
+        if (w->itemtree != nullptr) ideletetree(&w->itemtree);
+        SetWindowSize(width, height);
+        if (coredoc_ != nullptr) iget3dplottrans(coredoc_, &coreview_, w);
+        clearmsg();
+      } else if (!resized || coredoc_ == nullptr) {
         SetWindowSize(width, height);
       } else if (igetplotsize(coredoc_, &coreview_, &plot) != 0) {
         // The part of the plot in view stays in view; a plot wholly in

@@ -350,6 +350,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void RebuildAccelerators();
   // The wheel gesture ends.
   void ResetRedrawWord() { wheelactive_ = false; }
+  // Zoom out about the window's centre by the close-up zoom step (an
+  // active close-up of the view zooms out alone).
+  void ZoomOutAtCentre();
   bool WheelGestureActive() const { return wheelactive_; }
   double WheelFactor() const { return wheelfactor_; }
   // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
@@ -434,6 +437,14 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnEditPaste();
   void OnUpdateNeedsSelection(qb::desk::CommandUI& ui);
   void OnUpdatePaste(qb::desk::CommandUI& ui);
+  // Draws the design into another device context over the pixels left ..
+  // right, top .. bottom (the window taking right x bottom as its size for
+  // the drawing): the section given as the view's working section for the
+  // while, else a single selected picture alone, else the items given (the
+  // whole design without any). The window data is put back afterwards; an
+  // unbound view draws nothing.
+  void RenderToDC(qb::DeviceContext* dc, int left, int top, int right, int bottom, zitem* items = nullptr,
+                  zitemtree* section = nullptr);
   // Whether the clipboard holds a bitmap or a workspace block.
   virtual bool IsPasteAvailable();
   // The items the last command made become the selection and the tool
@@ -633,7 +644,15 @@ class CKMView : public qb::desk::View, public CCadView {
   CCoord panprevious_;
   ztransform_tag pantransform_{};
   uintptr_t pantimer_ = 0;
+  qb::winpoint drag3d_{};  // where the wheel's 3D zoom drag has got to
+  uint8_t savedhighgraphics_ = 0;  // the core view's high graphics while the middle button is down
+  void RestoreMiddleGraphics();
   bool leadbyte_ = false;
+  // A 3D view showing its background picture lined up: the mouse neither
+  // pans nor zooms it.
+  bool InBackgroundMode3D();
+  // A 3D view's picture drawn again at once (full quality when given).
+  void Redraw3D(bool fullquality);
   struct scrollstate {
     int pos = 0, low = 0, high = 0;
   } scroll_[2];

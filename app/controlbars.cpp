@@ -367,9 +367,20 @@ void CFlyOutToolBar::run(uint32_t command) {
   if (Window* frame = parent()) frame->postmessage(qb::kMsgCommand, command, 0);
 }
 
-void CFlyOutToolBar::openpalette() {
-  if (palette_ != nullptr || pressed_ < 0 || !HasFlyOut(static_cast<size_t>(pressed_))) return;
-  palette_ = CToolBarButtons::Open(this, static_cast<size_t>(pressed_));
+CToolBarButtons* CFlyOutToolBar::OpenPalette(size_t group) {
+  if (palette_ == nullptr && HasFlyOut(group)) palette_ = CToolBarButtons::Open(this, group);
+  return palette_;
+}
+
+int CFlyOutToolBar::PressedGroupButton(qb::winpoint screen) const {
+  if (pressed_ < 0 || !exists()) return -1;
+  const qb::winpoint c = screentoclient(screen);
+  return ButtonAt(c.x, c.y) == pressed_ ? pressed_ : -1;
+}
+
+void CFlyOutToolBar::ResetOtherButtons(size_t group) {
+  for (size_t g = 0; g < groups_.size(); ++g)
+    if (g != group && ButtonState(shown_[g]) != 0) SetButtonState(shown_[g], 0);
 }
 
 void CFlyOutToolBar::closepalette() {
@@ -429,26 +440,17 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       return 1;
     case qb::kMsgLButtonDown:
       pressed_ = ButtonAt(x, y);
-      if (CMainFrame* frame = CMainFrame::Get()) frame->NoteFlyOutPress(this, pressed_ >= 0);
       if (pressed_ < 0) return 0;
-      presstime_ = qb::desk::tickcount();
       setcapture();
-      if (HasFlyOut(static_cast<size_t>(pressed_))) settimer(1, 50);
+      // A held group button only wakes the frame's idle poll, which times
+      // the press and opens the palette.
+      if (HasFlyOut(static_cast<size_t>(pressed_))) settimer(1, kFlyOutWake);
       invalidate(false);
       return 0;
     case qb::kMsgTimer:
-      if (wparam == 1 && pressed_ >= 0 && palette_ == nullptr &&
-          qb::desk::tickcount() - presstime_ >= kFlyOutDelay) {
-        killtimer(1);
-        openpalette();
-      }
       return 0;
     case qb::kMsgMouseMove:
-      if (palette_ != nullptr) {
-        const qb::winpoint s = clienttoscreen(qb::winpoint{x, y});
-        const qb::winpoint c = palette_->screentoclient(s);
-        palette_->SetHotButton(palette_->CellAt(c.x, c.y));
-      } else if (pressed_ < 0) {
+      if (palette_ == nullptr && pressed_ < 0) {
         const int hot = ButtonAt(x, y);
         if (hot != hot_) {
           hot_ = hot, invalidate(false);
@@ -465,20 +467,8 @@ intptr_t CFlyOutToolBar::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       const int group = pressed_;
       pressed_ = -1;
       invalidate(false);
-      if (group < 0) return 0;
-      if (palette_ != nullptr) {
-        const qb::winpoint s = clienttoscreen(qb::winpoint{x, y});
-        const qb::winpoint c = palette_->screentoclient(s);
-        const int cell = palette_->CellAt(c.x, c.y);
-        closepalette();
-        // Released beside the palette: the group keeps its command.
-        if (cell < 0) return 0;
-        const uint32_t chosen = groups_[static_cast<size_t>(group)][static_cast<size_t>(cell)];
-        SetShownId(static_cast<size_t>(group), chosen);
-        if (CMainFrame* frame = CMainFrame::Get()) frame->NoteFlyOutChoice(this);
-        run(chosen);
-        return 0;
-      }
+      // With a palette open the frame's poll takes the release.
+      if (group < 0 || palette_ != nullptr) return 0;
       if (ButtonAt(x, y) == group) run(shown_[static_cast<size_t>(group)]);
       return 0;
     }

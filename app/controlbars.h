@@ -18,8 +18,10 @@ constexpr int kBarCount = 12;
 constexpr int kBarView = 25401;
 constexpr int kBarStage = 25410;
 constexpr int kBarFoldTo3D = 25441;
-// How long a group button is held before its palette opens.
+// How long a group button is held before its palette opens, and how often
+// a held group button wakes the frame's idle poll that opens it.
 constexpr uint32_t kFlyOutDelay = 200;
+constexpr uint32_t kFlyOutWake = 50;
 constexpr uint32_t kButtonFace = 0xF0F0F0;
 constexpr uint32_t kHoverColour = 39935;
 
@@ -145,6 +147,27 @@ class CFlyOutToolBar : public qb::desk::Window {
 
   // The palette of the held group (null while none is open).
   CToolBarButtons* Palette() const { return palette_; }
+  // The group whose button the mouse holds down with the pointer still on
+  // it (a screen point), -1 for none.
+  int PressedGroupButton(qb::winpoint screen) const;
+  // The frame's idle poll drives the palettes: the press it is timing,
+  // the palette it opened for a group (null for a group of one) and the
+  // one it closes.
+  struct FlyOutPress {
+    uint32_t pressedid = 0;   // the command of the held button
+    uint32_t presstime = 0;   // when the poll first saw it held
+    bool pressed = false;     // a held press is being timed
+    bool spent = false;       // this press has had its chance to open a palette
+    bool paletteopen = false;
+  };
+  FlyOutPress& Press() { return press_; }
+  CToolBarButtons* OpenPalette(size_t group);
+  void ClosePalette() { closepalette(); }
+  // Every group button but the given one back to plain.
+  void ResetOtherButtons(size_t group);
+  // Runs a command as a click on the bar does (through the sink when one
+  // is set).
+  void RunCommand(uint32_t command) { run(command); }
   // Where the palette goes: 1 right of the button, 2 left, 3 below, 4 above.
   int PaletteLayout() const;
   // The command a click on the group runs (a tool, or a command posted to
@@ -160,7 +183,6 @@ class CFlyOutToolBar : public qb::desk::Window {
 
  private:
   void paint();
-  void openpalette();
   void closepalette();
   void run(uint32_t command);
 
@@ -180,7 +202,7 @@ class CFlyOutToolBar : public qb::desk::Window {
   qb::winpoint floatpoint_{};
   int placed_ = 0;
   int pressed_ = -1, hot_ = -1;
-  uint32_t presstime_ = 0;
+  FlyOutPress press_;
   CToolBarButtons* palette_ = nullptr;
   std::function<void(uint32_t)> sink_;
   std::shared_ptr<void> strip_;

@@ -60,11 +60,18 @@ void CChildFrame::RefreshMaterialWindow() {
 intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) {
     RefreshMaterialWindow();
-    // The design check follows the active design.
-    if (auto* view = dynamic_cast<CDesView*>(activeview())) {
-      if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().SetView(view, true);
-      if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(view);
+    // The stage bar and the design check follow the active design or 3D
+    // view; the 3D preview follows a design.
+    auto* view = dynamic_cast<CKMView*>(activeview());
+    auto* design = dynamic_cast<CDesView*>(view);
+    if (view != nullptr && (design != nullptr || view->Is3DView())) {
+      if (CMainFrame* main = CMainFrame::Get()) {
+        main->ShowStageBar(view, view->GetViewKind());
+        main->DesignCheck().SetView(view, true);
+      }
     }
+    if (design != nullptr)
+      if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(design);
   }
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();

@@ -15,6 +15,7 @@
 #include "app/msgboxes.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
+#include "platform/qt/messages.h"
 #include "ui/controls/linetypecombo.h"
 
 namespace {
@@ -99,14 +100,13 @@ void CMainFrame::OnSideSwitch() {
 }
 
 void CMainFrame::SetFlyOutGroupImage(uint32_t command) {
-  for (auto& bar : bars_) {
-    if (bar == nullptr || !bar->exists()) continue;
-    const int g = bar->GroupOfCommand(command);
-    if (g < 0 || bar->ShownId(static_cast<size_t>(g)) == command) continue;
-    bar->SetShownId(static_cast<size_t>(g), command);
-    bar->invalidate(false);
-    bar->updatewindow();
-  }
+  CFlyOutToolBar* bar = trackedflyout_;
+  if (bar == nullptr || !bar->exists()) return;
+  const int g = bar->GroupOfCommand(command);
+  if (g < 0) return;
+  bar->SetShownId(static_cast<size_t>(g), command);
+  bar->invalidate(false);
+  bar->updatewindow();
 }
 
 void CMainFrame::ArrangeBars(const int flags[12], const int order[12]) {
@@ -206,20 +206,125 @@ void CMainFrame::Set3DViewModeImage(int mode) {
   bar->updatewindow();
 }
 
-void CMainFrame::NoteFlyOutPress(CFlyOutToolBar* bar, bool onbutton) {
-  if (bar == nullptr) return;
-  constexpr int kTracking[] = {25401, 25415, 25435, 25402, 25403, 25404, 25407};
-  const int id = static_cast<int>(bar->BarId());
-  const bool tracks = std::find(std::begin(kTracking), std::end(kTracking), id) != std::end(kTracking);
-  if (onbutton && tracks && GetBarById(id) == bar) {
-    trackedflyout_ = bar;
-    return;
+namespace {
+
+// A palette choice: tools become the view's current tool, other commands
+// go to the view as menu commands (a bar's own sink takes them instead).
+void runflyoutcommand(CFlyOutToolBar* bar, CKMView* view, uint32_t command) {
+  if (bar->CommandSink()) {
+    bar->RunCommand(command);
+  } else if (command >= 25500 && command <= 25929) {
+    view->SelectTool(static_cast<int>(command));
+  } else {
+    view->postmessage(qb::kMsgCommand, command, 0);
   }
-  if (trackedflyout_ != nullptr && trackedflyout_->Palette() == nullptr) trackedflyout_ = nullptr;
 }
 
-void CMainFrame::NoteFlyOutChoice(CFlyOutToolBar* bar) {
-  if (bar != nullptr && bar == trackedflyout_) lastflyout_ = bar;
+// Whether the pointer counts as over the palette: its rectangle grown by
+// one button towards the bar (up and down for a palette above the bar).
+bool overpalette(const CFlyOutToolBar* bar, const CToolBarButtons* palette, qb::winpoint p) {
+  qb::winrect r = palette->windowrect();
+  switch (palette->Layout()) {
+    case 1: r.left -= bar->ButtonWidth(); break;
+    case 2: r.right += bar->ButtonWidth(); break;
+    case 3: r.top -= bar->ButtonHeight(); break;
+    default:
+      r.top -= bar->ButtonHeight();
+      r.bottom += bar->ButtonHeight();
+      break;
+  }
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+void CMainFrame::PollFlyOuts() {
+  CKMView* view = GetActiveChildView();
+  if (view == nullptr || !view->exists()) return;
+  const qb::winpoint cursor = qb::desk::getcursorpos();
+  const bool down = (qb::desk::getkeystate(qb::kKeyLButton) & qb::kKeyStateDown) != 0;
+  if (trackedflyout_ != nullptr && !trackedflyout_->exists()) trackedflyout_ = nullptr;
+  if (down) {
+    constexpr int kTracking[] = {25401, 25415, 25435, 25402, 25403, 25404, 25407};
+    CFlyOutToolBar* found = nullptr;
+    for (int id : kTracking) {
+      CFlyOutToolBar* bar = GetBarById(id);
+      if (bar != nullptr && bar->BarId() == id && bar->PressedGroupButton(cursor) >= 0) {
+        found = bar;
+        break;
+      }
+    }
+    if (found != nullptr) {
+      if (found != trackedflyout_ && trackedflyout_ != nullptr) {
+        trackedflyout_->ClosePalette();
+        trackedflyout_->Press() = CFlyOutToolBar::FlyOutPress{};
+      }
+      trackedflyout_ = found;
+    } else if (trackedflyout_ != nullptr && trackedflyout_->Palette() == nullptr) {
+      trackedflyout_->Press() = CFlyOutToolBar::FlyOutPress{};
+      trackedflyout_ = nullptr;
+    }
+    if (CFlyOutToolBar* bar = trackedflyout_) {
+      CFlyOutToolBar::FlyOutPress& press = bar->Press();
+      const int group = bar->PressedGroupButton(cursor);
+      if (group >= 0) {
+        const uint32_t id = bar->ShownId(static_cast<size_t>(group));
+        if (!press.pressed || press.pressedid != id) {
+          // A new press: its timing starts now.
+          press.pressed = true, press.spent = false, press.pressedid = id;
+          press.presstime = qb::desk::tickcount();
+        } else if (!press.spent && bar->Palette() == nullptr &&
+                   qb::desk::tickcount() - press.presstime >= kFlyOutDelay) {
+          trackedgroup_ = group;
+          press.spent = true;
+          // A group of one has no palette: this press ends here.
+          press.paletteopen = bar->OpenPalette(static_cast<size_t>(group)) != nullptr;
+        }
+      } else if (bar->Palette() == nullptr) {
+        press.pressed = false;
+      }
+    }
+  } else if (trackedflyout_ != nullptr) {
+    trackedflyout_->Press().pressed = false;
+    trackedflyout_->Press().spent = false;
+  }
+  CFlyOutToolBar* bar = trackedflyout_;
+  if (bar == nullptr || bar->Palette() == nullptr) return;
+  CToolBarButtons* palette = bar->Palette();
+  CFlyOutToolBar::FlyOutPress& press = bar->Press();
+  auto close = [&] {
+    bar->ClosePalette();
+    press.paletteopen = false;
+    press.pressed = false;
+    bar->invalidate(false);
+    bar->updatewindow();
+  };
+  if (!overpalette(bar, palette, cursor)) {
+    close();
+    return;
+  }
+  const qb::winpoint inside = palette->screentoclient(cursor);
+  const int cell = palette->CellAt(inside.x, inside.y);
+  if (down) {
+    palette->SetHotButton(cell);
+    return;
+  }
+  const int group = trackedgroup_ >= 0 && static_cast<size_t>(trackedgroup_) < bar->GroupCount()
+                        ? trackedgroup_
+                        : bar->GroupOfCommand(press.pressedid);
+  if (group < 0) {
+    close();
+    return;
+  }
+  const std::vector<uint32_t>& items = bar->Group(static_cast<size_t>(group));
+  const uint32_t chosen = cell >= 0 && static_cast<size_t>(cell) < items.size() ? items[static_cast<size_t>(cell)]
+                                                                                 : bar->ShownId(static_cast<size_t>(group));
+  bar->SetShownId(static_cast<size_t>(group), chosen);
+  bar->ResetOtherButtons(static_cast<size_t>(group));
+  lastflyout_ = bar;
+  close();
+  // Only a release on the cells themselves runs the command.
+  if (cell >= 0) runflyoutcommand(bar, view, chosen);
 }
 
 void CMainFrame::ShowDimensionFlyOut() {
@@ -590,6 +695,7 @@ void CMainFrame::onidleupdate() {
   qb::desk::MdiFrame::onidleupdate();
   CKMView* view = GetActiveChildView();
   if (view == nullptr || !view->exists()) return;
+  PollFlyOuts();
   qb::desk::CommandUI ui(kHandZoom);
   view->oncmdmsg(kHandZoom, qb::desk::kCodeUpdate, &ui);
 }

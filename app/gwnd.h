@@ -18,6 +18,7 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
+struct zitemtree;
 
 namespace qb::desk {
 class Window;

@@ -165,11 +165,14 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // may open from), and the bar a palette choice was last made on.
   CFlyOutToolBar* GetTrackedFlyOutBar() const { return trackedflyout_; }
   CFlyOutToolBar* GetLastFlyOutBar() const { return lastflyout_; }
-  // A left press on a bar: a button of a tracking bar makes that bar the
-  // tracked one; a press beside the buttons lets a bar without an open
-  // palette go.
-  void NoteFlyOutPress(CFlyOutToolBar* bar, bool onbutton);
-  void NoteFlyOutChoice(CFlyOutToolBar* bar);
+  // The idle poll of the fly-out bars (with the active view's window): a
+  // held group button of a tracking bar makes that bar the tracked one and
+  // opens its palette after the delay; over an open palette the cell under
+  // the pointer is hot, a release there shows and runs its command, a
+  // pointer that leaves closes it. A press on no group button lets a bar
+  // without a palette go.
+  void PollFlyOuts();
+  int GetTrackedGroup() const { return trackedgroup_; }
   // The Dimensions bar becomes the tracked one and shows its dimension tool.
   void ShowDimensionFlyOut();
   // The frame makes no auto-repeat dialog of its own.
@@ -225,7 +228,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void ArrangeBars(const int flags[12], const int order[12]);
   // The bar floats as a window of its own at the screen point.
   void FloatBar(int id, qb::winpoint screen);
-  // A tool chosen elsewhere: the group buttons that hold it show it.
+  // A tool chosen elsewhere: the tracked bar's group that holds it shows
+  // it, at once.
   void SetFlyOutGroupImage(uint32_t command);
   void DockBarsInColumns(const int* flags, int count, const int* order);
   void SaveBarState(const std::string& name, bool defer);
@@ -340,6 +344,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::unique_ptr<CFlyOutToolBar> foldbar_;
   CFlyOutToolBar* trackedflyout_ = nullptr;
   CFlyOutToolBar* lastflyout_ = nullptr;
+  int trackedgroup_ = -1;
   std::unique_ptr<CStageBar> stagebar_;
   std::unique_ptr<qb::desk::Window> dialogbar_;
   std::unique_ptr<CSpecialRuleTable> specialrules_;

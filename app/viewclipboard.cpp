@@ -25,17 +25,20 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/doc.h"
+#include "core/model/selectionlists.h"
 #include "iface/designpreviews.h"
 #include "iface/designtools.h"
 #include "iface/docvars.h"
 #include "iface/editing.h"
 #include "iface/images.h"
+#include "iface/items.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
 #include "iface/plothelpers.h"
 #include "iface/pointdrags.h"
 #include "iface/printgraphics.h"
 #include "iface/references.h"
+#include "iface/selectionqueries.h"
 #include "iface/stdmenus.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
@@ -120,29 +123,76 @@ bool CKMView::IsPasteAvailable() {
 void CKMView::OnUpdateNeedsSelection(qb::desk::CommandUI& ui) { ui.enable(!GetViewSelection()->IsEmpty()); }
 void CKMView::OnUpdatePaste(qb::desk::CommandUI& ui) { ui.enable(IsPasteAvailable()); }
 
-// The picture of the extent drawn w x h pixels; the window transform and
-// size are put back afterwards.
-static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, int* width, int* height) {
+void CKMView::RenderToDC(qb::DeviceContext* dc, int left, int top, int right, int bottom, zitem* items,
+                         zitemtree* section) {
+  zwnddata_tag* data = GetWndData();
+  if (section == nullptr) {
+    const CCoord origin = WorldToDevice(CCoord(0, 0));
+    data->originx = origin.x;
+    data->originy = origin.y;
+  }
+  qb::DeviceContext* const saveddc = data->dc;
+  const int32_t savedw = data->width, savedh = data->height;
+  data->dc = dc;
+  data->width = right;
+  data->height = bottom;
+  zdoc_tag* doc = GetZDoc();
+  zview_tag* view = GetZView();
+  if (dc != nullptr && view->workenv.document != nullptr && view->workenv.node != nullptr) {
+    const float area[4] = {static_cast<float>(left), static_cast<float>(right), static_cast<float>(top),
+                           static_cast<float>(bottom)};
+    if (section != nullptr) {
+      // The section is what the view works on for this one drawing.
+      const zenviron savedenv = view->workenv;
+      view->workenv.node = section;
+      ipaintarea(doc, view, data, 0, area, nullptr, nullptr, 1, 0);
+      view->workenv = savedenv;
+    } else {
+      CViewSelection* sel = GetViewSelection();
+      char reftext[kLastItemRefsSize + 1] = {};
+      if (!sel->IsEmpty() && ihasonlyoneimage(doc, view, sel->Record()->refs, nullptr, reftext) == 1) {
+        // A picture alone is drawn without what lies around it.
+        clearmsg();
+        zselection only{};
+        isetselreftext(doc, view, &only, reftext);
+        zitem* refs = nullptr;
+        igetselitems(doc, view, &only, &refs);
+        ipaintarea(doc, view, data, 0, area, refs, nullptr, 1, 0);
+        idelitemlist(&refs);
+        if (only.refs != nullptr) endselection(&only, nullptr);
+      } else {
+        clearmsg();
+        ipaintarea(doc, view, data, 0, area, items, nullptr, 1, 0);
+      }
+    }
+    clearmsg();
+  }
+  data->width = savedw;
+  data->height = savedh;
+  data->dc = saveddc;
+}
+
+// The picture of the extent drawn w x h pixels on a fresh bitmap through
+// RenderToDC, on the desktop's window colour or on white; the window
+// transform is put back afterwards.
+static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, bool windowcolour, int* width,
+                                     int* height) {
   const qb::winrect r = view->WorldToDeviceRect(extent);
   const int w = std::max(1, std::min(r.right - r.left, 8192)), h = std::max(1, std::min(r.bottom - r.top, 8192));
   zwnddata_tag* data = view->GetWndData();
   const ztransform_tag saved = data->transform;
-  const int32_t savedw = data->width, savedh = data->height;
-  data->width = w, data->height = h;
   // The centre of the extent goes to the centre of the picture.
   CTransform2D t = CTransform2D::FromCore(data->transform);
   const CCoord c = t.Apply(extent.Center());
   const CCoord target((static_cast<float>(w) - 1) * 0.29f / 2, (static_cast<float>(h) + 1) * 0.29f / 2);
   data->transform.tx = target.x - c.x + data->transform.tx;
   data->transform.ty = target.y - c.y + data->transform.ty;
-  auto bitmap = qb::desk::makebitmap(w, h, 0xFFFFFF);
+  auto bitmap = qb::desk::makebitmap(w, h, windowcolour ? qb::desk::windowcolour() : 0xFFFFFF);
   {
-    // The design under the extent as the window draws it.
     qb::desk::QtDC dc(bitmap);
-    view->Paint(&dc, nullptr);
+    view->RenderToDC(&dc, 0, 0, w, h);
   }
   data->transform = saved;
-  data->width = savedw, data->height = savedh;
   *width = w, *height = h;
   return bitmap;
 }
@@ -170,7 +220,7 @@ void CKMView::OnEditCopy() {
   clearmsg();
   waitcursor wait;
   int w = 0, h = 0;
-  const qb::desk::bitmap bitmap = renderextent(this, selectionextent(this), &w, &h);
+  const qb::desk::bitmap bitmap = renderextent(this, selectionextent(this), false, &w, &h);
   const std::vector<uint8_t> png = pngofbitmap(bitmap);
   // Hundredths of a millimetre at the screen's 96 pixels an inch.
   std::vector<uint8_t> svg = qb::desk::svgofbitmap(png, w * 2540 / 96, h * 2540 / 96);
@@ -184,8 +234,12 @@ void CKMView::OnCopyAsBitmap() {
   if (GetZDoc() == nullptr) return;
   waitcursor wait;
   int w = 0, h = 0;
-  const qb::desk::bitmap bitmap = renderextent(this, selectionextent(this), &w, &h);
+  // A bitmap draws the design's foreground in black until it is packed.
+  int savedcolour = 0;
+  isetbitmapcolors(&savedcolour);
+  const qb::desk::bitmap bitmap = renderextent(this, selectionextent(this), true, &w, &h);
   std::vector<uint8_t> png = pngofbitmap(bitmap);
+  iclearbitmapcolors(savedcolour);
   std::vector<qb::desk::clipformat> formats;
   if (!png.empty()) formats.push_back({qb::desk::kClipBitmap, std::move(png)});
   CopyToClipboard(&formats);

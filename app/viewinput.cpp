@@ -21,7 +21,9 @@
 #include "iface/editing.h"
 #include "iface/selectionqueries.h"
 #include "iface/docvars.h"
+#include "iface/display3d.h"
 #include "iface/geometry.h"
+#include "iface/state3d.h"
 #include "iface/overlays.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -72,6 +74,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
       qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
       qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
+      qb::desk::oncmd<&CKMView::ZoomOutAtCentre>(27792),
       qb::desk::oncmd<&CKMView::OnFilePrint>(57607),
       qb::desk::oncmd<&CKMView::OnPrintItems>(2410),
       qb::desk::oncmd<&CKMView::OnRecordClicks>(27718),
@@ -442,6 +445,18 @@ void CKMView::OnMiddleDown(int x, int y) {
   middledown_ = {x, y};
   middle_ = true;
   panning_ = false;
+  // The picture moves in plain graphics until the button is up.
+  savedhighgraphics_ = GetZView()->highgraphics;
+  GetZView()->highgraphics = 0;
+}
+
+void CKMView::RestoreMiddleGraphics() {
+  GetZView()->highgraphics = savedhighgraphics_;
+  if (savedhighgraphics_ == 1 && exists()) {
+    invalidate(true);
+    updatewindow();
+  }
+  savedhighgraphics_ = 0;
 }
 
 void CKMView::BeginCloseUpMiddle(int x, int y) {
@@ -450,6 +465,7 @@ void CKMView::BeginCloseUpMiddle(int x, int y) {
 }
 
 void CKMView::EndCloseUpMiddle() {
+  if (middle_) RestoreMiddleGraphics();
   if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
   OnMotionTimer();
   if (panning_)
@@ -460,8 +476,57 @@ void CKMView::EndCloseUpMiddle() {
   closeupcapture_ = false;
 }
 
+bool CKMView::InBackgroundMode3D() {
+  zdoc_tag* doc = GetZDoc();
+  if (!Is3DView() || doc == nullptr) return false;
+  int16_t w[10] = {};
+  int background = 0;
+  iget3DViewMode(doc, GetZView(), &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &background, &w[8], &w[9]);
+  const bool on = w[8] == 1 && iGetBackGrdMode(doc) != 0;
+  clearmsg();
+  return on;
+}
+
+void CKMView::Redraw3D(bool fullquality) {
+  GetWndData()->panflag = static_cast<int16_t>(fullquality ? 1 : 0);
+  if (!exists()) return;
+  invalidate(true);
+  updatewindow();
+}
+
+void CKMView::ZoomOutAtCentre() {
+  ResetRedrawWord();
+  const float step = GetValue(22882);
+  for (CZoomWnd* w : GetCloseUps())
+    if (w != nullptr && w->exists() && w->handle() == qb::desk::getfocus()) {
+      w->ZoomOut();
+      return;
+    }
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr || step == 0.0f) return;
+  zwnddata_tag* data = GetWndData();
+  if (Is3DView()) {
+    // The camera steps back from where it is: no drag carries on.
+    data->panflag = 0;
+    iStart3DViewDrag(doc, GetZView(), -1, -1);
+    iZoom3D(doc, GetZView(), data, 1.0f / step);
+    clearmsg();
+    Redraw3D(true);
+  } else {
+    const qb::winrect area = clientrect();
+    const CCoord c = DeviceToWorld(CCoord(static_cast<float>(area.right) / 2.0f, static_cast<float>(area.bottom) / 2.0f));
+    const zcoord_tag centre{c.x, c.y};
+    izoominout(doc, GetZView(), data, 1.0f / step, &centre);
+    clearmsg();
+    invalidate(true);
+  }
+  RefreshScrolling();
+  ClearItems(2);
+}
+
 void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
   if (!active_ || IsInputBlocked()) return;
+  if (middle_ && InBackgroundMode3D()) return;
   if (middle_) {
     settimer(kMotionTimer, 250);
     pantimer_ = kMotionTimer;
@@ -477,6 +542,19 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
         t->EraseRubberBand();
         t->ForgetRubberBand();
       }
+      if (Is3DView()) {
+        iStart3DViewDrag(GetZDoc(), GetZView(), x, y);
+        clearmsg();
+        GetWndData()->panflag = 0;
+      }
+    }
+    if (Is3DView()) {
+      // The camera follows the pointer; the picture is drawn again.
+      zwnddata_tag* data = GetWndData();
+      iPan3DDrag(GetZDoc(), GetZView(), data->width, data->height, x, y);
+      clearmsg();
+      Redraw3D(false);
+      return;
     }
     // The picture moves with the pointer: the translation follows the
     // world difference, the window contents are scrolled.
@@ -500,6 +578,7 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
 }
 
 void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
+  if (middle_) RestoreMiddleGraphics();
   if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
   OnMotionTimer();
   middle_ = false;
@@ -516,6 +595,9 @@ void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
       if (CZoomWnd* w = CZoomWnd::Create(this, x, y, 1, 1.0f, true)) AddCloseUp(w);
     }
   }
+  // After a pan or wheeling, a 3D view draws its picture at full quality.
+  else if (Is3DView())
+    Redraw3D(true);
   if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
   if (CTool* t = ActiveTool()) t->SetViewMoving(false);
   panning_ = false;
@@ -523,6 +605,8 @@ void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
 
 void CKMView::OnMotionTimer() {
   if (CTool* t = GetToolMgr()->GetCurrentTool()) t->SetViewMoving(false);
+  // Once the motion has stopped a 3D view draws at full quality.
+  if (!middle_ && pantimer_ != 0 && Is3DView()) Redraw3D(true);
   if (!middle_ && pantimer_ != 0) {
     killtimer(kMotionTimer);
     pantimer_ = 0;
@@ -533,6 +617,7 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
   (void)flags;
   const double s = GetValue(27877) / 100.0;
   const int toward = static_cast<int>(GetValue(27884));
+  if (InBackgroundMode3D()) return;
   const qb::winpoint client = screentoclient(qb::winpoint{screenx, screeny});
   if (wheelactive_ && distance2(wheelanchor_, client.x, client.y) < 400) wheelanchor_ = client;
   settimer(kMotionTimer, 250);
@@ -556,8 +641,17 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     return;
   double f = 1.0;
   if (delta != 0) f = std::pow(1.0 + (delta > 0 ? s : -s), std::fabs(delta / 120.0));
+  const bool threed = Is3DView();
+  // A 3D view zooms as a vertical drag: each notch moves the drag point.
+  const int lift = static_cast<int>(GetWndData()->height * s * 0.5 * delta / 120.0);
+  drag3d_.y -= lift;
   const CCoord p = DeviceToWorld(CCoord(static_cast<float>(client.x), static_cast<float>(client.y)));
   if (!wheelactive_ || distance2(wheelanchor_, client.x, client.y) > 100) {
+    if (threed) {
+      drag3d_ = qb::winpoint{client.x, client.y - lift};
+      iStart3DViewDrag(GetZDoc(), GetZView(), client.x, client.y);
+      clearmsg();
+    }
     wheelanchor_ = client;
     wheelfactor_ = f;
     wheelstart_ = p;
@@ -577,12 +671,21 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
   if (F > 1.0 && toward != 0) t = t * t;
   const zcoord_tag centre{static_cast<float>(p.x * (1.0 - t) + wheelcentre_.x * t),
                           static_cast<float>(p.y * (1.0 - t) + wheelcentre_.y * t)};
-  if (std::fabs(F - 1.0) > 0.005) {
+  if (std::fabs(F - 1.0) > 0.005 && threed) {
+    zwnddata_tag* data = GetWndData();
+    iZoom3DDrag(GetZDoc(), GetZView(), data->width, data->height, toward, drag3d_.x, drag3d_.y);
+    clearmsg();
+    Redraw3D(false);
+  } else if (std::fabs(F - 1.0) > 0.005) {
     GetWndData()->transform = wheeltransform_;
     izoominout(GetZDoc(), GetZView(), GetWndData(), static_cast<float>(F), &centre);
     invalidate(true);
     updatewindow();
   }
+  // The scroll bars follow; the view was drawn just now, so it is not
+  // invalidated again, and the close-ups wait for the gesture to end.
+  UpdateScrollBars();
+  ClearItems(2);
   for (CZoomWnd* w : GetCloseUps())
     if (w != nullptr && w->exists()) w->validaterect(nullptr);
 }

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -66,6 +68,11 @@ QFont qfontof(const dcfont& f, bool aliased) {
 
 bitmap makebitmap(int32_t width, int32_t height, colorref fill) {
   return std::make_shared<rastersurface>(width, height, pixelformat::xrgb32, fill & 0xFFFFFF);
+}
+
+colorref windowcolour() {
+  const QColor c = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+  return rgbcolor(c.red(), c.green(), c.blue());
 }
 
 bitmap loadbitmap(uint32_t imageid, colorref background) {

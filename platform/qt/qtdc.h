@@ -27,6 +27,9 @@ using bitmap = std::shared_ptr<rastersurface>;
 
 // A bitmap of the given size in the pixels of window pictures.
 bitmap makebitmap(int32_t width, int32_t height, colorref fill = rgbcolor(0, 0, 0));
+// The desktop's colour of window backgrounds (what a fresh picture of a
+// window is filled with).
+colorref windowcolour();
 // An image resource as a bitmap, its transparent parts over a background.
 bitmap loadbitmap(uint32_t imageid, colorref background);
 

@@ -64,6 +64,8 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+#include <QPalette>
 
 namespace {
 
@@ -205,6 +207,94 @@ TEST_F(WorkingSurface, ASinglePictureCopiesAsABitmapAndPngsRoundTripThroughPacke
   view_->OnCopyAsBitmap();
   EXPECT_TRUE(qb::desk::clipboardhas(qb::desk::kClipBitmap));
   EXPECT_FALSE(qb::desk::clipboardhas(qb::desk::kClipPicture));
+}
+
+TEST_F(WorkingSurface, ABitmapCopyIsTheSelectionCentredOnTheWindowColourInBlack) {
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  zwnddata_tag* data = view_->GetWndData();
+  const ztransform_tag before = data->transform;
+  view_->OnCopyAsBitmap();
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(qb::desk::clipboardget(qb::desk::kClipBitmap, &png));
+  QImage picture;
+  ASSERT_TRUE(picture.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+  // As large as the rectangle is on the screen.
+  const qb::winpoint a = pixelof(0, 50), b = pixelof(100, 0);
+  EXPECT_NEAR(picture.width(), b.x - a.x, 1);
+  EXPECT_NEAR(picture.height(), b.y - a.y, 1);
+  const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+  EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), window) << "inside the rectangle";
+  // Its four sides along the picture's edges, and nothing else drawn.
+  auto inkin = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y <= std::min(picture.height() - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(picture.width() - 1, x1); ++x)
+        n += picture.pixelColor(x, y) != window ? 1 : 0;
+    return n;
+  };
+  const int w = picture.width(), h = picture.height();
+  EXPECT_GT(inkin(0, h / 4, 2, 3 * h / 4), h / 3) << "left side";
+  EXPECT_GT(inkin(w - 3, h / 4, w - 1, 3 * h / 4), h / 3) << "right side";
+  EXPECT_GT(inkin(w / 4, 0, 3 * w / 4, 2), w / 3) << "top";
+  EXPECT_GT(inkin(w / 4, h - 3, 3 * w / 4, h - 1), w / 3) << "bottom";
+  EXPECT_EQ(inkin(3, 3, w - 4, h - 4), 0);
+  // The window is left as it was.
+  EXPECT_EQ(data->dc, nullptr);
+  EXPECT_EQ(data->width, 800);
+  EXPECT_EQ(data->height, 600);
+  EXPECT_EQ(std::memcmp(&data->transform, &before, sizeof before), 0);
+  int colour = 0;
+  EXPECT_EQ(isetbitmapcolors(&colour), isetbitmapcolors(&colour)) << "bitmap colours handed back";
+  iclearbitmapcolors(colour);
+}
+
+TEST_F(WorkingSurface, RenderingIntoAnotherContextDrawsTheAreaAndLeavesTheWindowAlone) {
+  zwnddata_tag* data = view_->GetWndData();
+  qb::desk::QtDC dc(800, 600, qb::rgbcolor(255, 255, 255));
+  int inked = 0;
+  auto count = [&] {
+    const QImage img = dc.image();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return n;
+  };
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  inked = count();
+  EXPECT_GT(inked, 500);
+  // Only the left half: the window's size for the drawing is the area's.
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  view_->RenderToDC(&dc, 0, 0, 400, 600);
+  const int half = count();
+  EXPECT_GT(half, inked / 4);
+  EXPECT_LT(half, inked * 3 / 4);
+  EXPECT_EQ(data->width, 800);
+  EXPECT_EQ(data->height, 600);
+  EXPECT_EQ(data->dc, nullptr);
+  // A section given is drawn instead (another design's single line); the
+  // view keeps its own.
+  CKMDoc* other = app_->NewDocumentFile();
+  ASSERT_NE(other, nullptr);
+  auto* otherview = dynamic_cast<CKMView*>(other->views()[0]);
+  int failed = -1;
+  otherview->RunCommand("FROM 0,0 TO 100,0", &failed);
+  ASSERT_EQ(failed, 0);
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  const zenviron env = view_->GetZView()->workenv;
+  view_->RenderToDC(&dc, 0, 0, 800, 600, nullptr, otherview->GetZView()->workenv.node);
+  const int line = count();
+  EXPECT_GT(line, 20);
+  EXPECT_LT(line, inked / 2);
+  EXPECT_EQ(view_->GetZView()->workenv.node, env.node);
+  dc.fillrect(qb::dcrect{0, 0, 800, 600}, qb::rgbcolor(255, 255, 255));
+  // An unbound view draws nothing either.
+  view_->GetZView()->workenv.node = nullptr;
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  EXPECT_EQ(count(), 0);
+  view_->GetZView()->workenv = env;
+  view_->RenderToDC(&dc, 0, 0, 800, 600);
+  EXPECT_EQ(count(), inked);
 }
 
 TEST_F(WorkingSurface, RightClicksOpenTheMenuOfWhatLiesUnderTheCursor) {
@@ -491,59 +581,90 @@ TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   EXPECT_EQ(ReadLayout(key).size(), partial.size() - 2);
 }
 
-TEST_F(WorkingSurface, AHeldGroupButtonOpensItsPaletteAndAQuickClickRunsTheShownCommand) {
+TEST_F(WorkingSurface, TheFramesPollOpensAHeldGroupsPaletteAndTakesTheChoice) {
   CMainFrame* frame = CMainFrame::Get();
-  CFlyOutToolBar bar;
-  ASSERT_TRUE(bar.CreateBar(frame, 25403, {{25541}, {25544, 25546, 25545, 25547}}));
-  bar.SetDock(DockSide::top, 0, 0);
-  bar.movewindow(0, 0, bar.BarSize(false).x, bar.BarSize(false).y);
-  bar.showwindow(qb::kShowNormal);
+  CFlyOutToolBar* bar = frame->GetBarById(25403);
+  ASSERT_EQ(bar->BarId(), 25403u);
+  frame->ShowControlBar(25403, true);
   std::vector<uint32_t> runs;
-  bar.CommandSink() = [&](uint32_t c) { runs.push_back(c); };
-  EXPECT_FALSE(bar.HasFlyOut(0));
-  EXPECT_TRUE(bar.HasFlyOut(1));
-  const qb::winrect b = bar.ButtonRect(1);
-  const intptr_t on = at(b.left + 3, b.top + 3);
-  // 150 ms: the shown command, no palette.
-  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, on);
-  clock_.advance(150);
-  qb::desk::pumpmessages();
-  EXPECT_EQ(bar.Palette(), nullptr);
-  bar.sendmessage(qb::kMsgLButtonUp, 0, on);
+  bar->CommandSink() = [&](uint32_t c) { runs.push_back(c); };
+  const int g = bar->GroupOfCommand(25544);
+  ASSERT_GE(g, 0);
+  EXPECT_TRUE(bar->HasFlyOut(static_cast<size_t>(g)));
+  const qb::winrect b = bar->ButtonRect(static_cast<size_t>(g));
+  const qb::winpoint on{b.left + 3, b.top + 3};
+  qb::winpoint cursor = bar->clienttoscreen(on);
+  qb::desk::setcursorposhook(&cursor);
+  // Mouse messages come through the input, as the key state the poll reads does.
+  auto mouse = [&](uint32_t message, uintptr_t buttons, qb::winpoint screen) {
+    qb::desk::setcursorpos(cursor = screen);
+    const qb::winpoint c = bar->screentoclient(screen);
+    bar->postmessage(message, buttons, at(c.x, c.y));
+    qb::desk::pumpmessages();
+    frame->PollFlyOuts();
+  };
+  auto hold = [&](uint32_t ms) {
+    clock_.advance(ms);
+    frame->PollFlyOuts();
+  };
+  // 150 ms: no palette, the shown command runs on release.
+  mouse(qb::kMsgLButtonDown, qb::kButtonLeft, bar->clienttoscreen(on));
+  EXPECT_EQ(frame->GetTrackedFlyOutBar(), bar);
+  hold(150);
+  EXPECT_EQ(bar->Palette(), nullptr);
+  mouse(qb::kMsgLButtonUp, 0, bar->clienttoscreen(on));
   EXPECT_EQ(runs, (std::vector<uint32_t>{25544}));
-  // 250 ms: the palette, a column of four under the button.
-  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, on);
-  clock_.advance(250);
-  qb::desk::pumpmessages();
-  ASSERT_NE(bar.Palette(), nullptr);
-  CToolBarButtons* palette = bar.Palette();
-  EXPECT_EQ(palette->Layout(), 3);
-  const qb::winrect pr = palette->windowrect();
-  EXPECT_EQ(pr.bottom - pr.top, 4 * (bar.ButtonHeight() + 2) + 2);
-  EXPECT_EQ(pr.top, bar.clienttoscreen(qb::winpoint{b.left, b.bottom}).y);
-  // Released over the third cell: that command shows and runs.
-  const int cy = 2 + 2 * (bar.ButtonHeight() + 2) + 5;
-  const qb::winpoint s = palette->clienttoscreen(qb::winpoint{8, cy});
-  const qb::winpoint c = bar.screentoclient(s);
-  bar.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(c.x, c.y));
+  // Held past the delay: the palette of three opens beside the button.
+  mouse(qb::kMsgLButtonDown, qb::kButtonLeft, bar->clienttoscreen(on));
+  hold(250);
+  ASSERT_NE(bar->Palette(), nullptr);
+  EXPECT_EQ(frame->GetTrackedGroup(), g);
+  CToolBarButtons* palette = bar->Palette();
+  const bool across = palette->Layout() == 1 || palette->Layout() == 2;
+  auto cellpoint = [&](int k) {
+    const int along = 2 + k * ((across ? bar->ButtonWidth() : bar->ButtonHeight()) + 2) + 5;
+    return palette->clienttoscreen(across ? qb::winpoint{along, 8} : qb::winpoint{8, along});
+  };
+  // Moving over the third cell with the button down makes it hot; the
+  // release there shows and runs it.
+  qb::desk::setcursorpos(cellpoint(2));
+  frame->PollFlyOuts();
   EXPECT_EQ(palette->HotButton(), 2);
-  // The hot cell's tip over the palette, its prompt in the status bar.
   EXPECT_EQ(palette->TipText(), std::string(qb::res::tip(25545)));
-  EXPECT_EQ(palette->widget()->toolTip().toStdString(), std::string(qb::res::tip(25545)));
-  bar.sendmessage(qb::kMsgLButtonUp, 0, at(c.x, c.y));
-  EXPECT_EQ(bar.Palette(), nullptr);
-  EXPECT_EQ(bar.ShownId(1), 25545u);
+  mouse(qb::kMsgLButtonUp, 0, cellpoint(2));
+  EXPECT_EQ(bar->Palette(), nullptr);
+  EXPECT_EQ(bar->ShownId(static_cast<size_t>(g)), 25545u);
   EXPECT_EQ(runs.back(), 25545u);
+  EXPECT_EQ(frame->GetLastFlyOutBar(), bar);
+  // Released back on the bar's own button (inside the grown palette, on no
+  // cell): the group keeps its command and nothing runs.
+  mouse(qb::kMsgLButtonDown, qb::kButtonLeft, bar->clienttoscreen(on));
+  hold(250);
+  ASSERT_NE(bar->Palette(), nullptr);
+  mouse(qb::kMsgLButtonUp, 0, bar->clienttoscreen(on));
+  EXPECT_EQ(bar->Palette(), nullptr);
+  EXPECT_EQ(bar->ShownId(static_cast<size_t>(g)), 25545u);
+  EXPECT_EQ(runs.size(), 2u);
+  // A pointer that wanders off closes the palette, the button still down.
+  mouse(qb::kMsgLButtonDown, qb::kButtonLeft, bar->clienttoscreen(on));
+  hold(250);
+  ASSERT_NE(bar->Palette(), nullptr);
+  qb::desk::setcursorpos(cursor = qb::winpoint{cursor.x + 2000, cursor.y + 2000});
+  frame->PollFlyOuts();
+  EXPECT_EQ(bar->Palette(), nullptr);
+  mouse(qb::kMsgLButtonUp, 0, cursor);
+  EXPECT_EQ(runs.size(), 2u);
   // A group of one opens none however long it is held.
-  const qb::winrect one = bar.ButtonRect(0);
-  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(one.left + 3, one.top + 3));
-  clock_.advance(400);
-  qb::desk::pumpmessages();
-  EXPECT_EQ(bar.Palette(), nullptr);
-  EXPECT_EQ(CToolBarButtons::Open(&bar, 0), nullptr);
-  bar.sendmessage(qb::kMsgLButtonUp, 0, at(one.left + 3, one.top + 3));
-  EXPECT_EQ(runs.back(), 25541u);
-  bar.destroywindow();
+  const qb::winrect one = bar->ButtonRect(0);
+  const qb::winpoint onone = bar->clienttoscreen(qb::winpoint{one.left + 3, one.top + 3});
+  mouse(qb::kMsgLButtonDown, qb::kButtonLeft, onone);
+  hold(250);
+  hold(400);
+  EXPECT_EQ(bar->Palette(), nullptr);
+  mouse(qb::kMsgLButtonUp, 0, onone);
+  EXPECT_EQ(runs.back(), bar->ShownId(0));
+  qb::desk::setcursorposhook(nullptr);
+  bar->CommandSink() = nullptr;
 }
 
 }  // namespace
@@ -595,6 +716,16 @@ TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
   EXPECT_TRUE(view_->KeepCapture());
   view_->sendmessage(qb::kMsgMButtonUp, 0, at(140, 100));
   EXPECT_FALSE(view_->KeepCapture());
+  // High graphics is off while the middle button is down and back after;
+  // a release without a press leaves it as it is.
+  view_->GetZView()->highgraphics = 1;
+  view_->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(100, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 0);
+  view_->sendmessage(qb::kMsgMButtonUp, 0, at(110, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 1);
+  view_->sendmessage(qb::kMsgMButtonUp, 0, at(110, 100));
+  EXPECT_EQ(view_->GetZView()->highgraphics, 1);
+  view_->GetZView()->highgraphics = 0;
 }
 
 TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {
@@ -603,25 +734,49 @@ TEST_F(WorkingSurface, TheFrameTracksTheFlyOutBarPressedLast) {
   CFlyOutToolBar* mode = frame->GetBarById(25437);
   ASSERT_EQ(dims->BarId(), 25403u);
   ASSERT_EQ(mode->BarId(), 25437u);
+  for (CFlyOutToolBar* b : {dims, mode}) frame->ShowControlBar(b->BarId(), true);
+  qb::winpoint cursor{};
+  qb::desk::setcursorposhook(&cursor);
+  auto press = [&](CFlyOutToolBar* bar, qb::winpoint client) {
+    qb::desk::setcursorpos(bar->clienttoscreen(client));
+    bar->postmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(client.x, client.y));
+    qb::desk::pumpmessages();
+    frame->PollFlyOuts();
+    bar->postmessage(qb::kMsgLButtonUp, 0, at(client.x, client.y));
+    qb::desk::pumpmessages();
+    frame->PollFlyOuts();
+  };
+  std::vector<uint32_t> runs;
+  for (CFlyOutToolBar* b : {dims, mode}) b->CommandSink() = [&](uint32_t c) { runs.push_back(c); };
   const qb::winrect b = dims->ButtonRect(0);
-  dims->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(b.left + 3, b.top + 3));
+  press(dims, {b.left + 3, b.top + 3});
   EXPECT_EQ(frame->GetTrackedFlyOutBar(), dims);
-  // A press beside the buttons lets a bar without a palette go, and ends
-  // the press without running anything.
-  dims->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(-5, -5));
-  dims->sendmessage(qb::kMsgLButtonUp, 0, at(-5, -5));
+  // A press beside the buttons lets a bar without a palette go, and runs nothing.
+  runs.clear();
+  press(dims, {-5, -5});
   EXPECT_EQ(frame->GetTrackedFlyOutBar(), nullptr);
+  EXPECT_TRUE(runs.empty());
   // The View Mode bar is never tracked.
   const qb::winrect m = mode->ButtonRect(0);
-  mode->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(m.left + 3, m.top + 3));
-  mode->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(-5, -5));
-  mode->sendmessage(qb::kMsgLButtonUp, 0, at(-5, -5));
+  press(mode, {m.left + 3, m.top + 3});
   EXPECT_EQ(frame->GetTrackedFlyOutBar(), nullptr);
+  // A tool chosen elsewhere shows only on the tracked bar.
+  CFlyOutToolBar* view = frame->GetBarById(25435);
+  const int twin = view->GroupOfCommand(27750);
+  ASSERT_GE(twin, 0);
+  frame->SetFlyOutGroupImage(27750);
+  EXPECT_EQ(view->ShownId(static_cast<size_t>(twin)), 27791u) << "no bar tracked";
   frame->ShowDimensionFlyOut();
   EXPECT_EQ(frame->GetTrackedFlyOutBar(), dims);
   const int group = dims->GroupOfCommand(25618);
   ASSERT_GE(group, 0);
   EXPECT_EQ(dims->ShownId(static_cast<size_t>(group)), 25618u);
+  frame->SetFlyOutGroupImage(25546);
+  EXPECT_EQ(dims->ShownId(static_cast<size_t>(dims->GroupOfCommand(25546))), 25546u);
+  frame->SetFlyOutGroupImage(27750);
+  EXPECT_EQ(view->ShownId(static_cast<size_t>(twin)), 27791u) << "a bar other than the tracked one";
+  qb::desk::setcursorposhook(nullptr);
+  for (CFlyOutToolBar* bb : {dims, mode}) bb->CommandSink() = nullptr;
 }
 
 TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
@@ -916,23 +1071,6 @@ TEST_F(WorkingSurface, PrintingEndsSelectByExampleKeepingWhatItSelected) {
   EXPECT_FALSE(view_->GetViewSelection()->IsEmpty()) << "what select-by-example found stays selected";
   EXPECT_FALSE(opened.empty()) << "the print dialog follows";
   view_->ClearSelection(true);
-}
-
-TEST_F(WorkingSurface, AToolChosenElsewhereShowsOnItsGroupButton) {
-  CMainFrame* frame = CMainFrame::Get();
-  for (int k = 0; k < kBarCount; ++k) {
-    CFlyOutToolBar* bar = frame->GetBarByIndex(k);
-    for (size_t g = 0; bar != nullptr && g < bar->GroupCount(); ++g) {
-      if (bar->Group(g).size() < 2) continue;
-      const uint32_t second = bar->Group(g)[1];
-      frame->SetFlyOutGroupImage(second);
-      EXPECT_EQ(bar->ShownId(g), second) << bar->BarId();
-      frame->SetFlyOutGroupImage(bar->Group(g)[0]);
-      EXPECT_EQ(bar->ShownId(g), bar->Group(g)[0]);
-      return;
-    }
-  }
-  FAIL() << "no bar has a group of several commands";
 }
 
 }  // namespace

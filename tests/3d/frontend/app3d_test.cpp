@@ -19,12 +19,18 @@
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
+#include "iface/state3d.h"
+#include "core/model/view.h"
+#include "core/model/doc.h"
+#include "core/fold/foldscene.h"
+#include <cstring>
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/filepaths.h"
@@ -192,6 +198,81 @@ TEST_F(Running3DApp, TheQualityButtonShowsTheLevelAndOpensThePopUpByHovering) {
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(Running3DApp, TheMouseMovesTheCameraOfA3DWindowUnlessItsBackgroundIsLinedUp) {
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  view->onactivateview(true, view, nullptr);
+  qb::desk::pumpmessages();
+  zwnddata_tag* data = view->GetWndData();
+  const ztransform_tag flat = data->transform;
+  auto camera = [&] { return view->GetZView()->camera; };
+  auto same = [](const z3dcamera& a, const z3dcamera& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto at = [](int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); };
+  // A middle drag pans the camera from where the pan began, drawing quickly
+  // until the button is up.
+  z3dcamera before = camera();
+  view->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(300, 300));
+  view->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(320, 310));
+  view->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(340, 320));
+  EXPECT_TRUE(view->IsPanning());
+  EXPECT_EQ(view->GetZView()->drag.startx, 320);
+  EXPECT_EQ(view->GetZView()->drag.starty, 310);
+  EXPECT_EQ(data->panflag, 0);
+  view->sendmessage(qb::kMsgMButtonUp, 0, at(340, 320));
+  EXPECT_EQ(data->panflag, 1);
+  // A wheel notch zooms the camera, never the flat transform.
+  before = camera();
+  const qb::winpoint s = view->clienttoscreen(qb::winpoint{400, 300});
+  view->sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(120) << 16, at(s.x, s.y));
+  EXPECT_FALSE(same(before, camera()));
+  EXPECT_EQ(std::memcmp(&data->transform, &flat, sizeof flat), 0);
+  // Zooming out about the centre moves it too.
+  before = camera();
+  EXPECT_TRUE(view->oncmdmsg(27792, 0, nullptr));
+  EXPECT_FALSE(same(before, camera()));
+  // The renderer covers the window: nothing is erased.
+  EXPECT_EQ(view->sendmessage(qb::kMsgEraseBackground, 0, 0), 1);
+  // A lined-up background picture holds the camera still.
+  // (The flag is set directly: the view mode keeps it only with a picture.)
+  ASSERT_NE(doc->GetZDoc()->foldmodel, nullptr);
+  doc->GetZDoc()->foldmodel->backgroundflag = 1;
+  iSetBackGrdMode(doc->GetZDoc(), 1);
+  clearmsg();
+  ASSERT_EQ(getviewmode3d(doc->GetZDoc(), view->GetZView()).backgroundimage, 1);
+  before = camera();
+  view->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(300, 300));
+  view->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(360, 340));
+  view->sendmessage(qb::kMsgMButtonUp, 0, at(360, 340));
+  view->sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(120) << 16, at(s.x + 50, s.y));
+  EXPECT_TRUE(same(before, camera()));
+  iSetBackGrdMode(doc->GetZDoc(), 0);
+  doc->GetZDoc()->foldmodel->backgroundflag = 0;
+  clearmsg();
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
+TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAway) {
+  CKMDoc* design = app_->NewDocumentFile();
+  ASSERT_NE(design, nullptr);
+  qb::desk::pumpmessages();
+  CStageBar* stage = frame()->GetStageBar();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_TRUE(stage->isvisible());
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame()->DesignCheck().View(), view);
+  EXPECT_FALSE(stage->isvisible());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(app_->CloseDocument(design, false));
+  clearmsg();
 }
 
 }  // namespace
