@@ -29,20 +29,15 @@ void freegroup(zgluegroup* g) {
   delete g;
 }
 
-int facenumber(const zfolddesign* d, const zfoldface* face) {
-  int n = 0;
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-    ++n;
-    if (f == face) return n;
-  }
-  return 0;
-}
-
 zfoldface* nthface(zfolddesign* d, int n) {
   zfoldface* f = d->facelist;
   for (int k = 1; f != nullptr && k < n; ++k) f = f->next;
   return n > 0 ? f : nullptr;
 }
+
+// The face a record stands for, found by its number in its design's live
+// face list: a design whose faces were made again keeps its records.
+zfoldface* liveface(const zgluefacerec& r) { return r.design != nullptr ? nthface(r.design, r.ref) : nullptr; }
 
 zgluefacerec facerecord(zfolddesign* d, zfoldface* f, int ref) {
   zgluefacerec r;
@@ -106,8 +101,9 @@ void spheregroup(zgluegroup* g) {
   initbox3d(box);
   for (const zgluefacerec& r : g->faces) {
     float flat[4];
-    if (r.face == nullptr || !faceflatbox(r.face, flat)) continue;
-    const zmatrix3d t = followedby(r.face->facetransform, r.design->transform);
+    zfoldface* f = liveface(r);
+    if (f == nullptr || !faceflatbox(f, flat)) continue;
+    const zmatrix3d t = followedby(f->facetransform, r.design->transform);
     for (int c = 0; c < 4; ++c) {
       const zpt3 p = xformflatpt(flat[(c & 1) != 0 ? 2 : 0], flat[(c & 2) != 0 ? 3 : 1], t);
       if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) extendbox3d(p, box);
@@ -132,7 +128,7 @@ void fillfaces(zgluegroup* g, const std::vector<zgluefacerec>& kept) {
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       zgluefacerec r = facerecord(d, f, ++n);
       for (const zgluefacerec& k : kept)
-        if (k.design == d && k.face == f) {
+        if (k.design == d && k.ref == n) {
           r.material = k.material;
           r.transparency = k.transparency;
           r.gloss = k.gloss;
@@ -245,12 +241,7 @@ void refreshgluegroups(zdoc_tag* doc) {
     dropbody(g);
     // A rebuilt design has new faces: each record finds its face again by
     // its number, and faces without a record get one.
-    std::vector<zgluefacerec> kept;
-    for (zgluefacerec& r : g->faces) {
-      r.face = nthface(r.design, r.ref);
-      if (r.face != nullptr) kept.push_back(r);
-    }
-    fillfaces(g, kept);
+    fillfaces(g, std::vector<zgluefacerec>(g->faces));
     spheregroup(g);
   }
 }
@@ -268,7 +259,7 @@ int gluegroupnumber(const z3dstate* state, const zgluegroup* group) {
 zgluefacerec* gluefacerecord(zgluegroup* group, const zfoldface* face) {
   if (group == nullptr || face == nullptr) return nullptr;
   for (zgluefacerec& r : group->faces)
-    if (r.face == face) return &r;
+    if (liveface(r) == face) return &r;
   return nullptr;
 }
 
@@ -306,8 +297,11 @@ int linkplace(const zfolddesign* d, const zlinkentry* link) {
 // link and its partner leave the glued state.
 int ungluelink(zdoc_tag* doc, zfolddesign* owner, zlinkentry* link, z3dundostep* undo) {
   for (zfolddesign* d : gluedesigns(doc->foldmodel, owner, kMaxUnglued)) releasedesignfaces(doc, d);
+  // A partner whose design has gone is not read.
+  const zgluegraph graph(doc->foldmodel);
+  zlinkentry* partner = graph.owner.count(link->partner) != 0 ? link->partner : nullptr;
   int changed = 0;
-  for (zlinkentry* e : {link, link->partner}) {
+  for (zlinkentry* e : {link, partner}) {
     if (e == nullptr || e->active == 0) continue;
     e->active = 0;
     ++changed;
@@ -326,15 +320,17 @@ int unglueatlink(zdoc_tag* doc, zlinkentry* link, z3dundostep* undo) {
   for (zfolddesign* d = s->designlist; d != nullptr && owner == nullptr; d = d->next)
     if ((place = linkplace(d, link)) >= 0) owner = d;
   if (owner == nullptr) return 0;
-  int changed = ungluelink(doc, owner, link, undo);
   // The copies of the same master are glued where the master is: they come
-  // apart at the same link.
+  // apart at the same link. They are found before any display is let go.
+  std::vector<std::pair<zfolddesign*, zlinkentry*>> at{{owner, link}};
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d == owner || masterof(d) != masterof(owner)) continue;
     zlinkentry* l = d->links;
     for (int i = 0; l != nullptr && i < place; ++i) l = l->next;
-    if (l != nullptr && l->kind == 1) changed += ungluelink(doc, d, l, undo);
+    if (l != nullptr && l->kind == 1) at.emplace_back(d, l);
   }
+  int changed = 0;
+  for (auto& [d, l] : at) changed += ungluelink(doc, d, l, undo);
   formgluegroups(doc);
   return changed;
 }
@@ -377,16 +373,18 @@ namespace {
 // The face as drawn, in the leading design's coordinates: one node with
 // the face's polygons; false when the fold model cannot build the face.
 bool facenode(zdoc_tag* doc, const zgluefacerec& r, const zmatrix3d& tolead, zgluefacenode* node) {
+  zfoldface* face = liveface(r);
+  if (face == nullptr) return false;
   zfacenode* n = nullptr;
   try {
-    n = makeref(doc, r.design, r.face, 0);
+    n = makeref(doc, r.design, face, 0);
   } catch (...) {
     return false;
   }
   if (n == nullptr || n->positions == nullptr || n->mesh == nullptr) return false;
   const zfacemesh* m = n->mesh;
   if (m->primitives == nullptr || m->indices == nullptr || m->nvertices <= 0) return false;
-  const zmatrix3d t = followedby(followedby(r.face->facetransform, r.design->transform), tolead);
+  const zmatrix3d t = followedby(followedby(face->facetransform, r.design->transform), tolead);
   node->points.reserve(3 * static_cast<size_t>(m->nvertices));
   for (int v = 0; v < m->nvertices; ++v) {
     const float* q = n->positions + 3 * v;
@@ -429,7 +427,7 @@ const zgluebody* gluebodyof(zdoc_tag* doc, const zfolddesign* design) {
     const zmatrix3d tolead = inverse3d(lead->transform);
     for (const zgluefacerec& r : g->faces) {
       zgluefacenode node;
-      if (r.face != nullptr && facenode(doc, r, tolead, &node)) body->nodes.push_back(std::move(node));
+      if (facenode(doc, r, tolead, &node)) body->nodes.push_back(std::move(node));
     }
     auto* share = new zgluebody;
     share->group = body->group;

@@ -23,7 +23,7 @@ struct zselnode3d;
 // A face of a glue group with the look it has in the body.
 struct zgluefacerec {
   zfolddesign* design = nullptr;
-  zfoldface* face = nullptr;
+  zfoldface* face = nullptr;        // as the record was made; the number finds it again
   int32_t ref = 0;                  // the face's number in its design, from 1
   zfoldmaterial material{};         // the outside look, from the design at first
   float transparency = 0.0f;        // percent

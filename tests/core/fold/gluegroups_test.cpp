@@ -169,6 +169,11 @@ TEST_F(GlueGroups, AFreedDesignLeavesItsGroupFirst) {
   formgluegroups(doc_);
   ASSERT_NE(a->gluegroup, nullptr);
   EXPECT_EQ(a->gluegroup->designs.size(), 2u);
+  // Un-gluing at the link to the freed design turns that link alone.
+  zlinkentry* stale = b->links->next;
+  EXPECT_EQ(unglueatlink(doc_, stale, nullptr), 1);
+  EXPECT_EQ(stale->active, 0);
+  EXPECT_NE(a->gluegroup, nullptr);
 }
 
 TEST_F(GlueGroups, TheLeadingDesignWritesTheWholeBodyInItsOwnFrame) {
