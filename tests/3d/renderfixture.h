@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,8 @@
 #include "../core/fold/foldfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
+#include "3d/scene/projection.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
@@ -45,6 +48,16 @@ class RenderDocTest : public FoldDocTest {
     view_->camera.words[1] = 600;
     view_->winwidth = 800;
     view_->winheight = 600;
+  }
+  // The window pixel of a flat point of a face as the view shows it.
+  void facepixel(zfolddesign* d, zfoldface* f, float x, float y, int* px, int* py) {
+    const zpt3 p = xformflatpt(x, y, followedby(f->facetransform, d->transform));
+    const float q[3] = {p.x, p.y, p.z};
+    z3dcamera cam = view_->camera;
+    float fx = 0, fy = 0;
+    project3dpoint(&cam, cam.view, q, &fx, &fy);
+    *px = static_cast<int>(std::lround(fx));
+    *py = static_cast<int>(std::lround(fy));
   }
   // Panels of the given widths left to right from x 0, height h, each
   // crease folded by angle (pi: flat); the caliper gives the board edges.

@@ -68,15 +68,7 @@ class DesignLinks : public RenderDocTest {
     b->partner = a;
   }
   // The window pixel of a scene point.
-  void pixel(zfolddesign* d, float x, float y, int* px, int* py) {
-    const zpt3 p = xformflatpt(x, y, followedby(d->facelist->facetransform, d->transform));
-    const float q[3] = {p.x, p.y, p.z};
-    z3dcamera cam = view_->camera;
-    float fx = 0, fy = 0;
-    project3dpoint(&cam, cam.view, q, &fx, &fy);
-    *px = static_cast<int>(std::lround(fx));
-    *py = static_cast<int>(std::lround(fy));
-  }
+  void pixel(zfolddesign* d, float x, float y, int* px, int* py) { facepixel(d, d->facelist, x, y, px, py); }
   int undosteps() {
     int n = 0;
     for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;

@@ -65,15 +65,6 @@ class GluedBodies : public RenderDocTest {
     ends[1]->partner = ends[0];
     return ends[0];
   }
-  void pixel(zfolddesign* d, zfoldface* f, float x, float y, int* px, int* py) {
-    const zpt3 p = xformflatpt(x, y, followedby(f->facetransform, d->transform));
-    const float q[3] = {p.x, p.y, p.z};
-    z3dcamera cam = view_->camera;
-    float fx = 0, fy = 0;
-    project3dpoint(&cam, cam.view, q, &fx, &fy);
-    *px = static_cast<int>(std::lround(fx));
-    *py = static_cast<int>(std::lround(fy));
-  }
   int entries() {
     int n = 0;
     for (zselnode3d* s = state()->designselection; s != nullptr; s = s->next) ++n;
@@ -90,11 +81,11 @@ TEST_F(GluedBodies, FacePicksSelectSingleFacesOfABodyOnly) {
   ASSERT_NE(g, nullptr);
   int x = 0, y = 0;
   // A face pick on a design of its own selects nothing.
-  pixel(c_, c_->facelist, 50, 30, &x, &y);
+  facepixel(c_, c_->facelist, 50, 30, &x, &y);
   EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 1), 0);
   EXPECT_EQ(state()->designselection, nullptr);
   zfoldface* second = a_->facelist->next;
-  pixel(a_, second, 150, 30, &x, &y);
+  facepixel(a_, second, 150, 30, &x, &y);
   ASSERT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 1), 1);
   ASSERT_NE(state()->designselection, nullptr);
   EXPECT_EQ(state()->designselection->second, second);
@@ -146,7 +137,7 @@ TEST_F(GluedBodies, UngluingAPickedEdgeFormsTheBodiesAgainAndUndoes) {
   formgluegroups(doc_);
   ASSERT_EQ(a_->gluegroup->designs.size(), 3u);
   int x = 0, y = 0;
-  pixel(a_, a_->facelist, 20, 30, &x, &y);
+  facepixel(a_, a_->facelist, 20, 30, &x, &y);
   ASSERT_EQ(iUnGlueFaces_impl(nullptr, x, y, 4.0f), 1);
   EXPECT_EQ(glued_->active, 0);
   EXPECT_EQ(a_->gluegroup, nullptr);
