@@ -15,6 +15,7 @@
 #include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
 #include "3d/scene/projection.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/render3d.h"
@@ -90,6 +91,14 @@ class RenderDocTest : public FoldDocTest {
       calcft(doc_, d, f, true);
       a = a->next;
     }
+    return d;
+  }
+  // Two flat panels 100 wide and 60 high, moved x along.
+  zfolddesign* flatpanels(float x) {
+    zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+    zmatrix3d t = kIdentity3d;
+    t.m[9] = x;
+    transformdesign(t, d);
     return d;
   }
   // The showcase carton: a 15 glue flap and panels 100, 60, 100, 60 wide,

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class DesignLinks : public RenderDocTest {
  protected:
   void SetUp() override {
@@ -37,13 +35,7 @@ class DesignLinks : public RenderDocTest {
     isetcurrdocview(nullptr, nullptr);
     RenderDocTest::TearDown();
   }
-  zfolddesign* panel(float x) {
-    zfolddesign* d = tube({100, 100}, 60, kPi);
-    zmatrix3d t = kIdentity3d;
-    t.m[9] = x;
-    transformdesign(t, d);
-    return d;
-  }
+  zfolddesign* panel(float x) { return flatpanels(x); }
   void look() {
     window800();
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class GluedBodies : public RenderDocTest {
  protected:
   void SetUp() override {
@@ -38,13 +36,7 @@ class GluedBodies : public RenderDocTest {
     isetcurrdocview(nullptr, nullptr);
     RenderDocTest::TearDown();
   }
-  zfolddesign* panel(float x) {
-    zfolddesign* d = tube({100, 100}, 60, kPi);
-    zmatrix3d t = kIdentity3d;
-    t.m[9] = x;
-    transformdesign(t, d);
-    return d;
-  }
+  zfolddesign* panel(float x) { return flatpanels(x); }
   static zlinkentry* glue(zfolddesign* a, zfolddesign* b) {
     zlinkentry* ends[2] = {};
     zfolddesign* ds[2] = {a, b};
