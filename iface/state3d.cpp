@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/model/doc.h"
 #include "iface/frame.h"
 
@@ -136,7 +137,7 @@ int isCartonsOnly(zdoc_tag* doc) {
     if (s == nullptr) return 1;
     for (uint8_t notcarton : s->designnotcarton)
       if (notcarton != 0) return 0;
-    return 1;
+    return nogluedesigns(doc);
   });
 }
 

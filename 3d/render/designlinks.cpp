@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
@@ -36,34 +37,6 @@ zpt3 linkpoint(const zfolddesign* d, const zlinkentry* l) {
   }
   const zmatrix3d t = l->face != nullptr ? followedby(l->face->facetransform, d->transform) : d->transform;
   return xformflatpt(x, y, t);
-}
-
-int linkindex(const zfolddesign* d, const zlinkentry* l) {
-  int i = 0;
-  for (const zlinkentry* k = d->links; k != nullptr; k = k->next, ++i)
-    if (k == l) return i;
-  return -1;
-}
-
-zlinkentry* nthlink(zfolddesign* d, int n) {
-  zlinkentry* k = d->links;
-  for (int i = 0; k != nullptr && i < n; ++i) k = k->next;
-  return k;
-}
-
-zfolddesign* ownerof(z3dstate* s, const zlinkentry* l) {
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-    if (linkindex(d, l) >= 0) return d;
-  return nullptr;
-}
-
-// The link and its partner lose their glued state, noted in the step.
-void unglue(z3dundostep* undo, zlinkentry* l) {
-  for (zlinkentry* e : {l, l->partner}) {
-    if (e == nullptr || e->active == 0) continue;
-    e->active = 0;
-    undo->gluelinks.push_back(e);
-  }
 }
 
 }  // namespace
@@ -107,18 +80,7 @@ int iUnGlueFaces_impl(zwnddata_tag*, int x, int y, float aperture) {
   if (link->active == 0) return 2;
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return 0;
-  zfolddesign* owner = ownerof(s, link);
-  const int index = owner != nullptr ? linkindex(owner, link) : -1;
-  unglue(undo, link);
-  // The copies of the same master are glued where the master is: they come
-  // apart at the same link.
-  if (owner != nullptr && index >= 0) {
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
-      if (d == owner || masterof(d) != masterof(owner)) continue;
-      zlinkentry* l = nthlink(d, index);
-      if (l != nullptr && l->kind == 1) unglue(undo, l);
-    }
-  }
+  unglueatlink(doc, link, undo);
   releasedesigngraphics(doc, false);
   iClearShadow_impl(doc);
   dropdragbitmap(doc);
@@ -174,14 +136,12 @@ void uniquedesignname(zdoc_tag* doc, const char* wanted, zfolddesign* design) {
   // Each design holds one name: the count ends within the number of designs.
   for (int k = 1; taken(name) && k < 1000000; ++k) std::snprintf(name, sizeof name, "%.240s%d", base, k);
   std::snprintf(design->designname, sizeof design->designname, "%s", name);
-  // Designs glued to it share its name; without glue, its master's copies.
+  // The designs of its glue group share its name; without one, its
+  // master's copies.
   std::vector<zfolddesign*> glued;
-  for (zlinkentry* l = design->links; l != nullptr; l = l->next)
-    if (l->kind == 1 && l->partner != nullptr) {
-      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-        if (d != design && linkindex(d, l->partner) >= 0 && std::find(glued.begin(), glued.end(), d) == glued.end())
-          glued.push_back(d);
-    }
+  if (design->gluegroup != nullptr)
+    for (zfolddesign* d : design->gluegroup->designs)
+      if (d != design) glued.push_back(d);
   if (glued.empty())
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
       if (d != design && masterof(d) == masterof(design)) glued.push_back(d);

@@ -17,6 +17,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
@@ -482,6 +483,10 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   // the message code of the restore survives both.
   const std::string code = msgok() ? std::string() : std::string(gwork->messagecode, 6);
   placedesignsfrom(target, getcurview(), foldstate(target)->designlist, nullptr, true);
+  // Designs moved over from another document bring their glue: the bodies
+  // are formed where the designs are now.
+  if (src != target) formgluegroups(src);
+  formgluegroups(target);
   clearshadowgrid(target);
   if (!code.empty()) setmsg(code.c_str());
   return first;

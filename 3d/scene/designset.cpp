@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
@@ -236,7 +237,8 @@ int selectedkinds3d(zdoc_tag* doc) {
   int kinds = 0;
   for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) {
     if (n->design == nullptr) continue;
-    kinds |= n->design->vertexdata != nullptr || n->design->model > 0 ? 2 : 1;
+    // Placed models and glued bodies are solids; folded designs cartons.
+    kinds |= n->design->vertexdata != nullptr || n->design->model > 0 || n->design->gluegroup != nullptr ? 2 : 1;
   }
   return kinds;
 }
@@ -399,6 +401,16 @@ int iCheck3DExternal_impl() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   const auto& models = doc->foldmodel->scene.models;
+  // Glued bodies that came from outside files: 2 when all name one file.
+  const std::string* file = nullptr;
+  bool differ = false;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) {
+    if (n->design == nullptr || n->design->gluegroup == nullptr || n->design->gluegroup->source.empty()) continue;
+    const std::string& f = n->design->gluegroup->source;
+    if (file == nullptr) file = &f;
+    else if (f != *file) differ = true;
+  }
+  if (file != nullptr) return differ ? 1 : 2;
   for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr && n->design->model > 0 && n->design->model <= static_cast<int>(models.size()) &&
         !models[n->design->model - 1].name.empty())

@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
@@ -177,6 +178,57 @@ int toggle3ddesign(zdoc_tag* doc, zfolddesign* design) {
   return 1;
 }
 
+int toggle3dface(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (face == nullptr) return toggle3ddesign(doc, design);
+  z3dstate* s = doc->foldmodel;
+  dropdragbitmap(doc);
+  // Taken out where it is: an entry's own face hands the entry to the
+  // first face chained under it.
+  for (zselnode3d** slot = &s->designselection; *slot != nullptr; slot = &(*slot)->next) {
+    zselnode3d* e = *slot;
+    if (e->second == nullptr) continue;
+    if (e->second == face) {
+      zselnode3d* heir = e->chain;
+      if (heir != nullptr) {
+        e->design = heir->design;
+        e->second = heir->second;
+        e->chain = heir->next;
+        heir->next = nullptr;
+        releaseselnode(&heir);
+      } else {
+        *slot = e->next;
+        e->next = nullptr;
+        freesellist(&e);
+      }
+      return 2;
+    }
+    for (zselnode3d** c = &e->chain; *c != nullptr; c = &(*c)->next)
+      if ((*c)->second == face) {
+        zselnode3d* gone = *c;
+        *c = gone->next;
+        gone->next = nullptr;
+        releaseselnode(&gone);
+        return 2;
+      }
+  }
+  zselnode3d* n = newselnode();
+  n->design = design;
+  n->second = face;
+  // Faces of one glued body gather under one entry.
+  for (zselnode3d* e = s->designselection; e != nullptr; e = e->next)
+    if (e->second != nullptr && e->design != nullptr && design->gluegroup != nullptr &&
+        e->design->gluegroup == design->gluegroup) {
+      zselnode3d** c = &e->chain;
+      while (*c != nullptr) c = &(*c)->next;
+      *c = n;
+      return 1;
+    }
+  zselnode3d** slot = &s->designselection;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = n;
+  return 1;
+}
+
 bool designrange3d(const z3dstate* s, int number, int* first, int* last) {
   bool found = false;
   int bestwidth = -1;
@@ -194,6 +246,12 @@ bool designrange3d(const z3dstate* s, int number, int* first, int* last) {
 
 void refreshselstate3d(z3dstate* s) {
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = design3dselected(s, d) ? 1 : 0;
+  // A design glued to a selected one is selected through it.
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->selected != 0 || d->gluegroup == nullptr) continue;
+    for (const zfolddesign* g : d->gluegroup->designs)
+      if (g != d && g->selected == 1) d->selected = 2;
+  }
   s->hasselection = s->designselection != nullptr ? 1 : 0;
   s->selshown = 1;
 }
@@ -217,13 +275,13 @@ int iSelect3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, i
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   zfoldface* face = nullptr;
   zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, nullptr);
-  // Single faces are picked only from glued bodies, which this scene does
-  // not form: a face pick on a design of its own selects nothing.
-  if (d == nullptr || faceonly) return 0;
+  // Single faces are picked only from glued bodies.
+  if (d == nullptr || (faceonly != 0 && d->gluegroup == nullptr)) return 0;
   z3dstate* s = doc->foldmodel;
   int first = 0, last = 0;
   const int number = designposition(s->designlist, d);
-  const int result = designrange3d(s, number, &first, &last) ? togglerange(doc, first, last) : toggle3ddesign(doc, d);
+  const int result = designrange3d(s, number, &first, &last) ? togglerange(doc, first, last)
+                                                             : toggle3dface(doc, d, faceonly != 0 ? face : nullptr);
   refreshselstate3d(s);
   return result;
 }
@@ -263,9 +321,15 @@ int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, in
 
 namespace {
 
-// The copy set of a design: the designs sharing its master.
 const zfolddesign* masterof(const zfolddesign* d) {
   return d->masterp != nullptr ? d->masterp : d;
+}
+
+// The copy set of a design: the designs of its glue group, else those
+// sharing its master.
+const void* copyset(const zfolddesign* d) {
+  if (d->gluegroup != nullptr) return d->gluegroup;
+  return masterof(d);
 }
 
 }  // namespace
@@ -273,15 +337,15 @@ const zfolddesign* masterof(const zfolddesign* d) {
 int iSelectAllCopies_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  std::vector<const zfolddesign*> masters;
+  std::vector<const void*> sets;
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
-    if (n->design != nullptr &&
-        std::find(masters.begin(), masters.end(), masterof(n->design)) == masters.end())
-      masters.push_back(masterof(n->design));
+    if (n->design != nullptr && std::find(sets.begin(), sets.end(), copyset(n->design)) == sets.end())
+      sets.push_back(copyset(n->design));
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-    if (std::find(masters.begin(), masters.end(), masterof(d)) != masters.end() && !design3dselected(s, d))
+    if (std::find(sets.begin(), sets.end(), copyset(d)) != sets.end() && !design3dselected(s, d))
       toggle3ddesign(doc, d);
   refreshselstate3d(s);
+  refreshgluegroups(doc);
   return 1;
 }
 
@@ -290,15 +354,22 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
   z3dstate* s = doc->foldmodel;
   // The copy sets only partly selected, in design-list order of their
   // first selected design.
+  std::vector<const void*> seen;
   std::vector<const zfolddesign*> partial;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (!design3dselected(s, d)) continue;
-    const zfolddesign* m = masterof(d);
-    if (std::find(partial.begin(), partial.end(), m) != partial.end()) continue;
+    const void* set = copyset(d);
+    if (std::find(seen.begin(), seen.end(), set) != seen.end()) continue;
+    seen.push_back(set);
     bool unselected = false;
     for (const zfolddesign* e = s->designlist; e != nullptr && !unselected; e = e->next)
-      unselected = masterof(e) == m && !design3dselected(s, e);
-    if (unselected) partial.push_back(m);
+      unselected = copyset(e) == set && !design3dselected(s, e);
+    if (!unselected) continue;
+    // A glued set parts the copy sets of the masters its designs share.
+    for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+      if (copyset(e) == set && design3dselected(s, e) &&
+          std::find(partial.begin(), partial.end(), masterof(e)) == partial.end())
+        partial.push_back(masterof(e));
   }
   if (partial.empty()) return 0;
   // What a set drew from its master's buffers is let go while the set is
@@ -323,6 +394,8 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
     }
   }
   refreshselstate3d(s);
+  // The faces of the glued bodies find their records again by number.
+  refreshgluegroups(doc);
   dropdragbitmap(doc);
   return 1;
 }
@@ -333,15 +406,15 @@ int iIsSelectedAllCopies_impl(zdoc_tag* doc, int* copies, int* selected) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
   int bestsel = 0, bestsize = 0;
-  std::vector<const zfolddesign*> seen;
+  std::vector<const void*> seen;
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
     if (n->design == nullptr) continue;
-    const zfolddesign* m = masterof(n->design);
+    const void* m = copyset(n->design);
     if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
     seen.push_back(m);
     int size = 0, sel = 0;
     for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-      if (masterof(d) == m) {
+      if (copyset(d) == m) {
         ++size;
         if (design3dselected(s, d)) ++sel;
       }

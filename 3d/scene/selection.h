@@ -16,6 +16,9 @@ zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float ap
                           float* depth);
 // Adds the design to the selection (1) or takes it out when it is in (2).
 int toggle3ddesign(zdoc_tag* doc, zfolddesign* design);
+// Adds a face of a glued body to the selection as a single face (1), or
+// takes it out when it is in (2); without a face the whole design.
+int toggle3dface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // Whether the design is in the selection.
 bool design3dselected(const z3dstate* s, const zfolddesign* design);
 // The widest grouped range of designs holding the 1-based design number;

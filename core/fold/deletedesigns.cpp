@@ -8,6 +8,7 @@
 #include "core/fold/designupkeep.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/mates.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
@@ -158,6 +159,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d : kept) d->master = masterof(d) == d ? 0 : masterof(d)->designnumber;
   if (u != nullptr) updateancestors(u);
   findunfoldedsecs(doc);
+  // A group keeps the designs that stay; one left alone is no group.
+  formgluegroups(doc);
   s->curdesign = 0;
   s->focusdesign = nullptr;
   for (zitemtree* sec : gonesections) ideletetree_impl(&sec);

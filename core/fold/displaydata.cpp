@@ -4,6 +4,7 @@
 
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/gluegroups.h"
 #include "core/model/doc.h"
 
 void freedisplaypools_meshes();
@@ -111,6 +112,7 @@ void leaveposebuffers(zdoc_tag* doc, zfolddesign* design, bool release) {
 
 void releasedesignfaces(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
+  leavegluegroup(doc, design, 0);
   if (design->vertexdata != nullptr) return;  // the renderer's to release
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) releasefacenode(doc, design, f);
   leaveposebuffers(doc, design, false);

@@ -18,6 +18,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/docsetup3d.h"
@@ -95,6 +96,7 @@ zfolddesign* newfolddesign() {
 
 void freefolddesign(zfolddesign* design) {
   if (design == nullptr) return;
+  leavegluegroup(nullptr, design, 1);
   idelitemlist_impl(&design->sourceitems);
   idelitemlist_impl(&design->itemlist);
   idelitemlist_impl(&design->longitems);
@@ -400,6 +402,7 @@ void freestaterecords(z3dstate* state) {
   freesellist(&state->faceselection);
   freecrosssection(state);
   freedesignlist(&state->designlist, 0);
+  freegluegroups(state);
   for (z3ddim* d : state->dims3d) delete d;
   state->dims3d.clear();
   state->dimsel.clear();

@@ -39,7 +39,26 @@ struct zfacebend;
 struct zbendzones;
 struct zfacelink;
 struct zbend;
+struct zgluegroup;
 
+// A design's glue group (not owned). A copy of a design, or a design made
+// afresh over an old record, starts outside every group: groups are formed
+// from the glued links of the designs in the document.
+struct zgluegroupslot {
+  zgluegroup* group = nullptr;
+  zgluegroupslot() = default;
+  zgluegroupslot(const zgluegroupslot&) {}
+  zgluegroupslot& operator=(const zgluegroupslot& o) {
+    if (this != &o) group = nullptr;
+    return *this;
+  }
+  zgluegroupslot& operator=(zgluegroup* g) {
+    group = g;
+    return *this;
+  }
+  operator zgluegroup*() const { return group; }
+  zgluegroup* operator->() const { return group; }
+};
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
 // low byte) derived from them.
@@ -530,6 +549,7 @@ struct zfolddesign {
   int32_t profilematerial = 0;
   zextramesh extramesh;                    // empty unless something builds one
   int16_t extrasurface = 0;                // 1 shows the extra mesh
+  zgluegroupslot gluegroup;                // none when it is not glued
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
@@ -803,6 +823,7 @@ struct z3dstate {
   int16_t refoldrequested = 0;
   int32_t nsourcedocs = 0;          // distinct source documents of the designs
   zdesignrange* ranges = nullptr;   // design ranges with their extent marks
+  zgluegroup* gluegroups = nullptr; // designs glued into one body, owned (gluegroups.h)
   zextentnode* extents = nullptr;   // the designs whose extent box is drawn
   // The first folding failure: its code, face, design and outline.
   int32_t failcode = 0;

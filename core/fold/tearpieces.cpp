@@ -8,6 +8,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
 #include "core/fold/boardtexture.h"
@@ -126,6 +127,8 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
   int result = 3;
   for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next) {
     if (d->teargroup != whole->teargroup) continue;
+    // A design taken off the stage is no part of a glued body.
+    leavegluegroup(doc3d, d, 1);
     releasedesignfaces(doc3d, d);
     if (d->tearpart > 0) {
       d->invisible = static_cast<int16_t>(whole->invisible == 0 ? 1 : 0);

@@ -16,6 +16,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
@@ -376,6 +377,8 @@ int apply3dundo(int mode) {
     l->active = static_cast<uint8_t>(l->active != 0 ? 0 : 1);
     if (l->design != nullptr && designexists(doc, l->design)) addchanged(&changed, l->design);
   }
+  // Designs that came or went take their glue with them.
+  if (!step->gluelinks.empty() || designset) formgluegroups(doc);
   // Flaps glued by the step come apart on the way back and join again on
   // the way forward; the angles were given back above.
   for (zundomate& e : step->mates) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,9 @@
 #include "../core/fold/foldfixture.h"
 #include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
+#include "3d/scene/projection.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
@@ -49,6 +53,16 @@ class RenderDocTest : public FoldDocTest {
     view_->winwidth = 800;
     view_->winheight = 600;
   }
+  // The window pixel of a flat point of a face as the view shows it.
+  void facepixel(zfolddesign* d, zfoldface* f, float x, float y, int* px, int* py) {
+    const zpt3 p = xformflatpt(x, y, followedby(f->facetransform, d->transform));
+    const float q[3] = {p.x, p.y, p.z};
+    z3dcamera cam = view_->camera;
+    float fx = 0, fy = 0;
+    project3dpoint(&cam, cam.view, q, &fx, &fy);
+    *px = static_cast<int>(std::lround(fx));
+    *py = static_cast<int>(std::lround(fy));
+  }
   // Panels of the given widths left to right from x 0, height h, each
   // crease folded by angle (pi: flat); the caliper gives the board edges.
   zfolddesign* tube(const std::vector<float>& widths, float h, float angle, float caliper = 0.5f,
@@ -80,6 +94,14 @@ class RenderDocTest : public FoldDocTest {
       calcft(doc_, d, f, true);
       a = a->next;
     }
+    return d;
+  }
+  // Two flat panels 100 wide and 60 high, moved x along.
+  zfolddesign* flatpanels(float x) {
+    zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+    zmatrix3d t = kIdentity3d;
+    t.m[9] = x;
+    transformdesign(t, d);
     return d;
   }
   // The showcase carton: a 15 glue flap and panels 100, 60, 100, 60 wide,

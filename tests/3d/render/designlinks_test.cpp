@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class DesignLinks : public RenderDocTest {
  protected:
   void SetUp() override {
@@ -37,13 +35,7 @@ class DesignLinks : public RenderDocTest {
     isetcurrdocview(nullptr, nullptr);
     RenderDocTest::TearDown();
   }
-  zfolddesign* panel(float x) {
-    zfolddesign* d = tube({100, 100}, 60, kPi);
-    zmatrix3d t = kIdentity3d;
-    t.m[9] = x;
-    transformdesign(t, d);
-    return d;
-  }
+  zfolddesign* panel(float x) { return flatpanels(x); }
   void look() {
     window800();
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
@@ -68,15 +60,7 @@ class DesignLinks : public RenderDocTest {
     b->partner = a;
   }
   // The window pixel of a scene point.
-  void pixel(zfolddesign* d, float x, float y, int* px, int* py) {
-    const zpt3 p = xformflatpt(x, y, followedby(d->facelist->facetransform, d->transform));
-    const float q[3] = {p.x, p.y, p.z};
-    z3dcamera cam = view_->camera;
-    float fx = 0, fy = 0;
-    project3dpoint(&cam, cam.view, q, &fx, &fy);
-    *px = static_cast<int>(std::lround(fx));
-    *py = static_cast<int>(std::lround(fy));
-  }
+  void pixel(zfolddesign* d, float x, float y, int* px, int* py) { facepixel(d, d->facelist, x, y, px, py); }
   int undosteps() {
     int n = 0;
     for (z3dundostep* u = state()->undohead; u != nullptr; u = u->next) ++n;
