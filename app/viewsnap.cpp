@@ -373,23 +373,13 @@ bool CDragTool::HoverSnap() {
   // A point of an item is the snap mark; a bare item shows its end, mid
   // and centre points as the marker word asks.
   const bool point = pick.item != nullptr && pick.snapped != 0;
-  CCoord at(pick.point.x, pick.point.y);
-  // A free cursor point aligned with both guides is taken where they
-  // cross, as a pick there would be (the same lines are taken as they are).
-  bool crossing = false;
-  if (!point && IsAlignmentEnabled()) {
-    const int flags = GetAppSnapFlags();
-    const int type = pick.item != nullptr ? pick.item->type : 0;
-    const bool keep = (type == ITEM_LINE && flags >= 0x4000) || (type == ITEM_CONLINE && (flags & 0x3000) != 0);
-    crossing = !keep && GuideCrossing(&at, nullptr);
-  }
-  if (!point && !crossing && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
+  const CCoord at(pick.point.x, pick.point.y);
+  if (!point && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
   if (!point) AddCentreMarks(pick.item);
   clearpickresult(&pick);
-  if (!point && !crossing) return false;
+  if (!point) return false;
   hover_ = at;
   markshown_ = true;
-  if (crossing) alignused_ = true;
   return true;
 }
 

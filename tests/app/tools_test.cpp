@@ -942,6 +942,15 @@ class SnapSteps : public SnapsInAView {
     tool_.Stop();
     SnapsInAView::TearDown();
   }
+  // The core's automatic alignment lines through the line's end as if
+  // it stood at the point: upright through x and level through y.
+  void AddAlignmentsAt(float x, float y) {
+    zview_tag* zv = view_->GetZView();
+    ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {x, y}, "END((:,1))"));
+    const zsize_tag window{0, 100, 0, 50};
+    zsize_tag box{};
+    ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  }
   CKMView* view_ = nullptr;
   picktool tool_;
   float step_ = 0.0f, tolerance_ = 0.0f, nudge_ = 0.0f;
@@ -1261,10 +1270,7 @@ TEST_F(SnapSteps, APickOnAnotherLineTypeIsRefusedByName) {
 
 TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
   zview_tag* zv = view_->GetZView();
-  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,1))"));
-  const zsize_tag window{0, 100, 0, 50};
-  zsize_tag box{};
-  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  ASSERT_NO_FATAL_FAILURE(AddAlignmentsAt(30.0f, 40.0f));
   // No guide line set for this move: nothing.
   const CCoord near = view_->WorldToDevice(CCoord(30.1f, 7.05f));
   EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
@@ -1363,10 +1369,7 @@ TEST_F(SnapSteps, AlignmentGuidesRunToTheCursorAndEraseAsDrawn) {
 // a stopped one none of the core's automatic alignment lines.
 TEST_F(SnapSteps, AToolThatLeavesTakesItsSnapLineAndAlignmentLines) {
   zview_tag* zv = view_->GetZView();
-  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,1))"));
-  const zsize_tag window{0, 100, 0, 50};
-  zsize_tag box{};
-  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  ASSERT_NO_FATAL_FAILURE(AddAlignmentsAt(30.0f, 40.0f));
   z3dstate* state = foldstate(view_->GetZDoc());
   ASSERT_NE(state, nullptr);
   state->snaplineon = 1;
