@@ -2,6 +2,7 @@
 
 #include "iface/pointdrags.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/cadview.h"
@@ -10,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/model/selectionlists.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/undo.h"
 #include "iface/selectionqueries.h"
 #include "core/func/sizecmds.h"
@@ -26,6 +28,8 @@ namespace {
 
 // Selection texts the core writes; longer ones are refused as too long.
 constexpr int kSelectionTextBuffer = 65536;
+// The item-text and plain forms of a selection are cut at this length.
+constexpr int kSelectionItemTextLimit = 1600;
 
 }  // namespace
 
@@ -186,6 +190,57 @@ int CViewSelection::SelectInWindow(float x1, float y1, float x2, float y2, zitem
                                picktype, inside, &selection_, redraw ? hint.GetHintRecord() : nullptr, nullptr);
   RedrawAfterPick(redraw ? &hint : nullptr, r);
   return r;
+}
+
+std::string CViewSelection::GetItemText(int kind, int filter) {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr || IsEmpty()) return std::string();
+  std::string buffer(kSelectionItemTextLimit + 8, '\0');
+  igetselitemtext(owner_->GetZDoc(), owner_->GetZView(), &selection_, kind, filter, kSelectionItemTextLimit,
+                  buffer.data(), 1);
+  clearmsg();
+  buffer.resize(strnlen(buffer.c_str(), buffer.size()));
+  return buffer;
+}
+
+std::string CViewSelection::GetPlainText() {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr || IsEmpty()) return std::string();
+  // The core writes at most 1,600 characters into this form.
+  std::string buffer(kSelectionItemTextLimit + 8, '\0');
+  igetseltext1(owner_->GetZDoc(), owner_->GetZView(), &selection_, buffer.data());
+  clearmsg();
+  buffer.resize(strnlen(buffer.c_str(), buffer.size()));
+  return buffer;
+}
+
+zitem* CViewSelection::GetItems() {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr || IsEmpty()) return nullptr;
+  zitem* items = nullptr;
+  igetselitems(owner_->GetZDoc(), owner_->GetZView(), &selection_, &items);
+  clearmsg();
+  return items;
+}
+
+CFRect CViewSelection::GetExtent() {
+  zitem* items = GetItems();
+  if (items == nullptr) return CFRect();
+  zsize_tag all{};
+  bool any = false;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zsize_tag e{};
+    iitemextent(i, &e);
+    if (!any) {
+      all = e;
+    } else {
+      all.xmin = std::min(all.xmin, e.xmin);
+      all.xmax = std::max(all.xmax, e.xmax);
+      all.ymin = std::min(all.ymin, e.ymin);
+      all.ymax = std::max(all.ymax, e.ymax);
+    }
+    any = true;
+  }
+  idelitemlist(&items);
+  clearmsg();
+  return CFRect(all);
 }
 
 void CViewSelection::SelectLastItem(bool redraw) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/worldtypes.h"
 #include "core/model/selitems.h"
 
 class CCadView;
@@ -63,6 +64,16 @@ class CViewSelection {
   // step's limit.
   std::vector<std::string> GetTexts();
 
+  // The selected items of one kind and rule filter as references, at
+  // most 1,600 characters (the core's item-text form).
+  std::string GetItemText(int kind, int filter);
+  // The selection in the core's plain text form, at most 1,600 characters.
+  std::string GetPlainText();
+  // Copies of the selected items as a core list the caller frees
+  // (idelitemlist); null when nothing is selected or there is no view.
+  zitem* GetItems();
+  // The union of the selected items' extents; all zero when none.
+  CFRect GetExtent();
   // Adds the items a reference text names (nothing redrawn); an empty text
   // ends a run of additions: the hints of the whole selection, its marks,
   // one redraw when no hint was given, and the content flags.

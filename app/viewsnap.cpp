@@ -121,6 +121,22 @@ void CDragTool::ClearViewSnapText() {
   if (CCadView* view = GetCadView()) view->SetSnapText(std::string());
 }
 
+std::vector<AlignmentGuide> FindAlignmentGuides(zview_tag* view, CGWnd* window, CCoord cursor, int alignflags,
+                                                bool used) {
+  std::vector<AlignmentGuide> guides;
+  if (view == nullptr || window == nullptr) return guides;
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  const CCoord to = window->WorldToDevice(cursor);
+  if (igetHorizAlign(view, &value, aid.get(), expression.data()))
+    guides.push_back({window->WorldToDevice(CCoord(aid->point.x, aid->point.y)), to, (alignflags & 0x200) != 0 || !used});
+  if (igetVertAlign(view, &value, aid.get(), expression.data()))
+    guides.push_back({window->WorldToDevice(CCoord(aid->point.x, aid->point.y)), to, (alignflags & 0x400) != 0 || !used});
+  clearmsg();
+  return guides;
+}
+
 bool CDragTool::AlignToGuides() {
   CCadView* view = GetCadView();
   if (view == nullptr || !IsAlignmentEnabled()) return false;
@@ -134,15 +150,28 @@ bool CDragTool::AlignToGuides() {
     idelitemlist(&lines);
     return false;
   }
+  CCoord at;
+  std::string text;
+  if (!GuideCrossing(&at, &text)) return false;
+  snappoint_ = at;
+  pointfound_ = true;
+  pointtext_ = text;
+  snapkind_ = 6;
+  return true;
+}
+
+bool CDragTool::GuideCrossing(CCoord* at, std::string* text) const {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return false;
   float x = 0.0f, y = 0.0f;
   std::vector<char> xtext(kDraftAidText + 8, '\0'), ytext(kDraftAidText + 8, '\0');
   auto aid = std::make_unique<zdraftaid>();
-  if (!igetHorizAlign(view->GetZView(), &x, aid.get(), xtext.data())) return false;
-  if (!igetVertAlign(view->GetZView(), &y, aid.get(), ytext.data())) return false;
-  snappoint_ = CCoord(x, y);
-  pointfound_ = true;
-  pointtext_ = AlignedPointText(qb::toutf8(xtext.data()), qb::toutf8(ytext.data()));
-  snapkind_ = 6;
+  const bool both = igetHorizAlign(view->GetZView(), &x, aid.get(), xtext.data()) &&
+                    igetVertAlign(view->GetZView(), &y, aid.get(), ytext.data());
+  clearmsg();
+  if (!both) return false;
+  *at = CCoord(x, y);
+  if (text != nullptr) *text = AlignedPointText(qb::toutf8(xtext.data()), qb::toutf8(ytext.data()));
   return true;
 }
 
@@ -214,6 +243,7 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
     pointtext_.clear();
   }
   if (AlignToGuides()) {
+    alignused_ = true;
     // A free coordinate (or a bare item) aligned with the guides.
     text = res(21462) + " " + SnapKindWord(snapkind_);
   } else if (!found) {
@@ -323,6 +353,7 @@ bool CDragTool::DrawIntersectionMarks(CCoord device, qb::DeviceContext* dc) {
   snappoint_ = at;
   markshown_ = true;
   pointaligned_ = true;
+  alignused_ = true;
   return true;
 }
 

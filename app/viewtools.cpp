@@ -333,6 +333,16 @@ void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text
   label(dc, point, text, colour, false);
 }
 
+void DrawAlignmentGuides(qb::DeviceContext* dc, const std::vector<AlignmentGuide>& guides) {
+  if (dc == nullptr) return;
+  for (const AlignmentGuide& g : guides) {
+    SelectRubberBandPen(dc, g.dotted ? 2 : 0, kGuideColour);
+    const qb::dcpoint p[2] = {px(g.from), px(g.to)};
+    dc->polyline(p, 2);
+    RestoreBlackPen(dc);
+  }
+}
+
 // ---------------------------------------------------------------- CDragTool
 
 bool CDragTool::Start(CCadView* view) {
@@ -343,7 +353,20 @@ bool CDragTool::Start(CCadView* view) {
   return true;
 }
 
-void CDragTool::Stop() { EraseRubberBand(); }
+void CDragTool::Stop() {
+  EraseRubberBand();
+  ClearPickRecord();
+  markshown_ = false;
+  marks_.clear();
+  ClearSnapLine();
+  CCadView* view = GetCadView();
+  // The core's automatic alignment lines go with the tool that made them.
+  if (view != nullptr && view->GetZView() != nullptr) {
+    zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+    idelitemlist(&lines);
+    clearmsg();
+  }
+}
 
 void CDragTool::Restart() {
   CTool::Restart();
@@ -354,10 +377,21 @@ void CDragTool::Restart() {
   recorder.CurrentItem().SetFeatureId(GetToolFeatureName(GetId()));
 }
 
+void CDragTool::ClearSnapLine() {
+  if (!snapline_) return;
+  snapline_ = false;
+  CCadView* view = GetCadView();
+  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) {
+    iclear3dSnapLine(k->GetZDoc(), k->GetZView());
+    clearmsg();
+  }
+}
+
 void CDragTool::Suspend(bool on) {
   CTool::Suspend(on);
   if (on) {
     EraseRubberBand();
+    ClearSnapLine();
   } else {
     drawn_ = false;
     window_ = nullptr;
@@ -372,19 +406,37 @@ void CDragTool::DrawAll() {
   qb::desk::Window* w = deskwindow(window_);
   if (w == nullptr || !w->exists()) return;
   qb::desk::ClientDC dc(*w);
+  DrawAllOn(&dc.dc());
+}
+
+void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
   if (markshown_) {
-    SelectRubberBandPen(&dc.dc());
-    DrawSnapMark(&dc.dc(), window_->WorldToDevice(hover_), 4, false);
-    RestoreBlackPen(&dc.dc());
+    SelectRubberBandPen(dc);
+    DrawSnapMark(dc, window_->WorldToDevice(hover_), 4, false);
+    RestoreBlackPen(dc);
   }
   for (const mark& m : marks_) {
-    SelectRubberBandPen(&dc.dc(), 0, m.colour);
-    DrawSnapMark(&dc.dc(), window_->WorldToDevice(m.point), 2, true);
-    RestoreBlackPen(&dc.dc());
+    SelectRubberBandPen(dc, 0, m.colour);
+    DrawSnapMark(dc, window_->WorldToDevice(m.point), 2, true);
+    RestoreBlackPen(dc);
   }
-  if (hoverlineends_) DrawLineEndsHook(&dc.dc(), window_->WorldToDevice(hoverstart_), window_->WorldToDevice(hoverend_));
-  if (HasRubberBand()) DrawRubberBand(&dc.dc());
-  RestoreBlackPen(&dc.dc());
+  if (hoverlineends_) DrawLineEndsHook(dc, window_->WorldToDevice(hoverstart_), window_->WorldToDevice(hoverend_));
+  if (HasRubberBand()) {
+    DrawRubberBand(dc);
+    if (!drawn_) {
+      // The aligned cursor, or the snap point while its mark shows.
+      CCadView* view = GetCadView();
+      guides_ = FindAlignmentGuides(view != nullptr ? view->GetZView() : nullptr, window_,
+                                    markshown_ ? snappoint_ : world_, alignflags_, alignused_);
+    }
+    DrawAlignmentGuides(dc, guides_);
+  }
+  RestoreBlackPen(dc);
+}
+
+void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
+  if (!drawn_ || window == nullptr || window != window_ || dc == nullptr) return;
+  DrawAllOn(dc);
 }
 
 void CDragTool::EraseRubberBand() {
@@ -474,6 +526,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   ShowStatusPrompt();
   markshown_ = false;
   pointaligned_ = false;
+  alignused_ = false;
   hoverlineends_ = false;
   guidelineset_ = false;
   marks_.clear();
@@ -497,6 +550,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
       // A free cursor point follows the guide it lies on.
       world_ = aligned;
       pointaligned_ = true;
+      alignused_ = true;
     }
     device_ = window_->WorldToDevice(world_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
@@ -695,6 +749,97 @@ void CZoomCenterPoint::ShowStatusPrompt() {
 
 // ---------------------------------------------------------------- pan and zoom
 
+bool CPanZoomToolControls::Create(qb::desk::Window* parent, CCadView* view, CPanZoomTool* tool) {
+  tool_ = tool;
+  if (exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 300, 24};
+  p.parent = parent;
+  p.id = kControlStripId;
+  if (!create(p)) return false;
+  SetView(view);
+  static constexpr uint32_t kIds[2] = {7258, 7259};
+  static constexpr uint32_t kTexts[2] = {18396, 18397};
+  int x = 5;
+  for (int i = 0; i < 2; ++i) {
+    const std::string text = res(kTexts[i]);
+    // The first button starts the radio group.
+    uint32_t style = uint32_t{qb::kStyleChild} | qb::kStyleVisible | qb::kButtonAutoRadio;
+    if (i == 0) style |= qb::kStyleGroup;
+    QWidget* b = qb::desk::makecontrol("BUTTON", style, text, widget());
+    if (b == nullptr || !buttons_[i].attach(b, this, kIds[i])) return false;
+    const int w = widget() != nullptr ? QFontMetrics(widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str())) : 0;
+    buttons_[i].movewindow(x, 4, w + 24, 16);
+    x += w + 30;
+  }
+  movewindow(0, 0, x + 5, 24);
+  SetRadio(radio_);
+  return true;
+}
+
+void CPanZoomToolControls::Enable(bool on) {
+  for (auto& b : buttons_)
+    if (b.exists()) b.enablewindow(on);
+}
+
+void CPanZoomToolControls::Show(bool show) {
+  if (exists()) showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CPanZoomToolControls::SetRadio(int radio) {
+  radio_ = radio != 0 ? 1 : 0;
+  if (buttons_[0].exists()) buttons_[0].setcheck(radio_ == 0 ? 1 : 0);
+  if (buttons_[1].exists()) buttons_[1].setcheck(radio_ == 1 ? 1 : 0);
+}
+
+int CPanZoomToolControls::ReadRadio() {
+  if (buttons_[1].exists() && buttons_[1].getcheck() != 0) radio_ = 1;
+  else if (buttons_[0].exists() && buttons_[0].getcheck() != 0) radio_ = 0;
+  return radio_;
+}
+
+bool CPanZoomToolControls::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  if (tool_ == nullptr || (id != 7258 && id != 7259)) return CControlsWindow::oncommand(wparam, lparam);
+  tool_->TakeRadioChoice(true);
+  return true;
+}
+
+CPanZoomTool::~CPanZoomTool() {
+  if (controls_.exists()) controls_.destroywindow();
+}
+
+bool CPanZoomTool::Initialize() {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* area = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  // Without a status area the tool works by its keys alone.
+  if (area == nullptr) return true;
+  if (!controls_.Create(area, view, this)) return false;
+  controls_.Enable(true);
+  return true;
+}
+
+void CPanZoomTool::ShowPrompts(bool show) {
+  if (!controls_.Exists()) return;
+  controls_.Enable(show);
+  controls_.Show(show);
+}
+
+void CPanZoomTool::TakeRadioChoice(bool read) {
+  const int radio = read ? controls_.ReadRadio() : controls_.Radio();
+  controls_.SetRadio(radio);
+  zoommode_ = controls_.Radio();
+  EraseRubberBand();
+  SetMode(zoommode_ == 1 ? 3 : 1);
+  Restart();
+  CCadView* view = GetCadView();
+  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) k->setfocus();
+}
+
 bool CPanZoomTool::Start(CCadView* view) {
   Attach(view);
   if (!Initialize()) return false;
@@ -712,7 +857,15 @@ void CPanZoomTool::SetFullQuality(int16_t on) {
 }
 
 void CPanZoomTool::SetMode(int mode) {
-  if (mode == 0) mode = zoommode_ == 0 ? 1 : 3;
+  if (mode == 0) {
+    // A mode as the radio buttons ask for it.
+    if (controls_.Exists()) {
+      controls_.SetRadio(zoommode_);
+      controls_.Enable(true);
+      controls_.Show(true);
+    }
+    mode = zoommode_ == 0 ? 1 : 3;
+  }
   if (mode == 1 || mode == 3) {
     // A drag of that mode just ended: its quality comes back; entering the
     // mode from elsewhere notes the quality the drags are to give back.
@@ -726,6 +879,7 @@ void CPanZoomTool::SetMode(int mode) {
 void CPanZoomTool::Restart() {
   CDragTool::Restart();
   SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
+  if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
   ShowStatusPrompt();
   SetToolCursor();
 }
@@ -922,10 +1076,8 @@ void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
     return;
   }
   if (key == qb::kKeyTab) {
-    zoommode_ = zoommode_ == 0 ? 1 : 0;
-    EraseRubberBand();
-    SetMode(zoommode_ == 1 ? 3 : 1);
-    Restart();
+    controls_.SetRadio(zoommode_ == 0 ? 1 : 0);
+    TakeRadioChoice(false);
   } else if (key == qb::kKeyEscape) {
     Finish();
   }
@@ -1085,8 +1237,8 @@ bool CSelectToolBase<Base>::Initialize() {
   qb::desk::Window* area = frame != nullptr ? frame->GetDialogBar() : nullptr;
   // Without a status area the tool works without its summary label.
   if (area == nullptr) return true;
-  // The core document keeps no selection-mode word: the first mode shows.
-  if (!controls_.Create(area, view, 0)) return false;
+  const zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (!controls_.Create(area, view, doc != nullptr ? doc->selectionmode : 0)) return false;
   controls_.Enable(true);
   return true;
 }

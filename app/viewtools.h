@@ -20,6 +20,7 @@ class CKMView;
 struct zitem;
 struct zsnapangle;
 struct ztanelem;
+struct zview_tag;
 
 // The window under a point of the view's client area: the view itself, or
 // the close-up window over that point (the point then converted into the
@@ -64,6 +65,17 @@ void DrawUnderMark(qb::DeviceContext* dc, CCoord point, float angle, float lengt
 // Dotted guides from edge to edge of a window of the width and height.
 void DrawHorizontalGuide(qb::DeviceContext* dc, CCoord point, int width);
 void DrawVerticalGuide(qb::DeviceContext* dc, CCoord point, int height);
+// The lines from the view's alignment points to the aligned cursor point
+// (window pixels), in the guide colour: dotted for an alignment the snap
+// refused (align flag 0x200 for the x guide, 0x400 for the y one) or when
+// no alignment was used this move, else solid. None without a view.
+struct AlignmentGuide {
+  CCoord from, to;
+  bool dotted = true;
+};
+std::vector<AlignmentGuide> FindAlignmentGuides(zview_tag* view, CGWnd* window, CCoord cursor, int alignflags,
+                                                bool used);
+void DrawAlignmentGuides(qb::DeviceContext* dc, const std::vector<AlignmentGuide>& guides);
 // A text (UTF-8) inverted onto the picture with its bottom at the point
 // (above) or its top two pixels below it.
 void DrawLabelAbove(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour = kRubberBandColour);
@@ -105,6 +117,9 @@ class CDragTool : public CTool {
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
+  // A paint of the tool's window took away what was drawn inside it:
+  // drawn again there, the next erase finds it as it left it.
+  void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
 
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
   virtual bool Initialize() { return true; }
@@ -113,6 +128,9 @@ class CDragTool : public CTool {
   // cursor for this tool (and whether one is shown now).
   virtual bool WantsSnapLine() { return false; }
   bool IsSnapLineShown() const { return snapline_; }
+  // The core stops showing the snap line (a tool that stops or is
+  // suspended leaves none behind).
+  void ClearSnapLine();
   virtual void OnPointMoved() {}
   virtual void SetWindow(CGWnd* window);
   // "move to" the point in the document's units.
@@ -321,6 +339,10 @@ class CDragTool : public CTool {
  protected:
   // Draws (or, drawn again, erases) what the tool shows at the cursor.
   void DrawAll();
+  void DrawAllOn(qb::DeviceContext* dc);
+  // Where the view's two alignment guides cross, and the point text that
+  // names it; false unless both guides are there.
+  bool GuideCrossing(CCoord* at, std::string* text) const;
   CGWnd* window_ = nullptr;
   bool drawn_ = false;
   CCoord device_, world_, user_;
@@ -355,6 +377,12 @@ class CDragTool : public CTool {
   int alignflags_ = 0;
   int alignmode_ = 0;
   std::vector<mark> marks_;
+  // An alignment point was found or used this move (the guides then show
+  // solid).
+  bool alignused_ = false;
+  // The guides as last drawn: an erase draws these again, whatever the
+  // core's alignments have become since.
+  std::vector<AlignmentGuide> guides_;
 };
 
 // Zooms to a rectangle dragged from corner to corner; a click zooms in by
@@ -406,9 +434,35 @@ class CZoomCenterPoint : public CZoomRect {
 
 // Drags the picture (pan) or zooms it by dragging up and down; Tab toggles
 // the mode, Esc ends the tool.
+class CPanZoomTool;
+
+// The pan and zoom tool's strip in the status area: the radio buttons
+// 7258 (pan) and 7259 (zoom); a choice there changes the tool's mode.
+class CPanZoomToolControls : public CControlsWindow {
+ public:
+  bool Create(qb::desk::Window* parent, CCadView* view, CPanZoomTool* tool);
+  bool Exists() const { return exists(); }
+  void Enable(bool on);
+  void Show(bool show);
+  bool IsVisible() const { return exists() && isvisible(); }
+  // The radio group's value (0 pan, 1 zoom): written to the buttons, and
+  // read back from them.
+  void SetRadio(int radio);
+  int ReadRadio();
+  int Radio() const { return radio_; }
+  qb::desk::Button& Button(int index) { return buttons_[index != 0 ? 1 : 0]; }
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CPanZoomTool* tool_ = nullptr;
+  qb::desk::Button buttons_[2];
+  int radio_ = 0;
+};
+
 class CPanZoomTool : public CDragTool {
  public:
   CPanZoomTool() : CDragTool(25866, 3) {}
+  ~CPanZoomTool() override;
   bool IsFinished() override { return state_ == 5; }
   bool Start(CCadView* view) override;
   void Stop() override;
@@ -422,10 +476,16 @@ class CPanZoomTool : public CDragTool {
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
   bool HasRubberBand() override { return state_ == 2 || state_ == 4; }
+  bool Initialize() override;
+  void ShowPrompts(bool show) override;
   void Finish() { SetMode(5); }
   void SetMode(int mode);
   int State() const { return state_; }
   int ZoomMode() const { return zoommode_; }
+  // The radio buttons' choice (read from them with read, else as the
+  // controls hold it) becomes the mode, and the tool starts again in it.
+  void TakeRadioChoice(bool read);
+  CPanZoomToolControls& Controls() { return controls_; }
 
  private:
   bool CheckCapture();
@@ -442,6 +502,7 @@ class CPanZoomTool : public CDragTool {
   int16_t savedfullquality_ = 0;
   int state_ = 0;
   int zoommode_ = 0;
+  CPanZoomToolControls controls_;
   CCoord press_, centre_;
   float savedtransform_[6] = {};
   CCoord last_;

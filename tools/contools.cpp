@@ -382,10 +382,8 @@ void CConDiv::Restart() {
   SetMode(0);
   CDragTool::Restart();
   CCadView* view = GetCadView();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CKMDoc* doc = k != nullptr ? k->GetDocument() : nullptr;
-  if (doc != nullptr && count_.exists() && doc->GetToolMemory().short10 > 0)
-    count_.settext(std::to_string(doc->GetToolMemory().short10));
+  const zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
+  if (doc != nullptr && count_.exists() && doc->divisioncount > 0) count_.settext(std::to_string(doc->divisioncount));
   if (count_.exists()) {
     count_.setfocus();
     count_.setsel(0, -1);
@@ -434,10 +432,12 @@ bool CConDiv::CheckCount(double count) {
 void CConDiv::OnEditValue(float value) {
   if (count_.exists()) count_.setsel(0, -1);
   if (!CheckCount(value)) return;
+  RememberCount(value);
+}
+
+void CConDiv::RememberCount(double count) {
   CCadView* view = GetCadView();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (CKMDoc* doc = k != nullptr ? k->GetDocument() : nullptr)
-    doc->GetToolMemory().short10 = static_cast<int16_t>(value);
+  if (zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr) doc->divisioncount = static_cast<int16_t>(count);
 }
 
 bool CConDiv::Divide() {
@@ -452,9 +452,7 @@ bool CConDiv::Divide() {
     count_.setsel(0, -1);
     return false;
   }
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (CKMDoc* doc = k != nullptr ? k->GetDocument() : nullptr)
-    doc->GetToolMemory().short10 = static_cast<int16_t>(count);
+  RememberCount(count);
   lastcommand_ = ConDivideText(from_, to_, typed);
   if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, 0);
   Restart();

@@ -108,6 +108,8 @@ class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {
   bool CreateControls();
   bool CanRestart();
   void SetMode(int mode);
+  // The count the next restart offers, kept in the view's core document.
+  void RememberCount(double count);
   int mode_ = 0;
   qb::desk::Static label_;
   CToolKMEdit count_;

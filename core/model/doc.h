@@ -152,8 +152,10 @@ struct zdoc_tag {
   int32_t fileformat;           // 1 native, 2 old format
   int32_t value5;
   int32_t oldformatsize;        // pages of the last old-format save
-  int32_t value6;
-  int16_t value7;
+  // The selection mode the select tool's mode buttons show (0 to 3).
+  int32_t selectionmode;
+  // The division count the construction-division tool last took.
+  int16_t divisioncount;
   zlayoutentry* layoutlist;
   zlayoutentry* layoutpool;
   zbritune bridging;
@@ -185,7 +187,7 @@ struct zdoc_tag {
   int16_t creasetype;           // crease type of new creases
   float creasewidth;            // millimetres
   float creaselength;
-  int16_t curoneup;             // current one-up number
+  int16_t curoneup;             // current one-up number: the current layer, kept equal to "CUROL"
   int16_t curitemnum;           // current item number of the document
   int16_t creatingversion;      // version that created the design; 0 or less = none
   uint8_t size40flag;           // size40 holds a value

@@ -409,6 +409,12 @@ TEST_F(SelectTool, TheModeButtonsShowTheirPicturesAndPushedStates) {
     c.Window().sendmessage(qb::kMsgMouseMove, 0, at(c.Width() - 30, 10));
     EXPECT_EQ(c.Window().LastHint(), "");
   }
+  // The tool shows the mode its document keeps.
+  view_->GetZDoc()->selectionmode = 3;
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_NE(tool(), nullptr);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(tool()->Controls().Button(i)->getstate(), CSelectToolControls::kButtonIds[i] == 5342) << i;
   CSelectToolControls c;
   ASSERT_TRUE(c.Create(area, view_));
   EXPECT_NE(dynamic_cast<CSelectAllButton*>(c.Button(14)), nullptr);
@@ -417,6 +423,28 @@ TEST_F(SelectTool, TheModeButtonsShowTheirPicturesAndPushedStates) {
   for (int i : {12, 13, 15, 17}) EXPECT_NE(dynamic_cast<CCtlBitmapNoKillFocus*>(c.Button(i)), nullptr) << i;
   message->SetTexts("metric", "inch");
   EXPECT_EQ(message->CurrentText(), GetCadApp()->IsInches() != 0 ? "inch" : "metric");
+}
+
+// A paint while the selection window is drawn draws it again, so the
+// erase that follows takes it away rather than leaving its inverse.
+TEST_F(SelectTool, ARepaintKeepsTheDraggedWindowForItsErase) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_NE(tool(), nullptr);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage clean = view_->picture().copy();
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(100, 100));
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(100, 100));
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(300, 200));
+  ASSERT_TRUE(tool()->IsDrawn());
+  const QImage drawn = view_->picture().copy();
+  ASSERT_NE(drawn, clean);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  EXPECT_EQ(view_->picture(), drawn);
+  tool()->EraseRubberBand();
+  EXPECT_EQ(view_->picture(), clean);
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(300, 200));
 }
 
 // In a folded view the press of a window gesture moves with the window the

@@ -26,6 +26,7 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "app/viewtools.h"
+#include "core/fold/foldscene.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
 #include "iface/draftaids.h"
@@ -281,6 +282,7 @@ struct picktool : CDragTool {
   picktool() : CDragTool(25541, 0) {}
   using CDragTool::pointaligned_;
   using CDragTool::shift_;
+  using CDragTool::snapline_;
   using CDragTool::snappoint_;
 };
 
@@ -656,11 +658,29 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   auto* pan = dynamic_cast<CPanZoomTool*>(view->GetToolMgr()->GetCurrentTool());
   ASSERT_NE(pan, nullptr);
   EXPECT_EQ(pan->State(), 1);
+  CPanZoomToolControls& radios = pan->Controls();
+  ASSERT_TRUE(radios.Exists());
+  EXPECT_TRUE(radios.IsVisible());
+  EXPECT_EQ(radios.Button(0).text(), "移动");
+  EXPECT_EQ(radios.Button(1).text(), "显示比例");
+  EXPECT_EQ(radios.Button(0).getcheck(), 1u);
   key(view, qb::kKeyTab);
   EXPECT_EQ(pan->State(), 3);
   EXPECT_EQ(pan->ZoomMode(), 1);
+  EXPECT_EQ(radios.Button(1).getcheck(), 1u);
+  EXPECT_EQ(radios.Button(0).getcheck(), 0u);
   key(view, qb::kKeyTab);
   EXPECT_EQ(pan->State(), 1);
+  // Choosing a radio button changes the mode as Tab does.
+  radios.Button(1).setcheck(1);
+  radios.Button(0).setcheck(0);
+  radios.sendmessage(qb::kMsgCommand, 7259, 0);
+  EXPECT_EQ(pan->State(), 3);
+  radios.Button(0).setcheck(1);
+  radios.Button(1).setcheck(0);
+  radios.sendmessage(qb::kMsgCommand, 7258, 0);
+  EXPECT_EQ(pan->State(), 1);
+  EXPECT_EQ(pan->ZoomMode(), 0);
   // A pan moves the press point with the cursor.
   const CCoord grabbed = view->DeviceToWorld(CCoord(400, 300));
   press(view, 400, 300);
@@ -679,6 +699,43 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
 }  // namespace
 
 namespace {
+
+// What a view's selection gives of itself: its items, their extent and
+// its texts; nothing of an empty one.
+TEST_F(ToolsInAView, ASelectionGivesItsItemsExtentAndTexts) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->Clear(false);
+  EXPECT_EQ(selection->GetItems(), nullptr);
+  const CFRect none = selection->GetExtent();
+  EXPECT_EQ(none.left, 0.0f);
+  EXPECT_EQ(none.right, 0.0f);
+  EXPECT_EQ(selection->GetItemText(0, 0), "");
+  EXPECT_EQ(selection->GetPlainText(), "");
+
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  zitem* items = selection->GetItems();
+  int count = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) ++count;
+  idelitemlist(&items);
+  EXPECT_EQ(count, 2);
+  const CFRect extent = selection->GetExtent();
+  EXPECT_NEAR(extent.left, 0.0f, 1e-4f);
+  EXPECT_NEAR(extent.right, 100.0f, 1e-4f);
+  EXPECT_NEAR(extent.bottom, 0.0f, 1e-4f);
+  EXPECT_NEAR(extent.top, 50.0f, 1e-4f);
+  EXPECT_NE(selection->GetItemText(0, 0).find("1"), std::string::npos) << selection->GetItemText(0, 0);
+  EXPECT_FALSE(selection->GetPlainText().empty());
+}
 
 TEST_F(ToolsInAView, SelectionCommandsRunPerChunkAndSelectTheResult) {
   CKMDoc* doc = app_->NewDocumentFile();
@@ -884,6 +941,15 @@ class SnapSteps : public SnapsInAView {
   void TearDown() override {
     tool_.Stop();
     SnapsInAView::TearDown();
+  }
+  // The core's automatic alignment lines through the line's end as if
+  // it stood at the point: upright through x and level through y.
+  void AddAlignmentsAt(float x, float y) {
+    zview_tag* zv = view_->GetZView();
+    ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {x, y}, "END((:,1))"));
+    const zsize_tag window{0, 100, 0, 50};
+    zsize_tag box{};
+    ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
   }
   CKMView* view_ = nullptr;
   picktool tool_;
@@ -1204,10 +1270,7 @@ TEST_F(SnapSteps, APickOnAnotherLineTypeIsRefusedByName) {
 
 TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
   zview_tag* zv = view_->GetZView();
-  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,1))"));
-  const zsize_tag window{0, 100, 0, 50};
-  zsize_tag box{};
-  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  ASSERT_NO_FATAL_FAILURE(AddAlignmentsAt(30.0f, 40.0f));
   // No guide line set for this move: nothing.
   const CCoord near = view_->WorldToDevice(CCoord(30.1f, 7.05f));
   EXPECT_FALSE(tool_.DrawIntersectionMarks(near, nullptr));
@@ -1243,6 +1306,85 @@ TEST_F(SnapSteps, AGuideCrossingAnAlignmentNearTheCursorIsMarkedAndTaken) {
   EXPECT_NEAR(tool_.snappoint_.y, 10.0f, 1e-3f);
   zitem* lines = iDeleteAutoHorizVert(zv);
   idelitemlist(&lines);
+}
+
+// The guides run from the view's alignment points to the cursor: dotted
+// until an alignment is used or where the snap refused it; an erase draws
+// what was drawn, even when the core has dropped its alignments since.
+TEST_F(SnapSteps, AlignmentGuidesRunToTheCursorAndEraseAsDrawn) {
+  zview_tag* zv = view_->GetZView();
+  // One automatic alignment line (kind 2: upright through x = 30), from
+  // the end point at (30, 40).
+  const zgeomline upright = straight(30, 0, 30, 50);
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(zv, &upright, {30, 40}, "END((:,1))", 2));
+  const CCoord cursor(30.0f, 7.0f);
+  std::vector<AlignmentGuide> guides = FindAlignmentGuides(zv, view_, cursor, 0, false);
+  ASSERT_EQ(guides.size(), 1u);
+  const CCoord from = view_->WorldToDevice(CCoord(30.0f, 40.0f)), to = view_->WorldToDevice(cursor);
+  EXPECT_NEAR(guides[0].from.x, from.x, 0.01f);
+  EXPECT_NEAR(guides[0].from.y, from.y, 0.01f);
+  EXPECT_NEAR(guides[0].to.y, to.y, 0.01f);
+  EXPECT_TRUE(guides[0].dotted);
+  EXPECT_FALSE(FindAlignmentGuides(zv, view_, cursor, 0, true)[0].dotted);
+  EXPECT_TRUE(FindAlignmentGuides(zv, view_, cursor, 0x200, true)[0].dotted);
+  EXPECT_TRUE(FindAlignmentGuides(nullptr, view_, cursor, 0, true).empty());
+
+  struct bandtool : picktool {
+    bool HasRubberBand() override { return true; }
+  } band;
+  band.Start(view_);
+  band.SetWindow(view_);
+  SetAppSnapFlags(0);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage before = view_->picture().copy();
+  band.OnMouseMove(view_, 0, static_cast<int>(to.x), static_cast<int>(to.y));
+  ASSERT_TRUE(band.IsDrawn());
+  const QImage drawn = view_->picture().copy();
+  EXPECT_NE(drawn, before);
+  // Only the upright guide changed the picture: from above the window down
+  // to the cursor, dotted.
+  int left = drawn.width(), right = -1, bottom = -1, changed = 0;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if (drawn.pixel(x, y) != before.pixel(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+        ++changed;
+      }
+  EXPECT_GE(left, static_cast<int>(from.x) - 1);
+  EXPECT_LE(right, static_cast<int>(from.x) + 1);
+  EXPECT_NEAR(bottom, to.y, 1.5f);
+  EXPECT_GT(changed, 20);
+  EXPECT_LT(changed, bottom) << "dotted, not solid";
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+  band.EraseRubberBand();
+  EXPECT_EQ(view_->picture(), before);
+  band.Stop();
+}
+
+// A tool that is suspended or stopped leaves no folded-view snap line, and
+// a stopped one none of the core's automatic alignment lines.
+TEST_F(SnapSteps, AToolThatLeavesTakesItsSnapLineAndAlignmentLines) {
+  zview_tag* zv = view_->GetZView();
+  ASSERT_NO_FATAL_FAILURE(AddAlignmentsAt(30.0f, 40.0f));
+  z3dstate* state = foldstate(view_->GetZDoc());
+  ASSERT_NE(state, nullptr);
+  state->snaplineon = 1;
+  tool_.snapline_ = true;
+  tool_.Suspend(true);
+  EXPECT_EQ(state->snaplineon, 0);
+  tool_.Suspend(false);
+  state->snaplineon = 1;
+  tool_.snapline_ = true;
+  tool_.Stop();
+  EXPECT_EQ(state->snaplineon, 0);
+  EXPECT_FALSE(tool_.IsSnapLineShown());
+  zitem* left = iDeleteAutoHorizVert(zv);
+  EXPECT_EQ(left, nullptr);
+  idelitemlist(&left);
 }
 
 TEST_F(ToolsInAView, APanDrawsQuicklyWhileItDragsAndEndsInTheWindowUnderTheRelease) {

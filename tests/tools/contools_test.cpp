@@ -63,9 +63,14 @@ TEST_F(ConTools, DivideRefusesAFractionThenDividesByTheCount) {
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
   EXPECT_EQ(div->LastCommand(), "condivide start((:,1))  end((:,1))  TIMES 4 type 34");
   EXPECT_EQ(div->Mode(), 0);
-  EXPECT_EQ(view_->GetDocument()->GetToolMemory().short10, 4);
+  EXPECT_EQ(view_->GetZDoc()->divisioncount, 4);
   // The core made the three construction lines.
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // The core document's count is what a restart offers.
+  view_->GetZDoc()->divisioncount = 7;
+  div->CountEdit().settext("");
+  div->Restart();
+  EXPECT_EQ(div->CountEdit().text(), "7");
 }
 
 TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {

@@ -62,9 +62,14 @@ TEST_F(DocTest, StartValues) {
   EXPECT_FLOAT_EQ(doc.drawdefaults.conlength, 5.08f);
   EXPECT_EQ(doc.fileformat, 1);
   EXPECT_FLOAT_EQ(doc.savedunitscale, 1.0f);
+  // A record that held another document starts afresh too: the select
+  // tool's first mode and no remembered division count.
   zdoc_tag other;
+  std::memset(&other, 0xAB, sizeof other);
   initdoc(&other);
   EXPECT_EQ(other.serial, doc.serial + 1);
+  EXPECT_EQ(other.selectionmode, 0);
+  EXPECT_EQ(other.divisioncount, 0);
   freedoc(&other);
 }
 
