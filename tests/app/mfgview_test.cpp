@@ -885,6 +885,40 @@ TEST_F(MfgViews, TheStageBarListsTheLayersElementsAndGivesWayToAnElementsOwnType
   clearmsg();
 }
 
+TEST_F(MfgViews, ALayoutsStageBarNamesItsLayerAndHasSeparatorsForTheDesignButtons) {
+  CMainFrame* frame = app_->MainFrame();
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  frame->movewindow(0, 0, 1500, 700);
+  const qb::winrect row = frame->barrect();
+  const auto rect = [&](uint32_t command) { return bar->ButtonRect(static_cast<size_t>(bar->GroupOfCommand(command))); };
+  // The view style button, the separator after it and the feedback button.
+  const int first = bar->GroupOfCommand(28425), last = bar->GroupOfCommand(28423);
+  ASSERT_EQ(last, first + 2);
+  CDesView design;
+  for (int pass = 0; pass < 2; ++pass) {
+    frame->ShowStageBar(&view_, 130);
+    view_.SetCurrentLayerAndElement(3, 0);
+    EXPECT_EQ(bar->LayerText(), "去废嵌线") << "the layout's current layer";
+    EXPECT_EQ(bar->ShownOfPair(28425), 0u) << "view style: a separator";
+    EXPECT_EQ(bar->ShownOfPair(28423), 0u) << "feedback: a separator";
+    EXPECT_EQ(bar->ShownOfPair(57601), 57601u);
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "the switches at the right end";
+    EXPECT_EQ(rect(224).right + 2 * bar->ButtonWidth(), rect(2411).right) << "and together";
+    EXPECT_EQ(bar->windowrect().right - bar->windowrect().left, bar->BarSize(false).x) << "placed again";
+    // A design view has its buttons back, each a button wide.
+    frame->ShowStageBar(&design, 130);
+    EXPECT_EQ(bar->ShownOfPair(28425), 28425u);
+    EXPECT_EQ(bar->ShownOfPair(28423), 28423u);
+    for (int g = first; g <= last; ++g) {
+      const qb::winrect r = bar->ButtonRect(static_cast<size_t>(g));
+      EXPECT_EQ(r.right - r.left, bar->ButtonWidth()) << g;
+    }
+  }
+  bar->ForgetView(&design);
+  clearmsg();
+}
+
 TEST_F(MfgViews, TheLayoutIsDrawnUnderTheWaitCursor) {
   ASSERT_NE(qb::desk::currentapp(), nullptr);
   const int before = qb::desk::currentapp()->waitcursorcount();
