@@ -510,7 +510,6 @@ void CStageBar::showpair(uint32_t command) {
 
 bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
-  ArrangeButtonsForView();
   placecombos();
   FillTypes(view);
   if (types_ != nullptr && types_->exists()) types_->StoreListInDocument(view);
@@ -518,6 +517,8 @@ bool CStageBar::AttachView(CKMView* view) {
   UpdateUnitButton();
   UpdateSideGrainButtons();
   RefreshElementCombo();
+  // Last: the groups before the switches have their widths by now.
+  ArrangeButtonsForView();
   return true;
 }
 

@@ -898,6 +898,7 @@ TEST_F(MfgViews, ALayoutsStageBarNamesItsLayerAndHasSeparatorsForTheDesignButton
   CDesView design;
   for (int pass = 0; pass < 2; ++pass) {
     frame->ShowStageBar(&view_, 130);
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "arranged on taking the view";
     view_.SetCurrentLayerAndElement(3, 0);
     EXPECT_EQ(bar->LayerText(), "去废嵌线") << "the layout's current layer";
     EXPECT_EQ(bar->ShownOfPair(28425), 0u) << "view style: a separator";
