@@ -135,8 +135,10 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
   doc->SetFileTypeFromWorkspaceType(kind);
   // The new document takes the imported records whole.
   zdoc_tag* core = doc->GetZDoc();
+  const int corekind = doc->GetCoreKind();
   idestroydoc(core);
   icopyfiledoc(imported, nullptr, core);
+  doc->SetCoreKind(corekind);
   std::memset(static_cast<void*>(imported), 0, sizeof *imported);
   iinitdoc(imported);
   core->loaded = 1;

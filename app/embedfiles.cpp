@@ -149,7 +149,7 @@ bool CKMDoc::SaveOldFormat() {
     clearmsg();
     // The release formats of designs before 3.2x, and layouts of release 5
     // and before, are not written: the save fails with a message.
-    if (design || (corekind_ == 3 && level <= 5)) {
+    if (design || (coredoc_.docmode == 3 && level <= 5)) {
       setmsg("NOTIMP");
       ShowText(std::string(qb::res::string(23676)), kMessageError);
       return false;

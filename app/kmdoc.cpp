@@ -135,6 +135,7 @@ const qb::desk::MessageMap* CKMDoc::classmap() {
 
 CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) {
   iinitdoc(&coredoc_);
+  SetCoreKind(kKindDesign);
   InitWorkingFolder();
   if (GetKMApp() != nullptr) saveconfig_.Enable();
   ResetToolMemory();
@@ -182,8 +183,15 @@ CKMDoc::~CKMDoc() {
   RemoveEmbedFolder();
   if (coreview_ != nullptr) idestroyview(coreview_.get());
   // A design held as part of another document is not freed with it.
-  if (corekind_ == 4) iinitdoc(&coredoc_);
+  if (coredoc_.docmode == 4) iinitdoc(&coredoc_);
   idestroydoc(&coredoc_);
+}
+
+void CKMDoc::ClearCoreRecord() {
+  const int kind = GetCoreKind();
+  idestroydoc(&coredoc_);
+  iinitdoc(&coredoc_);
+  SetCoreKind(kind);
 }
 
 zview_tag* CKMDoc::GetCoreView() {
@@ -240,20 +248,20 @@ std::string CKMDoc::MakeFileName(int mode) const {
   const std::string& t = title();
   if (mode == 1) {
     std::string name = t;
-    if (corekind_ == 4 && name.find(':') != std::string::npos) name = name.substr(name.find(':') + 1);
+    if (coredoc_.docmode == 4 && name.find(':') != std::string::npos) name = name.substr(name.find(':') + 1);
     return StripDesignExtension(namepart(name));
   }
   std::string name;
   const std::string own = FileNameOf(qb::toutf8(coredoc_.docfilename));
   if (pathname().empty()) {
-    const std::string start = corekind_ == 4 ? own : t;
+    const std::string start = coredoc_.docmode == 4 ? own : t;
     name = start.find('-') != std::string::npos ? namepart(start) : StripDesignExtension(start);
-    if (corekind_ != 4) name += extensionofkind(KindCode());
+    if (coredoc_.docmode != 4) name += extensionofkind(KindCode());
   } else {
     const std::string part = namepart(t);
     if (HasDesignExtension(part)) return part;
     // Designs take the core document's own name; others the path's.
-    name = corekind_ == kKindDesign && !own.empty() ? own : FileNameOf(pathname());
+    name = coredoc_.docmode == kKindDesign && !own.empty() ? own : FileNameOf(pathname());
   }
   if (mode == 2) name = StripDesignExtension(name);
   return name;
@@ -466,8 +474,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
     ::close(fd);
   }
   if (!ok) {
-    idestroydoc(&coredoc_);
-    iinitdoc(&coredoc_);
+    ClearCoreRecord();
     return false;
   }
   if (coredoc_.rootsection == nullptr) {
@@ -502,8 +509,7 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
   ::close(fd);
   if (!ok) {
     // Nothing half loaded stays behind.
-    idestroydoc(&coredoc_);
-    iinitdoc(&coredoc_);
+    ClearCoreRecord();
     return false;
   }
   if (coredoc_.rootsection == nullptr) {
@@ -609,7 +615,7 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
     ReportSaveLoadException(failure, 61698);
     return false;
   }
-  if (!savingcopy_ && corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(path).c_str());
+  if (!savingcopy_ && coredoc_.docmode != 4) isetfilename(&coredoc_, qb::fromutf8(path).c_str());
   setmodified(false);
   return true;
 }
@@ -628,7 +634,7 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
   // A design held inside another document keeps its double knives as cuts
   // in the file, as type 99 again in memory.
   std::string knives;
-  if (corekind_ == 4 && icheckdoubleknives(&coredoc_) != 0) {
+  if (coredoc_.docmode == 4 && icheckdoubleknives(&coredoc_) != 0) {
     zselection selection{};
     igetdoctypesel(&coredoc_, 99, &selection);
     if (selection.refs != nullptr) {
@@ -645,10 +651,10 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
   if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
   if (!saved) return false;
   if (replace) {
-    if (corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());
+    if (coredoc_.docmode != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());
     filetype_ = kFileTypeNative;
     SetPathName(where, true);
-    if (corekind_ == 4) {
+    if (coredoc_.docmode == 4) {
       setpathname(std::string());
       UpdateTitle(0, FileNameOf(qb::toutf8(coredoc_.docfilename)));
     } else {
@@ -701,7 +707,7 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
   int type = kFileTypeDesign;
   if (path.empty()) {
     std::string proposed = MakeFileName(2);
-    if (corekind_ == 4 && proposed.find(':') != std::string::npos) proposed = proposed.substr(proposed.find(':') + 1);
+    if (coredoc_.docmode == 4 && proposed.find(':') != std::string::npos) proposed = proposed.substr(proposed.find(':') + 1);
     if (!promptdesign(&path, &type, proposed)) return false;
   }
   qb::lockrecord holder;
@@ -777,7 +783,7 @@ bool CKMDoc::OnFileSaveCopyAs() {
 bool CKMDoc::SaveModified() {
   for (qb::desk::View* v : views())
     if (auto* kv = dynamic_cast<CKMView*>(v)) kv->SelectNullTool();
-  if (corekind_ == 4) return true;
+  if (coredoc_.docmode == 4) return true;
   auto ask = [&](int mode) {
     std::string prompt = str(61699);
     const size_t at = prompt.find("%1");
@@ -814,4 +820,4 @@ void CKMDoc::OnFileCloseCommand() {
   if (main != nullptr && SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(this));
 }
 
-void CKMDoc::OnUpdateSaveCopyAs(qb::desk::CommandUI& ui) { ui.enable(corekind_ != 4); }
+void CKMDoc::OnUpdateSaveCopyAs(qb::desk::CommandUI& ui) { ui.enable(coredoc_.docmode != 4); }

@@ -38,8 +38,10 @@ class CKMDoc : public qb::desk::Document {
   // The document's own core view, made on first use.
   zview_tag* GetCoreView();
   virtual int KindCode() const { return kKindDesign; }
-  void SetCoreKind(int kind) { corekind_ = kind; }
-  int GetCoreKind() const { return corekind_; }
+  // The kind lives in the core record: the core's layout look-ups, picking
+  // and type filters read it there.
+  void SetCoreKind(int kind) { coredoc_.docmode = kind; }
+  int GetCoreKind() const { return coredoc_.docmode; }
   int GetFileType() const { return filetype_; }
   int GetCurrentLayer() const { return currentlayer_; }
   void SetCurrentLayer(int layer) { currentlayer_ = layer; }
@@ -223,13 +225,14 @@ class CKMDoc : public qb::desk::Document {
 
  private:
   zdoc_tag coredoc_{};
+  // An empty core record in place of the content, the kind kept.
+  void ClearCoreRecord();
   std::unique_ptr<zview_tag> coreview_;
   std::unique_ptr<CMessageHandler> handler_;
   qb::heldlock lock_;
   std::string savepath_;
   int savetype_ = 0;
   int filetype_ = 0;
-  int corekind_ = kKindDesign;
   int restorestatus_ = 0;
   int currentlayer_ = 0;
   bool pathassigned_ = false;

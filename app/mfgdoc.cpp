@@ -239,7 +239,9 @@ bool IsValidOverlayName(const std::string& name) {
 
 // ---------------------------------------------------------------- CMfgDoc
 
-CMfgDoc::CMfgDoc() = default;
+// The record is a layout's from the start: what runs while it is made or
+// loaded (the layout macros, the layer choice) reads the kind from it.
+CMfgDoc::CMfgDoc() { SetCoreKind(kKindManufacturing); }
 
 bool CMfgDoc::RunMfgCommand(const std::string& text) {
   const auto& views = this->views();
@@ -335,26 +337,12 @@ bool CMfgDoc::AfterLoad(const std::string& path) {
 std::string CMfgDoc::GetLayerDisplayName(int layer) {
   if (layer >= 0 && layer < 20) return str(kFixed[layer].name);
   if (layer <= 22) return std::string();
-  auto table = std::make_unique<zoverlayuse>();
-  std::memset(table.get(), 0, sizeof *table);
-  igetoverlaysused(GetZDoc(), GetCoreView(), table.get());
-  clearmsg();
-  const int k = layer - 22;
-  if (k > table->count || k >= kOverlaySlots) return std::string();
-  return qb::toutf8(std::string(table->names[k], strnlen(table->names[k], sizeof table->names[k])));
+  char name[kOverlayNameBuffer] = {};
+  igetoverlayname(GetZDoc(), 0, layer - 22, name);
+  return qb::toutf8(name);
 }
 
-int CMfgDoc::GetLayerCount() {
-  auto table = std::make_unique<zoverlayuse>();
-  std::memset(table.get(), 0, sizeof *table);
-  igetoverlaysused(GetZDoc(), GetCoreView(), table.get());
-  clearmsg();
-  // The core lists the overlays of a design's record only; a record marked
-  // as a layout's counts them all the same.
-  zdoc_tag* doc = GetZDoc();
-  const int overlays = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6) ? getoverlaycount(doc) : table->count;
-  return std::max(0, overlays) + kMfgFixedLayers;
-}
+int CMfgDoc::GetLayerCount() { return icountoverlays(GetZDoc(), 0) + kMfgFixedLayers; }
 
 void CMfgDoc::SetCurrentMfgLayer(int layer, bool show) {
   const bool diesaw = GetElementCode(element_, layer_) == kMfgDieSaw;

@@ -169,7 +169,10 @@ class CMfgDoc : public CDesDoc {
 
 class CCtlDoc : public CMfgDoc {
  public:
-  CCtlDoc() { structurechanged_ = false; }
+  CCtlDoc() {
+    structurechanged_ = false;
+    SetCoreKind(kKindControl);
+  }
   int KindCode() const override { return kKindControl; }
   bool OnNewDocument() override;
   // A control document keeps its structure as it is.

@@ -331,6 +331,8 @@ void CMfgView::RefreshMfgStageBar() {
   bar->RefreshElementCombo();
   bar->UpdateSideGrainButtons();
   bar->UpdateUnitButton();
+  bar->ArrangeButtonsForView();
+  frame->LayoutBars();
 }
 
 // ---------------------------------------------------------------- one-ups and delete

@@ -284,9 +284,15 @@ CStageBar::~CStageBar() = default;
 
 namespace {
 
+CMfgDoc* layoutof(CKMView* view) {
+  return view != nullptr && view->IsManufacturingView() ? dynamic_cast<CMfgDoc*>(view->GetDocument()) : nullptr;
+}
+
 constexpr uint32_t kTypeComboId = 4851;
 constexpr uint32_t kPointageComboId = 4852;
 constexpr uint32_t kElementComboId = 26174;
+// Room left after the unit switch of a layout's bar.
+constexpr int kLayoutSwitchMargin = 12;
 
 bool isother(const CLineTypeComboBox& c, int index) { return index >= 0 && c.TypeAt(index) == CLineTypeCtrl::kMore; }
 
@@ -511,16 +517,27 @@ bool CStageBar::AttachView(CKMView* view) {
   UpdateUnitButton();
   UpdateSideGrainButtons();
   RefreshElementCombo();
+  // Last: the groups before the switches have their widths by now.
+  ArrangeButtonsForView();
   return true;
 }
 
-namespace {
-
-CMfgDoc* layoutof(CKMView* view) {
-  return view != nullptr && view->IsManufacturingView() ? dynamic_cast<CMfgDoc*>(view->GetDocument()) : nullptr;
+void CStageBar::ArrangeButtonsForView() {
+  const int from = GroupOfCommand(kTypeComboId), to = GroupOfCommand(224), units = GroupOfCommand(2411);
+  if (from < 0 || to <= from || units < to) return;
+  const bool layout = layoutof(view_) != nullptr;
+  for (int g = from + 1; g < to; ++g) {
+    const auto k = static_cast<size_t>(g);
+    SetShownId(k, layout ? 0 : Group(k).front());
+    SetGroupSpan(k, 0);
+  }
+  auto* frame = dynamic_cast<qb::desk::FrameWindow*>(parent());
+  if (!layout || frame == nullptr || Vertical() || to - 1 <= from) return;
+  const qb::winrect row = frame->barrect();
+  const int right = row.right - row.left - kLayoutSwitchMargin;
+  const int gap = right - ButtonRect(static_cast<size_t>(units)).right;
+  if (gap > 0) SetGroupSpan(static_cast<size_t>(to - 1), ButtonWidth() + gap);
 }
-
-}  // namespace
 
 void CStageBar::RefreshElementCombo() {
   if (elements_ == nullptr || !elements_->exists()) return;
@@ -581,7 +598,10 @@ void CStageBar::UpdateLayerButton() {
   float curol = 0.0f;
   if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
   clearmsg();
-  layertext_ = LayerNameOf(*table, curol);
+  // The core fills the layer table for designs only; a layout's current
+  // layer is one of its manufacturing layers or overlays.
+  CMfgDoc* layout = layoutof(view_);
+  layertext_ = layout != nullptr ? layout->GetLayerDisplayName(layout->GetCurrentMfgLayer()) : LayerNameOf(*table, curol);
   // The layer button is as wide as its name.
   const int g = GroupOfCommand(1007);
   if (g >= 0) {

@@ -107,6 +107,12 @@ class CStageBar : public CFlyOutToolBar {
   void UpdateSideGrainButtons();
   void UpdateUnitButton();
   void UpdateLayerButton();
+  // In a layout view the buttons between the element list and the
+  // switches (view style, feedback) are separators, the last one widened
+  // so that the switches end 12 pixels before the right end of the frame's
+  // bar row; any other view has them back as buttons. The frame places its
+  // bars again afterwards.
+  void ArrangeButtonsForView();
   const std::string& LayerText() const { return layertext_; }
   // The current type and pointage of a single selected item.
   void SyncWithView(CKMView* view);

@@ -1,5 +1,6 @@
 #include "iface/overlays.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -95,6 +96,31 @@ void irenameoverlay(zdoc_tag* doc, int overlay, const char* name) {
     char var[24];
     std::snprintf(var, sizeof var, "O%dN$", overlay);
     isetitextvar_impl(doc, var, name != nullptr ? name : "");
+  });
+}
+
+int icountoverlays(zdoc_tag* doc, int reserved) {
+  (void)reserved;
+  return frbracket(doc, nullptr, [&] { return std::max(0, docintvar(doc, "ZNOL")); });
+}
+
+void igetoverlayname(zdoc_tag* doc, int reserved, int overlay, char* name) {
+  (void)reserved;
+  if (name == nullptr) return;
+  name[0] = '\0';
+  frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || overlay < 1) return;
+    char var[24];
+    std::snprintf(var, sizeof var, "O%dN$", overlay);
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, 6);
+    std::string whole(kVarTextSize + 1, '\0');
+    if (varexists(doc, var) && gettextvarbyname(doc, var, whole.data(), kVarTextSize) != 0) {
+      const size_t kept = strnlen(whole.c_str(), kOverlayNameBuffer - 1);
+      std::memcpy(name, whole.data(), kept);
+      name[kept] = '\0';
+    }
+    std::memcpy(gwork->messagecode, keep, 6);
   });
 }
 

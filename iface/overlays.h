@@ -20,6 +20,14 @@ int igetoverlayclass(zdoc_tag* doc, int overlay);
 bool ilayerempty(zdoc_tag* doc, zview_tag* view, int overlay);
 // Sets the overlay's name variable "O<n>N$".
 void irenameoverlay(zdoc_tag* doc, int overlay, const char* name);
+// The user overlays of any kind of document ("ZNOL"; 0 when it is missing),
+// and overlay n's name (from 1; "" when it has none) in name, 260 bytes with
+// its end. Layouts keep their overlays' count and names as designs do, but
+// the overlays-in-use table is filled for designs only. The second argument
+// is 0. No message code is left.
+constexpr int kOverlayNameBuffer = 260;
+int icountoverlays(zdoc_tag* doc, int reserved);
+void igetoverlayname(zdoc_tag* doc, int reserved, int overlay, char* name);
 // Prepares a design for new rule types: overlays cleared, the extents
 // below the root emptied, the "TYPES." record made unless there is one
 // (then 1 and the table untouched).

@@ -32,15 +32,14 @@ void showerror(const std::string& text, qb::windowid owner) {
 qb::desk::ComboBox* combo(qb::desk::Dialog& d, uint32_t id) { return dynamic_cast<qb::desk::ComboBox*>(d.getdlgitem(id)); }
 
 // The names of the layout's overlays, as the front end spells them.
-std::vector<std::string> overlaynames(zdoc_tag* doc, zview_tag* view) {
+std::vector<std::string> overlaynames(zdoc_tag* doc) {
   std::vector<std::string> names;
-  if (doc == nullptr) return names;
-  auto table = std::make_unique<zoverlayuse>();
-  std::memset(table.get(), 0, sizeof *table);
-  igetoverlaysused(doc, view, table.get());
-  clearmsg();
-  for (int k = 1; k <= table->count && k < kOverlaySlots; ++k)
-    names.push_back(qb::toutf8(std::string(table->names[k], strnlen(table->names[k], sizeof table->names[k]))));
+  const int count = icountoverlays(doc, 0);
+  for (int k = 1; k <= count; ++k) {
+    char name[kOverlayNameBuffer] = {};
+    igetoverlayname(doc, 0, k, name);
+    names.push_back(qb::toutf8(name));
+  }
   return names;
 }
 
@@ -70,7 +69,7 @@ bool CNewMfgLayerDlg::oninitdialog() {
     list->List().clear();
     state->List().clear();
   }
-  const std::vector<std::string> present = overlaynames(doc_, nullptr);
+  const std::vector<std::string> present = overlaynames(doc_);
   const size_t n = std::min(names.size(), states.size());
   for (size_t k = 0; k < n; ++k) {
     const std::string& name = names[k];

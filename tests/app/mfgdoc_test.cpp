@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/desdoc.h"
 #include "app/mfgdoc.h"
 #include "app/options.h"
 #include "defaults/catalogue/costing.h"
@@ -128,6 +131,42 @@ TEST_F(MfgDocs, NewLayoutsRunTheElementMacroOfTheirLayer) {
   EXPECT_FALSE(doc.CheckPressNames());
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The core record carries the document's kind from construction on, while
+// a new layout's own macros run, and past an open that fails part way.
+TEST_F(MfgDocs, TheCoreRecordCarriesTheDocumentKind) {
+  struct KindOnMacro : CMfgDoc {
+    std::vector<int> kinds;
+    bool RunMfgCommand(const std::string&) override {
+      kinds.push_back(GetZDoc()->docmode);
+      return true;
+    }
+  } layout;
+  ASSERT_TRUE(layout.OnNewDocument());
+  ASSERT_FALSE(layout.kinds.empty());
+  for (int kind : layout.kinds) EXPECT_EQ(kind, kKindManufacturing);
+
+  const std::filesystem::path bad = doctest_helpers::freshoutputfolder("kinds") / "BAD.QRD";
+  std::ofstream(bad) << "this is no workspace\n";
+  std::vector<std::string> shown;
+  const std::filesystem::path here = std::filesystem::current_path();
+  const auto failedopen = [&](CKMDoc& doc, int kind) {
+    EXPECT_EQ(doc.GetZDoc()->docmode, kind);
+    doc.SetHandler(std::make_unique<doctest_helpers::recorder>(&shown));
+    EXPECT_FALSE(doc.OnOpenDocument(bad.string()));
+    EXPECT_EQ(doc.GetCoreKind(), kind) << "the emptied record keeps its kind";
+    EXPECT_EQ(doc.GetZDoc()->rootsection, nullptr);
+    // A layout opens from its own folder.
+    std::filesystem::current_path(here);
+    clearmsg();
+  };
+  CDesDoc design;
+  failedopen(design, kKindDesign);
+  CMfgDoc manufacturing;
+  failedopen(manufacturing, kKindManufacturing);
+  CCtlDoc control;
+  failedopen(control, kKindControl);
 }
 
 TEST_F(MfgDocs, ControlDocumentsKeepTheirStructure) {

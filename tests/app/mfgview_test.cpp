@@ -43,6 +43,7 @@
 #include "iface/frame.h"
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
+#include "tests/app/layoutoverlay.h"
 #include "iface/docvars.h"
 #include "iface/documents.h"
 #include "iface/mfglayers.h"
@@ -884,6 +885,41 @@ TEST_F(MfgViews, TheStageBarListsTheLayersElementsAndGivesWayToAnElementsOwnType
   clearmsg();
 }
 
+TEST_F(MfgViews, ALayoutsStageBarNamesItsLayerAndHasSeparatorsForTheDesignButtons) {
+  CMainFrame* frame = app_->MainFrame();
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  frame->movewindow(0, 0, 1500, 700);
+  const qb::winrect row = frame->barrect();
+  const auto rect = [&](uint32_t command) { return bar->ButtonRect(static_cast<size_t>(bar->GroupOfCommand(command))); };
+  // The view style button, the separator after it and the feedback button.
+  const int first = bar->GroupOfCommand(28425), last = bar->GroupOfCommand(28423);
+  ASSERT_EQ(last, first + 2);
+  CDesView design;
+  for (int pass = 0; pass < 2; ++pass) {
+    frame->ShowStageBar(&view_, 130);
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "arranged on taking the view";
+    view_.SetCurrentLayerAndElement(3, 0);
+    EXPECT_EQ(bar->LayerText(), "去废嵌线") << "the layout's current layer";
+    EXPECT_EQ(bar->ShownOfPair(28425), 0u) << "view style: a separator";
+    EXPECT_EQ(bar->ShownOfPair(28423), 0u) << "feedback: a separator";
+    EXPECT_EQ(bar->ShownOfPair(57601), 57601u);
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "the switches at the right end";
+    EXPECT_EQ(rect(224).right + 2 * bar->ButtonWidth(), rect(2411).right) << "and together";
+    EXPECT_EQ(bar->windowrect().right - bar->windowrect().left, bar->BarSize(false).x) << "placed again";
+    // A design view has its buttons back, each a button wide.
+    frame->ShowStageBar(&design, 130);
+    EXPECT_EQ(bar->ShownOfPair(28425), 28425u);
+    EXPECT_EQ(bar->ShownOfPair(28423), 28423u);
+    for (int g = first; g <= last; ++g) {
+      const qb::winrect r = bar->ButtonRect(static_cast<size_t>(g));
+      EXPECT_EQ(r.right - r.left, bar->ButtonWidth()) << g;
+    }
+  }
+  bar->ForgetView(&design);
+  clearmsg();
+}
+
 TEST_F(MfgViews, TheLayoutIsDrawnUnderTheWaitCursor) {
   ASSERT_NE(qb::desk::currentapp(), nullptr);
   const int before = qb::desk::currentapp()->waitcursorcount();
@@ -895,8 +931,10 @@ TEST_F(MfgViews, TheLayoutIsDrawnUnderTheWaitCursor) {
 
 TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   zdoc_tag* doc = doc_.GetZDoc();
-  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "NOTES", 1, 0), 1);
-  addsections(doc, {"L1", "SHEET", "DIE", "STRIP", "RULEPATH", "L1O1"});
+  EXPECT_EQ(doc_.GetCoreKind(), kKindManufacturing);
+  EXPECT_EQ(doc->docmode, kKindManufacturing) << "the layout's record carries its kind";
+  addsections(doc, {"L1", "SHEET", "DIE", "STRIP", "RULEPATH"});
+  addlayoutoverlay(doc, "NOTES");
   const std::vector<std::string> sections = doc_.ListLayerSections();
   ASSERT_GE(sections.size(), 23u);
   EXPECT_EQ(sections[0], ":L1");
@@ -935,10 +973,6 @@ TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   view_.SetLayoutOverlay(static_cast<int>(sections.size()) - 1, 0);
   view_.OnManufacturingHook();
   EXPECT_FALSE(shown(view_, ":L1O1")) << "no step yet";
-  // The core tells the overlays of a layout's record only (a record of
-  // the layout kind).
-  const int32_t mode = doc->docmode;
-  doc->docmode = 3;
   iaddundocmd_impl(doc, nullptr, kLogBlockOnly, "CHANGE (:L1O1,1.00) TO TYPE 3");
   doc->undo.stepopen = 0;
   ASSERT_NE(doc->undo.undolist, nullptr);
@@ -951,7 +985,6 @@ TEST_F(MfgViews, LayoutOverlaysAreSwitchedByNameAndByListIndex) {
   view_.OnManufacturingHook();
   EXPECT_TRUE(shown(view_, ":L1O1"));
   EXPECT_TRUE(shown(view_, ":STRIP")) << "the others stay as they were";
-  doc->docmode = mode;
 
   // With no filter key at all everything is drawn, the rule paths aside.
   idelseldata(&view_.GetZView()->viewfilter);
@@ -1004,8 +1037,7 @@ TEST_F(MfgViews, DialogVariablesAreSetLoggedAndListed) {
 
 TEST_F(MfgViews, DeletingALayerMovesTheCurrentLayerBackFirst) {
   zdoc_tag* doc = doc_.GetZDoc();
-  for (const char* name : {"A", "B", "C"}) ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), name, 1, 0), 1);
-  clearmsg();
+  for (const char* name : {"A", "B", "C"}) addlayoutoverlay(doc, name);
   ASSERT_EQ(doc_.GetLayerCount(), 26);
   std::vector<std::string> listed;
   int choose = 0;
@@ -1047,8 +1079,7 @@ TEST_F(MfgViews, DeletingALayerMovesTheCurrentLayerBackFirst) {
 
 TEST_F(MfgViews, ALayerNameThatWouldEndItsQuoteIsNotDeleted) {
   zdoc_tag* doc = doc_.GetZDoc();
-  ASSERT_GE(icreateoverlay(doc, doc_.GetCoreView(), "X` FILE EVIL `", 1, 0), 1);
-  clearmsg();
+  addlayoutoverlay(doc, "X` FILE EVIL `");
   ASSERT_EQ(doc_.GetLayerDisplayName(23), "X` FILE EVIL `");
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     static_cast<CListBoxDialog&>(d).SetSelection(0);

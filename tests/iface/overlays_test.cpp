@@ -398,4 +398,35 @@ TEST_F(IfaceOverlays, ExportsKeepTheViewShowingItsOverlays) {
   clearmsg();
 }
 
+
+TEST_F(IfaceOverlays, OverlayCountAndNamesForEveryDocumentKind) {
+  char name[kOverlayNameBuffer];
+  for (int kind : {0, 1, 3, 6}) {
+    doc.docmode = kind;
+    EXPECT_EQ(icountoverlays(&doc, 0), 0) << "no ZNOL yet";
+    setrealvarbyname(&doc, "ZNOL", 2.0f);
+    settextvarbyname(&doc, "O1N$", "上光");
+    settextvarbyname(&doc, "O2N$", std::string(300, 'x').c_str());
+    clearmsg();
+    EXPECT_EQ(icountoverlays(&doc, 0), 2) << kind;
+    igetoverlayname(&doc, 0, 1, name);
+    EXPECT_STREQ(name, "上光") << kind;
+    igetoverlayname(&doc, 0, 2, name);
+    EXPECT_EQ(std::strlen(name), static_cast<size_t>(kOverlayNameBuffer - 1)) << "a long name is cut";
+    for (int missing : {0, 3, -1}) {
+      std::strcpy(name, "old");
+      igetoverlayname(&doc, 0, missing, name);
+      EXPECT_STREQ(name, "") << missing;
+    }
+    EXPECT_TRUE(msgok()) << "no code left behind";
+    deletevarbyname(&doc, "ZNOL");
+    deletevarbyname(&doc, "O1N$");
+    deletevarbyname(&doc, "O2N$");
+    clearmsg();
+  }
+  EXPECT_EQ(icountoverlays(nullptr, 0), 0);
+  igetoverlayname(nullptr, 0, 1, name);
+  EXPECT_STREQ(name, "");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/catalogs.h"
 #include "frontendfixture.h"
+#include "tests/app/layoutoverlay.h"
 #include "iface/overlays.h"
 #include "defaults/catalogue/nicks.h"
 #include "mfg/frontend/bridgingdlg.h"
@@ -34,7 +35,7 @@ class MfgSmallDialogs : public MfgFrontendTest {
 // ---- new layer
 
 TEST_F(MfgSmallDialogs, TheLayerDialogOffersOnlyNamesTheLayoutLacks) {
-  ASSERT_GT(icreateoverlay(z, view.GetZView(), "Glue", 0, 0), 0);
+  addlayoutoverlay(z, "Glue");
   {
     CDefMFGUserLayers layers(nullptr, "");
     layers.At<CCADDefault>(0)->List() = {"Glue", "glue", "", "Varnish", "NoState"};
@@ -67,7 +68,7 @@ TEST_F(MfgSmallDialogs, RefusedLayerNamesAskAgain) {
   for (const auto& c : cases) EXPECT_EQ(NewLayerNameRefusal(c.name, {"Glue"}), c.message) << c.name;
   EXPECT_EQ(NewLayerNameRefusal(std::string(130, 'x'), {}), "");
 
-  ASSERT_GT(icreateoverlay(z, view.GetZView(), "Glue", 0, 0), 0);
+  addlayoutoverlay(z, "Glue");
   std::vector<std::string> typed = {"Glue", "bad!", "Varnish"};
   onmodal = [&](qb::desk::Dialog& d) {
     combo(d, 5613)->settext(typed[dialogsrun - 1]);
