@@ -20,6 +20,7 @@
 #include "core/fold/extraitems.h"
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
+#include "core/fold/facelines.h"
 #include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldgaps.h"
@@ -516,6 +517,62 @@ void listextent(const std::vector<zitem*>& items, zsize_tag* box) {
   }
 }
 
+// The lobes of a walk that passes through one of the crossing nodes more
+// than once: each return to such a node closes a lobe, and what is left
+// when the walk ends is the last.
+std::vector<std::vector<int>> walklobes(const zplanargraph& g, const std::vector<int>& walk,
+                                        const std::vector<char>& crossing) {
+  std::vector<std::vector<int>> lobes;
+  std::vector<int> cur;
+  std::unordered_map<int, size_t> at;  // node: the place in cur of the half-edge leaving it
+  for (int h : walk) {
+    const int n = g.halffrom(h);
+    auto it = at.find(n);
+    if (crossing[n] && it != at.end()) {
+      const size_t p = it->second;
+      std::vector<int> lobe(cur.begin() + static_cast<std::ptrdiff_t>(p), cur.end());
+      for (int x : lobe) at.erase(g.halffrom(x));
+      cur.resize(p);
+      lobes.push_back(std::move(lobe));
+    }
+    at[n] = cur.size();
+    cur.push_back(h);
+  }
+  lobes.push_back(std::move(cur));
+  return lobes;
+}
+
+// Nodes where cut lines cross without an end of one of them there.
+std::vector<char> crossingnodes(const zplanargraph& g, const std::vector<zcoord_tag>& drawnends) {
+  constexpr float kCell = 0.01f;
+  std::unordered_set<int64_t, zcellhash> ends;
+  auto key = [](float x, float y) {
+    return (static_cast<int64_t>(std::floor(x / kCell)) << 32) ^
+           static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::floor(y / kCell))));
+  };
+  for (const zcoord_tag& e : drawnends) ends.insert(key(e.x, e.y));
+  std::vector<char> crossing(g.nodes.size(), 0);
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (g.degree(static_cast<int>(n)) < 4) continue;
+    bool drawnend = false;
+    for (int dx = -1; dx <= 1 && !drawnend; ++dx)
+      for (int dy = -1; dy <= 1 && !drawnend; ++dy)
+        drawnend = ends.count(key(g.nodes[n].x + dx * kCell, g.nodes[n].y + dy * kCell)) != 0;
+    crossing[n] = drawnend ? 0 : 1;
+  }
+  return crossing;
+}
+
+// A sweep beyond this is a whole circle.
+constexpr float kFullSweep = 6.28317547f;
+
+// The cut is one whole circle.
+bool singlecirclecut(const std::vector<zitem*>& cuts) {
+  if (cuts.size() != 1 || cuts[0] == nullptr || cuts[0]->next != nullptr || cuts[0]->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(cuts[0])->geom;
+  return g.radius > 0.0f && std::fabs(g.sweep) > kFullSweep;
+}
+
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
 // that are too wide and cut lines off the outline reported. The pieces come
 // largest first; cut loops inside a piece stay with it.
@@ -577,8 +634,16 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
 
   // The outer walks of the graph's parts are the outlines.
   zplanargraph g;
+  std::vector<zcoord_tag> drawnends;
+  for (const zitem* i : *cuts)
+    if (i != nullptr && i->type == ITEM_LINE) {
+      const zgeomline& l = asline(i)->geom;
+      drawnends.push_back({l.startx, l.starty});
+      drawnends.push_back({l.endx, l.endy});
+    }
   g.build(*cuts, {});
   cuts->clear();
+  const std::vector<char> crossing = crossingnodes(g, drawnends);
   std::vector<char> seen(2 * g.edges.size(), 0);
   struct zloop {
     std::vector<int> walk;
@@ -621,7 +686,28 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   }
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
-  for (const zloop& l : outer) {
+  zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
+  for (zloop& l : outer) {
+    // An outline crossing itself: a small twist is cut out of it, a
+    // figure eight (no lobe holding nearly all of its area) is no piece.
+    std::vector<std::vector<int>> lobes = walklobes(g, l.walk, crossing);
+    if (lobes.size() > 1) {
+      float total = 0.0f, largest = 0.0f;
+      size_t keep = 0;
+      for (size_t k = 0; k < lobes.size(); ++k) {
+        zitem* c = g.facechain(lobes[k]);
+        const float a = -calcchainarea(c);
+        idelitemlist_impl(&c);
+        total += a;
+        if (a > largest) {
+          largest = a;
+          keep = k;
+        }
+      }
+      if (!(largest >= 0.95f * total)) continue;
+      l.walk = lobes[keep];
+      l.area = -largest;
+    }
     zitem* chain = g.facechain(l.walk);
     reverseitemlist(&chain);
     removeretraces(&chain);
@@ -645,6 +731,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pc->polygon = poly;
     pc->area = -l.area;
     outlinelength += listlength(chain);
+    {
+      zsize_tag b{};
+      itemlistextent(chain, &b);
+      spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
+                 std::max(spanned.ymax, b.ymax)};
+    }
     pieceofpart[p] = static_cast<int>(pieces.size());
     pieces.push_back(pc);
   }
@@ -712,6 +804,11 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       idelitemlist_impl(&s);
     }
   }
+  // Outlines that leave much of the drawn cut outside them miss part of
+  // the design, however short the cut lines they leave out.
+  if (*code == 0 && !pieces.empty() &&
+      (w + h) * 0.97f - 0.005f > (spanned.xmax - spanned.xmin) + (spanned.ymax - spanned.ymin))
+    *code = kConvStray;
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   // Very many separate cut chains are more than a design a user folds.
@@ -1065,6 +1162,23 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
       }
     }
     *holes = kept;
+  }
+  return 0;
+}
+
+// The holes of each face held to the limit, the items of each face too.
+int limitfaceloops(zfolddesign* d, int strict) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (f->multiloop != 2) continue;
+    std::vector<zitem*> runs = outlineruns(&f->outlineitems);
+    if (runs.empty()) continue;
+    std::vector<zitem*> holes(runs.begin() + 1, runs.end());
+    const int code = limitholes(&holes, strict);
+    f->outlineitems = runs[0];
+    for (zitem* h : holes) iappitemlist_impl(h, &f->outlineitems);
+    if (code != 0) return code;
+    if (holes.empty()) f->multiloop = 1;
+    if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
   }
   return 0;
 }
@@ -1675,12 +1789,15 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
     clearmsg();
   }
+  // A cut of one whole circle is cut to its piece like a design of several:
+  // what lies outside the circle is no part of it.
+  const bool singlecircle = singlecirclecut(gathered.cuts);
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   // A design of several pieces: its creases, break lines and print are
   // cut to the pieces at their cut lines, each piece taking the parts on it.
   zfoldface* shapes = nullptr;
   std::vector<zitemtree*> piecefills(pieces.size(), nullptr);
-  if (*code == 0 && pieces.size() > 1) {
+  if (*code == 0 && (pieces.size() > 1 || (singlecircle && !pieces.empty()))) {
     std::vector<const zitem*> outlines;
     for (const zpiece* p : pieces) outlines.push_back(p->outline);
     shapes = pieceshapes(outlines);
@@ -1770,6 +1887,13 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d, piecefills[p]);
+      // Cut loops drawn inside a face become its holes; its other lines stay
+      // on it, straight.
+      if (c == 0 && fillcode == 0)
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+          if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
+      // The holes those lines made count against the face's limits too.
+      if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
       if (c != 0) {
         *code = c;
       } else if (fillcode != 0) {
