@@ -566,11 +566,24 @@ std::vector<char> crossingnodes(const zplanargraph& g, const std::vector<zcoord_
 // A sweep beyond this is a whole circle.
 constexpr float kFullSweep = 6.28317547f;
 
-// The cut is one whole circle.
+// The cut is one whole circle (the gathering may have split it into arcs
+// of one centre and radius).
 bool singlecirclecut(const std::vector<zitem*>& cuts) {
-  if (cuts.size() != 1 || cuts[0] == nullptr || cuts[0]->next != nullptr || cuts[0]->type != ITEM_LINE) return false;
-  const zgeomline& g = asline(cuts[0])->geom;
-  return g.radius > 0.0f && std::fabs(g.sweep) > kFullSweep;
+  if (cuts.empty()) return false;
+  float sweep = 0.0f;
+  const zgeomline* first = nullptr;
+  for (const zitem* c : cuts)
+    for (const zitem* i = c; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) return false;
+      const zgeomline& g = asline(i)->geom;
+      if (!(g.radius > 0.0f)) return false;
+      if (first == nullptr) first = &g;
+      if (!(std::fabs(g.radius - first->radius) < 0.005f && std::fabs(g.centrex - first->centrex) < 0.005f &&
+            std::fabs(g.centrey - first->centrey) < 0.005f))
+        return false;
+      sweep += std::fabs(g.sweep);
+    }
+  return sweep > kFullSweep;
 }
 
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
