@@ -21,6 +21,7 @@
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
 #include "core/fold/facelines.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldgaps.h"
@@ -40,6 +41,7 @@
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedpieces.h"
 #include "core/fold/unfoldedsteps.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -1562,6 +1564,38 @@ int solidkind(zdoc_tag* design) {
   return kind;
 }
 
+// The undo step of a call into a document that already had designs: it
+// takes the designs the call added, or goes when there are none, also when
+// a limit fault leaves the call. A step is only opened when none is.
+struct zaddundo {
+  zdoc_tag* doc;
+  z3dundostep* step = nullptr;
+  zaddundo(zdoc_tag* d, bool haddesigns) : doc(d) {
+    z3dstate* s = foldstate(d);
+    if (haddesigns && s != nullptr && s->undoopen == 0) step = push3dundo(s, 1);
+  }
+  void keep(zfolddesign* first) {
+    if (step == nullptr) return;
+    for (zfolddesign* d = first; d != nullptr; d = d->next) recordaddeddesign(step, d);
+    step = nullptr;
+    trim3dundo(doc);
+  }
+  ~zaddundo() {
+    if (step != nullptr) dropopenundo(doc);
+  }
+  zaddundo(const zaddundo&) = delete;
+  zaddundo& operator=(const zaddundo&) = delete;
+};
+
+// The designs of a preview are discarded with the step that added them.
+void droppreviewstep(z3dstate* s, const zfolddesign* pending) {
+  if (s == nullptr || pending == nullptr || s->undoopen != 0 || s->undohead == nullptr) return;
+  z3dundostep* step = s->undohead;
+  if (std::find(step->added.begin(), step->added.end(), pending) == step->added.end()) return;
+  s->undohead = step->next;
+  delete step;
+}
+
 // Where the flat design's coordinates lie among the faces': its side
 // turned, then the centring.
 ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag& c) {
@@ -1622,7 +1656,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     return nullptr;
   }
   z3dstate* s = foldstate(doc3d);
+  zfolddesign* pending = s != nullptr ? s->newdesigns : nullptr;
   discardnewdesigns(doc3d);
+  droppreviewstep(s, pending);
   zconvsettings set;
   if (settings != nullptr) {
     const float* v = static_cast<const float*>(settings);
@@ -1748,6 +1784,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   zunfoldednotches notches;
   addnotchcreases(design, centring, &gathered.cuts, &gathered.creases, &gathered.names, &notches);
   const bool haddesigns = s->designlist != nullptr;
+  zaddundo undo(doc3d, haddesigns);
   // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
   // made continuous for the faces.
   zitemgroup* dangling = nullptr;
@@ -1789,6 +1826,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     if (built != nullptr) s->newdesigns = built;
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
+    if (*code == 0) undo.keep(built);
     return *code == 0 ? built : nullptr;
   }
   for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies, gathered.tapes})
@@ -2004,5 +2042,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
   }
   idelitemlist_impl(&localerrors);
+  if (first != nullptr && *code == 0) undo.keep(first);
   return first;
 }

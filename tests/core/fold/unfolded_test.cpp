@@ -13,9 +13,11 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -615,6 +617,36 @@ TEST_F(Unfolded, AWholeCircleCutIsCutToItsPieceAndFolds) {
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_EQ(count(d->facelist), 2);
   EXPECT_NEAR(listlength(d->foldlist->items), 100.0f, 0.5f);
+}
+
+TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
+  z3dstate* s = doc_->foldmodel;
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  // The first designs of a document make no step.
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  s->newdesigns = nullptr;  // accepted
+  zfolddesign* second = convert();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{second});
+  EXPECT_EQ(s->undoopen, 0);
+  // A preview made again replaces its step with the one of the new design.
+  zfolddesign* third = convert();
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{third});
+  // A call that fails leaves no step of its own.
+  s->newdesigns = nullptr;
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  rule(0, 0, 10, 0, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undoopen, 0);
 }
 
 TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
