@@ -6,6 +6,7 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/arcsplit.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainhelpers.h"
@@ -34,16 +35,6 @@ constexpr int16_t kPartCutRule = 261;
 // Item number that carries a part-cut line through the grouping as a cut
 // (lines of a face are numbered again when they are laid out).
 constexpr uint16_t kPartCutMark = 0xFFFE;
-
-struct zcurrentdoc {
-  zdoc_tag* saved;
-  explicit zcurrentdoc(zdoc_tag* doc) : saved(getcurdoc()) {
-    if (doc != nullptr) setcurdoc(doc);
-  }
-  ~zcurrentdoc() { setcurdoc(saved); }
-  zcurrentdoc(const zcurrentdoc&) = delete;
-  zcurrentdoc& operator=(const zcurrentdoc&) = delete;
-};
 
 bool drawn(const zitem* i) { return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER); }
 
