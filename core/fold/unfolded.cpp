@@ -20,6 +20,8 @@
 #include "core/fold/extraitems.h"
 #include "core/fold/extralines.h"
 #include "core/fold/facefills.h"
+#include "core/fold/facelines.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/facegraphics.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldgaps.h"
@@ -39,6 +41,7 @@
 #include "core/fold/unfolded.h"
 #include "core/fold/unfoldedpieces.h"
 #include "core/fold/unfoldedsteps.h"
+#include "core/fold/undo3d.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
@@ -516,6 +519,75 @@ void listextent(const std::vector<zitem*>& items, zsize_tag* box) {
   }
 }
 
+// The lobes of a walk that passes through one of the crossing nodes more
+// than once: each return to such a node closes a lobe, and what is left
+// when the walk ends is the last.
+std::vector<std::vector<int>> walklobes(const zplanargraph& g, const std::vector<int>& walk,
+                                        const std::vector<char>& crossing) {
+  std::vector<std::vector<int>> lobes;
+  std::vector<int> cur;
+  std::unordered_map<int, size_t> at;  // node: the place in cur of the half-edge leaving it
+  for (int h : walk) {
+    const int n = g.halffrom(h);
+    auto it = at.find(n);
+    if (crossing[n] && it != at.end()) {
+      const size_t p = it->second;
+      std::vector<int> lobe(cur.begin() + static_cast<std::ptrdiff_t>(p), cur.end());
+      for (int x : lobe) at.erase(g.halffrom(x));
+      cur.resize(p);
+      lobes.push_back(std::move(lobe));
+    }
+    at[n] = cur.size();
+    cur.push_back(h);
+  }
+  lobes.push_back(std::move(cur));
+  return lobes;
+}
+
+// Nodes where cut lines cross without an end of one of them there.
+std::vector<char> crossingnodes(const zplanargraph& g, const std::vector<zcoord_tag>& drawnends) {
+  constexpr float kCell = 0.01f;
+  std::unordered_set<int64_t, zcellhash> ends;
+  auto key = [](float x, float y) {
+    return (static_cast<int64_t>(std::floor(x / kCell)) << 32) ^
+           static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::floor(y / kCell))));
+  };
+  for (const zcoord_tag& e : drawnends) ends.insert(key(e.x, e.y));
+  std::vector<char> crossing(g.nodes.size(), 0);
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (g.degree(static_cast<int>(n)) < 4) continue;
+    bool drawnend = false;
+    for (int dx = -1; dx <= 1 && !drawnend; ++dx)
+      for (int dy = -1; dy <= 1 && !drawnend; ++dy)
+        drawnend = ends.count(key(g.nodes[n].x + dx * kCell, g.nodes[n].y + dy * kCell)) != 0;
+    crossing[n] = drawnend ? 0 : 1;
+  }
+  return crossing;
+}
+
+// A sweep beyond this is a whole circle.
+constexpr float kFullSweep = 6.28317547f;
+
+// The cut is one whole circle (the gathering may have split it into arcs
+// of one centre and radius).
+bool singlecirclecut(const std::vector<zitem*>& cuts) {
+  if (cuts.empty()) return false;
+  float sweep = 0.0f;
+  const zgeomline* first = nullptr;
+  for (const zitem* c : cuts)
+    for (const zitem* i = c; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) return false;
+      const zgeomline& g = asline(i)->geom;
+      if (!(g.radius > 0.0f)) return false;
+      if (first == nullptr) first = &g;
+      if (!(std::fabs(g.radius - first->radius) < 0.005f && std::fabs(g.centrex - first->centrex) < 0.005f &&
+            std::fabs(g.centrey - first->centrey) < 0.005f))
+        return false;
+      sweep += std::fabs(g.sweep);
+    }
+  return sweep > kFullSweep;
+}
+
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
 // that are too wide and cut lines off the outline reported. The pieces come
 // largest first; cut loops inside a piece stay with it.
@@ -577,8 +649,16 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
 
   // The outer walks of the graph's parts are the outlines.
   zplanargraph g;
+  std::vector<zcoord_tag> drawnends;
+  for (const zitem* i : *cuts)
+    if (i != nullptr && i->type == ITEM_LINE) {
+      const zgeomline& l = asline(i)->geom;
+      drawnends.push_back({l.startx, l.starty});
+      drawnends.push_back({l.endx, l.endy});
+    }
   g.build(*cuts, {});
   cuts->clear();
+  const std::vector<char> crossing = crossingnodes(g, drawnends);
   std::vector<char> seen(2 * g.edges.size(), 0);
   struct zloop {
     std::vector<int> walk;
@@ -621,7 +701,28 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   }
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
-  for (const zloop& l : outer) {
+  zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
+  for (zloop& l : outer) {
+    // An outline crossing itself: a small twist is cut out of it, a
+    // figure eight (no lobe holding nearly all of its area) is no piece.
+    std::vector<std::vector<int>> lobes = walklobes(g, l.walk, crossing);
+    if (lobes.size() > 1) {
+      float total = 0.0f, largest = 0.0f;
+      size_t keep = 0;
+      for (size_t k = 0; k < lobes.size(); ++k) {
+        zitem* c = g.facechain(lobes[k]);
+        const float a = -calcchainarea(c);
+        idelitemlist_impl(&c);
+        total += a;
+        if (a > largest) {
+          largest = a;
+          keep = k;
+        }
+      }
+      if (!(largest >= 0.95f * total)) continue;
+      l.walk = lobes[keep];
+      l.area = -largest;
+    }
     zitem* chain = g.facechain(l.walk);
     reverseitemlist(&chain);
     removeretraces(&chain);
@@ -645,6 +746,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pc->polygon = poly;
     pc->area = -l.area;
     outlinelength += listlength(chain);
+    {
+      zsize_tag b{};
+      itemlistextent(chain, &b);
+      spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
+                 std::max(spanned.ymax, b.ymax)};
+    }
     pieceofpart[p] = static_cast<int>(pieces.size());
     pieces.push_back(pc);
   }
@@ -712,6 +819,11 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       idelitemlist_impl(&s);
     }
   }
+  // Outlines that leave much of the drawn cut outside them miss part of
+  // the design, however short the cut lines they leave out.
+  if (*code == 0 && !pieces.empty() &&
+      (w + h) * 0.97f - 0.005f > (spanned.xmax - spanned.xmin) + (spanned.ymax - spanned.ymin))
+    *code = kConvStray;
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   // Very many separate cut chains are more than a design a user folds.
@@ -1065,6 +1177,23 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
       }
     }
     *holes = kept;
+  }
+  return 0;
+}
+
+// The holes of each face held to the limit, the items of each face too.
+int limitfaceloops(zfolddesign* d, int strict) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (f->multiloop != 2) continue;
+    std::vector<zitem*> runs = outlineruns(&f->outlineitems);
+    if (runs.empty()) continue;
+    std::vector<zitem*> holes(runs.begin() + 1, runs.end());
+    const int code = limitholes(&holes, strict);
+    f->outlineitems = runs[0];
+    for (zitem* h : holes) iappitemlist_impl(h, &f->outlineitems);
+    if (code != 0) return code;
+    if (holes.empty()) f->multiloop = 1;
+    if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
   }
   return 0;
 }
@@ -1435,6 +1564,38 @@ int solidkind(zdoc_tag* design) {
   return kind;
 }
 
+// The undo step of a call into a document that already had designs: it
+// takes the designs the call added, or goes when there are none, also when
+// a limit fault leaves the call. A step is only opened when none is.
+struct zaddundo {
+  zdoc_tag* doc;
+  z3dundostep* step = nullptr;
+  zaddundo(zdoc_tag* d, bool haddesigns) : doc(d) {
+    z3dstate* s = foldstate(d);
+    if (haddesigns && s != nullptr && s->undoopen == 0) step = push3dundo(s, 1);
+  }
+  void keep(zfolddesign* first) {
+    if (step == nullptr) return;
+    for (zfolddesign* d = first; d != nullptr; d = d->next) recordaddeddesign(step, d);
+    step = nullptr;
+    trim3dundo(doc);
+  }
+  ~zaddundo() {
+    if (step != nullptr) dropopenundo(doc);
+  }
+  zaddundo(const zaddundo&) = delete;
+  zaddundo& operator=(const zaddundo&) = delete;
+};
+
+// The designs of a preview are discarded with the step that added them.
+void droppreviewstep(z3dstate* s, const zfolddesign* pending) {
+  if (s == nullptr || pending == nullptr || s->undoopen != 0 || s->undohead == nullptr) return;
+  z3dundostep* step = s->undohead;
+  if (std::find(step->added.begin(), step->added.end(), pending) == step->added.end()) return;
+  s->undohead = step->next;
+  delete step;
+}
+
 // Where the flat design's coordinates lie among the faces': its side
 // turned, then the centring.
 ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag& c) {
@@ -1495,7 +1656,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     return nullptr;
   }
   z3dstate* s = foldstate(doc3d);
+  zfolddesign* pending = s != nullptr ? s->newdesigns : nullptr;
   discardnewdesigns(doc3d);
+  droppreviewstep(s, pending);
   zconvsettings set;
   if (settings != nullptr) {
     const float* v = static_cast<const float*>(settings);
@@ -1621,6 +1784,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   zunfoldednotches notches;
   addnotchcreases(design, centring, &gathered.cuts, &gathered.creases, &gathered.names, &notches);
   const bool haddesigns = s->designlist != nullptr;
+  zaddundo undo(doc3d, haddesigns);
   // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
   // made continuous for the faces.
   zitemgroup* dangling = nullptr;
@@ -1662,6 +1826,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     if (built != nullptr) s->newdesigns = built;
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
+    if (*code == 0) undo.keep(built);
     return *code == 0 ? built : nullptr;
   }
   for (zitem* list : {gathered.sprules, gathered.creaseguides, gathered.extracopies, gathered.tapes})
@@ -1675,12 +1840,15 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     gathered.tapesection = maketapessection(design, &gathered.tapes, nullptr);
     clearmsg();
   }
+  // A cut of one whole circle is cut to its piece like a design of several:
+  // what lies outside the circle is no part of it.
+  const bool singlecircle = singlecirclecut(gathered.cuts);
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   // A design of several pieces: its creases, break lines and print are
   // cut to the pieces at their cut lines, each piece taking the parts on it.
   zfoldface* shapes = nullptr;
   std::vector<zitemtree*> piecefills(pieces.size(), nullptr);
-  if (*code == 0 && pieces.size() > 1) {
+  if (*code == 0 && (pieces.size() > 1 || (singlecircle && !pieces.empty()))) {
     std::vector<const zitem*> outlines;
     for (const zpiece* p : pieces) outlines.push_back(p->outline);
     shapes = pieceshapes(outlines);
@@ -1770,6 +1938,13 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d, piecefills[p]);
+      // Cut loops drawn inside a face become its holes; its other lines stay
+      // on it, straight.
+      if (c == 0 && fillcode == 0)
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+          if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
+      // The holes those lines made count against the face's limits too.
+      if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
       if (c != 0) {
         *code = c;
       } else if (fillcode != 0) {
@@ -1867,5 +2042,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
   }
   idelitemlist_impl(&localerrors);
+  if (first != nullptr && *code == 0) undo.keep(first);
   return first;
 }

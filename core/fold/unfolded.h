@@ -10,6 +10,7 @@
 
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
+#include "korvid/context.h"
 
 struct zitem;
 struct zitemtree;
@@ -18,6 +19,18 @@ struct zfoldface;
 struct zfolddesign;
 struct zboardbuild;
 struct zfoldmaterial;
+
+// The document current while the object lives, the one before it current
+// again after; none leaves the current one as it is.
+struct zcurrentdoc {
+  zdoc_tag* saved;
+  explicit zcurrentdoc(zdoc_tag* doc) : saved(getcurdoc()) {
+    if (doc != nullptr) setcurdoc(doc);
+  }
+  ~zcurrentdoc() { setcurdoc(saved); }
+  zcurrentdoc(const zcurrentdoc&) = delete;
+  zcurrentdoc& operator=(const zcurrentdoc&) = delete;
+};
 
 // Result codes of the conversion.
 constexpr int kConvNoFace = 1;

@@ -89,20 +89,10 @@ int checkfaceoutline(const zitem* outline) {
   return 1;
 }
 
-namespace {
-
 // The tree moves a section's record when a sibling's insert splits its node;
 // the references held by the designs and faces follow the move only for the
-// current document, so the 3D document is current while its sections grow.
-struct zcurrentdoc {
-  zdoc_tag* saved;
-  explicit zcurrentdoc(zdoc_tag* doc) : saved(getcurdoc()) { setcurdoc(doc); }
-  ~zcurrentdoc() { setcurdoc(saved); }
-  zcurrentdoc(const zcurrentdoc&) = delete;
-  zcurrentdoc& operator=(const zcurrentdoc&) = delete;
-};
-
-}  // namespace
+// current document, so the 3D document is current while its sections grow
+// (zcurrentdoc).
 
 void addoutlinefill(zdoc_tag* doc3d, zfoldface* face) {
   zitemtree* print = face != nullptr ? face->printitems : nullptr;

@@ -13,9 +13,11 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -544,6 +546,107 @@ TEST_F(Unfolded, OverlappingOutlinesMakeOneDesign) {
   ASSERT_EQ(code_, 0);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->next, nullptr);
+}
+
+TEST_F(Unfolded, OutlinesCrossingThemselves) {
+  // A small twist at a corner is cut out; a figure eight of two equal
+  // lobes is no piece, beside a sound outline or alone.
+  struct Case {
+    const char* what;
+    std::vector<zcoord_tag> points;
+    bool besidebox;
+    int designs;
+    float area;  // of the first design's face
+  };
+  const Case cases[] = {
+      {"twist", {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {5, -5}}, false, 1, 10000.0f - 0.5f * 100.0f * 100.0f / 21.0f},
+      {"figure eight beside a box", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, true, 1, 10000.0f},
+      {"figure eight alone", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, false, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    for (size_t k = 0; k < c.points.size(); ++k) {
+      const zcoord_tag a = c.points[k], b = c.points[(k + 1) % c.points.size()];
+      rule(a.x, a.y, b.x, b.y);
+    }
+    if (c.besidebox) box(300, 0, 100, 100);
+    zfolddesign* d = convert(0);
+    int n = 0;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) ++n;
+    EXPECT_EQ(n, c.designs);
+    if (c.designs == 0) {
+      EXPECT_EQ(code_, 6);
+      continue;
+    }
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(code_, 0);
+    EXPECT_NEAR(calcchainarea(d->facelist->outlineitems), c.area, 1.0f);
+  }
+}
+
+TEST_F(Unfolded, OutlinesMissingMuchOfTheCutGiveTheStrayCode) {
+  // One short cut far above the box: too short to be a stray itself, but
+  // the outline spans less than 97% of the cut.
+  box(0, 0, 100, 100);
+  rule(0, 150, 1, 150);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 11);
+  EXPECT_NE(convert(0), nullptr);
+  EXPECT_EQ(code_, 0);
+}
+
+TEST_F(Unfolded, AWholeCircleCutIsCutToItsPieceAndFolds) {
+  // Drawn as one item the circle reaches the conversion as two halves.
+  const zcoord_tag centre{0, 0};
+  zlineitem* c = newcircle(&centre, 100.0f, 1);
+  c->itemnum = static_cast<uint16_t>(next_);
+  next_ += 100;
+  additemnode(flat_, c, flat_->rootsection, nullptr);
+  rule(-50, 0, 50, 0, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_EQ(count(d->facelist), 2);
+  EXPECT_NEAR(listlength(d->foldlist->items), 100.0f, 0.5f);
+}
+
+TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
+  z3dstate* s = doc_->foldmodel;
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  // The first designs of a document make no step.
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  s->newdesigns = nullptr;  // accepted
+  zfolddesign* second = convert();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{second});
+  EXPECT_EQ(s->undoopen, 0);
+  // A preview made again replaces its step with the one of the new design.
+  zfolddesign* third = convert();
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{third});
+  // A call that fails leaves no step of its own.
+  s->newdesigns = nullptr;
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  rule(0, 0, 10, 0, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  EXPECT_EQ(s->undoopen, 0);
 }
 
 TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
