@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -422,21 +423,102 @@ pt enddirection(const zchopparams& p, const pl& l, bool atend, pt* endpoint) {
   return {(l.v[b].x - l.v[a].x) / len, (l.v[b].y - l.v[a].y) / len};
 }
 
-// The direction of the boundary item nearest to the point.
-pt nearestboundarydirection(const std::vector<pt>& poly, pt q) {
-  float best = 1e30f;
-  pt dir{0, 0};
-  for (size_t k = 0; k < poly.size(); ++k) {
-    const pt a = poly[k], b = poly[(k + 1) % poly.size()];
-    const float d = segmentfooton(a, b, q);
-    const float l = plen(a, b);
-    if (d < best && l > 0) {
-      best = d;
-      dir = {(b.x - a.x) / l, (b.y - a.y) / l};
+// The direction of the boundary item nearest to the point: the first in
+// ring order among equally near ones, items of no length passed over.
+// A long boundary looks its sides up by box: a side is tried only when
+// its box, grown past the rounding of its foot, lies within the nearest
+// distance found so far (and a little more), so no side that could be
+// nearer, or as near, is left out.
+class zsidelookup {
+ public:
+  explicit zsidelookup(const std::vector<pt>& poly, bool index = true) : poly_(poly), cells_(1.0f) {
+    const size_t n = poly.size();
+    len_.resize(n);
+    for (size_t k = 0; k < n; ++k) len_[k] = plen(poly[k], poly[(k + 1) % n]);
+    if (n < kIndexed || !index) return;
+    std::vector<zsize_tag> boxes(n);
+    std::vector<uint8_t> wild(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+      const pt a = poly[k], b = poly[(k + 1) % n];
+      const float big = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y)));
+      if (!(big < kFar)) {
+        wild[k] = 1;
+        continue;
+      }
+      const float m = 1e-5f * big + 1e-30f;
+      boxes[k] = {std::min(a.x, b.x) - m, std::max(a.x, b.x) + m, std::min(a.y, b.y) - m, std::max(a.y, b.y) + m};
     }
+    std::vector<zsize_tag> sized;
+    for (size_t k = 0; k < n; ++k)
+      if (!wild[k]) sized.push_back(boxes[k]);
+    cells_ = zboxcells(zboxcells::widthfor(sized));
+    width_ = zboxcells::widthfor(sized);
+    for (size_t k = 0; k < n; ++k) {
+      if (wild[k]) wild_.push_back(static_cast<int>(k));
+      else cells_.insert(static_cast<int>(k), boxes[k]);
+    }
+    indexed_ = true;
   }
-  return dir;
-}
+
+  pt nearestdirection(pt q) const { return direction(nearest(q)); }
+
+  // The nearest side's place, or the side count when there is none.
+  size_t nearest(pt q) const {
+    const size_t n = poly_.size();
+    float best = 1e30f;
+    size_t at = n;
+    auto tryside = [&](size_t k) {
+      const float d = segmentfooton(poly_[k], poly_[(k + 1) % n], q);
+      if (len_[k] > 0 && (d < best || (d == best && at < n && k < at))) {
+        best = d;
+        at = k;
+      }
+    };
+    if (indexed_ && std::fabs(q.x) < kFar && std::fabs(q.y) < kFar) {
+      std::vector<int> found;
+      cells_.meeting({q.x, q.x, q.y, q.y}, width_, &found);
+      for (int k : found) tryside(static_cast<size_t>(k));
+      if (at < n) {
+        const double reach = static_cast<double>(best) * (1 + 1e-4) + 1e-30;
+        found.clear();
+        cells_.meeting({q.x, q.x, q.y, q.y}, static_cast<float>(reach * (1 + 1e-6)), &found);
+        best = 1e30f;
+        at = n;
+        for (int k : found) tryside(static_cast<size_t>(k));
+        for (int k : wild_) tryside(static_cast<size_t>(k));
+        return at;
+      }
+    }
+    best = 1e30f;
+    at = n;
+    for (size_t k = 0; k < n; ++k) {
+      const float d = segmentfooton(poly_[k], poly_[(k + 1) % n], q);
+      if (d < best && len_[k] > 0) {
+        best = d;
+        at = k;
+      }
+    }
+    return at;
+  }
+
+ private:
+  static constexpr size_t kIndexed = 64;
+  static constexpr float kFar = 1e15f;
+
+  pt direction(size_t k) const {
+    if (k >= poly_.size()) return {0, 0};
+    const pt a = poly_[k], b = poly_[(k + 1) % poly_.size()];
+    const float l = len_[k];
+    return {(b.x - a.x) / l, (b.y - a.y) / l};
+  }
+
+  const std::vector<pt>& poly_;
+  std::vector<float> len_;
+  zboxcells cells_;
+  float width_ = 1.0f;
+  std::vector<int> wild_;
+  bool indexed_ = false;
+};
 
 std::vector<zitemgroup*> groupsof(zitemgroup* lines) {
   std::vector<zitemgroup*> v;
@@ -506,6 +588,7 @@ void trimgridends(const zchopparams& p, const zpathlist* region, zitemgroup* lin
   const std::vector<pt> poly = ringof(region->items);
   if (poly.size() < 3) return;
   const float m = std::max(0.1f * std::max(p.stepx, p.stepy), 2 * p.corneroffset);
+  const zsidelookup sides(poly);
   const std::vector<zitemgroup*> all = groupsof(lines);
   // Only a line cut back changes: the others keep their measures.
   std::vector<zmeasured> cache;
@@ -520,7 +603,7 @@ void trimgridends(const zchopparams& p, const zpathlist* region, zitemgroup* lin
       if (me.v.size() < 2) continue;
       pt end{};
       const pt dir = enddirection(p, me, side == 1, &end);
-      const pt bdir = nearestboundarydirection(poly, end);
+      const pt bdir = sides.nearestdirection(end);
       if (std::fabs(dir.x * bdir.x + dir.y * bdir.y) <= 0.7072f) continue;
       const float total = mine.total;
       // The crossing nearest this end.
@@ -1019,4 +1102,13 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     appenditemgroup(lines, &result);
   }
   return result;
+}
+
+int nearestringside(const std::vector<zcoord_tag>& ring, zcoord_tag q, bool indexed) {
+  std::vector<pt> poly;
+  poly.reserve(ring.size());
+  for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
+  const zsidelookup sides(poly, indexed);
+  const size_t k = sides.nearest({q.x, q.y});
+  return k < poly.size() ? static_cast<int>(k) : -1;
 }
