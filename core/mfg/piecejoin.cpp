@@ -139,6 +139,11 @@ bool gpairboxes = true;
 class zkeptends {
  public:
   explicit zkeptends(const zpiecerun* kept) : kept_(kept) {
+    // A few runs are walked faster than cells are filled.
+    int n = 0;
+    for (const zpiecerun* k = kept; k != nullptr && n <= kWalked; k = k->next) ++n;
+    walk_ = !gpairboxes || n <= kWalked;
+    if (walk_) return;
     for (const zpiecerun* k = kept; k != nullptr; k = k->next)
       for (const zcoord_tag& e : {k->start, k->end}) {
         int64_t cx = 0, cy = 0;
@@ -148,7 +153,7 @@ class zkeptends {
   }
   bool joins(zcoord_tag s) const {
     int64_t cx = 0, cy = 0;
-    if (!gpairboxes) {
+    if (walk_) {
       for (const zpiecerun* k = kept_; k != nullptr; k = k->next)
         if (joinpt(s, k->start) || joinpt(s, k->end)) return true;
       return false;
@@ -186,7 +191,9 @@ class zkeptends {
   static uint64_t key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
   }
+  static constexpr int kWalked = 24;
   const zpiecerun* kept_;
+  bool walk_ = true;
   std::unordered_map<uint64_t, std::vector<zcoord_tag>> cells_;
   std::vector<zcoord_tag> far_;
 };
