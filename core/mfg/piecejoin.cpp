@@ -128,88 +128,20 @@ void dropsharedloops(zpiecerun** kept, zpiecerun** boundary) {
   }
 }
 
-// Whether the pairs of runs are found through boxes and cells (off: every
-// pair walked, as a check of them).
-bool gpairboxes = true;
-
-// The ends of the kept runs in cells of the join tolerance, to tell
-// whether any lies within it of a point without trying every run. Ends
-// too far out for a cell are tried one by one; ends not finite join
-// nothing.
-class zkeptends {
- public:
-  explicit zkeptends(const zpiecerun* kept) : kept_(kept) {
-    // A few runs are walked faster than cells are filled.
-    int n = 0;
-    for (const zpiecerun* k = kept; k != nullptr && n <= kWalked; k = k->next) ++n;
-    walk_ = !gpairboxes || n <= kWalked;
-    if (walk_) return;
-    for (const zpiecerun* k = kept; k != nullptr; k = k->next)
-      for (const zcoord_tag& e : {k->start, k->end}) {
-        int64_t cx = 0, cy = 0;
-        if (cellof(e, &cx, &cy)) cells_[key(cx, cy)].push_back(e);
-        else far_.push_back(e);
-      }
-  }
-  bool joins(zcoord_tag s) const {
-    int64_t cx = 0, cy = 0;
-    if (walk_) {
-      for (const zpiecerun* k = kept_; k != nullptr; k = k->next)
-        if (joinpt(s, k->start) || joinpt(s, k->end)) return true;
-      return false;
-    }
-    if (cellof(s, &cx, &cy)) {
-      for (int64_t i = cx - 1; i <= cx + 1; ++i)
-        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-          auto c = cells_.find(key(i, j));
-          if (c == cells_.end()) continue;
-          for (const zcoord_tag& e : c->second)
-            if (joinpt(s, e)) return true;
-        }
-    } else {
-      // Out of the cells' reach: only far ends can join it.
-      for (const auto& [k, v] : cells_)
-        for (const zcoord_tag& e : v)
-          if (joinpt(s, e)) return true;
-    }
-    for (const zcoord_tag& e : far_)
-      if (joinpt(s, e)) return true;
-    return false;
-  }
-
- private:
-  // Cells twice the tolerance wide, divided in double: two points within
-  // the tolerance lie in the same or neighbouring cells whatever their
-  // size.
-  static bool cellof(zcoord_tag p, int64_t* cx, int64_t* cy) {
-    if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return false;
-    const double w = 2.0 * static_cast<double>(kTol);
-    *cx = static_cast<int64_t>(std::floor(static_cast<double>(p.x) / w));
-    *cy = static_cast<int64_t>(std::floor(static_cast<double>(p.y) / w));
-    return true;
-  }
-  static uint64_t key(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
-  }
-  static constexpr int kWalked = 24;
-  const zpiecerun* kept_;
-  bool walk_ = true;
-  std::unordered_map<uint64_t, std::vector<zcoord_tag>> cells_;
-  std::vector<zcoord_tag> far_;
-};
-
 void cutboundaryruns(zpiecerun* kept, zpiecerun* boundary) {
-  const zkeptends ends(kept);
   for (zpiecerun* r = boundary; r != nullptr; r = r->next) {
     zitem* prev = r->items;
     zitem* cutat = nullptr;
-    for (zitem* p = prev != nullptr ? prev->next : nullptr; p != nullptr; prev = p, p = p->next) {
+    for (zitem* p = prev != nullptr ? prev->next : nullptr; p != nullptr && cutat == nullptr; prev = p, p = p->next) {
       zcoord_tag s;
       itemstartpt(p, &s);
-      if (ends.joins(s)) {
-        cutat = p;
-        break;
+      for (const zpiecerun* k = kept; k != nullptr; k = k->next) {
+        if (joinpt(s, k->start) || joinpt(s, k->end)) {
+          cutat = p;
+          break;
+        }
       }
+      if (cutat != nullptr) break;
     }
     if (cutat == nullptr) continue;
     prev->next = nullptr;
@@ -299,6 +231,10 @@ zpiecerun* copyrun(zitem* a, zitem* b) {
   refreshends(r);
   return r;
 }
+
+// Whether the pairs of boundary runs are found through boxes (off: every
+// pair walked, as a check of the boxes).
+bool gpairboxes = true;
 
 // A box holding every point of the run that distalong can measure from,
 // grown by more than the join tolerance and the rounding of the
