@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
+#include "core/geom/boxcells.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -126,21 +128,21 @@ zitem* stopsinside(const std::vector<pt>& poly, const zitem* stops) {
   return out;
 }
 
-// An even position takes the line of a nearly straight grid line of a
-// region done before that comes up to this region's side (or goes on from
-// its other side), when the nearer such line lies within 9.
-void snaptoneighbourlines(const zitemgroup* done, const zsize_tag& e, int axis, float* position) {
-  float below = 1e30f, above = 1e30f;
-  float belowat = 0, aboveat = 0;
-  for (const zitemgroup* g = done; g != nullptr; g = g->next) {
-    if (g->items == nullptr) continue;
+// What the snapping below asks of a grid line of a region done before,
+// along one axis: u the running coordinate, v the position; c0 and c1 how
+// nearly the line runs along the axis at its start and its end. Lines
+// whose ends lie 15 or more apart across the axis never snap and are not
+// kept.
+struct zdoneline {
+  float su, tu, sv, tv, c0, c1;
+};
+
+struct zdonelines {
+  std::vector<zdoneline> axis[2];
+  void add(const zitemgroup* g) {
+    if (g->items == nullptr) return;
     zcoord_tag s, t;
     chainends(g->items, &s, &t);
-    // Along the axis of the lines: u the running coordinate, v the position.
-    const float su = axis == 1 ? s.y : s.x, tu = axis == 1 ? t.y : t.x;
-    const float sv = axis == 1 ? s.x : s.y, tv = axis == 1 ? t.x : t.y;
-    if (std::fabs(sv - tv) >= 15) continue;
-    const float lo = axis == 1 ? e.ymin : e.xmin, hi = axis == 1 ? e.ymax : e.xmax;
     const zitem* last = g->items;
     while (last->next != nullptr) last = last->next;
     zcoord_tag u0, u1;
@@ -149,15 +151,32 @@ void snaptoneighbourlines(const zitemgroup* done, const zsize_tag& e, int axis, 
     itangentvec_impl(&gf, &s, &u0);
     itangentvec_impl(&gl, &t, &u1);
     const float l0 = std::hypot(u0.x, u0.y), l1 = std::hypot(u1.x, u1.y);
-    const float c0 = l0 > 0 ? (axis == 1 ? u0.y : u0.x) / l0 : 0;
-    const float c1 = l1 > 0 ? (axis == 1 ? u1.y : u1.x) / l1 : 0;
-    if (su < lo - 0.5f && tu >= lo - 0.005f && c1 > 0.99f && std::fabs(tv - *position) < below) {
-      below = std::fabs(tv - *position);
-      belowat = tv;
+    for (int k = 1; k <= 2; ++k) {
+      const float su = k == 1 ? s.y : s.x, tu = k == 1 ? t.y : t.x;
+      const float sv = k == 1 ? s.x : s.y, tv = k == 1 ? t.x : t.y;
+      if (std::fabs(sv - tv) >= 15) continue;
+      const float c0 = l0 > 0 ? (k == 1 ? u0.y : u0.x) / l0 : 0;
+      const float c1 = l1 > 0 ? (k == 1 ? u1.y : u1.x) / l1 : 0;
+      axis[k - 1].push_back({su, tu, sv, tv, c0, c1});
     }
-    if (su <= hi + 0.005f && tu > hi + 0.5f && c0 > 0.99f && std::fabs(sv - *position) < above) {
-      above = std::fabs(sv - *position);
-      aboveat = sv;
+  }
+};
+
+// An even position takes the line of a nearly straight grid line of a
+// region done before that comes up to this region's side (or goes on from
+// its other side), when the nearer such line lies within 9.
+void snaptoneighbourlines(const zdonelines& done, const zsize_tag& e, int axis, float* position) {
+  float below = 1e30f, above = 1e30f;
+  float belowat = 0, aboveat = 0;
+  const float lo = axis == 1 ? e.ymin : e.xmin, hi = axis == 1 ? e.ymax : e.xmax;
+  for (const zdoneline& d : done.axis[axis - 1]) {
+    if (d.su < lo - 0.5f && d.tu >= lo - 0.005f && d.c1 > 0.99f && std::fabs(d.tv - *position) < below) {
+      below = std::fabs(d.tv - *position);
+      belowat = d.tv;
+    }
+    if (d.su <= hi + 0.005f && d.tu > hi + 0.5f && d.c0 > 0.99f && std::fabs(d.sv - *position) < above) {
+      above = std::fabs(d.sv - *position);
+      aboveat = d.sv;
     }
   }
   const float best = std::min(below, above);
@@ -166,7 +185,7 @@ void snaptoneighbourlines(const zitemgroup* done, const zsize_tag& e, int axis, 
 
 std::vector<float> axispositions(const zchopparams& p, int axis, const std::vector<zgridzone>& zones,
                                  const zitem* stops, float start, float end, float pitch, int count,
-                                 const zitemgroup* done, const zsize_tag& extent) {
+                                 const zdonelines& done, const zsize_tag& extent) {
   std::vector<float> pos;
   if (count <= 1) return pos;
   const float side = end - start;
@@ -337,17 +356,40 @@ void cutchainat(zitem** chain, float position, bool atstart) {
   *chain = keephead;
 }
 
+// A polyline with the lengths of its segments, measured once for the
+// pairwise passes over a region's lines (the same sums, in the same
+// order, as measuring it afresh each time).
+struct zmeasured {
+  pl line;
+  std::vector<float> seg;
+  float total = 0;
+};
+
+zmeasured measured(pl line) {
+  zmeasured m;
+  m.line = std::move(line);
+  for (size_t k = 0; k + 1 < m.line.v.size(); ++k) {
+    m.seg.push_back(plen(m.line.v[k], m.line.v[k + 1]));
+    m.total += m.seg.back();
+  }
+  return m;
+}
+
+zmeasured measuredof(const zitem* chain) { return measured(polylineof(chain)); }
+
 // Crossings of two polylines as positions along the first.
-std::vector<std::pair<float, float>> crossings(const pl& a, const pl& b) {
+std::vector<std::pair<float, float>> crossings(const zmeasured& ma, const zmeasured& mb) {
   std::vector<std::pair<float, float>> out;
+  const pl& a = ma.line;
+  const pl& b = mb.line;
   float ra = 0;
   for (size_t i = 0; i + 1 < a.v.size(); ++i) {
     const pt p = a.v[i], q = a.v[i + 1];
-    const float la = plen(p, q);
+    const float la = ma.seg[i];
     float rb = 0;
     for (size_t j = 0; j + 1 < b.v.size(); ++j) {
       const pt c = b.v[j], d = b.v[j + 1];
-      const float lb = plen(c, d);
+      const float lb = mb.seg[j];
       const float rx = q.x - p.x, ry = q.y - p.y, sx = d.x - c.x, sy = d.y - c.y;
       const float den = rx * sy - ry * sx;
       if (std::fabs(den) > 1e-9f) {
@@ -362,6 +404,8 @@ std::vector<std::pair<float, float>> crossings(const pl& a, const pl& b) {
   }
   return out;
 }
+
+std::vector<std::pair<float, float>> crossings(const pl& a, const pl& b) { return crossings(measured(a), measured(b)); }
 
 // Unit direction of the polyline at its start (outwards, pointing back
 // from the line) or at its end, skipping a lead-in not longer than the
@@ -379,21 +423,102 @@ pt enddirection(const zchopparams& p, const pl& l, bool atend, pt* endpoint) {
   return {(l.v[b].x - l.v[a].x) / len, (l.v[b].y - l.v[a].y) / len};
 }
 
-// The direction of the boundary item nearest to the point.
-pt nearestboundarydirection(const std::vector<pt>& poly, pt q) {
-  float best = 1e30f;
-  pt dir{0, 0};
-  for (size_t k = 0; k < poly.size(); ++k) {
-    const pt a = poly[k], b = poly[(k + 1) % poly.size()];
-    const float d = segmentfooton(a, b, q);
-    const float l = plen(a, b);
-    if (d < best && l > 0) {
-      best = d;
-      dir = {(b.x - a.x) / l, (b.y - a.y) / l};
+// The direction of the boundary item nearest to the point: the first in
+// ring order among equally near ones, items of no length passed over.
+// A long boundary looks its sides up by box: a side is tried only when
+// its box, grown past the rounding of its foot, lies within the nearest
+// distance found so far (and a little more), so no side that could be
+// nearer, or as near, is left out.
+class zsidelookup {
+ public:
+  explicit zsidelookup(const std::vector<pt>& poly, bool index = true) : poly_(poly), cells_(1.0f) {
+    const size_t n = poly.size();
+    len_.resize(n);
+    for (size_t k = 0; k < n; ++k) len_[k] = plen(poly[k], poly[(k + 1) % n]);
+    if (n < kIndexed || !index) return;
+    std::vector<zsize_tag> boxes(n);
+    std::vector<uint8_t> wild(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+      const pt a = poly[k], b = poly[(k + 1) % n];
+      const float big = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y)));
+      if (!(big < kFar)) {
+        wild[k] = 1;
+        continue;
+      }
+      const float m = 1e-5f * big + 1e-30f;
+      boxes[k] = {std::min(a.x, b.x) - m, std::max(a.x, b.x) + m, std::min(a.y, b.y) - m, std::max(a.y, b.y) + m};
     }
+    std::vector<zsize_tag> sized;
+    for (size_t k = 0; k < n; ++k)
+      if (!wild[k]) sized.push_back(boxes[k]);
+    cells_ = zboxcells(zboxcells::widthfor(sized));
+    width_ = zboxcells::widthfor(sized);
+    for (size_t k = 0; k < n; ++k) {
+      if (wild[k]) wild_.push_back(static_cast<int>(k));
+      else cells_.insert(static_cast<int>(k), boxes[k]);
+    }
+    indexed_ = true;
   }
-  return dir;
-}
+
+  pt nearestdirection(pt q) const { return direction(nearest(q)); }
+
+  // The nearest side's place, or the side count when there is none.
+  size_t nearest(pt q) const {
+    const size_t n = poly_.size();
+    float best = 1e30f;
+    size_t at = n;
+    auto tryside = [&](size_t k) {
+      const float d = segmentfooton(poly_[k], poly_[(k + 1) % n], q);
+      if (len_[k] > 0 && (d < best || (d == best && at < n && k < at))) {
+        best = d;
+        at = k;
+      }
+    };
+    if (indexed_ && std::fabs(q.x) < kFar && std::fabs(q.y) < kFar) {
+      std::vector<int> found;
+      cells_.meeting({q.x, q.x, q.y, q.y}, width_, &found);
+      for (int k : found) tryside(static_cast<size_t>(k));
+      if (at < n) {
+        const double reach = static_cast<double>(best) * (1 + 1e-4) + 1e-30;
+        found.clear();
+        cells_.meeting({q.x, q.x, q.y, q.y}, static_cast<float>(reach * (1 + 1e-6)), &found);
+        best = 1e30f;
+        at = n;
+        for (int k : found) tryside(static_cast<size_t>(k));
+        for (int k : wild_) tryside(static_cast<size_t>(k));
+        return at;
+      }
+    }
+    best = 1e30f;
+    at = n;
+    for (size_t k = 0; k < n; ++k) {
+      const float d = segmentfooton(poly_[k], poly_[(k + 1) % n], q);
+      if (d < best && len_[k] > 0) {
+        best = d;
+        at = k;
+      }
+    }
+    return at;
+  }
+
+ private:
+  static constexpr size_t kIndexed = 64;
+  static constexpr float kFar = 1e15f;
+
+  pt direction(size_t k) const {
+    if (k >= poly_.size()) return {0, 0};
+    const pt a = poly_[k], b = poly_[(k + 1) % poly_.size()];
+    const float l = len_[k];
+    return {(b.x - a.x) / l, (b.y - a.y) / l};
+  }
+
+  const std::vector<pt>& poly_;
+  std::vector<float> len_;
+  zboxcells cells_;
+  float width_ = 1.0f;
+  std::vector<int> wild_;
+  bool indexed_ = false;
+};
 
 std::vector<zitemgroup*> groupsof(zitemgroup* lines) {
   std::vector<zitemgroup*> v;
@@ -405,20 +530,26 @@ void gridlineends(const zchopparams& p, const std::vector<pt>& poly, zitemgroup*
   const float c = p.corneroffset;
   if (c <= 0.005f) return;
   const std::vector<zitemgroup*> all = groupsof(lines);
-  for (zitemgroup* g : all) {
+  // Only the line whose end moves changes: the others keep their measures.
+  std::vector<zmeasured> cache;
+  cache.reserve(all.size());
+  for (const zitemgroup* g : all) cache.push_back(measuredof(g->items));
+  for (size_t gi = 0; gi < all.size(); ++gi) {
+    zitemgroup* g = all[gi];
     for (int side = 0; side < 2; ++side) {
       if (g->items == nullptr) continue;
-      const pl me = polylineof(g->items);
+      const pl& me = cache[gi].line;
       if (me.v.size() < 2) continue;
       const pt e = side == 0 ? me.v.front() : me.v.back();
-      for (zitemgroup* o : all) {
+      for (size_t oi = 0; oi < all.size(); ++oi) {
+        const zitemgroup* o = all[oi];
         if (o == g || o->items == nullptr) continue;
-        const pl other = polylineof(o->items);
+        const pl& other = cache[oi].line;
         if (other.v.size() < 2) continue;
         float along = 0;
         pt foot{};
         const float d = footon(other, e, &along, &foot);
-        const float total = polylength(other);
+        const float total = cache[oi].total;
         const float fromend = std::min(along, total - along);
         if (!(d < c && fromend < c)) continue;
         if (footon(me, other.v.front(), nullptr, nullptr) < 0.02f || footon(me, other.v.back(), nullptr, nullptr) < 0.02f)
@@ -443,6 +574,7 @@ void gridlineends(const zchopparams& p, const std::vector<pt>& poly, zitemgroup*
           asline(item)->geom.endy = moved.y;
         }
         calcitemlength(item);
+        cache[gi] = measuredof(g->items);
         break;
       }
     }
@@ -456,25 +588,32 @@ void trimgridends(const zchopparams& p, const zpathlist* region, zitemgroup* lin
   const std::vector<pt> poly = ringof(region->items);
   if (poly.size() < 3) return;
   const float m = std::max(0.1f * std::max(p.stepx, p.stepy), 2 * p.corneroffset);
+  const zsidelookup sides(poly);
   const std::vector<zitemgroup*> all = groupsof(lines);
-  for (zitemgroup* g : all) {
+  // Only a line cut back changes: the others keep their measures.
+  std::vector<zmeasured> cache;
+  cache.reserve(all.size());
+  for (const zitemgroup* g : all) cache.push_back(measuredof(g->items));
+  for (size_t gi = 0; gi < all.size(); ++gi) {
+    zitemgroup* g = all[gi];
     for (int side = 0; side < 2; ++side) {
       if (g->items == nullptr) continue;
-      const pl me = polylineof(g->items);
+      const zmeasured& mine = cache[gi];
+      const pl& me = mine.line;
       if (me.v.size() < 2) continue;
       pt end{};
       const pt dir = enddirection(p, me, side == 1, &end);
-      const pt bdir = nearestboundarydirection(poly, end);
+      const pt bdir = sides.nearestdirection(end);
       if (std::fabs(dir.x * bdir.x + dir.y * bdir.y) <= 0.7072f) continue;
-      const float total = polylength(me);
+      const float total = mine.total;
       // The crossing nearest this end.
       float bestdist = 1e30f, bestat = 0;
       bool found = false;
-      for (zitemgroup* o : all) {
+      for (size_t oi = 0; oi < all.size(); ++oi) {
+        const zitemgroup* o = all[oi];
         if (o == g || o->items == nullptr) continue;
-        const pl other = polylineof(o->items);
-        const float ototal = polylength(other);
-        for (const auto& [at, oat] : crossings(me, other)) {
+        const float ototal = cache[oi].total;
+        for (const auto& [at, oat] : crossings(mine, cache[oi])) {
           if (at <= 0.005f || at >= total - 0.005f) continue;
           const float fromend = side == 0 ? at : total - at;
           if (fromend < bestdist) {
@@ -486,6 +625,7 @@ void trimgridends(const zchopparams& p, const zpathlist* region, zitemgroup* lin
       }
       if (!found) continue;
       cutchainat(&g->items, bestat, side == 0);
+      cache[gi] = measuredof(g->items);
     }
     itemlistextent(g->items, &g->extent);
   }
@@ -930,6 +1070,8 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
   zitemgroup* result = nullptr;
   zitemtree* s = doc != nullptr && doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "SHEET") : nullptr;
   const zsize_tag* sheet = s != nullptr ? &s->extent : nullptr;
+  // The grid lines of the regions done so far, as the snapping asks.
+  zdonelines done;
   for (zpathlist* r = regions; r != nullptr; r = r->next) {
     const std::vector<pt> poly = ringof(r->items);
     if (poly.size() < 3) continue;
@@ -942,8 +1084,8 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     std::vector<zgridzone> xz, yz;
     gridzones(p, poly, stops, &xz, &yz);
     zitemgroup* lines = nullptr;
-    const std::vector<float> xs = axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e);
-    const std::vector<float> ys = axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e);
+    const std::vector<float> xs = axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, done, e);
+    const std::vector<float> ys = axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, done, e);
     {
       // The slanted ends of a long boundary's lines look its items up in
       // a grid (the same answers as walking it) once a few lines pay for it.
@@ -956,7 +1098,17 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     trimgridends(p, r, lines);
     mergegridcells(p, r, &lines);
     if (p.atlength * (doc != nullptr ? doc->unitscale : 25.4f) > 0.005f) staggergrid(doc, p, box, lines);
+    for (const zitemgroup* g = lines; g != nullptr; g = g->next) done.add(g);
     appenditemgroup(lines, &result);
   }
   return result;
+}
+
+int nearestringside(const std::vector<zcoord_tag>& ring, zcoord_tag q, bool indexed) {
+  std::vector<pt> poly;
+  poly.reserve(ring.size());
+  for (const zcoord_tag& c : ring) poly.push_back({c.x, c.y});
+  const zsidelookup sides(poly, indexed);
+  const size_t k = sides.nearest({q.x, q.y});
+  return k < poly.size() ? static_cast<int>(k) : -1;
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitem;
 struct zitemgroup;
@@ -38,6 +40,11 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& params, const float
 // boundary just past a crossing near another line's end, then their ends
 // kept the corner offset from the ends of the lines they meet.
 void trimgridends(const zchopparams& params, const zpathlist* region, zitemgroup* lines);
+// The side of the ring (from each point to the next, the last to the
+// first) nearest to the point: the first in ring order among equally near
+// ones, sides of no length passed over; -1 when there is none. indexed
+// looks the sides of a long ring up by box, with the same answer.
+int nearestringside(const std::vector<zcoord_tag>& ring, zcoord_tag q, bool indexed);
 // Cells of the region far under a step merged into a neighbour across the
 // grid line between them (that stretch of the line goes).
 void mergegridcells(const zchopparams& params, const zpathlist* region, zitemgroup** lines);

@@ -179,9 +179,12 @@ void itembits(const zitem* list, std::vector<uint32_t>* bits) {
 // Rectangles on a coarse grid, each side a run of its own: two sides kept,
 // the others boundary runs (some cut in two), with straight pieces and
 // arcs strewn on the same grid, so that many ends lie on other runs; with
-// wild set some strewn pieces have numbers no box holds.
-zholesec* joinrandomruns(uint32_t seed, int rects, bool wild) {
+// wild set some strewn pieces have numbers no box holds; with jitter the
+// kept sides' ends are moved by up to that much, so that they join the
+// boundary within the tolerance from either side of the lattice.
+zholesec* joinrandomruns(uint32_t seed, int rects, bool wild, float jitter = 0.0f) {
   std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> shake(-jitter, jitter);
   std::uniform_int_distribution<int> cell(0, 12), len(1, 3), kind(0, 9);
   auto grid = [&] { return 5.0f * static_cast<float>(cell(rng)); };
   zpiecerun* kept = nullptr;
@@ -207,6 +210,8 @@ zholesec* joinrandomruns(uint32_t seed, int rects, bool wild) {
         const float mx = (p[0] + q[0]) / 2, my = (p[1] + q[1]) / 2;
         add(loopfix::line(p[0], p[1], mx, my), false);
         add(loopfix::line(mx, my, q[0], q[1]), false);
+      } else if (keep && jitter > 0.0f) {
+        add(loopfix::line(p[0] + shake(rng), p[1] + shake(rng), q[0] + shake(rng), q[1] + shake(rng)), keep);
       } else {
         add(loopfix::line(p[0], p[1], q[0], q[1]), keep);
       }
@@ -253,11 +258,15 @@ zholesec* joinrandomruns(uint32_t seed, int rects, bool wild) {
 // union of offsets of squares sharing sides, where the engine makes such
 // runs itself.
 TEST(JoinPieces, BoxedPairsGiveTheLoopsOfEveryPair) {
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     auto joined = [&](bool boxed) {
       setpiecepairboxes(boxed);
-      zholesec* out = joinrandomruns(1000u + static_cast<uint32_t>(round), 5 + 8 * round, round >= 4);
+      // Rounds from the sixth on shake the kept sides, the last two over
+      // more rectangles and without wild numbers.
+      const int rects = round < 6 ? 5 + 8 * round : 60;
+      zholesec* out = joinrandomruns(1000u + static_cast<uint32_t>(round), rects, round >= 4 && round < 8,
+                                     round >= 6 ? 0.0045f : 0.0f);
       setpiecepairboxes(true);
       std::vector<uint32_t> bits;
       for (const zholesec* r = out; r != nullptr; r = r->next) itembits(r->items, &bits);

@@ -111,6 +111,47 @@ TEST_F(StripGrid, ZonesAndPositions) {
 
 // Zones added one by one come out as sorting and merging them all at once
 // would give, with touching, nested, shared-start and thin zones among them.
+// Rings of teeth on a lattice (equal distances and ties at shared corners
+// everywhere), repeated points, rings far from the origin and rings with
+// a point out of range or not a number: the side looked up by box is the
+// side the walk over every side finds, queries at corners, on sides, off
+// the ring and far away included.
+TEST(NearestRingSide, BoxLookupGivesTheSideOfTheWalk) {
+  uint32_t seed = 777;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  const float offsets[] = {0.0f, 1e6f, -3.5e7f};
+  for (int round = 0; round < 60; ++round) {
+    const float at = offsets[round % 3];
+    std::vector<zcoord_tag> ring;
+    const int teeth = 20 + next(60);
+    for (int k = 0; k < teeth; ++k) {
+      const float x = at + 10.0f * static_cast<float>(k), h = 5.0f * static_cast<float>(1 + next(4));
+      ring.push_back({x, at});
+      if (next(5) == 0) ring.push_back({x, at});
+      ring.push_back({x, at + h});
+      ring.push_back({x + 5.0f, at + h});
+      ring.push_back({x + 5.0f, at + 0.5f * static_cast<float>(next(3))});
+    }
+    ring.push_back({at + 10.0f * static_cast<float>(teeth), at - 40.0f});
+    ring.push_back({at, at - 40.0f});
+    if (round % 10 == 7) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].y = 1e20f;
+    if (round % 10 == 9) ring[static_cast<size_t>(next(static_cast<int>(ring.size())))].x = std::nanf("");
+    std::vector<zcoord_tag> queries(ring.begin(), ring.end());
+    for (int k = 0; k < 300; ++k)
+      queries.push_back({at + 0.25f * static_cast<float>(next(4 * 10 * teeth + 400) - 200),
+                         at + 0.25f * static_cast<float>(next(600) - 300)});
+    queries.push_back({at + 1e9f, at});
+    queries.push_back({std::nanf(""), at});
+    for (const zcoord_tag& q : queries)
+      ASSERT_EQ(nearestringside(ring, q, true), nearestringside(ring, q, false))
+          << "round " << round << " at " << q.x << ", " << q.y;
+  }
+  EXPECT_EQ(nearestringside({{0, 0}, {0, 0}}, {1, 1}, true), -1);
+}
+
 TEST_F(StripGrid, ZonesMergeAsAWhole) {
   auto whole = [](std::vector<zgridzone> all) {
     std::stable_sort(all.begin(), all.end(), [](const zgridzone& a, const zgridzone& b) { return a.from < b.from; });
