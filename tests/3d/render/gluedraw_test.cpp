@@ -195,4 +195,33 @@ TEST_F(GluedLooks, ASelectedFaceIsDrawnMagentaTheRestInTheirLook) {
   EXPECT_FLOAT_EQ(alpha, 1.0f);
 }
 
+TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
+  zfolddesign* loose = flatpanels(-300);
+  auto entries = [&] {
+    int designs = 0, faces = 0;
+    for (const zselnode3d* n = state()->designselection; n != nullptr; n = n->next) {
+      EXPECT_NE(n->design, loose);
+      (n->second == nullptr ? designs : faces) += 1;
+      for (const zselnode3d* c = n->chain; c != nullptr; c = c->next) ++faces;
+    }
+    return std::make_pair(designs, faces);
+  };
+  // Faces asked for: the four faces of the body, none of the loose design.
+  EXPECT_EQ(selectwindow3d(doc_, view_, -5000, -5000, 5000, 5000, 1), 1);
+  EXPECT_EQ(entries(), std::make_pair(0, 4));
+  // A small window about one face takes that face out again.
+  int x = 0, y = 0;
+  facepixel(b_, b_->facelist, 50, 30, &x, &y);
+  EXPECT_EQ(selectwindow3d(doc_, view_, x + 3, y + 3, x - 3, y - 3, 1), 1);
+  EXPECT_EQ(entries(), std::make_pair(0, 3));
+  EXPECT_EQ(gluefaceselection(state(), group(), b_->facelist), 0);
+  EXPECT_EQ(gluefaceselection(state(), group(), b_->facelist->next), 2);
+  // A window that misses everything changes nothing.
+  EXPECT_EQ(selectwindow3d(doc_, view_, 1, 1, 3, 3, 1), 0);
+  // Designs asked for: a window about the glued face takes its design whole.
+  EXPECT_EQ(selectwindow3d(doc_, view_, x - 3, y - 3, x + 3, y + 3, 0), 1);
+  EXPECT_EQ(entries(), std::make_pair(1, 3));
+  EXPECT_TRUE(design3dselected(state(), b_));
+}
+
 }  // namespace
