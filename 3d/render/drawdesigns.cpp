@@ -1055,7 +1055,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   zmatrix3d move = kIdentity3d;
   const bool displaced = preview && dragmovematrix(doc, &move);
   auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
-    if (d->invisible && !hiddenshown) return;
+    const bool glued = drawnasgluebody(doc, d, kind);
+    if (d->invisible && !hiddenshown && !glued) return;
     if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
     // While a base face is chosen, or the view is see-through, a window
@@ -1063,11 +1064,10 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     // in a see-through view's images too.
     if ((renderstate().windowframe || d->model > 0) && camera->transparency != 0) alpha *= 0.5f;
     else if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
-    // A hidden design shown anyway is a faint grey ghost.
-    if (d->invisible) alpha = 0.1f;
     // A glued body is drawn whole by its leading design, each face with
-    // its own opacity: the entry carries only the view's share of it.
-    if (drawnasgluebody(doc, d, kind)) {
+    // its own opacity: the entry carries only the view's share of it, and
+    // the body is drawn while any of its designs is shown.
+    if (glued) {
       const zgluegroup* g = d->gluegroup;
       if (g->designs.front() != d) return;
       const float dalpha = designalpha(d);
@@ -1079,7 +1079,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       zdrawentry e;
       e.design = d;
       e.depth = v[1] + g->radius;
-      e.alpha = d->invisible ? 0.1f : dalpha > 0.0f ? std::fmin(1.0f, alpha / dalpha) : 1.0f;
+      e.alpha = dalpha > 0.0f ? std::fmin(1.0f, alpha / dalpha) : 1.0f;
+      e.ghosts = hiddenshown != 0;
       e.copy = copy;
       if (drag != nullptr) {
         e.dragged = true;
@@ -1089,6 +1090,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
       *nearest = std::fmin(*nearest, v[1] - g->radius);
       return;
     }
+    // A hidden design shown anyway is a faint grey ghost.
+    if (d->invisible) alpha = 0.1f;
     const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
     auto add = [&](zfoldface* face) {
       float box[6];
@@ -1268,7 +1271,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
-      drawgluebody(doc, camera, e.design, e.alpha, hiddenshown, drag);
+      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
       drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
     } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {

@@ -71,7 +71,7 @@ void gluefacelook(const zdoc_tag* doc, const zfolddesign* d, int record, int sid
   }
 }
 
-void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float factor, bool hiddenshown,
+void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float factor, bool ghosts,
                   const zmatrix3d* drag) {
   if (d == nullptr || d->gluegroup == nullptr || d->gluegroup->designs.front() != d) return;
   const zgluebody* body = gluebodyof(doc, d);
@@ -85,12 +85,18 @@ void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float 
   // otherwise a surface is seen only from its own side, so that the inside
   // never shows through the outside of a board without thickness.
   for (const zgluefacenode& node : body->nodes) {
+    // A hidden design's faces are left out of the body, or shown as ghosts.
+    const zfolddesign* owner = node.record >= 0 && node.record < static_cast<int>(g->faces.size())
+                                   ? g->faces[static_cast<size_t>(node.record)].design
+                                   : nullptr;
+    const bool hidden = owner != nullptr && owner->invisible != 0;
+    if (hidden && !ghosts) continue;
     for (size_t p = 0; p < node.polygons.size(); ++p) {
       const int side = p < node.sides.size() ? node.sides[p] : 0;
       zfoldmaterial look;
       float alpha = 1.0f;
       gluefacelook(doc, d, node.record, side == 2 ? 0 : side, &look, &alpha);
-      if (hiddenshown) {
+      if (hidden) {
         setmaterialfromcolour(&look, kHiddenColour, 0.0f);
         alpha = 0.1f;
       } else {

@@ -15,8 +15,9 @@ struct zfoldmaterial;
 bool drawnasgluebody(zdoc_tag* doc, const zfolddesign* design, int kind);
 // Draws the body of the group the design leads (nothing for the other
 // designs of the group). factor scales every face's own opacity (a
-// see-through view); drag moves the body whole.
-void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, float factor, bool hiddenshown,
+// see-through view); the faces of hidden designs are left out, or with
+// ghosts drawn faint grey; drag moves the body whole.
+void drawgluebody(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, float factor, bool ghosts,
                   const zmatrix3d* drag);
 // The look of a polygon of a glued face: the face's own look outside; inside
 // the design's inside, or the face's own look too when the group is seen

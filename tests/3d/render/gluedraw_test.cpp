@@ -195,6 +195,30 @@ TEST_F(GluedLooks, ASelectedFaceIsDrawnMagentaTheRestInTheirLook) {
   EXPECT_FLOAT_EQ(alpha, 1.0f);
 }
 
+TEST_F(GluedLooks, AHiddenDesignLeavesTheBodyWhicheverDesignLeadsIt) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  group()->samebothsides = 1;
+  auto blues = [&] {
+    // The camera fitted again to what is shown.
+    window800();
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+    zimageitem* im = frame();
+    EXPECT_NE(im, nullptr);
+    int n = 0;
+    for (int r = 0; im != nullptr && r < im->height; ++r)
+      for (int c = 0; c < im->width; ++c) {
+        uint8_t p[3];
+        if (getimagepixel(im, r, c, p) && p[2] > 60 && p[2] > 2 * p[0] && p[2] > 2 * p[1]) ++n;
+      }
+    return n;
+  };
+  // The leading design hidden, the other still shows; both hidden, none.
+  a_->invisible = 1;
+  EXPECT_GT(blues(), 1000);
+  b_->invisible = 1;
+  EXPECT_EQ(blues(), 0);
+}
+
 TEST_F(GluedLooks, AWindowTakesSingleFacesOfGluedBodiesOnlyWhenAskedForThem) {
   zfolddesign* loose = flatpanels(-300);
   auto entries = [&] {
