@@ -16,6 +16,7 @@
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/render3d.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -377,7 +378,8 @@ void iget3dBoardProperties_impl(zboardrec* r) {
     clear(kBoardVisible, v.visible != r->visible);
   };
   for (zfolddesign* d : selecteddesigns(s)) {
-    if (modeldesign(d)) ++models;
+    // Placed models and glued bodies are solids: the board page tells them.
+    if (modeldesign(d) || d->gluegroup != nullptr) ++models;
     else ++boards;
     // Repeat copies carry the direction controls of their master.
     if (d->copynumber != 0) r->apply[6] = 1;
@@ -393,7 +395,7 @@ void iget3dBoardProperties_impl(zboardrec* r) {
              d->edgeband,
              std::string(d->flutecode, strnlen(d->flutecode, sizeof d->flutecode)),
              std::string(d->boarddesc, strnlen(d->boarddesc, sizeof d->boarddesc)),
-             0,
+             static_cast<uint8_t>(d->gluegroup != nullptr ? d->gluegroup->samebothsides : 0),
              static_cast<uint8_t>(d->invisible == 0 ? 1 : 0)};
     const z3dmodel* m = modeldesign(d) ? modelof(s, d) : nullptr;
     if (m != nullptr && !m->meshes.empty()) {

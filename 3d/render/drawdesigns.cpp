@@ -15,6 +15,7 @@
 #include "3d/render/dragpreview.h"
 #include "3d/render/edgepass.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/gluedraw.h"
 #include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "3d/render/renderstate.h"
@@ -26,6 +27,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/renderrecord.h"
@@ -1053,7 +1055,8 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   zmatrix3d move = kIdentity3d;
   const bool displaced = preview && dragmovematrix(doc, &move);
   auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
-    if (d->invisible && !hiddenshown) return;
+    const bool glued = drawnasgluebody(doc, d, kind);
+    if (d->invisible && !hiddenshown && !glued) return;
     if (d->facelist == nullptr && d->model <= 0) return;
     float alpha = designalpha(d);
     // While a base face is chosen, or the view is see-through, a window
@@ -1061,6 +1064,32 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     // in a see-through view's images too.
     if ((renderstate().windowframe || d->model > 0) && camera->transparency != 0) alpha *= 0.5f;
     else if (renderstate().windowframe && s->basefacedesign != nullptr) alpha *= 0.5f;
+    // A glued body is drawn whole by its leading design, each face with
+    // its own opacity: the entry carries only the view's share of it, and
+    // the body is drawn while any of its designs is shown.
+    if (glued) {
+      const zgluegroup* g = d->gluegroup;
+      if (g->designs.front() != d) return;
+      const float dalpha = designalpha(d);
+      zpt3 c{g->centre[0], g->centre[1], g->centre[2]};
+      if (drag != nullptr) c = xformpt3d(c, *drag);
+      const float w[3] = {c.x, c.y, c.z};
+      float v[3];
+      worldtoview3d(camera, w, v);
+      zdrawentry e;
+      e.design = d;
+      e.depth = v[1] + g->radius;
+      e.alpha = dalpha > 0.0f ? std::fmin(1.0f, alpha / dalpha) : 1.0f;
+      e.ghosts = hiddenshown != 0;
+      e.copy = copy;
+      if (drag != nullptr) {
+        e.dragged = true;
+        e.drag = *drag;
+      }
+      entries->push_back(e);
+      *nearest = std::fmin(*nearest, v[1] - g->radius);
+      return;
+    }
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
     const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
@@ -1241,7 +1270,9 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     const bool moving = kind == 4 && !edgepass && renderstate().windowframe && e.design->moving != 0;
     const bool lines = (kind == 1 && !edgepass) || moving;
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
-    if (e.face == nullptr && e.design->model > 0) {
+    if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
+      drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
+    } else if (e.face == nullptr && e.design->model > 0) {
       drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
     } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {
       drawfaceidentity(doc, camera, e.design, e.face, drag);

@@ -73,6 +73,7 @@ struct zdrawentry {
   float depth = 0.0f;
   int16_t copy = 0;            // 1 .. the copies a copy drag shows
   float alpha = 1.0f;
+  bool ghosts = false;         // a glued body: its hidden designs' faces drawn as ghosts
   // Drawn through a drag's transform: the moving designs of a move or turn,
   // and the copies of a copy drag.
   bool dragged = false;

@@ -19,6 +19,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
@@ -87,6 +88,61 @@ void setname(std::string* to, const char* name) {
   std::string n = name;
   if (n.size() > 40) n.resize(40);
   *to = n;
+}
+
+// The face records of the glue group that the selection holds singly: the
+// faces of entries of the group's designs and the faces chained under them.
+std::vector<zgluefacerec*> selectedgluefaces(const z3dstate* s, zgluegroup* g) {
+  std::vector<zgluefacerec*> out;
+  if (s == nullptr || g == nullptr) return out;
+  auto take = [&](void* face) {
+    zgluefacerec* r = gluefacerecord(g, static_cast<const zfoldface*>(face));
+    if (r != nullptr && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  };
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    if (n->design == nullptr || n->design->gluegroup != g || n->second == nullptr) continue;
+    take(n->second);
+    for (const zselnode3d* c = n->chain; c != nullptr; c = c->next)
+      if (c->second != nullptr) take(c->second);
+  }
+  return out;
+}
+
+// A colour change of one kind on a material (0 whole, 1 ambient, 2
+// diffuse, 3 specular with the gloss from it, 4 emission).
+void applycolour(zfoldmaterial* mat, int what, uint32_t rgb) {
+  switch (what) {
+    case 0:
+      setmaterialfromcolour(mat, rgb, mat->specularpercent);
+      break;
+    case 1:
+      mat->ambient = rgb;
+      break;
+    case 2:
+      mat->diffuse = rgb;
+      break;
+    case 3: {
+      mat->specular = rgb;
+      const int top = std::max({rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF});
+      mat->specularpercent = static_cast<float>(top / 2.55);
+      break;
+    }
+    case 4:
+      mat->emission = rgb;
+      break;
+    default:
+      break;
+  }
+}
+
+// Each design of a glue group shows the largest transparency of its
+// group's faces.
+void gluedtransparency(z3dstate* s) {
+  for (zgluegroup* g = s->gluegroups; g != nullptr; g = g->next) {
+    float top = 0.0f;
+    for (const zgluefacerec& r : g->faces) top = std::max(top, r.transparency);
+    for (zfolddesign* d : g->designs) d->transparency = top;
+  }
 }
 
 }  // namespace
@@ -200,6 +256,7 @@ bool takeboardpicture(zfolddesign* d, int side, const zimageitem* loaded) {
 // What a board-properties change did to a design.
 struct zboardchange {
   bool geometry = false, appearance = false, sides = false, visibility = false;
+  bool gluelook = false;  // the look of the design's glued body changed
 };
 
 void setgloss(zfoldmaterial* m, float gloss, zboardchange* c) {
@@ -261,12 +318,50 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
       c->appearance = c->visibility = true;
     }
   }
-  if (on(kBoardInsideGloss)) setgloss(&d->inside, r.insidegloss, c);
-  if (on(kBoardOutsideGloss)) setgloss(&d->outside, r.outsidegloss, c);
-  if (on(kBoardTransparency) && std::isfinite(r.transparency)) {
-    const float t = std::clamp(r.transparency, 0.0f, 100.0f);
-    if (std::fabs(d->transparency - t) > 0.01f) c->appearance = true;
-    d->transparency = t;
+  zgluegroup* g = d->gluegroup;
+  if (on(kBoardViewBothSides) && g != nullptr) {
+    const uint8_t both = r.viewbothsides != 0 ? 1 : 0;
+    if (g->samebothsides != both) {
+      g->samebothsides = both;
+      c->appearance = c->gluelook = true;
+    }
+  }
+  // Faces of a glued body selected alone take the look themselves; else
+  // the design takes it and, glued, every face of its body.
+  const std::vector<zgluefacerec*> faces = selectedgluefaces(doc->foldmodel, g);
+  if (faces.empty()) {
+    if (on(kBoardInsideGloss)) setgloss(&d->inside, r.insidegloss, c);
+    if (on(kBoardOutsideGloss)) setgloss(&d->outside, r.outsidegloss, c);
+    if (on(kBoardTransparency) && std::isfinite(r.transparency)) {
+      const float t = std::clamp(r.transparency, 0.0f, 100.0f);
+      if (std::fabs(d->transparency - t) > 0.01f) c->appearance = true;
+      d->transparency = t;
+    }
+  }
+  std::vector<zgluefacerec*> looks = faces;
+  if (looks.empty() && g != nullptr)
+    for (zgluefacerec& f : g->faces) looks.push_back(&f);
+  for (zgluefacerec* f : looks) {
+    zboardchange fc;
+    if (on(kBoardOutsideGloss) && std::isfinite(r.outsidegloss)) {
+      setgloss(&f->material, r.outsidegloss, &fc);
+      f->gloss = r.outsidegloss;
+    }
+    if (on(kBoardTransparency) && std::isfinite(r.transparency)) {
+      const float t = std::clamp(r.transparency, 0.0f, 100.0f);
+      if (std::fabs(f->transparency - t) > 0.01f) fc.appearance = true;
+      f->transparency = t;
+    }
+    // The print is seen from the back only on faces that carry one.
+    zfoldface* live = f->design != nullptr ? f->design->facelist : nullptr;
+    for (int n = 1; live != nullptr && n < f->ref; ++n) live = live->next;
+    if (on(kBoardInsideVisibility) && std::isfinite(r.insidevisibility) && live != nullptr &&
+        (live->printitems != nullptr || live->backprintitems != nullptr)) {
+      const float v = std::clamp(r.insidevisibility, 0.0f, 100.0f);
+      if (std::fabs(f->showthrough - v) > 0.1f) fc.appearance = true;
+      f->showthrough = v;
+    }
+    if (fc.appearance) c->appearance = c->gluelook = true;
   }
   if (c->geometry) c->appearance = true;
 }
@@ -470,31 +565,24 @@ void iset3ddescolor_impl(int side, int what, int colour) {
   for (size_t i = 0; i < selected; ++i) eachcopy(s, all[i], [&](zfolddesign* o) {
       if (std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
     });
+  // On the outside of a glued body the faces selected alone take the
+  // colour, the design's own outside only when none is.
+  std::vector<zgluegroup*> bodies;
   for (zfolddesign* d : all) {
-    zfoldmaterial& mat = side == 0 ? d->outside : d->inside;
-    switch (what) {
-      case 0:
-        setmaterialfromcolour(&mat, rgb, mat.specularpercent);
-        break;
-      case 1:
-        mat.ambient = rgb;
-        break;
-      case 2:
-        mat.diffuse = rgb;
-        break;
-      case 3: {
-        mat.specular = rgb;
-        const int top = std::max({rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF});
-        mat.specularpercent = static_cast<float>(top / 2.55);
-        break;
+    zgluegroup* g = side == 0 ? d->gluegroup.group : nullptr;
+    const std::vector<zgluefacerec*> faces = selectedgluefaces(s, g);
+    if (faces.empty()) applycolour(side == 0 ? &d->outside : &d->inside, what, rgb);
+    if (g == nullptr) continue;
+    if (std::find(bodies.begin(), bodies.end(), g) == bodies.end()) bodies.push_back(g);
+    for (zgluefacerec* f : faces) applycolour(&f->material, what, rgb);
+    if (faces.empty())
+      for (zgluefacerec& f : g->faces) {
+        if (f.design != d) continue;
+        if (what == 0) f.material = d->outside;
+        else applycolour(&f.material, what, rgb);
       }
-      case 4:
-        mat.emission = rgb;
-        break;
-      default:
-        break;
-    }
   }
+  for (zgluegroup* g : bodies) leavegluegroup(getcurdoc(), g->designs.front(), 0);
   for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
 }
@@ -519,6 +607,8 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         done.push_back(o);
       });
     if (c.appearance) groupfollows(doc, d);
+    // The body is made again from its faces' looks when next drawn.
+    if (c.gluelook || c.visibility) leavegluegroup(doc, d, 0);
     released = released || c.appearance;
     geometry = geometry || c.geometry;
     visibility = visibility || c.visibility;
@@ -528,6 +618,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (released) releasedesigngraphics(doc, false);
   if ((r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) || visibility) iClearShadow_impl(doc);
   if (r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) s->thickflag = 1;
+  gluedtransparency(s);
   if (geometry) rebuildall3d(doc, false);
   return released ? 1 : 0;
 }

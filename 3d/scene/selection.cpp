@@ -77,9 +77,10 @@ bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 |
 int windowwidth(const zview_tag* v) { return v->winwidth > 0 ? v->winwidth : v->camera.words[0]; }
 int windowheight(const zview_tag* v) { return v->winheight > 0 ? v->winheight : v->camera.words[1]; }
 
-// Whether a face of the design touches the window (x1 < x2, y1 < y2): a
-// projected vertex strictly inside or a projected edge crossing it.
-bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
+// Whether the face touches the window (x1 < x2, y1 < y2): a projected
+// vertex strictly inside or a projected edge crossing it.
+bool facetoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, zfoldface* f, float x1, float y1, float x2,
+                       float y2) {
   bool hit = false;
   auto inside = [&](const float p[2]) { return p[0] > x1 && p[0] < x2 && p[1] > y1 && p[1] < y2; };
   auto crosses = [&](const float a[2], const float b[2]) {
@@ -95,18 +96,42 @@ bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1
     }
     return false;
   };
-  for (zfoldface* f = d->facelist; f != nullptr && !hit; f = f->next)
-    facepolygons(doc, d, f, [&](const float* pts, int n) {
-      if (hit) return;
-      std::vector<float> px(2 * static_cast<size_t>(n));
-      for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
-      for (int k = 0; k < n && !hit; ++k) {
-        const float* a = &px[2 * k];
-        const float* b = &px[2 * ((k + 1) % n)];
-        hit = inside(a) || crosses(a, b);
-      }
-    });
+  facepolygons(doc, d, f, [&](const float* pts, int n) {
+    if (hit) return;
+    std::vector<float> px(2 * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+    for (int k = 0; k < n && !hit; ++k) {
+      const float* a = &px[2 * k];
+      const float* b = &px[2 * ((k + 1) % n)];
+      hit = inside(a) || crosses(a, b);
+    }
+  });
   return hit;
+}
+
+bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (facetoucheswindow(doc, cam, d, f, x1, y1, x2, y2)) return true;
+  return false;
+}
+
+// Whether the glue group's bounding sphere, projected, can reach the
+// window: its centre within the window grown by the sphere's radius in
+// pixels (the farthest of its axis ends from the centre).
+bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, float x2, float y2) {
+  float cx = 0, cy = 0;
+  project3dpoint(cam, cam->view, g->centre, &cx, &cy);
+  if (!usable(cx) || !usable(cy)) return true;
+  float r = 0.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    float p[3] = {g->centre[0], g->centre[1], g->centre[2]};
+    p[axis] += g->radius;
+    float px = 0, py = 0;
+    project3dpoint(cam, cam->view, p, &px, &py);
+    if (!usable(px) || !usable(py)) return true;
+    r = std::max(r, std::hypot(px - cx, py - cy));
+  }
+  return cx > x1 - r && cx < x2 + r && cy > y1 - r && cy < y2 + r;
 }
 
 }  // namespace
@@ -286,8 +311,7 @@ int iSelect3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, i
   return result;
 }
 
-int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x1, int y1, int x2, int y2,
-                               zselwindow3d*) {
+int selectwindow3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, int gluedfaces) {
   if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
   const int w = windowwidth(view), h = windowheight(view);
@@ -297,11 +321,27 @@ int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, in
   cam.words[1] = h;
   const float wx1 = static_cast<float>(std::min(x1, x2)), wx2 = static_cast<float>(std::max(x1, x2));
   const float wy1 = static_cast<float>(std::min(y1, y2)), wy2 = static_cast<float>(std::max(y1, y2));
-  // The touching designs are found first: toggling while walking would
-  // change what a range's later designs see.
+  // The touching designs and faces are found first: toggling while walking
+  // would change what a range's later designs see.
   std::vector<zfolddesign*> touched;
-  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-    if (shown(s, d) && designtoucheswindow(doc, &cam, d, wx1, wy1, wx2, wy2)) touched.push_back(d);
+  std::vector<std::pair<zfolddesign*, zfoldface*>> faces;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!shown(s, d)) continue;
+    const zgluegroup* g = d->gluegroup;
+    if (g == nullptr) {
+      if (gluedfaces == 0 && designtoucheswindow(doc, &cam, d, wx1, wy1, wx2, wy2)) touched.push_back(d);
+      continue;
+    }
+    if (!spherenearwindow(&cam, g, wx1, wy1, wx2, wy2)) continue;
+    bool any = false;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (!facetoucheswindow(doc, &cam, d, f, wx1, wy1, wx2, wy2)) continue;
+      any = true;
+      if (gluedfaces == 0) break;
+      faces.emplace_back(d, f);
+    }
+    if (any && gluedfaces == 0) touched.push_back(d);
+  }
   bool any = false;
   std::vector<std::pair<int, int>> done;
   for (zfolddesign* d : touched) {
@@ -315,8 +355,17 @@ int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, in
     }
     any = true;
   }
+  for (auto& [d, f] : faces) {
+    toggle3dface(doc, d, f);
+    any = true;
+  }
   refreshselstate3d(s);
   return any ? 1 : 0;
+}
+
+int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x1, int y1, int x2, int y2,
+                               zselwindow3d*) {
+  return selectwindow3d(doc, view, x1, y1, x2, y2, 0);
 }
 
 namespace {

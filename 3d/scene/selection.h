@@ -19,6 +19,11 @@ int toggle3ddesign(zdoc_tag* doc, zfolddesign* design);
 // Adds a face of a glued body to the selection as a single face (1), or
 // takes it out when it is in (2); without a face the whole design.
 int toggle3dface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// Toggles what touches the window (corners in either order): with
+// gluedfaces 0 every shown design with a touching face (a grouped range
+// once, whole); otherwise only the touching faces of glued bodies, each as
+// a single face. 1 when anything was toggled.
+int selectwindow3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, int gluedfaces);
 // Whether the design is in the selection.
 bool design3dselected(const z3dstate* s, const zfolddesign* design);
 // The widest grouped range of designs holding the 1-based design number;

@@ -14,6 +14,8 @@ struct zimageitem;
 struct zgluefacenode {
   std::vector<float> points;                 // x, y, z per point
   std::vector<std::vector<int32_t>> polygons;
+  std::vector<uint8_t> sides;                // per polygon: 0 outside, 1 inside, 2 board edge
+  int32_t record = -1;                       // the face's place in its group's face list
   zfoldmaterial material;
   float transparency = 0.0f;                 // percent
   const zimageitem* graphic = nullptr;       // not owned

@@ -393,7 +393,7 @@ bool facenode(zdoc_tag* doc, const zgluefacerec& r, const zmatrix3d& tolead, zgl
     node->points.insert(node->points.end(), {p.x, p.y, p.z});
   }
   for (int p = 0; p < m->nprimitives; ++p) {
-    const int first = m->primitives[2 * p], last = m->primitives[2 * p + 2];
+    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1], last = m->primitives[2 * p + 2];
     if (last - first < 3 || first < 0 || last > m->nindices) continue;
     std::vector<int32_t> poly;
     for (int k = first; k < last; ++k) {
@@ -404,7 +404,9 @@ bool facenode(zdoc_tag* doc, const zgluefacerec& r, const zmatrix3d& tolead, zgl
       }
       poly.push_back(ix);
     }
-    if (poly.size() >= 3) node->polygons.push_back(std::move(poly));
+    if (poly.size() < 3) continue;
+    node->polygons.push_back(std::move(poly));
+    node->sides.push_back(static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 1 : 2));
   }
   node->material = r.material;
   node->transparency = r.transparency;
@@ -425,9 +427,10 @@ const zgluebody* gluebodyof(zdoc_tag* doc, const zfolddesign* design) {
     body->samebothsides = g->samebothsides;
     body->first = lead;
     const zmatrix3d tolead = inverse3d(lead->transform);
-    for (const zgluefacerec& r : g->faces) {
+    for (size_t i = 0; i < g->faces.size(); ++i) {
       zgluefacenode node;
-      if (facenode(doc, r, tolead, &node)) body->nodes.push_back(std::move(node));
+      node.record = static_cast<int32_t>(i);
+      if (facenode(doc, g->faces[i], tolead, &node)) body->nodes.push_back(std::move(node));
     }
     auto* share = new zgluebody;
     share->group = body->group;
