@@ -12,12 +12,14 @@
 #include "core/model/selectionlists.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
 #include "iface/selectionqueries.h"
 #include "core/func/sizecmds.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
 #include "iface/items.h"
+#include "iface/references.h"
 #include "iface/selectionrecords.h"
 #include "iface/viewpaint.h"
 #include "app/kmapp.h"
@@ -88,6 +90,19 @@ void CViewSelection::SelectLastItemRef(bool redraw) {
   std::string text(kLastItemRefsSize + 1, '\0');
   if (igetlastitemrefs(owner_->GetZDoc(), text.data()) > 0 && text[0] != '\0') SelectByText(text.c_str(), false);
   SelectByText(std::string(), redraw);
+}
+
+int CViewSelection::SelectLastPaste() {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return 0;
+  zselsummary summary{};
+  const int r = iselectlastoneuppaste(&selection_, &summary);
+  clearmsg();
+  CKMPlotHint hint(owner_);
+  icalchints1(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), &selection_);
+  owner_->UpdateAllViews(&hint);
+  hint.ClearHints();
+  Recount();
+  return r;
 }
 
 int CViewSelection::GetText(std::string* text) {

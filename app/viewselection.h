@@ -57,6 +57,9 @@ class CViewSelection {
   void SelectByText(const std::string& text, bool redraw);
   // The items the last command made.
   void SelectLastItemRef(bool redraw);
+  // The one-up pasted last, the views brought up to date; the core's
+  // answer (2: the sheet holds as many as it may), 0 when unbound.
+  int SelectLastPaste();
   // The selection as item references for a command line; 4 when it is too
   // long to be built whole (text then empty), else 0.
   int GetText(std::string* text);

@@ -383,17 +383,12 @@ bool CDragTool::HoverSnap() {
   return true;
 }
 
-namespace {
-
-uint32_t markerword() {
+uint32_t CDragTool::GetMarkerFlags() const {
   CKMApp* app = GetKMApp();
   return app != nullptr ? app->GetDrawingFlags() : 0;
 }
 
-}  // namespace
-
-void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g) {
-  const uint32_t marker = markerword();
+void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g, uint32_t marker) {
   if ((marker & 1) != 0 || item->type == ITEM_CONLINE) return;
   const bool autoextend = (marker & kDrawAutoExtend) != 0;
   const bool full = g.radius > 0.0f && std::fabs(g.sweep) > 6.2831755f;
@@ -445,16 +440,16 @@ void CDragTool::AddInflectionMarks(const zitem* item) {
 
 void CDragTool::AddCentreMarks(const zitem* item) {
   CCadView* view = GetCadView();
-  if (view == nullptr || view->GetZView() == nullptr || (markerword() & 1) != 0) return;
+  if (view == nullptr || view->GetZView() == nullptr || (GetMarkerFlags() & 1) != 0) return;
   const zcoord_tag cursor{world_.x, world_.y};
-  const int option = (markerword() & kDrawAutoExtend) != 0 ? 1 : 0;
+  const int option = (GetMarkerFlags() & kDrawAutoExtend) != 0 ? 1 : 0;
   if (iGetCenSnapList(view->GetZView(), item != nullptr ? 1 : 0, option, item, &cursor) <= 0) return;
   clearmsg();
   for (const zsnappoint* p = view->GetZView()->censnaps; p != nullptr; p = p->next)
     marks_.push_back({CCoord(p->point.x, p->point.y), kCentreMarkColour});
 }
 
-bool CDragTool::IsSnapOn() { return (GetAppSnapFlags() & 0x100) != 0 && (markerword() & 1) != 0; }
+bool CDragTool::IsSnapOn() { return (GetAppSnapFlags() & 0x100) != 0 && (GetMarkerFlags() & 1) != 0; }
 
 bool CDragTool::IsAlignmentEnabled() const {
   if (shift_ || OverUnderApplies()) return false;

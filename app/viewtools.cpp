@@ -265,6 +265,65 @@ void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int styl
   RestoreBlackPen(dc);
 }
 
+void DrawArcBox(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, CCoord start, CCoord end, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint a = px(corner1), b = px(corner2), s = px(start), e = px(end);
+  dc->arc(a.x, a.y, b.x, b.y, s.x, s.y, e.x, e.y);
+  RestoreBlackPen(dc);
+}
+
+void DrawShortenedLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style) {
+  const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+  if (d <= 0.0) return;
+  double ux = dx / d, uy = dy / d;
+  // Nearly level or plumb bands end exactly on the axis, not a pixel off.
+  if (std::fabs(uy) < 0.005) ux = ux < 0 ? -1.0 : 1.0, uy = 0.0;
+  else if (std::fabs(ux) < 0.005) uy = uy < 0 ? -1.0 : 1.0, ux = 0.0;
+  DrawBandLine(dc, a, CCoord(static_cast<float>(b.x - 10 * ux), static_cast<float>(b.y - 10 * uy)), style);
+}
+
+void DrawItemOutline(qb::DeviceContext* dc, CGWnd* window, const zitem* item, int style) {
+  if (dc == nullptr || window == nullptr || item == nullptr) return;
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    const CCoord s = window->WorldToDevice(CCoord(g.startx, g.starty));
+    const CCoord e = window->WorldToDevice(CCoord(g.endx, g.endy));
+    if (g.radius <= 0.0f || std::fabs(g.sweep) < 0.00001f) {
+      DrawBandLine(dc, s, e, style);
+      return;
+    }
+    const CCoord c = window->WorldToDevice(CCoord(g.centrex, g.centrey));
+    const float r = window->WorldToDeviceLength(g.radius);
+    if (g.sweep < 0.0f) DrawArcOffset(dc, c, e, s, r, style);
+    else DrawArcOffset(dc, c, s, e, r, style);
+    return;
+  }
+  // Only a Bezier carries control points; the other kinds have no
+  // outline of their own to band.
+  if (item->type != ITEM_BEZIER) return;
+  const zcoord_tag* p = static_cast<const zbezieritem*>(item)->p;
+  auto at = [&](int i) { return window->WorldToDevice(CCoord(p[i].x, p[i].y)); };
+  DrawBezier(dc, at(0), at(3), at(1), at(2), style);
+}
+
+void DrawItemList(qb::DeviceContext* dc, CGWnd* window, const zitem* first, int style) {
+  for (const zitem* i = first; i != nullptr; i = i->next) DrawItemOutline(dc, window, i, style);
+}
+
+std::unique_ptr<qb::DeviceContext> SaveBackground(qb::DeviceContext* dc, int x, int y, int cx, int cy) {
+  if (dc == nullptr || cx <= 0 || cy <= 0) return nullptr;
+  auto saved = std::make_unique<qb::desk::QtDC>(cx, cy);
+  saved->bitblt(0, 0, cx, cy, dc, x, y, qb::kBlitSrcCopy);
+  return saved;
+}
+
+void RestoreBackground(qb::DeviceContext* dc, std::unique_ptr<qb::DeviceContext> saved, int x, int y, int cx,
+                       int cy) {
+  if (dc == nullptr || saved == nullptr) return;
+  dc->bitblt(x, y, cx, cy, saved.get(), 0, 0, qb::kBlitSrcCopy);
+}
+
 void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled) {
   if (dc == nullptr) return;
   const qb::dcpoint c = px(point);
@@ -410,6 +469,7 @@ void CDragTool::DrawAll() {
 }
 
 void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
+  BeginDrawing(dc);
   if (markshown_) {
     SelectRubberBandPen(dc);
     DrawSnapMark(dc, window_->WorldToDevice(hover_), 4, false);
@@ -512,6 +572,7 @@ bool CDragTool::OverUnderApplies() const {
 
 void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   EraseRubberBand();
+  ResetAlignMode();
   CGWnd* w = windowof(view, window_);
   if (w != window_) SetWindow(w);
   shift_ = (flags & qb::kModShift) != 0;

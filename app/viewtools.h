@@ -17,6 +17,7 @@
 
 class CGWnd;
 class CKMView;
+class CPrompt;
 struct zitem;
 struct zsnapangle;
 struct ztanelem;
@@ -56,6 +57,19 @@ void DrawCircle(qb::DeviceContext* dc, CCoord centre, float radius, int style = 
 void DrawArcOffset(qb::DeviceContext* dc, CCoord centre, CCoord start, CCoord end, float radius, int style = 0);
 void DrawBezier(qb::DeviceContext* dc, CCoord start, CCoord end, CCoord control1, CCoord control2, int style = 0);
 void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int style = 0);
+// The arc of the ellipse in the box from the start's ray to the end's.
+void DrawArcBox(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, CCoord start, CCoord end, int style = 0);
+// From a toward b, stopping 10 pixels short of b (straight along an axis
+// when the direction is that close to it), so an arrow or label at b
+// stays clear.
+void DrawShortenedLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
+// The item's geometry (world units) in the window's pixels: lines, arcs
+// and Beziers; other kinds draw nothing. The list form walks the links.
+void DrawItemOutline(qb::DeviceContext* dc, CGWnd* window, const zitem* item, int style = 0);
+void DrawItemList(qb::DeviceContext* dc, CGWnd* window, const zitem* first, int style = 0);
+// A copy of the picture's rectangle, and putting it back (which frees it).
+std::unique_ptr<qb::DeviceContext> SaveBackground(qb::DeviceContext* dc, int x, int y, int cx, int cy);
+void RestoreBackground(qb::DeviceContext* dc, std::unique_ptr<qb::DeviceContext> saved, int x, int y, int cx, int cy);
 // A square mark: filled (2n + 1 rows) or two outlines of half-widths n
 // and n - 1. The caller selects the pen.
 void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled);
@@ -152,10 +166,17 @@ class CDragTool : public CTool {
   virtual bool IsSnapOn();
   // Alignment with the guides: not with Shift held, not while the
   // over/under length applies, else when both alignment switches are on.
-  bool IsAlignmentEnabled() const;
+  virtual bool IsAlignmentEnabled() const;
   // The alignment options handed to the core before a pick or a mark.
   void SetAlignOptions();
   void SetAlignMode(int mode) { alignmode_ = mode; }
+  int GetAlignMode() const { return alignmode_; }
+  // The guides this tool wants on the coming move (every move starts
+  // from it): none unless a tool says otherwise.
+  virtual void ResetAlignMode() { SetAlignMode(0); }
+  // The application's snap-marker word as this tool sees it (bit 0 keeps
+  // the hovered item's marks away and lets the snap on).
+  virtual uint32_t GetMarkerFlags() const;
   // A free point aligned with one guide (x first): the point moved and
   // its text "CooRD(...)"; false when neither guide applies.
   bool AlignFreePoint(CCoord* point, std::string* text);
@@ -203,7 +224,9 @@ class CDragTool : public CTool {
   bool HoverSnap();
   // The marks of the hovered item (ends and mid point) and the centre
   // points the core lists near the cursor.
-  void AddItemMarks(const zitem* item, const zgeomline& line);
+  void AddItemMarks(const zitem* item, const zgeomline& line) { AddItemMarks(item, line, GetMarkerFlags()); }
+  // The same by a given marker word.
+  void AddItemMarks(const zitem* item, const zgeomline& line, uint32_t marker);
   void AddCentreMarks(const zitem* item);
   // With automatic extension on: the points the core gives a hovered
   // Bezier that lie on its extent's border, away from its ends.
@@ -213,6 +236,30 @@ class CDragTool : public CTool {
   virtual void DrawLineEndsHook(qb::DeviceContext* dc, CCoord start, CCoord end) {
     (void)dc, (void)start, (void)end;
   }
+  // Called before the marks and band are drawn or erased; the base
+  // answers the view's snap kind (7 without a view).
+  virtual int BeginDrawing(qb::DeviceContext* dc);
+  // The prompt's shown text above the point (window pixels).
+  void DrawRecordLabel(qb::DeviceContext* dc, CCoord point, const CPrompt* prompt);
+  // The dotted line through b at the angle (window pixels, y down) out to
+  // the window's edges, open between a and b. Level with a guide of the
+  // view's alignment (or plumb with one) it is open instead between the
+  // guide's point and the cursor, where the guide itself is drawn.
+  void DrawExtensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+  // The same with a drawn 10 pixels back, or b 10 on, along the angle.
+  void DrawExtensionFromStart(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+  void DrawExtensionFromEnd(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+  // Mode 1: the extension line between the points at the angle prompt's
+  // direction (its value is a world angle); nothing otherwise.
+  void DrawDimensionLine(qb::DeviceContext* dc, CCoord a, CCoord b, const CPrompt* prompt, int mode);
+  // While the over/under length applies to this tool: its ticks about a
+  // along the angle (window pixels, y down), over, under or both by the
+  // settings' mode. The At form takes the direction from a to b; Auto the
+  // one from b to a and If the given one, each only with the length on.
+  void DrawOverUnderMarks(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+  void DrawOverUnderMarksAt(qb::DeviceContext* dc, CCoord a, CCoord b);
+  void DrawOverUnderMarksAuto(qb::DeviceContext* dc, CCoord a, CCoord b);
+  void DrawOverUnderMarksIf(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
   // A line a picked line must have (-1 any): a pick on another type fails
   // with the required type named in the status.
   void SetRequiredLineType(int type) { requiredlinetype_ = type; }

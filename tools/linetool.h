@@ -94,6 +94,8 @@ class CLineTool : public CDragPromptTool {
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  // The guides follow the locked values and the current prompt.
+  void ResetAlignMode() override { SetAlignMode(DragAssistMode()); }
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return hasstart_ && !awaitstart_; }
   int DragAssistMode() const;

@@ -186,11 +186,13 @@ void CSelectToolNew::BeforeHoverSnap() {
   clearmsg();
   const CCoord press = window_->WorldToDevice(movepress_);
   // The marks the drag tool would show for each item, gathered on their
-  // own list.
+  // own list (by the application's marker word: this tool's own keeps
+  // hover marks away).
   std::vector<mark> saved;
   saved.swap(marks_);
+  const uint32_t marker = CSelectPromptBase::GetMarkerFlags();
   for (const zitem* it = items; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) AddItemMarks(it, static_cast<const zlineitem*>(it)->geom);
+    if (it->type == ITEM_LINE) AddItemMarks(it, static_cast<const zlineitem*>(it)->geom, marker);
   for (const mark& m : marks_) {
     const CCoord d = window_->WorldToDevice(m.point);
     if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(m.point);
@@ -566,10 +568,11 @@ void CSelectToolNew::HideHandles() {
 }
 
 void CSelectToolNew::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
-  // The painted part lost its handles; outside it they are still there.
+  // Marks and band first, as every drag tool; then the painted part lost
+  // its handles, while outside it they are still there.
+  CSelectPromptBase::OnPaint(window, dc);
   PaintHandles(dc, handles_);
   if (editor_ == &mover_) mover_.PaintStartPreview(dc);
-  (void)window;
   if (editor_ == nullptr && !(CurrentHandles() == handles_)) RefreshHandles();
 }
 
@@ -787,6 +790,14 @@ void CSelectToolNew::PlacePrompts() {
 void CSelectToolNew::DrawAnnotations(qb::DeviceContext* dc) {
   if (editor_ != nullptr) editor_->DrawAnnotations(dc);
 }
+
+bool CSelectToolNew::IsAlignmentEnabled() const {
+  // An editor narrows what the drag tool allows (Shift, the over/under
+  // length, the application's switches), never widens it.
+  return editor_ != nullptr && editor_->IsAlignmentEnabled() && CSelectPromptBase::IsAlignmentEnabled();
+}
+
+void CSelectToolNew::ResetAlignMode() { SetAlignMode(editor_ != nullptr ? editor_->GuideDirections() : 0); }
 
 bool CSelectToolNew::IsSnapOn() {
   if (editor_ != nullptr) return editor_->IsSnapOn();

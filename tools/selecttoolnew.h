@@ -38,6 +38,11 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   void PlacePrompts() override;
   void DrawAnnotations(qb::DeviceContext* dc) override;
   bool IsSnapOn() override;
+  // The active editor decides on the guides; idle there are none.
+  bool IsAlignmentEnabled() const override;
+  void ResetAlignMode() override;
+  // Bit 0 added: the hovered item's own marks never show here.
+  uint32_t GetMarkerFlags() const override { return CSelectPromptBase::GetMarkerFlags() | 1; }
   CLenPrompt& LengthPrompt() { return lengthprompt_; }
   CAngPromptEx& AnglePrompt() { return angleprompt_; }
   CHorPrompt& HorPrompt() { return horprompt_; }

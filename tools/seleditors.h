@@ -179,6 +179,10 @@ class CSelEditor {
   virtual void PlacePrompts() {}
   // Snapping of the cursor while the edit is dragged.
   virtual bool IsSnapOn() const { return true; }
+  // Whether the view's alignment guides may take the dragged point, and
+  // which guides the coming move wants (none unless an editor says).
+  virtual bool IsAlignmentEnabled() const { return true; }
+  virtual int GuideDirections() const { return 0; }
   virtual int CursorId(bool ctrl) const {
     (void)ctrl;
     return 12809;
@@ -271,6 +275,10 @@ class CSelTransformer : public CSelEditor {
   // The offset prompt of an edge, the angle prompt of the rotation handle.
   void PlacePrompts() override;
   bool IsSnapOn() const override { return handle_ != 0 && handle_ != 1024; }
+  bool IsAlignmentEnabled() const override { return handle_ != 0 && handle_ != 1024; }
+  // An upright guide for the side edges, a level one for the top and
+  // bottom, both for the rotation handle.
+  int GuideDirections() const override;
   int CursorId(bool ctrl) const override { return BoxHandleCursor(handle_, ctrl); }
   int StatusId() const override { return BoxHandleStatus(handle_); }
   int Handle() const override { return handle_; }
@@ -315,6 +323,7 @@ class CSelLineEdittor : public CSelEditor {
   // The length prompt of an end, the angle prompt of the angle handle.
   void PlacePrompts() override;
   bool IsSnapOn() const override { return handle_ == 1 || handle_ == 2; }
+  bool IsAlignmentEnabled() const override { return handle_ == 1 || handle_ == 2; }
   int CursorId(bool ctrl) const override { return LineHandleCursor(handle_, ctrl); }
   int StatusId() const override { return LineHandleStatus(handle_); }
   int Handle() const override { return handle_; }

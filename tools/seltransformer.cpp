@@ -279,6 +279,17 @@ int CSelTransformer::HitTest(CCoord p) const {
   return 0;
 }
 
+int CSelTransformer::GuideDirections() const {
+  switch (handle_) {
+    case 1:
+    case 2: return 1024;
+    case 4:
+    case 8: return 512;
+    case 1024: return 1536;
+    default: return 0;
+  }
+}
+
 void CSelTransformer::Reset() {
   handle_ = 0;
   arcset_ = false;

@@ -208,11 +208,45 @@ TEST_F(ToolFramework, BandsDrawnTwiceLeaveThePictureAsItWas) {
     DrawVerticalGuide(&dc, CCoord(77, 0), 90);
     DrawLabelAbove(&dc, CCoord(20, 50), "长度 12.5");
     DrawLabelBelow(&dc, CCoord(20, 50), "R 3");
+    DrawArcBox(&dc, CCoord(20, 10), CCoord(100, 70), CCoord(100, 40), CCoord(60, 10), 7);
+    DrawShortenedLine(&dc, CCoord(3, 60), CCoord(117, 20));
   };
   figures();
   EXPECT_NE(dc.image(), before);
   figures();
   EXPECT_EQ(dc.image(), before);
+}
+
+// Pixels of the picture that are not black in a row from x0 to x1.
+int litinrow(const qb::desk::QtDC& dc, int x0, int x1, int y) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += dc.getpixel(x, y) != qb::rgbcolor(0, 0, 0) ? 1 : 0;
+  return n;
+}
+
+TEST_F(ToolFramework, AShortenedLineStopsShortAndASavedBackgroundComesBack) {
+  qb::desk::QtDC dc(100, 40, qb::rgbcolor(0, 0, 0));
+  DrawShortenedLine(&dc, CCoord(10, 20), CCoord(60, 20));
+  EXPECT_EQ(litinrow(dc, 10, 50, 20), 40) << "the last pixel is left out, as on every band";
+  EXPECT_EQ(litinrow(dc, 51, 99, 20), 0) << "10 pixels short of the end";
+  // Backwards too, and nothing for two equal points.
+  qb::desk::QtDC back(100, 40, qb::rgbcolor(0, 0, 0));
+  DrawShortenedLine(&back, CCoord(60, 20), CCoord(10, 20));
+  DrawShortenedLine(&back, CCoord(5, 5), CCoord(5, 5));
+  EXPECT_EQ(litinrow(back, 20, 60, 20), 40);
+  EXPECT_EQ(litinrow(back, 0, 19, 20) + litinrow(back, 0, 99, 5), 0);
+
+  qb::desk::QtDC pic(80, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) pic.setpixel(x, y, qb::rgbcolor(x * 3, y * 4, 90));
+  const QImage before = pic.image().copy();
+  std::unique_ptr<qb::DeviceContext> saved = SaveBackground(&pic, 10, 15, 40, 30);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(SaveBackground(&pic, 0, 0, 0, 5), nullptr);
+  pic.fillrect(qb::dcrect{12, 17, 45, 40}, qb::rgbcolor(255, 255, 255));
+  EXPECT_NE(pic.image(), before);
+  RestoreBackground(&pic, std::move(saved), 10, 15, 40, 30);
+  EXPECT_EQ(pic.image(), before);
 }
 
 TEST_F(ToolFramework, RectangleHasFourSidesQuadrilateralThree) {
@@ -1455,3 +1489,148 @@ TEST_F(ToolsInAView, ADimensionNudgeTargetIsAnAnchorACoordinateOrInALayoutAUnitV
 }
 
 }  // namespace
+
+// A tool whose cursor point the tests place, and one the over/under
+// length applies to.
+struct bandpointtool : picktool {
+  using CDragTool::device_;
+};
+struct overundertool : CDragTool {
+  overundertool() : CDragTool(25534, 0) {}
+};
+
+TEST_F(SnapSteps, ExtensionLinesRunToTheEdgesOpenBetweenTheirPointsAndTheGuide) {
+  bandpointtool tool;
+  EXPECT_EQ(tool.BeginDrawing(nullptr), 7) << "no view";
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  EXPECT_EQ(tool.BeginDrawing(nullptr), view_->GetSnapKind());
+  const qb::colorref black = qb::rgbcolor(0, 0, 0);
+  {
+    qb::desk::QtDC dc(800, 600, black);
+    tool.DrawExtensionLine(&dc, CCoord(300, 200), CCoord(500, 200), 0.0f);
+    EXPECT_GT(litinrow(dc, 0, 298, 200), 0);
+    EXPECT_EQ(litinrow(dc, 302, 498, 200), 0);
+    EXPECT_GT(litinrow(dc, 502, 799, 200), 0);
+    // From the start: the gap begins 10 pixels earlier.
+    qb::desk::QtDC from(800, 600, black);
+    tool.DrawExtensionFromStart(&from, CCoord(300, 200), CCoord(500, 200), 0.0f);
+    EXPECT_EQ(litinrow(from, 292, 498, 200), 0);
+    EXPECT_GT(litinrow(from, 0, 289, 200), 0);
+    // A slanting line: the open stretch lies between the points whichever
+    // comes first.
+    qb::desk::QtDC slant(800, 600, black);
+    const float angle = static_cast<float>(std::atan2(-100.0, 100.0));
+    tool.DrawExtensionLine(&slant, CCoord(400, 200), CCoord(300, 300), angle);
+    int inside = 0, outside = 0;
+    for (int k = 5; k < 95; ++k) inside += litinrow(slant, 300 + k, 300 + k, 300 - k);
+    for (int k = 5; k < 95; ++k) outside += litinrow(slant, 200 + k, 200 + k, 400 - k);
+    EXPECT_EQ(inside, 0);
+    EXPECT_GT(outside, 0);
+    tool.DrawExtensionLine(&slant, CCoord(400, 200), CCoord(300, 300), angle);
+    qb::desk::QtDC clean(800, 600, black);
+    EXPECT_EQ(slant.image(), clean.image()) << "drawn twice, gone";
+  }
+  // A level guide of the view through (30, 20): the level line is open
+  // between the guide's point and the cursor instead, where the guide runs.
+  const zgeomline level = straight(0, 20, 100, 20);
+  ASSERT_TRUE(iAddDraftAssistGeom_impl(view_->GetZView(), &level, {30, 20}, "END((:,1))", 3));
+  const CCoord point = view_->WorldToDevice(CCoord(30, 20));
+  ASSERT_GT(point.y, 0.0f);
+  tool.device_ = CCoord(point.x + 150, point.y);
+  const int y = static_cast<int>(std::lround(point.y));
+  qb::desk::QtDC dc(800, 600, black);
+  tool.DrawExtensionLine(&dc, CCoord(point.x + 20, point.y), CCoord(point.x + 60, point.y), 0.0f);
+  const int px = static_cast<int>(std::lround(point.x));
+  EXPECT_EQ(litinrow(dc, px + 2, px + 148, y), 0);
+  EXPECT_GT(litinrow(dc, 0, px - 2, y), 0);
+  EXPECT_GT(litinrow(dc, px + 152, 799, y), 0);
+  tool.Stop();
+}
+
+TEST_F(SnapSteps, OverUnderTicksFollowTheSettingsModeForTheToolsItAppliesTo) {
+  overundersettings& settings = *app_->GetOverUnderSettings();
+  settings.words.setreal(0, 5.0f);
+  overundertool tool;
+  tool.Start(view_);
+  tool.SetWindow(view_);
+  const float length = view_->WorldToDeviceLength(5.0f);
+  const CCoord a(300, 300), b(500, 300);
+  const int over = static_cast<int>(std::lround(a.x + length)), under = static_cast<int>(std::lround(a.x - length));
+  const qb::colorref black = qb::rgbcolor(0, 0, 0);
+  // A tick is 14 pixels across the direction at the length from a.
+  auto tickat = [&](const qb::desk::QtDC& dc, int x) {
+    int n = 0;
+    for (int dy = -5; dy <= 5; ++dy) n += litinrow(dc, x - 1, x + 1, 300 + dy) > 0 ? 1 : 0;
+    return n == 11;
+  };
+  struct row {
+    int enabled, mode;
+    bool over, under;
+  };
+  const row rows[] = {{0, 3, false, false}, {1, 1, true, false}, {1, 2, false, true}, {1, 3, true, true}};
+  for (const row& r : rows) {
+    settings.words.setwhole(2, r.enabled);
+    settings.words.setwhole(3, r.mode);
+    qb::desk::QtDC at(800, 600, black), iff(800, 600, black), automatic(800, 600, black);
+    tool.DrawOverUnderMarksAt(&at, a, b);
+    tool.DrawOverUnderMarksIf(&iff, a, b, 0.0f);
+    // Auto takes the direction from b back to a: over and under change
+    // sides.
+    tool.DrawOverUnderMarksAuto(&automatic, a, b);
+    EXPECT_EQ(tickat(at, over), r.over) << r.mode;
+    EXPECT_EQ(tickat(at, under), r.under) << r.mode;
+    EXPECT_EQ(iff.image(), at.image()) << r.mode;
+    EXPECT_EQ(tickat(automatic, under), r.over) << r.mode;
+    EXPECT_EQ(tickat(automatic, over), r.under) << r.mode;
+  }
+  // Another tool never shows them.
+  qb::desk::QtDC none(800, 600, black);
+  tool_.DrawOverUnderMarks(&none, a, b, 0.0f);
+  EXPECT_EQ(litinrow(none, 0, 799, 300), 0);
+  tool.Stop();
+  settings.words.setwhole(2, 0);
+}
+
+TEST_F(SnapSteps, ItemOutlinesBandLinesArcsAndBeziersInWindowPixels) {
+  zlineitem line{};
+  line.type = ITEM_LINE;
+  line.geom = straight(0, 0, 20, 0);
+  zlineitem arc{};
+  arc.type = ITEM_LINE;
+  arc.geom.radius = 10.0f;
+  arc.geom.centrex = 50, arc.geom.centrey = 0;
+  arc.geom.startx = 60, arc.geom.starty = 0;
+  arc.geom.endx = 40, arc.geom.endy = 0;
+  arc.geom.sweep = -3.14159f;  // clockwise: the lower half
+  zbezieritem bezier{};
+  bezier.type = ITEM_BEZIER;
+  bezier.p[0] = {80, 0}, bezier.p[1] = {80, 10}, bezier.p[2] = {90, 10}, bezier.p[3] = {90, 0};
+  zitem text{};
+  text.type = ITEM_TEXT;
+  line.next = &arc, arc.next = &bezier, bezier.next = &text;
+  const qb::colorref black = qb::rgbcolor(0, 0, 0);
+  qb::desk::QtDC dc(800, 600, black);
+  auto litnear = [&](float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      n += litinrow(dc, static_cast<int>(std::lround(d.x)) - 1, static_cast<int>(std::lround(d.x)) + 1,
+                    static_cast<int>(std::lround(d.y)) + dy);
+    return n > 0;
+  };
+  DrawItemList(&dc, view_, &line);
+  EXPECT_TRUE(litnear(10, 0));
+  EXPECT_TRUE(litnear(50, -10)) << "the arc's own half";
+  EXPECT_FALSE(litnear(50, 10));
+  EXPECT_TRUE(litnear(85, 7.5f));
+  DrawItemList(&dc, view_, &line);
+  EXPECT_EQ(dc.image(), qb::desk::QtDC(800, 600, black).image());
+}
+
+TEST_F(SnapSteps, TheLastPasteSelectsNothingWhereNothingWasPasted) {
+  CViewSelection unbound;
+  EXPECT_EQ(unbound.SelectLastPaste(), 0);
+  EXPECT_EQ(view_->GetViewSelection()->SelectLastPaste(), 0);
+  EXPECT_TRUE(view_->GetViewSelection()->IsEmpty());
+}

@@ -7,6 +7,7 @@
 
 #include "app/cadview.h"
 #include "app/closeups.h"
+#include "app/kmapp.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/item.h"
@@ -584,6 +585,65 @@ TEST_F(SelectHandles, TheBoxAndItsHandlesComeAndGoWithTheSelection) {
   key(qb::kKeyEscape);
   EXPECT_TRUE(tool()->HandlesShown());
   EXPECT_TRUE(marked(CCoord(br.x + 3, br.y + 3)));
+}
+
+// A paint during a move gives back the drag's band and the start preview
+// it wiped: the picture is as before, and the cancel's erase leaves
+// nothing behind.
+TEST_F(SelectHandles, ARepaintDuringAMoveKeepsItsBand) {
+  select("(:,5)");
+  press(dev(50, -100));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(60, -90));
+  drag(dev(70, -80));
+  const QImage moving = view_->picture().copy();
+  view_->invalidate();
+  view_->updatewindow();
+  EXPECT_TRUE(view_->picture() == moving);
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->IsMoving());
+  tool()->HideHandles();
+  EXPECT_TRUE(view_->picture() == clean_);
+}
+
+// Each edit asks for its own alignment guides on every move, and the
+// rotation takes none; idle the tool aligns nothing, and the hovered
+// item's marks are kept away from its picks.
+TEST_F(SelectHandles, EachEditWantsItsOwnGuides) {
+  select("(:,1..4)");
+  snapsettings& snap = *GetKMApp()->GetSnapSettings();
+  const uint32_t saved19 = snap.w[19], saved20 = snap.w[20];
+  snap.w[19] = snap.w[20] = 1;
+  EXPECT_NE(tool()->GetMarkerFlags() & 1, 0u);
+  EXPECT_FALSE(tool()->IsAlignmentEnabled()) << "idle";
+  const CCoord mr = dev(100, 25);
+  struct row {
+    CCoord at;
+    int mode;
+    bool aligned;
+    const char* what;
+  };
+  const row rows[] = {{mr, 1024, true, "right edge"},
+                      {dev(50, 50), 512, true, "top edge"},
+                      {CCoord(mr.x + 50, mr.y), 1536, false, "rotation"},
+                      {dev(25, 50), 0, true, "move"}};
+  for (const row& r : rows) {
+    press(r.at);
+    ASSERT_TRUE(tool()->IsMoving()) << r.what;
+    drag(CCoord(r.at.x + 7, r.at.y + 5));
+    EXPECT_EQ(tool()->GetAlignMode(), r.mode) << r.what;
+    EXPECT_EQ(tool()->IsAlignmentEnabled(), r.aligned) << r.what;
+    key(qb::kKeyEscape);
+    release(r.at);
+    EXPECT_FALSE(tool()->IsMoving()) << r.what;
+  }
+  snap.w[19] = 0;
+  press(mr);
+  drag(CCoord(mr.x + 7, mr.y + 5));
+  EXPECT_FALSE(tool()->IsAlignmentEnabled()) << "the application's switch off";
+  key(qb::kKeyEscape);
+  release(mr);
+  snap.w[19] = saved19, snap.w[20] = saved20;
 }
 
 // A press that starts a move shows the selection where it is; the first
