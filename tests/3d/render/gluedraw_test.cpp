@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/drawdesigns.h"
@@ -46,6 +47,7 @@ class GluedLooks : public RenderDocTest {
     setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   }
   void TearDown() override {
+    for (zimageitem*& im : images_) destroyimageitem(&im);
     isetcurrdocview(nullptr, nullptr);
     RenderDocTest::TearDown();
   }
@@ -88,7 +90,13 @@ class GluedLooks : public RenderDocTest {
       }
     return n;
   }
-  zimageitem* frame() { return offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage); }
+  // The fixture owns every picture it renders, so a failed assertion leaks none.
+  zimageitem* frame() {
+    zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+    if (im != nullptr) images_.push_back(im);
+    return im;
+  }
+  std::vector<zimageitem*> images_;
   zgluegroup* group() { return a_->gluegroup; }
   zboardrec record(int flag) {
     zboardrec r{};
