@@ -12,6 +12,11 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests iface_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
 # The font configuration library keeps its caches to the end of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The GCC 12 runtime's dynamic-TLS interceptor can take a heap block of the
+# GL driver's threads for an old-glibc TLS header and read wild words from
+# it, so the leak check at exit crashes ("Tracer caught signal 11") at
+# random, though the tests passed. Without the interceptor the check is sound.
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 ctest --preset asan
 # The desktop layer and program too (the asan preset itself keeps to the core tests).
 ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests|3d_frontend_tests)$' --output-on-failure
