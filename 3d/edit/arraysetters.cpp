@@ -55,35 +55,15 @@ void countcopies(zarraycopy* a) {
 
 zpt3 pt(const float v[3]) { return {v[0], v[1], v[2]}; }
 
-// Where copy (i, j, k) of area e stands from the originals. A single area
-// is a grid growing along each axis's direction sign; further areas keep
-// their offsets from the first.
-zpt3 copyoffset(const zarraycopy* a, int e, int i, int j, int k) {
-  float u = static_cast<float>(i) * a->step[0] * a->dirsign[0];
-  float v = static_cast<float>(j) * a->step[1] * a->dirsign[1];
-  if (a->areas.size() > 1) {
-    u += a->areas[e].offset[0] - a->areas[0].offset[0];
-    v += a->areas[e].offset[1] - a->areas[0].offset[1];
-  }
-  const float w = static_cast<float>(k) * (a->boxsize[2] + a->gutter[2]);
-  zpt3 d = vec3::mul(pt(a->xaxis), u);
-  d = vec3::add(d, vec3::mul(pt(a->yaxis), v));
-  return vec3::add(d, vec3::mul(pt(a->zaxis2), w));
-}
-
 // Every copy position but the originals' own.
 std::vector<zpt3> copyoffsets(const zarraycopy* a) {
   std::vector<zpt3> out;
-  const int layers = std::max(1, a->counts[2]);
-  const int nareas = a->areas.size() > 1 ? static_cast<int>(a->areas.size()) : 1;
-  for (int k = 0; k < layers; ++k)
-    for (int e = 0; e < nareas; ++e) {
-      const int ni = nareas > 1 ? a->areas[e].count[0] : a->counts[0];
-      const int nj = nareas > 1 ? a->areas[e].count[1] : a->counts[1];
-      for (int j = 0; j < nj; ++j)
-        for (int i = 0; i < ni; ++i)
-          if (e != 0 || i != 0 || j != 0 || k != 0) out.push_back(copyoffset(a, e, i, j, k));
-    }
+  const int n = arraycopycount(a);
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    float v[3];
+    if (arraycopyoffset(a, i, v)) out.push_back(pt(v));
+  }
   return out;
 }
 

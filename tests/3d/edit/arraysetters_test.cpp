@@ -7,6 +7,7 @@
 
 #include "../renderfixture.h"
 #include "3d/edit/arrayrefresh.h"
+#include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/foldorder.h"
@@ -189,6 +190,70 @@ TEST_F(ArraySetters, CommitCopiesTheSelectionOverTheGridInOneUndoStep) {
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 1);
   EXPECT_EQ(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
+  clearmsg();
+}
+
+TEST_F(ArraySetters, TheLayoutNumbersItsCopiesLayerByLayerAreaByArea) {
+  zarraycopy* a = array();
+  a->gutter[2] = 1;
+  arraysteps(doc_);
+  a->dirsign[1] = -1.0f;
+  // Two areas, 2 x 1 and 1 x 2 cells, the second 100 along x from the
+  // first; two layers 6 apart.
+  a->areas.resize(2);
+  a->areas[0].count[0] = 2, a->areas[0].count[1] = 1;
+  a->areas[1].count[0] = 1, a->areas[1].count[1] = 2;
+  a->areas[1].offset[0] = 100;
+  a->counts[2] = 2;
+  ASSERT_EQ(arraycopycount(a), 7);
+  const float want[7][3] = {{20, 0, 0},   {100, 0, 0}, {100, -30, 0}, {0, 0, 6},
+                            {20, 0, 6},   {100, 0, 6}, {100, -30, 6}};
+  for (int n = 1; n <= 7; ++n) {
+    float v[3];
+    ASSERT_TRUE(arraycopyoffset(a, n, v)) << n;
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(v[k], want[n - 1][k]) << n << " " << k;
+  }
+  float v[3];
+  EXPECT_FALSE(arraycopyoffset(a, 0, v));
+  EXPECT_FALSE(arraycopyoffset(a, 8, v));
+  EXPECT_FALSE(arraycopyoffset(nullptr, 1, v));
+  // An area of no cells adds none.
+  a->areas[1].count[0] = 0;
+  EXPECT_EQ(arraycopycount(a), 3);
+  EXPECT_TRUE(arraycopyoffset(a, 3, v));
+  EXPECT_FLOAT_EQ(v[2], 6);
+}
+
+TEST_F(ArraySetters, CopyingWithAnArrayLaysTheCopiesOutAsTheToolDoes) {
+  zfolddesign* d = carton();
+  toggle3ddesign(doc_, d);
+  zarraycopy* a = array();
+  a->gutter[0] = 2;
+  arraysteps(doc_);
+  a->counts[0] = 3;
+  a->counts[1] = 2;
+  const float x0 = originx(d), y0 = d->facelist->facetransform.m[10];
+  const int before = undorecords3d(doc_);
+  setcurdoc(doc_);
+  // The axis step is added on top of the layout: none here.
+  icopy3ddesigns_impl(0, 1, 0.0f);
+  ASSERT_EQ(designcount(doc_), 6);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  int n = 0;
+  for (zfolddesign* c = d->next; c != nullptr; c = c->next) {
+    float v[3];
+    ASSERT_TRUE(arraycopyoffset(a, ++n, v));
+    EXPECT_NEAR(originx(c), x0 + v[0], 1e-3);
+    EXPECT_NEAR(c->facelist->facetransform.m[10], y0 + v[1], 1e-3);
+  }
+  // The originals stay selected for the tool; the copies go with undo.
+  EXPECT_TRUE(design3dselected(state(), d));
+  EXPECT_FALSE(design3dselected(state(), d->next));
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  // A step that is no number copies nothing.
+  icopy3ddesigns_impl(0, 1, std::nanf(""));
+  EXPECT_EQ(designcount(doc_), 1);
   clearmsg();
 }
 
