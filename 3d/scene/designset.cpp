@@ -439,15 +439,17 @@ void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
   z3dstate* s = doc->foldmodel;
-  if (s->arraycopydata != nullptr) {
-    arraycopyselection3d(doc, step);
-    return;
+  int made = 0;
+  if (s->arraycopydata != nullptr) made = arraycopyselection3d(doc, step);
+  else if (mirror != 0) made = mirrorselection3d(doc, step);
+  else made = copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
+  if (made == 0) return;
+  // The axis goes on with the first copy, so that the next copy starts
+  // from there.
+  for (int i = 0; i < 3; ++i) {
+    s->pickpt[i] += s->axisvec[i] * step;
+    drag3d().axisorigin[i] = s->pickpt[i];
   }
-  if (mirror != 0) {
-    mirrorselection3d(doc, step);
-    return;
-  }
-  copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
 }
 
 void idel3ddesign_impl(zfolddesign* design) {

@@ -87,13 +87,17 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   // Along the move axis by steps; a folded design is never mirrored.
   state()->axisvec[0] = 1;
   state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 0;
   icopy3ddesigns_impl(0, 2, 50);
   EXPECT_EQ(designcount(doc_), 4);
+  // The axis goes on with the first copy; a copy refused leaves it.
+  EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   const int steps = undorecords3d(doc_);
   icopy3ddesigns_impl(1, 1, 50);
   EXPECT_EQ(designcount(doc_), 4);
   EXPECT_EQ(undorecords3d(doc_), steps);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   clearmsg();
   // Nothing selected: nothing copied.
   freesellist(&state()->designselection);
@@ -123,6 +127,7 @@ TEST_F(SceneDesigns, AMirroredModelIsMirroredInXWithItsFacesOutwards) {
   icopy3ddesigns_impl(1, 1, 30);
   ASSERT_TRUE(msgok());
   ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_NEAR(state()->pickpt[0], 65, 1e-4);
   zfolddesign* c = nth(2);
   ASSERT_EQ(c->model, 2);
   EXPECT_TRUE(design3dselected(state(), c));
