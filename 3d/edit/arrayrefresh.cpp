@@ -38,15 +38,18 @@ long long layercells(const zarraycopy* a) {
 
 int arraycopycount(const zarraycopy* a) {
   if (a == nullptr) return 0;
-  const long long n = layercells(a) * std::max(1, a->counts[2]) - 1;
+  // Kept originals go back where they stood and leave the first cell to a
+  // copy as well.
+  const long long n = layercells(a) * std::max(1, a->counts[2]) - (a->keep != 0 ? 0 : 1);
   return static_cast<int>(std::clamp<long long>(n, 0, 1 << 30));
 }
 
 bool arraycopyoffset(const zarraycopy* a, int n, float out[3]) {
   if (a == nullptr || n < 1 || n > arraycopycount(a)) return false;
   const long long perlayer = layercells(a);
-  const long long layer = n / perlayer;
-  long long r = n % perlayer;
+  const long long cell = a->keep != 0 ? n - 1 : n;
+  const long long layer = cell / perlayer;
+  long long r = cell % perlayer;
   size_t e = 0;
   int ni = 0, nj = 0;
   for (;; ++e) {
@@ -63,6 +66,15 @@ bool arraycopyoffset(const zarraycopy* a, int n, float out[3]) {
   }
   const float w = static_cast<float>(layer) * (a->boxsize[2] + a->gutter[2]);
   for (int k = 0; k < 3; ++k) out[k] = a->xaxis[k] * u + a->yaxis[k] * v + a->zaxis2[k] * w;
+  return true;
+}
+
+bool keptoriginalsoffset(const zarraycopy* a, float out[3]) {
+  float now[3];
+  if (a == nullptr || a->keep == 0 || a->ndesigns <= 0 || a->designs == nullptr || a->designs[0] == nullptr ||
+      !designrefpoint(a->designs[0], now))
+    return false;
+  for (int k = 0; k < 3; ++k) out[k] = a->origin[k] - now[k];
   return true;
 }
 

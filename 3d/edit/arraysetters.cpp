@@ -55,18 +55,6 @@ void countcopies(zarraycopy* a) {
 
 zpt3 pt(const float v[3]) { return {v[0], v[1], v[2]}; }
 
-// Every copy position but the originals' own.
-std::vector<zpt3> copyoffsets(const zarraycopy* a) {
-  std::vector<zpt3> out;
-  const int n = arraycopycount(a);
-  out.reserve(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    float v[3];
-    if (arraycopyoffset(a, i, v)) out.push_back(pt(v));
-  }
-  return out;
-}
-
 }  // namespace
 
 void iSetArrayGutter_impl(zdoc_tag* doc, float gx, float gy, float gz) {
@@ -208,38 +196,26 @@ int iSetArrayCopy_impl(zdoc_tag* doc, zview_tag*) {
   z3dundostep* undo = push3dundo(s, 1);
   const bool own = undo != nullptr;
   if (!own) undo = getopenundo(doc);
-  std::vector<zfolddesign*> sel;
-  for (zselnode3d* c = s->designselection; c != nullptr; c = c->next)
-    if (c->design != nullptr) sel.push_back(c->design);
-  const std::vector<zpt3> offsets = copyoffsets(a);
-  const int oldcount = designcount(doc);
-  const long long made = static_cast<long long>(offsets.size()) * static_cast<long long>(sel.size());
-  if (!sel.empty() && made > 0 && made + oldcount <= kMaxCopies3d && undo != nullptr) {
-    for (const zpt3& d : offsets)
-      for (zfolddesign* src : sel) {
-        zfolddesign* c = duplicatedesign(doc, src);
-        if (c == nullptr) continue;
-        shiftdesign(doc, c, d.x, d.y, d.z);
-        recordaddeddesign(undo, c);
-      }
-    adddesignsecs(doc, nullptr, oldcount, 1, designcount(doc) - oldcount);
-    recordgroups(doc, undo, oldcount);
-    dropdragbitmap(doc);
-  }
+  if (undo != nullptr) arraycopyselection3d(doc, 0.0f);
   s->editmode = 0;
   if (a->container == nullptr) {
     if (own) trim3dundo(doc);
     return 1;
   }
   // The originals were laid out onto the container: the undo step takes
-  // them where the tool found them.
+  // them where the tool found them. Kept, they go back there and the
+  // copies fill every cell.
   float now[3];
   if (undo != nullptr && a->ndesigns > 0 && a->designs != nullptr && a->designs[0] != nullptr &&
       designrefpoint(a->designs[0], now)) {
     const float v[3] = {now[0] - a->origin[0], now[1] - a->origin[1], now[2] - a->origin[2]};
+    std::vector<zfolddesign*> sel;
+    for (zselnode3d* c = s->designselection; c != nullptr; c = c->next)
+      if (c->design != nullptr) sel.push_back(c->design);
     for (zfolddesign* d : sel) shiftdesign(doc, d, -v[0], -v[1], -v[2]);
     takeselposes(doc);
-    for (zfolddesign* d : sel) shiftdesign(doc, d, v[0], v[1], v[2]);
+    if (a->keep == 0)
+      for (zfolddesign* d : sel) shiftdesign(doc, d, v[0], v[1], v[2]);
   }
   if (own) trim3dundo(doc);
   clear3dselection(doc, &s->designselection);

@@ -78,6 +78,13 @@ void markdraggeddesigns(zdoc_tag* doc) {
 }
 
 bool dragmovematrix(const zdoc_tag* doc, zmatrix3d* out) {
+  if (const zarraycopy* a = arraypreview(doc)) {
+    // Kept originals are shown back where they stood.
+    zmatrix3d t = kIdentity3d;
+    if (!keptoriginalsoffset(a, t.m + 9) || !finite(t.m + 9, 3)) return false;
+    *out = t;
+    return true;
+  }
   const z3ddrag* g = documentdrag(doc);
   if (g == nullptr) return false;
   if (g->dragmode == kDragMove) return translation(doc, *g, 1.0f, out);

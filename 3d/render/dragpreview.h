@@ -16,8 +16,9 @@ struct zdoc_tag;
 void markdraggeddesigns(zdoc_tag* doc);
 // The transform the moving designs are drawn through: the drag's offset
 // plus its distance along the axis (a move), or the turn by the drag's
-// angle about the axis (a rotation). False when the moving designs stand
-// where they are (no drag, or a copy drag).
+// angle about the axis (a rotation), or back to where the array copy tool
+// found them when it keeps them. False when the moving designs stand where
+// they are (no drag, or a copy drag).
 bool dragmovematrix(const zdoc_tag* doc, zmatrix3d* out);
 // Copies a drag lays out (0 none), at most kMaxDragCopies: a copy drag its
 // value's number, a mirror drag one (none with a folded design selected,

@@ -115,10 +115,10 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
 namespace {
 
 // Copies the selected designs count times, each copy placed by place(i,
-// copy); one undo step. Copies a placement refuses are dropped again
-// before anything is recorded.
+// original, copy); one undo step, or with joinopen the step already open.
+// Nothing is made for a count the design list cannot take.
 template <typename Place>
-std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place) {
+std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place, bool joinopen = false) {
   std::vector<zfolddesign*> made;
   if (doc == nullptr || doc->foldmodel == nullptr || count < 1 || count > kMaxCopies3d) return made;
   z3dstate* s = doc->foldmodel;
@@ -126,7 +126,10 @@ std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place)
   if (sel.empty()) return made;
   const int oldcount = designcount(doc);
   if (static_cast<long long>(count) * static_cast<long long>(sel.size()) + oldcount > kMaxCopies3d) return made;
+  // The array copy tool's open step takes its copies too.
   z3dundostep* undo = push3dundo(s, 1);
+  const bool own = undo != nullptr;
+  if (!own && joinopen) undo = getopenundo(doc);
   if (undo == nullptr) return made;
   made.reserve(static_cast<size_t>(count) * sel.size());
   for (int i = 1; i <= count; ++i)
@@ -140,7 +143,7 @@ std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place)
   // to steps of 1 when steps of 10 would run out.
   adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
   recordgroups(doc, undo, oldcount);
-  trim3dundo(doc);
+  if (own) trim3dundo(doc);
   dropdragbitmap(doc);
   return made;
 }
@@ -239,7 +242,7 @@ int arraycopyselection3d(zdoc_tag* doc, float step) {
     arraycopyoffset(a, i, v);
     const float f = static_cast<float>(i) * step;
     shiftdesign(doc, c, v[0] + f * axis[0], v[1] + f * axis[1], v[2] + f * axis[2]);
-  });
+  }, true);
   return static_cast<int>(made.size());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "../renderfixture.h"
 #include "3d/edit/arrayrefresh.h"
@@ -239,6 +240,18 @@ TEST_F(DragPreview, MirrorAndArrayDragsPlaceTheirCopies) {
     EXPECT_GT(k.count, 0);
     EXPECT_EQ(d->moving, 1);
   }
+  // Kept originals are shown back where the tool found them, a copy in
+  // their cell.
+  EXPECT_FALSE(dragmovematrix(doc_, &t));
+  a->keep = 1;
+  a->designs = static_cast<zfolddesign**>(std::calloc(1, sizeof(zfolddesign*)));
+  a->designs[0] = d;
+  a->ndesigns = 1;
+  ASSERT_TRUE(designrefpoint(d, a->origin));
+  a->origin[1] -= 50;
+  EXPECT_EQ(dragcopycount(doc_), 6);
+  ASSERT_TRUE(dragmovematrix(doc_, &t));
+  EXPECT_NEAR(t.m[10], -50, 1e-3);
   a->committed = 1;
   EXPECT_EQ(dragcopycount(doc_), 0);
   markdraggeddesigns(doc_);
