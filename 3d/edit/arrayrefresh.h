@@ -2,8 +2,21 @@
 // the copied block and its gutters, and the copies laid out again.
 #pragma once
 
+struct zarraycopy;
 struct zdoc_tag;
 struct zfolddesign;
+
+// The copies the array lays out besides the originals: the cells of every
+// area of every layer, less the first, where the originals stand unless
+// they are kept where they were (the record's keep).
+int arraycopycount(const zarraycopy* array);
+// Where copy n (1 .. arraycopycount) stands from the originals' place in
+// the first cell: layer by layer, area by area, row by row along direction
+// 1. False for an n that is not one of its copies.
+bool arraycopyoffset(const zarraycopy* array, int n, float out[3]);
+// While the tool runs the kept originals stand in the first cell; the way
+// back to where they stood when it started (false when nothing is kept).
+bool keptoriginalsoffset(const zarraycopy* array, float out[3]);
 
 // Each step of the array (directions 1 and 2) = the copied block's size
 // along it plus its gutter.

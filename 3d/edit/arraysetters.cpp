@@ -55,38 +55,6 @@ void countcopies(zarraycopy* a) {
 
 zpt3 pt(const float v[3]) { return {v[0], v[1], v[2]}; }
 
-// Where copy (i, j, k) of area e stands from the originals. A single area
-// is a grid growing along each axis's direction sign; further areas keep
-// their offsets from the first.
-zpt3 copyoffset(const zarraycopy* a, int e, int i, int j, int k) {
-  float u = static_cast<float>(i) * a->step[0] * a->dirsign[0];
-  float v = static_cast<float>(j) * a->step[1] * a->dirsign[1];
-  if (a->areas.size() > 1) {
-    u += a->areas[e].offset[0] - a->areas[0].offset[0];
-    v += a->areas[e].offset[1] - a->areas[0].offset[1];
-  }
-  const float w = static_cast<float>(k) * (a->boxsize[2] + a->gutter[2]);
-  zpt3 d = vec3::mul(pt(a->xaxis), u);
-  d = vec3::add(d, vec3::mul(pt(a->yaxis), v));
-  return vec3::add(d, vec3::mul(pt(a->zaxis2), w));
-}
-
-// Every copy position but the originals' own.
-std::vector<zpt3> copyoffsets(const zarraycopy* a) {
-  std::vector<zpt3> out;
-  const int layers = std::max(1, a->counts[2]);
-  const int nareas = a->areas.size() > 1 ? static_cast<int>(a->areas.size()) : 1;
-  for (int k = 0; k < layers; ++k)
-    for (int e = 0; e < nareas; ++e) {
-      const int ni = nareas > 1 ? a->areas[e].count[0] : a->counts[0];
-      const int nj = nareas > 1 ? a->areas[e].count[1] : a->counts[1];
-      for (int j = 0; j < nj; ++j)
-        for (int i = 0; i < ni; ++i)
-          if (e != 0 || i != 0 || j != 0 || k != 0) out.push_back(copyoffset(a, e, i, j, k));
-    }
-  return out;
-}
-
 }  // namespace
 
 void iSetArrayGutter_impl(zdoc_tag* doc, float gx, float gy, float gz) {
@@ -228,38 +196,26 @@ int iSetArrayCopy_impl(zdoc_tag* doc, zview_tag*) {
   z3dundostep* undo = push3dundo(s, 1);
   const bool own = undo != nullptr;
   if (!own) undo = getopenundo(doc);
-  std::vector<zfolddesign*> sel;
-  for (zselnode3d* c = s->designselection; c != nullptr; c = c->next)
-    if (c->design != nullptr) sel.push_back(c->design);
-  const std::vector<zpt3> offsets = copyoffsets(a);
-  const int oldcount = designcount(doc);
-  const long long made = static_cast<long long>(offsets.size()) * static_cast<long long>(sel.size());
-  if (!sel.empty() && made > 0 && made + oldcount <= kMaxCopies3d && undo != nullptr) {
-    for (const zpt3& d : offsets)
-      for (zfolddesign* src : sel) {
-        zfolddesign* c = duplicatedesign(doc, src);
-        if (c == nullptr) continue;
-        shiftdesign(doc, c, d.x, d.y, d.z);
-        recordaddeddesign(undo, c);
-      }
-    adddesignsecs(doc, nullptr, oldcount, 1, designcount(doc) - oldcount);
-    recordgroups(doc, undo, oldcount);
-    dropdragbitmap(doc);
-  }
+  if (undo != nullptr) arraycopyselection3d(doc, 0.0f);
   s->editmode = 0;
   if (a->container == nullptr) {
     if (own) trim3dundo(doc);
     return 1;
   }
   // The originals were laid out onto the container: the undo step takes
-  // them where the tool found them.
+  // them where the tool found them. Kept, they go back there and the
+  // copies fill every cell.
   float now[3];
   if (undo != nullptr && a->ndesigns > 0 && a->designs != nullptr && a->designs[0] != nullptr &&
       designrefpoint(a->designs[0], now)) {
     const float v[3] = {now[0] - a->origin[0], now[1] - a->origin[1], now[2] - a->origin[2]};
+    std::vector<zfolddesign*> sel;
+    for (zselnode3d* c = s->designselection; c != nullptr; c = c->next)
+      if (c->design != nullptr) sel.push_back(c->design);
     for (zfolddesign* d : sel) shiftdesign(doc, d, -v[0], -v[1], -v[2]);
     takeselposes(doc);
-    for (zfolddesign* d : sel) shiftdesign(doc, d, v[0], v[1], v[2]);
+    if (a->keep == 0)
+      for (zfolddesign* d : sel) shiftdesign(doc, d, v[0], v[1], v[2]);
   }
   if (own) trim3dundo(doc);
   clear3dselection(doc, &s->designselection);

@@ -1,11 +1,15 @@
 #include "3d/render/dragpreview.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "3d/edit/arrayrefresh.h"
+#include "3d/scene/designset.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
 
 namespace {
@@ -14,12 +18,37 @@ namespace {
 constexpr int kDragMove = 1;
 constexpr int kDragCopies = 2;
 constexpr int kDragRotate = 3;
+constexpr int kDragMirror = 4;
+constexpr int kDragArray = 6;
 
 // The drag of the document, or none when no drag of it runs.
 const z3ddrag* documentdrag(const zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
   const z3ddrag& g = drag3d();
   return g.doc == doc && g.dragmode != 0 ? &g : nullptr;
+}
+
+// The array copy tool's layout while it is being sized and not yet made.
+const zarraycopy* arraypreview(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  const z3dstate* s = doc->foldmodel;
+  const zarraycopy* a = s->arraycopydata;
+  if (a == nullptr || a->committed != 0) return nullptr;
+  const z3ddrag& g = drag3d();
+  const bool dragged = s->editmode == kDragArray || (g.doc == doc && g.dragmode == kDragArray);
+  return dragged ? a : nullptr;
+}
+
+// A mirror copy is made of placed models only; with a folded design
+// selected no copy would be made, so none is shown.
+bool mirrorable(const zdoc_tag* doc) {
+  bool any = false;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (!design3dselected(doc->foldmodel, d)) continue;
+    if (d->model <= 0) return false;
+    any = true;
+  }
+  return any;
 }
 
 bool finite(const float* v, int n) {
@@ -43,12 +72,19 @@ bool translation(const zdoc_tag* doc, const z3ddrag& g, float steps, zmatrix3d* 
 
 void markdraggeddesigns(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
-  const bool dragging = documentdrag(doc) != nullptr;
+  const bool dragging = documentdrag(doc) != nullptr || arraypreview(doc) != nullptr;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     d->moving = dragging && design3dselected(doc->foldmodel, d) ? 1 : 0;
 }
 
 bool dragmovematrix(const zdoc_tag* doc, zmatrix3d* out) {
+  if (const zarraycopy* a = arraypreview(doc)) {
+    // Kept originals are shown back where they stood.
+    zmatrix3d t = kIdentity3d;
+    if (!keptoriginalsoffset(a, t.m + 9) || !finite(t.m + 9, 3)) return false;
+    *out = t;
+    return true;
+  }
   const z3ddrag* g = documentdrag(doc);
   if (g == nullptr) return false;
   if (g->dragmode == kDragMove) return translation(doc, *g, 1.0f, out);
@@ -66,12 +102,23 @@ bool dragmovematrix(const zdoc_tag* doc, zmatrix3d* out) {
 }
 
 int dragcopycount(const zdoc_tag* doc) {
+  if (const zarraycopy* a = arraypreview(doc)) return std::min(arraycopycount(a), kMaxDragCopies);
   const z3ddrag* g = documentdrag(doc);
-  if (g == nullptr || g->dragmode != kDragCopies || g->dragvalue <= 0) return 0;
+  if (g == nullptr) return 0;
+  if (g->dragmode == kDragMirror) return mirrorable(doc) ? 1 : 0;
+  if (g->dragmode != kDragCopies || g->dragvalue <= 0) return 0;
   return g->dragvalue < kMaxDragCopies ? g->dragvalue : kMaxDragCopies;
 }
 
 bool dragcopymatrix(const zdoc_tag* doc, int n, zmatrix3d* out) {
   if (n < 1 || n > dragcopycount(doc)) return false;
-  return translation(doc, *documentdrag(doc), static_cast<float>(n), out);
+  if (const zarraycopy* a = arraypreview(doc)) {
+    zmatrix3d t = kIdentity3d;
+    if (!arraycopyoffset(a, n, t.m + 9) || !finite(t.m + 9, 3)) return false;
+    *out = t;
+    return true;
+  }
+  const z3ddrag* g = documentdrag(doc);
+  if (g->dragmode == kDragMirror) return mirrorcopytransform(doc, g->dragdist, out) && finite(out->m, 12);
+  return translation(doc, *g, static_cast<float>(n), out);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/edit/arrayrefresh.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
@@ -20,6 +21,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/selqueries.h"
 #include "core/fold/solidgroups.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -110,22 +112,30 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   return c;
 }
 
-int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
-  if (count < 1 || count > kMaxCopies3d || !finite3(dx, dy, dz)) return 0;
+namespace {
+
+// Copies the selected designs count times, each copy placed by place(i,
+// original, copy); one undo step, or with joinopen the step already open.
+// Nothing is made for a count the design list cannot take.
+template <typename Place>
+std::vector<zfolddesign*> copyselectionby(zdoc_tag* doc, int count, Place place, bool joinopen = false) {
+  std::vector<zfolddesign*> made;
+  if (doc == nullptr || doc->foldmodel == nullptr || count < 1 || count > kMaxCopies3d) return made;
   z3dstate* s = doc->foldmodel;
   const std::vector<zfolddesign*> sel = selecteddesigns(s);
-  if (sel.empty()) return 0;
+  if (sel.empty()) return made;
   const int oldcount = designcount(doc);
-  if (static_cast<long long>(count) * static_cast<long long>(sel.size()) + oldcount > kMaxCopies3d) return 0;
+  if (static_cast<long long>(count) * static_cast<long long>(sel.size()) + oldcount > kMaxCopies3d) return made;
+  // The array copy tool's open step takes its copies too.
   z3dundostep* undo = push3dundo(s, 1);
-  if (undo == nullptr) return 0;
-  std::vector<zfolddesign*> made;
+  const bool own = undo != nullptr;
+  if (!own && joinopen) undo = getopenundo(doc);
+  if (undo == nullptr) return made;
   made.reserve(static_cast<size_t>(count) * sel.size());
   for (int i = 1; i <= count; ++i)
     for (zfolddesign* d : sel) {
       zfolddesign* c = duplicatedesign(doc, d);
-      shiftdesign(doc, c, dx * static_cast<float>(i), dy * static_cast<float>(i), dz * static_cast<float>(i));
+      place(i, d, c);
       recordaddeddesign(undo, c);
       made.push_back(c);
     }
@@ -133,10 +143,106 @@ int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
   // to steps of 1 when steps of 10 would run out.
   adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
   recordgroups(doc, undo, oldcount);
-  trim3dundo(doc);
-  clearselection(s);
-  selectdesigns(doc, made);
+  if (own) trim3dundo(doc);
   dropdragbitmap(doc);
+  return made;
+}
+
+void selectcopies(zdoc_tag* doc, const std::vector<zfolddesign*>& made) {
+  if (made.empty()) return;
+  clearselection(doc->foldmodel);
+  selectdesigns(doc, made);
+}
+
+// A placed model mirrored: the copy gets a model of its own whose points
+// are mirrored in x with every polygon run reversed, so that its faces
+// still face outwards; its placement takes the mirror on the model's side,
+// which leaves it a turn, not a reflection.
+void mirrorsolid(zdoc_tag* doc, zfolddesign* c, const zmatrix3d& mirror) {
+  std::vector<z3dmodel>& models = doc->foldmodel->scene.models;
+  if (c->model <= 0 || c->model > static_cast<int>(models.size())) return;
+  z3dmodel m = models[static_cast<size_t>(c->model - 1)];
+  for (z3dmesh& part : m.meshes) {
+    for (size_t k = 0; k < part.vertices.size(); k += 3) part.vertices[k] = -part.vertices[k];
+    if (part.hasvectors)
+      for (size_t k = 0; k < part.vectors.size(); k += 3) part.vectors[k] = -part.vectors[k];
+    const size_t runs = part.offsets.size();
+    for (size_t k = 0; k + 1 < runs; ++k) {
+      const size_t a = static_cast<size_t>(std::max(0, part.offsets[k]));
+      const size_t b = static_cast<size_t>(std::max(0, part.offsets[k + 1]));
+      if (a < b && b <= part.indices.size())
+        std::reverse(part.indices.begin() + static_cast<std::ptrdiff_t>(a),
+                     part.indices.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+  }
+  models.push_back(std::move(m));
+  c->model = static_cast<int32_t>(models.size());
+  zmatrix3d t = followedby(c->transform, mirror);
+  for (int k = 0; k < 3; ++k) t.m[k] = -t.m[k];
+  c->transform = t;
+}
+
+}  // namespace
+
+bool mirrorcopytransform(const zdoc_tag* doc, float distance, zmatrix3d* out) {
+  if (doc == nullptr || doc->foldmodel == nullptr || out == nullptr || !std::isfinite(distance)) return false;
+  const z3dstate* s = doc->foldmodel;
+  const double l = std::hypot(s->axisvec[0], s->axisvec[1], s->axisvec[2]);
+  if (!(l > 1e-6) || !std::isfinite(l)) return false;
+  const double n[3] = {s->axisvec[0] / l, s->axisvec[1] / l, s->axisvec[2] / l};
+  double along = 0.0;
+  for (int k = 0; k < 3; ++k) along += s->pickpt[k] * n[k];
+  if (!std::isfinite(along)) return false;
+  // The mirror in the plane through the axis point across the axis, then
+  // the distance along the axis: the same as the mirror in the plane half
+  // the distance on.
+  zmatrix3d m;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) m.m[c * 3 + r] = static_cast<float>((r == c ? 1.0 : 0.0) - 2.0 * n[r] * n[c]);
+  for (int k = 0; k < 3; ++k) m.m[9 + k] = static_cast<float>((2.0 * along + distance) * n[k]);
+  *out = m;
+  return true;
+}
+
+int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
+  if (!finite3(dx, dy, dz)) return 0;
+  const std::vector<zfolddesign*> made = copyselectionby(doc, count, [&](int i, zfolddesign*, zfolddesign* c) {
+    shiftdesign(doc, c, dx * static_cast<float>(i), dy * static_cast<float>(i), dz * static_cast<float>(i));
+  });
+  selectcopies(doc, made);
+  return static_cast<int>(made.size());
+}
+
+int mirrorselection3d(zdoc_tag* doc, float distance) {
+  zmatrix3d mirror;
+  if (!mirrorcopytransform(doc, distance, &mirror)) return 0;
+  // A folded design mirrored through its placement would stand inside
+  // out, and the fold model turns its faces back on the next fold: only
+  // placed models are mirrored.
+  for (zfolddesign* d : selecteddesigns(doc->foldmodel))
+    if (d->model <= 0) {
+      setmsg("MIRFLD");
+      return 0;
+    }
+  const std::vector<zfolddesign*> made =
+      copyselectionby(doc, 1, [&](int, zfolddesign*, zfolddesign* c) { mirrorsolid(doc, c, mirror); });
+  selectcopies(doc, made);
+  return static_cast<int>(made.size());
+}
+
+int arraycopyselection3d(zdoc_tag* doc, float step) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return 0;
+  const zarraycopy* a = doc->foldmodel->arraycopydata;
+  const int copies = arraycopycount(a);
+  if (copies < 1) return 0;
+  const float* axis = doc->foldmodel->axisvec;
+  // The array keeps its selection: the tool goes on with the originals.
+  const std::vector<zfolddesign*> made = copyselectionby(doc, copies, [&](int i, zfolddesign*, zfolddesign* c) {
+    float v[3] = {0, 0, 0};
+    arraycopyoffset(a, i, v);
+    const float f = static_cast<float>(i) * step;
+    shiftdesign(doc, c, v[0] + f * axis[0], v[1] + f * axis[1], v[2] + f * axis[2]);
+  }, true);
   return static_cast<int>(made.size());
 }
 
@@ -335,14 +441,18 @@ void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdo
 void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
-  // Mirror copies take their turn from the array layout, which is not
-  // built: they are refused rather than made unmirrored.
-  if (mirror != 0) {
-    setmsg("NOTIMP");
-    return;
-  }
   z3dstate* s = doc->foldmodel;
-  copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
+  int made = 0;
+  if (s->arraycopydata != nullptr) made = arraycopyselection3d(doc, step);
+  else if (mirror != 0) made = mirrorselection3d(doc, step);
+  else made = copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
+  if (made == 0) return;
+  // The axis goes on with the first copy, so that the next copy starts
+  // from there.
+  for (int i = 0; i < 3; ++i) {
+    s->pickpt[i] += s->axisvec[i] * step;
+    drag3d().axisorigin[i] = s->pickpt[i];
+  }
 }
 
 void idel3ddesign_impl(zfolddesign* design) {

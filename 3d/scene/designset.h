@@ -17,6 +17,18 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* design);
 // offset; the copies become the selection. One undo step; returns the
 // number of designs made (0 for a count out of range or a bad offset).
 int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz);
+// The mirror copy's transform: the mirror in the plane through the axis
+// point across the axis of the move tool, then the distance along the
+// axis. False without an axis or for a distance that is not a number.
+struct zmatrix3d;
+bool mirrorcopytransform(const zdoc_tag* doc, float distance, zmatrix3d* out);
+// One mirrored copy of the selection, the distance along the axis on
+// (see above); the copy becomes the selection. Placed models only: with a
+// folded design selected nothing is copied and the message is "MIRFLD".
+int mirrorselection3d(zdoc_tag* doc, float distance);
+// The copies of the array copy tool's layout, copy i moved on by i times
+// the step along the axis; the selection stays. Returns the designs made.
+int arraycopyselection3d(zdoc_tag* doc, float step);
 // Moves the selected designs by the offset with undo; false when nothing
 // moved (no selection, an offset not finite).
 bool moveselection3d(zdoc_tag* doc, float dx, float dy, float dz);

@@ -1,6 +1,7 @@
 #include "core/fold/designrecords.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,27 @@ bool finitematrix(const zmatrix3d& m) {
   return true;
 }
 
+// A marked face of the file gets its bend record, made flat (0, 0, 0, pi,
+// pi) and given what the file holds: A from the face's mark, the rest from
+// its parameters when it has them.
+void bendrecordfrom(const zfoldface& rf, zfoldface* f) {
+  if (!rf.marker && !rf.hasparams) return;
+  float* b = static_cast<float*>(std::calloc(5, sizeof(float)));
+  if (b == nullptr) return;
+  b[3] = b[4] = 3.14159265f;
+  auto take = [&](int slot, float v) {
+    if (std::isfinite(v)) b[slot] = v;
+  };
+  if (rf.marker) take(2, rf.params[2]);
+  if (rf.hasparams) {
+    take(3, rf.params[0]);
+    take(4, rf.params[1]);
+    take(0, rf.params[3]);
+    take(1, rf.params[4]);
+  }
+  f->bendrecord = b;
+}
+
 zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers, const zfolddesign& d) {
   zfolddesign r;
   r.thickness = d.caliper();
@@ -57,6 +79,18 @@ zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers,
   int faces = 0;
   for (const zfoldface* f = d.facelist; f != nullptr; f = f->next) ++faces;
   r.faces.resize(static_cast<size_t>(faces));
+  // A face's bend record (D, E, A, B, C) goes into the file as the face's
+  // parameters B, C, A, D, E.
+  size_t at = 0;
+  for (const zfoldface* f = d.facelist; f != nullptr; f = f->next, ++at) {
+    const float* b = f->bendrecord;
+    if (b == nullptr) continue;
+    zfoldface& rf = r.faces[at];
+    rf.marker = 1;
+    rf.hasparams = 1;
+    const int order[5] = {3, 4, 2, 0, 1};
+    for (int k = 0; k < 5; ++k) rf.params[k] = b[order[k]];
+  }
   const int base = d.basefacep != nullptr ? getfacenumber(&d, d.basefacep) : 0;
   r.baseface = static_cast<int16_t>(d.model == 0 && base > 0 ? base : 0);
   r.transform = d.model == 0 && d.basefacep != nullptr ? d.basefacep->facetransform : d.transform;
@@ -99,6 +133,9 @@ zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers,
     k.face2 = static_cast<int16_t>(f->secondface != nullptr ? getfacenumber(&d, f->secondface) : 0);
     k.number = f->number;
     std::memcpy(k.ext, f->ext, sizeof k.ext);
+    // The fold's offset and layer offset are its "s" values.
+    k.ext[2] = f->angle2;
+    k.ext[3] = f->value3;
     r.folds.push_back(k);
   }
   return r;
@@ -171,6 +208,7 @@ zfolddesign* designfromrecord(const zfolddesign& r) {
   zfoldface** slot = &d->facelist;
   for (int i = 0; i < faces; ++i) {
     zfoldface* f = newfoldface();
+    bendrecordfrom(r.faces[static_cast<size_t>(i)], f);
     *slot = f;
     slot = &f->next;
   }
@@ -189,6 +227,8 @@ zfolddesign* designfromrecord(const zfolddesign& r) {
     f->excluded = k.byte2 != 0 ? 1 : 0;
     f->number = k.number;
     std::memcpy(f->ext, k.ext, sizeof f->ext);
+    f->angle2 = std::isfinite(k.ext[2]) ? k.ext[2] : 0.0f;
+    f->value3 = std::isfinite(k.ext[3]) ? k.ext[3] : 0.0f;
     f->firstface = k.face1 >= 1 && k.face1 <= faces ? getfacebynumber(d, k.face1) : nullptr;
     f->secondface = k.face2 >= 1 && k.face2 <= faces ? getfacebynumber(d, k.face2) : nullptr;
     const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "../renderfixture.h"
 #include "3d/edit/arrayrefresh.h"
+#include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
@@ -189,6 +192,123 @@ TEST_F(ArraySetters, CommitCopiesTheSelectionOverTheGridInOneUndoStep) {
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 1);
   EXPECT_EQ(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
+  clearmsg();
+}
+
+TEST_F(ArraySetters, TheLayoutNumbersItsCopiesLayerByLayerAreaByArea) {
+  zarraycopy* a = array();
+  a->gutter[2] = 1;
+  arraysteps(doc_);
+  a->dirsign[1] = -1.0f;
+  // Two areas, 2 x 1 and 1 x 2 cells, the second 100 along x from the
+  // first; two layers 6 apart.
+  a->areas.resize(2);
+  a->areas[0].count[0] = 2, a->areas[0].count[1] = 1;
+  a->areas[1].count[0] = 1, a->areas[1].count[1] = 2;
+  a->areas[1].offset[0] = 100;
+  a->counts[2] = 2;
+  ASSERT_EQ(arraycopycount(a), 7);
+  const float want[7][3] = {{20, 0, 0},   {100, 0, 0}, {100, -30, 0}, {0, 0, 6},
+                            {20, 0, 6},   {100, 0, 6}, {100, -30, 6}};
+  for (int n = 1; n <= 7; ++n) {
+    float v[3];
+    ASSERT_TRUE(arraycopyoffset(a, n, v)) << n;
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(v[k], want[n - 1][k]) << n << " " << k;
+  }
+  float v[3];
+  EXPECT_FALSE(arraycopyoffset(a, 0, v));
+  EXPECT_FALSE(arraycopyoffset(a, 8, v));
+  EXPECT_FALSE(arraycopyoffset(nullptr, 1, v));
+  // Kept originals leave the first cell to a copy too.
+  a->keep = 1;
+  ASSERT_EQ(arraycopycount(a), 8);
+  ASSERT_TRUE(arraycopyoffset(a, 1, v));
+  EXPECT_FLOAT_EQ(v[0], 0);
+  ASSERT_TRUE(arraycopyoffset(a, 8, v));
+  EXPECT_FLOAT_EQ(v[1], -30);
+  a->keep = 0;
+  // An area of no cells adds none.
+  a->areas[1].count[0] = 0;
+  EXPECT_EQ(arraycopycount(a), 3);
+  EXPECT_TRUE(arraycopyoffset(a, 3, v));
+  EXPECT_FLOAT_EQ(v[2], 6);
+}
+
+TEST_F(ArraySetters, CopyingWithAnArrayLaysTheCopiesOutAsTheToolDoes) {
+  zfolddesign* d = carton();
+  toggle3ddesign(doc_, d);
+  zarraycopy* a = array();
+  a->gutter[0] = 2;
+  arraysteps(doc_);
+  a->counts[0] = 3;
+  a->counts[1] = 2;
+  const float x0 = originx(d), y0 = d->facelist->facetransform.m[10];
+  const int before = undorecords3d(doc_);
+  setcurdoc(doc_);
+  // The axis step is added on top of the layout: none here.
+  icopy3ddesigns_impl(0, 1, 0.0f);
+  ASSERT_EQ(designcount(doc_), 6);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  int n = 0;
+  for (zfolddesign* c = d->next; c != nullptr; c = c->next) {
+    float v[3];
+    ASSERT_TRUE(arraycopyoffset(a, ++n, v));
+    EXPECT_NEAR(originx(c), x0 + v[0], 1e-3);
+    EXPECT_NEAR(c->facelist->facetransform.m[10], y0 + v[1], 1e-3);
+  }
+  // The originals stay selected for the tool; the copies go with undo.
+  EXPECT_TRUE(design3dselected(state(), d));
+  EXPECT_FALSE(design3dselected(state(), d->next));
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  // A step that is no number copies nothing.
+  icopy3ddesigns_impl(0, 1, std::nanf(""));
+  EXPECT_EQ(designcount(doc_), 1);
+  clearmsg();
+}
+
+TEST_F(ArraySetters, KeptOriginalsGoBackAndTheCopiesFillEveryCell) {
+  // The tool found the carton at x0 and laid it onto a container's first
+  // cell 100 further on; two cells along x, 22 apart.
+  zfolddesign* d = carton();
+  toggle3ddesign(doc_, d);
+  zarraycopy* a = array();
+  a->gutter[0] = 2;
+  arraysteps(doc_);
+  a->counts[0] = 2;
+  a->container = tube({30}, 30, 3.14159265f);
+  a->designs = static_cast<zfolddesign**>(std::calloc(1, sizeof(zfolddesign*)));
+  a->designs[0] = d;
+  a->ndesigns = 1;
+  ASSERT_TRUE(designrefpoint(d, a->origin));
+  const float x0 = originx(d);
+  shiftdesign(doc_, d, 100, 0, 0);
+  // Not kept: one copy in the second cell, the carton stays in the first.
+  EXPECT_EQ(arraycopycount(a), 1);
+  float v[3];
+  EXPECT_FALSE(keptoriginalsoffset(a, v));
+  iSetArrayKeepCopy_impl(doc_, true);
+  ASSERT_EQ(a->keep, 1);
+  // Kept: a copy in each cell, the carton shown back where it was.
+  ASSERT_EQ(arraycopycount(a), 2);
+  ASSERT_TRUE(arraycopyoffset(a, 1, v));
+  EXPECT_FLOAT_EQ(v[0], 0);
+  ASSERT_TRUE(arraycopyoffset(a, 2, v));
+  EXPECT_FLOAT_EQ(v[0], 22);
+  ASSERT_TRUE(keptoriginalsoffset(a, v));
+  EXPECT_NEAR(v[0], -100, 1e-3);
+  setcurdoc(doc_);
+  EXPECT_EQ(iSetArrayCopy_impl(doc_, nullptr), 1);
+  ASSERT_EQ(designcount(doc_), 4);
+  EXPECT_NEAR(originx(d), x0, 1e-3);
+  zfolddesign* first = a->container->next;
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(originx(first), x0 + 100, 1e-3);
+  EXPECT_NEAR(originx(first->next), x0 + 122, 1e-3);
+  // One step takes the copies away and leaves the carton where it started.
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 2);
+  EXPECT_NEAR(originx(d), x0, 1e-3);
   clearmsg();
 }
 

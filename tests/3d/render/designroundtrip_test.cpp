@@ -142,6 +142,36 @@ TEST_F(DesignRoundTrip, DesignsComeBackInTheirPoses) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(DesignRoundTrip, FaceBendRecordsAndFoldOffsetsComeBack) {
+  zfolddesign* box = tube({40, 40, 40}, 30, 2.0f);
+  place(box, 0, 0, 0);
+  // A bent face with all five values, one whose B and C are too small to
+  // be written (they come back flat), and a fold with an offset and layer.
+  zfoldface* bent = box->facelist->next;
+  bent->bendrecord = static_cast<float*>(std::malloc(5 * sizeof(float)));
+  const float values[5] = {1.5f, 2.5f, 0.75f, 3.0f, 2.0f};
+  std::memcpy(bent->bendrecord, values, sizeof values);
+  zfoldface* small = bent->next;
+  small->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  small->bendrecord[2] = 1.25f;
+  box->foldlist->angle2 = 0.4f;
+  box->foldlist->value3 = -2.0f;
+  z3dstate* s = saveandopen();
+  ASSERT_NE(s, nullptr);
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 1u);
+  const zfoldface* f = back[0]->facelist;
+  EXPECT_EQ(f->bendrecord, nullptr);
+  ASSERT_NE(f->next->bendrecord, nullptr);
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(f->next->bendrecord[k], values[k]) << k;
+  ASSERT_NE(f->next->next->bendrecord, nullptr);
+  const float flat[5] = {0, 0, 1.25f, 3.14159265f, 3.14159265f};
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(f->next->next->bendrecord[k], flat[k]) << k;
+  EXPECT_FLOAT_EQ(back[0]->foldlist->angle2, 0.4f);
+  EXPECT_FLOAT_EQ(back[0]->foldlist->value3, -2.0f);
+  EXPECT_FLOAT_EQ(back[0]->foldlist->masterlink->angle2, 0.0f);
+}
+
 TEST_F(DesignRoundTrip, ACopyKeepsItsMasterAndAFarPlacementIsDropped) {
   zfolddesign* a = tube({40, 40}, 20, 1.5707964f);
   place(a, 0, 0, 0);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "../renderfixture.h"
+#include "3d/edit/arrayrefresh.h"
 #include "3d/render/dragpreview.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
@@ -14,6 +16,8 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/toolrecords.h"
 #include "core/lang/message.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -188,6 +192,72 @@ TEST_F(DragPreview, ADragThatCannotBeShownLeavesTheSceneStanding) {
   state()->axisvec[0] = 1;
   drag(2, 0.0f, 1 << 30);
   EXPECT_EQ(dragcopycount(doc_), kMaxDragCopies);
+  clearmsg();
+}
+
+TEST_F(DragPreview, MirrorAndArrayDragsPlaceTheirCopies) {
+  zfolddesign* d = scene();
+  state()->axisvec[0] = 1, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 200;
+  // A folded design cannot be mirrored: its mirror drag shows nothing.
+  drag(4, 100);
+  EXPECT_EQ(dragcopycount(doc_), 0);
+  // A placed model shows one copy, mirrored in x = 200 and 100 on.
+  d->model = 1;
+  ASSERT_EQ(dragcopycount(doc_), 1);
+  zmatrix3d t{};
+  ASSERT_TRUE(dragcopymatrix(doc_, 1, &t));
+  const zpt3 p = xformpt3d({210, 5, 3}, t);
+  EXPECT_NEAR(p.x, 290, 1e-3);
+  EXPECT_NEAR(p.y, 5, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  EXPECT_FALSE(dragcopymatrix(doc_, 2, &t));
+  d->model = 0;
+  icleardrag3d_impl(doc_);
+
+  // The array tool sizing its layout shows every copy where the commit
+  // puts it, the originals marked moving; once committed, none.
+  zarraycopy* a = new zarraycopy{};
+  a->xaxis[0] = a->yaxis[1] = a->zaxis2[2] = 1.0f;
+  a->dirsign[0] = a->dirsign[1] = 1.0f;
+  a->step[0] = 120, a->step[1] = 80;
+  a->counts[0] = 3, a->counts[1] = 2, a->counts[2] = 1;
+  state()->arraycopydata = a;
+  state()->editmode = 6;
+  ASSERT_EQ(dragcopycount(doc_), 5);
+  for (int n = 1; n <= 5; ++n) {
+    float v[3];
+    ASSERT_TRUE(arraycopyoffset(a, n, v));
+    ASSERT_TRUE(dragcopymatrix(doc_, n, &t));
+    EXPECT_FLOAT_EQ(t.m[0], 1);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(t.m[9 + k], v[k]);
+  }
+  markdraggeddesigns(doc_);
+  EXPECT_EQ(d->moving, 1);
+  EXPECT_EQ(far_->moving, 0);
+  if (haveegl()) {
+    const zink k = window("drag-array.png");
+    EXPECT_GT(k.count, 0);
+    EXPECT_EQ(d->moving, 1);
+  }
+  // Kept originals are shown back where the tool found them, a copy in
+  // their cell.
+  EXPECT_FALSE(dragmovematrix(doc_, &t));
+  a->keep = 1;
+  a->designs = static_cast<zfolddesign**>(std::calloc(1, sizeof(zfolddesign*)));
+  a->designs[0] = d;
+  a->ndesigns = 1;
+  ASSERT_TRUE(designrefpoint(d, a->origin));
+  a->origin[1] -= 50;
+  EXPECT_EQ(dragcopycount(doc_), 6);
+  ASSERT_TRUE(dragmovematrix(doc_, &t));
+  EXPECT_NEAR(t.m[10], -50, 1e-3);
+  a->committed = 1;
+  EXPECT_EQ(dragcopycount(doc_), 0);
+  markdraggeddesigns(doc_);
+  EXPECT_EQ(d->moving, 0);
+  iClearArrayCopyData_impl(doc_);
+  state()->editmode = 0;
   clearmsg();
 }
 

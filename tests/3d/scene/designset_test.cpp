@@ -84,20 +84,94 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
     EXPECT_EQ(designcount(doc_), 2);
     EXPECT_EQ(undorecords3d(doc_), 1);
   }
-  // Along the move axis by steps, and mirror copies, which are not there
-  // yet.
+  // Along the move axis by steps; a folded design is never mirrored.
   state()->axisvec[0] = 1;
   state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 0;
   icopy3ddesigns_impl(0, 2, 50);
   EXPECT_EQ(designcount(doc_), 4);
+  // The axis goes on with the first copy; a copy refused leaves it.
+  EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
+  const int steps = undorecords3d(doc_);
   icopy3ddesigns_impl(1, 1, 50);
   EXPECT_EQ(designcount(doc_), 4);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(undorecords3d(doc_), steps);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "MIRFLD");
+  EXPECT_NEAR(state()->pickpt[0], 50, 1e-4);
   clearmsg();
   // Nothing selected: nothing copied.
   freesellist(&state()->designselection);
   EXPECT_EQ(copyselection3d(doc_, 2, 10, 0, 0), 0);
   EXPECT_EQ(designcount(doc_), 4);
+}
+
+TEST_F(SceneDesigns, AMirroredModelIsMirroredInXWithItsFacesOutwards) {
+  // A placed model of one triangle, counter-clockwise seen from +z, placed
+  // at x 20 and turned a quarter about z.
+  zfolddesign* m = newfolddesign();
+  appenddesign(state(), m);
+  z3dmodel model;
+  z3dmesh part;
+  part.vertices = {0, 0, 0, 10, 0, 0, 0, 10, 2};
+  part.indices = {0, 1, 2};
+  part.offsets = {0, 3};
+  model.meshes.push_back(part);
+  state()->scene.models.push_back(model);
+  m->model = 1;
+  m->transform = {{0, 1, 0, -1, 0, 0, 0, 0, 1, 20, 0, 0}};
+  select(m);
+  // Mirrored in the plane x = 5 across the x axis, then 30 on along it.
+  state()->axisvec[0] = 2, state()->axisvec[1] = state()->axisvec[2] = 0;
+  state()->pickpt[0] = 5, state()->pickpt[1] = 7;
+  setcurdoc(doc_);
+  icopy3ddesigns_impl(1, 1, 30);
+  ASSERT_TRUE(msgok());
+  ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_NEAR(state()->pickpt[0], 65, 1e-4);
+  zfolddesign* c = nth(2);
+  ASSERT_EQ(c->model, 2);
+  EXPECT_TRUE(design3dselected(state(), c));
+  const z3dmesh& got = state()->scene.models[1].meshes[0];
+  const z3dmesh& was = state()->scene.models[0].meshes[0];
+  auto world = [](const zfolddesign* d, const z3dmesh& p, int i) {
+    const size_t k = static_cast<size_t>(p.indices[static_cast<size_t>(i)]) * 3;
+    return xformpt3d({p.vertices[k], p.vertices[k + 1], p.vertices[k + 2]}, d->transform);
+  };
+  // Every corner lands on its mirror image: x goes to 2 x 5 + 30 - x.
+  std::vector<zpt3> want, have;
+  for (int i = 0; i < 3; ++i) {
+    const zpt3 p = world(m, was, i);
+    want.push_back({40 - p.x, p.y, p.z});
+    have.push_back(world(c, got, i));
+  }
+  for (const zpt3& w : want) {
+    bool found = false;
+    for (const zpt3& h : have) found = found || dist3d(w, h) < 1e-4f;
+    EXPECT_TRUE(found) << w.x << " " << w.y << " " << w.z;
+  }
+  // The triangle still faces +z (a mirror across x keeps that normal), and
+  // the placement is a turn, not a reflection.
+  auto normalz = [](const std::vector<zpt3>& t) {
+    const zpt3 u = vec3::sub(t[1], t[0]), v = vec3::sub(t[2], t[0]);
+    return u.x * v.y - u.y * v.x;
+  };
+  std::vector<zpt3> before;
+  for (int i = 0; i < 3; ++i) before.push_back(world(m, was, i));
+  EXPECT_GT(normalz(before), 0);
+  EXPECT_GT(normalz(have), 0);
+  const float* t = c->transform.m;
+  const float det = t[0] * (t[4] * t[8] - t[7] * t[5]) - t[3] * (t[1] * t[8] - t[7] * t[2]) +
+                    t[6] * (t[1] * t[5] - t[4] * t[2]);
+  EXPECT_NEAR(det, 1, 1e-5);
+  // The original model is untouched; undo takes the copy away.
+  EXPECT_FLOAT_EQ(was.vertices[3], 10);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  // Without an axis nothing is mirrored.
+  state()->axisvec[0] = 0;
+  EXPECT_EQ(mirrorselection3d(doc_, 0), 0);
+  EXPECT_EQ(designcount(doc_), 1);
+  clearmsg();
 }
 
 TEST_F(SceneDesigns, ManyCopiesRenumberTheSectionsFirst) {
