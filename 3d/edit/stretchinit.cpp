@@ -7,7 +7,9 @@
 
 #include "3d/edit/stretchsolve.h"
 
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -298,6 +300,17 @@ void pickstretchhandle(z3dstate* st, zstretchset* s) {
   s->offsetbase = s->handleoffset;
 }
 
+// The stretched designs posed again from their fold angles (every fold but
+// the curved ones of kind 1), so that the lines and nodes are measured on
+// the placements their folds give and the face table keeps those.
+void refreshstretchdesigns(zdoc_tag* doc, const zstretchset* s) {
+  for (const zstrdesign& de : s->designs) {
+    releasedesignfaces(doc, de.design);
+    for (zfold* f = de.design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->kind != 1 && f->excluded != 1) calcft(doc, de.design, f, true);
+  }
+}
+
 }  // namespace
 
 int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int modea, int modeb) {
@@ -351,6 +364,7 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   const float vd[3] = {view3.x, view3.y, view3.z};
   if (s->hasreference != 0) s->refdepth = vec3::dot(vec3::sub(pt(s->reference), pt(cam.eye)), view3);
 
+  refreshstretchdesigns(doc, s);
   stretchfacetree(s);
   for (size_t first = 0; first < s->faces.size();) {
     size_t end = first;

@@ -5,7 +5,10 @@
 
 #include "3d/edit/stretchlaw.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/bendpose.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/faceframe.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -97,7 +100,8 @@ void savestretchgeometry(zstretchset* s) {
     for (zlinkentry* l = d.design->links; l != nullptr; l = l->next)
       for (size_t k = 0; k < s->faces.size(); ++k)
         if (s->faces[k].face == l->face && s->faces[k].design == d.design) {
-          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]}});
+          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]},
+                              l->partner != nullptr ? l->partner->placement : ztransform_tag{0, 0, 1, 0, 0, 1}});
           break;
         }
   s->folds.clear();
@@ -253,7 +257,10 @@ void applystretchgeometry(zstretchset* s, float amount) {
       for (const zstretchset::saveditem& si : sf.items) asline(si.item)->geom = si.geom;
     }
     for (const zstretchset::savedlink& sl : s->links)
-      if (zlinkentry* l = heldlink(s, sl)) std::copy(sl.anchor, sl.anchor + 2, l->anchor);
+      if (zlinkentry* l = heldlink(s, sl)) {
+        std::copy(sl.anchor, sl.anchor + 2, l->anchor);
+        if (l->partner != nullptr) l->partner->placement = sl.placement;
+      }
     return;
   }
   std::vector<zfaceshift> shifts(s->faces.size());
@@ -365,16 +372,68 @@ void applystretchgeometry(zstretchset* s, float amount) {
   }
   // Link entries keep their anchors on their faces as they stretch.
   for (const zstretchset::savedlink& sl : s->links)
-    if (zlinkentry* l = heldlink(s, sl)) maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
+    if (zlinkentry* l = heldlink(s, sl)) {
+      maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
+      if (l->partner != nullptr) {
+        l->partner->placement = sl.placement;
+        l->partner->placement.tx += l->anchor[0] - sl.anchor[0];
+        l->partner->placement.ty += l->anchor[1] - sl.anchor[1];
+      }
+    }
+}
+
+void turnstretchpanel(zstretchset* s, size_t index) {
+  if (index >= s->designs.size()) return;
+  const zstrdesign& de = s->designs[index];
+  const zstrface* base = nullptr;
+  for (const zstrface& f : s->faces)
+    if (f.design == de.design && f.reachedby == nullptr) {
+      base = &f;
+      break;
+    }
+  if (base == nullptr || base->group < 0 || static_cast<size_t>(base->group) >= s->groups.size()) return;
+  const zstrgroup& g = s->groups[static_cast<size_t>(base->group)];
+  if (g.klass != 4) return;
+  if (!(std::fabs(de.angle) > 1e-5f)) {
+    base->face->facetransform = base->saved;
+    return;
+  }
+  // The hinge runs across the group's drag direction in its plane, as the
+  // turn was measured; turning by minus the stored angle brings the set-up
+  // normal onto the one the drag reached.
+  const zpt3 axis = vec3::unit(vec3::cross(vec3::unit(normalof(g.normal), 1e-12f), normalof(g.dragdir)), 1e-12f);
+  const float a[3] = {axis.x, axis.y, axis.z};
+  const zmatrix3d turn = foldrotation3d(a, g.ref, kPi - de.angle);
+  base->face->facetransform = multmatrix3d(base->saved, turn);
+  orthonormalise3d(&base->face->facetransform);
+}
+
+void stretchfoldlinks(zdoc_tag* doc, zstretchset* s) {
+  for (const zstrdesign& d : s->designs)
+    for (zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
+      if (l->kind != 1 || l->face == nullptr) continue;
+      zlinkentry* p = l->partner;
+      zfolddesign* other = p != nullptr ? p->design : l->otherdesign;
+      if ((p != nullptr && p->kind == 3) || other == nullptr || other == d.design || !designexists(doc, other)) continue;
+      placelinkeddesign(l);
+      releasedesignfaces(doc, other);
+    }
 }
 
 void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode) {
   applystretchgeometry(s, s->amount);
   if (mode == 2) stretchoverlaps(doc, s);
   // The face's section holds its outline for the flat views and the
-  // write-back: it takes the stretched one.
-  for (const zstrface& f : s->faces) refillfacesection(f.face);
-  for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
+  // write-back, and its inside lines: they take the stretched ones.
+  for (const zstrface& f : s->faces) {
+    refillfacesection(f.face);
+    refillinsidesection(f.face);
+  }
+  for (size_t k = 0; k < s->designs.size(); ++k) {
+    turnstretchpanel(s, k);
+    refolddesignfaces(doc, s->designs[k].design);
+  }
+  stretchfoldlinks(doc, s);
 }
 
 bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {

@@ -192,6 +192,9 @@ struct zstretchset {
     struct zlinkentry* link;
     int32_t face;                  // its face entry
     float anchor[2];
+    // Where the partner's side lies on the link's face: it moves with the
+    // anchor, so a glued design follows the stretched face.
+    ztransform_tag placement;
   };
   std::vector<savedlink> links;
   ~zstretchset();

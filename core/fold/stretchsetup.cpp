@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <cmath>
 
+#include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/pick3d.h"
@@ -1139,6 +1140,31 @@ void stretchfaces(zstretchset* s, const float view[3]) {
     }
   }
   buildstretchpanels(s, view);
+  markplatefaces(s);
+}
+
+int markplatefaces(zstretchset* s) {
+  int marked = 0;
+  for (zstrface& f : s->faces) f.thinplate = 0;
+  for (const zstrdesign& de : s->designs) {
+    std::vector<zfacesolid> solids = designfacesolids(de.design, nullptr);
+    for (const zfacesolid& fs : solids) {
+      // The three faces of the solid's box in the scene: a plate shows one
+      // of them more than twice as large as either other.
+      const float dx = fs.box[3] - fs.box[0], dy = fs.box[4] - fs.box[1], dz = fs.box[5] - fs.box[2];
+      if (!(dx >= 0.0f && dy >= 0.0f && dz >= 0.0f)) continue;
+      float area[3] = {dx * dy, dy * dz, dz * dx};
+      std::sort(area, area + 3);
+      if (!(area[2] > 2.0f * area[1])) continue;
+      for (zstrface& f : s->faces)
+        if (f.face == fs.face && f.design == de.design) {
+          f.thinplate = 1;
+          ++marked;
+        }
+    }
+    freefacesolids(&solids);
+  }
+  return marked;
 }
 
 namespace {
