@@ -117,15 +117,15 @@ void savestretchgeometry(zstretchset* s) {
       std::copy(f->middle, f->middle + 2, sf.middle);
       std::copy(f->refpoint, f->refpoint + 2, sf.refpoint);
       sf.angle = f->angle;
-      // The fold line, its second list, the line as drawn and the loops
-      // cut along its two sides all stretch with it.
+      // The fold line, its second list and the line as drawn stretch with
+      // it; the loops cut along its two sides each with their own face.
       for (zitem* list : {f->items, f->items2, f->drawnline})
         for (zitem* i = list; i != nullptr; i = i->next)
           if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
-      for (zholesec* side : f->sideloops)
-        for (zholesec* h = side; h != nullptr; h = h->next)
+      for (int side = 0; side < 2; ++side)
+        for (zholesec* h = f->sideloops[side]; h != nullptr; h = h->next)
           for (zitem* i = h->items; i != nullptr; i = i->next)
-            if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+            if (samplegeom::isline(i)) sf.sides[side].push_back({i, asline(i)->geom});
       s->folds.push_back(sf);
     }
 }
@@ -255,6 +255,8 @@ void applystretchgeometry(zstretchset* s, float amount) {
       std::copy(sf.refpoint, sf.refpoint + 2, fd->refpoint);
       fd->angle = sf.angle;
       for (const zstretchset::saveditem& si : sf.items) asline(si.item)->geom = si.geom;
+      for (const auto& side : sf.sides)
+        for (const zstretchset::saveditem& si : side) asline(si.item)->geom = si.geom;
     }
     for (const zstretchset::savedlink& sl : s->links)
       if (zlinkentry* l = heldlink(s, sl)) {
@@ -343,6 +345,19 @@ void applystretchgeometry(zstretchset* s, float amount) {
       zgeomline g = si.geom;
       m.geom(&g);
       asline(si.item)->geom = g;
+    }
+    // A loop cut along one side lies on that side's face and stretches
+    // with it, as far as it reaches from the fold.
+    for (int side = 0; side < 2; ++side) {
+      const zfoldface* own = side == 0 ? fd->firstface : fd->secondface;
+      const zfacemap* sm = &m;
+      for (size_t k = 0; k < s->faces.size(); ++k)
+        if (s->faces[k].face == own && s->faces[k].design == s->faces[at].design) sm = &maps[k];
+      for (const zstretchset::saveditem& si : sf.sides[side]) {
+        zgeomline g = si.geom;
+        sm->geom(&g);
+        asline(si.item)->geom = g;
+      }
     }
     // A fold between panels of which one turned takes the change of the
     // angle between their normals.

@@ -182,6 +182,7 @@ struct zstretchset {
     float start[2], end[2], direction[2], line[4], mid[2], middle[2], refpoint[2];
     float angle;
     std::vector<saveditem> items;
+    std::vector<saveditem> sides[2];   // the loops cut along its first and second face's side
   };
   std::vector<std::vector<saveditem>> outlines;  // per face entry
   std::vector<std::vector<std::vector<saveditem>>> holes;  // per face entry, per hole

@@ -21,6 +21,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/lang/message.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -554,6 +555,36 @@ TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
       EXPECT_EQ(f.thinplate, f.face == d->facelist ? 1 : c.second) << c.angle;
     }
   }
+}
+
+TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfold* f = d->foldlist;
+  // The first panel stretches up to the fold; the second moves whole.
+  newloop(&f->sideloops[0]);
+  f->sideloops[0]->items = foldtest::outline({{85, 10}, {100, 10}, {100, 30}, {85, 30}});
+  newloop(&f->sideloops[1]);
+  f->sideloops[1]->items = foldtest::outline({{100, 2}, {150, 2}, {150, 38}, {100, 38}});
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  auto span = [](const zholesec* h) {
+    zsize_tag b{};
+    itemlistextent(h->items, &b);
+    return std::pair<float, float>{b.xmin, b.xmax};
+  };
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(span(f->sideloops[0]).first, 93.5f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[0]).second, 110.0f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[1]).first, 110.0f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[1]).second, 160.0f, 1e-3f);
+  // It moved whole with its panel, every corner alike.
+  EXPECT_NEAR(std::fabs(calcchainarea(f->sideloops[1]->items)), 50.0f * 36.0f, 0.05f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(span(f->sideloops[1]).second, 150.0f);
+  EXPECT_FLOAT_EQ(span(f->sideloops[0]).first, 85.0f);
 }
 
 }  // namespace
