@@ -343,9 +343,17 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   if (view->winheight > 0) cam.words[1] = view->winheight;
   if (st->stretchdata == nullptr) st->stretchdata = new zstretch{};
   zstretch* rec = st->stretchdata;
+  // The tool's settings (its drag mode and the reference point picked
+  // before the window) belong to the record, which a new set-up reuses.
+  zstretchset* s = new zstretchset{};
+  if (const zstretchset* was = rec->set) {
+    s->stretchmode = was->stretchmode;
+    s->orientation = was->orientation;
+    s->hasreference = was->hasreference;
+    std::copy(was->reference, was->reference + 3, s->reference);
+  }
   delete rec->set;
-  rec->set = new zstretchset{};
-  zstretchset* s = rec->set;
+  rec->set = s;
   std::free(rec->designs);
   rec->designs = static_cast<zfolddesign**>(std::calloc(designs.size(), sizeof(zfolddesign*)));
   rec->ndesigns = static_cast<int32_t>(designs.size());
@@ -417,8 +425,10 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   stretchfoldtable(s);
   s->ratio = stretchratio(s);
   // The stretch runs along the chosen axis, else across the screen.
-  const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
-  put(vec3::unit(right, 1e-12f), s->dragdir);
+  if (s->mirrored == 0) {
+    const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
+    put(vec3::unit(right, 1e-12f), s->dragdir);
+  }
   pickstretchhandle(st, s);
   s->startvalue = 0.0f;
   st->stretchamount = 0.0f;

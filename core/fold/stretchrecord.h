@@ -164,6 +164,11 @@ struct zstretchset {
   float amount = 0.0f;
   float slope = 0.0f;              // tangent of the handle panel's turn in the last step
   int16_t done = 0;                // no line end lies inside the window
+  // The turned view: the designs mirrored across their box centre along
+  // the drag axis, so that the window also takes the mirror image's ends
+  // (which then move the other way).
+  int16_t mirrored = 0;
+  zmatrix3d mirror = kIdentity3d;
   // ---- the drag: the settings of the stretch tool, the drag values and
   // the unstretched flat geometry every step starts from
   int32_t stretchmode = 0;

@@ -587,4 +587,60 @@ TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
   EXPECT_FLOAT_EQ(span(f->sideloops[0]).first, 85.0f);
 }
 
+TEST_F(StretchInit, ATurnedViewTakesTheMirrorImageTheOtherWay) {
+  // The window holds the right end only; turned, its mirror image across
+  // the design's middle holds the left end, which is pulled the other way.
+  struct {
+    int modeb;
+    int16_t mirrored;
+    float left;
+  } cases[] = {{0, 0, 0.0f}, {1, 1, -10.0f}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, 60}, 40, kPi);
+    toggle3ddesign(doc_, d);
+    state()->curaxis = 1;
+    state()->axisvec[0] = 1.0f;
+    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    window(140, -40, 175, 90);
+    ASSERT_GE(iInitStretchByWindow_impl(doc_, view_, nullptr, 0, c.modeb), 1);
+    zstretchset* s = set();
+    EXPECT_EQ(s->mirrored, c.mirrored);
+    EXPECT_FLOAT_EQ(s->dragdir[0], 1.0f);
+    auto leftof = [](const zfoldface* f) {
+      float x = 1e30f;
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
+        x = std::min({x, asline(i)->geom.startx, asline(i)->geom.endx});
+      return x;
+    };
+    iStretchByWindow_impl(doc_, 10.0f, 0);
+    EXPECT_NEAR(rightof(d->facelist->next), 170.0f, 1e-3f) << c.modeb;
+    EXPECT_NEAR(leftof(d->facelist), c.left, 1e-3f) << c.modeb;
+    iStretchByWindow_impl(doc_, 0.0f, 0);
+    EXPECT_FLOAT_EQ(leftof(d->facelist), 0.0f);
+  }
+}
+
+TEST_F(StretchInit, TheToolSettingsOutliveANewSetUp) {
+  tube({100, 60}, 40, kPi);
+  iSetStretchDragMode_impl(doc_, 3);
+  ASSERT_NE(set(), nullptr);
+  set()->hasreference = 1;
+  set()->reference[0] = 50.0f;
+  set()->reference[1] = 20.0f;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  const zstretchset* s = set();
+  EXPECT_EQ(s->stretchmode, 3);
+  ASSERT_EQ(s->hasreference, 1);
+  EXPECT_FLOAT_EQ(s->reference[0], 50.0f);
+  const zpt3 v = vec3::unit(vec3::sub(zpt3{view_->camera.target[0], view_->camera.target[1], view_->camera.target[2]},
+                                      zpt3{view_->camera.eye[0], view_->camera.eye[1], view_->camera.eye[2]}),
+                            1e-12f);
+  const zpt3 off = vec3::sub(zpt3{50, 20, 0}, zpt3{view_->camera.eye[0], view_->camera.eye[1], view_->camera.eye[2]});
+  EXPECT_NEAR(s->refdepth, vec3::dot(off, v), 1e-2f);
+  EXPECT_GT(s->refdepth, 0.0f);
+}
+
 }  // namespace
