@@ -5,6 +5,7 @@
 
 #include "3d/edit/stretchlaw.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/arcrefit.h"
 #include "core/fold/bendpose.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
@@ -221,6 +222,22 @@ float foldanglefromnormals(zpt3 n1, zpt3 n2, zpt3 r1, zpt3 r2, zpt3 u) {
   return std::atan2(y, -vec3::dot(n1, n2));
 }
 
+// A chain's kept geometry through a face's map; its rounded corners that
+// met their sides tangentially are set again into the stretched corners.
+void mapchain(const zfacemap& m, const std::vector<zstretchset::saveditem>& chain) {
+  std::vector<zgeomline> before, after;
+  before.reserve(chain.size());
+  after.reserve(chain.size());
+  for (const zstretchset::saveditem& si : chain) {
+    zgeomline g = si.geom;
+    m.geom(&g);
+    before.push_back(si.geom);
+    after.push_back(g);
+  }
+  refitbendarcs(before, after);
+  for (size_t k = 0; k < chain.size(); ++k) asline(chain[k].item)->geom = after[k];
+}
+
 // The saved link entry while its design still holds it.
 zlinkentry* heldlink(const zstretchset* s, const zstretchset::savedlink& sl) {
   if (sl.face < 0 || static_cast<size_t>(sl.face) >= s->faces.size()) return nullptr;
@@ -298,18 +315,9 @@ void applystretchgeometry(zstretchset* s, float amount) {
     maps.push_back(std::move(m));
   }
   for (size_t k = 0; k < s->faces.size(); ++k) {
-    for (const zstretchset::saveditem& si : s->outlines[k]) {
-      zgeomline g = si.geom;
-      maps[k].geom(&g);
-      asline(si.item)->geom = g;
-    }
+    mapchain(maps[k], s->outlines[k]);
     if (k < s->holes.size())
-      for (const auto& loop : s->holes[k])
-        for (const zstretchset::saveditem& si : loop) {
-          zgeomline g = si.geom;
-          maps[k].geom(&g);
-          asline(si.item)->geom = g;
-        }
+      for (const auto& loop : s->holes[k]) mapchain(maps[k], loop);
     if (k < s->inside.size())
       for (const zstretchset::saveditem& si : s->inside[k]) {
         zgeomline g = si.geom;

@@ -22,6 +22,7 @@
 #include "core/fold/foldorder.h"
 #include "core/lang/message.h"
 #include "core/model/itemextent.h"
+#include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -641,6 +642,32 @@ TEST_F(StretchInit, TheToolSettingsOutliveANewSetUp) {
   const zpt3 off = vec3::sub(zpt3{50, 20, 0}, zpt3{view_->camera.eye[0], view_->camera.eye[1], view_->camera.eye[2]});
   EXPECT_NEAR(s->refdepth, vec3::dot(off, v), 1e-2f);
   EXPECT_GT(s->refdepth, 0.0f);
+}
+
+TEST_F(StretchInit, ARoundedCornerTheWindowCutsStaysRound) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfoldface* b = d->facelist->next;
+  idelitemlist_impl(&b->outlineitems);
+  b->outlineitems = foldtest::outline({{100, 0}, {150, 0}, {160, 10}, {160, 40}, {100, 40}});
+  zgeomline& g = asline(b->outlineitems->next)->geom;
+  g.centrex = 150.0f, g.centrey = 10.0f, g.radius = 10.0f, g.sweep = kPi / 2;
+  calcgeomlength(&g);
+  // The window takes the right side and the arc's upper part.
+  window(156, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  const zgeomline& a = asline(b->outlineitems->next)->geom;
+  EXPECT_NEAR(a.startx, 160.0f, 1e-3f);
+  EXPECT_NEAR(a.starty, 0.0f, 1e-3f);
+  EXPECT_NEAR(a.endx, 170.0f, 1e-3f);
+  EXPECT_NEAR(a.endy, 10.0f, 1e-3f);
+  EXPECT_NEAR(a.radius, 10.0f, 1e-3f);
+  EXPECT_NEAR(asline(b->outlineitems)->geom.endx, 160.0f, 1e-3f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(asline(b->outlineitems->next)->geom.startx, 150.0f);
 }
 
 }  // namespace
