@@ -207,9 +207,40 @@ TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
     EXPECT_GE(list.viewslots[k], -1);
     EXPECT_LT(list.viewslots[k], 3);
   }
+  // Each panel knows the view it shows in.
+  for (int i = 0; i < 3; ++i) {
+    int want = -1;
+    for (int k = 0; k < 6; ++k)
+      if (list.viewslots[k] == i) want = k;
+    EXPECT_EQ(list.entries[i].side, want) << i;
+  }
+  // A panel lying flat reads towards the front (away from it seen from
+  // below); the standing one reads upwards, which runs across it in its
+  // plane.
+  const float kQuarter = 1.5707964f;
+  for (int i = 0; i < 3; ++i) {
+    const float a = list.entries[i].labelangle;
+    if (list.entries[i].side == 4) EXPECT_NEAR(a, kQuarter, 1e-4f) << i;
+    else if (list.entries[i].side == 5) EXPECT_NEAR(a, -kQuarter, 1e-4f) << i;
+    else EXPECT_NEAR(std::sin(a), 0.0f, 1e-4f) << i;
+  }
+  EXPECT_NEAR(std::sin(list.entries[1].labelangle), 0.0f, 1e-4f);
   iDelOverlapPanels_impl(&list);
   stackedpanelviews(doc_, &list);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(list.viewslots[k], -1);
+}
+
+TEST(SnapTurnAngle, OntoTheLongestEdgeOrAcrossIt) {
+  // A 40 x 10 strip turned by 30 degrees.
+  const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+  auto at = [&](float x, float y) { return zcoord_tag{c * x - sn * y, sn * x + c * y}; };
+  zitem* strip = outline({at(0, 0), at(40, 0), at(40, 10), at(0, 10)});
+  struct {
+    float angle, want;
+  } cases[] = {{1.0f, 0.5235988f}, {2.0f, 2.0943952f}, {3.1f, -2.6179938f}, {-1.2f, -1.0471976f}};
+  for (const auto& k : cases) EXPECT_NEAR(snapturnangle(strip, k.angle), k.want, 1e-5f) << k.angle;
+  EXPECT_FLOAT_EQ(snapturnangle(nullptr, 0.7f), 0.7f);
+  idelitemlist_impl(&strip);
 }
 
 }  // namespace
