@@ -79,6 +79,20 @@ void moved(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float 
 
 }  // namespace
 
+namespace {
+
+// The design a glue link places, unless it is a closure link's or the
+// link's own.
+zfolddesign* gluedpartner(const zlinkentry* l, const zfolddesign* own) {
+  if (l->kind != 1 || l->face == nullptr) return nullptr;
+  const zlinkentry* p = l->partner;
+  zfolddesign* other = p != nullptr ? p->design : l->otherdesign;
+  if ((p != nullptr && p->kind == 3) || other == own) return nullptr;
+  return other;
+}
+
+}  // namespace
+
 void savestretchgeometry(zstretchset* s) {
   s->outlines.assign(s->faces.size(), {});
   for (size_t k = 0; k < s->faces.size(); ++k)
@@ -105,6 +119,15 @@ void savestretchgeometry(zstretchset* s) {
                               l->partner != nullptr ? l->partner->placement : ztransform_tag{0, 0, 1, 0, 0, 1}});
           break;
         }
+  s->partnerposes.clear();
+  for (const zstrdesign& d : s->designs)
+    for (const zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
+      zfolddesign* other = gluedpartner(l, d.design);
+      if (other == nullptr) continue;
+      bool seen = false;
+      for (const zundopose& p : s->partnerposes) seen = seen || p.design == other;
+      if (!seen) s->partnerposes.push_back(currentpose(other));
+    }
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -434,10 +457,8 @@ void turnstretchpanel(zstretchset* s, size_t index) {
 void stretchfoldlinks(zdoc_tag* doc, zstretchset* s) {
   for (const zstrdesign& d : s->designs)
     for (zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
-      if (l->kind != 1 || l->face == nullptr) continue;
-      zlinkentry* p = l->partner;
-      zfolddesign* other = p != nullptr ? p->design : l->otherdesign;
-      if ((p != nullptr && p->kind == 3) || other == nullptr || other == d.design || !designexists(doc, other)) continue;
+      zfolddesign* other = gluedpartner(l, d.design);
+      if (other == nullptr || !designexists(doc, other)) continue;
       placelinkeddesign(l);
       releasedesignfaces(doc, other);
     }
@@ -464,8 +485,12 @@ bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {
   if (st->undoopen != 0) return false;
   // The snapshot holds the designs as the set-up found them.
   applystretchgeometry(s, 0.0f);
-  if (push3dundo(st, 1) == nullptr) return false;
+  z3dundostep* step = push3dundo(st, 1);
+  if (step == nullptr) return false;
   for (const zstrdesign& d : s->designs) recorddesignsnapshot(doc, d.design);
+  for (const zundopose& p : s->partnerposes)
+    if (designexists(doc, p.design)) step->poses.push_back(p);
+  if (!step->poses.empty()) step->posestaken = 1;
   trim3dundo(doc);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "core/fold/matrix3d.h"
 #include "core/geom/geomtypes.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/undo3d.h"
 
 struct zfold;
 struct zfoldface;
@@ -203,5 +204,8 @@ struct zstretchset {
     ztransform_tag placement;
   };
   std::vector<savedlink> links;
+  // Where the designs glued to the stretched ones stood at the set-up: a
+  // committed stretch takes them back there on undo.
+  std::vector<zundopose> partnerposes;
   ~zstretchset();
 };

@@ -536,6 +536,15 @@ TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
   own->kind = 1;
   iStretchByWindow_impl(doc_, 6.0f, 0);
   EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 146.0f, 1e-3f);
+  // Committed, the stretch is taken back with the glued design's place.
+  iStretchByWindow_impl(doc_, 8.0f, 2);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 148.0f, 1e-3f);
+  iClearStretchByWindow_impl(doc_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 900.0f, 1e-3f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 148.0f, 1e-3f);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 20.0f, 1e-3f);
 }
 
 TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
