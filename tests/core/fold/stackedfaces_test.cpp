@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fold/camera3d.h"
+#include "core/fold/faceframe.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/overlappanels.h"
 #include "foldfixture.h"
@@ -241,6 +243,60 @@ TEST(SnapTurnAngle, OntoTheLongestEdgeOrAcrossIt) {
   for (const auto& k : cases) EXPECT_NEAR(snapturnangle(strip, k.angle), k.want, 1e-5f) << k.angle;
   EXPECT_FLOAT_EQ(snapturnangle(nullptr, 0.7f), 0.7f);
   idelitemlist_impl(&strip);
+}
+
+// A small panel folded flat onto the middle of a large one, the pair
+// standing in the plane y = 50 before a camera looking along y (2 units a
+// pixel): picked, the stack is thinned and the nesting marked.
+TEST_F(StackedFaces, APickedStackIsMeasuredUnderThePixelAndThinned) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), outline({{60, 20}, {80, 20}, {80, 40}, {60, 40}})});
+  d->reals3[1] = 0.5f;
+  d->basefacep = d->facelist;
+  zfoldface* large = d->facelist;
+  zfoldface* small = large->next;
+  zfold* h = fold(d, large, small, 60, 20, 60, 40, 0.0f);
+  h->refpoint[0] = 60;
+  h->refpoint[1] = 30;
+  calcft(doc_, d, h, true);
+  const zmatrix3d stand{{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 50, 0}};
+  transformdesign3d(stand, d);
+  z3dcamera cam{};
+  cam.words[0] = cam.words[1] = 100;
+  cam.distance = 100.0f;
+  cam.viewangle = 1.5707964f;
+  cam.view = kIdentity3d;
+  struct {
+    float x, y;   // the pixel
+    int large, small;
+  } cases[] = {
+      {75, 35, 2, 1},   // over the small panel, at flat (50, 30)
+      {55, 45, 2, 1},   // beside it: the small panel joins by its overlap
+      {-1, -1, 0, 0},   // no pixel: nothing is thinned
+  };
+  for (const auto& c : cases) {
+    zstackpick pick;
+    pick.camera = &cam;
+    pick.x = c.x;
+    pick.y = c.y;
+    std::vector<zstackface> found;
+    float n[3];
+    ASSERT_EQ(findstackedfaces(doc_, d, large, 24, false, &found, n, nullptr, &pick), 2) << c.x;
+    EXPECT_EQ(found[0].face, large);
+    EXPECT_EQ(found[0].mark, c.large) << c.x;
+    EXPECT_EQ(found[1].face, small);
+    EXPECT_EQ(found[1].mark, c.small) << c.x;
+    EXPECT_NEAR(std::fabs(n[1]), 1.0f, 1e-4f) << c.x;
+  }
+  // The reference point is the face's point under the pixel.
+  zstackpick over;
+  over.camera = &cam;
+  over.x = 75;
+  over.y = 35;
+  std::vector<zstackface> found;
+  float n[3];
+  findstackedfaces(doc_, d, large, 24, false, &found, n, nullptr, &over);
+  EXPECT_NEAR(found[0].point[0], 50.0f, 1e-3f);
+  EXPECT_NEAR(found[0].point[2], 30.0f, 1e-3f);
 }
 
 }  // namespace
