@@ -1165,7 +1165,11 @@ void stretchfaces(zstretchset* s, const float view[3]) {
 
 int markplatefaces(zstretchset* s) {
   int marked = 0;
-  for (zstrface& f : s->faces) f.thinplate = 0;
+  std::unordered_map<const zfoldface*, std::vector<size_t>> entries;
+  for (size_t k = 0; k < s->faces.size(); ++k) {
+    s->faces[k].thinplate = 0;
+    entries[s->faces[k].face].push_back(k);
+  }
   for (const zstrdesign& de : s->designs) {
     std::vector<zfacesolid> solids = designfacesolids(de.design, nullptr);
     for (const zfacesolid& fs : solids) {
@@ -1176,9 +1180,11 @@ int markplatefaces(zstretchset* s) {
       float area[3] = {dx * dy, dy * dz, dz * dx};
       std::sort(area, area + 3);
       if (!(area[2] > 2.0f * area[1])) continue;
-      for (zstrface& f : s->faces)
-        if (f.face == fs.face && f.design == de.design) {
-          f.thinplate = 1;
+      auto at = entries.find(fs.face);
+      if (at == entries.end()) continue;
+      for (size_t k : at->second)
+        if (s->faces[k].design == de.design) {
+          s->faces[k].thinplate = 1;
           ++marked;
         }
     }
