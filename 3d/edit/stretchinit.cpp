@@ -7,7 +7,9 @@
 
 #include "3d/edit/stretchsolve.h"
 
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -298,6 +300,17 @@ void pickstretchhandle(z3dstate* st, zstretchset* s) {
   s->offsetbase = s->handleoffset;
 }
 
+// The stretched designs posed again from their fold angles (every fold but
+// the curved ones of kind 1), so that the lines and nodes are measured on
+// the placements their folds give and the face table keeps those.
+void refreshstretchdesigns(zdoc_tag* doc, const zstretchset* s) {
+  for (const zstrdesign& de : s->designs) {
+    releasedesignfaces(doc, de.design);
+    for (zfold* f = de.design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->kind != 1 && f->excluded != 1) calcft(doc, de.design, f, true);
+  }
+}
+
 }  // namespace
 
 int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int modea, int modeb) {
@@ -330,9 +343,17 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   if (view->winheight > 0) cam.words[1] = view->winheight;
   if (st->stretchdata == nullptr) st->stretchdata = new zstretch{};
   zstretch* rec = st->stretchdata;
+  // The tool's settings (its drag mode and the reference point picked
+  // before the window) belong to the record, which a new set-up reuses.
+  zstretchset* s = new zstretchset{};
+  if (const zstretchset* was = rec->set) {
+    s->stretchmode = was->stretchmode;
+    s->orientation = was->orientation;
+    s->hasreference = was->hasreference;
+    std::copy(was->reference, was->reference + 3, s->reference);
+  }
   delete rec->set;
-  rec->set = new zstretchset{};
-  zstretchset* s = rec->set;
+  rec->set = s;
   std::free(rec->designs);
   rec->designs = static_cast<zfolddesign**>(std::calloc(designs.size(), sizeof(zfolddesign*)));
   rec->ndesigns = static_cast<int32_t>(designs.size());
@@ -351,6 +372,7 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   const float vd[3] = {view3.x, view3.y, view3.z};
   if (s->hasreference != 0) s->refdepth = vec3::dot(vec3::sub(pt(s->reference), pt(cam.eye)), view3);
 
+  refreshstretchdesigns(doc, s);
   stretchfacetree(s);
   for (size_t first = 0; first < s->faces.size();) {
     size_t end = first;
@@ -403,8 +425,10 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   stretchfoldtable(s);
   s->ratio = stretchratio(s);
   // The stretch runs along the chosen axis, else across the screen.
-  const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
-  put(vec3::unit(right, 1e-12f), s->dragdir);
+  if (s->mirrored == 0) {
+    const zpt3 right = st->curaxis != 0 ? pt(st->axisvec) : zpt3{cam.view.m[0], cam.view.m[3], cam.view.m[6]};
+    put(vec3::unit(right, 1e-12f), s->dragdir);
+  }
   pickstretchhandle(st, s);
   s->startvalue = 0.0f;
   st->stretchamount = 0.0f;

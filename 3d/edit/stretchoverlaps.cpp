@@ -43,7 +43,10 @@ void dropsaved(zstretchset* s, const std::unordered_set<const zitem*>& gone) {
   };
   for (auto& face : s->holes)
     for (auto& loop : face) drop(loop);
-  for (zstretchset::savedfold& f : s->folds) drop(f.items);
+  for (zstretchset::savedfold& f : s->folds) {
+    drop(f.items);
+    for (auto& side : f.sides) drop(side);
+  }
 }
 
 }  // namespace

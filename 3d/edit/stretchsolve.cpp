@@ -5,7 +5,11 @@
 
 #include "3d/edit/stretchlaw.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/arcrefit.h"
+#include "core/fold/bendpose.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/faceframe.h"
 #include "core/fold/facedomains.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -75,6 +79,20 @@ void moved(const zstretchset* s, const zstrface& f, const zfaceshift& fs, float 
 
 }  // namespace
 
+namespace {
+
+// The design a glue link places, unless it is a closure link's or the
+// link's own.
+zfolddesign* gluedpartner(const zlinkentry* l, const zfolddesign* own) {
+  if (l->kind != 1 || l->face == nullptr) return nullptr;
+  const zlinkentry* p = l->partner;
+  zfolddesign* other = p != nullptr ? p->design : l->otherdesign;
+  if ((p != nullptr && p->kind == 3) || other == own) return nullptr;
+  return other;
+}
+
+}  // namespace
+
 void savestretchgeometry(zstretchset* s) {
   s->outlines.assign(s->faces.size(), {});
   for (size_t k = 0; k < s->faces.size(); ++k)
@@ -97,9 +115,19 @@ void savestretchgeometry(zstretchset* s) {
     for (zlinkentry* l = d.design->links; l != nullptr; l = l->next)
       for (size_t k = 0; k < s->faces.size(); ++k)
         if (s->faces[k].face == l->face && s->faces[k].design == d.design) {
-          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]}});
+          s->links.push_back({l, static_cast<int32_t>(k), {l->anchor[0], l->anchor[1]},
+                              l->partner != nullptr ? l->partner->placement : ztransform_tag{0, 0, 1, 0, 0, 1}});
           break;
         }
+  s->partnerposes.clear();
+  for (const zstrdesign& d : s->designs)
+    for (const zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
+      zfolddesign* other = gluedpartner(l, d.design);
+      if (other == nullptr) continue;
+      bool seen = false;
+      for (const zundopose& p : s->partnerposes) seen = seen || p.design == other;
+      if (!seen) s->partnerposes.push_back(currentpose(other));
+    }
   s->folds.clear();
   for (const zstrdesign& d : s->designs)
     for (zfold* f = d.design->foldlist; f != nullptr; f = f->masterlink) {
@@ -113,15 +141,15 @@ void savestretchgeometry(zstretchset* s) {
       std::copy(f->middle, f->middle + 2, sf.middle);
       std::copy(f->refpoint, f->refpoint + 2, sf.refpoint);
       sf.angle = f->angle;
-      // The fold line, its second list, the line as drawn and the loops
-      // cut along its two sides all stretch with it.
+      // The fold line, its second list and the line as drawn stretch with
+      // it; the loops cut along its two sides each with their own face.
       for (zitem* list : {f->items, f->items2, f->drawnline})
         for (zitem* i = list; i != nullptr; i = i->next)
           if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
-      for (zholesec* side : f->sideloops)
-        for (zholesec* h = side; h != nullptr; h = h->next)
+      for (int side = 0; side < 2; ++side)
+        for (zholesec* h = f->sideloops[side]; h != nullptr; h = h->next)
           for (zitem* i = h->items; i != nullptr; i = i->next)
-            if (samplegeom::isline(i)) sf.items.push_back({i, asline(i)->geom});
+            if (samplegeom::isline(i)) sf.sides[side].push_back({i, asline(i)->geom});
       s->folds.push_back(sf);
     }
 }
@@ -217,6 +245,22 @@ float foldanglefromnormals(zpt3 n1, zpt3 n2, zpt3 r1, zpt3 r2, zpt3 u) {
   return std::atan2(y, -vec3::dot(n1, n2));
 }
 
+// A chain's kept geometry through a face's map; its rounded corners that
+// met their sides tangentially are set again into the stretched corners.
+void mapchain(const zfacemap& m, const std::vector<zstretchset::saveditem>& chain) {
+  std::vector<zgeomline> before, after;
+  before.reserve(chain.size());
+  after.reserve(chain.size());
+  for (const zstretchset::saveditem& si : chain) {
+    zgeomline g = si.geom;
+    m.geom(&g);
+    before.push_back(si.geom);
+    after.push_back(g);
+  }
+  refitbendarcs(before, after);
+  for (size_t k = 0; k < chain.size(); ++k) asline(chain[k].item)->geom = after[k];
+}
+
 // The saved link entry while its design still holds it.
 zlinkentry* heldlink(const zstretchset* s, const zstretchset::savedlink& sl) {
   if (sl.face < 0 || static_cast<size_t>(sl.face) >= s->faces.size()) return nullptr;
@@ -251,9 +295,14 @@ void applystretchgeometry(zstretchset* s, float amount) {
       std::copy(sf.refpoint, sf.refpoint + 2, fd->refpoint);
       fd->angle = sf.angle;
       for (const zstretchset::saveditem& si : sf.items) asline(si.item)->geom = si.geom;
+      for (const auto& side : sf.sides)
+        for (const zstretchset::saveditem& si : side) asline(si.item)->geom = si.geom;
     }
     for (const zstretchset::savedlink& sl : s->links)
-      if (zlinkentry* l = heldlink(s, sl)) std::copy(sl.anchor, sl.anchor + 2, l->anchor);
+      if (zlinkentry* l = heldlink(s, sl)) {
+        std::copy(sl.anchor, sl.anchor + 2, l->anchor);
+        if (l->partner != nullptr) l->partner->placement = sl.placement;
+      }
     return;
   }
   std::vector<zfaceshift> shifts(s->faces.size());
@@ -289,18 +338,9 @@ void applystretchgeometry(zstretchset* s, float amount) {
     maps.push_back(std::move(m));
   }
   for (size_t k = 0; k < s->faces.size(); ++k) {
-    for (const zstretchset::saveditem& si : s->outlines[k]) {
-      zgeomline g = si.geom;
-      maps[k].geom(&g);
-      asline(si.item)->geom = g;
-    }
+    mapchain(maps[k], s->outlines[k]);
     if (k < s->holes.size())
-      for (const auto& loop : s->holes[k])
-        for (const zstretchset::saveditem& si : loop) {
-          zgeomline g = si.geom;
-          maps[k].geom(&g);
-          asline(si.item)->geom = g;
-        }
+      for (const auto& loop : s->holes[k]) mapchain(maps[k], loop);
     if (k < s->inside.size())
       for (const zstretchset::saveditem& si : s->inside[k]) {
         zgeomline g = si.geom;
@@ -337,6 +377,19 @@ void applystretchgeometry(zstretchset* s, float amount) {
       m.geom(&g);
       asline(si.item)->geom = g;
     }
+    // A loop cut along one side lies on that side's face and stretches
+    // with it, as far as it reaches from the fold.
+    for (int side = 0; side < 2; ++side) {
+      const zfoldface* own = side == 0 ? fd->firstface : fd->secondface;
+      const zfacemap* sm = &m;
+      for (size_t k = 0; k < s->faces.size(); ++k)
+        if (s->faces[k].face == own && s->faces[k].design == s->faces[at].design) sm = &maps[k];
+      for (const zstretchset::saveditem& si : sf.sides[side]) {
+        zgeomline g = si.geom;
+        sm->geom(&g);
+        asline(si.item)->geom = g;
+      }
+    }
     // A fold between panels of which one turned takes the change of the
     // angle between their normals.
     size_t a = s->faces.size(), b = s->faces.size();
@@ -365,16 +418,66 @@ void applystretchgeometry(zstretchset* s, float amount) {
   }
   // Link entries keep their anchors on their faces as they stretch.
   for (const zstretchset::savedlink& sl : s->links)
-    if (zlinkentry* l = heldlink(s, sl)) maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
+    if (zlinkentry* l = heldlink(s, sl)) {
+      maps[static_cast<size_t>(sl.face)].point(sl.anchor[0], sl.anchor[1], l->anchor);
+      if (l->partner != nullptr) {
+        l->partner->placement = sl.placement;
+        l->partner->placement.tx += l->anchor[0] - sl.anchor[0];
+        l->partner->placement.ty += l->anchor[1] - sl.anchor[1];
+      }
+    }
+}
+
+void turnstretchpanel(zstretchset* s, size_t index) {
+  if (index >= s->designs.size()) return;
+  const zstrdesign& de = s->designs[index];
+  const zstrface* base = nullptr;
+  for (const zstrface& f : s->faces)
+    if (f.design == de.design && f.reachedby == nullptr) {
+      base = &f;
+      break;
+    }
+  if (base == nullptr || base->group < 0 || static_cast<size_t>(base->group) >= s->groups.size()) return;
+  const zstrgroup& g = s->groups[static_cast<size_t>(base->group)];
+  if (g.klass != 4) return;
+  if (!(std::fabs(de.angle) > 1e-5f)) {
+    base->face->facetransform = base->saved;
+    return;
+  }
+  // The hinge runs across the group's drag direction in its plane, as the
+  // turn was measured; turning by minus the stored angle brings the set-up
+  // normal onto the one the drag reached.
+  const zpt3 axis = vec3::unit(vec3::cross(vec3::unit(normalof(g.normal), 1e-12f), normalof(g.dragdir)), 1e-12f);
+  const float a[3] = {axis.x, axis.y, axis.z};
+  const zmatrix3d turn = foldrotation3d(a, g.ref, kPi - de.angle);
+  base->face->facetransform = multmatrix3d(base->saved, turn);
+  orthonormalise3d(&base->face->facetransform);
+}
+
+void stretchfoldlinks(zdoc_tag* doc, zstretchset* s) {
+  for (const zstrdesign& d : s->designs)
+    for (zlinkentry* l = d.design->links; l != nullptr; l = l->next) {
+      zfolddesign* other = gluedpartner(l, d.design);
+      if (other == nullptr || !designexists(doc, other)) continue;
+      placelinkeddesign(l);
+      releasedesignfaces(doc, other);
+    }
 }
 
 void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode) {
   applystretchgeometry(s, s->amount);
   if (mode == 2) stretchoverlaps(doc, s);
   // The face's section holds its outline for the flat views and the
-  // write-back: it takes the stretched one.
-  for (const zstrface& f : s->faces) refillfacesection(f.face);
-  for (const zstrdesign& d : s->designs) refolddesignfaces(doc, d.design);
+  // write-back, and its inside lines: they take the stretched ones.
+  for (const zstrface& f : s->faces) {
+    refillfacesection(f.face);
+    refillinsidesection(f.face);
+  }
+  for (size_t k = 0; k < s->designs.size(); ++k) {
+    turnstretchpanel(s, k);
+    refolddesignfaces(doc, s->designs[k].design);
+  }
+  stretchfoldlinks(doc, s);
 }
 
 bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {
@@ -382,8 +485,12 @@ bool recordstretchundo(zdoc_tag* doc, zstretchset* s) {
   if (st->undoopen != 0) return false;
   // The snapshot holds the designs as the set-up found them.
   applystretchgeometry(s, 0.0f);
-  if (push3dundo(st, 1) == nullptr) return false;
+  z3dundostep* step = push3dundo(st, 1);
+  if (step == nullptr) return false;
   for (const zstrdesign& d : s->designs) recorddesignsnapshot(doc, d.design);
+  for (const zundopose& p : s->partnerposes)
+    if (designexists(doc, p.design)) step->poses.push_back(p);
+  if (!step->poses.empty()) step->posestaken = 1;
   trim3dundo(doc);
   return true;
 }

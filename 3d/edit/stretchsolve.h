@@ -4,6 +4,8 @@
 // folds the designs again.
 #pragma once
 
+#include <cstddef>
+
 struct zdoc_tag;
 struct zstretchset;
 
@@ -16,6 +18,16 @@ void savestretchgeometry(zstretchset* s);
 // along the stretched lines, and the angles of folds between panels that
 // turned recomputed from the panels' normals.
 void applystretchgeometry(zstretchset* s, float amount);
+// The base face of the design at the index, when its panel group is a
+// deformed one that turned in the last step, takes its set-up placement
+// turned by the design's stretch angle about the group's hinge; a group
+// that did not turn gives back the set-up placement. Other groups leave
+// the base face alone.
+void turnstretchpanel(zstretchset* s, size_t index);
+// After the designs were folded again, the designs glued to a stretched
+// design (its glue links, unless the partner is a closure link) are placed
+// on its stretched faces again and drawn anew.
+void stretchfoldlinks(zdoc_tag* doc, zstretchset* s);
 // One solve: the geometry for the amount, then the designs folded again;
 // mode 2 (the commit) also resolves the cut-out loops that came to overlap.
 void stretchsolve(zdoc_tag* doc, zstretchset* s, int mode = 0);

@@ -29,6 +29,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
@@ -810,6 +811,13 @@ void refillfacesection(zfoldface* face) {
   if (face->outlinesection == nullptr || face->outlineitems == nullptr) return;
   freetreenode(face->outlinesection);
   insertitems(getcurdoc(), copyof(face->outlineitems), face->outlinesection, 29900);
+}
+
+void refillinsidesection(zfoldface* face) {
+  zitemtree* inside = face->facesection != nullptr ? findsubsection(face->facesection, "INSIDE") : nullptr;
+  if (inside == nullptr) return;
+  freetreenode(inside);
+  if (face->insidelines != nullptr) insertitems(getcurdoc(), copyof(face->insidelines), inside, 29900);
 }
 
 zholesec* copyfaceloops(const zholesec* loops) {

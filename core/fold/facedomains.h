@@ -43,6 +43,9 @@ struct zfacefold;
 void makedomainlinks(zfacebend* table, const std::vector<zfacefold>& entries);
 // The face's section refilled with a copy of its outline.
 void refillfacesection(zfoldface* face);
+// The face's "INSIDE" section, where it has one, holds its inside lines
+// again (emptied when the face has none).
+void refillinsidesection(zfoldface* face);
 // The face's outline and loops given to the same face of every other design
 // that shares the design's master.
 void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face);

@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/overlappanels.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/stackedfaces.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
@@ -87,6 +88,27 @@ void cutvisiblepart(zpanelentry* upper, int upperindex, const ztransform_tag& tr
     lower->flaps[lower->flapcount].placement = transform;
     ++lower->flapcount;
   }
+}
+
+float snapturnangle(const zitem* outline, float angle) {
+  // The face's main edge: its longest straight item.
+  float longest = 0.0f, edge = 0.0f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    if (g.radius > 0.0f && g.sweep != 0.0f) continue;
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (l > longest) {
+      longest = l;
+      edge = std::atan2(g.endy - g.starty, g.endx - g.startx);
+    }
+  }
+  if (!(longest > 0.0f)) return angle;
+  constexpr float kQuarter = 1.5707964f, kPi = 3.14159265f;
+  float a = edge + std::round((angle - edge) / kQuarter) * kQuarter;
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a <= -kPi) a += 2.0f * kPi;
+  return a;
 }
 
 void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
@@ -191,6 +213,43 @@ void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
       }
     }
     record->viewslots[k] = slot;
+  }
+  // Each panel shows in the view of its group, where it is seen at all.
+  for (int i = 0; i < record->count; ++i) record->entries[i].side = overlapslot(record, i);
+  // The label turn of each panel: the direction that is up on the screen
+  // (the vertical for a standing stack, the front for one lying flat, away
+  // from the viewer for a face pointing up), in the face's own plane and
+  // snapped onto its edges; the stack's other panels take the same
+  // direction through their maps into the top panel.
+  const float up3[3] = {0, 0, 1};
+  for (int g = 0; g < record->groupcount; ++g) {
+    const groupview& gv = views[static_cast<size_t>(g)];
+    const int first = record->groupstarts[g], last = std::min(record->groupstarts[g + 1], record->count);
+    if (!gv.ok || first < 0 || first >= last) continue;
+    zpanelentry& e = record->entries[first];
+    zcoord_tag in{};
+    findinsidepointchain(e.face->outlineitems, &in);
+    clearmsg();
+    float dir[3] = {up3[0], up3[1], up3[2]};
+    if (std::fabs(gv.normal[2]) > steep)
+      for (int k = 0; k < 3; ++k) dir[k] = gv.normal[2] > 0.0f ? -f[k] : f[k];
+    const float target[3] = {gv.point[0] + dir[0], gv.point[1] + dir[1], gv.point[2] + dir[2]};
+    float flat[2], onface[3], n[3];
+    facepointof3d(e.design, e.face, target, flat, onface, n);
+    const float dx = flat[0] - in.x, dy = flat[1] - in.y;
+    if (!(std::hypot(dx, dy) > 1e-6f)) continue;
+    const float top = std::atan2(dy, dx);
+    e.labelangle = snapturnangle(e.face->outlineitems, top);
+    for (int i = first + 1; i < last; ++i) {
+      zpanelentry& o = record->entries[i];
+      // The top panel's direction carried back into this panel's plane.
+      const ztransform_tag& t = o.transform;
+      const float det = t.m11 * t.m22 - t.m12 * t.m21;
+      if (!(std::fabs(det) > 1e-9f) || o.face == nullptr) continue;
+      const float ux = std::cos(top), uy = std::sin(top);
+      const float ox = (t.m22 * ux - t.m12 * uy) / det, oy = (-t.m21 * ux + t.m11 * uy) / det;
+      o.labelangle = snapturnangle(o.face->outlineitems, std::atan2(oy, ox));
+    }
   }
 }
 

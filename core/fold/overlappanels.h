@@ -78,7 +78,13 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
 // as the group's first entry, or with more than 3 % of its outline visible;
 // -1 none.
 int overlapslot(const zpanelset* list, int entry);
+// The angle snapped onto the nearest direction along or across the
+// outline's longest straight edge, in -pi .. pi; unchanged for an outline
+// without one.
+float snapturnangle(const zitem* outline, float angle);
 // The view slots of the list from the first face of each stack (faces
 // still at hand): the front from "FOLDA.VANGLE", the sides round from it,
-// the top and the bottom.
+// the top and the bottom; then each entry's slot (its side, -1 none) and
+// its label's turn (in its label angle, which held its height while the
+// list was built): the direction up on the screen in the face's plane.
 void stackedpanelviews(zdoc_tag* doc, zpanelset* record);

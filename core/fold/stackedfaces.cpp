@@ -10,6 +10,7 @@
 #include "core/fold/faceloops.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/pick3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -360,11 +361,19 @@ void stackheights(std::vector<zstackface>* records, const float normal[3]) {
 }
 
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
-                     std::vector<zstackface>* records, float normal[3], bool* overflow) {
+                     std::vector<zstackface>* records, float normal[3], bool* overflow, const zstackpick* pick) {
   records->clear();
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || reference == nullptr || limit < 1) return 0;
+  const bool picking = pick != nullptr && pick->camera != nullptr && pick->x >= 0.0f && pick->y >= 0.0f &&
+                       std::isfinite(pick->x) && std::isfinite(pick->y);
   float in[2];
-  if (!loopinsidepoint(reference, design, in)) return 0;
+  if (picking) {
+    float hit[3];
+    facepointunderpixel(pick->camera, design, reference, pick->x, pick->y, hit, in);
+    if (!std::isfinite(in[0]) || !std::isfinite(in[1])) return 0;
+  } else if (!loopinsidepoint(reference, design, in)) {
+    return 0;
+  }
   float refp[3], refn[3];
   facepoint(design, reference, in, refp, refn);
   const bool grouping = overflow != nullptr;
@@ -430,14 +439,17 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
     }
   }
   float n[3] = {refn[0], refn[1], refn[2]};
+  bool replaced = false;
   if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
     float pn[3];
-    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : candidates[0], pn))
+    if (foldpairnormal(definite[0], definite.size() >= 2 ? definite[1] : candidates[0], pn)) {
       for (int k = 0; k < 3; ++k) n[k] = pn[k];
+      replaced = true;
+    }
   }
   stackheights(&definite, n);
   stackheights(&candidates, n);
-  if (definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
+  if ((picking && replaced) || definite.size() >= 2 || (definite.size() == 1 && !candidates.empty())) {
     // Candidates lying over a definite face in its plane join the stack.
     for (int pass = 0; pass < 2; ++pass)
       for (auto c = candidates.begin(); c != candidates.end();) {
@@ -463,8 +475,11 @@ int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, i
         }
       }
   }
-  if (definite.size() > 1) {
-    stacknormal(definite, false, n);
+  if (picking) prunestackedpanels(&definite);
+  bool marked = false;
+  for (const zstackface& r : definite) marked = marked || r.mark != 0;
+  if (definite.size() > 1 || marked) {
+    stacknormal(definite, marked, n);
     stackheights(&definite, n);
   }
   for (int k = 0; k < 3; ++k) normal[k] = n[k];

@@ -61,14 +61,25 @@ void prunestackedpanels(std::vector<zstackface>* records);
 // across b's plane.
 ztransform_tag planemap(zfolddesign* da, zfoldface* a, const zfoldface* b);
 
+struct z3dcamera;
+// A pixel of the view the stack is picked at.
+struct zstackpick {
+  z3dcamera* camera = nullptr;
+  float x = -1.0f, y = -1.0f;    // below 0: no pixel
+};
+
 // The faces lying on the reference face, the reference first; the stack
 // normal comes back. With overflow given (grouping) the tolerances are
 // those of board panels lying on each other (3 degrees), without it a
 // tenth of a degree. All designs take part when the flag is set or an
 // overflow is given, else only the reference design. Records past the
-// limit are dropped and set the overflow.
+// limit are dropped and set the overflow. Picked at a pixel, the stack is
+// measured from the reference face's point under it, and thinned as a
+// picked stack is (its nested panels marked; the normal then the largest
+// face's).
 int findstackedfaces(zdoc_tag* doc, zfolddesign* design, zfoldface* reference, int limit, bool alldesigns,
-                     std::vector<zstackface>* records, float normal[3], bool* overflow);
+                     std::vector<zstackface>* records, float normal[3], bool* overflow,
+                     const zstackpick* pick = nullptr);
 
 // The stacks of a design's faces: the members in group order, with the
 // group starts (groupcount + 1 values, the last the member count).

@@ -12,6 +12,7 @@
 #include "core/fold/matrix3d.h"
 #include "core/geom/geomtypes.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/undo3d.h"
 
 struct zfold;
 struct zfoldface;
@@ -164,6 +165,11 @@ struct zstretchset {
   float amount = 0.0f;
   float slope = 0.0f;              // tangent of the handle panel's turn in the last step
   int16_t done = 0;                // no line end lies inside the window
+  // The turned view: the designs mirrored across their box centre along
+  // the drag axis, so that the window also takes the mirror image's ends
+  // (which then move the other way).
+  int16_t mirrored = 0;
+  zmatrix3d mirror = kIdentity3d;
   // ---- the drag: the settings of the stretch tool, the drag values and
   // the unstretched flat geometry every step starts from
   int32_t stretchmode = 0;
@@ -182,6 +188,7 @@ struct zstretchset {
     float start[2], end[2], direction[2], line[4], mid[2], middle[2], refpoint[2];
     float angle;
     std::vector<saveditem> items;
+    std::vector<saveditem> sides[2];   // the loops cut along its first and second face's side
   };
   std::vector<std::vector<saveditem>> outlines;  // per face entry
   std::vector<std::vector<std::vector<saveditem>>> holes;  // per face entry, per hole
@@ -192,7 +199,13 @@ struct zstretchset {
     struct zlinkentry* link;
     int32_t face;                  // its face entry
     float anchor[2];
+    // Where the partner's side lies on the link's face: it moves with the
+    // anchor, so a glued design follows the stretched face.
+    ztransform_tag placement;
   };
   std::vector<savedlink> links;
+  // Where the designs glued to the stretched ones stood at the set-up: a
+  // committed stretch takes them back there on undo.
+  std::vector<zundopose> partnerposes;
   ~zstretchset();
 };

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <cmath>
 
+#include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/pick3d.h"
@@ -416,11 +417,31 @@ void classifystretchline(z3dcamera* cam, const zmatrix3d* mirror, int mode, zstr
 }
 
 void classifystretchlines(z3dcamera* cam, zstretchset* s) {
-  bool any = false;
-  for (zstrline& l : s->lines) {
-    classifystretchline(cam, nullptr, 1, l, s->window);
-    any = any || l.ends[0].inside != 0 || l.ends[1].inside != 0;
+  for (zstrline& l : s->lines) classifystretchline(cam, nullptr, 1, l, s->window);
+  s->mirrored = 0;
+  s->mirror = kIdentity3d;
+  if (s->modeb == 1 && !s->lines.empty()) {
+    // The view turned: the scene mirrored across the centre of the designs'
+    // box along the world axis the view looks most squarely across, which
+    // becomes the drag direction.
+    zpt3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const zstrline& l : s->lines)
+      for (const zstrend& e : l.ends) {
+        lo = {std::min(lo.x, e.point[0]), std::min(lo.y, e.point[1]), std::min(lo.z, e.point[2])};
+        hi = {std::max(hi.x, e.point[0]), std::max(hi.y, e.point[1]), std::max(hi.z, e.point[2])};
+      }
+    const zpt3 v = vec3::unit(vec3::sub(pt(cam->target), pt(cam->eye)), 1e-12f);
+    const bool acrossx = vec3::len(vec3::cross(v, {1, 0, 0})) > vec3::len(vec3::cross(v, {0, 1, 0}));
+    const int axis = acrossx ? 0 : 1;
+    const float centre = axis == 0 ? 0.5f * (lo.x + hi.x) : 0.5f * (lo.y + hi.y);
+    s->mirror.m[4 * axis] = -1.0f;
+    s->mirror.m[9 + axis] = 2.0f * centre;
+    for (int k = 0; k < 3; ++k) s->dragdir[k] = k == axis ? 1.0f : 0.0f;
+    s->mirrored = 1;
+    for (zstrline& l : s->lines) classifystretchline(cam, &s->mirror, 2, l, s->window);
   }
+  bool any = false;
+  for (const zstrline& l : s->lines) any = any || l.ends[0].inside != 0 || l.ends[1].inside != 0;
   s->done = any ? 0 : 1;
   for (zstrline& l : s->lines)
     for (int k = 0; k < 2; ++k)
@@ -1139,6 +1160,37 @@ void stretchfaces(zstretchset* s, const float view[3]) {
     }
   }
   buildstretchpanels(s, view);
+  markplatefaces(s);
+}
+
+int markplatefaces(zstretchset* s) {
+  int marked = 0;
+  std::unordered_map<const zfoldface*, std::vector<size_t>> entries;
+  for (size_t k = 0; k < s->faces.size(); ++k) {
+    s->faces[k].thinplate = 0;
+    entries[s->faces[k].face].push_back(k);
+  }
+  for (const zstrdesign& de : s->designs) {
+    std::vector<zfacesolid> solids = designfacesolids(de.design, nullptr);
+    for (const zfacesolid& fs : solids) {
+      // The three faces of the solid's box in the scene: a plate shows one
+      // of them more than twice as large as either other.
+      const float dx = fs.box[3] - fs.box[0], dy = fs.box[4] - fs.box[1], dz = fs.box[5] - fs.box[2];
+      if (!(dx >= 0.0f && dy >= 0.0f && dz >= 0.0f)) continue;
+      float area[3] = {dx * dy, dy * dz, dz * dx};
+      std::sort(area, area + 3);
+      if (!(area[2] > 2.0f * area[1])) continue;
+      auto at = entries.find(fs.face);
+      if (at == entries.end()) continue;
+      for (size_t k : at->second)
+        if (s->faces[k].design == de.design) {
+          s->faces[k].thinplate = 1;
+          ++marked;
+        }
+    }
+    freefacesolids(&solids);
+  }
+  return marked;
 }
 
 namespace {

@@ -91,6 +91,10 @@ void joinchaincorners(zitem* chain);
 bool startcentroid(const zitem* items, float out[2]);
 // Each face's lines, free-line and slot counts and main line.
 void stretchfaces(zstretchset* s, const float view[3]);
+// The face entries whose face solid is a plate: of the three faces of its
+// box in the scene one is more than twice the area of either other (bent
+// faces have no solid and are never plates). Returns how many were marked.
+int markplatefaces(zstretchset* s);
 // One more line for a group's frame: with none yet the longest line of the
 // group's own face; then the face's line whose nearer end lies farthest
 // (beyond the threshold) from the chosen lines, both ends outside every

@@ -21,6 +21,8 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/lang/message.h"
+#include "core/model/itemextent.h"
+#include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -242,15 +244,28 @@ TEST_F(StretchInit, TheFaceSectionTakesTheStretchedOutline) {
   b->outlinesection = section;
   refillfacesection(b);
   EXPECT_NEAR(section->extent.xmax, 160.0f, 1e-4f);
+  // Its inside lines in the face's own section.
+  zitemtree* face = newnamedtreenode("FACE2");
+  zitemtree* inside = newnamedtreenode("INSIDE");
+  addsectionnode(inside, "INSIDE", 200, face);
+  b->facesection = face;
+  b->insidelines = newlinexy(110, 20, 150, 20);
+  refillinsidesection(b);
+  EXPECT_NEAR(inside->extent.xmax, 150.0f, 1e-4f);
   window(80, -40, 260, 90);
   ASSERT_GE(init(), 1);
   iStretchByWindow_impl(doc_, 10.0f, 0);
   EXPECT_NEAR(section->extent.xmax, 170.0f, 1e-4f);
+  EXPECT_NEAR(inside->extent.xmin, 120.0f, 1e-4f);
+  EXPECT_NEAR(inside->extent.xmax, 160.0f, 1e-4f);
   iStretchByWindow_impl(doc_, 0.0f, 0);
   EXPECT_NEAR(section->extent.xmax, 160.0f, 1e-4f);
+  EXPECT_NEAR(inside->extent.xmax, 150.0f, 1e-4f);
   iClearStretchByWindow_impl(doc_);
   b->outlinesection = nullptr;
+  b->facesection = nullptr;
   ideletetree_impl(&section);
+  ideletetree_impl(&face);
 }
 
 TEST_F(StretchInit, FoldsBetweenPanelsWideEnoughSplitTheirAngles) {
@@ -422,6 +437,246 @@ TEST_F(StretchInit, AFoldBesideATurnedPanelTakesItsTurn) {
   EXPECT_NEAR(std::fabs(f->angle - kPi / 2), 0.2f, 1e-4f);
   applystretchgeometry(s, 0.0f);
   EXPECT_FLOAT_EQ(f->angle, kPi / 2);
+}
+
+TEST_F(StretchInit, ABaseFaceOnATurningPanelTurnsAboutItsHingeAndTakesItsDesignAlong) {
+  zfolddesign* d = tube({100, 60}, 40, kPi / 2);
+  toggle3ddesign(doc_, d);
+  window(-400, -400, 400, 400);
+  ASSERT_GE(init(), 1);
+  zstretchset* s = set();
+  const zstrface& base = s->faces[0];
+  ASSERT_EQ(base.reachedby, nullptr);
+  ASSERT_GE(base.group, 0);
+  zstrgroup& g = s->groups[static_cast<size_t>(base.group)];
+  zfoldface* a = base.face;
+  zfoldface* b = a->next;
+  // The hinge at the panel's far-left corner, across its length.
+  const zpt3 hinge = xformflatpt(0, 0, base.saved);
+  const zpt3 along = vec3::rotateonly({1, 0, 0}, base.saved);
+  g.ref[0] = hinge.x, g.ref[1] = hinge.y, g.ref[2] = hinge.z;
+  g.dragdir[0] = along.x, g.dragdir[1] = along.y, g.dragdir[2] = along.z;
+  const zpt3 n = vec3::unit(vec3::rotateonly({0, 0, 1}, base.saved), 1e-12f);
+  g.normal[0] = n.x, g.normal[1] = n.y, g.normal[2] = n.z;
+  const zpt3 axis = vec3::unit(vec3::cross(n, along), 1e-12f);
+  const zpt3 nb = vec3::unit(vec3::rotateonly({0, 0, 1}, b->facetransform), 1e-12f);
+  const float foldangle = d->foldlist->angle;
+
+  struct {
+    int klass;
+    float angle;
+    bool turns;
+  } cases[] = {{4, 0.2f, true}, {4, -0.3f, true}, {4, 5e-6f, false}, {1, 0.2f, false}, {3, 0.2f, false}};
+  for (const auto& c : cases) {
+    g.klass = c.klass;
+    s->designs[0].angle = c.angle;
+    stretchsolve(doc_, s, 0);
+    const zpt3 m = vec3::unit(vec3::rotateonly({0, 0, 1}, a->facetransform), 1e-12f);
+    if (!c.turns) {
+      for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(a->facetransform.m[k], base.saved.m[k]) << c.klass << " " << c.angle;
+      continue;
+    }
+    // The turn is the one the group measured: the far end rises to the
+    // normal's side for a positive angle.
+    const zpt3 cr = vec3::cross(n, m);
+    EXPECT_NEAR(vec3::dot(cr, axis), -std::sin(c.angle), 1e-5f) << c.angle;
+    EXPECT_NEAR(vec3::dot(m, n), std::cos(c.angle), 1e-5f) << c.angle;
+    const zpt3 h = xformflatpt(0, 0, a->facetransform);
+    EXPECT_NEAR(dist3d(h, hinge), 0.0f, 1e-3f) << c.angle;
+    // The other panel keeps its fold and turns with it.
+    EXPECT_FLOAT_EQ(d->foldlist->angle, foldangle);
+    const zpt3 mb = vec3::unit(vec3::rotateonly({0, 0, 1}, b->facetransform), 1e-12f);
+    EXPECT_NEAR(vec3::dot(mb, nb), std::cos(c.angle), 1e-5f) << c.angle;
+  }
+}
+
+TEST_F(StretchInit, AGluedDesignFollowsTheStretchedFaceItIsGluedTo) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  zfolddesign* e = tube({30}, 20, kPi);
+  zmatrix3d away = kIdentity3d;
+  away.m[10] = 900.0f;
+  transformdesign(away, e);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  auto* own = new zlinkentry{};
+  auto* other = new zlinkentry{};
+  own->kind = other->kind = 1;
+  own->face = d->facelist->next;
+  own->design = d;
+  own->anchor[0] = 140.0f;
+  own->anchor[1] = 20.0f;
+  other->face = e->facelist;
+  other->design = e;
+  other->placement = ztransform_tag{140, 20, 1, 0, 0, 1};  // its corner at the anchor
+  own->partner = other;
+  other->partner = own;
+  d->links = own;
+  e->links = other;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  ASSERT_EQ(set()->designs.size(), 1u);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  const zpt3 at0 = xformflatpt(0, 0, e->facelist->facetransform);
+  EXPECT_NEAR(at0.x, 140.0f, 1e-3f);
+  EXPECT_NEAR(at0.y, 20.0f, 1e-3f);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  const zpt3 at10 = xformflatpt(0, 0, e->facelist->facetransform);
+  EXPECT_NEAR(at10.x, 150.0f, 1e-3f);
+  EXPECT_NEAR(at10.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(at10.z, at0.z, 1e-4f);
+  // A closure partner keeps its own place; so does a link that is no glue.
+  other->kind = 3;
+  iStretchByWindow_impl(doc_, 4.0f, 0);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 150.0f, 1e-3f);
+  other->kind = 1;
+  own->kind = 0;
+  iStretchByWindow_impl(doc_, 6.0f, 0);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 150.0f, 1e-3f);
+  own->kind = 1;
+  iStretchByWindow_impl(doc_, 6.0f, 0);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 146.0f, 1e-3f);
+  // Committed, the stretch is taken back with the glued design's place.
+  iStretchByWindow_impl(doc_, 8.0f, 2);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 148.0f, 1e-3f);
+  iClearStretchByWindow_impl(doc_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 900.0f, 1e-3f);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).x, 148.0f, 1e-3f);
+  EXPECT_NEAR(xformflatpt(0, 0, e->facelist->facetransform).y, 20.0f, 1e-3f);
+}
+
+TEST_F(StretchInit, PanelsSquareToTheSceneAxesArePlates) {
+  struct {
+    float angle;
+    int16_t second;
+  } cases[] = {{kPi / 2, 1}, {kPi, 1}, {kPi * 3 / 4, 0}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, 60}, 40, c.angle);
+    toggle3ddesign(doc_, d);
+    window(-400, -400, 400, 400);
+    ASSERT_GE(init(), 1);
+    const zstretchset* s = set();
+    for (const zstrface& f : s->faces) {
+      if (f.design != d) continue;
+      EXPECT_EQ(f.thinplate, f.face == d->facelist ? 1 : c.second) << c.angle;
+    }
+  }
+}
+
+TEST_F(StretchInit, LoopsAlongAFoldStretchWithTheFaceOfTheirSide) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfold* f = d->foldlist;
+  // The first panel stretches up to the fold; the second moves whole.
+  newloop(&f->sideloops[0]);
+  f->sideloops[0]->items = foldtest::outline({{85, 10}, {100, 10}, {100, 30}, {85, 30}});
+  newloop(&f->sideloops[1]);
+  f->sideloops[1]->items = foldtest::outline({{100, 2}, {150, 2}, {150, 38}, {100, 38}});
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  auto span = [](const zholesec* h) {
+    zsize_tag b{};
+    itemlistextent(h->items, &b);
+    return std::pair<float, float>{b.xmin, b.xmax};
+  };
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  EXPECT_NEAR(span(f->sideloops[0]).first, 93.5f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[0]).second, 110.0f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[1]).first, 110.0f, 1e-3f);
+  EXPECT_NEAR(span(f->sideloops[1]).second, 160.0f, 1e-3f);
+  // It moved whole with its panel, every corner alike.
+  EXPECT_NEAR(std::fabs(calcchainarea(f->sideloops[1]->items)), 50.0f * 36.0f, 0.05f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(span(f->sideloops[1]).second, 150.0f);
+  EXPECT_FLOAT_EQ(span(f->sideloops[0]).first, 85.0f);
+}
+
+TEST_F(StretchInit, ATurnedViewTakesTheMirrorImageTheOtherWay) {
+  // The window holds the right end only; turned, its mirror image across
+  // the design's middle holds the left end, which is pulled the other way.
+  struct {
+    int modeb;
+    int16_t mirrored;
+    float left;
+  } cases[] = {{0, 0, 0.0f}, {1, 1, -10.0f}};
+  for (const auto& c : cases) {
+    iClearStretchByWindow_impl(doc_);
+    freesellist(&state()->designselection);
+    zfolddesign* d = tube({100, 60}, 40, kPi);
+    toggle3ddesign(doc_, d);
+    state()->curaxis = 1;
+    state()->axisvec[0] = 1.0f;
+    state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+    window(140, -40, 175, 90);
+    ASSERT_GE(iInitStretchByWindow_impl(doc_, view_, nullptr, 0, c.modeb), 1);
+    zstretchset* s = set();
+    EXPECT_EQ(s->mirrored, c.mirrored);
+    EXPECT_FLOAT_EQ(s->dragdir[0], 1.0f);
+    auto leftof = [](const zfoldface* f) {
+      float x = 1e30f;
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
+        x = std::min({x, asline(i)->geom.startx, asline(i)->geom.endx});
+      return x;
+    };
+    iStretchByWindow_impl(doc_, 10.0f, 0);
+    EXPECT_NEAR(rightof(d->facelist->next), 170.0f, 1e-3f) << c.modeb;
+    EXPECT_NEAR(leftof(d->facelist), c.left, 1e-3f) << c.modeb;
+    iStretchByWindow_impl(doc_, 0.0f, 0);
+    EXPECT_FLOAT_EQ(leftof(d->facelist), 0.0f);
+  }
+}
+
+TEST_F(StretchInit, TheToolSettingsOutliveANewSetUp) {
+  tube({100, 60}, 40, kPi);
+  iSetStretchDragMode_impl(doc_, 3);
+  ASSERT_NE(set(), nullptr);
+  set()->hasreference = 1;
+  set()->reference[0] = 50.0f;
+  set()->reference[1] = 20.0f;
+  window(80, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  const zstretchset* s = set();
+  EXPECT_EQ(s->stretchmode, 3);
+  ASSERT_EQ(s->hasreference, 1);
+  EXPECT_FLOAT_EQ(s->reference[0], 50.0f);
+  const zpt3 v = vec3::unit(vec3::sub(zpt3{view_->camera.target[0], view_->camera.target[1], view_->camera.target[2]},
+                                      zpt3{view_->camera.eye[0], view_->camera.eye[1], view_->camera.eye[2]}),
+                            1e-12f);
+  const zpt3 off = vec3::sub(zpt3{50, 20, 0}, zpt3{view_->camera.eye[0], view_->camera.eye[1], view_->camera.eye[2]});
+  EXPECT_NEAR(s->refdepth, vec3::dot(off, v), 1e-2f);
+  EXPECT_GT(s->refdepth, 0.0f);
+}
+
+TEST_F(StretchInit, ARoundedCornerTheWindowCutsStaysRound) {
+  zfolddesign* d = tube({100, 60}, 40, kPi);
+  state()->curaxis = 1;
+  state()->axisvec[0] = 1.0f;
+  state()->axisvec[1] = state()->axisvec[2] = 0.0f;
+  zfoldface* b = d->facelist->next;
+  idelitemlist_impl(&b->outlineitems);
+  b->outlineitems = foldtest::outline({{100, 0}, {150, 0}, {160, 10}, {160, 40}, {100, 40}});
+  zgeomline& g = asline(b->outlineitems->next)->geom;
+  g.centrex = 150.0f, g.centrey = 10.0f, g.radius = 10.0f, g.sweep = kPi / 2;
+  calcgeomlength(&g);
+  // The window takes the right side and the arc's upper part.
+  window(156, -40, 260, 90);
+  ASSERT_GE(init(), 1);
+  iStretchByWindow_impl(doc_, 10.0f, 0);
+  const zgeomline& a = asline(b->outlineitems->next)->geom;
+  EXPECT_NEAR(a.startx, 160.0f, 1e-3f);
+  EXPECT_NEAR(a.starty, 0.0f, 1e-3f);
+  EXPECT_NEAR(a.endx, 170.0f, 1e-3f);
+  EXPECT_NEAR(a.endy, 10.0f, 1e-3f);
+  EXPECT_NEAR(a.radius, 10.0f, 1e-3f);
+  EXPECT_NEAR(asline(b->outlineitems)->geom.endx, 160.0f, 1e-3f);
+  iStretchByWindow_impl(doc_, 0.0f, 0);
+  EXPECT_FLOAT_EQ(asline(b->outlineitems->next)->geom.startx, 150.0f);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fold/camera3d.h"
+#include "core/fold/faceframe.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/overlappanels.h"
 #include "foldfixture.h"
@@ -207,9 +209,94 @@ TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
     EXPECT_GE(list.viewslots[k], -1);
     EXPECT_LT(list.viewslots[k], 3);
   }
+  // Each panel knows the view it shows in.
+  for (int i = 0; i < 3; ++i) {
+    int want = -1;
+    for (int k = 0; k < 6; ++k)
+      if (list.viewslots[k] == i) want = k;
+    EXPECT_EQ(list.entries[i].side, want) << i;
+  }
+  // A panel lying flat reads towards the front (away from it seen from
+  // below); the standing one reads upwards, which runs across it in its
+  // plane.
+  const float kQuarter = 1.5707964f;
+  for (int i = 0; i < 3; ++i) {
+    const float a = list.entries[i].labelangle;
+    if (list.entries[i].side == 4) EXPECT_NEAR(a, kQuarter, 1e-4f) << i;
+    else if (list.entries[i].side == 5) EXPECT_NEAR(a, -kQuarter, 1e-4f) << i;
+    else EXPECT_NEAR(std::sin(a), 0.0f, 1e-4f) << i;
+  }
+  EXPECT_NEAR(std::sin(list.entries[1].labelangle), 0.0f, 1e-4f);
   iDelOverlapPanels_impl(&list);
   stackedpanelviews(doc_, &list);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(list.viewslots[k], -1);
+}
+
+TEST(SnapTurnAngle, OntoTheLongestEdgeOrAcrossIt) {
+  // A 40 x 10 strip turned by 30 degrees.
+  const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+  auto at = [&](float x, float y) { return zcoord_tag{c * x - sn * y, sn * x + c * y}; };
+  zitem* strip = outline({at(0, 0), at(40, 0), at(40, 10), at(0, 10)});
+  struct {
+    float angle, want;
+  } cases[] = {{1.0f, 0.5235988f}, {2.0f, 2.0943952f}, {3.1f, -2.6179938f}, {-1.2f, -1.0471976f}};
+  for (const auto& k : cases) EXPECT_NEAR(snapturnangle(strip, k.angle), k.want, 1e-5f) << k.angle;
+  EXPECT_FLOAT_EQ(snapturnangle(nullptr, 0.7f), 0.7f);
+  idelitemlist_impl(&strip);
+}
+
+// A small panel folded flat onto the middle of a large one, the pair
+// standing in the plane y = 50 before a camera looking along y (2 units a
+// pixel): picked, the stack is thinned and the nesting marked.
+TEST_F(StackedFaces, APickedStackIsMeasuredUnderThePixelAndThinned) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), outline({{60, 20}, {80, 20}, {80, 40}, {60, 40}})});
+  d->reals3[1] = 0.5f;
+  d->basefacep = d->facelist;
+  zfoldface* large = d->facelist;
+  zfoldface* small = large->next;
+  zfold* h = fold(d, large, small, 60, 20, 60, 40, 0.0f);
+  h->refpoint[0] = 60;
+  h->refpoint[1] = 30;
+  calcft(doc_, d, h, true);
+  const zmatrix3d stand{{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 50, 0}};
+  transformdesign3d(stand, d);
+  z3dcamera cam{};
+  cam.words[0] = cam.words[1] = 100;
+  cam.distance = 100.0f;
+  cam.viewangle = 1.5707964f;
+  cam.view = kIdentity3d;
+  struct {
+    float x, y;   // the pixel
+    int large, small;
+  } cases[] = {
+      {75, 35, 2, 1},   // over the small panel, at flat (50, 30)
+      {55, 45, 2, 1},   // beside it: the small panel joins by its overlap
+      {-1, -1, 0, 0},   // no pixel: nothing is thinned
+  };
+  for (const auto& c : cases) {
+    zstackpick pick;
+    pick.camera = &cam;
+    pick.x = c.x;
+    pick.y = c.y;
+    std::vector<zstackface> found;
+    float n[3];
+    ASSERT_EQ(findstackedfaces(doc_, d, large, 24, false, &found, n, nullptr, &pick), 2) << c.x;
+    EXPECT_EQ(found[0].face, large);
+    EXPECT_EQ(found[0].mark, c.large) << c.x;
+    EXPECT_EQ(found[1].face, small);
+    EXPECT_EQ(found[1].mark, c.small) << c.x;
+    EXPECT_NEAR(std::fabs(n[1]), 1.0f, 1e-4f) << c.x;
+  }
+  // The reference point is the face's point under the pixel.
+  zstackpick over;
+  over.camera = &cam;
+  over.x = 75;
+  over.y = 35;
+  std::vector<zstackface> found;
+  float n[3];
+  findstackedfaces(doc_, d, large, 24, false, &found, n, nullptr, &over);
+  EXPECT_NEAR(found[0].point[0], 50.0f, 1e-3f);
+  EXPECT_NEAR(found[0].point[2], 30.0f, 1e-3f);
 }
 
 }  // namespace
