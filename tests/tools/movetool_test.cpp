@@ -566,6 +566,34 @@ TEST_F(RotateTool, ACopyingRotationMergesIntoTheMoveFromTheOriginalsPoint) {
   }
 }
 
+// After a quarter turn about a corner the pick-up looks only at the turned
+// items: their end is taken (and the move then runs from it together with
+// the turn), a corner of the others is only a free point.
+TEST_F(RotateTool, ThePickUpLooksOnlyAtTheTurnedItems) {
+  const struct {
+    float pickx, picky;
+    bool merged;
+  } cases[] = {{150.0f, 50.0f, true}, {0.0f, 0.0f, false}};
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    clickworld(100.0f, 50.0f);
+    clickworld(100.0f, 50.0f);
+    ASSERT_TRUE(rotor()->EnterValue("90"));
+    clickworld(c.pickx, c.picky);
+    ASSERT_EQ(rotor()->State(), 1);
+    const std::string pickup = rotor()->PickupText();
+    EXPECT_EQ(pickup.find('(') != 0, c.merged) << pickup;
+    ran_.clear();
+    clickworld(0.0f, 50.0f);
+    const auto moves = runs("loggeom 'trans (:,1..2) ");
+    ASSERT_EQ(moves.size(), 1u) << all();
+    EXPECT_EQ(moves[0].find(" group rot (90) from " + pickup + " pos ") != std::string::npos, c.merged) << moves[0];
+    EXPECT_EQ(runs("undo").size(), c.merged ? 1u : 0u) << all();
+    view_->GetToolMgr()->PopTool();
+  }
+}
+
 TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25527));
