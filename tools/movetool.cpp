@@ -355,20 +355,29 @@ bool CMoveTool::RunMove(const MoveValues& v) {
     result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, false, !pickedup, true, nullptr,
                                   true);
   } else {
-    CGeometryMgr* g = GeometryOf(view);
-    CKMPlotHint hint(view);
-    g->BeginUndo(&hint);
-    std::string joined;
-    result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, keep, nullptr, &joined);
-    g->EndUndo(&hint);
-    hint.ClearHints();
-    // The copies are not selected: the references the core gives new copies
-    // cannot be selected yet (the core's selection marks fail on them), so
-    // the originals stay selected.
+    result = RunCopies(text, keep, pickedup);
   }
   if (result == -1) ReportSelectionTooLong(view, pickedup);
   finished_ = true;
   return true;
+}
+
+int CMoveTool::RunCopies(const std::string& text, int keep, bool pickedup) {
+  CCadView* view = GetCadView();
+  CGeometryMgr* g = GeometryOf(view);
+  if (view == nullptr || g == nullptr) return 0;
+  CKMPlotHint hint(view);
+  if (!pickedup) g->BeginUndo(&hint);
+  std::string joined;
+  const int result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, keep, nullptr, &joined);
+  g->EndUndo(&hint);
+  hint.ClearHints();
+  if (!joined.empty()) {
+    CViewSelection* selection = view->GetViewSelection();
+    selection->Clear(false);
+    selection->SetFromText(joined, nullptr);
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------- the copy tool's strip

@@ -79,6 +79,10 @@ class CMoveTool : public CConLineAO {
   void PickPoint(CCadView* view, uint32_t flags, int x, int y, CCoord* point, std::string* text);
   void PublishCopyMode();
   void FreeDragItems();
+  // Runs the transform text once per layer group of the selection, in one
+  // undo step (the pick-up's when one opened it); the copies become the
+  // selection.
+  int RunCopies(const std::string& text, int keep, bool pickedup);
 
   int state_ = 0;
   CCoord pickup_;
@@ -97,9 +101,18 @@ bool IsCalculatedPoint(const std::string& text);
 // (" group rot ... from ... pos ...", or about the fixed point for typed
 // offsets); "" for a form that cannot be merged.
 std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, const std::string& angle);
-// Whether the move of the rotated items replaces the rotation by one
-// merged command: a pick-up on the fixed point, or typed polar values.
-bool MergesRotation(CCoord pickup, CCoord about, MoveForm form);
+// What decides whether the move of the rotated items replaces the rotation
+// by one merged command.
+struct MergeInput {
+  bool pickupaligned = false;  // the pick-up took an aligned point
+  bool atfixedpoint = false;   // the pick-up lies on the fixed point
+  MoveForm form = MoveForm::kNone;
+  int snapkind = 7;            // of the put-down pick
+  int expressions = 0;         // prompts holding an expression
+  bool putdownaligned = false; // the put-down took an aligned point
+  std::string pickuptext;
+};
+bool MergesRotation(const MergeInput& in);
 
 // Turns the selection about a fixed point: the fixed point, a handle that
 // sets the reference direction, the angle dragged or typed; the rotation
@@ -127,15 +140,32 @@ class CGenRotateTool : public CMoveTool {
   float ReferenceAngle() const { return refangle_; }
   const std::string& ReferenceText() const { return reftext_; }
   void SetMoveAfterRotate(bool on) { moveafter_ = on; }
+  // Picks of the rotated items look only among the selected items.
+  bool PicksInSelection() const { return pickinselection_; }
+  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
 
  protected:
   // The rotation by the angle expression; false when nothing ran.
   bool RunRotation(const std::string& angle);
   bool RunMove(const MoveValues& v) override;
+  // A put-down that builds nothing lets the picks look at everything again.
+  bool BuildCommand() override;
   void SetState(int state) override;
   // The angle the click gives: the prompt's expression of the picked point
   // or of the direction to it.
   std::string PickedAngle(CGWnd* window, CCoord point);
+  // The end of the turn's line for the cursor point, its direction snapped
+  // from the handle's.
+  CCoord TurnEnd(CCoord point, bool* snapped) const;
+  // The pick among the selected items: an end of one of their lines within
+  // the aperture, else the free point; *aligned when an end was taken.
+  bool PickInSelection(CGWnd* window, CCoord world, std::string* status, bool* aligned);
+  // The rotation undone, and the move and the rotation run as one command;
+  // false when nothing ran.
+  bool RunMergedMove(const MoveValues& v, int keep);
+  // The point text of the unturned items that the rotation takes onto the
+  // pick-up point; "" when there is none.
+  std::string UnturnedPickupText();
   CAngFLPrompt rotprompt_;
   CCoord about_, handle_;
   std::string abouttext_, handletext_, angletext_, typedangle_;
@@ -143,6 +173,13 @@ class CGenRotateTool : public CMoveTool {
   std::string reftext_;
   int savedflags_ = 0;
   bool moveafter_ = true;
+  bool pickinselection_ = false;
+  // The last pick was rewritten to an aligned point (an end of a selected
+  // line, or the crossing of the alignment guides).
+  bool pickaligned_ = false;
+  bool mergerotation_ = false;
+  float turn_ = 0.0f;  // the rotation's angle, radians
+  bool anglesnapped_ = false;
   CCoord drawnend_;
 };
 

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/desview.h"
@@ -10,11 +12,17 @@
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/propdefaults.h"
+#include "core/model/itemrefs.h"
 #include "iface/draftaids.h"
+#include "iface/geometry.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
 #include "iface/items.h"
 #include "iface/propdefaults.h"
 #include "iface/undo.h"
 #include "iface/viewsettings.h"
+#include "korvid/context.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "tools/linetool.h"
@@ -72,6 +80,9 @@ void CGenRotateTool::Restart() {
   if (finished_) return;
   typedangle_.clear();
   angletext_.clear();
+  pickinselection_ = false;
+  pickaligned_ = false;
+  mergerotation_ = false;
   const int flags = GetAppSnapFlags();
   rotprompt_.Reset(GetCadView());
   if (rotprompt_.State() != 0) rotprompt_.SetState(0);
@@ -212,14 +223,22 @@ void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       return;
     }
     case 2: {
-      const std::string angle = PickedAngle(window_, point);
+      // The click turns by the angle the drag snapped to.
+      bool snapped = false;
+      const std::string angle = PickedAngle(window_, TurnEnd(point, &snapped));
       if (!angle.empty()) RunRotation(angle);
       return;
     }
     default:
-      // The rotated items picked up: move them like the move tool.
+      // The rotated items picked up: move them like the move tool. A pick-up
+      // on an aligned point of them may merge with the rotation, unless its
+      // text is worked out from points that the rotation moves.
       pickup_ = point;
       pickuptext_ = text;
+      mergerotation_ = pickaligned_ && !IsCalculatedPoint(pickuptext_);
+      pickaligned_ = false;
+      // The put-down may go onto any point of the design.
+      pickinselection_ = false;
       start_ = end_ = pickup_;
       hasstart_ = true;
       awaitstart_ = false;
@@ -234,6 +253,10 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
   CCadView* view = GetCadView();
   if (view == nullptr) return false;
   angletext_ = angle;
+  int failed = 0;
+  turn_ = view->EvaluateReal("(" + angle + ")", &failed) * static_cast<float>(kPi / 180.0);
+  clearmsg();
+  if (failed != 0) turn_ = 0.0f;
   PublishCopyMode();
   std::string text = RotateCommandText(abouttext_, angle, false);
   int keep = 1;
@@ -252,17 +275,7 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
   if (horizontaltexts(view)) text += " HORIZ";
   int result = 0;
   if ((flags & 1) != 0) {
-    CGeometryMgr* g = GeometryOf(view);
-    CKMPlotHint hint(view);
-    if (!pickedup) g->BeginUndo(&hint);
-    idelundoseltext(view->GetZDoc());
-    std::string joined;
-    result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, 2, nullptr, &joined);
-    g->EndUndo(&hint);
-    hint.ClearHints();
-    // The copies are not selected: the references the core gives new copies
-    // cannot be selected yet (the core's selection marks fail on them), so
-    // the originals stay selected.
+    result = RunCopies(text, 2, pickedup);
     view->SetToolFlag(0);
   } else {
     result = builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, !pickedup, true, nullptr,
@@ -276,6 +289,7 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
   }
   if (moveafter_) {
     SetState(0);
+    pickinselection_ = true;
   } else {
     finished_ = true;
   }
@@ -291,44 +305,246 @@ std::string MergedRotateMoveText(const MoveValues& v, const std::string& about, 
   }
 }
 
-bool MergesRotation(CCoord pickup, CCoord about, MoveForm form) {
-  if (std::fabs(pickup.x - about.x) < 0.005f && std::fabs(pickup.y - about.y) < 0.005f) return true;
-  return form == MoveForm::kPolar;
+bool MergesRotation(const MergeInput& in) {
+  // Each rule overrides the ones before it.
+  bool merge = in.pickupaligned;
+  if (in.atfixedpoint) merge = true;
+  if (in.form == MoveForm::kToLine) merge = false;
+  if (in.form == MoveForm::kPolar) merge = true;
+  if (in.form != MoveForm::kFromPos && (in.snapkind == 5 || in.snapkind == 6)) merge = false;
+  if (in.expressions == 1 && in.putdownaligned) merge = false;
+  // A text worked out from the turned items names another point once the
+  // rotation is undone.
+  if (IsCalculatedPoint(in.pickuptext)) merge = false;
+  return merge;
+}
+
+bool CGenRotateTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
+  // Only the pick itself may set the alignment flag of the move.
+  const bool used = alignused_;
+  alignused_ = false;
+  bool aligned = false;
+  bool picked = false;
+  CCadView* view = GetCadView();
+  if (pickinselection_ && view != nullptr && !view->GetViewSelection()->IsEmpty()) {
+    picked = PickInSelection(window, world, status, &aligned);
+  } else {
+    picked = CMoveTool::PickAt(window, world, status);
+  }
+  pickaligned_ = aligned || alignused_;
+  // A put-down on a point of the turned items names where the rotation
+  // took them: like an aligned point, it keeps the rotation apart.
+  if (state_ == 1 && picked && pointfound_ && (snapkind_ == 5 || snapkind_ == 6) && view != nullptr &&
+      iptnearselection(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record()->refs,
+                       zcoord_tag{snappoint_.x, snappoint_.y}, 0.005f))
+    pickaligned_ = true;
+  clearmsg();
+  alignused_ = used || alignused_;
+  return picked;
+}
+
+bool CGenRotateTool::PickInSelection(CGWnd* window, CCoord world, std::string* status, bool* aligned) {
+  *aligned = false;
+  CCadView* view = GetCadView();
+  if (window == nullptr || view == nullptr || view->GetZDoc() == nullptr) return false;
+  const zselitemref* refs = view->GetViewSelection()->Record()->refs;
+  ClearPickRecord();
+  SetAlignOptions();
+  zpickresult pick{};
+  int snapped = 0;
+  iprompt_select_sel(&pick, view->GetZDoc(), view->GetZView(), zcoord_tag{world.x, world.y}, SnapTolerance(), refs,
+                     GetAppSnapFlags(), static_cast<int>(GetMarkerFlags()), &snapped, 1);
+  clearmsg();
+  std::string text;
+  if (pick.item != nullptr && pick.snapped != 0) {
+    zdoc_tag* olddoc = getcurdoc();
+    zview_tag* oldview = getcurview();
+    setcurdoc(view->GetZDoc());
+    setcurview(view->GetZView());
+    std::vector<char> buffer(kRefBufferSize + 8, '\0');
+    int length = 0;
+    formatitemreftext(buffer.data(), &length, &pick, 1);
+    clearmsg();
+    setcurdoc(olddoc);
+    setcurview(oldview);
+    if (length > 0 && length < kRefBufferSize) text.assign(buffer.data(), static_cast<size_t>(length));
+    text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  }
+  const bool item = pick.item != nullptr;
+  const int type = item ? pick.item->type : 0;
+  const zgeomline line = item ? pick.line : zgeomline{};
+  const CCoord at(pick.point.x, pick.point.y);
+  clearpickresult(&pick);
+  if (text.empty()) {
+    // Items inside a selected group (copies are made as one) are not the
+    // selection's own entries: a point of the design's pick counts when it
+    // lies on the selected items.
+    std::string whole;
+    if (CMoveTool::PickAt(window, world, &whole) && pointfound_ && (snapkind_ == 5 || snapkind_ == 6) &&
+        iptnearselection(view->GetZDoc(), view->GetZView(), refs, zcoord_tag{snappoint_.x, snappoint_.y}, 0.005f)) {
+      clearmsg();
+      *aligned = snapkind_ == 5;
+      if (status != nullptr) *status = whole;
+      return true;
+    }
+    clearmsg();
+  }
+  haspicked_ = item;
+  pickedtype_ = type;
+  pickedline_ = line;
+  pointfound_ = !text.empty();
+  alignused_ = false;
+  if (pointfound_) {
+    snappoint_ = at;
+    pointtext_ = qb::toutf8(text);
+    snapkind_ = SnapKindOf(true, pointtext_, pickedtype_, false);
+    *aligned = snapped != 0;
+  } else {
+    // Nothing of the selection there: the free point, aligned with the
+    // guides when they cross there.
+    snapkind_ = 7;
+    pointtext_.clear();
+    if (AlignToGuides()) alignused_ = true;
+  }
+  const bool found = pointfound_ || haspicked_ || alignused_;
+  if (status != nullptr) *status = found ? res(21462) + " " + SnapKindWord(snapkind_) : res(22000);
+  view->SetSnapPoint(snappoint_, snapkind_);
+  if (found) view->SetSnapText(pointtext_);
+  return found;
+}
+
+std::string CGenRotateTool::UnturnedPickupText() {
+  CCadView* view = GetCadView();
+  // The rotation by the angle about the fixed point, whose inverse takes
+  // the pick-up point back onto the unturned items.
+  const float c = std::cos(turn_), s = std::sin(turn_);
+  ztransform_tag turn{about_.x - (c * about_.x - s * about_.y), about_.y - (s * about_.x + c * about_.y), c, -s, s, c};
+  const float at[2] = {pickup_.x, pickup_.y};
+  std::vector<char> buffer(kRefBufferSize + 8, '\0');
+  igetoldpickuppoint(view->GetZDoc(), view->GetZView(), &turn, pickmode_, 1, 0, at, buffer.data());
+  clearmsg();
+  std::string text(buffer.data());
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  if (text.empty()) return text;
+  text = qb::toutf8(text);
+  // The core names the picked item's nearest point, which the rotation need
+  // not take onto the pick-up point: only a point that it does is the one.
+  int failx = 0, faily = 0;
+  const float x = view->EvaluateReal("xord(" + text + ")", &failx);
+  const float y = view->EvaluateReal("yord(" + text + ")", &faily);
+  clearmsg();
+  if (failx != 0 || faily != 0) return std::string();
+  const float unit = view->GetUnitScale();
+  const float tx = turn.tx + c * x * unit - s * y * unit, ty = turn.ty + s * x * unit + c * y * unit;
+  if (std::fabs(tx - pickup_.x) >= 0.005f || std::fabs(ty - pickup_.y) >= 0.005f) return std::string();
+  return text;
+}
+
+bool CGenRotateTool::RunMergedMove(const MoveValues& in, int keep) {
+  CCadView* view = GetCadView();
+  CKMView* k = view->GetView();
+  if (k == nullptr || igetnumundos(view->GetZDoc()) < 1) return false;
+  const bool copying = (savedflags_ & 1) != 0;
+  std::string sel;
+  view->GetViewSelection()->GetText(&sel);
+  const bool undone = k->Undo(false, false, true) == 0;
+  clearmsg();
+  if (!undone) return false;
+  if (view->GetViewSelection()->IsEmpty() && !sel.empty() && !copying)
+    view->GetViewSelection()->SetFromText(sel, nullptr);
+  MoveValues v = in;
+  CSelCommandBuilder builder;
+  if (copying && v.form == MoveForm::kFromPos) {
+    const std::string old = UnturnedPickupText();
+    if (old.empty()) {
+      // No point of the unturned items comes there: the copies turned again,
+      // and moved.
+      k->Redo(false, false);
+      clearmsg();
+      view->SetToolFlag(0);
+      const int result = builder.RunTransform(view, MoveCommandText(v, 1), nullptr, 1, -1, 0, nullptr, true, true,
+                                              true, true, nullptr, true);
+      if (result == -1) ReportSelectionTooLong(view, false);
+      return true;
+    }
+    v.a = old;
+  }
+  const std::string angle = angletext_;
+  std::string text = MergedRotateMoveText(v, abouttext_, angle);
+  bool pickedup = false;
+  switch (v.form) {
+    case MoveForm::kFromPos:
+      if (builder.IsTooLong(view, text, keep)) {
+        RunPickup(view, "PICKUP ROT " + angle, "PICKUP FROM " + v.a + " POS " + v.b);
+        text = " group rot #pickupang from #pickupx #pickupy pos #putdownx #putdowny";
+        pickedup = true;
+      }
+      break;
+    case MoveForm::kPolar:
+    case MoveForm::kBy: {
+      const bool refs = HasItemReferences(v.b) || HasItemReferences(angle) || HasItemReferences(abouttext_) ||
+                        (v.form == MoveForm::kBy && HasItemReferences(v.a));
+      if (keep == 1 && refs && builder.IsTooLong(view, text, 1)) {
+        RunPickup(view, "PICKUP ROT " + angle,
+                  "PICKUP ABOUT " + abouttext_ +
+                      (v.form == MoveForm::kPolar ? " " + v.b : " BY (" + v.a + ") (" + v.b + ")"));
+        text = " group about #pickupx #pickupy rot #pickupang by #putdownx #putdowny";
+        pickedup = true;
+      }
+      break;
+    }
+    default: break;
+  }
+  if (horizontaltexts(view)) text += " HORIZ";
+  int result = 0;
+  if (copying) {
+    result = RunCopies(text, keep, pickedup);
+  } else {
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, !pickedup, true, nullptr,
+                                  true);
+  }
+  view->SetToolFlag(0);
+  if (result == -1) ReportSelectionTooLong(view, pickedup);
+  return true;
+}
+
+bool CGenRotateTool::BuildCommand() {
+  const bool ran = CMoveTool::BuildCommand();
+  if (!ran && state_ == 1) pickinselection_ = false;
+  return ran;
 }
 
 bool CGenRotateTool::RunMove(const MoveValues& v) {
   CCadView* view = GetCadView();
   if (view == nullptr) return false;
-  const bool copying = (savedflags_ & 1) != 0;
-  const bool merge = !copying && !IsCalculatedPoint(pickuptext_) &&
-                     MergesRotation(pickup_, about_, v.form);
-  const std::string text = MergedRotateMoveText(v, abouttext_, angletext_) + (horizontaltexts(view) ? " HORIZ" : "");
-  CSelCommandBuilder builder;
-  // One command turns and moves the items from where they were: the
-  // rotation already made is undone first. Too long a command keeps the two
-  // steps apart, each with its own pick-up.
-  if (merge && !angletext_.empty() && v.form != MoveForm::kToLine && !builder.IsTooLong(view, text, 1)) {
-    CKMView* k = view->GetView();
-    std::string sel;
-    view->GetViewSelection()->GetText(&sel);
-    const bool undone = k != nullptr && igetnumundos(view->GetZDoc()) >= 1 && k->Undo(false, false, true) == 0;
-    clearmsg();
-    if (undone && view->GetViewSelection()->IsEmpty() && !sel.empty())
-      view->GetViewSelection()->SetFromText(sel, nullptr);
-    if (undone) {
-      view->SetToolFlag(0);
-      ctrl_ = false;
-      const int result =
-          builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
-      if (result == -1) ReportSelectionTooLong(view, false);
-      finished_ = true;
-      return true;
-    }
-  }
-  // The rotation stays; the rotated items move.
-  view->SetToolFlag(0);
+  MergeInput in;
+  in.pickupaligned = mergerotation_;
+  in.atfixedpoint = std::fabs(pickup_.x - about_.x) < 0.005f && std::fabs(pickup_.y - about_.y) < 0.005f;
+  in.form = v.form;
+  in.snapkind = snapkind_;
+  for (int k = kAngle; k < kPrompts; ++k) in.expressions += values_[k].text.empty() ? 0 : 1;
+  in.putdownaligned = pickaligned_;
+  in.pickuptext = pickuptext_;
+  const bool merge = MergesRotation(in) && !angletext_.empty() && !MergedRotateMoveText(v, abouttext_, angletext_).empty();
+  const int keep = (savedflags_ & 1) != 0 ? 2 : 1;
+  view->SetToolFlag(savedflags_);
   ctrl_ = false;
+  if (merge && RunMergedMove(v, keep)) {
+    finished_ = true;
+    return true;
+  }
+  // The rotation stays; the turned items move.
+  view->SetToolFlag(0);
   return CMoveTool::RunMove(v);
+}
+
+CCoord CGenRotateTool::TurnEnd(CCoord point, bool* snapped) const {
+  // The turn is counted from the handle's direction: Shift rounds it to
+  // right angles, otherwise to the snap angle.
+  float angle = 0.0f;
+  *snapped = false;
+  return shift_ ? SnapAngleFromAxisAt(about_, point, refangle_, false, &angle, snapped)
+                : SnapAngleFromAxisStep(about_, point, refangle_, false, &angle, snapped);
 }
 
 void CGenRotateTool::DrawRubberBand(qb::DeviceContext* dc) {
@@ -336,7 +552,8 @@ void CGenRotateTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ == 1) return CMoveTool::DrawRubberBand(dc);
   if (state_ != 2) return;
   if (!IsDrawn()) {
-    end_ = world_;
+    // A new cursor point: an erase draws what was drawn.
+    end_ = TurnEnd(world_, &anglesnapped_);
     drawnend_ = end_;
   }
   const CCoord a = window_->WorldToDevice(about_);
@@ -347,8 +564,9 @@ void CGenRotateTool::DrawRubberBand(qb::DeviceContext* dc) {
     rotprompt_.UpdateDisplay(nullptr);
   }
   SelectRubberBandPen(dc, 2);
-  DrawBandLine(dc, a, e, 2);
+  DrawExtensionLine(dc, a, e, std::atan2(e.y - a.y, e.x - a.x));
   RestoreBlackPen(dc);
+  if (anglesnapped_) DrawRecordLabel(dc, e, &rotprompt_);
   const float moved = std::hypot(drawnend_.x - lastdrawn_.x, drawnend_.y - lastdrawn_.y);
   if (moved > 0.005f) {
     FreeDragItems();

@@ -128,12 +128,13 @@ bool HasItemReferences(const std::string& text) {
   return !refs.empty() && refs != text;
 }
 
-void RunPickup(CCadView* view, const std::string& pickup) {
+void RunPickup(CCadView* view, const std::string& pickup, const std::string& second) {
   CGeometryMgr* g = view != nullptr ? GeometryOf(view) : nullptr;
   if (g == nullptr) return;
   CKMPlotHint hint(view);
   g->BeginUndo(&hint);
   g->LogCommand(&hint, pickup);
+  if (!second.empty()) g->LogCommand(&hint, second);
   hint.ClearHints();
 }
 

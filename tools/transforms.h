@@ -49,9 +49,9 @@ bool HasItemReferences(const std::string& text);
 // A transform's selection was too long: with undopickup the open bracket of
 // the pick-up is closed and undone first; then "选项太长.".
 void ReportSelectionTooLong(CCadView* view, bool undopickup);
-// Copies are never selected through the selection builder: the references
-// the core gives new copies cannot be selected yet (its selection marks
-// fail on them), so after a copy the originals stay selected.
+// Copies are never selected through the selection builder, whose marks
+// fail on the references the core gives new copies; the caller selects
+// them by the joined text.
 //
 // Runs the transform once per layer group of the selection (null: the
 // view's); the joined reference texts of the new items in outseltext. The
@@ -59,5 +59,6 @@ void ReportSelectionTooLong(CCadView* view, bool undopickup);
 int RunTransformPerLayer(CCadView* view, bool assigntolayer, const std::string& text, int keepmode,
                          CViewSelection* selection, std::string* outseltext, std::vector<int>* outlayers = nullptr,
                          std::vector<std::string>* outchunks = nullptr, std::vector<std::string>* outrefs = nullptr);
-// Opens an undo bracket and runs the PICKUP text logged.
-void RunPickup(CCadView* view, const std::string& pickup);
+// Opens an undo bracket and runs the PICKUP text logged; a second text of
+// the same pick-up runs in the bracket already open.
+void RunPickup(CCadView* view, const std::string& pickup, const std::string& second = std::string());

@@ -568,6 +568,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   // The new section's place is settled before any source goes, so that a
   // refused place loses nothing.
   const zenviron workbefore = view->workenv;
+  const uint16_t curbefore = view->curitem;
   openundostep(doc);
   zitemtree* made = newsubsection(prefix);
   if (made == nullptr || !msgok()) {
@@ -637,8 +638,11 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     list = nullptr;
   }
   if (haskey(KEY_HORIZONTAL)) relayoutdims(doc, transform, made);
-  view->curitem = static_cast<uint16_t>(number + 100);
   undorecordenvitem(doc, &view->workenv, number);
+  // The new section was found through the view's working section; the view
+  // stays where the command started, where the rest of the design is picked.
+  view->curitem = workbefore.node == parent ? static_cast<uint16_t>(number + 100) : curbefore;
+  view->workenv = workbefore;
 }
 
 void copygroupsinplace(const ztransform_tag* transform) {

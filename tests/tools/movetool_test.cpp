@@ -471,6 +471,129 @@ TEST_F(RotateTool, APickUpAtTheFixedPointMergesTheRotationIntoTheMove) {
   EXPECT_EQ(MergedRotateMoveText({MoveForm::kToLine, "(1,2)", " to x"}, "(0,0)", "45"), "");
 }
 
+// Each rule of the merge overrides the ones before it.
+TEST(RotateText, WhenTheMoveMergesWithTheRotation) {
+  const struct {
+    bool pickupaligned, atfixed;
+    MoveForm form;
+    int snap, expressions;
+    bool putdownaligned;
+    const char* pickup;
+    bool merged;
+  } rows[] = {
+      {false, false, MoveForm::kFromPos, 5, 1, false, "END(1)", false},
+      {true, false, MoveForm::kFromPos, 5, 1, false, "END(1)", true},
+      {false, true, MoveForm::kFromPos, 5, 1, false, "(50,25)", true},
+      {false, true, MoveForm::kToLine, 6, 1, false, "(50,25)", false},
+      {false, false, MoveForm::kPolar, 7, 2, false, "(3,4)", true},
+      {false, false, MoveForm::kPolar, 5, 2, false, "(3,4)", false},
+      {true, false, MoveForm::kBy, 6, 2, false, "END(1)", false},
+      {true, false, MoveForm::kBy, 7, 2, false, "END(1)", true},
+      {true, false, MoveForm::kFromPos, 6, 1, true, "END(1)", false},
+      {true, true, MoveForm::kFromPos, 6, 2, true, "END(1)", true},
+      {false, true, MoveForm::kFromPos, 5, 1, false, "handle((:,1..2), 5)", false},
+      {false, false, MoveForm::kPolar, 7, 2, false, "(XORD(END(1)),YORD(END(2)))", false},
+  };
+  for (const auto& r : rows) {
+    MergeInput in;
+    in.pickupaligned = r.pickupaligned;
+    in.atfixedpoint = r.atfixed;
+    in.form = r.form;
+    in.snapkind = r.snap;
+    in.expressions = r.expressions;
+    in.putdownaligned = r.putdownaligned;
+    in.pickuptext = r.pickup;
+    EXPECT_EQ(MergesRotation(in), r.merged) << static_cast<int>(r.form) << " " << r.snap << " " << r.pickup;
+  }
+}
+
+// A copying rotation a quarter turn about a corner: the copies become the
+// selection and the pick-up looks only at them. Picked up at an end of a
+// copy and put down elsewhere, one copy that turns and moves the originals
+// from the point of theirs that the rotation took there replaces the first
+// copy. Put down on the copies' own corner the copies move; so they do when
+// picked up at a free fixed point where no point of the originals lies.
+TEST_F(RotateTool, ACopyingRotationMergesIntoTheMoveFromTheOriginalsPoint) {
+  const struct {
+    float aboutx, abouty, pickx, picky, putx, puty;
+    bool merged;
+    size_t undos;
+  } cases[] = {{100.0f, 50.0f, 150.0f, 50.0f, 200.0f, 0.0f, true, 1},
+               {100.0f, 50.0f, 150.0f, 50.0f, 100.0f, 50.0f, false, 0},
+               {50.0f, 25.0f, 50.0f, 25.0f, 200.0f, 0.0f, false, 1}};
+  draw("FROM 200,0 TO 200,50");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    clickworld(c.aboutx, c.abouty);
+    clickworld(c.aboutx, c.abouty, qb::kModControl);
+    ran_.clear();
+    ASSERT_TRUE(rotor()->EnterValue("90"));
+    ASSERT_EQ(runs("loggeom 'dup (:,1..2) group about ").size(), 1u) << all();
+    std::string copies;
+    view_->GetViewSelection()->GetText(&copies);
+    ASSERT_NE(copies, "(:,1..2)") << "the copies are selected";
+    ASSERT_TRUE(rotor()->PicksInSelection());
+    clickworld(c.pickx, c.picky);
+    ASSERT_EQ(rotor()->State(), 1);
+    EXPECT_FALSE(rotor()->PicksInSelection()) << "the put-down may go anywhere";
+    ran_.clear();
+    clickworld(c.putx, c.puty);
+    EXPECT_EQ(runs("undo").size(), c.undos) << c.putx << all();
+    if (c.merged) {
+      const auto made = runs("loggeom 'dup (:,1..2)  group rot (90) from ");
+      ASSERT_EQ(made.size(), 1u) << all();
+      // The corner the copy's end came from, not the copy's end.
+      int failed = 0;
+      const std::string from = made[0].substr(made[0].find(" from ") + 6);
+      const std::string point = from.substr(0, from.find(" pos "));
+      EXPECT_NEAR(view_->EvaluateReal("xord(" + point + ")", &failed), 100.0f, 1e-3f) << point;
+      EXPECT_NEAR(view_->EvaluateReal("yord(" + point + ")", &failed), 0.0f, 1e-3f) << point;
+      EXPECT_EQ(failed, 0);
+      // The originals' corner (100,0) put down at (200,0), turned a quarter.
+      const CFRect box = view_->GetViewSelection()->GetExtent();
+      EXPECT_NEAR(box.left, 150.0f, 0.01f);
+      EXPECT_NEAR(box.right, 200.0f, 0.01f);
+      EXPECT_NEAR(box.bottom, -100.0f, 0.01f);
+      EXPECT_NEAR(box.top, 0.0f, 0.01f);
+    } else {
+      EXPECT_EQ(runs("loggeom 'dup ").size(), 0u) << all();
+      EXPECT_EQ(runs("loggeom 'trans " + copies + "  group from ").size(), 1u) << c.putx << all();
+    }
+    EXPECT_EQ(view_->GetToolFlag(), 0);
+    view_->GetToolMgr()->PopTool();
+  }
+}
+
+// After a quarter turn about a corner the pick-up looks only at the turned
+// items: their end is taken (and the move then runs from it together with
+// the turn), a corner of the others is only a free point.
+TEST_F(RotateTool, ThePickUpLooksOnlyAtTheTurnedItems) {
+  const struct {
+    float pickx, picky;
+    bool merged;
+  } cases[] = {{150.0f, 50.0f, true}, {0.0f, 0.0f, false}};
+  for (const auto& c : cases) {
+    select("(:,1..2)");
+    ASSERT_TRUE(view_->SelectTool(25527));
+    clickworld(100.0f, 50.0f);
+    clickworld(100.0f, 50.0f);
+    ASSERT_TRUE(rotor()->EnterValue("90"));
+    clickworld(c.pickx, c.picky);
+    ASSERT_EQ(rotor()->State(), 1);
+    const std::string pickup = rotor()->PickupText();
+    EXPECT_EQ(pickup.find('(') != 0, c.merged) << pickup;
+    ran_.clear();
+    clickworld(0.0f, 50.0f);
+    const auto moves = runs("loggeom 'trans (:,1..2) ");
+    ASSERT_EQ(moves.size(), 1u) << all();
+    EXPECT_EQ(moves[0].find(" group rot (90) from " + pickup + " pos ") != std::string::npos, c.merged) << moves[0];
+    EXPECT_EQ(runs("undo").size(), c.merged ? 1u : 0u) << all();
+    view_->GetToolMgr()->PopTool();
+  }
+}
+
 TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25527));

@@ -12,6 +12,7 @@
 
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
+#include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/graphics/images.h"
 #include "core/lang/consoleline.h"
@@ -24,6 +25,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -147,6 +149,34 @@ TEST_F(DesignEdit, CopiesRepeatTheMoveAndReportTheirCount) {
   ASSERT_EQ(run("COPY 1 TIMES 0"), kOk);
   EXPECT_NE(gout.find(kNone), std::string::npos) << gout;
   EXPECT_EQ(count(), 5);
+}
+
+// Copies placed by a reference go into a new section found through the
+// view's working section; the view stays in the section the command started
+// in, so the rest of the design is still picked and numbered there.
+TEST_F(DesignEdit, CopiesByReferenceLeaveTheViewInItsSection) {
+  lines({"FROM 0,0 TO 10,0", "TO 10,10"});
+  zitemtree* const root = view_.workenv.node;
+  const int next = view_.curitem;
+  ASSERT_EQ(run("dup (:,1..2) group by (20) (0) ITEMREF (:U1,1)"), kOk);
+  EXPECT_EQ(view_.workenv.node, root);
+  EXPECT_EQ(view_.curitem, next);
+  ASSERT_EQ(run("dup (:,1..2) group by (40) (0) ITEMREF (:U1,2)"), kOk);
+  EXPECT_EQ(view_.workenv.node, root);
+  zpickresult pick{};
+  iprompt_select_impl(zcoord_tag{5.0f, 0.0f}, 0, 1, 0, &pick);
+  ASSERT_NE(pick.item, nullptr) << "the design's own line is picked";
+  EXPECT_EQ(ashdr(pick.item)->itemnum, 100);
+  EXPECT_EQ(pick.pathlen, 0);
+  clearpickresult(&pick);
+  // The copies lie where they were sent.
+  iprompt_select_impl(zcoord_tag{45.0f, 0.0f}, 0, 1, 0, &pick);
+  EXPECT_NE(pick.item, nullptr);
+  clearpickresult(&pick);
+  ASSERT_EQ(run("FROM 0,20 TO 10,20"), kOk);
+  zitemtree* drawn = nullptr;
+  finditembynum(root, next, &drawn);
+  EXPECT_NE(drawn, nullptr) << "new items go on in the design's own numbering";
 }
 
 TEST_F(DesignEdit, CopyFailuresPlaceNothing) {
