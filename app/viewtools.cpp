@@ -691,6 +691,19 @@ void CDragTool::MoveToMousePoint(int x, int y) {
   MoveToPoint(CCoord(at.x / unit, at.y / unit));
 }
 
+namespace {
+
+// A pick names an item of the working section by its number alone
+// ("END(1)"); the lookup wants the section in the reference.
+std::string withsection(const std::string& ref) {
+  if (ref.size() < 3 || ref.front() != '(' || ref.back() != ')') return ref;
+  const std::string inner = ref.substr(1, ref.size() - 2);
+  if (inner.find_first_not_of("0123456789.") != std::string::npos) return ref;
+  return "(:," + inner + ")";
+}
+
+}  // namespace
+
 void CDragTool::ClearExtendItems(CKMPlotHint* hint) {
   std::vector<std::string> texts;
   texts.swap(extenditems_);
@@ -720,7 +733,7 @@ void CDragTool::ClearExtendItems(CKMPlotHint* hint) {
         continue;
       }
       zenviron env{};
-      zitem* item = ilocateitemref(doc, core, ref.c_str(), &env);
+      zitem* item = ilocateitemref(doc, core, withsection(ref).c_str(), &env);
       clearmsg();
       if (item == nullptr) continue;
       const bool removed = idelextenditem(doc, core, &env, getitemnumber(item));
