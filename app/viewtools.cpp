@@ -420,6 +420,7 @@ bool CDragTool::Start(CCadView* view) {
 
 void CDragTool::Stop() {
   EraseRubberBand();
+  ClearViewSnapText();
   ClearPickRecord();
   // The extensions stay for whoever runs the next command.
   extenditems_.clear();
@@ -438,6 +439,7 @@ void CDragTool::Stop() {
 void CDragTool::Restart() {
   CTool::Restart();
   ShowStatusPrompt();
+  ClearViewSnapText();
   // The use of the previous tool is filed before this one's starts.
   Usage::Recorder& recorder = Usage::Recorder::Instance();
   if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
@@ -458,6 +460,7 @@ void CDragTool::Suspend(bool on) {
   CTool::Suspend(on);
   if (on) {
     EraseRubberBand();
+    ClearViewSnapText();
     ClearSnapLine();
   } else {
     drawn_ = false;
@@ -503,8 +506,14 @@ void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
 }
 
 void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
-  if (!drawn_ || window == nullptr || window != window_ || dc == nullptr) return;
-  DrawAllOn(dc);
+  if (window == nullptr || window != window_ || dc == nullptr) return;
+  // The snap circle stays on the picture until its erase.
+  if (circleshown_ && circlewindow_ == window) {
+    SelectRubberBandPen(dc);
+    DrawCircle(dc, circleat_, 7.0f);
+    RestoreBlackPen(dc);
+  }
+  if (drawn_) DrawAllOn(dc);
 }
 
 void CDragTool::EraseRubberBand() {
@@ -542,6 +551,7 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
+  ClearViewSnapText();
   CKMView* k = v != nullptr ? v->GetView() : nullptr;
   if (k == nullptr || !k->Is3DView()) {
     std::string status;

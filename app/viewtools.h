@@ -391,9 +391,11 @@ class CDragTool : public CTool {
   // degrees (times 2b / c) rounded to half a degree and back, the point
   // kept on its direction from the base; unchanged when c is below 0.005.
   CCoord SnapArcSweep(CCoord base, CCoord point, float b, float c, float* degrees, bool* snapped) const;
-  // The circle at the view's snap text, drawn again to erase it; unless
-  // quiet the status says what was snapped to.
+  // The circle at the view's snap text, where the last release snapped;
+  // quiet erases it (where it was drawn, whatever the text names now),
+  // else it is drawn anew and the status says what was snapped to.
   void DrawViewSnapPoint(bool quiet);
+  bool IsSnapCircleShown() const { return circleshown_; }
   void SetViewSnapText(const std::string& text);
   void ClearViewSnapText();
   float GetSnapAngle() const;
@@ -424,6 +426,10 @@ class CDragTool : public CTool {
   bool pointfound_ = false;
   bool waitstart_ = false;
   bool askstart_ = false;
+  // The snap circle on the screen: the window and pixel it was drawn at.
+  bool circleshown_ = false;
+  CGWnd* circlewindow_ = nullptr;
+  CCoord circleat_;
   std::vector<std::string> extenditems_;
   int pickmode_ = 0;
   int savedpickmode_ = 0;

@@ -150,10 +150,7 @@ void CTxArcThreePts::ReadStart() {
   if (v == nullptr || IsWaitingForStart()) return;
   // The start is the core's current point: where the start click moved
   // it, or the end of the last arc.
-  int failed = 0;
-  const float u = v->GetUnitScale();
-  const float sx = v->EvaluateReal("#x", &failed), sy = v->EvaluateReal("#y", &failed);
-  promptpoint_ = CCoord(sx * u, sy * u);
+  promptpoint_ = CorePointOf(v);
   end_ = through_ = promptpoint_;
   hasstart_ = true;
   basepointtext_ = "(#x,#y)";

@@ -143,10 +143,7 @@ void CShapeTool::ReadStart() {
   if (v == nullptr || IsWaitingForStart()) return;
   // The start is the core's current point: where the start click moved
   // it, or where the last shape left it.
-  int failed = 0;
-  const float u = v->GetUnitScale();
-  const float sx = v->EvaluateReal("#x", &failed), sy = v->EvaluateReal("#y", &failed);
-  start_ = CCoord(sx * u, sy * u);
+  start_ = CorePointOf(v);
   promptpoint_ = start_;
   hasstart_ = true;
   basepointtext_ = starttext_;

@@ -1702,3 +1702,43 @@ TEST_F(ExtendedPicks, ClearingTakesTheSnappedItemsOutAndTellsTheHint) {
   EXPECT_EQ(Extended(), 0);
   EXPECT_TRUE(current->ExtendItems().empty());
 }
+
+// The circle a tool draws at the view's snap text stays through repaints
+// and goes, where it was drawn, when the tool starts over.
+TEST_F(SnapSteps, TheSnapCircleOutlivesARepaintAndGoesAtTheRestart) {
+  auto* current = dynamic_cast<CDragTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(current, nullptr);
+  const int id = current->GetId();
+  view_->sendmessage(qb::kMsgMouseMove, 0, static_cast<intptr_t>(10 | (10 << 16)));
+  ASSERT_NE(current->Window(), nullptr);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage before = view_->picture().copy();
+  current->SetViewSnapText("START((:,1))");
+  current->DrawViewSnapPoint(false);
+  ASSERT_TRUE(current->IsSnapCircleShown());
+  const CCoord at = view_->WorldToDevice(CCoord(0.0f, 0.0f));
+  const int cx = static_cast<int>(std::lround(at.x)), cy = static_cast<int>(std::lround(at.y));
+  auto ring = [&](const QImage& pic) {
+    bool differs = false;
+    for (int d = -1; d <= 1; ++d) differs = differs || pic.pixel(cx + 7 + d, cy) != before.pixel(cx + 7 + d, cy);
+    return differs;
+  };
+  EXPECT_TRUE(ring(view_->picture()));
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  EXPECT_TRUE(ring(view_->picture())) << "drawn again after the paint";
+  // The line moves away; the circle still goes from where it was.
+  int failed = -1;
+  view_->RunCommand("trans (:,1) by 0 30", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage moved = view_->picture().copy();
+  ASSERT_TRUE(view_->SelectTool(id));
+  EXPECT_FALSE(current->IsSnapCircleShown());
+  EXPECT_TRUE(view_->GetSnapText().empty());
+  bool left = false;
+  for (int d = -1; d <= 1; ++d) left = left || view_->picture().pixel(cx + 7 + d, cy) != moved.pixel(cx + 7 + d, cy);
+  EXPECT_TRUE(left) << "the erase took the circle off";
+}
