@@ -423,7 +423,10 @@ void CKMView::UpdateAllViews(CKMPlotHint* hint) {
 }
 
 void CKMView::ToolCommandDone(CKMPlotHint* hint) {
-  if (CTool* tool = toolmgr_->GetCurrentTool()) tool->CommandDone(hint);
+  CTool* tool = toolmgr_->GetCurrentTool();
+  if (tool == nullptr) return;
+  tool->ClearExtendItems(hint);
+  tool->CommandDone(hint);
 }
 
 bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr && inumbervqmenus(coredoc_) > 0; }

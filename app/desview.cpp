@@ -95,7 +95,11 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
   if (id == CAutoDimWindow::kToolId) return std::make_unique<CAutoDimWindow>();
-  return CreateDrawingTool(id);
+  std::unique_ptr<CTool> tool = CreateDrawingTool(id);
+  // The typed-input drawing tools first ask for the point they start at.
+  if (auto* drag = dynamic_cast<CDragTool*>(tool.get()); drag != nullptr && RestartsOnEscape(id))
+    drag->SetAskStartPoint(true);
+  return tool;
 }
 
 bool CDesToolMgr::LayerAllows(int id) {

@@ -18,7 +18,8 @@ bool IsDesignToolId(int id);
 // Whether the tool's results go onto the current layer (restarted when it
 // changes).
 bool IsLayerBoundTool(int id);
-// The rows whose tools select themselves again on an Esc before any input.
+// The rows whose tools ask for their start point whenever they become
+// current, and are made anew by an Esc after it.
 bool RestartsOnEscape(int id);
 
 // Selects the tool current before it again (the restart of the current

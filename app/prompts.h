@@ -577,6 +577,9 @@ class CDragPromptTool : public CDragTool {
   bool EndPickStep() override;
   bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
   void SetWindow(CGWnd* window) override;
+  // The drag tool's move, then the prompts start from the new current
+  // point and show once the wait for it is over.
+  void MoveToMousePoint(int x, int y) override;
   bool IsSnapOn() override;
   bool EndPick() override;
   void OpenKeypad();

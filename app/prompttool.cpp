@@ -338,6 +338,13 @@ bool CDragPromptTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   return picked;
 }
 
+void CDragPromptTool::MoveToMousePoint(int x, int y) {
+  CDragTool::MoveToMousePoint(x, y);
+  CCadView* view = GetCadView();
+  if (view != nullptr) promptpoint_ = view->GetCursorPoint();
+  if (!IsWaitingForStart()) ShowPrompts(true);
+}
+
 void CDragPromptTool::SetWindow(CGWnd* window) {
   for (CPrompt* p : prompts_) p->ApplyIfExpression(window);
   CDragTool::SetWindow(window);

@@ -157,8 +157,7 @@ bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
 void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends) {
   if (removeextends) view->RemoveExtendItems(hint);
-  if (CKMView* v = view->GetView())
-    if (CTool* tool = v->GetToolMgr()->GetCurrentTool()) tool->ClearExtendItems(hint);
+  // The tool's notice takes away the extensions of its picks as well.
   view->ToolCommandDone(hint);
 }
 

@@ -92,7 +92,28 @@ float CDragTool::GetSnapLength() const {
   return inch ? world * 25.4f : world;
 }
 
+namespace {
+
+void xorcircle(CGWnd* window, CCoord at) {
+  qb::desk::Window* w = window != nullptr ? window->GetWindow() : nullptr;
+  if (w == nullptr || !w->exists()) return;
+  qb::desk::ClientDC dc(*w);
+  SelectRubberBandPen(&dc.dc());
+  DrawCircle(&dc.dc(), at, 7.0f);
+  RestoreBlackPen(&dc.dc());
+}
+
+}  // namespace
+
 void CDragTool::DrawViewSnapPoint(bool quiet) {
+  // A command may have moved what the text names since: the circle goes
+  // where it was drawn.
+  if (circleshown_) {
+    circleshown_ = false;
+    if (circlewindow_ == window_) xorcircle(circlewindow_, circleat_);
+    circlewindow_ = nullptr;
+  }
+  if (quiet) return;
   CCadView* view = GetCadView();
   if (view == nullptr || window_ == nullptr) return;
   const std::string text = view->GetSnapText();
@@ -102,14 +123,11 @@ void CDragTool::DrawViewSnapPoint(bool quiet) {
   const float y = view->EvaluateReal("yord(" + text + ")", &faily);
   if (failx != 0 || faily != 0) return;
   const float unit = view->GetUnitScale();
-  const CCoord at = window_->WorldToDevice(CCoord(x * unit, y * unit));
-  if (qb::desk::Window* w = window_->GetWindow(); w != nullptr && w->exists()) {
-    qb::desk::ClientDC dc(*w);
-    SelectRubberBandPen(&dc.dc());
-    DrawCircle(&dc.dc(), at, 7.0f);
-    RestoreBlackPen(&dc.dc());
-  }
-  if (!quiet) view->SetFrameText(std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22009)), 1);
+  circleat_ = window_->WorldToDevice(CCoord(x * unit, y * unit));
+  circlewindow_ = window_;
+  circleshown_ = true;
+  xorcircle(window_, circleat_);
+  view->SetFrameText(std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22009)), 1);
 }
 
 void CDragTool::SetViewSnapText(const std::string& text) {
@@ -267,6 +285,8 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   }
   if (status != nullptr) *status = text;
   view->SetSnapText(pointtext_);
+  // The core extends the item at a snapped point until the next command.
+  if (snapkind_ == 5 || snapkind_ == 6) extenditems_.push_back(pointtext_);
   return true;
 }
 

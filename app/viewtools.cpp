@@ -17,8 +17,14 @@
 #include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/selitems.h"
+#include "core/func/exprhelpers.h"
 #include "iface/cmdlogs.h"
+#include "iface/designpreviews.h"
+#include "iface/fold3d.h"
+#include "iface/plothelpers.h"
+#include "iface/plothints.h"
 #include "iface/draftaids.h"
 #include "iface/display3d.h"
 #include "iface/select3d.h"
@@ -414,7 +420,10 @@ bool CDragTool::Start(CCadView* view) {
 
 void CDragTool::Stop() {
   EraseRubberBand();
+  ClearViewSnapText();
   ClearPickRecord();
+  // The extensions stay for whoever runs the next command.
+  extenditems_.clear();
   markshown_ = false;
   marks_.clear();
   ClearSnapLine();
@@ -430,6 +439,7 @@ void CDragTool::Stop() {
 void CDragTool::Restart() {
   CTool::Restart();
   ShowStatusPrompt();
+  ClearViewSnapText();
   // The use of the previous tool is filed before this one's starts.
   Usage::Recorder& recorder = Usage::Recorder::Instance();
   if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
@@ -450,6 +460,7 @@ void CDragTool::Suspend(bool on) {
   CTool::Suspend(on);
   if (on) {
     EraseRubberBand();
+    ClearViewSnapText();
     ClearSnapLine();
   } else {
     drawn_ = false;
@@ -482,7 +493,7 @@ void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
   }
   if (hoverlineends_) DrawLineEndsHook(dc, window_->WorldToDevice(hoverstart_), window_->WorldToDevice(hoverend_));
   if (HasRubberBand()) {
-    DrawRubberBand(dc);
+    if (!waitstart_) DrawRubberBand(dc);
     if (!drawn_) {
       // The aligned cursor, or the snap point while its mark shows.
       CCadView* view = GetCadView();
@@ -495,8 +506,14 @@ void CDragTool::DrawAllOn(qb::DeviceContext* dc) {
 }
 
 void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
-  if (!drawn_ || window == nullptr || window != window_ || dc == nullptr) return;
-  DrawAllOn(dc);
+  if (window == nullptr || window != window_ || dc == nullptr) return;
+  // The snap circle stays on the picture until its erase.
+  if (circleshown_ && circlewindow_ == window) {
+    SelectRubberBandPen(dc);
+    DrawCircle(dc, circleat_, 7.0f);
+    RestoreBlackPen(dc);
+  }
+  if (drawn_) DrawAllOn(dc);
 }
 
 void CDragTool::EraseRubberBand() {
@@ -507,7 +524,17 @@ void CDragTool::EraseRubberBand() {
 
 void CDragTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
-  if (view != nullptr) view->SetFrameText(std::string(), 0);
+  if (view == nullptr) return;
+  if (waitstart_) return view->SetFrameText(res(59394), 0);
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  CKMApp* app = GetKMApp();
+  view->SetFrameText(app != nullptr ? app->GetAppText() : std::string(), 0);
+}
+
+void CDragTool::Activate() {
+  if (!askstart_ || IsSuspended()) return;
+  waitstart_ = true;
+  ShowStatusPrompt();
 }
 
 void CDragTool::OnLButtonDown(CCadView*, uint32_t, int x, int y) { usage("OnLButtonDown", x, y); }
@@ -524,6 +551,7 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
+  ClearViewSnapText();
   CKMView* k = v != nullptr ? v->GetView() : nullptr;
   if (k == nullptr || !k->Is3DView()) {
     std::string status;
@@ -533,10 +561,7 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     if (!picked) return;
   }
   if (waitstart_) {
-    const CCoord at = pointfound_ ? snappoint_ : worldof(window_, x, y);
-    const float unit = v != nullptr ? v->GetUnitScale() : 1.0f;
-    MoveToPoint(CCoord(at.x / unit, at.y / unit));
-    waitstart_ = false;
+    MoveToMousePoint(x, y);
   } else {
     EndPickStep();
   }
@@ -630,8 +655,15 @@ void CDragTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
   CKMView* v = view != nullptr ? view->GetView() : nullptr;
   if (v == nullptr) return;
   CToolMgr* m = v->GetToolMgr();
-  // The selection deletes this tool: nothing of it is touched after.
-  if (m->GetDefaultTool() != GetId()) m->SelectTool(m->GetDefaultTool());
+  const int id = GetId();
+  // Each selection may delete this tool: nothing of it is touched after.
+  if (askstart_ && !waitstart_) {
+    // Made anew, the tool waits for a new start point.
+    m->SelectTool(kToolNull);
+    m->SelectTool(id);
+    return;
+  }
+  if (m->GetDefaultTool() != id) m->SelectTool(m->GetDefaultTool());
 }
 
 bool CDragTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
@@ -640,14 +672,95 @@ bool CDragTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
   return true;
 }
 
+namespace {
+
+void runmove(CCadView* view, const std::string& text) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k != nullptr) k->GetGeometryMgr()->Execute(text, false, false, nullptr, false);
+}
+
+}  // namespace
+
 void CDragTool::MoveToText(const std::string& text) {
-  if (CCadView* view = GetCadView()) view->RunCommand("move to " + text, nullptr);
+  waitstart_ = false;
+  runmove(GetCadView(), "move to " + text);
 }
 
 void CDragTool::MoveToPoint(CCoord point) {
+  waitstart_ = false;
   char text[96];
   std::snprintf(text, sizeof text, "move to %f %f", point.x, point.y);
-  if (CCadView* view = GetCadView()) view->RunCommand(text, nullptr);
+  runmove(GetCadView(), text);
+}
+
+void CDragTool::MoveToMousePoint(int x, int y) {
+  if (window_ == nullptr) return;
+  const CCoord at = pointfound_ ? snappoint_ : worldof(window_, x, y);
+  CCadView* view = GetCadView();
+  const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  MoveToPoint(CCoord(at.x / unit, at.y / unit));
+}
+
+namespace {
+
+// A pick names an item of the working section by its number alone
+// ("END(1)"); the lookup wants the section in the reference.
+std::string withsection(const std::string& ref) {
+  if (ref.size() < 3 || ref.front() != '(' || ref.back() != ')') return ref;
+  const std::string inner = ref.substr(1, ref.size() - 2);
+  if (inner.find_first_not_of("0123456789.") != std::string::npos) return ref;
+  return "(:," + inner + ")";
+}
+
+}  // namespace
+
+void CDragTool::ClearExtendItems(CKMPlotHint* hint) {
+  std::vector<std::string> texts;
+  texts.swap(extenditems_);
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view->GetZDoc();
+  zview_tag* core = view->GetZView();
+  // The longest reference the core's buffers take.
+  constexpr size_t kRefLimit = 4095;
+  for (const std::string& text : texts) {
+    // The core writes at most a command line's worth of references.
+    std::vector<char> refs(2 * kRefLimit + text.size() + 2, '\0');
+    igetitemrefs(qb::fromutf8(text).c_str(), refs.data());
+    clearmsg();
+    const char* p = refs.data();
+    while (*p != '\0') {
+      while (*p == ' ') ++p;
+      const char* end = p;
+      while (*end != '\0' && *end != ' ') ++end;
+      const std::string ref(p, end);
+      p = end;
+      // A reference too long for the core's buffers is no reference.
+      if (ref.empty() || ref.size() > kRefLimit) continue;
+      if (doc->docmode == 2) {
+        iclear3dextend1(doc, core, ref.c_str());
+        clearmsg();
+        continue;
+      }
+      zenviron env{};
+      zitem* item = ilocateitemref(doc, core, withsection(ref).c_str(), &env);
+      clearmsg();
+      if (item == nullptr) continue;
+      const bool removed = idelextenditem(doc, core, &env, getitemnumber(item));
+      clearmsg();
+      if (!removed || hint == nullptr) continue;
+      zplothints* record = hint->GetHintRecord();
+      const bool straight = item->type == ITEM_LINE && static_cast<const zlineitem*>(item)->geom.radius < 0.0f;
+      if (straight) {
+        // A straight extension reaches out of any area: all is redrawn.
+        iclearplothints(record);
+        record->redrawall = 1;
+      } else if (record->redrawall == 0) {
+        iadd_rect_extitem(doc, core, item, &env, &record->extents);
+        clearmsg();
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------- zoom rectangle

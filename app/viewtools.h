@@ -130,7 +130,16 @@ class CDragTool : public CTool {
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  // While the tool waits for its start point the click point; a blocked
+  // view nothing; else the application's settings text.
   void ShowStatusPrompt() override;
+  // Made current (not resumed from below a finished tool): a tool that
+  // asks for a start point waits for it.
+  void Activate() override;
+  // The core's temporary extensions of the points this tool snapped to
+  // are taken away; straight lines make the hint repaint everything,
+  // other items add their areas.
+  void ClearExtendItems(CKMPlotHint* hint) override;
   // A paint of the tool's window took away what was drawn inside it:
   // drawn again there, the next erase finds it as it left it.
   void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
@@ -147,9 +156,14 @@ class CDragTool : public CTool {
   void ClearSnapLine();
   virtual void OnPointMoved() {}
   virtual void SetWindow(CGWnd* window);
-  // "move to" the point in the document's units.
+  // The core's current point moved through the view's geometry manager:
+  // to the point in the document's units, to a point text, or to the
+  // pixel point (the picked point when the last pick found one). Each
+  // ends the wait for a start point; without a window the pixel form
+  // runs nothing.
   void MoveToPoint(CCoord point);
   void MoveToText(const std::string& text);
+  virtual void MoveToMousePoint(int x, int y);
 
   // Picks at the world point through the core: the point text, the snap
   // kind and the status of what was found ("不能选择 ..." when nothing).
@@ -206,9 +220,18 @@ class CDragTool : public CTool {
   const zgeomline& GetPickedGeometry() const { return pickedline_; }
   CCoord GetPickedDirection() const { return pickeddirection_; }
   bool IsShiftDown() const { return shift_; }
-  // Waiting for the start point: a release moves the cursor there.
+  // Waiting for the start point: a release moves the core's current
+  // point there, and no band is drawn meanwhile.
   bool IsWaitingForStart() const { return waitstart_; }
   void SetWaitingForStart(bool on) { waitstart_ = on; }
+  // The tool asks for a start point whenever it becomes current, and Esc
+  // after the start makes it anew (the factory sets this for the
+  // typed-input drawing tools).
+  bool AsksStartPoint() const { return askstart_; }
+  void SetAskStartPoint(bool on) { askstart_ = on; }
+  // The point texts of snapped picks whose extensions the core keeps
+  // until the next command.
+  const std::vector<std::string>& ExtendItems() const { return extenditems_; }
   // The last cursor move once more with its flags.
   void RepeatLastMove();
   // The move of a gesture the view captured, handed to the close-up
@@ -368,9 +391,11 @@ class CDragTool : public CTool {
   // degrees (times 2b / c) rounded to half a degree and back, the point
   // kept on its direction from the base; unchanged when c is below 0.005.
   CCoord SnapArcSweep(CCoord base, CCoord point, float b, float c, float* degrees, bool* snapped) const;
-  // The circle at the view's snap text, drawn again to erase it; unless
-  // quiet the status says what was snapped to.
+  // The circle at the view's snap text, where the last release snapped;
+  // quiet erases it (where it was drawn, whatever the text names now),
+  // else it is drawn anew and the status says what was snapped to.
   void DrawViewSnapPoint(bool quiet);
+  bool IsSnapCircleShown() const { return circleshown_; }
   void SetViewSnapText(const std::string& text);
   void ClearViewSnapText();
   float GetSnapAngle() const;
@@ -400,6 +425,12 @@ class CDragTool : public CTool {
   CCoord snappoint_;
   bool pointfound_ = false;
   bool waitstart_ = false;
+  bool askstart_ = false;
+  // The snap circle on the screen: the window and pixel it was drawn at.
+  bool circleshown_ = false;
+  CGWnd* circlewindow_ = nullptr;
+  CCoord circleat_;
+  std::vector<std::string> extenditems_;
   int pickmode_ = 0;
   int savedpickmode_ = 0;
   bool haspicked_ = false;

@@ -124,10 +124,9 @@ bool CTxArcThreePts::ResetsPromptsOnRestart() {
 }
 
 void CTxArcThreePts::Restart() {
-  hasstart_ = false;
   arcvalid_ = false;
-  SetWaitingForStart(true);
   CDragPromptTool::Restart();
+  ReadStart();
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
   CCadApp* app = GetCadApp();
   snaptolerance_ = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 0.0f;
@@ -145,20 +144,23 @@ float CTxArcThreePts::ToPixels(float world) const {
   return Window() != nullptr ? Window()->WorldToDeviceLength(world) : world;
 }
 
+void CTxArcThreePts::ReadStart() {
+  hasstart_ = false;
+  CCadView* v = GetCadView();
+  if (v == nullptr || IsWaitingForStart()) return;
+  // The start is the core's current point: where the start click moved
+  // it, or the end of the last arc.
+  promptpoint_ = CorePointOf(v);
+  end_ = through_ = promptpoint_;
+  hasstart_ = true;
+  basepointtext_ = "(#x,#y)";
+}
+
 void CTxArcThreePts::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   const bool waiting = IsWaitingForStart();
   CDragPromptTool::OnLButtonUp(view, flags, x, y);
   if (!waiting || IsWaitingForStart()) return;
-  CCadView* v = GetCadView();
-  if (v == nullptr) return;
-  // The start is the core's current point, where the click moved it.
-  int failed = 0;
-  const float u = v->GetUnitScale();
-  const float sx = v->EvaluateReal("#x", &failed), sy = v->EvaluateReal("#y", &failed);
-  promptpoint_ = CCoord(sx * u, sy * u);
-  end_ = through_ = promptpoint_;
-  hasstart_ = true;
-  basepointtext_ = "(#x,#y)";
+  ReadStart();
   length_.Show(qb::kShowNormal);
   SetCurrentPrompt(&length_);
   SetStage(0);

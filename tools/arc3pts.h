@@ -72,6 +72,8 @@ class CTxArcThreePts : public CTxDragPromptTool<CFreePointPick<CDragPromptTool>>
  private:
   CPrompt* other(CPrompt* p) { return p == &length_ ? static_cast<CPrompt*>(&height_) : &length_; }
   void SetStage(int stage);
+  // The start from the core's current point, unless the tool waits.
+  void ReadStart();
   void ComputeArc();
   CCoord StartWorld();
   float ToPixels(float world) const;

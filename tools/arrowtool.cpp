@@ -91,7 +91,7 @@ void CArrowTool::Restart() {
   CConLineAO::Restart();
   // Every arrow has a start point of its own.
   if (!starting_) {
-    awaitstart_ = true;
+    SetWaitingForStart(true);
     hasstart_ = false;
   }
   SetAppSnapFlags(0x700);
@@ -99,7 +99,7 @@ void CArrowTool::Restart() {
 }
 
 void CArrowTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
-  starting_ = awaitstart_ || !hasstart_;
+  starting_ = IsWaitingForStart() || !hasstart_;
   CConLineAO::OnLButtonUp(view, flags, x, y);
   starting_ = false;
 }

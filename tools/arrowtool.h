@@ -45,7 +45,6 @@ class CArrowTool : public CConLineAO {
   bool BuildCommand() override;
   void CheckRestartLayer() override;
   bool AlwaysMoves() const override { return false; }
-  bool StartsAtCurrentPoint() const override { return false; }
   bool OffersToLine() const override { return false; }
 
  private:

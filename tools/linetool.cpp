@@ -271,16 +271,9 @@ void CLineTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
 }
 
 bool CLineTool::Start(CCadView* view) {
-  awaitstart_ = !StartsAtCurrentPoint();
   Attach(view);
   if (!CreatePrompts()) return false;
   return CDragTool::Start(view);
-}
-
-void CLineTool::Activate() {
-  // Chosen again: the next click gives a new start point.
-  awaitstart_ = !StartsAtCurrentPoint() || !ReadStartPoint();
-  ShowStatusPrompt();
 }
 
 bool CLineTool::ReadStartPoint() {
@@ -306,8 +299,8 @@ void CLineTool::Restart() {
   typing_.clear();
   valueat_ = kAngle;
   candidatecount_ = 0;
-  ReadStartPoint();
-  if (!hasstart_) awaitstart_ = true;
+  // Without a current point in the core the first click gives it.
+  if (!ReadStartPoint()) SetWaitingForStart(true);
   end_ = start_;
   ResetPrompts();
   CDragTool::Restart();
@@ -326,7 +319,7 @@ void CLineTool::ShowStatusPrompt() {
   CCadView* view = GetCadView();
   if (view == nullptr) return;
   if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
-  if (awaitstart_ || !hasstart_) return view->SetFrameText(res(59394), 0);
+  if (IsWaitingForStart() || !hasstart_) return view->SetFrameText(res(59394), 0);
   const bool own = GetId() == 25528;
   static const uint32_t kOwn[] = {24882, 24849, 24880, 24881};
   static const uint32_t kPlain[] = {21492, 21493, 21494, 21495};
@@ -350,17 +343,6 @@ int CLineTool::PromptAfterPick() const {
   return std::fabs(std::sin(a)) > std::fabs(std::cos(a)) ? kY : kX;
 }
 
-void CLineTool::StartAt(CCoord point) {
-  CCadView* view = GetCadView();
-  if (view == nullptr) return;
-  const float unit = view->GetUnitScale();
-  char text[96];
-  std::snprintf(text, sizeof text, "move to %f %f", point.x / unit, point.y / unit);
-  if (CGeometryMgr* g = GeometryOf(view)) g->Execute(text, false, false, nullptr, false);
-  awaitstart_ = false;
-  Restart();
-}
-
 void CLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
@@ -375,8 +357,10 @@ void CLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   v->SetFrameText(status, 1);
   pickmade_ = PickItem(v, window_, world, pickmode_, &pick_);
   const CCoord at = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
-  if (awaitstart_ || !hasstart_) {
-    StartAt(at);
+  if (IsWaitingForStart() || !hasstart_) {
+    // The core's current point moves there, and the line starts from it.
+    MoveToMousePoint(x, y);
+    Restart();
     return;
   }
   moverequest_ = (flags & (qb::kModShift | qb::kModControl)) == qb::kModControl;
@@ -522,15 +506,6 @@ void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_
     if (!typing_.empty()) {
       typing_.clear();
       return ShowStatusPrompt();
-    }
-    if (HasStartPoint()) {
-      // A new start point: the tool is chosen again.
-      CToolMgr* m = ToolMgrOf(v);
-      const int id = GetId();
-      if (m == nullptr) return;
-      m->SelectTool(kToolNull);
-      m->SelectTool(id);
-      return;
     }
     return CDragTool::OnKeyDown(view, key, repeat, flags);
   }

@@ -89,7 +89,6 @@ class CLineTool : public CDragPromptTool {
 
   bool Start(CCadView* view) override;
   void Restart() override;
-  void Activate() override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
@@ -97,7 +96,7 @@ class CLineTool : public CDragPromptTool {
   // The guides follow the locked values and the current prompt.
   void ResetAlignMode() override { SetAlignMode(DragAssistMode()); }
   void DrawRubberBand(qb::DeviceContext* dc) override;
-  bool HasRubberBand() override { return hasstart_ && !awaitstart_; }
+  bool HasRubberBand() override { return hasstart_ && !waitstart_; }
   int DragAssistMode() const;
   void CommandDone(CKMPlotHint* hint) override { (void)hint; }
 
@@ -112,7 +111,7 @@ class CLineTool : public CDragPromptTool {
   bool IsLocked(int prompt) const { return !values_[prompt].text.empty(); }
   const std::string& PromptText(int prompt) const { return values_[prompt].text; }
   float PromptValue(int prompt) const { return values_[prompt].value; }
-  bool HasStartPoint() const { return hasstart_ && !awaitstart_; }
+  bool HasStartPoint() const { return hasstart_ && !waitstart_; }
   CCoord StartPoint() const { return start_; }
   CCoord BandEnd() const { return end_; }
   // An automatic alignment held the last free band.
@@ -144,8 +143,6 @@ class CLineTool : public CDragPromptTool {
   virtual int GetBandPenStyle() const { return 0; }
   // Every finished text a move of the current point.
   virtual bool AlwaysMoves() const { return false; }
-  // Starts at the core's current point rather than at a first click.
-  virtual bool StartsAtCurrentPoint() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
   virtual bool BuildCommand();
   // The layer check of every restart: the current layer must suit lines.
@@ -169,7 +166,6 @@ class CLineTool : public CDragPromptTool {
   void ComputeEnd(CCoord cursor);
   void UpdatePromptValues();
   bool ReadStartPoint();
-  void StartAt(CCoord point);
   // The candidate direction nearest the cursor's (the table filled from
   // the core at the first search): false when there is none.
   bool SearchCandidate(CCoord cursor, float* angle);
@@ -195,7 +191,9 @@ class CLineTool : public CDragPromptTool {
   int level_ = 0;
   CCoord start_, end_, enddevice_, drawnstart_, drawnend_;
   bool hasstart_ = false;
-  bool awaitstart_ = true;
+  // The drag tool's wait for the start point, under the name the tools
+  // built on this one use.
+  bool& awaitstart_ = waitstart_;
   // Written by every build; never read before the first.
   bool offsetlockedfirst_ = false;
   int candidatecount_ = 0;
@@ -319,5 +317,4 @@ class CConLineAO : public CLineAO {
   bool OffersToLine() const override { return false; }
   int GetBandPenStyle() const override { return 7; }
   bool AlwaysMoves() const override { return true; }
-  bool StartsAtCurrentPoint() const override { return true; }
 };

@@ -132,27 +132,28 @@ bool CShapeTool::Start(CCadView* view) {
 }
 
 void CShapeTool::Restart() {
-  hasstart_ = false;
-  SetWaitingForStart(true);
   CDragPromptTool::Restart();
+  ReadStart();
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+}
+
+void CShapeTool::ReadStart() {
+  hasstart_ = false;
+  CCadView* v = GetCadView();
+  if (v == nullptr || IsWaitingForStart()) return;
+  // The start is the core's current point: where the start click moved
+  // it, or where the last shape left it.
+  start_ = CorePointOf(v);
+  promptpoint_ = start_;
+  hasstart_ = true;
+  basepointtext_ = starttext_;
 }
 
 void CShapeTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   const bool waiting = IsWaitingForStart();
   CDragPromptTool::OnLButtonUp(view, flags, x, y);
   if (!waiting || IsWaitingForStart()) return;
-  CCadView* v = GetCadView();
-  if (v == nullptr) return;
-  // The start is the core's current point, where the click moved it.
-  int failed = 0;
-  const float u = v->GetUnitScale();
-  const float sx = v->EvaluateReal("#x", &failed), sy = v->EvaluateReal("#y", &failed);
-  start_ = CCoord(sx * u, sy * u);
-  promptpoint_ = start_;
-  hasstart_ = true;
-  basepointtext_ = starttext_;
-  ShowPrompts(true);
+  ReadStart();
   SetCurrentPrompt(GetFirstPrompt());
   ShowStatusPrompt();
 }
@@ -239,7 +240,6 @@ bool CRectFLTool::Start(CCadView* view) {
 
 void CRectFLTool::Restart() {
   CDragPromptTool::Restart();
-  SetWaitingForStart(false);
   hasstart_ = false;
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
   linetext_.clear();

@@ -55,6 +55,7 @@ class CShapeTool : public CDragPromptTool {
   void Restart() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   bool StartsAtCurrentPoint() override { return false; }
+  // A start point exists unless the tool waits for its click.
   bool HasStart() const { return hasstart_; }
   CCoord StartPoint() const { return start_; }
   // Types the text into the prompt and accepts it as Enter does.
@@ -64,6 +65,8 @@ class CShapeTool : public CDragPromptTool {
 
  protected:
   virtual bool CreatePrompts(qb::desk::Window* bar);
+  // The start from the core's current point, unless the tool waits.
+  void ReadStart();
   void RunGeometry(const std::string& text);
   void ShowPaneText(uint32_t id);
   bool hasstart_ = false;

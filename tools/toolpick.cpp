@@ -101,6 +101,13 @@ CGeometryMgr* GeometryOf(CCadView* view) {
   return k != nullptr ? k->GetGeometryMgr() : nullptr;
 }
 
+CCoord CorePointOf(CCadView* view) {
+  if (view == nullptr) return CCoord();
+  int failed = 0;
+  const float u = view->GetUnitScale();
+  return CCoord(view->EvaluateReal("#x", &failed) * u, view->EvaluateReal("#y", &failed) * u);
+}
+
 CToolMgr* ToolMgrOf(CCadView* view) {
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   return k != nullptr ? k->GetToolMgr() : nullptr;

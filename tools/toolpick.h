@@ -47,5 +47,8 @@ class CToolMgr;
 CGeometryMgr* GeometryOf(CCadView* view);
 CToolMgr* ToolMgrOf(CCadView* view);
 
+// The core's current point ("#x", "#y") in world units.
+CCoord CorePointOf(CCadView* view);
+
 // Formats a value for a command: up to six decimals, trailing zeros gone.
 std::string ValueText(double value);

@@ -18,9 +18,11 @@
 #include "app/closeups.h"
 #include "app/companions.h"
 #include "app/desview.h"
+#include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
+#include "app/plothint.h"
 #include "app/selcommand.h"
 #include "app/stage.h"
 #include "app/toolmgr.h"
@@ -29,9 +31,13 @@
 #include "core/fold/foldscene.h"
 #include "core/geom/tangents.h"
 #include "iface/constructions.h"
+#include "iface/designpreviews.h"
 #include "iface/draftaids.h"
+#include "iface/printgraphics.h"
 #include "iface/items.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemrefs.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/snapangles.h"
@@ -1633,4 +1639,106 @@ TEST_F(SnapSteps, TheLastPasteSelectsNothingWhereNothingWasPasted) {
   EXPECT_EQ(unbound.SelectLastPaste(), 0);
   EXPECT_EQ(view_->GetViewSelection()->SelectLastPaste(), 0);
   EXPECT_TRUE(view_->GetViewSelection()->IsEmpty());
+}
+
+// ---------------------------------------------------------------- extensions
+
+class ExtendedPicks : public SnapSteps {
+ protected:
+  // The core keeps the item extended, as a tool that marks it does.
+  void Extend(const char* ref) {
+    zenviron env{};
+    zitem* item = ilocateitemref(view_->GetZDoc(), view_->GetZView(), ref, &env);
+    ASSERT_NE(item, nullptr) << ref;
+    CKMPlotHint hint(view_);
+    iadd_extend_item(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord(), item, &env);
+    clearmsg();
+  }
+  int Extended() const {
+    int n = 0;
+    for (const zextendrec* r = view_->GetZView()->extlist1; r != nullptr; r = r->next) ++n;
+    return n;
+  }
+};
+
+TEST_F(ExtendedPicks, ClearingTakesTheSnappedItemsOutAndTellsTheHint) {
+  int failed = -1;
+  view_->RunCommand("move to 0 20", &failed);
+  view_->RunCommand("arc through 50 45 to 100 20", &failed);
+  ASSERT_EQ(failed, 0);
+  std::string status;
+  // A straight line's extension reaches anywhere: the hint redraws all.
+  ASSERT_NO_FATAL_FAILURE(Extend("(:,1)"));
+  ASSERT_EQ(Extended(), 1);
+  ASSERT_TRUE(tool_.PickAt(view_, CCoord(99.9f, 0.05f), &status)) << status;
+  ASSERT_EQ(tool_.GetSnapKind(), 5) << tool_.PointText();
+  ASSERT_EQ(tool_.ExtendItems().size(), 1u);
+  CKMPlotHint line(view_);
+  tool_.ClearExtendItems(&line);
+  EXPECT_EQ(Extended(), 0);
+  EXPECT_EQ(line.GetHintRecord()->redrawall, 1);
+  EXPECT_TRUE(tool_.ExtendItems().empty());
+  // An arc's only adds its area.
+  ASSERT_NO_FATAL_FAILURE(Extend("(:,2)"));
+  ASSERT_TRUE(tool_.PickAt(view_, CCoord(99.95f, 20.05f), &status)) << status;
+  ASSERT_EQ(tool_.GetSnapKind(), 5) << tool_.PointText();
+  CKMPlotHint arc(view_);
+  tool_.ClearExtendItems(&arc);
+  EXPECT_EQ(Extended(), 0);
+  EXPECT_EQ(arc.GetHintRecord()->redrawall, 0);
+  EXPECT_NE(arc.GetHintRecord()->extents, nullptr);
+  // A tool that stops leaves the core's extensions to the next command.
+  ASSERT_NO_FATAL_FAILURE(Extend("(:,1)"));
+  ASSERT_TRUE(tool_.PickAt(view_, CCoord(99.9f, 0.05f), &status)) << status;
+  tool_.Stop();
+  EXPECT_TRUE(tool_.ExtendItems().empty());
+  EXPECT_EQ(Extended(), 1);
+  // The next command through the view tells its current tool, which
+  // takes away what its own pick snapped to.
+  auto* current = dynamic_cast<CDragTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(current, nullptr);
+  ASSERT_TRUE(current->PickAt(view_, CCoord(99.9f, 0.05f), &status)) << status;
+  view_->GetGeometryMgr()->Execute("move to 0 0", false, false, nullptr, false);
+  EXPECT_EQ(Extended(), 0);
+  EXPECT_TRUE(current->ExtendItems().empty());
+}
+
+// The circle a tool draws at the view's snap text stays through repaints
+// and goes, where it was drawn, when the tool starts over.
+TEST_F(SnapSteps, TheSnapCircleOutlivesARepaintAndGoesAtTheRestart) {
+  auto* current = dynamic_cast<CDragTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(current, nullptr);
+  const int id = current->GetId();
+  view_->sendmessage(qb::kMsgMouseMove, 0, static_cast<intptr_t>(10 | (10 << 16)));
+  ASSERT_NE(current->Window(), nullptr);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage before = view_->picture().copy();
+  current->SetViewSnapText("START((:,1))");
+  current->DrawViewSnapPoint(false);
+  ASSERT_TRUE(current->IsSnapCircleShown());
+  const CCoord at = view_->WorldToDevice(CCoord(0.0f, 0.0f));
+  const int cx = static_cast<int>(std::lround(at.x)), cy = static_cast<int>(std::lround(at.y));
+  auto ring = [&](const QImage& pic) {
+    bool differs = false;
+    for (int d = -1; d <= 1; ++d) differs = differs || pic.pixel(cx + 7 + d, cy) != before.pixel(cx + 7 + d, cy);
+    return differs;
+  };
+  EXPECT_TRUE(ring(view_->picture()));
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  EXPECT_TRUE(ring(view_->picture())) << "drawn again after the paint";
+  // The line moves away; the circle still goes from where it was.
+  int failed = -1;
+  view_->RunCommand("trans (:,1) by 0 30", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->Invalidate(true);
+  view_->UpdateWindow();
+  const QImage moved = view_->picture().copy();
+  ASSERT_TRUE(view_->SelectTool(id));
+  EXPECT_FALSE(current->IsSnapCircleShown());
+  EXPECT_TRUE(view_->GetSnapText().empty());
+  bool left = false;
+  for (int d = -1; d <= 1; ++d) left = left || view_->picture().pixel(cx + 7 + d, cy) != moved.pixel(cx + 7 + d, cy);
+  EXPECT_TRUE(left) << "the erase took the circle off";
 }

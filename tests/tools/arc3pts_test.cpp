@@ -86,8 +86,13 @@ TEST_F(ArcTool, StartChordAndApexMakeTheArc) {
   int failed = 0;
   EXPECT_NEAR(std::fabs(view_->EvaluateReal("RADIUS(" + ref + ")", &failed)), 50.0f, 0.5f) << ref;
   EXPECT_EQ(failed, 0);
-  // Ready for the next arc.
-  EXPECT_FALSE(arc->HasStart());
+  // The next arc starts at the core's current point the arc left.
+  ASSERT_TRUE(arc->HasStart());
+  const float u = view_->GetUnitScale();
+  EXPECT_NEAR(arc->GetPromptPoint().x, view_->EvaluateReal("#x", &failed) * u, 0.01f);
+  EXPECT_NEAR(arc->GetPromptPoint().y, view_->EvaluateReal("#y", &failed) * u, 0.01f);
+  EXPECT_NEAR(arc->GetPromptPoint().x, 90.0f * u, 0.5f);
+  EXPECT_EQ(arc->Stage(), 0);
 }
 
 TEST_F(ArcTool, TypedChordAndHeight) {

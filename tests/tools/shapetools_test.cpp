@@ -90,6 +90,12 @@ TEST_F(ShapeTools, RectangleByTypedOffsetsNeedsBoth) {
   // Made as new items with the current attributes, and the core took it.
   EXPECT_NE(made[0].find(" ITEMREF (:U1,1)"), std::string::npos) << made[0];
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // The next rectangle would start at the core's current point; Esc makes
+  // the tool anew to click another start.
+  EXPECT_TRUE(rect->HasStart());
+  key(qb::kKeyEscape);
+  rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
   EXPECT_FALSE(rect->HasStart());
 
   // A blend too large for the rectangle is refused with its message.
@@ -125,6 +131,9 @@ TEST_F(ShapeTools, CircleByCentreAndTypedRadius) {
   EXPECT_NEAR(view_->EvaluateReal("RADIUS((:U1,1))", &failed), 10.0f, 0.01f);
   EXPECT_EQ(failed, 0);
   // A radius of 0 is still sent; the core decides.
+  key(qb::kKeyEscape);
+  circle = dynamic_cast<CCircleRadTool*>(current());
+  ASSERT_NE(circle, nullptr);
   startat(60.0f, 60.0f);
   circle->TypeValue(&circle->Radius(), "0");
   EXPECT_EQ(circle->LastCommand(), "cen (#x,#y) radius (0) cp");

@@ -313,3 +313,83 @@ TEST_F(TypedInput, AnOffsetTakesTheAutomaticAlignmentTheBandWasHeldBy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The typed-input drawing tools wait for one click that moves the core's
+// current point there; Esc after it makes the tool anew, waiting again,
+// and Esc while it waits leaves it for the default tool.
+TEST_F(TypedInput, OneStartClickMovesTheCurrentPointAndEscMakesTheToolAnew) {
+  const float u = view_->GetUnitScale();
+  for (int id : {25528, 25534, 25535, 25536, 25696}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(RunFrameCommand(id));
+    auto* tool = dynamic_cast<CDragTool*>(current());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->AsksStartPoint());
+    EXPECT_TRUE(tool->IsWaitingForStart());
+    EXPECT_EQ(pane(0), "点击设置起始点");
+    ran_.clear();
+    // On the first line: a click on nothing finds no start.
+    clickat(40.0f, 0.0f);
+    EXPECT_EQ(ran_.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+    EXPECT_EQ(runs("loggeom 'move to ").size(), 1u);
+    EXPECT_FALSE(tool->IsWaitingForStart());
+    int failed = 0;
+    EXPECT_NEAR(view_->EvaluateReal("#x", &failed) * u, 40.0f, 0.5f);
+    EXPECT_NEAR(view_->EvaluateReal("#y", &failed) * u, 0.0f, 0.5f);
+    EXPECT_EQ(failed, 0);
+    key(qb::kKeyEscape);
+    auto* again = dynamic_cast<CDragTool*>(current());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetId(), id);
+    EXPECT_TRUE(again->IsWaitingForStart());
+    key(qb::kKeyEscape);
+    EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), view_->GetToolMgr()->GetDefaultTool());
+  }
+  // The rectangle from a line starts from the line it picks.
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* fromline = dynamic_cast<CDragTool*>(current());
+  ASSERT_NE(fromline, nullptr);
+  EXPECT_FALSE(fromline->AsksStartPoint());
+  EXPECT_FALSE(fromline->IsWaitingForStart());
+}
+
+// A viewing tool run over the line tool hands it back with its start
+// point: only a tool that is made current afresh asks for a new one.
+TEST_F(TypedInput, AZoomOverTheLineToolKeepsItsStartPoint) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  clickat(40.0f, 20.0f);
+  ASSERT_TRUE(line->HasStartPoint());
+  const CCoord start = line->StartPoint();
+  ASSERT_TRUE(view_->SelectTool(25521));
+  ran_.clear();
+  move(200, 150);
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(200, 150));
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(600, 450));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(600, 450));
+  move(300, 300);
+  ASSERT_EQ(current(), line);
+  EXPECT_TRUE(line->HasStartPoint());
+  EXPECT_TRUE(runs("loggeom 'move to ").empty());
+  EXPECT_EQ(line->StartPoint().x, start.x);
+  EXPECT_EQ(line->StartPoint().y, start.y);
+}
+
+// A start click on a point of the design moves the current point onto it,
+// not onto the pixel clicked.
+TEST_F(TypedInput, AStartClickOnAnEndStartsThere) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto* line = dynamic_cast<CTxLineAO*>(current());
+  ASSERT_NE(line, nullptr);
+  const CCoord end = view_->WorldToDevice(CCoord(200.0f * view_->GetUnitScale(), 0.0f));
+  click(static_cast<int>(end.x) - 1, static_cast<int>(end.y) + 1);
+  ASSERT_TRUE(line->HasStartPoint());
+  EXPECT_EQ(line->GetSnapKind(), 5);
+  EXPECT_NEAR(line->StartPoint().x, 200.0f * view_->GetUnitScale(), 1e-3f);
+  EXPECT_NEAR(line->StartPoint().y, 0.0f, 1e-3f);
+}
+
+}  // namespace
