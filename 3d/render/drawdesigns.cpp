@@ -1257,11 +1257,16 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
 }
 
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
-                   zview_tag* view) {
+                   zview_tag* view, int tile) {
   const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
   const bool textured = doc != nullptr && textureddrawing(doc->foldmodel, kind);
+  // The first tile of an edge picture finds the edge chains; the others
+  // draw what it stored, the designs only hiding what lies behind them.
+  const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
+  const bool findchains = edgelines && tile == 0;
   gdrawkind = kind;
-  if (edgepass) edgepassbegintile();
+  if (edgepass) edgepassbegintile(tile);
+  if (edgelines && tile > 0) drawpathedges(camera);
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     const zmatrix3d* drag = e.dragged ? &e.drag : nullptr;
@@ -1274,11 +1279,12 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
       drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
       drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
-    } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {
+      if (findchains) drawedgepasssolid(doc, camera, e.design, edgepasswire() == 1 ? 1 : kind);
+    } else if (edgepass && e.face != nullptr && !edgelines) {
       drawfaceidentity(doc, camera, e.design, e.face, drag);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
-      drawedgepassface(doc, camera, e.design, e.face);
+      if (findchains) drawedgepassface(doc, camera, e.design, e.face);
     } else if (lines && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
       // A face with an outline shows it and its folds; others (models
       // without one) their mesh edges.

@@ -105,9 +105,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
 void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, int fullheight, int tilewidth,
                        int tileheight, const float fractions[4], float nearplane, float farplane);
 // View mode 1 with a view draws faces with outlines as their outline and
-// fold lines.
+// fold lines. tile counts the tiles of the frame from 0.
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
-                   zview_tag* view = nullptr);
+                   zview_tag* view = nullptr, int tile = 0);
 // Material from a colour record with alpha.
 void setColor(const zfoldmaterial& colour, float alpha);
 void resetlights(zdoc_tag* doc, const z3dcamera* camera);

@@ -399,7 +399,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
       if (shadowkind != 0 && st->edgepass == 0) drawShadow(doc, camera);
-      draw3ddesigns(doc, camera, entries, kind, view);
+      draw3ddesigns(doc, camera, entries, kind, view, col * grid.rows + row);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
                    false, false, false);
       glFinish();
