@@ -396,8 +396,8 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   bindmesh(b->vbo, b->ibo, b->layout.normals);
+  enableGLtextCoordArray(textured && b->textured);
   if (textured && b->textured) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
   // Ghosted designs keep their plain colours; highlighted ones show the
@@ -418,7 +418,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
       glDisable(GL_TEXTURE_2D);
     }
   }
-  if (textured && b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  enableGLtextCoordArray(false);
   unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
 }
@@ -788,10 +788,10 @@ void drawchunk(const zvertexbuffer& c) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, base + p);
   glNormalPointer(GL_FLOAT, stride, base + nrm);
-  if (textured) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, base + tex);
-  }
+  // A model's chunks mostly share one kind: the array stays as it is from
+  // chunk to chunk, and the model's drawing turns it off at the end.
+  enableGLtextCoordArray(textured);
+  if (textured) glTexCoordPointer(2, GL_FLOAT, stride, base + tex);
   if (c.ibo != 0) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, nullptr);
@@ -799,7 +799,6 @@ void drawchunk(const zvertexbuffer& c) {
   } else if (!c.indices.empty()) {
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, c.indices.data());
   }
-  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -839,16 +838,27 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.specular = g->specular;
       mat.emission = g->emission;
       mat.specularpercent = g->shininess;
-      if (hiddenshown) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
+      // A hidden model shown anyway is a faint ghost in its own colours;
+      // as lines it is grey.
+      if (hiddenshown && lines) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
       // A see-through view shows each group at half its own opacity.
-      setColor(mat, camera->transparency != 0 ? 0.5f * g->alpha : std::fmin(alpha, g->alpha));
+      float a = std::fmin(alpha, g->alpha);
+      if (camera->transparency != 0) {
+        a = 0.5f * g->alpha;
+      } else if (d->selected) {
+        a = 1.0f;
+      } else if (hiddenshown) {
+        a = 0.1f;
+      }
+      setColor(mat, a);
     }
     if (textured && texture != nullptr) {
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, texture->name);
     }
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
+    enableGLtextCoordArray(false);
     if (textured) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
@@ -1299,6 +1309,8 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
   gdrawkind = 0;
+  // What is drawn after the designs sets no texture pairs.
+  enableGLtextCoordArray(false);
   checkglerror("draw3ddesigns::Below the designs");
 }
 
