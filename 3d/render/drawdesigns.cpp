@@ -1032,16 +1032,47 @@ bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   return fits;
 }
 
-bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, float alpha) {
+namespace {
+
+std::map<const zfolddesign*, bool>& vertexbufferway() {
+  static std::map<const zfolddesign*, bool> m;
+  return m;
+}
+
+}  // namespace
+
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
   const z3dstate* s = doc->foldmodel;
-  // Buffers hold a whole design in one look.
-  if (kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0) return false;
+  // Buffers hold a whole design in one opaque look.
+  if (camera->transparency != 0 || s->edgepass != 0 || d->invisible != 0 || !(designalpha(d) > 0.999f)) return false;
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
     if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
   for (const auto& b : s->bendselection)
     if (b.design == d) return false;
   if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
   return true;
+}
+
+void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
+  std::map<const zfolddesign*, bool>& way = vertexbufferway();
+  way.clear();
+  if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
+  const bool textured = textureddrawing(doc->foldmodel, kind);
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->model > 0 || d->facelist == nullptr) continue;
+    if (d->gluegroup != nullptr && drawnasgluebody(doc, d, kind)) continue;
+    bool use = choosesvertexbuffers(doc, camera, d, kind);
+    // Views that draw face by face build no buffers; a design whose faces
+    // give no points to buffer is drawn from its face lists.
+    if (use && kind != 1 && kind != 4 && cartonbuffer(doc, d, textured)->vbo == 0) use = false;
+    way[d] = use;
+  }
+}
+
+bool usevertexbuffers(const zfolddesign* design) {
+  const auto& m = vertexbufferway();
+  const auto it = m.find(design);
+  return it != m.end() && it->second;
 }
 
 void sortdrawentries(std::vector<zdrawentry>* entries) {
@@ -1102,7 +1133,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     }
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
-    const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
+    // Whole from its buffers only as the frame's choice stands and only in
+    // the design's own opacity.
+    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || !usevertexbuffers(d) || !hascartonbuffer(d);
     auto add = [&](zfoldface* face) {
       float box[6];
       initbox3d(box);
@@ -1315,6 +1348,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
 }
 
 void releasecartonbuffers(bool live) {
+  vertexbufferway().clear();
   releaserecordnames(live);
   releasecolourpictures(live);
   for (auto& [node, b] : markbuffers()) deletemarkbuffer(&b, live);
@@ -1395,6 +1429,9 @@ bool hascartonbuffer(const zfolddesign* design) {
 
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
   if (design != nullptr && design->model > 0) return;
+  // Its buffers are gone: until a frame chooses again it is drawn face by
+  // face.
+  vertexbufferway().erase(design);
   releasefacenodes(design, doc);
 }
 

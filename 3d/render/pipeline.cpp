@@ -352,6 +352,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
   makemodelbuffers(doc, camera, mode);
+  // Then each folded design's way of drawing, its buffers built with it.
+  choosevertexbuffers(doc, camera, kind);
   // Depth order of what is drawn, and the planes around it.
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
