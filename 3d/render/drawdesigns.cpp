@@ -27,6 +27,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
@@ -1060,6 +1061,14 @@ void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
   const bool textured = textureddrawing(doc->foldmodel, kind);
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (d->model > 0 || d->facelist == nullptr) continue;
+    // A face whose display claims primitives without the point numbers
+    // they index cannot be drawn right: the frame is given up.
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      const zfacenode* n = f->curnode;
+      if (n == nullptr || n->inpool || n->mesh == nullptr) continue;
+      const zfacemesh* m = n->mesh;
+      limitcheck(!(m->nprimitives > 0 && (m->indices == nullptr || m->nindices <= 0)), "ptnumbers");
+    }
     if (d->gluegroup != nullptr && drawnasgluebody(doc, d, kind)) continue;
     bool use = choosesvertexbuffers(doc, camera, d, kind);
     // Views that draw face by face build no buffers; a design whose faces

@@ -94,7 +94,8 @@ bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d
 // Before the entries of a frame are filled: every design's choice is made
 // and kept until the next frame, and the buffers of those that take them
 // are built (not for views drawn face by face); a design whose buffers
-// come out empty is drawn face by face.
+// come out empty is drawn face by face. A face display without the point
+// numbers its primitives index raises the range fault "ptnumbers".
 void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind);
 // The choice of the last frame.
 bool usevertexbuffers(const zfolddesign* design);

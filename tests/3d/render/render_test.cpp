@@ -98,6 +98,29 @@ TEST_F(RenderFrames, TheWayEachDesignIsDrawnIsChosenOnceAFrame) {
   EXPECT_FALSE(usevertexbuffers(d));
 }
 
+TEST_F(RenderFrames, AFaceWithoutThePointNumbersOfItsPrimitivesGivesTheFrameUp) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  window800();
+  zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  destroyimageitem(&im);
+  zfacemesh* m = d->facelist->next->curnode != nullptr ? d->facelist->next->curnode->mesh : nullptr;
+  ASSERT_NE(m, nullptr);
+  ASSERT_GT(m->nprimitives, 0);
+  int32_t* indices = m->indices;
+  m->indices = nullptr;
+  im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  m->indices = indices;
+  EXPECT_EQ(im, nullptr);
+  destroyimageitem(&im);
+  EXPECT_EQ(renderstate().drawing, 0);
+  // Whole again, the next frame draws.
+  im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  EXPECT_NE(im, nullptr);
+  destroyimageitem(&im);
+}
+
 TEST_F(RenderFrames, ShowcaseCarton) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   const std::filesystem::path dir = outdir();
