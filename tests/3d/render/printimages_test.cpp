@@ -257,6 +257,55 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   droprecord(d);
 }
 
+// Pixels of the picture that are neither white nor the board's colour.
+int printedpixels(const zimageitem* im, uint32_t board) {
+  int n = 0;
+  for (int r = 0; im != nullptr && r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(im, r, c, p);
+      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+      const bool plain = p[0] == (board & 0xFF) && p[1] == ((board >> 8) & 0xFF) && p[2] == ((board >> 16) & 0xFF);
+      n += !white && !plain;
+    }
+  return n;
+}
+
+TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfolddesign* other = tube({100, 100, 100}, 100, 3.1415927f);
+  printbox(d->facelist->next, 0, 140, 40, 160, 60);
+  printbox(other->facelist->next, 0, 140, 40, 160, 60);
+  // Without a record there is nowhere to keep pictures: nothing is made.
+  refreshprintimages(doc_);
+  EXPECT_EQ(d->renderrecord, nullptr);
+  giverecord(d);
+  giverecord(other);
+  refreshprintimages(doc_);
+  auto outside = [](const zfolddesign* x) { return static_cast<zimageitem*>(x->renderrecord->images[0]); };
+  ASSERT_NE(outside(d), nullptr);
+  ASSERT_NE(outside(other), nullptr);
+  const uint32_t board = d->outside.diffuse;
+  const int one = printedpixels(outside(d), board);
+  EXPECT_GT(one, 0);
+  // More print: what exists stays until the design is refreshed as
+  // selected; then only its master's pictures are made again.
+  printbox(d->facelist->next, 0, 110, 70, 190, 90);
+  printbox(other->facelist->next, 0, 110, 70, 190, 90);
+  refreshprintimages(doc_);
+  EXPECT_EQ(printedpixels(outside(d), board), one);
+  zselnode3d sel;
+  sel.design = d;
+  state()->designselection = &sel;
+  refreshselectedprintimages(doc_);
+  state()->designselection = nullptr;
+  ASSERT_NE(outside(d), nullptr);
+  EXPECT_GT(printedpixels(outside(d), board), one);
+  EXPECT_EQ(printedpixels(outside(other), board), one);
+  droprecord(d);
+  droprecord(other);
+}
+
 TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {
   zfolddesign* d = tube({10, 10}, 10, 3.1415927f);
   zitemtree* section = newnamedtreenode("D1");
