@@ -808,7 +808,7 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass, bool lines, const zmatrix3d* drag = nullptr) {
+               bool edgepass, const zmatrix3d* drag = nullptr) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
@@ -819,15 +819,17 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   glLoadMatrixf(m);
   std::vector<const zsolidgroup*> order;
   for (const zsolidgroup& g : b->groups) order.push_back(&g);
-  std::stable_sort(order.begin(), order.end(), [](const zsolidgroup* a, const zsolidgroup* c) { return a->alpha > c->alpha; });
+  // The most opaque first: each place takes every later group that is more
+  // opaque than the one standing there.
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (order[j]->alpha > order[i]->alpha) std::swap(order[i], order[j]);
   if (edgepass) {
     glDisable(GL_LIGHTING);
     glColor3ub(255, 255, 255);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
   }
-  // The wire frame shows the triangles' edges.
-  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   for (const zsolidgroup* g : order) {
     const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
     // A highlighted group shows the magenta texture instead of its own.
@@ -839,9 +841,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.specular = g->specular;
       mat.emission = g->emission;
       mat.specularpercent = g->shininess;
-      // A hidden model shown anyway is a faint ghost in its own colours;
-      // as lines it is grey.
-      if (hiddenshown && lines) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
+      // A hidden model shown anyway is a faint ghost in its own colours.
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
       // A see-through view shows each group at half its own opacity.
       float a = std::fmin(alpha, g->alpha);
@@ -865,7 +865,6 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       glDisable(GL_TEXTURE_2D);
     }
   }
-  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (edgepass) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_LIGHTING);
@@ -1329,8 +1328,10 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
       drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
+    } else if (e.face == nullptr && e.design->model > 0 && lines) {
+      drawWireFrameSolid(doc, camera, e.design, e.design->selected != 0 || moving, hiddenshown, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, drag);
       if (findchains) drawedgepasssolid(doc, camera, e.design, edgepasswire() == 1 ? 1 : kind);
     } else if (edgepass && e.face != nullptr && !edgelines) {
       drawfaceidentity(doc, camera, e.design, e.face, drag);
