@@ -221,42 +221,6 @@ TEST_F(PrintAtlas, MarksOnTheEdgeAreNotPrint) {
   EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
 }
 
-TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
-  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
-  printbox(d->facelist->next, 0, 140, 40, 160, 60);
-  // Without a render record there is nowhere to keep the images.
-  EXPECT_EQ(buildprintimages(doc_, d, 2), nullptr);
-  giverecord(d);
-  zimageitem* im = buildprintimages(doc_, d, 2);
-  ASSERT_NE(im, nullptr);
-  EXPECT_EQ(im->typecode, 199);
-  EXPECT_GE(im->width, 4);
-  // The logo's lines reach the strip: some pixels are neither the board's
-  // colour nor the white of the atlas.
-  const uint32_t board = d->outside.diffuse;
-  int lines = 0;
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t p[3];
-      getimagepixel(im, r, c, p);
-      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-      const bool plain = p[0] == (board & 0xFF) && p[1] == ((board >> 8) & 0xFF) && p[2] == ((board >> 16) & 0xFF);
-      lines += !white && !plain;
-    }
-  EXPECT_GT(lines, 0);
-  writepng(im, outdir() / "print-atlas.png");
-  // The inside is plain: nothing to render.
-  EXPECT_EQ(d->renderrecord->images[1], nullptr);
-  // Built once: asked again, the same picture.
-  EXPECT_EQ(buildprintimages(doc_, d, 2), im);
-  // Released with the record, pixels and all.
-  const uint8_t* pixels = im->pixels;
-  ASSERT_TRUE(ownsimageblock(pixels));
-  freerenderrecord(d->renderrecord, true);
-  EXPECT_FALSE(ownsimageblock(pixels));
-  droprecord(d);
-}
-
 // Pixels of the picture that are neither white nor the board's colour.
 int printedpixels(const zimageitem* im, uint32_t board) {
   int n = 0;
@@ -269,6 +233,32 @@ int printedpixels(const zimageitem* im, uint32_t board) {
       n += !white && !plain;
     }
   return n;
+}
+
+TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  printbox(d->facelist->next, 0, 140, 40, 160, 60);
+  // Without a render record there is nowhere to keep the images.
+  EXPECT_EQ(buildprintimages(doc_, d, 2), nullptr);
+  giverecord(d);
+  zimageitem* im = buildprintimages(doc_, d, 2);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->typecode, 199);
+  EXPECT_GE(im->width, 4);
+  // The logo's lines reach the strip: some pixels are neither the board's
+  // colour nor the white of the atlas.
+  EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
+  writepng(im, outdir() / "print-atlas.png");
+  // The inside is plain: nothing to render.
+  EXPECT_EQ(d->renderrecord->images[1], nullptr);
+  // Built once: asked again, the same picture.
+  EXPECT_EQ(buildprintimages(doc_, d, 2), im);
+  // Released with the record, pixels and all.
+  const uint8_t* pixels = im->pixels;
+  ASSERT_TRUE(ownsimageblock(pixels));
+  freerenderrecord(d->renderrecord, true);
+  EXPECT_FALSE(ownsimageblock(pixels));
+  droprecord(d);
 }
 
 TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {

@@ -368,11 +368,7 @@ TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {
   design_->invisible = 1;
   state()->showinvisible = 1;
   qb::RasterDC dc(160, 120, qb::rgbcolor(255, 255, 255));
-  zwnddata_tag window{};
-  window.dc = &dc;
-  window.width = 160;
-  window.height = 120;
-  EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 160, 120, 1), nullptr);
+  paintwindow(&dc, 160, 120);
   // A tenth of red over the white: green and blue keep nine tenths, red
   // stays above them (a grey ghost would leave the three alike).
   const uint32_t c = dc.getpixel(80, 60);
