@@ -172,6 +172,7 @@ void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, 
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_COLOR_MATERIAL);
+  std::vector<zpt3> loop;
   for (const z3dmesh& part : model->meshes) {
     bool picked = !anypart;
     for (const zselnode3d* n = anypart ? s->designselection : nullptr; n != nullptr && !picked; n = n->next)
@@ -181,15 +182,19 @@ void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, 
     for (size_t k = 0; k + 1 < part.offsets.size(); ++k) {
       const int32_t a = part.offsets[k], b = part.offsets[k + 1];
       if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 2) continue;
-      bool ok = true;
-      for (int32_t i = a; i < b && ok; ++i) ok = part.indices[i] >= 0 && part.indices[i] < nv;
-      if (!ok) continue;
-      glBegin(GL_LINE_LOOP);
+      // A polygon with a corner that is not a number or far out of range
+      // is left out whole.
+      loop.clear();
       for (int32_t i = a; i < b; ++i) {
+        if (part.indices[i] < 0 || part.indices[i] >= nv) break;
         const float* v = &part.vertices[3 * static_cast<size_t>(part.indices[i])];
         const zpt3 q = xformpt3d(zpt3{v[0], v[1], v[2]}, place);
-        glVertex3f(q.x, q.z, -q.y);
+        if (!(std::fabs(q.x) < 1e20f && std::fabs(q.y) < 1e20f && std::fabs(q.z) < 1e20f)) break;
+        loop.push_back(q);
       }
+      if (loop.size() != static_cast<size_t>(b - a)) continue;
+      glBegin(GL_LINE_LOOP);
+      for (const zpt3& q : loop) glVertex3f(q.x, q.z, -q.y);
       glEnd();
     }
   }

@@ -131,8 +131,13 @@ TEST_F(RenderWireFrameSolid, PolygonsAreClosedLoops) {
   p.indices = {0, 1, 2, 3};
   p.offsets = {0, 4};
   p.colour.base = 0x000000FFu;
+  // A blue polygon with a corner that is not a number is left out.
+  z3dmesh bad = p;
+  bad.vertices[4] = std::nanf("");
+  bad.colour.base = 0x00FF0000u;
   z3dmodel m;
   m.meshes.push_back(std::move(p));
+  m.meshes.push_back(std::move(bad));
   state()->scene.models.push_back(std::move(m));
   design({})->model = static_cast<int32_t>(state()->scene.models.size());
   window800();
@@ -140,13 +145,15 @@ TEST_F(RenderWireFrameSolid, PolygonsAreClosedLoops) {
   state()->viewmode = 1;
   zimageitem* im = offscreen3dimage(doc_, view_, 200, 200, nullptr, kRenderImage);
   ASSERT_NE(im, nullptr);
-  int red = 0;
+  int red = 0, blue = 0;
   for (int r = 0; r < im->height; ++r)
     for (int c = 0; c < im->width; ++c) {
       uint8_t px[3];
       getimagepixel(im, r, c, px);
       red += px[0] > 200 && px[1] < 60 && px[2] < 60;
+      blue += px[2] > 200 && px[0] < 60 && px[1] < 60;
     }
+  EXPECT_EQ(blue, 0);
   // Four sides' worth of red pixels, and about the middle (where the
   // diagonal the triangles share runs) only white.
   EXPECT_GT(red, 200);
