@@ -27,6 +27,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
@@ -396,8 +397,8 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m);
   bindmesh(b->vbo, b->ibo, b->layout.normals);
+  enableGLtextCoordArray(textured && b->textured);
   if (textured && b->textured) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.texcoords));
   }
   // Ghosted designs keep their plain colours; highlighted ones show the
@@ -418,7 +419,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
       glDisable(GL_TEXTURE_2D);
     }
   }
-  if (textured && b->textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  enableGLtextCoordArray(false);
   unbindmesh();
   checkglerror("drawcarton::Below glDrawElements");
 }
@@ -788,10 +789,10 @@ void drawchunk(const zvertexbuffer& c) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, base + p);
   glNormalPointer(GL_FLOAT, stride, base + nrm);
-  if (textured) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, base + tex);
-  }
+  // A model's chunks mostly share one kind: the array stays as it is from
+  // chunk to chunk, and the model's drawing turns it off at the end.
+  enableGLtextCoordArray(textured);
+  if (textured) glTexCoordPointer(2, GL_FLOAT, stride, base + tex);
   if (c.ibo != 0) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, nullptr);
@@ -799,7 +800,6 @@ void drawchunk(const zvertexbuffer& c) {
   } else if (!c.indices.empty()) {
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, c.indices.data());
   }
-  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -808,7 +808,7 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass, bool lines, const zmatrix3d* drag = nullptr) {
+               bool edgepass, const zmatrix3d* drag = nullptr) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
@@ -819,15 +819,17 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   glLoadMatrixf(m);
   std::vector<const zsolidgroup*> order;
   for (const zsolidgroup& g : b->groups) order.push_back(&g);
-  std::stable_sort(order.begin(), order.end(), [](const zsolidgroup* a, const zsolidgroup* c) { return a->alpha > c->alpha; });
+  // The most opaque first: each place takes every later group that is more
+  // opaque than the one standing there.
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (order[j]->alpha > order[i]->alpha) std::swap(order[i], order[j]);
   if (edgepass) {
     glDisable(GL_LIGHTING);
     glColor3ub(255, 255, 255);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
   }
-  // The wire frame shows the triangles' edges.
-  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   for (const zsolidgroup* g : order) {
     const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
     // A highlighted group shows the magenta texture instead of its own.
@@ -839,22 +841,30 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.specular = g->specular;
       mat.emission = g->emission;
       mat.specularpercent = g->shininess;
-      if (hiddenshown) setmaterialfromcolour(&mat, kHiddenColour, 0.0f);
+      // A hidden model shown anyway is a faint ghost in its own colours.
       if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
       // A see-through view shows each group at half its own opacity.
-      setColor(mat, camera->transparency != 0 ? 0.5f * g->alpha : std::fmin(alpha, g->alpha));
+      float a = std::fmin(alpha, g->alpha);
+      if (camera->transparency != 0) {
+        a = 0.5f * g->alpha;
+      } else if (d->selected) {
+        a = 1.0f;
+      } else if (hiddenshown) {
+        a = 0.1f;
+      }
+      setColor(mat, a);
     }
     if (textured && texture != nullptr) {
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, texture->name);
     }
     for (const zvertexbuffer& c : g->chunks) drawchunk(c);
+    enableGLtextCoordArray(false);
     if (textured) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
     }
   }
-  if (lines) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (edgepass) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_LIGHTING);
@@ -1022,16 +1032,55 @@ bool fitsonetexture(zdoc_tag* doc, zfolddesign* design) {
   return fits;
 }
 
-bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, float alpha) {
+namespace {
+
+std::map<const zfolddesign*, bool>& vertexbufferway() {
+  static std::map<const zfolddesign*, bool> m;
+  return m;
+}
+
+}  // namespace
+
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
   const z3dstate* s = doc->foldmodel;
-  // Buffers hold a whole design in one look.
-  if (kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0) return false;
+  // Buffers hold a whole design in one opaque look.
+  if (camera->transparency != 0 || s->edgepass != 0 || d->invisible != 0 || !(designalpha(d) > 0.999f)) return false;
   for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
     if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
   for (const auto& b : s->bendselection)
     if (b.design == d) return false;
   if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
   return true;
+}
+
+void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
+  std::map<const zfolddesign*, bool>& way = vertexbufferway();
+  way.clear();
+  if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
+  const bool textured = textureddrawing(doc->foldmodel, kind);
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->model > 0 || d->facelist == nullptr) continue;
+    // A face whose display claims primitives without the point numbers
+    // they index cannot be drawn right: the frame is given up.
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      const zfacenode* n = f->curnode;
+      if (n == nullptr || n->inpool || n->mesh == nullptr) continue;
+      const zfacemesh* m = n->mesh;
+      limitcheck(!(m->nprimitives > 0 && (m->indices == nullptr || m->nindices <= 0)), "ptnumbers");
+    }
+    if (d->gluegroup != nullptr && drawnasgluebody(doc, d, kind)) continue;
+    bool use = choosesvertexbuffers(doc, camera, d, kind);
+    // Views that draw face by face build no buffers; a design whose faces
+    // give no points to buffer is drawn from its face lists.
+    if (use && kind != 1 && kind != 4 && cartonbuffer(doc, d, textured)->vbo == 0) use = false;
+    way[d] = use;
+  }
+}
+
+bool usevertexbuffers(const zfolddesign* design) {
+  const auto& m = vertexbufferway();
+  const auto it = m.find(design);
+  return it != m.end() && it->second;
 }
 
 void sortdrawentries(std::vector<zdrawentry>* entries) {
@@ -1092,7 +1141,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
     }
     // A hidden design shown anyway is a faint grey ghost.
     if (d->invisible) alpha = 0.1f;
-    const bool perface = !drawnwhole(doc, camera, d, kind, alpha);
+    // Whole from its buffers only as the frame's choice stands and only in
+    // the design's own opacity.
+    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || !usevertexbuffers(d) || !hascartonbuffer(d);
     auto add = [&](zfoldface* face) {
       float box[6];
       initbox3d(box);
@@ -1257,11 +1308,16 @@ uint32_t designdrawcolour(const zfolddesign* d, int side) {
 }
 
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
-                   zview_tag* view) {
+                   zview_tag* view, int tile) {
   const bool edgepass = kind == 4 && doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->edgepass != 0;
   const bool textured = doc != nullptr && textureddrawing(doc->foldmodel, kind);
+  // The first tile of an edge picture finds the edge chains; the others
+  // draw what it stored, the designs only hiding what lies behind them.
+  const bool edgelines = edgepass && doc->foldmodel->edgepass != 2;
+  const bool findchains = edgelines && tile == 0;
   gdrawkind = kind;
-  if (edgepass) edgepassbegintile();
+  if (edgepass) edgepassbegintile(tile);
+  if (edgelines && tile > 0) drawpathedges(camera);
   for (const zdrawentry& e : entries) {
     const bool hiddenshown = e.design->invisible != 0;
     const zmatrix3d* drag = e.dragged ? &e.drag : nullptr;
@@ -1272,13 +1328,16 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
     if (e.face == nullptr && e.design->gluegroup != nullptr && drawnasgluebody(doc, e.design, kind)) {
       drawgluebody(doc, camera, e.design, e.alpha, e.ghosts, drag);
+    } else if (e.face == nullptr && e.design->model > 0 && lines) {
+      drawWireFrameSolid(doc, camera, e.design, e.design->selected != 0 || moving, hiddenshown, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, lines, drag);
-    } else if (edgepass && e.face != nullptr && doc->foldmodel->edgepass == 2) {
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, drag);
+      if (findchains) drawedgepasssolid(doc, camera, e.design, edgepasswire() == 1 ? 1 : kind);
+    } else if (edgepass && e.face != nullptr && !edgelines) {
       drawfaceidentity(doc, camera, e.design, e.face, drag);
     } else if (edgepass && e.face != nullptr) {
       drawface(doc, camera, e.design, e.face, 1.0f, false, false, true);
-      drawedgepassface(doc, camera, e.design, e.face);
+      if (findchains) drawedgepassface(doc, camera, e.design, e.face);
     } else if (lines && view != nullptr && e.face != nullptr && e.face->outlineitems != nullptr) {
       // A face with an outline shows it and its folds; others (models
       // without one) their mesh edges.
@@ -1293,10 +1352,13 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
   }
   gdrawkind = 0;
+  // What is drawn after the designs sets no texture pairs.
+  enableGLtextCoordArray(false);
   checkglerror("draw3ddesigns::Below the designs");
 }
 
 void releasecartonbuffers(bool live) {
+  vertexbufferway().clear();
   releaserecordnames(live);
   releasecolourpictures(live);
   for (auto& [node, b] : markbuffers()) deletemarkbuffer(&b, live);
@@ -1377,6 +1439,9 @@ bool hascartonbuffer(const zfolddesign* design) {
 
 void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
   if (design != nullptr && design->model > 0) return;
+  // Its buffers are gone: until a frame chooses again it is drawn face by
+  // face.
+  vertexbufferway().erase(design);
   releasefacenodes(design, doc);
 }
 

@@ -86,15 +86,24 @@ struct zdrawentry {
 // (2,048 below level 3, else 4,096, never above the device's).
 bool fitsonetexture(int faces, int level, float unitsperpixel, float largerside, int devicemax);
 bool fitsonetexture(zdoc_tag* doc, zfolddesign* design);
-// Whether the design is drawn whole from its buffers rather than face by
-// face: not in view modes 1 and 4, nor see-through (the view or the
-// design), with a highlighted face or a selected bend, nor when printed
-// graphics shown above texture level 1 need a texture per face.
-bool drawnwhole(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int kind, float alpha);
+// Whether the design may be drawn whole from its buffers rather than face
+// by face: not in a see-through view or edge pass, nor hidden or
+// see-through itself, with a highlighted face or a selected bend, nor when
+// printed graphics shown above texture level 1 need a texture per face.
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int kind);
+// Before the entries of a frame are filled: every design's choice is made
+// and kept until the next frame, and the buffers of those that take them
+// are built (not for views drawn face by face); a design whose buffers
+// come out empty is drawn face by face. A face display without the point
+// numbers its primitives index raises the range fault "ptnumbers".
+void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind);
+// The choice of the last frame.
+bool usevertexbuffers(const zfolddesign* design);
 // Opaque entries first in list order, then the transparent ones far to near.
 void sortdrawentries(std::vector<zdrawentry>* entries);
 // Fills the entries for the designs of the document and the nearest depth;
-// view mode 1 and 4 and transparency draw face by face. While the selection
+// view mode 1 and 4 and transparency draw face by face, so does a design
+// the frame's choice keeps from its buffers. While the selection
 // is dragged its designs are placed where the drag takes them, and a copy
 // drag adds an entry per copy.
 void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
@@ -105,9 +114,9 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
 void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, int fullheight, int tilewidth,
                        int tileheight, const float fractions[4], float nearplane, float farplane);
 // View mode 1 with a view draws faces with outlines as their outline and
-// fold lines.
+// fold lines. tile counts the tiles of the frame from 0.
 void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind,
-                   zview_tag* view = nullptr);
+                   zview_tag* view = nullptr, int tile = 0);
 // Material from a colour record with alpha.
 void setColor(const zfoldmaterial& colour, float alpha);
 void resetlights(zdoc_tag* doc, const z3dcamera* camera);

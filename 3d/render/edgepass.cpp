@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
@@ -13,6 +14,7 @@
 #include "3d/render/renderstate.h"
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -32,6 +34,22 @@ namespace {
 
 int gnextgroup = 1;
 
+// A line of an edge chain: its ends in pixels of the whole picture and in
+// the world.
+struct edgeseg {
+  float a[2], b[2], wa[3], wb[3];
+};
+using edgechain = std::vector<edgeseg>;
+
+// The world point's pixel in the whole picture; false where it has none.
+bool pixelofworld(const z3dcamera* camera, const float world[3], float out[2]) {
+  float v[3];
+  worldtoview3d(camera, world, v);
+  z3dcamera c = *camera;
+  viewtopixel3d(&c, v, &out[0], &out[1]);
+  return std::isfinite(out[0]) && std::isfinite(out[1]) && (!camera->perspective || v[1] > 0.0f);
+}
+
 bool pixelof(const z3dcamera* camera, const zfolddesign* d, zfoldface* face, float x, float y, float out[2],
              float world[3]) {
   const float p[2] = {x, y};
@@ -43,20 +61,97 @@ bool pixelof(const z3dcamera* camera, const zfolddesign* d, zfoldface* face, flo
   }
   q = xformpt3d(q, d->transform);
   world[0] = q.x, world[1] = q.y, world[2] = q.z;
-  float v[3];
-  worldtoview3d(camera, world, v);
-  z3dcamera c = *camera;
-  viewtopixel3d(&c, v, &out[0], &out[1]);
-  return std::isfinite(out[0]) && std::isfinite(out[1]) && (!camera->perspective || v[1] > 0.0f);
+  return pixelofworld(camera, world, out);
+}
+
+// Lines in the given order become chains: a line whose projected start
+// meets the projected end of the line before it carries the chain on.
+void addtochains(std::vector<edgechain>* chains, bool* open, const edgeseg& s) {
+  if (!*open || std::fabs(chains->back().back().b[0] - s.a[0]) > 0.005f ||
+      std::fabs(chains->back().back().b[1] - s.a[1]) > 0.005f)
+    chains->emplace_back();
+  chains->back().push_back(s);
+  *open = true;
 }
 
 void identitycolour(int32_t n) { glColor3ub(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF); }
+
+// Unlit, untextured, unblended lines over the white designs, in the world.
+void beginedgelines(const z3dcamera* camera) {
+  loadmodelmatrix(camera, nullptr);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DITHER);
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glBegin(GL_LINES);
+}
+
+void endedgelines() {
+  glEnd();
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DITHER);
+}
+
+// Each chain takes the next group number: its pixel lines go to the
+// analysis, its world lines to the later tiles, and it is drawn in its
+// number's colour.
+void drawchains(const z3dcamera* camera, const std::vector<edgechain>& chains) {
+  if (chains.empty()) return;
+  std::vector<zedgegroup>& groups = edgepassgroups();
+  std::vector<zedgepath>& paths = edgepaths();
+  beginedgelines(camera);
+  for (const edgechain& chain : chains) {
+    const int32_t n = gnextgroup++;
+    zedgegroup g;
+    g.number = n;
+    zedgepath path;
+    path.number = n;
+    for (const edgeseg& s : chain) {
+      g.lines.push_back({s.a[0], s.a[1], s.b[0], s.b[1]});
+      for (const float* w : {s.wa, s.wb})
+        for (float v : {w[0], w[2], -w[1]}) path.ends.push_back(v);
+    }
+    groups.push_back(std::move(g));
+    identitycolour(n);
+    for (size_t k = 0; k + 2 < path.ends.size(); k += 3) glVertex3fv(&path.ends[k]);
+    paths.push_back(std::move(path));
+  }
+  endedgelines();
+}
+
+// A polygon's normal by the sum of its edges' cross products.
+void polygonnormal(const std::vector<float>& world, const int32_t* idx, int n, float out[3]) {
+  out[0] = out[1] = out[2] = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    const float* p = &world[3 * static_cast<size_t>(idx[k])];
+    const float* q = &world[3 * static_cast<size_t>(idx[(k + 1) % n])];
+    out[0] += (p[1] - q[1]) * (p[2] + q[2]);
+    out[1] += (p[2] - q[2]) * (p[0] + q[0]);
+    out[2] += (p[0] - q[0]) * (p[1] + q[1]);
+  }
+  const float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+  if (l > 0.0f)
+    for (int k = 0; k < 3; ++k) out[k] /= l;
+}
 
 }  // namespace
 
 std::vector<zedgegroup>& edgepassgroups() {
   static std::vector<zedgegroup> g;
   return g;
+}
+
+std::vector<zedgepath>& edgepaths() {
+  static std::vector<zedgepath> p;
+  return p;
+}
+
+int32_t& edgepasswire() {
+  static int32_t wire = 0;
+  return wire;
 }
 
 std::vector<zfaceidentity>& faceidentitytable() {
@@ -69,8 +164,13 @@ int32_t& faceidentitycounter() {
   return n;
 }
 
-void edgepassbegintile() {
-  gnextgroup = 1;
+void edgepassbegintile(int tile) {
+  if (tile == 0) {
+    // A picture drawn again (a retry at another size) starts afresh.
+    gnextgroup = 1;
+    edgepassgroups().clear();
+    edgepaths().clear();
+  }
   // Every tile draws the same faces in the same order: the table of the
   // last tile is the whole frame's.
   faceidentitycounter() = 0;
@@ -82,58 +182,129 @@ void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zf
   zitem* outline = nullptr;
   zitem* creases = nullptr;
   wireframelists(face, doc->foldmodel->creasepink != 0, &outline, &creases);
-  // The lines as chains: a line whose projected start meets the previous
-  // projected end carries the chain on.
-  struct seg {
-    float a[2], b[2], wa[3], wb[3];
-  };
-  std::vector<std::vector<seg>> chains;
+  std::vector<edgechain> chains;
   for (int layer = 0; layer < 2; ++layer) {
     bool open = false;
     for (const zitem* i = layer == 0 ? outline : creases; i != nullptr; i = i->next) {
       const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-      seg s;
+      edgeseg s;
       if (!pixelof(camera, d, face, g.startx, g.starty, s.a, s.wa) ||
           !pixelof(camera, d, face, g.endx, g.endy, s.b, s.wb)) {
         open = false;
         continue;
       }
-      if (!open || std::fabs(chains.back().back().b[0] - s.a[0]) > 0.005f ||
-          std::fabs(chains.back().back().b[1] - s.a[1]) > 0.005f)
-        chains.emplace_back();
-      chains.back().push_back(s);
-      open = true;
+      addtochains(&chains, &open, s);
     }
   }
   idelitemlist_impl(&outline);
   idelitemlist_impl(&creases);
-  std::vector<zedgegroup>& groups = edgepassgroups();
-  loadmodelmatrix(camera, nullptr);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DITHER);
-  glDisable(GL_LINE_SMOOTH);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glBegin(GL_LINES);
-  for (const auto& chain : chains) {
-    const int32_t n = gnextgroup++;
-    if (n > static_cast<int32_t>(groups.size())) {
-      zedgegroup g;
-      g.number = n;
-      for (const seg& s : chain) g.lines.push_back({s.a[0], s.a[1], s.b[0], s.b[1]});
-      groups.push_back(std::move(g));
+  drawchains(camera, chains);
+}
+
+void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int edgemode) {
+  if (doc == nullptr || camera == nullptr || d == nullptr || d->model <= 0) return;
+  const z3dmodel* model = designsolid(doc, d);
+  if (model == nullptr) return;
+  std::vector<edgechain> chains;
+  std::vector<float> world, pixels;
+  std::vector<uint8_t> placed;
+  for (const z3dmesh& part : model->meshes) {
+    const int32_t nv = part.vertexcount();
+    const int32_t npoly = static_cast<int32_t>(part.offsets.size()) - 1;
+    if (nv <= 0 || npoly <= 0) continue;
+    world.assign(3 * static_cast<size_t>(nv), 0.0f);
+    pixels.assign(2 * static_cast<size_t>(nv), 0.0f);
+    placed.assign(static_cast<size_t>(nv), 0);
+    for (int32_t k = 0; k < nv; ++k) {
+      const zpt3 q = xformpt3d(zpt3{part.vertices[3 * k], part.vertices[3 * k + 1], part.vertices[3 * k + 2]},
+                               d->transform);
+      float* w = &world[3 * static_cast<size_t>(k)];
+      w[0] = q.x, w[1] = q.y, w[2] = q.z;
+      placed[k] = std::fabs(q.x) < 1e20f && std::fabs(q.y) < 1e20f && std::fabs(q.z) < 1e20f &&
+                  pixelofworld(camera, w, &pixels[2 * static_cast<size_t>(k)]);
     }
-    identitycolour(n);
-    for (const seg& s : chain) {
-      glVertex3f(s.wa[0], s.wa[2], -s.wa[1]);
-      glVertex3f(s.wb[0], s.wb[2], -s.wb[1]);
+    // A polygon is usable when its corners are vertices of the part that
+    // project; its indices then run from first to last.
+    auto corners = [&](int32_t p, int32_t* first, int32_t* count) {
+      const int32_t a = part.offsets[p], b = part.offsets[p + 1];
+      if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 3) return false;
+      for (int32_t k = a; k < b; ++k)
+        if (part.indices[k] < 0 || part.indices[k] >= nv || !placed[part.indices[k]]) return false;
+      *first = a;
+      *count = b - a;
+      return true;
+    };
+    std::vector<float> area, normals;
+    std::unordered_map<uint64_t, std::vector<int32_t>> byedge;
+    auto edgekey = [](int32_t a, int32_t b) {
+      const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+      return (static_cast<uint64_t>(hi) << 32) | lo;
+    };
+    if (edgemode != 1) {
+      area.assign(static_cast<size_t>(npoly), 0.0f);
+      normals.assign(3 * static_cast<size_t>(npoly), 0.0f);
+      for (int32_t p = 0; p < npoly; ++p) {
+        int32_t first = 0, n = 0;
+        if (!corners(p, &first, &n)) continue;
+        const int32_t* idx = &part.indices[first];
+        // Facing the eye: counter-clockwise on the screen, whose rows run
+        // downwards.
+        double a2 = 0.0;
+        for (int k = 0; k < n; ++k) {
+          const float* u = &pixels[2 * static_cast<size_t>(idx[k])];
+          const float* v = &pixels[2 * static_cast<size_t>(idx[(k + 1) % n])];
+          a2 += static_cast<double>(u[0]) * -v[1] - static_cast<double>(v[0]) * -u[1];
+        }
+        area[p] = static_cast<float>(a2 / 2);
+        polygonnormal(world, idx, n, &normals[3 * static_cast<size_t>(p)]);
+        for (int k = 0; k < n; ++k) byedge[edgekey(idx[k], idx[(k + 1) % n])].push_back(p);
+      }
+    }
+    for (int32_t p = 0; p < npoly; ++p) {
+      int32_t first = 0, n = 0;
+      if (!corners(p, &first, &n)) continue;
+      if (edgemode != 1 && !(area[p] > 0.0f)) continue;
+      const int32_t* idx = &part.indices[first];
+      bool open = false;
+      for (int k = 0; k < n; ++k) {
+        const int32_t a = idx[k], b = idx[(k + 1) % n];
+        if (edgemode != 1) {
+          // An edge between two faces seen from the front that meet
+          // nearly flat shows nothing.
+          const float* nk = &normals[3 * static_cast<size_t>(p)];
+          bool smooth = false;
+          for (int32_t q : byedge[edgekey(a, b)]) {
+            if (q == p || !(area[q] > 0.0f)) continue;
+            const float* nq = &normals[3 * static_cast<size_t>(q)];
+            smooth = nk[0] * nq[0] + nk[1] * nq[1] + nk[2] * nq[2] >= 0.866f;
+            break;
+          }
+          if (smooth) {
+            open = false;
+            continue;
+          }
+        }
+        edgeseg s;
+        std::memcpy(s.a, &pixels[2 * static_cast<size_t>(a)], sizeof s.a);
+        std::memcpy(s.b, &pixels[2 * static_cast<size_t>(b)], sizeof s.b);
+        std::memcpy(s.wa, &world[3 * static_cast<size_t>(a)], sizeof s.wa);
+        std::memcpy(s.wb, &world[3 * static_cast<size_t>(b)], sizeof s.wb);
+        addtochains(&chains, &open, s);
+      }
     }
   }
-  glEnd();
-  glEnable(GL_LIGHTING);
-  glEnable(GL_DITHER);
+  drawchains(camera, chains);
+}
+
+void drawpathedges(const z3dcamera* camera) {
+  const std::vector<zedgepath>& paths = edgepaths();
+  if (paths.empty() || camera == nullptr) return;
+  beginedgelines(camera);
+  for (const zedgepath& p : paths) {
+    identitycolour(p.number);
+    for (size_t k = 0; k + 2 < p.ends.size(); k += 3) glVertex3fv(&p.ends[k]);
+  }
+  endedgelines();
 }
 
 zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces) {
@@ -203,7 +374,9 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   st->backgroundmode = 0;
   st->smoothedges = 0;  // blended edges would name groups that are not there
   st->edgepass = 1;
+  edgepasswire() = oldmode;
   edgepassgroups().clear();
+  edgepaths().clear();
   view->camera.background = 0x00FFFFFFu;
   view->camera.transparency = 0;
   const int usegl = guseopengl;
@@ -220,6 +393,7 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height)
   view->camera = camera;
   std::vector<zedgegroup> groups;
   groups.swap(edgepassgroups());
+  std::vector<zedgepath>().swap(edgepaths());
   st->edgepass = 0;
   if (image != nullptr && !groups.empty()) {
     std::vector<zedgepieces> pieces;

@@ -39,12 +39,30 @@ inline int32_t nextidentity(int32_t counter, int32_t parts) {
 
 // The groups the pass has drawn, in drawing order; numbers from 1.
 std::vector<zedgegroup>& edgepassgroups();
-// A tile starts: the groups are numbered again from 1 in the same order,
-// and the face identities again from 0.
-void edgepassbegintile();
+// A chain the first tile found: its group number and its lines' ends in
+// the rendering frame (six floats a line), so that the later tiles of the
+// same picture draw it again without finding the chains anew.
+struct zedgepath {
+  int32_t number = 0;
+  std::vector<float> ends;
+};
+std::vector<zedgepath>& edgepaths();
+// A tile starts. The first forgets the groups and paths of any earlier
+// picture; every tile numbers the face identities again from 0.
+void edgepassbegintile(int tile);
+// The view mode the edge pass began in: from the wire frame every edge of a
+// placed model counts, else only those an outline would show.
+int32_t& edgepasswire();
 // Draws the face's outline chains in their group colours (the face itself
-// is drawn white by the caller) and records new groups.
+// is drawn white by the caller) and records new groups and paths.
 void drawedgepassface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, zfoldface* face);
+// The edges of a placed model as chains in group colours (the model is
+// drawn white by the caller). Edge mode 1 takes every polygon's edges;
+// otherwise only the edges of polygons facing the eye that are silhouettes
+// or lie between faces meeting at 30 degrees or more.
+void drawedgepasssolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, int edgemode);
+// The stored paths in their group colours: the later tiles' edge lines.
+void drawpathedges(const z3dcamera* camera);
 // The edge tree of the analysed pieces: layers "L1" ... of subsections
 // "D1" ... holding the line items, in the image's pixel coordinates.
 zitemtree* edgetree(zdoc_tag* doc, const std::vector<zedgepieces>& pieces);

@@ -319,6 +319,7 @@ void freesoliddata(zfolddesign* design) {
 
 void free3dscratch() {
   std::vector<zedgegroup>().swap(edgepassgroups());
+  std::vector<zedgepath>().swap(edgepaths());
 }
 
 bool inlist(const zfolddesign* design, const zfolddesign* list) {

@@ -148,6 +148,7 @@ bool createglcontext() {
   if (c == EGL_NO_CONTEXT) return false;
   s.display = d;
   s.context = c;
+  s.texcoordarray = 0;
   if (!makeglcurrent()) {
     eglDestroyContext(d, c);
     s.context = nullptr;
@@ -162,6 +163,19 @@ bool makeglcurrent() {
   if (eglGetCurrentContext() == static_cast<EGLContext>(s.context)) return true;
   return eglMakeCurrent(static_cast<EGLDisplay>(s.display), EGL_NO_SURFACE, EGL_NO_SURFACE,
                         static_cast<EGLContext>(s.context)) == EGL_TRUE;
+}
+
+void enableGLtextCoordArray(bool on) {
+  zglrenderstate& s = renderstate();
+  const int v = on ? 1 : 0;
+  if (v == s.texcoordarray) return;
+  if (on) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  } else {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  s.texcoordarray = v;
+  ++s.texcoordswitches;
 }
 
 void releasecurrentcontext() {

@@ -33,6 +33,9 @@ bool makeglcurrent();
 // OpenGL context (of another window-system interface) can be made current
 // on the thread; the renderer makes its own current again when it draws.
 void releasecurrentcontext();
+// Switches the texture-coordinate array of the context only when it is not
+// already as asked; a new context starts with it off.
+void enableGLtextCoordArray(bool on);
 // Probes the current context into renderstate().caps.
 bool InitialiseOpenGL();
 // Probes once with a context of its own when the capabilities are unknown.

@@ -22,6 +22,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "3d/render/scenegeometry.h"
+#include "core/fold/rangefault.h"
 #include "3d/render/solidbuffers.h"
 #include "3d/render/viewvars.h"
 #include "core/fold/displaydata.h"
@@ -352,6 +353,13 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
   makemodelbuffers(doc, camera, mode);
+  // Then each folded design's way of drawing, its buffers built with it;
+  // a face that cannot be drawn gives the frame up.
+  try {
+    choosevertexbuffers(doc, camera, kind);
+  } catch (const zrangefault&) {
+    return nullptr;
+  }
   // Depth order of what is drawn, and the planes around it.
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
@@ -399,7 +407,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
       if (shadowkind != 0 && st->edgepass == 0) drawShadow(doc, camera);
-      draw3ddesigns(doc, camera, entries, kind, view);
+      draw3ddesigns(doc, camera, entries, kind, view, col * grid.rows + row);
       draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
                    false, false, false);
       glFinish();

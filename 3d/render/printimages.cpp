@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "3d/render/graphicres.h"
 #include "3d/render/groupimage.h"
+#include "3d/render/recordgraphics.h"
 #include "3d/render/textures.h"
 #include "3d/scene/boardsettings.h"
 #include "core/fold/boardsection.h"
@@ -545,6 +547,31 @@ zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level) {
   }
   clearmsg();
   return outsideimage();
+}
+
+void refreshprintimages(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->model > 0 || masterof(d) != d) continue;
+    const zrenderrecord* rec = d->renderrecord;
+    if (rec != nullptr && (rec->images[0] == nullptr || rec->images[1] == nullptr)) buildprintimages(doc, d, 1);
+  }
+}
+
+void refreshselectedprintimages(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  std::vector<const zfolddesign*> done;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) {
+    zfolddesign* d = n->design;
+    if (d == nullptr || d->model > 0) continue;
+    zfolddesign* m = masterof(d);
+    if (m->renderrecord == nullptr || std::find(done.begin(), done.end(), m) != done.end()) continue;
+    done.push_back(m);
+    // Both sides' pictures, their textures and the buffers drawn with them.
+    releasedesignside(doc, m, 1);
+    releasedesignside(doc, m, 2);
+    buildprintimages(doc, m, 1);
+  }
 }
 
 zimageitem* buildedgeimage(zdoc_tag* doc, int mode, zfolddesign* design) {

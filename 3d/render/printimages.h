@@ -82,6 +82,13 @@ void overlayopaque(const uint8_t* onwhite, const uint8_t* onblack, int width, in
 // building what is missing of both sides onto the master's render record;
 // none for a design without one, or without print.
 zimageitem* buildprintimages(zdoc_tag* doc, zfolddesign* design, int level);
+// Every design that is its own master and has a render record gets the
+// print images of the whole design it lacks (texture level 1); the texture
+// pairs follow with its buffers, which are made again for new pictures.
+void refreshprintimages(zdoc_tag* doc);
+// The print images of the masters of the selected designs are made anew,
+// from their print as it now stands.
+void refreshselectedprintimages(zdoc_tag* doc);
 // The board-edge picture of the design: mode 10 a new picture (the
 // caller's) turned upside down, other modes the one kept with the design,
 // made when missing.

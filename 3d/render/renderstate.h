@@ -104,6 +104,10 @@ struct zglrenderstate {
   // asked for while a frame was being drawn, done as the frame ends.
   int animationcontext = 0;
   int contextreleasepending = 0;
+  // The texture-coordinate array's state as last set in the context, and
+  // how often it was switched.
+  int texcoordarray = 0;
+  int64_t texcoordswitches = 0;
   zd3dstate d3d;
 };
 

@@ -175,10 +175,8 @@ int drawvertexrecords(const zvertexbuffer& c) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, base);
   glNormalPointer(GL_FLOAT, stride, base + 12);
-  if (textured) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-  }
+  enableGLtextCoordArray(textured);
+  if (textured) glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
   if (c.ibo != 0) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, nullptr);
@@ -186,7 +184,6 @@ int drawvertexrecords(const zvertexbuffer& c) {
   } else {
     glDrawElements(GL_TRIANGLES, 3 * c.ntriangles, GL_UNSIGNED_SHORT, c.indices.data());
   }
-  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);

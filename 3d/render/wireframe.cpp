@@ -6,6 +6,7 @@
 
 #include "3d/render/drawdesigns.h"
 #include "core/fold/camera3d.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -143,4 +144,60 @@ void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, 
   glEnable(GL_LIGHTING);
   idelitemlist_impl(&outline);
   idelitemlist_impl(&creases);
+}
+
+uint32_t wiresolidcolour(uint32_t partcolour, bool hiddenshown, bool magenta) {
+  if (magenta) return kHighlightColour;
+  if (hiddenshown) return kHiddenColour;
+  partcolour &= 0xFFFFFFu;
+  return partcolour == 0xFFFFFFu ? 0xC8C8C8u : partcolour;
+}
+
+void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, bool highlight, bool hiddenshown,
+                        const zmatrix3d* drag) {
+  const z3dmodel* model = doc != nullptr && d != nullptr && d->model > 0 ? designsolid(doc, d) : nullptr;
+  if (model == nullptr) return;
+  const zmatrix3d place = drag != nullptr ? followedby(d->transform, *drag) : d->transform;
+  for (float v : place.m)
+    if (!std::isfinite(v)) return;
+  // Parts picked one by one are the highlight; a design picked whole
+  // highlights all of them.
+  const z3dstate* s = doc->foldmodel;
+  bool anypart = false;
+  for (const zselnode3d* n = s != nullptr ? s->designselection : nullptr; n != nullptr && !anypart; n = n->next)
+    for (const z3dmesh& part : model->meshes)
+      if (n->second == &part) anypart = true;
+  loadmodelmatrix(camera, nullptr);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_COLOR_MATERIAL);
+  std::vector<zpt3> loop;
+  for (const z3dmesh& part : model->meshes) {
+    bool picked = !anypart;
+    for (const zselnode3d* n = anypart ? s->designselection : nullptr; n != nullptr && !picked; n = n->next)
+      picked = n->second == &part;
+    glcolourof(wiresolidcolour(part.colour.base, hiddenshown, highlight && picked));
+    const int32_t nv = part.vertexcount();
+    for (size_t k = 0; k + 1 < part.offsets.size(); ++k) {
+      const int32_t a = part.offsets[k], b = part.offsets[k + 1];
+      if (a < 0 || b > static_cast<int32_t>(part.indices.size()) || b - a < 2) continue;
+      // A polygon with a corner that is not a number or far out of range
+      // is left out whole.
+      loop.clear();
+      for (int32_t i = a; i < b; ++i) {
+        if (part.indices[i] < 0 || part.indices[i] >= nv) break;
+        const float* v = &part.vertices[3 * static_cast<size_t>(part.indices[i])];
+        const zpt3 q = xformpt3d(zpt3{v[0], v[1], v[2]}, place);
+        if (!(std::fabs(q.x) < 1e20f && std::fabs(q.y) < 1e20f && std::fabs(q.z) < 1e20f)) break;
+        loop.push_back(q);
+      }
+      if (loop.size() != static_cast<size_t>(b - a)) continue;
+      glBegin(GL_LINE_LOOP);
+      for (const zpt3& q : loop) glVertex3f(q.x, q.z, -q.y);
+      glEnd();
+    }
+  }
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHTING);
 }

@@ -25,3 +25,10 @@ void wireframelists(const zfoldface* face, bool foldlinesshown, zitem** outline,
 // view nothing is drawn.
 void drawWireFrameFace(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zfolddesign* design,
                        zfoldface* face, bool highlight, bool hiddenshown, const zmatrix3d* drag = nullptr);
+// A placed model as lines: every polygon of its parts a closed loop in the
+// part's colour (white shown as 0xC8C8C8), grey when hidden and shown
+// anyway; highlighted, the selected parts (all of them when none is
+// selected alone) magenta.
+uint32_t wiresolidcolour(uint32_t partcolour, bool hiddenshown, bool magenta);
+void drawWireFrameSolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, bool highlight, bool hiddenshown,
+                        const zmatrix3d* drag = nullptr);

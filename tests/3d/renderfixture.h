@@ -53,6 +53,14 @@ class RenderDocTest : public FoldDocTest {
     view_->winwidth = 800;
     view_->winheight = 600;
   }
+  // The scene painted as a window's frame into the raster of that size.
+  void paintwindow(qb::RasterDC* dc, int width, int height) {
+    zwnddata_tag window{};
+    window.dc = dc;
+    window.width = width;
+    window.height = height;
+    draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, width, height, 1);
+  }
   // The window pixel of a flat point of a face as the view shows it.
   void facepixel(zfolddesign* d, zfoldface* f, float x, float y, int* px, int* py) {
     const zpt3 p = xformflatpt(x, y, followedby(f->facetransform, d->transform));

@@ -9,6 +9,7 @@
 
 #include "../renderfixture.h"
 #include "3d/render/edgepass.h"
+#include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
@@ -168,6 +169,145 @@ TEST_F(RenderEdgePass, TheFaceIdentityPassDrawsEachPartOfAFaceInItsOwnColour) {
   EXPECT_GE(shown, 4);
   writepng(im, outdir() / "face-identities.png");
   destroyimageitem(&im);
+}
+
+}  // namespace
+
+namespace {
+
+double totallength(zitemtree* tree) {
+  treecount c;
+  walk(tree, 0, &c);
+  double l = 0;
+  for (const zgeomline& g : c.geoms) l += std::hypot(g.endx - g.startx, g.endy - g.starty);
+  return l;
+}
+
+TEST_F(RenderEdgePass, LaterTilesDrawTheChainsTheFirstOneFound) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  window800();
+  view_->winwidth = 1000;
+  view_->winheight = 500;
+  state()->viewmode = 2;
+  int w = 0, h = 0;
+  zitemtree* one = calcedgetree(doc_, view_, &w, &h);
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(renderstate().lasttiles.columns, 1);
+  // Tiles of 1024: 2400 x 1200 in 3 x 2.
+  state()->outofmemory = 1;
+  zitemtree* tiled = calcedgetree(doc_, view_, &w, &h);
+  state()->outofmemory = 0;
+  ASSERT_NE(tiled, nullptr);
+  EXPECT_EQ(renderstate().lasttiles.columns, 3);
+  EXPECT_EQ(renderstate().lasttiles.rows, 2);
+  // The same edges are found whichever tile their pixels fell in.
+  const double a = totallength(one), b = totallength(tiled);
+  EXPECT_GT(a, 1000.0);
+  EXPECT_NEAR(b, a, 0.02 * a);
+  ideletetree_impl(&one);
+  ideletetree_impl(&tiled);
+  // The pass itself: groups and stored paths belong to the first tile,
+  // one path per group, and the tiled picture shows as many line pixels as
+  // the one drawn whole.
+  state()->viewmode = 4;
+  state()->edgepass = 1;
+  auto linepixels = [&](int outofmemory, size_t* groups) {
+    state()->outofmemory = static_cast<int16_t>(outofmemory);
+    zimageitem* im = offscreen3dimage(doc_, view_, 2400, 1200, nullptr, kRenderImage);
+    state()->outofmemory = 0;
+    *groups = edgepassgroups().size();
+    int n = 0;
+    for (int r = 0; im != nullptr && r < im->height; ++r)
+      for (int c = 0; c < im->width; ++c) {
+        uint8_t p[3];
+        getimagepixel(im, r, c, p);
+        const int32_t id = p[0] | (p[1] << 8) | (p[2] << 16);
+        n += id >= 1 && id <= static_cast<int32_t>(*groups) ? 1 : 0;
+      }
+    destroyimageitem(&im);
+    return n;
+  };
+  size_t wholegroups = 0, groups = 0;
+  const int whole = linepixels(0, &wholegroups);
+  const int parts = linepixels(1, &groups);
+  state()->edgepass = 0;
+  state()->viewmode = 2;
+  EXPECT_EQ(renderstate().lasttiles.columns, 3);
+  EXPECT_EQ(groups, wholegroups);
+  EXPECT_GE(groups, 5u);
+  ASSERT_EQ(edgepaths().size(), groups);
+  for (size_t k = 0; k < groups; ++k) {
+    EXPECT_EQ(edgepaths()[k].number, edgepassgroups()[k].number);
+    EXPECT_EQ(edgepaths()[k].ends.size(), 6 * edgepassgroups()[k].lines.size());
+  }
+  EXPECT_GT(whole, 2000);
+  EXPECT_NEAR(parts, whole, 0.03 * whole);
+  free3dscratch();
+  EXPECT_TRUE(edgepaths().empty());
+}
+
+// Placed models give their edges: two squares of 100 meeting at an edge,
+// the second turned up about it.
+class EdgePassModels : public RenderDocTest {
+ protected:
+  void place(float degrees, bool reversed) {
+    const float a = degrees * 0.01745329f;
+    z3dmesh p;
+    const float x = 100 + 100 * std::cos(a), z = 100 * std::sin(a);
+    p.vertices = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0, x, 0, z, x, 100, z};
+    p.indices = {0, 1, 2, 3, 1, 4, 5, 2};
+    if (reversed) p.indices = {3, 2, 1, 0, 2, 5, 4, 1};
+    p.offsets = {0, 4, 8};
+    p.colour.base = 0x00808080u;
+    z3dmodel m;
+    m.meshes.push_back(std::move(p));
+    state()->scene.models.push_back(std::move(m));
+    zfolddesign* d = design({});
+    d->model = static_cast<int32_t>(state()->scene.models.size());
+  }
+};
+
+TEST_F(EdgePassModels, SilhouettesAndSharpEdgesOfTheFacesSeen) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  const struct {
+    int16_t mode;
+    float degrees;
+    bool reversed;
+    int lines;  // in the tree; 0 none
+  } cases[] = {
+      {2, 10, false, 6},  // nearly flat: the shared edge shows nothing
+      {2, 40, false, 7},  // a sharp edge, kept once
+      {2, 10, true, 0},   // seen from behind: nothing
+      {1, 10, false, 8},  // from the wire frame every edge of every polygon
+      {1, 10, true, 8},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << " " << k.degrees << " " << k.reversed);
+    place(k.degrees, k.reversed);
+    window800();
+    // Fitted to this model, whole in the picture.
+    view_->fitstate = 1;
+    view_->fitdoc = nullptr;
+    state()->viewmode = k.mode;
+    zitemtree* tree = calcedgetree(doc_, view_, nullptr, nullptr);
+    if (k.lines == 0) {
+      EXPECT_EQ(tree, nullptr);
+    } else {
+      ASSERT_NE(tree, nullptr);
+      treecount c;
+      walk(tree, 0, &c);
+      // A corner may leave a stub of a pixel or so of the edge it hides.
+      int longer = 0;
+      for (const zgeomline& g : c.geoms) longer += std::hypot(g.endx - g.startx, g.endy - g.starty) > 3 ? 1 : 0;
+      EXPECT_EQ(longer, k.lines);
+      ideletetree_impl(&tree);
+    }
+    // The next case's model alone is seen.
+    for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) d->invisible = 1;
+  }
 }
 
 }  // namespace

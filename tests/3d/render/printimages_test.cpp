@@ -221,6 +221,20 @@ TEST_F(PrintAtlas, MarksOnTheEdgeAreNotPrint) {
   EXPECT_EQ(classifyprint(doc_, d, 1, &l), kPrintNone);
 }
 
+// Pixels of the picture that are neither white nor the board's colour.
+int printedpixels(const zimageitem* im, uint32_t board) {
+  int n = 0;
+  for (int r = 0; im != nullptr && r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      getimagepixel(im, r, c, p);
+      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+      const bool plain = p[0] == (board & 0xFF) && p[1] == ((board >> 8) & 0xFF) && p[2] == ((board >> 16) & 0xFF);
+      n += !white && !plain;
+    }
+  return n;
+}
+
 TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
   printbox(d->facelist->next, 0, 140, 40, 160, 60);
@@ -233,17 +247,7 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   EXPECT_GE(im->width, 4);
   // The logo's lines reach the strip: some pixels are neither the board's
   // colour nor the white of the atlas.
-  const uint32_t board = d->outside.diffuse;
-  int lines = 0;
-  for (int r = 0; r < im->height; ++r)
-    for (int c = 0; c < im->width; ++c) {
-      uint8_t p[3];
-      getimagepixel(im, r, c, p);
-      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-      const bool plain = p[0] == (board & 0xFF) && p[1] == ((board >> 8) & 0xFF) && p[2] == ((board >> 16) & 0xFF);
-      lines += !white && !plain;
-    }
-  EXPECT_GT(lines, 0);
+  EXPECT_GT(printedpixels(im, d->outside.diffuse), 0);
   writepng(im, outdir() / "print-atlas.png");
   // The inside is plain: nothing to render.
   EXPECT_EQ(d->renderrecord->images[1], nullptr);
@@ -255,6 +259,41 @@ TEST_F(PrintAtlas, AWholeDesignGetsItsPackedOutsideImage) {
   freerenderrecord(d->renderrecord, true);
   EXPECT_FALSE(ownsimageblock(pixels));
   droprecord(d);
+}
+
+TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {
+  zfolddesign* d = tube({100, 100, 100}, 100, 3.1415927f);
+  zfolddesign* other = tube({100, 100, 100}, 100, 3.1415927f);
+  printbox(d->facelist->next, 0, 140, 40, 160, 60);
+  printbox(other->facelist->next, 0, 140, 40, 160, 60);
+  // Without a record there is nowhere to keep pictures: nothing is made.
+  refreshprintimages(doc_);
+  EXPECT_EQ(d->renderrecord, nullptr);
+  giverecord(d);
+  giverecord(other);
+  refreshprintimages(doc_);
+  auto outside = [](const zfolddesign* x) { return static_cast<zimageitem*>(x->renderrecord->images[0]); };
+  ASSERT_NE(outside(d), nullptr);
+  ASSERT_NE(outside(other), nullptr);
+  const uint32_t board = d->outside.diffuse;
+  const int one = printedpixels(outside(d), board);
+  EXPECT_GT(one, 0);
+  // More print: what exists stays until the design is refreshed as
+  // selected; then only its master's pictures are made again.
+  printbox(d->facelist->next, 0, 110, 70, 190, 90);
+  printbox(other->facelist->next, 0, 110, 70, 190, 90);
+  refreshprintimages(doc_);
+  EXPECT_EQ(printedpixels(outside(d), board), one);
+  zselnode3d sel;
+  sel.design = d;
+  state()->designselection = &sel;
+  refreshselectedprintimages(doc_);
+  state()->designselection = nullptr;
+  ASSERT_NE(outside(d), nullptr);
+  EXPECT_GT(printedpixels(outside(d), board), one);
+  EXPECT_EQ(printedpixels(outside(other), board), one);
+  droprecord(d);
+  droprecord(other);
 }
 
 TEST_F(PrintAtlas, ABoardPictureAloneGivesAtLeast256TexelsEachWay) {

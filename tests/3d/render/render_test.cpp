@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <limits>
 
@@ -46,6 +47,78 @@ TEST(RenderContext, LlvmpipeCapabilities) {
   EXPECT_EQ(iGetHardwareSupport_impl(nullptr, &tex, &aniso, &samples), 1);
   EXPECT_EQ(tex, c.maxtexsize);
   EXPECT_GE(samples, 0);
+}
+
+// Each frame chooses, before its entries, which designs are drawn whole
+// from their buffers, and the choice stands until the next frame.
+TEST_F(RenderFrames, TheWayEachDesignIsDrawnIsChosenOnceAFrame) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  window800();
+  auto frame = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    const bool drawn = im != nullptr;
+    destroyimageitem(&im);
+    return drawn;
+  };
+  struct {
+    const char* what;
+    std::function<void()> set, reset;
+    bool whole;
+  } cases[] = {
+      {"plain", [] {}, [] {}, true},
+      {"see-through design", [&] { d->transparency = 50; }, [&] { d->transparency = 0; }, false},
+      {"see-through view", [&] { view_->camera.transparency = 1; }, [&] { view_->camera.transparency = 0; }, false},
+      {"a selected bend", [&] { state()->bendselection.push_back({d->facelist, d, 1}); },
+       [&] { state()->bendselection.clear(); }, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.set();
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(usevertexbuffers(d), k.whole);
+    if (k.whole) {
+      EXPECT_TRUE(hascartonbuffer(d));
+      // Changed after the frame: the frame's choice stands.
+      d->transparency = 50;
+      EXPECT_TRUE(usevertexbuffers(d));
+      d->transparency = 0;
+    }
+    k.reset();
+  }
+  // A design none of whose points can be placed is drawn face by face,
+  // which draws nothing of it, and the frame goes on.
+  zfolddesign* lost = carton();
+  for (float& v : lost->transform.m) v = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(frame());
+  EXPECT_FALSE(usevertexbuffers(lost));
+  EXPECT_TRUE(usevertexbuffers(d));
+  // Released graphics are not drawn whole until a frame builds them again.
+  freedesigngraphics(doc_, d);
+  EXPECT_FALSE(usevertexbuffers(d));
+}
+
+TEST_F(RenderFrames, AFaceWithoutThePointNumbersOfItsPrimitivesGivesTheFrameUp) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  window800();
+  zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  destroyimageitem(&im);
+  zfacemesh* m = d->facelist->next->curnode != nullptr ? d->facelist->next->curnode->mesh : nullptr;
+  ASSERT_NE(m, nullptr);
+  ASSERT_GT(m->nprimitives, 0);
+  int32_t* indices = m->indices;
+  m->indices = nullptr;
+  im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  m->indices = indices;
+  EXPECT_EQ(im, nullptr);
+  destroyimageitem(&im);
+  EXPECT_EQ(renderstate().drawing, 0);
+  // Whole again, the next frame draws.
+  im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  EXPECT_NE(im, nullptr);
+  destroyimageitem(&im);
 }
 
 TEST_F(RenderFrames, ShowcaseCarton) {

@@ -18,6 +18,9 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/images.h"
+#include "korvid/context.h"
+#include "core/model/view.h"
+#include "platform/base/rasterdc.h"
 
 namespace {
 
@@ -354,6 +357,25 @@ TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
   view_->camera.transparency = 1;
   EXPECT_NEAR(green(), 0.7 * 255, 8);
   view_->camera.transparency = 0;
+}
+
+TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {
+  if (!createglcontext()) GTEST_SKIP() << "no EGL";
+  place({square(0x000000FFu)});
+  window800();
+  view_->camera.distance = 300.0f;
+  view_->fitstate = 1;
+  design_->invisible = 1;
+  state()->showinvisible = 1;
+  qb::RasterDC dc(160, 120, qb::rgbcolor(255, 255, 255));
+  paintwindow(&dc, 160, 120);
+  // A tenth of red over the white: green and blue keep nine tenths, red
+  // stays above them (a grey ghost would leave the three alike).
+  const uint32_t c = dc.getpixel(80, 60);
+  const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>((c >> 16) & 0xFF);
+  EXPECT_NEAR(g, 0.9 * 255, 8);
+  EXPECT_NEAR(b, 0.9 * 255, 8);
+  EXPECT_GT(r, g + 8);
 }
 
 TEST_F(SolidBuffers, WithOpenGLOffTheModelIsDrawnFromItsOwnRecordsAlike) {

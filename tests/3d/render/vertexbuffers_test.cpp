@@ -142,6 +142,29 @@ TEST(VertexBuffers, TheDirect3DSettingKeepsWholeRecords) {
   guseopengl = keep;
 }
 
+TEST(VertexBuffers, TheTextureCoordinateArrayIsSwitchedOnlyWhenItChanges) {
+  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  zglrenderstate& s = renderstate();
+  enableGLtextCoordArray(false);
+  const int64_t before = s.texcoordswitches;
+  const bool sequence[] = {true, true, false, false, true, false};
+  for (bool on : sequence) {
+    enableGLtextCoordArray(on);
+    EXPECT_EQ(glIsEnabled(GL_TEXTURE_COORD_ARRAY) == GL_TRUE, on);
+  }
+  EXPECT_EQ(s.texcoordswitches - before, 4);
+  // Textured records leave the array on for the next textured draw.
+  const std::vector<zvertex> v = threevertices();
+  const uint16_t idx[] = {0, 1, 2};
+  zvertexbuffer b;
+  setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
+  const int64_t drawn = s.texcoordswitches;
+  for (int k = 0; k < 3; ++k) drawvertexrecords(b);
+  EXPECT_EQ(s.texcoordswitches - drawn, 1);
+  enableGLtextCoordArray(false);
+  freevertexbuffer(&b);
+}
+
 TEST(VertexBuffers, ABoxIsSixQuads) {
   const float c[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
                          {0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/pipeline.h"
+#include "3d/render/renderstate.h"
+#include "3d/render/glcontext.h"
 #include "3d/render/wireframe.h"
+#include "core/fold/render3d.h"
+#include "core/graphics/images.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/primitives.h"
@@ -94,6 +99,73 @@ TEST_F(RenderWireColour, ALineInTheBackgroundColourStaysVisible) {
   EXPECT_EQ(wirelinecolour(view_, l), plot == 0xFFFFFFu ? 0u : 0xFFFFFFu);
   EXPECT_EQ(wirelinecolour(nullptr, l), 0u);
   idelitemlist_impl(&l);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderWireFrame, PlacedModelLineColours) {
+  const struct {
+    uint32_t part;
+    bool hidden, magenta;
+    uint32_t drawn;
+  } cases[] = {
+      {0x00102030u, false, false, 0x00102030u},
+      {0x00FFFFFFu, false, false, 0x00C8C8C8u},  // white would vanish on white
+      {0x00102030u, true, false, 0x00BFBFBFu},
+      {0x00102030u, true, true, 0x00FF00FFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wiresolidcolour(c.part, c.hidden, c.magenta), c.drawn);
+}
+
+using RenderWireFrameSolid = RenderDocTest;
+
+// The wire frame of a placed model shows its polygons' outlines, not the
+// triangles they are drawn with.
+TEST_F(RenderWireFrameSolid, PolygonsAreClosedLoops) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  z3dmesh p;
+  p.vertices = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
+  p.indices = {0, 1, 2, 3};
+  p.offsets = {0, 4};
+  p.colour.base = 0x000000FFu;
+  // A blue polygon with a corner that is not a number is left out.
+  z3dmesh bad = p;
+  bad.vertices[4] = std::nanf("");
+  bad.colour.base = 0x00FF0000u;
+  z3dmodel m;
+  m.meshes.push_back(std::move(p));
+  m.meshes.push_back(std::move(bad));
+  state()->scene.models.push_back(std::move(m));
+  design({})->model = static_cast<int32_t>(state()->scene.models.size());
+  window800();
+  view_->fitstate = 1;
+  state()->viewmode = 1;
+  zimageitem* im = offscreen3dimage(doc_, view_, 200, 200, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  int red = 0, blue = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t px[3];
+      getimagepixel(im, r, c, px);
+      red += px[0] > 200 && px[1] < 60 && px[2] < 60;
+      blue += px[2] > 200 && px[0] < 60 && px[1] < 60;
+    }
+  EXPECT_EQ(blue, 0);
+  // Four sides' worth of red pixels, and about the middle (where the
+  // diagonal the triangles share runs) only white.
+  EXPECT_GT(red, 200);
+  int inner = 0;
+  for (int r = 95; r <= 105; ++r)
+    for (int c = 95; c <= 105; ++c) {
+      uint8_t px[3];
+      getimagepixel(im, r, c, px);
+      inner += (px[0] & px[1] & px[2]) != 255;
+    }
+  EXPECT_EQ(inner, 0);
+  destroyimageitem(&im);
 }
 
 }  // namespace
