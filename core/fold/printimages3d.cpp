@@ -156,6 +156,14 @@ zfoldface* largestprintface(zdoc_tag* doc, zfolddesign* design, bool back, int r
   return taken;
 }
 
+zimageitem* getsideprint(zdoc_tag* doc, zfolddesign* design, int side, bool* unusable) {
+  zimageitem* image = nullptr;
+  int pending = 0;
+  largestprintface(doc, design, side == 1, 1, &image, &pending);
+  if (unusable != nullptr) *unusable = pending != 0;
+  return image;
+}
+
 int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
   zfolddesign* d = nullptr;
   void* part = nullptr;
