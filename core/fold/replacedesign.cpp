@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/editservices.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/designupkeep.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/modelediting.h"
@@ -363,4 +365,45 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   trim3dundo(doc);
   clearmsg();
   return 1;
+}
+
+std::string solidcopyname(const std::string& name, const std::vector<std::string>& taken) {
+  std::string base = name;
+  const size_t slash = base.find_last_of("/\\");
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  const size_t open = base.find('(', 1);
+  if (open != std::string::npos && base.size() > open + 1 && base.back() == ')') {
+    base.erase(open);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+  }
+  for (int n = 1;; ++n) {
+    const std::string candidate = base + " (" + std::to_string(n) + ")";
+    bool used = false;
+    for (const std::string& t : taken) used = used || t == candidate;
+    if (!used) return candidate;
+  }
+}
+
+int copysolidrecord(zdoc_tag* doc, zfolddesign* design) {
+  z3dmodel* model = designsolid(doc, design);
+  if (model == nullptr) return 0;
+  std::vector<z3dmodel>& models = doc->foldmodel->scene.models;
+  std::vector<std::string> taken;
+  taken.reserve(models.size());
+  for (const z3dmodel& m : models) taken.push_back(m.name);
+  // The renderer's data is not copied: it builds the copy's own.
+  z3dmodel copy = *model;
+  copy.name = solidcopyname(model->name, taken);
+  models.push_back(std::move(copy));
+  return static_cast<int>(models.size());
+}
+
+zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return nullptr;
+  const int model = copysolidrecord(doc, design);
+  zfolddesign* c = copydesignrecord(doc, design, false);
+  if (model > 0) c->model = model;
+  appenddesign(doc->foldmodel, c);
+  return c;
 }

@@ -239,3 +239,41 @@ TEST_F(ReplaceDesign, EarlierStepsNameTheNewFoldsAndFaces) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) listed = listed || f == step->bends[0].face;
   EXPECT_TRUE(listed);
 }
+
+TEST(SolidCopyName, TheLeastFreeCountAfterTheBareName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> taken;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {"Box (3)", {"Box (1)", "Box (3)"}, "Box (2)"},
+      {"Box", {"Box"}, "Box (1)"},
+      {"pallet.wrl", {"pallet.wrl", "pallet (1)"}, "pallet (2)"},
+      {"(odd)", {}, "(odd) (1)"},
+      {"Lid (a) x", {}, "Lid (a) x (1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(solidcopyname(c.name, c.taken), c.copy) << c.name;
+}
+
+TEST_F(ReplaceDesign, ACopyOfAPlacedModelCarriesItsOwnModelRecord) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  z3dscene& scene = temp_->foldmodel->scene;
+  for (const char* n : {"Box (1)", "Box (3)"}) {
+    z3dmodel m;
+    m.name = n;
+    scene.models.push_back(m);
+  }
+  d->model = 2;
+  EXPECT_EQ(copysolidrecord(temp_, d), 3);
+  ASSERT_EQ(scene.models.size(), 3u);
+  EXPECT_EQ(scene.models[2].name, "Box (2)");
+  zfolddesign* c = copydesignwithsolid(temp_, d);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->model, 4);
+  EXPECT_EQ(scene.models[3].name, "Box (4)");
+  EXPECT_EQ(designcount(temp_), 2);
+  d->model = 0;
+  EXPECT_EQ(copysolidrecord(temp_, d), 0);
+}
