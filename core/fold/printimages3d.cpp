@@ -27,14 +27,6 @@ namespace {
 
 float extentarea(const zsize_tag& e) { return (e.ymax - e.ymin) * (e.xmax - e.xmin); }
 
-zitem* itemnumbered(zitemtree* sec, int number) {
-  if (sec == nullptr) return nullptr;
-  zitemtree* leaf = nullptr;
-  finditembynum(sec, number, &leaf);
-  clearmsg();
-  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
-}
-
 zitemtree* child(zitemtree* sec, const char* path) {
   if (sec == nullptr) return nullptr;
   zitemtree* r = findsubsection(sec, path);
@@ -69,6 +61,14 @@ zitemtree* emptiedsection(zdoc_tag* doc, zitemtree* parent, const char* name, in
 }
 
 }  // namespace
+
+zitem* itemnumbered(zitemtree* sec, int number) {
+  if (sec == nullptr) return nullptr;
+  zitemtree* leaf = nullptr;
+  finditembynum(sec, number, &leaf);
+  clearmsg();
+  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
+}
 
 float imagecornerarea(const zimageitem* im) {
   float xmin = im->corners[0].x, xmax = xmin, ymin = im->corners[0].y, ymax = ymin;

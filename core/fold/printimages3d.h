@@ -28,5 +28,10 @@ zfoldface* largestprintface(zdoc_tag* doc, zfolddesign* design, bool back, int r
 // outside, 1 the inside), or none; unusable is set when print graphics of
 // the flat design wait that the faces do not carry yet.
 zimageitem* getsideprint(zdoc_tag* doc, zfolddesign* design, int side, bool* unusable);
+struct zitem;
+struct zitemtree;
+// The item of that number directly in the section, none for a subsection
+// or a number not taken; leaves no code.
+zitem* itemnumbered(zitemtree* section, int number);
 // The area of the bounding box of the picture's four corners.
 float imagecornerarea(const zimageitem* image);

@@ -258,14 +258,6 @@ zitemtree* graphicsroot(zitemtree** graphics) {
   return *graphics;
 }
 
-zitem* itemnumbered(zitemtree* sec, int number) {
-  if (sec == nullptr) return nullptr;
-  zitemtree* leaf = nullptr;
-  finditembynum(sec, number, &leaf);
-  clearmsg();
-  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
-}
-
 bool rgbpicture(const zitem* item) {
   if (item == nullptr || item->type != ITEM_IMAGE) return false;
   const zimageitem* im = static_cast<const zimageitem*>(item);
