@@ -34,6 +34,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -44,6 +45,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 
 namespace {
@@ -398,7 +400,7 @@ void copyfacegraphics(zfoldface* face, int n, int side, bool groupsonly, zitemtr
 
 // The side's graphics section as a new overlay "O%d" of the flat design;
 // the top-level sections it had move to 200, 300, ...
-void addgraphicsoverlay(zdoc_tag* flat, zitemtree* graphics, int cls) {
+void addgraphicsoverlay(zdoc_tag* doc, zdoc_tag* flat, zitemtree* graphics, int cls) {
   float count = 0.0f;
   getrealvarbyname(flat, "ZNOL", &count);
   const int n = count > 0.0f ? static_cast<int>(count) : 0;
@@ -414,6 +416,14 @@ void addgraphicsoverlay(zdoc_tag* flat, zitemtree* graphics, int cls) {
   placesection(graphics, "U1", 15000, overlay);
   overlay->header->classcode = static_cast<int16_t>(cls);
   updateancestors(graphics);
+  // The graphics carry the 3D document's rule types, colours and fonts:
+  // the flat design's tables take them and the items their numbers there.
+  if (doc != nullptr && doc != flat) {
+    zenviron dest{};
+    initenviron(flat, graphics, &dest);
+    mergeruletypes(doc, 0, &dest);
+    clearmsg();
+  }
   char var[16];
   std::snprintf(var, sizeof var, "O%dN$", n + 1);
   settextvarbyname(flat, var, cls == kClassGraphics ? "Graphics" : "Inside Graphics");
@@ -544,7 +554,7 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   clearmsg();
   for (int side = 0; side < 2; ++side)
     if (missing[side] && graphics[side] != nullptr)
-      addgraphicsoverlay(flat, graphics[side], side == 0 ? kClassGraphics : kClassInsideGraphics);
+      addgraphicsoverlay(doc, flat, graphics[side], side == 0 ? kClassGraphics : kClassInsideGraphics);
   updateancestors(sec);
   showalloverlays(flat, flatview);
   return 1;
