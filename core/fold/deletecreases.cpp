@@ -17,7 +17,10 @@
 #include "core/fold/outlinerepair.h"
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/designupkeep.h"
+#include "core/fold/editservices.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/model/doc.h"
@@ -258,7 +261,21 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
   removefoldfromdesign(d, fold);
   d->baseface = static_cast<int16_t>(faceposition(d, d->basefacep));
   freedesign3ddata(doc, d);
-  refolddesign(doc, d, false);
+  // The copies take the master's faces and folds again where their own
+  // stood, so that they change alike.
+  bool copies = false;
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+      if (c != d && c->masterp == d) {
+        freedesign3ddata(doc, c);
+        copies = true;
+      }
+  if (copies) {
+    refreshcopies(doc, d);
+    for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+      if (c != d && c->masterp == d) sharemasterfacesecs(c);
+  }
+  refolddesign(doc, d, copies);
 }
 
 int deletecreases(zdoc_tag* doc, z3dundostep* undo) {
@@ -274,8 +291,9 @@ int deletecreases(zdoc_tag* doc, z3dundostep* undo) {
   std::vector<pick> picks;
   for (zselnode3d* n = s->foldselection; n != nullptr; n = n->next) {
     zfolddesign* d = n->design != nullptr && n->design->masterp != nullptr ? n->design->masterp : n->design;
+    // A fold picked on a copy stands for the master's fold at its place.
     for (zselnode3d* c = n; c != nullptr; c = c->chain)
-      if (c->fold != nullptr) picks.push_back({d, c->fold});
+      if (c->fold != nullptr) picks.push_back({d, d != n->design ? nearestfoldto(d, c->fold) : c->fold});
   }
   freesellist(&s->foldselection);
   for (const pick& p : picks) {

@@ -9,6 +9,7 @@
 
 #include "../cmds/cmdfixture.h"
 #include "core/fold/convertto3d.h"
+#include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -115,6 +116,39 @@ TEST_F(DeleteCreases, AHoleInTheKeptFaceStaysAHole) {
   ASSERT_EQ(faces(d), 1);
   EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), 2);
   EXPECT_NEAR(area, 4400.0f, 0.5f);
+}
+
+TEST_F(DeleteCreases, ACopyChangesAlike) {
+  zfolddesign* d = draw({30, 60});
+  ASSERT_NE(d, nullptr);
+  zfolddesign* copy = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, copy);
+  ASSERT_EQ(faces(copy), 3);
+  // The copy's fold is picked: the master's at its place goes.
+  zfold* picked = copy->foldlist;
+  ASSERT_NE(picked, nullptr);
+  select(copy, picked);
+  EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_EQ(faces(d), 2);
+  EXPECT_EQ(folds(d), 1);
+  EXPECT_EQ(faces(copy), 2);
+  EXPECT_EQ(folds(copy), 1);
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) {
+    bool first = false, second = false;
+    for (zfoldface* g = copy->facelist; g != nullptr; g = g->next) {
+      first = first || g == f->firstface;
+      second = second || g == f->secondface;
+    }
+    EXPECT_TRUE(first && second);
+  }
+  // Undo parts the faces again in both.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearmsg();
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(faces(copy), 3);
+  setcurdoc(was);
 }
 
 TEST(CombineOutlines, ALoopAroundTheRemovedFaceIsNoHole) {
