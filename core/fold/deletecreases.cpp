@@ -1,24 +1,31 @@
 // Deleting creases: the two faces a deleted crease joins become one face
 // (the base face always survives), the folds that named the merged face
 // name the kept one, and the design is folded again.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "core/fold/displaydata.h"
-#include "core/fold/faceparts.h"
 #include "core/fold/deletecreases.h"
+#include "core/fold/faceloops.h"
+#include "core/fold/faceparts.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/outlinerepair.h"
 #include "core/fold/refold.h"
 #include "core/fold/release3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/designupkeep.h"
+#include "core/fold/editservices.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/loops.h"
@@ -26,6 +33,8 @@
 namespace {
 
 constexpr float kOnFold = 0.05f;
+constexpr float kSameExtent = 0.005f;
+constexpr float kSameArea = 0.005f;
 
 void endsof(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
   zitem* m = const_cast<zitem*>(i);
@@ -95,7 +104,50 @@ float gap(const zitem* a, const zitem* b) {
   return std::hypot(e.x - s2.x, e.y - s2.y);
 }
 
+// A copy of the face's outline formed into its outer loop; the inner loops
+// it holds (holes drawn into the outline) are appended to inner.
+zitem* outerloop(const zfolddesign* d, const zfoldface* face, zholesec** inner) {
+  zitem* tail = nullptr;
+  zitem* copy = face->outlineitems != nullptr ? icopyitemlist_impl(face->outlineitems, &tail) : nullptr;
+  if (copy == nullptr) return nullptr;
+  zholesec* loops = buildfaceloops(d->caliper(), &copy);
+  zholesec** end = inner;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = loops;
+  return copy;
+}
+
+bool sameextent(const zsize_tag& a, const zsize_tag& b, float t) {
+  return std::fabs(a.xmin - b.xmin) <= t && std::fabs(a.xmax - b.xmax) <= t && std::fabs(a.ymin - b.ymin) <= t &&
+         std::fabs(a.ymax - b.ymax) <= t;
+}
+
 }  // namespace
+
+void combineoutlines(zitem** outline, zholesec** loops) {
+  if (outline == nullptr) return;
+  if (*outline != nullptr && loops != nullptr) {
+    zsize_tag e{};
+    itemlistextent(*outline, &e);
+    const float area = std::fabs(calcchainarea(*outline));
+    for (zholesec** at = loops; *at != nullptr;) {
+      zholesec* l = *at;
+      zsize_tag le{};
+      itemlistextent(l->items, &le);
+      const float la = std::fabs(calcchainarea(l->items));
+      // A loop around the very region the removed face covered was the gap
+      // it filled: once the faces are one it is no hole.
+      if (sameextent(e, le, kSameExtent) && std::fabs(la - area) <= kSameArea * std::max(area, 1.0f)) {
+        *at = l->next;
+        l->next = nullptr;
+        CleanUpHoleSecStruct_impl(&l);
+        continue;
+      }
+      at = &l->next;
+    }
+  }
+  idelitemlist_impl(outline);
+}
 
 void removefacefromdesign(zfolddesign* d, zfoldface* face) {
   for (zfoldface** at = &d->facelist; *at != nullptr; at = &(*at)->next)
@@ -161,16 +213,21 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
     // The display data goes while every face is still listed: the merged
     // face's nodes and meshes are reached only through the face list.
     freedesign3ddata(doc, d);
-    std::vector<zitem*> a = pathbesidefold(kept->outlineitems, fold);
-    std::vector<zitem*> b = pathbesidefold(merged->outlineitems, fold);
+    // Holes drawn into either outline are kept apart from the outer loops
+    // the fold parts.
+    zholesec* inner = nullptr;
+    zitem* keptouter = outerloop(d, kept, &inner);
+    zitem* mergedouter = outerloop(d, merged, &inner);
+    std::vector<zitem*> a = pathbesidefold(keptouter, fold);
+    std::vector<zitem*> b = pathbesidefold(mergedouter, fold);
     zitem* outline = nullptr;
     if (a.empty() || b.empty()) {
       // A face whose outline does not reach the fold keeps its whole outline.
       for (zitem* i : a) idelitemlist_impl(&i);
       for (zitem* i : b) idelitemlist_impl(&i);
-      const zitem* whole = a.empty() ? kept->outlineitems : merged->outlineitems;
-      zitem* tail = nullptr;
-      outline = whole != nullptr ? icopyitemlist_impl(whole, &tail) : nullptr;
+      zitem*& whole = a.empty() ? keptouter : mergedouter;
+      outline = whole;
+      whole = nullptr;
     } else {
       // The merged face's path runs on from the end of the kept one.
       if (gap(a.back(), b.front()) > gap(a.back(), b.back()) + 1e-4f) {
@@ -181,8 +238,10 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
       a.insert(a.end(), b.begin(), b.end());
       outline = chainof(a);
     }
-    idelitemlist_impl(&kept->outlineitems);
-    kept->outlineitems = outline;
+    idelitemlist_impl(&keptouter);
+    combineoutlines(&mergedouter, &inner);
+    replacefaceoutline(doc, kept, &outline, inner);
+    CleanUpHoleSecStruct_impl(&inner);
     kept->changed = 1;
     // The holes and inside lines of the merged face go with it to the kept one.
     zholesec** hole = &kept->loops;
@@ -202,7 +261,21 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
   removefoldfromdesign(d, fold);
   d->baseface = static_cast<int16_t>(faceposition(d, d->basefacep));
   freedesign3ddata(doc, d);
-  refolddesign(doc, d, false);
+  // The copies take the master's faces and folds again where their own
+  // stood, so that they change alike.
+  bool copies = false;
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+      if (c != d && c->masterp == d) {
+        freedesign3ddata(doc, c);
+        copies = true;
+      }
+  if (copies) {
+    refreshcopies(doc, d);
+    for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next)
+      if (c != d && c->masterp == d) sharemasterfacesecs(c);
+  }
+  refolddesign(doc, d, copies);
 }
 
 int deletecreases(zdoc_tag* doc, z3dundostep* undo) {
@@ -218,8 +291,9 @@ int deletecreases(zdoc_tag* doc, z3dundostep* undo) {
   std::vector<pick> picks;
   for (zselnode3d* n = s->foldselection; n != nullptr; n = n->next) {
     zfolddesign* d = n->design != nullptr && n->design->masterp != nullptr ? n->design->masterp : n->design;
+    // A fold picked on a copy stands for the master's fold at its place.
     for (zselnode3d* c = n; c != nullptr; c = c->chain)
-      if (c->fold != nullptr) picks.push_back({d, c->fold});
+      if (c->fold != nullptr) picks.push_back({d, d != n->design ? nearestfoldto(d, c->fold) : c->fold});
   }
   freesellist(&s->foldselection);
   for (const pick& p : picks) {

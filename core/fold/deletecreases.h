@@ -14,6 +14,12 @@ void deletecrease(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 // an undo step one is opened here and the undo list trimmed after.
 int deletecreases(zdoc_tag* doc, z3dundostep* undo);
 struct zfoldface;
+struct zitem;
+struct zholesec;
+// The removed face's outline copy (freed) combined with the loops gathered
+// from both faces for the kept face: a loop around the region the removed
+// face covered is no hole once the faces are one.
+void combineoutlines(zitem** outline, zholesec** loops);
 // The face unlinked from the design and freed with its section tree and
 // mesh; the face sections renumbered and the counts taken again.
 void removefacefromdesign(zfolddesign* design, zfoldface* face);

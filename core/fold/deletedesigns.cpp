@@ -13,6 +13,7 @@
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -103,6 +104,7 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   const int step = u != nullptr ? unfoldednumstep(doc) : 1;
   const bool all = s->designselection == nullptr;
   const int oldcount = designcount(doc);
+  bool firstgone = false;
 
   // Each "D%d" leaves the tree as soon as it is found: unlinking a node may
   // move its sibling's record, so nodes are never looked up ahead.
@@ -114,7 +116,10 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
     zitemtree* sec = sectionnamed(u, position);
     if (sec != nullptr) unlinktreenode(sec);
     if (all || inselection(s, d)) {
-      if (position == 1) s->sourcedocument = nullptr;
+      if (position == 1) {
+        s->sourcedocument = nullptr;
+        firstgone = true;
+      }
       gone.push_back(d);
       gonesections.push_back(sec);
     } else {
@@ -159,6 +164,8 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d : kept) d->master = masterof(d) == d ? 0 : masterof(d)->designnumber;
   if (u != nullptr) updateancestors(u);
   findunfoldedsecs(doc);
+  // The overlays came with the first design's flat design.
+  if (firstgone && getcurdoc() == doc) clearosections(doc);
   // A group keeps the designs that stay; one left alone is no group.
   formgluegroups(doc);
   s->curdesign = 0;
@@ -211,4 +218,38 @@ int deleteoffstagedesigns(zdoc_tag* doc, z3dundostep* undo) {
     if (d->invisible != 0) off.push_back(d);
   for (zfolddesign* d : off) deletedesign(doc, d, undo);
   return static_cast<int>(off.size());
+}
+
+int clearosections(zdoc_tag* doc) {
+  if (doc == nullptr) return 0;
+  zitemtree* base = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+  int n = 1;
+  for (; base != nullptr; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d", n);
+    zitemtree* sec = findsubsection(base, name);
+    clearmsg();
+    if (sec == nullptr) break;
+    unlinktreenode(sec);
+    ideletetree_impl(&sec);
+    std::snprintf(name, sizeof name, "O%dN$", n);
+    if (varexists(doc, name)) deletevarbyname(doc, name);
+    clearmsg();
+  }
+  return n - 1;
+}
+
+bool deletesolid(zdoc_tag* doc, int model) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  std::vector<z3dmodel>& models = doc->foldmodel->scene.models;
+  if (model < 1 || model > static_cast<int>(models.size()) || !models[static_cast<size_t>(model - 1)].meshes.empty())
+    return false;
+  std::vector<zfolddesign*> users;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->model == model) users.push_back(d);
+  for (zfolddesign* d : users) deletedesign(doc, d, nullptr);
+  models.erase(models.begin() + (model - 1));
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->model > model) --d->model;
+  return true;
 }

@@ -16,3 +16,11 @@ void deletedesign(zdoc_tag* doc, zfolddesign* design, z3dundostep* undo);
 int deleteoffstagedesigns(zdoc_tag* doc, z3dundostep* undo);
 // The number of designs of the document.
 int designcount(zdoc_tag* doc);
+// The overlay sections "O1", "O2", ... below the document's working section
+// (the first missing number ends them) removed with their names "O%dN$".
+// The number removed.
+int clearosections(zdoc_tag* doc);
+// A placed model without parts goes with every design built from it (one
+// by one, without undo); the later models' numbers close up. False, and
+// nothing changed, while it has parts or there is no such model.
+bool deletesolid(zdoc_tag* doc, int model);

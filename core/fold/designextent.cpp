@@ -8,8 +8,11 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/mergechains.h"
 #include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -175,4 +178,17 @@ void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]) {
   zfolddesign* first = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->designlist : nullptr;
   if (first != nullptr) findunfoldedsecs(doc);
   designsidepoint(doc, turnangle, first, nullptr, true, point);
+}
+
+void designfaceextent(const zfolddesign* design, zsize_tag* extent) {
+  clearextent(extent);
+  if (design == nullptr) return;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    zsize_tag e;
+    if (f->outlinesection != nullptr && f->outlinesection->extent.xmin <= f->outlinesection->extent.xmax)
+      e = f->outlinesection->extent;
+    else
+      itemlistextent(f->outlineitems, &e);
+    if (e.xmin <= e.xmax) unionextent(&e, extent);
+  }
 }

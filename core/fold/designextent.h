@@ -19,6 +19,10 @@ void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfoldd
                      float point[3]);
 // The side point of every design of the document, the view's flip set.
 void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]);
+struct zsize_tag;
+// The flat extent of the design's faces (their outline sections, or their
+// outlines); empty (1e11, -1e11) without faces.
+void designfaceextent(const zfolddesign* design, zsize_tag* extent);
 // True when the face counts for the extent by its outline: more than 100
 // mesh vertices and no bend data; the outline is cached in the mesh.
 bool simplifiedoutline(zfoldface* face);

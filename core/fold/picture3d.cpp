@@ -1,10 +1,17 @@
 #include "core/fold/picture3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "core/fold/boxtree.h"
+#include "core/fold/designextent.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
@@ -148,4 +155,53 @@ void* iCreate3DDIBBitmap_impl(zdoc_tag* doc, zview_tag* view, int width, int hei
   zdibblock* dib = picturetodib(image);
   destroyimageitem(&image);
   return dib;
+}
+
+void designscreenextent(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, zsize_tag* extent,
+                        float* smallestdepth) {
+  if (camera == nullptr || design == nullptr || extent == nullptr) return;
+  float least = smallestdepth != nullptr ? *smallestdepth : 1e30f;
+  auto take = [&](const zmatrix3d& t, const float* points, int n) {
+    for (int i = 0; i < n; ++i) {
+      float out[2];
+      const float depth = projectdepth(camera, {points[3 * i], points[3 * i + 1], points[3 * i + 2]}, t, out);
+      extent->xmin = std::min(extent->xmin, out[0]);
+      extent->xmax = std::max(extent->xmax, out[0]);
+      extent->ymin = std::min(extent->ymin, out[1]);
+      extent->ymax = std::max(extent->ymax, out[1]);
+      least = std::min(least, depth);
+    }
+  };
+  if (const z3dmodel* model = designsolid(doc, design)) {
+    const zmatrix3d t = followedby(design->transform, camera->view);
+    for (const z3dmesh& m : model->meshes) take(t, m.vertices.data(), m.vertexcount());
+  } else {
+    const float half = design->caliper() / 2;
+    for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+      const zmatrix3d t = followedby(f->facetransform, camera->view);
+      if (simplifiedoutline(f)) {
+        for (const zitem* it = f->mesh->simplified; it != nullptr; it = it->next) {
+          if (it->type != ITEM_LINE) continue;
+          const zgeomline& g = asline(it)->geom;
+          const float q[6] = {g.startx, g.starty, -half, g.startx, g.starty, half};
+          take(t, q, 2);
+        }
+        continue;
+      }
+      const zfacenode* node = f->curnode;
+      if (node == nullptr || node->positions == nullptr || f->mesh == nullptr) continue;
+      const int n = f->mesh->nvertices;
+      take(t, node->positions, node->nallocated > 0 && node->nallocated < n ? node->nallocated : n);
+    }
+  }
+  if (smallestdepth != nullptr) *smallestdepth = least;
+}
+
+float facepointtoscreen(z3dcamera* camera, zfolddesign* design, zfoldface* face, bool back, const float p[2],
+                        float screen[2]) {
+  zpt3 q{0, 0, 0}, n{0, 0, 1};
+  getfacepoint3d(design, face, p, &q, &n);
+  const float shift = (back ? -0.5f : 0.5f) * design->caliper();
+  const float at[3] = {q.x + n.x * shift, q.y + n.y * shift, q.z + n.z * shift};
+  return projectpoint3d(camera, at, screen);
 }

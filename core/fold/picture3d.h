@@ -22,6 +22,21 @@ int boxhandlepoints(z3dcamera* camera, float x0, float y0, float z0, float x1, f
 // The point of the plane (point q, normal n) under the pixel; false when it
 // lies behind a perspective camera.
 bool pickonplane(z3dcamera* camera, const float q[3], const float n[3], float px, float py, float out[3]);
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zsize_tag;
+// The extent widened by every point of the design projected onto the
+// view's screen plane (scaled by distance over depth in perspective), the
+// smallest depth lowered to the least met: a placed model's vertices, a
+// large flat face's outline corners on both board surfaces, any other
+// face's 3D points.
+void designscreenextent(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* design, zsize_tag* extent,
+                        float* smallestdepth);
+// The pixel of a face point on one board surface: half the caliper against
+// the face's normal with back set, along it without; returns the depth.
+float facepointtoscreen(z3dcamera* camera, zfolddesign* design, zfoldface* face, bool back, const float p[2],
+                        float screen[2]);
 // A 24-bit packed bitmap of the image (bottom row first, blue first, rows
 // padded to 4 bytes), or none for an image without RGB rows.
 zdibblock* picturetodib(const zimageitem* image);

@@ -27,14 +27,6 @@ namespace {
 
 float extentarea(const zsize_tag& e) { return (e.ymax - e.ymin) * (e.xmax - e.xmin); }
 
-zitem* itemnumbered(zitemtree* sec, int number) {
-  if (sec == nullptr) return nullptr;
-  zitemtree* leaf = nullptr;
-  finditembynum(sec, number, &leaf);
-  clearmsg();
-  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
-}
-
 zitemtree* child(zitemtree* sec, const char* path) {
   if (sec == nullptr) return nullptr;
   zitemtree* r = findsubsection(sec, path);
@@ -69,6 +61,14 @@ zitemtree* emptiedsection(zdoc_tag* doc, zitemtree* parent, const char* name, in
 }
 
 }  // namespace
+
+zitem* itemnumbered(zitemtree* sec, int number) {
+  if (sec == nullptr) return nullptr;
+  zitemtree* leaf = nullptr;
+  finditembynum(sec, number, &leaf);
+  clearmsg();
+  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
+}
 
 float imagecornerarea(const zimageitem* im) {
   float xmin = im->corners[0].x, xmax = xmin, ymin = im->corners[0].y, ymax = ymin;
@@ -154,6 +154,14 @@ zfoldface* largestprintface(zdoc_tag* doc, zfolddesign* design, bool back, int r
     }
   }
   return taken;
+}
+
+zimageitem* getsideprint(zdoc_tag* doc, zfolddesign* design, int side, bool* unusable) {
+  zimageitem* image = nullptr;
+  int pending = 0;
+  largestprintface(doc, design, side == 1, 1, &image, &pending);
+  if (unusable != nullptr) *unusable = pending != 0;
+  return image;
 }
 
 int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {

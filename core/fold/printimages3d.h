@@ -24,5 +24,14 @@ int classifyfaceprint(zdoc_tag* doc, zfolddesign* design, int strict, bool back,
                       zimageitem** image);
 zfoldface* largestprintface(zdoc_tag* doc, zfolddesign* design, bool back, int required, zimageitem** image,
                             int* pending);
+// The covering picture of the side's largest printed face (side 0 the
+// outside, 1 the inside), or none; unusable is set when print graphics of
+// the flat design wait that the faces do not carry yet.
+zimageitem* getsideprint(zdoc_tag* doc, zfolddesign* design, int side, bool* unusable);
+struct zitem;
+struct zitemtree;
+// The item of that number directly in the section, none for a subsection
+// or a number not taken; leaves no code.
+zitem* itemnumbered(zitemtree* section, int number);
 // The area of the bounding box of the picture's four corners.
 float imagecornerarea(const zimageitem* image);

@@ -4,14 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/editservices.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/designsnapshot.h"
+#include "core/fold/designupkeep.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picklines.h"
 #include "core/fold/refold.h"
@@ -20,6 +25,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 
@@ -33,6 +39,97 @@ const char* leafname(const char* path) {
 }
 
 bool samefile(const char* a, const char* b) { return strcasecmp(leafname(a), leafname(b)) == 0; }
+
+// Undo and redo entries that name folds and faces of designs about to take
+// new ones, with where each stood: once the old folds and faces are freed
+// each entry names the new fold or face at that place instead.
+struct zheldrefs {
+  struct foldref {
+    zundoangle* entry;
+    zfolddesign* design;
+    float refpoint[2];
+  };
+  struct faceref {
+    zundobend* entry;
+    zfolddesign* design;
+    zcoord_tag centre;
+  };
+  std::vector<foldref> folds;
+  std::vector<faceref> faces;
+};
+
+bool ownsfold(const zfolddesign* d, const zfold* f) {
+  for (const zfold* g = d->foldlist; g != nullptr; g = g->masterlink)
+    if (g == f) return true;
+  return false;
+}
+
+bool ownsface(const zfolddesign* d, const zfoldface* f) {
+  for (const zfoldface* g = d->facelist; g != nullptr; g = g->next)
+    if (g == f) return true;
+  return false;
+}
+
+zcoord_tag facecentre(const zfoldface* f) {
+  if (f->outlinesection == nullptr) return {1e10f, 1e10f};
+  const zsize_tag& e = f->outlinesection->extent;
+  return {(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
+}
+
+void holdrefs(z3dstate* s, const std::vector<zfolddesign*>& users, zheldrefs* held) {
+  auto angles = [&](std::vector<zundoangle>& list) {
+    for (zundoangle& e : list)
+      for (zfolddesign* x : users)
+        if (e.fold != nullptr && ownsfold(x, e.fold)) {
+          held->folds.push_back({&e, x, {e.fold->refpoint[0], e.fold->refpoint[1]}});
+          break;
+        }
+  };
+  for (z3dundostep* head : {s->undohead, s->redohead})
+    for (z3dundostep* u = head; u != nullptr; u = u->next) {
+      angles(u->angles);
+      for (zpendingundo* p = u->pending; p != nullptr; p = p->next) angles(p->angles);
+      for (zundobend& b : u->bends)
+        for (zfolddesign* x : users)
+          if (b.face != nullptr && ownsface(x, b.face)) {
+            held->faces.push_back({&b, x, facecentre(b.face)});
+            break;
+          }
+    }
+}
+
+// A face lying under the point, of the centres nearest it.
+zfoldface* faceat(zfolddesign* d, zcoord_tag p) {
+  zfoldface* best = nullptr;
+  float bd = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (f->outlinesection == nullptr) continue;
+    const zsize_tag& e = f->outlinesection->extent;
+    if (p.x < e.xmin || p.x > e.xmax || p.y < e.ymin || p.y > e.ymax) continue;
+    const zcoord_tag c = facecentre(f);
+    const float dist = std::hypot(c.x - p.x, c.y - p.y);
+    if (best == nullptr || dist < bd) {
+      best = f;
+      bd = dist;
+    }
+  }
+  return best;
+}
+
+void repointheld(const zheldrefs& held) {
+  for (const zheldrefs::foldref& r : held.folds) {
+    zfold probe;
+    probe.refpoint[0] = r.refpoint[0];
+    probe.refpoint[1] = r.refpoint[1];
+    r.entry->design = r.design;
+    // A design left without folds has nothing the entry could turn.
+    r.entry->fold = nearestfoldto(r.design, &probe);
+  }
+  for (const zheldrefs::faceref& r : held.faces) {
+    r.entry->design = r.design;
+    r.entry->face = faceat(r.design, r.centre);
+  }
+}
 
 struct zflatbox {
   float x0, y0, w, h;
@@ -199,9 +296,20 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
   std::vector<zreplacepair> pairs = pairreplacementdesigns(doc, name, fresh);
   if (pairs.empty()) return 0;
 
-  // One undo step keeps every replaced master as it was.
+  countboardimageuses(doc);
+  // One undo step keeps every replaced master as it was (the steps that
+  // were undone go, with the snapshots they held).
   push3dundo(s, 1);
   for (const zreplacepair& p : pairs) recorddesignsnapshot(doc, p.old);
+  // Earlier steps name the folds and faces the users are about to lose.
+  zheldrefs held;
+  {
+    std::vector<zfolddesign*> users;
+    for (const zreplacepair& p : pairs)
+      for (zfolddesign* x = s->designlist; x != nullptr && x != fresh; x = x->next)
+        if (x == p.old || x->masterp == p.old) users.push_back(x);
+    holdrefs(s, users, &held);
+  }
   for (const zreplacepair& p : pairs) {
     zfolddesign* o = p.old;
     // A new version drawn elsewhere on the sheet is laid onto the old one.
@@ -242,12 +350,60 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
     freedesign3ddata(doc, d);
     deletedesign(doc, d, nullptr);
   }
+  repointheld(held);
   for (const zreplacepair& p : pairs) {
     freedesign3ddata(doc, p.old);
     refolddesign(doc, p.old, false);
   }
+  // Glued bodies are built from the faces by number: those of the replaced
+  // designs are formed again.
+  if (s->designselection != nullptr) refreshgluegroups(doc);
   clear3dselection(doc, &s->designselection);
+  pruneundorecord(doc, 1, s->undohead);
+  repointundorecords(doc);
+  repointframes(doc);
   trim3dundo(doc);
   clearmsg();
   return 1;
+}
+
+std::string solidcopyname(const std::string& name, const std::vector<std::string>& taken) {
+  std::string base = name;
+  const size_t slash = base.find_last_of("/\\");
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  const size_t open = base.find('(', 1);
+  if (open != std::string::npos && base.size() > open + 1 && base.back() == ')') {
+    base.erase(open);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+  }
+  for (int n = 1;; ++n) {
+    const std::string candidate = base + " (" + std::to_string(n) + ")";
+    bool used = false;
+    for (const std::string& t : taken) used = used || t == candidate;
+    if (!used) return candidate;
+  }
+}
+
+int copysolidrecord(zdoc_tag* doc, zfolddesign* design) {
+  z3dmodel* model = designsolid(doc, design);
+  if (model == nullptr) return 0;
+  std::vector<z3dmodel>& models = doc->foldmodel->scene.models;
+  std::vector<std::string> taken;
+  taken.reserve(models.size());
+  for (const z3dmodel& m : models) taken.push_back(m.name);
+  // The renderer's data is not copied: it builds the copy's own.
+  z3dmodel copy = *model;
+  copy.name = solidcopyname(model->name, taken);
+  models.push_back(std::move(copy));
+  return static_cast<int>(models.size());
+}
+
+zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return nullptr;
+  const int model = copysolidrecord(doc, design);
+  zfolddesign* c = copydesignrecord(doc, design, false);
+  if (model > 0) c->model = model;
+  appenddesign(doc->foldmodel, c);
+  return c;
 }

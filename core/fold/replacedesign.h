@@ -3,6 +3,7 @@
 // the newly added designs go again.
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct zdoc_tag;
@@ -36,3 +37,15 @@ struct zreplacepair {
 // one old design (the lower score loses it, and tries again without it).
 // Only pairs with an old design come back.
 std::vector<zreplacepair> pairreplacementdesigns(zdoc_tag* doc, const char* name, zfolddesign* first);
+
+// The name a copy of a placed model takes: the name without its file
+// extension and without a trailing "(...)" count (and the blanks before
+// it), then " (n)" with the least n from 1 that no name of taken has.
+std::string solidcopyname(const std::string& name, const std::vector<std::string>& taken);
+// A copy of the design's placed model appended to the scene's models under
+// a name of its own; the copy's number (from 1), 0 when the design carries
+// none.
+int copysolidrecord(zdoc_tag* doc, zfolddesign* design);
+// A copy of the design appended to the design list, carrying a copy of its
+// placed model.
+zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design);

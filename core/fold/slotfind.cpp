@@ -6,7 +6,10 @@
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/geom/listhelpers.h"
 
 namespace {
 
@@ -124,6 +127,192 @@ bool slothole(const zitem* loop, zslotshape* out) {
   return true;
 }
 
+namespace {
+
+constexpr float kOnOtherFace = 0.1f;
+constexpr float kSin45 = 0.70710678f;   // the 45-degree turn
+constexpr float kLongEnough = 0.995f;
+constexpr float kBeyond = 1.995f;
+constexpr float kOnLine = 0.02f;
+constexpr float kSamePlace = 0.005f;
+
+struct zedge {
+  const zitem* item;
+  pt s, e, d;     // ends and unit direction (of the chord for arcs)
+  float length;
+  bool straight, cut;
+};
+
+zedge edgeof(const zitem* i) {
+  zedge r{};
+  r.item = i;
+  zcoord_tag a{}, b{};
+  endsof(i, &a, &b);
+  r.s = {a.x, a.y};
+  r.e = {b.x, b.y};
+  r.length = std::hypot(b.x - a.x, b.y - a.y);
+  r.d = r.length > 0.0f ? pt{(b.x - a.x) / r.length, (b.y - a.y) / r.length} : pt{0, 0};
+  r.straight = i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->geom.radius < 0.0f;
+  r.cut = (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && static_cast<const zitemhdr*>(i)->typecode == 1;
+  return r;
+}
+
+float cross(pt a, pt b) { return a.x * b.y - a.y * b.x; }
+float dot(pt a, pt b) { return a.x * b.x + a.y * b.y; }
+
+// The distance of p from the line of q.
+float offline(pt p, const zedge& q) { return std::fabs(cross(q.d, {p.x - q.s.x, p.y - q.s.y})); }
+
+bool nearitems(pt p, const zitem* outline, float tol) {
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    const zedge g = edgeof(i);
+    const pt v{p.x - g.s.x, p.y - g.s.y};
+    float u = g.length > 0.0f ? dot(v, g.d) : 0.0f;
+    u = u < 0.0f ? 0.0f : (u > g.length ? g.length : u);
+    if (std::hypot(g.s.x + u * g.d.x - p.x, g.s.y + u * g.d.y - p.y) <= tol) return true;
+  }
+  return false;
+}
+
+zsize_tag listbox(const zitem* list) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zedge g = edgeof(i);
+    for (const pt& p : {g.s, g.e}) {
+      e.xmin = std::fmin(e.xmin, p.x), e.xmax = std::fmax(e.xmax, p.x);
+      e.ymin = std::fmin(e.ymin, p.y), e.ymax = std::fmax(e.ymax, p.y);
+    }
+  }
+  return e;
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// Every item of the hole lies along the outline of another face of the
+// design that reaches over it.
+bool holeonotherface(const zfolddesign* design, const zfoldface* face, const zitem* hole) {
+  if (design == nullptr || hole == nullptr) return false;
+  const zsize_tag hb = listbox(hole);
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f == face || f->outlineitems == nullptr || !boxesmeet(hb, listbox(f->outlineitems))) continue;
+    bool all = true;
+    for (const zitem* i = hole; i != nullptr && all; i = i->next) {
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      all = nearitems({m.x, m.y}, f->outlineitems, kOnOtherFace);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
+                      ztabslot* table) {
+  if (outline == nullptr || count == nullptr || table == nullptr) return;
+  // The walk goes round counter-clockwise, the face on its left: a
+  // clockwise outline is walked as its reverse.
+  zitem* reversed = nullptr;
+  if (calcchainarea(outline) < 0.0f) {
+    reversed = icopyitemlist_impl(outline, nullptr);
+    reverseitemlist(&reversed);
+    outline = reversed;
+  }
+  std::vector<zedge> edges;
+  float total = 0.0f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    edges.push_back(edgeof(i));
+    total += edges.back().length;
+  }
+  struct freelater {
+    zitem** list;
+    ~freelater() { idelitemlist_impl(list); }
+  } release{&reversed};
+  const size_t n = edges.size();
+  if (static_cast<int>(total) <= 6 || n < 3) return;
+  for (size_t k = 0; k < n && *count < capacity; ++k) {
+    const zedge& q = edges[k];
+    if (!q.straight || q.length <= kLongEnough) continue;
+    const zedge& first = edges[(k + 1) % n];
+    // A turn into the face of more than 45 degrees onto a cut opens the notch.
+    if (!first.cut || !(cross(q.d, first.d) > kSin45) || !(std::fabs(dot(q.d, first.d)) < kSin45)) continue;
+    size_t j = (k + 1) % n;
+    const zedge* closing = nullptr;
+    std::vector<const zitem*> inner;
+    for (size_t walked = 0; walked + 1 < n; ++walked, j = (j + 1) % n) {
+      const zedge& g = edges[j];
+      const float along = dot({g.s.x - q.e.x, g.s.y - q.e.y}, q.d);
+      if (g.straight && offline(g.s, q) <= kOnLine && offline(g.e, q) <= kOnLine && along >= kBeyond &&
+          dot({g.e.x - g.s.x, g.e.y - g.s.y}, q.d) >= kLongEnough) {
+        closing = &g;
+        break;
+      }
+      if (!g.cut) break;
+      inner.push_back(g.item);
+    }
+    if (closing == nullptr || inner.empty()) continue;
+    // The wall coming back out mirrors the one going in.
+    const zedge& last = edges[(j + n - 1) % n];
+    if (!(cross(last.d, q.d) > kSin45) || !(std::fabs(dot(last.d, q.d)) < kSin45)) continue;
+    zitem* piece = nullptr;
+    zitem** tail = &piece;
+    for (const zitem* i : inner) {
+      *tail = icopyitem_impl(i);
+      (*tail)->next = nullptr;
+      tail = &(*tail)->next;
+    }
+    const bool crease = q.item->type == ITEM_LINE && isfoldtype(static_cast<const zlineitem*>(q.item)->typecode) != 0;
+    const float basedir[2] = {q.d.x, q.d.y};
+    float length = 0.0f, depth = 0.0f, mid[2], dir[2];
+    const float opening = dot({closing->s.x - q.e.x, closing->s.y - q.e.y}, q.d);
+    if (!measuretabpiece(design, &piece, basedir, crease, true, 0.1f * opening + 5.005f, kLongEnough, &length, &depth,
+                         mid, dir))
+      continue;
+    idelitemlist_impl(&piece);
+    // The middle of the opening, in by the wall allowance for a crease.
+    const float wall = crease && design != nullptr ? design->caliper() - design->thickness2 : 0.0f;
+    const pt inward{-q.d.y, q.d.x};
+    const pt at{(q.e.x + closing->s.x) / 2 + wall * inward.x, (q.e.y + closing->s.y) / 2 + wall * inward.y};
+    bool known = false;
+    for (int m = 0; m < *count && !known; ++m)
+      known = std::fabs(table[m].position[0] - at.x) <= kSamePlace && std::fabs(table[m].position[1] - at.y) <= kSamePlace;
+    if (known) continue;
+    ztabslot& e = table[(*count)++];
+    e.design = design;
+    e.face = face;
+    e.kind = 0;
+    e.length = length;
+    e.width = length;
+    e.depth = depth;
+    e.position[0] = at.x;
+    e.position[1] = at.y;
+    e.direction[0] = -q.d.x;
+    e.direction[1] = -q.d.y;
+  }
+  trimslotdepths(table, *count);
+}
+
+void trimslotdepths(ztabslot* table, int count) {
+  for (int a = 0; a < count; ++a)
+    for (int b = a + 1; b < count; ++b) {
+      ztabslot& A = table[a];
+      const ztabslot& B = table[b];
+      if (std::fabs(A.direction[0] - B.direction[0]) > kSamePlace || std::fabs(A.direction[1] - B.direction[1]) > kSamePlace)
+        continue;
+      if (!(A.length > B.length && A.depth > B.depth)) continue;
+      // Across A's opening (into the notch) and along it.
+      const pt v{B.position[0] - A.position[0], B.position[1] - A.position[1]};
+      const pt along{A.direction[0], A.direction[1]};
+      const pt into{along.y, -along.x};
+      const float d = dot(v, into), e = dot(v, along);
+      const float half = (A.length - B.length) / 2 + kSamePlace;
+      if (d > kSamePlace && d < A.depth - kSamePlace && e > -half && e < half) A.depth = d;
+    }
+}
+
 int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabslot* table) {
   if (face == nullptr || table == nullptr || capacity <= 0) return 0;
   int items = 0;
@@ -136,7 +325,7 @@ int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabs
     ztabslot& e = table[n++];
     e.design = design;
     e.face = face;
-    e.kind = 4;
+    e.kind = holeonotherface(design, face, h->items) ? 5 : 4;
     e.length = s.length;
     e.width = s.width;
     e.depth = s.endwidth;
@@ -145,5 +334,6 @@ int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabs
     e.direction[0] = s.direction[0];
     e.direction[1] = s.direction[1];
   }
+  findoutlineslots(design, face, face->outlineitems, capacity, &n, table);
   return n;
 }

@@ -17,6 +17,22 @@ struct zslotshape {
 // True when the closed loop is slot-shaped (4 to 12 items, symmetric about
 // an axis longer than 1.995).
 bool slothole(const zitem* loop, zslotshape* out);
-// The slot holes of the face written into table (at most capacity); the
-// number written. A face whose outline has fewer than 8 items has none.
+// The slot holes of the face written into table (at most capacity), then
+// the notches of its outline; the number written. A face whose outline has
+// fewer than 8 items has none. A hole every item of which lies along the
+// outline of another face of the design is of kind 5 (a slot the other
+// face's edge passes through), any other of kind 4.
 int findtabslotsonface(zfolddesign* design, zfoldface* face, int capacity, ztabslot* table);
+// The square notches of the outline appended to the table from *count on
+// while there is room: a straight edge longer than 0.995 turning into the
+// face by more than 45 degrees onto cuts that come back
+// onto its line at least 1.995 on and run on along it for 0.995 or more,
+// the cuts reaching at least 0.995 into the face (the board's wall
+// allowance deducted when the edge is a crease). Kind 0; the opening's
+// length and middle, the depth, the direction along the opening from its
+// end back to its start. A notch at the place of one written is skipped.
+void findoutlineslots(zfolddesign* design, zfoldface* face, const zitem* outline, int capacity, int* count,
+                      ztabslot* table);
+// Where a smaller notch sits in the mouth of a larger one facing the same
+// way, the larger one's depth ends at the smaller one's opening.
+void trimslotdepths(ztabslot* table, int count);

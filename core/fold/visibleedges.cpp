@@ -18,6 +18,7 @@
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -25,6 +26,9 @@
 #include "core/model/sectiontree.h"
 
 namespace {
+
+// A face lying along an edge within this carries the board past it.
+constexpr float kCoverTolerance = 0.02f;
 
 struct zp2 {
   float x, y;
@@ -93,6 +97,16 @@ zcoord_tag endof(const zitem* i) {
   zcoord_tag e{};
   itemendpt(i, &e);
   return e;
+}
+
+// Within the cover tolerance of the straight item.
+bool onsegment(zcoord_tag p, const zitem* item) {
+  if (item->type != ITEM_LINE || asline(const_cast<zitem*>(item))->geom.radius >= 0.0f) return false;
+  const zcoord_tag a = itemstartpoint(item), b = endof(item);
+  const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  float u = l2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0f;
+  u = std::clamp(u, 0.0f, 1.0f);
+  return std::hypot(a.x + u * dx - p.x, a.y + u * dy - p.y) <= kCoverTolerance;
 }
 
 void addcode(int32_t code, int32_t* codes, int* n) {
@@ -587,6 +601,31 @@ void cleanedgechains(zitemgroup* chains) {
   }
 }
 
+bool paneledgetest(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const zitem* item) {
+  if (design == nullptr || face == nullptr || item == nullptr) return false;
+  if (doc == nullptr || doc->foldmodel == nullptr) return true;
+  const zcoord_tag s = itemstartpoint(item), t = endof(item);
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  const zpt3 here = scenepoint(design, face, m);
+  const float reach = std::max(kCoverTolerance, design->caliper());
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f == face) continue;
+      bool along = false;
+      for (const zitem* o = f->outlineitems; o != nullptr && !along; o = o->next)
+        along = onsegment(s, o) && onsegment(t, o) && onsegment(m, o);
+      if (!along) continue;
+      // The neighbour still lies against the edge in the scene: the board
+      // goes on through it.
+      const zpt3 there = scenepoint(d, f, m);
+      if (std::hypot(there.x - here.x, there.y - here.y, there.z - here.z) <= reach) return false;
+    }
+  }
+  return true;
+}
+
 zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3dstate* state, z3dcamera* camera,
                         const zcodepicture& picture) {
   if (camera == nullptr || picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return nullptr;
@@ -602,8 +641,9 @@ zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3ds
       const zedgecode& c = e.edges[k];
       if (c.item == nullptr) continue;
       // Of a face drawn with its thickness only the cuts count: its other
-      // edges lie inside the drawn board.
-      if (!flat && c.kind != 1) continue;
+      // edges lie inside the drawn board; a tear edge only where nothing
+      // carries the board on past it.
+      if (!flat && c.kind != 1 && !(c.kind == kTearEdge && paneledgetest(doc, e.design, e.face, c.item))) continue;
       int32_t codes[5];
       int n = 0;
       addcode(e.basecode + c.offset, codes, &n);

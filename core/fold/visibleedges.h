@@ -100,5 +100,12 @@ int joinedgechains(zitemgroup* chains, int mode, float tolerance);
 zitemtree* visibleedges(zdoc_tag* doc, const std::vector<zedgeface>& table, z3dstate* state, z3dcamera* camera,
                         const zcodepicture& picture);
 
+// Whether a tear edge (kind 105) of a face drawn with its thickness shows:
+// not while another shown face lies along it in the flat and against it in
+// the scene (within the board's caliper), carrying the board on past the
+// uncut bridge.
+bool paneledgetest(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const zitem* item);
+constexpr int kTearEdge = 105;
+
 // More face-face runs than this are all dropped: the view is a jumble.
 constexpr int kMaxIntersectionRuns = 4000;

@@ -5,29 +5,48 @@
 // the faces become graphics overlays where the flat design has none.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/fold/arcruns.h"
 #include "core/fold/boardlook.h"
+#include "core/fold/designextent.h"
+#include "core/fold/editservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/outlinerepair.h"
+#include "core/fold/printimages3d.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/sourcedocs3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
+#include "core/geom/mergechains.h"
+#include "core/graphics/images.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/style/typetables.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -37,6 +56,14 @@ constexpr int kClassInsideGraphics = 17;
 constexpr int kClassInterior = 1000;
 constexpr float kCreaseTolerance = 0.02f;
 constexpr size_t kBaseListLimit = 4095;
+constexpr float kArcJointAngle = 0.15f;
+constexpr float kArcRadiusLimit = 35.0f;
+constexpr float kHoleCloseTolerance = 0.08f;
+constexpr float kOverlapTolerance = 0.1f;
+constexpr int16_t kRegImageNumber = 5;
+constexpr int kImageNumber = 100;
+// The atlas a packed side is drawn from is no picture of the design.
+constexpr int16_t kAtlasCode = 199;
 
 std::string nameof(const zitemtree* n) {
   if (n == nullptr || n->header == nullptr) return {};
@@ -192,7 +219,16 @@ zitemtree* addfacesecs(zdoc_tag* doc, zfoldface* face, int n, zitemtree* u1) {
     else appendlist(&items, i);
     i = next;
   }
-  for (const zholesec* h = face->loops; h != nullptr; h = h->next) appendlist(&items, copyitems(h->items));
+  // Holes were cut into arc pieces for the mesh: the flat design gets its
+  // arcs back, each hole one closed chain.
+  for (const zholesec* h = face->loops; h != nullptr; h = h->next) {
+    zitem* hole = copyitems(h->items);
+    if (hole == nullptr) continue;
+    mergearcruns(hole, kArcJointAngle, kArcRadiusLimit);
+    mergeandclose(&hole, kHoleCloseTolerance, 3);
+    clearmsg();
+    appendlist(&items, hole);
+  }
   char name[16];
   std::snprintf(name, sizeof name, "FACE%d", n);
   zitemtree* sec = nullptr;
@@ -215,6 +251,117 @@ zitemtree* addfacesecs(zdoc_tag* doc, zfoldface* face, int n, zitemtree* u1) {
   return sec;
 }
 
+// The side's graphics section "G", made on first use.
+zitemtree* graphicsroot(zitemtree** graphics) {
+  if (*graphics == nullptr) {
+    *graphics = newtreenode();
+    addsectionnode(*graphics, "G", 15000, nullptr);
+  }
+  return *graphics;
+}
+
+bool rgbpicture(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_IMAGE) return false;
+  const zimageitem* im = static_cast<const zimageitem*>(item);
+  return im->pixels != nullptr && im->bits == 24 && im->width > 0 && im->height > 0 &&
+         im->rowbytes >= 3 * static_cast<int64_t>(im->width);
+}
+
+// A picture of its own (pixels copied) of the rendered picture, its pixels
+// fitted to the placement; none when the pixels cannot be had.
+zimageitem* fittedcopy(const zimageitem* from, const zsize_tag& place, int mode) {
+  zrasterimage r;
+  imageextent(from, &r.box);
+  r.width = from->width;
+  r.height = from->height;
+  r.rowbytes = 3 * from->width;
+  const size_t bytes = static_cast<size_t>(r.rowbytes) * static_cast<size_t>(r.height);
+  r.pixels = static_cast<uint8_t*>(std::malloc(bytes));
+  if (r.pixels == nullptr) return nullptr;
+  for (int32_t row = 0; row < r.height; ++row)
+    std::memcpy(r.pixels + static_cast<size_t>(row) * r.rowbytes, from->pixels + static_cast<size_t>(row) * from->rowbytes,
+                static_cast<size_t>(r.rowbytes));
+  reframeimage(&r, place, mode);
+  zimageitem* im = newimage(r.width, r.height, 24, from->xres, from->polarity);
+  if (im != nullptr) {
+    for (int32_t row = 0; row < r.height; ++row)
+      std::memcpy(im->pixels + static_cast<size_t>(row) * im->rowbytes, r.pixels + static_cast<size_t>(row) * r.rowbytes,
+                  static_cast<size_t>(r.rowbytes));
+    im->yres = from->yres;
+    im->unitflag = from->unitflag;
+    im->fourcorner = 1;
+    im->corners[0] = {place.xmin, place.ymin};
+    im->corners[1] = {place.xmax, place.ymin};
+    im->corners[2] = {place.xmin, place.ymax};
+    im->corners[3] = {place.xmax, place.ymax};
+  }
+  std::free(r.pixels);
+  std::free(r.second);
+  return im;
+}
+
+// The rendered picture of one side of the design laid flat as "REGIMAGE"
+// [5] of the side's graphics section: on the box of the master's sizing
+// picture when the print names its file (mode 2), else on the faces' flat
+// extent (mode 1). True when it was made.
+bool addregimage(zdoc_tag* doc, zfolddesign* design, int side, zitemtree** graphics) {
+  zfolddesign* m = design->masterp != nullptr ? design->masterp : design;
+  const zitem* rendered = m->renderrecord != nullptr ? m->renderrecord->images[side] : nullptr;
+  bool unusable = false;
+  const zimageitem* print = getsideprint(doc, m, side, &unusable);
+  clearmsg();
+  const zitem* sizing =
+      rendered != nullptr && print != nullptr && print->name != nullptr ? itemnumbered(m->facesection, side == 0 ? 30000 : 29999)
+                                                                        : nullptr;
+  zsize_tag place;
+  int mode = 1;
+  if (sizing != nullptr && sizing->type == ITEM_IMAGE) {
+    imageextent(static_cast<const zimageitem*>(sizing), &place);
+    mode = 2;
+  } else {
+    sizing = nullptr;
+    if (rendered == nullptr || static_cast<const zitemhdr*>(rendered)->typecode == kAtlasCode) return false;
+    designfaceextent(m, &place);
+  }
+  if (unusable || !rgbpicture(rendered) || !(place.xmax > place.xmin) || !(place.ymax > place.ymin)) return false;
+  zimageitem* im = fittedcopy(static_cast<const zimageitem*>(rendered), place, mode);
+  if (im == nullptr) {
+    clearmsg();
+    return false;
+  }
+  if (mode == 2) {
+    im->name = copylongstr(print->name);
+    im->extreals[0] = print->extreals[0];
+    im->extreals[1] = print->extreals[1];
+  }
+  if (side == 0) {
+    // The outside is seen from the other face of the board: mirrored left
+    // to right, the first corner carried onto the second.
+    const float shift = im->corners[1].x + im->corners[0].x;
+    for (zcoord_tag& c : im->corners) c.x = shift - c.x;
+  }
+  im->itemnum = kImageNumber;
+  zitemtree* holder = newsection("REGIMAGE", kRegImageNumber, graphicsroot(graphics));
+  zitemtree* added = nullptr;
+  additemnode(nullptr, im, holder, &added);
+  updateancestors(holder);
+  return true;
+}
+
+// Every overlay of the flat design shown in its view.
+void showalloverlays(zdoc_tag* flat, zview_tag* view) {
+  isetcurrdocview(flat, view);
+  zseldata* filter = view != nullptr ? &view->viewfilter : nullptr;
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused_impl(flat, filter, table.get());
+  if (msgok()) {
+    for (int k = 0; k <= table->count && k < kOverlaySlots; ++k) table->shown[k] = 1;
+    isetoverlaysused_impl(flat, table.get(), filter, overlayshowslow(filter) ? 1 : 0);
+  }
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+}
+
 // The print groups of face n on one side copied into the side's graphics
 // section "G" (made on first use) under "FACE%d" [10 n].
 void copyfacegraphics(zfoldface* face, int n, int side, bool groupsonly, zitemtree** graphics) {
@@ -230,13 +377,9 @@ void copyfacegraphics(zfoldface* face, int n, int side, bool groupsonly, zitemtr
     if (e->header != nullptr && (e->header->classcode > 1000 || !groupsonly)) entries.push_back(e);
   });
   if (entries.empty()) return;
-  if (*graphics == nullptr) {
-    *graphics = newtreenode();
-    addsectionnode(*graphics, "G", 15000, nullptr);
-  }
   char name[16];
   std::snprintf(name, sizeof name, "FACE%d", n);
-  zitemtree* holder = newsection(name, 10 * n, *graphics);
+  zitemtree* holder = newsection(name, 10 * n, graphicsroot(graphics));
   for (zitemtree* e : entries) {
     zitemtree* copy = duplicatetree(e, nullptr);
     if (copy == nullptr) continue;
@@ -257,7 +400,7 @@ void copyfacegraphics(zfoldface* face, int n, int side, bool groupsonly, zitemtr
 
 // The side's graphics section as a new overlay "O%d" of the flat design;
 // the top-level sections it had move to 200, 300, ...
-void addgraphicsoverlay(zdoc_tag* flat, zitemtree* graphics, int cls) {
+void addgraphicsoverlay(zdoc_tag* doc, zdoc_tag* flat, zitemtree* graphics, int cls) {
   float count = 0.0f;
   getrealvarbyname(flat, "ZNOL", &count);
   const int n = count > 0.0f ? static_cast<int>(count) : 0;
@@ -273,6 +416,14 @@ void addgraphicsoverlay(zdoc_tag* flat, zitemtree* graphics, int cls) {
   placesection(graphics, "U1", 15000, overlay);
   overlay->header->classcode = static_cast<int16_t>(cls);
   updateancestors(graphics);
+  // The graphics carry the 3D document's rule types, colours and fonts:
+  // the flat design's tables take them and the items their numbers there.
+  if (doc != nullptr && doc != flat) {
+    zenviron dest{};
+    initenviron(flat, graphics, &dest);
+    mergeruletypes(doc, 0, &dest);
+    clearmsg();
+  }
   char var[16];
   std::snprintf(var, sizeof var, "O%dN$", n + 1);
   settextvarbyname(flat, var, cls == kClassGraphics ? "Graphics" : "Inside Graphics");
@@ -296,7 +447,6 @@ int facenumberof(const zfolddesign* d, const zfoldface* face) {
 }  // namespace
 
 int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* flat, zview_tag* flatview) {
-  (void)flatview;
   if (doc == nullptr || doc->foldmodel == nullptr || name == nullptr || flat == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
   zfolddesign* d = std::strcmp(name, ":BadDesign") == 0 ? iGetBadDesign_impl(doc) : findembeddesign(doc, name);
@@ -308,6 +458,11 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   bool missing[2] = {lastoverlayofclass(flat, kClassGraphics, kClassGraphicsOld) == nullptr,
                      lastoverlayofclass(flat, kClassInsideGraphics, kClassInsideGraphics) == nullptr};
   zitemtree* graphics[2] = {nullptr, nullptr};
+  bool regimage[2] = {false, false};
+  for (int side = 0; side < 2; ++side)
+    if (missing[side]) regimage[side] = addregimage(doc, d, side, &graphics[side]);
+  trimoverlappedfaces(doc, d);
+  clearmsg();
 
   cleartreenode(sec);
   sec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
@@ -322,9 +477,14 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
     if (10L * n > 29999) break;
     facesecs.push_back(addfacesecs(flat, f, n, u1));
     for (int side = 0; side < 2; ++side)
-      if (missing[side]) copyfacegraphics(f, n, side, false, &graphics[side]);
+      if (missing[side]) copyfacegraphics(f, n, side, regimage[side], &graphics[side]);
   }
   updateancestors(u1);
+  // A crease two faces share is drawn by both: the flat design keeps one.
+  zseldata all;
+  iinitseldata_impl(&all);
+  checkoverlap(nullptr, nullptr, u1, u1, &all, kOverlapTolerance, true);
+  clearmsg();
 
   definevarbyname(flat, "FOLDA.");
   std::vector<int16_t> savednumbers;
@@ -394,7 +554,8 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   clearmsg();
   for (int side = 0; side < 2; ++side)
     if (missing[side] && graphics[side] != nullptr)
-      addgraphicsoverlay(flat, graphics[side], side == 0 ? kClassGraphics : kClassInsideGraphics);
+      addgraphicsoverlay(doc, flat, graphics[side], side == 0 ? kClassGraphics : kClassInsideGraphics);
   updateancestors(sec);
+  showalloverlays(flat, flatview);
   return 1;
 }

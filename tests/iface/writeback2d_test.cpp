@@ -10,8 +10,12 @@
 #include <string>
 
 #include "tests/core/cmds/cmdfixture.h"
+#include "tests/core/mfg/loopfixtures.h"
 #include "core/fold/convertto3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/renderrecord.h"
+#include "core/graphics/images.h"
+#include "core/mfg/loops.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
@@ -19,6 +23,7 @@
 #include "core/model/view.h"
 #include "iface/model3d.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "korvid/context.h"
 
@@ -141,6 +146,15 @@ TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
   finditembynum(fs, static_cast<int>(std::lround(num * 100)), &leaf);
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf->kind, TREE_LEAF);
+  // Both faces drew the crease they share; the flat design keeps it once,
+  // and the reference names the copy that stayed.
+  int creases = 0;
+  for (const char* name : {"FACE1", "FACE2"})
+    foreachsectionentry(findsubsection(u1, name), [&](zitemtree* n) {
+      creases += n->kind == TREE_LEAF && n->item->type == ITEM_LINE && ashdr(n->item)->typecode == 2;
+    });
+  EXPECT_EQ(creases, 1);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
 }
 
 TEST_F(WriteBack, LongestCutOfTheFirstFaceNamed) {
@@ -278,6 +292,123 @@ TEST_F(WriteBack, PrintGroupsBecomeOneGraphicsOverlay) {
   EXPECT_EQ(overlays, 1);
   EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
   releasetree(&f->printitems);
+}
+
+}  // namespace
+
+namespace {
+
+// A rendered picture of width x height pixels over the region, each
+// column's red value its index times 10, mirrored for the outside as the
+// renderer lays it.
+zimageitem* rendered(int side, int width, int height, float xmin, float xmax, float ymin, float ymax) {
+  zimageitem* im = newimage(width, height, 24, 100, 0);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) im->pixels[r * im->rowbytes + 3 * c] = static_cast<uint8_t>(10 * c);
+  const float a = side == 0 ? xmax : xmin, b = side == 0 ? xmin : xmax;
+  im->fourcorner = 1;
+  im->corners[0] = {a, ymin};
+  im->corners[1] = {b, ymin};
+  im->corners[2] = {a, ymax};
+  im->corners[3] = {b, ymax};
+  return im;
+}
+
+TEST_F(WriteBack, TheRenderedOutsideBecomesTheRegisteredImage) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* m = temp_->foldmodel->designlist;
+  buildrenderrecord(temp_, m);
+  ASSERT_NE(m->renderrecord, nullptr);
+  // Ten units a pixel over x -10..110: the faces take columns 1..10.
+  zimageitem* outside = rendered(0, 12, 5, -10, 110, 0, 50);
+  m->renderrecord->images[0] = outside;
+  zimageitem* atlas = rendered(1, 4, 4, 0, 100, 0, 50);
+  atlas->typecode = 199;
+  m->renderrecord->images[1] = atlas;
+  // A group of class 1001 and a loose line printed on the first face.
+  zfoldface* f = m->facelist;
+  f->printitems = printgroup();
+  zitemtree* added = nullptr;
+  additemnode(nullptr, newlinexy(1, 1, 2, 2), f->printitems, &added);
+  updateancestors(f->printitems);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+
+  zitemtree* reg = sec("O1:U1:REGIMAGE");
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->firstnum, 5);
+  zitemtree* leaf = nullptr;
+  finditembynum(reg, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_IMAGE);
+  const zimageitem* im = static_cast<const zimageitem*>(leaf->item);
+  EXPECT_NE(im->pixels, outside->pixels);
+  EXPECT_EQ(im->width, 10);
+  EXPECT_EQ(im->height, 5);
+  EXPECT_EQ(im->pixels[0], 10);
+  EXPECT_EQ(im->pixels[3 * 9], 100);
+  // Mirrored on the faces' extent: the first corner carried onto the second.
+  EXPECT_FLOAT_EQ(im->corners[0].x, 100.0f);
+  EXPECT_FLOAT_EQ(im->corners[1].x, 0.0f);
+  EXPECT_FLOAT_EQ(im->corners[0].y, 0.0f);
+  EXPECT_FLOAT_EQ(im->corners[3].y, 50.0f);
+  // With the picture only the print groups follow; the atlas of the
+  // inside is no picture of the design and the inside has no print.
+  EXPECT_NE(sec("O1:U1:FACE1:ART"), nullptr);
+  int loose = 0;
+  foreachsectionentry(sec("O1:U1:FACE1"), [&](zitemtree* n) { loose += n->kind == TREE_LEAF; });
+  EXPECT_EQ(loose, 0);
+  EXPECT_EQ(text("O2N$"), "<none>");
+  releasetree(&f->printitems);
+}
+
+TEST_F(WriteBack, EveryOverlayIsShownInTheFlatView) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfoldface* f = temp_->foldmodel->designlist->facelist;
+  f->printitems = printgroup();
+  // The view shows the main section alone before.
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  igetoverlaysused_impl(&doc_, &view_.viewfilter, &table);
+  table.shown[0] = 1;
+  isetoverlaysused_impl(&doc_, &table, &view_.viewfilter, 0);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  table = zoverlayuse{};
+  igetoverlaysused_impl(&doc_, &view_.viewfilter, &table);
+  ASSERT_EQ(table.count, 1);
+  EXPECT_EQ(table.shown[0], 1);
+  EXPECT_EQ(table.shown[1], 1);
+  releasetree(&f->printitems);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WriteBack, HoleArcPiecesBecomeWholeArcsAgain) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  // A round hole the mesh cut into eight pieces.
+  zholesec* hole = allocholesec();
+  for (int k = 7; k >= 0; --k) {
+    zitem* piece = loopfix::arc(25, 25, 5, k * 0.25f * PI_F, 0.25f * PI_F, 1);
+    piece->next = hole->items;
+    hole->items = piece;
+  }
+  zfoldface* f = temp_->foldmodel->designlist->facelist;
+  hole->next = f->loops;
+  f->loops = hole;
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  int arcs = 0;
+  float sweep = 0.0f;
+  foreachsectionentry(sec("S:U:U1:FACE1"), [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item->type != ITEM_LINE || asline(n->item)->geom.radius < 0.0f) return;
+    ++arcs;
+    sweep += std::fabs(asline(n->item)->geom.sweep);
+  });
+  EXPECT_LE(arcs, 2);
+  EXPECT_NEAR(sweep, 2 * PI_F, 1e-3f);
 }
 
 }  // namespace

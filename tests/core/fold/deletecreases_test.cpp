@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "../cmds/cmdfixture.h"
 #include "core/fold/convertto3d.h"
+#include "core/fold/editservices.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -15,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/view.h"
+#include "core/mfg/loops.h"
 #include "korvid/context.h"
 
 namespace {
@@ -71,6 +74,101 @@ class DeleteCreases : public CmdTest {
   zdoc_tag* temp_ = nullptr;
   zview_tag tview_{};
 };
+
+// The closed loops the list is made of, end to start; -1 when an item does
+// not follow on from the one before (nor the list close a loop there).
+int closedloops(const zitem* list, float* area) {
+  int loops = 0;
+  *area = 0.0f;
+  zcoord_tag first{}, last{};
+  bool open = false;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    const zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
+    if (!open) {
+      first = s;
+      open = true;
+    } else if (std::hypot(s.x - last.x, s.y - last.y) > 0.01f) {
+      return -1;
+    }
+    *area += 0.5f * (s.x * e.y - e.x * s.y);
+    last = e;
+    if (std::hypot(e.x - first.x, e.y - first.y) <= 0.01f) {
+      ++loops;
+      open = false;
+    }
+  }
+  return open ? -1 : loops;
+}
+
+TEST_F(DeleteCreases, AHoleInTheKeptFaceStaysAHole) {
+  ASSERT_EQ(run("FROM 10,20 TO 10,30 TYPE 1"), "      ");
+  ASSERT_EQ(run("FROM 10,30 TO 20,30 TYPE 1"), "      ");
+  ASSERT_EQ(run("FROM 20,30 TO 20,20 TYPE 1"), "      ");
+  ASSERT_EQ(run("FROM 20,20 TO 10,20 TYPE 1"), "      ");
+  zfolddesign* d = draw({45});
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(faces(d), 2);
+  float area = 0.0f;
+  // The hole is drawn into the first face's outline list.
+  EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), -1);
+  deletecrease(temp_, d, d->foldlist);
+  ASSERT_EQ(faces(d), 1);
+  EXPECT_EQ(closedloops(d->facelist->outlineitems, &area), 2);
+  EXPECT_NEAR(area, 4400.0f, 0.5f);
+}
+
+TEST_F(DeleteCreases, ACopyChangesAlike) {
+  zfolddesign* d = draw({30, 60});
+  ASSERT_NE(d, nullptr);
+  zfolddesign* copy = copydesignrecord(temp_, d, false);
+  appenddesign(temp_->foldmodel, copy);
+  ASSERT_EQ(faces(copy), 3);
+  // The copy's fold is picked: the master's at its place goes.
+  zfold* picked = copy->foldlist;
+  ASSERT_NE(picked, nullptr);
+  select(copy, picked);
+  EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_EQ(faces(d), 2);
+  EXPECT_EQ(folds(d), 1);
+  EXPECT_EQ(faces(copy), 2);
+  EXPECT_EQ(folds(copy), 1);
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink) {
+    bool first = false, second = false;
+    for (zfoldface* g = copy->facelist; g != nullptr; g = g->next) {
+      first = first || g == f->firstface;
+      second = second || g == f->secondface;
+    }
+    EXPECT_TRUE(first && second);
+  }
+  // Undo parts the faces again in both.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(temp_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  clearmsg();
+  EXPECT_EQ(faces(d), 3);
+  EXPECT_EQ(faces(copy), 3);
+  setcurdoc(was);
+}
+
+TEST(CombineOutlines, ALoopAroundTheRemovedFaceIsNoHole) {
+  zitem* outline = makerectitems(0, 0, 10, 10, 1);
+  zholesec* loops = nullptr;
+  for (float x : {30.0f, 0.0f}) {
+    zholesec* l = allocholesec();
+    l->items = makerectitems(x, 0, x + 10, 10, 1);
+    l->next = loops;
+    loops = l;
+  }
+  combineoutlines(&outline, &loops);
+  EXPECT_EQ(outline, nullptr);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(loops->next, nullptr);
+  zsize_tag e{};
+  itemlistextent(loops->items, &e);
+  EXPECT_FLOAT_EQ(e.xmin, 30.0f);
+  CleanUpHoleSecStruct_impl(&loops);
+}
 
 TEST_F(DeleteCreases, TheLastCreaseLeavesOneFace) {
   zfolddesign* d = draw({45});

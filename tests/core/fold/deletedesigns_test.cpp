@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
+#include "core/lang/varstore.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemtrees.h"
@@ -144,6 +146,58 @@ TEST_F(DeleteDesigns, ManyDesignsDeletedOneByOne) {
   EXPECT_EQ(tag(1), -1.0f);
   deletedesigns(doc_, nullptr);
   deletedesign(doc_, nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeleteDesigns, TheFirstDesignTakesTheOverlaysWithIt) {
+  make(2);
+  for (int n : {1, 2, 4}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d", n);
+    zitemtree* o = newtreenode();
+    addsectionnode(o, name, 1000 + n, doc_->rootsection);
+    std::snprintf(name, sizeof name, "O%dN$", n);
+    settextvarbyname(doc_, name, "Graphics");
+  }
+  // The second design leaves them.
+  deletedesign(doc_, designs_[1], nullptr);
+  EXPECT_NE(findsubsection(doc_->rootsection, "O1"), nullptr);
+  clearmsg();
+  deletedesign(doc_, designs_[0], nullptr);
+  EXPECT_EQ(designcount(doc_), 0);
+  for (const char* gone : {"O1", "O2"}) {
+    EXPECT_EQ(findsubsection(doc_->rootsection, gone), nullptr) << gone;
+    clearmsg();
+  }
+  EXPECT_FALSE(varexists(doc_, "O1N$"));
+  EXPECT_FALSE(varexists(doc_, "O2N$"));
+  // The first missing number ends the overlays.
+  EXPECT_NE(findsubsection(doc_->rootsection, "O4"), nullptr);
+  EXPECT_TRUE(varexists(doc_, "O4N$"));
+  clearmsg();
+}
+
+TEST_F(DeleteDesigns, AModelGoesOnlyWithoutPartsAndTakesItsDesigns) {
+  make(3);
+  std::vector<z3dmodel>& models = state()->scene.models;
+  models.resize(2);
+  models[0].meshes.resize(1);
+  designs_[0]->model = 1;
+  designs_[1]->model = 2;
+  designs_[2]->model = 2;
+  EXPECT_FALSE(deletesolid(doc_, 1));
+  EXPECT_FALSE(deletesolid(doc_, 3));
+  EXPECT_EQ(designcount(doc_), 3);
+  models.push_back(z3dmodel{});
+  designs_[2]->model = 3;
+  ASSERT_TRUE(deletesolid(doc_, 2));
+  ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(models.size(), 2u);
+  EXPECT_EQ(designs_[0]->model, 1);
+  EXPECT_EQ(designs_[2]->model, 2);
 }
 
 }  // namespace

@@ -138,3 +138,62 @@ TEST(Picture3d, BitmapOfNothingIsRefused) {
 }
 
 }  // namespace
+
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/model/extent.h"
+#include "foldfixture.h"
+
+namespace {
+
+class ScreenExtent : public FoldDocTest {};
+
+TEST_F(ScreenExtent, APlacedModelsVerticesThroughItsPlacement) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  z3dmodel m;
+  z3dmesh part;
+  part.vertices = {0, 10, 0, 5, 20, 3};
+  m.meshes.push_back(part);
+  state()->scene.models.push_back(m);
+  d->model = 1;
+  d->transform.m[9] = 100.0f;
+  z3dcamera c = camera(100, 100);
+  zsize_tag e;
+  clearextent(&e);
+  float least = 1e30f;
+  designscreenextent(doc_, &c, d, &e, &least);
+  EXPECT_FLOAT_EQ(e.xmin, 100.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 105.0f);
+  EXPECT_FLOAT_EQ(e.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 3.0f);
+  EXPECT_FLOAT_EQ(least, 10.0f);
+  // In perspective the screen plane shrinks with the depth.
+  c.perspective = 1;
+  clearextent(&e);
+  designscreenextent(doc_, &c, d, &e, &least);
+  EXPECT_FLOAT_EQ(e.xmin, 105.0f * 100.0f / 20.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 100.0f * 100.0f / 10.0f);
+}
+
+TEST_F(ScreenExtent, AFacePointOnEitherSurfaceOfTheBoard) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 2.0f;
+  zfoldface* f = d->facelist;
+  // The face stood up facing the camera, 50 ahead of it.
+  f->facetransform = {{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 50, 0}};
+  z3dcamera c = camera(100, 100);
+  const float p[2] = {4, 6};
+  zpt3 q{}, n{};
+  getfacepoint3d(d, f, p, &q, &n);
+  float front[2], back[2], plain[2];
+  const float at[3] = {q.x, q.y, q.z};
+  projectpoint3d(&c, at, plain);
+  const float df = facepointtoscreen(&c, d, f, false, p, front);
+  const float db = facepointtoscreen(&c, d, f, true, p, back);
+  EXPECT_NEAR(df - q.y, n.y, 1e-4f);
+  EXPECT_NEAR(db - q.y, -n.y, 1e-4f);
+  EXPECT_NEAR(front[0], plain[0], 1e-4f);
+  EXPECT_NEAR(front[1], plain[1], 1e-4f);
+}
+
+}  // namespace

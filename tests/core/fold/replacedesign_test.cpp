@@ -203,3 +203,77 @@ TEST_F(ReplaceDesign, ANewVersionDrawnElsewhereIsLaidOntoTheOld) {
   itemlistextent(f->outlineitems, &e);
   EXPECT_NEAR(e.ymin, 0, 1e-3);
 }
+
+TEST_F(ReplaceDesign, EarlierStepsNameTheNewFoldsAndFaces) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  temp_->foldmodel->newdesigns = nullptr;
+  // A step of an earlier fold change and a bend change on the old design.
+  z3dstate* s = temp_->foldmodel;
+  z3dundostep* step = push3dundo(s, 1);
+  ASSERT_NE(step, nullptr);
+  ASSERT_NE(d->foldlist, nullptr);
+  recordfold(step, d, d->foldlist);
+  zfoldface* panel = firstpanel(d);
+  step->bends.push_back({d, panel, {0, 0, 0, 0, 0}});
+  s->undoopen = 0;
+  const float at[2] = {d->foldlist->refpoint[0], d->foldlist->refpoint[1]};
+  EXPECT_EQ(run("FROM 75,0 TO 75,50 TYPE 2"), "      ");
+  ASSERT_NE(addversion(), nullptr);
+  ASSERT_EQ(iReplace3dDesign_impl(temp_, "Box.QRD"), 1);
+  clearnotimp();
+  // The step lies under the replacement's own.
+  bool kept = false;
+  for (z3dundostep* u = s->undohead; u != nullptr; u = u->next) kept = kept || (u == step && u != s->undohead);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(step->angles.size(), 1u);
+  const zundoangle& e = step->angles[0];
+  EXPECT_EQ(e.design, d);
+  bool owned = false;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) owned = owned || f == e.fold;
+  ASSERT_TRUE(owned);
+  EXPECT_NEAR(e.fold->refpoint[0], at[0], 1e-3f);
+  EXPECT_NEAR(e.fold->refpoint[1], at[1], 1e-3f);
+  ASSERT_EQ(step->bends.size(), 1u);
+  bool listed = false;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) listed = listed || f == step->bends[0].face;
+  EXPECT_TRUE(listed);
+}
+
+TEST(SolidCopyName, TheLeastFreeCountAfterTheBareName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> taken;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {"Box (3)", {"Box (1)", "Box (3)"}, "Box (2)"},
+      {"Box", {"Box"}, "Box (1)"},
+      {"pallet.wrl", {"pallet.wrl", "pallet (1)"}, "pallet (2)"},
+      {"(odd)", {}, "(odd) (1)"},
+      {"Lid (a) x", {}, "Lid (a) x (1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(solidcopyname(c.name, c.taken), c.copy) << c.name;
+}
+
+TEST_F(ReplaceDesign, ACopyOfAPlacedModelCarriesItsOwnModelRecord) {
+  zfolddesign* d = draw(kPanels);
+  ASSERT_NE(d, nullptr);
+  z3dscene& scene = temp_->foldmodel->scene;
+  for (const char* n : {"Box (1)", "Box (3)"}) {
+    z3dmodel m;
+    m.name = n;
+    scene.models.push_back(m);
+  }
+  d->model = 2;
+  EXPECT_EQ(copysolidrecord(temp_, d), 3);
+  ASSERT_EQ(scene.models.size(), 3u);
+  EXPECT_EQ(scene.models[2].name, "Box (2)");
+  zfolddesign* c = copydesignwithsolid(temp_, d);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->model, 4);
+  EXPECT_EQ(scene.models[3].name, "Box (4)");
+  EXPECT_EQ(designcount(temp_), 2);
+  d->model = 0;
+  EXPECT_EQ(copysolidrecord(temp_, d), 0);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +81,61 @@ TEST_F(FaceSlots, SlotHolesOfAFaceAndShortOutlines) {
   EXPECT_NEAR(table[0].position[0], 15.0f, 1e-4f);
   EXPECT_NEAR(table[0].position[1], 11.5f, 1e-4f);
   EXPECT_EQ(findtabslotsonface(d, f, 0, table), 0);
+  // A second face whose edges run through the hole: the slot it goes into.
+  zfoldface* tab = newfoldface();
+  tab->outlineitems = polygon({{10, 10}, {20, 10}, {20, 13}, {10, 13}});
+  f->next = tab;
+  ASSERT_EQ(findtabslotsonface(d, f, 4, table), 1);
+  EXPECT_EQ(table[0].kind, 5);
+}
+
+struct notchcase {
+  const char* name;
+  std::vector<zcoord_tag> outline;   // counter-clockwise
+  int count;
+  float length, depth, x, y;
+};
+
+TEST_F(FaceSlots, NotchesCutIntoTheOutline) {
+  const notchcase cases[] = {
+      {"square notch", {{0, 0}, {15, 0}, {15, 5}, {25, 5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 1, 10, 5, 20, 0},
+      {"too shallow", {{0, 0}, {15, 0}, {15, 0.5f}, {25, 0.5f}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      {"a tab standing out", {{0, 0}, {15, 0}, {15, -5}, {25, -5}, {25, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+      {"opening too narrow", {{0, 0}, {15, 0}, {15, 5}, {16.5f, 5}, {16.5f, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 0, 0, 0, 0},
+  };
+  for (const notchcase& c : cases)
+    for (bool clockwise : {false, true}) {
+      std::vector<zcoord_tag> pts = c.outline;
+      if (clockwise) std::reverse(pts.begin(), pts.end());
+      zitem* cuts = polygon(pts);
+      for (zitem* i = cuts; i != nullptr; i = i->next) asline(i)->typecode = 1;
+      zfolddesign* d = design({cuts});
+      ztabslot table[4] = {};
+      const int n = findtabslotsonface(d, d->facelist, 4, table);
+      ASSERT_EQ(n, c.count) << c.name << (clockwise ? " clockwise" : "");
+      if (n == 0) continue;
+      EXPECT_EQ(table[0].kind, 0) << c.name;
+      EXPECT_NEAR(table[0].length, c.length, 1e-3f) << c.name;
+      EXPECT_NEAR(table[0].depth, c.depth, 1e-3f) << c.name;
+      EXPECT_NEAR(table[0].position[0], c.x, 1e-3f) << c.name;
+      EXPECT_NEAR(table[0].position[1], c.y, 1e-3f) << c.name;
+      EXPECT_NEAR(table[0].direction[0], -1.0f, 1e-4f) << c.name;
+    }
+}
+
+TEST(SlotDepths, ASmallerNotchInTheMouthOfALargerEndsItsDepth) {
+  ztabslot t[2] = {};
+  t[0].length = 20, t[0].depth = 10, t[0].position[0] = 0, t[0].position[1] = 0;
+  t[1].length = 6, t[1].depth = 3, t[1].position[0] = 2, t[1].position[1] = 4;
+  for (ztabslot& e : t) e.direction[0] = -1, e.direction[1] = 0;
+  trimslotdepths(t, 2);
+  EXPECT_NEAR(t[0].depth, 4.0f, 1e-5f);
+  EXPECT_NEAR(t[1].depth, 3.0f, 1e-5f);
+  // Off to the side of the mouth it is left alone.
+  t[0].depth = 10;
+  t[1].position[0] = 9;
+  trimslotdepths(t, 2);
+  EXPECT_NEAR(t[0].depth, 10.0f, 1e-5f);
 }
 
 }  // namespace

@@ -485,6 +485,62 @@ TEST_F(VisibleEdges, ThickFacesShowBendLinesAndTheirSecondSurface) {
   f->curnode = nullptr;
 }
 
+TEST_F(VisibleEdges, ATearEdgeShowsOnlyWhereNoFaceCarriesTheBoardOn) {
+  zfolddesign* d = design({square(0, 0, 40)});
+  zfoldface* f = d->facelist;
+  d->reals3[1] = 0.5f;
+  // A face drawn with both surfaces whose left edge (code 14) is a tear.
+  float points[8] = {0, 0, 40, 0, 40, 40, 0, 40};
+  float positions[24];
+  for (int i = 0; i < 8; ++i) {
+    positions[3 * i] = points[2 * (i % 4)];
+    positions[3 * i + 1] = points[2 * (i % 4) + 1];
+    positions[3 * i + 2] = i < 4 ? 0.0f : -0.5f;
+  }
+  zfacemesh mesh;
+  mesh.npoints = 4;
+  mesh.nvertices = 8;
+  mesh.noutlinepoints = 4;
+  mesh.points = points;
+  zfacenode node;
+  node.positions = positions;
+  f->mesh = &mesh;
+  f->curnode = &node;
+  zedgeface e = entry(d, f, 10);
+  ASSERT_EQ(e.edges.size(), 4u);
+  ashdr(const_cast<zitem*>(e.edges[3].item))->typecode = 105;
+  e.edges[3].kind = 105;
+  const float from[3] = {0, 40, 0}, to[3] = {0, 0, 0};
+  auto shown = [&] {
+    Picture pic(200, 200);
+    pic.line(from, to, 14);
+    float a[2], b[2];
+    projectpoint3d(&pic.cam, from, a);
+    projectpoint3d(&pic.cam, to, b);
+    zitemtree* p = visibleedges(doc_, {e}, state(), &pic.cam, pic.view());
+    // The corners' neighbours see a few pixels of it; the edge itself runs
+    // end to end.
+    bool whole = false;
+    if (p != nullptr)
+      for (const auto& c : chainsof(p))
+        for (const Seg& g : c) whole = whole || std::fabs(std::fabs(g.y1 - g.y0) - std::fabs(b[1] - a[1])) < 1e-3f;
+    if (p != nullptr) ideletetree_impl(&p);
+    return whole;
+  };
+  EXPECT_TRUE(shown()) << "alone";
+  // The piece beyond the bridge, still in place: the board goes on.
+  zfolddesign* beyond = design({square(-40, 0, 40)});
+  EXPECT_FALSE(shown()) << "a neighbour along it";
+  // Torn away, it no longer covers the edge; hidden, it never does.
+  beyond->facelist->facetransform.m[11] = 30.0f;
+  EXPECT_TRUE(shown()) << "the neighbour moved off";
+  beyond->facelist->facetransform.m[11] = 0.0f;
+  beyond->invisible = 1;
+  EXPECT_TRUE(shown()) << "the neighbour hidden";
+  f->mesh = nullptr;
+  f->curnode = nullptr;
+}
+
 TEST_F(VisibleEdges, SilhouetteIsTheEdgeSeenSquareOn) {
   // A thick face of kind-14 edges standing in the plane x = at, flat (x, y)
   // at scene (at, y, -x): seen from (0, 0, 100) nearly edge on when at is
