@@ -64,6 +64,8 @@
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
 #include "core/style/ruletypes.h"
+#include "core/style/typetables.h"
+#include "core/model/environ.h"
 #include "core/style/specialrules.h"
 
 namespace {
@@ -1604,6 +1606,17 @@ ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag&
                         c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
 }
 
+// The items laid on the design's faces keep the rule types, colours and
+// fonts of the flat design: the 3D document learns them under its own codes.
+void mergedesigntypes(zdoc_tag* doc3d, zdoc_tag* design, zfolddesign* d) {
+  zitemtree* sec = d->facesection;
+  if (doc3d == design || sec == nullptr) return;
+  zenviron env;
+  initenviron(doc3d, sec, &env);
+  mergeruletypes(design, 0, &env);
+  clearmsg();
+}
+
 // The printed art of the flat design on the design's faces, in the faces'
 // coordinates (the side turned, then the centring); 0 or a result code.
 int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side, const ztransform_tag& centring,
@@ -1807,6 +1820,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   freeitemgroups(dangling);
   dangling = nullptr;
   if (!haddesigns) {
+    // A new 3D document holds the rule types its designs bring along.
+    deftypesrecord(doc3d);
     setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
     setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
     setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
@@ -1956,6 +1971,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       } else {
         d->sourcedoc = design;
         d->partnumraw = pieces[p]->piecenum;
+        mergedesigntypes(doc3d, design, d);
       }
     }
     // The creases of the pieces a failure left unbuilt.

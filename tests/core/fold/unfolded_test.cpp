@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
@@ -31,6 +32,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/doccolours.h"
 #include "core/style/ruletypes.h"
 #include "foldfixture.h"
 
@@ -1698,3 +1700,61 @@ TEST_F(Unfolded, TheFirstDesignBringsBackItsKeptAnimationAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+void addcolour(zdoc_tag* d, int n, float c, float m, float y, float k) {
+  zcolourentry e{};
+  e.cyan = c;
+  e.magenta = m;
+  e.yellow = y;
+  e.black = k;
+  deftypesrecord(d);
+  writecolourentry(d, n, &e);
+}
+
+// The colour classes of the print groups anywhere under a section.
+void colourclasses(zitemtree* sec, std::vector<int>* out) {
+  foreachsectionentry(sec, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    if (n->header->classcode > 1000 && n->header->classcode < 2000) out->push_back(n->header->classcode);
+    colourclasses(n, out);
+  });
+}
+
+}  // namespace
+
+TEST_F(Unfolded, TheFacesPrintTakesTheColoursOfTheNewDocument) {
+  // The flat design's colour 1 is the 3D document's colour 2: its print
+  // groups on the faces follow.
+  addcolour(flat_, 1, 0, 100, 0, 0);
+  addcolour(doc_, 1, 50, 0, 0, 0);
+  addcolour(doc_, 2, 0, 100, 0, 0);
+  strip(2, 100, 100);
+  zitemtree* art = addsubsection(flat_, flat_->rootsection, "ART", next_, 1001);
+  next_ += 100;
+  art->header->stroke = 10;
+  const float p[5][2] = {{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}};
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+    l->typecode = 3;
+    l->itemnum = static_cast<uint16_t>(100 + 10 * k);
+    additemnode(flat_, l, art, nullptr);
+  }
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  std::vector<int> classes;
+  colourclasses(d->facesection, &classes);
+  ASSERT_FALSE(classes.empty());
+  for (int c : classes) EXPECT_EQ(c, 1002);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Unfolded, ANewDocumentGetsItsRuleTypeRecord) {
+  ASSERT_FALSE(varexists(doc_, "TYPES."));
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_TRUE(varexists(doc_, "TYPES."));
+  float n = -1.0f;
+  EXPECT_EQ(getrealvarbyname(doc_, "TYPES.NTYPE", &n), 1);
+}
