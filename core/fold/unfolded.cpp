@@ -1769,6 +1769,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Cuts drawn twice, or creases, would trace false faces and folds. A cut
+  // and a crease drawn over each other are not compared here: the cut
+  // goes when it ends free, and the cut-crease rules pair with their creases.
+  dropoverlappedrules(&gathered.cuts);
+  dropoverlappedrules(&gathered.creases, &gathered.names);
   // Cuts drawn over creases with a free end would split the faces.
   dropcutsoncreases(&gathered.cuts, gathered.creases);
   // Outline clean-up of the gathered cuts (see unfoldedsteps.h).

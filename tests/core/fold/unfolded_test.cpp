@@ -1758,3 +1758,25 @@ TEST_F(Unfolded, ANewDocumentGetsItsRuleTypeRecord) {
   float n = -1.0f;
   EXPECT_EQ(getrealvarbyname(doc_, "TYPES.NTYPE", &n), 1);
 }
+
+TEST_F(Unfolded, RulesDrawnOverOneAnotherCountOnce) {
+  // Each cut drawn twice, one side also as two overlapping pieces, and the
+  // crease drawn twice, one copy longer than the other.
+  strip(2, 100, 100);
+  box(0, 0, 200, 100);
+  rule(0, 0, 120, 0);
+  rule(80, 0, 200, 0);
+  rule(100, 0, 100, 100, 2);
+  rule(100, 10, 100, 90, 2);
+  zfolddesign* d = convert(1);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(count(d->foldlist), 1);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    EXPECT_NEAR(calcchainarea(f->outlineitems), 10000.0f, 1.0f);
+  }
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name).substr(0, 2), "(,");
+}
