@@ -704,6 +704,22 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
   zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
+  auto span = [&spanned](const zitem* chain) {
+    zsize_tag b{};
+    itemlistextent(chain, &b);
+    spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
+               std::max(spanned.ymax, b.ymax)};
+    return b;
+  };
+  // Outlines that run over themselves and cannot be repaired: their net
+  // area, extent and length decide below whether they count.
+  struct zoverlapped {
+    float area;
+    zsize_tag box;
+    float length;
+  };
+  std::vector<zoverlapped> overlapped;
+  constexpr int kOverlappedPart = -3;
   for (zloop& l : outer) {
     // An outline crossing itself: a small twist is cut out of it, a
     // figure eight (no lobe holding nearly all of its area) is no piece.
@@ -721,7 +737,16 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
           keep = k;
         }
       }
-      if (!(largest >= 0.95f * total)) continue;
+      if (!(largest >= 0.95f * total)) {
+        // As drawn, the outline goes round its other lobes the other way.
+        zitem* c = g.facechain(l.walk);
+        const zsize_tag b = span(c);
+        overlapped.push_back({std::fabs(2.0f * largest - total), b, listlength(c)});
+        idelitemlist_impl(&c);
+        int& holder = pieceofpart[part[g.halffrom(l.walk.front())]];
+        if (holder == -1) holder = kOverlappedPart;
+        continue;
+      }
       l.walk = lobes[keep];
       l.area = -largest;
     }
@@ -748,33 +773,40 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pc->polygon = poly;
     pc->area = -l.area;
     outlinelength += listlength(chain);
-    {
-      zsize_tag b{};
-      itemlistextent(chain, &b);
-      spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
-                 std::max(spanned.ymax, b.ymax)};
-    }
+    span(chain);
     pieceofpart[p] = static_cast<int>(pieces.size());
     pieces.push_back(pc);
   }
-  // Slivers: pieces very thin or tiny beside the others are no board.
+  // Slivers: outlines very thin or tiny beside the others are no board (an
+  // outline over itself is measured by its net area).
   std::vector<int> remap(pieces.size(), -1);
+  bool onepiece = false;
   {
     double sum = 0.0, largest = 0.0;
     for (const zpiece* pc : pieces) {
       sum += pc->area;
       largest = std::max(largest, static_cast<double>(pc->area));
     }
-    const double m = pieces.empty() ? 0.0 : std::min(largest, sum / static_cast<double>(pieces.size()) * 2.5);
+    for (const zoverlapped& o : overlapped) {
+      sum += o.area;
+      largest = std::max(largest, static_cast<double>(o.area));
+    }
+    const size_t n = pieces.size() + overlapped.size();
+    const double m = n == 0 ? 0.0 : std::min(largest, sum / static_cast<double>(n) * 2.5);
     const float c = static_cast<float>(std::min(std::sqrt(m) * 0.05, 6.0));
+    auto board = [c](const zsize_tag& b, float area) {
+      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+      return w >= 2 * c && h >= 2 * c && (w + h) * c <= area;
+    };
     std::vector<zpiece*> kept;
+    float keptlength = 0.0f;
     for (size_t k = 0; k < pieces.size(); ++k) {
       zsize_tag b{};
       itemlistextent(pieces[k]->outline, &b);
-      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
-      if (w >= 2 * c && h >= 2 * c && (w + h) * c <= pieces[k]->area) {
+      if (board(b, pieces[k]->area)) {
         remap[k] = static_cast<int>(kept.size());
         kept.push_back(pieces[k]);
+        keptlength += listlength(pieces[k]->outline);
       } else {
         delete pieces[k];
       }
@@ -782,20 +814,30 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pieces = kept;
     for (int& p : pieceofpart)
       if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+    // Outlines over themselves that are board, long beside the sound ones:
+    // the pieces are not told apart and the whole design is one piece.
+    float removedlength = 0.0f;
+    for (const zoverlapped& o : overlapped)
+      if (board(o.box, o.area)) removedlength += o.length;
+    onepiece = removedlength > 0.0f && removedlength >= keptlength * 0.2f && !pieces.empty();
   }
   // Cut lines that no outline goes round: strays when they are long.
   float straylength = 0.0f;
   std::vector<zitem*> strays;
   for (zplanargraph::edge& e : g.edges) {
-    const int p = pieceofpart[part[e.from]];
+    int p = pieceofpart[part[e.from]];
     if (p == -2) continue;  // a sliver's: freed with the graph
+    if (p == kOverlappedPart) {
+      if (!onepiece) continue;
+      p = 0;
+    }
     if (p < 0) {
       straylength += asline(e.item)->geom.length;
       strays.push_back(e.item);
       e.item = nullptr;
       continue;
     }
-    pieces[p]->cuts.push_back(e.item);
+    pieces[onepiece ? 0 : p]->cuts.push_back(e.item);
     e.item = nullptr;
   }
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
@@ -814,12 +856,17 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     const zcoord_tag m = midof(s);
     int holder = -1;
     for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
-      if (insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
+      if (onepiece || insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
     if (holder >= 0) {
       pieces[holder]->cuts.push_back(s);
     } else {
       idelitemlist_impl(&s);
     }
+  }
+  // The whole design as one piece: the largest outline with every cut.
+  if (onepiece) {
+    for (size_t k = 1; k < pieces.size(); ++k) delete pieces[k];
+    pieces.resize(1);
   }
   // Outlines that leave much of the drawn cut outside them miss part of
   // the design, however short the cut lines they leave out.

@@ -1780,3 +1780,43 @@ TEST_F(Unfolded, RulesDrawnOverOneAnotherCountOnce) {
   ASSERT_NE(d->foldlist->name, nullptr);
   EXPECT_EQ(std::string(d->foldlist->name).substr(0, 2), "(,");
 }
+
+TEST_F(Unfolded, AnOutlineOverItselfAsLongAsAFifthOfTheOthersMakesOnePiece) {
+  // Two boxes and, apart, a figure eight of unequal lobes: long beside the
+  // boxes, the design is not told apart; beside larger boxes, or as a
+  // sliver, it is only dropped.
+  struct Case {
+    const char* what;
+    float boxsize;
+    float eightscale;
+    int designs;
+  };
+  const Case cases[] = {
+      {"long figure eight", 100.0f, 2.0f, 1},
+      {"short beside large boxes", 600.0f, 2.0f, 2},
+      {"a sliver", 100.0f, 0.5f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    box(0, 0, c.boxsize, c.boxsize);
+    box(2 * c.boxsize, 0, c.boxsize, c.boxsize);
+    const zcoord_tag eight[4] = {{0, 0}, {100, 100}, {100, 0}, {0, 80}};
+    const float x0 = 4 * c.boxsize;
+    for (int k = 0; k < 4; ++k) {
+      const zcoord_tag a = eight[k], b = eight[(k + 1) % 4];
+      rule(x0 + a.x * c.eightscale, a.y * c.eightscale, x0 + b.x * c.eightscale, b.y * c.eightscale);
+    }
+    zfolddesign* d = convert(1);
+    EXPECT_EQ(code_, 0);
+    int n = 0;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) ++n;
+    EXPECT_EQ(n, c.designs);
+  }
+}
