@@ -32,6 +32,7 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/matelabels.h"
+#include "core/fold/notches.h"
 #include "core/fold/outlinetree.h"
 #include "core/fold/pairgroups.h"
 #include "core/fold/rangefault.h"
@@ -1911,6 +1912,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // what lies outside the circle is no part of it.
   const bool singlecircle = singlecirclecut(gathered.cuts);
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  // Stray cuts a notch rule drew beside its guide are the notch's own.
+  if (*code == kConvStray && *errors != nullptr && gathered.creaseguides != nullptr)
+    dropnotchspanitems(design, gathered.creaseguides, code, errors);
   // A design of several pieces: its creases, break lines and print are
   // cut to the pieces at their cut lines, each piece taking the parts on it.
   zfoldface* shapes = nullptr;

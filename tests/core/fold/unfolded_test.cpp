@@ -1820,3 +1820,40 @@ TEST_F(Unfolded, AnOutlineOverItselfAsLongAsAFifthOfTheOthersMakesOnePiece) {
     EXPECT_EQ(n, c.designs);
   }
 }
+
+TEST_F(Unfolded, StrayWallsOfANotchAreItsOwnCut) {
+  // A notch rule 2 wide (board 2 thick, a 45 degree groove) inside a small
+  // box; a cut from its end within the width is the notch's wall, one
+  // reaching farther a stray.
+  setrealvarbyname(flat_, "CAL", 2.0f);
+  deftypesrecord(flat_);
+  definevarbyname(flat_, "TYPES.TP1.");
+  setrealvarbyname(flat_, "TYPES.TP1.TCODE", 41.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.HNOTCH", 1.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VANGLE", 45.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.WIDTH", 2.0f);
+  setrealvarbyname(flat_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  loadruletypes(flat_);
+  for (float reach : {1.5f, 3.0f}) {
+    SCOPED_TRACE(reach);
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    ideletetree_impl(&flat_->rootsection);
+    flat_->rootsection = newnamedtreenode("");
+    box(0, 0, 20, 20);
+    rule(10, 2, 10, 8, 41);
+    rule(10, 8, 10 + reach, 12);
+    zfolddesign* d = convert(1);
+    if (reach < 2.0f) {
+      EXPECT_EQ(code_, 0);
+      EXPECT_NE(d, nullptr);
+      EXPECT_EQ(errors_, nullptr);
+    } else {
+      EXPECT_EQ(code_, 11);
+      EXPECT_EQ(d, nullptr);
+    }
+  }
+}
