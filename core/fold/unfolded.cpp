@@ -60,6 +60,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
@@ -2112,6 +2113,21 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
     adoptdesignview3d(design, doc3d, view3d);
     clearmsg();
+  }
+  // A view already looking at the scene is fitted to it with the new
+  // designs; one not placed yet (or placed absurdly far) is left for its
+  // first picture to fit. Any view change under way ends.
+  if (first != nullptr && view3d != nullptr) {
+    float& distance = view3d->camera.distance;
+    if (distance > 0.0f && distance <= 1e10f) {
+      zcurrentdoc current(doc3d);
+      setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
+      clearmsg();
+    } else {
+      distance = 0.0f;
+    }
+    view3d->drag.startx = -1;
+    view3d->dollyzoom = 0;
   }
   idelitemlist_impl(&localerrors);
   if (first != nullptr && *code == 0) undo.keep(first);

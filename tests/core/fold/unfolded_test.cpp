@@ -1857,3 +1857,41 @@ TEST_F(Unfolded, StrayWallsOfANotchAreItsOwnCut) {
     }
   }
 }
+
+TEST_F(Unfolded, AViewAlreadyPlacedIsFittedToTheNewDesigns) {
+  // A design beside one already there (the first design of a document
+  // takes the flat design's kept view instead).
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  foldstate(doc_)->newdesigns = nullptr;
+  struct Case {
+    float distance;
+    bool fitted;
+  };
+  for (const Case c : {Case{5.0f, true}, Case{0.0f, false}, Case{2e10f, false}, Case{NAN, false}}) {
+    SCOPED_TRACE(c.distance);
+    zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+    view->winwidth = 400;
+    view->winheight = 300;
+    view->camera.distance = c.distance;
+    view->camera.viewangle = 0.5f;
+    view->camera.perspective = 1;
+    view->drag.startx = 12;
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    ASSERT_NE(iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
+                                &err3_, nullptr, nullptr),
+              nullptr);
+    if (c.fitted) {
+      // Fitted and marked as fitted automatically; no face is meshed here
+      // to measure, so the distance itself stays.
+      EXPECT_EQ(view->fitstate, 1);
+      EXPECT_EQ(view->camera.distance, c.distance);
+    } else {
+      EXPECT_EQ(view->fitstate, 0);
+      EXPECT_EQ(view->camera.distance, 0.0f);
+    }
+    EXPECT_EQ(view->drag.startx, -1);
+    std::free(view);
+  }
+  clearmsg();
+}
