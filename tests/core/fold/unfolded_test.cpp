@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fold/boardtexture.h"
+#include "core/graphics/images.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
@@ -1894,4 +1895,38 @@ TEST_F(Unfolded, AViewAlreadyPlacedIsFittedToTheNewDesigns) {
     std::free(view);
   }
   clearmsg();
+}
+
+TEST_F(Unfolded, RasterImagesOfTheDesignAreLaidOnTheFacesTheyCover) {
+  // A picture in a graphics section over the fold of a strip: each panel
+  // takes a clip group with its own part, placed in the faces' frame.
+  strip(2, 100, 100);
+  zitemtree* graphics = addsubsection(flat_, flat_->rootsection, "GRAPHICS", next_, 12);
+  next_ += 100;
+  zimageitem* im = newimage(100, 50, 8, 100, 2);
+  im->corners[0] = {50, 20};
+  im->corners[1] = {150, 20};
+  im->corners[2] = {50, 70};
+  im->corners[3] = {150, 70};
+  im->fourcorner = 1;
+  additemnode(flat_, im, graphics, nullptr);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    std::vector<int> classes;
+    int images = 0;
+    foreachsectionentry(f->printitems, [&](zitemtree* n) {
+      if (n->header == nullptr || n->header->classcode != kSectionClassImages) return;
+      classes.push_back(n->header->classcode);
+      foreachsectionentry(n, [&](zitemtree* m) {
+        if (m->kind == TREE_LEAF && m->item != nullptr && m->item->type == ITEM_IMAGE) {
+          ++images;
+          EXPECT_EQ(asimage(m->item)->width, 50);
+        }
+      });
+    });
+    EXPECT_EQ(classes.size(), 1u);
+    EXPECT_EQ(images, 1);
+  }
 }
