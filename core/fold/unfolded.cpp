@@ -1054,7 +1054,7 @@ int foldkindof(const zitem* chain) {
 }
 
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
-                     const std::vector<zitem*>* cuts) {
+                     const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved) {
   // Chains: items joined end to start when they run on within 15 degrees
   // and carry the same rule, but not where a cut ends within 0.25 or a third
   // crease meets them.
@@ -1143,6 +1143,26 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         }
       }
     }
+    // The name the chain folds by (its items' names read before the chain
+    // loses its short ends).
+    const std::string* name = nullptr;
+    {
+      auto nameof = [&](const zitem* i) -> const std::string* {
+        for (size_t j : members)
+          if (creases[j] == i) return j < names.size() && !names[j].empty() ? &names[j] : nullptr;
+        return nullptr;
+      };
+      if (saved != nullptr && !saved->empty())
+        for (const zitem* i : chain) {
+          const std::string* t = nameof(i);
+          if (t != nullptr && findfoldname(*t, *saved) != nullptr) {
+            name = t;
+            break;
+          }
+        }
+      if (name == nullptr)
+        name = nameof(chain.size() > 1 && asline(chain.front())->geom.length < 0.06f ? chain[1] : chain.front());
+    }
     zitem* list = nullptr;
     zitem* tail = nullptr;
     for (zitem* i : chain) appenditemtail(i, &list, &tail);
@@ -1177,10 +1197,10 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
     f->mid[1] = m.y;
     f->foldkind = static_cast<int16_t>(foldkindof(list));
     f->sourceitem = list;
-    if (k < names.size() && !names[k].empty()) {
+    if (name != nullptr) {
       // Kept whole, however long.
-      f->name = static_cast<char*>(std::malloc(names[k].size() + 1));
-      std::memcpy(f->name, names[k].c_str(), names[k].size() + 1);
+      f->name = static_cast<char*>(std::malloc(name->size() + 1));
+      std::memcpy(f->name, name->c_str(), name->size() + 1);
     }
     *slot = f;
     slot = &f->masterlink;
@@ -1251,8 +1271,8 @@ int limitfaceloops(zfolddesign* d, int strict) {
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
-               zitem** curved, zfold** openfolds) {
-  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
+               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved) {
+  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts, saved);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
   splitfoldsatcrossings(design, piece->cuts, d, settings);
@@ -1978,7 +1998,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       zitem* curved = nullptr;
       zfold* openfolds = nullptr;
       const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
-                                 set.tolerance, strict, &curved, &openfolds);
+                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);

@@ -1930,3 +1930,32 @@ TEST_F(Unfolded, RasterImagesOfTheDesignAreLaidOnTheFacesTheyCover) {
     EXPECT_EQ(images, 1);
   }
 }
+
+TEST_F(Unfolded, AFoldDrawnInPiecesTakesTheNameOfThePieceASavedFoldContinues) {
+  // The crease in two pieces bent a little at their joint folds as one
+  // chain; only the second piece's line was folded before.
+  box(0, 0, 200, 100);          // items 100 .. 400
+  rule(100, 0, 101, 50, 2);     // 500
+  rule(101, 50, 100, 100, 2);   // 600
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(count(first->foldlist), 1);
+  ASSERT_EQ(countitems(first->foldlist->items), 2);
+  ASSERT_NE(first->foldlist->name, nullptr);
+  const std::string chainname = first->foldlist->name;
+  std::string second = chainname;
+  const size_t at = second.find("5.00");
+  ASSERT_NE(at, std::string::npos) << chainname;
+  second.replace(at, 4, "6.00");
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", second.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.O1", 1.0f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name), second);
+  EXPECT_FLOAT_EQ(d->foldlist->angle, 1.25f);
+}
