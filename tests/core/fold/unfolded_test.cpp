@@ -63,6 +63,14 @@ class Unfolded : public FoldDocTest {
   }
 
  public:
+  // The flat design emptied for the next case.
+  void newflat() {
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  }
   void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
     zlineitem* l = newlinexy(x0, y0, x1, y1);
     l->typecode = code;
@@ -171,11 +179,7 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
   // 9 short is beyond the crease extension of 8: no fold.
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   box(0, 0, 200, 100);
   rule(100, 9, 100, 91, 2);
   d = convert();
@@ -265,11 +269,7 @@ TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
 TEST_F(Unfolded, AWindowIsAHoleOfItsFace) {
   for (bool creased : {false, true}) {
     next_ = 100;
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     box(0, 0, 200, 100);
     box(40, 40, 20, 20);
     if (creased) rule(100, 0, 100, 100, 2);
@@ -308,11 +308,7 @@ TEST_F(Unfolded, FarDesignsAreMovedToTheOriginOnlyToTheLeft) {
   itemlistextent(d->facelist->outlineitems, &e);
   EXPECT_NEAR(e.xmin, -50.0f, 0.01f);
   discardnewdesigns(doc_);
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   box(5950, 0, 100, 100);
   d = convert();
   ASSERT_NE(d, nullptr);
@@ -369,11 +365,7 @@ TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
   designs0_ = livefolddesigns();
   faces0_ = livefoldfaces();
   folds0_ = livefolds();
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   next_ = 100;
   box(0, 0, 200, 100);
   rule(100, 0, 100, 50, 206);
@@ -487,11 +479,7 @@ TEST_F(Unfolded, DamagedDesignsGiveACodeOrSoundDesigns) {
   };
   for (const auto& c : cases) {
     next_ = 100;
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     c.second(this);
     zfolddesign* d = convert();
     EXPECT_EQ(code_ == 0, d != nullptr) << c.first;
@@ -570,11 +558,7 @@ TEST_F(Unfolded, OutlinesCrossingThemselves) {
     SCOPED_TRACE(c.what);
     discardnewdesigns(doc_);
     idelitemlist_impl(&errors_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     for (size_t k = 0; k < c.points.size(); ++k) {
       const zcoord_tag a = c.points[k], b = c.points[(k + 1) % c.points.size()];
       rule(a.x, a.y, b.x, b.y);
@@ -641,11 +625,7 @@ TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{third});
   // A call that fails leaves no step of its own.
   s->newdesigns = nullptr;
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   rule(0, 0, 10, 0, 2);
   EXPECT_EQ(convert(), nullptr);
   EXPECT_EQ(undorecords3d(doc_), 1);
@@ -1158,11 +1138,7 @@ TEST_F(Unfolded, FoldLineClassesDecideWhatFolds) {
                         {"TEARF", true, 0},  {"OTHER", false, 1}};
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     box(0, 0, 100, 60);
     if (c.arc) {
@@ -1206,11 +1182,7 @@ TEST_F(Unfolded, RuleNinetyNineCutsOutsideSkippedSections) {
   EXPECT_EQ(count(d->facelist), 1);
   // The same outline inside a section of code 8 is not drawing to fold.
   discardnewdesigns(doc_);
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   zitem* sec = newsectionitem();
   std::memcpy(assection(sec)->name, "S         ", 10);
   ashdr(sec)->itemnum = 100;
@@ -1273,11 +1245,7 @@ TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
   };
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     if (c.defined) ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", 2}, {"CUT", c.cut}, {"GAP", c.gap}, {"LAND", 0}});
     box(0, 0, 100, 60);
@@ -1310,11 +1278,7 @@ TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
   };
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     box(0, 0, c.width, 60);
     zlineitem* l = newlinexy(50, 0, 50, 60);
@@ -1371,11 +1335,7 @@ class UnfoldedNoSettings : public Unfolded {
   }
   void fresh() {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
   }
 };
@@ -1801,11 +1761,7 @@ TEST_F(Unfolded, AnOutlineOverItselfAsLongAsAFifthOfTheOthersMakesOnePiece) {
     SCOPED_TRACE(c.what);
     discardnewdesigns(doc_);
     idelitemlist_impl(&errors_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     box(0, 0, c.boxsize, c.boxsize);
     box(2 * c.boxsize, 0, c.boxsize, c.boxsize);
     const zcoord_tag eight[4] = {{0, 0}, {100, 100}, {100, 0}, {0, 80}};
