@@ -55,6 +55,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -66,9 +67,8 @@
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
 #include "core/style/ruletypes.h"
-#include "core/style/typetables.h"
-#include "core/model/environ.h"
 #include "core/style/specialrules.h"
+#include "core/style/typetables.h"
 
 namespace {
 
