@@ -2085,6 +2085,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     d->fluteflag = flute.empty() ? 0 : 1;
     copyname(d->boarddesc, sizeof d->boarddesc, board);
     d->board = build;
+    {
+      zcurrentdoc current(doc3d);
+      const int loaded = loadboardpictures(doc3d, design, d);
+      clearmsg();
+      if (imageresult != nullptr) *imageresult = loaded;
+    }
     int drawflute = 0;
     if (showflute(d, &drawflute)) s->thickflag = 1;
   }

@@ -1915,3 +1915,42 @@ TEST_F(Unfolded, AFoldDrawnInPiecesTakesTheNameOfThePieceASavedFoldContinues) {
   EXPECT_EQ(std::string(d->foldlist->name), second);
   EXPECT_FLOAT_EQ(d->foldlist->angle, 1.25f);
 }
+
+TEST_F(Unfolded, BoardPicturesAreLoadedOntoTheNewDesigns) {
+  // None named, a picture that loads, and a damaged file: the result tells
+  // the last failure, the design is built either way.
+  const std::string good = std::string(QB_SOURCE_DIR) + "/res/images/873.png";
+  const std::string bad = ::testing::TempDir() + "/unfolded-board-damaged.png";
+  {
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* outside;
+    int result;
+  };
+  for (const Case c : {Case{nullptr, 1}, Case{good.c_str(), 1}, Case{bad.c_str(), 0}}) {
+    SCOPED_TRACE(c.outside != nullptr ? c.outside : "none");
+    discardnewdesigns(doc_);
+    newflat();
+    box(0, 0, 100, 100);
+    if (c.outside != nullptr) {
+      definevarbyname(flat_, "BRD.");
+      settextvarbyname(flat_, "BRD.OIMG$", c.outside);
+    }
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(imageresult_, c.result);
+    // The picture that loaded is the design's outside board image.
+    zitemtree* board = findsubsection(d->facesection, "BOARD");
+    clearmsg();
+    zitemtree* leaf = nullptr;
+    if (board != nullptr) finditembynum(board, 100, &leaf);
+    clearmsg();
+    EXPECT_EQ(leaf != nullptr && leaf->item != nullptr && leaf->item->type == ITEM_IMAGE, c.outside == good.c_str());
+  }
+  std::remove(bad.c_str());
+  clearmsg();
+}
