@@ -255,3 +255,7 @@ void fitcamerabox3d(zdoc_tag* doc, z3dcamera* camera, int width, int height, con
 void restoreanimvars(zdoc_tag* source);
 // The view a flat design document kept, taken by the 3D document's view.
 void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);
+// The outside, inside and edge pictures the flat design names ("BRD.OIMG$",
+// "BRD.IIMG$", "BRD.EIMG$") loaded onto the design: 1, or the result of the
+// last load that failed.
+int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design);

@@ -32,6 +32,7 @@
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
 #include "core/fold/matelabels.h"
+#include "core/fold/notches.h"
 #include "core/fold/outlinetree.h"
 #include "core/fold/pairgroups.h"
 #include "core/fold/rangefault.h"
@@ -54,17 +55,20 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
+#include "core/style/typetables.h"
 
 namespace {
 
@@ -702,6 +706,22 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
   zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
+  auto span = [&spanned](const zitem* chain) {
+    zsize_tag b{};
+    itemlistextent(chain, &b);
+    spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
+               std::max(spanned.ymax, b.ymax)};
+    return b;
+  };
+  // Outlines that run over themselves and cannot be repaired: their net
+  // area, extent and length decide below whether they count.
+  struct zoverlapped {
+    float area;
+    zsize_tag box;
+    float length;
+  };
+  std::vector<zoverlapped> overlapped;
+  constexpr int kOverlappedPart = -3;
   for (zloop& l : outer) {
     // An outline crossing itself: a small twist is cut out of it, a
     // figure eight (no lobe holding nearly all of its area) is no piece.
@@ -719,7 +739,16 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
           keep = k;
         }
       }
-      if (!(largest >= 0.95f * total)) continue;
+      if (!(largest >= 0.95f * total)) {
+        // As drawn, the outline goes round its other lobes the other way.
+        zitem* c = g.facechain(l.walk);
+        const zsize_tag b = span(c);
+        overlapped.push_back({std::fabs(2.0f * largest - total), b, listlength(c)});
+        idelitemlist_impl(&c);
+        int& holder = pieceofpart[part[g.halffrom(l.walk.front())]];
+        if (holder == -1) holder = kOverlappedPart;
+        continue;
+      }
       l.walk = lobes[keep];
       l.area = -largest;
     }
@@ -746,33 +775,40 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pc->polygon = poly;
     pc->area = -l.area;
     outlinelength += listlength(chain);
-    {
-      zsize_tag b{};
-      itemlistextent(chain, &b);
-      spanned = {std::min(spanned.xmin, b.xmin), std::max(spanned.xmax, b.xmax), std::min(spanned.ymin, b.ymin),
-                 std::max(spanned.ymax, b.ymax)};
-    }
+    span(chain);
     pieceofpart[p] = static_cast<int>(pieces.size());
     pieces.push_back(pc);
   }
-  // Slivers: pieces very thin or tiny beside the others are no board.
+  // Slivers: outlines very thin or tiny beside the others are no board (an
+  // outline over itself is measured by its net area).
   std::vector<int> remap(pieces.size(), -1);
+  bool onepiece = false;
   {
     double sum = 0.0, largest = 0.0;
     for (const zpiece* pc : pieces) {
       sum += pc->area;
       largest = std::max(largest, static_cast<double>(pc->area));
     }
-    const double m = pieces.empty() ? 0.0 : std::min(largest, sum / static_cast<double>(pieces.size()) * 2.5);
+    for (const zoverlapped& o : overlapped) {
+      sum += o.area;
+      largest = std::max(largest, static_cast<double>(o.area));
+    }
+    const size_t n = pieces.size() + overlapped.size();
+    const double m = n == 0 ? 0.0 : std::min(largest, sum / static_cast<double>(n) * 2.5);
     const float c = static_cast<float>(std::min(std::sqrt(m) * 0.05, 6.0));
+    auto board = [c](const zsize_tag& b, float area) {
+      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+      return w >= 2 * c && h >= 2 * c && (w + h) * c <= area;
+    };
     std::vector<zpiece*> kept;
+    float keptlength = 0.0f;
     for (size_t k = 0; k < pieces.size(); ++k) {
       zsize_tag b{};
       itemlistextent(pieces[k]->outline, &b);
-      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
-      if (w >= 2 * c && h >= 2 * c && (w + h) * c <= pieces[k]->area) {
+      if (board(b, pieces[k]->area)) {
         remap[k] = static_cast<int>(kept.size());
         kept.push_back(pieces[k]);
+        keptlength += listlength(pieces[k]->outline);
       } else {
         delete pieces[k];
       }
@@ -780,20 +816,30 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pieces = kept;
     for (int& p : pieceofpart)
       if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+    // Outlines over themselves that are board, long beside the sound ones:
+    // the pieces are not told apart and the whole design is one piece.
+    float removedlength = 0.0f;
+    for (const zoverlapped& o : overlapped)
+      if (board(o.box, o.area)) removedlength += o.length;
+    onepiece = removedlength > 0.0f && removedlength >= keptlength * 0.2f && !pieces.empty();
   }
   // Cut lines that no outline goes round: strays when they are long.
   float straylength = 0.0f;
   std::vector<zitem*> strays;
   for (zplanargraph::edge& e : g.edges) {
-    const int p = pieceofpart[part[e.from]];
+    int p = pieceofpart[part[e.from]];
     if (p == -2) continue;  // a sliver's: freed with the graph
+    if (p == kOverlappedPart) {
+      if (!onepiece) continue;
+      p = 0;
+    }
     if (p < 0) {
       straylength += asline(e.item)->geom.length;
       strays.push_back(e.item);
       e.item = nullptr;
       continue;
     }
-    pieces[p]->cuts.push_back(e.item);
+    pieces[onepiece ? 0 : p]->cuts.push_back(e.item);
     e.item = nullptr;
   }
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
@@ -812,12 +858,17 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     const zcoord_tag m = midof(s);
     int holder = -1;
     for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
-      if (insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
+      if (onepiece || insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
     if (holder >= 0) {
       pieces[holder]->cuts.push_back(s);
     } else {
       idelitemlist_impl(&s);
     }
+  }
+  // The whole design as one piece: the largest outline with every cut.
+  if (onepiece) {
+    for (size_t k = 1; k < pieces.size(); ++k) delete pieces[k];
+    pieces.resize(1);
   }
   // Outlines that leave much of the drawn cut outside them miss part of
   // the design, however short the cut lines they leave out.
@@ -1003,7 +1054,7 @@ int foldkindof(const zitem* chain) {
 }
 
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
-                     const std::vector<zitem*>* cuts) {
+                     const std::vector<zitem*>* cuts, const std::vector<zfoldname>* saved) {
   // Chains: items joined end to start when they run on within 15 degrees
   // and carry the same rule, but not where a cut ends within 0.25 or a third
   // crease meets them.
@@ -1092,6 +1143,26 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         }
       }
     }
+    // The name the chain folds by (its items' names read before the chain
+    // loses its short ends).
+    const std::string* name = nullptr;
+    {
+      auto nameof = [&](const zitem* i) -> const std::string* {
+        for (size_t j : members)
+          if (creases[j] == i) return j < names.size() && !names[j].empty() ? &names[j] : nullptr;
+        return nullptr;
+      };
+      if (saved != nullptr && !saved->empty())
+        for (const zitem* i : chain) {
+          const std::string* t = nameof(i);
+          if (t != nullptr && findfoldname(*t, *saved) != nullptr) {
+            name = t;
+            break;
+          }
+        }
+      if (name == nullptr)
+        name = nameof(chain.size() > 1 && asline(chain.front())->geom.length < 0.06f ? chain[1] : chain.front());
+    }
     zitem* list = nullptr;
     zitem* tail = nullptr;
     for (zitem* i : chain) appenditemtail(i, &list, &tail);
@@ -1126,10 +1197,10 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
     f->mid[1] = m.y;
     f->foldkind = static_cast<int16_t>(foldkindof(list));
     f->sourceitem = list;
-    if (k < names.size() && !names[k].empty()) {
+    if (name != nullptr) {
       // Kept whole, however long.
-      f->name = static_cast<char*>(std::malloc(names[k].size() + 1));
-      std::memcpy(f->name, names[k].c_str(), names[k].size() + 1);
+      f->name = static_cast<char*>(std::malloc(name->size() + 1));
+      std::memcpy(f->name, name->c_str(), name->size() + 1);
     }
     *slot = f;
     slot = &f->masterlink;
@@ -1200,8 +1271,8 @@ int limitfaceloops(zfolddesign* d, int strict) {
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
                const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
-               zitem** curved, zfold** openfolds) {
-  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
+               zitem** curved, zfold** openfolds, const std::vector<zfoldname>* saved) {
+  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts, saved);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
   splitfoldsatcrossings(design, piece->cuts, d, settings);
@@ -1604,6 +1675,17 @@ ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag&
                         c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
 }
 
+// The items laid on the design's faces keep the rule types, colours and
+// fonts of the flat design: the 3D document learns them under its own codes.
+void mergedesigntypes(zdoc_tag* doc3d, zdoc_tag* design, zfolddesign* d) {
+  zitemtree* sec = d->facesection;
+  if (doc3d == design || sec == nullptr) return;
+  zenviron env;
+  initenviron(doc3d, sec, &env);
+  mergeruletypes(design, 0, &env);
+  clearmsg();
+}
+
 // The printed art of the flat design on the design's faces, in the faces'
 // coordinates (the side turned, then the centring); 0 or a result code.
 int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side, const ztransform_tag& centring,
@@ -1756,6 +1838,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Cuts drawn twice, or creases, would trace false faces and folds. A cut
+  // and a crease drawn over each other are not compared here: the cut
+  // goes when it ends free, and the cut-crease rules pair with their creases.
+  dropoverlappedrules(&gathered.cuts);
+  dropoverlappedrules(&gathered.creases, &gathered.names);
   // Cuts drawn over creases with a free end would split the faces.
   dropcutsoncreases(&gathered.cuts, gathered.creases);
   // Outline clean-up of the gathered cuts (see unfoldedsteps.h).
@@ -1807,6 +1894,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   freeitemgroups(dangling);
   dangling = nullptr;
   if (!haddesigns) {
+    // A new 3D document holds the rule types its designs bring along.
+    deftypesrecord(doc3d);
     setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
     setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
     setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
@@ -1844,6 +1933,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // what lies outside the circle is no part of it.
   const bool singlecircle = singlecirclecut(gathered.cuts);
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  // Stray cuts a notch rule drew beside its guide are the notch's own.
+  if (*code == kConvStray && *errors != nullptr && gathered.creaseguides != nullptr)
+    dropnotchspanitems(design, gathered.creaseguides, code, errors);
   // A design of several pieces: its creases, break lines and print are
   // cut to the pieces at their cut lines, each piece taking the parts on it.
   zfoldface* shapes = nullptr;
@@ -1906,7 +1998,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       zitem* curved = nullptr;
       zfold* openfolds = nullptr;
       const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
-                                 set.tolerance, strict, &curved, &openfolds);
+                                 set.tolerance, strict, &curved, &openfolds, &gathered.saved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
@@ -1956,6 +2048,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       } else {
         d->sourcedoc = design;
         d->partnumraw = pieces[p]->piecenum;
+        mergedesigntypes(doc3d, design, d);
       }
     }
     // The creases of the pieces a failure left unbuilt.
@@ -1992,6 +2085,12 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     d->fluteflag = flute.empty() ? 0 : 1;
     copyname(d->boarddesc, sizeof d->boarddesc, board);
     d->board = build;
+    {
+      zcurrentdoc current(doc3d);
+      const int loaded = loadboardpictures(doc3d, design, d);
+      clearmsg();
+      if (imageresult != nullptr) *imageresult = loaded;
+    }
     int drawflute = 0;
     if (showflute(d, &drawflute)) s->thickflag = 1;
   }
@@ -2040,6 +2139,21 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     clearmsg();
     adoptdesignview3d(design, doc3d, view3d);
     clearmsg();
+  }
+  // A view already looking at the scene is fitted to it with the new
+  // designs; one not placed yet (or placed absurdly far) is left for its
+  // first picture to fit. Any view change under way ends.
+  if (first != nullptr && view3d != nullptr) {
+    float& distance = view3d->camera.distance;
+    if (distance > 0.0f && distance <= 1e10f) {
+      zcurrentdoc current(doc3d);
+      setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
+      clearmsg();
+    } else {
+      distance = 0.0f;
+    }
+    view3d->drag.startx = -1;
+    view3d->dollyzoom = 0;
   }
   idelitemlist_impl(&localerrors);
   if (first != nullptr && *code == 0) undo.keep(first);

@@ -149,8 +149,12 @@ int checkfaceoutline(const zitem* outline);
 // Chains of the crease items (consumed) turned into folds; names from the
 // parallel list of identities (may be shorter). Chains of 0.6 or less make
 // no fold. Chains are not joined where one of the cut items ends.
+// With the saved folds of the flat design, a chain takes the name of its
+// first item that continues a saved fold; otherwise that of its first item,
+// or of the second when the first is shorter than 0.06.
+struct zfoldname;
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
-                     const std::vector<zitem*>* cuts = nullptr);
+                     const std::vector<zitem*>* cuts = nullptr, const std::vector<zfoldname>* saved = nullptr);
 // A short end item of a nearly straight chain that lies along its longest
 // item (a hook drawn on) is taken off.
 void dropfoldhooks(zitem** chain);

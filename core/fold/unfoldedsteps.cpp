@@ -2,6 +2,7 @@
 #include "core/fold/unfoldedsteps.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/curvedfolds.h"
@@ -12,10 +13,52 @@
 #include "core/fold/outlinetree.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+
+void dropoverlappedrules(std::vector<zitem*>* items, std::vector<std::string>* names) {
+  if (items == nullptr || items->size() < 2) return;
+  struct zsource {
+    size_t index;
+    uint16_t number;
+  };
+  std::unordered_map<const zitem*, zsource> source;
+  zitem* head = nullptr;
+  zitem** slot = &head;
+  for (size_t k = 0; k < items->size(); ++k) {
+    zitem* i = (*items)[k];
+    if (i == nullptr) continue;
+    i->next = nullptr;
+    source[i] = zsource{k, ashdr(i)->itemnum};
+    *slot = i;
+    slot = &i->next;
+  }
+  checkitemlistoverlap(0.005f, &head);
+  clearmsg();
+  std::vector<zitem*> kept;
+  std::vector<std::string> keptnames;
+  const zsource* last = nullptr;
+  while (head != nullptr) {
+    zitem* i = head;
+    head = head->next;
+    i->next = nullptr;
+    auto it = source.find(i);
+    if (it != source.end()) {
+      last = &it->second;
+      ashdr(i)->itemnum = last->number;
+    } else if (last != nullptr) {
+      ashdr(i)->itemnum = last->number;
+    }
+    kept.push_back(i);
+    if (names != nullptr)
+      keptnames.push_back(last != nullptr && last->index < names->size() ? (*names)[last->index] : std::string());
+  }
+  *items = std::move(kept);
+  if (names != nullptr) *names = std::move(keptnames);
+}
 
 void prepareunfoldedcuts(std::vector<zitem*>* cuts) {
   if (cuts == nullptr || cuts->empty()) return;

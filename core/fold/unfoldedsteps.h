@@ -17,6 +17,12 @@ struct zitem;
 // Large cut arcs take straight ends and full circles become two halves, so
 // that the face tracer meets their ends where other lines run into them.
 void prepareunfoldedcuts(std::vector<zitem*>* cuts);
+// Rules drawn over one another (doubled, or overlapping along each other
+// within 0.005) are taken once: the loop engine's overlap repair removes,
+// trims or splits the covered ones (the higher rule yields). With names
+// (parallel to the items) each item keeps its own, a piece split off an
+// item takes the name of that item. The items keep their numbers.
+void dropoverlappedrules(std::vector<zitem*>* items, std::vector<std::string>* names = nullptr);
 // The notch items of the design, for the fold angles of the designs traced
 // from it; none when it has no notch rules. The caller frees the list.
 zitem* unfoldednotches(zdoc_tag* design);

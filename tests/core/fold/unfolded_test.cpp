@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/boardtexture.h"
+#include "core/graphics/images.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldlinetypes.h"
@@ -31,6 +33,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/doccolours.h"
 #include "core/style/ruletypes.h"
 #include "foldfixture.h"
 
@@ -60,6 +63,14 @@ class Unfolded : public FoldDocTest {
   }
 
  public:
+  // The flat design emptied for the next case.
+  void newflat() {
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  }
   void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
     zlineitem* l = newlinexy(x0, y0, x1, y1);
     l->typecode = code;
@@ -168,11 +179,7 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
   // 9 short is beyond the crease extension of 8: no fold.
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   box(0, 0, 200, 100);
   rule(100, 9, 100, 91, 2);
   d = convert();
@@ -262,11 +269,7 @@ TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
 TEST_F(Unfolded, AWindowIsAHoleOfItsFace) {
   for (bool creased : {false, true}) {
     next_ = 100;
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     box(0, 0, 200, 100);
     box(40, 40, 20, 20);
     if (creased) rule(100, 0, 100, 100, 2);
@@ -305,11 +308,7 @@ TEST_F(Unfolded, FarDesignsAreMovedToTheOriginOnlyToTheLeft) {
   itemlistextent(d->facelist->outlineitems, &e);
   EXPECT_NEAR(e.xmin, -50.0f, 0.01f);
   discardnewdesigns(doc_);
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   box(5950, 0, 100, 100);
   d = convert();
   ASSERT_NE(d, nullptr);
@@ -366,11 +365,7 @@ TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
   designs0_ = livefolddesigns();
   faces0_ = livefoldfaces();
   folds0_ = livefolds();
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   next_ = 100;
   box(0, 0, 200, 100);
   rule(100, 0, 100, 50, 206);
@@ -484,11 +479,7 @@ TEST_F(Unfolded, DamagedDesignsGiveACodeOrSoundDesigns) {
   };
   for (const auto& c : cases) {
     next_ = 100;
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     c.second(this);
     zfolddesign* d = convert();
     EXPECT_EQ(code_ == 0, d != nullptr) << c.first;
@@ -567,11 +558,7 @@ TEST_F(Unfolded, OutlinesCrossingThemselves) {
     SCOPED_TRACE(c.what);
     discardnewdesigns(doc_);
     idelitemlist_impl(&errors_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     for (size_t k = 0; k < c.points.size(); ++k) {
       const zcoord_tag a = c.points[k], b = c.points[(k + 1) % c.points.size()];
       rule(a.x, a.y, b.x, b.y);
@@ -638,11 +625,7 @@ TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   EXPECT_EQ(s->undohead->added, std::vector<zfolddesign*>{third});
   // A call that fails leaves no step of its own.
   s->newdesigns = nullptr;
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   rule(0, 0, 10, 0, 2);
   EXPECT_EQ(convert(), nullptr);
   EXPECT_EQ(undorecords3d(doc_), 1);
@@ -1155,11 +1138,7 @@ TEST_F(Unfolded, FoldLineClassesDecideWhatFolds) {
                         {"TEARF", true, 0},  {"OTHER", false, 1}};
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     box(0, 0, 100, 60);
     if (c.arc) {
@@ -1203,11 +1182,7 @@ TEST_F(Unfolded, RuleNinetyNineCutsOutsideSkippedSections) {
   EXPECT_EQ(count(d->facelist), 1);
   // The same outline inside a section of code 8 is not drawing to fold.
   discardnewdesigns(doc_);
-  freedoc(flat_);
-  initdoc(flat_);
-  flat_->loaded = 1;
-  flat_->unitscale = 1.0f;
-  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  newflat();
   zitem* sec = newsectionitem();
   std::memcpy(assection(sec)->name, "S         ", 10);
   ashdr(sec)->itemnum = 100;
@@ -1270,11 +1245,7 @@ TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
   };
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     if (c.defined) ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", 2}, {"CUT", c.cut}, {"GAP", c.gap}, {"LAND", 0}});
     box(0, 0, 100, 60);
@@ -1307,11 +1278,7 @@ TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
   };
   for (const Case& c : cases) {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
     box(0, 0, c.width, 60);
     zlineitem* l = newlinexy(50, 0, 50, 60);
@@ -1368,11 +1335,7 @@ class UnfoldedNoSettings : public Unfolded {
   }
   void fresh() {
     discardnewdesigns(doc_);
-    freedoc(flat_);
-    initdoc(flat_);
-    flat_->loaded = 1;
-    flat_->unitscale = 1.0f;
-    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    newflat();
     next_ = 100;
   }
 };
@@ -1698,3 +1661,296 @@ TEST_F(Unfolded, TheFirstDesignBringsBackItsKeptAnimationAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+void addcolour(zdoc_tag* d, int n, float c, float m, float y, float k) {
+  zcolourentry e{};
+  e.cyan = c;
+  e.magenta = m;
+  e.yellow = y;
+  e.black = k;
+  deftypesrecord(d);
+  writecolourentry(d, n, &e);
+}
+
+// The colour classes of the print groups anywhere under a section.
+void colourclasses(zitemtree* sec, std::vector<int>* out) {
+  foreachsectionentry(sec, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    if (n->header->classcode > 1000 && n->header->classcode < 2000) out->push_back(n->header->classcode);
+    colourclasses(n, out);
+  });
+}
+
+}  // namespace
+
+TEST_F(Unfolded, TheFacesPrintTakesTheColoursOfTheNewDocument) {
+  // The flat design's colour 1 is the 3D document's colour 2: its print
+  // groups on the faces follow.
+  addcolour(flat_, 1, 0, 100, 0, 0);
+  addcolour(doc_, 1, 50, 0, 0, 0);
+  addcolour(doc_, 2, 0, 100, 0, 0);
+  strip(2, 100, 100);
+  zitemtree* art = addsubsection(flat_, flat_->rootsection, "ART", next_, 1001);
+  next_ += 100;
+  art->header->stroke = 10;
+  const float p[5][2] = {{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}};
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+    l->typecode = 3;
+    l->itemnum = static_cast<uint16_t>(100 + 10 * k);
+    additemnode(flat_, l, art, nullptr);
+  }
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  std::vector<int> classes;
+  colourclasses(d->facesection, &classes);
+  ASSERT_FALSE(classes.empty());
+  for (int c : classes) EXPECT_EQ(c, 1002);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Unfolded, ANewDocumentGetsItsRuleTypeRecord) {
+  ASSERT_FALSE(varexists(doc_, "TYPES."));
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_TRUE(varexists(doc_, "TYPES."));
+  float n = -1.0f;
+  EXPECT_EQ(getrealvarbyname(doc_, "TYPES.NTYPE", &n), 1);
+}
+
+TEST_F(Unfolded, RulesDrawnOverOneAnotherCountOnce) {
+  // Each cut drawn twice, one side also as two overlapping pieces, and the
+  // crease drawn twice, one copy longer than the other.
+  strip(2, 100, 100);
+  box(0, 0, 200, 100);
+  rule(0, 0, 120, 0);
+  rule(80, 0, 200, 0);
+  rule(100, 0, 100, 100, 2);
+  rule(100, 10, 100, 90, 2);
+  zfolddesign* d = convert(1);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(count(d->foldlist), 1);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    EXPECT_NEAR(calcchainarea(f->outlineitems), 10000.0f, 1.0f);
+  }
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name).substr(0, 2), "(,");
+}
+
+TEST_F(Unfolded, AnOutlineOverItselfAsLongAsAFifthOfTheOthersMakesOnePiece) {
+  // Two boxes and, apart, a figure eight of unequal lobes: long beside the
+  // boxes, the design is not told apart; beside larger boxes, or as a
+  // sliver, it is only dropped.
+  struct Case {
+    const char* what;
+    float boxsize;
+    float eightscale;
+    int designs;
+  };
+  const Case cases[] = {
+      {"long figure eight", 100.0f, 2.0f, 1},
+      {"short beside large boxes", 600.0f, 2.0f, 2},
+      {"a sliver", 100.0f, 0.5f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    newflat();
+    box(0, 0, c.boxsize, c.boxsize);
+    box(2 * c.boxsize, 0, c.boxsize, c.boxsize);
+    const zcoord_tag eight[4] = {{0, 0}, {100, 100}, {100, 0}, {0, 80}};
+    const float x0 = 4 * c.boxsize;
+    for (int k = 0; k < 4; ++k) {
+      const zcoord_tag a = eight[k], b = eight[(k + 1) % 4];
+      rule(x0 + a.x * c.eightscale, a.y * c.eightscale, x0 + b.x * c.eightscale, b.y * c.eightscale);
+    }
+    zfolddesign* d = convert(1);
+    EXPECT_EQ(code_, 0);
+    int n = 0;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) ++n;
+    EXPECT_EQ(n, c.designs);
+  }
+}
+
+TEST_F(Unfolded, StrayWallsOfANotchAreItsOwnCut) {
+  // A notch rule 2 wide (board 2 thick, a 45 degree groove) inside a small
+  // box; a cut from its end within the width is the notch's wall, one
+  // reaching farther a stray.
+  setrealvarbyname(flat_, "CAL", 2.0f);
+  deftypesrecord(flat_);
+  definevarbyname(flat_, "TYPES.TP1.");
+  setrealvarbyname(flat_, "TYPES.TP1.TCODE", 41.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.HNOTCH", 1.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VANGLE", 45.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.WIDTH", 2.0f);
+  setrealvarbyname(flat_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  loadruletypes(flat_);
+  for (float reach : {1.5f, 3.0f}) {
+    SCOPED_TRACE(reach);
+    discardnewdesigns(doc_);
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    ideletetree_impl(&flat_->rootsection);
+    flat_->rootsection = newnamedtreenode("");
+    box(0, 0, 20, 20);
+    rule(10, 2, 10, 8, 41);
+    rule(10, 8, 10 + reach, 12);
+    zfolddesign* d = convert(1);
+    if (reach < 2.0f) {
+      EXPECT_EQ(code_, 0);
+      EXPECT_NE(d, nullptr);
+      EXPECT_EQ(errors_, nullptr);
+    } else {
+      EXPECT_EQ(code_, 11);
+      EXPECT_EQ(d, nullptr);
+    }
+  }
+}
+
+TEST_F(Unfolded, AViewAlreadyPlacedIsFittedToTheNewDesigns) {
+  // A design beside one already there (the first design of a document
+  // takes the flat design's kept view instead).
+  box(0, 0, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  foldstate(doc_)->newdesigns = nullptr;
+  struct Case {
+    float distance;
+    bool fitted;
+  };
+  for (const Case c : {Case{5.0f, true}, Case{0.0f, false}, Case{2e10f, false}, Case{NAN, false}}) {
+    SCOPED_TRACE(c.distance);
+    zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+    view->winwidth = 400;
+    view->winheight = 300;
+    view->camera.distance = c.distance;
+    view->camera.viewangle = 0.5f;
+    view->camera.perspective = 1;
+    view->drag.startx = 12;
+    float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+    ASSERT_NE(iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
+                                &err3_, nullptr, nullptr),
+              nullptr);
+    if (c.fitted) {
+      // Fitted and marked as fitted automatically; no face is meshed here
+      // to measure, so the distance itself stays.
+      EXPECT_EQ(view->fitstate, 1);
+      EXPECT_EQ(view->camera.distance, c.distance);
+    } else {
+      EXPECT_EQ(view->fitstate, 0);
+      EXPECT_EQ(view->camera.distance, 0.0f);
+    }
+    EXPECT_EQ(view->drag.startx, -1);
+    std::free(view);
+  }
+  clearmsg();
+}
+
+TEST_F(Unfolded, RasterImagesOfTheDesignAreLaidOnTheFacesTheyCover) {
+  // A picture in a graphics section over the fold of a strip: each panel
+  // takes a clip group with its own part, placed in the faces' frame.
+  strip(2, 100, 100);
+  zitemtree* graphics = addsubsection(flat_, flat_->rootsection, "GRAPHICS", next_, 12);
+  next_ += 100;
+  zimageitem* im = newimage(100, 50, 8, 100, 2);
+  im->corners[0] = {50, 20};
+  im->corners[1] = {150, 20};
+  im->corners[2] = {50, 70};
+  im->corners[3] = {150, 70};
+  im->fourcorner = 1;
+  additemnode(flat_, im, graphics, nullptr);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    std::vector<int> classes;
+    int images = 0;
+    foreachsectionentry(f->printitems, [&](zitemtree* n) {
+      if (n->header == nullptr || n->header->classcode != kSectionClassImages) return;
+      classes.push_back(n->header->classcode);
+      foreachsectionentry(n, [&](zitemtree* m) {
+        if (m->kind == TREE_LEAF && m->item != nullptr && m->item->type == ITEM_IMAGE) {
+          ++images;
+          EXPECT_EQ(asimage(m->item)->width, 50);
+        }
+      });
+    });
+    EXPECT_EQ(classes.size(), 1u);
+    EXPECT_EQ(images, 1);
+  }
+}
+
+TEST_F(Unfolded, AFoldDrawnInPiecesTakesTheNameOfThePieceASavedFoldContinues) {
+  // The crease in two pieces bent a little at their joint folds as one
+  // chain; only the second piece's line was folded before.
+  box(0, 0, 200, 100);          // items 100 .. 400
+  rule(100, 0, 101, 50, 2);     // 500
+  rule(101, 50, 100, 100, 2);   // 600
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(count(first->foldlist), 1);
+  ASSERT_EQ(countitems(first->foldlist->items), 2);
+  ASSERT_NE(first->foldlist->name, nullptr);
+  const std::string chainname = first->foldlist->name;
+  std::string second = chainname;
+  const size_t at = second.find("5.00");
+  ASSERT_NE(at, std::string::npos) << chainname;
+  second.replace(at, 4, "6.00");
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", second.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.O1", 1.0f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->foldlist), 1);
+  ASSERT_NE(d->foldlist->name, nullptr);
+  EXPECT_EQ(std::string(d->foldlist->name), second);
+  EXPECT_FLOAT_EQ(d->foldlist->angle, 1.25f);
+}
+
+TEST_F(Unfolded, BoardPicturesAreLoadedOntoTheNewDesigns) {
+  // None named, a picture that loads, and a damaged file: the result tells
+  // the last failure, the design is built either way.
+  const std::string good = std::string(QB_SOURCE_DIR) + "/res/images/873.png";
+  const std::string bad = ::testing::TempDir() + "/unfolded-board-damaged.png";
+  {
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* outside;
+    int result;
+  };
+  for (const Case c : {Case{nullptr, 1}, Case{good.c_str(), 1}, Case{bad.c_str(), 0}}) {
+    SCOPED_TRACE(c.outside != nullptr ? c.outside : "none");
+    discardnewdesigns(doc_);
+    newflat();
+    box(0, 0, 100, 100);
+    if (c.outside != nullptr) {
+      definevarbyname(flat_, "BRD.");
+      settextvarbyname(flat_, "BRD.OIMG$", c.outside);
+    }
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(imageresult_, c.result);
+    // The picture that loaded is the design's outside board image.
+    zitemtree* board = findsubsection(d->facesection, "BOARD");
+    clearmsg();
+    zitemtree* leaf = nullptr;
+    if (board != nullptr) finditembynum(board, 100, &leaf);
+    clearmsg();
+    EXPECT_EQ(leaf != nullptr && leaf->item != nullptr && leaf->item->type == ITEM_IMAGE, c.outside == good.c_str());
+  }
+  std::remove(bad.c_str());
+  clearmsg();
+}
