@@ -31,6 +31,7 @@
 #include "platform/qt/messages.h"
 #include "ui/common/files/filedrop.h"
 #include "ui/windows/coolmenu.h"
+#include "ui/windows/doctabs.h"
 
 namespace {
 
@@ -328,6 +329,7 @@ void CMainFrame::SetStatusText(const std::string& text, int pane) {
 
 void CMainFrame::ShowStageBar(CKMView* view, int kind) {
   if (view == nullptr) return;
+  if (projectsbar_ != nullptr) projectsbar_->UpdateVisibility();
   if (kind == 130) {
     stagebarkind_ = 130;
     stagebarshown_ = true;
@@ -351,6 +353,7 @@ CMainFrame::CMainFrame(int showrevision) : showrevision_(showrevision) {}
 
 CMainFrame::~CMainFrame() {
   if (materialdlg_ != nullptr && materialdlg_->exists()) materialdlg_->destroywindow();
+  delete projectsbar_.data();
 }
 
 CMaterialDlg* CMainFrame::GetMaterialDialog() {

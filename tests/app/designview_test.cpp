@@ -37,9 +37,11 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "platform/qt/menus.h"
 #include "tests/app/doctesthelpers.h"
 #include "ui/common/autodimwindow.h"
 #include "ui/common/clickrecording.h"
+#include "ui/windows/doctabs.h"
 
 namespace {
 
@@ -141,6 +143,62 @@ TEST_F(DesignWindows, ChildFramesOpenMaximisedLikeTheActiveOneAndTheLastHidesThe
   material.destroywindow();
   qb::desk::pumpmessages();
   EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
+}
+
+TEST_F(DesignWindows, EachWindowHasItsTabChosenWhenShownAndAHiddenOneTouchesNothing) {
+  CKMView* first = newview();
+  CKMView* second = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto* one = dynamic_cast<CChildFrame*>(first->parentframe());
+  auto* two = dynamic_cast<CChildFrame*>(second->parentframe());
+  CMainFrame* main = app_->MainFrame();
+  qb::ui::CProjectsBar* bar = main->GetProjectsBar();
+  ASSERT_NE(bar, nullptr);
+  qb::ui::CDocsTabCtrl* tabs = bar->Tabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_FALSE(bar->isVisibleTo(bar->parentWidget())) << "display mode 0 keeps the tabs out of sight";
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two)) << "the window opened last";
+  EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), first->GetDocument()->title());
+  // Showing a window again makes it the active one and chooses its tab;
+  // hiding one leaves the tabs, the active window and the check alone.
+  one->ActivateFrame(qb::kShow);
+  EXPECT_EQ(main->activechild(), one);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(one));
+  EXPECT_EQ(main->DesignCheck().View(), first);
+  two->ActivateFrame(qb::kShowHide);
+  EXPECT_FALSE(two->isvisible());
+  EXPECT_EQ(main->activechild(), one);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(one));
+  EXPECT_EQ(main->DesignCheck().View(), first);
+  // Activation alone chooses the tab too; a new name reaches the tab.
+  main->activate(two);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two));
+  const fs::path renamed = fs::path(QB_TEST_OUTPUT_DIR) / "RENAMED.QRD";
+  first->GetDocument()->SetPathName(renamed.string(), true);
+  EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), "RENAMED.QRD");
+
+  // A design opened from a layout closes back to it: the active window's
+  // File menu says so, another design's does not.
+  auto closetext = [&] {
+    for (qb::menuitem& top : main->menumodel()->items)
+      if (const qb::menuitem* close = qb::desk::findmenuitem(top.items, 57602)) return close->text;
+    return std::string();
+  };
+  second->GetDocument()->SetCoreKind(4);
+  main->activate(one);
+  EXPECT_EQ(closetext(), "(&C)关闭");
+  main->activate(two);
+  EXPECT_EQ(closetext(), "(&t)返回到生产");
+  main->activate(one);
+  EXPECT_EQ(closetext(), "(&C)关闭");
+  second->GetDocument()->SetCoreKind(1);
+
+  // A window that goes takes its tab with it.
+  EXPECT_TRUE(app_->CloseDocument(first->GetDocument(), false));
+  qb::desk::pumpmessages();
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->FindFrame(two), 0);
 }
 
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
