@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "defaults/catalogue/startup.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "iface/dbrecords.h"
@@ -199,6 +203,46 @@ TEST_F(DesignWindows, EachWindowHasItsTabChosenWhenShownAndAHiddenOneTouchesNoth
   qb::desk::pumpmessages();
   EXPECT_EQ(tabs->count(), 1);
   EXPECT_EQ(tabs->FindFrame(two), 0);
+}
+
+TEST_F(DesignWindows, SnapOverrunAndConstructionLineSwitchesFlipAndTickWhatTheyChange) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CKMApp* app = GetKMApp();
+  auto ticked = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    EXPECT_TRUE(view->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui.check();
+  };
+  app->SetDrawingFlags(app->GetDrawingFlags() | kDrawSnapOn | kDrawSnapAnnPos);
+  struct Case {
+    uint32_t id;
+    std::function<bool()> on;
+  };
+  const std::vector<Case> cases = {
+      {28354, [&] { return app->IsAutoHorizVert() != 0; }},
+      {27769, [&] { return (app->GetDrawingFlags() & kDrawSnapMiddlePoint) != 0; }},
+      {27770, [&] { return app->GetOverUnderSettings()->words.whole(2) != 0; }},
+      {27704, [&] { return view->GetZView()->viewfilter.kindflags[SELF_CONSTRUCT] != 0; }},
+  };
+  for (const Case& c : cases) {
+    const bool before = c.on();
+    EXPECT_EQ(ticked(c.id), before ? 1 : 0) << c.id;
+    for (bool expected : {!before, before}) {
+      EXPECT_TRUE(view->oncmdmsg(c.id, 0, nullptr)) << c.id;
+      EXPECT_EQ(c.on(), expected) << c.id;
+      EXPECT_EQ(ticked(c.id), expected ? 1 : 0) << c.id;
+    }
+  }
+  // Snapping itself and the annotation positions keep their bits; the
+  // dynamic drawing turns the drafting aid on for the groups built later.
+  EXPECT_EQ(app->GetDrawingFlags() & (kDrawSnapOn | kDrawSnapAnnPos), kDrawSnapOn | kDrawSnapAnnPos);
+  CStartupSnapOptions later(nullptr, "");
+  later.ReadAppSettings();
+  EXPECT_TRUE(later.GetBool("DraftAssist"));
+  // The other kinds of the view's filter stay as they were.
+  EXPECT_NE(view->GetZView()->viewfilter.kindflags[SELF_STRAIGHT], 0);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
