@@ -17,6 +17,14 @@
 #include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "iface/workspace.h"
+#include "iface/selectionrecords.h"
+#include "iface/overlays.h"
+#include "core/model/view.h"
+#include "core/model/selfilter.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "app/desview.h"
 #include "app/kmdoc.h"
 #include "app/splash.h"
 #include "app/stage.h"
@@ -605,7 +613,21 @@ void CMainFrame::OnNewDesign() {
   std::string name;
   if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(1, &name)) return;
   CKMDoc* doc = app->NewDocumentFile();
-  if (doc == nullptr || GetActiveChildView() == nullptr) return;
+  CKMView* view = GetActiveChildView();
+  if (doc == nullptr || view == nullptr) return;
+  if (dynamic_cast<CDesView*>(view) != nullptr && view->GetZDoc() != nullptr) {
+    // The view's display filter starts from the layers and attributes the
+    // new design uses.
+    auto layers = std::make_unique<zoverlayuse>();
+    igetoverlaysused(view->GetZDoc(), view->GetZView(), layers.get());
+    auto attrs = std::make_unique<zattrsrecord>();
+    zselkeywords keywords{};
+    igetattrsused(view->GetZDoc(), view->GetZView(), layers.get(), 0xFFE0, attrs.get(), keywords.kindflags);
+    char text[kFilterTextSize] = {};
+    itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+    isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+    clearmsg();
+  }
   if (!name.empty()) doc->SetPathName(name, true);
   if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
     app->BeginWaitCursor();
@@ -632,8 +654,11 @@ void CMainFrame::OnOpenNcFile() {
   if (doc == nullptr) return;
   const std::filesystem::path chosen(path);
   doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
+  if (doc->GetZDoc() != nullptr) isetfilename(doc->GetZDoc(), qb::fromutf8(doc->pathname()).c_str());
+  clearmsg();
   doc->setmodified(true);
   view->Invalidate(true);
+  UpdateSideGrainButtons();
 }
 
 void CMainFrame::RegisterFileDrops() {

@@ -245,6 +245,30 @@ TEST_F(DesignWindows, SnapOverrunAndConstructionLineSwitchesFlipAndTickWhatTheyC
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "ncfiles";
+  fs::create_directories(folder);
+  const fs::path nc = folder / "PART.NC";
+  std::ofstream(nc) << "G0 X0 Y0\n";
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {nc.string()};
+    return r;
+  });
+  CMainFrame* main = app_->MainFrame();
+  const size_t before = app_->OpenWindows().size();
+  EXPECT_TRUE(main->oncmdmsg(27761, 0, nullptr));
+  qb::desk::setfiledialoghook(nullptr);
+  ASSERT_EQ(app_->OpenWindows().size(), before + 1);
+  CKMDoc* doc = app_->OpenWindows().back()->Document();
+  EXPECT_EQ(fs::path(doc->pathname()).parent_path(), folder);
+  EXPECT_EQ(fs::path(doc->pathname()).extension(), ".QRD");
+  EXPECT_TRUE(doc->modified());
+  // The core document carries the same name, so its saves and macros see it.
+  EXPECT_EQ(std::string(doc->GetZDoc()->docfilename), qb::fromutf8(doc->pathname()));
+}
+
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
   CKMView* first = newview();
   CKMView* second = newview();
