@@ -410,6 +410,29 @@ void CMainFrame::ShowBar(int id, bool show) {
   ShowControlBar(id, show);
 }
 
+CFlyOutToolBar* CMainFrame::ControlBarOfId(int id) {
+  if (stagebar_ != nullptr && stagebar_->BarId() == id) return stagebar_.get();
+  for (int i = 0; i < kBarCount; ++i)
+    if (BarIdOfIndex(i) == id) return bars_[static_cast<size_t>(i)].get();
+  return nullptr;
+}
+
+void CMainFrame::OnToggleBar(uint32_t id) {
+  CFlyOutToolBar* bar = ControlBarOfId(static_cast<int>(id));
+  if (bar == nullptr || !bar->exists()) return;
+  const bool show = !bar->isvisible();
+  if (show && floats(bar)) keeponscreen(this, bar);
+  bar->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  LayoutBars();
+}
+
+void CMainFrame::OnUpdateToggleBar(qb::desk::CommandUI& ui) {
+  CFlyOutToolBar* bar = ControlBarOfId(static_cast<int>(ui.id()));
+  const bool there = bar != nullptr && bar->exists();
+  ui.enable(there);
+  ui.setcheck(there && bar->isvisible() ? 1 : 0);
+}
+
 void CMainFrame::ShowFloatingBars(const int* flags, int count) {
   if (flags == nullptr) return;
   for (int k = 0; k < std::min(count, kBarCount); ++k) {

@@ -330,6 +330,22 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
+  // Commands no view or document took: nothing happens, the item stays as
+  // it is.
+  void OnInert() {}
+  void OnInertRange(uint32_t) {}
+  void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
+
+ public:
+  // The bar commands: a command of a control bar's id shows the bar when
+  // hidden and hides it when shown; its item is ticked while the bar shows
+  // and disabled when no bar has the id.
+  void OnToggleBar(uint32_t id);
+  void OnUpdateToggleBar(qb::desk::CommandUI& ui);
+
+ private:
+  // The table bar or the stage bar of exactly this id (null for none).
+  CFlyOutToolBar* ControlBarOfId(int id);
   void OnUpdateStatusPane(qb::desk::CommandUI& ui) { ui.enable(true); }
   // "3D 渲染引擎选项...": the 3D window kind's dialog (disabled without it).
   void OnRenderingOptions();

@@ -269,6 +269,37 @@ TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
   EXPECT_EQ(std::string(doc->GetZDoc()->docfilename), qb::fromutf8(doc->pathname()));
 }
 
+TEST_F(DesignWindows, BarCommandsShowAndHideTheirBarAndTheFramesOwnCommandsDoNothing) {
+  CMainFrame* main = app_->MainFrame();
+  auto update = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    ui.enable(true);
+    EXPECT_TRUE(main->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui;
+  };
+  for (uint32_t id : {25401u, 25410u}) {
+    const bool shown = main->IsBarVisible(static_cast<int>(id)) ||
+                       (id == 25410u && main->GetStageBar()->isvisible());
+    for (bool expected : {!shown, shown}) {
+      EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
+      const qb::desk::CommandUI ui = update(id);
+      EXPECT_TRUE(ui.enabled()) << id;
+      EXPECT_EQ(ui.check(), expected ? 1 : 0) << id;
+    }
+  }
+  // An id of no bar is disabled and toggles nothing.
+  const bool viewbar = main->IsBarVisible(25401);
+  EXPECT_TRUE(main->oncmdmsg(25444, 0, nullptr));
+  EXPECT_FALSE(update(25444).enabled());
+  EXPECT_EQ(main->IsBarVisible(25401), viewbar);
+  // The frame takes these commands and leaves their items as they are.
+  for (uint32_t id : {26541u, 27200u, 16600u, 28312u}) {
+    EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
+    EXPECT_TRUE(update(id).enabled()) << id;
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {
   CKMView* first = newview();
   CKMView* second = newview();
