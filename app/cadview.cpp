@@ -507,7 +507,10 @@ int CKMView::GetBackgroundIndex() const {
 std::string CKMView::CopyCommandText() {
   CViewSelection* selection = GetViewSelection();
   std::string text;
-  if (selection->IsEmpty()) {
+  if (Is3DView()) {
+    // The folded designs as the 3D view shows them.
+    text = "(:FOLDED,0.01..)";
+  } else if (selection->IsEmpty()) {
     // Nothing selected: the layers shown, every layer when none is named.
     char names[4096] = {}, numbers[4096] = {};
     if (coredoc_ != nullptr) igetlayersontext(coredoc_, &coreview_.viewfilter, names, numbers);
@@ -543,7 +546,8 @@ bool CKMView::CopyToClipboard(std::vector<qb::desk::clipformat>* formats) {
   all.push_back({kClipboardWorkspace, std::move(block->bytes)});
   all.push_back({kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())});
   qb::desk::setclipboard(all);
-  return true;
+  // A 3D view's block is the picture of what it shows, not its designs.
+  return !Is3DView();
 }
 
 // ---------------------------------------------------------------- stages

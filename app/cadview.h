@@ -419,7 +419,8 @@ class CKMView : public qb::desk::View, public CCadView {
   int Undo(bool repeat, bool restarttool, bool reselect = true);
   int Redo(bool grouped, bool restarttool);
   // The selection (or the shown layers) copied into the paste buffer and
-  // onto the clipboard; false when nothing could be copied.
+  // onto the clipboard; false when nothing could be copied, and always in a
+  // 3D view, whose block holds a flat picture rather than its designs.
   // The formats given go onto the clipboard with it.
   bool CopyToClipboard(std::vector<qb::desk::clipformat>* formats = nullptr);
   // The command the copy runs (tests).

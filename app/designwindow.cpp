@@ -5,13 +5,19 @@
 #include "app/desview.h"
 #include "app/mainframe.h"
 #include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "ui/windows/doctabs.h"
 
-CChildFrame::CChildFrame(CKMDoc* doc) : doc_(doc) {}
+CChildFrame::CChildFrame(CKMDoc* doc) : doc_(doc) {
+  if (CMainFrame* main = CMainFrame::Get())
+    if (qb::ui::CProjectsBar* tabs = main->GetProjectsBar()) tabs->AddFrame(this);
+}
 
 CChildFrame::~CChildFrame() {
   if (material_ != nullptr && material_->exists()) material_->destroywindow();
   CMainFrame* main = CMainFrame::Get();
   if (main == nullptr) return;
+  if (qb::ui::CProjectsBar* tabs = main->GetProjectsBar()) tabs->RemoveFrame(this);
   // The last window of a document takes the design check and the board
   // material dialogs out of sight.
   for (qb::desk::MdiChild* c : main->childframes())
@@ -57,21 +63,51 @@ void CChildFrame::RefreshMaterialWindow() {
   if (window != nullptr && view != nullptr && window->isvisible()) window->FillMaterialInfo(view);
 }
 
+void CChildFrame::SelectTab() {
+  if (CMainFrame* main = CMainFrame::Get())
+    if (qb::ui::CProjectsBar* tabs = main->GetProjectsBar()) tabs->SelectFrame(this);
+}
+
+void CChildFrame::ActivateFrame(int show) {
+  if (show == qb::kShowHide) {
+    showwindow(qb::kShowHide);
+    return;
+  }
+  if (qb::desk::MdiFrame* frame = mdiframe()) frame->activate(this);
+  CMainFrame* main = CMainFrame::Get();
+  if (auto* design = dynamic_cast<CDesView*>(activeview()); design != nullptr && main != nullptr) {
+    main->DesignCheck().SetView(design, true);
+    if (main == mdiframe())
+      if (CMaterialDlg* material = main->MaterialDialog(); material != nullptr && material->isvisible()) {
+        material->SetView(design);
+        materialview_ = design;
+        material->FillMaterialInfo(design);
+        material->showwindow(qb::kShow);
+      }
+    // The preview's options are read on the first design shown; a shown
+    // preview moves to this design.
+    if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(design);
+  }
+  SelectTab();
+}
+
 intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) {
     RefreshMaterialWindow();
     // The stage bar and the design check follow the active design or 3D
-    // view; the 3D preview follows a design.
+    // view; the 3D preview and the file menu's close text follow a design.
     auto* view = dynamic_cast<CKMView*>(activeview());
     auto* design = dynamic_cast<CDesView*>(view);
+    if (design != nullptr)
+      if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(design);
+    if (design != nullptr) design->UpdateFileMenu();
     if (view != nullptr && (design != nullptr || view->Is3DView())) {
       if (CMainFrame* main = CMainFrame::Get()) {
         main->ShowStageBar(view, view->GetViewKind());
         main->DesignCheck().SetView(view, true);
       }
     }
-    if (design != nullptr)
-      if (const auto& follow = GetFoldedWindowMakers().previewfollow) follow(design);
+    SelectTab();
   }
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();
@@ -121,7 +157,9 @@ bool CDesignWindow::Show(CMainFrame* frame) {
   const qb::winrect area = frame->layoutrect();
   const int width = area.right - area.left, height = area.bottom - area.top;
   const qb::winrect rect = maximised ? qb::winrect{0, 0, width, height} : qb::winrect{0, 0, width * 2 / 3, height * 2 / 3};
-  return child_->createchild(frame, view_.get(), doc_.get(), doc_->title(), rect);
+  if (!child_->createchild(frame, view_.get(), doc_.get(), doc_->title(), rect)) return false;
+  child_->ActivateFrame(maximised ? qb::kShowMaximized : qb::kShowNormal);
+  return true;
 }
 
 bool CDesignWindow::Open(CMainFrame* frame, const std::string& path) {

@@ -16,12 +16,17 @@ class CMainFrame;
 // The child frame of every document window: closing it asks about the
 // document's changes and then closes the document with it; it opens
 // maximised when it is the first or the active one is maximised, and the
-// last one to close hides the design-check and material dialogs.
+// last one to close hides the design-check and material dialogs. Each
+// frame has its tab among the main frame's document tabs while it lives.
 class CChildFrame : public qb::desk::MdiChild {
  public:
   explicit CChildFrame(CKMDoc* doc);
   ~CChildFrame() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // The frame shown (a show command of 0 only hides it): made the active
+  // child, a design view takes the design check, the shown material
+  // dialog and the 3D preview, and the frame's tab is selected.
+  void ActivateFrame(int show);
   // Whether a new child of the frame opens maximised.
   static bool OpensMaximised(qb::desk::MdiFrame* frame);
   // A maximised child fills the frame's layout area; a normal one takes
@@ -34,6 +39,7 @@ class CChildFrame : public qb::desk::MdiChild {
   void RefreshMaterialWindow();
 
  private:
+  void SelectTab();
   CKMDoc* doc_;
   bool maximised_ = true;
   std::unique_ptr<class CMaterialDlg> material_;

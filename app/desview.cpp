@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/desdoc.h"
+#include "app/designsettings.h"
 #include "app/designwindow.h"
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
@@ -39,6 +40,7 @@
 #include "ui/props/layersdlg.h"
 #include "iface/overlays.h"
 #include "platform/base/winstyles.h"
+#include <functional>
 #include <memory>
 #include "ui/props/guipropsheet.h"
 #include "ui/props/propdfsheet.h"
@@ -50,6 +52,10 @@
 #include "platform/base/resources.h"
 #include "iface/mfgtooling.h"
 #include "iface/records.h"
+#include "iface/selectionrecords.h"
+#include "core/model/selfilter.h"
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/startup.h"
 #include "iface/overlays.h"
 #include "iface/references.h"
 #include "iface/viewpaint.h"
@@ -228,6 +234,14 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowDirection>(27706),
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
+      qb::desk::oncmd<&CDesView::OnShowConstructionLines>(27704),
+      qb::desk::oncmd<&CDesView::OnDynamicDrawing>(28354),
+      qb::desk::oncmd<&CDesView::OnSnapMidpoint>(27769),
+      qb::desk::oncmd<&CDesView::OnOverrunUnderrun>(27770),
+      qb::desk::onupdateui<&CDesView::OnUpdateShowConstructionLines>(27704),
+      qb::desk::onupdateui<&CDesView::OnUpdateDynamicDrawing>(28354),
+      qb::desk::onupdateui<&CDesView::OnUpdateSnapMidpoint>(27769),
+      qb::desk::onupdateui<&CDesView::OnUpdateOverrunUnderrun>(27770),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::On3DPreview>(26113),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
@@ -356,6 +370,130 @@ void CDesView::OnUpdateViewOption(qb::desk::CommandUI& ui) {
   }
   ui.enable(true);
   ui.setcheck(GetViewOption(option) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- snap options
+
+namespace {
+
+// The snap or overrun group as the application holds it now; what the
+// change leaves goes back to the application's record and the groups' copy.
+template <typename Group, typename Record, typename ToGroup, typename ToRecord>
+void changeappgroup(Record* record, ToGroup togroup, ToRecord torecord, const std::function<void(Group&)>& change) {
+  Group group(nullptr, "");
+  group.ReadAppSettings();
+  if (record != nullptr) togroup(*record, group);
+  change(group);
+  if (record != nullptr) torecord(group, *record);
+  group.WriteAppSettings();
+}
+
+bool appsnapflag(const char* item) {
+  CStartupSnapOptions group(nullptr, "");
+  group.ReadAppSettings();
+  if (CKMApp* app = GetKMApp()) SnapRecordToGroup(*app->GetSnapSettings(), group);
+  return group.GetBool(item);
+}
+
+void changesnap(const std::function<void(CStartupSnapOptions&)>& change) {
+  CKMApp* app = GetKMApp();
+  changeappgroup<CStartupSnapOptions>(app != nullptr ? app->GetSnapSettings() : nullptr, SnapRecordToGroup,
+                                      SnapGroupToRecord, change);
+}
+
+}  // namespace
+
+void CDesView::OnDynamicDrawing() {
+  if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->EraseRubberBand();
+  changesnap([](CStartupSnapOptions& g) {
+    g.SetNumber("AutoHorizVert", g.GetBool("AutoHorizVert") ? 0 : 1);
+    g.SetNumber("DraftAssist", 1);
+  });
+}
+
+void CDesView::OnUpdateDynamicDrawing(qb::desk::CommandUI& ui) { ui.setcheck(appsnapflag("AutoHorizVert") ? 1 : 0); }
+
+void CDesView::OnSnapMidpoint() {
+  // The tool's marks go with its band.
+  if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->EraseRubberBand();
+  changesnap([](CStartupSnapOptions& g) {
+    const bool middle = !g.GetBool("SnapMiddlePoint");
+    uint32_t word = 0;
+    if (g.GetBool("SnapFreeCoord")) word |= kDrawSnapFreeCoord;
+    if (g.GetBool("SnapIntersect")) word |= kDrawSnapIntersect;
+    if (g.GetBool("SnapEndPoint")) word |= kDrawSnapEndPoint;
+    if (middle) word |= kDrawSnapMiddlePoint;
+    if (g.GetBool("AutoExtend")) word |= kDrawAutoExtend;
+    if (CKMApp* app = GetKMApp()) {
+      // Only the bits of these switches change; snapping on and the
+      // annotation positions keep theirs.
+      const uint32_t mine =
+          kDrawSnapFreeCoord | kDrawSnapIntersect | kDrawSnapEndPoint | kDrawSnapMiddlePoint | kDrawAutoExtend;
+      app->SetDrawingFlags((app->GetDrawingFlags() & ~mine) | word);
+    }
+    g.SetNumber("SnapMiddlePoint", middle ? 1 : 0);
+  });
+}
+
+void CDesView::OnUpdateSnapMidpoint(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  ui.setcheck(appsnapflag("SnapMiddlePoint") ? 1 : 0);
+}
+
+void CDesView::OnOverrunUnderrun() {
+  CKMApp* app = GetKMApp();
+  changeappgroup<CStartupOurunOptions>(app != nullptr ? app->GetOverUnderSettings() : nullptr, OverrunRecordToGroup,
+                                       OverrunGroupToRecord, [](CStartupOurunOptions& g) {
+                                         g.SetNumber("Enabled", g.GetBool("Enabled") ? 0 : 1);
+                                       });
+}
+
+void CDesView::OnUpdateOverrunUnderrun(qb::desk::CommandUI& ui) {
+  CStartupOurunOptions group(nullptr, "");
+  group.ReadAppSettings();
+  if (CKMApp* app = GetKMApp()) OverrunRecordToGroup(*app->GetOverUnderSettings(), group);
+  ui.enable(true);
+  ui.setcheck(group.GetBool("Enabled") ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- construction lines
+
+namespace {
+// The item kinds the view shows, over the layers it uses.
+bool shownkinds(CDesView* view, uint8_t* kinds) {
+  zdoc_tag* doc = view->GetZDoc();
+  if (doc == nullptr) return false;
+  auto used = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, view->GetZView(), used.get());
+  auto attrs = std::make_unique<zattrsrecord>();
+  igetattrsused(doc, view->GetZView(), used.get(), 0xE000, attrs.get(), kinds);
+  clearmsg();
+  return true;
+}
+}  // namespace
+
+bool CDesView::AreConstructionLinesShown() {
+  uint8_t kinds[kSelKinds] = {};
+  return shownkinds(this, kinds) && kinds[SELF_CONSTRUCT] != 0;
+}
+
+void CDesView::OnShowConstructionLines() {
+  zselkeywords keywords{};
+  if (!shownkinds(this, keywords.kindflags)) return;
+  keywords.kindflags[SELF_CONSTRUCT] = keywords.kindflags[SELF_CONSTRUCT] != 0 ? 0 : 1;
+  // The filter's own text keeps its layers and values; the kinds come from
+  // the keywords.
+  char text[kFilterTextSize] = {};
+  itextseldata(GetZDoc(), GetZView(), nullptr, text);
+  isetseldata(GetZDoc(), GetZView(), &keywords, nullptr, text, &GetZView()->viewfilter, 1);
+  clearmsg();
+  invalidate(true);
+  updatewindow();
+}
+
+void CDesView::OnUpdateShowConstructionLines(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  ui.setcheck(AreConstructionLinesShown() ? 1 : 0);
 }
 
 namespace {

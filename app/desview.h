@@ -157,5 +157,18 @@ class CDesView : public CKMView {
   std::unique_ptr<qb::desk::Window> preview3d_;
   void OnInert() {}
   void OnInertRange(uint32_t) {}
+  // View > Snap options: the application's settings as they stand, changed
+  // and stored back (the user's stored options are not written).
+  void OnDynamicDrawing();
+  void OnUpdateDynamicDrawing(qb::desk::CommandUI& ui);
+  void OnSnapMidpoint();
+  void OnUpdateSnapMidpoint(qb::desk::CommandUI& ui);
+  void OnOverrunUnderrun();
+  void OnUpdateOverrunUnderrun(qb::desk::CommandUI& ui);
+  // View > View options > construction lines: the kind in the view's
+  // display filter.
+  void OnShowConstructionLines();
+  void OnUpdateShowConstructionLines(qb::desk::CommandUI& ui);
+  bool AreConstructionLinesShown();
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
 };

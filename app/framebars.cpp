@@ -17,6 +17,7 @@
 #include "platform/qt/messagemap.h"
 #include "platform/qt/messages.h"
 #include "ui/controls/linetypecombo.h"
+#include "ui/windows/doctabs.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ bool CMainFrame::CreateBars() {
     bar->SetColours(c.background, c.hover, c.gradient);
     bars_[static_cast<size_t>(i)] = std::move(bar);
   }
+  // The document tabs come first; the frame does not lay them out.
+  if (projectsbar_ == nullptr) {
+    projectsbar_ = new qb::ui::CProjectsBar(this);
+    projectsbar_->SetDisplay(0, 0);
+  }
   stagebar_ = std::make_unique<CStageBar>();
   if (!stagebar_->CreateStageBar(this)) return false;
   stagebar_->SetDock(DockSide::top, -1, 0);
@@ -50,6 +56,8 @@ bool CMainFrame::CreateBars() {
   ApplyDefaultLayout();
   return true;
 }
+
+qb::ui::CProjectsBar* CMainFrame::GetProjectsBar() const { return projectsbar_.data(); }
 
 void CMainFrame::SyncStageBar(CKMView* view) {
   if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->SyncWithView(view);
@@ -400,6 +408,29 @@ void CMainFrame::ShowBar(int id, bool show) {
   if (bar == nullptr || !bar->exists()) return;
   if (show && floats(bar)) keeponscreen(this, bar);
   ShowControlBar(id, show);
+}
+
+CFlyOutToolBar* CMainFrame::ControlBarOfId(int id) {
+  if (stagebar_ != nullptr && stagebar_->BarId() == id) return stagebar_.get();
+  for (int i = 0; i < kBarCount; ++i)
+    if (BarIdOfIndex(i) == id) return bars_[static_cast<size_t>(i)].get();
+  return nullptr;
+}
+
+void CMainFrame::OnToggleBar(uint32_t id) {
+  CFlyOutToolBar* bar = ControlBarOfId(static_cast<int>(id));
+  if (bar == nullptr || !bar->exists()) return;
+  const bool show = !bar->isvisible();
+  if (show && floats(bar)) keeponscreen(this, bar);
+  bar->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  LayoutBars();
+}
+
+void CMainFrame::OnUpdateToggleBar(qb::desk::CommandUI& ui) {
+  CFlyOutToolBar* bar = ControlBarOfId(static_cast<int>(ui.id()));
+  const bool there = bar != nullptr && bar->exists();
+  ui.enable(there);
+  ui.setcheck(there && bar->isvisible() ? 1 : 0);
 }
 
 void CMainFrame::ShowFloatingBars(const int* flags, int count) {

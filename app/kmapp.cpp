@@ -877,7 +877,8 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   };
   for (const auto& w : windows_)
     if (upper(w->Document()->pathname()) == upper(full)) {
-      if (w->Child() != nullptr && frame_ != nullptr) frame_->activate(w->Child());
+      if (auto* child = dynamic_cast<CChildFrame*>(w->Child()); child != nullptr && frame_ != nullptr)
+        child->ActivateFrame(qb::kShow);
       return w->Document();
     }
   // Foreign drawings come in through their importers as new designs.

@@ -32,6 +32,7 @@
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "ui/windows/doctabs.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/files.h"
@@ -322,8 +323,12 @@ void CKMDoc::SetPathName(const std::string& path, bool addtomru) {
   if (!samepath(full, pathname())) ReleaseLock();
   setpathname(full);
   settitle(FileNameOf(full));
-  if (addtomru && !full.empty() && !ishttp(full))
+  if (addtomru && !full.empty() && !ishttp(full)) {
     if (auto* app = dynamic_cast<CKMApp*>(GetCadApp())) app->AddToRecentFileList(full);
+    // The window's tab shows the new name.
+    if (CMainFrame* main = CMainFrame::Get())
+      if (qb::ui::CProjectsBar* tabs = main->GetProjectsBar()) tabs->UpdateDocumentTabs(this);
+  }
 }
 
 void CKMDoc::AssignPath(const std::string& path) {

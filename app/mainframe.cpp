@@ -17,6 +17,14 @@
 #include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "iface/workspace.h"
+#include "iface/selectionrecords.h"
+#include "iface/overlays.h"
+#include "core/model/view.h"
+#include "core/model/selfilter.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "app/desview.h"
 #include "app/kmdoc.h"
 #include "app/splash.h"
 #include "app/stage.h"
@@ -31,6 +39,7 @@
 #include "platform/qt/messages.h"
 #include "ui/common/files/filedrop.h"
 #include "ui/windows/coolmenu.h"
+#include "ui/windows/doctabs.h"
 
 namespace {
 
@@ -163,6 +172,93 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnUnitSwitch>(2412),
       qb::desk::oncmd<&CMainFrame::OnRenderingOptions>(27803),
       qb::desk::onupdateui<&CMainFrame::OnUpdateRenderingOptions>(27803),
+      qb::desk::oncmdrange<&CMainFrame::OnToggleBar>(25400, 25445),
+      qb::desk::oncmdrange<&CMainFrame::OnToggleBar>(21000, 21061),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateToggleBar>(25400, 25445),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateToggleBar>(21000, 21061),
+      // Commands of menus this program keeps but does not carry out here.
+      qb::desk::oncmd<&CMainFrame::OnInert>(26541),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26541),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27863),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27863),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26104),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26104),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26103),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26103),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26910),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26910),
+      qb::desk::oncmd<&CMainFrame::OnInert>(19450),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(19450),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26211),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26211),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26213),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26213),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26803),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26803),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27714),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27714),
+      qb::desk::oncmd<&CMainFrame::OnInert>(19383),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(19383),
+      qb::desk::oncmd<&CMainFrame::OnInert>(19452),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(19452),
+      qb::desk::oncmd<&CMainFrame::OnInert>(19384),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(19384),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27915),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27915),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27896),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27896),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26216),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26216),
+      qb::desk::oncmd<&CMainFrame::OnInert>(12451),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(12451),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27892),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27892),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27893),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27893),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27899),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27899),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27861),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27861),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27862),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27862),
+      qb::desk::oncmd<&CMainFrame::OnInert>(28315),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(28315),
+      qb::desk::oncmd<&CMainFrame::OnInert>(28071),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(28071),
+      qb::desk::oncmd<&CMainFrame::OnInert>(28172),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(28172),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27401),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27401),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27903),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27903),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27913),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27913),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27914),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27914),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27910),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27910),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26186),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26186),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27782),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27782),
+      qb::desk::oncmd<&CMainFrame::OnInert>(27783),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(27783),
+      qb::desk::oncmd<&CMainFrame::OnInert>(7001),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(7001),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26539),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26539),
+      qb::desk::oncmd<&CMainFrame::OnInert>(26540),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(26540),
+      qb::desk::oncmd<&CMainFrame::OnInert>(28312),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateUnchanged>(28312),
+      qb::desk::oncmdrange<&CMainFrame::OnInertRange>(27100, 27400),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateUnchanged>(27100, 27400),
+      qb::desk::oncmdrange<&CMainFrame::OnInertRange>(27839, 27845),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateUnchanged>(27839, 27845),
+      qb::desk::oncmdrange<&CMainFrame::OnInertRange>(16600, 16998),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateUnchanged>(16600, 16998),
+      qb::desk::oncmdrange<&CMainFrame::OnInertRange>(17000, 17499),
+      qb::desk::onupdateuirange<&CMainFrame::OnUpdateUnchanged>(17000, 17499),
   };
   static const qb::desk::MessageMap map{MdiFrame::classmap(), entries};
   return &map;
@@ -328,6 +424,7 @@ void CMainFrame::SetStatusText(const std::string& text, int pane) {
 
 void CMainFrame::ShowStageBar(CKMView* view, int kind) {
   if (view == nullptr) return;
+  if (projectsbar_ != nullptr) projectsbar_->UpdateVisibility();
   if (kind == 130) {
     stagebarkind_ = 130;
     stagebarshown_ = true;
@@ -351,6 +448,7 @@ CMainFrame::CMainFrame(int showrevision) : showrevision_(showrevision) {}
 
 CMainFrame::~CMainFrame() {
   if (materialdlg_ != nullptr && materialdlg_->exists()) materialdlg_->destroywindow();
+  delete projectsbar_.data();
 }
 
 CMaterialDlg* CMainFrame::GetMaterialDialog() {
@@ -602,7 +700,21 @@ void CMainFrame::OnNewDesign() {
   std::string name;
   if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(1, &name)) return;
   CKMDoc* doc = app->NewDocumentFile();
-  if (doc == nullptr || GetActiveChildView() == nullptr) return;
+  CKMView* view = GetActiveChildView();
+  if (doc == nullptr || view == nullptr) return;
+  if (dynamic_cast<CDesView*>(view) != nullptr && view->GetZDoc() != nullptr) {
+    // The view's display filter starts from the layers and attributes the
+    // new design uses.
+    auto layers = std::make_unique<zoverlayuse>();
+    igetoverlaysused(view->GetZDoc(), view->GetZView(), layers.get());
+    auto attrs = std::make_unique<zattrsrecord>();
+    zselkeywords keywords{};
+    igetattrsused(view->GetZDoc(), view->GetZView(), layers.get(), 0xFFE0, attrs.get(), keywords.kindflags);
+    char text[kFilterTextSize] = {};
+    itextseldata(view->GetZDoc(), view->GetZView(), nullptr, text);
+    isetseldata(view->GetZDoc(), view->GetZView(), &keywords, nullptr, text, &view->GetZView()->viewfilter, 1);
+    clearmsg();
+  }
   if (!name.empty()) doc->SetPathName(name, true);
   if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
     app->BeginWaitCursor();
@@ -629,8 +741,11 @@ void CMainFrame::OnOpenNcFile() {
   if (doc == nullptr) return;
   const std::filesystem::path chosen(path);
   doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
+  if (doc->GetZDoc() != nullptr) isetfilename(doc->GetZDoc(), qb::fromutf8(doc->pathname()).c_str());
+  clearmsg();
   doc->setmodified(true);
   view->Invalidate(true);
+  UpdateSideGrainButtons();
 }
 
 void CMainFrame::RegisterFileDrops() {

@@ -5,6 +5,8 @@
 // shortcut texts and accelerators in step with the design shortcut list.
 #pragma once
 
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,9 @@ class CStageBar;
 class CFilesDropTarget;
 class CMaterialDlg;
 class COpenFileDropHandler;
+namespace qb::ui {
+class CProjectsBar;
+}
 
 // The hand-over block of a later start: its tick count, then the path of
 // the file to open in code-page bytes, NUL-ended within its 260 bytes.
@@ -243,6 +248,10 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SyncStageBar(CKMView* view);
   void UpdateSideGrainButtons();
   CStageBar* GetStageBar() const { return stagebar_.get(); }
+  // The document tabs, one for each document window; the frame made it
+  // with display mode 0, so it shows only when a mode of 1 asks for it.
+  // Null before the bars are made.
+  qb::ui::CProjectsBar* GetProjectsBar() const;
   // A rule type chosen for the view's design outside the stage bar's list,
   // and the list filled for the view again (nothing without a view or
   // before the stage bar exists).
@@ -321,6 +330,22 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
+  // Commands no view or document took: nothing happens, the item stays as
+  // it is.
+  void OnInert() {}
+  void OnInertRange(uint32_t) {}
+  void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
+
+ public:
+  // The bar commands: a command of a control bar's id shows the bar when
+  // hidden and hides it when shown; its item is ticked while the bar shows
+  // and disabled when no bar has the id.
+  void OnToggleBar(uint32_t id);
+  void OnUpdateToggleBar(qb::desk::CommandUI& ui);
+
+ private:
+  // The table bar or the stage bar of exactly this id (null for none).
+  CFlyOutToolBar* ControlBarOfId(int id);
   void OnUpdateStatusPane(qb::desk::CommandUI& ui) { ui.enable(true); }
   // "3D 渲染引擎选项...": the 3D window kind's dialog (disabled without it).
   void OnRenderingOptions();
@@ -346,6 +371,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   CFlyOutToolBar* lastflyout_ = nullptr;
   int trackedgroup_ = -1;
   std::unique_ptr<CStageBar> stagebar_;
+  // Owned by the frame's window as its child; deleted with the frame.
+  QPointer<qb::ui::CProjectsBar> projectsbar_;
   std::unique_ptr<qb::desk::Window> dialogbar_;
   std::unique_ptr<CSpecialRuleTable> specialrules_;
   CDockStore dockstore_;

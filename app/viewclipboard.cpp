@@ -4,6 +4,7 @@
 // carries the workspace block (Part of the core streams), a picture and a
 // bitmap for other programs.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selectionlists.h"
 #include "iface/designpreviews.h"
 #include "iface/designtools.h"
@@ -39,9 +41,11 @@
 #include "iface/printgraphics.h"
 #include "iface/references.h"
 #include "iface/selectionqueries.h"
+#include "iface/state3d.h"
 #include "iface/stdmenus.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
+#include "iface/workspace.h"
 #include "korvid/context.h"
 #include "korvid/dib.h"
 #include "platform/base/resources.h"
@@ -173,14 +177,16 @@ void CKMView::RenderToDC(qb::DeviceContext* dc, int left, int top, int right, in
 }
 
 // The picture of the extent drawn w x h pixels on a fresh bitmap through
-// RenderToDC, on the desktop's window colour or on white; the window
-// transform is put back afterwards.
-static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, bool windowcolour, int* width,
-                                     int* height) {
-  const qb::winrect r = view->WorldToDeviceRect(extent);
-  const int w = std::max(1, std::min(r.right - r.left, 8192)), h = std::max(1, std::min(r.bottom - r.top, 8192));
+// RenderToDC (the section when one is given), on the desktop's window colour
+// or on white. The window transform is put back afterwards.
+static qb::desk::bitmap renderpicture(CKMView* view, const CFRect& extent, int w, int h, zitemtree* section,
+                                      bool windowcolour) {
+  w = std::max(1, std::min(w, 8192)), h = std::max(1, std::min(h, 8192));
   zwnddata_tag* data = view->GetWndData();
   const ztransform_tag saved = data->transform;
+  // A 3D picture's section is flat world geometry of its own, drawn
+  // through the identity.
+  if (section != nullptr) data->transform = ztransform_tag{0, 0, 1, 0, 0, 1};
   // The centre of the extent goes to the centre of the picture.
   CTransform2D t = CTransform2D::FromCore(data->transform);
   const CCoord c = t.Apply(extent.Center());
@@ -190,11 +196,32 @@ static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, bool w
   auto bitmap = qb::desk::makebitmap(w, h, windowcolour ? qb::desk::windowcolour() : 0xFFFFFF);
   {
     qb::desk::QtDC dc(bitmap);
-    view->RenderToDC(&dc, 0, 0, w, h);
+    view->RenderToDC(&dc, 0, 0, w, h, nullptr, section);
   }
   data->transform = saved;
-  *width = w, *height = h;
   return bitmap;
+}
+
+// The extent as large in pixels as the view shows it.
+static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, bool windowcolour, int* width,
+                                     int* height) {
+  const qb::winrect r = view->WorldToDeviceRect(extent);
+  *width = std::max(1, std::min(r.right - r.left, 8192)), *height = std::max(1, std::min(r.bottom - r.top, 8192));
+  return renderpicture(view, extent, *width, *height, nullptr, windowcolour);
+}
+
+// A 3D view's picture: the flat paste section of what it shows, one pixel
+// for every 0.29 of the section's extent and one more.
+static qb::desk::bitmap render3dpicture(CKMView* view, zitemtree* section, int* width, int* height) {
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsize_tag box{};
+  itransextent(&identity, &section->extent, &box);
+  clearmsg();
+  if (!(box.xmax >= box.xmin) || !(box.ymax >= box.ymin) || box.xmin >= 1e10f) box = zsize_tag{};
+  const double wide = 1.0 + std::trunc((box.xmax - box.xmin) / 0.29f);
+  const double high = 1.0 + std::trunc((box.ymax - box.ymin) / 0.29f);
+  *width = static_cast<int>(std::min(wide, 8192.0)), *height = static_cast<int>(std::min(high, 8192.0));
+  return renderpicture(view, CFRect(box), *width, *height, section, false);
 }
 
 static std::vector<uint8_t> pngofbitmap(const qb::desk::bitmap& bitmap) {
@@ -219,14 +246,31 @@ void CKMView::OnEditCopy() {
   }
   clearmsg();
   waitcursor wait;
-  int w = 0, h = 0;
-  const qb::desk::bitmap bitmap = renderextent(this, selectionextent(this), false, &w, &h);
-  const std::vector<uint8_t> png = pngofbitmap(bitmap);
-  // Hundredths of a millimetre at the screen's 96 pixels an inch.
-  std::vector<uint8_t> svg = qb::desk::svgofbitmap(png, w * 2540 / 96, h * 2540 / 96);
   std::vector<qb::desk::clipformat> formats;
-  if (!svg.empty()) formats.push_back({qb::desk::kClipPicture, std::move(svg)});
+  // A 3D view with folded designs selected copies only its workspace block.
+  const bool threed = Is3DView();
+  const bool picture = !threed || iDesignSelIsEmpty(doc) != 0;
+  clearmsg();
+  if (picture) {
+    int w = 0, h = 0;
+    qb::desk::bitmap bitmap;
+    if (threed) {
+      if (zitemtree* section = iMake3DPasteSec(doc, GetZView())) bitmap = render3dpicture(this, section, &w, &h);
+      clearmsg();
+    } else {
+      bitmap = renderextent(this, selectionextent(this), false, &w, &h);
+    }
+    if (bitmap != nullptr) {
+      const std::vector<uint8_t> png = pngofbitmap(bitmap);
+      // Hundredths of a millimetre at the screen's 96 pixels an inch.
+      std::vector<uint8_t> svg = qb::desk::svgofbitmap(png, w * 2540 / 96, h * 2540 / 96);
+      if (!svg.empty()) formats.push_back({qb::desk::kClipPicture, std::move(svg)});
+    }
+  }
   CopyToClipboard(&formats);
+  // The paste section lived only for the picture and the block.
+  if (threed) iDelete3DPasteSec();
+  clearmsg();
 }
 
 void CKMView::OnCopyAsBitmap() {

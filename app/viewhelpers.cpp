@@ -112,8 +112,10 @@ void CKMView::UpdateFileMenu() {
     qb::menuitem* close = qb::desk::findmenuitem(top.items, 57602);
     if (close == nullptr) return;
     const bool saves = qb::desk::findmenuitem(top.items, 57603) != nullptr;
+    const std::string before = close->text;
     if (saves && doc->GetCoreKind() == 4) close->text = str(23252);
     else if (!saves && doc->GetCoreKind() != 4) close->text = str(22613);
+    if (close->text != before) main->refreshmenu();
     return;
   }
 }

@@ -248,6 +248,9 @@ void MdiFrame::activate(MdiChild* child) {
   const intptr_t gain = child != nullptr ? static_cast<intptr_t>(child->handle()) : 0;
   View* oldview = old != nullptr ? old->activeview() : nullptr;
   View* newview = child != nullptr ? child->activeview() : nullptr;
+  // The child's menu is up before either child hears of the change, so
+  // that what they do to the frame's menu lands on the one shown.
+  showmenufor(child);
   if (old != nullptr) old->sendmessage(kMsgMdiActivate, lose, gain);
   if (child != nullptr) {
     child->sendmessage(kMsgMdiActivate, lose, gain);
@@ -255,7 +258,6 @@ void MdiFrame::activate(MdiChild* child) {
   }
   if (oldview != nullptr && Window::fromhandle(lose) == old) oldview->onactivateview(false, newview, oldview);
   if (newview != nullptr) newview->onactivateview(true, newview, oldview);
-  showmenufor(child);
   onupdateframetitle();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "defaults/catalogue/startup.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
 #include "iface/dbrecords.h"
@@ -37,9 +41,11 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "platform/qt/menus.h"
 #include "tests/app/doctesthelpers.h"
 #include "ui/common/autodimwindow.h"
 #include "ui/common/clickrecording.h"
+#include "ui/windows/doctabs.h"
 
 namespace {
 
@@ -141,6 +147,157 @@ TEST_F(DesignWindows, ChildFramesOpenMaximisedLikeTheActiveOneAndTheLastHidesThe
   material.destroywindow();
   qb::desk::pumpmessages();
   EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
+}
+
+TEST_F(DesignWindows, EachWindowHasItsTabChosenWhenShownAndAHiddenOneTouchesNothing) {
+  CKMView* first = newview();
+  CKMView* second = newview();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto* one = dynamic_cast<CChildFrame*>(first->parentframe());
+  auto* two = dynamic_cast<CChildFrame*>(second->parentframe());
+  CMainFrame* main = app_->MainFrame();
+  qb::ui::CProjectsBar* bar = main->GetProjectsBar();
+  ASSERT_NE(bar, nullptr);
+  qb::ui::CDocsTabCtrl* tabs = bar->Tabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_FALSE(bar->isVisibleTo(bar->parentWidget())) << "display mode 0 keeps the tabs out of sight";
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two)) << "the window opened last";
+  EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), first->GetDocument()->title());
+  // Showing a window again makes it the active one and chooses its tab;
+  // hiding one leaves the tabs, the active window and the check alone.
+  one->ActivateFrame(qb::kShow);
+  EXPECT_EQ(main->activechild(), one);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(one));
+  EXPECT_EQ(main->DesignCheck().View(), first);
+  two->ActivateFrame(qb::kShowHide);
+  EXPECT_FALSE(two->isvisible());
+  EXPECT_EQ(main->activechild(), one);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(one));
+  EXPECT_EQ(main->DesignCheck().View(), first);
+  // Activation alone chooses the tab too; a new name reaches the tab.
+  main->activate(two);
+  EXPECT_EQ(tabs->currentIndex(), tabs->FindFrame(two));
+  const fs::path renamed = fs::path(QB_TEST_OUTPUT_DIR) / "RENAMED.QRD";
+  first->GetDocument()->SetPathName(renamed.string(), true);
+  EXPECT_EQ(tabs->tabText(tabs->FindFrame(one)).toStdString(), "RENAMED.QRD");
+
+  // A design opened from a layout closes back to it: the active window's
+  // File menu says so, another design's does not.
+  auto closetext = [&] {
+    for (qb::menuitem& top : main->menumodel()->items)
+      if (const qb::menuitem* close = qb::desk::findmenuitem(top.items, 57602)) return close->text;
+    return std::string();
+  };
+  second->GetDocument()->SetCoreKind(4);
+  main->activate(one);
+  EXPECT_EQ(closetext(), "(&C)关闭");
+  main->activate(two);
+  EXPECT_EQ(closetext(), "(&t)返回到生产");
+  main->activate(one);
+  EXPECT_EQ(closetext(), "(&C)关闭");
+  second->GetDocument()->SetCoreKind(1);
+
+  // A window that goes takes its tab with it.
+  EXPECT_TRUE(app_->CloseDocument(first->GetDocument(), false));
+  qb::desk::pumpmessages();
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->FindFrame(two), 0);
+}
+
+TEST_F(DesignWindows, SnapOverrunAndConstructionLineSwitchesFlipAndTickWhatTheyChange) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CKMApp* app = GetKMApp();
+  auto ticked = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    EXPECT_TRUE(view->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui.check();
+  };
+  app->SetDrawingFlags(app->GetDrawingFlags() | kDrawSnapOn | kDrawSnapAnnPos);
+  struct Case {
+    uint32_t id;
+    std::function<bool()> on;
+  };
+  const std::vector<Case> cases = {
+      {28354, [&] { return app->IsAutoHorizVert() != 0; }},
+      {27769, [&] { return (app->GetDrawingFlags() & kDrawSnapMiddlePoint) != 0; }},
+      {27770, [&] { return app->GetOverUnderSettings()->words.whole(2) != 0; }},
+      {27704, [&] { return view->GetZView()->viewfilter.kindflags[SELF_CONSTRUCT] != 0; }},
+  };
+  for (const Case& c : cases) {
+    const bool before = c.on();
+    EXPECT_EQ(ticked(c.id), before ? 1 : 0) << c.id;
+    for (bool expected : {!before, before}) {
+      EXPECT_TRUE(view->oncmdmsg(c.id, 0, nullptr)) << c.id;
+      EXPECT_EQ(c.on(), expected) << c.id;
+      EXPECT_EQ(ticked(c.id), expected ? 1 : 0) << c.id;
+    }
+  }
+  // Snapping itself and the annotation positions keep their bits; the
+  // dynamic drawing turns the drafting aid on for the groups built later.
+  EXPECT_EQ(app->GetDrawingFlags() & (kDrawSnapOn | kDrawSnapAnnPos), kDrawSnapOn | kDrawSnapAnnPos);
+  CStartupSnapOptions later(nullptr, "");
+  later.ReadAppSettings();
+  EXPECT_TRUE(later.GetBool("DraftAssist"));
+  // The other kinds of the view's filter stay as they were.
+  EXPECT_NE(view->GetZView()->viewfilter.kindflags[SELF_STRAIGHT], 0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(DesignWindows, AnNcFileOpensANewDesignNamedInItsFolderForTheCoreToo) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "ncfiles";
+  fs::create_directories(folder);
+  const fs::path nc = folder / "PART.NC";
+  std::ofstream(nc) << "G0 X0 Y0\n";
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {nc.string()};
+    return r;
+  });
+  CMainFrame* main = app_->MainFrame();
+  const size_t before = app_->OpenWindows().size();
+  EXPECT_TRUE(main->oncmdmsg(27761, 0, nullptr));
+  qb::desk::setfiledialoghook(nullptr);
+  ASSERT_EQ(app_->OpenWindows().size(), before + 1);
+  CKMDoc* doc = app_->OpenWindows().back()->Document();
+  EXPECT_EQ(fs::path(doc->pathname()).parent_path(), folder);
+  EXPECT_EQ(fs::path(doc->pathname()).extension(), ".QRD");
+  EXPECT_TRUE(doc->modified());
+  // The core document carries the same name, so its saves and macros see it.
+  EXPECT_EQ(std::string(doc->GetZDoc()->docfilename), qb::fromutf8(doc->pathname()));
+}
+
+TEST_F(DesignWindows, BarCommandsShowAndHideTheirBarAndTheFramesOwnCommandsDoNothing) {
+  CMainFrame* main = app_->MainFrame();
+  auto update = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    ui.enable(true);
+    EXPECT_TRUE(main->oncmdmsg(id, qb::desk::kCodeUpdate, &ui)) << id;
+    return ui;
+  };
+  for (uint32_t id : {25401u, 25410u}) {
+    const bool shown = main->IsBarVisible(static_cast<int>(id)) ||
+                       (id == 25410u && main->GetStageBar()->isvisible());
+    for (bool expected : {!shown, shown}) {
+      EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
+      const qb::desk::CommandUI ui = update(id);
+      EXPECT_TRUE(ui.enabled()) << id;
+      EXPECT_EQ(ui.check(), expected ? 1 : 0) << id;
+    }
+  }
+  // An id of no bar is disabled and toggles nothing.
+  const bool viewbar = main->IsBarVisible(25401);
+  EXPECT_TRUE(main->oncmdmsg(25444, 0, nullptr));
+  EXPECT_FALSE(update(25444).enabled());
+  EXPECT_EQ(main->IsBarVisible(25401), viewbar);
+  // The frame takes these commands and leaves their items as they are.
+  for (uint32_t id : {26541u, 27200u, 16600u, 28312u}) {
+    EXPECT_TRUE(main->oncmdmsg(id, 0, nullptr)) << id;
+    EXPECT_TRUE(update(id).enabled()) << id;
+  }
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(DesignWindows, OneMaterialDialogFollowsTheActiveDesignAndForgetsAClosedOne) {

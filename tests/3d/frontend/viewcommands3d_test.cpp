@@ -3,7 +3,13 @@
 // with its choice dialog, the rendering options and the base face command.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,11 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/renderingdlgs.h"
 #include "3d/frontend/view3d.h"
+#include "app/corestreams.h"
+#include "app/geommgr.h"
+#include "core/model/sectiontree.h"
+#include "core/ws/tempdocs.h"
+#include "platform/qt/clipboard.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "core/fold/foldscene.h"
@@ -422,6 +433,82 @@ TEST_F(ViewCommands3D, AButtonPressToItsReleaseIsOneBendAction) {
     EXPECT_EQ(marker->recorded, 0);
   }
   view_.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's pixel size from its SVG view box, and the box of its
+// pixels that are not white.
+bool picturesize(int* w, int* h, QRect* inked) {
+  std::vector<uint8_t> svg;
+  if (!qb::desk::clipboardget(qb::desk::kClipPicture, &svg)) return false;
+  const std::string text(svg.begin(), svg.end());
+  const size_t at = text.find("viewBox=\"");
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "viewBox=\"0 0 %d %d\"", w, h) != 2) return false;
+  const std::string mark = "base64,";
+  const size_t b = text.find(mark);
+  if (b == std::string::npos) return false;
+  const size_t e = text.find('"', b);
+  const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(text.substr(b + mark.size(), e - b - mark.size())));
+  QImage image;
+  if (!image.loadFromData(png, "PNG")) return false;
+  *inked = QRect();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) *inked |= QRect(x, y, 1, 1);
+  return true;
+}
+
+TEST_F(ViewCommands3D, ACopyDrawsTheFlatPictureOfTheViewAndLeavesNoPasteSection) {
+  zdoc_tag* doc = z();
+  zfolddesign* d = threepanels(doc);
+  ASSERT_NE(d, nullptr);
+  // Edges only: the paste section is the drawing of the panels' outlines.
+  doc->foldmodel->viewmode = 1;
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  // The size the picture should take: the paste section's own extent.
+  zitemtree* probe = iMake3DPasteSec(doc, view_.GetZView());
+  ASSERT_NE(probe, nullptr);
+  const zsize_tag e = probe->extent;
+  iDelete3DPasteSec();
+  clearmsg();
+  ASSERT_GT(e.xmax, e.xmin);
+  const int w = 1 + static_cast<int>((e.xmax - e.xmin) / 0.29f), h = 1 + static_cast<int>((e.ymax - e.ymin) / 0.29f);
+  const ztransform_tag flat = view_.GetWndData()->transform;
+
+  qb::desk::setclipboard({});
+  view_.OnEditCopy();
+  int pw = 0, ph = 0;
+  QRect inked;
+  ASSERT_TRUE(picturesize(&pw, &ph, &inked));
+  EXPECT_EQ(pw, w);
+  EXPECT_EQ(ph, h);
+  // The outlines fill the picture to each of its sides.
+  EXPECT_LE(inked.left(), 2);
+  EXPECT_LE(inked.top(), 2);
+  EXPECT_GE(inked.right(), pw - 3);
+  EXPECT_GE(inked.bottom(), ph - 3);
+  EXPECT_TRUE(qb::desk::clipboardhas(kClipboardWorkspace)) << "the flat picture goes as a block too";
+  EXPECT_TRUE(std::any_of(ran.begin(), ran.end(), [](const std::string& t) {
+    return t.find("copyc (:FOLDED,0.01..) item") != std::string::npos;
+  })) << ::testing::PrintToString(ran);
+  EXPECT_EQ(get3dpastesection(), nullptr) << "the section lived only for the copy";
+  EXPECT_EQ(std::memcmp(&view_.GetWndData()->transform, &flat, sizeof flat), 0);
+
+  // Folded designs selected: the block only, no picture.
+  toggle3ddesign(doc, d);
+  refreshselstate3d(doc->foldmodel);
+  ASSERT_EQ(iDesignSelIsEmpty(doc), 0);
+  qb::desk::setclipboard({});
+  view_.OnEditCopy();
+  EXPECT_FALSE(qb::desk::clipboardhas(qb::desk::kClipPicture));
+  EXPECT_EQ(get3dpastesection(), nullptr);
+  CGeometryMgr::CommandObserver() = nullptr;
+  qb::desk::setclipboard({});
+  clearmsg();
 }
 
 }  // namespace
